@@ -459,6 +459,9 @@ QList<Key> encodingKeys(bool streamSwitch)
 const int kBitrateSteps[30] = {32,   48,   64,   80,   96,   128,  160,  192,  224,  256,  320,  384,  448,  512,  640,
                                768,  896,  1024, 1280, 1536, 1792, 2048, 4096, 5120, 6144, 8192, 10240, 12288, 3072, 16384};
 
+// The entries of the device's NTP server list offered (its length is the device's).
+constexpr int kNtpListShown = 5;
+
 int itemAt(const QJsonObject& rec, const char* list, int k)
 {
     return rec.value(QLatin1String(list)).toArray().at(k).toObject().value(QStringLiteral("item")).toInt();
@@ -667,6 +670,32 @@ QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec, int
             out << qMakePair(b, LoadStringFromID(6811).arg(kbits[b]));
         break;
     }
+    case Dynamic::TimeZone: {
+        // The device's zone codes 0 to 33, by their offsets from GMT in minutes.
+        static const int offsets[] = {-720, -660, -600, -540, -480, -420, -360, -300, -270, -240, -210, -180,
+                                      -120, -60,  0,    60,   120,  180,  210,  240,  270,  300,  330,  345,
+                                      360,  390,  420,  480,  540,  570,  600,  660,  720,  780};
+        for (int z = 0; z < int(sizeof offsets / sizeof offsets[0]); ++z) {
+            const int m = offsets[z];
+            out << qMakePair(z, m == 0 ? QStringLiteral("GMT")
+                                       : QStringLiteral("GMT%1%2:%3")
+                                             .arg(QLatin1Char(m < 0 ? '-' : '+'))
+                                             .arg(qAbs(m) / 60, 2, 10, QLatin1Char('0'))
+                                             .arg(qAbs(m) % 60, 2, 10, QLatin1Char('0')));
+        }
+        break;
+    }
+    case Dynamic::NtpServer: {
+        // An index into the device's own list of servers (its names are the
+        // device's), or 255 (read as -1) for the server named in the text.
+        // The record is the "NtpSet" object the key is in.
+        out << qMakePair(-1, LoadStringFromID(9954));
+        const int shown = rec.value(QStringLiteral("NtpIPAddr")).toInt();
+        const int last = qMax(kNtpListShown - 1, shown);
+        for (int i = 0; i <= last && i < 255; ++i)
+            out << qMakePair(i, LoadStringFromID(9955).arg(i + 1));
+        break;
+    }
     case Dynamic::MosaicChannel:
         for (int c = 0; c < 64; ++c)
             out << qMakePair(c, LoadStringFromID(6841).arg(c + 1));
@@ -734,6 +763,16 @@ QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec, int
     return out;
 }
 
+QStringList dynamicInputs(Dynamic d)
+{
+    switch (d) {
+    case Dynamic::SnapshotResolution: return {QStringLiteral("StreamType")};
+    case Dynamic::BitrateStep: return {QStringLiteral("ResolutionsetIndex")};
+    case Dynamic::FtpPicture: return {QStringLiteral("VideoFormat")};
+    default: return {};
+    }
+}
+
 QJsonObject formsAsJson()
 {
     static const char* const editors[] = {"switch", "choice", "number", "text", "password", "readonly", "grid", "outputs",
@@ -772,6 +811,9 @@ QJsonObject formsAsJson()
             if (k.dynamic != Dynamic::None) {
                 o[QStringLiteral("dynamic")] = int(k.dynamic);
                 o[QStringLiteral("index")] = k.index;
+                const QStringList inputs = dynamicInputs(k.dynamic);
+                if (!inputs.isEmpty())
+                    o[QStringLiteral("follows")] = QJsonArray::fromStringList(inputs);
             }
             if (!k.shownIf.isEmpty()) {
                 o[QStringLiteral("shownIf")] = k.shownIf;

@@ -21,7 +21,8 @@ enum class RuleShape { None, Lines, CountLines, PerimeterLines, Zones, GoodsZone
 
 // Choices computed from the record.
 enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize, LevelDown8,
-                     SnapshotResolution, OutputResolution, FtpPicture, OutputLayout, ZeroBitrate, MosaicChannel };
+                     SnapshotResolution, OutputResolution, FtpPicture, OutputLayout, ZeroBitrate, MosaicChannel,
+                     TimeZone, NtpServer };
 
 // A kind of a week schedule: its member, the two keys of its day objects,
 // its name, and where a record says which kinds it offers, the bit of its
@@ -119,6 +120,9 @@ const QList<Form>& forms();
 const Form* formOf(int page);
 // Choices of a dynamic key for the record: value and display text.
 QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec, int index = 0);
+// The record members a dynamic key's choices are computed from (beside
+// their own lists and masks): an edit of one of them changes the choices.
+QStringList dynamicInputs(Dynamic d);
 // The forms as JSON for the built-in web client.
 QJsonObject formsAsJson();
 // Where a dotted key ("StartTime.Hour") is found in a record.

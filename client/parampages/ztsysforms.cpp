@@ -92,8 +92,11 @@ QList<Form> systemForms()
         Key k = num(d + QLatin1String(p.key) + QStringLiteral(".%1").arg(p.k), p.label, p.min, p.max);
         dst.keys << (p.byDate ? when(k, d + QStringLiteral("DstMode"), 1) : when(k, d + QStringLiteral("Dst")));
     }
-    dst.keys << sw(QStringLiteral("NtpSet.UseNtp"), 7024) << num(QStringLiteral("NtpSet.NtpIPAddr"), 7025, -128, 127)
-             << text(QStringLiteral("NtpServAddr"), 7026, 64) << num(QStringLiteral("NtpSet.TimeZone"), 7027, 0, 33)
+    Key server = choice(QStringLiteral("NtpSet.NtpIPAddr"), 7025, {});
+    server.dynamic = Dynamic::NtpServer;
+    Key zone = choice(QStringLiteral("NtpSet.TimeZone"), 7027, {});
+    zone.dynamic = Dynamic::TimeZone;
+    dst.keys << sw(QStringLiteral("NtpSet.UseNtp"), 7024) << server << text(QStringLiteral("NtpServAddr"), 7026, 64) << zone
              << num(QStringLiteral("NtpSet.SyncPeriod"), 7028, 0, 65535) << num(QStringLiteral("Language"), 7029)
              << choice(QStringLiteral("VideoFormat"), 7030, {{0, 7031}, {1, 7032}})
              << choice(QStringLiteral("AutoLogout"), 7033, {{0, 70}, {1, 7034}, {2, 7035}, {3, 7036}, {4, 7037}, {5, 7038}})

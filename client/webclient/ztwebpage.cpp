@@ -5,6 +5,7 @@
 #include "ztparamview.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,6 +73,27 @@ void ztWebPage::closeEvent(QCloseEvent* event)
 {
     if (!m_bForce && m_pView && !m_pView->askLeave()) {
         event->ignore();
+        return;
+    }
+    if (!m_bForce && m_pBody && !m_bLeaveAgreed) {
+        // The client's edits are asked about first; the window closes when
+        // the answer allows it.
+        event->ignore();
+        if (m_bLeaveAsked)
+            return;
+        m_bLeaveAsked = true;
+        QPointer<ztWebPage> self(this);
+        m_pBody->askLeave([self](bool leave) {
+            if (!self)
+                return;
+            self->m_bLeaveAsked = false;
+            if (!leave)
+                return;
+            self->m_bLeaveAgreed = true;
+            self->close();
+            if (self)
+                self->m_bLeaveAgreed = false;
+        });
         return;
     }
     emit webPageClose();

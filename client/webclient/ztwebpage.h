@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+
 class DeviceIteminfo;
 class ZtParamView;
 
@@ -24,6 +26,9 @@ public:
     virtual void SendChangeSize(int width, int height) = 0;
     virtual int closeJsonHandle() { return 0; }
     virtual void startOrstopStream(bool) {}
+    // Whether the window may close: asks first when the client holds
+    // unsaved edits; done(true) closes. done may run later, never twice.
+    virtual void askLeave(std::function<void(bool)> done) { done(true); }
 };
 
 // window: the ztWebPage the body fills; host: its parent (null when free-standing).
@@ -87,4 +92,6 @@ private:
     ZtParamView* m_pView = nullptr;
     ztWebBody* m_pBody = nullptr;
     bool m_bForce = false;
+    bool m_bLeaveAsked = false; // the body's question is on its way
+    bool m_bLeaveAgreed = false;
 };

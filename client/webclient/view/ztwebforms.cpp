@@ -13,6 +13,14 @@ ztWebForms::ztWebForms(const QString& deviceName, const QStringList& channels, b
         m_channels.append(c);
 }
 
+QJsonArray ztWebForms::zeroPositions() const
+{
+    QJsonArray out;
+    for (int mode = 0; mode < paramform::zeroLayoutWindows().size(); ++mode)
+        out.append(paramform::zeroChannelPositions(m_channels.size(), mode));
+    return out;
+}
+
 int ztWebForms::startTimeout() const
 {
     return int(ZtTimeScale::ms(120000));
@@ -24,7 +32,7 @@ const QList<int>& ztWebForms::clientTexts()
     // and questions, the client's own (7253 on).
     static const QList<int> numbers{63,   64,   67,   95,   126,  219,  290,  304,  305,  315,  316,  987,
                                     6000, 6005, 6006, 6007, 6010, 6080, 6081, 6082, 6083, 6090, 6091, 6092,
-                                    6115, 6179, 6180, 6181, 6494, 6495, 6499, 7253, 7254, 7255, 9951, 9952, 9953,
+                                    6115, 6179, 6180, 6181, 6494, 6495, 6499, 7253, 7254, 7255, 9951, 9952, 9953, 9956, 9957, 9958, 9959, 9960,
                                     // the live, status and maintenance pages
                                     6, 68, 132, 146, 268, 269, 307, 359, 360, 361, 490, 517, 518, 520, 560, 561,
                                     562, 569, 1025, 1070, 1800, 1801, 1816, 1817, 1818, 7226, 7227, 7228, 7229,
@@ -57,7 +65,7 @@ const QList<int>& ztWebForms::clientTexts()
 QJsonArray ztWebForms::choices(int dynamic, const QJsonObject& record, int index) const
 {
     QJsonArray out;
-    if (dynamic <= int(paramform::Dynamic::None) || dynamic > int(paramform::Dynamic::MosaicChannel))
+    if (dynamic <= int(paramform::Dynamic::None) || dynamic > int(paramform::Dynamic::NtpServer))
         return out;
     for (const auto& c : paramform::dynamicChoices(paramform::Dynamic(dynamic), record, index))
         out.append(QJsonObject{{QStringLiteral("value"), c.first}, {QStringLiteral("text"), c.second}});
@@ -69,8 +77,10 @@ QString ztWebForms::addressText(const QJsonValue& value, int bytes) const
     return paramform::addressText(value, bytes);
 }
 
-QJsonValue ztWebForms::addressValue(const QString& text, int bytes, const QJsonValue& value) const
+QJsonObject ztWebForms::addressValue(const QString& text, int bytes, const QJsonValue& value) const
 {
     QJsonValue v = value;
-    return paramform::addressValue(text, bytes, v) ? v : QJsonValue(QJsonValue::Null);
+    if (!paramform::addressValue(text, bytes, v))
+        return QJsonObject{{QStringLiteral("ok"), false}};
+    return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("value"), v}};
 }

@@ -17,6 +17,7 @@ class ztWebForms : public QObject
     Q_PROPERTY(int startTimeout READ startTimeout CONSTANT)
     Q_PROPERTY(QString deviceName READ deviceName CONSTANT)
     Q_PROPERTY(bool pirSupported READ pirSupported CONSTANT)
+    Q_PROPERTY(QJsonArray zeroPositions READ zeroPositions CONSTANT)
 public:
     // The device's name and its channel names as the program shows them;
     // pirSupported: its login announces PIR sensors.
@@ -27,6 +28,8 @@ public:
     QJsonArray channels() const { return m_channels; }
     QString deviceName() const { return m_deviceName; }
     bool pirSupported() const { return m_pirSupported; }
+    // By zero channel layout code: the mosaic positions this device's channels use.
+    QJsonArray zeroPositions() const;
     // How long the client waits for the device's login reply (the window's start time-out).
     int startTimeout() const;
     // The numbers of the language table the built-in client's pages show.
@@ -36,9 +39,11 @@ public slots:
     // The choices of a record-dependent key: [{"value": n, "text": t}, ...].
     QJsonArray choices(int dynamic, const QJsonObject& record, int index) const;
     // An address member (4, 6 or 16 bytes) as text, and the member with a
-    // typed address written into it in the same shape (null: no such address).
+    // typed address written into it in the same shape.
     QString addressText(const QJsonValue& value, int bytes) const;
-    QJsonValue addressValue(const QString& text, int bytes, const QJsonValue& value) const;
+    // {"ok": true, "value": the value with the address written} or {"ok": false}
+    // (a null value reaches the page as an empty array).
+    QJsonObject addressValue(const QString& text, int bytes, const QJsonValue& value) const;
 
 private:
     QJsonObject m_forms;

@@ -25,6 +25,7 @@
 #include <QDesktopWidget>
 #include <QGridLayout>
 #include <QJsonDocument>
+#include <QMessageBox>
 #include <QWebEngineHttpRequest>
 #include <QResizeEvent>
 #include <QScreen>
@@ -340,9 +341,41 @@ void ztWebWindow::sendMsgToWeb(unsigned subType, unsigned mainType, const Json::
     sendMsgToWeb(v);
 }
 
-void ztWebWindow::sendErrno(int subType, int page)
+void ztWebWindow::askLeave(std::function<void(bool)> done)
 {
-    sendMsgToWeb(unsigned(subType), 5, Json::Value("err"), unsigned(page));
+    if (!m_pPage) {
+        done(true);
+        return;
+    }
+    QPointer<ztWebWindow> self(this);
+    m_pPage->runJavaScript(QStringLiteral("typeof ztNav !== 'undefined' && !!ztNav.dirty && ztNav.dirty()"),
+                           [self, done](const QVariant& dirty) {
+                               if (!self)
+                                   return;
+                               if (!dirty.toBool()) {
+                                   done(true);
+                                   return;
+                               }
+                               QMessageBox box(QMessageBox::Question, LoadStringFromID(6000), LoadStringFromID(6091),
+                                               QMessageBox::Yes | QMessageBox::No, self);
+                               box.setObjectName(QStringLiteral("leaveQuestion"));
+                               box.setDefaultButton(QMessageBox::No);
+                               const bool leave = box.exec() == QMessageBox::Yes;
+                               if (self)
+                                   done(leave);
+                           });
+}
+
+void ztWebWindow::sendErrno(int subType, int page, int code)
+{
+    Json::Value v(Json::objectValue);
+    v["MainType"] = 5;
+    v["SubType"] = subType;
+    v["Data"]["ParamData"] = "err";
+    v["Data"]["Page"] = page;
+    if (code != 0)
+        v["Data"]["Code"] = code;
+    sendMsgToWeb(v);
 }
 
 namespace {
@@ -456,7 +489,7 @@ void ztWebWindow::customEvent(QEvent* event)
             return;
         }
         if (d->GetSecond() != 0) {
-            sendErrno(0, d->GetFirst());
+            sendErrno(0, d->GetFirst(), d->GetSecond());
             return;
         }
         Json::Value v;
@@ -468,6 +501,8 @@ void ztWebWindow::customEvent(QEvent* event)
     case 1028: {
         Json::Value r(Json::objectValue);
         r["result"] = d->GetSecond() == 0 ? 1 : 0;
+        if (d->GetSecond() != 0)
+            r["code"] = d->GetSecond();
         sendMsgToWeb(1, 5, r, unsigned(d->GetFirst()));
         return;
     }

@@ -104,6 +104,8 @@ public:
     void OnMsgJsonAsync(const Json::Value& data);
     void OnMsgSimpleCmd(const Json::Value& data);
     int closeJsonHandle() override;
+    // Asks in a message box ("leaveQuestion") when a page of the client holds unsaved edits.
+    void askLeave(std::function<void(bool)> done) override;
     bool jsonPending() const { return m_pJson != nullptr; }
     static void ansy_json_callback(const char* data, int length, void* user);
     webWriteFile* fileWriter() const { return m_pWriter; }
@@ -120,7 +122,9 @@ public:
     void sendMsgToWeb(Json::Value& value);
     // One answer: the envelope by the main type; unknown main types send nothing.
     void sendMsgToWeb(unsigned subType, unsigned mainType, const Json::Value& data, unsigned page);
-    void sendErrno(int subType, int page);
+    // "err" for a failed query; a non-zero `code` (the device's result, -18
+    // no right) goes with it so the client tells a refusal from a failure.
+    void sendErrno(int subType, int page, int code = 0);
     bool getLoginRsp();
     bool loginRspSent() const { return m_bLoginRspSent; }
 

@@ -125,8 +125,9 @@ function ztShowBanner(text, state) {
 }
 
 // Parameter requests, one at a time: the relay answers each with its page
-// id only, in the order the requests went. done(data) gets "ParamData", or
-// null when no answer came.
+// id only, in the order the requests went. done(data, code) gets
+// "ParamData", or null when no answer came; with a failed query ("err") the
+// device's code (-18: no right), undefined when there is none.
 var ztRequests = { queue: [], current: null, timer: null };
 
 function ztRequest(page, optType, type, data, done) {
@@ -143,12 +144,19 @@ function ztNextRequest() {
   ztRequests.timer = setTimeout(function () { ztFinishRequest(null); }, 60000);
 }
 
-function ztFinishRequest(data) {
+function ztFinishRequest(data, code) {
   var r = ztRequests.current;
   if (!r) return;
   clearTimeout(ztRequests.timer);
   ztRequests.current = null;
-  try { if (r.done) r.done(data); } finally { ztNextRequest(); }
+  try { if (r.done) r.done(data, code); } finally { ztNextRequest(); }
+}
+
+// The device's code of a failed query or save: -18 when it refused for want of a right.
+var ztNoRight = -18;
+function ztRefused(data, code) {
+  if (data && typeof data === "object" && !Array.isArray(data)) return data.result !== 1 && data.code === ztNoRight;
+  return data === "err" && code === ztNoRight;
 }
 
 // Every request still waiting ends unanswered (the device is gone).
@@ -196,7 +204,7 @@ function ztOnReply(text) {
   ztKeep("in", "reply " + r.MainType + "/" + r.SubType);
   if (r.MainType === 5 && r.Data && ztRequests.current && r.Data.Page === ztRequests.current.page &&
       r.SubType === ztRequests.current.optType) {
-    ztFinishRequest(r.Data.ParamData);
+    ztFinishRequest(r.Data.ParamData, typeof r.Data.Code === "number" ? r.Data.Code : undefined);
     return;
   }
   if (r.MainType === 6 && r.SubType === 37 && ztChoosers.length) {

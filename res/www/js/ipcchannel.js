@@ -53,8 +53,8 @@ var ztIpcChannels = (function () {
   }
   // The add element of a found camera as the device takes it.
   function addElement(cam, channel) {
-    var e = { boundchannel: channel, ip: cam.IPAddr, port: cam.port, protocol: cam.Protocol, username: cam.UserName,
-              password: cam.UserPW, manufacturer: cam.manufacturer, mac: cam.MacAddr, softversion: cam.softversion,
+    var e = { boundchannel: channel, ip: cam.IPAddr, port: cam.port, protocol: cam.Protocol, username: "",
+              password: "", manufacturer: cam.manufacturer, mac: cam.MacAddr, softversion: cam.softversion,
               devtype: cam.devtype, netMode: cam.NetWorekMode };
     ["chnmax", "WebPort", "Version", "switchflag", "portnum", "MulChannel", "Ipv6Addr", "DevTypeULLhi", "DevTypeULLlo"]
       .forEach(function (k) { if (k in cam) e[k] = cam[k]; });
@@ -276,7 +276,7 @@ var ztIpcChannels = (function () {
     ztRequest(kPage, 1, kSave, JSON.stringify(save), function (data) {
       pending = false;
       ztBusy(false);
-      saved = data && data.result === 1 ? 6742 : 6744;
+      saved = data && data.result === 1 ? 6742 : ztRefused(data) ? 6743 : 6744;
       // Whatever the device said, its list shows the truth.
       query("list");
     });
@@ -290,7 +290,24 @@ var ztIpcChannels = (function () {
     if (!cameras.length) { say(6748); return; }
     var chosen = chooseChannels(cameras);
     if (chosen.indexOf(-1) >= 0) { say(6747); return; }
-    send({ type: 0, data: cameras.map(function (cam, i) { return addElement(cam, chosen[i]); }) });
+    // Each camera's account is asked: the search only knows its maker's
+    // default user, and a default password must never be sent unasked.
+    var elements = [];
+    var next = function (i) {
+      if (i === cameras.length) { send({ type: 0, data: elements }); return; }
+      var cam = cameras[i];
+      dialog("ipcAddDialog", ztT(9956).replace("%1", str(cam.IPAddr)), [
+        { id: "ipcAddUser", label: ztT(6761), value: str(cam.UserName), bytes: 36 },
+        { id: "ipcAddPassword", label: ztT(6762), type: "password", bytes: 36 }
+      ], function (v) {
+        var e = addElement(cam, chosen[i]);
+        e.username = v.ipcAddUser;
+        e.password = v.ipcAddPassword;
+        elements.push(e);
+        next(i + 1);
+      });
+    };
+    next(0);
   }
   function removeSelected() {
     var c = selected;

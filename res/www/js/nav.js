@@ -18,8 +18,8 @@ var ztPageFiles = [
 // go() when the page may be left, e.g. after asking about unsaved edits),
 // login(first), reply(r) (WebClientReply other than the login states),
 // message(m) (WebClientMessage), offered() (false: not in the navigation
-// yet, e.g. until the device answers the page) } ; all but id, title and
-// show optional.
+// yet, e.g. until the device answers the page), dirty() (unsaved edits) } ;
+// all but id, title and show optional.
 var ztNav = {
   pages: [],
   current: null,
@@ -73,6 +73,9 @@ var ztNav = {
     };
     if (this.current && this.current.leave) this.current.leave(go); else go();
   },
+
+  // Whether the page shown holds edits not saved yet (the window asks before it closes).
+  dirty: function () { return !!(this.current && this.current.dirty && this.current.dirty()); },
 
   each: function (fn) { this.pages.forEach(function (p) { try { fn(p); } catch (e) { console.log("web client page error: " + e.name); } }); },
 

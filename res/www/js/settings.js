@@ -12,6 +12,8 @@ var ztSettings = (function () {
   var answer = null;    // an object answer (its records under listKey)
   var channel = 0;      // the record shown
   var dirty = false;
+  var invalid = {};      // the fields whose typed value is refused, by key
+  var adjusting = {};    // choices drawn again because the member they are computed from changed
   var reading = null;   // the read under way ({form}), given up when the operator moves on
   var writing = false;
   var answered = {}, unanswered = {}, fallbackUsed = {};
@@ -84,6 +86,11 @@ var ztSettings = (function () {
       if ((k.hideMask ? (h & k.hideMask) : h) !== 0) return false;
     }
     if (k.channel !== undefined && ztLoginValue("ChannelNum") > 0 && k.channel >= ztLoginValue("ChannelNum")) return false;
+    // A zero channel position past the mosaic pages the device's channels fill in the record's layout.
+    if (k.position !== undefined && ztForms && Array.isArray(ztForms.zeroPositions)) {
+      var used = ztForms.zeroPositions[num(rec.SplitMode)];
+      if (typeof used === "number" && k.position >= used) return false;
+    }
     return !(k.hiddenValue !== undefined && num(v) === k.hiddenValue);
   }
   function maxFor(k, rec) {
@@ -118,20 +125,21 @@ var ztSettings = (function () {
     message(0);
     busy(true);
     var r = requestData(f, type);
-    ztRequest(pageIdOf(f), 0, r.type, r.data, function (data) {
+    ztRequest(pageIdOf(f), 0, r.type, r.data, function (data, code) {
       if (reading !== want) return; // given up: the operator moved on
       reading = null;
       busy(false);
-      if (data === "err" && f.fallback && !fallbackUsed[f.page]) {
+      if (data === "err" && f.fallback && !fallbackUsed[f.page] && !ztRefused(data, code)) {
         // A device without the page may have its older one.
         fallbackUsed[f.page] = true;
         read(type);
         return;
       }
       var got = data === null || data === "err" ? null : recordsOf(f, data);
+      if (!probed) probe();
       if (!got) {
         // Never zeros as settings: the form stays as it was.
-        message(6083);
+        message(ztRefused(data, code) ? 6080 : 6083);
         return;
       }
       answer = f.listKey ? data : null;
@@ -143,7 +151,6 @@ var ztSettings = (function () {
       drawChannels();
       drawRecord();
       if (type === kQueryDefaults) message(6092);
-      if (!probed) probe();
       if (needsPirSensors()) readPirSensors();
     });
   }
@@ -151,6 +158,11 @@ var ztSettings = (function () {
   function save() {
     if (!form || reading || writing || !records.length || form.readOnly) return;
     if (form.groupId === kSmartGroup && analysisHolder() >= 0 && analysisHolder() !== channel) return;
+    // Nothing goes while a field holds a value it refuses.
+    if (Object.keys(invalid).length) {
+      message(9960);
+      return;
+    }
     var f = form, all = copy(records);
     if (f.channelKey) all.forEach(function (r) { r[f.channelKey] = channel; });
     // One save writes the PPPoE texts or the mobile and Wi-Fi ones, never both.
@@ -193,7 +205,7 @@ var ztSettings = (function () {
           if (f.saveOnly) showSaveOnly(); else read(kQueryAll);
           message(6090);
         } else {
-          message(6082);
+          message(ztRefused(res) ? 6081 : 6082);
         }
       });
     };
@@ -289,20 +301,23 @@ var ztSettings = (function () {
 
   function probe() {
     probed = true;
+    // Every page is asked once: an entry shows only where the device answers
+    // it, or refuses it for want of a right (the page then says so).
     forms.forEach(function (f) {
       if (!offeredHere(f)) { unanswered[f.page] = true; return; }
-      if (!f.groupId && !f.replaces) return;
       if (f.saveOnly) return; // decided by the page it goes with
       var ask = function () {
         var r = requestData(f, kQueryAll);
-        ztRequest(pageIdOf(f), 0, r.type, r.data, function (data) {
-          if (data === "err" && f.fallback && !fallbackUsed[f.page]) { fallbackUsed[f.page] = true; ask(); return; }
+        ztRequest(pageIdOf(f), 0, r.type, r.data, function (data, code) {
+          var refused = ztRefused(data, code);
+          if (data === "err" && !refused && f.fallback && !fallbackUsed[f.page]) { fallbackUsed[f.page] = true; ask(); return; }
           var got = data === null || data === "err" ? null : recordsOf(f, data);
-          if (got && (f.single || got.length)) answered[f.page] = true; else unanswered[f.page] = true;
+          if (refused || (got && (f.single || got.length))) answered[f.page] = true; else unanswered[f.page] = true;
           forms.forEach(function (s) {
             if (s.saveOnly === f.page) { if (answered[f.page]) answered[s.page] = true; else unanswered[s.page] = true; }
           });
           drawNav();
+          leaveUnanswered();
         });
       };
       ask();
@@ -310,8 +325,18 @@ var ztSettings = (function () {
     drawNav();
   }
 
+  // The page shown is one the device does not answer: the first it answers
+  // opens instead, unless edits or a request are under way.
+  function leaveUnanswered() {
+    if (!form || !unanswered[form.page] || dirty || writing || !el.nav) return;
+    for (var i = 0; i < forms.length; ++i)
+      if (!forms[i].tabOf && answered[forms[i].page] && visible(forms[i])) { open(forms[i].page); return; }
+  }
+
   function visible(f) {
     if (unanswered[f.page]) return false;
+    // Listed once the device answered it; the page shown keeps its entry meanwhile.
+    if (!answered[f.page] && !(form && (form.page === f.page || form.tabOf === f.page))) return false;
     if (f.replaces && !answered[f.page]) return false;
     // A newer page the device answers takes the older one's place.
     for (var i = 0; i < forms.length; ++i)
@@ -406,11 +431,51 @@ var ztSettings = (function () {
     dirty = true;
   }
 
+  // Whether other keys of the form follow this one: shown by it, or
+  // choices computed from the record.
+  function followed(key) {
+    var member = path(key).pop();
+    return form.keys.some(function (o) {
+      return o.key !== key && (o.shownIf === key || o.hideIf === key || (o.follows || []).indexOf(member) >= 0 ||
+                               (o.position !== undefined && member === "SplitMode") ||
+                               (o.needBits || []).some(function (n) { return n[0] === key; }));
+    });
+  }
+
+  // A choice or switch changed: what follows it is drawn again at once,
+  // the fields' typed values and the scroll kept.
+  function follow(key) {
+    if (!form || !followed(key)) return;
+    // A choice computed from the changed member keeps its value where still
+    // offered, else takes the first it offers now.
+    var member = path(key).pop();
+    form.keys.forEach(function (o) { if ((o.follows || []).indexOf(member) >= 0) adjusting[o.key] = true; });
+    var typed = {};
+    Array.prototype.forEach.call(el.form.querySelectorAll("input[data-key]"), function (x) {
+      if (x.type !== "checkbox" && x.hasAttribute("data-invalid")) typed[x.id] = x.value;
+    });
+    var top = el.form.scrollTop;
+    drawRecord();
+    el.form.scrollTop = top;
+    Object.keys(typed).forEach(function (id) {
+      var x = document.getElementById(id);
+      if (!x) return;
+      x.value = typed[id];
+      x.dispatchEvent(new Event("input"));
+    });
+  }
+
   function choicesInto(sel, k, rec, value) {
     var add = function (v, t) { var o = make("option", "", sel, t); o.value = String(v); };
     var finish = function () {
-      if (!Array.prototype.some.call(sel.options, function (o) { return o.value === String(value); }))
-        add(value, String(value)); // a value the list does not offer stays as the device has it
+      var offered = Array.prototype.some.call(sel.options, function (o) { return o.value === String(value); });
+      if (!offered && adjusting[k.key] && sel.options.length) {
+        value = parseInt(sel.options[0].value, 10);
+        edited(k, value);
+        offered = true;
+      }
+      delete adjusting[k.key];
+      if (!offered) add(value, String(value)); // a value the list does not offer stays as the device has it
       sel.value = String(value);
     };
     if (k.dynamic === 13 && ztLoginValue("ChannelNum") > 0) { // the device's channels by name; 255 none
@@ -611,17 +676,17 @@ var ztSettings = (function () {
         var tr = make("tr", "", box);
         make("td", "", tr, channelName(c));
         tables.forEach(function (t, i) {
-          var sp = make("input", "", make("td", "", tr));
+          var cell = make("td", "", tr);
+          var sp = make("input", "", cell);
           sp.type = "number";
           sp.min = 0;
           sp.max = 255;
           sp.id = "ptz" + i + "_" + c;
           sp.value = String(num((rec[t] || [])[c]));
-          sp.addEventListener("change", function () {
+          checked(sp, cell, t + "." + c, function () { return wholeNumber(sp, 0, 255); }, function (n) {
             var a = copy(records[channel][t]);
             if (!Array.isArray(a) || c >= a.length) return;
-            a[c] = Math.max(0, Math.min(255, Math.round(Number(sp.value)) || 0));
-            sp.value = String(a[c]);
+            a[c] = n;
             edited({ key: t }, a);
           });
         });
@@ -643,6 +708,58 @@ var ztSettings = (function () {
     return true;
   }
 
+  // --- values checked where they are typed -------------------------------------
+
+  // A whole number of the field's range, or the message beside it: a
+  // fraction, an exponent, an empty field or a value out of range is never
+  // rounded or clamped into another value.
+  function wholeNumber(e, min, max) {
+    var t = e.value.trim();
+    var bad = { error: text(9957).replace("%1", String(min)).replace("%2", String(max)) };
+    if (e.validity && e.validity.badInput) return bad;
+    if (!/^[-+]?[0-9]+$/.test(t)) return bad;
+    var n = Number(t);
+    return n >= min && n <= max ? { value: n } : bad;
+  }
+
+  // The message beside a field ("paramError_<key>"); "" clears it and the field's mark.
+  function fieldError(row, key, message) {
+    var id = "paramError_" + key, at = document.getElementById(id);
+    if (!message) {
+      delete invalid[key];
+      if (at && at.parentNode) at.parentNode.removeChild(at);
+      Array.prototype.forEach.call(row.querySelectorAll("[data-invalid='" + key + "']"), function (x) {
+        x.removeAttribute("data-invalid");
+      });
+      return;
+    }
+    invalid[key] = true;
+    if (!at) {
+      at = make("span", "fieldError", row);
+      at.id = id;
+    }
+    at.textContent = message;
+  }
+
+  // An input checked as it is typed: a valid value goes to the record
+  // (take), an invalid one stays in the field with its message, and no
+  // save goes while any field holds one.
+  function checked(e, row, key, check, take) {
+    var run = function () {
+      var r = check();
+      if (r.error !== undefined) {
+        fieldError(row, key, r.error);
+        e.setAttribute("data-invalid", key);
+        dirty = true;
+        return;
+      }
+      fieldError(row, key, "");
+      take(r.value);
+    };
+    e.addEventListener("input", run);
+    e.addEventListener("change", run);
+  }
+
   function editorFor(k, rec, row) {
     var v = valueOf(rec, k.key), e;
     if (typeof ztPictureEditors !== "undefined" && ztPictureEditors.handles(k.editor))
@@ -656,6 +773,7 @@ var ztSettings = (function () {
       e.addEventListener("change", function () {
         var was = num(valueOf(records[channel], k.key)) >>> 0;
         edited(k, k.valueMask ? (e.checked ? (was | k.valueMask) >>> 0 : (was & ~k.valueMask) >>> 0) : (e.checked ? 1 : 0));
+        follow(k.key);
       });
       break;
     case "choice":
@@ -664,6 +782,7 @@ var ztSettings = (function () {
       e.addEventListener("change", function () {
         var n = parseInt(e.value, 10);
         edited(k, k.valueMask ? ((num(valueOf(records[channel], k.key)) & ~k.valueMask) | (n & k.valueMask)) : n);
+        follow(k.key);
       });
       break;
     case "number":
@@ -672,23 +791,18 @@ var ztSettings = (function () {
       e.min = k.min;
       e.max = maxFor(k, rec);
       e.value = String(num(v));
-      e.addEventListener("change", function () {
-        var n = Math.round(Number(e.value));
-        if (!isFinite(n)) n = num(v);
-        n = Math.max(k.min, Math.min(maxFor(k, records[channel]), n));
-        e.value = String(n);
-        edited(k, n);
-      });
+      checked(e, row, k.key, function () { return wholeNumber(e, k.min, maxFor(k, records[channel])); },
+              function (n) { edited(k, n); });
       break;
     case "decimal":
       e = make("input", "", row);
       e.type = "number";
       e.step = "any";
       e.value = String(num(v));
-      e.addEventListener("change", function () {
-        var d = Number(e.value);
-        if (isFinite(d)) edited(k, d);
-      });
+      checked(e, row, k.key, function () {
+        var t = e.value.trim(), d = Number(t);
+        return t !== "" && !(e.validity && e.validity.badInput) && isFinite(d) ? { value: d } : { error: text(9958) };
+      }, function (d) { edited(k, d); });
       break;
     case "text":
     case "password":
@@ -775,13 +889,25 @@ var ztSettings = (function () {
       e.disabled = !ztForms;
       if (ztForms) {
         ztForms.addressText(v, k.bytes, function (t) { e.value = t; e.setAttribute("data-shown", t); });
-        e.addEventListener("change", function () {
-          if (e.value === e.getAttribute("data-shown")) return;
-          // An address that does not parse leaves the device's bytes.
-          ztForms.addressValue(e.value, k.bytes, valueOf(records[channel], k.key), function (out) {
-            if (out !== null && out !== undefined) edited(k, out);
+        var check = function () {
+          var typed = e.value;
+          if (typed === e.getAttribute("data-shown")) { fieldError(row, k.key, ""); return; }
+          // An address that does not parse is refused beside the field; the device's bytes stay.
+          invalid[k.key] = true;
+          ztForms.addressValue(typed, k.bytes, valueOf(records[channel], k.key), function (out) {
+            if (e.value !== typed) return; // typed on meanwhile
+            if (!out || out.ok !== true) {
+              fieldError(row, k.key, text(9959));
+              e.setAttribute("data-invalid", k.key);
+              dirty = true;
+              return;
+            }
+            fieldError(row, k.key, "");
+            edited(k, out.value);
           });
-        });
+        };
+        e.addEventListener("input", check);
+        e.addEventListener("change", check);
       }
       break;
     case "heading":
@@ -821,6 +947,7 @@ var ztSettings = (function () {
   function drawRecord() {
     var box = el.form;
     while (box.firstChild) box.removeChild(box.firstChild);
+    invalid = {}; // the fields are drawn again from the record
     if (typeof ztPictureEditors !== "undefined") ztPictureEditors.begin();
     drawForm(box);
     if (typeof ztPictureEditors !== "undefined") ztPictureEditors.end();
@@ -877,20 +1004,20 @@ var ztSettings = (function () {
       writing = true;
       message(0);
       busy(true);
-      var done = function (ok) {
+      var done = function (ok, refused) {
         writing = false;
         busy(false);
         if (form !== f) return;
-        if (!ok) { message(6082); return; }
+        if (!ok) { message(refused ? 6081 : 6082); return; }
         dirty = false;
         read(kQueryAll);
         message(6090);
       };
-      ztRequest(f.page, 0, c, "", function (data) {
-        if (data === null || data === "err") { done(false); return; }
+      ztRequest(f.page, 0, c, "", function (data, code) {
+        if (data === null || data === "err") { done(false, ztRefused(data, code)); return; }
         var rec = records[c] || {};
         var change = { key: 6, SunRiseTime: rec.SunRiseTime, SunSetTime: rec.SunSetTime };
-        ztRequest(f.page, 1, c, JSON.stringify(change), function (res) { done(!!res && res.result === 1); });
+        ztRequest(f.page, 1, c, JSON.stringify(change), function (res) { done(!!res && res.result === 1, ztRefused(res)); });
       });
     });
   }
@@ -902,11 +1029,11 @@ var ztSettings = (function () {
     writing = true;
     message(0);
     busy(true);
-    ztRequest(f.page, 0, kQueryWith, JSON.stringify({ defaultKind: kind }), function (data) {
+    ztRequest(f.page, 0, kQueryWith, JSON.stringify({ defaultKind: kind }), function (data, code) {
       writing = false;
       busy(false);
       if (form !== f) return;
-      if (!Array.isArray(data) || !data.length || c >= records.length) { message(6083); return; }
+      if (!Array.isArray(data) || !data.length || c >= records.length) { message(ztRefused(data, code) ? 6080 : 6083); return; }
       var def = data[Math.min(c, data.length - 1)] || {};
       ["RollRange", "PitchRange", "YawRange", "BlurStage"].forEach(function (key) {
         if (key in def) records[c][key] = copy(def[key]);
@@ -1009,6 +1136,7 @@ var ztSettings = (function () {
     },
     hide: function () { el = {}; if (typeof ztPictureEditors !== "undefined") ztPictureEditors.close(); },
     leave: leave,
+    dirty: function () { return dirty; },
     login: function (first) {
       if (!ztForms || !ztForms.forms) return;
       if (first)

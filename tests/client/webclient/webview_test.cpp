@@ -14,6 +14,7 @@
 #include "cxmllanguage.h"
 #include "model_msghelper.h"
 #include "ztwebserver.h"
+#include "ztparamforms.h"
 #include "ztdevevents.h"
 
 #include "ZTNet.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QCoreApplication>
@@ -42,6 +44,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,6 +52,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWebChannel>
 #include <QPointer>
 #include <QProcess>
@@ -684,9 +688,12 @@ TEST_F(WebWindowTest, DeviceRepliesBecomeAnswersOrNothing)
     } events[] = {
         {1027, 516, 0, R"({"a":1})", R"({"Data":{"Page":516,"ParamData":{"a":1}},"MainType":5,"SubType":0})"},
         {1027, 516, 0, "not json", R"({"Data":{"Page":516,"ParamData":"not json"},"MainType":5,"SubType":0})"},
-        {1027, 517, -3, R"({"a":1})", R"({"Data":{"Page":517,"ParamData":"err"},"MainType":5,"SubType":0})"},
+        // A failure carries the device's code: the client tells a refusal for rights (-18) from a failure.
+        {1027, 517, -3, R"({"a":1})", R"({"Data":{"Page":517,"ParamData":"err","Code":-3},"MainType":5,"SubType":0})"},
+        {1027, 517, -18, "", R"({"Data":{"Page":517,"ParamData":"err","Code":-18},"MainType":5,"SubType":0})"},
         {1028, 516, 0, "", R"({"Data":{"Page":516,"ParamData":{"result":1}},"MainType":5,"SubType":1})"},
-        {1028, 516, -1, "", R"({"Data":{"Page":516,"ParamData":{"result":0}},"MainType":5,"SubType":1})"},
+        {1028, 516, -1, "", R"({"Data":{"Page":516,"ParamData":{"result":0,"code":-1}},"MainType":5,"SubType":1})"},
+        {1028, 516, -18, "", R"({"Data":{"Page":516,"ParamData":{"result":0,"code":-18}},"MainType":5,"SubType":1})"},
         {1029, 824, 0, "", R"({"Data":{"Code":0},"MainType":7,"SubType":122})"},
         {1029, 824, 4, "", R"({"Data":{"Code":3},"MainType":7,"SubType":122})"},
         {1029, 610, 0, "", nullptr},
@@ -1054,10 +1061,10 @@ TEST_F(WebWindowTest, TheRelayCarriesTheClientsRequestsToTheDeviceAndItsAnswersB
         QString text;
         const char* answer;
     } refused[] = {
-        {request(516, 1, 2000, values516), R"({"Data":{"Page":516,"ParamData":{"result":0}},"MainType":5,"SubType":1})"},
-        {query516, R"({"Data":{"Page":516,"ParamData":"err"},"MainType":5,"SubType":0})"},
+        {request(516, 1, 2000, values516), R"({"Data":{"Page":516,"ParamData":{"result":0,"code":-18}},"MainType":5,"SubType":1})"},
+        {query516, R"({"Data":{"Page":516,"ParamData":"err","Code":-18},"MainType":5,"SubType":0})"},
         // A page no page holds: the parameter layer's own refusal.
-        {request(9999, 0, 1000, QString()), R"({"Data":{"Page":9999,"ParamData":"err"},"MainType":5,"SubType":0})"},
+        {request(9999, 0, 1000, QString()), R"({"Data":{"Page":9999,"ParamData":"err","Code":-11},"MainType":5,"SubType":0})"},
         // A certificate save naming files the operator did not choose here: refused unsent.
         {request(827, 1, 2000, QStringLiteral(R"({"CerFile":"/etc/hostname","KeyFile":"/etc/hostname"})")),
          R"({"Data":{"Page":827,"ParamData":{"result":0}},"MainType":5,"SubType":1})"},
@@ -1119,10 +1126,10 @@ TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEd
                                                      sim.store().record(516, 3)};
     EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('param_Sensitivity').value")).toString(),
               QString::number(before.at(8)));
-    // The navigation: the pages without a group at once, the grouped ones
-    // once the device answered them (the background check).
-    ASSERT_TRUE(pump([&] { return runJs(body, QStringLiteral("document.getElementById('page_511') !== null")).toBool(); }, 60000));
+    // The navigation: the page shown at once, the others once the device
+    // answered them (the background check).
     EXPECT_TRUE(runJs(body, QStringLiteral("document.getElementById('page_516') !== null")).toBool());
+    ASSERT_TRUE(pump([&] { return runJs(body, QStringLiteral("document.getElementById('page_511') !== null")).toBool(); }, 60000));
     // Every text from the language table (the test program loads it).
     const QString motionText = runJs(body, QStringLiteral("document.body.innerText")).toString();
     EXPECT_TRUE(motionText.contains(LoadStringFromID(6011))) << motionText.left(300).toStdString();
@@ -1147,12 +1154,17 @@ TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEd
     EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('param_Sensitivity').value")).toString(),
               QString::number(sensitivity));
 
-    // The device refuses the save: the program's text, nothing changed there.
-    sim.store().refuse(516, true, 50);
-    chooseAnother(body, QStringLiteral("param_Sensitivity"));
-    runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
-    ASSERT_TRUE(settingsSays(body, 6082)) << settingsMessage(body).toStdString();
-    EXPECT_EQ(sim.store().record(516, 0), after);
+    // The device refuses the save for want of a right, or fails it: each its
+    // own text, nothing changed there.
+    for (const auto& refusal : {std::make_pair(50, 6081), std::make_pair(1, 6082)}) {
+        SCOPED_TRACE(refusal.first);
+        sim.store().refuse(516, true, uint16_t(refusal.first));
+        chooseAnother(body, QStringLiteral("param_Sensitivity"));
+        runJs(body, QStringLiteral("document.getElementById('paramMessage').textContent='';"
+                                   "document.getElementById('paramSave').click()"));
+        ASSERT_TRUE(settingsSays(body, refusal.second)) << settingsMessage(body).toStdString();
+        EXPECT_EQ(sim.store().record(516, 0), after);
+    }
     sim.store().refuse(516, true, 0);
     // Unsaved edits: Refresh asks first; "No" keeps them, "Yes" reads again,
     // and a refused read keeps the form with the program's text.
@@ -1165,9 +1177,15 @@ TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEd
     const int queries = sim.pageMessages(211, 516);
     runJs(body, QStringLiteral("document.getElementById('paramRefresh').click()"));
     runJs(body, QStringLiteral("document.getElementById('questionYes').click()"));
-    ASSERT_TRUE(settingsSays(body, 6083)) << settingsMessage(body).toStdString();
+    ASSERT_TRUE(settingsSays(body, 6080)) << settingsMessage(body).toStdString();
     EXPECT_EQ(sim.pageMessages(211, 516), queries + 1);
     EXPECT_TRUE(runJs(body, QStringLiteral("document.getElementById('param_Sensitivity') !== null")).toBool());
+    // A read that fails (not for rights) has the general text.
+    sim.store().refuse(516, false, 1);
+    runJs(body, QStringLiteral("document.getElementById('paramRefresh').click();"
+                               "if(!document.getElementById('question').hidden)document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(settingsSays(body, 6083)) << settingsMessage(body).toStdString();
+    EXPECT_EQ(sim.pageMessages(211, 516), queries + 2);
     sim.store().refuse(516, false, 0);
     runJs(body, QStringLiteral("document.getElementById('paramRefresh').click()"));
     ASSERT_TRUE(settingsShow(body, 516, 4));
@@ -1222,6 +1240,313 @@ TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEd
     for (const QString& k : kinds)
         for (const std::string& secret : zt_devsim::network_secrets())
             EXPECT_FALSE(k.contains(QString::fromStdString(secret))) << k.toStdString();
+}
+
+// The navigation lists only what the device answers: a page it fails to
+// read is left out (the first page too, which gives way to one it answers),
+// a page it refuses for want of a right stays and says so. The date page
+// shows its time zone and NTP server choice in words, and a zone chosen
+// there is the one byte that changes at the device.
+TEST_F(WebWindowTest, TheBuiltInClientListsOnlyAnsweredPagesAndNamesTheTimeZones)
+{
+    SimRecorder sim;
+    sim.store().remove_type(818);       // no sensor names
+    sim.store().refuse(516, false, 1);  // motion fails
+    sim.store().refuse(517, false, 50); // abnormity: no right
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 760);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    const auto listed = [&](int page) {
+        return runJs(body, QStringLiteral("document.getElementById('page_%1') !== null").arg(page)).toBool();
+    };
+    ASSERT_TRUE(pump([&] { return listed(524) && listed(570); }, 60000));
+    ASSERT_TRUE(clientIdle(body));
+    EXPECT_NE(runJs(body, QStringLiteral("ztSettings.state().page")).toInt(), 516);
+    EXPECT_FALSE(listed(516));
+    EXPECT_FALSE(listed(818));
+    EXPECT_TRUE(listed(517));
+    EXPECT_TRUE(listed(814));
+    runJs(body, QStringLiteral("document.getElementById('page_517').click()"));
+    ASSERT_TRUE(settingsSays(body, 6080)) << settingsMessage(body).toStdString();
+
+    runJs(body, QStringLiteral("document.getElementById('page_524').click()"));
+    ASSERT_TRUE(settingsShow(body, 524, 1)) << settingsMessage(body).toStdString();
+    const auto shownText = [&](const QString& id) {
+        return runJs(body, QStringLiteral("(function(){var s=document.getElementById('%1');"
+                                          "return s.tagName+':'+s.options[s.selectedIndex].textContent;})()")
+                               .arg(id))
+            .toString();
+    };
+    EXPECT_EQ(shownText(QStringLiteral("param_NtpSet.TimeZone")), QStringLiteral("SELECT:GMT+08:00"));
+    EXPECT_EQ(shownText(QStringLiteral("param_NtpSet.NtpIPAddr")), QStringLiteral("SELECT:") + LoadStringFromID(9954));
+    const QStringList zones = runJs(body, QStringLiteral("Array.prototype.map.call(document.getElementById('param_NtpSet.TimeZone')"
+                                                         ".options,function(o){return o.textContent;})"))
+                                  .toStringList();
+    ASSERT_EQ(zones.size(), 34);
+    EXPECT_EQ(zones.at(0), QStringLiteral("GMT-12:00"));
+    EXPECT_EQ(zones.at(8), QStringLiteral("GMT-04:30"));
+    EXPECT_EQ(zones.at(14), QStringLiteral("GMT"));
+    EXPECT_EQ(zones.at(23), QStringLiteral("GMT+05:45"));
+    EXPECT_EQ(zones.at(33), QStringLiteral("GMT+13:00"));
+    const QStringList servers = runJs(body, QStringLiteral("Array.prototype.map.call(document.getElementById('param_NtpSet.NtpIPAddr')"
+                                                           ".options,function(o){return o.textContent;})"))
+                                    .toStringList();
+    ASSERT_GE(servers.size(), 2);
+    EXPECT_EQ(servers.at(1), LoadStringFromID(9955).arg(1));
+    const QString shown = runJs(body, QStringLiteral("document.body.innerText")).toString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("[T")));
+    screenshot(w.get(), QStringLiteral("webclient_date_time.png"));
+    const zt_devsim::RecordBytes before = sim.store().record(524, 0);
+    runJs(body, QStringLiteral("var s=document.getElementById('param_NtpSet.TimeZone');s.value='22';s.dispatchEvent(new Event('change'));"
+                               "document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    ASSERT_TRUE(settingsShow(body, 524, 1));
+    const zt_devsim::RecordBytes after = sim.store().record(524, 0);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        if (i != 57 && (i < 8 || i > 14)) // the clock is the device's own
+            EXPECT_EQ(int(after[i]), int(before[i])) << "byte " << i;
+    EXPECT_EQ(int(after[57]), 22);
+    EXPECT_EQ(shownText(QStringLiteral("param_NtpSet.TimeZone")), QStringLiteral("SELECT:GMT+05:30"));
+}
+
+uint32_t le(const zt_devsim::RecordBytes& r, size_t at, int n);
+
+// Values are checked where they are typed, with real key strokes: each bad
+// value of a field's kind is refused beside the field, and while one stands
+// Save sends nothing; a good value clears the mark and is the one field that
+// changes at the device. Closing the window with unsaved edits asks first.
+TEST_F(WebWindowTest, TheBuiltInClientRefusesBadValuesBesideTheFieldAndAsksBeforeClosingWithEdits)
+{
+    SimRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 760);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(clientIdle(body));
+    // Typed into the field as the operator would: the old text removed, the keys, then Tab.
+    const auto typeInto = [&](const QString& id, const QString& keys) {
+        runJs(body, QStringLiteral("(function(){var e=document.getElementById('%1');e.scrollIntoView();e.focus();"
+                                   "e.value='';})()").arg(id));
+        QTest::keyClicks(body->webView()->focusProxy(), keys);
+        QTest::keyClick(body->webView()->focusProxy(), Qt::Key_Tab);
+        settle(150);
+    };
+    const auto errorOf = [&](const QString& key) {
+        return runJs(body, QStringLiteral("(function(){var e=document.getElementById('paramError_%1');"
+                                          "return e?e.textContent:'';})()").arg(key))
+            .toString();
+    };
+    const struct {
+        int page;
+        const char* key;
+        int min, max;
+        QStringList bad;
+        const char* good;
+    } fields[] = {
+        // A whole number of a small range: fractions, signs, exponents, width and range refused.
+        {524, "DSTSet.StartMonth", 0, 11, {"2.7", "-5", "12", "1e3", "3000000000", "1e12", ""}, "7"},
+        // A four-byte number: beyond its range and its width.
+        {524, "NtpSet.SyncPeriod", 0, 65535, {"65536", "-1", "4294967291", "0.5"}, "600"},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.key);
+        runJs(body, QStringLiteral("ztSettings.open(%1)").arg(f.page));
+        ASSERT_TRUE(settingsShow(body, f.page, 1)) << settingsMessage(body).toStdString();
+        const QString id = QStringLiteral("param_") + QLatin1String(f.key);
+        const int sets = setsOf(*sim.dev, f.page);
+        const QString wanted = LoadStringFromID(9957).arg(f.min).arg(f.max);
+        for (const QString& bad : f.bad) {
+            SCOPED_TRACE(bad.toStdString());
+            typeInto(id, bad);
+            ASSERT_TRUE(pump([&] { return errorOf(QLatin1String(f.key)) == wanted; }, 5000)) << errorOf(QLatin1String(f.key)).toStdString();
+            EXPECT_TRUE(runJs(body, QStringLiteral("document.getElementById('%1').hasAttribute('data-invalid')").arg(id)).toBool());
+            runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
+            EXPECT_TRUE(settingsSays(body, 9960)) << settingsMessage(body).toStdString();
+        }
+        screenshot(w.get(), QStringLiteral("webclient_bad_value_%1.png").arg(f.page));
+        settle(300);
+        EXPECT_EQ(setsOf(*sim.dev, f.page), sets) << "nothing sent";
+        const zt_devsim::RecordBytes before = sim.store().record(uint32_t(f.page), 0);
+        typeInto(id, QLatin1String(f.good));
+        ASSERT_TRUE(pump([&] { return errorOf(QLatin1String(f.key)).isEmpty(); }, 5000));
+        runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
+        ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+        ASSERT_TRUE(settingsShow(body, f.page, 1));
+        EXPECT_EQ(setsOf(*sim.dev, f.page), sets + 1);
+        EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('%1').value").arg(id)).toString(), QLatin1String(f.good));
+        const zt_devsim::RecordBytes after = sim.store().record(uint32_t(f.page), 0);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 16; i < after.size(); ++i) // past the device's clock
+            if (i != 21 && (i < 64 || i > 67))
+                EXPECT_EQ(int(after[i]), int(before[i])) << "byte " << i;
+    }
+    EXPECT_EQ(sim.store().record(524, 0).at(21), 7);
+    EXPECT_EQ(le(sim.store().record(524, 0), 64, 4), 600u);
+
+    // An address that does not parse is refused beside the field too.
+    runJs(body, QStringLiteral("ztSettings.open(511)"));
+    ASSERT_TRUE(settingsShow(body, 511, 1)) << settingsMessage(body).toStdString();
+    const int netSets = setsOf(*sim.dev, 511);
+    for (const char* bad : {"192.168.1.300", "10.0.0", "abc"}) {
+        SCOPED_TRACE(bad);
+        typeInto(QStringLiteral("param_IPAddr"), QLatin1String(bad));
+        ASSERT_TRUE(pump([&] { return errorOf(QStringLiteral("IPAddr")) == LoadStringFromID(9959); }, 5000))
+            << errorOf(QStringLiteral("IPAddr")).toStdString() << " / "
+            << runJs(body, QStringLiteral("document.getElementById('param_IPAddr').value")).toString().toStdString();
+        runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
+        EXPECT_TRUE(settingsSays(body, 9960)) << settingsMessage(body).toStdString();
+    }
+    settle(300);
+    EXPECT_EQ(setsOf(*sim.dev, 511), netSets);
+
+    // Closing with the edit unsaved asks: No keeps the window, Yes closes it.
+    // The question runs its own loop: a timer answers it from there.
+    const auto closeAnswering = [&](QMessageBox::StandardButton answer) {
+        bool asked = false;
+        QTimer answerer;
+        answerer.setInterval(50);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("leaveQuestion"))
+                return;
+            answerer.stop();
+            asked = box->text() == LoadStringFromID(6091);
+            QTest::mouseClick(box->button(answer), Qt::LeftButton);
+        });
+        answerer.start();
+        w->close();
+        settle(1500);
+        answerer.stop();
+        return asked;
+    };
+    EXPECT_TRUE(closeAnswering(QMessageBox::No));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(runJs(body, QStringLiteral("ztSettings.state().dirty")).toBool());
+    QSignalSpy closed(w.get(), &ztWebPage::webPageClose);
+    EXPECT_TRUE(closeAnswering(QMessageBox::Yes));
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(setsOf(*sim.dev, 511), netSets);
+    // Without edits the window closes at once, unasked (the edits left behind inside first).
+    w->show();
+    runJs(body, QStringLiteral("ztSettings.open(524);if(!document.getElementById('question').hidden)"
+                               "document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(settingsShow(body, 524, 1));
+    EXPECT_FALSE(runJs(body, QStringLiteral("ztSettings.state().dirty")).toBool());
+    EXPECT_FALSE(closeAnswering(QMessageBox::No));
+    EXPECT_EQ(closed.size(), 2);
+    EXPECT_FALSE(w->isVisible());
+}
+
+// Choices that depend on another field follow it at once, as the forms
+// compute them: the snapshot resolutions the chosen stream's, the bit-rate
+// steps the chosen resolution's, the zero channel's positions those its
+// layout fills with the device's channels; a switch shows what it governs.
+TEST_F(WebWindowTest, TheBuiltInClientsDependentChoicesFollowAtOnce)
+{
+    SimRecorder sim;
+    zt_devsim::add_recorder_records(sim.store());
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 760);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(clientIdle(body));
+    const auto options = [&](const QString& id) {
+        QStringList out;
+        for (const QVariant& v : runJs(body, QStringLiteral("Array.prototype.map.call(document.getElementById('%1').options,"
+                                                            "function(o){return o.value+'='+o.textContent;})").arg(id)).toList())
+            out << v.toString();
+        return out;
+    };
+    const auto expected = [](paramform::Dynamic d, const QJsonObject& rec) {
+        QStringList out;
+        for (const auto& c : paramform::dynamicChoices(d, rec))
+            out << QStringLiteral("%1=%2").arg(c.first).arg(c.second);
+        return out;
+    };
+    const auto shownRecord = [&] {
+        return QJsonDocument::fromJson(runJs(body, QStringLiteral("JSON.stringify(ztSettings.state().records[ztSettings.state().channel])"))
+                                           .toString().toUtf8()).object();
+    };
+    const auto choose = [&](const QString& id, int value) {
+        runJs(body, QStringLiteral("var s=document.getElementById('%1');s.value='%2';s.dispatchEvent(new Event('change'))").arg(id).arg(value));
+    };
+
+    // Snapshots: the resolutions of the stream chosen.
+    runJs(body, QStringLiteral("ztSettings.open(598)"));
+    ASSERT_TRUE(settingsShow(body, 598, 4)) << settingsMessage(body).toStdString();
+    QJsonObject rec = shownRecord();
+    const int stream = rec.value(QStringLiteral("StreamType")).toInt();
+    EXPECT_EQ(options(QStringLiteral("param_AlarmCapEncIndex")), expected(paramform::Dynamic::SnapshotResolution, rec));
+    choose(QStringLiteral("param_StreamType"), 1 - stream);
+    rec = shownRecord();
+    EXPECT_EQ(rec.value(QStringLiteral("StreamType")).toInt(), 1 - stream);
+    const QStringList other = expected(paramform::Dynamic::SnapshotResolution, rec);
+    EXPECT_EQ(options(QStringLiteral("param_AlarmCapEncIndex")), other);
+    QJsonObject was = rec;
+    was[QStringLiteral("StreamType")] = stream;
+    EXPECT_NE(other, expected(paramform::Dynamic::SnapshotResolution, was)) << "the two streams offer other sizes";
+
+    // The main stream: the bit-rate steps of the resolution chosen.
+    runJs(body, QStringLiteral("ztSettings.open(570);if(!document.getElementById('question').hidden)"
+                               "document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(settingsShow(body, 570, 4)) << settingsMessage(body).toStdString();
+    rec = shownRecord();
+    EXPECT_EQ(options(QStringLiteral("param_Bitrate")), expected(paramform::Dynamic::BitrateStep, rec));
+    const int res = rec.value(QStringLiteral("ResolutionsetIndex")).toInt();
+    const int n = options(QStringLiteral("param_ResolutionsetIndex")).size();
+    ASSERT_GE(n, 2);
+    const int step = rec.value(QStringLiteral("Bitrate")).toInt();
+    choose(QStringLiteral("param_ResolutionsetIndex"), res == 0 ? 1 : 0);
+    ASSERT_TRUE(pump([&] { return options(QStringLiteral("param_Bitrate")) == expected(paramform::Dynamic::BitrateStep, shownRecord()); }, 5000))
+        << options(QStringLiteral("param_Bitrate")).join(' ').toStdString();
+    // A step the new resolution does not offer gives way to its first, in the record too.
+    rec = shownRecord();
+    const QStringList steps = expected(paramform::Dynamic::BitrateStep, rec);
+    ASSERT_FALSE(steps.isEmpty());
+    const bool kept = std::any_of(steps.begin(), steps.end(), [&](const QString& s) { return s.section(QLatin1Char('='), 0, 0).toInt() == step; });
+    EXPECT_EQ(rec.value(QStringLiteral("Bitrate")).toInt(), kept ? step : steps.first().section(QLatin1Char('='), 0, 0).toInt());
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('param_Bitrate').value")).toString(),
+              QString::number(rec.value(QStringLiteral("Bitrate")).toInt()));
+
+    // The zero channel: as many positions as the layout's pages the device's four channels fill.
+    runJs(body, QStringLiteral("ztSettings.open(601);if(!document.getElementById('question').hidden)"
+                               "document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(settingsShow(body, 601, 1)) << settingsMessage(body).toStdString();
+    const auto positions = [&] {
+        return runJs(body, QStringLiteral("document.querySelectorAll('[id^=\"param_ChnList.\"]').length")).toInt();
+    };
+    for (int mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        choose(QStringLiteral("param_SplitMode"), mode);
+        EXPECT_EQ(positions(), paramform::zeroChannelPositions(4, mode));
+    }
+    screenshot(w.get(), QStringLiteral("webclient_zero_channel.png"));
+
+    // Date and time: daylight saving off hides its shift at once, on shows it again.
+    runJs(body, QStringLiteral("ztSettings.open(524);if(!document.getElementById('question').hidden)"
+                               "document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(settingsShow(body, 524, 1)) << settingsMessage(body).toStdString();
+    const QString shift = QStringLiteral("document.getElementById('param_DSTSet.Offset') !== null");
+    ASSERT_TRUE(runJs(body, shift).toBool());
+    runJs(body, QStringLiteral("document.getElementById('param_DSTSet.Dst').click()"));
+    EXPECT_FALSE(runJs(body, shift).toBool());
+    runJs(body, QStringLiteral("document.getElementById('param_DSTSet.Dst').click()"));
+    EXPECT_TRUE(runJs(body, shift).toBool());
 }
 
 // The smart analysis pages in the built-in client: the channel holding
@@ -1544,14 +1869,40 @@ TEST_F(WebWindowTest, TheBuiltInClientAddsAndRemovesTheRecordersIpCameras)
     std::vector<zt_devsim::RecordBytes> others;
     for (int ch = 0; ch < 3; ++ch)
         others.push_back(sim.store().record(530, ch));
-    runJs(body, QStringLiteral("document.querySelectorAll('#ipcFoundTable input.pick')[%1].checked=true;"
-                               "document.getElementById('ipcAdd').click()").arg(onvif));
+    // The camera's account is asked first (its user as the search found it,
+    // no password): Cancel sends nothing, OK sends what was typed.
+    const auto addDialog = [&] {
+        runJs(body, QStringLiteral("document.querySelectorAll('#ipcFoundTable input.pick')[%1].checked=true;"
+                                   "document.getElementById('ipcAdd').click()").arg(onvif));
+        return pump([&] { return runJs(body, QStringLiteral("document.getElementById('ipcAddDialog') !== null")).toBool(); });
+    };
+    ASSERT_TRUE(addDialog());
+    EXPECT_TRUE(runJs(body, QStringLiteral("document.querySelector('#ipcAddDialog .formTitle').textContent")).toString()
+                    .contains(QStringLiteral("192.168.1.31")));
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('ipcAddPassword').type")).toString(), QStringLiteral("password"));
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('ipcAddPassword').value")).toString(), QString());
+    const QString foundUser = runJs(body, QStringLiteral("document.getElementById('ipcAddUser').value")).toString();
+    EXPECT_EQ(foundUser, runJs(body, QStringLiteral("ztIpcChannels.state().found[%1].UserName").arg(onvif)).toString());
+    screenshot(w.get(), QStringLiteral("webclient_ipc_add_account.png"));
+    runJs(body, QStringLiteral("document.getElementById('ipcAddDialogCancel').click()"));
+    settle(300);
+    EXPECT_EQ(sets(), setsAtStart);
+    ASSERT_TRUE(addDialog());
+    runJs(body, QStringLiteral("var u=document.getElementById('ipcAddUser');u.value='operator';"
+                               "document.getElementById('ipcAddPassword').focus()"));
+    QTest::keyClicks(body->webView()->focusProxy(), QStringLiteral("cam-Secret9"));
+    ASSERT_TRUE(pump([&] {
+        return runJs(body, QStringLiteral("document.getElementById('ipcAddPassword').value")).toString() == QLatin1String("cam-Secret9");
+    }));
+    runJs(body, QStringLiteral("document.getElementById('ipcAddDialogOk').click()"));
     ASSERT_TRUE(pump([&] { return message() == LoadStringFromID(6742); }, 40000)) << message().toStdString();
     ASSERT_TRUE(idle());
     EXPECT_EQ(sets(), setsAtStart + 1);
     const zt_devsim::RecordBytes ch3 = sim.store().record(530, 3);
     EXPECT_EQ(ch3.at(90), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ch3.data()) + 328), "192.168.1.31");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ch3.data()) + 16), "operator");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ch3.data()) + 52), "cam-Secret9");
     for (int ch = 0; ch < 3; ++ch)
         EXPECT_EQ(sim.store().record(530, ch), others.at(size_t(ch))) << "channel " << ch;
     rows = table("ipcChannelTable");
@@ -1577,14 +1928,14 @@ TEST_F(WebWindowTest, TheBuiltInClientAddsAndRemovesTheRecordersIpCameras)
     EXPECT_EQ(table("ipcChannelTable").at(3).toStringList().at(4), LoadStringFromID(6732));
     EXPECT_GE(foundRow(QStringLiteral("192.168.1.31")), 0) << "back in the search answer";
 
-    // A free channel cannot be removed; a refused removal is said and the channel kept.
+    // A free channel cannot be removed; a removal refused for want of a right is said so and the channel kept.
     runJs(body, QStringLiteral("document.getElementById('ipcRemove').click()"));
     EXPECT_EQ(message(), LoadStringFromID(6749));
     sim.store().refuse(530, true, 50);
     const zt_devsim::RecordBytes ch2 = sim.store().record(530, 2);
     runJs(body, QStringLiteral("document.querySelectorAll('#ipcChannelTable tbody tr')[2].click();"
                                "document.getElementById('ipcRemove').click();document.getElementById('questionYes').click()"));
-    ASSERT_TRUE(pump([&] { return message() == LoadStringFromID(6744); }, 40000)) << message().toStdString();
+    ASSERT_TRUE(pump([&] { return message() == LoadStringFromID(6743); }, 40000)) << message().toStdString();
     ASSERT_TRUE(idle());
     EXPECT_EQ(sim.store().record(530, 2), ch2);
     EXPECT_EQ(table("ipcChannelTable").at(2).toStringList().at(1), QStringLiteral("192.168.1.20"));
@@ -2009,11 +2360,11 @@ TEST_F(WebWindowTest, TheBuiltInClientRestoresAChannelsColoursAndTakesAFaceModes
     EXPECT_EQ(restored.at(12), 1) << "the restore flag";
     for (int c : {0, 2, 3})
         EXPECT_EQ(sim.store().record(508, c), colours.at(size_t(c))) << "channel " << c;
-    // Refused: said, the record as it was.
+    // Refused for want of a right: said so, the record as it was.
     sim.store().refuse(508, true, 50);
     showChannel(1);
     js(QStringLiteral("document.getElementById('param_ShowDefault').click();document.getElementById('questionYes').click()"));
-    ASSERT_TRUE(settingsSays(body, 6082)) << settingsMessage(body).toStdString();
+    ASSERT_TRUE(settingsSays(body, 6081)) << settingsMessage(body).toStdString();
     EXPECT_EQ(sim.store().record(508, 1), restored);
     sim.store().refuse(508, true, 0);
 
