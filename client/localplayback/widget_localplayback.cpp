@@ -15,6 +15,7 @@
 #include "widget_localplayback_option.h"
 #include "widget_localplayback_timectrl.h"
 #include "widget_localplayback_video.h"
+#include "playbackchanneltree.h"
 #include "widget_localplayback_videos.h"
 #include "widget_playback_playcontrol.h"
 #include "ztappsettings.h"
@@ -269,13 +270,7 @@ void Widget_LocalPlayback::CreateWidget()
             m_windows << w;
         }
     }
-    if (m_nWndCount < 5) {
-        m_pBtnLayoutMenu->hide();
-    } else {
-        m_pLayoutMenu = new ZTVideoScreenLayoutMenu(nullptr);
-        m_pLayoutMenu->setLayoutNums(m_nWndCount);
-        m_pLayoutMenu->hide();
-    }
+    m_pLayoutMenu = Widget_Playback_WindowGrid::makeLayoutPicker(m_nWndCount, m_pBtnLayoutMenu);
     m_pOption = new Widget_LocalPlayback_Option(this);
     m_pOption->setWindowFlags(Qt::Popup);
     m_pOption->hide();
@@ -305,25 +300,11 @@ void Widget_LocalPlayback::InitWindows()
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
     if (Model_ServiceLocator::zt_nLoginType == 0 && tree)
         tree->resetLocalPlaybackCheckLs();
-    if (tree) {
-        m_pProxy = new ztTreeModelProxy(true, nullptr);
-        m_pProxy->setSortRole(Qt::DisplayRole);
-        m_pProxy->setRexType(1);
-        m_pProxy->setSourceModel(tree);
-        m_pProxy->setDynamicSortFilter(true);
-        m_pProxy->update();
-        m_pTreeView->setModel(m_pProxy);
-        m_pTreeView->setProxyModel(m_pProxy);
-        m_pTreeView->setItemDelegate(new ZTLocalPlayBackModelDelege(m_pTreeView));
-        m_pTreeView->expandAll();
-    }
+    if (tree)
+        PlaybackChannelTree::attach(m_pTreeView, tree, new ZTLocalPlayBackModelDelege(m_pTreeView), m_pProxy);
     if (ztLocalTreeModel* local = Model_ServiceLocator::getLocalTreeModel())
         local->setupModelData();
-    m_FilterEdit->setPlaceholderText(LoadStringFromID(764));
-    m_FilterEdit->setClearButtonEnabled(true);
-    m_pFilterAction = m_FilterEdit->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true)),
-                                              QLineEdit::TrailingPosition);
-    m_pFilterAction->setObjectName(QStringLiteral("localFilterAction"));
+    m_pFilterAction = PlaybackChannelTree::setUpFilterBox(m_FilterEdit, "localFilterAction");
     m_pBtnPlayControl->hide();
     const ZTAppSettings* s = ZTAppSettings::instance();
     m_pBtnFisheye->setVisible(s && s->m_bFisheyeEnabled);
@@ -384,11 +365,7 @@ void Widget_LocalPlayback::CreateConnection()
     connect(m_pBtnSlower, &QAbstractButton::clicked, this, &Widget_LocalPlayback::slowerVideo);
     if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel()) {
         connect(tree, &ztTreeModel::localPbMonthSearchReq, this, &Widget_LocalPlayback::localPbMonthSearchReqslot);
-        connect(tree, &QAbstractItemModel::rowsInserted, m_pTreeView, [this] {
-            if (m_pProxy)
-                m_pProxy->update();
-            m_pTreeView->expandAll();
-        });
+        PlaybackChannelTree::keepExpanded(m_pTreeView, tree, &m_pProxy);
     }
     connect(m_pVideos, &Widget_LocalPlayback_Videos::openFullscreenRequest, this, [this](bool on) { m_bFullScreen = on; });
     connect(m_pVideos, &Widget_LocalPlayback_Videos::onVideoPlayStateChange, this, [this](bool played) {
@@ -904,17 +881,8 @@ void Widget_LocalPlayback::changePlayPos(QTime time, int wndIndex)
 void Widget_LocalPlayback::onBtnSoundClicked()
 {
     Widget_LocalPlayback_Video* cur = currentWindow();
-    if (!cur)
-        return;
-    if (m_volWid->isHidden()) {
-        if (!cur->m_bPlaying)
-            return;
-        m_volWid->show();
-        m_volWid->setShownMark(true);
-    } else {
-        m_volWid->hide();
-        m_volWid->setShownMark(false);
-    }
+    if (cur)
+        m_volWid->toggleShown(cur->m_bPlaying);
 }
 
 void Widget_LocalPlayback::setSoundResp(bool on)
@@ -940,8 +908,7 @@ void Widget_LocalPlayback::setVolumeResp(int volume)
 
 void Widget_LocalPlayback::setSoundButtonOff()
 {
-    m_volWid->Reset(false, 25, 0, 100);
-    m_volWid->hide();
+    m_volWid->resetOff();
     setImage(m_pBtnSound, "playback/Mute");
 }
 
@@ -967,23 +934,14 @@ void Widget_LocalPlayback::openSearchConfig()
 {
     const QPoint left = m_pVideosStackedWidget->mapToGlobal(QPoint(0, 0));
     const QPoint bottom = m_pBtnSearchConfig->mapToGlobal(QPoint(0, m_pBtnSearchConfig->height()));
-    m_pOption->move(left.x(), bottom.y() - m_pOption->height());
-    if (m_pOption->isVisible()) {
-        m_pOption->hide();
-    } else {
-        m_pOption->updateStreamRadio();
-        m_pOption->show();
-    }
+    PlaybackOptionForm::togglePanel(m_pOption, QPoint(left.x(), bottom.y()), m_pOption->isVisible(),
+                                    [this] { m_pOption->updateStreamRadio(); });
     m_bOptionShown = !m_bOptionShown;
 }
 
 void Widget_LocalPlayback::SearchFilter()
 {
-    if (!m_pProxy)
-        return;
-    m_pProxy->setRegExp(QRegExp(m_FilterEdit->text(), Qt::CaseInsensitive, QRegExp::Wildcard));
-    m_pProxy->update();
-    m_pTreeView->expandAll();
+    PlaybackChannelTree::filter(m_pTreeView, m_pProxy, m_FilterEdit->text(), QRegExp::Wildcard);
 }
 
 void Widget_LocalPlayback::syncCurrentPlaybackVideo(const QModelIndex& index)
@@ -1003,16 +961,8 @@ void Widget_LocalPlayback::syncCurrentPlaybackVideo(const QModelIndex& index)
 
 void Widget_LocalPlayback::syncPlayBackGroupTree(Widget_LocalPlayback_Video* window)
 {
-    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    if (!tree || !m_pProxy || !window || !window->getChannel())
-        return;
-    const QModelIndex source = tree->indexFromObject(window->getChannel());
-    const QModelIndex proxy = m_pProxy->mapFromSource(source);
-    if (!source.isValid() || !proxy.isValid())
-        return;
-    m_pTreeView->clearSelection();
-    m_pTreeView->setCurrentIndex(proxy);
-    m_pTreeView->scrollTo(proxy, QAbstractItemView::EnsureVisible);
+    if (window)
+        PlaybackChannelTree::showChannel(m_pTreeView, m_pProxy, window->getChannel());
 }
 
 // --- layouts
@@ -1025,47 +975,8 @@ int Widget_LocalPlayback::lastSelectable(int layout)
 
 void Widget_LocalPlayback::placeWindows(int layout, int start, int margins)
 {
-    for (Widget_LocalPlayback_Video* w : m_windows)
-        w->hide();
-    if (QLayout* old = m_pVideos->layout()) {
-        while (QLayoutItem* item = old->takeAt(0)) {
-            if (QWidget* w = item->widget())
-                if (w->parentWidget() != this)
-                    w->setParent(this);
-            delete item;
-        }
-        delete old;
-    }
-    auto* grid = new QGridLayout(m_pVideos);
-    grid->setContentsMargins(margins, margins, margins, margins);
-    grid->setSpacing(1);
-    ZTVideoScreenLayout* l = m_pLayoutManager->getLayout(layout);
-    quint8 rows = 1, columns = 1;
-    if (l)
-        l->dimension(rows, columns);
-    int pos = start;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            int value = 1, rowSpan = 1, colSpan = 1;
-            if (l && l->isCustom()) {
-                value = l->getScreenValue(r, c);
-                rowSpan = l->getScreenRowSize(r, c);
-                colSpan = l->getScreencolumnSize(r, c);
-            } else if (l) {
-                value = l->cellSize(quint8(r), quint8(c));
-                rowSpan = colSpan = value;
-            }
-            if (value == 0 || pos >= m_windows.size())
-                continue;
-            Widget_LocalPlayback_Video* w = m_windows[pos];
-            grid->addWidget(w, r, c, qMax(1, rowSpan), qMax(1, colSpan));
-            w->show();
-            ++pos;
-        }
-    for (int r = 0; r < rows; ++r)
-        grid->setRowStretch(r, 1);
-    for (int c = 0; c < columns; ++c)
-        grid->setColumnStretch(c, 1);
+    m_pVideos->placeWindows(QList<QWidget*>(m_windows.begin(), m_windows.end()), m_pLayoutManager->getLayout(layout),
+                            start, margins, this);
 }
 
 void Widget_LocalPlayback::SetScreenLayout(int layout)
@@ -1120,11 +1031,7 @@ void Widget_LocalPlayback::mouseDoubleRes()
 
 void Widget_LocalPlayback::showLayoutMenu()
 {
-    if (!m_pLayoutMenu)
-        return;
-    const QPoint p = m_pBtnLayoutMenu->mapToGlobal(QPoint(0, 0));
-    m_pLayoutMenu->move(p.x() - m_pLayoutMenu->width(), p.y() - 150);
-    m_pLayoutMenu->show();
+    Widget_Playback_WindowGrid::showLayoutPicker(m_pLayoutMenu, m_pBtnLayoutMenu);
 }
 
 void Widget_LocalPlayback::layoutMenuResponse(int layout)

@@ -156,3 +156,22 @@ void ZtVolumeWidget::valueChangedResp(int value)
     if (m_on)
         emit setVolumeReq(value);
 }
+
+void ZtVolumeWidget::toggleShown(bool playing)
+{
+    if (isHidden()) {
+        if (!playing)
+            return;
+        show();
+        setShownMark(true);
+    } else {
+        hide();
+        setShownMark(false);
+    }
+}
+
+void ZtVolumeWidget::resetOff()
+{
+    Reset(false, 25, 0, 100);
+    hide();
+}

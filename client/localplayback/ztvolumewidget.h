@@ -30,6 +30,11 @@ public:
     int mode() const { return m_mode; }
     bool shownMark() const { return m_shown; }
     void setShownMark(bool shown) { m_shown = shown; }
+    // The page's sound button: opens the slider (only beside a playing
+    // window) or closes it, and remembers which.
+    void toggleShown(bool playing);
+    // Sound off at the first level (25 of 0 to 100), slider hidden.
+    void resetOff();
 
     bool m_playbackStyle = false;
     bool m_on = false;

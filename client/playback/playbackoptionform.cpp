@@ -89,6 +89,18 @@ void PlaybackOptionForm::init()
     sync->setChecked(false, false);
 }
 
+void PlaybackOptionForm::togglePanel(QWidget* panel, const QPoint& bottomLeft, bool shown,
+                                     const std::function<void()>& beforeShow)
+{
+    panel->move(bottomLeft.x(), bottomLeft.y() - panel->height());
+    if (shown) {
+        panel->hide();
+    } else {
+        beforeShow();
+        panel->show();
+    }
+}
+
 QString PlaybackOptionForm::startTime() const
 {
     return begin->time().toString(QStringLiteral("hh:mm:ss"));

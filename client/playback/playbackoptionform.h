@@ -6,9 +6,13 @@
 
 #include <QString>
 
+#include <functional>
+
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QPoint;
+class QWidget;
 class QRadioButton;
 class QTimeEdit;
 class Widget_Playback_CheckBox;
@@ -33,6 +37,9 @@ struct PlaybackOptionForm {
     // "hh:mm:ss"
     QString startTime() const;
     QString endTime() const;
+    // The page's search-option button opens the panel with its lower left
+    // corner at `bottomLeft` (after `beforeShow`), or closes it.
+    static void togglePanel(QWidget* panel, const QPoint& bottomLeft, bool shown, const std::function<void()>& beforeShow);
 
     QRadioButton* mainStream = nullptr;
     QRadioButton* subStream = nullptr;

@@ -5,6 +5,8 @@
 #include "resfun.h"
 #include "widget_playback_window.h"
 #include "ztappsettings.h"
+#include "ztvideoscreenlayout.h"
+#include "ztvideoscreenlayoutmenu.h"
 #include "ztcuruserright.h"
 #include "ztpopmenuwidget.h"
 #include "ztwidgetaction.h"
@@ -144,6 +146,74 @@ void Widget_Playback_WindowGrid::refreshMenu()
             m_actions.at(e)->setEnabled(false);
     }
     m_actions.at(FullScreen)->setText(LoadStringFromID(m_bFullScreen ? 205 : 99));
+}
+
+void Widget_Playback_WindowGrid::placeWindows(const QList<QWidget*>& windows, ZTVideoScreenLayout* layout, int start,
+                                              int margins, QWidget* home)
+{
+    for (QWidget* w : windows)
+        w->hide();
+    if (QLayout* old = this->layout()) {
+        while (QLayoutItem* item = old->takeAt(0)) {
+            if (QWidget* w = item->widget())
+                if (w->parentWidget() != home)
+                    w->setParent(home);
+            delete item;
+        }
+        delete old;
+    }
+    // Installed first: the windows enter the grid as they are added, so the
+    // show below is not undone by a later re-parenting.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(margins, margins, margins, margins);
+    grid->setSpacing(1);
+    quint8 rows = 1, columns = 1;
+    if (layout)
+        layout->dimension(rows, columns);
+    int pos = start;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            int value = 1, rowSpan = 1, colSpan = 1;
+            if (layout && layout->isCustom()) {
+                value = layout->getScreenValue(r, c);
+                rowSpan = layout->getScreenRowSize(r, c);
+                colSpan = layout->getScreencolumnSize(r, c);
+            } else if (layout) {
+                value = layout->cellSize(quint8(r), quint8(c));
+                rowSpan = colSpan = value;
+            }
+            if (value == 0 || pos >= windows.size())
+                continue;
+            QWidget* w = windows[pos];
+            grid->addWidget(w, r, c, qMax(1, rowSpan), qMax(1, colSpan));
+            w->show();
+            ++pos;
+        }
+    for (int r = 0; r < rows; ++r)
+        grid->setRowStretch(r, 1);
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnStretch(c, 1);
+}
+
+ZTVideoScreenLayoutMenu* Widget_Playback_WindowGrid::makeLayoutPicker(int windowCount, QWidget* button)
+{
+    if (windowCount < 5) {
+        button->hide();
+        return nullptr;
+    }
+    auto* picker = new ZTVideoScreenLayoutMenu(nullptr);
+    picker->setLayoutNums(windowCount);
+    picker->hide();
+    return picker;
+}
+
+void Widget_Playback_WindowGrid::showLayoutPicker(ZTVideoScreenLayoutMenu* picker, QWidget* button)
+{
+    if (!picker)
+        return;
+    const QPoint p = button->mapToGlobal(QPoint(0, 0));
+    picker->move(p.x() - picker->width(), p.y() - 150);
+    picker->show();
 }
 
 void Widget_Playback_WindowGrid::mouseReleaseEvent(QMouseEvent* event)

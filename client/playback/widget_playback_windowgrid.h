@@ -10,6 +10,8 @@
 
 class QStackedWidget;
 class Widget_Playback_Window;
+class ZTVideoScreenLayout;
+class ZTVideoScreenLayoutMenu;
 class ZTWidgetAction;
 class ztPopMenuWidget;
 
@@ -30,6 +32,18 @@ public:
     ztPopMenuWidget* menu() const { return m_pMenu; }
     // Refreshes the menu's entries for the selected window (before it opens).
     void refreshMenu();
+    // Lays the windows, from list position `start`, into the cells of the
+    // layout (row by row, each cell spanning what the layout gives it) as the
+    // grid's new layout, spacing 1. Every window is hidden first; those that
+    // get no cell stay hidden, and those taken out of the old layout go back
+    // to `home`.
+    void placeWindows(const QList<QWidget*>& windows, ZTVideoScreenLayout* layout, int start, int margins,
+                      QWidget* home);
+    // The layout picker of a page with that many windows, hidden (none, and
+    // the page's picker button hidden, below five windows).
+    static ZTVideoScreenLayoutMenu* makeLayoutPicker(int windowCount, QWidget* button);
+    // Shows the picker left of its button, 150 pixels above the button's top.
+    static void showLayoutPicker(ZTVideoScreenLayoutMenu* picker, QWidget* button);
 
 signals:
     void exitFullscreen();

@@ -19,6 +19,7 @@
 #include "taginfomodel.h"
 #include "zttagplaybackwidget.h"
 #include "widget_playback_video.h"
+#include "playbackchanneltree.h"
 #include "widget_playback_videos.h"
 #include "widget_searchbox.h"
 #include "ztappsettings.h"
@@ -313,14 +314,9 @@ void Widget_Playback::CreateWidget()
     m_pCalendar = new ZtCalendar(QDate::currentDate(), true, true, nullptr);
     m_pCalendar->setObjectName(QStringLiteral("m_pRecordCalendar"));
     m_pLayoutManager = new ZTVideoScreenLayoutManager(this);
-    if (m_nWndLimit < 5) {
-        m_pBtnLayoutMenu->hide();
-    } else {
-        m_pLayoutMenu = new ZTVideoScreenLayoutMenu(nullptr);
-        m_pLayoutMenu->setLayoutNums(m_nWndLimit);
-        m_pLayoutMenu->hide();
+    m_pLayoutMenu = Widget_Playback_WindowGrid::makeLayoutPicker(m_nWndLimit, m_pBtnLayoutMenu);
+    if (m_pLayoutMenu)
         connect(m_pLayoutMenu, &ZTVideoScreenLayoutMenu::currentIndexChanged, this, &Widget_Playback::layoutMenuResponse);
-    }
     m_pTagModel = new tagInfoModel(this);
     m_pPlayCtrl = new Widget_Playback_PlayControl(this);
     m_pPlayCtrl->hide();
@@ -451,22 +447,9 @@ void Widget_Playback::InitWindows()
         m_pRadioTag->hide();
         m_pTreeView->hide();
     } else if (tree) {
-        m_pProxy = new ztTreeModelProxy(true, nullptr);
-        m_pProxy->setSortRole(Qt::DisplayRole);
-        m_pProxy->setRexType(1);
-        m_pProxy->setSourceModel(tree);
-        m_pProxy->setDynamicSortFilter(true);
-        m_pProxy->update();
-        m_pTreeView->setModel(m_pProxy);
-        m_pTreeView->setProxyModel(m_pProxy);
-        m_pTreeView->setItemDelegate(new ZTPlayBackModelDelege(1, m_pTreeView));
-        m_pTreeView->expandAll();
+        PlaybackChannelTree::attach(m_pTreeView, tree, new ZTPlayBackModelDelege(1, m_pTreeView), m_pProxy);
     }
-    m_fiterChannel->setPlaceholderText(LoadStringFromID(764));
-    m_fiterChannel->setClearButtonEnabled(true);
-    m_pFilterAction = m_fiterChannel->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true)),
-                                                QLineEdit::TrailingPosition);
-    m_pFilterAction->setObjectName(QStringLiteral("recordFilterAction"));
+    m_pFilterAction = PlaybackChannelTree::setUpFilterBox(m_fiterChannel, "recordFilterAction");
     m_pVideosStackedWidget->addWidget(m_pVideos);
     m_pVideosStackedWidget->setCurrentWidget(m_pVideos);
     setControlBtnEnable(false);
@@ -521,12 +504,7 @@ void Widget_Playback::CreateConnection()
     if (Model_ServiceLocator::zt_nLoginType == 0)
         if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel()) {
             connect(tree, &ztTreeModel::SendCkBoxChangeToPB, this, &Widget_Playback::searchRecFilesByMonth);
-            // Rows that arrive later (devices logging in) show expanded too.
-            connect(tree, &QAbstractItemModel::rowsInserted, m_pTreeView, [this] {
-                if (m_pProxy)
-                    m_pProxy->update();
-                m_pTreeView->expandAll();
-            });
+            PlaybackChannelTree::keepExpanded(m_pTreeView, tree, &m_pProxy);
         }
     connect(m_pVideos, &Widget_Playback_Videos::openFullscreenRequest, this, [this](bool on) { m_bFullScreen = on; });
     connect(m_pVideos, &Widget_Playback_Videos::exitFullscreen, this, [this] {
@@ -827,23 +805,14 @@ void Widget_Playback::openSearchConfig()
     const bool wasShown = !m_pOption->isHidden();
     const QPoint x = mapToGlobal(m_pshowstackedwidget->pos());
     const QPoint y = m_pLeftFrame->mapToGlobal(m_pBtnSearchConfig->pos());
-    m_pOption->move(x.x(), y.y() + m_pBtnSearchConfig->height() - m_pOption->height());
-    if (wasShown) {
-        m_pOption->hide();
-    } else {
-        m_pOption->updateStreamRadio();
-        m_pOption->show();
-    }
+    PlaybackOptionForm::togglePanel(m_pOption, QPoint(x.x(), y.y() + m_pBtnSearchConfig->height()), wasShown,
+                                    [this] { m_pOption->updateStreamRadio(); });
     m_bOptionShown = !m_bOptionShown;
 }
 
 void Widget_Playback::FilterOrg()
 {
-    if (!m_pProxy)
-        return;
-    m_pProxy->setRegExp(QRegExp(m_fiterChannel->text(), Qt::CaseInsensitive, QRegExp::FixedString));
-    m_pProxy->update();
-    m_pTreeView->expandAll();
+    PlaybackChannelTree::filter(m_pTreeView, m_pProxy, m_fiterChannel->text(), QRegExp::FixedString);
 }
 
 void Widget_Playback::onTreeViewDoubleClicked(const QModelIndex& index)
@@ -862,17 +831,8 @@ void Widget_Playback::onTreeViewDoubleClicked(const QModelIndex& index)
 
 void Widget_Playback::syncPlayBackGroupTree(Widget_Playback_Video* window)
 {
-    if (!window || !window->getChannel() || !m_pProxy)
-        return;
-    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    if (!tree)
-        return;
-    const QModelIndex i = m_pProxy->mapFromSource(tree->indexFromObject(window->getChannel()));
-    if (!i.isValid())
-        return;
-    m_pTreeView->clearSelection();
-    m_pTreeView->setCurrentIndex(i);
-    m_pTreeView->scrollTo(i);
+    if (window)
+        PlaybackChannelTree::showChannel(m_pTreeView, m_pProxy, window->getChannel());
 }
 
 void Widget_Playback::syncCurrentPlaybackVideo(const QModelIndex& index)
@@ -931,51 +891,8 @@ void Widget_Playback::mousePressEvent(QMouseEvent* event)
 
 void Widget_Playback::placeLayout(int layout, int startPos)
 {
-    for (Widget_Playback_Video* w : m_windows)
-        w->hide();
-    if (QLayout* old = m_pVideos->layout()) {
-        while (QLayoutItem* item = old->takeAt(0)) {
-            if (QWidget* w = item->widget())
-                if (w->parentWidget() != this)
-                    w->setParent(this);
-            delete item;
-        }
-        delete old;
-    }
-    // Installed first: the windows enter the grid as they are added, so the
-    // show below is not undone by a later re-parenting.
-    auto* grid = new QGridLayout(m_pVideos);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(1);
-    ZTVideoScreenLayout* l = m_pLayoutManager->getLayout(layout);
-    quint8 rows = 1, columns = 1;
-    if (l)
-        l->dimension(rows, columns);
-    int pos = startPos;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            int span = 1, rowSpan = 1, colSpan = 1;
-            if (l && l->isCustom()) {
-                span = l->getScreenValue(r, c);
-                rowSpan = l->getScreenRowSize(r, c);
-                colSpan = l->getScreencolumnSize(r, c);
-            } else if (l) {
-                span = l->cellSize(quint8(r), quint8(c));
-                rowSpan = colSpan = span;
-            }
-            if (span == 0 || pos >= m_windows.size())
-                continue;
-            Widget_Playback_Video* w = m_windows[pos];
-            grid->addWidget(w, r, c, qMax(1, rowSpan), qMax(1, colSpan));
-            w->show();
-            ++pos;
-            if (layout == 0)
-                break;
-        }
-    for (int r = 0; r < rows; ++r)
-        grid->setRowStretch(r, 1);
-    for (int c = 0; c < columns; ++c)
-        grid->setColumnStretch(c, 1);
+    m_pVideos->placeWindows(QList<QWidget*>(m_windows.begin(), m_windows.end()), m_pLayoutManager->getLayout(layout),
+                            startPos, 0, this);
 }
 
 void Widget_Playback::SetScreenLayout(int layout)
@@ -1008,11 +925,7 @@ void Widget_Playback::layoutMenuResponse(int layout)
 
 void Widget_Playback::showLayoutMenu()
 {
-    if (!m_pLayoutMenu)
-        return;
-    const QPoint p = m_pBtnLayoutMenu->mapToGlobal(QPoint(0, 0));
-    m_pLayoutMenu->move(p.x() - m_pLayoutMenu->width(), p.y() - 150);
-    m_pLayoutMenu->show();
+    Widget_Playback_WindowGrid::showLayoutPicker(m_pLayoutMenu, m_pBtnLayoutMenu);
 }
 
 void Widget_Playback::mouseDoubleRes()

@@ -590,17 +590,8 @@ void Widget_Playback::onSyncStatus(const char* data)
 void Widget_Playback::onBtnSoundClicked()
 {
     Widget_Playback_Video* cur = currentWindow();
-    if (!cur)
-        return;
-    if (m_volWid->isHidden()) {
-        if (cur->m_bPlaying) {
-            m_volWid->show();
-            m_volWid->setShownMark(true);
-        }
-    } else {
-        m_volWid->hide();
-        m_volWid->setShownMark(false);
-    }
+    if (cur)
+        m_volWid->toggleShown(cur->m_bPlaying);
 }
 
 void Widget_Playback::setSoundResp(bool on)
@@ -629,8 +620,7 @@ void Widget_Playback::setVolumeResp(int volume)
 
 void Widget_Playback::setSoundButtonOff()
 {
-    m_volWid->Reset(false, 25, 0, 100);
-    m_volWid->hide();
+    m_volWid->resetOff();
     m_pBtnSound->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("playback/Mute"), true), 3, 48, 6, 0);
 }
 
