@@ -3,13 +3,18 @@
 // minutes shortened by the time scale), killed with SIGKILL once files have
 // closed: closed files keep their rows with times (sqlite3) and play
 // (ffprobe); the files the kill cut are repaired at the next start, play to
-// within a few seconds of the kill, and recording goes on.
+// within a few seconds of the kill, and recording goes on. A save folder on
+// a small disk of its own that fills up and gets room again, then a kill
+// during an alarm and a manual recording.
 #include "program_support.h"
+#include "zt_small_disk.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
+#include <QSettings>
 #include <QTest>
 
 #include <signal.h>
@@ -17,6 +22,10 @@
 using zt_fake::AppFolder;
 using zt_fake::ClientRun;
 using namespace programtest;
+
+namespace programtest {
+extern std::string g_mountNsError;
+}
 
 namespace {
 
@@ -335,3 +344,247 @@ TEST(ProgramLocalRecording, AScheduleSurvivesTwoAlarmRecordingsAndARestart)
             EXPECT_LE(mine.at(i - 1).end.secsTo(r.start), 3) << "no gap in the schedule" << describeRows(mine).toStdString();
     }
 }
+
+namespace {
+
+int countOf(const QString& text, const QString& what)
+{
+    return text.count(what);
+}
+
+// Red text pixels of the status bar's message, left of its buttons.
+int statusTextPixels(const QImage& shot)
+{
+    int n = 0;
+    for (int y = shot.height() - 25; y < shot.height() - 5; ++y)
+        for (int x = 90; x < 600 && x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            n += c.red() > 170 && c.green() < 120 && c.blue() < 120;
+        }
+    return n;
+}
+
+} // namespace
+
+// The save folder is a small disk of its own (a tmpfs) with overwrite off:
+// filled up while both demo channels record, recording stops with one
+// message and the status bar's text; once room comes back the next pass
+// records again, and no message more. Every file the run left plays
+// (ffprobe) and has its row with its times (read with sqlcipher). Then a
+// kill during an alarm and a manual recording, and the next start.
+TEST(ProgramLocalRecording, AFullSaveFolderStopsOnceRoomResumesAndKilledAlarmAndManualRecordingsPlay)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    if (!g_mountNsError.empty())
+        GTEST_SKIP() << "no mount namespace of the test's own: " << g_mountNsError;
+    zt_test::SmallDisk disk(96u << 20);
+    if (!disk.ok())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (it needs root)";
+    AppFolder f(QStringLiteral("full disk"));
+    ASSERT_TRUE(f.ok());
+    SimRun sim(QStringLiteral("123456"), 1,
+               {QStringLiteral("--media-kbps"), QStringLiteral("600"), QStringLiteral("--alarm-demo"), QStringLiteral("3")});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    const QString db = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
+    const QString folder = QString::fromStdString(disk.path("records"));
+    const QString alarmDb = f.appDir() + QStringLiteral("/sqldatabase/Alarm.db");
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    // The demo's recording, and its first channel's motion linked to recording.
+    const QString demo = runTool(
+        qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+        {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+         f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()), QStringLiteral("1"), QStringLiteral("admin"),
+         QStringLiteral("123456"), QStringLiteral("0"), db, f.appDir() + QStringLiteral("/Local.db"), folder, alarmDb,
+         f.appDir() + QStringLiteral("/Alarm.db")});
+    ASSERT_TRUE(demo.contains(QStringLiteral("local recording of 2 channel(s)")) && demo.contains(QStringLiteral("linked")))
+        << demo.toStdString();
+    {
+        // A reserve the small disk can hold, and no overwrite: a full folder
+        // stops recording.
+        QSettings ini(f.appDir() + QStringLiteral("/zentor.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("LocalRecordSaveMng/1/reservedSize"), 16);
+        ini.setValue(QStringLiteral("localRecord/overwriteIndex"), -1);
+        // No alarm pop-up over the window the test clicks in.
+        ini.setValue(QStringLiteral("function-customize/AlarmPopup"), false);
+        ini.sync();
+        ASSERT_EQ(ini.status(), QSettings::NoError);
+    }
+    const QString fullText = QStringLiteral("pop-up: \"Every save folder is full");
+    const auto openChannels = [&] {
+        QMap<quint64, int> open;
+        for (const FileRow& r : fileRows(db))
+            if (!r.end.isValid())
+                ++open[r.channel];
+        return open.size();
+    };
+
+    XServer x;
+    {
+        ClientRun run(f, &x);
+        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+        ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openChannels() == 2; }, 120000))
+            << describeRows(fileRows(db)).toStdString() << run.output().right(4000).toStdString();
+        QTest::qWait(3000);
+
+        // Full: every file closes, nothing grows, one message.
+        disk.fill(8ll << 20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openChannels() == 0; }, 60000))
+            << describeRows(fileRows(db)).toStdString() << run.output().right(4000).toStdString();
+        const QList<FileRow> stopped = fileRows(db);
+        qint64 lastId = 0;
+        for (const FileRow& r : stopped)
+            lastId = qMax(lastId, r.id);
+        QTest::qWait(12000); // passes and scans while full
+        EXPECT_EQ(openChannels(), 0) << "nothing starts while the folder is full";
+        EXPECT_EQ(fileRows(db).size(), stopped.size()) << describeRows(fileRows(db)).toStdString();
+        EXPECT_EQ(countOf(run.output(), fullText), 1) << run.output().right(4000).toStdString();
+        const QImage full = x.grab();
+        full.save(outputDir() + QStringLiteral("/full-disk-stopped.png"));
+        EXPECT_GT(statusTextPixels(full), 50) << "the status bar says so while it lasts";
+
+        // Room again: both channels record within a pass, no message more.
+        disk.release();
+        const bool resumed = QTest::qWaitFor([&] {
+            QMap<quint64, int> fresh;
+            for (const FileRow& r : fileRows(db))
+                if (r.id > lastId)
+                    ++fresh[r.channel];
+            return fresh.size() == 2;
+        }, 40000);
+        EXPECT_TRUE(resumed) << describeRows(fileRows(db)).toStdString() << run.output().right(4000).toStdString();
+        QTest::qWait(4000);
+        EXPECT_EQ(countOf(run.output(), fullText), 1);
+        const QImage room = x.grab();
+        room.save(outputDir() + QStringLiteral("/full-disk-resumed.png"));
+        EXPECT_EQ(statusTextPixels(room), 0);
+        x.close(mainWindow(x).id);
+        pressInFrame(x, kConfirmFrame, "Return");
+        EXPECT_TRUE(run.waitFinished(60000));
+    }
+
+    // Every record file of the run plays and has its row with its times.
+    int code = -1;
+    const QString listed =
+        runTool(QStringLiteral("sqlcipher"),
+                {db, QStringLiteral("select group_concat(name, ' ') from sqlite_master where type = 'table' and name "
+                                    "like 'TLocalRecordFileInfo_%';")},
+                &code)
+            .trimmed();
+    ASSERT_EQ(code, 0) << listed.toStdString();
+    QMap<QString, QString> rows; // path -> "start|end"
+    for (const QString& t : listed.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString out = runTool(QStringLiteral("sqlcipher"),
+                                    {db, QStringLiteral("select filePath, ifnull(StartTime, ''), ifnull(EndTime, '') "
+                                                        "from %1;")
+                                             .arg(t)},
+                                    &code);
+        ASSERT_EQ(code, 0) << out.toStdString();
+        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const int bar = line.indexOf(QLatin1Char('|'));
+            rows.insert(line.left(bar), line.mid(bar + 1));
+        }
+    }
+    int files = 0;
+    QDirIterator it(folder, {QStringLiteral("*.mp4"), QStringLiteral("*.avi"), QStringLiteral("*.rf"),
+                             QStringLiteral("*.lf")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        SCOPED_TRACE(path.toStdString());
+        ++files;
+        ASSERT_TRUE(rows.contains(path)) << "no row";
+        const QStringList times = rows.value(path).split(QLatin1Char('|'));
+        ASSERT_EQ(times.size(), 2);
+        EXPECT_FALSE(times.at(0).isEmpty() || times.at(1).isEmpty()) << "a row without times";
+        EXPECT_GT(playSeconds(path), 0.0);
+    }
+    EXPECT_GE(files, 4) << "files before the disk filled up and after";
+
+    // A kill while an alarm recording (the linked channel's motion) and a
+    // manual one (the tile menu's) are under way: the next start gives both
+    // rows their files' times, as local playback lists them, and both play.
+    const QString sql3 = QStringLiteral("sqlite3");
+    const auto query = [&](const QString& statement) {
+        return runTool(sql3, {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db, statement}).trimmed();
+    };
+    const auto alarmTables = [&] {
+        return query(QStringLiteral("select name from sqlite_master where type='table' and name like "
+                                    "'TLocalAlarmRecordFileInfo_%';"))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    // "table|id|path" of the open alarm rows and open manual rows.
+    const auto openRows = [&](bool alarm) {
+        QStringList out;
+        const QStringList tables = alarm ? alarmTables() : QStringList{QStringLiteral("TLocalManualRecordFileInfo")};
+        for (const QString& t : tables)
+            for (const QString& line :
+                 query(QStringLiteral("select '%1', ID, filePath from %1 where EndTime is null or EndTime = '';").arg(t))
+                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                out << line;
+        return out;
+    };
+    QStringList cut;
+    {
+        ClientRun run(f, &x);
+        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+        ASSERT_NO_FATAL_FAILURE(startAndLogIn(x, run));
+        const QList<int> tree = channelRowsOfTheTree(x, QStringLiteral("full-disk-tree"));
+        ASSERT_GE(tree.size(), 4) << describe(x, QStringLiteral("full-disk-tree-rows"));
+        ASSERT_TRUE(playFirstChannel(x, tree, sim)) << sim.log().right(2000).toStdString();
+        ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, kInFirstTile); }, kWaitMs))
+            << describe(x, QStringLiteral("full-disk-first-tile"));
+        ASSERT_TRUE(tileMenu(x, kMenuRecord)) << describe(x, QStringLiteral("full-disk-tile-menu"));
+        const auto grown = [](const QStringList& rows) {
+            for (const QString& r : rows)
+                if (QFileInfo(r.section(QLatin1Char('|'), 2)).size() > 100000)
+                    return true;
+            return false;
+        };
+        const bool bothUnderWay = QTest::qWaitFor([&] { return grown(openRows(true)) && grown(openRows(false)); }, 90000);
+        ASSERT_TRUE(bothUnderWay) << openRows(true).join(' ').toStdString() << " / " << openRows(false).join(' ').toStdString()
+                                  << run.output().right(4000).toStdString();
+        ::kill(pid_t(run.pid()), SIGKILL);
+        run.waitFinished(10000);
+        for (bool alarm : {true, false})
+            for (const QString& r : openRows(alarm))
+                if (QFileInfo(r.section(QLatin1Char('|'), 2)).size() > 100000)
+                    cut << r;
+    }
+    ASSERT_GE(cut.size(), 2) << cut.join(' ').toStdString();
+    {
+        ClientRun run(f, &x);
+        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+        ASSERT_NO_FATAL_FAILURE(startAndLogIn(x, run));
+        const auto times = [&](const QString& r) {
+            return query(QStringLiteral("select ifnull(StartTime, '') || '|' || ifnull(EndTime, '') from %1 where ID = %2;")
+                             .arg(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 1, 1)));
+        };
+        const bool repaired = QTest::qWaitFor([&] {
+            for (const QString& r : cut) {
+                const QStringList t = times(r).split(QLatin1Char('|'));
+                if (t.size() != 2 || t.at(0).isEmpty() || t.at(1).isEmpty())
+                    return false;
+            }
+            return true;
+        }, 90000);
+        QStringList seen;
+        for (const QString& r : cut)
+            seen << r + QStringLiteral(" -> ") + times(r);
+        EXPECT_TRUE(repaired) << seen.join('\n').toStdString() << run.output().right(4000).toStdString();
+        for (const QString& r : cut) {
+            SCOPED_TRACE(r.toStdString());
+            const QStringList t = times(r).split(QLatin1Char('|'));
+            ASSERT_EQ(t.size(), 2);
+            const QDateTime start = QDateTime::fromString(t.at(0), kRowTime), end = QDateTime::fromString(t.at(1), kRowTime);
+            const double secs = playSeconds(r.section(QLatin1Char('|'), 2));
+            EXPECT_GT(secs, 1.0) << "it plays";
+            EXPECT_NEAR(secs, double(start.secsTo(end)), 3.0) << "the row's times are the file's";
+        }
+        x.close(mainWindow(x).id);
+        pressInFrame(x, kConfirmFrame, "Return");
+        EXPECT_TRUE(run.waitFinished(60000));
+    }
+}
+

@@ -22,13 +22,9 @@ namespace {
 
 // The start layout's first tile and the side panel's PTZ choice and the
 // disc's "up" sector on the program's 1280 x 800 screen.
-const QPoint kInFirstTile(400, 250);
 const QPoint kPtzChoice(143, 80);
 const QPoint kDiscUp(128, 130);
 const QPoint kAboveTheDisc(128, 40);
-// The tile menu's entries, from the point it was opened at.
-const QPoint kMenuSnapshot(86, 62);
-const QPoint kMenuRecord(102, 102);
 // The device page of the 720 x 480 login frame: the middle of the address
 // field, and the distance to each next field, from the frame's corner.
 constexpr int kDeviceAddressY = 105;
@@ -46,30 +42,6 @@ int ptzUp(SimRun& sim, bool stop)
 {
     return sim.log().count(QRegularExpression(QStringLiteral("^ptz 1 ch 0 arg %1$").arg(stop ? 1 : 0),
                                               QRegularExpression::MultilineOption));
-}
-
-// Opens the first tile's menu and clicks one of its entries.
-::testing::AssertionResult tileMenu(XServer& x, const QPoint& entry)
-{
-    const QList<unsigned long> before = windowIds(x);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.name());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(kInFirstTile.x()),
-                                        QString::number(kInFirstTile.y()), QStringLiteral("click"), QStringLiteral("3")});
-    p.waitForFinished(20000);
-    // The menu is a window of its own, opened at the pointer.
-    return clickInNewWindow(x, before, kInFirstTile + entry);
-}
-
-QStringList filesUnder(const QString& dir, const QString& pattern)
-{
-    QStringList found;
-    QDirIterator it(dir, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    return found;
 }
 
 QString probe(const QString& file, const QString& entries)

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -575,6 +576,36 @@ inline void addOnvifCamera(XServer& x, quint16 port, const QString& shot)
 // Sets the folder's program up as the demo does, to record the simulator's
 // first recorder on port locally (its first two channels): a device row, the
 // strategy, the index database db and the record folder folder.
+// The start layout's first tile on the program's 1280 x 800 screen, and the
+// tile menu's entries from the point it was opened at.
+const QPoint kInFirstTile(400, 250);
+const QPoint kMenuSnapshot(86, 62);
+const QPoint kMenuRecord(102, 102);
+
+// Opens the first tile's menu and clicks one of its entries.
+inline ::testing::AssertionResult tileMenu(XServer& x, const QPoint& entry)
+{
+    const QList<unsigned long> before = windowIds(x);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.name());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(kInFirstTile.x()),
+                                        QString::number(kInFirstTile.y()), QStringLiteral("click"), QStringLiteral("3")});
+    p.waitForFinished(20000);
+    // The menu is a window of its own, opened at the pointer.
+    return clickInNewWindow(x, before, kInFirstTile + entry);
+}
+
+inline QStringList filesUnder(const QString& dir, const QString& pattern)
+{
+    QStringList found;
+    QDirIterator it(dir, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
 inline ::testing::AssertionResult demoLocalRecording(const AppFolder& f, quint16 port, const QString& db,
                                                      const QString& folder)
 {
