@@ -672,9 +672,8 @@ void alarm_tablemodel::processDelGroupChannel(ztChannelData* channel)
         stopAlarmProcess(channel, p, false);
     if (alarmDownloadRec* downloads = alarmDownloadRec::getAlarmDownLoad())
         downloads->StopAlarmRecordForDelChannel(channel);
-    m_leavingChannels.insert(channel);
-    waitForSnapshot([this, channel] { return waiteforChnCapture(channel); });
-    m_leavingChannels.remove(channel);
+    // A running snapshot uses nothing of the channel: it ends on its own.
+    waiteforChnCapture(channel);
 }
 
 void alarm_tablemodel::waitForSnapshot(const std::function<bool()>& stillRuns)
@@ -746,7 +745,7 @@ bool alarm_tablemodel::runLinkage(ztChannelData* channel, const AlarmItemPtr& it
             emitAlarmSound(item, false);
         return true;
     }
-    if (m_leavingDevices.contains(channel->getDevice()) || m_leavingChannels.contains(channel))
+    if (m_leavingDevices.contains(channel->getDevice()))
         return true;
     _AlarmProcess_s* p = processOf(channel);
     // Under the device-recording edition the device's own recording is
@@ -1090,15 +1089,15 @@ void alarm_tablemodel::askDeviceTime(ztChannelData* channel, const QString& file
         const DeviceTicket ticket(dev);
         auto time = std::make_shared<QDateTime>();
         m_clockQueries->post(
-            [vendor, ticket, time] {
-                // A device gone meanwhile: the computer's time.
-                *time = ZtClock::now();
-                return ticket.run([&](devBase* f) {
-                    *time = getDevCurTime(vendor, f->deviceHandle());
-                    return 0;
-                });
+            ticket,
+            [vendor, time](devBase* f) {
+                *time = getDevCurTime(vendor, f->deviceHandle());
+                return 0;
             },
-            this, [this, id, file, time](int) { deviceTimeKnown(id, file, *time); });
+            this, [this, id, file, time](int result) {
+                // A device gone meanwhile: the computer's time.
+                deviceTimeKnown(id, file, result == 0 ? *time : ZtClock::now());
+            });
         return;
     }
     if (!m_timeReceivers.contains(d)) {
@@ -1219,6 +1218,7 @@ void alarm_tablemodel::processAlarmCapture(ztChannelData* channel, const AlarmIt
         if (m_captures.contains(channel))
             return; // one snapshot per channel at a time
         CaptureTask t;
+        t.serial = ++m_captureSerial;
         t.begun = item->begun;
         t.queuedMs = nowMs();
         t.item = item;
@@ -1242,6 +1242,7 @@ void alarm_tablemodel::runCaptures()
         }
         it->state = 2;
         ztChannelData* key = it.key();
+        const quint64 serial = it->serial;
         AlarmItemPtr item = it->item;
         const DeviceTicket dev = it->dev;
         QString file = it->file;
@@ -1256,9 +1257,18 @@ void alarm_tablemodel::runCaptures()
             this, [item, file] { emit item->SendUpdataTab(file); }, Qt::QueuedConnection);
         item.reset();
         lock.relock();
-        m_captures.remove(key);
+        // Its channel may have gone meanwhile, and a new one at its address
+        // queued a snapshot of its own.
+        auto mine = m_captures.find(key);
+        if (mine != m_captures.end() && mine->serial == serial)
+            m_captures.erase(mine);
         it = m_captures.upperBound(key);
     }
+}
+
+int alarm_tablemodel::deviceTimeQueries() const
+{
+    return m_clockQueries ? m_clockQueries->pending() : 0;
 }
 
 int alarm_tablemodel::snapshotTasks() const
@@ -1291,8 +1301,7 @@ bool alarm_tablemodel::waiteforChnCapture(ztChannelData* channel)
     auto it = m_captures.find(channel);
     if (it == m_captures.end())
         return false;
-    if (it->state == 2)
-        return true;
+    const bool running = it->state == 2;
     m_captures.erase(it);
-    return false;
+    return running;
 }

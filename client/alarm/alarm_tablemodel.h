@@ -72,10 +72,13 @@ public:
     // its item until it ends.
     void clearList();
     // A device is deleted (keepVideo false) or changed and logged out
-    // (true): its linkage stops, its active alarms go, and the call returns
-    // once no snapshot of it runs (the event loop keeps running meanwhile).
+    // (true): its linkage stops and its active alarms go. A running snapshot
+    // holds the device and ends on its own; a clock answer is waited for a
+    // moment at most (the event loop keeps running meanwhile).
     void processDelRealDev(DeviceIteminfo* device, bool keepVideo);
-    // A channel leaves the tree: its linkage stops, as for a device.
+    // A channel leaves the tree: its linkage stops, as for a device; its
+    // queued snapshot is dropped and a running one is forgotten (it ends on
+    // its own, with its item). Returns at once.
     void processDelGroupChannel(ztChannelData* channel);
     // Stops the alarm-picture worker (the main window closes).
     void StopAlarmPic();
@@ -85,9 +88,10 @@ public:
     // The linkage entry that applies to an alarm of this type on the
     // channel id, null when none is enabled.
     static ZTChannelAlarmConfig* linkageFor(quint64 channelId, int type);
-    // Drop the queued snapshots of a device (or of all channels, or of one
-    // channel) and tell whether one of them still runs.
+    // Drop the queued snapshots of a device (or of all channels) and tell
+    // whether one of them still runs.
     bool waiteCapture(DeviceIteminfo* device, bool all);
+    // Forgets the channel's snapshot, queued or running; true when it ran.
     bool waiteforChnCapture(ztChannelData* channel);
     // Reads a device's clock over the private protocol (blocking: callers
     // run it off the main thread); the computer's time when it cannot.
@@ -103,6 +107,8 @@ public:
     bool isRecording(ztChannelData* channel) const;
     QString recordFile(ztChannelData* channel) const;
     bool hasProcess(ztChannelData* channel) const { return m_process.contains(channel); }
+    // Device-time queries posted and not yet ended.
+    int deviceTimeQueries() const;
     int snapshotTasks() const;
     int pendingTimeRequests() const { return m_timeRequests.size(); }
     // The alarm video window's content and frame, null until the first
@@ -191,6 +197,7 @@ private:
     };
     struct CaptureTask {
         int state = 1; // 1 queued, 2 running
+        quint64 serial = 0; // a task of a channel freed and one of a new channel at its address differ
         int begun = 0;
         qint64 queuedMs = 0;
         AlarmItemPtr item;
@@ -253,6 +260,7 @@ private:
 
     QHash<ztChannelData*, _AlarmProcess_s*> m_process;
     mutable QMutex m_captureMutex;
+    quint64 m_captureSerial = 0; // under m_captureMutex
     QMap<ztChannelData*, CaptureTask> m_captures;
     ztDiskWorkThreadWrap* m_pCaptureWorker = nullptr;
     static ztDiskWorkThreadWrap* s_captureWorker;
@@ -263,7 +271,6 @@ private:
     // Devices and channels whose removal waits for a snapshot: no new
     // linkage starts for them meanwhile.
     QSet<DeviceIteminfo*> m_leavingDevices;
-    QSet<ztChannelData*> m_leavingChannels;
     bool m_bStarted = false; // the start-up latch
     bool m_bCaptureStopped = false;
     QPointer<QWidget> m_pPopup;

@@ -21,6 +21,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <utility>
 
 class devBase;
@@ -66,6 +67,9 @@ public:
     static DeviceTicket ofHandle(void* deviceHandle);
 
     bool isNull() const { return !m_dev; }
+    // Tells tickets' devices apart (a queue's lane); never a way to the
+    // device, which only a hold gives.
+    const void* id() const { return m_dev; }
     // Whether the ticket's facade is still the registered one (a moment's
     // answer: only a hold keeps it).
     bool alive() const;
@@ -83,4 +87,20 @@ public:
 private:
     devBase* m_dev = nullptr;
     quint64 m_serial = 0;
+};
+
+// Tells a queue the moment a facade leaves (a logout, an edit, a delete), on
+// the thread that made it leave (the main thread), once it is unregistered:
+// the queue ends that device's jobs not begun at once instead of at their
+// turn. A listener is called with DeviceTicket::id() of the tickets the
+// facade gave.
+class DeviceDepartures
+{
+public:
+    using Listener = std::function<void(const void* ticketId)>;
+    // Returns the number unlisten takes.
+    static int listen(Listener listener);
+    static void unlisten(int id);
+    // By the facade registry, outside its lock.
+    static void left(const void* ticketId);
 };

@@ -3,16 +3,14 @@
 #include "qt_sdk_wrapper.h"
 #include "ztdevevents.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEventLoop>
-
-#include <pthread.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,69 +56,47 @@ void ztDevWrap::destroy()
 }
 
 ztDevWrap::ztDevWrap()
+    : m_lanes(new DeviceLanes("dev-request", DeviceLanes::AtEnd::WaitForRunning))
 {
-    // A thread of our own, not a QThread: Qt ends a QThread's system thread
-    // detached, so its per-thread data may still be alive when wait() has
-    // returned and the process ends. Joining this one waits for all of it.
-    std::promise<void> ready;
-    std::future<void> started = ready.get_future();
-    m_thread = std::thread([this, &ready] {
-        pthread_setname_np(pthread_self(), "dev-request");
-        QEventLoop loop;
-        ztMsgWrap worker;
-        connect(this, &ztDevWrap::postMsg, &worker, &ztMsgWrap::recvMsg, Qt::QueuedConnection);
-        connect(this, &ztDevWrap::postSetMsg, &worker, &ztMsgWrap::recvSetMsg, Qt::QueuedConnection);
-        connect(this, &ztDevWrap::postSimpleMsg, &worker, &ztMsgWrap::recvSimpleMsg, Qt::QueuedConnection);
-        connect(this, &ztDevWrap::postSetSimpleMsg, &worker, &ztMsgWrap::recvSetSimpleMsg, Qt::QueuedConnection);
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_dispatcher = QAbstractEventDispatcher::instance();
-        }
-        ready.set_value();
-        // Without an application object Qt gives the thread no event
-        // dispatcher, so nothing could be delivered: the worker ends at once.
-        while (!m_quit.load() && m_dispatcher)
-            loop.processEvents(QEventLoop::WaitForMoreEvents);
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_dispatcher = nullptr;
-    });
-    started.wait();
 }
 
 ztDevWrap::~ztDevWrap()
 {
-    // A request that runs finishes; those still queued are not run (the
-    // instance is gone for them, see execute()).
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_quit = true;
-        if (m_dispatcher)
-            m_dispatcher->wakeUp();
-    }
-    m_thread.join();
+    // A request that runs finishes; those still queued are not run.
+    m_lanes.reset();
     std::lock_guard<std::mutex> lock(m_lock);
     for (auto& entry : m_devices)
         dropPayload(entry.second);
 }
 
-quint64 ztDevWrap::enqueue(QObject* receiver, void* device, std::shared_ptr<QByteArray> payload)
+void ztDevWrap::enqueue(QObject* receiver, void* device, int eventType, int first, std::function<void(quint64)> run,
+                        std::shared_ptr<QByteArray> payload)
 {
     // Looked up before the request lock: the facade registry has its own.
     const DeviceTicket ticket = DeviceTicket::ofHandle(device);
-    std::lock_guard<std::mutex> lock(m_lock);
-    auto it = m_receivers.find(receiver);
-    // A requester at the address of one deleted is another requester.
-    if (it == m_receivers.end() || it->second.guard.isNull())
-        it = m_receivers.insert_or_assign(receiver, Receiver{m_nextGeneration++, QPointer<QObject>(receiver)}).first;
-    Pending p;
-    p.id = m_nextId++;
-    p.generation = it->second.generation;
-    p.ticket = ticket;
-    p.payload = std::move(payload);
-    if (p.payload)
-        ++m_ownedPayloads;
-    m_devices.emplace(device, p);
-    return p.id;
+    quint64 id = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_receivers.find(receiver);
+        // A requester at the address of one deleted is another requester.
+        if (it == m_receivers.end() || it->second.guard.isNull())
+            it = m_receivers.insert_or_assign(receiver, Receiver{m_nextGeneration++, QPointer<QObject>(receiver)})
+                     .first;
+        Pending p;
+        p.id = id = m_nextId++;
+        p.generation = it->second.generation;
+        p.receiver = receiver;
+        p.eventType = eventType;
+        p.first = first;
+        p.ticket = ticket;
+        p.payload = std::move(payload);
+        if (p.payload)
+            ++m_ownedPayloads;
+        m_devices.emplace(device, p);
+    }
+    DeviceLanes::Job job;
+    job.run = [run, id] { run(id); };
+    m_lanes->post(device, std::move(job));
 }
 
 void ztDevWrap::dropPayload(Pending& p)
@@ -149,33 +125,38 @@ void ztDevWrap::postOwnedSimpleMsgToDev(int vendor, void* device, int type, int 
     payload.fill('\0');
     void* data = owned->data();
     const int length = owned->size();
-    const quint64 id = enqueue(receiver, device, std::move(owned));
-    emit postSetSimpleMsg(vendor, device, type, subType, data, length, receiver, id);
+    enqueue(receiver, device, DevEvent_SimpleCommand, subType, [=](quint64 id) {
+        ztMsgWrap::recvSetSimpleMsg(this, vendor, device, type, subType, data, length, receiver, id);
+    }, std::move(owned));
 }
 
 void ztDevWrap::postQueryMsgToDev(int vendor, void* device, int tag, QString request, QObject* receiver)
 {
-    const quint64 id = enqueue(receiver, device);
-    emit postMsg(vendor, device, tag, request, receiver, id);
+    enqueue(receiver, device, DevEvent_QueryParam, tag, [=](quint64 id) {
+        ztMsgWrap::recvMsg(this, vendor, device, tag, request, receiver, id);
+    });
 }
 
 void ztDevWrap::postSetMsgToDev(int vendor, void* device, int tag, QString request, QString data, QObject* receiver)
 {
-    const quint64 id = enqueue(receiver, device);
-    emit postSetMsg(vendor, device, tag, request, data, receiver, id);
+    enqueue(receiver, device, DevEvent_SetParam, tag, [=](quint64 id) {
+        ztMsgWrap::recvSetMsg(this, vendor, device, tag, request, data, receiver, id);
+    });
 }
 
 void ztDevWrap::postSimpleMsgToDev(int vendor, void* device, int type, int subType, QObject* receiver)
 {
-    const quint64 id = enqueue(receiver, device);
-    emit postSimpleMsg(vendor, device, type, subType, receiver, id);
+    enqueue(receiver, device, DevEvent_SimpleCommand, subType, [=](quint64 id) {
+        ztMsgWrap::recvSimpleMsg(this, vendor, device, type, subType, receiver, id);
+    });
 }
 
 void ztDevWrap::postSetSimpleMsgToDev(int vendor, void* device, int type, int subType, void* payload, int length,
                                       QObject* receiver)
 {
-    const quint64 id = enqueue(receiver, device);
-    emit postSetSimpleMsg(vendor, device, type, subType, payload, length, receiver, id);
+    enqueue(receiver, device, DevEvent_SimpleCommand, subType, [=](quint64 id) {
+        ztMsgWrap::recvSetSimpleMsg(this, vendor, device, type, subType, payload, length, receiver, id);
+    });
 }
 
 void ztDevWrap::RemoveWebRemoteMap(QObject* receiver)
@@ -186,29 +167,42 @@ void ztDevWrap::RemoveWebRemoteMap(QObject* receiver)
 
 void ztDevWrap::RemoveDevIdMap(void* device)
 {
-    std::unique_lock<std::mutex> lock(m_lock);
-    // Queued requests never run; one already running still uses the device
-    // handle, so wait for it (not on the worker itself, which would wait on
-    // its own request).
-    // Those of a facade stay queued: each finds its device gone when its turn
-    // comes and answers DeviceTicket::kGone, so its requester hears an end.
-    auto range = m_devices.equal_range(device);
-    for (auto it = range.first; it != range.second;) {
-        if (it->second.executing || !it->second.ticket.isNull()) {
-            ++it;
-            continue;
+    struct Gone {
+        QObject* receiver;
+        quint64 generation;
+        int type, first;
+    };
+    std::vector<Gone> gone;
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        // Queued requests never run. Those of a facade answer kGone now, so
+        // their requesters hear an end without waiting for the request that
+        // runs; one running still uses the device (a facade's holds it).
+        auto range = m_devices.equal_range(device);
+        for (auto it = range.first; it != range.second;) {
+            if (it->second.executing) {
+                ++it;
+                continue;
+            }
+            if (!it->second.ticket.isNull())
+                gone.push_back(Gone{it->second.receiver, it->second.generation, it->second.eventType,
+                                    it->second.first});
+            dropPayload(it->second);
+            it = m_devices.erase(it);
         }
-        dropPayload(it->second);
-        it = m_devices.erase(it);
     }
-    if (std::this_thread::get_id() == m_thread.get_id())
-        return;
-    // A running request of a facade holds it: nothing to wait for. One of a
-    // bare handle uses what only its caller keeps alive.
+    m_lanes->drop(device);
+    for (const Gone& g : gone)
+        deliver(g.receiver, g.generation,
+                new QDevDataEvent(g.type, g.first, DeviceTicket::kGone, g.type == DevEvent_QueryParam ? "" : nullptr,
+                                  nullptr));
+    std::unique_lock<std::mutex> lock(m_lock);
+    // One of a bare handle uses what only its caller keeps alive: waited for
+    // (not on its own lane, which would wait on itself).
     m_ended.wait(lock, [&] {
         auto r = m_devices.equal_range(device);
         for (auto it = r.first; it != r.second; ++it)
-            if (it->second.ticket.isNull())
+            if (it->second.ticket.isNull() && it->second.runner != std::this_thread::get_id())
                 return false;
         return true;
     });
@@ -244,6 +238,7 @@ bool ztDevWrap::ExecutingTask(void* device, quint64 request_id, quint64& generat
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second.id == request_id) {
             it->second.executing = true;
+            it->second.runner = std::this_thread::get_id();
             generation = it->second.generation;
             // Taken under the request lock, so a RemoveDevIdMap either
             // dropped the request or finds it executing and held.
@@ -281,19 +276,23 @@ void ztDevWrap::deliver(QObject* receiver, quint64 generation, QEvent* event)
     // Handed over on the main thread, where requesters live and are deleted:
     // only there does the guard tell for certain that the requester is alive.
     QPointer<QObject> guard = it->second.guard;
-    QEvent* e = owned.release();
+    // The hand-over owns the event until it is posted: one the application
+    // never runs (it is ending) frees the event with itself.
+    struct HandedOver {
+        QEvent* event;
+        ~HandedOver() { delete event; }
+    };
+    std::shared_ptr<HandedOver> e(new HandedOver{owned.release()});
     // Posted under this lock, which the call takes first: a hand-over that a
     // thread checker sees, not only Qt's queue.
     static std::mutex handOver;
     std::lock_guard<std::mutex> posting(handOver);
-    if (!qApp || !QMetaObject::invokeMethod(qApp, [guard, e] {
+    if (qApp)
+        QMetaObject::invokeMethod(qApp, [guard, e] {
             { std::lock_guard<std::mutex> taken(handOver); }
             if (guard)
-                QCoreApplication::postEvent(guard.data(), e, 0);
-            else
-                delete e;
-        }, Qt::QueuedConnection))
-        delete e;
+                QCoreApplication::postEvent(guard.data(), std::exchange(e->event, nullptr), 0);
+        }, Qt::QueuedConnection);
 }
 
 // --- worker ------------------------------------------------------------------
@@ -303,13 +302,12 @@ namespace {
 // Runs one request unless its device was forgotten meanwhile; run() makes the
 // SDK call and returns the result event for the receiver.
 template <class Run>
-void execute(void* device, QObject* receiver, quint64 request_id, Run run)
+void execute(ztDevWrap* wrap, void* device, QObject* receiver, quint64 request_id, Run run)
 {
-    ztDevWrap* wrap = ztDevWrap::getDevWrap();
     quint64 generation = 0;
     DeviceHold hold;
     bool gone = false;
-    if (!wrap || !wrap->ExecutingTask(device, request_id, generation, hold, gone))
+    if (!wrap->ExecutingTask(device, request_id, generation, hold, gone))
         return;
     // A facade's device that went before its request ran: kGone, the device
     // untouched.
@@ -323,9 +321,10 @@ void execute(void* device, QObject* receiver, quint64 request_id, Run run)
 
 } // namespace
 
-void ztMsgWrap::recvMsg(int vendor, void* device, int tag, QString request, QObject* receiver, quint64 request_id)
+void ztMsgWrap::recvMsg(ztDevWrap* wrap, int vendor, void* device, int tag, QString request, QObject* receiver,
+                        quint64 request_id)
 {
-    execute(device, receiver, request_id, [&](bool gone) {
+    execute(wrap, device, receiver, request_id, [&](bool gone) {
         if (gone)
             return new QDevDataEvent(DevEvent_QueryParam, tag, DeviceTicket::kGone, "", nullptr);
         // Every backend writes a whole zero-ended answer or nothing, so only
@@ -339,10 +338,10 @@ void ztMsgWrap::recvMsg(int vendor, void* device, int tag, QString request, QObj
     });
 }
 
-void ztMsgWrap::recvSetMsg(int vendor, void* device, int tag, QString request, QString data, QObject* receiver,
-                           quint64 request_id)
+void ztMsgWrap::recvSetMsg(ztDevWrap* wrap, int vendor, void* device, int tag, QString request, QString data,
+                           QObject* receiver, quint64 request_id)
 {
-    execute(device, receiver, request_id, [&](bool gone) {
+    execute(wrap, device, receiver, request_id, [&](bool gone) {
         if (gone)
             return new QDevDataEvent(DevEvent_SetParam, tag, DeviceTicket::kGone, nullptr, nullptr);
         const QByteArray text = request.toUtf8();
@@ -352,16 +351,17 @@ void ztMsgWrap::recvSetMsg(int vendor, void* device, int tag, QString request, Q
     });
 }
 
-void ztMsgWrap::recvSimpleMsg(int vendor, void* device, int type, int subType, QObject* receiver, quint64 request_id)
+void ztMsgWrap::recvSimpleMsg(ztDevWrap* wrap, int vendor, void* device, int type, int subType, QObject* receiver,
+                              quint64 request_id)
 {
-    recvSetSimpleMsg(vendor, device, type == 0 ? kDefaultMessageType : type, subType, nullptr, 0, receiver,
+    recvSetSimpleMsg(wrap, vendor, device, type == 0 ? kDefaultMessageType : type, subType, nullptr, 0, receiver,
                      request_id);
 }
 
-void ztMsgWrap::recvSetSimpleMsg(int vendor, void* device, int type, int subType, void* payload, int length,
-                                 QObject* receiver, quint64 request_id)
+void ztMsgWrap::recvSetSimpleMsg(ztDevWrap* wrap, int vendor, void* device, int type, int subType, void* payload,
+                                 int length, QObject* receiver, quint64 request_id)
 {
-    execute(device, receiver, request_id, [&](bool gone) {
+    execute(wrap, device, receiver, request_id, [&](bool gone) {
         if (gone)
             return new QDevDataEvent(DevEvent_SimpleCommand, subType, DeviceTicket::kGone, nullptr, nullptr);
         simple_command_param command;

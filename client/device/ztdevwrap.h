@@ -1,17 +1,19 @@
 // The process-wide worker for parameter requests. Parameter queries and sets
 // block until the device answers, so they, and the one-way simple commands,
-// run one at a time on one worker thread in the order they were posted. The
-// result goes to the requester as a posted QDevDataEvent: 1027 for a query
-// (first value the tag, second the result, the reply text), 1028 for a set,
-// 1029 for a simple command (first value the sub type) - but only while the
-// requester is registered: every requester calls RemoveWebRemoteMap(this) in
-// its destructor, and nothing reaches it after that call has returned, not
-// even the result of a request it posted earlier.
+// run off the main thread, in one lane per device (ztdevicelanes.h): a
+// device's requests one at a time in the order they were posted, beside
+// other devices' requests, so a slow or silent device holds back its own
+// requests only. The result goes to the requester as a posted QDevDataEvent:
+// 1027 for a query (first value the tag, second the result, the reply text),
+// 1028 for a set, 1029 for a simple command (first value the sub type) - but
+// only while the requester is registered: every requester calls
+// RemoveWebRemoteMap(this) in its destructor, and nothing reaches it after
+// that call has returned, not even the result of a request it posted earlier.
 //
 // A request holds its device through a DeviceTicket (ztdevicejob.h) taken
 // when it is posted: a logout meanwhile frees the facade only after the
-// running request has returned, and a request whose device went first ends
-// at its turn with DeviceTicket::kGone as its result, the device untouched.
+// running request has returned, and the device's requests still queued end
+// at once with DeviceTicket::kGone as their result, the device untouched.
 // So RemoveDevIdMap never waits for a request of a facade's device. A
 // request posted for a bare handle that no facade owned (its caller keeps it
 // alive) never runs once RemoveDevIdMap forgot its device, and one running
@@ -19,6 +21,7 @@
 #pragma once
 
 #include "ztdevicejob.h"
+#include "ztdevicelanes.h"
 
 #include <QByteArray>
 
@@ -26,32 +29,35 @@
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-// Lives on the worker thread and runs the requests.
-class ztMsgWrap : public QObject
+class ztDevWrap;
+
+// Runs the requests, on their device's lane.
+class ztMsgWrap
 {
-    Q_OBJECT
-public slots:
-    void recvMsg(int vendor, void* device, int tag, QString request, QObject* receiver, quint64 request_id);
-    void recvSetMsg(int vendor, void* device, int tag, QString request, QString data, QObject* receiver,
-                    quint64 request_id);
-    void recvSimpleMsg(int vendor, void* device, int type, int subType, QObject* receiver, quint64 request_id);
-    void recvSetSimpleMsg(int vendor, void* device, int type, int subType, void* payload, int length,
-                          QObject* receiver, quint64 request_id);
+public:
+    static void recvMsg(ztDevWrap* wrap, int vendor, void* device, int tag, QString request, QObject* receiver,
+                        quint64 request_id);
+    static void recvSetMsg(ztDevWrap* wrap, int vendor, void* device, int tag, QString request, QString data,
+                           QObject* receiver, quint64 request_id);
+    static void recvSimpleMsg(ztDevWrap* wrap, int vendor, void* device, int type, int subType, QObject* receiver,
+                              quint64 request_id);
+    static void recvSetSimpleMsg(ztDevWrap* wrap, int vendor, void* device, int type, int subType, void* payload,
+                                 int length, QObject* receiver, quint64 request_id);
 };
 
 class ztDevWrap : public QObject
 {
     Q_OBJECT
 public:
-    // The instance, made with its worker thread on first use and destroyed
-    // when the application object goes; null after that.
+    // The instance, made on first use and destroyed when the application
+    // object goes (after the requests running then); null after that.
     static ztDevWrap* getDevWrap();
     // The instance when it exists, without making one: for a receiver going
     // away, which has nothing to unregister if nothing was ever posted.
@@ -73,19 +79,13 @@ public:
 
     void RemoveWebRemoteMap(QObject* receiver);
     void RemoveDevIdMap(void* device);
-    // True while the worker runs a request of that device.
+    // True while a request of that device runs.
     bool isExecutingTask(void* device);
     bool isIntab(QObject* receiver);
     bool existDevId(void* device);
 
 signals:
-    void postMsg(int vendor, void* device, int tag, QString request, QObject* receiver, quint64 request_id);
-    void postSetMsg(int vendor, void* device, int tag, QString request, QString data, QObject* receiver,
-                    quint64 request_id);
-    void postSimpleMsg(int vendor, void* device, int type, int subType, QObject* receiver, quint64 request_id);
-    void postSetSimpleMsg(int vendor, void* device, int type, int subType, void* payload, int length,
-                          QObject* receiver, quint64 request_id);
-    // A request has finished (emitted on the worker thread, after the device
+    // A request has finished (emitted on its lane's thread, after the device
     // stopped counting as executing it).
     void taskComplete();
 
@@ -109,19 +109,21 @@ private:
         quint64 id = 0;
         quint64 generation = 0; // of the receiver's registration at posting
         bool executing = false;
+        QObject* receiver = nullptr;
+        int eventType = 0;  // of its result, and the event's first value
+        int first = 0;
+        std::thread::id runner; // the lane thread running it
         DeviceTicket ticket;    // null for a handle no facade owned
         std::shared_ptr<QByteArray> payload; // an owned command's
     };
 
-    // Registers the receiver and the request; returns the request's id.
-    quint64 enqueue(QObject* receiver, void* device, std::shared_ptr<QByteArray> payload = {});
+    // Registers the receiver and the request and puts run on the device's
+    // lane with the request's id.
+    void enqueue(QObject* receiver, void* device, int eventType, int first, std::function<void(quint64)> run,
+                 std::shared_ptr<QByteArray> payload = {});
     // Wipes and frees an owned payload (under m_lock).
     void dropPayload(Pending& p);
 
-    std::thread m_thread;
-    std::atomic<bool> m_quit{false};
-    // The worker thread's, while its loop runs (under m_lock).
-    class QAbstractEventDispatcher* m_dispatcher = nullptr;
     std::mutex m_lock;
     // Signalled whenever a request ends (RemoveDevIdMap waits on it).
     std::condition_variable m_ended;
@@ -140,4 +142,6 @@ private:
     int m_ownedPayloads = 0;
     quint64 m_nextId = 1;
     quint64 m_nextGeneration = 1;
+    // Last: it waits for the running requests before the tables go.
+    std::unique_ptr<DeviceLanes> m_lanes;
 };

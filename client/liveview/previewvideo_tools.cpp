@@ -55,7 +55,7 @@ QByteArray compact(const QJsonObject& o)
 }
 
 // The device-time queries of all tiles block until the device answered:
-// one worker thread, made on first use, gone with the application.
+// one queue, made on first use, gone with the application.
 PtzRequestQueue* deviceQueries()
 {
     static PtzRequestQueue* queue = nullptr;
@@ -148,17 +148,15 @@ void PreviewVideo::askRecordTime()
         auto time = std::make_shared<QDateTime>();
         QPointer<PreviewVideo> self(this);
         queue->post(
-            [vendor, ticket, time] {
-                // A device gone meanwhile: the computer's time.
-                *time = ZtClock::now();
-                return ticket.run([&](devBase* f) {
-                    *time = getDevCurTime(vendor, f->deviceHandle());
-                    return 0;
-                });
+            ticket,
+            [vendor, time](devBase* f) {
+                *time = getDevCurTime(vendor, f->deviceHandle());
+                return 0;
             },
-            qApp, [self, time](int) {
+            qApp, [self, time](int result) {
+                // A device gone meanwhile: the computer's time.
                 if (self)
-                    self->recordTimeKnown(*time);
+                    self->recordTimeKnown(result == 0 ? *time : ZtClock::now());
             });
         return;
     }

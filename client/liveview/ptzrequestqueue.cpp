@@ -2,71 +2,59 @@
 
 #include <QMetaObject>
 
-#include <pthread.h>
+#include <mutex>
+
+// What the calls share with the queue: results are handed over only while
+// the queue lives, under the lock its destructor takes; the receiver
+// outlives its queue.
+struct PtzRequestQueue::Shared {
+    std::mutex lock;
+    bool alive = true;
+
+    void deliver(QObject* receiver, const std::function<void(int)>& done, int result)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        if (!alive || !done || !receiver)
+            return;
+        QMetaObject::invokeMethod(receiver, [done, result] { done(result); }, Qt::QueuedConnection);
+    }
+};
 
 PtzRequestQueue::PtzRequestQueue()
+    : m_shared(std::make_shared<Shared>())
+    , m_lanes("ptz-request")
 {
-    m_thread = std::thread([this] {
-        pthread_setname_np(pthread_self(), "ptz-request");
-        run();
-    });
+    m_departures = DeviceDepartures::listen([this](const void* device) { m_lanes.drop(device); });
 }
 
 PtzRequestQueue::~PtzRequestQueue()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
-        m_jobs.clear();
-    }
-    m_wake.notify_all();
-    m_thread.join();
+    DeviceDepartures::unlisten(m_departures);
+    std::lock_guard<std::mutex> l(m_shared->lock);
+    m_shared->alive = false;
 }
 
-void PtzRequestQueue::post(std::function<int()> call, QObject* receiver, std::function<void(int)> done,
-                           const std::string& action, bool foldable)
+void PtzRequestQueue::post(const DeviceTicket& device, std::function<int(devBase*)> call, QObject* receiver,
+                           std::function<void(int)> done, const std::string& action, bool foldable)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Job job{std::move(call), receiver, std::move(done), action, foldable};
-        if (foldable && !action.empty())
-            for (auto it = m_jobs.rbegin(); it != m_jobs.rend(); ++it)
-                if (it->action == action) {
-                    if (!it->foldable)
-                        break;
-                    *it = std::move(job);
-                    return;
-                }
-        m_jobs.push_back(std::move(job));
+    std::shared_ptr<Shared> shared = m_shared;
+    QObject* to = receiver;
+    // A device gone already: its lane may still run a call of it.
+    if (!device.alive()) {
+        shared->deliver(to, done, DeviceTicket::kGone);
+        return;
     }
-    m_wake.notify_one();
+    DeviceLanes::Job job;
+    job.run = [shared, device, call, to, done] {
+        shared->deliver(to, done, device.run([&](devBase* f) { return call ? call(f) : 0; }));
+    };
+    job.dropped = [shared, to, done] { shared->deliver(to, done, DeviceTicket::kGone); };
+    job.action = action;
+    job.foldable = foldable;
+    m_lanes.post(device.id(), std::move(job));
 }
 
 int PtzRequestQueue::pending() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return int(m_jobs.size()) + m_running;
-}
-
-void PtzRequestQueue::run()
-{
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-            if (m_stop)
-                return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            ++m_running;
-        }
-        const int result = job.call ? job.call() : 0;
-        if (job.done && job.receiver) {
-            auto done = job.done;
-            QMetaObject::invokeMethod(job.receiver, [done, result] { done(result); }, Qt::QueuedConnection);
-        }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        --m_running;
-    }
+    return m_lanes.pending();
 }

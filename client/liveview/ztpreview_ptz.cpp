@@ -121,8 +121,7 @@ void ZTPreview::postPtzFacade(DeviceIteminfo* device, ztChannelData* channel, co
     // The device may be logged out, edited or deleted before the command
     // runs: it then ends with DeviceTicket::kGone.
     const DeviceTicket ticket(facade);
-    m_pPtzQueue->post([ticket, text] { return ticket.run([&](devBase* f) { return f->ptzOperator(text.constData()); }); },
-                      this,
+    m_pPtzQueue->post(ticket, [text](devBase* f) { return f->ptzOperator(text.constData()); }, this,
                       [ch, start, reportRefusal](int result) {
                           if (result == -18 && reportRefusal)
                               Msg().error(LoadStringFromID(kNoRightText));

@@ -1,9 +1,9 @@
-// The base of the device parameter pages. One page object exists per page id
-// for the whole process (param_page_registry.h); it converts one kind of the
-// device's binary parameter records to and from JSON. The bridge
-// (zt_query_param, zt_set_param) points the page at the requesting device
-// before every operation and holds the bridge lock until the answer is taken,
-// so a page never serves two requests at once.
+// The base of the device parameter pages. Each device has one page object
+// per page id, made on its first use (param_page_registry.h); it converts one
+// kind of the device's binary parameter records to and from JSON. The bridge
+// (zt_query_param, zt_set_param) points the page at its device before every
+// operation and holds the device's page lock until the answer is taken, so a
+// page never serves two requests at once.
 //
 // Queries answer a JSON text, "err" on failure or "no_right" without the
 // right; saves answer 1 on success, 2 without the right, anything else on

@@ -24,7 +24,7 @@ public:
 
     std::string QueryAll(std::string data) override;
     // 1 done, 0 failed, -1 asynchronous save started, -2 it failed to
-    // start, -3 one is still pending (for any device).
+    // start, -3 one of the device is still pending.
     int SaveAll(std::string data) override;
     void forgetDevice(const void* key) override;
 

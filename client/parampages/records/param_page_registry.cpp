@@ -12,12 +12,20 @@ namespace {
 
 std::mutex s_registry_mutex;
 std::atomic<bool> s_built{false};
-std::map<int, std::unique_ptr<CParamBase>> s_pages;
+std::map<int, ztbackend::ParamPageMaker> s_makers;
+// Counts the emptyings: a device's pages made before one are made anew.
+unsigned long s_generation = 0; // under s_registry_mutex
 
-void create_pages(std::map<int, std::unique_ptr<CParamBase>>& pages)
+void enter_landed_makers()
 {
     for (const parampage::PageMaker& m : parampage::pageMakers())
-        pages.emplace(m.id, std::unique_ptr<CParamBase>(m.make()));
+        s_makers.emplace(m.id, m.make);
+}
+
+unsigned long generation()
+{
+    std::lock_guard<std::mutex> lk(s_registry_mutex);
+    return s_generation;
 }
 
 } // namespace
@@ -30,10 +38,7 @@ void init_global_param_page()
     if (s_built.load(std::memory_order_relaxed))
         return;
     try {
-        std::map<int, std::unique_ptr<CParamBase>> made;
-        create_pages(made);
-        for (auto& e : made)
-            s_pages.emplace(e.first, std::move(e.second));
+        enter_landed_makers();
     } catch (...) {
         return; // the flag stays clear: the next call tries again
     }
@@ -42,60 +47,79 @@ void init_global_param_page()
 
 namespace ztbackend {
 
-bool add_param_page(int id, CParamBase* page)
+bool add_param_page(int id, ParamPageMaker make)
 {
-    std::unique_ptr<CParamBase> owned(page);
     init_global_param_page();
     std::lock_guard<std::mutex> lk(s_registry_mutex);
-    return s_pages.emplace(id, std::move(owned)).second;
+    return make && s_makers.emplace(id, std::move(make)).second;
 }
 
-CParamBase* find_param_page(int id)
+bool has_param_page(int id)
 {
     std::lock_guard<std::mutex> lk(s_registry_mutex);
-    auto it = s_pages.find(id);
-    return it == s_pages.end() ? nullptr : it->second.get();
+    return s_makers.count(id) != 0;
 }
 
 bool param_pages_empty()
 {
     std::lock_guard<std::mutex> lk(s_registry_mutex);
-    return s_pages.empty();
-}
-
-std::mutex& param_bridge_mutex()
-{
-    static std::mutex m;
-    return m;
+    return s_makers.empty();
 }
 
 void add_landed_param_pages()
 {
     init_global_param_page();
-    std::map<int, std::unique_ptr<CParamBase>> made;
-    create_pages(made);
-    std::lock_guard<std::mutex> bridge(param_bridge_mutex());
     std::lock_guard<std::mutex> lk(s_registry_mutex);
-    for (auto& e : made)
-        s_pages.emplace(e.first, std::move(e.second));
-}
-
-void forget_param_device(const void* key)
-{
-    std::lock_guard<std::mutex> bridge(param_bridge_mutex());
-    std::lock_guard<std::mutex> lk(s_registry_mutex);
-    for (auto& e : s_pages)
-        e.second->forgetDevice(key);
+    enter_landed_makers();
 }
 
 void delete_param_pages()
 {
-    std::lock_guard<std::mutex> bridge(param_bridge_mutex());
-    std::map<int, std::unique_ptr<CParamBase>> gone;
+    std::lock_guard<std::mutex> lk(s_registry_mutex);
+    s_makers.clear();
+    ++s_generation;
+}
+
+ParamPageSet::ParamPageSet() : m_generation(generation()) {}
+
+ParamPageSet::~ParamPageSet() = default;
+
+CParamBase* ParamPageSet::page(int id)
+{
+    ParamPageMaker make;
+    std::map<int, std::unique_ptr<CParamBase>> stale; // freed outside the registry's lock
     {
         std::lock_guard<std::mutex> lk(s_registry_mutex);
-        gone.swap(s_pages);
+        if (m_generation != s_generation) {
+            stale.swap(m_pages);
+            m_generation = s_generation;
+        }
+        auto it = s_makers.find(id);
+        if (it == s_makers.end())
+            return nullptr;
+        make = it->second;
     }
+    std::unique_ptr<CParamBase>& slot = m_pages[id];
+    if (!slot)
+        slot.reset(make());
+    return slot.get();
+}
+
+CParamBase* ParamPageSet::made(int id)
+{
+    auto it = m_pages.find(id);
+    return it == m_pages.end() ? nullptr : it->second.get();
+}
+
+void ParamPageSet::clear(const void* deviceKey)
+{
+    std::map<int, std::unique_ptr<CParamBase>> gone;
+    {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        gone.swap(m_pages);
+    }
+    for (auto& e : gone)
+        e.second->forgetDevice(deviceKey);
 }
 
 } // namespace ztbackend

@@ -1,9 +1,15 @@
-// The process-wide registry of parameter pages: page id -> one page object.
-// It is built once, on first use, under its own mutex, and read-only after
-// that, except that the page framework (and tests' stand-in pages) add pages
-// through add_param_page, and delete_param_pages empties it at shutdown.
+// The process-wide registry of parameter pages: page id -> the maker of its
+// page. Each device has a page set of its own (ParamPageSet), whose pages the
+// makers make on first use: a page object serves one device only, so a
+// device slow to answer holds no other device's page. The registry is built
+// once, on first use, under its own mutex; the page framework (and tests'
+// stand-in pages) add makers through add_param_page, and delete_param_pages
+// empties it at shutdown.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 
 class CParamBase;
@@ -13,21 +19,43 @@ void init_global_param_page();
 
 namespace ztbackend {
 
-// Takes ownership. An id already present keeps its first page; the new one
-// is deleted and false returned.
-bool add_param_page(int id, CParamBase* page);
-// The page of that id, or null.
-CParamBase* find_param_page(int id);
+using ParamPageMaker = std::function<CParamBase*()>;
+
+// An id already present keeps its first maker; false then.
+bool add_param_page(int id, ParamPageMaker make);
+bool has_param_page(int id);
 bool param_pages_empty();
 // Enters the landed pages whose ids are missing (after delete_param_pages).
 void add_landed_param_pages();
-// Drops what every page keeps of that device (its backend object is going).
-void forget_param_device(const void* key);
-// Deletes every page (zt_sdk_wrapper_uninit) once no request uses one; the
-// registry stays built and empty.
+// Empties the registry (zt_sdk_wrapper_uninit): every device's pages are
+// made anew, from what the registry holds then, at their next use.
 void delete_param_pages();
-// Held by the bridge from pointing a page at its device until the page's
-// answer is taken: the pages are shared by all devices.
-std::mutex& param_bridge_mutex();
+
+// The pages of one device, made on first use. The bridge holds the set's
+// lock from pointing a page at its device until the page's answer is taken;
+// it is the device's own, never another's.
+class ParamPageSet
+{
+public:
+    ParamPageSet();
+    ~ParamPageSet();
+    ParamPageSet(const ParamPageSet&) = delete;
+    ParamPageSet& operator=(const ParamPageSet&) = delete;
+
+    std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(m_mutex); }
+    // Under lock(): the page of that id, made on first use; null when the
+    // registry has none.
+    CParamBase* page(int id);
+    // Under lock(): the page of that id if it was made (tests).
+    CParamBase* made(int id);
+    // Drops what every page keeps of the device and the pages with it (the
+    // device is going); takes the lock itself.
+    void clear(const void* deviceKey);
+
+private:
+    std::mutex m_mutex;
+    unsigned long m_generation; // of the registry the pages were made from
+    std::map<int, std::unique_ptr<CParamBase>> m_pages;
+};
 
 } // namespace ztbackend

@@ -2,7 +2,8 @@
 // device-time replies, and against a simulated recorder in device-login
 // mode the alarm recording with its index row (sqlite3, ffprobe), a
 // recording that cannot start, the snapshots (one per channel at a time,
-// a refused one), the removal of a device while its snapshot runs, and the
+// a refused one), the removal of a device or a channel while its snapshot
+// runs, a device leaving while its device-time queries wait, and the
 // device's JSON alarm texts.
 #include "inprocess_test.h"
 
@@ -325,6 +326,108 @@ TEST_F(AlarmLinkage, RemovalStopsEverythingWritesThePendingRowAndKeepsTheEventLo
     ASSERT_TRUE(clienttest::waitFor([&] { return motion->hasCapture; }, 20000)) << "the cleared item lived on";
     EXPECT_TRUE(clienttest::waitFor([&] { return table->snapshotTasks() == 0; }, 5000));
     EXPECT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }, 20000));
+}
+
+// A channel leaves the tree while its snapshot runs on a device that never
+// answers: the removal returns at once (it waited without bound), the
+// running snapshot ends on its own with its item, and a new alarm of a
+// channel at the same address takes a snapshot of its own meanwhile.
+TEST_F(AlarmLinkage, AChannelLeavingUnderItsRunningSnapshotReturnsAtOnce)
+{
+    link(ch->m_id, 0, false, true);
+    link(ch->m_id, 1, false, true);
+    zt_devsim::Script silent;
+    silent.silent = true;
+    sim.sim().features().script(306, silent);
+    const AlarmItemPtr motion = add(0, 1);
+    ASSERT_TRUE(motion);
+    ASSERT_TRUE(clienttest::waitFor([&] { return sim.sim().features().snapshots().size() == 1u; }, 10000))
+        << "the snapshot runs";
+    QElapsedTimer clock;
+    clock.start();
+    table->processDelGroupChannel(ch);
+    EXPECT_LT(clock.elapsed(), 1000) << "the removal waited for the running snapshot";
+    EXPECT_EQ(table->snapshotTasks(), 0) << "the channel's snapshot is forgotten";
+    EXPECT_FALSE(motion->hasCapture);
+    // The same address again: its own snapshot, not refused as the old one's.
+    sim.sim().features().clear_scripts();
+    const AlarmItemPtr input = add(1, 1);
+    ASSERT_TRUE(input);
+    EXPECT_EQ(table->snapshotTasks(), 1);
+    ASSERT_TRUE(clienttest::waitFor([&] { return motion->hasCapture; }, 30000)) << "the old snapshot ended";
+    EXPECT_TRUE(motion->capturePath.isEmpty());
+    ASSERT_TRUE(clienttest::waitFor([&] { return input->hasCapture; }, 30000)) << "the new one ran after it";
+    EXPECT_FALSE(input->capturePath.isEmpty());
+    EXPECT_TRUE(clienttest::waitFor([&] { return table->snapshotTasks() == 0; }, 5000));
+}
+
+namespace {
+enum class Leave { Logout, Edit, Delete };
+}
+
+// The device-time queries that date the ends of two alarm recordings wait
+// for a recorder slow to answer parameter queries (one running, one behind
+// it) when the device is logged out, edited or deleted: the leave returns at
+// once, the waiting query ends at once with the computer's time, the running
+// one ends with the device's answer, both rows get their ends, and the
+// facade goes after the running query (ASan).
+class AlarmDeviceTime : public AlarmLinkage
+{
+protected:
+    void leaveWhileTheQueriesWait(Leave how)
+    {
+        ztChannelData* second = dev->m_Channels.value(1);
+        ASSERT_NE(second, nullptr);
+        second->m_id = 7702;
+        link(ch->m_id, 0, true, false);
+        link(second->m_id, 0, true, false);
+        zt_devsim::Script slow;
+        slow.delay_ms = 5000;
+        for (uint16_t type : {uint16_t(211), uint16_t(216), uint16_t(217)})
+            sim.sim().features().script(type, slow);
+        ASSERT_TRUE(add(0, 1));
+        ztBatchedSql log;
+        table->addAlarm(dev, report(0, 1, 1), log);
+        ASSERT_TRUE(table->isRecording(ch));
+        ASSERT_TRUE(table->isRecording(second));
+        const QStringList files{table->recordFile(ch), table->recordFile(second)};
+        // Both recordings end at their (scaled) length and ask the device's time.
+        ASSERT_TRUE(clienttest::waitFor([&] { return table->deviceTimeQueries() == 2; }, 10000))
+            << "one query runs, one waits behind it";
+        // As the device list does before a logout, an edit or a delete.
+        table->processDelRealDev(dev, how != Leave::Delete);
+        QElapsedTimer clock;
+        clock.start();
+        dev->logout();
+        if (how == Leave::Edit)
+            dev->login(false, true, QString());
+        EXPECT_LT(clock.elapsed(), 2000) << "the way out waited for the device-time query";
+        ASSERT_TRUE(clienttest::waitFor([&] { return table->deviceTimeQueries() <= 1; }, 2000))
+            << "the waiting query ended at once";
+        ASSERT_TRUE(clienttest::waitFor([&] { return table->deviceTimeQueries() == 0; }, 30000));
+        EXPECT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }, 20000));
+        sim.sim().features().clear_scripts();
+        const QString rows = alarmRows();
+        for (const QString& file : files)
+            EXPECT_TRUE(rows.contains(file + QStringLiteral("|0|1|1"))) << rows.toStdString();
+        if (how == Leave::Edit)
+            EXPECT_TRUE(sim.online());
+    }
+};
+
+TEST_F(AlarmDeviceTime, TheDeviceLoggedOutWhileTheQueriesWait)
+{
+    leaveWhileTheQueriesWait(Leave::Logout);
+}
+
+TEST_F(AlarmDeviceTime, TheDeviceEditedWhileTheQueriesWait)
+{
+    leaveWhileTheQueriesWait(Leave::Edit);
+}
+
+TEST_F(AlarmDeviceTime, TheDeviceDeletedWhileTheQueriesWait)
+{
+    leaveWhileTheQueriesWait(Leave::Delete);
 }
 
 // JSON alarm texts as the device sends them (report 287): with and without

@@ -1,5 +1,5 @@
-// The parameter request worker: order, the worker thread, unregistered
-// receivers and forgotten devices, simple commands.
+// The parameter request worker: order per device and devices beside each
+// other, unregistered receivers and forgotten devices, simple commands.
 #include "devaccess_util.h"
 
 #include "recording_backend.h"
@@ -8,6 +8,7 @@
 #include "ztdevicejob.h"
 #include "ztdevwrap.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -71,26 +72,41 @@ protected:
 
 } // namespace
 
-TEST_F(DevWrapTest, QueriesRunInOrderOnTheWorker)
+// A device's requests run in the order posted, one at a time, off the
+// caller's thread; another device's run beside them: A's first query waits
+// until B's has answered, which a single worker would never do.
+TEST_F(DevWrapTest, QueriesRunInOrderPerDeviceAndDevicesBesideEachOther)
 {
     struct Run {
         void* device;
+        std::string request;
         std::thread::id thread;
         std::chrono::steady_clock::time_point begin, end;
     };
     std::mutex lock;
     std::vector<Run> runs;
+    Gate bDone;
+    bool waitedForB = false;
     rb::script("zt_query_param", 1);
     rb::onCall("zt_query_param", [&](const rb::Call& c, void*) {
-        Run run{reinterpret_cast<void*>(c.raw[0]), std::this_thread::get_id(), std::chrono::steady_clock::now(), {}};
+        Run run{reinterpret_cast<void*>(c.raw[0]), c.args[1], std::this_thread::get_id(),
+                std::chrono::steady_clock::now(), {}};
         EXPECT_EQ(c.args[3], std::to_string(4 * 1024 * 1024));
         // A query that writes nothing reads as an empty text: the buffer is clear.
         EXPECT_EQ(reinterpret_cast<char*>(c.raw[2])[0], 0);
+        if (run.device == kDevA && c.args[1] == R"({"message":502})") {
+            std::unique_lock<std::mutex> l(bDone.lock);
+            waitedForB = bDone.cv.wait_for(l, std::chrono::seconds(10), [&] { return bDone.open; });
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::strcpy(reinterpret_cast<char*>(c.raw[2]), (std::string("reply to ") + c.args[1]).c_str());
         run.end = std::chrono::steady_clock::now();
-        std::lock_guard<std::mutex> l(lock);
-        runs.push_back(run);
+        {
+            std::lock_guard<std::mutex> l(lock);
+            runs.push_back(run);
+        }
+        if (run.device == kDevB)
+            bDone.release();
     });
     wrap->postQueryMsgToDev(0, kDevA, 1, QStringLiteral(R"({"message":502})"), &receiver);
     wrap->postQueryMsgToDev(0, kDevB, 2, QStringLiteral(R"({"message":503})"), &receiver);
@@ -98,19 +114,22 @@ TEST_F(DevWrapTest, QueriesRunInOrderOnTheWorker)
     ASSERT_TRUE(waitFor([&] { return receiver.count() == 3; }));
 
     std::lock_guard<std::mutex> l(lock);
+    EXPECT_TRUE(waitedForB) << "B's query waited behind A's";
     ASSERT_EQ(runs.size(), 3u);
-    EXPECT_EQ(runs[0].device, kDevA);
-    EXPECT_EQ(runs[1].device, kDevB);
-    EXPECT_EQ(runs[2].device, kDevA);
-    EXPECT_GE(runs[2].begin, runs[1].end);
+    EXPECT_EQ(runs[0].device, kDevB);
+    EXPECT_EQ(runs[1].request, R"({"message":502})");
+    EXPECT_EQ(runs[2].request, R"({"message":"é"})");
+    EXPECT_GE(runs[2].begin, runs[1].end) << "one device's requests one at a time";
     for (const auto& run : runs)
         EXPECT_NE(run.thread, std::this_thread::get_id());
     const auto seen = receiver.events(DevEvent_QueryParam);
     ASSERT_EQ(seen.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(seen[size_t(i)].first, i + 1);
-        EXPECT_EQ(seen[size_t(i)].second, 1);
-        EXPECT_EQ(seen[size_t(i)].user, nullptr);
+    EXPECT_EQ(seen[0].first, 2);
+    EXPECT_EQ(seen[1].first, 1);
+    EXPECT_EQ(seen[2].first, 3);
+    for (const auto& e : seen) {
+        EXPECT_EQ(e.second, 1);
+        EXPECT_EQ(e.user, nullptr);
     }
     EXPECT_EQ(seen[2].data, "reply to {\"message\":\"é\"}");
 }
@@ -128,7 +147,7 @@ TEST_F(DevWrapTest, SetsAndSimpleCommands)
     char payload[] = {'o', 'k', 0, 'x'};
     wrap->postSetMsgToDev(0, kDevA, 9, QStringLiteral(R"({"message":502})"), QStringLiteral(R"({"a":1})"), &receiver);
     wrap->postSimpleMsgToDev(0, kDevA, 0, 610, &receiver);
-    wrap->postSetSimpleMsgToDev(0, kDevB, 0, 611, payload, 4, &receiver);
+    wrap->postSetSimpleMsgToDev(0, kDevA, 0, 611, payload, 4, &receiver); // one device: in order
     ASSERT_TRUE(waitFor([&] { return receiver.count() == 3; }));
 
     const auto set = rb::calls("zt_set_param").at(0);
@@ -189,33 +208,35 @@ TEST_F(DevWrapTest, OldResultNeverReachesANewObjectAtTheSameAddress)
     EXPECT_EQ(receiver.events()[0].first, 2);
 }
 
+// Requests of a forgotten device still queued (behind its running one)
+// never run; a new device at the freed one's address runs its own.
 TEST_F(DevWrapTest, ForgottenDeviceRequestsNeverRun)
 {
     Gate gate;
     rb::onCall("zt_query_param", [&](const rb::Call& c, void*) {
-        if (reinterpret_cast<void*>(c.raw[0]) == kDevB)
+        if (c.args[1] == "running")
             gate.pass();
     });
-    wrap->postQueryMsgToDev(0, kDevB, 1, QStringLiteral("{}"), &receiver);
+    wrap->postQueryMsgToDev(0, kDevA, 1, QStringLiteral("running"), &receiver);
     ASSERT_TRUE(gate.waitEntered());
     wrap->postQueryMsgToDev(0, kDevA, 2, QStringLiteral("old"), &receiver);
     wrap->postSetMsgToDev(0, kDevA, 3, QStringLiteral("old"), QStringLiteral("{}"), &receiver);
-    // Queued, not executing.
     EXPECT_TRUE(wrap->existDevId(kDevA));
-    EXPECT_FALSE(wrap->isExecutingTask(kDevA));
-    EXPECT_TRUE(wrap->isExecutingTask(kDevB));
+    EXPECT_TRUE(wrap->isExecutingTask(kDevA));
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate.release();
+    });
     wrap->RemoveDevIdMap(kDevA);
-    // A new device at the freed one's address: only its own request runs.
+    opener.join();
     wrap->postQueryMsgToDev(0, kDevA, 4, QStringLiteral("new"), &receiver);
-    gate.release();
     ASSERT_TRUE(waitFor([&] { return receiver.count() == 2; }));
     devtest::settle();
     ASSERT_EQ(receiver.count(), 2u);
     EXPECT_EQ(receiver.events()[0].first, 1);
     EXPECT_EQ(receiver.events()[1].first, 4);
     for (const rb::Call& c : rb::calls())
-        if (reinterpret_cast<void*>(c.raw[0]) == kDevA)
-            EXPECT_EQ(c.args[1], "new") << c.fn;
+        EXPECT_NE(c.args.size() > 1 ? c.args[1] : std::string(), "old") << c.fn;
 }
 
 // The device goes right after it is forgotten: a request of it that is
@@ -275,15 +296,17 @@ TEST_F(DevWrapTest, AFacadesRequestHoldsItAcrossItsDestruction)
     EXPECT_TRUE(inCall.load()) << "the destruction waited for the running request";
     EXPECT_EQ(devBase::heldAfterDestroy(), 1);
     EXPECT_EQ(rb::count("zt_device_logout"), 0u) << "logged out under its running request";
+    // The queued ones end at once, not behind the running one.
+    ASSERT_TRUE(waitFor([&] { return receiver.count() == 3; }));
+    for (const auto& e : receiver.events())
+        EXPECT_EQ(e.second, DeviceTicket::kGone) << e.first;
     gate.release();
     ASSERT_TRUE(waitFor([&] { return receiver.count() == 4; }));
     ASSERT_TRUE(waitFor([] { return devBase::heldAfterDestroy() == 0; }));
     EXPECT_EQ(rb::count("zt_device_logout"), 1u);
     const auto events = receiver.events();
-    EXPECT_EQ(events[0].first, 1);
-    EXPECT_NE(events[0].second, DeviceTicket::kGone);
-    for (size_t i = 1; i < events.size(); ++i)
-        EXPECT_EQ(events[i].second, DeviceTicket::kGone) << i;
+    EXPECT_EQ(events[3].first, 1);
+    EXPECT_NE(events[3].second, DeviceTicket::kGone);
     for (const rb::Call& c : rb::calls())
         EXPECT_NE(c.args.size() > 1 ? c.args[1] : std::string(), "queued") << c.fn;
     EXPECT_EQ(rb::count("zt_send_simple_command"), 0u);
@@ -313,18 +336,61 @@ TEST_F(DevWrapTest, OwnedPayloadsGoWithTheirCommand)
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0], "private key bytes");
     }
-    // Dropped unrun with its forgotten device.
+    // Dropped unrun with its forgotten device (queued behind its running query).
     Gate gate;
     rb::onCall("zt_query_param", [&](const rb::Call&, void*) { gate.pass(); });
-    wrap->postQueryMsgToDev(0, kDevB, 1, QStringLiteral("{}"), &receiver);
+    wrap->postQueryMsgToDev(0, kDevA, 1, QStringLiteral("{}"), &receiver);
     ASSERT_TRUE(gate.waitEntered());
     wrap->postOwnedSimpleMsgToDev(0, kDevA, 216, 824, QByteArray("second", 6), &receiver);
     EXPECT_EQ(wrap->ownedPayloads(), 1);
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate.release();
+    });
     wrap->RemoveDevIdMap(kDevA);
     EXPECT_EQ(wrap->ownedPayloads(), 0);
-    gate.release();
+    opener.join();
     ASSERT_TRUE(waitFor([&] { return receiver.count() == 2; }));
     devtest::settle();
     std::lock_guard<std::mutex> l(lock);
     EXPECT_EQ(seen.size(), 1u);
+}
+
+// Devices each get a lane, but a thousand devices asked at once do not get a
+// thousand threads: lanes beyond the bound wait for a thread in turn, and
+// every request still runs and answers.
+TEST_F(DevWrapTest, ManyDevicesShareABoundedNumberOfThreads)
+{
+    std::mutex lock;
+    std::condition_variable cv;
+    int inside = 0, most = 0;
+    bool open = false;
+    rb::script("zt_query_param", 1);
+    rb::onCall("zt_query_param", [&](const rb::Call&, void*) {
+        std::unique_lock<std::mutex> l(lock);
+        most = std::max(most, ++inside);
+        cv.notify_all();
+        cv.wait_for(l, std::chrono::seconds(20), [&] { return open; });
+        --inside;
+    });
+    const int before = DeviceLanes::threads();
+    constexpr int kDevices = 40;
+    for (int i = 0; i < kDevices; ++i)
+        wrap->postQueryMsgToDev(0, reinterpret_cast<void*>(quintptr(0x1000 + i)), i, QStringLiteral("{}"), &receiver);
+    {
+        std::unique_lock<std::mutex> l(lock);
+        EXPECT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return inside >= 32; }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(DeviceLanes::threads() - before, 32);
+    {
+        std::lock_guard<std::mutex> l(lock);
+        EXPECT_EQ(inside, 32) << "the lanes beyond the bound wait";
+        open = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(waitFor([&] { return receiver.count() == size_t(kDevices); }));
+    EXPECT_TRUE(waitFor([&] { return DeviceLanes::threads() <= before; }));
+    for (int i = 0; i < kDevices; ++i)
+        EXPECT_FALSE(wrap->existDevId(reinterpret_cast<void*>(quintptr(0x1000 + i))));
 }

@@ -1,4 +1,4 @@
-// The parameter request bridge with stand-in pages in the one page registry,
+// The parameter request bridge with stand-in pages in the page registry,
 // and the ability and right questions against simulated devices whose login
 // profiles set every field the questions read.
 #include "ztbackend_util.h"
@@ -6,6 +6,7 @@
 #include "cparambase.h"
 #include "param_page_registry.h"
 #include "qt_sdk_wrapper.h"
+#include "zt_device.h"
 #include "zt_sdk_wrapper.h"
 
 #include "ZTNet.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,11 +77,17 @@ class ZtBackendParam : public ::testing::Test {
 protected:
     void SetUp() override { zt_sdk_wrapper_uninit(nullptr); }
     void TearDown() override { zt_sdk_wrapper_uninit(nullptr); }
+    // The stand-in page of the fixture's device (each device has its own).
     StandInPage* add(int id)
     {
-        auto* p = new StandInPage;
-        EXPECT_TRUE(ztbackend::add_param_page(id, p));
-        return p;
+        EXPECT_TRUE(ztbackend::add_param_page(id, [] { return new StandInPage; }));
+        return static_cast<StandInPage*>(pageOf(device, id));
+    }
+    static CParamBase* pageOf(void* d, int id)
+    {
+        ztbackend::ParamPageSet& pages = CZTDevice::get_device(d)->param_pages();
+        std::unique_lock<std::mutex> lock = pages.lock();
+        return pages.page(id);
     }
     void* device = zt_create_device();
     ~ZtBackendParam() override { zt_destroy_device(device); }
@@ -192,49 +200,117 @@ TEST_F(ZtBackendParam, EmptyRegistryAndUninit)
     std::atomic<bool> gone{false};
     StandInPage* page = add(9991);
     page->gone = &gone;
-    // An id keeps its first page.
-    EXPECT_FALSE(ztbackend::add_param_page(9991, new StandInPage));
-    EXPECT_EQ(ztbackend::find_param_page(9991), page);
+    // An id keeps its first maker, and the device its page.
+    EXPECT_FALSE(ztbackend::add_param_page(9991, [] { return new StandInPage; }));
+    EXPECT_EQ(pageOf(device, 9991), page);
     EXPECT_EQ(zt_sdk_wrapper_uninit("ignored"), 0);
-    EXPECT_TRUE(gone);
+    // The device's page goes with the registry's maker, at the next request.
     EXPECT_EQ(zt_query_param(device, request(9991, 1000).c_str(), b, sizeof b), -11);
+    EXPECT_TRUE(gone);
 }
 
-// The pages are shared by all devices: a request must never see the device
-// of another request while it runs, from whichever thread it comes.
+// Requests of several devices at once, from whichever thread: each page
+// sees only its own device while it runs.
 TEST_F(ZtBackendParam, ConcurrentRequestsKeepTheirDevice)
 {
     struct SlowPage : CParamBase {
-        std::atomic<int> mixed{0};
+        std::atomic<int>* mixed = nullptr;
         std::string QueryOne(int) override
         {
             CZTDevice* mine = m_pDevice;
             std::this_thread::sleep_for(1ms);
             if (m_pDevice != mine)
-                ++mixed;
+                ++*mixed;
             return R"({"ok":1})";
         }
     };
-    auto* page = new SlowPage;
-    ASSERT_TRUE(ztbackend::add_param_page(702, page));
+    std::atomic<int> mixed{0};
+    ASSERT_TRUE(ztbackend::add_param_page(702, [&mixed] {
+        auto* p = new SlowPage;
+        p->mixed = &mixed;
+        return p;
+    }));
     std::vector<void*> devices;
     for (int i = 0; i < 4; ++i)
         devices.push_back(zt_create_device());
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (void* d : devices)
-        threads.emplace_back([&, d] {
-            for (int i = 0; i < 25; ++i) {
-                init_global_param_page();
-                char b[32];
-                if (zt_query_param(d, request(702, 2).c_str(), b, sizeof b) != 0)
-                    ++failures;
-            }
-        });
+        for (int k = 0; k < 2; ++k)
+            threads.emplace_back([&, d] {
+                for (int i = 0; i < 25; ++i) {
+                    init_global_param_page();
+                    char b[32];
+                    if (zt_query_param(d, request(702, 2).c_str(), b, sizeof b) != 0)
+                        ++failures;
+                }
+            });
     for (auto& t : threads)
         t.join();
-    EXPECT_EQ(page->mixed.load(), 0);
+    EXPECT_EQ(mixed.load(), 0);
     EXPECT_EQ(failures.load(), 0);
+    std::set<CParamBase*> pages;
+    for (void* d : devices)
+        pages.insert(pageOf(d, 702));
+    EXPECT_EQ(pages.size(), devices.size()) << "a page of its own per device";
     for (void* d : devices)
         zt_destroy_device(d);
+}
+
+// A device whose page waits for it (a camera search, a recorder that never
+// answers) holds only its own requests: another device's request answers,
+// and a third device is destroyed at once, while it waits.
+TEST_F(ZtBackendParam, AWaitingDeviceHoldsNoOtherDevice)
+{
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool entered = false, open = false;
+    } gate;
+    struct WaitingPage : CParamBase {
+        Gate* gate = nullptr;
+        void* waiting = nullptr; // the device whose queries wait
+        std::string QueryOne(int) override
+        {
+            if (m_pDevice == waiting) {
+                std::unique_lock<std::mutex> l(gate->lock);
+                gate->entered = true;
+                gate->cv.notify_all();
+                gate->cv.wait(l, [this] { return gate->open; });
+            }
+            return R"({"ok":1})";
+        }
+    };
+    void* silent = zt_create_device();
+    void* other = zt_create_device();
+    void* leaving = zt_create_device();
+    ASSERT_TRUE(ztbackend::add_param_page(702, [&gate, silent] {
+        auto* p = new WaitingPage;
+        p->gate = &gate;
+        p->waiting = silent;
+        return p;
+    }));
+    char b[32];
+    ASSERT_EQ(zt_query_param(leaving, request(702, 1).c_str(), b, sizeof b), 0) << "the leaving device has its page";
+    std::thread waiter([&] {
+        char w[32];
+        EXPECT_EQ(zt_query_param(silent, request(702, 1).c_str(), w, sizeof w), 0);
+    });
+    {
+        std::unique_lock<std::mutex> l(gate.lock);
+        ASSERT_TRUE(gate.cv.wait_for(l, 10s, [&] { return gate.entered; }));
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(zt_query_param(other, request(702, 1).c_str(), b, sizeof b), 0);
+    EXPECT_EQ(zt_set_param(other, request(702, 2000).c_str(), "{}"), 0);
+    zt_destroy_device(leaving);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s) << "held by the waiting device";
+    {
+        std::lock_guard<std::mutex> l(gate.lock);
+        gate.open = true;
+    }
+    gate.cv.notify_all();
+    waiter.join();
+    zt_destroy_device(other);
+    zt_destroy_device(silent);
 }

@@ -15,6 +15,9 @@
 #include "ztdevicejob.h"
 #include "ztdevwrap.h"
 #include "ztparamcallrunner.h"
+#include "ptzrequestqueue.h"
+#include "qt_sdk_wrapper.h"
+#include "ztdevicelanes.h"
 #include "ZTNet.h"
 #include "ZTPlay.h"
 
@@ -24,8 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 DeviceObjectHost* registryDeviceHost(); // the client's host of the device objects
@@ -69,7 +74,7 @@ struct Recorder {
     std::unique_ptr<DeviceIteminfo> d;
     DeviceObjectHost* previous = DeviceIteminfo::s_host;
 
-    explicit Recorder(bool silent)
+    explicit Recorder(bool silent, qint64 id = 77)
     {
         static const bool started = [] {
             ZTNetInit();
@@ -87,8 +92,8 @@ struct Recorder {
         }
         DeviceIteminfo::s_host = registryDeviceHost();
         d = std::make_unique<DeviceIteminfo>(true, nullptr);
-        d->m_ID = 77;
-        d->m_Name = QStringLiteral("devjobs");
+        d->m_ID = id;
+        d->m_Name = QStringLiteral("devjobs %1").arg(id);
         d->m_Address = QStringLiteral("127.0.0.1");
         d->m_Port = dev->port();
         d->m_WebPort = dev->port();
@@ -134,13 +139,40 @@ void leave(Recorder& r, Leave how)
         break;
     case Leave::Edit: // an edit logs out and in again with the new values
         r.d->logout();
-        r.d->m_Name = QStringLiteral("devjobs edited");
+        r.d->m_Name += QStringLiteral(" edited");
         r.d->login(false, false, QString());
         break;
     case Leave::Delete:
         r.d.reset();
         break;
     }
+}
+
+// A main-thread clock: counts while the event loop runs.
+struct Ticks {
+    int count = 0;
+    QTimer timer;
+    Ticks()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
+        timer.start(10);
+    }
+};
+
+QElapsedTimer started()
+{
+    QElapsedTimer t;
+    t.start();
+    return t;
+}
+
+const QByteArray kTimeQuery = R"({"data":"","message":524,"type":1000})";
+
+// A device-time query as the tiles and the alarm table queue it.
+int askTime(devBase* f)
+{
+    std::vector<char> buffer(1 << 20, 0);
+    return qt_query_param(VendorType_ZT, f->deviceHandle(), kTimeQuery.constData(), buffer.data(), int(buffer.size()));
 }
 
 } // namespace
@@ -243,5 +275,127 @@ TEST(DeviceJobs, ParamCallRunnerAcrossLogoutEditAndDelete)
         EXPECT_EQ(results[1], DeviceTicket::kGone);
         EXPECT_FALSE(runner.busy());
         ASSERT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }, 20000));
+    }
+}
+
+// A recorder that never answers holds no other device: while its query
+// waits in the request worker and its device-time query in a tile's queue,
+// another recorder's settings query, save and device-time query answer at
+// once, and that recorder is deleted at once (its facade freed on the main
+// thread, its parameter pages with it). Then the silent one leaves, also
+// at once, the main thread answering throughout.
+TEST(DeviceJobs, ASilentRecorderHoldsNoOtherDevice)
+{
+    for (Leave how : {Leave::Logout, Leave::Delete}) {
+        SCOPED_TRACE(nameOf(how));
+        Recorder silent(true, 77), other(false, 78);
+        ASSERT_TRUE(silent.login());
+        ASSERT_TRUE(other.login());
+        const int threadsBefore = DeviceLanes::threads();
+        Answers answers;
+        PtzRequestQueue clock;
+        std::vector<int> timeResults;
+        const QString query = QString::fromLatin1(kTimeQuery);
+        const size_t before = silent.paramMessages();
+        silent.d->facade()->queryParam(query, 1, &answers);
+        clock.post(DeviceTicket::of(silent.d.get()), askTime, &answers,
+                   [&](int rc) { timeResults.push_back(rc); });
+        // One waits for the silent recorder, the other behind it (the
+        // device's requests take its page lock one at a time).
+        ASSERT_TRUE(clienttest::waitFor([&] { return silent.paramMessages() > before; }, 20000));
+        Ticks ticks;
+        const QElapsedTimer clockOther = started();
+        other.d->facade()->queryParam(query, 2, &answers);
+        other.d->facade()->setParam(QStringLiteral(R"({"data":"","message":524,"type":2000})"), QStringLiteral("{}"),
+                                    3, &answers);
+        int otherTime = 1;
+        clock.post(DeviceTicket::of(other.d.get()), askTime, &answers, [&](int rc) { otherTime = rc; });
+        ASSERT_TRUE(clienttest::waitFor([&] { return answers.resultOf(2) != 1 && answers.resultOf(3) != 1 && otherTime != 1; },
+                                        20000));
+        EXPECT_LT(clockOther.elapsed(), 5000) << "the other recorder waited behind the silent one";
+        EXPECT_EQ(answers.resultOf(2), 0);
+        EXPECT_EQ(otherTime, 0);
+        EXPECT_EQ(answers.resultOf(1), 1) << "the silent one still waits";
+        EXPECT_TRUE(timeResults.empty());
+        ASSERT_TRUE(clienttest::waitFor([&] { return answers.resultOf(1) != 1 && timeResults.size() == 1; }, 120000));
+        EXPECT_NE(answers.resultOf(1), 0);
+        EXPECT_NE(timeResults[0], DeviceTicket::kGone) << "it ran on the device";
+
+        // Both wait again: the other is deleted and the silent one leaves,
+        // each at once.
+        const size_t again = silent.paramMessages();
+        silent.d->facade()->queryParam(query, 4, &answers);
+        clock.post(DeviceTicket::of(silent.d.get()), askTime, &answers,
+                   [&](int rc) { timeResults.push_back(rc); });
+        ASSERT_TRUE(clienttest::waitFor([&] { return silent.paramMessages() > again; }, 20000));
+        QElapsedTimer away = started();
+        other.d.reset();
+        EXPECT_LT(away.elapsed(), 2000) << "deleting a device waited for another's request";
+        away.restart();
+        leave(silent, how);
+        EXPECT_LT(away.elapsed(), 2000) << "the way out waited for the running query";
+        const int ticksThen = ticks.count;
+        ASSERT_TRUE(clienttest::waitFor([&] { return ticks.count >= ticksThen + 20; }, 5000));
+        EXPECT_EQ(answers.resultOf(4), 1) << "the main thread answered only once the query ended";
+        ASSERT_TRUE(clienttest::waitFor([&] { return answers.resultOf(4) != 1 && timeResults.size() == 2; }, 120000));
+        EXPECT_NE(answers.resultOf(4), DeviceTicket::kGone) << "it held the facade";
+        EXPECT_NE(timeResults[1], DeviceTicket::kGone);
+        ASSERT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }, 20000));
+        EXPECT_TRUE(clienttest::waitFor([&] { return DeviceLanes::threads() <= threadsBefore; }, 5000))
+            << "lane threads left behind";
+    }
+}
+
+// The PTZ and device-time queue of the live page, the tiles and the alarm
+// table: a device that leaves (logged out, edited, deleted) while a PTZ
+// command and a device-time query wait behind a query running on a silent
+// recorder ends the waiting ones at once with kGone, the running one keeps
+// its facade to its end, and no thread stays behind.
+TEST(DeviceJobs, PtzQueueCallsEndAtOnceWhenTheDeviceLeaves)
+{
+    for (Leave how : {Leave::Logout, Leave::Edit, Leave::Delete}) {
+        SCOPED_TRACE(nameOf(how));
+        Recorder r(true);
+        ASSERT_TRUE(r.login());
+        const int threadsBefore = DeviceLanes::threads();
+        auto queue = std::make_unique<PtzRequestQueue>();
+        QObject receiver;
+        std::vector<std::pair<int, int>> ended; // call, result
+        const DeviceTicket ticket = DeviceTicket::of(r.d.get());
+        const size_t before = r.paramMessages();
+        auto ptzUp = [](devBase* f) {
+            return f->ptzOperator(R"({"channel":0,"flag":"start","operation":"up","ptz type":"normal","speed":50})");
+        };
+        queue->post(ticket, askTime, &receiver, [&ended](int rc) { ended.emplace_back(0, rc); });
+        queue->post(ticket, ptzUp, &receiver, [&ended](int rc) { ended.emplace_back(1, rc); }, "up", false);
+        queue->post(ticket, askTime, &receiver, [&ended](int rc) { ended.emplace_back(2, rc); });
+        ASSERT_TRUE(clienttest::waitFor([&] { return r.paramMessages() > before; }, 20000)) << "the first runs";
+        EXPECT_EQ(queue->pending(), 3);
+        EXPECT_EQ(DeviceLanes::threads(), threadsBefore + 1) << "one thread for the device's lane";
+        const QElapsedTimer clock = started();
+        leave(r, how);
+        EXPECT_LT(clock.elapsed(), 2000);
+        ASSERT_TRUE(clienttest::waitFor([&] { return ended.size() == 2; }, 3000)) << "the waiting calls ended at once";
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_EQ(ended[0], std::make_pair(1, DeviceTicket::kGone));
+        EXPECT_EQ(ended[1], std::make_pair(2, DeviceTicket::kGone));
+        EXPECT_EQ(queue->pending(), 1);
+        if (how == Leave::Edit) {
+            // The new login is another device: a call posted under the old
+            // ticket ends at once too.
+            ASSERT_TRUE(clienttest::waitFor([&] { return r.d->m_LoginStatus == 1 && r.d->facade(); }, 60000));
+            queue->post(ticket, askTime, &receiver, [&ended](int rc) { ended.emplace_back(3, rc); });
+            ASSERT_TRUE(clienttest::waitFor([&] { return ended.size() == 3; }, 3000));
+            EXPECT_EQ(ended[2], std::make_pair(3, DeviceTicket::kGone));
+        }
+        ASSERT_TRUE(clienttest::waitFor([&] { return queue->pending() == 0; }, 120000));
+        auto first = [&ended] {
+            return std::find_if(ended.begin(), ended.end(), [](const std::pair<int, int>& e) { return e.first == 0; });
+        };
+        ASSERT_TRUE(clienttest::waitFor([&] { return first() != ended.end(); }, 5000));
+        EXPECT_NE(first()->second, DeviceTicket::kGone) << "it held the facade";
+        ASSERT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }, 20000));
+        queue.reset();
+        EXPECT_TRUE(clienttest::waitFor([&] { return DeviceLanes::threads() <= threadsBefore; }, 5000));
     }
 }

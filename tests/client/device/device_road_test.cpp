@@ -1095,7 +1095,7 @@ TEST(DeviceRoad, TalkPtzSnapshotAndAParameterQuery)
     // A settings query through the request worker, the dispatch, the bridge
     // and a page of the registry.
     // On a number no real page holds.
-    ztbackend::add_param_page(9990, new ChannelCountPage);
+    ztbackend::add_param_page(9990, [] { return new ChannelCountPage; });
     facade->queryParam(QStringLiteral(R"({"message": 9990, "type": 1000, "data": ""})"), 7, &sink);
     facade->queryParam(QStringLiteral(R"({"message": 9999, "type": 1000, "data": ""})"), 8, &sink);
     ASSERT_TRUE(clienttest::waitFor([&] {

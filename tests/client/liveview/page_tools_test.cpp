@@ -705,9 +705,10 @@ TEST_F(PageToolsTest, QueuedStopsOfOneMoveFoldIntoOneAndKeepTheOrder)
 }
 
 // The device leaves (logged out, or edited: logged in anew) while PTZ
-// commands wait on the page's worker: the running one keeps its facade to
-// its end, the queued one finds the device gone and never reaches it, the
-// worker empties, and the facade goes after the running command.
+// commands wait on the page's queue: the running one keeps its facade to
+// its end, the queued one ends at once and never reaches the device, the
+// queue empties, and the facade goes after the running command (a deleted
+// device: DeviceJobs.PtzQueueCallsEndAtOnceWhenTheDeviceLeaves).
 TEST_F(PageToolsTest, PtzCommandsWhoseDeviceLeavesEndWithoutReachingIt)
 {
     for (const bool edit : {false, true}) {
@@ -738,6 +739,7 @@ TEST_F(PageToolsTest, PtzCommandsWhoseDeviceLeavesEndWithoutReachingIt)
         device->logout();
         if (edit)
             device->login(false, false, QString());
+        EXPECT_EQ(p.page->ptzPendingCalls(), 1) << "the queued command ends at once, not behind the running one";
         EXPECT_EQ(devBase::heldAfterDestroy(), 1);
         EXPECT_EQ(rb::count("zt_device_logout"), 0u) << "logged out under the running command";
         {

@@ -4,6 +4,8 @@
 // program runs with ZT_TIME_SCALE), the export written owner-only as the
 // device's blob, and imports refused before anything is sent.
 #include "param_sim.h"
+#include "param_page_registry.h"
+#include "zt_device.h"
 #include "web_reports.h"
 
 #include <fcntl.h>
@@ -126,31 +128,34 @@ TEST_F(JsonPages, AsynchronousSaveReportsToItsOwnDevice)
 {
     Json429 first, second;
     first.dev->features().set_json_replies({R"({"data":{"result":3}})"});
-    // The second device answers only after a while.
+    // The second device answers only after a while (long enough for a loaded machine).
     zt_devsim::Script slow;
-    slow.delay_ms = 400;
+    slow.delay_ms = 1500;
     second.dev->features().set_json_replies({R"({"data":{"result":5}})"});
     second.dev->features().script(429, slow);
+    const size_t sentSecond = second.sent(429);
     ASSERT_EQ(second.set_json(R"({"cmd":"set","Async":true})"), -1) << "started";
-    // While it is pending no other asynchronous save starts, on any device.
-    const size_t sent = first.sent(429);
-    EXPECT_EQ(first.set_json(R"({"cmd":"set","Async":true})"), -1);
-    EXPECT_EQ(first.sent(429), sent);
-    // A query of the first device points the page elsewhere meanwhile.
-    std::string a;
-    EXPECT_EQ(first.query_json(R"({"cmd":"get"})", a), 0);
+    // While it is pending the device starts no other; another device does.
+    EXPECT_EQ(second.set_json(R"({"cmd":"set","Async":true})"), -1);
+    const size_t sentFirst = first.sent(429);
+    ASSERT_EQ(first.set_json(R"({"cmd":"set","Async":true})"), -1);
     std::string report;
+    ASSERT_TRUE(first.web.wait(0, report));
+    EXPECT_EQ(first.sent(429), sentFirst + 1);
+    EXPECT_EQ(zttest::parse(report)["ParamData"]["result"].asInt(), 3);
     ASSERT_TRUE(second.web.wait(0, report));
     const Json::Value r = zttest::parse(report);
     EXPECT_EQ(r["Page"].asInt(), 429);
     ASSERT_TRUE(r["ParamData"].isObject()) << report;
     EXPECT_EQ(r["ParamData"]["result"].asInt(), 5);
     EXPECT_EQ(r["ParamData"]["data"]["result"].asInt(), 5);
-    EXPECT_EQ(first.web.count(), 0u) << "never the device that asked last";
+    EXPECT_EQ(second.sent(429), sentSecond + 1) << "the save refused while one was pending was sent";
+    EXPECT_EQ(first.web.count(), 1u) << "each report reaches its own device once";
+    EXPECT_EQ(second.web.count(), 1u);
     // Done: the next one starts; a reply that is not JSON says so.
     first.dev->features().set_json_replies({"not json"});
     ASSERT_EQ(first.set_json(R"({"Async":true})"), -1);
-    ASSERT_TRUE(first.web.wait(0, report));
+    ASSERT_TRUE(first.web.wait(1, report));
     EXPECT_EQ(zttest::parse(report)["ParamData"].asString(), "JsonPage json parse err.");
 }
 
@@ -176,13 +181,13 @@ TEST_F(JsonPages, LostAsynchronousSaveEndsAtItsTimeOut)
     EXPECT_EQ(s.web.count(), 2u);
 }
 
-// The late reply of a save whose device was forgotten meanwhile completes
-// nothing: the next save, of another device, waits for its own reply.
+// The late reply of a save whose device's pages went meanwhile (as the
+// device goes) completes nothing; another device's save gets its own reply.
 TEST_F(JsonPages, ALateReplyCompletesOnlyItsOwnSave)
 {
     Json429 first, second;
     zt_devsim::Script late;
-    late.delay_ms = 300;
+    late.delay_ms = 600;
     first.dev->features().set_json_replies({R"({"data":{"result":3}})"});
     first.dev->features().script(429, late);
     zt_devsim::Script later;
@@ -190,8 +195,8 @@ TEST_F(JsonPages, ALateReplyCompletesOnlyItsOwnSave)
     second.dev->features().set_json_replies({R"({"data":{"result":5}})"});
     second.dev->features().script(429, later);
     ASSERT_EQ(first.set_json(R"({"cmd":"set","Async":true})"), -1);
-    ztbackend::forget_param_device(first.device);
-    ASSERT_EQ(second.set_json(R"({"cmd":"set","Async":true})"), -1) << "the forgotten save no longer holds the page";
+    CZTDevice::get_device(first.device)->param_pages().clear(first.device);
+    ASSERT_EQ(second.set_json(R"({"cmd":"set","Async":true})"), -1);
     std::string report;
     ASSERT_TRUE(second.web.wait(0, report, std::chrono::seconds(20)));
     const Json::Value r = zttest::parse(report);

@@ -69,6 +69,7 @@ int ztbackend::customer_number(const std::string& s)
 
 CZTDevice::CZTDevice()
     : remote_test_(new CParamRemoteTest(this))
+    , param_pages_(new ztbackend::ParamPageSet)
 {
     conn_.hooks.get_dev_info = [this](void* buffer, int length) {
         void* h = wait_handle();
@@ -93,7 +94,8 @@ CZTDevice::~CZTDevice()
 {
     logout();
     remote_test_.reset();
-    ztbackend::forget_param_device(this);
+    // The device's own pages: no other device's request holds their lock.
+    param_pages_->clear(this);
 }
 
 void* CZTDevice::wait_handle() const

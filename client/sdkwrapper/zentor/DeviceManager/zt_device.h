@@ -25,6 +25,7 @@ class RecordCache;
 class CParamRemoteTest;
 
 namespace ztbackend {
+class ParamPageSet;
 // The customer number of an "oem type" text (the login's customer table).
 int customer_number(const std::string& text);
 } // namespace ztbackend
@@ -123,6 +124,8 @@ public:
     // "current password" against it).
     const std::string& login_password() const { return password_; }
     ztbackend::connection& context() { return conn_; }
+    // The device's own parameter pages (param_page_registry.h).
+    ztbackend::ParamPageSet& param_pages() { return *param_pages_; }
 
     // SDK callbacks, user pointer = the device's connection context.
     static void ZTNetConnectionCallbackFun(uint32_t status, void* info, void* user);
@@ -150,6 +153,7 @@ private:
     std::mutex mutex_;
     std::set<base_instance*> sessions_;
     std::unique_ptr<CParamRemoteTest> remote_test_;
+    std::unique_ptr<ztbackend::ParamPageSet> param_pages_;
     std::mutex web_mutex_;
     qt_web_message_callback web_callback_ = nullptr;
     void* web_user_ = nullptr;

@@ -1,6 +1,8 @@
 // The parameter request bridge: zt_query_param and zt_set_param find the page
-// of a request in the registry, point it at the device and call the page
-// operation that the request's "type" selects (param_dispatch.h).
+// of a request in the device's own page set, point it at the device and call
+// the page operation that the request's "type" selects (param_dispatch.h).
+// Each device's requests take its own set's lock: a device slow to answer
+// holds back no other device's.
 #include "zt_sdk_wrapper.h"
 
 #include "cparambase.h"
@@ -91,8 +93,9 @@ int zt_query_param(void* device, const char* request, char* buffer, int size)
         return -3;
     std::string answer;
     {
-        std::lock_guard<std::mutex> lk(ztbackend::param_bridge_mutex());
-        CParamBase* page = ztbackend::find_param_page(r.page);
+        ztbackend::ParamPageSet& pages = CZTDevice::get_device(device)->param_pages();
+        std::unique_lock<std::mutex> lk = pages.lock();
+        CParamBase* page = pages.page(r.page);
         if (!page)
             return -11;
         point_at(*page, device);
@@ -120,12 +123,15 @@ int zt_set_param(void* device, const char* request, const char* data)
         return -3;
     const int t = r.type;
     const bool known = (t >= 0 && t <= 254) || t == 800 || t == 801 || t == 2000;
-    std::lock_guard<std::mutex> lk(ztbackend::param_bridge_mutex());
-    CParamBase* page = ztbackend::param_pages_empty() ? nullptr : ztbackend::find_param_page(r.page);
-    if (!page)
+    ztbackend::ParamPageSet& pages = CZTDevice::get_device(device)->param_pages();
+    std::unique_lock<std::mutex> lk = pages.lock();
+    if (!ztbackend::has_param_page(r.page))
         return -11;
     if (!known)
         return -1;
+    CParamBase* page = pages.page(r.page);
+    if (!page)
+        return -11;
     point_at(*page, device);
     const std::string text = data ? data : "";
     int result = 0;

@@ -2,6 +2,7 @@
 
 #include "ztdev.h"
 #include "ztdevevents.h"
+#include "ztdevicejob.h"
 #include "ztdevwrap.h"
 
 #include "ZTNet.h"
@@ -71,6 +72,8 @@ void devBase::destroyDev(devBase** pp)
     // Nothing was queued for the device if the request worker never started.
     if (ztDevWrap* wrap = ztDevWrap::existing())
         wrap->RemoveDevIdMap(dev->m_devHandle);
+    // The device's jobs waiting in other queues end now, not at their turn.
+    DeviceDepartures::left(dev);
     *pp = nullptr;
     if (held) {
         dev->detachSessions();
