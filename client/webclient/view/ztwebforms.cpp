@@ -38,6 +38,8 @@ const QList<int>& ztWebForms::clientTexts()
                                     562, 569, 1025, 1070, 1800, 1801, 1816, 1817, 1818, 7226, 7227, 7228, 7229,
                                     7230, 7231, 7232, 7233, 7234, 7236, 7238, 7239, 7240, 7241, 7242, 7243, 7244,
                                     7245, 7246, 7247, 7248, 7249,
+                                    // the week schedules: day names, copying a day
+                                    1325, 1326, 1327, 1328, 1329, 1330, 1331, 8460, 8461, 8462, 8463,
                                     // the editors drawn over the picture
                                     6011, 6488, 6489, 6496, 6497, 6498, 8379, 8380, 8381, 8382, 8383,
                                     // the device log and the record status

@@ -537,11 +537,21 @@ var ztSettings = (function () {
   }
 
 
-  // A week of 7 days (day 0 Sunday) by 48 half hours: one row of cells a
-  // day, the kinds the record carries and offers ("PageBit") in colours; a
-  // click sets or clears the chosen kind's half hour. Only the kinds edited
-  // are written (each day's two numbers).
+  // A week of 7 days (day 0 Sunday) by 48 half hours: a row of cells a
+  // day under the hours, the kinds the record carries and offers
+  // ("PageBit") in colours, a cell striped with every kind set in it. The
+  // chosen kind is painted by a press and a drag over cells (set or cleared
+  // as the first cell was), a click on a day's or an hour's heading sets it
+  // whole (or clears it when it is all set), and a day is copied to another
+  // or to all. Only the kinds edited are written (each day's two numbers).
   var kWeekColours = ["#2f9e5b", "#d8a22f", "#d04a3c", "#4f7fd8", "#9b5fc9", "#3fb7c2"];
+  var kDayNames = 1325; // "Sun" .. "Sat"
+  var weekPaint = null;   // the drag under way: { key, on }
+  var weekPressed = null; // the cell the last press painted, until its click has passed
+  document.addEventListener("mouseup", function () {
+    weekPaint = null;
+    setTimeout(function () { weekPressed = null; }, 0);
+  });
   function weekEditor(k, rec, row) {
     var offered = num(rec.PageBit), hinted = "PageBit" in rec;
     var kinds = (k.kinds || []).filter(function (wk) {
@@ -574,34 +584,113 @@ var ztSettings = (function () {
       if (!days || d >= days.length) return;
       var day = days[d] || {}, name = c < 32 ? wk.lo : wk.hi, b = c < 32 ? c : c - 32;
       var m = num(day[name]) >>> 0, mask = Math.pow(2, b);
-      day[name] = on ? (m | mask) >>> 0 : (m & ~mask) >>> 0;
+      var next = on ? (m | mask) >>> 0 : (m & ~mask) >>> 0;
+      if (next === m) return;
+      day[name] = next;
       days[d] = day;
       edited({ key: wk.key, deviceWide: k.deviceWide }, days);
     };
-    var t = make("table", "weekGrid", box);
-    var paint = function (td, d, c) {
-      var colours = [];
+    var cells = [];
+    var paint = function (d, c) {
+      var td = cells[d][c], colours = [];
       kinds.forEach(function (wk, i) { if (bit(wk, d, c)) colours.push(kWeekColours[i % kWeekColours.length]); });
-      td.style.background = colours.length ? colours[0] : "";
+      var stops = colours.map(function (col, i) {
+        return col + " " + (100 * i / colours.length) + "% " + (100 * (i + 1) / colours.length) + "%";
+      });
+      td.style.background = colours.length > 1 ? "linear-gradient(to bottom, " + stops.join(", ") + ")" : colours[0] || "";
       td.className = colours.length ? "on" : "";
+      td.setAttribute("data-kinds", String(colours.length));
     };
+    // The chosen kind set or cleared in one half hour; one kind per half hour where the schedule says so.
+    var setCell = function (d, c, on) {
+      var wk = kinds[chosen];
+      put(wk, d, c, on);
+      if (on && k.exclusive) kinds.forEach(function (o) { if (o !== wk && bit(o, d, c)) put(o, d, c, false); });
+      paint(d, c);
+    };
+    // Whole cells at once: all set already clears them, otherwise sets them.
+    var setAll = function (list) {
+      var wk = kinds[chosen];
+      var on = !list.every(function (x) { return bit(wk, x[0], x[1]); });
+      list.forEach(function (x) { setCell(x[0], x[1], on); });
+    };
+    var t = make("table", "weekGrid", box);
+    var head = make("tr", "", t);
+    make("th", "", head);
+    for (var h = 0; h < 24; ++h) {
+      (function (h) {
+        var th = make("th", "weekHour", head, (h < 10 ? "0" : "") + h);
+        th.colSpan = 2;
+        th.id = "weekHour_" + k.key + "_" + h;
+        th.addEventListener("click", function () {
+          var list = [];
+          for (var d = 0; d < 7; ++d) list.push([d, 2 * h], [d, 2 * h + 1]);
+          setAll(list);
+        });
+      })(h);
+    }
     for (var d = 0; d < 7; ++d) {
       var tr = make("tr", "", t);
+      cells.push([]);
+      (function (d) {
+        var th = make("th", "weekDay", tr, text(kDayNames + d));
+        th.id = "weekDay_" + k.key + "_" + d;
+        th.addEventListener("click", function () {
+          var list = [];
+          for (var c = 0; c < 48; ++c) list.push([d, c]);
+          setAll(list);
+        });
+      })(d);
       for (var c = 0; c < 48; ++c) {
         (function (d, c) {
           var td = make("td", "", tr);
           td.id = "week_" + k.key + "_" + d + "_" + c;
-          paint(td, d, c);
+          cells[d].push(td);
+          paint(d, c);
+          td.addEventListener("mousedown", function (ev) {
+            if (ev.button !== 0) return;
+            ev.preventDefault(); // no text selection while painting
+            weekPaint = { key: k.key, on: !bit(kinds[chosen], d, c) };
+            weekPressed = td;
+            setCell(d, c, weekPaint.on);
+          });
+          td.addEventListener("mouseenter", function (ev) {
+            if (!weekPaint || weekPaint.key !== k.key || !(ev.buttons & 1)) return;
+            setCell(d, c, weekPaint.on);
+          });
           td.addEventListener("click", function () {
-            var wk = kinds[chosen], on = !bit(wk, d, c);
-            put(wk, d, c, on);
-            // One kind per half hour where the schedule says so.
-            if (on && k.exclusive) kinds.forEach(function (o) { if (o !== wk && bit(o, d, c)) put(o, d, c, false); });
-            paint(td, d, c);
+            // A press on the cell painted it already; a click without one (keyboard, script) toggles it.
+            if (weekPressed === td) { weekPressed = null; return; }
+            setCell(d, c, !bit(kinds[chosen], d, c));
           });
         })(d, c);
       }
     }
+    // A day copied to another day or to all, every kind offered.
+    var copyRow = make("div", "weekCopy", box);
+    make("span", "", copyRow, text(8461));
+    var from = make("select", "", copyRow), to;
+    from.id = "weekCopyFrom_" + k.key;
+    make("span", "", copyRow, text(8463));
+    to = make("select", "", copyRow);
+    to.id = "weekCopyTo_" + k.key;
+    make("option", "", to, text(8462)).value = "-1";
+    for (var n = 0; n < 7; ++n) {
+      make("option", "", from, text(kDayNames + n)).value = String(n);
+      make("option", "", to, text(kDayNames + n)).value = String(n);
+    }
+    var go = make("button", "", copyRow, text(8460));
+    go.id = "weekCopy_" + k.key;
+    go.addEventListener("click", function () {
+      var src = parseInt(from.value, 10), dst = parseInt(to.value, 10);
+      for (var d = 0; d < 7; ++d) {
+        if (d === src || (dst >= 0 && d !== dst)) continue;
+        for (var c = 0; c < 48; ++c) {
+          kinds.forEach(function (wk) { put(wk, d, c, bit(wk, src, c)); });
+          paint(d, c);
+        }
+      }
+    });
     return true;
   }
 

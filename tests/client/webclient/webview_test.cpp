@@ -1549,6 +1549,121 @@ TEST_F(WebWindowTest, TheBuiltInClientsDependentChoicesFollowAtOnce)
     EXPECT_TRUE(runJs(body, shift).toBool());
 }
 
+bool pageDrag(ztWebWindow* body, const QPoint& from, const QPoint& to);
+std::string recordDiff(const zt_devsim::RecordBytes& got, const zt_devsim::RecordBytes& want);
+
+// The week schedule editor with the X server's pointer: a drag paints the
+// chosen kind over the half hours it crosses, a second kind dragged over
+// part of them leaves cells showing both kinds, a day's and an hour's
+// heading set them whole, a day is copied to another; the save writes
+// those bits and no other channel's record.
+TEST_F(WebWindowTest, TheBuiltInClientsWeekSchedulePaintsByDragAndShowsEveryKindOfACell)
+{
+    SimRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1300, 860);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(clientIdle(body));
+    runJs(body, QStringLiteral("ztSettings.open(520)"));
+    ASSERT_TRUE(settingsShow(body, 520, 4)) << settingsMessage(body).toStdString();
+    std::vector<zt_devsim::RecordBytes> others;
+    for (int ch = 1; ch < 4; ++ch)
+        others.push_back(sim.store().record(520, ch));
+    // Clear channel 0's week of both kinds first (a day heading clears a day all set).
+    const auto bits = [&](const char* kind, int day) {
+        const QVariantList v = runJs(body, QStringLiteral("(function(){var d=ztSettings.state().records[0]['%1'][%2];"
+                                                          "return [d['%1Lo']>>>0,d['%1Hi']>>>0];})()")
+                                               .arg(QLatin1String(kind)).arg(day))
+                                   .toList();
+        return v.size() == 2 ? (quint64(v.at(1).toDouble()) << 32) | quint64(v.at(0).toDouble()) : ~0ull;
+    };
+    const auto clearWeek = [&](const char* kind) {
+        runJs(body, QStringLiteral("document.getElementById('weekKind_%1').click()").arg(QLatin1String(kind)));
+        for (int d = 0; d < 7; ++d)
+            for (int twice = 0; twice < 2 && bits(kind, d) != 0; ++twice)
+                runJs(body, QStringLiteral("document.getElementById('weekDay_Normal_%1').click()").arg(d));
+    };
+    for (const char* kind : {"Normal", "Motion", "Alarm", "Pir", "Intelligent"})
+        clearWeek(kind);
+    for (int d = 0; d < 7; ++d) {
+        ASSERT_EQ(bits("Normal", d), 0u) << d;
+        ASSERT_EQ(bits("Motion", d), 0u) << d;
+    }
+    // The headings: day names and hours.
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('weekDay_Normal_1').textContent")).toString(), LoadStringFromID(1326));
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('weekHour_Normal_9').textContent")).toString(), QStringLiteral("09"));
+    const auto cellAt = [&](int d, int c) {
+        const QVariantList r = runJs(body, QStringLiteral("(function(){var e=document.getElementById('week_Normal_%1_%2');"
+                                                          "e.scrollIntoView({block:'center'});var b=e.getBoundingClientRect();"
+                                                          "return [b.left+b.width/2,b.top+b.height/2];})()").arg(d).arg(c))
+                                   .toList();
+        return body->webView()->mapToGlobal(QPoint(qRound(r.value(0).toDouble()), qRound(r.value(1).toDouble())));
+    };
+    // Monday 08:00 to 11:00 painted as normal recording by one drag.
+    runJs(body, QStringLiteral("document.getElementById('weekKind_Normal').click()"));
+    cellAt(1, 16);
+    ASSERT_TRUE(pageDrag(body, cellAt(1, 16), cellAt(1, 21)));
+    ASSERT_TRUE(pump([&] { return bits("Normal", 1) == 0x3Full << 16; }, 5000)) << std::hex << bits("Normal", 1);
+    // Motion dragged over 09:00 to 10:00: those cells show both kinds.
+    runJs(body, QStringLiteral("document.getElementById('weekKind_Motion').click()"));
+    ASSERT_TRUE(pageDrag(body, cellAt(1, 18), cellAt(1, 19)));
+    ASSERT_TRUE(pump([&] { return bits("Motion", 1) == 0x3ull << 18; }, 5000)) << std::hex << bits("Motion", 1);
+    EXPECT_EQ(bits("Normal", 1), 0x3Full << 16) << "the other kind kept";
+    const auto kindsShown = [&](int d, int c) {
+        return runJs(body, QStringLiteral("document.getElementById('week_Normal_%1_%2').getAttribute('data-kinds')").arg(d).arg(c)).toInt();
+    };
+    EXPECT_EQ(kindsShown(1, 18), 2);
+    EXPECT_EQ(kindsShown(1, 17), 1);
+    EXPECT_EQ(kindsShown(1, 22), 0);
+    EXPECT_TRUE(runJs(body, QStringLiteral("document.getElementById('week_Normal_1_18').style.background")).toString()
+                    .contains(QStringLiteral("gradient")));
+    screenshot(w.get(), QStringLiteral("webclient_week_two_kinds.png"));
+    {
+        // Pixels of both kinds' colours inside one cell.
+        const QPoint c = cellAt(1, 18) - body->webView()->mapToGlobal(QPoint(0, 0));
+        const QImage shot = body->webView()->grab().toImage();
+        const QRgb top = shot.pixel(c.x(), c.y() - 4), bottom = shot.pixel(c.x(), c.y() + 4);
+        EXPECT_NE(top & 0xF0F0F0, bottom & 0xF0F0F0) << "two colours in one cell";
+    }
+    // Saturday's heading sets the whole day of the chosen kind; the hour 03 heading that hour of every day.
+    runJs(body, QStringLiteral("document.getElementById('weekDay_Normal_6').click()"));
+    EXPECT_EQ(bits("Motion", 6), (1ull << 48) - 1);
+    runJs(body, QStringLiteral("document.getElementById('weekHour_Normal_3').click()"));
+    for (int d = 0; d < 6; ++d)
+        EXPECT_EQ(bits("Motion", d) & (0x3ull << 6), 0x3ull << 6) << d;
+    // Monday copied to Wednesday, both kinds.
+    runJs(body, QStringLiteral("document.getElementById('weekCopyFrom_Normal').value='1';"
+                               "document.getElementById('weekCopyTo_Normal').value='3';"
+                               "document.getElementById('weekCopy_Normal').click()"));
+    EXPECT_EQ(bits("Normal", 3), bits("Normal", 1));
+    EXPECT_EQ(bits("Motion", 3), bits("Motion", 1));
+    QMap<int, quint64> normal, motion;
+    for (int d = 0; d < 7; ++d) {
+        normal[d] = bits("Normal", d);
+        motion[d] = bits("Motion", d);
+    }
+    runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    ASSERT_TRUE(settingsShow(body, 520, 4));
+    // Read back from the device: its bytes hold what was painted.
+    for (int d = 0; d < 7; ++d) {
+        EXPECT_EQ(bits("Normal", d), normal[d]) << d;
+        EXPECT_EQ(bits("Motion", d), motion[d]) << d;
+    }
+    // The other channels as they were, but for the smart flag the page writes into every record it sends.
+    for (int ch = 1; ch < 4; ++ch) {
+        zt_devsim::RecordBytes now = sim.store().record(520, ch);
+        ASSERT_GT(now.size(), 136u);
+        now[136] = others.at(size_t(ch - 1)).at(136);
+        EXPECT_EQ(recordDiff(now, others.at(size_t(ch - 1))), std::string()) << "channel " << ch;
+    }
+}
+
 // The smart analysis pages in the built-in client: the channel holding
 // the analysis engine locks the others' forms; a save that switches on more
 // cloud uploads than the login allows is asked first, and "No" sends nothing.
