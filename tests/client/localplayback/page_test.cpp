@@ -30,12 +30,15 @@
 #include "ztlocaltreemodel.h"
 #include "ztlocalalarmrecordfileinfotable.h"
 #include "zttreemodel.h"
+#include "zttreeview.h"
 #include "ztuser.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDataStream>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QScreen>
@@ -476,6 +479,45 @@ TEST_F(LocalPage, GridMenuFollowsTheCurrentWindow)
     page->openOrCloseVideoForPageChange(false);
     page->openOrCloseVideoForPageChange(true);
     EXPECT_EQ(page->playState(), 0u);
+}
+
+// Drops name windows and tree nodes by their address: one that comes from no
+// window or tree view of this page swaps nothing, searches nothing and marks
+// no channel, whatever address it carries.
+TEST_F(LocalPage, ForeignDropsCarryingAddressesChangeNothing)
+{
+    makePage();
+    Widget_LocalPlayback_Video* target = page->windows().at(0);
+    Widget_LocalPlayback_Video* other = page->windows().at(1);
+    QSignalSpy swaps(target, &Widget_LocalPlayback_Video::changeFramPosition);
+    QSignalSpy searches(target, &Widget_LocalPlayback_Video::dragSearhRequest);
+    QSignalSpy groups(target, &Widget_LocalPlayback_Video::openDragDev);
+    QByteArray window;
+    QDataStream(&window, QIODevice::WriteOnly) << quint64(reinterpret_cast<quintptr>(other));
+    const struct {
+        const char* name;
+        QString format;
+        QByteArray data;
+    } cases[] = {
+        {"a window's address", QStringLiteral("plaback-video-drag"), window},
+        {"a channel node", QStringLiteral("DragedIndex"),
+         ZtTreeView::dragPayload(3, qint64(reinterpret_cast<quintptr>(channels[0])))},
+        {"a group node", QStringLiteral("DragedIndex"), ZtTreeView::dragPayload(2, qint64(reinterpret_cast<quintptr>(group)))},
+        {"a forged address", QStringLiteral("DragedIndex"), ZtTreeView::dragPayload(3, 0x1234)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        data.setData(c.format, c.data);
+        QDropEvent drop(QPointF(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        EXPECT_FALSE(drop.isAccepted());
+    }
+    EXPECT_EQ(swaps.count(), 0);
+    EXPECT_EQ(searches.count(), 0);
+    EXPECT_EQ(groups.count(), 0);
+    EXPECT_EQ(page->windows().at(1), other);
+    EXPECT_EQ(target->getChannel(), nullptr);
 }
 
 // Every window of a day search gets its spans before the search ends, not
