@@ -58,7 +58,8 @@ const QList<int>& ztWebForms::clientTexts()
                                     // an IP channel's change, a found camera's network
                                     6723, 6725, 6741, 6743, 6750, 6751, 6760, 6761, 6762, 6763,
                                     6765, 6766, 6767, 6768, 6769, 6770,
-                                    // the exports
+                                    // the exports, the configuration import
+                                    6122, 6125, 6126,
                                     7201, 7202, 7203, 7204, 7205, 7206, 7207, 7208, 7209, 7210, 7211, 7212, 7213,
                                     7214, 7215, 7216, 7217, 7218, 7219, 7220, 7221, 7222, 7223, 7224, 7225};
     return numbers;

@@ -127,6 +127,19 @@
           note("configNote", ztT(d === "suc" ? 7214 : 7215));
         });
       });
+      // A configuration file back to the device, chosen in the program's own chooser (the
+      // relay lets through only a file chosen there).
+      make("button", "importConfig", conf, ztT(6122)).addEventListener("click", function () {
+        ztChooseFile("*", function (file) {
+          if (!file) return;
+          note("configNote", "");
+          ztBusy(true);
+          ztRequest(161121, 1, 2000, JSON.stringify({ filePath: file, fileName: file.split(/[\\/]/).pop() }), function (res) {
+            ztBusy(false);
+            note("configNote", ztT(res && res.result === 1 ? 6125 : ztRefused(res) ? 6081 : 6126));
+          });
+        });
+      });
       el.configNote = make("p", "exportConfigNote", conf, notes.configNote);
 
       // The channels' camera parameters, one file a channel.

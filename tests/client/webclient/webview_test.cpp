@@ -4278,6 +4278,34 @@ TEST_F(WebWindowTest, TheBuiltInClientsExportPage)
     EXPECT_EQ(save.directory, folder) << "the dialog opens in the folder chosen before";
     EXPECT_EQ(QFileInfo(chosen.filePath(QStringLiteral("settings.cfg"))).size(), r.config.size() - 40);
 
+    // The file exported goes back to the device, chosen in the program's own chooser.
+    QFile exportedFile(chosen.filePath(QStringLiteral("settings.cfg")));
+    ASSERT_TRUE(exportedFile.open(QIODevice::ReadOnly));
+    const QByteArray exportedBytes = exportedFile.readAll();
+    const int imports = r.received(414);
+    ChooserAnswer open;
+    open.arm(chosen.filePath(QStringLiteral("settings.cfg")));
+    js(QStringLiteral("document.getElementById('importConfig').click()"));
+    ASSERT_TRUE(pump([&] { return text(QStringLiteral("exportConfigNote")) == LoadStringFromID(6125); }, 30000))
+        << text(QStringLiteral("exportConfigNote")).toStdString();
+    EXPECT_GT(r.received(414), imports);
+    QFile imported(QString::fromStdString(r.sim->dev->features().import_file()));
+    ASSERT_TRUE(imported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(imported.readAll().contains(exportedBytes)) << "the chosen file's bytes reached the device";
+    // A device that fails the import: its text; a cancelled choice sends nothing.
+    r.sim->dev->features().set_import_result(1);
+    open.arm(chosen.filePath(QStringLiteral("settings.cfg")));
+    js(QStringLiteral("document.getElementById('importConfig').click()"));
+    ASSERT_TRUE(pump([&] { return text(QStringLiteral("exportConfigNote")) == LoadStringFromID(6126); }, 30000))
+        << text(QStringLiteral("exportConfigNote")).toStdString();
+    r.sim->dev->features().set_import_result(0);
+    const int before = r.received(414);
+    open.arm(QString());
+    js(QStringLiteral("document.getElementById('importConfig').click()"));
+    ASSERT_TRUE(pump([&] { return open.seen; }, 20000));
+    settle(500);
+    EXPECT_EQ(r.received(414), before);
+
     const int asked = r.sim->statusRequests(610);
     js(QStringLiteral("document.getElementById('cmdStatus').click()"));
     EXPECT_TRUE(pump([&] { return r.sim->statusRequests(610) == asked + 1; }, 20000));
