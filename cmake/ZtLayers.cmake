@@ -14,7 +14,9 @@
 #
 # ZT_MODEL_REACH: the shared models that the registry creates and that still
 # live in their subsystems' folders (no widgets). The model library reaches
-# exactly these headers of those folders, through forwarding headers.
+# exactly these headers of those folders, through forwarding headers; so do
+# the subsystems' own model libraries (zt_subsystem_model), whose sources
+# are held to the same rule.
 # parampages: its records/ half (pages, codec, registry) is built with the
 # maker's backend; the window above it is a page folder of its own headers.
 set(ZT_LOWER_LAYERS base services model device database sdkwrapper parampages)
@@ -27,15 +29,55 @@ set(ZT_MODEL_REACH
   emap/ztemap.h emap/ztemapobject.h emap/ztemaptable.h emap/ztemapobjecttable.h emap/ztemapsmodel.h
   faceID/faceoperateobj.h
   remoteplayback/ztpicoperateobj.h
+  liveview/ptzrequestqueue.h localplayback/filesearch.h
+  localrecord/ztdiskworkthreadwrap.h localrecord/alarmdownloadrec.h
   liveviewcontrols/ztcruiseplans.h
   localrecord/ztlocalalarmrecordfileinfotable.h localrecord/ztlocalmanualrecordfileinfotable.h
   localrecord/ztlocalrecordfileinfo.h localrecord/ztlocalrecordfileinfosmng.h localrecord/localrecordschedulemodelmng.h
   localrecord/ztlocalrecordstrategy.h localrecord/localrecoperatmodel.h localrecord/localrecshowmodel.h
   localrecord/ztlocalrecordoperator.h
   localplayback/ztdelgroupchannel.h localplayback/ztdeltreemodel.h localplayback/ztlocaltreemodel.h
-  logs/ztlog.h logs/ztlogtimer.h
+  logs/ztlog.h logs/ztlogtimer.h logs/ztalarmlogtable.h logs/ztoperationlogtable.h logs/ztsystemlogtable.h
+  logs/ztremotelogobj.h
   users/ztaccounttablemodel.h users/ztchannelrighttable.h users/ztcuruserright.h
   users/ztdevforcmslogintable.h users/ztdevforcmslogins.h)
+
+# zt_subsystem_model(<target> <sources...>): the model half of a subsystem,
+# a library of its own in the subsystem's folder, held to the model's rule:
+# its sources see the lower layers and the headers of ZT_MODEL_REACH only,
+# never the shell, a page or a widget (the configure reads them as it reads
+# the model's). Its objects go into the client library. Outside the client
+# (the build rules' throw-away trees) it only names the sources to the check.
+function(zt_subsystem_model target)
+  set(srcs)
+  foreach(s ${ARGN})
+    get_filename_component(abs ${s} ABSOLUTE)
+    list(APPEND srcs ${abs})
+  endforeach()
+  zt_model_sources(${srcs})
+  if(NOT TARGET ztclient)
+    return()
+  endif()
+  add_library(${target} OBJECT ${srcs})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  zt_model_reach_dir(reach)
+  target_include_directories(${target} PRIVATE ${reach})
+  target_link_libraries(${target} PUBLIC ztservices ztdevice ztmodelnodes ztdatabase Qt5::Widgets Qt5::Network
+    Qt5::Sql PRIVATE ztdevaccess zt_options)
+  # The model's own headers (the registry) without its objects.
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:ztmodel,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:ztmodel,INTERFACE_COMPILE_DEFINITIONS>)
+  target_link_libraries(ztclient PUBLIC ${target})
+endfunction()
+
+# zt_model_sources(<files...>): names sources of a subsystem's own library
+# below the pages (its model half) to the configure's check.
+function(zt_model_sources)
+  foreach(s ${ARGN})
+    get_filename_component(abs ${s} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY ZT_SUBSYSTEM_MODEL_SOURCES ${abs})
+  endforeach()
+endfunction()
 
 # zt_model_reach_dir(<out>): writes the forwarding headers and names their folder.
 function(zt_model_reach_dir out)
@@ -106,6 +148,14 @@ function(zt_check_layer_includes)
       endif()
     endforeach()
   endforeach()
+  # The headers of the subsystems' model libraries are the model's too.
+  get_property(model_sources GLOBAL PROPERTY ZT_SUBSYSTEM_MODEL_SOURCES)
+  foreach(f ${model_sources})
+    if(f MATCHES "\\.h$")
+      get_filename_component(name ${f} NAME)
+      list(APPEND reach_names ${name})
+    endif()
+  endforeach()
   set(shell_names)
   set(model_refused)
   foreach(name ${upper_names})
@@ -125,6 +175,18 @@ function(zt_check_layer_includes)
       _zt_refused_includes(found "${upper_names}" ${files})
     endif()
   endforeach()
+  # The subsystems' model halves in their page folders: the model's rule.
+  set(own)
+  foreach(f ${model_sources})
+    string(FIND "${f}" "${client}/" at)
+    if(at EQUAL 0)
+      list(APPEND own ${f})
+    endif()
+  endforeach()
+  if(own)
+    list(REMOVE_DUPLICATES own)
+    _zt_refused_includes(found "${model_refused}" ${own})
+  endif()
   if(found)
     message(FATAL_ERROR "Upward includes:${found}\nThe layers below the shell and the pages reach them "
       "through a host interface (client/base/ztshellhost.h, client/device/deviceobjecthost.h), never by include.")

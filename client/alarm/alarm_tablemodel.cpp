@@ -1,17 +1,13 @@
 #include "alarm_tablemodel.h"
 
 #include "alarmdownloadrec.h"
-#include "alarmvideoscreen.h"
-#include "dialog_base.h"
 #include "ztappsettings.h"
-#include "ztvideoscreenlayout.h"
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "filesearch.h"
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
-#include "previewvideo.h"
 #include "sound/alarmsoundplayer.h"
 #include "ptzrequestqueue.h"
 #include "ztchannelalarm.h"
@@ -20,7 +16,6 @@
 #include "ztdiskworkthreadwrap.h"
 #include "ztlocalalarmrecordfileinfotable.h"
 #include "ztlocalrecordfileinfo.h"
-#include "ztsplashscreen.h"
 #include "zttimescale.h"
 #include "ztalarmlogtable.h"
 #include "ztchanneldata.h"
@@ -726,11 +721,8 @@ ZTChannelAlarmConfig* alarm_tablemodel::linkageFor(quint64 channelId, int type)
 
 bool alarm_tablemodel::runLinkage(ztChannelData* channel, const AlarmItemPtr& item, const QDateTime& beginTime)
 {
-    if (!m_bStarted) {
-        ZtSplashScreen* splash = Model_ServiceLocator::getStartSplashScreen();
-        if (!splash || splash->isHidden())
-            m_bStarted = true;
-    }
+    if (!m_bStarted && startShown())
+        m_bStarted = true;
     ZTChannelAlarmConfig* entry = linkageFor(channel->m_id, item->type);
     // In device-login mode every alarm sounds, linked or not.
     if (Model_ServiceLocator::zt_nLoginType == 1)
@@ -866,79 +858,6 @@ int alarm_tablemodel::popupLengthMs()
 {
     const bool longer = ZTAppSettings::instance() && ZTAppSettings::instance()->m_bLongAlarmPopup;
     return int(ZtTimeScale::ms(longer ? 60000 : 30005));
-}
-
-AlarmVideoScreen* alarm_tablemodel::popupScreen() const
-{
-    return static_cast<AlarmVideoScreen*>(m_pScreen.data());
-}
-
-AlarmVideoScreen* alarm_tablemodel::makePopup(QWidget* mainWindow)
-{
-    if (m_pPopup && m_pScreen)
-        return popupScreen();
-    auto* screen = new AlarmVideoScreen(nullptr);
-    if (ZTVideoScreenLayout* four = ZTVideoScreenLayoutManager::instance()->getLayout(1))
-        screen->setLayout(*four);
-    // Not counted: the pop-up must not keep itself from opening. The main
-    // window owns it, so it goes before the application.
-    auto* frame = new Dialog_Base(screen, LoadStringFromID(683), mainWindow, false, 0);
-    frame->setObjectName(QStringLiteral("alarmVideoWindow"));
-    frame->move(200, 100);
-    frame->hide();
-    connect(screen, &AlarmVideoScreen::allPreviewStop, this, &alarm_tablemodel::OnAllPopupPreviewStop);
-    connect(frame, &Dialog_Base::sendCloseReq, this, &alarm_tablemodel::OnClosePopupDialog);
-    m_pPopup = frame;
-    m_pScreen = screen;
-    return screen;
-}
-
-void alarm_tablemodel::processAlarmPopup(ztChannelData* channel, _AlarmProcess_s* p, alarm_modelitem* item)
-{
-    QWidget* main = Model_ServiceLocator::getMainWnd();
-    if (!main || Dialog_Base::m_wincount > 0)
-        return;
-    AlarmVideoScreen* screen = makePopup(main);
-    if (m_pPopup->isHidden()) {
-        if (ZTVideoScreenLayout* four = ZTVideoScreenLayoutManager::instance()->getLayout(1))
-            screen->setLayout(*four);
-        m_pPopup->move(200, 100);
-        m_pPopup->show();
-    }
-    screen->setChannlePreview(channel, item);
-    if (!p->popupTimer) {
-        p->popupTimer = new QTimer(this);
-        p->popupTimer->setSingleShot(true);
-        connect(p->popupTimer, &QTimer::timeout, this, &alarm_tablemodel::onTimeoutPopup);
-    }
-    if (!p->popupTimer->isActive())
-        p->popupTimer->start(popupLengthMs());
-}
-
-void alarm_tablemodel::onTimeoutPopup()
-{
-    auto* timer = qobject_cast<QTimer*>(sender());
-    for (auto it = m_process.begin(); it != m_process.end(); ++it) {
-        if (it.value()->popupTimer != timer)
-            continue;
-        it.value()->popupTimer = nullptr;
-        timer->deleteLater();
-        if (AlarmVideoScreen* screen = popupScreen())
-            screen->stopChPreview(it.key());
-        return;
-    }
-}
-
-void alarm_tablemodel::OnAllPopupPreviewStop()
-{
-    if (m_pPopup && m_pPopup->isVisible())
-        m_pPopup->hide();
-}
-
-void alarm_tablemodel::OnClosePopupDialog()
-{
-    if (AlarmVideoScreen* screen = popupScreen())
-        screen->stopAllPreview();
 }
 
 alarm_tablemodel::_AlarmProcess_s* alarm_tablemodel::processOf(ztChannelData* channel)
@@ -1111,11 +1030,6 @@ void alarm_tablemodel::askDeviceTime(ztChannelData* channel, const QString& file
                              QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}}, index, 20);
 }
 
-QDateTime alarm_tablemodel::getDevCurTime(int vendor, void* deviceHandle)
-{
-    return PreviewVideo::getDevCurTime(vendor, deviceHandle);
-}
-
 bool alarm_tablemodel::deviceTimeOfReply(const QJsonObject& reply, QDateTime& time)
 {
     if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))
@@ -1200,10 +1114,7 @@ void alarm_tablemodel::stopAlarmProcess(ztChannelData* channel, _AlarmProcess_s*
         delete p->popupTimer;
     }
     delete p;
-    if (AlarmVideoScreen* screen = popupScreen()) {
-        emit screen->longOutClosedChannel(channel, keepVideo);
-        screen->IsAllPreviewStop();
-    }
+    popupChannelGone(channel, keepVideo);
 }
 
 // --- snapshots ---------------------------------------------------------------

@@ -228,6 +228,10 @@ private:
     void deviceTimeKnown(quint64 channelId, const QString& file, const QDateTime& time);
     static ztChannelData* channelById(quint64 id);
     void stopAlarmProcess(ztChannelData* channel, _AlarmProcess_s* process, bool keepVideo);
+    // The pop-up lets the channel go (alarm_tablemodel_windows.cpp).
+    void popupChannelGone(ztChannelData* channel, bool keepVideo);
+    // Whether the start's splash screen has gone.
+    static bool startShown();
     void endLinkageThreads();
     // Waits, with the event loop running, until `stillRuns` answers false.
     void waitForSnapshot(const std::function<bool()>& stillRuns);

@@ -3,12 +3,11 @@
 #include "alarm_tablemodel.h"
 #include "deviceiteminfo.h"
 #include "model_servicelocator.h"
-#include "previewmap.h"
-#include "previewvideo.h"
 #include "sound/alarmsoundplayer.h"
 #include "ztalarmlogtable.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
+#include "ztshellhost.h"
 #include "zttreemodel.h"
 
 #include <QCoreApplication>
@@ -159,9 +158,8 @@ void DevMsgDistributor::videoLossRsp(DeviceIteminfo* device, int channel, bool l
 {
     if (!device)
         return;
-    devch_index key{qint64(device->m_ID), quint16(channel)};
-    for (PreviewVideo* v : PreviewMap::getPreviewVideo(key))
-        v->videoLostForVideoScreen(lost);
+    if (ZTShellHost* host = ZTShellHost::instance())
+        host->showVideoLoss(qint64(device->m_ID), channel, lost);
     if (s_videoLossObserver)
         s_videoLossObserver(device, channel, lost);
 }
@@ -178,10 +176,11 @@ void DevMsgDistributor::updatePreviewDrawPic(DeviceIteminfo* device, int kind, q
     } else if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel()) {
         tree->getChsForDev(quint64(device->m_ID), nodes, int(channel));
     }
+    ZTShellHost* host = ZTShellHost::instance();
     for (ztChannelData* c : nodes) {
         c->updateAlarmList(kind, status != 0);
-        for (PreviewVideo* v : PreviewMap::getPreviewVideo(c))
-            v->updatePreviewPic(kind, status);
+        if (host)
+            host->showChannelAlarm(c, kind, status);
     }
 }
 

@@ -5,6 +5,8 @@
 // themselves (no main window, no pop-up window, no device host).
 #pragma once
 
+#include <QtGlobal>
+
 class DeviceObjectHost;
 class QByteArray;
 class QString;
@@ -45,6 +47,18 @@ public:
     // --- the live page
     // Whether a live window shows the channel.
     virtual bool channelShownLive(ztChannelData* channel) = 0;
+    // The live windows that show the channel mark its alarm of that kind on
+    // (status nonzero) or off.
+    virtual void showChannelAlarm(ztChannelData* channel, int kind, int status) = 0;
+    // The live windows of the device's channel show its video lost or back.
+    virtual void showVideoLoss(qint64 deviceId, int channel, bool lost) = 0;
+    // The live windows that show the channel stop (and forget it).
+    virtual void stopLiveWindows(ztChannelData* channel) = 0;
+
+    // --- the dialogs
+    // Asks the operator, in a modal confirm box over the main window, to
+    // confirm the text; false when refused or without a main window.
+    virtual bool confirm(const QString& title, const QString& text) = 0;
 
     // --- the pages
     // Opens the page of that kind (0 live view, 1 remote playback, ...: the

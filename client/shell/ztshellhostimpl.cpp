@@ -6,7 +6,11 @@
 
 #include "mainwindow.h"
 #include "model_servicelocator.h"
+#include "dialog_base.h"
 #include "previewmap.h"
+#include "previewvideo.h"
+#include "previewvideoframe.h"
+#include "widget_confirmbox.h"
 #include "widget_device_online.h"
 #include "widget_popup.h"
 #include "ztequipmentmanagement.h"
@@ -49,6 +53,33 @@ public:
     }
 
     bool channelShownLive(ztChannelData* channel) override { return !PreviewMap::getPreviewVideo(channel).isEmpty(); }
+
+    void showChannelAlarm(ztChannelData* channel, int kind, int status) override
+    {
+        for (PreviewVideo* v : PreviewMap::getPreviewVideo(channel))
+            v->updatePreviewPic(kind, status);
+    }
+
+    void showVideoLoss(qint64 deviceId, int channel, bool lost) override
+    {
+        devch_index key{deviceId, quint16(channel)};
+        for (PreviewVideo* v : PreviewMap::getPreviewVideo(key))
+            v->videoLostForVideoScreen(lost);
+    }
+
+    void stopLiveWindows(ztChannelData* channel) override
+    {
+        for (PreviewVideo* v : PreviewMap::getPreviewVideo(channel))
+            if (PreviewVideoFrame* f = v->frame())
+                f->stopPreview(true);
+    }
+
+    bool confirm(const QString& title, const QString& text) override
+    {
+        auto* box = new Widget_ConfirmBox(text, nullptr, false, QString());
+        Dialog_Base frame(box, title, nullptr, true, 0);
+        return frame.exec() == ResultType_Confirm;
+    }
 
     void openPage(int kind) override
     {

@@ -1,19 +1,15 @@
 #include "ztaccounttablemodel.h"
 
 #include "cxmllanguage.h"
-#include "dialog_base.h"
 #include "model_servicelocator.h"
-#include "previewmap.h"
-#include "previewvideo.h"
-#include "previewvideoframe.h"
 #include "tableviewsortproxy.h"
-#include "widget_confirmbox.h"
 #include "ztalarmlogtable.h"
 #include "ztchanneldata.h"
 #include "ztchannelrighttable.h"
 #include "ztlog.h"
 #include "ztoperationlogtable.h"
 #include "ztpasswordhash.h"
+#include "ztshellhost.h"
 #include "ztsystemlogtable.h"
 #include "zttreemodel.h"
 #include "ztusertable.h"
@@ -445,14 +441,11 @@ bool ztAccountTableModel::userlogin(const QString& name, const QString& secret, 
         }
     }
     if (!open.isEmpty()) {
-        auto* box = new Widget_ConfirmBox(LoadStringFromID(1133), nullptr, false, QString());
-        Dialog_Base frame(box, LoadStringFromID(277), nullptr, true, 0);
-        if (frame.exec() != ResultType_Confirm)
+        ZTShellHost* host = ZTShellHost::instance();
+        if (!host || !host->confirm(LoadStringFromID(277), LoadStringFromID(1133)))
             return false;
         for (ztChannelData* c : open)
-            for (PreviewVideo* v : PreviewMap::getPreviewVideo(c))
-                if (PreviewVideoFrame* f = v->frame())
-                    f->stopPreview(true);
+            host->stopLiveWindows(c);
     }
     if (log)
         log->UserLogoff();
