@@ -67,6 +67,8 @@ function(zt_subsystem_model target)
   # The model's own headers (the registry) without its objects.
   target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:ztmodel,INTERFACE_INCLUDE_DIRECTORIES>)
   target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:ztmodel,INTERFACE_COMPILE_DEFINITIONS>)
+  # The backends follow the access layer in a static link, as the model's.
+  target_link_libraries(${target} INTERFACE "$<LINK_ONLY:ztdevbackends>")
   target_link_libraries(ztclient PUBLIC ${target})
 endfunction()
 

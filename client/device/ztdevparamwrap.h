@@ -82,6 +82,9 @@ public:
 
     // One binary report of the private protocol (kind = message sub type).
     void inputStrcut(int kind, const char* data, int len);
+    // A report's values through the layouts' one decoder (empty: a kind
+    // without a layout); `time`, if given, gets its time field packed.
+    QJsonObject decodeReport(int kind, const char* data, int len, uint64_t* time = nullptr) const;
     // The finer code of an intelligent alarm (251) by its sub-type bits.
     static int refineAlarm(int code, unsigned bits);
     static QString getDataTime(uint64_t t);

@@ -39,28 +39,6 @@ public:
         return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
     }
     qint32 i32(int off) const { return qint32(u32(off)); }
-    quint16 u16(int off) const
-    {
-        if (off < 0 || off + 2 > m_bytes.size())
-            return 0;
-        const auto* p = reinterpret_cast<const uchar*>(m_bytes.constData() + off);
-        return quint16(p[0] | p[1] << 8);
-    }
-    quint8 u8(int off) const { return off >= 0 && off < m_bytes.size() ? quint8(m_bytes.at(off)) : 0; }
-    // Up to the first NUL within the field; a full field has none.
-    QString text(int off, int width) const
-    {
-        const char* p = m_bytes.constData() + off;
-        int n = 0;
-        while (n < width && p[n])
-            ++n;
-        return QString::fromUtf8(p, n);
-    }
-    DateTime dateTime(int off) const
-    {
-        return DateTime(u16(off)) | DateTime(u8(off + 2)) << 16 | DateTime(u8(off + 3)) << 24
-               | DateTime(u8(off + 4)) << 32 | DateTime(u8(off + 5)) << 40 | DateTime(u8(off + 6)) << 48;
-    }
     const char* data() const { return m_bytes.constData(); }
 
 private:
@@ -87,7 +65,61 @@ void copyText(char* out, int size, const QString& text)
 
 const char* const kAlarmTimeFormat = "MM-dd-yyyy HH:mm:ss";
 
+DateTime packedTime(const uint8_t* at)
+{
+    return DateTime(ztbackend::walker::u16(at)) | DateTime(at[2]) << 16 | DateTime(at[3]) << 24
+           | DateTime(at[4]) << 32 | DateTime(at[5]) << 40 | DateTime(at[6]) << 48;
+}
+
+// The layouts' values as the signals' JSON: numbers, texts, and times as
+// the alarm time text.
+struct SignalSink {
+    using Value = QJsonValue;
+    Value object() { return QJsonObject(); }
+    Value array() { return QJsonArray(); }
+    void set(Value& o, const char* key, const Value& v)
+    {
+        QJsonObject obj = o.toObject();
+        obj.insert(QLatin1String(key), v);
+        o = obj;
+    }
+    void append(Value& a, const Value& v)
+    {
+        QJsonArray arr = a.toArray();
+        arr.append(v);
+        a = arr;
+    }
+    Value number(uint32_t v) { return qint64(v); }
+    Value integer(int64_t v) { return qint64(v); }
+    Value text(const char* t, size_t n) { return QString::fromUtf8(t, int(n)); }
+    Value time(const uint8_t* at) { return ZTDevParamWrap::getDataTime(packedTime(at)); }
+    Value boolean(bool b) { return b; }
+    Value null() { return QJsonValue(); }
+};
+
 } // namespace
+
+// --- the one decoder -----------------------------------------------------------
+
+QJsonObject ZTDevParamWrap::decodeReport(int kind, const char* data, int len, uint64_t* time) const
+{
+    const ztbackend::ReportRow* row = ztbackend::device_row(uint16_t(kind), m_nDevType, alarmChannelsLayout());
+    if (!row)
+        return {};
+    const Record r(data, len, row->size);
+    const auto* p = reinterpret_cast<const uint8_t*>(r.data());
+    const int channels = int(qBound<qint64>(0, jsonInt(m_LoginRsp, "ChannelNum"), 256));
+    SignalSink sink;
+    const QJsonObject o = ztbackend::walk(sink, row->layout, p, row->size, {channels, m_nDevType}).toObject();
+    if (time) {
+        const ztbackend::Field* f = nullptr;
+        for (const char* key : {"AlarmTime", "LastTime"})
+            if (!f)
+                f = ztbackend::field_of(row->layout, key);
+        *time = f && f->kind == ztbackend::FieldKind::Time ? packedTime(p + f->offset) : 0;
+    }
+    return o;
+}
 
 // --- dates ---------------------------------------------------------------------
 
@@ -154,22 +186,18 @@ void ZTDevParamWrap::inputStrcut(int kind, const char* data, int len)
     }
     QJsonObject o;
     switch (kind) {
-    case 113: {
-        const Record r(data, len, 528);
-        o = {{"times", r.i32(4)}, {"Year", r.u16(8)}, {"Month", r.u8(10)}, {"Day", r.u8(11)},
-             {"Hour", r.u8(12)}, {"Minute", r.u8(13)}, {"Second", r.u8(14)}, {"mac", r.text(16, 32)},
-             {"serialNumber", r.text(48, 32)}, {"loginlimitcount", r.i32(80)}, {"locktime", r.i32(84)}};
-        emit updateLoginForbidIP(o);
+    case 113:
+        emit updateLoginForbidIP(decodeReport(kind, data, len));
         return;
-    }
     case 190: {
         const bool full = alarmChannelsLayout();
-        devStatReport(QByteArray(Record(data, len, full ? 600 : 32).data(), full ? 600 : 32), full);
+        devStatReport(QByteArray(Record(data, len, full ? 616 : 36).data(), full ? 616 : 36), full);
         return;
     }
     case 203: {
-        const Record r(data, len, 4);
-        o = {{"UpgradeProcess", r.u8(0)}, {"UpgradeStatus", r.u8(1)}};
+        // The wire's progress and status under the names the upgrade dialog reads.
+        const QJsonObject a = decodeReport(kind, data, len);
+        o = {{"UpgradeProcess", a.value(QLatin1String("pos"))}, {"UpgradeStatus", a.value(QLatin1String("status"))}};
         emit updateUpgradeStatus(o);
         return;
     }
@@ -177,45 +205,27 @@ void ZTDevParamWrap::inputStrcut(int kind, const char* data, int len)
         qCDebug(ztDebugLog) << "report dropped:" << kind;
         return;
     case 213: {
-        const Record r(data, len, 44);
-        o = {{"HddStatus", r.u8(0)}, {"HddSN", r.text(4, 32)}, {"AlarmTime", getDataTime(r.dateTime(36))}};
+        uint64_t time = 0;
+        o = decodeReport(kind, data, len, &time);
         emit updateHddStatus(o);
-        emit updateHddAlarm(213, r.u8(0), r.dateTime(36));
+        emit updateHddAlarm(213, o.value(QLatin1String("HddStatus")).toInt(), time);
         return;
     }
-    case 252: {
-        const Record r(data, len, 16);
-        o = {{"code_mode", r.u8(0)}, {"curShowMode", r.u8(1)}, {"curStreamNum", r.u8(2)}};
-        emit updateFishEyeIpcStatus(o);
+    case 252:
+        emit updateFishEyeIpcStatus(decodeReport(kind, data, len));
         return;
-    }
-    case 253: {
-        const Record r(data, len, 56);
-        o = {{"ChannelMask", qint64(r.u32(4))}, {"curZoomValue", qint64(r.u32(8))}, {"zoomStep", qint64(r.u32(12))},
-             {"curFocusValue", qint64(r.u32(16))}, {"focusStep", qint64(r.u32(20))}, {"autoFocusState", r.u8(24)}};
-        emit updatePTZIpcStat(o);
+    case 253:
+        emit updatePTZIpcStat(decodeReport(kind, data, len));
         return;
-    }
-    case 257: {
-        const Record r(data, len, 140);
-        o = {{"chn", r.i32(4)}, {"pageType", qint64(r.u32(8))}};
-        emit GroupParamChanged(o);
+    case 257:
+        emit GroupParamChanged(decodeReport(kind, data, len));
         return;
-    }
-    case 258: {
-        const Record r(data, len, 72);
-        o = {{"chn", qint64(r.u32(4))}, {"FloodLightMode", r.u8(8)}, {"FloodLightValue", r.u8(9)},
-             {"AudioAlarmSwitch", r.u8(10)}, {"FlashLight", r.u8(11)}, {"LineOutVolume", r.u8(12)},
-             {"FlashFrequency", r.u8(13)}, {"isDualtalkWorking", r.u8(14)}};
-        emit updateFloodLight(o);
+    case 258:
+        emit updateFloodLight(decodeReport(kind, data, len));
         return;
-    }
-    case 275: {
-        const Record r(data, len, 616);
-        o = {{"ClientAutoLogoutTime", qint64(r.u32(556))}};
-        emit updateClientAutoLogoutTime(o);
+    case 275:
+        emit updateClientAutoLogoutTime(decodeReport(kind, data, len));
         return;
-    }
     case 287:
         emit updateJsonAlarmData(const_cast<char*>(data), len);
         return;
@@ -225,21 +235,15 @@ void ZTDevParamWrap::inputStrcut(int kind, const char* data, int len)
     case 611:
         remoteChannelStatus(data, len);
         return;
-    case 615: {
-        const Record r(data, len, 1056);
-        o = {{"OldVersion", r.text(0, 8)}, {"NewVersion", r.text(8, 8)}, {"model", r.text(16, 16)},
-             {"message", r.text(32, 512)}};
+    case 615:
+        o = decodeReport(kind, data, len);
         if (s_loginType == 1)
             s_bztHttpUpgrade = true;
         emit httpUgradeInfo(o);
         return;
-    }
-    case 616: {
-        const Record r(data, len, 32);
-        o = {{"LastTime", getDataTime(r.dateTime(0))}, {"ChannelNo", r.u8(8)}, {"RecType", r.u8(9)}};
-        emit updateDevLastRecord(o);
+    case 616:
+        emit updateDevLastRecord(decodeReport(kind, data, len));
         return;
-    }
     case 65502:
         jsonStatusText(data, len);
         return;
@@ -250,28 +254,20 @@ void ZTDevParamWrap::inputStrcut(int kind, const char* data, int len)
 
 void ZTDevParamWrap::alarmReport(int kind, const QByteArray& bytes)
 {
-    const Record r(bytes.constData(), bytes.size(), bytes.size());
-    const DateTime time = r.dateTime(8);
+    namespace ly = ztbackend::layouts;
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const size_t size = size_t(bytes.size());
+    const ztbackend::Layout l = size == 616 ? ztbackend::layout(ly::kAlarmRecorder) : ztbackend::layout(ly::kAlarmShort);
+    const ztbackend::Field* when = ztbackend::field_of(l, "AlarmTime");
+    const DateTime time = when ? packedTime(p + when->offset) : 0;
     const QString timeText = getDataTime(time);
-    if (bytes.size() == 616) {
+    const int code = refineAlarm(kind, ztbackend::number_of(l, "AlarmType", p, size));
+    if (size == 616) {
         const int n = int(qMin<qint64>(jsonInt(m_LoginRsp, "ChannelNum"), m_chnStatus.size()));
-        const int code = refineAlarm(kind, r.u32(100));
         for (int ch = 0; ch < n; ++ch) {
-            quint32 mask, state;
-            int bit;
-            if (ch < 32) {
-                mask = r.u32(0);
-                state = r.u32(4);
-                bit = ch;
-            } else {
-                const int j = (ch - 32) / 32;
-                mask = r.u32(28 + 4 * j);
-                state = r.u32(60 + 4 * j);
-                bit = (ch - 32) % 32;
-            }
-            if (!(mask >> bit & 1u))
+            if (!ztbackend::walker::channel_bit(p, ch))
                 continue;
-            const int on = int(state >> bit & 1u);
+            const int on = ztbackend::walker::state_bit(p, ch) ? 1 : 0;
             ChnStatusInfo* rec = m_chnStatus.at(ch);
             copyText(rec->lastAlarmTime, int(sizeof rec->lastAlarmTime), timeText);
             fillChAlaramStatus(kind, char(on), ch, 0);
@@ -283,43 +279,46 @@ void ZTDevParamWrap::alarmReport(int kind, const QByteArray& bytes)
     }
     if (m_chnStatus.isEmpty())
         return;
-    const quint32 channel = r.u32(0);
+    const quint32 channel = ztbackend::number_of(l, "Channel", p, size);
     // A channel the device does not have is a bad report, not the last
     // channel's alarm.
     if (channel >= quint32(m_chnStatus.size())) {
         qWarning() << "alarm report for channel" << channel << "of" << m_chnStatus.size() << "dropped, code:" << kind;
         return;
     }
-    const quint32 state = r.u32(4);
+    const quint32 state = ztbackend::number_of(l, "Status", p, size);
     ChnStatusInfo* rec = m_chnStatus.at(int(channel));
     copyText(rec->lastAlarmTime, int(sizeof rec->lastAlarmTime), timeText);
     fillChAlaramStatus(kind, char(state & 0xFF), int(channel), 0);
-    const int code = refineAlarm(kind, r.u32(24));
     qCDebug(ztDebugLog) << "channel alarm" << channel << "code:" << code << "state:" << state << timeText;
     emit updateChAlaram(quint64(channel), code, int(state), time);
 }
 
 void ZTDevParamWrap::devStatReport(const QByteArray& bytes, bool newLayout)
 {
-    const Record r(bytes.constData(), bytes.size(), bytes.size());
-    const qint32 channel = r.i32(0);
+    namespace ly = ztbackend::layouts;
+    const ztbackend::Layout l = newLayout ? ztbackend::layout(ly::kDevStatLong) : ztbackend::layout(ly::kDevStatShortData);
+    const int size = newLayout ? 616 : 36;
+    const Record r(bytes.constData(), bytes.size(), size);
+    const auto* p = reinterpret_cast<const uint8_t*>(r.data());
+    auto n = [&](const char* key) { return ztbackend::number_of(l, key, p, size_t(size)); };
+    const qint32 channel = qint32(n("Channel"));
     ChnStatusInfo* rec = record(channel);
     if (!rec)
         return;
-    rec->chState = qint8(r.u8(4));
+    // The connection state is the status word's first byte.
+    rec->chState = qint8(n("Status") & 0xFF);
+    rec->statusWord = qint32(n("ProtocolType"));
+    rec->abilityBits = n("Abilities");
+    rec->statusByte = char(n("IPCDevTypeFlag") & 0xFF);
     if (newLayout) {
-        const quint8 recording = r.u8(16);
-        rec->recordState = qint8(r.u8(19) == 0 && recording != 0 ? 0 : recording);
-        rec->statusWord = r.i32(20);
-        rec->abilityBits = r.u32(24);
-        rec->statusByte = char(r.u8(92));
-        rec->abilityBits2 = r.u32(560);
-        rec->batteryPowered = char(r.u8(564));
-        std::memcpy(rec->extAbility, r.data() + 568, sizeof rec->extAbility);
-    } else {
-        rec->statusWord = r.i32(16);
-        rec->abilityBits = r.u32(20);
-        rec->statusByte = char(r.u8(28));
+        const quint8 recording = quint8(n("RecState"));
+        rec->recordState = qint8(n("RecEnable") == 0 && recording != 0 ? 0 : recording);
+        rec->abilityBits2 = n("AbilitiesEx");
+        rec->batteryPowered = char(n("u8WirelessIpcType"));
+        size_t width = 0;
+        if (const uint8_t* ext = ztbackend::bytes_of(l, "AbilitiesArr", p, size_t(size), width))
+            std::memcpy(rec->extAbility, ext, qMin(width, sizeof rec->extAbility));
     }
     if (rec->chState == 2)
         emit queryDevStatus();
@@ -335,23 +334,33 @@ void ZTDevParamWrap::remoteChannelStatus(const char* data, int len)
     const qint32 first = Record(data, len, 4).i32(0);
     if (first <= 0)
         return;
+    const ztbackend::Layout l = ztbackend::layout(ztbackend::layouts::kRemoteChannel);
+    const int recordSize = int(ztbackend::device_row(611, m_nDevType, false)->size);
     const int count = qMin(m_chnStatus.size(), len / first);
     int off = 0;
     for (int i = 0; i < count; ++i) {
         const qint32 size = Record(data + off, len - off, 4).i32(0);
         if (size <= 0 || off + size > len)
             break;
-        const Record r(data + off, size, 228);
+        const Record r(data + off, size, recordSize);
+        const auto* p = reinterpret_cast<const uint8_t*>(r.data());
+        auto n = [&](const char* key) { return ztbackend::number_of(l, key, p, size_t(recordSize)); };
+        auto copy = [&](const char* key, char* out, size_t outSize) {
+            size_t width = 0;
+            if (const uint8_t* b = ztbackend::bytes_of(l, key, p, size_t(recordSize), width))
+                std::memcpy(out, b, qMin(width, outSize));
+        };
         ChnStatusInfo* rec = m_chnStatus.at(i);
-        rec->chState = qint8(r.u8(36));
-        rec->statusByte = char(r.u8(46));
-        rec->statusWord = r.i32(48);
-        rec->abilityBits = r.u32(52);
-        std::memcpy(rec->remoteInfo, r.data() + 56, sizeof rec->remoteInfo);
-        rec->autoConnect = char(r.u8(184));
-        rec->batteryPowered = char(r.u8(185));
-        rec->abilityBits2 = r.u32(192);
-        std::memcpy(rec->extAbility, r.data() + 196, sizeof rec->extAbility);
+        rec->chState = qint8(n("CurChnState"));
+        rec->statusByte = char(n("IPCDevTypeFlag"));
+        rec->statusWord = qint32(n("ProtocolType"));
+        rec->abilityBits = n("Abilities");
+        copy("chnName_EX", rec->remoteInfo, sizeof rec->remoteInfo);
+        // The channel mode byte: whether the recorder reconnects the camera.
+        rec->autoConnect = char(n("chnMode"));
+        rec->batteryPowered = char(n("u8WirelessIpcType"));
+        rec->abilityBits2 = n("AbilitiesEx");
+        copy("AbilitiesArr", rec->extAbility, sizeof rec->extAbility);
         off += size;
     }
     emit updateChState(-1, 0);
@@ -359,21 +368,25 @@ void ZTDevParamWrap::remoteChannelStatus(const char* data, int len)
 
 void ZTDevParamWrap::allStatusReport(const QByteArray& bytes)
 {
-    const Record r(bytes.constData(), bytes.size(), bytes.size());
+    // Where the access layer reads them: one layout of the record.
+    namespace as = ztbackend::allstatus;
+    const ztbackend::Layout l = ztbackend::layout(ztbackend::layouts::kAllStatus);
+    const Record whole(bytes.constData(), bytes.size(), int(as::kSize));
+    const auto* rec0 = reinterpret_cast<const uint8_t*>(whole.data());
+    auto n32 = [&](const char* key) { return ztbackend::number_of(l, key, rec0, as::kSize); };
+    size_t disks = 0;
+    const uint8_t* hdd = ztbackend::bytes_of(l, "HddStatus", rec0, as::kSize, disks);
     if (m_nDevType == 4) {
         if (ChnStatusInfo* rec = record(0)) {
             char v = 0;
-            ipcStatusFill(v, r.u32(12), r.u32(8));
+            ipcStatusFill(v, n32("RecordStatus"), n32("RecordEnable"));
             rec->recordState = qint8(v);
-            ipcStatusFill(rec->motionAlarm, r.u32(20), r.u32(16));
-            ipcStatusFill(rec->ioAlarm, r.u32(28), r.u32(24));
-            ipcStatusFill(rec->pirAlarm, r.u32(1412), r.u32(1408));
+            ipcStatusFill(rec->motionAlarm, n32("MotionStatus"), n32("MotionEnable"));
+            ipcStatusFill(rec->ioAlarm, n32("IOStatus"), n32("IOEnable"));
+            ipcStatusFill(rec->pirAlarm, n32("PirStatus"), n32("PirEnable"));
         }
     } else {
-        // Where the access layer reads them: one layout of the record.
-        namespace as = ztbackend::allstatus;
-        const Record whole(bytes.constData(), bytes.size(), int(as::kSize));
-        const auto* rec0 = reinterpret_cast<const uint8_t*>(whole.data());
+        const quint32 lostBits = n32("VLossStatus");
         for (int n = 0; n < m_chnStatus.size(); ++n) {
             ChnStatusInfo* rec = m_chnStatus.at(n);
             rec->recordState = qint8(as::record_state(rec0, n));
@@ -381,9 +394,9 @@ void ZTDevParamWrap::allStatusReport(const QByteArray& bytes)
             rec->ioAlarm = char(as::bit(rec0, as::kIo, n));
             rec->pirAlarm = char(as::bit(rec0, as::kPir, n));
             rec->smartAlarm = char(as::bit(rec0, as::kSmart, n));
-            rec->hddState = char(r.u8(36));
+            rec->hddState = char(hdd ? hdd[0] : 0);
             if (n < 32) {
-                const char lost = char(r.u32(32) >> n & 1u);
+                const char lost = char(lostBits >> n & 1u);
                 const bool changed = lost != rec->videoLoss;
                 rec->videoLoss = lost;
                 if (m_bFirstAllStatus && changed)
@@ -393,10 +406,11 @@ void ZTDevParamWrap::allStatusReport(const QByteArray& bytes)
     }
     m_bFirstAllStatus = false;
     emit updateChState(-1, 1);
-    int worst = r.u8(43);
-    for (int disk = 0; disk < 7; ++disk)
-        if (r.u8(36 + disk) >= 2) {
-            worst = r.u8(36 + disk);
+    // The first disk in alarm (2 or more) of the first seven, else the eighth's state.
+    int worst = hdd && disks > 0 ? hdd[disks - 1] : 0;
+    for (size_t disk = 0; hdd && disk + 1 < disks; ++disk)
+        if (hdd[disk] >= 2) {
+            worst = hdd[disk];
             break;
         }
     emit hddAlaramSig(worst);

@@ -429,3 +429,141 @@ TEST(WrapperReports, NamedAlarmsOfOtherVendorsEndBySweep)
     EXPECT_TRUE(w.w.activeAlarms().value(1).isEmpty());
     ZtClock::setClock({});
 }
+
+// Every report the wrapper turns into a signal's JSON, through the layouts'
+// one decoder: bytes where the device puts them, the JSON the signal carries.
+TEST(WrapperReports, NamedReportsThroughTheOneDecoder)
+{
+    struct Put {
+        int at, width;
+        quint32 value;
+    };
+    struct Case {
+        int kind, size;
+        QList<Put> bytes;
+        const char* text; // at its offset, if any
+        int textAt;
+        const char* json;
+    } cases[] = {
+        {203, 4, {{0, 1, 57}, {1, 1, 2}}, nullptr, 0, R"({"UpgradeProcess":57,"UpgradeStatus":2})"},
+        {252, 16, {{0, 1, 1}, {1, 1, 3}, {2, 1, 2}}, nullptr, 0, R"({"code_mode":1,"curShowMode":3,"curStreamNum":2})"},
+        {253, 56, {{4, 4, 0x80000001u}, {8, 4, 300}, {12, 4, 7}, {16, 4, 4000}, {20, 4, 9}, {24, 1, 1}}, nullptr, 0,
+         R"({"ChannelMask":2147483649,"curZoomValue":300,"zoomStep":7,"curFocusValue":4000,"focusStep":9,)"
+         R"("autoFocusState":1})"},
+        {257, 140, {{4, 4, 3}, {8, 4, 0xFFFFFFFEu}}, nullptr, 0, R"({"chn":3,"pageType":4294967294})"},
+        {258, 72, {{4, 4, 1}, {8, 1, 2}, {9, 1, 80}, {10, 1, 1}, {11, 1, 1}, {12, 1, 9}, {13, 1, 3}, {14, 1, 1}},
+         nullptr, 0,
+         R"({"chn":1,"FloodLightMode":2,"FloodLightValue":80,"AudioAlarmSwitch":1,"FlashLight":1,"LineOutVolume":9,)"
+         R"("FlashFrequency":3,"isDualtalkWorking":1})"},
+        // A short light report: what it lacks reads as zero.
+        {258, 10, {{4, 4, 2}, {8, 1, 1}, {9, 1, 5}}, nullptr, 0,
+         R"({"chn":2,"FloodLightMode":1,"FloodLightValue":5,"AudioAlarmSwitch":0,"FlashLight":0,"LineOutVolume":0,)"
+         R"("FlashFrequency":0,"isDualtalkWorking":0})"},
+        {275, 616, {{556, 4, 900}}, nullptr, 0, R"({"ClientAutoLogoutTime":900})"},
+        {615, 1056, {}, "V1.2.3", 8, R"({"OldVersion":"","NewVersion":"V1.2.3","model":"","message":"",)"
+                                     R"("OldVersionEX":"","NewVersionEX":""})"},
+        {616, 32, {{0, 2, 2024}, {2, 1, 5}, {3, 1, 6}, {4, 1, 10}, {5, 1, 11}, {6, 1, 12}, {8, 1, 3}, {9, 1, 2}}, nullptr,
+         0, R"({"LastTime":"05-06-2024 10:11:12","ChannelNo":3,"RecType":2})"},
+    };
+    Wrap w(3, R"({"ChannelNum":4,"AnalogChNum":0})");
+    QList<QPair<int, QJsonObject>> got;
+    auto take = [&](int kind) { return [&got, kind](QJsonObject o) { got << qMakePair(kind, o); }; };
+    QObject::connect(&w.w, &ZTDevParamWrap::updateUpgradeStatus, take(203));
+    QObject::connect(&w.w, &ZTDevParamWrap::updateFishEyeIpcStatus, take(252));
+    QObject::connect(&w.w, &ZTDevParamWrap::updatePTZIpcStat, take(253));
+    QObject::connect(&w.w, &ZTDevParamWrap::GroupParamChanged, take(257));
+    QObject::connect(&w.w, &ZTDevParamWrap::updateFloodLight, take(258));
+    QObject::connect(&w.w, &ZTDevParamWrap::updateClientAutoLogoutTime, take(275));
+    QObject::connect(&w.w, &ZTDevParamWrap::httpUgradeInfo, [&got](QJsonObject& o) { got << qMakePair(615, o); });
+    QObject::connect(&w.w, &ZTDevParamWrap::updateDevLastRecord, take(616));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Bytes b(c.size, 0);
+        for (const Put& p : c.bytes)
+            for (int i = 0; i < p.width; ++i)
+                b[p.at + i] = char(p.value >> (8 * i) & 0xFF);
+        if (c.text)
+            std::memcpy(b.data() + c.textAt, c.text, std::strlen(c.text));
+        got.clear();
+        w.w.inputStrcut(c.kind, b.constData(), b.size());
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_EQ(got.at(0).first, c.kind);
+        EXPECT_EQ(got.at(0).second, QJsonDocument::fromJson(c.json).object())
+            << QJsonDocument(got.at(0).second).toJson(QJsonDocument::Compact).toStdString();
+    }
+}
+
+// The channel records of the status reports take every field the wrapper
+// keeps from where the device lays it out, through the same layouts.
+TEST(WrapperReports, ChannelRecordFieldsThroughTheOneDecoder)
+{
+    auto fill = [](Bytes& b, int at, int n, char first) {
+        for (int i = 0; i < n; ++i)
+            b[at + i] = char(first + i);
+    };
+    // The new device status record (alarm channels on).
+    Wrap w(3, R"({"ChannelNum":4,"AnalogChNum":0,"GetAlarmChns":1})");
+    Bytes b(600, 0);
+    put32(b, 0, 1);
+    b[4] = 3;
+    b[16] = 1;
+    b[19] = 1;
+    put32(b, 20, 0x11223344);
+    put32(b, 24, 0x55667788);
+    put32(b, 92, 0x07);
+    put32(b, 560, 0x99AABBCC);
+    b[564] = 1;
+    fill(b, 568, 32, 'a');
+    w.w.inputStrcut(190, b.constData(), b.size());
+    const ChnStatusInfo* r = w.w.channelStatus(1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->chState, 3);
+    EXPECT_EQ(r->recordState, 1);
+    EXPECT_EQ(quint32(r->statusWord), 0x11223344u);
+    EXPECT_EQ(r->abilityBits, 0x55667788u);
+    EXPECT_EQ(r->statusByte, 7);
+    EXPECT_EQ(r->abilityBits2, 0x99AABBCCu);
+    EXPECT_EQ(r->batteryPowered, 1);
+    EXPECT_EQ(QByteArray(r->extAbility, 32), b.mid(568, 32));
+
+    // The old record (alarm channels off): 36 bytes, other places.
+    Wrap old(3, R"({"ChannelNum":4,"AnalogChNum":0})");
+    Bytes o(36, 0);
+    put32(o, 0, 2);
+    o[4] = 2;
+    put32(o, 16, 0x01020304);
+    put32(o, 20, 0x0A0B0C0D);
+    o[28] = 5;
+    old.w.inputStrcut(190, o.constData(), o.size());
+    r = old.w.channelStatus(2);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->chState, 2);
+    EXPECT_EQ(r->statusWord, 0x01020304);
+    EXPECT_EQ(r->abilityBits, 0x0A0B0C0Du);
+    EXPECT_EQ(r->statusByte, 5);
+
+    // A remote channel record of a recorder.
+    Bytes rc(312, 0);
+    put32(rc, 0, 312);
+    rc[36] = 2;
+    rc[46] = 4;
+    put32(rc, 48, 0x31323334);
+    put32(rc, 52, 0x41424344);
+    fill(rc, 56, 128, 'A');
+    rc[184] = 1;
+    rc[185] = 1;
+    put32(rc, 192, 0x51525354);
+    fill(rc, 196, 32, '0');
+    w.w.inputStrcut(611, rc.constData(), rc.size());
+    r = w.w.channelStatus(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->chState, 2);
+    EXPECT_EQ(r->statusByte, 4);
+    EXPECT_EQ(r->statusWord, 0x31323334);
+    EXPECT_EQ(r->abilityBits, 0x41424344u);
+    EXPECT_EQ(QByteArray(r->remoteInfo, 128), rc.mid(56, 128));
+    EXPECT_EQ(r->autoConnect, 1);
+    EXPECT_EQ(r->batteryPowered, 1);
+    EXPECT_EQ(r->abilityBits2, 0x51525354u);
+    EXPECT_EQ(QByteArray(r->extAbility, 32), rc.mid(196, 32));
+}

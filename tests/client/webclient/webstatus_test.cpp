@@ -84,7 +84,7 @@ TEST(WebStatus, ChannelStateLongAndShortFormsByDeviceType)
     const Json::Value a = convert(190, lng, {0, true, 4});
     EXPECT_EQ(canon(a), canon(parsed(R"({"Channel":3,"Status":-2,"AlarmTime":"2024-01-05-08-09-10","RecState":-1,"CurRecType":2,
         "Schedule":1,"RecEnable":1,"ProtocolType":7,"Abilities":2147483649,"IPCDevTypeFlag":9,"InputNum":4,
-        "OutputNum":200,"bChnMode":1,"AbilitiesEx":4294967294,"u8WirelessIpcType":3,
+        "OutputNum":200,"chnMode":1,"bChnMode":1,"AbilitiesEx":4294967294,"u8WirelessIpcType":3,
         "AbilitiesArr":[100,101,102,103,104,105,106,107]})"))) << a.toStyledString();
 
     // Eight bytes with the long form: the rest reads as zero.
@@ -109,7 +109,7 @@ TEST(WebStatus, ChannelStateLongAndShortFormsByDeviceType)
         const char* data;
     } cases[] = {
         {3, R"({"Data":{"Channel":1,"Status":5,"AlarmTime":"2024-01-05-08-09-10","ProtocolType":2,"Abilities":240,
-               "IPCDevTypeFlag":6}})"},
+               "IPCDevTypeFlag":6,"AbilitiesEx":0}})"},
         {6, "null"},
         {0, "null"},
     };
@@ -250,7 +250,8 @@ TEST(WebStatus, ChannelInformationByStrideNeverReadsOutsideThePayload)
     EXPECT_EQ(canon(v[0]), canon(parsed(R"({"DevTypeL":287454020,"DevTypeH":2684354560,"CurChnName":"Door","CurChnState":-1,
         "RecState":0,"CurRecType":0,"MDState":0,"IOState":0,"VLossState":0,"HddState":0,"MDSchedule":0,
         "AlarmSchedule":-128,"ChannelNum":255,"IPCDevTypeFlag":2,"ProtocolType":5,"Abilities":0,"chnMode":-2,
-        "u8WirelessIpcType":254,"AbilitiesEx":9,"AbilitiesArr":[0,0,0,0,0,0,0,42]})"))) << v[0].toStyledString();
+        "chnName_EX":"","u8WirelessIpcType":254,"AbilitiesEx":9,"AbilitiesArr":[0,0,0,0,0,0,0,42]})")))
+        << v[0].toStyledString();
     EXPECT_EQ(v[1]["CurChnName"].asString(), "ABCDEFGHIJKLMNOPQRST"); // 20 bytes, no end byte
     EXPECT_EQ(v[1]["Abilities"].asUInt(), 1u);
 

@@ -1,6 +1,6 @@
 #include "zt_connection.h"
 
-#include "zt_report_layouts.h"
+#include "zt_report_json.h"
 
 #include <json/json.h>
 
@@ -64,123 +64,14 @@ struct Payload {
     const uint8_t* p() const { return b.data(); }
 };
 
-// Channel c's bit of a mask: word `low` for 0-31, the words from `ext` above.
-bool mask_bit(const uint8_t* p, size_t low, size_t ext, int c)
-{
-    if (c < 32)
-        return (u32_at(p, low) >> c) & 1u;
-    int k = c - 32;
-    return (u32_at(p, ext + 4 * size_t(k / 32)) >> (k % 32)) & 1u;
-}
-bool channel_bit(const uint8_t* p, int c) { return mask_bit(p, 0, 28, c); }
-bool state_bit(const uint8_t* p, int c) { return mask_bit(p, 4, 60, c); }
+using walker::channel_bit;
+using walker::state_bit;
 
 // --------------------------------------------------------------------------- layouts
 
-struct WalkContext {
-    int channels;
-    int dev_kind;
-};
-
-Json::Value walk(const Layout& l, const uint8_t* p, size_t size, const WalkContext& x);
-
-Json::Value read_field(const Field& f, const uint8_t* p, size_t size, int channel, const WalkContext& x)
-{
-    if (size_t(f.offset) + f.width > size)
-        return Json::Value();
-    const uint8_t* at = p + f.offset;
-    switch (f.kind) {
-    case FieldKind::U32: return Json::UInt(u32_at(at, 0));
-    case FieldKind::S32: return Json::Int(int32_t(u32_at(at, 0)));
-    case FieldKind::U16: return Json::UInt(u16_at(at, 0));
-    case FieldKind::U8: return Json::UInt(at[0]);
-    case FieldKind::S8: return Json::Int(int8_t(at[0]));
-    case FieldKind::Bits: {
-        const uint32_t v = f.width == 4 ? u32_at(at, 0) : at[0];
-        return Json::UInt((v >> f.shift) & ((1u << f.bits) - 1u));
-    }
-    case FieldKind::Text: {
-        const char* s = reinterpret_cast<const char*>(at);
-        return std::string(s, strnlen(s, f.width));
-    }
-    case FieldKind::Time: {
-        char t[40];
-        std::snprintf(t, sizeof t, "%04d-%02d-%02d-%02d-%02d-%02d", int(u16_at(at, 0)), at[2], at[3], at[4], at[5],
-                      at[6]);
-        return std::string(t);
-    }
-    case FieldKind::Words: {
-        Json::Value a(Json::arrayValue);
-        for (size_t i = 0; i < f.width / 4u; ++i)
-            a.append(Json::UInt(u32_at(at, 4 * i)));
-        return a;
-    }
-    case FieldKind::Bytes: {
-        Json::Value a(Json::arrayValue);
-        for (size_t i = 0; i < std::max<size_t>(f.width, f.count); ++i)
-            a.append(Json::UInt(i < f.width ? at[i] : 0u));
-        return a;
-    }
-    case FieldKind::ByteRows: {
-        Json::Value rows(Json::arrayValue);
-        const size_t w = f.count ? f.width / f.count : 0;
-        for (size_t r = 0; r < f.count; ++r) {
-            Json::Value a(Json::arrayValue);
-            for (size_t i = 0; i < w; ++i)
-                a.append(Json::UInt(at[r * w + i]));
-            rows.append(a);
-        }
-        return rows;
-    }
-    case FieldKind::Channel: return channel;
-    case FieldKind::StateBit: return state_bit(p, channel) ? 1 : 0;
-    case FieldKind::ChannelU8: return Json::UInt(at[channel]);
-    case FieldKind::True: return true;
-    case FieldKind::Object: return walk(*f.sub, p, size, x);
-    }
-    return Json::Value();
-}
-
-Json::Value object_of(const Layout& l, const uint8_t* p, size_t size, int channel, const WalkContext& x)
-{
-    Json::Value o(Json::objectValue);
-    for (size_t i = 0; i < l.count; ++i) {
-        const Field& f = l.fields[i];
-        if (f.only_kind == 0 || f.only_kind == x.dev_kind)
-            o[f.key] = read_field(f, p, size, channel, x);
-    }
-    return o;
-}
-
-// Null for a layout without fields.
 Json::Value walk(const Layout& l, const uint8_t* p, size_t size, const WalkContext& x)
 {
-    if (l.count == 0)
-        return Json::Value();
-    Json::Value a(Json::arrayValue);
-    switch (l.shape) {
-    case Shape::Object: return object_of(l, p, size, -1, x);
-    case Shape::Channels:
-    case Shape::MaskedChannels:
-        // The masks' words for channel 255 end at byte 88.
-        for (int c = 0; c < x.channels && size >= 88; ++c)
-            if (l.shape == Shape::Channels || channel_bit(p, c))
-                a.append(object_of(l, p, size, c, x));
-        return a;
-    case Shape::Repeat:
-        for (size_t i = 0; i < l.repeat && size_t(l.stride) * i <= size; ++i)
-            a.append(object_of(l, p + l.stride * i, size - l.stride * i, -1, x));
-        return a;
-    }
-    return a;
-}
-
-const ReportRow* report_row(uint16_t kind, int dev_kind, bool alarm_chns)
-{
-    for (const ReportRow& r : layouts::kReportRows)
-        if (serves(r, kind, dev_kind, alarm_chns))
-            return &r;
-    return nullptr;
+    return to_json(l, p, size, x);
 }
 
 bool is_empty_json(const Json::Value& v)

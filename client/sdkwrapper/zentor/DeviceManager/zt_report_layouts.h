@@ -1,12 +1,15 @@
 // The binary reports of the maker's devices and their login reply as data:
-// each layout is a list of fields (JSON key, offset, width, kind) that one
-// walker in zt_connection.cpp turns into JSON. Numbers are little-endian;
+// each layout is a list of fields (JSON key, offset, width, kind) that the
+// one walker below turns into values: the access layer's JSON reports and
+// the device object's signals both come from it. Numbers are little-endian;
 // a report is read from a zeroed buffer of its row's size, so short
 // payloads read as zeros.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace ztbackend {
 
@@ -153,12 +156,12 @@ inline constexpr Field kLoginForbid[] = {
     s32("locktime", 84)};
 
 inline constexpr Field kDevStatLong[] = {
-    u32("Channel", 0), u32("Status", 4), time("AlarmTime", 8), s8("RecState", 16), u8("CurRecType", 17),
-    u8("Schedule", 18), u8("RecEnable", 19), u32("ProtocolType", 20), u32("Abilities", 24),
+    u32("Channel", 0), s32("Status", 4), time("AlarmTime", 8), s8("RecState", 16), s8("CurRecType", 17),
+    s8("Schedule", 18), s8("RecEnable", 19), u32("ProtocolType", 20), u32("Abilities", 24),
     u32("IPCDevTypeFlag", 92), u8("InputNum", 97), u8("OutputNum", 98), u8("chnMode", 552), u8("bChnMode", 552),
-    u32("AbilitiesEx", 560), u8("u8WirelessIpcType", 564)};
+    u32("AbilitiesEx", 560), u8("u8WirelessIpcType", 564), words("AbilitiesArr", 568, 8)};
 inline constexpr Field kDevStatShortData[] = {
-    u32("Channel", 0), u32("Status", 4), time("AlarmTime", 8), u32("ProtocolType", 16), u32("Abilities", 20),
+    u32("Channel", 0), s32("Status", 4), time("AlarmTime", 8), u32("ProtocolType", 16), u32("Abilities", 20),
     u8("IPCDevTypeFlag", 28), u32("AbilitiesEx", 32)};
 inline constexpr Layout kDevStatShortDataLayout = layout(kDevStatShortData);
 inline constexpr Field kDevStatShort[] = {sub("Data", kDevStatShortDataLayout)};
@@ -168,7 +171,7 @@ inline constexpr Field kVideoHide[] = {u32("Channel", 0), u32("Status", 4), time
 inline constexpr Field kRecordStatus[] = {u32("Type", 0), time("AlarmTime", 4), u32("ChannelNum", 12),
                                           u8("RecordStatus", 16), u32("AllChanRecState", 20)};
 inline constexpr Field kHddStatus[] = {u8("HddStatus", 0), text("HddSN", 4, 32), time("AlarmTime", 36)};
-inline constexpr Field kFishEye[] = {u8("curStreamNum", 2)};
+inline constexpr Field kFishEye[] = {u8("code_mode", 0), u8("curShowMode", 1), u8("curStreamNum", 2)};
 inline constexpr Field kPtzState[] = {u32("ChannelMask", 4), u32("curZoomValue", 8), u32("zoomStep", 12),
                                       u32("curFocusValue", 16), u32("focusStep", 20), u8("autoFocusState", 24)};
 inline constexpr Field kChannelName[] = {u32("chn", 4), text("Name", 8, 256)};
@@ -308,6 +311,15 @@ inline constexpr ReportRow kReportRows[] = {
     {611, ReportDevice::Any, AlarmChns::Any, "MsgRemoteCHStatusReq", 312, layout(kRemoteChannel)},
     {615, ReportDevice::Any, AlarmChns::Any, "MsgGetRemoteParam", 1056, layout(kRemoteParam)},
 };
+// Reports the access layer sends no JSON for, which the device object reads
+// through the same walker: the client's logout time (275) and the last
+// record time (616).
+inline constexpr Field kClientLogoutTime[] = {u32("ClientAutoLogoutTime", 556)};
+inline constexpr Field kLastRecord[] = {time("LastTime", 0), u8("ChannelNo", 8), u8("RecType", 9)};
+inline constexpr ReportRow kDeviceRows[] = {
+    {275, ReportDevice::Any, AlarmChns::Any, "", 616, layout(kClientLogoutTime)},
+    {616, ReportDevice::Any, AlarmChns::Any, "", 32, layout(kLastRecord)},
+};
 } // namespace layouts
 
 // ------------------------------------------------------------------ login reply
@@ -368,5 +380,189 @@ inline constexpr Field kLoginReply[] = {
 } // namespace layouts
 
 inline constexpr Layout kLoginReplyLayout = layout(layouts::kLoginReply);
+
+// The first row of the report table that serves a report (null: none).
+inline const ReportRow* report_row(uint16_t kind, int dev_kind, bool alarm_chns)
+{
+    for (const ReportRow& r : layouts::kReportRows)
+        if (serves(r, kind, dev_kind, alarm_chns))
+            return &r;
+    return nullptr;
+}
+
+// The row the device object decodes a report by: the report table's, else
+// one of the device's own (null: none).
+inline const ReportRow* device_row(uint16_t kind, int dev_kind, bool alarm_chns)
+{
+    if (const ReportRow* r = report_row(kind, dev_kind, alarm_chns))
+        return r;
+    for (const ReportRow& r : layouts::kDeviceRows)
+        if (r.kind == kind)
+            return &r;
+    return nullptr;
+}
+
+// A field of a layout by its key (null: none).
+inline const Field* field_of(const Layout& l, const char* key)
+{
+    for (size_t i = 0; i < l.count; ++i)
+        if (std::strcmp(l.fields[i].key, key) == 0)
+            return &l.fields[i];
+    return nullptr;
+}
+
+// The number in a record of `size` bytes under a key of its layout, as its
+// field's kind reads it; 0 for a key the layout lacks or a field beyond the
+// record.
+inline uint32_t number_of(const Layout& l, const char* key, const uint8_t* p, size_t size)
+{
+    const Field* f = field_of(l, key);
+    if (!f || size_t(f->offset) + f->width > size)
+        return 0;
+    const uint8_t* at = p + f->offset;
+    switch (f->kind) {
+    case FieldKind::U32: case FieldKind::S32: return allstatus::u32le(at);
+    case FieldKind::U16: return uint32_t(at[0] | at[1] << 8);
+    case FieldKind::U8: case FieldKind::S8: return at[0];
+    case FieldKind::Bits: {
+        const uint32_t v = f->width == 4 ? allstatus::u32le(at) : at[0];
+        return (v >> f->shift) & ((1u << f->bits) - 1u);
+    }
+    default: return 0;
+    }
+}
+
+// The bytes of a field under a key (null for a key the layout lacks or a
+// field beyond the record); `width` gets their count.
+inline const uint8_t* bytes_of(const Layout& l, const char* key, const uint8_t* p, size_t size, size_t& width)
+{
+    const Field* f = field_of(l, key);
+    width = 0;
+    if (!f || size_t(f->offset) + f->width > size)
+        return nullptr;
+    width = f->width;
+    return p + f->offset;
+}
+
+// ------------------------------------------------------------------ the decoder
+
+// The one walker of the layouts: the access layer builds its JSON reports
+// with it, the device object its records' signals. A sink makes the values:
+//   Value object(); Value array(); void set(Value&, const char*, Value);
+//   void append(Value&, Value); Value number(uint32_t); Value integer(int64_t);
+//   Value text(const char*, size_t); Value time(const uint8_t* at) (8 bytes);
+//   Value boolean(bool); Value null().
+struct WalkContext {
+    int channels;
+    int dev_kind;
+};
+
+namespace walker {
+inline uint32_t u32(const uint8_t* p) { return allstatus::u32le(p); }
+inline uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+// Channel c's bit of a mask: word `low` for 0-31, the words from `ext` above.
+inline bool mask_bit(const uint8_t* p, size_t low, size_t ext, int c)
+{
+    if (c < 32)
+        return (u32(p + low) >> c) & 1u;
+    const int k = c - 32;
+    return (u32(p + ext + 4 * size_t(k / 32)) >> (k % 32)) & 1u;
+}
+inline bool channel_bit(const uint8_t* p, int c) { return mask_bit(p, 0, 28, c); }
+inline bool state_bit(const uint8_t* p, int c) { return mask_bit(p, 4, 60, c); }
+} // namespace walker
+
+template <class S>
+typename S::Value walk(S& s, const Layout& l, const uint8_t* p, size_t size, const WalkContext& x);
+
+// Null for a field beyond the buffer.
+template <class S>
+typename S::Value read_field(S& s, const Field& f, const uint8_t* p, size_t size, int channel, const WalkContext& x)
+{
+    if (size_t(f.offset) + f.width > size)
+        return s.null();
+    const uint8_t* at = p + f.offset;
+    switch (f.kind) {
+    case FieldKind::U32: return s.number(walker::u32(at));
+    case FieldKind::S32: return s.integer(int32_t(walker::u32(at)));
+    case FieldKind::U16: return s.number(walker::u16(at));
+    case FieldKind::U8: return s.number(at[0]);
+    case FieldKind::S8: return s.integer(int8_t(at[0]));
+    case FieldKind::Bits: {
+        const uint32_t v = f.width == 4 ? walker::u32(at) : at[0];
+        return s.number((v >> f.shift) & ((1u << f.bits) - 1u));
+    }
+    case FieldKind::Text: {
+        const char* t = reinterpret_cast<const char*>(at);
+        return s.text(t, strnlen(t, f.width));
+    }
+    case FieldKind::Time: return s.time(at);
+    case FieldKind::Words: {
+        auto a = s.array();
+        for (size_t i = 0; i < f.width / 4u; ++i)
+            s.append(a, s.number(walker::u32(at + 4 * i)));
+        return a;
+    }
+    case FieldKind::Bytes: {
+        auto a = s.array();
+        for (size_t i = 0; i < std::max<size_t>(f.width, f.count); ++i)
+            s.append(a, s.number(i < f.width ? at[i] : 0u));
+        return a;
+    }
+    case FieldKind::ByteRows: {
+        auto rows = s.array();
+        const size_t w = f.count ? f.width / f.count : 0;
+        for (size_t r = 0; r < f.count; ++r) {
+            auto a = s.array();
+            for (size_t i = 0; i < w; ++i)
+                s.append(a, s.number(at[r * w + i]));
+            s.append(rows, a);
+        }
+        return rows;
+    }
+    case FieldKind::Channel: return s.integer(channel);
+    case FieldKind::StateBit: return s.integer(walker::state_bit(p, channel) ? 1 : 0);
+    case FieldKind::ChannelU8: return s.number(at[channel]);
+    case FieldKind::True: return s.boolean(true);
+    case FieldKind::Object: return walk(s, *f.sub, p, size, x);
+    }
+    return s.null();
+}
+
+template <class S>
+typename S::Value object_of(S& s, const Layout& l, const uint8_t* p, size_t size, int channel, const WalkContext& x)
+{
+    auto o = s.object();
+    for (size_t i = 0; i < l.count; ++i) {
+        const Field& f = l.fields[i];
+        if (f.only_kind == 0 || f.only_kind == x.dev_kind)
+            s.set(o, f.key, read_field(s, f, p, size, channel, x));
+    }
+    return o;
+}
+
+// Null for a layout without fields.
+template <class S>
+typename S::Value walk(S& s, const Layout& l, const uint8_t* p, size_t size, const WalkContext& x)
+{
+    if (l.count == 0)
+        return s.null();
+    auto a = s.array();
+    switch (l.shape) {
+    case Shape::Object: return object_of(s, l, p, size, -1, x);
+    case Shape::Channels:
+    case Shape::MaskedChannels:
+        // The masks' words for channel 255 end at byte 88.
+        for (int c = 0; c < x.channels && size >= 88; ++c)
+            if (l.shape == Shape::Channels || walker::channel_bit(p, c))
+                s.append(a, object_of(s, l, p, size, c, x));
+        return a;
+    case Shape::Repeat:
+        for (size_t i = 0; i < l.repeat && size_t(l.stride) * i <= size; ++i)
+            s.append(a, object_of(s, l, p + l.stride * i, size - l.stride * i, -1, x));
+        return a;
+    }
+    return a;
+}
 
 } // namespace ztbackend
