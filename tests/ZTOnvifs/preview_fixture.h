@@ -31,6 +31,7 @@ struct PreviewRecorder {
     std::vector<Frame> frames;
     std::vector<uint32_t> statuses;
     std::function<void(void*, uint32_t)> also; // e.g. feed a play instance
+    std::function<void(uint32_t)> alsoStatus;   // on the SDK's thread, as it comes
 
     static void on_data(void* frame, uint32_t length, void* user)
     {
@@ -50,6 +51,8 @@ struct PreviewRecorder {
     static void on_status(uint32_t status, void* user)
     {
         auto* r = static_cast<PreviewRecorder*>(user);
+        if (r->alsoStatus)
+            r->alsoStatus(status);
         std::lock_guard<std::mutex> l(r->m);
         r->statuses.push_back(status);
         r->cv.notify_all();

@@ -251,12 +251,22 @@ TEST_F(Peer, EndsOfAStream)
                        std::chrono::steady_clock::now().time_since_epoch())
                 .count();
         };
-        rec.also = [&](void*, uint32_t) { lastFrame = now_us(); };
+        // The end's time is taken as it comes (a loaded machine wakes the
+        // test late), and frames of the stream opened again after it must
+        // not move the last frame past it.
+        rec.also = [&](void*, uint32_t) {
+            if (!closedAt.load())
+                lastFrame = now_us();
+        };
+        rec.alsoStatus = [&](uint32_t status) {
+            int64_t none = 0;
+            if (status == 204)
+                closedAt.compare_exchange_strong(none, now_us());
+        };
         ZTNetPreviewParam pp = rec.param(0);
         int32_t index = ZTOnvifStartPreview(dev, &pp);
         ASSERT_GT(index, 0);
         ASSERT_TRUE(rec.wait([&] { return count_of(rec.statuses, 204) > 0; }, 15000));
-        closedAt = now_us();
         // The device session takes the end as a lost connection, logs in
         // again and opens the stream once more.
         EXPECT_TRUE(wait_until([&] { return conn.count(2) > 0; }, 3000));
