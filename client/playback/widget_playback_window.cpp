@@ -146,13 +146,23 @@ void Widget_Playback_Window::followFrameKind(const QString& status, bool hosted)
 
 // --- drag and drop
 
+QString Widget_Playback_Window::windowDragFormat()
+{
+    return QLatin1String(kWindowDragFormat);
+}
+
+QByteArray Widget_Playback_Window::windowDragData(const Widget_Playback_Window* window)
+{
+    QByteArray id;
+    QDataStream s(&id, QIODevice::WriteOnly);
+    s << quint64(reinterpret_cast<quintptr>(window));
+    return id;
+}
+
 void Widget_Playback_Window::startWindowDrag()
 {
     auto* data = new QMimeData;
-    QByteArray id;
-    QDataStream s(&id, QIODevice::WriteOnly);
-    s << quint64(reinterpret_cast<quintptr>(this));
-    data->setData(QLatin1String(kWindowDragFormat), id);
+    data->setData(windowDragFormat(), windowDragData(this));
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     QPixmap picture(ResFun::GetPngResUrlByName(QStringLiteral("preview/ChannelTree"), true));

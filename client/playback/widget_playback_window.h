@@ -44,6 +44,10 @@ public:
     // The player's operation of a step; empty outside the ladder.
     static QString stepOperation(int step);
 
+    // What a window drag carries: its format and the window's address.
+    static QString windowDragFormat();
+    static QByteArray windowDragData(const Widget_Playback_Window* window);
+
     bool m_bPlaying = false;
     bool m_bRecording = false;
     bool m_bSoundOn = false;

@@ -8,6 +8,7 @@
 #include "current_user.h"
 #include "deviceiteminfo.h"
 #include "fake_devices.h"
+#include "foreign_drops.h"
 #include "local_database.h"
 #include "model_servicelocator.h"
 #include "popup_spy.h"
@@ -37,8 +38,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QDataStream>
-#include <QMimeData>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QScreen>
@@ -492,27 +491,12 @@ TEST_F(LocalPage, ForeignDropsCarryingAddressesChangeNothing)
     QSignalSpy swaps(target, &Widget_LocalPlayback_Video::changeFramPosition);
     QSignalSpy searches(target, &Widget_LocalPlayback_Video::dragSearhRequest);
     QSignalSpy groups(target, &Widget_LocalPlayback_Video::openDragDev);
-    QByteArray window;
-    QDataStream(&window, QIODevice::WriteOnly) << quint64(reinterpret_cast<quintptr>(other));
-    const struct {
-        const char* name;
-        QString format;
-        QByteArray data;
-    } cases[] = {
-        {"a window's address", QStringLiteral("plaback-video-drag"), window},
-        {"a channel node", QStringLiteral("DragedIndex"),
-         ZtTreeView::dragPayload(3, qint64(reinterpret_cast<quintptr>(channels[0])))},
-        {"a group node", QStringLiteral("DragedIndex"), ZtTreeView::dragPayload(2, qint64(reinterpret_cast<quintptr>(group)))},
-        {"a forged address", QStringLiteral("DragedIndex"), ZtTreeView::dragPayload(3, 0x1234)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QMimeData data;
-        data.setData(c.format, c.data);
-        QDropEvent drop(QPointF(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &drop);
-        EXPECT_FALSE(drop.isAccepted());
-    }
+    const QString tree = QStringLiteral("DragedIndex");
+    clienttest::expectForeignDropsRefused(
+        target, {{"a window's address", Widget_Playback_Window::windowDragFormat(), Widget_Playback_Window::windowDragData(other)},
+                 {"a channel node", tree, ZtTreeView::dragPayload(3, qint64(reinterpret_cast<quintptr>(channels[0])))},
+                 {"a group node", tree, ZtTreeView::dragPayload(2, qint64(reinterpret_cast<quintptr>(group)))},
+                 {"a forged address", tree, ZtTreeView::dragPayload(3, 0x1234)}});
     EXPECT_EQ(swaps.count(), 0);
     EXPECT_EQ(searches.count(), 0);
     EXPECT_EQ(groups.count(), 0);
