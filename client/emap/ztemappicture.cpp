@@ -62,7 +62,10 @@ bool ZTEmapPicture::load(const QString& path)
         const bool ok = decode(path, &image, &thumb);
         // The application object outlives every picture: the hand-over finds
         // a picture that went meanwhile gone and drops the pixels.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, generation, image, thumb, ok]() mutable {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(app, [guard, generation, image, thumb, ok]() mutable {
             if (guard)
                 guard->finish(generation, std::move(image), std::move(thumb), ok);
         }, Qt::QueuedConnection);

@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QSlider>
 #include <QTest>
+#include <QThreadPool>
 #include <QWheelEvent>
 #include <QtEndian>
 
@@ -436,4 +437,20 @@ TEST(EmapPage, OpensTheFirstMapWithoutEditingAndKeepsItsView)
     QCoreApplication::processEvents();
     EXPECT_EQ(again.mapView()->preview()->viewRect(), R);
     EXPECT_DOUBLE_EQ(again.mapView()->zoomRate(), 1.4);
+}
+
+TEST_F(View, AViewClosedWhileItsPlanDecodesDropsThePixels)
+{
+    ZTEmap m = plan(2400, 2400);
+    {
+        auto v = open(m);
+        EXPECT_EQ(v->picture()->size(), QSize(2400, 2400));
+        EXPECT_FALSE(v->picture()->isReady()) << "a plan of this size decodes on the pool";
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    // Reopened, it is painted once decoded.
+    auto v = open(m);
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->picture()->isReady(); }));
+    EXPECT_EQ(v->picture()->thumbnail().size(), QSize(210, 180));
 }
