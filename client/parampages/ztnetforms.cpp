@@ -107,8 +107,14 @@ QList<Form> networkForms()
     // The address filters: each device answers the one of its generation.
     Form rows = form(809, 8705);
     rows.keys << sw("FilterEnable", 6010) << num("FilterMode", 8763);
+    // The record holds 16 rows; the device uses those its row count says,
+    // which the save takes from the rows sent.
+    rows.growKey = QStringLiteral("RowsData");
+    rows.growMax = 16;
+    rows.growEntry = QJsonObject{{QStringLiteral("Type"), 0}, {QStringLiteral("AddressArr"), QJsonArray{0, 0, 0, 0, 0, 0, 0, 0}}};
     for (int i = 0; i < 16; ++i) {
         const QString at = QStringLiteral("RowsData.%1.").arg(i);
+        rows.keys << arg(choice(at + QStringLiteral("Type"), 9961, {{0, 9962}, {1, 9963}}), i + 1);
         rows.keys << arg(when(addr(at + QStringLiteral("AddressArr"), 8764), at + QStringLiteral("Type"), 0), i + 1);
         // A row of another type holds a MAC address.
         rows.keys << arg(when(addr(at + QStringLiteral("AddressArr"), 8765, 6), at + QStringLiteral("Type")), i + 1);

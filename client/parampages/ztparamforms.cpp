@@ -903,6 +903,8 @@ QJsonObject formsAsJson()
         put("queryData", f.queryData, !f.queryData.isEmpty());
         put("together", QJsonArray::fromStringList(f.together), !f.together.isEmpty());
         put("togetherText", LoadStringFromID(f.togetherText), f.togetherText != 0);
+        put("grow", QJsonObject{{QStringLiteral("key"), f.growKey}, {QStringLiteral("max"), f.growMax},
+                                {QStringLiteral("entry"), f.growEntry}}, !f.growKey.isEmpty());
         pages.append(page);
     }
     return QJsonObject{{QStringLiteral("pages"), pages}};

@@ -101,6 +101,9 @@ struct Form {
     QStringList itemKeys; // the selector names each record by the first of these members it has
     QStringList together; // file keys chosen all or none: a save with only some says togetherText, sends nothing
     int togetherText = 0;
+    QString growKey;      // a list member the operator lengthens and shortens, up to growMax entries
+    int growMax = 0;
+    QJsonObject growEntry; // an entry added to it
 };
 
 // A set of rectangles of a record drawn over the picture: "key".i."x" ...

@@ -1056,6 +1056,7 @@ var ztSettings = (function () {
       make("label", "", row, k.label);
       if (!editorFor(k, rec, row)) box.removeChild(row);
     });
+    if (form.grow && Array.isArray(rec[form.grow.key]) && !form.readOnly) growButtons(box, rec);
     if (form.page === 706 && !form.readOnly) {
       // The factory limits of the two face modes: only the angle and blur limits are taken.
       var modes = make("div", "row", box);
@@ -1081,6 +1082,30 @@ var ztSettings = (function () {
       box.insertBefore(note, box.firstChild);
     }
     if (el.save) el.save.disabled = locked || !!reading || writing;
+  }
+
+  // A list the device holds up to a limit: an entry added (as the form
+  // gives it) or the last one removed; the save sends the list as it is.
+  function growButtons(box, rec) {
+    var g = form.grow, list = rec[g.key];
+    var row = make("div", "row", box);
+    make("label", "", row);
+    var add = make("button", "", row, text(9964)), drop = make("button", "", row, text(9965));
+    add.id = "paramGrowAdd";
+    drop.id = "paramGrowRemove";
+    add.disabled = list.length >= g.max;
+    drop.disabled = !list.length;
+    var change = function (grow) {
+      var now = records[channel][g.key];
+      if (grow ? now.length >= g.max : !now.length) return;
+      if (grow) now.push(copy(g.entry)); else now.pop();
+      dirty = true;
+      var top = el.form.scrollTop;
+      drawRecord();
+      el.form.scrollTop = top;
+    };
+    add.addEventListener("click", function () { change(true); });
+    drop.addEventListener("click", function () { change(false); });
   }
 
   // The channel's factory colours: asked first; the device's one-channel

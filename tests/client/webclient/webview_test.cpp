@@ -1664,6 +1664,75 @@ TEST_F(WebWindowTest, TheBuiltInClientsWeekSchedulePaintsByDragAndShowsEveryKind
     }
 }
 
+// The address filter's rows grow from an empty list up to the record's
+// sixteen and shrink again: each entry added is an IPv4 address unless its
+// kind is changed to MAC, and the save writes the row count and the rows.
+TEST_F(WebWindowTest, TheBuiltInClientsAddressFilterGrowsFromEmpty)
+{
+    SimRecorder sim;
+    zt_devsim::RecordBytes empty = sim.store().record(809, 0);
+    ASSERT_EQ(empty.size(), 304u);
+    empty[4] = empty[5] = empty[6] = empty[7] = 0; // no rows in use
+    sim.store().set_record(809, 0, empty);
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 860);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(clientIdle(body));
+    runJs(body, QStringLiteral("ztSettings.open(809)"));
+    ASSERT_TRUE(settingsShow(body, 809, 1)) << settingsMessage(body).toStdString();
+    const auto rows = [&] { return runJs(body, QStringLiteral("ztSettings.state().records[0].RowsData.length")).toInt(); };
+    const auto enabled = [&](const char* id) {
+        return !runJs(body, QStringLiteral("document.getElementById('%1').disabled").arg(QLatin1String(id))).toBool();
+    };
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(enabled("paramGrowAdd"));
+    EXPECT_FALSE(enabled("paramGrowRemove"));
+    // Two entries: an IPv4 address and a MAC address.
+    runJs(body, QStringLiteral("document.getElementById('paramGrowAdd').click()"));
+    runJs(body, QStringLiteral("document.getElementById('paramGrowAdd').click()"));
+    ASSERT_EQ(rows(), 2);
+    runJs(body, QStringLiteral("var e=document.getElementById('param_RowsData.0.AddressArr');e.value='10.1.2.3';"
+                               "e.dispatchEvent(new Event('change'))"));
+    runJs(body, QStringLiteral("var s=document.getElementById('param_RowsData.1.Type');s.value='1';s.dispatchEvent(new Event('change'))"));
+    ASSERT_TRUE(pump([&] { return runJs(body, QStringLiteral("document.getElementById('param_RowsData.1.AddressArr') !== null")).toBool(); }, 5000));
+    runJs(body, QStringLiteral("var e=document.getElementById('param_RowsData.1.AddressArr');e.value='00:11:22:AA:BB:CC';"
+                               "e.dispatchEvent(new Event('change'))"));
+    ASSERT_TRUE(pump([&] {
+        return runJs(body, QStringLiteral("ztSettings.state().records[0].RowsData[1].AddressArr[5]")).toInt() == 0xCC &&
+               runJs(body, QStringLiteral("ztSettings.state().records[0].RowsData[0].AddressArr[3]")).toInt() == 3;
+    }, 5000));
+    screenshot(w.get(), QStringLiteral("webclient_address_filter.png"));
+    runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    ASSERT_TRUE(settingsShow(body, 809, 1));
+    zt_devsim::RecordBytes saved = sim.store().record(809, 0);
+    EXPECT_EQ(le(saved, 4, 4), 2u);
+    EXPECT_EQ(std::vector<int>(saved.begin() + 8, saved.begin() + 12), (std::vector<int>{10, 1, 2, 3}));
+    EXPECT_EQ(std::vector<int>(saved.begin() + 24, saved.begin() + 30), (std::vector<int>{0x00, 0x11, 0x22, 0xAA, 0xBB, 0xCC}));
+    EXPECT_EQ(saved[264], 0);
+    EXPECT_NE(saved[265], 0);
+    EXPECT_EQ(rows(), 2);
+    // Up to the record's sixteen rows, no more; then shortened to one.
+    for (int i = 0; i < 20; ++i)
+        runJs(body, QStringLiteral("document.getElementById('paramGrowAdd').click()"));
+    EXPECT_EQ(rows(), 16);
+    EXPECT_FALSE(enabled("paramGrowAdd"));
+    for (int i = 0; i < 15; ++i)
+        runJs(body, QStringLiteral("document.getElementById('paramGrowRemove').click()"));
+    EXPECT_EQ(rows(), 1);
+    runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    ASSERT_TRUE(settingsShow(body, 809, 1));
+    saved = sim.store().record(809, 0);
+    EXPECT_EQ(le(saved, 4, 4), 1u);
+    EXPECT_EQ(std::vector<int>(saved.begin() + 8, saved.begin() + 12), (std::vector<int>{10, 1, 2, 3}));
+}
+
 // The smart analysis pages in the built-in client: the channel holding
 // the analysis engine locks the others' forms; a save that switches on more
 // cloud uploads than the login allows is asked first, and "No" sends nothing.
@@ -2727,11 +2796,11 @@ TEST_F(WebWindowTest, TheBuiltInClientChangesAnIpChannelsCameraAndAFoundCamerasN
     for (size_t k : changedBytes(hall, ch2))
         EXPECT_TRUE((k >= 12 && k < 16) || (k >= 52 && k < 52 + 36)) << "byte " << k;
     EXPECT_EQ(cellText("ipcChannelTable", 2, 2), QStringLiteral("9100"));
-    // Refused: said, the channel as it was.
+    // Refused for want of a right: said so, the channel as it was.
     sim.store().refuse(530, true, 50);
     js(QStringLiteral("document.querySelectorAll('#ipcChannelTable tbody tr')[2].click();document.getElementById('ipcChange').click();"
                       "document.getElementById('ipcAlias').value='Gate';document.getElementById('ipcChangeDialogOk').click()"));
-    ASSERT_TRUE(pump([&] { return message() == LoadStringFromID(6744); }, 40000)) << message().toStdString();
+    ASSERT_TRUE(pump([&] { return message() == LoadStringFromID(6743); }, 40000)) << message().toStdString();
     ASSERT_TRUE(idle());
     EXPECT_EQ(sim.store().record(530, 2), ch2);
     sim.store().refuse(530, true, 0);
