@@ -4,6 +4,7 @@
 #include "zt_devsim/lan.h"
 #include "zt_devsim/param_records.h"
 #include "zt_devsim/profiles.h"
+#include "zt_devsim/face_api.h"
 #include "zt_devsim/upgrades.h"
 #include "zt_devsim/recordings.h"
 #include "fleet_cli.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <csignal>
 #include <map>
+#include <set>
 #include <poll.h>
 #include <fstream>
 #include <unistd.h>
@@ -79,6 +81,23 @@ void run_stdin_commands(std::vector<std::unique_ptr<zt_devsim::Device>>& devices
             got = d.set_light(s);
         } else if (std::strcmp(what, "record") == 0) {
             got = d.set_record_state(ch, uint8_t(value));
+        } else if (std::strcmp(what, "faces") == 0 && value >= 1) {
+            // A burst: value records on channel ch, matched, unmatched and objects in turn.
+            using R = zt_devsim::FaceAlarmRecord;
+            std::vector<R> burst;
+            for (int k = 0; k < value; ++k) {
+                R r;
+                r.channel = ch;
+                r.kind = k % 3 == 0 ? R::MatchedFace : k % 3 == 1 ? R::UnmatchedFace : R::Object;
+                r.group = k % 2 ? 3 : 2;
+                r.face_id = 3000 + k;
+                r.name = "Person " + std::to_string(k + 1);
+                r.similarity = 80 + k % 20;
+                r.object_type = k % 6 + 1;
+                r.colour = uint32_t(0x202020 + (k * 0x3a5f17) % 0xDFDFDF);
+                burst.push_back(r);
+            }
+            got = zt_devsim::push_face_alarms(d, burst);
         } else if (std::strcmp(what, "withhold") == 0 && value <= 1) {
             d.withhold_live_frames(ch, value == 1);
             got = 0;
@@ -86,7 +105,8 @@ void run_stdin_commands(std::vector<std::unique_ptr<zt_devsim::Device>>& devices
         if (got < 0)
             std::printf("zt_devsim: error bad command: %s\n", line.c_str());
         else
-            std::printf("zt_devsim: ok %s (%d connection(s))\n", line.c_str(), got);
+            std::printf("zt_devsim: ok %s (%d %s)\n", line.c_str(), got,
+                        std::strcmp(what, "faces") == 0 ? "push(es)" : "connection(s)");
     }
     std::fflush(stdout);
 }
@@ -150,6 +170,18 @@ options:
                    takes network-settings changes for its account
   --lan-port N     UDP port of the LAN side (default 9333, the devices')
   --face-device N   device N (from 1) reports face alarms
+  --face-api N     device N (from 1) is a face device: face operations and
+                   face alarms, its face API (groups "Stranger", allow list,
+                   block list, internal, visitors) over the HTTP API and the
+                   face-parameter socket; repeatable
+  --ai-recorder N  device N (from 1) is an AI recorder: a face device that
+                   also reports the AI functions of its HTTP API
+  --face-log FILE  one JSON line per face API request (device, transport,
+                   path, body) appended to FILE
+  --face-push N    device N (from 1) pushes face alarms: every
+                   --face-push-every S seconds (default 6) matched faces of
+                   the allow and block lists, an unmatched face and an
+                   object with pictures, now and then a scene report
   --params-silent-device N
                    device N (from 1) never answers a parameter query or set
   --hybrid-device N device N (from 1) is a hybrid recorder: its first half
@@ -217,6 +249,10 @@ options:
                                        stops (0)
                      withhold N CH 1|0 channel CH's pictures held back (1)
                                        or sent again (0); streams stay open
+                     faces N CH COUNT  a burst of COUNT face alarm records on
+                                       channel CH: allow or block list
+                                       matches, unmatched faces and
+                                       objects in turn
                    each answered by one line "zt_devsim: ok ..." or
                    "zt_devsim: error ..."
   --fleet N        N identities with profiles and accounts of their own
@@ -295,6 +331,10 @@ int main(int argc, char** argv)
     int lan_port = 9333;
     bool spare_first_login = false;
     int face_device = 0;
+    std::set<int> face_api_devices;
+    int ai_recorder = 0;
+    std::string face_log;
+    int face_push = 0, face_push_every = 6;
     int params_silent_device = 0;
     int hybrid_device = 0;
     int poe_device = 0;
@@ -403,6 +443,22 @@ int main(int argc, char** argv)
         } else if (a == "--params-silent-device" && (ok = take(i, argc, argv, v))) {
             params_silent_device = std::atoi(v.c_str());
             ok = params_silent_device > 0;
+        } else if (a == "--face-api" && (ok = take(i, argc, argv, v))) {
+            const int n = std::atoi(v.c_str());
+            ok = n > 0;
+            face_api_devices.insert(n);
+        } else if (a == "--ai-recorder" && (ok = take(i, argc, argv, v))) {
+            ai_recorder = std::atoi(v.c_str());
+            ok = ai_recorder > 0;
+            face_api_devices.insert(ai_recorder);
+        } else if (a == "--face-log" && (ok = take(i, argc, argv, v))) {
+            face_log = v;
+        } else if (a == "--face-push" && (ok = take(i, argc, argv, v))) {
+            face_push = std::atoi(v.c_str());
+            ok = face_push > 0;
+        } else if (a == "--face-push-every" && (ok = take(i, argc, argv, v))) {
+            face_push_every = std::atoi(v.c_str());
+            ok = face_push_every > 0;
         } else if (a == "--face-device" && (ok = take(i, argc, argv, v))) {
             face_device = std::atoi(v.c_str());
             ok = face_device > 0;
@@ -473,6 +529,10 @@ int main(int argc, char** argv)
                         block[552] |= 0x40;
                 };
             }
+            if (face_api_devices.count(i + 1))
+                c.face_api = true;
+            if (i + 1 == ai_recorder)
+                c.ai_recorder = true;
             if (i + 1 == hybrid_device) {
                 const uint8_t analog = uint8_t(channels / 2 > 0 ? channels / 2 : 1);
                 const auto other = c.info_overlay;
@@ -532,6 +592,8 @@ int main(int argc, char** argv)
             }
             c.smart_search = smart_search && c.device_kind != 4;
             devices.push_back(std::make_unique<Device>(c));
+            if (c.face_api && !face_log.empty())
+                devices.back()->face_api().set_log_file(face_log);
             if (i + 1 == params_silent_device) {
                 Faults f = devices.back()->faults();
                 f.params_silent = true;
@@ -643,6 +705,8 @@ int main(int argc, char** argv)
     std::vector<PendingEnd> ends;
     auto next_alarm = std::chrono::steady_clock::now() + std::chrono::seconds(alarm_demo);
     unsigned demo_round = 0;
+    auto next_faces = std::chrono::steady_clock::now() + std::chrono::seconds(face_push_every);
+    unsigned face_round = 0;
     std::string pending_input;
     std::vector<std::map<std::string, std::string>> seen_lights(devices.size());
     std::vector<size_t> seen_upgrades(devices.size());
@@ -658,6 +722,43 @@ int main(int argc, char** argv)
             } else {
                 ++k;
             }
+        }
+        if (face_push > 0 && size_t(face_push) <= devices.size() && now >= next_faces) {
+            next_faces = now + std::chrono::seconds(face_push_every);
+            Device& d = *devices[size_t(face_push - 1)];
+            const int chs = std::max(d.config().channels, 1);
+            const int ch = int(face_round % unsigned(chs));
+            using R = zt_devsim::FaceAlarmRecord;
+            std::vector<R> round;
+            R allowed;
+            allowed.kind = R::MatchedFace;
+            allowed.channel = ch;
+            allowed.group = 2;
+            allowed.face_id = 1001 + face_round % 3;
+            allowed.name = "Staff " + std::to_string(allowed.face_id - 1000);
+            allowed.similarity = 91.25;
+            allowed.colour = 0x33c46a;
+            R blocked = allowed;
+            blocked.group = 3;
+            blocked.face_id = 2001;
+            blocked.name = "Barred visitor";
+            blocked.similarity = 84.5;
+            blocked.colour = 0xd24a4a;
+            R unknown;
+            unknown.channel = ch;
+            unknown.colour = 0x9a8c7a;
+            R object;
+            object.kind = R::Object;
+            object.channel = ch;
+            object.object_type = int(face_round % 6) + 1;
+            object.colour = 0x4a7ad2;
+            round = {allowed, blocked, unknown, object};
+            const int pushes = zt_devsim::push_face_alarms(d, round);
+            if (face_round % 5 == 4)
+                zt_devsim::push_scene_report(d, ch, int(face_round), int(face_round / 2));
+            std::printf("zt_devsim: %s face alarms on channel %d (%d push(es))\n", d.config().name.c_str(), ch, pushes);
+            std::fflush(stdout);
+            ++face_round;
         }
         if (alarm_demo > 0 && !devices.empty() && now >= next_alarm) {
             next_alarm = now + std::chrono::seconds(alarm_demo);

@@ -24,6 +24,13 @@ Json::Value http_device_info(const DeviceConfig& cfg)
     // A face device: face operations and face alarms.
     if (cfg.face_api)
         d["support_face_config"] = true;
+    if (cfg.ai_recorder) {
+        d["support_face_attribute"] = true;
+        d["support_human_vehicle_search"] = true;
+        d["support_ai_pidlcd"] = true;
+        d["support_ai_cc"] = true;
+        d["support_face_attendance"] = true;
+    }
     d["mac_addr"] = cfg.mac;
     d["serial_number"] = cfg.serial;
     d["device_name"] = cfg.name;

@@ -303,6 +303,10 @@ struct DeviceConfig {
     // face-alarm capabilities (bits 6 and 7 of "ControlBitArray", and
     // "support_face_config" over the HTTP API) and answers the face API.
     bool face_api = false;
+    // An AI recorder: a face device whose HTTP API also reports face
+    // attributes, human and vehicle search, perimeter and line-crossing
+    // rules, cross counting and face attendance.
+    bool ai_recorder = false;
 };
 
 struct Faults {
