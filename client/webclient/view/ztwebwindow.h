@@ -206,6 +206,7 @@ private:
     void* m_pRemoteTest = nullptr;    // the pending remote test (on m_pConn)
     void* m_pUpgrade = nullptr;       // the pending upgrade (on m_pUpgradeConn)
     devBase* m_pUpgradeConn = nullptr;
+    quint64 m_upgradeSerial = 0;      // m_pUpgradeConn's serial
     void* m_pPreview = nullptr;       // the live preview (on m_pPreviewConn)
     devBase* m_pPreviewConn = nullptr;
     quint64 m_previewSerial = 0;      // m_pPreviewConn's serial: a new facade may take its address

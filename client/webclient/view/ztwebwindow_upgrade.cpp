@@ -135,8 +135,10 @@ bool ztWebWindow::checkFirmware(const QString& path, QString& canonical) const
 
 void ztWebWindow::stopUpgrade()
 {
-    // A facade that went (logout) took its pending upgrade with it.
-    if (m_pUpgrade && m_pUpgradeConn && m_pDevice && m_pDevice->facade() == m_pUpgradeConn)
+    // A facade that went (logout) took its pending upgrade with it; a new
+    // one at its address is another facade.
+    devBase* now = m_pDevice ? m_pDevice->facade() : nullptr;
+    if (m_pUpgrade && m_pUpgradeConn && now == m_pUpgradeConn && now->serial() == m_upgradeSerial)
         m_pUpgradeConn->upgradeStop(m_pUpgrade);
     m_pUpgrade = nullptr;
     m_pUpgradeConn = nullptr;
@@ -195,6 +197,7 @@ Json::Value ztWebWindow::OnMsgRemoteUpgrade(const Json::Value& request, int subT
         t.user = this;
         m_pUpgrade = facade->upgradeStart(t);
         m_pUpgradeConn = m_pUpgrade ? facade : nullptr;
+        m_upgradeSerial = m_pUpgrade ? facade->serial() : 0;
         qInfo() << "web upgrade" << fileType << "channels" << channels << (m_pUpgrade ? "started" : "refused");
         // The outcome comes with the progress reports.
         answer["Code"] = 3;
