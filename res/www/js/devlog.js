@@ -83,7 +83,7 @@ var ztDevLog = (function () {
     el.search.disabled = true;
     say(0);
     ztBusy(true);
-    ztRequest(kPage, 0, kQueryWith, c, function (data) {
+    ztRequest(kPage, 0, kQueryWith, c, function (data, code) {
       searching = false;
       ztBusy(false);
       if (el.search) el.search.disabled = false;
@@ -97,7 +97,7 @@ var ztDevLog = (function () {
         say(9952);
       } else if (!data || typeof data !== "object" || !Array.isArray(data.logArr)) {
         // The table stays as it was.
-        say(6083);
+        say(ztRefused(data, code) ? 6080 : 6083);
       } else {
         rows = data.logArr.map(function (o) { return rowOf(o && typeof o === "object" ? o : {}); });
         drawRows();
@@ -147,8 +147,8 @@ var ztDevLog = (function () {
       if (!first || probed || !f) return;
       probed = true;
       // The same check as the program's: a search of one second of 2000.
-      ztRequest(kPage, 0, kQueryWith, f.queryData || "", function (data) {
-        offered = data !== null && data !== "err";
+      ztRequest(kPage, 0, kQueryWith, f.queryData || "", function (data, code) {
+        offered = data !== null && (data !== "err" || ztRefused(data, code));
         ztNav.draw();
       });
     },

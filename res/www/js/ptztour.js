@@ -58,11 +58,11 @@ var ztPtzTours = (function () {
     buttons();
     showTour();
     ztBusy(true);
-    ztRequest(kPage, 0, ch, "", function (data) {
+    ztRequest(kPage, 0, ch, "", function (data, code) {
       pending = false;
       ztBusy(false);
       if (!data || typeof data !== "object" || !Array.isArray(data.Tour)) {
-        say(6083);
+        say(ztRefused(data, code) ? 6080 : 6083);
       } else {
         record = data;
         readChannel = ch;
@@ -81,7 +81,7 @@ var ztPtzTours = (function () {
     ztRequest(kPage, 1, readChannel, JSON.stringify(record), function (data) {
       pending = false;
       ztBusy(false);
-      say(data && data.result === 1 ? 6090 : 6082);
+      say(data && data.result === 1 ? 6090 : ztRefused(data) ? 6081 : 6082);
       buttons();
     });
   }

@@ -2418,13 +2418,18 @@ TEST_F(WebWindowTest, TheBuiltInClientEditsAChannelsPtzTour)
     for (size_t k = 0; k < after.size(); ++k)
         ASSERT_EQ(after[k], k == at ? 7 : k == at + 1 ? 5 : k == at + 2 ? 30 : before[k]) << k;
     EXPECT_EQ(sim.store().record(510, 1), other);
-    // Refused: said, the record as it was.
-    sim.store().refuse(510, true, 50);
-    runJs(body, QStringLiteral("document.getElementById('ptzTour_0_0').value='9';document.getElementById('ptzTourSave').click()"));
-    ASSERT_TRUE(pump([&] {
-        return runJs(body, QStringLiteral("document.getElementById('ptzTourMessage').textContent")).toString() == LoadStringFromID(6082);
-    }, 40000));
-    EXPECT_EQ(sim.store().record(510, 0), after);
+    // Refused for want of a right, or failed: each its own text, the record as it was.
+    for (const auto& refusal : {std::make_pair(50, 6081), std::make_pair(1, 6082)}) {
+        SCOPED_TRACE(refusal.first);
+        sim.store().refuse(510, true, uint16_t(refusal.first));
+        runJs(body, QStringLiteral("document.getElementById('ptzTourMessage').textContent='';"
+                                   "document.getElementById('ptzTour_0_0').value='9';document.getElementById('ptzTourSave').click()"));
+        ASSERT_TRUE(pump([&] {
+            return runJs(body, QStringLiteral("document.getElementById('ptzTourMessage').textContent")).toString() ==
+                   LoadStringFromID(refusal.second);
+        }, 40000));
+        EXPECT_EQ(sim.store().record(510, 0), after);
+    }
 }
 
 // Answers the next file chooser: the filters it offered, then the path
