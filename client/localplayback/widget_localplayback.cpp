@@ -777,14 +777,7 @@ int Widget_LocalPlayback::setSyncSpeedOrder(bool faster)
 void Widget_LocalPlayback::fasterVideo()
 {
     if (m_bSyncMode) {
-        if (m_bNormalSpeed) {
-            m_nFastStep = 6;
-            setSyncSpeedOrder(true);
-            m_nFastStep = 7;
-            m_bNormalSpeed = false;
-        } else if (setSyncSpeedOrder(true) >= 0) {
-            m_nFastStep = m_nFastStep > 8 ? 6 : m_nFastStep + 1;
-        }
+        Widget_Playback_Window::stepSyncSpeed(true, m_nFastStep, m_bNormalSpeed, [this] { return setSyncSpeedOrder(true); });
         return;
     }
     Widget_LocalPlayback_Video* cur = currentWindow();
@@ -799,14 +792,8 @@ void Widget_LocalPlayback::fasterVideo()
 void Widget_LocalPlayback::slowerVideo()
 {
     if (m_bSyncMode) {
-        if (m_bNormalSpeed) {
-            m_nSlowStep = 4;
-            setSyncSpeedOrder(false);
-            m_nSlowStep = 3;
-            m_bNormalSpeed = false;
-        } else if (setSyncSpeedOrder(false) >= 0) {
-            m_nSlowStep = m_nSlowStep < 2 ? 4 : m_nSlowStep - 1;
-        }
+        Widget_Playback_Window::stepSyncSpeed(false, m_nSlowStep, m_bNormalSpeed,
+                                              [this] { return setSyncSpeedOrder(false); });
         return;
     }
     Widget_LocalPlayback_Video* cur = currentWindow();

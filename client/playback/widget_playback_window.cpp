@@ -126,6 +126,18 @@ int Widget_Playback_Window::stepSpeed(bool faster, int& step, bool& single, bool
     return r;
 }
 
+void Widget_Playback_Window::stepSyncSpeed(bool faster, int& next, bool& restart, const std::function<int()>& apply)
+{
+    if (restart) {
+        next = faster ? 6 : 4;
+        apply();
+        next = faster ? 7 : 3;
+        restart = false;
+    } else if (apply() >= 0) {
+        next = faster ? (next > 8 ? 6 : next + 1) : (next < 2 ? 4 : next - 1);
+    }
+}
+
 void Widget_Playback_Window::fillStreamParams(_Stream_Params_& params, const char* json, void (*draw)(void*, void*))
 {
     params.receiver = this;

@@ -44,6 +44,11 @@ public:
     // The player's operation of a step; empty outside the ladder.
     static QString stepOperation(int step);
 
+    // The synchronous session's ladder: `next` is the step `apply` sends;
+    // after a return to normal the first step is the one next to normal.
+    // A step the session refuses does not move the ladder.
+    static void stepSyncSpeed(bool faster, int& next, bool& restart, const std::function<int()>& apply);
+
     // What a window drag carries: its format and the window's address.
     static QString windowDragFormat();
     static QByteArray windowDragData(const Widget_Playback_Window* window);

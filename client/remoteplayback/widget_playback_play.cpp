@@ -291,14 +291,7 @@ void Widget_Playback::fasterVideo()
         return;
     leaveScreenShotModes(true);
     m_nNextSlower = 4;
-    if (m_bSpeedRestart) {
-        m_nNextFaster = 6;
-        setSyncSpeedOrder(true);
-        m_nNextFaster = 7;
-        m_bSpeedRestart = false;
-    } else if (setSyncSpeedOrder(true) >= 0) {
-        m_nNextFaster = m_nNextFaster >= 9 ? 6 : m_nNextFaster + 1;
-    }
+    Widget_Playback_Window::stepSyncSpeed(true, m_nNextFaster, m_bSpeedRestart, [this] { return setSyncSpeedOrder(true); });
 }
 
 void Widget_Playback::slowerVideo()
@@ -320,14 +313,8 @@ void Widget_Playback::slowerVideo()
         return;
     leaveScreenShotModes(true);
     m_nNextFaster = 6;
-    if (m_bSpeedRestart) {
-        m_nNextSlower = 4;
-        setSyncSpeedOrder(false);
-        m_nNextSlower = 3;
-        m_bSpeedRestart = false;
-    } else if (setSyncSpeedOrder(false) >= 0) {
-        m_nNextSlower = m_nNextSlower <= 1 ? 4 : m_nNextSlower - 1;
-    }
+    Widget_Playback_Window::stepSyncSpeed(false, m_nNextSlower, m_bSpeedRestart,
+                                          [this] { return setSyncSpeedOrder(false); });
 }
 
 void Widget_Playback::setVideoWndSpeed(unsigned char step)
