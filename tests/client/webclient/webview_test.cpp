@@ -1324,6 +1324,7 @@ uint32_t le(const zt_devsim::RecordBytes& r, size_t at, int n);
 TEST_F(WebWindowTest, TheBuiltInClientRefusesBadValuesBesideTheFieldAndAsksBeforeClosingWithEdits)
 {
     SimRecorder sim;
+    zt_devsim::add_smart_records(sim.store(), -1);
     ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
     auto w = std::make_unique<ztWebPage>(nullptr, true);
     auto* body = qobject_cast<ztWebWindow*>(w->webBody());
@@ -1335,9 +1336,11 @@ TEST_F(WebWindowTest, TheBuiltInClientRefusesBadValuesBesideTheFieldAndAsksBefor
     ASSERT_TRUE(clientIdle(body));
     // Typed into the field as the operator would: the old text removed, the keys, then Tab.
     const auto typeInto = [&](const QString& id, const QString& keys) {
-        runJs(body, QStringLiteral("(function(){var e=document.getElementById('%1');e.scrollIntoView();e.focus();"
-                                   "e.value='';})()").arg(id));
-        QTest::keyClicks(body->webView()->focusProxy(), keys);
+        runJs(body, QStringLiteral("(function(){var e=document.getElementById('%1');e.scrollIntoView();e.focus();})()").arg(id));
+        QWidget* input = body->webView()->focusProxy();
+        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QTest::keyClicks(input, keys);
         QTest::keyClick(body->webView()->focusProxy(), Qt::Key_Tab);
         settle(150);
     };
@@ -1347,24 +1350,26 @@ TEST_F(WebWindowTest, TheBuiltInClientRefusesBadValuesBesideTheFieldAndAsksBefor
             .toString();
     };
     const struct {
-        int page;
+        int page, records;
         const char* key;
-        int min, max;
+        int min, max; // of a whole number; max < min: a decimal number
         QStringList bad;
         const char* good;
     } fields[] = {
         // A whole number of a small range: fractions, signs, exponents, width and range refused.
-        {524, "DSTSet.StartMonth", 0, 11, {"2.7", "-5", "12", "1e3", "3000000000", "1e12", ""}, "7"},
+        {524, 1, "DSTSet.StartMonth", 0, 11, {"2.7", "-5", "12", "1e3", "3000000000", "1e12", ""}, "7"},
         // A four-byte number: beyond its range and its width.
-        {524, "NtpSet.SyncPeriod", 0, 65535, {"65536", "-1", "4294967291", "0.5"}, "600"},
+        {524, 1, "NtpSet.SyncPeriod", 0, 65535, {"65536", "-1", "4294967291", "0.5"}, "600"},
+        // A decimal number: empty or not a number.
+        {725, 4, "imgResizeFactor", 1, 0, {"", "-", "1e", "e"}, "0.75"},
     };
     for (const auto& f : fields) {
         SCOPED_TRACE(f.key);
         runJs(body, QStringLiteral("ztSettings.open(%1)").arg(f.page));
-        ASSERT_TRUE(settingsShow(body, f.page, 1)) << settingsMessage(body).toStdString();
+        ASSERT_TRUE(settingsShow(body, f.page, f.records)) << settingsMessage(body).toStdString();
         const QString id = QStringLiteral("param_") + QLatin1String(f.key);
         const int sets = setsOf(*sim.dev, f.page);
-        const QString wanted = LoadStringFromID(9957).arg(f.min).arg(f.max);
+        const QString wanted = f.max < f.min ? LoadStringFromID(9958) : LoadStringFromID(9957).arg(f.min).arg(f.max);
         for (const QString& bad : f.bad) {
             SCOPED_TRACE(bad.toStdString());
             typeInto(id, bad);
@@ -1381,9 +1386,12 @@ TEST_F(WebWindowTest, TheBuiltInClientRefusesBadValuesBesideTheFieldAndAsksBefor
         ASSERT_TRUE(pump([&] { return errorOf(QLatin1String(f.key)).isEmpty(); }, 5000));
         runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
         ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
-        ASSERT_TRUE(settingsShow(body, f.page, 1));
+        ASSERT_TRUE(settingsShow(body, f.page, f.records));
         EXPECT_EQ(setsOf(*sim.dev, f.page), sets + 1);
-        EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('%1').value").arg(id)).toString(), QLatin1String(f.good));
+        EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('%1').value").arg(id)).toString().toDouble(),
+                  QString::fromLatin1(f.good).toDouble());
+        if (f.page != 524)
+            continue;
         const zt_devsim::RecordBytes after = sim.store().record(uint32_t(f.page), 0);
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 16; i < after.size(); ++i) // past the device's clock
