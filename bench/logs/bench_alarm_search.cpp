@@ -59,8 +59,11 @@ protected:
         if (e->type() != QlogEvent::kType)
             return;
         auto* le = static_cast<QlogEvent*>(e);
-        records = le->m_logs.size();
-        qDeleteAll(le->m_logs);
+        // The event owns its records until they are taken: take them, as the
+        // log page does, and free them here (counted in the search's time).
+        const QList<ZTLogBaseClass*> logs = le->takeLogs();
+        records = logs.size();
+        qDeleteAll(logs);
     }
 };
 
