@@ -6,6 +6,7 @@
 
 #include "zt_command.h"
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
 #include "zt_devsim/features.h"
 
 #include <json/json.h>
@@ -587,4 +588,89 @@ TEST(DevsimHttp, ALightChangedOnTheDeviceShowsInTheHttpState)
     EXPECT_EQ(f["floodlight_value"].asInt(), 80);
     EXPECT_TRUE(f["audioAlarm_switch"].asBool());
     EXPECT_TRUE(f["redBlueLight_switch"].asBool());
+}
+
+// A face device's face API over the HTTP API: the groups, "MsgId" echoed from
+// "data" or the top level, the request log (also as JSON lines), and the
+// faults of a path: no answer, not JSON, "Result" 1. Its device information
+// names the face functions.
+TEST(DevsimHttp, FaceApiAnswersLogsAndFails)
+{
+    DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.ai_recorder = true;
+    cfg.name = "facesim";
+    Device dev(cfg);
+    char tmpl[] = "/tmp/devsim_face_XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string log = dir + "/face.jsonl";
+    dev.face_api().set_log_file(log);
+    dev.face_api().set_no_answer_ms(300);
+    Curl curl;
+    const std::string url = base(dev, false);
+    Reply login = curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'");
+    ASSERT_EQ(login.code, 200);
+    std::string cookie = login.header("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+    const std::string session = "-H 'Cookie: " + cookie + "' -H 'X-csrftoken: " + login.header("X-csrftoken") + "' ";
+    auto post = [&](const std::string& path, const std::string& body) {
+        return curl.run(session + "-X POST --data '" + body + "' '" + url + path + "?2026-01-02%2003:04:05'");
+    };
+    EXPECT_EQ(curl.run("-X POST '" + url + "/API/AI/FDGroup/Get'").code, 401) << "session only";
+    const Json::Value info = parse(post("/API/Login/DeviceInfo/Get", "{\"version\":\"1.0\",\"data\":{}}").body);
+    EXPECT_TRUE(info["data"]["support_face_config"].asBool());
+    EXPECT_TRUE(info["data"]["support_face_attendance"].asBool());
+
+    const Json::Value groups =
+        parse(post("/API/AI/FDGroup/Get", R"({"msgType":"AI_getGroupConfig","data":{"MsgId":"FDGroup_getGroupConfig_VMS","TypeFlags":1}})").body);
+    EXPECT_EQ(groups["data"]["MsgId"].asString(), "FDGroup_getGroupConfig_VMS");
+    EXPECT_EQ(groups["data"]["Result"].asInt(), 0);
+    ASSERT_EQ(groups["data"]["Group"].size(), 5u);
+    EXPECT_EQ(groups["data"]["Group"][0]["Name"].asString(), "Stranger");
+    EXPECT_EQ(groups["data"]["Group"][3]["Id"].asInt(), 4);
+    const Json::Value top =
+        parse(post("/API/AI/Faces/Add", R"({"msgType":"AI_addFaces","MsgId":"FaceItemInfo_addFaces_VMS","data":{"Name":"x"}})").body);
+    EXPECT_EQ(top["data"]["MsgId"].asString(), "FaceItemInfo_addFaces_VMS") << "from the top level";
+
+    struct Fault {
+        const char* path;
+        zt_devsim::FaceFault fault;
+        const char* want; // "empty", "text", "result"
+    } faults[] = {{"/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::NoAnswer, "empty"},
+                  {"/API/AI/AddedFaces/GetById", zt_devsim::FaceFault::NotJson, "text"},
+                  {"AI_deleteFaces", zt_devsim::FaceFault::ResultError, "result"}};
+    const char* paths[] = {"/API/AI/SnapedFaces/Search", "/API/AI/AddedFaces/GetById", "/API/AI/Faces/Remove"};
+    const char* types[] = {"AI_searchSnapedFaces", "AI_getAddedFacesById", "AI_deleteFaces"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(faults[i].path);
+        dev.face_api().set_fault(faults[i].path, faults[i].fault);
+        const Reply r = post(paths[i], std::string(R"({"msgType":")") + types[i] + R"(","data":{"MsgId":"T_VMS"}})");
+        const std::string want = faults[i].want;
+        if (want == "empty")
+            EXPECT_TRUE(r.body.empty());
+        Json::Value v;
+        Json::CharReaderBuilder b;
+        std::unique_ptr<Json::CharReader> reader(b.newCharReader());
+        std::string errors;
+        const bool json = reader->parse(r.body.data(), r.body.data() + r.body.size(), &v, &errors);
+        if (want == "text")
+            EXPECT_FALSE(json) << r.body;
+        if (want == "result") {
+            ASSERT_TRUE(json);
+            EXPECT_EQ(v["data"]["Result"].asInt(), 1);
+            EXPECT_EQ(v["data"]["MsgId"].asString(), "T_VMS");
+        }
+    }
+    const auto requests = dev.face_api().requests();
+    ASSERT_GE(requests.size(), 5u);
+    EXPECT_EQ(requests[0].transport, "http");
+    EXPECT_EQ(requests[0].path, "/API/AI/FDGroup/Get") << "without the time";
+    EXPECT_EQ(requests[0].device, "facesim");
+    std::ifstream lines(log);
+    std::string first;
+    std::getline(lines, first);
+    const Json::Value line = parse(first);
+    EXPECT_EQ(line["path"].asString(), "/API/AI/FDGroup/Get");
+    EXPECT_EQ(parse(line["body"].asString())["data"]["TypeFlags"].asInt(), 1);
+    std::system(("rm -rf '" + dir + "'").c_str());
 }

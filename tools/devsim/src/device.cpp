@@ -804,6 +804,9 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
             a = http_face_api(*d->face, d->cfg.name, path, body);
         return a ? std::optional<std::pair<int, std::string>>(std::make_pair(a->status, a->body)) : std::nullopt;
     });
+    d_->http->set_session_first_paths([d](const std::string& path) {
+        return d->cfg.face_api && path.rfind("/API/AI/", 0) == 0;
+    });
     d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
                                                    [d](int fd, int id) { d->serve(fd, id); });
     d_->cfg.port = d_->acceptor->port();

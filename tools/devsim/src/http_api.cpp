@@ -456,6 +456,7 @@ struct HttpApi::State {
     int keys_given = 0;
     bool down = false;
     HttpApi::FeaturePaths feature_paths;
+    std::function<bool(const std::string&)> session_first;
     HttpScripted scripted;
     FirstLoginFlow first_login_flow;
     std::unique_ptr<HttpOsdNames> osd;
@@ -528,6 +529,12 @@ void HttpApi::set_feature_paths(FeaturePaths f)
 {
     std::lock_guard<std::mutex> lk(s_->mu);
     s_->feature_paths = std::move(f);
+}
+
+void HttpApi::set_session_first_paths(std::function<bool(const std::string& path)> f)
+{
+    std::lock_guard<std::mutex> lk(s_->mu);
+    s_->session_first = std::move(f);
 }
 
 void HttpApi::set_scripted(const std::string& path, const HttpScriptedAnswer& a) { s_->scripted.set(path, a); }
@@ -961,6 +968,9 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
         auto a = tags.handle(path, req.body);
         return Answer{a.first, a.second, {}, false};
     }
+    if (session_first && session_first(path))
+        if (auto refused = refuse_without_session(req, rec))
+            return *refused;
     if (auto a = feature_paths ? feature_paths(path, req.body) : std::nullopt) {
         if (auto refused = refuse_without_session(req, rec))
             return *refused;

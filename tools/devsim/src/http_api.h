@@ -61,6 +61,9 @@ public:
     using FeaturePaths = std::function<std::optional<std::pair<int, std::string>>(const std::string& path,
                                                                                   const std::string& body)>;
     void set_feature_paths(FeaturePaths f);
+    // Feature paths refused without a session before the feature sees them
+    // (it keeps a log of what it handled).
+    void set_session_first_paths(std::function<bool(const std::string& path)> f);
     void set_scripted(const std::string& path, const HttpScriptedAnswer& a);
 
     struct State;
