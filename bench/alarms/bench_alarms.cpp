@@ -276,6 +276,7 @@ int main(int argc, char** argv)
         table->processDelRealDev(d.item, true);
     }
     table->clearList();
+    root.remove(); // _Exit skips its destructor
     // The registry's services are not torn down one by one: the process ends here.
     std::_Exit(0);
 }

@@ -509,5 +509,6 @@ int main(int argc, char** argv)
                 ratio(threadsPerDevice, plainThreads.median), ratio(rssPerDevice, plainRss.median), sameRefs.size(),
                 kLoginTickMs / 10, kLoginTickMs / 2, met ? "true" : "false", load[0]);
     std::fflush(stdout);
+    root.remove(); // _Exit skips its destructor
     std::_Exit(all ? 0 : 1); // the registry's teardown of 1 000 devices is not measured
 }

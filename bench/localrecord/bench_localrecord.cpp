@@ -258,6 +258,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     close(toChild[1]);
     waitpid(sim, nullptr, 0);
+    root.remove(); // _Exit skips its destructor
     // The registry's services are not torn down one by one: the process ends here.
     std::_Exit(0);
 }

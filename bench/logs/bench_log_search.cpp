@@ -185,6 +185,7 @@ int main(int argc, char** argv)
                 load_average());
     std::fflush(stdout);
     delete page;
+    root.remove(); // _Exit skips its destructor
     // The registry's services are not torn down one by one: the process ends here.
     std::_Exit(0);
 }

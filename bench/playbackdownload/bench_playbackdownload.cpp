@@ -35,6 +35,7 @@
 #include "zt_devsim/devlogin_profiles.h"
 #include "zt_devsim/profiles.h"
 #include "zt_devsim/recordings.h"
+#include "zt_devsim/session_dirs.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -151,6 +152,7 @@ void serveReference(int lfd, std::shared_ptr<const std::vector<zt_devsim::Bytes>
     char c;
     while (read(rfd, &c, 1) > 0) {
     }
+    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
     _exit(0);
 }
 
@@ -460,6 +462,7 @@ int main(int argc, char** argv)
                 median(smallOurs), median(smallRef), median(smallRatio), median(timeOurs), median(timeRatio), probed,
                 probeFailed, met ? "true" : "false", std::thread::hardware_concurrency(), load_average());
     std::fflush(stdout);
+    root.remove(); // _Exit skips its destructor
     // The registry's services are not torn down one by one: the process ends here.
     std::_Exit(0);
 }

@@ -63,8 +63,17 @@ public:
     {
         closeInput();
         if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
+            // Asked to stop first, so the simulator removes its folders.
+            kill(pid_, SIGTERM);
+            const auto end = Clock::now() + 10s;
+            while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+                if (Clock::now() > end) {
+                    kill(pid_, SIGKILL);
+                    waitpid(pid_, nullptr, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(20ms);
+            }
         }
         if (out_ >= 0)
             close(out_);

@@ -3,6 +3,7 @@
 #include "features_io.h"
 
 #include "media.h"
+#include "zt_devsim/session_dirs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,15 +39,6 @@ Bytes snapshot_jpeg(const std::string& cache_dir)
         }
     }
     return read_file(target);
-}
-
-std::string make_param_dir()
-{
-    const char* t = std::getenv("TMPDIR");
-    std::string templ = std::string(t && *t ? t : "/tmp") + "/zt_devsim_params_XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back(0);
-    return ::mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
 }
 
 } // namespace
@@ -121,7 +113,7 @@ bool handle_features(Features::Impl& f, FeatureIo& io, const Message& m)
 Features::Features(const DeviceConfig& config) : d_(std::make_unique<Impl>())
 {
     d_->cfg = config;
-    d_->param_dir = make_param_dir();
+    d_->param_dir = make_session_dir("params");
     d_->records = std::make_unique<ParamRecords>(config.channels, d_->param_dir + "/records");
     d_->picture = snapshot_jpeg(config.media_cache_dir);
     d_->device_log = seed_device_log();
@@ -137,11 +129,7 @@ Features::~Features()
     }
     for (int c : conns)
         d_->stop_repeaters(c);
-    if (!d_->param_dir.empty()) {
-        std::string cmd = "rm -rf '" + d_->param_dir + "'";
-        if (std::system(cmd.c_str()) != 0)
-            std::fprintf(stderr, "devsim: could not remove %s\n", d_->param_dir.c_str());
-    }
+    remove_session_dir(d_->param_dir);
 }
 
 std::string Features::param_dir() const { return d_->param_dir; }

@@ -3,6 +3,7 @@
 #include "features_io.h"
 #include "private_handlers.h"
 #include "proto.h"
+#include "zt_devsim/session_dirs.h"
 
 #include <openssl/sha.h>
 
@@ -83,20 +84,13 @@ struct Upgrades::Impl {
 
 Upgrades::Upgrades() : d_(std::make_unique<Impl>())
 {
-    const char* t = std::getenv("TMPDIR");
-    std::string templ = std::string(t && *t ? t : "/tmp") + "/zt_devsim_upgrade_XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back(0);
-    if (::mkdtemp(buf.data()))
-        d_->dir = buf.data();
+    d_->dir = make_session_dir("upgrade");
     d_->file = d_->dir + "/received.bin";
 }
 
 Upgrades::~Upgrades()
 {
-    std::remove(d_->file.c_str());
-    if (!d_->dir.empty())
-        ::rmdir(d_->dir.c_str());
+    remove_session_dir(d_->dir);
 }
 
 void Upgrades::configure(const UpgradeConfig& c)
