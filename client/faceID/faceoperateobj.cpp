@@ -364,11 +364,24 @@ void FaceOperateObj::onFacePicShow()
 
 void FaceOperateObj::DiskReadFinish(const QList<QJsonObject>& records)
 {
-    for (QJsonObject r : records) {
-        r.remove(QStringLiteral("Image3"));
-        r.remove(QStringLiteral("Feature"));
-        emit previewFaceAlarm(r);
-    }
+    // One record per pass of the event loop: building a card takes a few
+    // milliseconds, and five at once would hold every other event that long.
+    const bool idle = m_toShow.isEmpty();
+    m_toShow.append(records);
+    if (idle && !m_toShow.isEmpty())
+        showNextRecord();
+}
+
+void FaceOperateObj::showNextRecord()
+{
+    if (m_toShow.isEmpty())
+        return;
+    QJsonObject r = m_toShow.takeFirst();
+    r.remove(QStringLiteral("Image3"));
+    r.remove(QStringLiteral("Feature"));
+    if (!m_toShow.isEmpty())
+        QTimer::singleShot(0, this, &FaceOperateObj::showNextRecord);
+    emit previewFaceAlarm(r);
 }
 
 void FaceOperateObj::PauseFaceTimer()

@@ -159,7 +159,10 @@ private:
     void watchDeletions();
 
     QPointer<DeviceIteminfo> m_curDevice;
+    void showNextRecord();
+
     QStringList m_pendingPics;
+    QList<QJsonObject> m_toShow; // read back, shown one per pass of the event loop
     QSet<QString> m_pendingSet;
     QTimer* m_picTimer = nullptr;
 };

@@ -1,0 +1,286 @@
+// A face-alarm storm: 50 face devices pushing face records, matched faces and
+// objects with real JPEG pictures, together as fast as the live list shows
+// them (five every 300 ms: a faster storm only waits on disk, and its backlog
+// would still be drained in the idle phases), through the shared face hub,
+// the face-picture disk cache and the shown face-alarm strip, against the
+// same program idle. Phases interleave.
+// A probe thread posts an event every 10 ms and the main thread measures how
+// late each arrives. Last line: one JSON object; goal: storm p99 at most
+// twice max(idle p99, 1 ms).
+#include "../bench_client.h"
+#include "../bench_process.h"
+#include "databasework.h"
+#include "deviceiteminfo.h"
+#include "diskthreadwrap.h"
+#include "faceoperateobj.h"
+#include "model_servicelocator.h"
+#include "previewfacelist.h"
+#include "ztappsettings.h"
+#include "ztdevparamwrap.h"
+#include "ztequipmentmodel.h"
+#include "ztfacealarmreport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kDevices = 50;
+constexpr int kPushesPerTick = 1; // every 60 ms: 16.7 a second
+constexpr int kRounds = 4;
+constexpr int kPhaseMs = 4000;
+const QEvent::Type kProbe = QEvent::Type(QEvent::User + 731);
+
+QElapsedTimer g_clock;
+
+struct ProbeEvent : QEvent {
+    explicit ProbeEvent(qint64 ns) : QEvent(kProbe), postedNs(ns) {}
+    qint64 postedNs;
+};
+
+class ProbeReceiver : public QObject
+{
+public:
+    std::vector<double>* sink = nullptr; // milliseconds late
+
+protected:
+    void customEvent(QEvent* e) override
+    {
+        if (e->type() != kProbe || !sink)
+            return;
+        sink->push_back((g_clock.nsecsElapsed() - static_cast<ProbeEvent*>(e)->postedNs) / 1e6);
+    }
+};
+
+QString jpeg(QColor c, int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 85);
+    return QString::fromLatin1(b.toBase64());
+}
+
+double p99(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(v.size() * 0.99))];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir root;
+    qputenv("HOME", QFile::encodeName(root.path()));
+    QApplication app(argc, argv);
+    qInstallMessageHandler(quietMessages);
+    if (!startClientIn(root))
+        return 1;
+    const QString basePath = root.filePath("base.db"), alarmPath = root.filePath("Alarm.db");
+    if (!copyTemplate("base.db", basePath) || !copyTemplate("Alarm.db", alarmPath)) {
+        std::fprintf(stderr, "cannot copy the database templates\n");
+        return 1;
+    }
+    DataBaseWrap* base = DataBaseWrap::getSqlDB("base");
+    base->setPwdExist(true);
+    base->setDBpath(basePath);
+    DataBaseWrap* alarmDb = DataBaseWrap::getSqlDB("Alarm");
+    alarmDb->setDBpath(alarmPath);
+    if (!base->isDBOpen() || !alarmDb->isDBOpen()) {
+        std::fprintf(stderr, "cannot open the databases\n");
+        return 1;
+    }
+    startServices(true);
+    FaceOperateObj* hub = Model_ServiceLocator::getFaceOperateObj();
+    const QString folder = ZTAppSettings::instance()->facePicPath();
+    if (!hub || folder.isEmpty() || !QDir().mkpath(folder)) {
+        std::fprintf(stderr, "no face hub or face-picture folder\n");
+        return 1;
+    }
+
+    // 50 face devices with their groups and own hubs.
+    std::vector<DeviceIteminfo*> devices;
+    for (int i = 0; i < kDevices; ++i) {
+        auto* d = new DeviceIteminfo(false, nullptr);
+        d->m_ID = 2000 + i;
+        d->m_Name = QStringLiteral("Face NVR %1").arg(i + 1);
+        d->m_pParamWrap = new ZTDevParamWrap(d);
+        d->m_SupportFaceOP = true;
+        d->m_pFaceObj = new FaceOperateObj(d);
+        for (int g = 1; g <= 5; ++g)
+            d->m_FaceGroups.insert(g, QJsonObject{{"Id", g}, {"Name", QStringLiteral("Group %1").arg(g)}});
+        d->m_bFaceGroupsKnown = true;
+        Model_ServiceLocator::getDevicesModel()->addDevice(d);
+        devices.push_back(d);
+    }
+    // The pushes' bodies, made once: real JPEG pictures of their own colours.
+    std::vector<QByteArray> bodies;
+    for (int k = 0; k < 12; ++k) {
+        const QColor c = QColor::fromHsv(k * 30, 160, 200);
+        QJsonObject r{{"Chn", k % 4}, {"StartTime", 1767225600 + k}, {"EndTime", 1767225601 + k},
+                      {"Image2", jpeg(c, 112, 128)}, {"Image3", jpeg(c, 640, 360)}, {"Feature", QString(512, 'A')},
+                      {"Gender", k % 2}, {"fAttrAge", 30}, {"MouthMask", 0}, {"GlassesType", -1}};
+        QString key = QStringLiteral("FaceInfo");
+        if (k % 3 == 0) {
+            r.insert("GrpId", 2 + k % 2);
+            r.insert("Id", 500 + k);
+            r.insert("Name", QStringLiteral("Person %1").arg(k));
+            r.insert("Similarity", 88.5);
+            r.insert("Image1", jpeg(c.darker(), 112, 128));
+        } else if (k % 3 == 1) {
+            r.insert("GrpId", 1);
+            r.insert("Id", -1);
+        } else {
+            r = QJsonObject{{"Chn", k % 4}, {"EndTime", 1767225601 + k}, {"Type", k % 6 + 1},
+                            {"ObjectImage", jpeg(c, 160, 120)}};
+            key = QStringLiteral("SnapedObjInfo");
+        }
+        bodies.push_back(QJsonDocument(QJsonObject{{key, QJsonArray{r}}}).toJson(QJsonDocument::Compact));
+    }
+    const QString faceHead = QStringLiteral("{\"report type\":1,\"version\":4}");
+    const QString objectHead = QStringLiteral("{\"report type\":2,\"version\":4}");
+
+    auto* strip = new ZTFaceAlarmReport;
+    strip->resize(266, 1000);
+    strip->show();
+    strip->setSolideWidget();
+
+    // Device objects hand their pushes to the shared hub on the main thread;
+    // the feeder thread posts them the same way while a storm runs.
+    std::atomic<bool> storm{false}, stop{false};
+    std::atomic<long> posted{0};
+    std::thread feeder([&] {
+        auto next = std::chrono::steady_clock::now();
+        size_t dev = 0, body = 0;
+        while (!stop) {
+            next += std::chrono::milliseconds(60);
+            std::this_thread::sleep_until(next);
+            if (!storm)
+                continue;
+            for (int k = 0; k < kPushesPerTick; ++k) {
+                DeviceIteminfo* d = devices[dev];
+                dev = (dev + 1) % devices.size();
+                const QByteArray text = bodies[body];
+                const bool object = body % 3 == 2;
+                body = (body + 1) % bodies.size();
+                QMetaObject::invokeMethod(
+                    hub, [=] { hub->ParseFaceAlarmData(text.constData(), object ? objectHead : faceHead, d); },
+                    Qt::QueuedConnection);
+                ++posted;
+            }
+        }
+    });
+
+    ProbeReceiver probe;
+    g_clock.start();
+    std::thread prober([&] {
+        auto next = std::chrono::steady_clock::now();
+        while (!stop) {
+            next += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(next);
+            QCoreApplication::postEvent(&probe, new ProbeEvent(g_clock.nsecsElapsed()));
+        }
+    });
+
+    auto runFor = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    long shown = 0;
+    QObject::connect(hub, &FaceOperateObj::previewFaceAlarm, [&](QJsonObject) { ++shown; });
+    // Warm-up: the strip's first cards.
+    storm = true;
+    runFor(1000);
+    storm = false;
+    runFor(1000);
+
+    std::vector<double> idle, loaded;
+    std::vector<double> idleP99, stormP99;
+    const long before = posted;
+    const long shownBefore = shown;
+    double stormCpu = 0, idleCpu = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        std::vector<double> phase;
+        double c = cpu_seconds();
+        probe.sink = &phase;
+        runFor(kPhaseMs);
+        probe.sink = nullptr;
+        idleCpu += cpu_seconds() - c;
+        idleP99.push_back(p99(phase));
+        idle.insert(idle.end(), phase.begin(), phase.end());
+
+        phase.clear();
+        c = cpu_seconds();
+        storm = true;
+        probe.sink = &phase;
+        runFor(kPhaseMs);
+        storm = false;
+        probe.sink = nullptr;
+        stormCpu += cpu_seconds() - c;
+        stormP99.push_back(p99(phase));
+        loaded.insert(loaded.end(), phase.begin(), phase.end());
+        runFor(1000); // the storm's last cards, outside both phases
+    }
+    const long pushes = posted - before;
+    stop = true;
+    feeder.join();
+    prober.join();
+    const int rows = strip->faceList()->count();
+    const int pending = hub->pendingPictures().size();
+
+    const double idle99 = p99(idle), storm99 = p99(loaded);
+    const double limit = 2 * std::max(idle99, 1.0);
+    const bool met = storm99 <= limit && rows > 0;
+    const double stormSeconds = kRounds * kPhaseMs / 1000.0;
+    std::printf("devices %d, pushes %ld in %.0f s of storm (%.0f/s), cards shown %ld, rows %d, files waiting %d\n",
+                kDevices, pushes, stormSeconds, pushes / stormSeconds, shown - shownBefore, rows, pending);
+    auto rounds = [](const std::vector<double>& v) {
+        static char b[128];
+        b[0] = 0;
+        for (double x : v)
+            std::snprintf(b + strlen(b), sizeof b - strlen(b), "%.2f ", x);
+        return b;
+    };
+    std::printf("probe delay idle:  p50 %.3f ms, p99 %.3f ms (rounds %s)\n", median(idle), idle99, rounds(idleP99));
+    std::printf("probe delay storm: p50 %.3f ms, p99 %.3f ms (rounds %s)\n", median(loaded), storm99, rounds(stormP99));
+    std::printf("process CPU: idle %.1f %%, storm %.1f %%\n", 100 * idleCpu / stormSeconds, 100 * stormCpu / stormSeconds);
+    std::printf("{\"devices\": %d, \"pushes_per_s\": %.0f, \"cards_shown\": %ld, \"rows\": %d, \"idle_p99_ms\": %.3f, "
+                "\"storm_p99_ms\": %.3f, \"idle_p50_ms\": %.3f, \"storm_p50_ms\": %.3f, \"storm_cpu\": %.3f, "
+                "\"storm_max_ms\": %.3f, \"limit_ms\": %.3f, \"goal_met\": %s, \"load_average\": %.2f}\n",
+                kDevices, pushes / stormSeconds, shown - shownBefore, rows, idle99, storm99, median(idle),
+                median(loaded), stormCpu / stormSeconds,
+                loaded.empty() ? 0.0 : *std::max_element(loaded.begin(), loaded.end()), limit, met ? "true" : "false",
+                load_average());
+    std::fflush(stdout);
+    // The cache thread ends with its folder; the process ends here.
+    if (DiskThreadWrap* disk = DiskThreadWrap::getDkWrap())
+        disk->stopDiskWork();
+    std::_Exit(0);
+}
