@@ -144,30 +144,41 @@ TEST(ProgramUserLayout, DrawnInTheEditorWrittenToTheFileAndOfferedByThePicker)
     XServer x;
     ClientRun client(f, &x);
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, client));
-    QThread::msleep(3000);
-    // The layout picker above its button, its edit entry at the bottom.
+    // The layout picker above its button (once the live page takes the
+    // click), its edit entry at the bottom.
     const QPoint edit(905, 638);
-    x.click(kPicker);
-    QThread::msleep(1000);
+    const XServer::Window picker = clickForWindowAt(x, kPicker, edit);
+    ASSERT_NE(picker.id, 0u) << describe(x, QStringLiteral("user-layout-no-picker"));
+    ASSERT_TRUE(waitRedrawn(x, picker.geometry, QImage())) << describe(x, QStringLiteral("user-layout-picker-drawn"));
     x.grab().save(outputDir() + QStringLiteral("/user-layout-picker.png"));
     x.click(edit);
     // The editor: its list's add button, the 670 x 450 canvas at (398, 140)
     // of the screen, merge, and the frame's close button.
     const QPoint add(240, 628), merge(941, 122), close(1054, 86), canvas(398, 140);
+    const QRect canvasArea(canvas, QSize(670, 450));
     ASSERT_TRUE(QTest::qWaitFor([&] { return x.grab().pixelColor(canvas + QPoint(100, 100)) == QColor(0, 0, 0); }, kWaitMs))
         << "no editor";
+    // The name dialog over the canvas, its field focused.
+    const QList<unsigned long> beforeName = windowIds(x);
     x.click(add);
-    QThread::msleep(1500);
+    const XServer::Window name = waitNewWindowAt(x, beforeName, canvasArea.center());
+    ASSERT_NE(name.id, 0u) << describe(x, QStringLiteral("user-layout-no-name"));
+    ASSERT_TRUE(x.waitForFocus(name.id, kWaitMs));
     x.grab().save(outputDir() + QStringLiteral("/user-layout-name.png"));
     x.type(QStringLiteral("A1"));
     x.key("Return");
-    QThread::msleep(1000);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const auto& w : ws)
+            if (w.id == name.id)
+                return false;
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("user-layout-name-stays"));
     // From the top-left cell's middle to the middle cell's: the top-left
     // 2 x 2 cells.
     drag(x, canvas + QPoint(113, 76), canvas + QPoint(335, 225));
-    QThread::msleep(300);
+    const QImage unmerged = x.grab().copy(canvasArea);
     x.click(merge);
-    QThread::msleep(800);
+    ASSERT_TRUE(waitRedrawn(x, canvasArea, unmerged)) << describe(x, QStringLiteral("user-layout-not-merged"));
     x.grab().save(outputDir() + QStringLiteral("/user-layout-merged.png"));
     x.click(close);
     const QString file = f.appDir() + QStringLiteral("/screen.xml");
@@ -176,16 +187,16 @@ TEST(ProgramUserLayout, DrawnInTheEditorWrittenToTheFileAndOfferedByThePicker)
     const QString lint = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, &code);
     EXPECT_EQ(code, 0) << lint.toStdString();
     EXPECT_EQ(fileAsRead(file), QLatin1String(kExample));
-    x.click(kPicker);
-    QThread::msleep(1000);
+    const XServer::Window custom = clickForWindowAt(x, kPicker, kCustomButton);
+    ASSERT_NE(custom.id, 0u) << describe(x, QStringLiteral("user-layout-no-custom"));
+    ASSERT_TRUE(waitRedrawn(x, custom.geometry, QImage()));
     x.grab().save(outputDir() + QStringLiteral("/user-layout-picker-custom.png"));
     x.click(kCustomButton);
     QThread::msleep(500);
     x.key("Escape");
-    QThread::msleep(1500);
-    const QImage grid = x.grab();
-    grid.save(outputDir() + QStringLiteral("/user-layout-grid.png"));
-    EXPECT_EQ(exampleGridWrong(grid), QString());
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return exampleGridWrong(x.grab()).isEmpty(); }, kWaitMs))
+        << exampleGridWrong(x.grab()).toStdString();
+    x.grab().save(outputDir() + QStringLiteral("/user-layout-grid.png"));
 }
 
 TEST(ProgramUserLayout, AChannelInTheUserLayoutComesBackInItAtTheNextStart)
@@ -215,8 +226,9 @@ TEST(ProgramUserLayout, AChannelInTheUserLayoutComesBackInItAtTheNextStart)
         const QList<int> rows = channelRowsOfTheTree(x, QStringLiteral("user-layout-tree"));
         ASSERT_GE(rows.size(), 4) << describe(x, QStringLiteral("user-layout-tree-rows"));
         // The user layout from the file is the picker's custom button.
-        x.click(kPicker);
-        QThread::msleep(1000);
+        const XServer::Window picker = clickForWindowAt(x, kPicker, kCustomButton);
+        ASSERT_NE(picker.id, 0u) << describe(x, QStringLiteral("user-layout-no-picker"));
+        ASSERT_TRUE(waitRedrawn(x, picker.geometry, QImage()));
         x.click(kCustomButton);
         QThread::msleep(500);
         x.key("Escape");

@@ -126,7 +126,7 @@ TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecording
         ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
         // Both channels have closed a file and record the next one (an open
         // row has no times yet); the kill comes a few seconds into it.
-        const bool ready = QTest::qWaitFor([&] {
+        const bool ready = waitPaced([&] {
             const QList<FileRow> rows = fileRows(db);
             QMap<quint64, int> closed, open;
             QDateTime lastEnd;
@@ -172,7 +172,7 @@ TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecording
         ClientRun run(f, &x);
         run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
         ASSERT_NO_FATAL_FAILURE(startAndLogIn(x, run));
-        const bool repaired = QTest::qWaitFor([&] {
+        const bool repaired = waitPaced([&] {
             int done = 0;
             for (const FileRow& r : fileRows(db))
                 for (const FileRow& c : cut)
@@ -197,7 +197,7 @@ TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecording
                 EXPECT_LE(qAbs(r.end.secsTo(killedAt)), 5) << "the repaired end is near the kill";
                 EXPECT_NEAR(secs, double(named.secsTo(killedAt)), 5.0) << "it plays to near the kill";
             }
-        const bool resumed = QTest::qWaitFor([&] {
+        const bool resumed = waitPaced([&] {
             QMap<quint64, int> fresh;
             for (const FileRow& r : fileRows(db))
                 if (r.id > lastId)
@@ -286,11 +286,11 @@ TEST(ProgramLocalRecording, AScheduleSurvivesTwoAlarmRecordingsAndARestart)
         ClientRun run(f, &x);
         run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
         ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return closedAlarmRows(db, linked, &secondAlarmEnd) >= 2; }, 180000))
+        ASSERT_TRUE(waitPaced([&] { return closedAlarmRows(db, linked, &secondAlarmEnd) >= 2; }, 180000))
             << run.output().right(4000).toStdString();
         // Passes after the second alarm recording ended: a scheduled file of
         // the channel that began after it, and closed, shows the schedule on.
-        const bool goesOn = QTest::qWaitFor([&] {
+        const bool goesOn = waitPaced([&] {
             for (const FileRow& r : fileRows(db))
                 if (r.channel == linked && r.end.isValid() && r.start > secondAlarmEnd.addSecs(2))
                     return true;
@@ -315,7 +315,7 @@ TEST(ProgramLocalRecording, AScheduleSurvivesTwoAlarmRecordingsAndARestart)
         ClientRun run(f, &x);
         run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
         ASSERT_NO_FATAL_FAILURE(startAndLogIn(x, run));
-        const bool resumed = QTest::qWaitFor([&] {
+        const bool resumed = waitPaced([&] {
             for (const FileRow& r : fileRows(db))
                 if (r.channel == linked && r.id > lastId && r.end.isValid())
                     return true;
@@ -424,13 +424,13 @@ TEST(ProgramLocalRecording, AFullSaveFolderStopsOnceRoomResumesAndKilledAlarmAnd
         ClientRun run(f, &x);
         run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
         ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return openChannels() == 2; }, 120000))
+        ASSERT_TRUE(waitPaced([&] { return openChannels() == 2; }, 120000))
             << describeRows(fileRows(db)).toStdString() << run.output().right(4000).toStdString();
         QTest::qWait(3000);
 
         // Full: every file closes, nothing grows, one message.
         disk.fill(8ll << 20);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return openChannels() == 0; }, 60000))
+        ASSERT_TRUE(waitPaced([&] { return openChannels() == 0; }, 60000))
             << describeRows(fileRows(db)).toStdString() << run.output().right(4000).toStdString();
         const QList<FileRow> stopped = fileRows(db);
         qint64 lastId = 0;
@@ -446,7 +446,7 @@ TEST(ProgramLocalRecording, AFullSaveFolderStopsOnceRoomResumesAndKilledAlarmAnd
 
         // Room again: both channels record within a pass, no message more.
         disk.release();
-        const bool resumed = QTest::qWaitFor([&] {
+        const bool resumed = waitPaced([&] {
             QMap<quint64, int> fresh;
             for (const FileRow& r : fileRows(db))
                 if (r.id > lastId)
@@ -542,7 +542,7 @@ TEST(ProgramLocalRecording, AFullSaveFolderStopsOnceRoomResumesAndKilledAlarmAnd
                     return true;
             return false;
         };
-        const bool bothUnderWay = QTest::qWaitFor([&] { return grown(openRows(true)) && grown(openRows(false)); }, 90000);
+        const bool bothUnderWay = waitPaced([&] { return grown(openRows(true)) && grown(openRows(false)); }, 90000);
         ASSERT_TRUE(bothUnderWay) << openRows(true).join(' ').toStdString() << " / " << openRows(false).join(' ').toStdString()
                                   << run.output().right(4000).toStdString();
         ::kill(pid_t(run.pid()), SIGKILL);
@@ -561,7 +561,7 @@ TEST(ProgramLocalRecording, AFullSaveFolderStopsOnceRoomResumesAndKilledAlarmAnd
             return query(QStringLiteral("select ifnull(StartTime, '') || '|' || ifnull(EndTime, '') from %1 where ID = %2;")
                              .arg(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 1, 1)));
         };
-        const bool repaired = QTest::qWaitFor([&] {
+        const bool repaired = waitPaced([&] {
             for (const QString& r : cut) {
                 const QStringList t = times(r).split(QLatin1Char('|'));
                 if (t.size() != 2 || t.at(0).isEmpty() || t.at(1).isEmpty())

@@ -217,7 +217,7 @@ TEST(ProgramRemotePlayback, TheHomeTileOpensThePageAndAWindowPlaysADaysRecording
     EXPECT_TRUE(QTest::qWaitFor([&] { return closes() == opens(); }, kWaitMs)) << sim.log().right(2000).toStdString();
     const QString db = f.appDir() + QStringLiteral("/sqldatabase/Alarm.db");
     QStringList log;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitPaced([&] {
         log = playbackLogRows(db);
         return log.size() >= 2;
     }, kWaitMs));
@@ -234,7 +234,7 @@ TEST(ProgramRemotePlayback, TheHomeTileOpensThePageAndAWindowPlaysADaysRecording
     x.click(kLiveTab);
     EXPECT_TRUE(QTest::qWaitFor([&] { return closes() == opens(); }, kWaitMs)) << sim.log().right(2000).toStdString();
     x.grab().save(outPath(QStringLiteral("playback-live-page")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return playbackLogRows(db).size() >= 4; }, kWaitMs))
+    EXPECT_TRUE(waitPaced([&] { return playbackLogRows(db).size() >= 4; }, kWaitMs))
         << playbackLogRows(db).join(QLatin1Char(' ')).toStdString();
     run.kill();
 }

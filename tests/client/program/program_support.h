@@ -143,6 +143,62 @@ inline ::testing::AssertionResult clickInNewWindow(XServer& x, const QList<unsig
     return ::testing::AssertionSuccess();
 }
 
+// Waits for a window mapped since `before` that covers the point (the
+// topmost such); none at the deadline.
+inline XServer::Window waitNewWindowAt(const XServer& x, const QList<unsigned long>& before, const QPoint& at,
+                                       int ms = kWaitMs)
+{
+    XServer::Window found;
+    x.waitFor(
+        [&](const QList<XServer::Window>& ws) {
+            for (const auto& w : ws)
+                if (!before.contains(w.id) && w.geometry.contains(at))
+                    found = w;
+            return found.id != 0;
+        },
+        ms);
+    return found;
+}
+
+// Clicks `button` until a window that covers `at` comes up (a menu or a
+// dialog, which a page still being built ignores the click for), a click
+// every few seconds; that window, or none at the deadline.
+inline XServer::Window clickForWindowAt(XServer& x, const QPoint& button, const QPoint& at, int ms = kWaitMs)
+{
+    const QList<unsigned long> before = windowIds(x);
+    QDeadlineTimer deadline(ms);
+    XServer::Window found;
+    while (!found.id && !deadline.hasExpired()) {
+        x.click(button);
+        found = waitNewWindowAt(x, before, at, int(qMin<qint64>(3000, deadline.remainingTime())));
+    }
+    return found;
+}
+
+// Waits until the area differs from `was` and then holds still for a
+// quarter of a second (drawn after a click); false at the deadline.
+inline bool waitRedrawn(const XServer& x, const QRect& area, const QImage& was, int ms = kWaitMs)
+{
+    QImage last;
+    const bool changed = x.waitFor(
+        [&](const QList<XServer::Window>&) {
+            last = x.grab().copy(area);
+            return last != was;
+        },
+        ms);
+    if (!changed)
+        return false;
+    return x.waitFor(
+        [&](const QList<XServer::Window>&) {
+            QThread::msleep(250);
+            const QImage now = x.grab().copy(area);
+            const bool still = now == last;
+            last = now;
+            return still;
+        },
+        ms);
+}
+
 inline ::testing::AssertionResult waitMainWindow(const XServer& x, int ms = kWaitMs)
 {
     if (x.waitFor([&](const QList<XServer::Window>&) { return mainWindow(x).id != 0; }, ms))

@@ -987,7 +987,7 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
     // the top group and its four channels named after it.
     const QString base = f.appDir() + QStringLiteral("/sqldatabase/base.db");
     QString rows;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitPaced([&] {
         rows = runTool(QStringLiteral("sqlcipher"),
                        {base, QStringLiteral("PRAGMA key='%1'; SELECT d.Name, d.Address, d.Port, d.ChannelNum, g.Name, "
                                              "g.parentID FROM TDevice d JOIN TGroup g ON g.ID = d.GroupID; "
@@ -1026,7 +1026,7 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
     EXPECT_EQ(windows, 1) << "one remote settings window at a time";
     // The operation log holds the parameter settings entry (type 4, manner 5).
     QString logRows;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitPaced([&] {
         logRows = runTool(QStringLiteral("sqlite3"),
                           {f.appDir() + QStringLiteral("/sqldatabase/Alarm.db"),
                            QStringLiteral("SELECT count(*) FROM TOperationLog WHERE LogType=4 AND Content=5 AND "

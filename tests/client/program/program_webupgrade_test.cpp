@@ -149,23 +149,28 @@ TEST(ProgramWebUpgrade, TheLitButtonOffersWithoutAskingAndTheBuiltInClientShowsL
     // The lit button offers the firmware found, without asking again.
     x.click(kUpgradeButton);
     ASSERT_TRUE(waitWindow(x, kOffer));
-    QThread::msleep(1000);
     const QRect offer = x.windowOfSize(kOffer).geometry;
-    x.grab().save(outPath(QStringLiteral("upgrade-offer")));
-    // Its three lines: the device type, the running and the offered version.
-    int lines = 0, run0 = 0;
-    const QImage shot = x.grab();
-    for (int y = offer.top() + 40; y < offer.top() + 140; ++y) {
-        int dark = 0;
-        for (int px = offer.left() + 10; px < offer.right() - 10; ++px)
-            dark += qGray(shot.pixel(px, y)) < 100;
-        if (dark >= 2) {
-            ++run0;
-        } else {
-            lines += run0 >= 5;
-            run0 = 0;
+    // Its three lines: the device type, the running and the offered version
+    // (counted once the window has drawn them).
+    auto offerLines = [&] {
+        int lines = 0, run0 = 0;
+        const QImage shot = x.grab();
+        for (int y = offer.top() + 40; y < offer.top() + 140; ++y) {
+            int dark = 0;
+            for (int px = offer.left() + 10; px < offer.right() - 10; ++px)
+                dark += qGray(shot.pixel(px, y)) < 100;
+            if (dark >= 2) {
+                ++run0;
+            } else {
+                lines += run0 >= 5;
+                run0 = 0;
+            }
         }
-    }
+        return lines;
+    };
+    int lines = 0;
+    x.waitFor([&](const QList<XServer::Window>&) { return (lines = offerLines()) == 3; }, kWaitMs);
+    x.grab().save(outPath(QStringLiteral("upgrade-offer")));
     EXPECT_EQ(lines, 3);
     EXPECT_FALSE(lit(x)); // shown: no longer waiting
     x.click(offer.topLeft() + kOfferCancel);
@@ -234,11 +239,11 @@ TEST(ProgramWebUpgrade, TheLitButtonOffersWithoutAskingAndTheBuiltInClientShowsL
         const QColor c = x.grab().pixelColor(kProgressEnd.center());
         return c.hsvSaturation() > 80;
     }, 60000)) << describe(x, QStringLiteral("upgrade-progress"));
-    QThread::msleep(1000);
-    x.grab().save(outPath(QStringLiteral("upgrade-done")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().contains(QStringLiteral("sim1 upgrade flash done")); }, 20000))
         << sim.log().right(3000).toStdString();
-    EXPECT_GT(lightRows(x.grab(), kUpgradeNote), 0) << describe(x, QStringLiteral("upgrade-note"));
+    x.grab().save(outPath(QStringLiteral("upgrade-done")));
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return lightRows(x.grab(), kUpgradeNote) > 0; }, kWaitMs))
+        << describe(x, QStringLiteral("upgrade-note"));
 
     x.close(x.windowOfSize(kWebWindow).id);
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, kWebWindow); }, kWaitMs))
