@@ -18,8 +18,8 @@
 // identities' figures are printed beside. The SDK's plain-mode run (its own
 // simple devices, all at once) is printed beside too, not judged.
 // Ratios client over bare SDK: latency p99 (goal at most 1.5), threads per
-// device (1.05) at both moments, memory per device (2) where it settles,
-// 10 s after the last came online; event loop p99 under a tenth and max
+// device (1.05) and memory per device (2) at both moments, 2 s (the plateau)
+// and 10 s after the last came online; event loop p99 under a tenth and max
 // under half of the login tick.
 //
 // usage: bench_device_login [--count N] [--profiles nvr,dvr6,ipc,http]
@@ -40,13 +40,14 @@
 #include "ztuser.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -70,30 +71,25 @@ namespace {
 constexpr double kLoginTickMs = ZTEquipmentModel::kLoginStepMs;
 
 QElapsedTimer g_clock;
-// Login calls of the staggered login by its position in the run (the run
-// walks the device ids in order), as the device list logs them.
-QHash<int, double> g_loginCalls;
+// Login calls of the staggered login by device id, as the device list
+// announces them (its loginCalled signal; no log setting can hide it).
+QHash<qint64, double> g_loginCalls;
 double g_firstCall = -1, g_lastCall = -1;
+
+void loginCalled(qint64 id)
+{
+    const double now = g_clock.nsecsElapsed() / 1e6;
+    g_loginCalls.insert(id, now);
+    if (g_firstCall < 0)
+        g_firstCall = now;
+    g_lastCall = now;
+}
 
 void messages(QtMsgType type, const QMessageLogContext&, const QString& msg)
 {
-    static const QRegularExpression call(QStringLiteral("^loginDevice \"[^\"]*\" (\\d+)$"));
-    if (type == QtDebugMsg && msg.startsWith(QLatin1String("loginDevice \""))) {
-        const QRegularExpressionMatch m = call.match(msg);
-        if (m.hasMatch()) {
-            const double now = g_clock.nsecsElapsed() / 1e6;
-            g_loginCalls.insert(m.captured(1).toInt(), now);
-            if (g_firstCall < 0)
-                g_firstCall = now;
-            g_lastCall = now;
-        }
-        return;
-    }
     if (type != QtInfoMsg && type != QtDebugMsg)
         std::fprintf(stderr, "%s\n", qPrintable(msg));
 }
-
-
 
 double quantile(std::vector<double> v, double q)
 {
@@ -339,6 +335,12 @@ int main(int argc, char** argv)
             lateness.push_back(std::max(0.0, ms - 10));
     });
 
+    ZTEquipmentModel* devicesModel = Model_ServiceLocator::getDevicesModel();
+    if (!devicesModel) {
+        std::fprintf(stderr, "no device list after the services started\n");
+        return 1;
+    }
+    QObject::connect(devicesModel, &ZTEquipmentModel::loginCalled, &app, &loginCalled, Qt::DirectConnection);
     Model_ServiceLocator::initServices();
     probeClock.start();
     probe.start();
@@ -382,14 +384,15 @@ int main(int argc, char** argv)
     auto idsInOrder = Model_ServiceLocator::getDevicesModel()->devices().keys();
     std::sort(idsInOrder.begin(), idsInOrder.end());
     for (int i = 0; i < idsInOrder.size(); ++i)
-        if (g_loginCalls.contains(i) && onlineAt.contains(qint64(idsInOrder.at(i)))) {
-            const double ms = onlineAt.value(qint64(idsInOrder.at(i))) - g_loginCalls.value(i);
+        if (g_loginCalls.contains(qint64(idsInOrder.at(i))) && onlineAt.contains(qint64(idsInOrder.at(i)))) {
+            const double call = g_loginCalls.value(qint64(idsInOrder.at(i)));
+            const double ms = onlineAt.value(qint64(idsInOrder.at(i))) - call;
             latency.push_back(ms);
             const bool http = i < ids.size() && ids.at(i).profile == QLatin1String("http");
             (http ? httpLatency : ownLatency).push_back(ms);
             const double taken = statusTakenAt.value(qint64(idsInOrder.at(i)), -1);
             if (!http && taken >= 0) {
-                ownToStatus.push_back(taken - g_loginCalls.value(i));
+                ownToStatus.push_back(taken - call);
                 ownHandling.push_back(onlineAt.value(qint64(idsInOrder.at(i))) - taken);
             }
         }
@@ -428,12 +431,14 @@ int main(int argc, char** argv)
     const double latencyRatio = ratio(ownP99, sdkP99.median);
     const double threadsRatio = ratio(threadsPerDevice, sdkThreads.median);
     const double rssRatio = ratio(rssPerDevice, sdkRss.median);
-    // The plateau is where memory settles: 2 s after the last login the
-    // device HTTP connections of the logins' follow-up requests are still
-    // kept (they close once nothing has been in flight for 5 s).
+    // Memory is judged at the burst's plateau (2 s after the last login, the
+    // device HTTP connections of the logins' follow-up requests still kept)
+    // and once they have closed (10 s after). No login call or probe sample
+    // seen is a failure, not a figure.
     const double rssRatioIdle = ratio(rssIdlePerDevice, sdkRssIdle.median);
     const double threadsRatioIdle = ratio(threadsIdlePerDevice, sdkThreadsIdle.median);
-    const bool met = all && latencyRatio >= 0 && latencyRatio <= 1.5 && threadsRatio >= 0 && threadsRatio <= 1.05
+    const bool met = all && !g_loginCalls.isEmpty() && !lateness.empty() && latencyRatio >= 0 && latencyRatio <= 1.5
+                     && threadsRatio >= 0 && threadsRatio <= 1.05 && rssRatio >= 0 && rssRatio <= 2
                      && threadsRatioIdle >= 0 && threadsRatioIdle <= 1.05 && rssRatioIdle >= 0 && rssRatioIdle <= 2
                      && loopP99 < kLoginTickMs / 10 && loopMax < kLoginTickMs / 2;
 
@@ -462,11 +467,11 @@ int main(int argc, char** argv)
                 httpP50, httpP99, sdkHttpP99.median, sdkHttpP99.min, sdkHttpP99.max, ratio(httpP99, sdkHttpP99.median));
     std::printf("event loop lateness of a 10 ms probe: p99 %.1f ms, max %.1f ms (%zu samples)\n", loopP99, loopMax,
                 lateness.size());
-    std::printf("2 s after the last came online (not judged), per device: %.3f threads (SDK %.3f, %.3f..%.3f -> %.2f), %.1f KiB "
+    std::printf("2 s after the last came online, the plateau (judged), per device: %.3f threads (SDK %.3f, %.3f..%.3f -> %.2f), %.1f KiB "
                 "(SDK %.1f, %.1f..%.1f -> %.2f), of it %.1f KiB allocated\n",
                 threadsPerDevice, sdkThreads.median, sdkThreads.min, sdkThreads.max, threadsRatio, rssPerDevice,
                 sdkRss.median, sdkRss.min, sdkRss.max, rssRatio, heapPerDevice);
-    std::printf("10 s after, memory settled (judged), per device: %.3f threads (SDK %.3f -> %.2f), %.1f KiB (SDK %.1f, %.1f..%.1f -> %.2f), of "
+    std::printf("10 s after, connections closed (judged), per device: %.3f threads (SDK %.3f -> %.2f), %.1f KiB (SDK %.1f, %.1f..%.1f -> %.2f), of "
                 "it %.1f KiB allocated\n",
                 threadsIdlePerDevice, sdkThreadsIdle.median, ratio(threadsIdlePerDevice, sdkThreadsIdle.median),
                 rssIdlePerDevice, sdkRssIdle.median, sdkRssIdle.min, sdkRssIdle.max,
@@ -509,6 +514,7 @@ int main(int argc, char** argv)
                 ratio(threadsPerDevice, plainThreads.median), ratio(rssPerDevice, plainRss.median), sameRefs.size(),
                 kLoginTickMs / 10, kLoginTickMs / 2, met ? "true" : "false", load[0]);
     std::fflush(stdout);
-    root.remove(); // _Exit skips its destructor
+    root.remove(); // _Exit skips its destructor, and the databases'
+    QDir(QFileInfo(dbs.basePath()).path()).removeRecursively();
     std::_Exit(all ? 0 : 1); // the registry's teardown of 1 000 devices is not measured
 }

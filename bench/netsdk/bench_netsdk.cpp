@@ -34,6 +34,7 @@
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/fleet.h"
+#include "zt_devsim/session_dirs.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -162,6 +163,7 @@ void raise_nofile(rlim_t want)
     char b;
     while (::read(hold_fd, &b, 1) > 0) {
     }
+    zt_devsim::remove_session_dirs(); // _exit skips the devices' destructors
     _exit(0); // the devices' threads need no orderly end here
 }
 

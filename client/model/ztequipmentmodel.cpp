@@ -355,8 +355,10 @@ void ZTEquipmentModel::loginDevice()
         DeviceIteminfo* d = m_devices.value(m_loginIds.at(m_DevCount), nullptr);
         if (d) {
             qCDebug(ztDebugLog) << "loginDevice" << d->m_Address << m_DevCount;
-            if (!d->facade())
+            if (!d->facade()) {
+                emit loginCalled(d->m_ID);
                 d->login(false, true, QString());
+            }
         }
         ++m_DevCount;
     }
