@@ -9,7 +9,11 @@
 //
 // Figures: CPU per stream and the ratios ours / ffmpeg's (goals: decode at
 // most 1.1, receive at most 1.0), frames lost (clip frames not delivered)
-// and pictures not shown.
+// and pictures not shown. ffmpeg's figures are judged without its start
+// (process start, RTSP handshake and probing, measured by a one-frame run
+// of as many processes), which the SDK's phases do not count either; the
+// whole runs are printed beside. A phase in which a stream receives no
+// frame fails: it has no ratio.
 //
 // Usage: bench_onvif [clip seconds]   (default 10). Last line: one JSON object.
 #include "ZTOnvif.h"
@@ -144,6 +148,7 @@ void no_bmp(const PICTURE_RENDER_INFO*, void*) {}
 struct Result {
     double cpu_per_stream = 0;
     long lost = 0, not_shown = 0, refused = 0;
+    int silent = 0; // streams that received no video frame
 };
 
 // n previews of the clip through the SDK, with or without players.
@@ -193,6 +198,8 @@ Result run_sdk(void* dev, int n, bool play, int seconds)
         ZTOnvifStopPreview(dev, s.index);
         std::lock_guard<std::mutex> l(s.m);
         r.lost += std::max(0L, due - s.video);
+        if (s.video == 0)
+            ++r.silent;
         if (play)
             r.not_shown += std::max(0L, s.video - s.shown);
         r.refused += s.refused;
@@ -206,8 +213,9 @@ Result run_sdk(void* dev, int n, bool play, int seconds)
     return r;
 }
 
-// n ffmpeg processes on the same mount; their CPU per stream.
-double run_ffmpeg(int rtsp_port, int n, bool copy, int seconds)
+// n ffmpeg processes on the same mount; their CPU per stream. With
+// one_frame, each stops after its first frame: its start.
+double run_ffmpeg(int rtsp_port, int n, bool copy, int seconds, bool one_frame = false)
 {
     std::string url = "rtsp://admin:123456@127.0.0.1:" + std::to_string(rtsp_port) + "/h264";
     std::vector<pid_t> pids;
@@ -215,12 +223,14 @@ double run_ffmpeg(int rtsp_port, int n, bool copy, int seconds)
         pid_t p = fork();
         if (p == 0) {
             std::string t = std::to_string(seconds + 1);
+            const char* limit = one_frame ? "-frames:v" : "-t";
+            const char* amount = one_frame ? "1" : t.c_str();
             if (copy)
                 execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-rtsp_transport", "tcp", "-i",
-                       url.c_str(), "-t", t.c_str(), "-c", "copy", "-f", "null", "-", (char*)nullptr);
+                       url.c_str(), limit, amount, "-c", "copy", "-f", "null", "-", (char*)nullptr);
             else
                 execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-rtsp_transport", "tcp", "-i",
-                       url.c_str(), "-t", t.c_str(), "-f", "null", "-", (char*)nullptr);
+                       url.c_str(), limit, amount, "-f", "null", "-", (char*)nullptr);
             _exit(127);
         }
         pids.push_back(p);
@@ -269,24 +279,43 @@ int main(int argc, char** argv)
     struct Row {
         int n;
         Result play, recv;
-        double ff_decode, ff_copy;
+        double ff_decode, ff_copy;           // whole runs
+        double ff_decode_start, ff_copy_start; // one-frame runs
+        double ff_decode_net() const { return ff_decode - ff_decode_start; }
+        double ff_copy_net() const { return ff_copy - ff_copy_start; }
     };
+    // Ours over ffmpeg's without its start; -1 where the phase has no figure.
+    auto ratio = [](const Result& ours, double ff) { return ours.silent == 0 && ff > 0 ? ours.cpu_per_stream / ff : -1.0; };
     std::vector<Row> rows;
     long lost = 0, not_shown = 0, refused = 0;
+    int silent = 0;
     for (int n : {1, 8}) {
         Row row{};
         row.n = n;
         row.play = run_sdk(dev, n, true, seconds);
         row.ff_decode = run_ffmpeg(cam.rtsp, n, false, seconds);
+        row.ff_decode_start = run_ffmpeg(cam.rtsp, n, false, seconds, true);
         row.recv = run_sdk(dev, n, false, seconds);
         row.ff_copy = run_ffmpeg(cam.rtsp, n, true, seconds);
+        row.ff_copy_start = run_ffmpeg(cam.rtsp, n, true, seconds, true);
         lost += row.play.lost + row.recv.lost;
         not_shown += row.play.not_shown;
         refused += row.play.refused;
-        std::printf("%d stream(s) of 1080p25 H.264, %d s: decode %.3f s CPU per stream (ffmpeg %.3f s, ratio %.2f), "
-                    "receive %.3f s (ffmpeg -c copy %.3f s, ratio %.2f), frames lost %ld, pictures not shown %ld\n",
-                    n, seconds, row.play.cpu_per_stream, row.ff_decode, row.play.cpu_per_stream / row.ff_decode,
-                    row.recv.cpu_per_stream, row.ff_copy, row.recv.cpu_per_stream / row.ff_copy,
+        silent += row.play.silent + row.recv.silent;
+        auto figure = [](const Result& r, double ours_ratio) {
+            char b[64];
+            if (r.silent > 0)
+                std::snprintf(b, sizeof b, "FAILED, %d stream(s) received nothing", r.silent);
+            else
+                std::snprintf(b, sizeof b, "ratio %.2f", ours_ratio);
+            return std::string(b);
+        };
+        std::printf("%d stream(s) of 1080p25 H.264, %d s: decode %.3f s CPU per stream (ffmpeg %.3f s without its "
+                    "start, %.3f s whole; %s), receive %.3f s (ffmpeg -c copy %.3f s without its start, %.3f s whole; "
+                    "%s), frames lost %ld, pictures not shown %ld\n",
+                    n, seconds, row.play.cpu_per_stream, row.ff_decode_net(), row.ff_decode,
+                    figure(row.play, ratio(row.play, row.ff_decode_net())).c_str(), row.recv.cpu_per_stream,
+                    row.ff_copy_net(), row.ff_copy, figure(row.recv, ratio(row.recv, row.ff_copy_net())).c_str(),
                     row.play.lost + row.recv.lost, row.play.not_shown);
         rows.push_back(row);
     }
@@ -294,20 +323,29 @@ int main(int argc, char** argv)
     ZTOnvifRelease();
     ZTPlayDeinitPlayLib();
 
-    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    const double d1 = ratio(rows[0].play, rows[0].ff_decode_net()), d8 = ratio(rows[1].play, rows[1].ff_decode_net());
+    const double r1 = ratio(rows[0].recv, rows[0].ff_copy_net()), r8 = ratio(rows[1].recv, rows[1].ff_copy_net());
+    const bool met = silent == 0 && lost == 0 && d1 >= 0 && d1 <= 1.1 && d8 >= 0 && d8 <= 1.1 && r1 >= 0 && r1 <= 1.0 &&
+                     r8 >= 0 && r8 <= 1.0;
     std::printf("{\"clip_seconds\":%d,\"width\":1920,\"height\":1080,\"fps\":%d,"
-                "\"cpu_s_per_stream_1\":%.3f,\"ffmpeg_cpu_s_per_stream_1\":%.3f,\"cpu_ratio_1\":%.3f,"
-                "\"cpu_s_per_stream_8\":%.3f,\"ffmpeg_cpu_s_per_stream_8\":%.3f,\"cpu_ratio_8\":%.3f,"
-                "\"cpu_ratio_goal\":1.1,"
-                "\"recv_cpu_s_per_stream_1\":%.3f,\"ffmpeg_copy_cpu_s_per_stream_1\":%.3f,\"recv_ratio_1\":%.3f,"
-                "\"recv_cpu_s_per_stream_8\":%.3f,\"ffmpeg_copy_cpu_s_per_stream_8\":%.3f,\"recv_ratio_8\":%.3f,"
-                "\"recv_ratio_goal\":1.0,\"frames_lost\":%ld,\"frames_lost_goal\":0,\"pictures_not_shown\":%ld,"
-                "\"refused_by_player\":%ld,\"cores\":%u,\"load_average\":%.1f}\n",
-                seconds, kFps, rows[0].play.cpu_per_stream, rows[0].ff_decode,
-                ratio(rows[0].play.cpu_per_stream, rows[0].ff_decode), rows[1].play.cpu_per_stream, rows[1].ff_decode,
-                ratio(rows[1].play.cpu_per_stream, rows[1].ff_decode), rows[0].recv.cpu_per_stream, rows[0].ff_copy,
-                ratio(rows[0].recv.cpu_per_stream, rows[0].ff_copy), rows[1].recv.cpu_per_stream, rows[1].ff_copy,
-                ratio(rows[1].recv.cpu_per_stream, rows[1].ff_copy), lost, not_shown, refused,
+                "\"cpu_s_per_stream_1\":%.3f,\"ffmpeg_cpu_s_per_stream_1\":%.3f,\"ffmpeg_whole_cpu_s_per_stream_1\":%.3f,"
+                "\"cpu_ratio_1\":%.3f,"
+                "\"cpu_s_per_stream_8\":%.3f,\"ffmpeg_cpu_s_per_stream_8\":%.3f,\"ffmpeg_whole_cpu_s_per_stream_8\":%.3f,"
+                "\"cpu_ratio_8\":%.3f,\"cpu_ratio_goal\":1.1,"
+                "\"recv_cpu_s_per_stream_1\":%.3f,\"ffmpeg_copy_cpu_s_per_stream_1\":%.3f,"
+                "\"ffmpeg_copy_whole_cpu_s_per_stream_1\":%.3f,\"recv_ratio_1\":%.3f,"
+                "\"recv_cpu_s_per_stream_8\":%.3f,\"ffmpeg_copy_cpu_s_per_stream_8\":%.3f,"
+                "\"ffmpeg_copy_whole_cpu_s_per_stream_8\":%.3f,\"recv_ratio_8\":%.3f,"
+                "\"recv_ratio_goal\":1.0,\"ffmpeg_without_start\":true,\"streams_silent\":%d,\"frames_lost\":%ld,"
+                "\"frames_lost_goal\":0,\"pictures_not_shown\":%ld,"
+                "\"refused_by_player\":%ld,\"met\":%s,\"cores\":%u,\"load_average\":%.1f}\n",
+                seconds, kFps, rows[0].play.cpu_per_stream, rows[0].ff_decode_net(), rows[0].ff_decode, d1,
+                rows[1].play.cpu_per_stream, rows[1].ff_decode_net(), rows[1].ff_decode, d8,
+                rows[0].recv.cpu_per_stream, rows[0].ff_copy_net(), rows[0].ff_copy, r1, rows[1].recv.cpu_per_stream,
+                rows[1].ff_copy_net(), rows[1].ff_copy, r8, silent, lost, not_shown, refused, met ? "true" : "false",
                 std::thread::hardware_concurrency(), load_average());
+    std::fflush(stdout);
+    if (silent > 0)
+        return 1; // a phase without frames measured nothing
     return 0;
 }
