@@ -140,11 +140,10 @@ TEST(ProgramOnvifSettings, LiveTextSavedAndFirmwareUploadedThroughTheSettingsWin
     EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, inWindow(x, kPreviewProbe)); },
                           30000))
         << describe(x, QStringLiteral("onvifset-no-picture"));
-    QThread::msleep(1500);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        return pixelsNear(x.grab(), QRect(inWindow(x, kPreviewTopLeft), QSize(375, 520)), QColor(255, 0, 0)) > 20;
+    }, 30000)) << "the time label";
     shoot(x, "onvifset-live");
-    const QImage live = x.grab();
-    EXPECT_GT(pixelsNear(live, QRect(inWindow(x, kPreviewTopLeft), QSize(375, 520)), QColor(255, 0, 0)), 20)
-        << "the time label";
 
     // Drag the name label, rename, Save.
     const QPoint grab = inWindow(x, kNameLabel), drop = inWindow(x, kNameDrop);
@@ -168,16 +167,18 @@ TEST(ProgramOnvifSettings, LiveTextSavedAndFirmwareUploadedThroughTheSettingsWin
     x.click(inWindow(x, kSave));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.count(QStringLiteral("SetOSD")) > before; }, 20000))
         << describe(x, QStringLiteral("onvifset-no-set"));
-    QThread::msleep(1000);
     QString nameSet;
-    for (const QJsonObject& o : sim.entries())
-        if (o.value(QStringLiteral("op")).toString() == QStringLiteral("SetOSD")) {
-            const QString file = sim.dir() + QLatin1Char('/') + o.value(QStringLiteral("file")).toString();
-            if (runTool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"),
-                                                    QStringLiteral("string(//*[local-name()='PlainText'])"), file})
-                    .trimmed() == QStringLiteral("Yard"))
-                nameSet = file;
-        }
+    waitPaced([&] {
+        for (const QJsonObject& o : sim.entries())
+            if (o.value(QStringLiteral("op")).toString() == QStringLiteral("SetOSD")) {
+                const QString file = sim.dir() + QLatin1Char('/') + o.value(QStringLiteral("file")).toString();
+                if (runTool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"),
+                                                        QStringLiteral("string(//*[local-name()='PlainText'])"), file})
+                        .trimmed() == QStringLiteral("Yard"))
+                    nameSet = file;
+            }
+        return !nameSet.isEmpty();
+    }, kWaitMs);
     ASSERT_FALSE(nameSet.isEmpty()) << "no on-screen-text set with the new name";
     auto number = [&](const char* xpath) {
         return runTool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QLatin1String(xpath), nameSet}).trimmed().toDouble();
@@ -194,8 +195,10 @@ TEST(ProgramOnvifSettings, LiveTextSavedAndFirmwareUploadedThroughTheSettingsWin
 
     // System, Maintain: a firmware file chosen in the file dialog, Upgrade,
     // the device's password.
+    const QRect onvifWindow = x.windowOfSize(kOnvifWindow).geometry;
+    const QImage onLive = x.grab().copy(onvifWindow);
     x.click(inWindow(x, kSystemButton));
-    QThread::msleep(1500);
+    ASSERT_TRUE(waitRedrawn(x, onvifWindow, onLive)) << describe(x, QStringLiteral("onvifset-no-system"));
     shoot(x, "onvifset-system");
     const QString firmware = outputDir() + QStringLiteral("/onvifset-firmware.bin");
     QByteArray image("ZTFW-3.0");
@@ -208,10 +211,17 @@ TEST(ProgramOnvifSettings, LiveTextSavedAndFirmwareUploadedThroughTheSettingsWin
     }
     const QString sha = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
     const int windowsBefore = x.windows().size();
+    const QList<unsigned long> idsBefore = windowIds(x);
+    auto newWindow = [&] {
+        for (const XServer::Window& w : x.windows())
+            if (!idsBefore.contains(w.id))
+                return w;
+        return XServer::Window();
+    };
     x.click(inWindow(x, kOpenFile));
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& w) { return w.size() > windowsBefore; }, kWaitMs))
         << describe(x, QStringLiteral("onvifset-no-file-dialog"));
-    QThread::msleep(1500);
+    ASSERT_TRUE(x.waitForFocus(newWindow().id, kWaitMs)) << describe(x, QStringLiteral("onvifset-file-dialog-focus"));
     x.type(firmware);
     x.key("Return");
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& w) { return w.size() == windowsBefore; }, kWaitMs))
@@ -221,7 +231,7 @@ TEST(ProgramOnvifSettings, LiveTextSavedAndFirmwareUploadedThroughTheSettingsWin
     x.click(inWindow(x, kUpgrade));
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& w) { return w.size() > windowsBefore; }, kWaitMs))
         << describe(x, QStringLiteral("onvifset-no-password"));
-    QThread::msleep(1000);
+    ASSERT_TRUE(x.waitForFocus(newWindow().id, kWaitMs)) << describe(x, QStringLiteral("onvifset-password-focus"));
     shoot(x, "onvifset-password");
     x.type(QStringLiteral("123456"));
     x.key("Return");
