@@ -131,8 +131,11 @@ void ZTEmapTable::deleteEmap(const ZTEmap* map)
         return;
     const qulonglong id = map->ID;
     ztBaseDB()->postSqlexec([id](ztDataBase* db) {
-        if (db)
+        if (db) {
+            // Hot regions of other maps that lead here go with the map.
+            ztSqlStatement::run(db, QStringLiteral("DELETE FROM TEmapObject WHERE Type = 1 AND LinkMapID = :ID"), {id});
             ztSqlStatement::run(db, QStringLiteral("DELETE FROM TEmap WHERE ID = :ID"), {id});
+        }
     });
 }
 

@@ -1,5 +1,13 @@
 #include "emap_env.h"
 
+#include "ztconfigemapwidget.h"
+#include "ztemappage.h"
+#include "ztselmapwidget.h"
+
+#include <QStackedWidget>
+#include <QTest>
+#include <algorithm>
+
 #include "client_databases.h"
 #include "inprocess_test.h"
 #include "ztemap.h"
@@ -47,6 +55,20 @@ void dragMove(QWidget* w, const QPoint& pos)
 {
     QMouseEvent e(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
+}
+
+ZTEditEmapWidget* openFirstMap(ZTEmapPage& page)
+{
+    QList<QWidget*> tiles = page.selMapWidget()->tiles();
+    if (tiles.isEmpty())
+        return nullptr;
+    std::sort(tiles.begin(), tiles.end(), [](QWidget* a, QWidget* b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    QTest::mouseDClick(tiles.first(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    QCoreApplication::processEvents();
+    auto* host = qobject_cast<ZTConfigEmapWidget*>(page.stack()->currentWidget());
+    return host ? host->mapView() : nullptr;
 }
 
 } // namespace emaptest

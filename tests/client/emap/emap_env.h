@@ -7,6 +7,8 @@
 #include <QString>
 
 class QWidget;
+class ZTEditEmapWidget;
+class ZTEmapPage;
 
 namespace zt_fake {
 class ClientDatabases;
@@ -24,5 +26,9 @@ QString sql(const zt_fake::ClientDatabases& dbs, const QString& statement);
 
 // A move with the left button held, as the window system sends it.
 void dragMove(QWidget* w, const QPoint& pos);
+
+// Double-clicks the first map tile of the page's list, as a user would; the
+// view of the map host it opened, or null.
+ZTEditEmapWidget* openFirstMap(ZTEmapPage& page);
 
 } // namespace emaptest

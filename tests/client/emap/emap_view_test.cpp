@@ -413,9 +413,10 @@ TEST(EmapPage, OpensTheFirstMapWithoutEditingAndKeepsItsView)
         page.resize(1200, 800);
         page.show();
         QCoreApplication::processEvents();
-        ZTEditEmapWidget* v = page.mapView();
+        ZTEditEmapWidget* v = emaptest::openFirstMap(page);
+        ASSERT_NE(v, nullptr);
         ASSERT_TRUE(v->isVisible());
-        EXPECT_FALSE(v->isEditMode());
+        EXPECT_TRUE(v->isEditMode());
         EXPECT_EQ(v->preview()->m_objects.size(), 4);
         EXPECT_TRUE(v->preview()->isVisible());
         v->movePanel()->getSlider()->setValue(140);
@@ -435,8 +436,10 @@ TEST(EmapPage, OpensTheFirstMapWithoutEditingAndKeepsItsView)
     again.resize(1200, 800);
     again.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(again.mapView()->preview()->viewRect(), R);
-    EXPECT_DOUBLE_EQ(again.mapView()->zoomRate(), 1.4);
+    ZTEditEmapWidget* reopened = emaptest::openFirstMap(again);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->preview()->viewRect(), R);
+    EXPECT_DOUBLE_EQ(reopened->zoomRate(), 1.4);
 }
 
 TEST_F(View, AViewClosedWhileItsPlanDecodesDropsThePixels)

@@ -1,7 +1,8 @@
 // The real program with the demo's seeded e-map: the first start reads the
 // maps and their objects between the channels and the live page, and the
 // home tile "E-map" opens the page with the channel tree and the floor plan
-// drawn with its hotspots and the overview's view rectangle.
+// in the map list; a double click on its tile opens it, drawn with its
+// hotspots and the overview's view rectangle.
 #include "program_support.h"
 
 #include <QThread>
@@ -11,9 +12,11 @@ using namespace programtest;
 namespace {
 
 // The program's 1280 x 800 screen: the home tab and its E-map tile; the
-// page's map view right of the tree, the overview in its bottom-right corner.
-const QPoint kHomeTab(217, 28), kEmapTile(1035, 490);
-const QRect kMapView(270, 70, 1000, 690), kOverview(1060, 580, 205, 175);
+// page's stack right of the tree with the map list's first map tile after
+// the add tile; the opened map's view above its control strip, the overview
+// in the view's bottom-right corner.
+const QPoint kHomeTab(217, 28), kEmapTile(1035, 490), kFirstMapTile(660, 170);
+const QRect kMapView(270, 70, 1000, 600), kOverview(1060, 440, 205, 260);
 
 // Pixels of the area whose colour leans to the overview's violet tint.
 int violet(const QImage& shot, const QRect& area)
@@ -29,7 +32,7 @@ int violet(const QImage& shot, const QRect& area)
 
 } // namespace
 
-TEST(ProgramEmap, TheHomeTileOpensTheSeededFloorPlanWithItsHotspots)
+TEST(ProgramEmap, TheHomeTileListsTheSeededFloorPlanAndADoubleClickOpensItWithItsHotspots)
 {
     if (!simulatorBuilt())
         GTEST_SKIP() << "the simulator programs are not built";
@@ -56,6 +59,12 @@ TEST(ProgramEmap, TheHomeTileOpensTheSeededFloorPlanWithItsHotspots)
         return c.green() > 140 && c.red() < 80;
     }, kWaitMs)) << describe(x, QStringLiteral("emap-home"));
     x.click(kEmapTile);
+    // The map list: the seeded plan's tile (its corridor's grey).
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        return pixelsNear(x.grab(), QRect(kFirstMapTile - QPoint(100, 80), QSize(200, 150)), QColor(232, 232, 226))
+               > 500;
+    }, kWaitMs)) << describe(x, QStringLiteral("emap-list"));
+    doubleClick(x, kFirstMapTile.x(), kFirstMapTile.y());
     // The floor plan (its corridor's grey), the two hotspots' green camera
     // pictures and the overview with the violet view rectangle.
     QImage shot;

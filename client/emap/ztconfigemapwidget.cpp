@@ -1,0 +1,140 @@
+#include "ztconfigemapwidget.h"
+
+#include "cxmllanguage.h"
+#include "model_servicelocator.h"
+#include "resfun.h"
+#include "sstoolbutton.h"
+#include "zteditemapwidget.h"
+#include "ztemap.h"
+#include "ztemapsmodel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ZTConfigEmapWidget::ZTConfigEmapWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ZTConfigEmapWidget"));
+    resize(966, 705);
+    m_pPaintMapWidget = new ZTEditEmapWidget(this);
+    m_pPaintMapWidget->setObjectName(QStringLiteral("m_pPaintMapWidget"));
+    m_pCtrFrame = new QFrame(this);
+    m_pCtrFrame->setObjectName(QStringLiteral("m_pCtrFrame"));
+    m_pCtrFrame->setFrameShape(QFrame::StyledPanel);
+    m_pCtrFrame->setFrameShadow(QFrame::Raised);
+    m_pBtnBack = makeButton("m_pBtnBack");
+    m_pBtnBack->setIconSize(QSize(48, 48));
+    m_pBtnAddMap = makeButton("m_pBtnAddMap");
+    m_pBtnEditMap = makeButton("m_pBtnEditMap");
+    m_pBtnDelMap = makeButton("m_pBtnDelMap");
+    m_pBtnEditCh = makeButton("m_pBtnEditCh");
+    m_pBtnDelCh = makeButton("m_pBtnDelCh");
+    m_pBtnClearAlarm = makeButton("m_pBtnClearAlarm");
+    m_pBtnPreview = new QPushButton(m_pCtrFrame);
+    m_pBtnPreview->setObjectName(QStringLiteral("m_pBtnPreview"));
+    m_pBtnPreview->setCheckable(true);
+    m_pBtnPreview->setMinimumSize(110, 40);
+    m_pBtnPreview->setMaximumHeight(48);
+
+    auto* strip = new QHBoxLayout(m_pCtrFrame);
+    strip->setContentsMargins(30, 20, 30, 20);
+    strip->addWidget(m_pBtnBack);
+    strip->addStretch();
+    auto* six = new QHBoxLayout;
+    six->setSpacing(20);
+    for (SSToolButton* b : {m_pBtnAddMap, m_pBtnEditMap, m_pBtnDelMap, m_pBtnEditCh, m_pBtnDelCh, m_pBtnClearAlarm})
+        six->addWidget(b);
+    strip->addLayout(six);
+    strip->addStretch();
+    strip->addWidget(m_pBtnPreview);
+    auto* main = new QVBoxLayout(this);
+    main->setSpacing(0);
+    main->setContentsMargins(0, 0, 0, 0);
+    auto* viewRow = new QHBoxLayout;
+    viewRow->addWidget(m_pPaintMapWidget, 1);
+    main->addLayout(viewRow, 1);
+    main->addWidget(m_pCtrFrame);
+    Init();
+    CreateConnect();
+}
+
+SSToolButton* ZTConfigEmapWidget::makeButton(const char* name)
+{
+    auto* button = new SSToolButton(m_pCtrFrame, false);
+    button->setObjectName(QLatin1String(name));
+    button->setFixedSize(48, 48);
+    return button;
+}
+
+void ZTConfigEmapWidget::Init()
+{
+    m_pBtnPreview->setText(LoadStringFromID(1202));
+    const QList<QPair<SSToolButton*, const char*>> images = {
+        {m_pBtnBack, "emap/back"},
+        {m_pBtnAddMap, "emap/emap-hot-region-add"},
+        {m_pBtnEditMap, "emap/emap-hot-region-modify"},
+        {m_pBtnDelMap, "emap/emap-hot-region-del"},
+        {m_pBtnEditCh, "emap/emap-hotspot-modify"},
+        {m_pBtnDelCh, "emap/emap-hotspot-del"},
+        {m_pBtnClearAlarm, "emap/clear-alarm"},
+    };
+    for (const auto& image : images)
+        image.first->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(image.second), true), 3, 48, 6, 0);
+}
+
+void ZTConfigEmapWidget::CreateConnect()
+{
+    connect(m_pBtnBack, &QToolButton::clicked, this, [this] {
+        emit onBackReq(m_pBackTarget);
+        emit saveData();
+    });
+    connect(this, &ZTConfigEmapWidget::saveData, m_pPaintMapWidget, &ZTEditEmapWidget::saveStateToDB);
+    connect(m_pBtnPreview, &QPushButton::clicked, this, &ZTConfigEmapWidget::OnPreviewBtnClick);
+    connect(m_pPaintMapWidget, &ZTEditEmapWidget::showEditEmapObjectButton, this,
+            &ZTConfigEmapWidget::showEditEmapObjectButtonResp);
+}
+
+void ZTConfigEmapWidget::initEditEmapWidget(ZTEmap* map, int width, int height)
+{
+    m_pMap = map;
+    if (map)
+        m_mapId = map->ID;
+    m_pPaintMapWidget->init(map, width, height - m_pCtrFrame->height());
+    for (SSToolButton* b : {m_pBtnClearAlarm, m_pBtnDelCh, m_pBtnEditCh, m_pBtnDelMap, m_pBtnEditMap})
+        b->hide();
+    // Hot regions cannot be added yet: the button stays hidden until they can.
+    m_pBtnAddMap->hide();
+}
+
+void ZTConfigEmapWidget::SetEmapID()
+{
+    if (ZTEMapsModel* model = Model_ServiceLocator::getEmapmodel())
+        model->m_curEmapID = m_mapId;
+}
+
+void ZTConfigEmapWidget::OnPreviewBtnClick(bool checked)
+{
+    m_pPaintMapWidget->setEditMode(!checked);
+    m_pBtnPreview->setText(LoadStringFromID(checked ? 1201 : 1202));
+    if (checked) {
+        for (SSToolButton* b : {m_pBtnBack, m_pBtnAddMap, m_pBtnEditMap, m_pBtnDelMap, m_pBtnEditCh, m_pBtnDelCh})
+            b->hide();
+    } else {
+        m_pBtnBack->show();
+    }
+}
+
+void ZTConfigEmapWidget::showEditEmapObjectButtonResp(bool show, int type)
+{
+    // The object buttons act through the view's editing, which is not there yet.
+    Q_UNUSED(show);
+    Q_UNUSED(type);
+    for (SSToolButton* b : {m_pBtnEditMap, m_pBtnDelMap, m_pBtnEditCh, m_pBtnDelCh})
+        b->hide();
+}
+
+void ZTConfigEmapWidget::onTreeChannelClicked(quint64 channel)
+{
+    Q_UNUSED(channel);
+}

@@ -1,0 +1,443 @@
+// The add and modify map dialog on real files in the map folder, and the map
+// list of the page: tiles, delete with its confirmation, opening and going
+// back, the filter's search action.
+#include "emap_env.h"
+
+#include "client_databases.h"
+#include "cxmllanguage.h"
+#include "sstoolbutton.h"
+#include "dialog_base.h"
+#include "inprocess_test.h"
+#include "model_servicelocator.h"
+#include "model_test_env.h"
+#include "popup_spy.h"
+#include "widget_confirmbox.h"
+#include "ztaddemapwidget.h"
+#include "ztconfigemapwidget.h"
+#include "ztcruisetaskwidget.h"
+#include "zteditemapwidget.h"
+#include "ztemap.h"
+#include "ztemappage.h"
+#include "ztemapsmodel.h"
+#include "ztemaptable.h"
+#include "ztemaptreeview.h"
+#include "ztselmapwidget.h"
+#include "zttreemodelproxy.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString folder()
+{
+    return ZTAddEmapWidget::mapFolder();
+}
+
+QStringList folderFiles()
+{
+    return QDir(folder()).entryList(QDir::Files, QDir::Name);
+}
+
+QString writeBytes(const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir(clienttest::outputDir()).filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    return path;
+}
+
+QByteArray encoded(const char* format, int w = 40, int h = 30)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A small PNG whose header declares w x h, its CRC mended.
+QByteArray declaringPng(quint32 w, quint32 h)
+{
+    QByteArray bytes = encoded("PNG", 4, 4);
+    qToBigEndian(w, bytes.data() + 16);
+    qToBigEndian(h, bytes.data() + 20);
+    quint32 c = 0xffffffffu;
+    for (int i = 12; i < 29; ++i) {
+        c ^= quint8(bytes[i]);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    qToBigEndian(c ^ 0xffffffffu, bytes.data() + 29);
+    return bytes;
+}
+
+QString mode(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QString::number(st.st_mode & 0777, 8);
+}
+
+struct Dialogs : ::testing::Test {
+    void SetUp() override
+    {
+        modeltest::mainWindow();
+        reg = std::make_unique<modeltest::Registry>();
+        ASSERT_TRUE(reg->ok());
+        zt_fake::DeviceFixtureSpec spec;
+        spec.devices = 1;
+        spec.channelsPerDevice = 2;
+        ASSERT_TRUE(reg->write(spec));
+        ASSERT_TRUE(reg->load());
+        model = Model_ServiceLocator::getEmapmodel();
+        ASSERT_NE(model, nullptr);
+        QDir(folder()).removeRecursively();
+    }
+    void TearDown() override
+    {
+        QDir(folder()).removeRecursively();
+        reg.reset();
+    }
+
+    // Runs the add dialog as the map list does; the maps it made, or the tip.
+    QList<ZTEmap*> add(const QString& name, const QStringList& pictures, bool* accepted = nullptr)
+    {
+        ZTAddEmapWidget w(nullptr, nullptr);
+        QSignalSpy done(&w, &ZTAddEmapWidget::doneRequest);
+        w.nameEdit()->setText(name);
+        w.setChosenPictures(pictures);
+        w.confirmButton()->click();
+        lastTip = w.lastTip();
+        if (accepted)
+            *accepted = done.count() == 1;
+        QList<ZTEmap*> maps = w.takeNewMaps();
+        for (ZTEmap* m : maps)
+            EXPECT_TRUE(model->addEmap(m));
+        return maps;
+    }
+
+    std::unique_ptr<modeltest::Registry> reg;
+    ZTEMapsModel* model = nullptr;
+    QString lastTip;
+};
+
+} // namespace
+
+TEST_F(Dialogs, AddCopiesCheckedPicturesIntoTheMapFolder)
+{
+    const QString a = emaptest::writePlan(QStringLiteral("d_a.png"), 300, 200);
+    const QString b = emaptest::writePlan(QStringLiteral("d_b.png"), 320, 200);
+    const QString c = emaptest::writePlan(QStringLiteral("d_c.png"), 340, 200);
+    bool ok = false;
+    const QList<ZTEmap*> hall = add(QStringLiteral("Hall"), {a, b, c}, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(hall.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(hall[i]->Name, QStringLiteral("Hall(%1)").arg(i));
+        EXPECT_EQ(hall[i]->Path, folder() + QStringLiteral("Hall(%1).png").arg(i));
+        EXPECT_EQ(mode(hall[i]->Path), QStringLiteral("604")) << "owner rw, others r";
+    }
+    EXPECT_EQ(folderFiles(), QStringList({"Hall(0).png", "Hall(1).png", "Hall(2).png"}));
+
+    // One picture keeps the plain name; names compare case-sensitively.
+    EXPECT_EQ(add(QStringLiteral("Hall"), {a}).size(), 1);
+    EXPECT_TRUE(add(QStringLiteral("Hall"), {a}, &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(lastTip, LoadStringFromID(1197));
+    EXPECT_EQ(add(QStringLiteral("hall"), {a}).size(), 1);
+
+    // A stale file at the stored name gives way; the suffix keeps its case.
+    QFile::copy(b, folder() + QStringLiteral("Lobby.JPG"));
+    const QString jpg = writeBytes(QStringLiteral("a.b.JPG"), encoded("JPEG"));
+    const QList<ZTEmap*> lobby = add(QStringLiteral("Lobby"), {jpg});
+    ASSERT_EQ(lobby.size(), 1);
+    EXPECT_EQ(lobby[0]->Path, folder() + QStringLiteral("Lobby.JPG"));
+    QFile copy(lobby[0]->Path);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), encoded("JPEG"));
+
+    // A read-only picture is read, not refused.
+    const QString readOnly = emaptest::writePlan(QStringLiteral("d_ro.png"), 200, 100);
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadUser | QFile::ReadOther);
+    EXPECT_EQ(add(QStringLiteral("Read only"), {readOnly}).size(), 1);
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(Dialogs, RefusedNamesAndPicturesCopyNothing)
+{
+    const QString good = emaptest::writePlan(QStringLiteral("d_good.png"), 300, 200);
+    struct NameCase {
+        const char* name;
+        int tip;
+    };
+    const NameCase names[] = {
+        {"", 1195}, {"a/b", 9050}, {"..", 9050}, {".hidden", 9050}, {"a\\b", 9050}, {"tab\there", 9050},
+        {"new\nline", 9050},
+    };
+    for (const NameCase& n : names) {
+        bool ok = true;
+        EXPECT_TRUE(add(QString::fromUtf8(n.name), {good}, &ok).isEmpty()) << n.name;
+        EXPECT_FALSE(ok) << n.name;
+        EXPECT_EQ(lastTip, LoadStringFromID(n.tip)) << n.name;
+    }
+    {
+        ZTAddEmapWidget w(nullptr, nullptr);
+        w.nameEdit()->setText(QStringLiteral("No picture"));
+        w.confirmButton()->click();
+        EXPECT_EQ(w.lastTip(), LoadStringFromID(1196));
+    }
+    EXPECT_TRUE(folderFiles().isEmpty());
+
+    QByteArray truncated = encoded("PNG", 400, 300);
+    truncated.truncate(truncated.size() / 3);
+    const QStringList pictures = {
+        writeBytes(QStringLiteral("text.png"), "not a picture at all"),
+        writeBytes(QStringLiteral("gif.jpg"), encoded("GIF").isEmpty() ? encoded("BMP") : encoded("GIF")),
+        writeBytes(QStringLiteral("bmp.png"), encoded("BMP")),
+        writeBytes(QStringLiteral("huge.png"), declaringPng(100000, 100000)),
+        writeBytes(QStringLiteral("big.png"), declaringPng(9000, 9000)),
+        writeBytes(QStringLiteral("cut.png"), truncated),
+        QDir(clienttest::outputDir()).filePath(QStringLiteral("missing.png")),
+    };
+    for (const QString& p : pictures) {
+        zt_fake::PopupSpy popups;
+        bool ok = true;
+        // Refused also as the later one of two: the good first is not copied either.
+        EXPECT_TRUE(add(QStringLiteral("Bad"), {good, p}, &ok).isEmpty()) << p.toStdString();
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(popups.showedText(9051)) << p.toStdString();
+        EXPECT_TRUE(folderFiles().isEmpty()) << p.toStdString() << folderFiles().join(' ').toStdString();
+    }
+    EXPECT_TRUE(model->toList().isEmpty());
+}
+
+TEST_F(Dialogs, ModifyRenamesChecksNamesAndKeepsTheOldPictureOnFailure)
+{
+    const QString a = emaptest::writePlan(QStringLiteral("m_a.png"), 300, 200);
+    const QString b = emaptest::writePlan(QStringLiteral("m_b.png"), 320, 220);
+    ZTEmap* hall = add(QStringLiteral("Hall"), {a}).value(0);
+    ZTEmap* other = add(QStringLiteral("Other"), {b}).value(0);
+    ASSERT_TRUE(hall && other);
+
+    auto modify = [&](ZTEmap* map, const QString& name, const QString& picture, bool* accepted) {
+        ZTAddEmapWidget w(nullptr, map);
+        QSignalSpy done(&w, &ZTAddEmapWidget::doneRequest);
+        w.nameEdit()->setText(name);
+        if (!picture.isEmpty())
+            w.setChosenPictures({picture});
+        w.confirmButton()->click();
+        *accepted = done.count() == 1 && done[0][0].value<ResultType>() == ResultType_Done
+                    && done[0][1].value<QObject*>() == nullptr;
+        lastTip = w.lastTip();
+        return done.count() == 1;
+    };
+    bool noObject = false;
+    // Nothing changed: accepted, not a duplicate of itself.
+    EXPECT_TRUE(modify(hall, QStringLiteral("Hall"), QString(), &noObject));
+    EXPECT_EQ(hall->Path, folder() + QStringLiteral("Hall.png"));
+    // A rename with the picture unchanged renames the file.
+    EXPECT_TRUE(modify(hall, QStringLiteral("Lobby"), QString(), &noObject));
+    EXPECT_EQ(hall->Name, QStringLiteral("Lobby"));
+    EXPECT_EQ(hall->Path, folder() + QStringLiteral("Lobby.png"));
+    EXPECT_EQ(folderFiles(), QStringList({"Lobby.png", "Other.png"}));
+    // Another map's name is refused with or without a new picture.
+    EXPECT_FALSE(modify(hall, QStringLiteral("Other"), QString(), &noObject));
+    EXPECT_EQ(lastTip, LoadStringFromID(1197));
+    EXPECT_FALSE(modify(hall, QStringLiteral("Other"), b, &noObject));
+    EXPECT_EQ(lastTip, LoadStringFromID(1197));
+    EXPECT_FALSE(modify(hall, QStringLiteral("../Out"), QString(), &noObject));
+    EXPECT_EQ(lastTip, LoadStringFromID(9050));
+    EXPECT_EQ(hall->Name, QStringLiteral("Lobby"));
+
+    // Another map's copy picked from the folder is a new picture: copied, the other untouched.
+    EXPECT_TRUE(modify(hall, QStringLiteral("Lobby"), other->Path, &noObject));
+    EXPECT_EQ(hall->Path, folder() + QStringLiteral("Lobby.png"));
+    EXPECT_EQ(other->Path, folder() + QStringLiteral("Other.png"));
+    EXPECT_EQ(folderFiles(), QStringList({"Lobby.png", "Other.png"}));
+    EXPECT_EQ(QImage(hall->Path).size(), QSize(320, 220));
+
+    // A new picture with a new name and suffix replaces the old copy.
+    const QString jpg = writeBytes(QStringLiteral("m_c.jpeg"), encoded("JPEG", 64, 48));
+    EXPECT_TRUE(modify(hall, QStringLiteral("Hall"), jpg, &noObject));
+    EXPECT_EQ(hall->Path, folder() + QStringLiteral("Hall.jpeg"));
+    EXPECT_EQ(folderFiles(), QStringList({"Hall.jpeg", "Other.png"}));
+
+    // A refused picture keeps the old one.
+    zt_fake::PopupSpy popups;
+    const QString bad = writeBytes(QStringLiteral("m_bad.png"), declaringPng(100000, 100000));
+    EXPECT_FALSE(modify(hall, QStringLiteral("Hall"), bad, &noObject));
+    EXPECT_TRUE(popups.showedText(9051));
+    EXPECT_EQ(hall->Path, folder() + QStringLiteral("Hall.jpeg"));
+    EXPECT_EQ(folderFiles(), QStringList({"Hall.jpeg", "Other.png"}));
+}
+
+namespace {
+
+// Answers the next modal frame: the confirm box with yes or cancel, or an
+// add dialog filled in and confirmed.
+void answerNextDialog(const std::function<void(QWidget*)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget* modal = nullptr;
+        clienttest::waitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 10000);
+        auto* frame = qobject_cast<Dialog_Base*>(modal);
+        ASSERT_NE(frame, nullptr);
+        act(frame->getMainWidget());
+    });
+}
+
+} // namespace
+
+TEST_F(Dialogs, TheMapListAddsOpensAndDeletesMaps)
+{
+    const QString a = emaptest::writePlan(QStringLiteral("l_a.png"), 600, 400);
+    const QString b = emaptest::writePlan(QStringLiteral("l_b.png"), 500, 400);
+    ZTEmap* first = add(QStringLiteral("First"), {a}).value(0);
+    ZTEmap* second = add(QStringLiteral("Second"), {b}).value(0);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(clienttest::waitFor([&] { return first->ID != 0 && second->ID != 0; }));
+    // A hotspot on the second, a hot region on the first leading to the second.
+    reg->dbs().sqlcipher(QStringLiteral("INSERT INTO TEmapObject (Type, EmapID, ChannelID, Name, CoordinateX, "
+                                        "CoordinateY, picType) SELECT 0, %1, ID, Name, 40, 40, 0 FROM TGroupChannel "
+                                        "LIMIT 1;"
+                                        "INSERT INTO TEmapObject (Type, EmapID, LinkMapID, Name, CoordinateX, "
+                                        "CoordinateY) VALUES (1, %2, %1, 'to second', 10, 10);")
+                             .arg(second->ID)
+                             .arg(first->ID));
+
+    ZTEmapPage page(nullptr);
+    page.resize(1200, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    ZTSelMapWidget* list = page.selMapWidget();
+    ASSERT_EQ(list->tiles().size(), 2);
+    auto* secondTile = qobject_cast<ZTCruiseTaskWidget*>(list->tileOf(second));
+    ASSERT_NE(secondTile, nullptr);
+    EXPECT_EQ(secondTile->nameLabel()->text(), QStringLiteral("Second"));
+    EXPECT_FALSE(secondTile->picture()->pixmap()->isNull());
+    page.grab().save(QDir(clienttest::outputDir()).filePath("emap_map_list.png"));
+
+    // Add through the add tile.
+    const QString c = emaptest::writePlan(QStringLiteral("l_c.png"), 300, 300);
+    answerNextDialog([c](QWidget* content) {
+        auto* w = qobject_cast<ZTAddEmapWidget*>(content);
+        ASSERT_NE(w, nullptr);
+        w->nameEdit()->setText(QStringLiteral("Third"));
+        w->setChosenPictures({c});
+        w->confirmButton()->click();
+    });
+    QTest::mouseClick(list->addTile(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    ASSERT_EQ(list->tiles().size(), 3);
+    EXPECT_EQ(model->toList().size(), 3);
+    EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("Third.png")));
+
+    // A cancelled delete keeps everything.
+    const auto count = [&](const QString& where) {
+        return emaptest::sql(reg->dbs(), QStringLiteral("SELECT count(*) FROM TEmapObject WHERE %1;").arg(where));
+    };
+    answerNextDialog([](QWidget* content) {
+        auto* box = qobject_cast<Widget_ConfirmBox*>(content);
+        ASSERT_NE(box, nullptr);
+        box->cancelButton()->click();
+    });
+    secondTile->deleteButton()->click();
+    EXPECT_EQ(list->tiles().size(), 3);
+    EXPECT_TRUE(model->toList().contains(second));
+    EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("Second.png")));
+
+    // A confirmed one takes the tile, the row, its objects, its picture and the links to it.
+    const quint64 secondId = second->ID;
+    answerNextDialog([](QWidget* content) {
+        auto* box = qobject_cast<Widget_ConfirmBox*>(content);
+        ASSERT_NE(box, nullptr);
+        box->yesButton()->click();
+    });
+    secondTile->deleteButton()->click();
+    EXPECT_EQ(list->tiles().size(), 2);
+    EXPECT_EQ(model->toList().size(), 2);
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("Second.png")));
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        return emaptest::sql(reg->dbs(), QStringLiteral("SELECT count(*) FROM TEmap WHERE ID = %1;").arg(secondId))
+               == QStringLiteral("0");
+    }));
+    EXPECT_EQ(count(QStringLiteral("EmapID = %1").arg(secondId)), QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("LinkMapID = %1").arg(secondId)), QStringLiteral("0"));
+    EXPECT_EQ(emaptest::sql(reg->dbs(), QStringLiteral("SELECT count(*) FROM TEmap;")), QStringLiteral("2"));
+
+    // Double click opens the map's host; back returns to the list and the host goes.
+    QTest::mouseDClick(list->tileOf(first), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    QCoreApplication::processEvents();
+    auto* host = qobject_cast<ZTConfigEmapWidget*>(page.stack()->currentWidget());
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->map(), first);
+    EXPECT_EQ(model->m_curEmapID, first->ID);
+    EXPECT_EQ(host->backTarget(), page.selMapPage());
+    EXPECT_TRUE(host->mapView()->isEditMode());
+    host->previewButton()->click();
+    EXPECT_FALSE(host->mapView()->isEditMode());
+    EXPECT_EQ(host->previewButton()->text(), LoadStringFromID(1201));
+    EXPECT_FALSE(host->backButton()->isVisible());
+    host->previewButton()->click();
+    EXPECT_TRUE(host->backButton()->isVisible());
+    QSignalSpy saved(host, &ZTConfigEmapWidget::saveData);
+    QPointer<ZTConfigEmapWidget> alive(host);
+    host->backButton()->click();
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(page.stack()->currentWidget(), page.selMapPage());
+    EXPECT_EQ(page.stack()->count(), 1);
+    ASSERT_TRUE(clienttest::waitFor([&] { return alive.isNull(); }));
+}
+
+TEST_F(Dialogs, TheFilterActsOnItsSearchActionOnly)
+{
+    ZTEmapPage page(nullptr);
+    page.resize(1000, 700);
+    page.show();
+    QCoreApplication::processEvents();
+    const auto channels = [&] {
+        int n = 0;
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < page.proxy()->rowCount(parent); ++r) {
+                const QModelIndex i = page.proxy()->index(r, 0, parent);
+                if (!page.proxy()->hasChildren(i))
+                    ++n;
+                walk(i);
+            }
+        };
+        walk(QModelIndex());
+        return n;
+    };
+    const int all = channels();
+    ASSERT_GE(all, 2);
+    QTest::keyClicks(page.filterEdit(), QStringLiteral("no such channel [*"));
+    EXPECT_EQ(channels(), all) << "typing alone does not filter";
+    page.searchAction()->trigger();
+    EXPECT_LT(channels(), all);
+    page.filterEdit()->clear();
+    EXPECT_LT(channels(), all) << "clearing keeps the last filter";
+    page.searchAction()->trigger();
+    EXPECT_EQ(channels(), all);
+}
