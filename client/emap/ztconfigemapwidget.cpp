@@ -93,6 +93,10 @@ void ZTConfigEmapWidget::CreateConnect()
     connect(m_pBtnPreview, &QPushButton::clicked, this, &ZTConfigEmapWidget::OnPreviewBtnClick);
     connect(m_pPaintMapWidget, &ZTEditEmapWidget::showEditEmapObjectButton, this,
             &ZTConfigEmapWidget::showEditEmapObjectButtonResp);
+    connect(m_pPaintMapWidget, &ZTEditEmapWidget::pressEmaoObjectReq, this, &ZTConfigEmapWidget::pressEmapObjSig);
+    connect(m_pBtnClearAlarm, &QToolButton::clicked, m_pPaintMapWidget, &ZTEditEmapWidget::clearAllAlarm);
+    connect(m_pBtnDelCh, &QToolButton::clicked, m_pPaintMapWidget, qOverload<>(&ZTEditEmapWidget::deleteEmapObject));
+    connect(m_pBtnDelMap, &QToolButton::clicked, m_pPaintMapWidget, qOverload<>(&ZTEditEmapWidget::deleteEmapObject));
 }
 
 void ZTConfigEmapWidget::initEditEmapWidget(ZTEmap* map, int width, int height)
@@ -118,23 +122,37 @@ void ZTConfigEmapWidget::OnPreviewBtnClick(bool checked)
     m_pPaintMapWidget->setEditMode(!checked);
     m_pBtnPreview->setText(LoadStringFromID(checked ? 1201 : 1202));
     if (checked) {
+        m_pBtnClearAlarm->show();
         for (SSToolButton* b : {m_pBtnBack, m_pBtnAddMap, m_pBtnEditMap, m_pBtnDelMap, m_pBtnEditCh, m_pBtnDelCh})
             b->hide();
     } else {
         m_pBtnBack->show();
+        m_pBtnClearAlarm->hide();
     }
 }
 
 void ZTConfigEmapWidget::showEditEmapObjectButtonResp(bool show, int type)
 {
-    // The object buttons act through the view's editing, which is not there yet.
-    Q_UNUSED(show);
-    Q_UNUSED(type);
-    for (SSToolButton* b : {m_pBtnEditMap, m_pBtnDelMap, m_pBtnEditCh, m_pBtnDelCh})
-        b->hide();
+    // The edit buttons stay hidden: the properties dialogs are not there yet.
+    m_pBtnEditCh->hide();
+    m_pBtnEditMap->hide();
+    if (!show) {
+        m_pBtnDelMap->hide();
+        m_pBtnDelCh->hide();
+    } else if (type == 0) {
+        m_pBtnDelCh->show();
+        m_pBtnDelMap->hide();
+    } else if (type == 1) {
+        m_pBtnDelMap->show();
+        m_pBtnDelCh->hide();
+    } else {
+        m_pBtnClearAlarm->hide();
+        m_pBtnDelMap->hide();
+        m_pBtnDelCh->hide();
+    }
 }
 
 void ZTConfigEmapWidget::onTreeChannelClicked(quint64 channel)
 {
-    Q_UNUSED(channel);
+    m_pPaintMapWidget->onTreeChannelResp(channel);
 }

@@ -1,6 +1,14 @@
 #include "zteditemapwidget.h"
 
+#include "alarm_tablemodel.h"
 #include "cxmllanguage.h"
+#include "dialog_base.h"
+#include "model_servicelocator.h"
+#include "widget_confirmbox.h"
+#include "ztchanneldata.h"
+#include "ztemapsmodel.h"
+#include "ztemaptreeview.h"
+#include "zttreemodel.h"
 #include "model_msghelper.h"
 #include "widget_emap_movepanel.h"
 #include "widget_emap_object.h"
@@ -11,7 +19,9 @@
 #include "ztemappicture.h"
 #include "ztemaptable.h"
 
+#include <QDragEnterEvent>
 #include <QMetaType>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
@@ -50,6 +60,11 @@ ZTEditEmapWidget::ZTEditEmapWidget(QWidget* parent) : QWidget(parent)
     connect(m_pPreview, &widget_emap_thumbnails_preview::updateEditEmapRequest, this,
             &ZTEditEmapWidget::updateEditEmapRes);
     connect(m_pPicture, &ZTEmapPicture::ready, this, qOverload<>(&QWidget::update));
+    setAcceptDrops(true);
+    if (alarm_tablemodel* alarms = alarm_tablemodel::getATModel()) {
+        connect(alarms, &alarm_tablemodel::sendAlarmInfoForEmap, this, &ZTEditEmapWidget::processArrivedAlarm);
+        connect(alarms, &alarm_tablemodel::clearAllAlarmForEmap, this, &ZTEditEmapWidget::processClearAllAlarmReq);
+    }
     connect(m_pPicture, &ZTEmapPicture::failed, this, &ZTEditEmapWidget::pictureFailed);
     setAcceptDrops(true);
 }
@@ -139,11 +154,197 @@ void ZTEditEmapWidget::loadObjects()
     qDeleteAll(m_objects);
     m_objects.clear();
     ZTEmapObjectTable().getEmapObjectsByEmapID(m_pMap->ID, m_objects, this);
-    for (ZTEmapObject* o : m_objects) {
-        auto* w = new Widget_emap_Object(o, this);
-        w->show();
-        m_pPreview->m_objects.append(w);
+    for (ZTEmapObject* o : m_objects)
+        addObjectWidget(o)->show();
+}
+
+Widget_emap_Object* ZTEditEmapWidget::addObjectWidget(ZTEmapObject* object)
+{
+    auto* w = new Widget_emap_Object(object, this);
+    connect(w, &Widget_emap_Object::eMapObjectPress, this, &ZTEditEmapWidget::ProcessEmapObjectPress);
+    m_pPreview->m_objects.append(w);
+    return w;
+}
+
+void ZTEditEmapWidget::select(Widget_emap_Object* widget, bool marks)
+{
+    if (Widget_emap_Object* previous = m_pPreview->m_pSelected)
+        previous->clearMousePress();
+    m_pPreview->m_pSelected = widget;
+    if (widget && marks)
+        widget->mousePress();
+}
+
+void ZTEditEmapWidget::ProcessEmapObjectPress()
+{
+    auto* w = qobject_cast<Widget_emap_Object*>(sender());
+    if (!w || !m_pPreview->m_objects.contains(w))
+        return;
+    select(nullptr, false);
+    m_pPreview->m_pSelected = w;
+    w->setEmapObjectOnly();
+    w->raise();
+    m_pPreview->raise();
+    w->mousePress();
+    emit showEditEmapObjectButton(m_bEditMode, w->getEmapObject()->Type);
+    emit pressEmaoObjectReq(w->getEmapObject()->ChannelID);
+}
+
+void ZTEditEmapWidget::onTreeChannelResp(quint64 channelId)
+{
+    Widget_emap_Object* found = nullptr;
+    for (Widget_emap_Object* w : m_pPreview->m_objects) {
+        const ZTEmapObject* o = w->getEmapObject();
+        if (o->ChannelID == channelId && m_pMap && o->EmapID == m_pMap->ID) {
+            found = w;
+            break;
+        }
     }
+    select(found, true);
+}
+
+void ZTEditEmapWidget::processArrivedAlarm(alarm_modelitem* item, quint64 channelId)
+{
+    if (!m_pMap || !item)
+        return;
+    for (Widget_emap_Object* w : m_pPreview->m_objects)
+        if (w->getEmapObject()->Type == 0 && w->getEmapObject()->ChannelID == channelId)
+            w->setHotSpotWithLight(item);
+}
+
+void ZTEditEmapWidget::processClearAllAlarmReq()
+{
+    if (!m_pMap)
+        return;
+    for (Widget_emap_Object* w : m_pPreview->m_objects)
+        w->setEmapObjectOnly();
+}
+
+void ZTEditEmapWidget::clearAllAlarm()
+{
+    for (Widget_emap_Object* w : m_pPreview->m_objects)
+        w->clearAlarmLight();
+}
+
+void ZTEditEmapWidget::deleteEmapObject()
+{
+    Widget_emap_Object* w = m_pPreview->m_pSelected;
+    if (!w) {
+        Msg() << LoadStringFromID(1184);
+        return;
+    }
+    const int type = w->getEmapObject()->Type;
+    auto* box = new Widget_ConfirmBox(type == 0 ? LoadStringFromID(1188) : type == 1 ? LoadStringFromID(1189) : QString(),
+                                      nullptr, false, QString());
+    Dialog_Base dialog(box, LoadStringFromID(45), nullptr, true, 0);
+    if (dialog.exec() != ResultType_Confirm || m_pPreview->m_pSelected != w)
+        return;
+    ZTEmapObject* o = w->getEmapObject();
+    w->setParent(nullptr);
+    if (m_pPreview->m_objects.contains(w)) {
+        ZTEmapObjectTable().deleteEmapObject(o);
+        m_pPreview->m_objects.removeOne(w);
+        ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+        ZTEMapsModel* maps = Model_ServiceLocator::getEmapmodel();
+        ztChannelData* node = tree && o->Type == 0 ? tree->getChForID(o->ChannelID) : nullptr;
+        if (node && maps && maps->removeChannelInEmapPair(int(o->ChannelID), int(m_pMap->ID))) {
+            node->m_bOnEmap = false;
+            tree->updateChannelhotSpot(node);
+        }
+    }
+    m_pPreview->m_pSelected = nullptr;
+    delete w;
+    m_objects.removeOne(o);
+    delete o;
+    emit showEditEmapObjectButton(true, -1);
+}
+
+bool ZTEditEmapWidget::acceptsDrag(const QDropEvent* event) const
+{
+    return m_bEditMode && m_pMap && qobject_cast<ZTEmapTreeView*>(event->source())
+           && event->mimeData()->hasFormat(QLatin1String(ZTEmapTreeView::kDragFormat));
+}
+
+void ZTEditEmapWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    // Only a release over the object widget itself writes its position at once.
+    auto* w = qobject_cast<Widget_emap_Object*>(childAt(event->localPos().toPoint()));
+    if (!w || !m_pPreview->m_objects.contains(w) || w != m_pPreview->m_pSelected || !m_bEditMode)
+        return;
+    const QRectF R = m_pPreview->viewRect();
+    const ZTEmapObject* o = w->getEmapObject();
+    m_pPreview->saveEmapobjectPos(o->CoordinateX - R.x(), o->CoordinateY - R.y(), w);
+}
+
+void ZTEditEmapWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!acceptsDrag(event)) {
+        if (!m_bEditMode)
+            Msg() << LoadStringFromID(1182);
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void ZTEditEmapWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (acceptsDrag(event) && m_outRect.contains(event->pos())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void ZTEditEmapWidget::dropEvent(QDropEvent* event)
+{
+    const QPoint drop = event->pos();
+    if (!acceptsDrag(event) || !m_outRect.contains(drop)) {
+        event->ignore();
+        return;
+    }
+    // The value names a node only when the tree still has it: never a cast.
+    ztChannelData* node = ZTEmapTreeView::channelFromDrag(event->mimeData());
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    ZTEMapsModel* maps = Model_ServiceLocator::getEmapmodel();
+    if (!node || !tree) {
+        event->ignore();
+        return;
+    }
+    auto* o = new ZTEmapObject;
+    o->ChannelID = node->m_id;
+    o->Type = 0;
+    o->EmapID = m_pMap->ID;
+    o->Name = node->itemName();
+    o->LinkMapID = 0;
+    o->CoordinateX = drop.x();
+    o->CoordinateY = drop.y();
+    // The mark and the pair follow a stored row only.
+    if (!ZTEmapObjectTable().addEmapObject(o)) {
+        delete o;
+        Msg() << LoadStringFromID(1183);
+    } else {
+        node->m_bOnEmap = true;
+        tree->updateChannelhotSpot(node);
+        if (maps)
+            maps->addChannelInEmapPair(int(quint32(o->ChannelID)), int(quint32(m_pMap->ID)));
+        m_objects.append(o);
+        Widget_emap_Object* w = addObjectWidget(o);
+        w->move(drop.x() - 20, drop.y() - 20);
+        w->show();
+        w->raise();
+        m_pPreview->raise();
+        select(w, true);
+        const QRectF R = m_pPreview->viewRect();
+        m_pPreview->saveEmapobjectPos((drop.x() - m_outRect.x()) * R.width() / m_outRect.width(),
+                                      (drop.y() - m_outRect.y()) * R.height() / m_outRect.height(), w);
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    emit showEditEmapObjectButton(true, 0);
 }
 
 void ZTEditEmapWidget::restoreEmapInitStateFromDb(int w, int h)
@@ -321,8 +522,18 @@ void ZTEditEmapWidget::mousePressEvent(QMouseEvent* event)
 void ZTEditEmapWidget::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->localPos().toPoint();
-    if (m_pPreview->m_pSelected || !m_pMap)
+    if (!m_pMap)
         return;
+    if (Widget_emap_Object* w = m_pPreview->m_pSelected) {
+        if (!m_bEditMode || !w->isSelectedObject() || !m_outRect.contains(pos) || m_outRect.isEmpty())
+            return;
+        const QRectF R = m_pPreview->viewRect();
+        w->move(pos.x() - 20, pos.y() - 20);
+        ZTEmapObject* o = w->getEmapObject();
+        o->CoordinateX = std::trunc(pos.x() - m_outRect.x()) * R.width() / m_outRect.width() + R.x();
+        o->CoordinateY = std::trunc(pos.y() - m_outRect.y()) * R.height() / m_outRect.height() + R.y();
+        return;
+    }
     if (overviewCorner().contains(pos) || (m_startX == -1 && m_startY == -1) || std::fabs(m_fitRate) < 1e-10)
         return;
     const double sw = pictureWidth() * m_zoomRate;

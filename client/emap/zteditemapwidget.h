@@ -13,6 +13,7 @@ class Widget_emap_Object;
 class ZTEmap;
 class ZTEmapObject;
 class ZTEmapPicture;
+class alarm_modelitem;
 class widget_emap_thumbnails_preview;
 
 class ZTEditEmapWidget : public QWidget
@@ -48,10 +49,19 @@ public slots:
     void smaller();
     void valueChangedRes(int value);
     void saveStateToDB();
+    // Editing and alarms.
+    void ProcessEmapObjectPress();
+    void deleteEmapObject();
+    void onTreeChannelResp(quint64 channelId);
+    void processArrivedAlarm(alarm_modelitem* item, quint64 channelId);
+    void processClearAllAlarmReq();
+    void clearAllAlarm();
 
 signals:
     // The selection changed: the selected object's Type, or -1 for none.
     void showEditEmapObjectButton(bool editMode, int type);
+    // An object was pressed: its channel, for the tree.
+    void pressEmaoObjectReq(quint64 channelId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,11 +69,18 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void caculateoutPutImageRect(int w, int h, bool moveRect = true);
     void restoreEmapInitStateFromDb(int w, int h);
     void loadObjects();
+    Widget_emap_Object* addObjectWidget(ZTEmapObject* object);
+    void select(Widget_emap_Object* widget, bool marks);
+    bool acceptsDrag(const QDropEvent* event) const;
     void placeObjects();
     void computeFitRate(int w, int h);
     void pictureFailed();

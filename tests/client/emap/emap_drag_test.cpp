@@ -5,7 +5,21 @@
 // picture follows the camera kind.
 #include "emap_env.h"
 
+#include "alarm_modelitem.h"
+#include "alarm_tablemodel.h"
+#include "dialog_base.h"
 #include "inprocess_test.h"
+#include "popup_spy.h"
+#include "sstoolbutton.h"
+#include "widget_confirmbox.h"
+#include "widget_emap_object.h"
+#include "widget_emap_thumbnails_preview.h"
+#include "ztconfigemapwidget.h"
+#include "zteditemapwidget.h"
+#include "ztemap.h"
+#include "ztemapobject.h"
+#include "ztemappage.h"
+#include "ztlabelforalarm.h"
 #include "model_servicelocator.h"
 #include "model_test_env.h"
 #include "resfun.h"
@@ -25,7 +39,10 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -178,4 +195,131 @@ TEST(EmapX, TheTreeDragsOnlyChannelsOffTheCurrentMap)
     target.dropped = nullptr;
     ASSERT_TRUE(zt_fake::xdrag(rowOf(channels[2]), drop));
     EXPECT_TRUE(QTest::qWaitFor([&] { return target.dropped == channels[2]; }, 5000));
+}
+
+namespace {
+
+// The row of the channel in the page's tree, in global coordinates.
+QPoint pageRow(ZTEmapPage& page, ztItemData* node)
+{
+    ztTreeModel* model = Model_ServiceLocator::getGroupModel();
+    ZTEmapTreeView* tree = page.treeView();
+    const QRect row = tree->visualRect(page.proxy()->mapFromSource(model->indexFromObject(node)));
+    return tree->viewport()->mapToGlobal(QPoint(row.x() + 30, row.center().y()));
+}
+
+} // namespace
+
+TEST(EmapX, DropsPlaceHotspotsOnlyInEditModeAndDeleteTakesTheRow)
+{
+    if (!qEnvironmentVariableIsSet(kChildVar))
+        GTEST_SKIP() << "runs in the child of EmapOnScreen";
+    modeltest::mainWindow();
+    modeltest::Registry r;
+    ASSERT_TRUE(r.ok());
+    zt_fake::DeviceFixtureSpec spec;
+    spec.devices = 1;
+    spec.channelsPerDevice = 2;
+    ASSERT_TRUE(r.write(spec));
+    const QString plan = emaptest::writePlan(QStringLiteral("drop_plan.png"), 1600, 1200);
+    r.dbs().sqlcipher(QStringLiteral("INSERT INTO TEmap (Name, Path) VALUES ('Drop', '%1');").arg(plan));
+    ASSERT_TRUE(r.load());
+    ztTreeModel* model = Model_ServiceLocator::getGroupModel();
+    ZTEMapsModel* maps = Model_ServiceLocator::getEmapmodel();
+    ASSERT_NE(maps, nullptr);
+    const QList<ztChannelData*> channels = model->getmChannel().values();
+    ASSERT_EQ(channels.size(), 2);
+
+    ZTEmapPage page(nullptr);
+    page.setGeometry(0, 0, 1200, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.move(0, 0);
+    QTest::qWait(200);
+    ZTEditEmapWidget* view = emaptest::openFirstMap(page);
+    ASSERT_NE(view, nullptr);
+    auto* host = qobject_cast<ZTConfigEmapWidget*>(page.stack()->currentWidget());
+    ASSERT_NE(host, nullptr);
+    QTest::qWait(200);
+    const QRectF out = view->outRect();
+    const QPoint local(int(out.x() + out.width() / 2), int(out.y() + out.height() / 3));
+    const QPoint drop = view->mapToGlobal(local);
+
+    // Preview mode refuses the drop with its message.
+    host->previewButton()->click();
+    {
+        zt_fake::PopupSpy popups;
+        ASSERT_TRUE(zt_fake::xdrag(pageRow(page, channels[0]), drop));
+        QTest::qWait(300);
+        EXPECT_TRUE(popups.showedText(1182));
+        EXPECT_TRUE(view->preview()->m_objects.isEmpty());
+        EXPECT_FALSE(channels[0]->m_bOnEmap);
+    }
+    host->previewButton()->click();
+
+    // Edit mode: a hotspot at the drop, its row in frame units, the tree mark.
+    ASSERT_TRUE(zt_fake::xdrag(pageRow(page, channels[0]), drop));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->preview()->m_objects.size() == 1; }, 5000));
+    Widget_emap_Object* hotspot = view->preview()->m_objects.first();
+    EXPECT_EQ(hotspot->getEmapObject()->ChannelID, channels[0]->m_id);
+    EXPECT_EQ(hotspot->pos(), local - QPoint(20, 20));
+    EXPECT_TRUE(channels[0]->m_bOnEmap);
+    EXPECT_TRUE(maps->isExistCurChannel(int(channels[0]->m_id)));
+    const QRectF R = view->preview()->viewRect();
+    const double fx = (local.x() - out.x()) * R.width() / out.width() + R.x();
+    const double fy = (local.y() - out.y()) * R.height() / out.height() + R.y();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return emaptest::sql(r.dbs(), QStringLiteral("SELECT count(*) FROM TEmapObject WHERE EmapID = %1;")
+                                          .arg(view->map()->ID))
+               == QStringLiteral("1");
+    }, 5000));
+    const QStringList stored =
+        emaptest::sql(r.dbs(), QStringLiteral("SELECT CoordinateX, CoordinateY FROM TEmapObject;")).split('|');
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_NEAR(stored[0].toDouble(), fx, 1e-6);
+    EXPECT_NEAR(stored[1].toDouble(), fy, 1e-6);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(clienttest::outputDir() + "/emap_dropped.png");
+
+    // An alarm on the channel lights its hotspot; clear-alarm ends it.
+    auto item = std::make_unique<alarm_modelitem>(nullptr, AlarmCache{});
+    item->type = 1;
+    item->begun = 1;
+    emit alarm_tablemodel::getATModel()->sendAlarmInfoForEmap(item.get(), channels[0]->m_id);
+    const auto lit = [&] {
+        for (ZTLabelForAlarm* l : hotspot->findChildren<ZTLabelForAlarm*>())
+            if (l->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(lit());
+    view->clearAllAlarm();
+    EXPECT_FALSE(lit());
+
+    // Selecting it by a press, the delete button, a cancelled then a confirmed box.
+    QTest::mouseClick(hotspot, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    SSToolButton* del = host->findChild<SSToolButton*>(QStringLiteral("m_pBtnDelCh"));
+    ASSERT_NE(del, nullptr);
+    EXPECT_TRUE(del->isVisible());
+    const auto answer = [](bool yes) {
+        QTimer::singleShot(0, [yes] {
+            QWidget* modal = nullptr;
+            QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 5000);
+            auto* frame = qobject_cast<Dialog_Base*>(modal);
+            ASSERT_NE(frame, nullptr);
+            auto* box = qobject_cast<Widget_ConfirmBox*>(frame->getMainWidget());
+            ASSERT_NE(box, nullptr);
+            (yes ? box->yesButton() : box->cancelButton())->click();
+        });
+    };
+    answer(false);
+    del->click();
+    EXPECT_EQ(view->preview()->m_objects.size(), 1);
+    answer(true);
+    del->click();
+    EXPECT_TRUE(view->preview()->m_objects.isEmpty());
+    EXPECT_FALSE(channels[0]->m_bOnEmap);
+    EXPECT_FALSE(maps->isExistCurChannel(int(channels[0]->m_id)));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return emaptest::sql(r.dbs(), QStringLiteral("SELECT count(*) FROM TEmapObject;")) == QStringLiteral("0");
+    }, 5000));
 }
