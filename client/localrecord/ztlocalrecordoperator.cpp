@@ -233,28 +233,36 @@ QString ZTLocalRecordOperator::getFileName(ztChannelData* channel, QDateTime tim
         return QString();
     if (!savePath.endsWith(QLatin1Char('/')))
         savePath += QLatin1Char('/');
-    QString path = savePath + time.toString(QStringLiteral("yyyyMMdd"));
-    if (!QDir(path).exists() && !QDir().mkpath(path))
-        return QString();
-    path += QLatin1Char('/');
+    QString suffix;
+    const int vendor = Model_ServiceLocator::getChFactoryType(channel);
+    if (vendor == 1)
+        suffix = QStringLiteral("_hik");
+    else if (vendor == 2)
+        suffix = QStringLiteral("_dh");
+    switch (ZTAppSettings::instance()->recordType.value()) {
+    case 0: suffix += ZTAppSettings::instance()->m_bLfRecordFiles ? QStringLiteral(".lf") : QStringLiteral(".rf"); break;
+    case 1: suffix += QStringLiteral(".avi"); break;
+    case 2: suffix += QStringLiteral(".mp4"); break;
+    default: return QString();
+    }
     QString name = channel->itemName();
     for (QChar bad : {QChar('/'), QChar(':'), QChar('\\'), QChar('*'), QChar('<'), QChar('>'), QChar('|'),
                       QChar('"'), QChar('\n')})
         name.replace(bad, QLatin1Char('_'));
-    path += QString::number(channel->m_id) + QLatin1Char('_') + name + QLatin1Char('_') +
-            time.toString(QStringLiteral("yyyyMMddHHmmss"));
-    const int vendor = Model_ServiceLocator::getChFactoryType(channel);
-    if (vendor == 1)
-        path += QStringLiteral("_hik");
-    else if (vendor == 2)
-        path += QStringLiteral("_dh");
-    switch (ZTAppSettings::instance()->recordType.value()) {
-    case 0: path += ZTAppSettings::instance()->m_bLfRecordFiles ? QStringLiteral(".lf") : QStringLiteral(".rf"); break;
-    case 1: path += QStringLiteral(".avi"); break;
-    case 2: path += QStringLiteral(".mp4"); break;
-    default: return QString();
+    // A recording restarted within the second its last file began would get
+    // that file's name, and the player overwrites what it opens: the name
+    // takes the next free second instead.
+    for (int later = 0; later < 60; ++later) {
+        const QDateTime at = time.addSecs(later);
+        QString path = savePath + at.toString(QStringLiteral("yyyyMMdd"));
+        if (!QDir(path).exists() && !QDir().mkpath(path))
+            return QString();
+        path += QLatin1Char('/') + QString::number(channel->m_id) + QLatin1Char('_') + name + QLatin1Char('_') +
+                at.toString(QStringLiteral("yyyyMMddHHmmss")) + suffix;
+        if (!QFileInfo::exists(path))
+            return path;
     }
-    return path;
+    return QString();
 }
 
 void ZTLocalRecordOperator::record(devBase* dev, ztChannelData* channel)

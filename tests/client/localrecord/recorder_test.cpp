@@ -211,6 +211,20 @@ TEST_F(Recorder, FileNamesReplaceCharactersAndCarryTheVendorAndFormat)
         }
     }
     EXPECT_TRUE(QFileInfo(records.path() + QStringLiteral("/20240314")).isDir()) << "the day folder is made";
+    {
+        // A file of the same second is never the next recording's name (the
+        // player would write over it).
+        ch->m_deviceId = quint64(byVendor.at(0)->m_ID);
+        ch->m_name = QStringLiteral("Cam");
+        ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), 2);
+        const QString day = records.path() + QStringLiteral("/20240314/");
+        for (const char* taken : {"17_Cam_20240314090530.mp4", "17_Cam_20240314090531.mp4"}) {
+            QFile f(day + QLatin1String(taken));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(ZTLocalRecordOperator::getFileName(ch, ZtClock::now(), records.path()),
+                  day + QStringLiteral("17_Cam_20240314090532.mp4"));
+    }
     EXPECT_TRUE(ZTLocalRecordOperator::getFileName(nullptr, ZtClock::now(), records.path()).isEmpty());
     EXPECT_TRUE(ZTLocalRecordOperator::getFileName(ch, ZtClock::now(), QString()).isEmpty()) << "no save path";
     QFile blocker(records.path() + QStringLiteral("/file"));
