@@ -949,7 +949,7 @@ QString alarm_tablemodel::record(ztChannelData* channel, void* stream)
     devBase* dev = facadeOf(channel);
     const QString path = FileSearch::getRecordFileName(ZtClock::now(), channel, FileSearch::AlarmRecord, false);
     if (!dev || path.isEmpty()) {
-        Msg() << LoadStringFromID(7);
+        Msg().error(LoadStringFromID(7));
         return QString();
     }
     const int dot = path.lastIndexOf(QLatin1Char('.'));
@@ -959,7 +959,7 @@ QString alarm_tablemodel::record(ztChannelData* channel, void* stream)
                               {QStringLiteral("max single file size"),
                                qint64(quint64(Model_ServiceLocator::getVideoMaxSize()))}};
     if (dev->startRecord(stream, compact(request).constData()) < 0) {
-        Msg() << LoadStringFromID(7);
+        Msg().error(LoadStringFromID(7));
         return QString();
     }
     return path;

@@ -1,4 +1,5 @@
 #include "dialog_alarm.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "dialog_base.h"
@@ -61,7 +62,7 @@ QString Dialog_AlarmBar::title() const
 void Dialog_AlarmBar::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        qDebug() << "show Alarm info";
+        qCDebug(ztDebugLog) << "show Alarm info";
         emit ViewAlarm();
     }
     QFrame::mousePressEvent(event);

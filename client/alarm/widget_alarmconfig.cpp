@@ -242,13 +242,13 @@ void Widget_AlarmConfig::InitText()
 
 void Widget_AlarmConfig::CreateConnect()
 {
-    connect(m_pTreeView, &QAbstractItemView::clicked, this, &Widget_AlarmConfig::clickTreeItemRes);
+    connect(m_pTreeView, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { clickTreeItemRes(i); });
     connect(m_pBtnSave, &QPushButton::clicked, this, &Widget_AlarmConfig::SaveAlarmConfig);
     connect(&m_store, &ztChannelAlarm::StopWaitreq, this, &Widget_AlarmConfig::stopWaitForDialg);
     connect(m_pBtnCopy, &QPushButton::clicked, this, &Widget_AlarmConfig::CopyChannelConfig);
     if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
         connect(tree, &ztTreeModel::UpdataConfig, this,
-                [this] { clickTreeItemRes(m_pTreeView->currentIndex()); });
+                [this] { clickTreeItemRes(m_pTreeView->currentIndex(), true); });
     connect(m_pAllBox, &QCheckBox::clicked, this, &Widget_AlarmConfig::SelectAll);
     for (QCheckBox* b : qAsConst(m_subKinds))
         connect(b, &QCheckBox::clicked, this, &Widget_AlarmConfig::checkedSingle);
@@ -325,7 +325,7 @@ void Widget_AlarmConfig::showRow(int tab, const ZTChannelAlarmConfig* row)
             m_switches[tab][s]->setChecked(values[s], false);
 }
 
-void Widget_AlarmConfig::clickTreeItemRes(const QModelIndex& index)
+void Widget_AlarmConfig::clickTreeItemRes(const QModelIndex& index, bool quiet)
 {
     if (!index.isValid() || !m_pProxy) {
         m_pCurChannel = nullptr;
@@ -357,7 +357,8 @@ void Widget_AlarmConfig::clickTreeItemRes(const QModelIndex& index)
     DeviceIteminfo* device = channel->getDevice();
     if (!device || !device->isOnlineDev()) {
         setEditable(false);
-        Msg() << LoadStringFromID(kMsgOfflineDevice);
+        if (!quiet)
+            Msg().error(LoadStringFromID(kMsgOfflineDevice));
         return;
     }
     m_pTabWidget->setEnabled(true);
@@ -466,7 +467,7 @@ void Widget_AlarmConfig::SaveAlarmConfig()
 {
     m_pushChannels.clear();
     if (!SaveCurConfig()) {
-        Msg() << LoadStringFromID(721);
+        Msg().error(LoadStringFromID(721));
         return;
     }
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
@@ -557,7 +558,7 @@ void Widget_AlarmConfig::setCopyData()
                 complete = false;
     if (!complete) {
         tree->ClearInitTree();
-        Msg() << LoadStringFromID(kMsgTargetWithoutRows);
+        Msg().error(LoadStringFromID(kMsgTargetWithoutRows));
         return;
     }
     for (ztChannelData* t : qAsConst(targets)) {

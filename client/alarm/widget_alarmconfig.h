@@ -63,7 +63,9 @@ public:
     QPoint centrePos() const;
 
 public slots:
-    void clickTreeItemRes(const QModelIndex& index);
+    // quiet: a refresh the operator did not ask for (the tree changed) pops
+    // nothing, so a reconnecting device does not repeat a refusal.
+    void clickTreeItemRes(const QModelIndex& index, bool quiet = false);
     void SaveAlarmConfig();
     void stopWaitForDialg();
     void CopyChannelConfig();

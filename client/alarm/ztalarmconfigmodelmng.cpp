@@ -75,7 +75,7 @@ ZTAlarmConfigStrategy* ZTAlarmConfigModelMng::addAlarmConfigStrategy(const QStri
     auto* s = new ZTAlarmConfigStrategy;
     s->Name = name;
     if (!ZTAlarmConfigStrategyTable().addAlarmConfigStrateg(s)) {
-        Msg() << LoadStringFromID(503);
+        Msg().error(LoadStringFromID(503));
         delete s;
         return nullptr;
     }
@@ -103,7 +103,7 @@ bool ZTAlarmConfigModelMng::addAlarmConfig(ZTAlarmConfigStrategy* strategy)
     }
     if (all)
         return true;
-    Msg() << LoadStringFromID(504);
+    Msg().error(LoadStringFromID(504));
     for (ZTAlarmConfig* r : qAsConst(made))
         m_rows.removeOne(r);
     qDeleteAll(made);
@@ -113,14 +113,14 @@ bool ZTAlarmConfigModelMng::addAlarmConfig(ZTAlarmConfigStrategy* strategy)
 bool ZTAlarmConfigModelMng::delAlarmConfigStrategy(int position)
 {
     if (position < 0 || position >= m_strategies.size()) {
-        Msg() << LoadStringFromID(113);
+        Msg().warning(LoadStringFromID(113));
         return false;
     }
     ZTAlarmConfigStrategy* s = m_strategies.at(position);
     // The strategy goes with its rows and bindings or not at all, so the
     // list always shows what the table holds.
     if (!s || !ZTAlarmConfigStrategyTable().delAlarmConfigStrateg(s)) {
-        Msg() << LoadStringFromID(55);
+        Msg().error(LoadStringFromID(55));
         return false;
     }
     delAlarmConfig(s);

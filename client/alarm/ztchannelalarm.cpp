@@ -50,7 +50,7 @@ void ztChannelAlarm::getDBnotify(bool ok)
         for (ZTChannelAlarmConfig* c : qAsConst(m_alarmChs))
             c->Changed = 0;
     }
-    Msg() << LoadStringFromID(ok ? 720 : 721);
+    Msg().outcome(ok, LoadStringFromID(720), LoadStringFromID(721));
 }
 
 void ztChannelAlarm::getSubDBnotify(bool ok)

@@ -98,7 +98,7 @@ void ZTVideoControlBar::doStartCapture()
         return;
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
     if (!rights || !rights->isPermissionChannelCapture(m_video->channel())) {
-        Msg() << LoadStringFromID(183);
+        Msg().error(LoadStringFromID(183));
         return;
     }
     m_video->capture();
@@ -111,7 +111,7 @@ void ZTVideoControlBar::doStartOrStopRecord()
     if (m_video->channel()) {
         ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
         if (!rights || !rights->isPermissionChannelRecord(m_video->channel())) {
-            Msg() << LoadStringFromID(183);
+            Msg().error(LoadStringFromID(183));
             return;
         }
         m_video->record();

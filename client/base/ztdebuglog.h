@@ -1,8 +1,14 @@
-// Debug lines of our own, beside the diagnostic lines the program is known
-// by (those stay on qDebug): off unless switched on, e.g.
-// QT_LOGGING_RULES="zentor.debug=true".
+// The client's debug lines: off unless switched on, e.g.
+// QT_LOGGING_RULES="zentor.debug=true", so that a normal run writes only its
+// diagnostic lines (qInfo and above) on standard error. Defined here, not in
+// a source file, so that the device access layer and the tree nodes, which
+// are libraries of their own, write to the same category.
 #pragma once
 
 #include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(ztDebugLog)
+inline const QLoggingCategory& ztDebugLog()
+{
+    static const QLoggingCategory category("zentor", QtInfoMsg);
+    return category;
+}

@@ -1,4 +1,5 @@
 #include "ztequipmenttable.h"
+#include "ztdebuglog.h"
 
 #include "databasework.h"
 #include "deviceiteminfo.h"
@@ -256,7 +257,7 @@ void ZTEquipmentTable::addDevices(QMap<quint32, ztDeviceInfos>& devices, QObject
 {
     QMap<quint32, ztDeviceInfos>* map = &devices;
     ztBaseDB()->postSqlexec([map, requester](ztDataBase* db) {
-        qDebug() << "start ----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        qCDebug(ztDebugLog) << "start ----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
         if (!db)
             return;
         const bool begun = ztDataBase::beginTransaction(db);
@@ -291,7 +292,7 @@ void ZTEquipmentTable::addDevices(QMap<quint32, ztDeviceInfos>& devices, QObject
         }
         // Answered after the commit, so the answer says what the file holds.
         ztgroupTable::notifyUI(DevEvent_DeviceTable, 4, ok, requester);
-        qDebug() << "end ----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        qCDebug(ztDebugLog) << "end ----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     });
 }
 
@@ -421,6 +422,6 @@ void ZTEquipmentTable::repairDelChannelTable(QSqlQuery* query)
             "Name TEXT NOT NULL DEFAULT '', GroupID INTEGER NOT NULL DEFAULT 0, DeviceID INTEGER NOT NULL DEFAULT 0, "
             "NO INTEGER NOT NULL DEFAULT 0, StreamType INTEGER NOT NULL DEFAULT 0, Reserve2 INTEGER NOT NULL DEFAULT 0, "
             "GroupName TEXT NOT NULL DEFAULT '', DeviceName TEXT NOT NULL DEFAULT '')")))
-        qDebug() << "sql errno:" << query->lastError().text();
+        qCDebug(ztDebugLog) << "sql errno:" << query->lastError().text();
     query->finish();
 }

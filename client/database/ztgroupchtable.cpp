@@ -1,4 +1,5 @@
 #include "ztgroupchtable.h"
+#include "ztdebuglog.h"
 
 #include "databasework.h"
 #include "ztchanneldata.h"
@@ -101,9 +102,9 @@ bool ztgroupChTable::addChannel(QList<ztChannelData*>& nodes)
         if (!db)
             return;
         ok = insertList(nodes, db);
-        qDebug() << "111 addChannel ret:" << (ok ? "true" : "false") << "count:" << nodes.size();
+        qCDebug(ztDebugLog) << "111 addChannel ret:" << (ok ? "true" : "false") << "count:" << nodes.size();
     });
-    qDebug() << "000 addChannel ret:" << (ok ? "true" : "false");
+    qCDebug(ztDebugLog) << "000 addChannel ret:" << (ok ? "true" : "false");
     return ok;
 }
 
@@ -170,7 +171,7 @@ bool ztgroupChTable::delChannel(quint64 id)
 void ztgroupChTable::delChannels(QList<quint64> ids, QObject* receiver)
 {
     ztBaseDB()->postSqlexec([ids, receiver](ztDataBase* db) {
-        qDebug() << "del Chn size =" << ids.size();
+        qCDebug(ztDebugLog) << "del Chn size =" << ids.size();
         const bool ok = delChannels(ids, db);
         ztgroupTable::notifyUI(DevEvent_GroupChannelTable, 2, ok, receiver);
     });

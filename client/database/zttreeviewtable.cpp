@@ -1,4 +1,5 @@
 #include "zttreeviewtable.h"
+#include "ztdebuglog.h"
 
 #include "databasework.h"
 #include "ztsqlstatement.h"
@@ -175,5 +176,5 @@ void ZTTreeViewTable::repairTreeTables(QSqlQuery* query)
     };
     for (const char* s : statements)
         if (!query->exec(QString::fromLatin1(s)))
-            qDebug() << "sql errno:" << query->lastError().text();
+            qCDebug(ztDebugLog) << "sql errno:" << query->lastError().text();
 }

@@ -2,6 +2,7 @@
 // the private protocol or the on-screen settings of the HTTP API read into
 // the channel nodes, or the client's names written into them.
 #include "deviceiteminfo.h"
+#include "ztdebuglog.h"
 
 #include "deviceitem_internal.h"
 #include "deviceobjecthost.h"
@@ -130,7 +131,7 @@ QMap<QString, QString> DeviceIteminfo::osdNames(const QJsonObject& reply, int n)
 
 void DeviceIteminfo::analyzeChnNameInfo(const QJsonObject& reply, int result)
 {
-    qDebug() << __FUNCTION__ << __LINE__ << "ChnNameInfo:" << reply;
+    qCDebug(ztDebugLog) << __FUNCTION__ << __LINE__ << "ChnNameInfo:" << reply;
     if (result != 0 || reply.isEmpty())
         return;
     collectNameChannels();
@@ -149,7 +150,7 @@ void DeviceIteminfo::analyzeChnNameInfo(const QJsonObject& reply, int result)
 
 void DeviceIteminfo::SetChnNameInfo(QJsonObject reply, int result)
 {
-    qDebug() << __FUNCTION__ << __LINE__ << "ChnNameInfo:" << reply;
+    qCDebug(ztDebugLog) << __FUNCTION__ << __LINE__ << "ChnNameInfo:" << reply;
     if (result != 0 || reply.isEmpty())
         return;
     collectNameChannels();

@@ -95,7 +95,7 @@ void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
             m_OsdForSettings = false;
             emit SendOSDChannelRes(reply, result);
         }
-        qDebug() << __FUNCTION__ << __LINE__ << "Set_OSD_ChnName:" << reply;
+        qCDebug(ztDebugLog) << __FUNCTION__ << __LINE__ << "Set_OSD_ChnName:" << reply;
     } else if (index == 71 || index == 72 || in(98, 100) || in(102, 104)) {
         emit sendHttpObjSigPreviewPTZ(index, reply, result);
     } else if (index == 73 || index == 97) {

@@ -102,7 +102,7 @@ void DeviceIteminfo::CreateConnection()
     connect(w, &ZTDevParamWrap::updateLoginForbidIP, this, &DeviceIteminfo::updateDevLoginStatus);
     connect(w, &ZTDevParamWrap::showReason, this, [](const QString& reason) {
         if (s_host)
-            s_host->showMessage(reason);
+            s_host->showMessage(reason, DeviceObjectHost::MessageKind::Error);
     });
     connect(w, &ZTDevParamWrap::httpUgradeInfo, w, [this](QJsonObject& report) { recvUpgradeInfo(report); },
             Qt::DirectConnection);
@@ -200,7 +200,7 @@ void DeviceIteminfo::logout()
     m_RelayMode = 0;
     if (relayNoticeOn())
         emit setRelayModeStream(false);
-    qDebug() << "logout" << "VMS out forwarding mode";
+    qCDebug(ztDebugLog) << "logout" << "VMS out forwarding mode";
     m_Upgrade.closeSession(m_pDev, &m_pUpgradeSession);
     if (m_pDev && m_pFaceAlarmSession)
         m_pDev->stopHumanFaceAlarmReport(m_pFaceAlarmSession);
@@ -223,7 +223,7 @@ void DeviceIteminfo::logout()
         s_host->stopAlarmRecordForLogout(this);
     if (m_pDev)
         devBase::destroyDev(&m_pDev);
-    qDebug() << "logout dev:" << m_Name << "ID:" << m_ID;
+    qCDebug(ztDebugLog) << "logout dev:" << m_Name << "ID:" << m_ID;
     if (deviceLoginMode()) {
         updateChannelsStates(-1, 0, false);
         return;
@@ -246,7 +246,7 @@ void DeviceIteminfo::ResetLoginDev()
 {
     if (m_LoginType == 0)
         return;
-    qDebug() << "ResetLoginDev" << "re-register P2P dev";
+    qCDebug(ztDebugLog) << "ResetLoginDev" << "re-register P2P dev";
     logout();
     login(true, true, m_RealIporId);
 }
@@ -278,7 +278,7 @@ void DeviceIteminfo::stopDevLockTimedown()
 {
     if (m_pLockTimer && m_pLockTimer->isActive()) {
         m_pLockTimer->stop();
-        qDebug() << "stopDevLockTimedown" << "----:" << "stop";
+        qCDebug(ztDebugLog) << "stopDevLockTimedown" << "----:" << "stop";
     }
 }
 
@@ -309,13 +309,13 @@ void DeviceIteminfo::customEvent(QEvent* event)
         auto* e = static_cast<QAlaramEvent*>(event);
         if (m_pParamWrap)
             m_pParamWrap->inputStrcut(int(e->GetKind()), e->GetData(), int(e->GetLen()));
-        qDebug() << "AlaramEvent111" << e->GetKind() << e->GetLen();
+        qCDebug(ztDebugLog) << "AlaramEvent111" << e->GetKind() << e->GetLen();
         emit AlarmRptSgl(quint16(e->GetKind()), const_cast<char*>(e->GetData()), uint(e->GetLen()));
         break;
     }
     case DevEvent_OtherVendorReport: {
         auto* e = static_cast<QDevDataEvent*>(event);
-        qDebug() << "e->GetData():" << e->GetData() << "e->GetMsg()" << e->GetMsg();
+        qCDebug(ztDebugLog) << "e->GetData():" << e->GetData() << "e->GetMsg()" << e->GetMsg();
         if (!m_pParamWrap)
             break;
         if (e->GetMsg() == QLatin1String("ZTSDKChannelStatusEx"))
@@ -326,7 +326,7 @@ void DeviceIteminfo::customEvent(QEvent* event)
     }
     case DevEvent_ZTReport: {
         auto* e = static_cast<QDevDataEvent*>(event);
-        qDebug() << "e->GetData1():" << e->GetData() << "e->GetMsg1()" << e->GetMsg();
+        qCDebug(ztDebugLog) << "e->GetData1():" << e->GetData() << "e->GetMsg1()" << e->GetMsg();
         if (!m_pParamWrap)
             break;
         if (e->GetMsg() == QLatin1String("ZTSDKChannelStatusEx"))
@@ -350,7 +350,7 @@ void DeviceIteminfo::customEvent(QEvent* event)
     case DevEvent_SetParam: {
         auto* e = static_cast<QDevDataEvent*>(event);
         if (e->GetFirst() == kChannelNamesPage)
-            qDebug() << (e->GetSecond() == 0 ? "set msg suceess" : "set msg failed");
+            qCDebug(ztDebugLog) << (e->GetSecond() == 0 ? "set msg suceess" : "set msg failed");
         break;
     }
     case DevEvent_FaceAlarm: {
@@ -451,7 +451,7 @@ void DeviceIteminfo::onConnectStatus(const QByteArray& text)
                     .arg(vid.toVariant().toLongLong(), 0, 16)
                     .arg(pid.toVariant().toLongLong(), 0, 16)
                     .arg(gid.toVariant().toLongLong(), 0, 16);
-        qDebug() << "m_vpg:" << m_vpg;
+        qCDebug(ztDebugLog) << "m_vpg:" << m_vpg;
     }
     const QJsonObject info = o.value(QStringLiteral("info")).toObject();
     qCDebug(ztDebugLog) << "connect status" << m_Address << "status:" << word << "vpg:" << m_vpg;
@@ -477,7 +477,7 @@ void DeviceIteminfo::onConnectStatus(const QByteArray& text)
         if (s_host)
             s_host->setGroupFlags(m_GroupID, true, false);
     }
-    qDebug() << "isAPIDev:" << httpDevice;
+    qCDebug(ztDebugLog) << "isAPIDev:" << httpDevice;
     const QJsonObject deviceInfo =
         objectOrText(info.value(QStringLiteral("device_info"))).value(QStringLiteral("data")).toObject();
     const bool firstModifyPwd = deviceInfo.value(QStringLiteral("first_modify_pwd")).toBool();
@@ -520,11 +520,11 @@ void DeviceIteminfo::onConnectStatus(const QByteArray& text)
         m_RelayMode = 1;
         if (relayNoticeOn()) {
             emit setRelayModeStream(true);
-            s_host->showMessage(s_host->text(1457));
+            s_host->showMessage(s_host->text(1457), DeviceObjectHost::MessageKind::Information);
         }
-        qDebug() << "VMS in forwarding mode";
+        qCDebug(ztDebugLog) << "VMS in forwarding mode";
     } else if (status == DevLogin_Connecting) {
-        qDebug() << "VMS Connecting";
+        qCDebug(ztDebugLog) << "VMS Connecting";
     }
 
     if (status != DevLogin_P2PMode && status != DevLogin_RelayMode && status != DevLogin_LanMode) {
@@ -556,7 +556,7 @@ void DeviceIteminfo::onConnectStatus(const QByteArray& text)
             {DevLogin_MaxUser, 497},    {DevLogin_UserDisabled, 498},   {DevLogin_ForbiddenIp, 499}};
         const int text = kLostTexts.value(m_LoginStatus, 0);
         if (text)
-            s_host->showMessage(s_host->text(text));
+            s_host->showMessage(s_host->text(text), DeviceObjectHost::MessageKind::Error);
     }
 }
 
@@ -611,7 +611,7 @@ void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceIn
         m_SupportFaceAttendance = deviceInfo.value(QStringLiteral("support_face_attendance")).toBool();
         m_SupportCcScenario = deviceInfo.value(QStringLiteral("support_cc_scenario")).toBool();
         m_SupportRecordTag = deviceInfo.value(QStringLiteral("support_record_tag")).toBool();
-        qDebug() << "device_type:" << m_EquipmentType
+        qCDebug(ztDebugLog) << "device_type:" << m_EquipmentType
                  << "ProductName:" << deviceInfo.value(QStringLiteral("ProductName")).toString();
     } else {
         m_pDev->getDevRsp(m_DevRsp);
@@ -774,7 +774,7 @@ void DeviceIteminfo::updateChannelsStates(int channel, int statusOnly, bool from
         s_host->setChannelState(c, statusOnly ? -1 : sync, status, record);
     }
     if (m_LinkState == 0 && s_host->loginMode() == 1) {
-        qDebug() << "open all video begin";
+        qCDebug(ztDebugLog) << "open all video begin";
         emit openPreviewForDevLogin(channel);
     }
 }

@@ -2,6 +2,7 @@
 // abilities and deterrence lights: those go over the network SDK's plain
 // HTTP client. Also the push subscription and the raw face parameters.
 #include "deviceiteminfo.h"
+#include "ztdebuglog.h"
 
 #include "qt_sdk_wrapper.h"
 #include "ztdevbase.h"
@@ -53,7 +54,7 @@ void DeviceIteminfo::HttpCallBackOnvifAbilities(const char* text, void* user)
     auto* device = static_cast<DeviceIteminfo*>(user);
     if (!device || !text)
         return;
-    qDebug() << "HttpCallBackOnvifAbilities" << text;
+    qCDebug(ztDebugLog) << "HttpCallBackOnvifAbilities" << text;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text));
     if (!doc.isObject() || doc.object().value(QStringLiteral("status")).toString() != QLatin1String("success"))
         return;
@@ -87,7 +88,7 @@ void DeviceIteminfo::setOnvifLightParam(QJsonObject channelSettings, void (*call
     const QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")},
                            {QStringLiteral("channel_info"), QJsonArray{channelSettings}}};
     const QString postData = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Indented));
-    qDebug() << "setOnvifLightParam" << postData;
+    qCDebug(ztDebugLog) << "setOnvifLightParam" << postData;
     startHttpClient({{QStringLiteral("http_method"), QStringLiteral("post")},
                      {QStringLiteral("url"), deviceUrl(m_Address, m_Port, "/API/ChannelConfig/Deterrence/Control/Set")},
                      {QStringLiteral("post_data"), postData}},

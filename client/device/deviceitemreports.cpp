@@ -3,6 +3,7 @@
 // the channels of a new channel count, its parameter query replies and its
 // face-session data.
 #include "deviceiteminfo.h"
+#include "ztdebuglog.h"
 
 #include "deviceitem_internal.h"
 #include "deviceobjecthost.h"
@@ -29,13 +30,13 @@ void DeviceIteminfo::queryDevStatusReq()
         connect(m_pStatusTimer, &QTimer::timeout, this, [this] {
             if (!m_pDev)
                 return;
-            qDebug() << "timer query";
+            qCDebug(ztDebugLog) << "timer query";
             ztDevWrap::getDevWrap()->postSimpleMsgToDev(int(m_pDev->vendor()), m_pDev->deviceHandle(), 890, 610,
                                                         this);
         });
     }
     if (m_pStatusTimer->isActive()) {
-        qDebug() << "query dev status";
+        qCDebug(ztDebugLog) << "query dev status";
         return;
     }
     m_pStatusTimer->start();
@@ -213,7 +214,7 @@ void DeviceIteminfo::onQueryReply(int page, const QByteArray& text)
 {
     if (page == kChannelNamesPage) {
         const QJsonDocument names = QJsonDocument::fromJson(text);
-        qDebug() << "chinfo :" << names.toJson(QJsonDocument::Compact);
+        qCDebug(ztDebugLog) << "chinfo :" << names.toJson(QJsonDocument::Compact);
         // An unreadable reply keeps the names of the last good one.
         if (!names.isArray()) {
             qWarning() << __FUNCTION__ << __LINE__ << "channel names not a list:" << text.left(200);
@@ -291,7 +292,7 @@ void DeviceIteminfo::onFaceSession(QDevDataEvent* event)
     }
     if (!o.contains(QStringLiteral("status"))) {
         if (hasType && msgId.contains(QLatin1String("PicPlayBack"))) {
-            qDebug() << "PicPlayBack";
+            qCDebug(ztDebugLog) << "PicPlayBack";
             if (QObject* pictures = s_host ? s_host->picOperateObj() : nullptr)
                 QCoreApplication::sendEvent(pictures, event);
         } else if (hasType) {

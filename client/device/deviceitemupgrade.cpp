@@ -2,6 +2,7 @@
 // dialog, the reports of the background check, the replies of the HTTP API
 // and the start of the upgrade.
 #include "deviceiteminfo.h"
+#include "ztdebuglog.h"
 
 #include "deviceitem_internal.h"
 #include "deviceobjecthost.h"
@@ -95,7 +96,7 @@ void DeviceIteminfo::ApiHttpUpgradeDevice()
 
 void DeviceIteminfo::upgradeDevice(bool ftpUpgrade)
 {
-    qDebug() << "post.....:" << (ftpUpgrade ? "true" : "false");
+    qCDebug(ztDebugLog) << "post.....:" << (ftpUpgrade ? "true" : "false");
     if (m_IsHttps != 2) {
         ApiHttpUpgradeDevice();
         return;
@@ -121,16 +122,16 @@ void DeviceIteminfo::analyzehttpUpgrade(int index, const QJsonObject& reply, int
                                         {"model", d.value(QStringLiteral("device_type"))},
                                         {"message", QString()}});
         } else if (!reason.isEmpty() && s_host) {
-            s_host->showMessage(reason);
+            s_host->showMessage(reason, DeviceObjectHost::MessageKind::Error);
         }
         return;
     }
     if (index != kUpgradeStartIndex || result != 0 || !s_host)
         return;
     if (reply.value(QStringLiteral("htt_status")).toInt() == 200)
-        s_host->showMessage(QStringLiteral("Upgrading,please wait"));
+        s_host->showMessage(QStringLiteral("Upgrading,please wait"), DeviceObjectHost::MessageKind::Information);
     else if (!reason.isEmpty())
-        s_host->showMessage(reason);
+        s_host->showMessage(reason, DeviceObjectHost::MessageKind::Error);
 }
 
 void DeviceIteminfo::recvUpgradeInfo(QJsonObject report)

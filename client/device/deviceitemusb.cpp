@@ -1,5 +1,6 @@
 // The device's USB state over an asynchronous JSON message.
 #include "deviceiteminfo.h"
+#include "ztdebuglog.h"
 
 #include "ztdevbase.h"
 
@@ -38,7 +39,7 @@ void DeviceIteminfo::UsbQueryCallBack(const char* text, int length, void* user)
         // Only the text "1" is on; the number 1 is not the device's answer.
         emit device->ParseUsbJsonData(data.value(QStringLiteral("MobileDevEnable")).toString() == QLatin1String("1"));
     } else if (type == QLatin1String("getPushSubscribe")) {
-        qDebug() << "UsbQueryCallBack" << QJsonDocument(data).toJson(QJsonDocument::Compact);
+        qCDebug(ztDebugLog) << "UsbQueryCallBack" << QJsonDocument(data).toJson(QJsonDocument::Compact);
         // Stored on the object's own thread; dropped if it is gone by then.
         QMetaObject::invokeMethod(device, [device, data] { device->m_PushSubscribe = data; }, Qt::QueuedConnection);
     }

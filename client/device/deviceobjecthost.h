@@ -93,7 +93,8 @@ public:
 
     // --- texts and pop-ups
     virtual QString text(int number) const = 0;
-    virtual void showMessage(const QString& text) = 0;
+    enum class MessageKind { Error, Warning, Information, Success };
+    virtual void showMessage(const QString& text, MessageKind kind) = 0;
     // "gen/liveDefaultStream" (1: new channels use the sub stream).
     virtual int liveDefaultStream() const = 0;
 

@@ -1,4 +1,5 @@
 #include "ztdevparamwrap.h"
+#include "ztdebuglog.h"
 
 #include "qt_vendor_type.h"
 
@@ -120,7 +121,7 @@ void ZTDevParamWrap::init(int devType, QJsonObject& loginRsp, int vendor, bool h
         high = quint32(intOf(m_LoginRsp, "HighType"));
         low = quint32(intOf(m_LoginRsp, "LowType"));
     }
-    qDebug() << "init" << m_DeviceNameType << "channels:" << channels << "analog:" << analog;
+    qCDebug(ztDebugLog) << "init" << m_DeviceNameType << "channels:" << channels << "analog:" << analog;
 
     m_bFaceUnsupported = high == 0x5A540700u;
 

@@ -81,7 +81,7 @@ void CheckBoxTableView::modifyChannel(int viewRow)
     if (!channel)
         return;
     if (!channel->getDevice()) {
-        Msg() << LoadStringFromID(61);
+        Msg().error(LoadStringFromID(61));
         return;
     }
     auto* content = new widget_channel_modify(channel, nullptr);

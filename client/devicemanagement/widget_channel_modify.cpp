@@ -116,7 +116,7 @@ void widget_channel_modify::save()
     stored.m_streamType = m_pChannel->m_streamType;
     stored.m_nShape = shape;
     if (!tree || !tree->modChannel(&stored)) {
-        Msg() << LoadStringFromID(7908);
+        Msg().error(LoadStringFromID(7908));
         emit doneRequest(ResultType_Done, nullptr);
         return;
     }
@@ -131,7 +131,7 @@ void widget_channel_modify::save()
     }
     if (ztItemData::s_refreshNode)
         ztItemData::s_refreshNode(m_pChannel);
-    Msg() << LoadStringFromID(225);
+    Msg().success(LoadStringFromID(225));
     ZTLog::instance()->ModifyGroupChannelOperation(m_pChannel);
     emit doneRequest(ResultType_Done, nullptr);
 }

@@ -1,4 +1,5 @@
 #include "widget_device_add.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -67,7 +68,7 @@ Widget_Device_Add::~Widget_Device_Add()
 {
     if (m_pCountdown->isActive()) {
         m_pCountdown->stop();
-        qDebug() << "~Widget_Device_Add" << "----:" << "stop";
+        qCDebug(ztDebugLog) << "~Widget_Device_Add" << "----:" << "stop";
     }
     // Handed on with result 1 the object is the caller's.
     if (!m_bHandedOn)
@@ -430,25 +431,25 @@ void Widget_Device_Add::setDeviceLoginType(bool& isAddress, int& loginType, int&
 {
     id = id.trimmed();
     if (id.contains(QLatin1Char('.'))) {
-        qDebug() << "setDeviceLoginType" << "address";
+        qCDebug(ztDebugLog) << "setDeviceLoginType" << "address";
         return;
     }
     isAddress = false;
     if (id.startsWith(QLatin1String("sn"))) {
         loginType = 1;
         port = 0;
-        qDebug() << "setDeviceLoginType" << "P2P type: sn";
+        qCDebug(ztDebugLog) << "setDeviceLoginType" << "P2P type: sn";
         return;
     }
     if (isZTTypeP2P(id)) {
         loginType = 18;
-        qDebug() << "setDeviceLoginType" << "P2P type: ZT";
+        qCDebug(ztDebugLog) << "setDeviceLoginType" << "P2P type: ZT";
         return;
     }
     // The standard edition has no customer platforms: every other ID is one
     // of the general P2P platform.
     loginType = 2;
-    qDebug() << "setDeviceLoginType" << "P2P type: general";
+    qCDebug(ztDebugLog) << "setDeviceLoginType" << "P2P type: general";
 }
 
 void Widget_Device_Add::setVANTICdevLoginType(bool& isAddress, int& loginType, int&, QString&, QString id)

@@ -404,7 +404,7 @@ void Widget_Device_Online::customEvent(QEvent* event)
     }
     ++m_nProbes;
     const QString url = QStringLiteral("http://%1:%2/%3").arg(r->m_Address).arg(r->m_WebPort).arg(QStringLiteral("API/Login/Range"));
-    qDebug() << "send http:" << url << "count:" << m_nProbes;
+    qCDebug(ztDebugLog) << "send http:" << url << "count:" << m_nProbes;
     if (!m_pHttp->post_http(url, QJsonObject(), r)) {
         // A second record at the same URL gets no probe of its own.
         HttpRespSlot(url, 1, r);
@@ -424,7 +424,7 @@ bool Widget_Device_Online::createDevInfoList(DevinceInfo* record)
                 || r->m_MacAddr == record->m_MacAddr)
                 return false;
         } else if (!record->m_P2PID.isEmpty() && record->m_P2PID == r->m_P2PID) {
-            qDebug() << "device p2p conflict dest ip:" << record->m_Address << "src ip:" << r->m_Address
+            qCDebug(ztDebugLog) << "device p2p conflict dest ip:" << record->m_Address << "src ip:" << r->m_Address
                      << "p2pID:" << r->m_P2PID;
             return false;
         }
@@ -442,7 +442,7 @@ void Widget_Device_Online::HttpRespSlot(QString url, int result, void* user)
         r->m_bHttpAnswered = true;
     if (m_pModel)
         m_pModel->addDevice(r);
-    qDebug() << "recv url:" << url << "count:" << (m_pModel ? m_pModel->getDevCount() : 0) << "res:" << result;
+    qCDebug(ztDebugLog) << "recv url:" << url << "count:" << (m_pModel ? m_pModel->getDevCount() : 0) << "res:" << result;
     if (m_bEnd && m_pModel && quint32(m_pModel->getDevCount()) >= m_nProbes) {
         m_pFlush->start();
         m_pModel->updateModel();

@@ -1,4 +1,5 @@
 #include "ztaddchanneltreeview.h"
+#include "ztdebuglog.h"
 
 #include "model_servicelocator.h"
 #include "ztchanneldata.h"
@@ -183,7 +184,7 @@ void ztaddChannelTreeView::dropEvent(QDropEvent* event)
         return;
     }
     if (viewport()->rect().contains(event->pos()) && model->m_dropIndex.isValid()) {
-        qDebug() << "source name:" << model->objectPointFromIndex(dragged)->itemName()
+        qCDebug(ztDebugLog) << "source name:" << model->objectPointFromIndex(dragged)->itemName()
                  << "target name:" << model->objectPointFromIndex(target)->itemName();
         if (m_dropAllowed) {
             emit dragInModReq(dragged, target);

@@ -41,6 +41,9 @@ namespace {
 constexpr int kRelayLimitMs = 300000;
 constexpr int kAlarmIconMs = 60000;
 constexpr int kPersonSoundDelayMs = 4000;
+// What an idle tile of a bound channel says.
+constexpr int kOfflineText = 10152;
+constexpr int kNoVideoText = 10153;
 
 QList<PreviewVideo*>& tiles()
 {
@@ -191,6 +194,18 @@ void VideoScreen::paintEvent(QPaintEvent*)
     p.fillRect(rect(), idleColour());
     if (m_bHasLogo && !m_bLogoHidden && m_pLogo)
         p.drawPixmap(rect(), *m_pLogo);
+    if (!m_stateText.isEmpty()) {
+        p.setPen(QColor(200, 205, 210));
+        p.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, m_stateText);
+    }
+}
+
+void VideoScreen::setStateText(const QString& text)
+{
+    if (text == m_stateText)
+        return;
+    m_stateText = text;
+    update();
 }
 
 // --- tile -------------------------------------------------------------------------
@@ -302,6 +317,16 @@ void PreviewVideo::connectChannel(ztChannelData* channel, DeviceIteminfo* device
     m_pConnectedWrap = device ? device->m_pParamWrap : nullptr;
 }
 
+void PreviewVideo::showIdleState()
+{
+    if (!m_pVideoScreen)
+        return;
+    QString text;
+    if (m_pChannel && !m_bPlaying)
+        text = LoadStringFromID(m_pDevice && m_pDevice->isOnlineDev() ? kNoVideoText : kOfflineText);
+    m_pVideoScreen->setStateText(text);
+}
+
 void PreviewVideo::setPreviewChannel(ztChannelData* channel)
 {
     if (!channel)
@@ -326,6 +351,7 @@ void PreviewVideo::setPreviewChannel(ztChannelData* channel)
         m_nStreamType = int(channel->m_streamType);
     }
     PreviewMap::mapChToVideo(channel, this);
+    showIdleState();
 }
 
 bool PreviewVideo::mainStreamGranted()
@@ -415,7 +441,7 @@ void PreviewVideo::startPreview()
             params.picture_length = picture.size();
         }
     }
-    qDebug().noquote() << "streamParam:" << json;
+    qCDebug(ztDebugLog).noquote() << "streamParam:" << json;
     m_hPreview = m_pDev->startPreview(params);
     if (!m_hPreview) {
         failedStart(mainGranted);
@@ -432,6 +458,7 @@ void PreviewVideo::startPreview()
     if (!m_pChannel->m_alarmList.isEmpty())
         updatePreviewPic(m_pChannel->m_alarmList.last(), 1);
     m_bPlaying = true;
+    showIdleState();
     publishOverlay();
     m_pVideoScreen->update();
     emit videoStatusChanged();
@@ -447,6 +474,7 @@ void PreviewVideo::failedStart(bool mainGranted)
     m_relayTimer->stop();
     m_pVideoScreen->setNativeVideo(false);
     setChStateForStop(true);
+    showIdleState();
     qCDebug(ztDebugLog) << "preview start failed ch:" << m_nChannel;
     Msg().error(LoadStringFromID(5300));
     emit videoStatusChanged();
@@ -513,7 +541,7 @@ void PreviewVideo::stopVideo(bool pause)
         if (m_nStreamType == 0 && s_mainStreamNum > 0)
             --s_mainStreamNum;
         setChStateForStop(pause);
-        qDebug() << "close video ch:" << m_nChannel << "pause:" << (pause ? "true" : "false");
+        qCDebug(ztDebugLog) << "close video ch:" << m_nChannel << "pause:" << (pause ? "true" : "false");
     }
     m_bPlaying = false;
     if (!pause && m_pChannel) {
@@ -522,6 +550,7 @@ void PreviewVideo::stopVideo(bool pause)
         m_pChannel = nullptr;
         m_nFactory = 4;
     }
+    showIdleState();
     publishOverlay();
     update();
     emit videoStatusChanged();
@@ -581,21 +610,22 @@ void PreviewVideo::videoLostForVideoScreen(bool lost)
     const bool devLogin = Model_ServiceLocator::zt_nLoginType == 1;
     if (devLogin && m_pDevice) {
         if (lost && m_bPlaying) {
-            qDebug() << "simple offline stop dev:" << m_pDevice->m_ID;
+            qCDebug(ztDebugLog) << "simple offline stop dev:" << m_pDevice->m_ID;
             stopVideo(true);
         } else if (!lost && m_pVideoScreen) {
-            qDebug() << "simple online start dev:" << m_pDevice->m_ID;
+            qCDebug(ztDebugLog) << "simple online start dev:" << m_pDevice->m_ID;
             startPreview();
         }
         return;
     }
     if (lost && m_bPlaying) {
-        qDebug() << "offline stop dev:" << (m_pDevice ? m_pDevice->m_ID : 0);
+        qCDebug(ztDebugLog) << "offline stop dev:" << (m_pDevice ? m_pDevice->m_ID : 0);
         stopVideo(true);
     } else if (!lost && m_pDevice && m_pVideoScreen) {
-        qDebug() << "online start dev:" << m_pDevice->m_ID;
+        qCDebug(ztDebugLog) << "online start dev:" << m_pDevice->m_ID;
         startPreview();
     }
+    showIdleState();
 }
 
 bool PreviewVideo::isLogoutOfMine(qint64 devId, qint64 channel) const
@@ -677,10 +707,10 @@ void PreviewVideo::customEvent(QEvent* event)
     }
     auto* e = static_cast<QDevDataEvent*>(event);
     const QByteArray raw = e->GetData() ? QByteArray(e->GetData()) : QByteArray();
-    qDebug().noquote() << "prv stat:" << raw;
+    qCDebug(ztDebugLog).noquote() << "prv stat:" << raw;
     const QJsonObject o = QJsonDocument::fromJson(raw).object();
     const QString status = o.value(QStringLiteral("status")).toString();
-    qDebug().noquote() << "preview:" << status << "ch:" << m_nChannel;
+    qCDebug(ztDebugLog).noquote() << "preview:" << status << "ch:" << m_nChannel;
     auto frameStops = [this] {
         if (m_pFrame)
             m_pFrame->stopPreview(true);

@@ -55,6 +55,11 @@ public:
     // the window that holds it, never as a window of its own on the screen.
     WId nativeView();
 
+    // What an idle tile shows, centred over its fill ("Offline", "No
+    // video"); empty for a tile without a channel.
+    void setStateText(const QString& text);
+    QString stateText() const { return m_stateText; }
+
     bool m_bNativeVideo = false;
     bool m_bLogoHidden = false;
     bool m_bHasLogo = false;
@@ -62,6 +67,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_stateText;
 };
 
 class PreviewVideo : public QWidget
@@ -283,6 +291,8 @@ private:
     void connectChannel(ztChannelData* channel, DeviceIteminfo* device);
     void disconnectChannel();
     void failedStart(bool mainGranted);
+    // The idle tile's text for its channel's state (none while playing).
+    void showIdleState();
     ZTDevParamWrap* wrap() const;
     bool isVanticMainModel() const;
     bool isRelayed() const;

@@ -1,5 +1,6 @@
 // The tile's channel video settings dialog and its colour values.
 #include "previewvideo.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "dialog_base.h"
@@ -56,7 +57,7 @@ bool previewVideoColourReply(PreviewVideo* tile, QEvent* event)
     if (e->GetFirst() != 508)
         return false;
     if (e->GetSecond() < 0) {
-        qDebug() << "Query RGB Param failed!";
+        qCDebug(ztDebugLog) << "Query RGB Param failed!";
         return true;
     }
     const QJsonObject o = QJsonDocument::fromJson(QByteArray(e->GetData() ? e->GetData() : "")).object();

@@ -1,6 +1,7 @@
 // The live tile's audio: switched through the alarm distributor, which
 // first asks every other listening tile to give the audio up.
 #include "previewvideo.h"
+#include "ztdebuglog.h"
 
 #include "devmsgdistributor.h"
 #include "model_servicelocator.h"
@@ -24,7 +25,7 @@ void PreviewVideo::openSound()
         return;
     takeAudio();
     m_bSound = true;
-    qDebug() << "ch:" << nameOf(m_pChannel) << "opensound";
+    qCDebug(ztDebugLog) << "ch:" << nameOf(m_pChannel) << "opensound";
 }
 
 void PreviewVideo::takeAudio()
@@ -48,7 +49,7 @@ void PreviewVideo::closeSound()
         return;
     m_pDev->soundControl(m_hPreview, 0);
     m_bSound = m_bSoundOn = false;
-    qDebug() << "ch:" << nameOf(m_pChannel) << "closeSound";
+    qCDebug(ztDebugLog) << "ch:" << nameOf(m_pChannel) << "closeSound";
     if (DevMsgDistributor* distributor = Model_ServiceLocator::getMsgDistributor())
         disconnect(distributor, &DevMsgDistributor::closeSoundRequest, this, &PreviewVideo::closeSoundSwitchVideo);
     emit videoStatusChanged();
@@ -93,7 +94,7 @@ void PreviewVideo::setVolumeResp(int volume)
     if (!m_bPlaying || !m_hPreview || !m_pDev)
         return;
     const int result = m_pDev->setVolume(m_hPreview, volume);
-    qDebug() << "ch:" << nameOf(m_pChannel) << "value:" << volume << "!!!!setVolume:" << result;
+    qCDebug(ztDebugLog) << "ch:" << nameOf(m_pChannel) << "value:" << volume << "!!!!setVolume:" << result;
 }
 
 int PreviewVideo::getRemoteVolume() const

@@ -3,7 +3,10 @@
 // the picture proportion; and their installation as the tools the frame, the
 // control bar and the tile menu call.
 #include "previewvideo.h"
+#include "ztdebuglog.h"
 #include "ztdevicejob.h"
+
+#include "sound/alarmsoundplayer.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -46,6 +49,8 @@
 #include <vector>
 
 namespace {
+// Talk started without a microphone to capture.
+constexpr int kNoMicrophoneText = 10154;
 
 constexpr int kDevTimeIndex = 140;
 
@@ -324,6 +329,9 @@ void PreviewVideo::openTalk()
         m_hTalk = handle;
         m_bTalk = true;
         ++m_nOpenTalk;
+        // The device is still heard; it only hears nothing.
+        if (!microphoneAvailable())
+            Msg().warning(LoadStringFromID(kNoMicrophoneText));
         emit videoStatusChanged();
         if (Model_ServiceLocator::zt_nLoginType == 1)
             emit ChNStalkStatusChanged();
@@ -413,8 +421,8 @@ bool PreviewVideo::zoomFilter(QEvent* event)
         if (w < 10 || h < 10) {
             m_rectZoom = QRect();
             m_bDragging = false;
-            qDebug() << "AAAAAAAAAAAAAAAAAAAA m_RectLastZoom" << m_RectLastZoom;
-            qDebug() << "SSSSSSSSSSSSSSSSSSSSS m_RectLastZoom" << m_RectLastZoom;
+            qCDebug(ztDebugLog) << "AAAAAAAAAAAAAAAAAAAA m_RectLastZoom" << m_RectLastZoom;
+            qCDebug(ztDebugLog) << "SSSSSSSSSSSSSSSSSSSSS m_RectLastZoom" << m_RectLastZoom;
             drawRectForZoom();
             return false;
         }
@@ -502,7 +510,7 @@ void PreviewVideo::GetCurPreViewTime()
         return;
     // A channel the device does not record has nothing to tag: no request.
     if (m_pChannel && m_pChannel->m_nRecordState == 0) {
-        Msg() << LoadStringFromID(7651);
+        Msg().warning(LoadStringFromID(7651));
         return;
     }
     connect(m_pDevice, &DeviceIteminfo::sendGetPreviewTime, this, &PreviewVideo::ParsePreviewTimeRes,

@@ -1,4 +1,5 @@
 #include "widget_video.h"
+#include "ztdebuglog.h"
 
 #include "ztappsettings.h"
 
@@ -21,7 +22,7 @@ void Widget_Video::setPlayerDraws(bool on)
 
 void Widget_Video::setRender(bool on)
 {
-    qDebug() << "set render:" << (on ? "true" : "false");
+    qCDebug(ztDebugLog) << "set render:" << (on ? "true" : "false");
     m_bPlayerDraws = on;
     setAttribute(Qt::WA_PaintOnScreen, on);
     setAttribute(Qt::WA_NoSystemBackground, on);

@@ -238,7 +238,7 @@ void ztcustomcutwidget::DelLayout()
 void ztcustomcutwidget::onSave()
 {
     SaveCurLayout();
-    Msg() << LoadStringFromID(1384);
+    Msg().success(LoadStringFromID(1384));
 }
 
 void ztcustomcutwidget::MoveWindow(QPoint offset)

@@ -2,6 +2,7 @@
 // port and a fresh read of its channel names.
 #include "ztpreview.h"
 
+#include "sound/alarmsoundplayer.h"
 #include "checkcurrentpassword.h"
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -63,6 +64,9 @@ void ZTPreview::openDevTalkForDev(DeviceIteminfo* device)
     s_bOpenDevTalk = handle != nullptr;
     if (handle) {
         setStrip(m_pBtnDevTalk, QStringLiteral("preview/DevTalkOn"));
+        // The device is still heard; it only hears nothing.
+        if (!microphoneAvailable())
+            Msg().warning(LoadStringFromID(10154));
     } else {
         Msg().error(LoadStringFromID(169));
     }
@@ -111,6 +115,5 @@ void ZTPreview::setUsbJsonRes(bool ok)
 {
     const bool on = m_usbValue == QLatin1String("1");
     const bool off = m_usbValue == QLatin1String("0");
-    Msg().show(LoadStringFromID(ok ? (on ? 1259 : 1260) : (off ? 1261 : 1262)),
-                   ok ? Model_MsgHelper::Kind::Success : Model_MsgHelper::Kind::Error);
+    Msg().outcome(ok, LoadStringFromID(on ? 1259 : 1260), LoadStringFromID(off ? 1261 : 1262));
 }

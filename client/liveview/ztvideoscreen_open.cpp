@@ -1,6 +1,7 @@
 // Opening many channels into the grid, the saved view's bindings, drops
 // from the channel tree and list, and stopping every tile.
 #include "ztvideoscreen.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -244,7 +245,7 @@ void ZTVideoScreen::openDevAllPreview(bool, bool askLayout)
                 createTile(false);
         }
         if (g < m_videoList.size()) {
-            qDebug() << "open video ch:" << all.at(g)->itemName();
+            qCDebug(ztDebugLog) << "open video ch:" << all.at(g)->itemName();
             m_videoList.at(g)->setChannel(all.at(g), passed.contains(all.at(g)));
         }
     }

@@ -60,7 +60,7 @@ int ZTVideoScreen::restoreChannelStatus(StreamStatus& entry)
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
     ztChannelData* channel = tree ? tree->getChForID(quint64(entry.groupChannelID)) : nullptr;
     if (!channel) {
-        qDebug() << "ZTVideoScreen:openChannelInVideo: ch == NULL";
+        qCDebug(ztDebugLog) << "ZTVideoScreen:openChannelInVideo: ch == NULL";
         return 1;
     }
     if (!channel->getDevice())

@@ -1,4 +1,5 @@
 #include "previewmap.h"
+#include "ztdebuglog.h"
 
 #include "deviceiteminfo.h"
 #include "ztchanneldata.h"
@@ -49,7 +50,7 @@ void PreviewMap::breakChToVideoMap(ztChannelData* channel, PreviewVideo* video)
     eraseWindow(channelToVideo, channel, video);
     const devch_index key = keyOf(channel);
     eraseWindow(chToVideo, key, video);
-    qDebug() << Q_FUNC_INFO << __LINE__ << "delete id:" << key.devId << "ch:" << key.ch << "size:" << chToVideo.size();
+    qCDebug(ztDebugLog) << Q_FUNC_INFO << __LINE__ << "delete id:" << key.devId << "ch:" << key.ch << "size:" << chToVideo.size();
 }
 
 QList<PreviewVideo*> PreviewMap::getPreviewVideo(ztChannelData* channel)

@@ -259,7 +259,8 @@ void previewtreelist::addoralter(ztTreeItem* source, int op)
             return;
         QString name = source->Name;
         if (op == 2) {
-            const NameAnswer answer = askName(QString(), m_pModel->m_nameList, m_pCurItem->ID, 1370);
+            // A view saved from the grid: its dialog says so (not "New group").
+            const NameAnswer answer = askName(QString(), m_pModel->m_nameList, m_pCurItem->ID, 1369);
             if (!answer.accepted)
                 return;
             name = answer.name;

@@ -2,6 +2,7 @@
 // preview and the routing of posted replies. The three tabs' behaviour is in
 // previewvideosetting_colour.cpp, _light.cpp and _osd.cpp.
 #include "previewvideosetting.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -437,7 +438,7 @@ void PreviewVideoSetting::setChannel(devBase* dev, ztChannelData* ch)
     m_pChannel = ch;
     m_pDevice = ch ? ch->getDevice() : nullptr;
     if (!m_pDevBase || !m_pChannel || !m_pDevice) {
-        Msg() << LoadStringFromID(166);
+        Msg().error(LoadStringFromID(166));
         setEnabled(false);
         m_pChannel = nullptr;
         return;
@@ -570,7 +571,7 @@ void PreviewVideoSetting::startPreview()
     }
     if (!m_pPreviewHandle) {
         setEnabled(false);
-        Msg() << LoadStringFromID(165);
+        Msg().error(LoadStringFromID(165));
         return;
     }
     PictureStream->setPreviewID(m_pDevBase, m_pPreviewHandle);
@@ -712,10 +713,10 @@ void PreviewVideoSetting::RevHttpRes(int index, QJsonObject reply, int status)
 {
     if (index < 84 || index > 89)
         return;
-    qDebug() << "VideoSetting http" << index << status;
+    qCDebug(ztDebugLog) << "VideoSetting http" << index << status;
     if (status != 0 || reply.isEmpty()) {
         m_bLoadOk = false;
-        Msg() << LoadStringFromID(1515);
+        Msg().error(LoadStringFromID(1515));
         if (index <= 87)
             m_bColorLoaded = true;
         if (index == 88)

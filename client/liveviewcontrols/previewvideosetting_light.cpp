@@ -2,6 +2,7 @@
 // parameter page 715 or, for ONVIF cameras, the device object's light
 // requests (answered on a network SDK thread).
 #include "previewvideosetting.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -146,7 +147,7 @@ void PreviewVideoSetting::OnvifLightQueryCallBack(const char* text, void* user)
 {
     if (!user)
         return;
-    qDebug() << "OnvifLightQueryCallBack" << (text ? text : "");
+    qCDebug(ztDebugLog) << "OnvifLightQueryCallBack" << (text ? text : "");
     const QJsonObject o = parsed(text);
     auto* dialog = static_cast<PreviewVideoSetting*>(user);
     std::lock_guard<std::mutex> lock(*MyMutex);
@@ -158,7 +159,7 @@ void PreviewVideoSetting::OnvifLightControlCallBack(const char* text, void* user
 {
     if (!user)
         return;
-    qDebug() << "OnvifLightControlCallBack" << (text ? text : "");
+    qCDebug(ztDebugLog) << "OnvifLightControlCallBack" << (text ? text : "");
     const QJsonObject o = parsed(text);
     auto* dialog = static_cast<PreviewVideoSetting*>(user);
     std::lock_guard<std::mutex> lock(*MyMutex);

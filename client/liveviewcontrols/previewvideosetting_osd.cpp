@@ -2,6 +2,7 @@
 // its picture, over parameter page 573 or the HTTP API's on-screen text, and
 // the local rename of the channel in the client's tree.
 #include "previewvideosetting.h"
+#include "ztdebuglog.h"
 #include "ztutf8.h"
 
 #include "cxmllanguage.h"
@@ -60,7 +61,7 @@ void PreviewVideoSetting::queryLiveInfo()
 
 void PreviewVideoSetting::osdQueryReply(const QString& text)
 {
-    qDebug() << "live:" << text.left(200);
+    qCDebug(ztDebugLog) << "live:" << text.left(200);
     m_osdArray = QJsonDocument::fromJson(text.toUtf8()).array();
     const int n = channelNumber();
     m_jsonOsd = n >= 0 && n < m_osdArray.size() ? m_osdArray.at(n).toObject() : QJsonObject();
@@ -117,7 +118,7 @@ void PreviewVideoSetting::initLiveValue()
 
 void PreviewVideoSetting::analyzeLiveChannelInfo(QJsonObject reply, int status)
 {
-    qDebug() << "ChnNameInfo:" << reply;
+    qCDebug(ztDebugLog) << "ChnNameInfo:" << reply;
     if (status != 0 || reply.isEmpty()) {
         partFailed(m_bOsdLoaded);
         return;
@@ -285,7 +286,7 @@ void PreviewVideoSetting::analyzeLiveRes(QJsonObject reply, int status)
         m_bSetOk = false;
     else
         PictureStream->SetChnName(m_strDevChName);
-    qDebug() << "LiveRes obj:" << reply;
+    qCDebug(ztDebugLog) << "LiveRes obj:" << reply;
     SetParamRes();
 }
 

@@ -1,4 +1,5 @@
 #include "ptzpushbutton.h"
+#include "ztdebuglog.h"
 
 #include <QDebug>
 #include <QMouseEvent>
@@ -36,7 +37,7 @@ void PTZPushButton::setBorderImage(const QString& path, int cell)
     m_imagePath = path;
     m_slices.clear();
     const int h = picture.height(), w = picture.width();
-    qDebug() << "height = " << h << "width =" << w;
+    qCDebug(ztDebugLog) << "height = " << h << "width =" << w;
     if (cell > 0)
         for (int c = 0; c < h / cell; ++c)
             for (int d = 0; d < w / cell; ++d)

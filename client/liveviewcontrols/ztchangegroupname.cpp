@@ -35,7 +35,9 @@ void ZTChangeGroupName::CreateWidget()
     m_pEdit = new QLineEdit(this);
     m_pEdit->setObjectName(QStringLiteral("lineEdit"));
     m_pEdit->setMinimumSize(160, 23);
-    m_pEdit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[A-Za-z0-9]+$")), m_pEdit));
+    // Any script and spaces: names like "North gate" or a name in Chinese;
+    // only control characters are kept out.
+    m_pEdit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[^\\x0000-\\x001f\\x007f]*$")), m_pEdit));
     m_pEdit->setText(m_initial);
     // Both buttons share the style sheet's name.
     m_btnOk = new QPushButton(this);
@@ -103,7 +105,7 @@ bool ZTChangeGroupName::addName(const QString& name, qint64 parentId)
 
 void ZTChangeGroupName::on_m_btnOk_clicked()
 {
-    const QString text = m_pEdit->text();
+    const QString text = m_pEdit->text().trimmed();
     if (text.isEmpty()) {
         Msg().error(LoadStringFromID(1372));
         return;

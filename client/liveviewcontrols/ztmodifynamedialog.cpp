@@ -28,7 +28,8 @@ void ZTModifyNameDialog::CreateWidget()
     m_pEdit = new QLineEdit(this);
     m_pEdit->setObjectName(QStringLiteral("m_pEditName"));
     m_pEdit->setMinimumSize(160, 23);
-    m_pEdit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[A-Za-z0-9]+$")), m_pEdit));
+    // Any script and spaces; only control characters are kept out.
+    m_pEdit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[^\\x0000-\\x001f\\x007f]*$")), m_pEdit));
     m_pBtnOk = new QPushButton(this);
     m_pBtnOk->setObjectName(QStringLiteral("m_pBtnOk"));
     m_pBtnOk->setMinimumSize(60, 25);
@@ -79,12 +80,12 @@ void ZTModifyNameDialog::setNameList(QList<QString> names, QString current)
 
 QString ZTModifyNameDialog::getName() const
 {
-    return m_pEdit->text();
+    return m_pEdit->text().trimmed();
 }
 
 void ZTModifyNameDialog::OnOkClick()
 {
-    const QString name = m_pEdit->text();
+    const QString name = m_pEdit->text().trimmed();
     if (name.isEmpty()) {
         Msg().error(LoadStringFromID(287));
         return;

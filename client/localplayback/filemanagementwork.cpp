@@ -193,7 +193,7 @@ void FileManagementWork::doRemoveFinished()
     endJob();
     emit removeFileFinished();
     if (m_failed.isEmpty())
-        Msg() << LoadStringFromID(636);
+        Msg().success(LoadStringFromID(636));
     else
         showFailed(8601);
 }
@@ -210,7 +210,7 @@ void FileManagementWork::copyFileWorker(QStringList list, bool records)
     const QString target = list.last();
     if (records && list.size() <= 2 && needConver(source, target)) {
         if (searchInDeleted) {
-            Msg() << LoadStringFromID(635);
+            Msg().error(LoadStringFromID(635));
             return;
         }
         resultPath = target;
@@ -218,7 +218,7 @@ void FileManagementWork::copyFileWorker(QStringList list, bool records)
         if (convertHandle)
             startWaitting();
         else
-            Msg() << LoadStringFromID(634);
+            Msg().error(LoadStringFromID(634));
         return;
     }
     workThread->start(QThread::InheritPriority);
@@ -334,6 +334,6 @@ void FileManagementWork::stopConverVideo(bool succeeded)
         // A half-written target the conversion made itself is no record.
         if (!m_convertTarget.isEmpty())
             QFile::remove(m_convertTarget);
-        Msg() << LoadStringFromID(634);
+        Msg().error(LoadStringFromID(634));
     }
 }

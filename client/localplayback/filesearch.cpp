@@ -120,7 +120,7 @@ QString FileSearch::generateFilePath(const QDateTime& time, FileType type, int& 
     const QString chosen = Model_ServiceLocator::getPlaybackVideoPath();
     if (chosenFolder && type == DownloadedRecord && !chosen.isNull() && chosen != root) {
         if (chosen.isEmpty()) {
-            Msg() << LoadStringFromID(637);
+            Msg().warning(LoadStringFromID(637));
             return QString();
         }
         path = chosen;

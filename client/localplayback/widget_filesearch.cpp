@@ -205,7 +205,7 @@ void Widget_FileSearch::doBtnSearchClicked()
     const QDateTime end = m_pDateTimeEditEnd->dateTime();
     const QDateTime start = m_pDateTimeEditStart->dateTime();
     if (end < start) {
-        Msg() << LoadStringFromID(641);
+        Msg().error(LoadStringFromID(641));
         return;
     }
     ZTFileSearch record;
@@ -219,7 +219,7 @@ void Widget_FileSearch::doBtnSearchClicked()
     m_searchChannels.clear();
     if (record.searchIn == 0) {
         if (!DeviceAvailable()) {
-            Msg() << LoadStringFromID(485);
+            Msg().warning(LoadStringFromID(485));
             return;
         }
         ztTreeModel* t = tree();
@@ -282,7 +282,7 @@ void Widget_FileSearch::searchInCurIndexChanged(int index)
 void Widget_FileSearch::updatePicureView(QStringList files)
 {
     if (files.isEmpty()) {
-        Msg() << LoadStringFromID(644);
+        Msg().warning(LoadStringFromID(644));
         return;
     }
     m_pPictureView->setViewType(m_kind != 0, unsigned(m_fileType));
@@ -323,7 +323,7 @@ void Widget_FileSearch::copySelectFile()
     if (selected.size() == 1) {
         const bool fits = m_kind != 0 ? FileSearch::IsRecordFile(chosen) : FileSearch::IsPictureFile(chosen);
         if (!fits) {
-            Msg() << LoadStringFromID(112);
+            Msg().error(LoadStringFromID(112));
             return;
         }
         m_files << selected.first() << chosen;

@@ -1,4 +1,5 @@
 #include "widget_localplayback.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "filesearch.h"
@@ -606,14 +607,14 @@ void Widget_LocalPlayback::playVideo()
 
 void Widget_LocalPlayback::callback(const char* status, void* page)
 {
-    qDebug() << "param:" << (status ? status : "");
+    qCDebug(ztDebugLog) << "param:" << (status ? status : "");
     if (auto* p = static_cast<Widget_LocalPlayback*>(page))
         emit p->mySignal();
 }
 
 void Widget_LocalPlayback::mySlot()
 {
-    qDebug() << "mySlot";
+    qCDebug(ztDebugLog) << "mySlot";
     stopVideo();
 }
 
@@ -907,7 +908,7 @@ void Widget_LocalPlayback::onBtnDownloadClicked()
     if (!cur)
         return;
     if (cur->getRecordFileLs().isEmpty()) {
-        Msg() << LoadStringFromID(1148);
+        Msg().warning(LoadStringFromID(10150));
         return;
     }
     auto* content = new widget_localplayback_downloadrecord_file(nullptr);

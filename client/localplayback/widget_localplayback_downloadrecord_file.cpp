@@ -251,19 +251,19 @@ void widget_localplayback_downloadrecord_file::downloadFile()
 {
     m_nSelected = m_pModel->getChkFileLs().size();
     if (m_nSelected < 1) {
-        Msg() << LoadStringFromID(994);
+        Msg().warning(LoadStringFromID(994));
         return;
     }
     if (m_pModel->IsDownloadCompleted()) {
-        Msg() << LoadStringFromID(995);
+        Msg().info(LoadStringFromID(995));
         return;
     }
     if (!QFileInfo(m_strFolder).isDir()) {
-        Msg() << LoadStringFromID(1168);
+        Msg().error(LoadStringFromID(1168));
         return;
     }
     if (!(double(m_nFreeSpace) > m_dSelectSize + 10)) {
-        Msg() << LoadStringFromID(1169);
+        Msg().error(LoadStringFromID(1169));
         return;
     }
     if (m_pThread)

@@ -232,17 +232,17 @@ void Widget_LocalPlayback::onBtnSearchClicked()
 {
     const QList<ztChannelData*> channels = checkedChannels();
     if (channels.isEmpty()) {
-        Msg() << LoadStringFromID(1225);
+        Msg().warning(LoadStringFromID(1225));
         return;
     }
     for (Widget_LocalPlayback_Video* w : m_windows)
         w->resetRecordFileLs();
     if (!m_pCalendar->curMonthHasRecord())
-        Msg() << LoadStringFromID(825);
+        Msg().warning(LoadStringFromID(825));
     else if (!m_pCalendar->curDateHasRecord())
-        Msg() << LoadStringFromID(1142);
+        Msg().warning(LoadStringFromID(1142));
     else if (anyWindowPlaying())
-        Msg() << LoadStringFromID(826);
+        Msg().warning(LoadStringFromID(826));
     else
         searchFileByDay();
 }
@@ -258,7 +258,7 @@ void Widget_LocalPlayback::searchFileByDay()
     const QDateTime from(day, startTime);
     const QDateTime to(day, endTime);
     if (to < from) {
-        Msg() << LoadStringFromID(641);
+        Msg().error(LoadStringFromID(641));
         return;
     }
     const QList<ztChannelData*> channels = checkedChannels();
@@ -331,9 +331,9 @@ void Widget_LocalPlayback::stopSearchFileByDay()
             ++withChannel;
     }
     if (withFiles == 0)
-        Msg() << LoadStringFromID(155);
+        Msg().warning(LoadStringFromID(155));
     else if (withFiles < withChannel)
-        Msg() << LoadStringFromID(156);
+        Msg().warning(LoadStringFromID(156));
     Widget_LocalPlayback_Video* cur = currentWindow();
     setControlBtnEnable(cur && cur->getRecFileCount() > 0);
     stopWaitDialog();
@@ -399,7 +399,7 @@ void Widget_LocalPlayback::openDragDevResp(ztGroupData* group)
     tree->getChnsByGroupID(channels, group->m_id);
     for (Widget_LocalPlayback_Video* w : m_windows)
         if (w->m_bPlaying && channels.contains(w->getChannel())) {
-            Msg() << LoadStringFromID(1299);
+            Msg().warning(LoadStringFromID(1299));
             return;
         }
     const QList<ztChannelData*> checked = tree->getLocalPlaybackCheckLs();
@@ -423,7 +423,7 @@ void Widget_LocalPlayback::openDragDevResp(ztGroupData* group)
     if (!m_pCalendar->curDateHasRecord()) {
         for (ztChannelData* c : channels)
             setLocalCheck(c, false);
-        Msg() << LoadStringFromID(1142);
+        Msg().warning(LoadStringFromID(1142));
         return;
     }
     cursor = 0;

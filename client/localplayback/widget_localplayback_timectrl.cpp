@@ -1,4 +1,5 @@
 #include "widget_localplayback_timectrl.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "globalarg.h"
@@ -253,7 +254,7 @@ void Widget_LocalPlayback_TimeCtrl::ZoomChange()
     m_iDivMinutes = kZoom[m_iZoomIndex].minutes;
     m_iDivCount = kZoom[m_iZoomIndex].divisions;
     const QTime c = m_bSyncPointer ? m_syncTime : pointerTime(m_iCurSelWnd);
-    qDebug() << "ZoomChange" << "CurIndexTime:" << c;
+    qCDebug(ztDebugLog) << "ZoomChange" << "CurIndexTime:" << c;
     const int m = c.isValid() ? c.hour() * 60 + c.minute() : 0;
     if (m + 12 * m_iDivMinutes <= 1440) {
         m_iFirstDiv = m / m_iDivMinutes;

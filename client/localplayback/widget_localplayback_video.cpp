@@ -303,7 +303,7 @@ void Widget_LocalPlayback_Video::clearData()
     m_pVideo->setRender(false);
     m_pSpeedLabel->clear();
     m_pSpeedLabel->hide();
-    m_pTimeLabel->setText(QStringLiteral("0000-00-00 00:00:00"));
+    m_pTimeLabel->clear();
     m_strCurTime.clear();
     m_strSeekTime.clear();
     if (m_pTimeCtrl)
@@ -467,7 +467,7 @@ void Widget_LocalPlayback_Video::customEvent(QEvent* event)
             } else if (status == QLatin1String("normal frame") || status == QLatin1String("fisheye frame")) {
                 followFrameKind(status, m_bFisheyeView);
             } else if (status == QLatin1String("create decoder failed")) {
-                Msg() << LoadStringFromID(1227);
+                Msg().error(LoadStringFromID(1227));
                 const unsigned vendor = m_devType;
                 stop();
                 emit curWndPlayFileEnd();
@@ -523,7 +523,7 @@ void Widget_LocalPlayback_Video::record()
                 manual->discardPending(id);
             QFile::remove(m_strClipFile);
             QFile::remove(m_strClipPicture);
-            Msg() << LoadStringFromID(850);
+            Msg().error(LoadStringFromID(850));
         } else {
             if (manual && m_pClipRow && manual->pendingRecords.value(id) == m_pClipRow)
                 manual->getChannelToDb(id, t);
@@ -553,12 +553,12 @@ void Widget_LocalPlayback_Video::record()
         if (r == -1) {
             // No clip, no index row.
             m_bRecording = false;
-            Msg() << LoadStringFromID(264);
+            Msg().error(LoadStringFromID(264));
         } else {
             if (manual)
                 m_pClipRow = addPendingClip(manual, m_pChannel, m_strClipFile, t);
             m_bRecording = true;
-            Msg() << LoadStringFromID(265);
+            Msg().success(LoadStringFromID(265));
         }
     }
     emit updateVideoRecord(m_bRecording);
@@ -570,14 +570,14 @@ void Widget_LocalPlayback_Video::capture()
     const QString path = FileSearch::getCaptureFileName(shown.isValid() ? shown : QDateTime::currentDateTime(),
                                                         m_pChannel, FileSearch::LocalCapture, false, false);
     if (path.isEmpty()) {
-        Msg() << LoadStringFromID(682);
+        Msg().error(LoadStringFromID(682));
         return;
     }
     QJsonObject o;
     o.insert(QStringLiteral("picture name"), path);
     if (devBase::getLocalPlayCapture(m_devType, m_playHandle, QJsonDocument(o).toJson().constData()) == -1) {
         QFile::remove(path);
-        Msg() << LoadStringFromID(682);
+        Msg().error(LoadStringFromID(682));
         return;
     }
     Msg().Popup(path, 1, true, false, 3000, true);

@@ -1,4 +1,5 @@
 #include "widget_menu_openvideo.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "filesearch.h"
@@ -379,7 +380,7 @@ void Widget_Menu_OpenVideo::play()
     const QString path = m_fileList.at(row);
     m_fileFactory = getFileFactory(path);
     if (m_fileFactory == 5) {
-        Msg() << LoadStringFromID(1230);
+        Msg().error(LoadStringFromID(1230));
         return;
     }
     m_pZoom->show();
@@ -396,8 +397,8 @@ void Widget_Menu_OpenVideo::play()
     params.draw_callback = &Widget_Menu_OpenVideo::drawCallback;
     params.status_callback = &Widget_Menu_OpenVideo::messageCallback;
     m_playID = devBase::startLocalPlay(unsigned(m_fileFactory), DevEvent_LocalPlayback, params);
-    qDebug() << "localplay:" << request;
-    qDebug() << "m_playID:" << m_playID;
+    qCDebug(ztDebugLog) << "localplay:" << request;
+    qCDebug(ztDebugLog) << "m_playID:" << m_playID;
     if (m_playID) {
         char buffer[512] = {0};
         const QByteArray file = path.toUtf8();
@@ -417,7 +418,7 @@ void Widget_Menu_OpenVideo::play()
         devBase::stopLocalPlay(unsigned(m_fileFactory), m_playID);
         m_playID = nullptr;
     }
-    Msg() << LoadStringFromID(path.right(3).toLower() == QLatin1String("avi") ? 678 : 679);
+    Msg().error(LoadStringFromID(path.right(3).toLower() == QLatin1String("avi") ? 678 : 679));
     m_pVideo->setRender(false);
 }
 
@@ -603,7 +604,7 @@ void Widget_Menu_OpenVideo::capture()
         return;
     const QString name = FileSearch::getLocalCaptureFileName(m_fileList.at(row), m_curTime);
     if (name.isEmpty()) {
-        Msg() << LoadStringFromID(682);
+        Msg().error(LoadStringFromID(682));
         return;
     }
     QJsonObject o;
@@ -611,7 +612,7 @@ void Widget_Menu_OpenVideo::capture()
     if (devBase::getLocalPlayCapture(unsigned(m_fileFactory), m_playID, json(o).toUtf8().constData()) != 0) {
         if (QFile::exists(name))
             QFile::remove(name);
-        Msg() << LoadStringFromID(682);
+        Msg().error(LoadStringFromID(682));
         return;
     }
     Msg().Popup(name, 1, true, false, 3000, true);
@@ -683,7 +684,7 @@ void Widget_Menu_OpenVideo::openFile(QString path)
     if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         path = QUrl(path).isLocalFile() ? QUrl(path).toLocalFile() : QString();
     if (path.isEmpty() || !isRecordFile(path)) {
-        Msg() << LoadStringFromID(1230);
+        Msg().error(LoadStringFromID(1230));
         return;
     }
     const bool known = m_fileList.contains(path);

@@ -1,4 +1,5 @@
 #include "ztdelgroupchannel.h"
+#include "ztdebuglog.h"
 
 #include "databasework.h"
 #include "ztchanneldata.h"
@@ -57,7 +58,7 @@ void ZTDelGroupChannel::getChannel(QList<ztChannelData*>& list, QObject* receive
         if (receiver)
             QCoreApplication::postEvent(receiver, new QDataBaseEvent(DevEvent_DelGroupChannelTable, 5, true, receiver));
         if (!ok)
-            qDebug() << "TDelGroupChannel not read";
+            qCDebug(ztDebugLog) << "TDelGroupChannel not read";
     });
 }
 
@@ -90,7 +91,7 @@ bool ZTDelGroupChannel::delChannel(quint64 groupChId)
         q.prepare(QStringLiteral("DELETE FROM TDelGroupChannel WHERE GroupChID = :GroupChID"));
         q.bindValue(QStringLiteral(":GroupChID"), qulonglong(groupChId));
         if (!q.exec())
-            qDebug() << "sql errno:" << q.lastError().text();
+            qCDebug(ztDebugLog) << "sql errno:" << q.lastError().text();
     });
     return true;
 }

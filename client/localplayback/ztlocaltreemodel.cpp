@@ -159,7 +159,7 @@ bool ztLocalTreeModel::setData(const QModelIndex& index, const QVariant& value, 
     const int v = value.toInt();
     if (v == 2) {
         if (m_checked.size() >= GlobalArg::supportPlayBackWnd()) {
-            Msg() << LoadStringFromID(285);
+            Msg().warning(LoadStringFromID(285));
             return false;
         }
         m_checked.append(n);

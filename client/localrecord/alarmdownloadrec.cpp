@@ -120,7 +120,7 @@ bool alarmDownloadRec::start(downInfo* info)
         params.user = info;
         params.json = json.constData();
         handle = device->facade()->startDownloadByTime(params);
-        qDebug() << "download by time id:" << handle << "params:" << json;
+        qCDebug(ztDebugLog) << "download by time id:" << handle << "params:" << json;
     }
     if (!handle) {
         // Behind the others, so one that cannot start blocks nobody; given
@@ -160,7 +160,7 @@ void alarmDownloadRec::onTimeOut()
         return;
     if (m_handle) {
         if (m_running && m_lastEvent.elapsed() > ZtTimeScale::ms(s_silentMs)) {
-            qDebug() << "download by time id:" << m_handle << "silent, given up";
+            qCDebug(ztDebugLog) << "download by time id:" << m_handle << "silent, given up";
             finish(m_running, false);
         }
     } else {
@@ -187,7 +187,7 @@ void alarmDownloadRec::customEvent(QEvent* event)
     if (info == m_running)
         m_lastEvent.start();
     const QString status = o.value(QStringLiteral("status")).toString();
-    qDebug() << "status_str:" << status;
+    qCDebug(ztDebugLog) << "status_str:" << status;
     if (status.isEmpty() || status == QLatin1String("download percent"))
         return;
     // A span the device holds nothing of closes too, but leaves no file:
@@ -200,7 +200,7 @@ void alarmDownloadRec::finish(downInfo* info, bool ok)
 {
     if (info->row) {
         info->row->SetUpdataReordStatus(info->path, ok);
-        qDebug() << "Path =" << info->path << "ret =" << (ok ? "true" : "false");
+        qCDebug(ztDebugLog) << "Path =" << info->path << "ret =" << (ok ? "true" : "false");
     }
     m_queue.removeOne(info);
     if (info == m_running)
@@ -214,7 +214,7 @@ void alarmDownloadRec::stop()
 {
     if (!m_handle)
         return;
-    qDebug() << "stop" << "download by time id:" << m_handle << "time:" << m_started.elapsed();
+    qCDebug(ztDebugLog) << "stop" << "download by time id:" << m_handle << "time:" << m_started.elapsed();
     // A logged-out device keeps its facade until its sessions go: stop
     // through it whenever it is there.
     if (m_device && m_device->facade())
@@ -262,7 +262,7 @@ void alarmDownloadRec::StopAlarmRecordForDelDev(DeviceIteminfo* device)
     if (!device)
         return;
     if (m_handle && m_device == device) {
-        qDebug() << "StopAlarmRecordForDelDev" << m_handle << m_started.elapsed();
+        qCDebug(ztDebugLog) << "StopAlarmRecordForDelDev" << m_handle << m_started.elapsed();
         if (device->facade())
             device->facade()->stopDownload(m_handle);
         clearRunning();
@@ -276,7 +276,7 @@ void alarmDownloadRec::StopAlarmRecordForDelChannel(ztChannelData* channel)
     if (!channel)
         return;
     if (m_handle && m_channel == channel) {
-        qDebug() << "StopAlarmRecordForDelChannel" << m_handle << m_started.elapsed();
+        qCDebug(ztDebugLog) << "StopAlarmRecordForDelChannel" << m_handle << m_started.elapsed();
         if (m_device && m_device->facade())
             m_device->facade()->stopDownload(m_handle);
         clearRunning();

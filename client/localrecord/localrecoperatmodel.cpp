@@ -1,4 +1,5 @@
 #include "localrecoperatmodel.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "databasework.h"
@@ -313,7 +314,7 @@ void LocalRecOperatModel::stopJob(bool atShutdown)
             m_pScheduleTable->modifyLocalRecordSchedule(m_channels);
         const QMap<quint64, ztChannelData*> snapshot = m_channels;
         for (ztChannelData* c : snapshot) {
-            qDebug() << "ch name:" << c->itemName() << "ID:" << c->m_id << "addr:" << static_cast<void*>(c);
+            qCDebug(ztDebugLog) << "ch name:" << c->itemName() << "ID:" << c->m_id << "addr:" << static_cast<void*>(c);
             if (c->m_nPlanChecked == 0)
                 continue;
             c->m_bPlanStart = false;

@@ -57,7 +57,7 @@ ZTLocalRecordStrategy* localrecordscheduleModelMng::addRecordStratrgy(const QStr
     auto* s = new ZTLocalRecordStrategy;
     s->Name = name;
     if (!ZTLocalRecordStrategyTable().addRecordStrategy(s)) {
-        Msg() << LoadStringFromID(1075);
+        Msg().error(LoadStringFromID(1075));
         delete s;
         return nullptr;
     }
@@ -69,16 +69,16 @@ ZTLocalRecordStrategy* localrecordscheduleModelMng::addRecordStratrgy(const QStr
 bool localrecordscheduleModelMng::delRecordStratrgy(int index)
 {
     if (index < 0 || index >= m_strategys.size()) {
-        Msg() << LoadStringFromID(113);
+        Msg().warning(LoadStringFromID(113));
         return false;
     }
     ZTLocalRecordStrategy* s = m_strategys.at(index);
     if (!s) {
-        Msg() << LoadStringFromID(1076);
+        Msg().error(LoadStringFromID(1076));
         return false;
     }
     if (!ZTLocalRecordStrategyTable().delRecordStrategy(s->ID)) {
-        Msg() << LoadStringFromID(10000);
+        Msg().error(LoadStringFromID(10000));
         return false;
     }
     m_strategys.removeAt(index);

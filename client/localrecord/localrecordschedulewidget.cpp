@@ -309,7 +309,7 @@ void localrecordscheduleWidget::addStrategy()
     if (!mng)
         return;
     if (m_pListWidget->count() >= kMaxStrategies) {
-        Msg() << LoadStringFromID(554);
+        Msg().warning(LoadStringFromID(554));
         return;
     }
     int n = 0;
@@ -362,11 +362,11 @@ void localrecordscheduleWidget::SaveConcreteStrategy()
     localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng();
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
     if (m_pListWidget->count() == 0 || !mng || !tree) {
-        Msg() << LoadStringFromID(1072);
+        Msg().warning(LoadStringFromID(1072));
         return;
     }
     if (!m_pCurStrategy) {
-        Msg() << LoadStringFromID(113);
+        Msg().warning(LoadStringFromID(113));
         return;
     }
     {
@@ -380,7 +380,7 @@ void localrecordscheduleWidget::SaveConcreteStrategy()
     QMap<quint64, ztChannelData*> save;
     tree->SaveCurRecordStategy(changed, save);
     if (!mng->SaveLocalRecordConfig(m_pCurStrategy)) {
-        Msg() << LoadStringFromID(1074);
+        Msg().error(LoadStringFromID(1074));
         return;
     }
     LocalRecOperatModel::getLocalReModel()->saveLocalRecordSche(changed, save);
@@ -421,7 +421,7 @@ void localrecordscheduleWidget::StopWaiting(int code, bool ok)
 {
     if (code != 0)
         return;
-    Msg() << LoadStringFromID(ok ? 1073 : 1074);
+    Msg().outcome(ok, LoadStringFromID(1073), LoadStringFromID(1074));
     stopWaitForDialg();
 }
 

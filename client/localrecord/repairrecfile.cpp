@@ -1,4 +1,5 @@
 #include "repairrecfile.h"
+#include "ztdebuglog.h"
 
 #include "databasework.h"
 #include "filesearch.h"
@@ -173,7 +174,7 @@ void repairRecFile::repairFile(QList<ZTLocalRecordFileInfo*>& rows, QDateTime& f
 
 void repairRecFile::repairFishSlot()
 {
-    qDebug() << "repair file end";
+    qCDebug(ztDebugLog) << "repair file end";
     jobDone();
     emit sendRepairFishToUI();
 }

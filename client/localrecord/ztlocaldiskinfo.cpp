@@ -1,4 +1,5 @@
 #include "ztlocaldiskinfo.h"
+#include "ztdebuglog.h"
 
 #include "ztappsettings.h"
 
@@ -16,7 +17,7 @@ bool measure(const QString& path, quint64& total, quint64& avail)
 {
     struct statvfs st {};
     if (path.isEmpty() || statvfs(QFile::encodeName(path).constData(), &st) != 0) {
-        qDebug() << "ERROR: Call to GetDiskFreeSpaceEx() failed." << path;
+        qCDebug(ztDebugLog) << "ERROR: Call to GetDiskFreeSpaceEx() failed." << path;
         return false;
     }
     const quint64 unit = st.f_frsize ? st.f_frsize : st.f_bsize;

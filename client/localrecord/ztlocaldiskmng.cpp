@@ -1,4 +1,5 @@
 #include "ztlocaldiskmng.h"
+#include "ztdebuglog.h"
 
 #include "localrecoperatmodel.h"
 #include "model_servicelocator.h"
@@ -160,7 +161,7 @@ bool ztLocalDiskMng::delOldVideoFile(QList<ZTLocalRecordFileInfo*>& candidates, 
     if (candidates.isEmpty())
         return false;
     if (!candidates.first()) {
-        qDebug() << "delOldVideoFile:" << candidates.size();
+        qCDebug(ztDebugLog) << "delOldVideoFile:" << candidates.size();
         qDeleteAll(candidates);
         candidates.clear();
         return false;
@@ -265,7 +266,7 @@ void ztLocalDiskMng::delEmptyDir(QString filePath)
     if (!day.contains(QLatin1Char('/')) || !QFileInfo::exists(QFileInfo(day).path()))
         return;
     const bool r = QDir().rmdir(day);
-    qDebug() << "remove dir:" << day << "r:" << (r ? "true" : "false");
+    qCDebug(ztDebugLog) << "remove dir:" << day << "r:" << (r ? "true" : "false");
 }
 
 void ztLocalDiskMng::delEmptyDir()
@@ -281,7 +282,7 @@ void ztLocalDiskMng::delEmptyDir()
             if (!QDate::fromString(name, QStringLiteral("yyyyMMdd")).isValid())
                 continue;
             if (QDir(dir.filePath(name)).isEmpty() && !dir.rmdir(name))
-                qDebug() << "rmdir file failure." << dir.filePath(name);
+                qCDebug(ztDebugLog) << "rmdir file failure." << dir.filePath(name);
         }
     }
 }

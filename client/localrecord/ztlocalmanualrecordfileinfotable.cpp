@@ -1,4 +1,5 @@
 #include "ztlocalmanualrecordfileinfotable.h"
+#include "ztdebuglog.h"
 
 #include "databasework.h"
 #include "localrecordschedulemodelmng.h"
@@ -177,7 +178,7 @@ void ZTLocalManualRecordFileInfoTable::AddManualRecord(ZTLocalRecordFileInfo* ro
     localDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;
-        qDebug() << "manual record row" << ZtClock::now().toString(ZTLocalRecordFileInfo::timeFormat());
+        qCDebug(ztDebugLog) << "manual record row" << ZtClock::now().toString(ZTLocalRecordFileInfo::timeFormat());
         insertRow(db, row);
         for (const ZTLocalRecordOperator::PartSpan& part : parts) {
             ZTLocalRecordFileInfo copy;

@@ -294,7 +294,7 @@ void ztLocalRecDiskModel::SaveDiskChangeState()
         const bool harmless = row->path == r->path && row->reserve == r->reserve && row->checkState != 0;
         ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
         if (!harmless && recorder && recorder->isRecord()) {
-            Msg() << LoadStringFromID(1121);
+            Msg().warning(LoadStringFromID(1121));
             return;
         }
     }
@@ -330,7 +330,7 @@ void ztLocalRecDiskModel::SaveDiskChangeState()
     analyseDataChange();
     beginResetModel();
     endResetModel();
-    Msg() << LoadStringFromID(1122);
+    Msg().success(LoadStringFromID(1122));
     // Another current folder reaches the recorder as a folder change: its
     // channels go on in the new folder instead of filling the old one unwatched.
     if (!after.isEmpty() && after != before)

@@ -133,7 +133,7 @@ void ztLocalRecManger::modifyVideoPath(int row)
     if (chosen.left(1) == r->path.left(1))
         model->setRowPath(row, chosen);
     else
-        Msg() << LoadStringFromID(1123);
+        Msg().warning(LoadStringFromID(1123));
 }
 
 void ztLocalRecManger::storeOverwrite(ZTXPComboBox* combo)
@@ -228,7 +228,7 @@ void ztLocalRecManger::OnStartCheckedRecord()
         folder = ztLocalDiskMng::getInstance()->getRecrodDir();
     }
     if (folder.isEmpty()) {
-        Msg() << LoadStringFromID(1127);
+        Msg().warning(LoadStringFromID(1127));
         return;
     }
     LocalRecOperatModel::getLocalReModel()->StartCheckedRecord(folder);

@@ -1,4 +1,5 @@
 #include "ztlocalrecordfileinfotable.h"
+#include "ztdebuglog.h"
 
 #include "databasework.h"
 #include "filesearch.h"
@@ -72,13 +73,13 @@ QString ZTLocalRecordFileInfoTable::dayTableOfPath(const QString& base, const QS
 {
     QStringList parts = path.split(QLatin1Char('/'));
     if (parts.size() < 2) {
-        qDebug() << "record file outside a day folder, no index row:" << path;
+        qCDebug(ztDebugLog) << "record file outside a day folder, no index row:" << path;
         return QString();
     }
     parts.removeLast();
     const QString name = QStringLiteral("%1_%2").arg(base, parts.last());
     if (!isDayTable(base, name)) {
-        qDebug() << "record file outside a day folder, no index row:" << path;
+        qCDebug(ztDebugLog) << "record file outside a day folder, no index row:" << path;
         return QString();
     }
     return name;
@@ -154,7 +155,7 @@ bool updateOne(ztDataBase* db, const RecFileInfo& info)
         return update.exec();
     }
     if (!ZTLocalRecordFileInfoTable::isDayTable(kBase, info.tableName)) {
-        qDebug() << "not a record day table:" << info.tableName;
+        qCDebug(ztDebugLog) << "not a record day table:" << info.tableName;
         return false;
     }
     ztSqlStatement update(db, QStringLiteral("UPDATE %1 set StartTime = :StartTime,EndTime = :EndTime,SaveTime = "

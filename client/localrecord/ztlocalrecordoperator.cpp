@@ -1,4 +1,5 @@
 #include "ztlocalrecordoperator.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -82,7 +83,7 @@ ZTLocalRecordOperator* ZTLocalRecordOperator::getLocalRecOperator()
 
 ZTLocalRecordOperator::ZTLocalRecordOperator() : QObject(nullptr)
 {
-    connect(this, &ZTLocalRecordOperator::SigMsgDiskFull, this, [] { Msg() << LoadStringFromID(1125); });
+    connect(this, &ZTLocalRecordOperator::SigMsgDiskFull, this, [] { Msg().error(LoadStringFromID(1125)); });
 }
 
 bool ZTLocalRecordOperator::running() const
@@ -620,7 +621,7 @@ void ZTLocalRecordOperator::customEvent(QEvent* event)
     if (!channel || o.isEmpty())
         return;
     const QString status = o.value(QStringLiteral("status")).toString();
-    qDebug().noquote() << "recode status:" << status;
+    qCDebug(ztDebugLog).noquote() << "recode status:" << status;
     if (status == QLatin1String("network frame arrieved")) {
         bool open = false;
         {

@@ -41,7 +41,7 @@ ztLocalRecordSchedule::ztLocalRecordSchedule(QWidget* parent) : QWidget(parent)
 void ztLocalRecordSchedule::OpenOrCloseRecordSchedule()
 {
     if (!m_pManager->isConfigLocalChn()) {
-        Msg() << LoadStringFromID(1486);
+        Msg().warning(LoadStringFromID(1486));
         return;
     }
     m_bOpen = !m_bOpen;

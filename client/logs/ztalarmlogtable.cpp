@@ -1,4 +1,5 @@
 #include "ztalarmlogtable.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "model_servicelocator.h"
@@ -137,7 +138,7 @@ void ZTAlarmLogTable::getAlarmLogs(ZTUser* user, QList<ztChannelData*> channels,
 {
     const QString sql = sub == ZTAlarmLog::Alarm_All ? constructQueryString(user, channels, start, end)
                                                      : constructQueryString(user, channels, sub, start, end);
-    qDebug() << "sql:" << sql;
+    qCDebug(ztDebugLog) << "sql:" << sql;
 
     QVector<NamedEntry> entries;
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();

@@ -266,7 +266,9 @@ void ZTLogPage::SetStyle()
         m_pProxy->setDynamicSortFilter(true);
         m_pProxy->setSourceModel(tree);
         m_pProxy->update();
-        m_pProxy->sort(0);
+        // The proxy's rule compares names backwards (made for a header's
+        // default descending sort): descending lists them A to Z.
+        m_pProxy->sort(0, Qt::DescendingOrder);
         m_pTreeGrp->setModel(m_pProxy);
         m_pTreeGrp->setProxyModel(m_pProxy);
     }
@@ -468,7 +470,7 @@ bool ZTLogPage::searchChannels(bool deleted)
     }
     const QDateTime start = m_pDateStart->dateTime(), end = m_pDateEnd->dateTime();
     if (!(start < end)) {
-        Msg() << LoadStringFromID(484);
+        Msg().error(LoadStringFromID(484));
         return false;
     }
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
@@ -482,7 +484,7 @@ bool ZTLogPage::searchChannels(bool deleted)
     // Deleted channels have no channel-less operation kinds beyond the first two.
     const int firstChannelKind = deleted ? 2 : 3;
     if (channels.isEmpty() && (mainType == 0 || (mainType == 1 && subType >= firstChannelKind))) {
-        Msg() << LoadStringFromID(1225);
+        Msg().warning(LoadStringFromID(1225));
         return false;
     }
     ZTLog* log = ZTLog::instance();
@@ -496,13 +498,13 @@ bool ZTLogPage::searchDevice()
 {
     const QDateTime start = m_pDateStart->dateTime(), end = m_pDateEnd->dateTime();
     if (!(start < end)) {
-        Msg() << LoadStringFromID(484);
+        Msg().error(LoadStringFromID(484));
         return false;
     }
     const int code = m_pComMainType->currentData(Qt::UserRole).toInt();
     DeviceIteminfo* device = m_devices.value(m_pListDev->currentItem(), nullptr);
     if (!device) {
-        Msg() << LoadStringFromID(485);
+        Msg().warning(LoadStringFromID(485));
         return false;
     }
     m_pRemoteLog->OnSearchLog(start, end, code, device, m_pComMainType->currentIndex());
@@ -525,7 +527,7 @@ void ZTLogPage::stopWaitForDialg()
         return;
     m_pWaitTimer->stop();
     if (m_pModel->itemCount() >= 4000)
-        Msg() << LoadStringFromID(1322);
+        Msg().info(LoadStringFromID(1322));
     WaitingDialog::finish(m_pWaiting);
 }
 
@@ -607,7 +609,7 @@ void ZTLogPage::keyPressEvent(QKeyEvent* event)
     bool ok = false;
     const int page = m_pEditPage->text().toInt(&ok, 10);
     if (!ok || page < 1 || page > m_nPageCount) {
-        Msg() << LoadStringFromID(195);
+        Msg().error(LoadStringFromID(195));
         m_pEditPage->setText(QString::number(m_nCurPage));
         return;
     }
@@ -641,7 +643,7 @@ bool ZTLogPage::exportTo(const QString& chosenPath)
         doc.write(i + 2, 5, r->contentText);
     }
     if (!doc.saveAs(path)) {
-        Msg() << LoadStringFromID(481);
+        Msg().error(LoadStringFromID(481));
         return false;
     }
     if (ZTLog* log = ZTLog::instance())

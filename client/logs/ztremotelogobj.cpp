@@ -1,4 +1,5 @@
 #include "ztremotelogobj.h"
+#include "ztdebuglog.h"
 
 #include "deviceiteminfo.h"
 #include "httpobj.h"
@@ -272,7 +273,7 @@ void ZTRemoteLogObj::customEvent(QEvent* event)
 void ZTRemoteLogObj::ParseRomoteObj(int, QJsonObject reply, int)
 {
     const QJsonObject data = reply.value("data").toObject();
-    qDebug() << "device log reply" << reply.value("result").toString() << "entries"
+    qCDebug(ztDebugLog) << "device log reply" << reply.value("result").toString() << "entries"
              << data.value("log").toArray().size();
     qDeleteAll(m_results);
     m_results.clear();

@@ -310,7 +310,7 @@ void Model_ServiceLocator::customEvent(QEvent* event)
         t.start();
         if (s_tree)
             s_tree->copyChannelData();
-        qDebug() << "DB_OPERT_CHANNEL copy :" << t.elapsed();
+        qCDebug(ztDebugLog) << "DB_OPERT_CHANNEL copy :" << t.elapsed();
         // Channels of an older file, or of a start cut short, get their
         // linkage rows, or they could never be linked.
         if (s_tree)
@@ -363,12 +363,12 @@ void Model_ServiceLocator::finishLoading()
     QElapsedTimer t;
     t.start();
     host->openLivePage(main);
-    qDebug() << "view :" << t.elapsed();
+    qCDebug(ztDebugLog) << "view :" << t.elapsed();
     if (s_devices)
         s_devices->LoginAllDevice();
     if (s_tree)
         s_tree->initModel();
-    qDebug() << "222view :" << t.elapsed();
+    qCDebug(ztDebugLog) << "222view :" << t.elapsed();
     QCoreApplication::postEvent(main, new QEvent(QEvent::Type(kServicesReadyEvent)));
 }
 

@@ -1,4 +1,5 @@
 #include "ztchanneldata.h"
+#include "ztdebuglog.h"
 
 #include <QDebug>
 
@@ -94,6 +95,6 @@ void ztChannelData::onLossDelay()
 {
     if (m_nPreviewStatus == 3 || m_nPreviewStatus == 6)
         emit videoState(true);
-    qDebug() << "timeout stop:" << "ch:" << m_name;
+    qCDebug(ztDebugLog) << "timeout stop:" << "ch:" << m_name;
     m_timer.stop();
 }

@@ -220,7 +220,7 @@ void ZTEquipmentModel::deletepartInfo(QObject* receiver)
     m_ExecuTaskDev.clear();
     m_delGroupIds.clear();
     m_delChannelIds.clear();
-    qDebug() << "deletepartInfo" << m_listParam.size();
+    qCDebug(ztDebugLog) << "deletepartInfo" << m_listParam.size();
     const QList<DeviceIteminfo*> all = m_listParam;
     for (DeviceIteminfo* dev : all) {
         if (dev->m_CheckState != Qt::Checked)

@@ -2,6 +2,7 @@
 // the tree or the live windows: they live in the client library, so the
 // node library stays free of them.
 #include "ztchanneldata.h"
+#include "ztdebuglog.h"
 #include "ztgroupdata.h"
 
 #include "deviceiteminfo.h"
@@ -80,7 +81,7 @@ void ztChannelData::syncStatusWithDevice(int event)
         int status = m_nPreviewStatus;
         ZTShellHost* host = ZTShellHost::instance();
         if (status == 0 && host && host->channelShownLive(this)) {
-            qDebug() << "ch:" << m_name << " set to CH_OFFLINE_ON_PLAYING line: " << 197;
+            qCDebug(ztDebugLog) << "ch:" << m_name << " set to CH_OFFLINE_ON_PLAYING line: " << 197;
             status = 3;
         }
         if (status == 3 || status == 6) {
@@ -93,7 +94,7 @@ void ztChannelData::syncStatusWithDevice(int event)
         break;
     }
     case 1:
-        qDebug() << "syncStatusWithDevice" << "ch:" << m_name << "logout and set to offline: " << m_nPreviewStatus;
+        qCDebug(ztDebugLog) << "syncStatusWithDevice" << "ch:" << m_name << "logout and set to offline: " << m_nPreviewStatus;
         m_nPreviewStatus = 0;
         m_alarmList.clear();
         break;
@@ -102,7 +103,7 @@ void ztChannelData::syncStatusWithDevice(int event)
             m_nPreviewStatus = 3;
             startLossDelay();
         } else {
-            qDebug() << "syncStatusWithDevice" << "ch:" << m_name << "before set to offline: " << m_nPreviewStatus;
+            qCDebug(ztDebugLog) << "syncStatusWithDevice" << "ch:" << m_name << "before set to offline: " << m_nPreviewStatus;
             m_nPreviewStatus = 0;
         }
         m_alarmList.clear();
@@ -121,7 +122,7 @@ void ztChannelData::syncStatusWithDevice(int event)
 
 void ztChannelData::setPreviewStatus(int status, bool refresh)
 {
-    qDebug() << "setPreviewStatus channel name:" << m_name << "ChNO:" << m_chNo << "m_nPreviewStatus:" << status
+    qCDebug(ztDebugLog) << "setPreviewStatus channel name:" << m_name << "ChNO:" << m_chNo << "m_nPreviewStatus:" << status
              << "update:" << (refresh ? "true" : "false") << "addr:" << static_cast<void*>(this);
     m_nPreviewStatus = status;
     if (Model_ServiceLocator::zt_nLoginType != 0) {

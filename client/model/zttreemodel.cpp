@@ -1,4 +1,5 @@
 #include "zttreemodel.h"
+#include "ztdebuglog.h"
 
 #include <QDebug>
 
@@ -525,7 +526,7 @@ void ztTreeModel::updateChStates(DeviceIteminfo* device, int channel, bool perCh
 {
     if (!device)
         return;
-    qDebug() << "updateChStates" << device->m_P2PID << device->m_Address << device->m_Name << channel << perChannel
+    qCDebug(ztDebugLog) << "updateChStates" << device->m_P2PID << device->m_Address << device->m_Name << channel << perChannel
              << kind;
     QList<ztChannelData*> list;
     getChsForDev(quint64(device->m_ID), list, channel);

@@ -49,7 +49,7 @@ bool maySchedule(ztItemData* n)
 
 void popup(int text)
 {
-    Msg() << LoadStringFromID(text);
+    Msg().warning(LoadStringFromID(text));
 }
 
 void addOnce(QList<ztChannelData*>& list, ztChannelData* c)

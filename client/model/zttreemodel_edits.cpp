@@ -68,7 +68,7 @@ void ztTreeModel::delgroupdevice(ztItemData* node, bool remove)
 {
     auto* p = node ? qobject_cast<ztItemData*>(node->parent()) : nullptr;
     if (!remove && p && p->indexOf(node) < 0) {
-        Msg() << LoadStringFromID(753);
+        Msg().error(LoadStringFromID(753));
         return;
     }
     delChild(node, remove);

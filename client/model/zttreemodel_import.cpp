@@ -219,7 +219,7 @@ void ztTreeModel::impModelData()
         if (leftOut.size() > kNamesShown)
             names += QLatin1Char(' ') + LoadStringFromID(kImportLeftOutMore).arg(leftOut.size() - kNamesShown);
         qWarning() << "import left out" << leftOut.size() << "objects";
-        Msg() << LoadStringFromID(kImportLeftOut).arg(names);
+        Msg().warning(LoadStringFromID(kImportLeftOut).arg(names));
     }
 }
 

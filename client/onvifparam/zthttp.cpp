@@ -1,4 +1,5 @@
 #include "zthttp.h"
+#include "ztdebuglog.h"
 
 #include <QAuthenticator>
 #include <QMetaEnum>
@@ -62,7 +63,7 @@ void ZTHttp::networkResp(QNetworkReply* reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
     const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
-    qDebug().noquote() << "err:" << (name ? name : "UnknownError") << "status:" << status
+    qCDebug(ztDebugLog).noquote() << "err:" << (name ? name : "UnknownError") << "status:" << status
                        << "data:" << QString::fromUtf8(reply->readAll().left(512));
     reply->deleteLater();
     emit httpRespSig(ok ? 1 : 0);

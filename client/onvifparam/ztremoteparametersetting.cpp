@@ -271,7 +271,7 @@ bool ztRemoteParameterSetting::getbaseInfo(const QString& type, int flag, std::f
     m_pRunner->run(facade, ParamCallRunner::Query, request, kAnswerSize,
                    [this, type, then](int rc, const QByteArray& answer) {
                        if (rc != 0) {
-                           Msg() << LoadStringFromID(1799);
+                           Msg().error(LoadStringFromID(1799));
                            if (then)
                                then(false);
                            return;
@@ -391,10 +391,10 @@ bool ztRemoteParameterSetting::savebaseInfo(const QString& type, std::function<v
 void ztRemoteParameterSetting::onSaveClicked()
 {
     const int page = m_pStack->currentIndex();
-    auto report = [](bool ok) { Msg() << LoadStringFromID(ok ? 1281 : 1171); };
+    auto report = [](bool ok) { Msg().outcome(ok, LoadStringFromID(1281), LoadStringFromID(1171)); };
     if (page == PageLive) {
         if (!m_bSupportOSD) {
-            Msg() << LoadStringFromID(1825);
+            Msg().error(LoadStringFromID(1825));
             return;
         }
         if (!savebaseInfo(QStringLiteral("LiveParam"), [this, report](bool ok) {
@@ -411,7 +411,7 @@ void ztRemoteParameterSetting::onSaveClicked()
 
 void ztRemoteParameterSetting::RestoreClickedSlot()
 {
-    auto report = [](bool ok) { Msg() << LoadStringFromID(ok ? 1800 : 1801); };
+    auto report = [](bool ok) { Msg().outcome(ok, LoadStringFromID(1800), LoadStringFromID(1801)); };
     if (!savebaseInfo(QStringLiteral("Restore"), report))
         report(false);
 }
@@ -443,7 +443,7 @@ void ztRemoteParameterSetting::onRefreshClicked()
     const int page = m_pStack->currentIndex();
     auto done = [](bool ok) {
         if (ok)
-            Msg() << LoadStringFromID(212);
+            Msg().success(LoadStringFromID(212));
     };
     if (page == PageLive)
         getbaseInfo(QStringLiteral("LiveParam"), 0, done);

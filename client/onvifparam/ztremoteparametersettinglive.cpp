@@ -1,4 +1,5 @@
 #include "ztremoteparametersettinglive.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -174,7 +175,7 @@ void ztRemoteParameterSettingLive::startStream(int channel)
     m_pSession = facade->startPreview(params);
     if (!m_pSession) {
         setEnabled(false);
-        Msg().Popup(LoadStringFromID(165), 0, false, false, 3000, false);
+        Msg().error(LoadStringFromID(165));
         return;
     }
     m_pSessionFacade = facade;
@@ -192,7 +193,7 @@ void ztRemoteParameterSettingLive::stopStream()
     m_pSession = nullptr;
     m_pSessionFacade = nullptr;
     readImage();
-    qDebug() << "close video";
+    qCDebug(ztDebugLog) << "close video";
 }
 
 void ztRemoteParameterSettingLive::logoutStreamstop(qint64, qint64)

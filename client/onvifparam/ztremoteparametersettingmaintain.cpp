@@ -175,7 +175,7 @@ void ztRemoteParameterSettingMaintain::onOpenFileClicked()
     dialog.m_directory = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     dialog.showDialog();
     if (dialog.m_selectedFile.isEmpty()) {
-        Msg() << LoadStringFromID(1816);
+        Msg().warning(LoadStringFromID(1816));
         return;
     }
     m_pLinePath->setText(dialog.m_selectedFile);
@@ -226,12 +226,15 @@ bool ztRemoteParameterSettingMaintain::readUpgradeFile(const QString& path)
 void ztRemoteParameterSettingMaintain::onUpgradeClicked()
 {
     if (m_pLinePath->text().isEmpty()) {
-        Msg() << LoadStringFromID(1816);
+        Msg().warning(LoadStringFromID(1816));
         return;
     }
     // An unreadable or empty file would be posted as an empty body.
     if (m_contents.isEmpty()) {
-        Msg().error(LoadStringFromID(m_path.isEmpty() ? 1816 : m_fileError));
+        if (m_path.isEmpty())
+            Msg().warning(LoadStringFromID(1816));
+        else
+            Msg().error(LoadStringFromID(m_fileError));
         return;
     }
     const bool ok = confirmed();

@@ -43,7 +43,7 @@ void ztVerifyPassWord::onOKClicked()
 {
     const QString typed = m_pLinePassword->text();
     if (typed.isEmpty()) {
-        Msg() << LoadStringFromID(1823);
+        Msg().warning(LoadStringFromID(1823));
         return;
     }
     if (!m_password.isEmpty() && typed == m_password) {
@@ -51,5 +51,5 @@ void ztVerifyPassWord::onOKClicked()
         emit doneRequest(ResultType_Done, nullptr);
         return;
     }
-    Msg() << LoadStringFromID(1824);
+    Msg().error(LoadStringFromID(1824));
 }

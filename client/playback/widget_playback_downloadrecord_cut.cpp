@@ -1,4 +1,5 @@
 #include "widget_playback_downloadrecord_cut.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -244,15 +245,15 @@ void Widget_Playback_DownloadRecord_Cut::downloadFile()
     for (QGroupBox* b : m_boxes)
         any = any || (!b->isHidden() && b->isChecked());
     if (!any) {
-        Msg() << LoadStringFromID(1180);
+        Msg().warning(LoadStringFromID(1180));
         return;
     }
     if (!QFileInfo(m_strFolder).isDir()) {
-        Msg() << LoadStringFromID(1168);
+        Msg().error(LoadStringFromID(1168));
         return;
     }
     if (!IsDiskSizeSufficient()) {
-        Msg() << LoadStringFromID(1169);
+        Msg().error(LoadStringFromID(1169));
         return;
     }
     Model_ServiceLocator::setPlaybackVideoPath(m_strFolder);
@@ -310,7 +311,7 @@ void Widget_Playback_DownloadRecord_Cut::downloadFile()
         params.user = context;
         params.json = json.constData();
         void* handle = dev->startDownloadByTime(params);
-        qDebug() << "download by time, index" << index << json << (handle ? "started" : "refused");
+        qCDebug(ztDebugLog) << "download by time, index" << index << json << (handle ? "started" : "refused");
         if (!handle) {
             delete context;
             Msg().error(LoadStringFromID(7801).arg(s.wndIndex + 1).arg(LoadStringFromID(7806)));
@@ -345,7 +346,7 @@ void Widget_Playback_DownloadRecord_Cut::customEvent(QEvent* event)
         return;
     const QString status = o.value(QStringLiteral("status")).toString();
     const int percent = o.value(QStringLiteral("percent")).toInt();
-    qDebug() << "download by time, status" << status << percent;
+    qCDebug(ztDebugLog) << "download by time, status" << status << percent;
     const int w = context->window;
     if (status == QLatin1String("download percent")) {
         if (w >= 0 && w < 4)
@@ -353,7 +354,7 @@ void Widget_Playback_DownloadRecord_Cut::customEvent(QEvent* event)
     } else if (status == QLatin1String("download close") || status == QLatin1String("file net end")) {
         endSpan(w, false);
     } else if (status == QLatin1String("not enough bandwidth")) {
-        Msg() << LoadStringFromID(7807);
+        Msg().error(LoadStringFromID(7807));
         Stop(4);
     } else if (download_rules::isFailureStatus(status)) {
         Msg().error(LoadStringFromID(7801).arg(w + 1).arg(status));

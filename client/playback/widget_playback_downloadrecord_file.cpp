@@ -1,4 +1,5 @@
 #include "widget_playback_downloadrecord_file.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "dialog_base.h"
@@ -295,19 +296,19 @@ void Widget_Playback_DownloadRecord_File::downloadFile()
 {
     m_nChosen = m_pModel->getChkFileLs().size();
     if (m_nChosen == 0) {
-        Msg() << LoadStringFromID(994);
+        Msg().warning(LoadStringFromID(994));
         return;
     }
     if (m_pModel->IsDownloadCompleted()) {
-        Msg() << LoadStringFromID(995);
+        Msg().info(LoadStringFromID(995));
         return;
     }
     if (!QFileInfo(m_strFolder).isDir()) {
-        Msg() << LoadStringFromID(1168);
+        Msg().error(LoadStringFromID(1168));
         return;
     }
     if (!IsDiskSizeSufficient()) {
-        Msg() << LoadStringFromID(1169);
+        Msg().error(LoadStringFromID(1169));
         return;
     }
     Model_ServiceLocator::setPlaybackVideoPath(m_strFolder);
@@ -417,7 +418,7 @@ bool Widget_Playback_DownloadRecord_File::startDownload(quint32 index, const QDa
     params.user = this;
     params.json = json.constData();
     void* handle = m_pDevBase->startDownloadByFile(params);
-    qDebug() << "download by file, index" << index << (handle ? "started" : "refused");
+    qCDebug(ztDebugLog) << "download by file, index" << index << (handle ? "started" : "refused");
     if (!handle)
         return false;
     m_pHandle = handle;
@@ -438,7 +439,7 @@ void Widget_Playback_DownloadRecord_File::customEvent(QEvent* event)
     if (o.isEmpty() || !o.contains(QStringLiteral("status")))
         return;
     const QString status = o.value(QStringLiteral("status")).toString();
-    qDebug() << "download by file, status" << status;
+    qCDebug(ztDebugLog) << "download by file, status" << status;
     if (status == QLatin1String("download percent")) {
         m_pModel->updateDownloadState(m_nCurRow, o.value(QStringLiteral("percent")).toInt(), 2);
     } else if (status == QLatin1String("download ok")) {

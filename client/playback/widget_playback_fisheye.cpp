@@ -1,4 +1,5 @@
 #include "widget_playback_fisheye.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -393,7 +394,7 @@ void Widget_Playback_Fisheye::setSoundResp(bool on)
         m_pVideo->closeSound();
         setButtonImage(m_soundBtn, QStringLiteral("playback/Mute"));
     }
-    qDebug() << "fisheye player sound" << on;
+    qCDebug(ztDebugLog) << "fisheye player sound" << on;
 }
 
 void Widget_Playback_Fisheye::playOrPause()
@@ -499,7 +500,7 @@ void Widget_Playback_Fisheye::searchRecFile(ztChannelData* channel, int window, 
     m_pVideo->setChannel(channel);
     m_spanBegin = begin;
     m_spanEnd = end < begin.addSecs(30) ? begin.addSecs(30) : end;
-    qDebug() << "fisheye player search from" << m_spanBegin.toString(QLatin1String(kTimeFormat));
+    qCDebug(ztDebugLog) << "fisheye player search from" << m_spanBegin.toString(QLatin1String(kTimeFormat));
     QJsonObject o;
     o.insert(QStringLiteral("channel"), double(channel->m_chNo));
     o.insert(QStringLiteral("record type"), double(kAllTypes));

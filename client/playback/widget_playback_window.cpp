@@ -44,7 +44,8 @@ void Widget_Playback_Window::buildTitleBar(const TitleLook& look)
     auto* bar = new QHBoxLayout(m_pTitleBar);
     m_pWindowLabel = new QLabel(QStringLiteral("Window01"), m_pTitleBar);
     m_pWindowLabel->setObjectName(QStringLiteral("window"));
-    m_pTimeLabel = new QLabel(QStringLiteral("0000-00-00 00:00:00"), m_pTitleBar);
+    // Empty while idle; the play time once frames come.
+    m_pTimeLabel = new QLabel(m_pTitleBar);
     m_pTimeLabel->setObjectName(QStringLiteral("datetime"));
     m_pSpeedLabel = new QLabel(m_pTitleBar);
     // Both labels take the same style.

@@ -164,17 +164,17 @@ void ztModifyDownloadTime::on_m_pOk_clicked()
     const int t = msOfDay(m_ptimeEdit->time());
     if (m_bStart) {
         if (t < msOfDay(m_min))
-            Msg() << LoadStringFromID(1247);
+            Msg().error(LoadStringFromID(1247));
         else if (t < msOfDay(m_end))
             emit doneRequest(ResultType_Done, nullptr);
         else
-            Msg() << LoadStringFromID(1250);
+            Msg().error(LoadStringFromID(1250));
     } else {
         if (t <= msOfDay(m_start))
-            Msg() << LoadStringFromID(1249);
+            Msg().error(LoadStringFromID(1249));
         else if (t <= msOfDay(m_max))
             emit doneRequest(ResultType_Done, nullptr);
         else
-            Msg() << LoadStringFromID(1248);
+            Msg().error(LoadStringFromID(1248));
     }
 }

@@ -55,7 +55,7 @@ ZTTagWidget::ZTTagWidget(QWidget* parent) : Widget_DialogBase(parent)
     connect(m_pLineEdit, &QLineEdit::textChanged, this, &ZTTagWidget::limitLength, Qt::DirectConnection);
     connect(m_pbtnok, &QPushButton::clicked, this, [this] {
         if (m_pLineEdit->text().isEmpty()) {
-            Msg() << LoadStringFromID(1835);
+            Msg().warning(LoadStringFromID(1835));
             return;
         }
         emit doneRequest(ResultType_Confirm, nullptr);

@@ -1,4 +1,5 @@
 #include "simpplayback.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -149,20 +150,20 @@ simpPlayback::simpPlayback(QWidget* parent) : QWidget(parent)
     connect(m_pSlider, &QSlider::sliderReleased, this, &simpPlayback::videoSliderReleased);
     connect(m_pSlider, &QSlider::sliderMoved, this, [this](int position) {
         m_nSliderPos = quint32(qBound(0, position, 100));
-        qDebug() << "slider pos:" << m_nSliderPos;
+        qCDebug(ztDebugLog) << "slider pos:" << m_nSliderPos;
         if (m_pTimer->isActive()) {
-            qDebug() << "*** stop timer";
+            qCDebug(ztDebugLog) << "*** stop timer";
             m_pTimer->stop();
         }
     });
-    qDebug() << "000playback addr:" << static_cast<void*>(this);
+    qCDebug(ztDebugLog) << "000playback addr:" << static_cast<void*>(this);
 }
 
 simpPlayback::~simpPlayback()
 {
     stopSearch();
     stopPlayback();
-    qDebug() << "111playback addr:" << static_cast<void*>(this);
+    qCDebug(ztDebugLog) << "111playback addr:" << static_cast<void*>(this);
 }
 
 devBase* simpPlayback::facade() const
@@ -229,7 +230,7 @@ void simpPlayback::startSearch(QFrame* host, ztChannelData* channel, QDateTime b
     p.user = this;
     p.json = json.constData();
     m_searchID = dev->searchRecordByDay(p);
-    qDebug() << "playback search:" << json;
+    qCDebug(ztDebugLog) << "playback search:" << json;
     if (!m_searchID)
         return;
     hideCtrls(false);
@@ -248,29 +249,32 @@ void simpPlayback::stopSearch()
         return;
     if (devBase* dev = facade()) {
         dev->stopRecordSearch(m_searchID);
-        qDebug() << "palay back search handle:" << m_searchID;
+        qCDebug(ztDebugLog) << "palay back search handle:" << m_searchID;
     }
     m_searchID = nullptr;
 }
 
 void simpPlayback::onSearchAnswer(const char* data)
 {
-    qDebug() << "PlaybackSearch_day_Event";
+    qCDebug(ztDebugLog) << "PlaybackSearch_day_Event";
     const QJsonObject o = data ? QJsonDocument::fromJson(QByteArray(data)).object() : QJsonObject();
     if (o.isEmpty()) {
         stopSearch();
         const int secs = m_searchStart.secsTo(QTime::currentTime());
-        qDebug() << "000search end:" << secs;
-        if (secs < kSearchTickMs / 1000)
-            return; // the timer's next tick starts the play
-        showVideoPage();
+        qCDebug(ztDebugLog) << "000search end:" << secs;
         if (m_segments.isEmpty()) {
-            // Nothing to play: back to live video instead of a dark window
-            // that only the return button leaves.
+            // Nothing to play: back to live video at once, saying so,
+            // instead of a spinner until the search's time limit.
+            m_pTimer->stop();
+            m_pMovie->stop();
+            showVideoPage();
             emit restorePreviewSig();
             Msg().warning(LoadStringFromID(155));
             return;
         }
+        if (secs < kSearchTickMs / 1000)
+            return; // the timer's next tick starts the play
+        showVideoPage();
         startPlayback();
         return;
     }
@@ -301,12 +305,12 @@ void simpPlayback::OnTimer()
         if (dev->getRemotePlayTime(m_playID, buffer, int(sizeof(buffer))) < 0)
             return;
         const QString time = QString::fromLatin1(buffer, int(qstrnlen(buffer, sizeof(buffer))));
-        qDebug() << "cur_time:" << time;
+        qCDebug(ztDebugLog) << "cur_time:" << time;
         updatePlaySlider(time);
         return;
     }
     const int secs = m_searchStart.secsTo(QTime::currentTime());
-    qDebug() << "111search end:" << secs;
+    qCDebug(ztDebugLog) << "111search end:" << secs;
     if (!m_segments.isEmpty()) {
         showVideoPage();
         startPlayback();
@@ -368,7 +372,7 @@ void simpPlayback::startPlayback()
     m_nPlayState = 0;
     showPauseLook();
     m_pTimer->start();
-    qDebug() << "start playback m_playID:" << m_playID << "m_timer:" << m_pTimer;
+    qCDebug(ztDebugLog) << "start playback m_playID:" << m_playID << "m_timer:" << m_pTimer;
 }
 
 void simpPlayback::updatePlaySlider(const QString& time)
@@ -408,14 +412,14 @@ void simpPlayback::videoSliderReleased()
     if (!seek.isEmpty())
         reposPlayback(seek);
     if (!m_pTimer->isActive()) {
-        qDebug() << "*** start timer";
+        qCDebug(ztDebugLog) << "*** start timer";
         m_pTimer->start();
     }
 }
 
 void simpPlayback::Onclicked(int position)
 {
-    qDebug() << "clicked pos:" << position << "m_sliderRange:" << m_nSliderPos;
+    qCDebug(ztDebugLog) << "clicked pos:" << position << "m_sliderRange:" << m_nSliderPos;
     m_pTimer->stop();
     m_nSliderPos = quint32(qBound(0, position, 100));
     videoSliderReleased();
@@ -464,7 +468,7 @@ void simpPlayback::setPlayMode(const QString& operation)
     if (!m_playID || !dev)
         return;
     const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    qDebug() << "play oprt:" << json;
+    qCDebug(ztDebugLog) << "play oprt:" << json;
     dev->setPlayMode(m_playID, json.constData());
 }
 
@@ -484,7 +488,7 @@ void simpPlayback::stopPlayback()
     if (m_playID && m_pChannel)
         if (devBase* dev = facade()) {
             dev->stopRemotePlay(m_playID);
-            qDebug() << "palay back handle:" << m_playID;
+            qCDebug(ztDebugLog) << "palay back handle:" << m_playID;
         }
     m_playID = nullptr;
     m_bActive = false;
@@ -498,7 +502,7 @@ void simpPlayback::stopPlayback()
 
 void simpPlayback::onPlaybackStatus(const char* data)
 {
-    qDebug() << "PlaybackInfoEvent";
+    qCDebug(ztDebugLog) << "PlaybackInfoEvent";
     const QJsonDocument doc = data ? QJsonDocument::fromJson(QByteArray(data)) : QJsonDocument();
     if (!doc.isObject())
         return;

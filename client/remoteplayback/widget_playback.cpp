@@ -1,4 +1,5 @@
 #include "widget_playback.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -967,7 +968,7 @@ void Widget_Playback::curIndexChangedRes(int wndIndex)
 {
     Widget_Playback_Video* cur = currentWindow();
     if (!cur) {
-        qDebug() << "stop";
+        qCDebug(ztDebugLog) << "stop";
         return;
     }
     m_pTimeCtrl->setCurSelWnd(wndIndex);

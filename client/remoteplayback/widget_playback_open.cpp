@@ -101,7 +101,7 @@ void Widget_Playback::openDragDevResp(ztItemData* item)
     if (!refused.isEmpty()) {
         const QString head = refused.size() == 1 ? LoadStringFromID(282) + refused.first()->itemName() + QLatin1Char(' ')
                                                  : LoadStringFromID(254);
-        Msg().warning(head + LoadStringFromID(183));
+        Msg().error(head + LoadStringFromID(183));
     }
     QPointer<Widget_Playback> self(this);
     for (ztChannelData* c : QList<ztChannelData*>(allowed)) {

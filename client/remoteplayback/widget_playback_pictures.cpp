@@ -4,6 +4,7 @@
 // an HTTP API are asked over it, one request per picture; the others over
 // their face-parameter session, one request per page.
 #include "widget_playback.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -243,7 +244,7 @@ void Widget_Playback::searchImagePlayBackbyMonth()
 void Widget_Playback::AnalysePicMonth(int index, QJsonObject reply, int status)
 {
     Q_UNUSED(index)
-    qDebug() << "AnalysePicMonth" << reply << status;
+    qCDebug(ztDebugLog) << "AnalysePicMonth" << reply << status;
     if (!succeeded(reply, status) || !m_pPicMonthDev)
         return;
     const QJsonArray days = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("is_has_rec")).toArray();
@@ -330,7 +331,7 @@ void Widget_Playback::getPicSearchByAPI(const QString& date, const QString& star
     for (long long bit : {0x1LL, 0x4LL, 0x8LL, 0x10000LL, 0x40000LL})
         if (typeBits & bit)
             recordType |= bit;
-    qDebug() << "getPicSearchByAPI" << recordType;
+    qCDebug(ztDebugLog) << "getPicSearchByAPI" << recordType;
     const QJsonObject data{{QStringLiteral("channel"), names},
                            {QStringLiteral("start_date"), date},
                            {QStringLiteral("end_date"), date},
@@ -350,7 +351,7 @@ void Widget_Playback::AnalysePlayBackInfo(int index, QJsonObject reply, int stat
     Q_UNUSED(index)
     if (!succeeded(reply, status)) {
         StopWaitForDialg();
-        Msg().warning(LoadStringFromID(1224));
+        Msg().error(LoadStringFromID(1224));
         return;
     }
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
@@ -358,7 +359,7 @@ void Widget_Playback::AnalysePlayBackInfo(int index, QJsonObject reply, int stat
     updatePicPageCountRsp(total);
     if (total == 0) {
         StopWaitForDialg();
-        Msg().warning(LoadStringFromID(1224));
+        Msg().error(LoadStringFromID(1224));
         return;
     }
     m_picIds.clear();
@@ -413,7 +414,7 @@ void Widget_Playback::updatePlayBackPicForPageRsp()
     if (!pics)
         return;
     if (pics->totalCount() == 0)
-        Msg().warning(LoadStringFromID(1224));
+        Msg().error(LoadStringFromID(1224));
     m_pSearchPlayBackPic->AddPlayBackPicWidget(pics->results());
 }
 
@@ -432,7 +433,7 @@ void Widget_Playback::fetchPicPage()
 void Widget_Playback::OnPicPageBtnClick()
 {
     if (m_nPicPageCount == 0) {
-        Msg().warning(LoadStringFromID(1224));
+        Msg().error(LoadStringFromID(1224));
         return;
     }
     QObject* b = sender();
@@ -460,13 +461,13 @@ void Widget_Playback::picPageEntered()
     if (!m_pEditPage->isVisible() || !m_pRadioImage->isChecked())
         return;
     if (m_nPicPageCount == 0) {
-        Msg().warning(LoadStringFromID(1224));
+        Msg().error(LoadStringFromID(1224));
         return;
     }
     bool ok = false;
     const int value = m_pEditPage->text().toInt(&ok);
     if (!ok || value <= 0) {
-        Msg().warning(LoadStringFromID(195));
+        Msg().error(LoadStringFromID(195));
         return;
     }
     if (value > m_nPicPageCount)

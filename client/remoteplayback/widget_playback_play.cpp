@@ -3,6 +3,7 @@
 // joins the windows' playbacks and a one-second clock moves the shared
 // pointer. Also the clip and download buttons. GUI thread only.
 #include "widget_playback.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -178,7 +179,7 @@ bool Widget_Playback::startSyncSession(const QList<Widget_Playback_Video*>& star
     // switch with it) instead of showing a mode no window plays in.
     if (m_bSyncPlay && !anyWindowPlaying())
         onPlaySmartClicked(false);
-    Msg().warning(LoadStringFromID(7350));
+    Msg().error(LoadStringFromID(7350));
     return false;
 }
 
@@ -583,7 +584,7 @@ void Widget_Playback::onBtnSoundClicked()
 
 void Widget_Playback::setSoundResp(bool on)
 {
-    qDebug() << "Widget_Playback::setSoundResp: " << (on ? "true" : "false");
+    qCDebug(ztDebugLog) << "Widget_Playback::setSoundResp: " << (on ? "true" : "false");
     Widget_Playback_Video* cur = currentWindow();
     if (on) {
         if (cur) {
@@ -653,7 +654,7 @@ bool Widget_Playback::clipSpans(QVector<ZTDownload_Cut>& spans)
             return false;
         }
         if (a == b) {
-            Msg().warning(LoadStringFromID(1179));
+            Msg().error(LoadStringFromID(1179));
             return false;
         }
         // One row: the stream the window plays, as the four-row clip takes.
@@ -691,7 +692,7 @@ void Widget_Playback::downloadRecordByTime(QVector<ZTDownload_Cut>& cuts)
             content->SetCutInfo(s);
             ++taken;
         } else {
-            Msg().warning(LoadStringFromID(7805).arg(s.channel->itemName()));
+            Msg().error(LoadStringFromID(7805).arg(s.channel->itemName()));
         }
     }
     m_lastCuts = cuts;
@@ -742,7 +743,7 @@ void Widget_Playback::openDownloadByFile()
     const int n = cur->getWndIndex();
     QList<_recfile_info_t>* records = m_pTimeCtrl->recordListOf(n);
     if (!records || records->isEmpty() || !cur->getChannel()) {
-        Msg() << LoadStringFromID(824);
+        Msg().warning(LoadStringFromID(824));
         return;
     }
     auto* content = new Widget_Playback_DownloadRecord_File;

@@ -263,7 +263,7 @@ bool Widget_Playback::search(ztChannelData* channel, int windowIndex, bool whole
     const QString end = date + QLatin1Char(' ') + m_strSearchEnd;
     target->setStartRecoedInfo(begin, end, streamType, recordType);
     if (QDateTime::fromString(end, QLatin1String(kTimeFormat)) < QDateTime::fromString(begin, QLatin1String(kTimeFormat))) {
-        Msg().warning(LoadStringFromID(641));
+        Msg().error(LoadStringFromID(641));
         delete record;
         return false;
     }
@@ -382,7 +382,7 @@ void Widget_Playback::searchCalendarRecFilesByMonth()
             ++m_nMonthStarted;
     }
     if (m_nMonthStarted == 0) {
-        Msg().warning(LoadStringFromID(229));
+        Msg().error(LoadStringFromID(229));
         return;
     }
     m_nPageMode = 0;
@@ -427,14 +427,14 @@ bool Widget_Playback::searchRecFilesByMonth(ztChannelData* channel)
         m_nSearchFinished = 0;
         devBase* facade = facadeOf(channel);
         if (!facade) {
-            Msg().warning(LoadStringFromID(229));
+            Msg().error(LoadStringFromID(229));
             return false;
         }
         if (startMonthSearch(channel, facade)) {
             ++m_nMonthStarted;
             return true;
         }
-        Msg().warning(LoadStringFromID(229));
+        Msg().error(LoadStringFromID(229));
         return false;
     }
     const quint64 key = channelKey(channel);
@@ -477,7 +477,7 @@ void Widget_Playback::onMonthAnswer(PlaybackSearchRecord* record, const char* da
         return;
     }
     if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority")) {
-        Msg().warning(LoadStringFromID(183));
+        Msg().error(LoadStringFromID(183));
         return;
     }
     if (o.value(QStringLiteral("status")).toString() == QLatin1String("failed")) {
@@ -646,7 +646,7 @@ void Widget_Playback::searchTimeOut()
         StopWaitForDialg();
         return;
     }
-    Msg().warning(LoadStringFromID(1224));
+    Msg().error(LoadStringFromID(1224));
     StopWaitForDialg();
 }
 

@@ -189,7 +189,7 @@ void Widget_Playback::searchTags()
     const QDateTime start = m_pDateStart->dateTime();
     const QDateTime end = m_pDateEnd->dateTime();
     if (start > end) {
-        Msg().warning(LoadStringFromID(1349));
+        Msg().error(LoadStringFromID(1349));
         return;
     }
     QJsonArray channels;
@@ -292,7 +292,7 @@ void Widget_Playback::tagAnswered(bool rename, const QJsonObject& reply, int sta
     // The list changes only when the device has changed the tag, and only
     // the row of the tag the request named, if it is still listed.
     if (!succeeded(reply, status)) {
-        Msg().warning(LoadStringFromID(rename ? 8101 : 8102));
+        Msg().error(LoadStringFromID(rename ? 8101 : 8102));
         return;
     }
     for (int row = 0; row < m_pTagModel->rowCount(); ++row) {

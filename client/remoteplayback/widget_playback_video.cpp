@@ -1,4 +1,5 @@
 #include "widget_playback_video.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -52,6 +53,8 @@
 namespace {
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 constexpr int kRelayLimitMs = 300000;
+// The title before the first frame.
+constexpr int kOpeningText = 10151;
 
 // No edition of this build sets the flag the devices read as "isFeldin".
 constexpr bool kFeldin = false;
@@ -491,7 +494,7 @@ bool Widget_Playback_Video::play()
     fillStreamParams(p, json.constData(), &Widget_Playback_Video::drawCallback);
     m_pHandle = m_pDevBase->startRemotePlay(p);
     if (!m_pHandle) {
-        qDebug() << "play" << "play fish Fail";
+        qCDebug(ztDebugLog) << "play" << "play fish Fail";
         return false;
     }
     if (ZTLog* log = ZTLog::instance())
@@ -499,6 +502,8 @@ bool Widget_Playback_Video::play()
     m_bPlaying = true;
     m_bPaused = false;
     publishDrawState();
+    // No time before the first frame tells it: say what the window waits for.
+    m_pTimeLabel->setText(LoadStringFromID(kOpeningText));
     m_pTitleTimer->start();
     m_pVideo->setRender(true);
     m_pTimeCtrl->ShowPointer(m_nWndIndex, true, m_bSyncPlay);
@@ -578,7 +583,7 @@ void Widget_Playback_Video::stop()
     m_pHandle = nullptr;
     publishDrawState();
     m_pSpeedLabel->clear();
-    m_pTimeLabel->setText(QStringLiteral("0000-00-00 00:00:00"));
+    m_pTimeLabel->clear();
     if (m_pTimeCtrl) {
         m_pTimeCtrl->ShowPointer(m_nWndIndex, false, m_bSyncPlay);
         m_resumeTime = m_pTimeCtrl->getCurPlayTime(m_nWndIndex);
@@ -857,7 +862,7 @@ int Widget_Playback_Video::reverse()
         return -1;
     DeviceIteminfo* d = m_pChannel->getDevice();
     if (!d || !d->m_pParamWrap || !d->m_pParamWrap->isSupportRemotePlaybackReverse()) {
-        Msg().error(LoadStringFromID(1147));
+        Msg().warning(LoadStringFromID(1147));
         return -1;
     }
     if (!m_pDevBase)
@@ -1094,7 +1099,7 @@ void Widget_Playback_Video::dropEvent(QDropEvent* event)
         return;
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    qDebug() << "playback window" << m_nWndIndex << "takes dropped channel" << channel->m_chNo;
+    qCDebug(ztDebugLog) << "playback window" << m_nWndIndex << "takes dropped channel" << channel->m_chNo;
     setSelected(true);
     moveChannelMark(m_pChannel.data(), channel, 373);
     emit searhRequest(channel, this, true);
@@ -1292,7 +1297,7 @@ void Widget_Playback_Video::record()
 void Widget_Playback_Video::videoZoom()
 {
     if (!m_bPlaying) {
-        Msg() << LoadStringFromID(852);
+        Msg().warning(LoadStringFromID(852));
         return;
     }
     if (m_bZoomMode) {
@@ -1313,7 +1318,7 @@ void Widget_Playback_Video::videoZoom()
 void Widget_Playback_Video::videoScreenShot()
 {
     if (!m_bPlaying) {
-        Msg() << LoadStringFromID(852);
+        Msg().warning(LoadStringFromID(852));
         return;
     }
     emit pauseOrStartPreview(m_bScreenShotMode);

@@ -5,6 +5,7 @@
 #include "ztshellhost.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QScreen>
 #include <QtDebug>
@@ -73,6 +74,38 @@ QWidget* activeDialog(const QWidget* popup)
 }
 } // namespace
 
+namespace {
+// The controls the operator just used: a message never covers them (the
+// button pressed, the field typed in).
+QList<QRect> controlsInUse(const QWidget* popup)
+{
+    QList<QRect> out;
+    auto add = [&](const QWidget* w) {
+        if (w && w != popup && !popup->isAncestorOf(w) && w->isVisible() && !w->isWindow())
+            out << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    };
+    add(QApplication::focusWidget());
+    add(QApplication::widgetAt(QCursor::pos()));
+    return out;
+}
+
+// The corner position moved off the controls in use: above them, else to
+// their left, inside the available area.
+QPoint clearOf(QPoint at, const QSize& size, const QList<QRect>& controls, const QRect& area)
+{
+    for (const QRect& c : controls) {
+        const QRect r(at, size);
+        if (!r.intersects(c))
+            continue;
+        if (c.top() - 4 - size.height() >= area.top())
+            at.setY(c.top() - 4 - size.height());
+        else if (c.left() - 4 - size.width() >= area.left())
+            at.setX(c.left() - 4 - size.width());
+    }
+    return at;
+}
+} // namespace
+
 void Model_MsgHelper::place()
 {
     if (QWidget* dialog = activeDialog(m_pPopup)) {
@@ -83,16 +116,18 @@ void Model_MsgHelper::place()
             const QRect a = screen->availableGeometry();
             at.setX(qBound(a.left(), at.x(), a.right() - m_pPopup->width() + 1));
             at.setY(qBound(a.top(), at.y(), a.bottom() - m_pPopup->height() + 1));
+            at = clearOf(at, m_pPopup->size(), controlsInUse(m_pPopup), a);
         }
         m_pPopup->move(at);
         return;
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect a = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    m_pPopup->move(a.width() - m_pPopup->width() - 1, a.height() - m_pPopup->height());
+    const QPoint corner(a.width() - m_pPopup->width() - 1, a.height() - m_pPopup->height());
+    m_pPopup->move(clearOf(corner, m_pPopup->size(), controlsInUse(m_pPopup), a));
 }
 
-void Model_MsgHelper::show(const QString& text, Kind kind)
+void Model_MsgHelper::show(const QString& text, Kind kind, int displayTimeMs)
 {
     if (text.isEmpty())
         return;
@@ -107,7 +142,7 @@ void Model_MsgHelper::show(const QString& text, Kind kind)
         m_lastText = text;
         return;
     }
-    w->initPopup(3000, false, good ? 2 : 3);
+    w->initPopup(displayTimeMs, false, good ? 2 : 3);
     w->setTitle(QString());
     w->setCustomstyle(good, false);
     if (!w->setText(text, 0)) {
@@ -149,12 +184,6 @@ void Model_MsgHelper::Popup(const QString& text, int type, bool success, bool fl
     w->widget()->show();
     w->widget()->raise();
     emit messageShown(title, text, type);
-}
-
-Model_MsgHelper& Model_MsgHelper::operator<<(const QString& text)
-{
-    Popup(text, 0, true, false, 3000, true);
-    return *this;
 }
 
 void Model_MsgHelper::setMsg(const QString& text, int success, bool flag2)

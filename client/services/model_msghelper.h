@@ -1,7 +1,9 @@
-// The pop-up message service: `Msg() << text` shows the text for 3000 ms in
-// one shared pop-up window at the bottom right of the desktop, replacing the
+// The pop-up message service: `Msg().error(text)` (or warning, info,
+// success) shows the text for 3000 ms with the icon of its kind in one
+// shared pop-up window at the bottom right of the desktop, replacing the
 // message on screen; a message while a dialog is active shows over that
-// dialog. error/warning/info/success give a message the icon of its kind. Typed messages show a saved file as a link that
+// dialog. There is no kind-less form: each call site says whether it
+// reports a failure, a "not now" or a success. Typed messages show a saved file as a link that
 // reveals it; NoticeInfo shows a larger notice that stays until it is
 // closed. Every shown message is also written to the diagnostic log and
 // announced by messageShown.
@@ -25,20 +27,25 @@ public:
     // type 0 plain, 1 picture file, 2 record file, 3 document file, 4 picture
     // file (titled as a document).
     void Popup(const QString& text, int type, bool success, bool flag, int displayTimeMs, bool flag2);
-    Model_MsgHelper& operator<<(const QString& text);
     void setMsg(const QString& text, int success, bool flag2);
     void Popinfo(const QString& text, int kind);
     // status 2 is success, any other value failure.
     void NoticeInfo(const QString& title, const QString& text, int status, int flag);
 
-    // A plain message shown for 3000 ms with the icon and colours of its
-    // kind: a refusal or failed check is an error, a "not now" a warning.
+    // A plain message shown for 3000 ms (or the time given) with the icon and
+    // colours of its kind: a refusal or failed check is an error, a "not now"
+    // a warning.
     enum class Kind { Error, Warning, Information, Success };
-    void show(const QString& text, Kind kind);
+    void show(const QString& text, Kind kind, int displayTimeMs = 3000);
     Model_MsgHelper& error(const QString& text) { show(text, Kind::Error); return *this; }
     Model_MsgHelper& warning(const QString& text) { show(text, Kind::Warning); return *this; }
     Model_MsgHelper& info(const QString& text) { show(text, Kind::Information); return *this; }
     Model_MsgHelper& success(const QString& text) { show(text, Kind::Success); return *this; }
+    // The result of an operation: done as a success, failed as an error.
+    Model_MsgHelper& outcome(bool ok, const QString& done, const QString& failed)
+    {
+        return ok ? success(done) : error(failed);
+    }
 
     QString lastText() const { return m_lastText; }
     // The shared window, null before the first message (or after a refused

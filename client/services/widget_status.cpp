@@ -3,6 +3,8 @@
 #include "globalarg.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QSettings>
 
 namespace {
@@ -28,6 +30,30 @@ void Widget_Status::saveWidgetsStatus(const QList<WindowStatus>& windows)
 QList<WindowStatus> Widget_Status::readWidgetsStatus()
 {
     return readWidgetsStatus(GlobalArg::statusConfigPath());
+}
+
+QString Widget_Status::accountPath(const QString& account)
+{
+    const QString shared = GlobalArg::statusConfigPath();
+    if (account.isEmpty() || shared.isEmpty())
+        return shared;
+    const QFileInfo f(shared);
+    // Percent-encoding leaves only letters, digits and "-._~": a name can
+    // neither leave the folder nor clash with another's file.
+    const QString name = QString::fromLatin1(QUrl::toPercentEncoding(account));
+    return f.path() + QLatin1Char('/') + f.completeBaseName() + QLatin1Char('_') + name + QLatin1Char('.')
+           + f.suffix();
+}
+
+void Widget_Status::saveAccountStatus(const QString& account, const QList<WindowStatus>& windows)
+{
+    saveWidgetsStatus(accountPath(account), windows);
+}
+
+QList<WindowStatus> Widget_Status::readAccountStatus(const QString& account)
+{
+    const QString own = accountPath(account);
+    return readWidgetsStatus(QFileInfo::exists(own) ? own : GlobalArg::statusConfigPath());
 }
 
 void Widget_Status::saveWidgetsStatus(const QString& path, const QList<WindowStatus>& windows)

@@ -51,6 +51,16 @@ public:
     // rectangle, false and 0.
     static QList<WindowStatus> readWidgetsStatus();
 
+    // Each account keeps its own file beside the shared one
+    // ("statusConfig.ini" gives "statusConfig_<name>.ini", the name
+    // percent-encoded), so one account's closing does not replace another's
+    // grid. An account without a file of its own yet reads the shared file
+    // (what earlier versions wrote for every account). An empty name is the
+    // shared file.
+    static QString accountPath(const QString& account);
+    static void saveAccountStatus(const QString& account, const QList<WindowStatus>& windows);
+    static QList<WindowStatus> readAccountStatus(const QString& account);
+
     // The same on a file of that path.
     static void saveWidgetsStatus(const QString& path, const QList<WindowStatus>& windows);
     static QList<WindowStatus> readWidgetsStatus(const QString& path);

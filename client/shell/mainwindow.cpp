@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "ztdebuglog.h"
 
 #include "alarm_tablemodel.h"
 #include "alarm_widget.h"
@@ -66,6 +67,7 @@
 #include "zttimescale.h"
 #include "ztwebpage.h"
 
+#include <functional>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QCoreApplication>
@@ -113,6 +115,24 @@ public:
         if (QWindow* native = w->windowHandle())
             native->raise();
     }
+};
+
+// Calls back when the watched widget shows or hides.
+class ShowWatcher : public QObject
+{
+public:
+    ShowWatcher(QWidget* watched, std::function<void()> changed) : QObject(watched), m_changed(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            m_changed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
 };
 
 QString tabIcon(const QString& name)
@@ -286,6 +306,7 @@ void MainWindow::CreateLayout()
         Alarmdialog->setAttribute(Qt::WA_NativeWindow);
         Alarmdialog->setAutoFillBackground(true);
         Alarmdialog->installEventFilter(new OverlayRaiser(Alarmdialog));
+        Alarmdialog->installEventFilter(new ShowWatcher(Alarmdialog, [this] { fitContent(); }));
         setAlarmPos();
         Alarmdialog->hide();
     }
@@ -449,14 +470,25 @@ void MainWindow::setAlarmPos()
     Alarmdialog->move(width() - Alarmdialog->width(), height() - h - Alarmdialog->height());
 }
 
+void MainWindow::fitContent()
+{
+    if (!m_pContentFrame)
+        return;
+    // The pages end above the status bar, and above the red alarm strip
+    // while it shows, so that its corner covers no page's buttons.
+    int reserved = 30;
+    if (Alarmdialog && Alarmdialog->parent() == this && Alarmdialog->isVisible())
+        reserved += Alarmdialog->height();
+    m_pContentFrame->setFixedHeight(height() - reserved);
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     placeDock();
     const int w = width();
     const int h = height();
-    if (m_pContentFrame)
-        m_pContentFrame->setFixedHeight(h - 30);
+    fitContent();
     if (Model_ServiceLocator::zt_nLoginType == 0)
         setAlarmPos();
     m_nWebWidth = w - 2;
@@ -571,7 +603,7 @@ void MainWindow::SwitchFunc(int function)
         if (rights && rights->isPermissionDevice())
             openSubWindow(6, true);
         else
-            Msg() << LoadStringFromID(300);
+            Msg().error(LoadStringFromID(300));
         break;
     }
     case 7:
@@ -592,7 +624,7 @@ void MainWindow::SwitchFunc(int function)
         // The schedule's on/off switch is asked for by name: a page without
         // it answers like a page that is missing.
         if (!page || !QMetaObject::invokeMethod(page, "OpenOrCloseRecordSchedule"))
-            Msg() << LoadStringFromID(1486);
+            Msg().warning(LoadStringFromID(1486));
         break;
     }
     default: break;
@@ -919,17 +951,17 @@ void MainWindow::finalClose()
 void MainWindow::OnStopWait()
 {
     const QString facePath = ZTAppSettings::instance()->facePicPath();
-    qDebug() << "face filePath: " << facePath;
+    qCDebug(ztDebugLog) << "face filePath: " << facePath;
     const QString appDir = QCoreApplication::applicationDirPath();
     const QString pid = QString::number(QCoreApplication::applicationPid());
     if (!facePath.isEmpty() && QDir(facePath).exists() && !QDir().rmdir(facePath)) {
         const QString script = appDir + QStringLiteral("/delfile.sh");
-        qDebug() << "start:" << script << pid << facePath;
+        qCDebug(ztDebugLog) << "start:" << script << pid << facePath;
         QProcess::startDetached(script, {pid, facePath});
     }
     if (Model_ServiceLocator::s_simpleLogout) {
         const QString script = appDir + QStringLiteral("/v.sh");
-        qDebug() << "start:" << script << pid << QCoreApplication::applicationName() << appDir;
+        qCDebug(ztDebugLog) << "start:" << script << pid << QCoreApplication::applicationName() << appDir;
         QProcess::startDetached(script, {pid, QCoreApplication::applicationName(), appDir});
     }
 }

@@ -148,6 +148,9 @@ private:
     void InitHotKeyBindValue(QMap<int, int>& bindings);
     void finalClose();
     void placeDock();
+    // The content frame's height: the window less the status bar and the
+    // alarm strip while it shows.
+    void fitContent();
     // The alarm dock and the alarm pop-up are native windows stacked above
     // the pages' native windows (the video): raised again whenever a page
     // or they themselves are shown.

@@ -6,6 +6,7 @@
 #include "model_servicelocator.h"
 #include "titlebar.h"
 #include "widget_status.h"
+#include "ztuser.h"
 #include "ztpreview.h"
 
 #include <QApplication>
@@ -13,6 +14,13 @@
 #include <QScreen>
 
 namespace {
+
+// The logged-in account, whose file the grid is kept in.
+QString accountName()
+{
+    const ZTUser* user = Model_ServiceLocator::getCurUser();
+    return user ? user->Name : QString();
+}
 
 bool isLiveView(QWidget* page)
 {
@@ -71,7 +79,7 @@ void MainWindow::saveWindowsStatus()
         view.mainviews << mv;
         status[w].views << view;
     }
-    Widget_Status::saveWidgetsStatus(status);
+    Widget_Status::saveAccountStatus(accountName(), status);
 }
 
 QRect MainWindow::restoredGeometry(const QRect& saved, const QList<QRect>& screens, const QRect& defaultScreen,
@@ -96,7 +104,7 @@ void MainWindow::restoreWindowsStatus()
 {
     if (Model_ServiceLocator::zt_nLoginType == 1)
         return;
-    QList<WindowStatus> status = Widget_Status::readWidgetsStatus();
+    QList<WindowStatus> status = Widget_Status::readAccountStatus(accountName());
     if (status.isEmpty())
         return;
     QList<QRect> screens;

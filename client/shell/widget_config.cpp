@@ -110,7 +110,7 @@ void Widget_Config::SaveSet()
     // A key clash stops the Save before anything is written.
     const QString clash = widget_config_hotkey::clashText(m_pHotkey->model()->rowValues());
     if (!clash.isEmpty()) {
-        Msg() << clash;
+        Msg().error(clash);
         return;
     }
     ZtSettingsStore* store = ZTAppSettingItemBase::settings();
@@ -174,7 +174,7 @@ void Widget_Config::SaveSet()
     if (!autostartDone)
         message += QLatin1Char('\n') + LoadStringFromID(7950);
     store->sync();
-    Msg().Popup(message, 0, autostartDone, false, 7000, true);
+    Msg().show(message, autostartDone ? Model_MsgHelper::Kind::Success : Model_MsgHelper::Kind::Warning, 7000);
 }
 
 bool Widget_Config::SetAutostart()

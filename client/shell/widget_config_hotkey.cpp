@@ -72,7 +72,7 @@ bool widget_config_hotkey::SaveCurHotConfig()
     const QList<int>& values = m_pModel->rowValues();
     const QString clash = clashText(values);
     if (!clash.isEmpty()) {
-        Msg() << clash;
+        Msg().error(clash);
         return false;
     }
     const QList<SettingItem<int>*> items = HotkeyItemModel::functionItems();

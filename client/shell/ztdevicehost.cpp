@@ -272,7 +272,10 @@ public:
         ZTWindBase::Alarmdialog->inSertAlarmList(EagerAlarm{time, device, kind, detail});
     }
     QString text(int number) const override { return LoadStringFromID(number); }
-    void showMessage(const QString& text) override { Msg() << text; }
+    void showMessage(const QString& text, MessageKind kind) override
+    {
+        Msg().show(text, Model_MsgHelper::Kind(int(kind)));
+    }
     int liveDefaultStream() const override
     {
         ZTAppSettings* s = Model_ServiceLocator::getSettings();

@@ -543,7 +543,7 @@ void Widget_Account_Add::OnBtnCopy()
         if (ZTLog* log = ZTLog::instance())
             log->ModifyUserAccountOperation(name);
     }
-    Msg() << LoadStringFromID(720);
+    Msg().success(LoadStringFromID(720));
 }
 
 // --- pick list -------------------------------------------------------------------

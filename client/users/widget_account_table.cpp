@@ -403,7 +403,7 @@ void Widget_Account_Table::modifyRow(int viewRow)
     if (!u)
         return;
     if (runFrame(new Widget_Account_Add(false, u, row), 513))
-        Msg() << LoadStringFromID(514);
+        Msg().success(LoadStringFromID(514));
     enableTree();
 }
 
@@ -421,17 +421,17 @@ void Widget_Account_Table::deleteCheckedRows()
 {
     ztAccountTableModel* users = accounts();
     if (!users || users->rowCount() == 0) {
-        Msg() << LoadStringFromID(937);
+        Msg().warning(LoadStringFromID(937));
         return;
     }
     if (m_pTable->getHeaderView()->checkState() == Qt::Unchecked) {
-        Msg() << LoadStringFromID(938);
+        Msg().warning(LoadStringFromID(938));
         return;
     }
     if (!confirm(939))
         return;
     if (!users->deleteUsersInfo(this))
-        Msg() << LoadStringFromID(941);
+        Msg().error(LoadStringFromID(941));
     const QPoint c = getCenterPos();
     emit StartWaitForDialgRequest(c.x(), c.y());
 }

@@ -1,4 +1,5 @@
 #include "widget_userlogin.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -89,7 +90,7 @@ Widget_UserLogin::Widget_UserLogin(QWidget* parent, bool switchUser)
 Widget_UserLogin::~Widget_UserLogin()
 {
     if (m_pLockTimer->isActive()) {
-        qDebug() << "~Widget_UserLogin" << "----:" << "stop";
+        qCDebug(ztDebugLog) << "~Widget_UserLogin" << "----:" << "stop";
         m_pLockTimer->stop();
     }
     // The exchange callback never meets a destroyed dialog.
@@ -601,7 +602,7 @@ void Widget_UserLogin::openUrl(QString)
     if (frame.exec() == ResultType_Done)
         Msg().success(LoadStringFromID(982));
     else
-        qDebug() << "Password modification failed!";
+        qCDebug(ztDebugLog) << "Password modification failed!";
 }
 
 void Widget_UserLogin::OnPwdReset(ResultType result, QObject*)

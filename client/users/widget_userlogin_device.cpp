@@ -3,6 +3,7 @@
 // checked by the P2P server process beside the client; the login is
 // remembered (its password only when "remember password" is ticked).
 #include "widget_userlogin.h"
+#include "ztdebuglog.h"
 
 #include "deviceiteminfo.h"
 #include "httparam.h"
@@ -254,7 +255,7 @@ void Widget_UserLogin::getRealP2PID(QString id)
     http_client_param param{request.constData(), &Widget_UserLogin::NewP2PGetCallBack, this};
     m_pExchange = zt_start_http_client(&param);
     if (!m_pExchange)
-        qDebug() << "getRealP2PID" << "the exchange request could not start";
+        qCDebug(ztDebugLog) << "getRealP2PID" << "the exchange request could not start";
 }
 
 void Widget_UserLogin::NewP2PGetCallBack(const char* reply, void* dialog)
@@ -266,10 +267,10 @@ void Widget_UserLogin::NewP2PGetCallBack(const char* reply, void* dialog)
     constexpr int kMaxReply = 64 * 1024;
     const QByteArray text = QByteArray(reply, int(qstrnlen(reply, kMaxReply + 1)));
     if (text.size() > kMaxReply) {
-        qDebug() << "NewP2PGetCallBack" << "reply too long";
+        qCDebug(ztDebugLog) << "NewP2PGetCallBack" << "reply too long";
         return;
     }
-    qDebug().noquote() << "NewP2PGetCallBack" << QString::fromUtf8(text.left(512));
+    qCDebug(ztDebugLog).noquote() << "NewP2PGetCallBack" << QString::fromUtf8(text.left(512));
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (!doc.isObject())
         return;
@@ -282,7 +283,7 @@ void Widget_UserLogin::NewP2PGetCallBack(const char* reply, void* dialog)
             if (kId.match(id).hasMatch())
                 emit self->sendnewRealP2p(id);
             else
-                qDebug() << "NewP2PGetCallBack" << "no usable id";
+                qCDebug(ztDebugLog) << "NewP2PGetCallBack" << "no usable id";
         }
     }
     emit self->sendStopGetP2PID();
@@ -448,7 +449,7 @@ void Widget_UserLogin::recvDevConnectStatus(int status, bool wasOnline, int logi
         emit doneRequest(ResultType_Done, nullptr);
         return;
     }
-    qDebug() << "login s:" << status << "logout";
+    qCDebug(ztDebugLog) << "login s:" << status << "logout";
     DeviceIteminfo* device = ResetLoginDev();
     if (status != 2 && status != 13 && status != 14) {
         m_pProgressTimer->stop();
@@ -601,7 +602,7 @@ void Widget_UserLogin::customEvent(QEvent* event)
         return;
     }
     if (e->GetSecond() != 0) {
-        qDebug() << "set user pwd error!";
+        qCDebug(ztDebugLog) << "set user pwd error!";
         wipeSecretText(m_pendingDevPwd);
         return;
     }
@@ -671,7 +672,7 @@ void Widget_UserLogin::recvGetPasswordResSlot(int index, QJsonObject reply, int 
     if (error || reply.isEmpty()) {
         // The page still comes: it refuses every password without the rules
         // and says why, instead of the login waiting for nothing.
-        qDebug() << "recvGetPasswordResSlot" << "index:" << index << "accept range or set password failed";
+        qCDebug(ztDebugLog) << "recvGetPasswordResSlot" << "index:" << index << "accept range or set password failed";
     } else {
         m_pPolicy->setPswObj(reply.value("data").toObject().value("password").toObject());
     }
@@ -685,7 +686,7 @@ void Widget_UserLogin::recvGetPublicKeySlot(int index, QJsonObject reply, int er
         disconnect(device, &DeviceIteminfo::sendGetPublicKeyRes, this, &Widget_UserLogin::recvGetPublicKeySlot);
     ++m_replyCount;
     if (error || reply.isEmpty()) {
-        qDebug() << "recvGetPublicKeySlot" << "index:" << index << "accept range or set password failed";
+        qCDebug(ztDebugLog) << "recvGetPublicKeySlot" << "index:" << index << "accept range or set password failed";
     } else {
         const QJsonObject key = reply.value("data").toObject().value("Key_lists").toArray().first().toObject();
         m_pPolicy->setPublicKeyAndSeq(key.value("key").toString().toUtf8(), key.value("seq").toInt());
@@ -780,7 +781,7 @@ void Widget_UserLogin::recvSetEncyPwdSuccess(int, QJsonObject reply, int error)
 {
     if (error || reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
         // Refused: the device keeps its old password, and so do we.
-        qDebug() << "recvSetEncyPwdSuccess" << "set password failed";
+        qCDebug(ztDebugLog) << "recvSetEncyPwdSuccess" << "set password failed";
         wipeSecretText(m_pendingDevPwd);
         return;
     }

@@ -1,4 +1,5 @@
 #include "webwritefile.h"
+#include "ztdebuglog.h"
 
 #include "qt_sdk_wrapper.h"
 #include "ztdevbase.h"
@@ -153,7 +154,7 @@ bool webWriteFile::writeChFile(char* reply, QString path)
     QByteArray block;
     if (infoType.isNull()) {
         if (!info.isArray() || info.size() > Json::ArrayIndex(kMaxFileBytes)) {
-            qDebug() << "camera block refused, bytes:" << (info.isArray() ? int(info.size()) : -1);
+            qCDebug(ztDebugLog) << "camera block refused, bytes:" << (info.isArray() ? int(info.size()) : -1);
             return false;
         }
         block.resize(int(info.size()));
@@ -162,10 +163,10 @@ bool webWriteFile::writeChFile(char* reply, QString path)
                 return false;
             block[int(i)] = char(info[i].asLargestInt() & 0xFF);
         }
-        qDebug() << "len:" << block.size();
+        qCDebug(ztDebugLog) << "len:" << block.size();
     } else if (infoType.isString() && infoType.asString() == "base64") {
         if (!info.isString() || info.asString().size() > size_t(kMaxFileBytes)) {
-            qDebug() << "camera block refused";
+            qCDebug(ztDebugLog) << "camera block refused";
             return false;
         }
         const std::string& text = info.asString();
@@ -207,12 +208,12 @@ void webWriteFile::exportJob(const Json::Value& request, int kind, int page, con
         const Json::Value& nameValue = names.isArray() && i < names.size() ? names[i] : Json::Value::nullSingleton();
         const QString name = QString::fromUtf8(nameValue.isString() ? nameValue.asCString() : "");
         if (!folderChosen || !plainName(name)) {
-            qDebug() << "export refused: not a chosen folder or not a plain file name";
+            qCDebug(ztDebugLog) << "export refused: not a chosen folder or not a plain file name";
             failed.append(channel);
             continue;
         }
         const QString path = folder + QLatin1Char('/') + name;
-        qDebug() << "write path:" << path;
+        qCDebug(ztDebugLog) << "write path:" << path;
         if (writeChFile(reply.data(), path)) {
             succeeded.append(channel);
             emit chFileFishSig(channel);
@@ -237,7 +238,7 @@ void webWriteFile::importJob(const Json::Value& request, int kind, bool base64, 
     if (path.isEmpty() || name.isEmpty())
         return;
     if (!chosenFile(path)) {
-        qDebug() << "import refused: not a chosen file";
+        qCDebug(ztDebugLog) << "import refused: not a chosen file";
         return;
     }
     QFile file(path);
@@ -245,7 +246,7 @@ void webWriteFile::importJob(const Json::Value& request, int kind, bool base64, 
         return;
     const qint64 size = file.size();
     if (size > kMaxFileBytes) {
-        qDebug() << "camera block refused, bytes:" << size;
+        qCDebug(ztDebugLog) << "camera block refused, bytes:" << size;
         return;
     }
     const QByteArray bytes = file.read(kMaxFileBytes);

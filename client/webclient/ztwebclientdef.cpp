@@ -1,4 +1,5 @@
 #include "ztwebclientdef.h"
+#include "ztdebuglog.h"
 
 #include <QDebug>
 
@@ -53,6 +54,6 @@ int ZTWebClientDef::getClientType(const QString& name) const
     const int at = m_names.indexOf(name);
     if (at < 0)
         return kNeutralType;
-    qDebug() << "getClientType" << "vendor:" << name << "Client Type:" << at;
+    qCDebug(ztDebugLog) << "getClientType" << "vendor:" << name << "Client Type:" << at;
     return at;
 }

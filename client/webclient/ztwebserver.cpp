@@ -1,4 +1,5 @@
 #include "ztwebserver.h"
+#include "ztdebuglog.h"
 
 #include "previewpicstream.h"
 
@@ -59,7 +60,7 @@ ztWebServer::ztWebServer(QObject* parent) : QObject(parent), m_token(newToken())
     connect(m_handOver, &QTimer::timeout, this, [this] {
         if (QTcpSocket* s = m_waiting) {
             m_waiting = nullptr;
-            qDebug() << "picture client refused: another one streams";
+            qCDebug(ztDebugLog) << "picture client refused: another one streams";
             refuse(s, "503 Service Unavailable");
         }
     });
@@ -76,7 +77,7 @@ ztWebServer::ztWebServer(QObject* parent) : QObject(parent), m_token(newToken())
             m_sweep->stop();
     });
     m_clock.start();
-    qDebug() << "listen port:" << m_port;
+    qCDebug(ztDebugLog) << "listen port:" << m_port;
 }
 
 ztWebServer::~ztWebServer() = default;
@@ -114,7 +115,7 @@ void ztWebServer::forget(QTcpSocket* s, bool keep)
         m_handOver->stop();
     }
     if (s == m_socketp) {
-        qDebug() << "close socket:";
+        qCDebug(ztDebugLog) << "close socket:";
         m_socketp = nullptr;
         m_headSent = false;
     }
@@ -202,7 +203,7 @@ void ztWebServer::getMessage()
     case Line::Ignored:
         return;
     case Line::Refused:
-        qDebug() << "picture request refused: no token";
+        qCDebug(ztDebugLog) << "picture request refused: no token";
         refuse(s, "403 Forbidden");
         return;
     case Line::Request:
@@ -222,7 +223,7 @@ void ztWebServer::getMessage()
             std::copy(values, values + 4, m_waitingRequest);
             m_handOver->start(kHandOverMs);
         } else {
-            qDebug() << "picture client refused: another one streams";
+            qCDebug(ztDebugLog) << "picture client refused: another one streams";
             refuse(s, "503 Service Unavailable");
         }
     }
@@ -234,7 +235,7 @@ void ztWebServer::takeRequest(const int values[4])
         m_maxWidth = values[2];
     if (values[3] != 0)
         m_maxHeight = values[3];
-    qDebug() << "ch:" << values[0] << "type:" << values[1];
+    qCDebug(ztDebugLog) << "ch:" << values[0] << "type:" << values[1];
     emit startStream(values[0], values[1]);
 }
 

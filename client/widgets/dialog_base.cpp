@@ -212,9 +212,28 @@ bool Dialog_Base::takesInput() const
             || qobject_cast<QFileDialog*>(m_pContent));
 }
 
+void Dialog_Base::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(this);
+    QDialog::hideEvent(event);
+}
+
+bool Dialog_Base::eventFilter(QObject* watched, QEvent* event)
+{
+    // The frame bypasses the window manager, which therefore never gives it
+    // the keyboard on a click: once a click elsewhere took the keyboard, a
+    // click into the frame takes it back.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this && !isActiveWindow())
+        activateWindow();
+    return QDialog::eventFilter(watched, event);
+}
+
 void Dialog_Base::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (m_bCounted || takesInput())
+        qApp->installEventFilter(this);
     // Counted frames are questions the operator answers by keyboard too.
     if (m_bCounted || takesInput()) {
         raise();

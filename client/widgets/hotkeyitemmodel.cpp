@@ -11,7 +11,7 @@ QStringList keyNames()
     for (int i = 1; i <= 12; ++i)
         names << QStringLiteral("F%1").arg(i);
     for (char c = 'A'; c <= 'Z'; ++c)
-        names << QStringLiteral("command+") + QLatin1Char(c);
+        names << QStringLiteral("Ctrl+") + QLatin1Char(c);
     return names;
 }
 

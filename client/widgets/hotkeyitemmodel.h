@@ -15,7 +15,7 @@ class HotkeyItemModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // "F1" to "F12" (0 to 11), then "command+A" to "command+Z" (12 to 37).
+    // "F1" to "F12" (0 to 11), then "Ctrl+A" to "Ctrl+Z" (12 to 37).
     static const QStringList m_KeyList;
 
     // The settings item of each function 0 to 10, in function order.

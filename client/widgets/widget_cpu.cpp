@@ -1,4 +1,5 @@
 #include "widget_cpu.h"
+#include "ztdebuglog.h"
 
 #include "deviceiteminfo.h"
 #include "model_servicelocator.h"
@@ -154,7 +155,7 @@ void Widget_Cpu::cpuUpDate()
 {
     m_prev = m_cur;
     if (!readTicks(&m_cur)) {
-        qDebug() << "Error in host_statistics()";
+        qCDebug(ztDebugLog) << "Error in host_statistics()";
         m_cur = m_prev;
         return;
     }

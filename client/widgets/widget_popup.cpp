@@ -1,4 +1,5 @@
 #include "widget_popup.h"
+#include "ztdebuglog.h"
 
 #include "dialog_titlebar.h"
 #include "picture_label.h"
@@ -253,7 +254,7 @@ void Widget_Popup::openFile()
 {
     QString path = m_text;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    qDebug() << "str = " << QStringLiteral("file:///") + path;
+    qCDebug(ztDebugLog) << "str = " << QStringLiteral("file:///") + path;
     if (m_nKind == 1)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

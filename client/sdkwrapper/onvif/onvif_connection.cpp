@@ -1,4 +1,5 @@
 #include "onvif_connection.h"
+#include "ztdebuglog.h"
 
 #include "zt_connection.h" // the login reply layout shared with the maker's devices
 
@@ -380,7 +381,7 @@ void onvif_connection::process_alarm_to_json(uint16_t kind, const void* data, ui
     a.append(o);
     if (logged_in_ && report_callback_) {
         report_callback_("MsgMotionAlarm", onvif_util::text(a).c_str(), user_);
-        qDebug() << "onvif alarm:" << "MsgMotionAlarm" << "time:" << time;
+        qCDebug(ztDebugLog) << "onvif alarm:" << "MsgMotionAlarm" << "time:" << time;
     }
 }
 

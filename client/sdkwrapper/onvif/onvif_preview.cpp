@@ -1,4 +1,5 @@
 #include "onvif_device.h"
+#include "ztdebuglog.h"
 
 #include "ZTOnvif.h"
 
@@ -188,7 +189,7 @@ int onvif_preview::start_record(const char* json)
         return -3;
     const std::string file = onvif_util::text_of(req, "file name"), picture = onvif_util::text_of(req, "picture name");
     const int size = int(onvif_util::int_of(req, "max single file size"));
-    qDebug() << "onvif rec file:" << file.c_str() << "pic:" << picture.c_str() << "size:" << size;
+    qCDebug(ztDebugLog) << "onvif rec file:" << file.c_str() << "pic:" << picture.c_str() << "size:" << size;
     ZTFILE_INFO_EX info;
     std::memset(&info, 0, sizeof info);
     info.path = file.c_str();

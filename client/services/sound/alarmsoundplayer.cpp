@@ -20,6 +20,11 @@ bool alarmSoundOutputAvailable()
     return nullDevice() || !QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty();
 }
 
+bool microphoneAvailable()
+{
+    return nullDevice() || !QAudioDeviceInfo::availableDevices(QAudio::AudioInput).isEmpty();
+}
+
 void playAlarmSoundFile(const QString& file)
 {
     if (nullDevice()) {

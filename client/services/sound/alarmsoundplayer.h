@@ -19,5 +19,8 @@ QObject* startAlarmSound(const QString& file, QObject* parent);
 bool alarmSoundFinished(const QObject* sound);
 // Whether a sound handed to playAlarmSoundFile goes anywhere.
 bool alarmSoundOutputAvailable();
+// Whether a microphone can be captured for talk (the null device counts:
+// it delivers its file or silence).
+bool microphoneAvailable();
 // The files the null device took, in order (this process).
 QStringList alarmSoundNullDevicePlays();

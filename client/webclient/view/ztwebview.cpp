@@ -1,4 +1,5 @@
 #include "ztwebview.h"
+#include "ztdebuglog.h"
 
 #include "ztexternalurl.h"
 #include "ztwebconext.h"
@@ -59,7 +60,7 @@ void ztWebView::getMsgFromWeb(const QJsonObject& message)
 {
     const QJsonValue id = message.value(QStringLiteral("msgID"));
     const int msgId = id.isDouble() ? id.toInt() : 0;
-    qDebug() << "web message:" << msgId;
+    qCDebug(ztDebugLog) << "web message:" << msgId;
     switch (msgId) {
     case 0:
         m_bReady = true;

@@ -272,7 +272,7 @@ void ztWebWindow::startTimeout()
 {
     m_bStarted = false;
     stopWaitting();
-    Msg().Popup(LoadStringFromID(987), 0, false, false, 3000, false);
+    Msg().error(LoadStringFromID(987));
 }
 
 void ztWebWindow::pageLoadStart()

@@ -433,6 +433,17 @@ TEST_F(AlarmConfigRig, SelectionByNodeKindOnlineStateAndCapabilities)
     popups.clear();
     save(page);
     EXPECT_TRUE(popups.showedText(721));
+
+    // An update over an offline channel (a device coming back sends several)
+    // refuses in silence: only the operator's click says why.
+    page.tree()->setCurrentIndex(proxyIndex(page, b[0]));
+    popups.clear();
+    for (int i = 0; i < 3; ++i)
+        emit tree->UpdataConfig();
+    EXPECT_FALSE(popups.showedText(7504));
+    EXPECT_EQ(popups.count(), 0);
+    click(page, b[0]);
+    EXPECT_TRUE(popups.showedText(7504));
 }
 
 TEST_F(AlarmConfigRig, TheAllBoxAndTheSubKindBoxes)

@@ -2,6 +2,7 @@
 
 #include "zttsan.h"
 
+#include <QLoggingCategory>
 #include <QStringList>
 
 namespace {
@@ -33,6 +34,8 @@ LogCapture::LogCapture()
     std::lock_guard<std::mutex> l(g_logLock);
     g_log.clear();
     g_capturing = true;
+    // The client's debug lines are off by default; a capture reads them.
+    QLoggingCategory::setFilterRules(QStringLiteral("zentor.debug=true"));
 }
 
 LogCapture::~LogCapture()
@@ -42,6 +45,7 @@ LogCapture::~LogCapture()
         g_capturing = false;
         g_log.clear();
     }
+    QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(m_previous);
 }
 

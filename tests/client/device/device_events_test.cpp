@@ -446,10 +446,9 @@ TEST(DeviceNeighbours, ChannelNamePageReplies)
     d->m_RenameChannels.clear();
 }
 
-// A binary report writes the known diagnostic line on Qt's debug stream
-// always, the client's own line only with its category switched on (it is
-// off by default: a normal start stays quiet).
-TEST(DeviceNeighbours, AReportsOwnDebugLineOnlyWithItsCategory)
+// A binary report's debug lines are written only with the client's category
+// switched on (it is off by default: a normal start stays quiet).
+TEST(DeviceNeighbours, AReportsDebugLinesOnlyWithItsCategory)
 {
     Loaded l(1);
     ASSERT_TRUE(l.ok);
@@ -467,7 +466,7 @@ TEST(DeviceNeighbours, AReportsOwnDebugLineOnlyWithItsCategory)
     };
     QLoggingCategory::setFilterRules(QString());
     EXPECT_FALSE(ztDebugLog().isDebugEnabled()) << "off by default";
-    EXPECT_EQ(lines(), std::make_pair(1, 0));
+    EXPECT_EQ(lines(), std::make_pair(0, 0));
     QLoggingCategory::setFilterRules(QStringLiteral("zentor.debug=true"));
     EXPECT_EQ(lines(), std::make_pair(1, 1));
     QLoggingCategory::setFilterRules(wasOn ? QStringLiteral("zentor.debug=true") : QString());

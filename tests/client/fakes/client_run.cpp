@@ -22,6 +22,9 @@ ClientRun::ClientRun(const AppFolder& folder, const XServer* x, const QStringLis
     // through Qt) and unload it at exit, which leaves its allocations without
     // names in the leak report.
     m_env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    // The program's debug lines (off in a normal run) are what many
+    // whole-program tests wait for; a test of the normal run unsets this.
+    m_env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zentor.debug=true"));
     // The web view's sandbox cannot start as root; the program never turns it off.
     if (::geteuid() == 0)
         m_env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));

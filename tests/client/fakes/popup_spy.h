@@ -1,4 +1,4 @@
-// Records every message the pop-up service puts on screen (Msg() <<, typed
+// Records every message the pop-up service puts on screen (Msg().error and the other kinds, typed
 // messages, notices), in order, while the spy lives.
 #pragma once
 

@@ -17,6 +17,7 @@
 #include "ztdevbase.h"
 #include "ztsdkguard.h"
 #include "ztslider.h"
+#include "zttimescale.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
@@ -24,6 +25,7 @@
 #include "zt_devsim/recordings.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -206,10 +208,16 @@ TEST_F(InstantReplay, NothingFoundOrASearchNeverAnsweredReturnsToLiveWithItsMess
             sim->features().script_search_channel(0, withhold);
         }
         frame->video()->m_strLastPreviewTime = QStringLiteral("2026-03-04 12:10:00");
+        QElapsedTimer t;
+        t.start();
         frame->startPlayback();
         ASSERT_TRUE(frame->isPlayback(true));
         ASSERT_TRUE(clienttest::waitFor([&] { return frame->video()->isPlaying(); }, 20000));
         EXPECT_TRUE(rig->popups().showedText(155)) << rig->popups().lastText().toStdString();
+        // An answer without recordings says so when it comes, not at the
+        // search's time limit (30 s, scaled).
+        if (!c.withhold)
+            EXPECT_LT(t.elapsed(), ZtTimeScale::ms(30000)) << "back to live at the answer";
         EXPECT_FALSE(frame->isPlayback(false));
         EXPECT_TRUE(playbacks().empty()) << "nothing was played";
     }

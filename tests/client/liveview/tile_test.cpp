@@ -6,6 +6,7 @@
 // person-alarm sound.
 #include "tile_rig.h"
 
+#include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "devmsgdistributor.h"
 #include "simpplayback.h"
@@ -362,8 +363,22 @@ TEST(LiveTile, DeviceDropPausesAndReconnectionResumes)
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(frames[i]->video()->channel(), frames[i]->m_pChannel) << i;
         EXPECT_TRUE(PreviewMap::getPreviewVideo(frames[i]->m_pChannel).contains(frames[i]->video())) << i;
+        // The paused tile says why it is dark.
+        EXPECT_EQ(frames[i]->video()->videoScreen()->stateText(), LoadStringFromID(10152)) << i;
     }
     EXPECT_TRUE(frames[2]->video()->isPlaying());
+    EXPECT_EQ(frames[2]->video()->videoScreen()->stateText(), QString());
+    {
+        VideoScreen* s = frames[0]->video()->videoScreen();
+        s->resize(320, 180);
+        const QImage shot = s->grab().toImage();
+        shot.save(clienttest::outputDir() + "/tile_offline.png");
+        int light = 0;
+        for (int y = 60; y < 120; ++y)
+            for (int x = 100; x < 220; ++x)
+                light += qGray(shot.pixel(x, y)) > 120;
+        EXPECT_GT(light, 20) << "the text is drawn in the middle of the idle fill";
+    }
     // Back: the paused tiles open again.
     for (int i = 0; i < 2; ++i)
         rig.setCaps(a, i, {});
@@ -371,6 +386,7 @@ TEST(LiveTile, DeviceDropPausesAndReconnectionResumes)
     ASSERT_TRUE(clienttest::waitFor([&] { return frames[0]->video()->isPlaying() && frames[1]->video()->isPlaying(); },
                                     15000));
     EXPECT_EQ(rb::count("zt_start_preview"), starts + 2);
+    EXPECT_EQ(frames[0]->video()->videoScreen()->stateText(), QString()) << "playing again: no state text";
 
     // A logout of one channel, of another device, then of all channels.
     struct Case {

@@ -13,6 +13,8 @@
 #include "zttreeviewmodel.h"
 #include "zttreeviewtable.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
@@ -119,13 +121,21 @@ TEST_F(ControlsTest, TheNameDialogsRefuseEmptyAndTakenNames)
         else
             EXPECT_EQ(modify.getName(), c.typed);
     }
-    // Only ASCII letters and digits can be typed.
+    // Names keep their spaces and punctuation, in any script; only control
+    // characters are kept out, and the name is trimmed.
     ZTChangeGroupName typed{QString()};
-    QTest::keyClicks(typed.lineEdit(), QStringLiteral("a b-1.!"));
-    EXPECT_EQ(typed.lineEdit()->text(), "ab1");
+    QTest::keyClicks(typed.lineEdit(), QStringLiteral("North gate-1.!"));
+    EXPECT_EQ(typed.lineEdit()->text(), "North gate-1.!");
+    typed.lineEdit()->clear();
+    {
+        // Typed as an input method hands it over (QTest types ASCII only).
+        QKeyEvent typedText(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xe5\x8c\x97\xe9\x97\xa8 2"));
+        QApplication::sendEvent(typed.lineEdit(), &typedText);
+    }
+    EXPECT_EQ(typed.lineEdit()->text(), QString::fromUtf8("\xe5\x8c\x97\xe9\x97\xa8 2"));
     ZTModifyNameDialog typed2;
-    QTest::keyClicks(typed2.nameEdit(), QStringLiteral("C 9?"));
-    EXPECT_EQ(typed2.getName(), "C9");
+    QTest::keyClicks(typed2.nameEdit(), QStringLiteral(" C 9? "));
+    EXPECT_EQ(typed2.getName(), "C 9?");
     // Text set by the caller stands, and passes unless taken.
     typed2.setNameList({}, QStringLiteral("Old name"));
     QSignalSpy done(&typed2, &Widget_DialogBase::doneRequest);

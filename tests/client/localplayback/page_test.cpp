@@ -467,10 +467,10 @@ TEST_F(LocalPage, GridMenuFollowsTheCurrentWindow)
         EXPECT_FALSE(grid->action(e)->isEnabled()) << int(e);
     EXPECT_TRUE(grid->action(Widget_LocalPlayback_Videos::FullScreen)->isEnabled());
     EXPECT_EQ(grid->action(Widget_LocalPlayback_Videos::FullScreen)->text(), LoadStringFromID(99));
-    // Export without files: message 1148.
+    // Export without files: its own message (1148 is the page title).
     popups.clear();
     QMetaObject::invokeMethod(page.get(), "onBtnDownloadClicked");
-    EXPECT_TRUE(popups.showedText(1148));
+    EXPECT_TRUE(popups.showedText(10150));
     // Search without a checked channel: 1225.
     QMetaObject::invokeMethod(page.get(), "onBtnSearchClicked");
     EXPECT_TRUE(popups.showedText(1225));

@@ -344,3 +344,32 @@ TEST_F(LogPageTest, TheChannelTreeDelegateTogglesTheLogSearchMarks)
     EXPECT_TRUE(tree->logSearchCheckLs().isEmpty());
     tree->clearChkForLogSearch();
 }
+
+// The search tree lists the devices and their channels in ascending order
+// of their names, as the other pages' trees do (it listed them backwards).
+TEST_F(LogPageTest, TheSearchTreeListsDevicesInAscendingOrder)
+{
+    zt_fake::FakeDevices fakes;
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    ASSERT_TRUE(tree);
+    ztGroupData* top = fakes.addGroup(1, "All");
+    top->setTreeItemType(1);
+    fakes.attach(tree->getRoot(), top);
+    for (const char* name : {"NVR B", "NVR A", "NVR C"}) {
+        ztGroupData* g = fakes.addGroup(200 + name[4], name);
+        g->setTreeItemType(2);
+        fakes.attach(top, g);
+    }
+    auto* view = page->findChild<QTreeView*>(QStringLiteral("m_pTreeGrp"));
+    ASSERT_TRUE(view && view->model());
+    QAbstractItemModel* m = view->model();
+    QModelIndex topRow;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == QLatin1String("All"))
+            topRow = m->index(r, 0);
+    ASSERT_TRUE(topRow.isValid());
+    QStringList names;
+    for (int r = 0; r < m->rowCount(topRow); ++r)
+        names << m->index(r, 0, topRow).data().toString();
+    EXPECT_EQ(names, (QStringList{"NVR A", "NVR B", "NVR C"}));
+}

@@ -296,7 +296,7 @@ TEST(LocalSettingsSave, RefusalsAndOpeningWithoutSaveLeaveTheFileAlone)
     page.hotkeyPage()->model()->ModifyHotRes(1, 12);
     button(&page, "configsaveButton")->click();
     EXPECT_EQ(fileBytes(), start);
-    EXPECT_EQ(popups.lastText(), QStringLiteral("command+A ") + LoadStringFromID(1533));
+    EXPECT_EQ(popups.lastText(), QStringLiteral("Ctrl+A ") + LoadStringFromID(1533));
     EXPECT_FALSE(popups.showedText(228));
 }
 
@@ -590,7 +590,7 @@ TEST(HotkeyTable, RowsDefaultsEditingAndValuesOutsideTheList)
         EXPECT_EQ(int(model->flags(model->index(0, 0))), 33);
         EXPECT_EQ(model->data(model->index(0, 0), Qt::TextAlignmentRole).toInt(), 132);
     }
-    EXPECT_EQ(HotkeyItemModel::m_KeyList.value(32), QStringLiteral("command+U"));
+    EXPECT_EQ(HotkeyItemModel::m_KeyList.value(32), QStringLiteral("Ctrl+U"));
 
     // A stored value outside the list: an empty cell that clashes with nothing.
     store()->setValue(QStringLiteral("hotkey/OpenPreview"), 99);
@@ -631,10 +631,10 @@ TEST(HotkeyTable, ClashCheckNamesTheSharedKeysInOrder)
     } rows[] = {
         {{12, 13, 14}, QString()},
         {{4, 4, 14}, QStringLiteral("F5 ") + tail},
-        {{30, 4, 30, 4}, QStringLiteral("F5 command+S ") + tail},
-        {{37, 37, 0}, QStringLiteral("command+Z ") + tail},
+        {{30, 4, 30, 4}, QStringLiteral("F5 Ctrl+S ") + tail},
+        {{37, 37, 0}, QStringLiteral("Ctrl+Z ") + tail},
         {{-1, -1, 38, 38}, QString()},
-        {{12, 16, 12, 21}, QStringLiteral("command+A ") + tail}, // the device-login rows
+        {{12, 16, 12, 21}, QStringLiteral("Ctrl+A ") + tail}, // the device-login rows
     };
     for (const auto& r : rows)
         EXPECT_EQ(widget_config_hotkey::clashText(r.values), r.text);

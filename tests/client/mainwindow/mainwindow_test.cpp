@@ -176,6 +176,28 @@ TEST(MainWindowStart, DeviceLoginSettingsTabIsTheWebWindowForEveryKind)
     ztSetWebBodyMaker(nullptr);
 }
 
+// The pages end above the status bar and, while the red alarm strip shows,
+// above the strip: its corner covers no page's Save or Cancel.
+TEST(MainWindowLayout, PagesEndAboveTheStatusBarAndTheAlarmStrip)
+{
+    Window m(0);
+    m.w->resize(1280, 800);
+    QCoreApplication::processEvents();
+    auto pagesBottom = [&] {
+        QWidget* stack = m.w->pageStack();
+        return stack->mapTo(m.w, QPoint(0, stack->height())).y();
+    };
+    EXPECT_LE(pagesBottom(), m.w->alarmDock()->geometry().top());
+    const int before = pagesBottom();
+    ZTWindBase::Alarmdialog->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(pagesBottom(), ZTWindBase::Alarmdialog->geometry().top()) << "above the strip";
+    EXPECT_GT(pagesBottom(), ZTWindBase::Alarmdialog->geometry().top() - 8) << "and no further";
+    ZTWindBase::Alarmdialog->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pagesBottom(), before) << "the room comes back with the strip gone";
+}
+
 TEST(MainWindowLayout, ResizeAndDockRules)
 {
     Window m(0);

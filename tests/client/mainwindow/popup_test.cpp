@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QDialog>
 #include <QTest>
@@ -35,7 +37,7 @@ Widget_Popup* shown()
 TEST(Popups, OneWindowAtTheBottomRightReplacedByTheNextMessage)
 {
     zt_fake::PopupSpy spy;
-    Msg() << QStringLiteral("first");
+    Msg().success(QStringLiteral("first"));
     Widget_Popup* w = shown();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->size(), QSize(220, 165));
@@ -56,8 +58,8 @@ TEST(Popups, OneWindowAtTheBottomRightReplacedByTheNextMessage)
     EXPECT_EQ(Msg().popup(), w) << "hidden, not destroyed";
     EXPECT_EQ(spy.count(), 3);
 
-    Msg() << QStringLiteral("kept");
-    Msg() << QString();
+    Msg().success(QStringLiteral("kept"));
+    Msg().success(QString());
     EXPECT_EQ(w->messageLabel()->text(), QStringLiteral("kept")) << "an empty text changes nothing";
     EXPECT_EQ(spy.count(), 4);
 }
@@ -65,7 +67,7 @@ TEST(Popups, OneWindowAtTheBottomRightReplacedByTheNextMessage)
 TEST(Popups, PlainMessagesNeverRenderMarkup)
 {
     const QString name = QStringLiteral("<b>cam</b> <a href=\"http://evil\">click</a>");
-    Msg() << name;
+    Msg().error(name);
     Widget_Popup* w = shown();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->messageLabel()->textFormat(), Qt::PlainText);
@@ -94,7 +96,7 @@ TEST(Popups, TitlesAndFileKinds)
         {3, "xlsx", true, 81},               {5, "/pics/snap.jpg", false, -1},
     };
     for (const Row& r : rows) {
-        Msg() << QStringLiteral("before");
+        Msg().success(QStringLiteral("before"));
         ASSERT_TRUE(shown());
         zt_fake::PopupSpy spy;
         Msg().Popup(QLatin1String(r.path), r.type, true, false, 3000, true);
@@ -222,6 +224,15 @@ TEST(Popups, TheIconFollowsTheMessageKind)
         const QImage icon = w->iconLabel()->pixmap(Qt::ReturnByValue).toImage();
         EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32)) << r.name;
         seen << icon;
+        if (seen.size() == 1) {
+            // What the operator sees of a refusal: the red title band, not the
+            // blue one of a success.
+            const QImage shot = w->grab().toImage();
+            shot.save(mwtest::outputDir() + QStringLiteral("/popup_error.png"));
+            const QColor band = shot.pixelColor(shot.width() / 2, 3);
+            EXPECT_GT(band.red(), 180) << "red title band";
+            EXPECT_LT(band.blue(), 100);
+        }
     }
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
@@ -252,4 +263,47 @@ TEST(Popups, AMessageFromADialogShowsOverIt)
     const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_TRUE(shown());
     EXPECT_EQ(shown()->pos(), QPoint(a.width() - shown()->width() - 1, a.height() - shown()->height()));
+}
+
+// A message never covers the control that raised it: a button in the
+// screen's corner, pressed, gets the message above it; a field typed in
+// over a dialog's centre gets it beside.
+TEST(Popups, AMessageNeverCoversTheControlThatRaisedIt)
+{
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(a.right() - 400, a.bottom() - 300, 400, 300);
+    QPushButton save(QStringLiteral("Save"), &window);
+    save.setGeometry(400 - 120, 300 - 40, 110, 30);
+    QObject::connect(&save, &QPushButton::clicked, [] { Msg().success(QStringLiteral("Saved.")); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    save.setFocus();
+    QTest::mouseClick(&save, Qt::LeftButton);
+    Widget_Popup* w = shown();
+    ASSERT_TRUE(w);
+    const QRect button(save.mapToGlobal(QPoint(0, 0)), save.size());
+    EXPECT_FALSE(w->geometry().intersects(button))
+        << "pop-up " << w->x() << "," << w->y() << " button " << button.x() << "," << button.y();
+    EXPECT_TRUE(a.contains(w->geometry())) << "still on the screen";
+
+    QDialog dialog;
+    dialog.resize(300, 200);
+    dialog.move(a.center() - QPoint(150, 100));
+    QLineEdit name(&dialog);
+    name.setGeometry(40, 85, 220, 30);
+    QRect popupAt, field;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isVisible(); }, 5000));
+        name.setFocus();
+        field = QRect(name.mapToGlobal(QPoint(0, 0)), name.size());
+        Msg().error(QStringLiteral("This name is already in use."));
+        if (Widget_Popup* p = shown())
+            popupAt = p->geometry();
+        dialog.done(0);
+    });
+    QTimer::singleShot(10000, &dialog, [&] { dialog.done(-99); });
+    dialog.exec();
+    ASSERT_TRUE(popupAt.isValid());
+    EXPECT_FALSE(popupAt.intersects(field)) << "the field stays readable";
 }

@@ -321,9 +321,9 @@ TEST(SmallEditors, HotKeyCellTakesOnlyBindableKeys)
         const char* text; // null: swallowed
         int index;
     } rows[] = {
-        {Qt::Key_B, Qt::ControlModifier, "command+B", 13},
-        {Qt::Key_A, Qt::ControlModifier, "command+A", 12},
-        {Qt::Key_Z, Qt::ControlModifier, "command+Z", 37},
+        {Qt::Key_B, Qt::ControlModifier, "Ctrl+B", 13},
+        {Qt::Key_A, Qt::ControlModifier, "Ctrl+A", 12},
+        {Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z", 37},
         {Qt::Key_F12, Qt::NoModifier, "F12", 11},
         {Qt::Key_F1, Qt::ShiftModifier, "F1", 0},
         {Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier, nullptr, -1},

@@ -13,6 +13,8 @@
 #include "zttab.h"
 #include "ztwindbase.h"
 #include "ztdockwidget.h"
+#include "dialog_base.h"
+#include "widget_dialogbase.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <QDrag>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -340,4 +343,34 @@ int mainWindowTestChild(const QString& name)
     QTimer::singleShot(15000, [] { QCoreApplication::exit(2); });
     const int rc = QCoreApplication::exec();
     return s.dragged ? rc : 1;
+}
+
+// A frame that bypasses the window manager (the login frame is one) gets the
+// keyboard back with a click into it after another window took it.
+TEST(FrameKeyboard, AClickIntoTheFrameTakesTheKeyboardBack)
+{
+    auto* content = new Widget_DialogBase(nullptr);
+    content->resize(300, 120);
+    auto* field = new QLineEdit(content);
+    field->setGeometry(20, 40, 200, 26);
+    Dialog_Base frame(content, QStringLiteral("frame"), nullptr, true, 0);
+    frame.move(100, 100);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isActiveWindow(); }, 5000));
+    // Another window takes the keyboard (as the desktop does on a click).
+    QWidget other;
+    other.setGeometry(600, 100, 200, 150);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow() && !frame.isActiveWindow(); }, 5000));
+    // A real click into the frame's field, then keys.
+    const QPoint at = field->mapToGlobal(QPoint(20, 13));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isActiveWindow(); }, 5000)) << "the frame has the keyboard again";
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("abc")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QLatin1String("abc"); }, 5000))
+        << field->text().toStdString();
 }

@@ -10,11 +10,13 @@
 #include "titlebar.h"
 #include "widget_status.h"
 #include "ztpreview.h"
+#include "ztuser.h"
 #include "ztwindbase.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
@@ -259,4 +261,57 @@ TEST(WindowLayout, DeviceLoginNeitherWritesNorReadsTheFile)
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before) << "nothing written";
+}
+
+// Each account gets its grid back after another account used the program
+// (a user switch restarts it); a file written by an earlier version, one for
+// every account, is read by an account that has none of its own yet.
+TEST(WindowLayout, EachAccountKeepsItsOwnGridAndReadsTheSharedFileUntilItHasOne)
+{
+    StatusFile f(QStringLiteral("status-accounts"));
+    Widget_Status::saveWidgetsStatus(QList<WindowStatus>{window(false, QRect(100, 100, 800, 600), {true}, 4)});
+    QFile shared(f.path);
+    ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+    const QByteArray sharedBefore = shared.readAll();
+    shared.close();
+    auto as = [](const QString& name) {
+        ZTUser u;
+        u.Name = name;
+        u.Type = name == QLatin1String("admin") ? 0 : 1;
+        Model_ServiceLocator::setCurUser(&u);
+    };
+    auto subLayout = [](Main& m) {
+        if (m.w->subWindows().size() != 1)
+            return -1;
+        const QList<ZTPreview*> pages = m.livePages(m.w->subWindows().at(0));
+        return pages.size() == 1 ? pages.at(0)->curLayoutIndex() : -1;
+    };
+    const QString other = QStringLiteral("night shift/../../x");
+    struct Step {
+        const char* who;
+        int reads;  // the detached page's layout found at the start
+        int leaves; // its layout at the close
+    } steps[] = {
+        {"admin", 4, 10},
+        {"night shift/../../x", 4, 6},
+        {"admin", 10, 10},
+        {"night shift/../../x", 6, 6},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.who);
+        as(QLatin1String(s.who));
+        Main m;
+        EXPECT_EQ(subLayout(m), s.reads);
+        if (m.w->subWindows().size() == 1)
+            m.livePages(m.w->subWindows().at(0)).at(0)->switchScreenLayout(s.leaves);
+        m.w->saveWindowsStatus();
+    }
+    Model_ServiceLocator::setCurUser(nullptr);
+    ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shared.readAll(), sharedBefore) << "the shared file stays as it was";
+    const QString own = Widget_Status::accountPath(other);
+    EXPECT_EQ(QFileInfo(own).absolutePath(), QFileInfo(f.path).absolutePath()) << own.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo::exists(Widget_Status::accountPath(QStringLiteral("admin"))));
+    EXPECT_EQ(Widget_Status::accountPath(QString()), f.path);
 }

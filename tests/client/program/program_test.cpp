@@ -865,7 +865,8 @@ TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
             channelIds << line.trimmed();
     ASSERT_EQ(channelIds.size(), 2) << ids.toStdString();
 
-    const QString status = f.appDir() + QStringLiteral("/statusConfig.ini");
+    // The administrator's own file (each account keeps its grid).
+    const QString status = f.appDir() + QStringLiteral("/statusConfig_admin.ini");
     // The main window's maximised and active flags are the window system's
     // to give (none runs here): either form of a bool is right.
     const QRegularExpression expected(

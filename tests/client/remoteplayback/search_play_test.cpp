@@ -155,8 +155,10 @@ TEST_F(RemotePlaybackRoad, MonthMarksDayBarsAndPlayingInAWindow)
     ASSERT_TRUE(page->findChild<QWidget*>(QStringLiteral("m_pBtnPlay"))->isEnabled());
     StatusTap tap(w);
     const QStringList& statuses = tap.texts;
+    EXPECT_EQ(w->dateLabel()->text(), QString()) << "an idle window shows no time";
     page->playOrPause();
     ASSERT_TRUE(w->m_bPlaying);
+    EXPECT_EQ(w->dateLabel()->text(), LoadStringFromID(10151)) << "before the first frame";
     EXPECT_EQ(page->playState(), 2u);
     EXPECT_TRUE(w->renderWidget()->playerDraws());
     EXPECT_FALSE(page->calendar()->isEnabled()) << "the calendar is locked while playing";
@@ -181,7 +183,7 @@ TEST_F(RemotePlaybackRoad, MonthMarksDayBarsAndPlayingInAWindow)
     page->stopVideo();
     EXPECT_FALSE(w->m_bPlaying);
     EXPECT_EQ(w->playHandle(), nullptr);
-    EXPECT_EQ(w->dateLabel()->text(), QStringLiteral("0000-00-00 00:00:00"));
+    EXPECT_EQ(w->dateLabel()->text(), QString()) << "an idle window shows no time";
     EXPECT_FALSE(w->renderWidget()->playerDraws());
     EXPECT_TRUE(page->calendar()->isEnabled());
     EXPECT_EQ(bars(page, 0).size(), 1);

@@ -294,7 +294,8 @@ TEST_F(PlaybackWindowRoad, AStreamNoDecoderTakesStaysDarkWithoutAMessageAndStops
     EXPECT_NE(w->playHandle(), nullptr);
     EXPECT_TRUE(rig.popups.lastText().isEmpty()) << rig.popups.lastText().toStdString();
     EXPECT_FALSE(tap.saw(QStringLiteral("create decoder failed"))) << tap.texts.join(' ').toStdString();
-    EXPECT_EQ(w->dateLabel()->text(), idleClock) << "no picture, no play time";
+    EXPECT_EQ(idleClock, QString()) << "an idle window shows no time";
+    EXPECT_EQ(w->dateLabel()->text(), LoadStringFromID(10151)) << "no picture, no play time: the window says it opens";
     const QImage shot = pbtest::screenShot(w->renderWidget());
     int bright = 0;
     for (int y = shot.height() / 4; y < shot.height() * 3 / 4; y += 8)
@@ -484,4 +485,34 @@ TEST_F(PlaybackWindowRoad, ADaySearchRefusedOnOneChannelAndUnendedOnAnotherEndsA
     EXPECT_LT(t.elapsed(), page->searchTimer()->interval());
     EXPECT_EQ(page->timeLine()->getAllRecFilesCount(2), 1) << "the late channel's bar";
     EXPECT_EQ(page->timeLine()->getAllRecFilesCount(1), 1);
+}
+
+// A day of two files with a gap between them: a window playing alone goes
+// on from the first file into the second, as synchronous play does.
+TEST_F(PlaybackWindowRoad, AWindowPlaysOnFromTheFirstFileOfTheDayIntoTheNext)
+{
+    zt_devsim::DeviceConfig cfg;
+    cfg.channels = 3;
+    cfg.media = zt_devsim::MediaKind::H264;
+    cfg.record_frames = 100000;
+    cfg.playback_real_time = true;
+    sim = std::make_unique<zt_devsim::Device>(cfg);
+    sim->recordings().make_segments(0, {{usOf("2026-03-05 12:00:00"), 75, 1}, {usOf("2026-03-05 12:00:30"), 75, 1}});
+    r = rig.recorder(1, 3, sim->port());
+    ASSERT_TRUE(rig.online(r.device));
+    page = rig.page();
+    page->calendar()->setSelectDate(QDate(2026, 3, 10));
+    ASSERT_TRUE(rig.check(r.channels[0], true));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !page->monthDays().isEmpty(); }, 20000));
+    page->calendar()->setSelectDate(QDate(2026, 3, 5));
+    ASSERT_EQ(page->timeLine()->getAllRecFilesCount(0), 2);
+    w = page->windows()[0];
+    w->setSelected(true);
+    StatusTap tap(w);
+    ASSERT_TRUE(playing());
+    EXPECT_TRUE(clienttest::waitFor([&] { return w->dateLabel()->text().startsWith(QLatin1String("2026-03-05 12:00:3")); },
+                                    30000))
+        << "title " << w->dateLabel()->text().toStdString() << " playing " << w->m_bPlaying << " statuses "
+        << tap.texts.join(' ').toStdString();
+    EXPECT_TRUE(w->m_bPlaying || tap.saw(QStringLiteral("file play end")));
 }

@@ -377,7 +377,7 @@ TEST(FileDialog, ASuffixTheFilterDoesNotHoldIsRefused)
         w.m_nameFilter = QLatin1String(r.filter);
         w.m_selectedFile = QLatin1String(r.choice);
         w.m_selectedFiles = QStringList{QLatin1String(r.choice)};
-        Msg() << QStringLiteral("-");
+        Msg().success(QStringLiteral("-"));
         w.verifySuffix();
         EXPECT_EQ(w.m_selectedFile.isEmpty(), !r.kept) << r.choice;
         EXPECT_EQ(w.m_selectedFiles.isEmpty(), !r.kept) << r.choice;

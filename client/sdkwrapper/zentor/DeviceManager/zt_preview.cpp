@@ -1,4 +1,5 @@
 #include "zt_preview.h"
+#include "ztdebuglog.h"
 
 #include "zt_connection.h"
 #include "zt_device.h"
@@ -194,7 +195,7 @@ void preview::ZTNetPreviewHttpStatusCallbackFun(const char* text, void* user)
     if (!s || !text)
         return;
     std::lock_guard<std::mutex> lk(s->mutex_);
-    qDebug().noquote() << "pre msg:" << text;
+    qCDebug(ztDebugLog).noquote() << "pre msg:" << text;
     qt_status_callback cb = s->status_callback_.load();
     if (s->running_.load() && cb)
         cb(text, s->user_.load());

@@ -1,4 +1,5 @@
 #include "ztdev.h"
+#include "ztdebuglog.h"
 
 #include "ztdevevents.h"
 #include "ztdevwrap.h"
@@ -221,7 +222,7 @@ bool ztDev::isSessionExist(void* handle)
                 return true;
         }
     }
-    qDebug() << "ssid not exist:" << handle;
+    qCDebug(ztDebugLog) << "ssid not exist:" << handle;
     return false;
 }
 
@@ -238,7 +239,7 @@ void ztDev::sessionDestroy(void* handle)
             }
         }
     }
-    qDebug() << "session destroy:" << handle;
+    qCDebug(ztDebugLog) << "session destroy:" << handle;
 }
 
 void* ztDev::playSessionCreate(int kind, const _Stream_Params_& params)
@@ -311,7 +312,7 @@ void* ztDev::sessionCreate(int kind, const char* json, QObject* receiver, void* 
         delete ctx;
         return nullptr;
     }
-    qDebug() << "type:" << kind << "preview:" << ctx << "r:" << handle;
+    qCDebug(ztDebugLog) << "type:" << kind << "preview:" << ctx << "r:" << handle;
     m_previews[ctx] = handle;
     return handle;
 }
@@ -366,20 +367,20 @@ void ztDev::stopPreview(void* handle)
 void* ztDev::searchRecordByMonth(const _Record_Params_& params)
 {
     void* handle = sessionCreate(DevEvent_RecordByMonth, params.json, params.receiver, params.user);
-    qDebug() << "searchRecordByMonth" << "session id: " << handle;
+    qCDebug(ztDebugLog) << "searchRecordByMonth" << "session id: " << handle;
     return handle;
 }
 
 void* ztDev::searchRecordByDay(const _Record_Params_& params)
 {
     void* handle = sessionCreate(DevEvent_RecordByDay, params.json, params.receiver, params.user);
-    qDebug() << "searchRecordByDay" << "session id: " << handle;
+    qCDebug(ztDebugLog) << "searchRecordByDay" << "session id: " << handle;
     return handle;
 }
 
 int ztDev::stopRecordSearch(void* handle)
 {
-    qDebug() << "stopRecordSearch" << "recordID: " << handle;
+    qCDebug(ztDebugLog) << "stopRecordSearch" << "recordID: " << handle;
     if (!isSessionExist(handle))
         return 0;
     qt_stop_search_record(m_vendor, handle);
@@ -818,7 +819,7 @@ void ztDev::remotTestCallback(int result, const char* text, void* context)
 {
     // The result may echo what the test sent (addresses, accounts): the
     // debug output names the test only.
-    qDebug() << "remotTestCallback: test" << result << "addr:" << context;
+    qCDebug(ztDebugLog) << "remotTestCallback: test" << result << "addr:" << context;
     std::lock_guard<std::mutex> lock(s_devMutex);
     if (m_remotTest.find(context) == m_remotTest.end())
         return;

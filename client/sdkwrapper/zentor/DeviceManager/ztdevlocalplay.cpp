@@ -2,6 +2,7 @@
 // sessions (guarded by s_devMutex), which lets the operations refuse handles
 // that are not, or no longer, open.
 #include "ztdevbase.h"
+#include "ztdebuglog.h"
 
 #include "qt_backend.h"
 #include "ztdevevents.h"
@@ -76,7 +77,7 @@ bool devBase::isLocalSessionExist(void* session)
                 return true;
         }
     }
-    qDebug() << "local ssid not exist:" << session;
+    qCDebug(ztDebugLog) << "local ssid not exist:" << session;
     return false;
 }
 

@@ -1,3 +1,0 @@
-#include "ztdebuglog.h"
-
-Q_LOGGING_CATEGORY(ztDebugLog, "zentor", QtInfoMsg)
