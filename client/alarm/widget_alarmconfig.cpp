@@ -187,7 +187,9 @@ void Widget_AlarmConfig::Init()
     m_pSearchAction->setObjectName(QStringLiteral("searchAction"));
     m_FilterEdit->addAction(m_pSearchAction, QLineEdit::TrailingPosition);
 
-    m_pTreeView->setFixedWidth(210);
+    // Room for a channel's name under its recorder ("Analog 4_Recorder 1"
+    // was cut at 210 pixels).
+    m_pTreeView->setFixedWidth(260);
     m_pTreeView->setFocusPolicy(Qt::NoFocus);
     m_pTreeView->setIconSize(QSize(25, 25));
     m_pTreeView->header()->hide();
@@ -201,7 +203,9 @@ void Widget_AlarmConfig::Init()
         m_pProxy->setDynamicSortFilter(true);
         m_pProxy->setSourceModel(tree);
         m_pProxy->update();
-        m_pProxy->sort(0);
+        // The proxy's rule compares names backwards (made for a header's
+        // default descending sort): descending lists them A to Z.
+        m_pProxy->sort(0, Qt::DescendingOrder);
         m_pTreeView->setModel(m_pProxy);
         m_pTreeView->setProxyModel(m_pProxy);
     }

@@ -88,6 +88,12 @@ void ZTChangeGroupName::translateLanguage()
     m_pLabel->setText(LoadStringFromID(761));
     m_btnOk->setText(LoadStringFromID(754));
     m_btnCancel->setText(LoadStringFromID(755));
+    // At least 60 pixels, wider where the text and the style's padding need
+    // it (60 showed "Cance").
+    for (QPushButton* b : {m_btnOk, m_btnCancel}) {
+        b->ensurePolished();
+        b->setFixedWidth(qMax(60, b->sizeHint().width()));
+    }
 }
 
 bool ZTChangeGroupName::addName(const QString& name, qint64 parentId)

@@ -131,8 +131,10 @@ void widget_localplayback_downloadrecord_file::InitWindows()
     m_pDelegate = new ZTLoDownloadFileDelegate(nullptr);
     m_pTable->setModel(m_pModel);
     m_pTable->setItemDelegate(m_pDelegate);
-    const int widths[] = {80, 140, 140, 110, 110, 110};
-    for (int c = 0; c < 6; ++c)
+    // Six columns of 690 pixels ran past the 650-pixel dialog, its last
+    // cut: the first five leave the last the rest.
+    const int widths[] = {70, 140, 140, 90, 100};
+    for (int c = 0; c < 5; ++c)
         m_pTable->setColumnWidth(c, widths[c]);
     m_pTable->horizontalHeader()->setStretchLastSection(true);
     m_pHeaderBox = new QCheckBox(m_pTable->horizontalHeader()->viewport());

@@ -130,7 +130,11 @@ void ZTLogPage::CreateWidget()
     named(m_pTabRemoteLog, "m_pTabRemoteLog");
     m_pInnerTab = new QTabWidget(m_pTabLocalLog);
     m_pInnerTab->setObjectName(QStringLiteral("tabWidget"));
-    m_pInnerTab->setStyleSheet(QStringLiteral("QTabBar::tab{width:134;height:32}"));
+    // Two tabs of a fixed 134 pixels did not fit the panel: "Delete device"
+    // lay half behind the scroll buttons. They share its width instead.
+    m_pInnerTab->setStyleSheet(QStringLiteral("QTabBar::tab{height:32}"));
+    m_pInnerTab->setUsesScrollButtons(false);
+    m_pInnerTab->tabBar()->setExpanding(true);
     auto* channels = new QWidget;
     m_FilterEdit = new QLineEdit(channels);
     named(m_FilterEdit, "m_FilterEdit");
@@ -255,6 +259,8 @@ void ZTLogPage::SetStyle()
     m_pTableLog->setColumnWidth(0, 50);
     for (int c = 1; c <= 5; ++c)
         m_pTableLog->setColumnWidth(c, 130);
+    fitTimeColumn();
+    connect(m_pModel, &QAbstractItemModel::modelReset, this, &ZTLogPage::fitTimeColumn);
 
     m_pTreeGrp->setFocusPolicy(Qt::ClickFocus);
     m_pTreeGrp->header()->hide();
@@ -410,6 +416,17 @@ void ZTLogPage::SearchFilter()
     m_pProxy->setRegExp(QRegExp(m_FilterEdit->text(), Qt::CaseInsensitive, QRegExp::FixedString));
     m_pProxy->update();
     m_pTreeGrp->expandAll();
+}
+
+void ZTLogPage::fitTimeColumn()
+{
+    // A whole date and time, with the cell's padding, is wider than the
+    // other columns' 130 pixels.
+    const QString time = LoadStringFromID(493);
+    const int need = m_pTableLog->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 24;
+    for (int c = 0; c < m_pModel->columnCount(); ++c)
+        if (m_pModel->headerData(c, Qt::Horizontal).toString() == time && m_pTableLog->columnWidth(c) < need)
+            m_pTableLog->setColumnWidth(c, need);
 }
 
 void ZTLogPage::InitRemoteLogDevList()

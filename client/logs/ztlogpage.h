@@ -60,6 +60,8 @@ public slots:
     void nextPage();
     void lastPage();
     void InitRemoteLogDevList();
+    // The time column as wide as a whole date and time.
+    void fitTimeColumn();
     void stopWaitForDialg();
     void SearchFilter();
     void startWaitForDialg(QWidget* parent = nullptr);

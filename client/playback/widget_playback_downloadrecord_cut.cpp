@@ -81,7 +81,9 @@ void Widget_Playback_DownloadRecord_Cut::CreateWidget()
         bar->setValue(0);
         auto* reveal = new QPushButton(QStringLiteral("..."), box);
         reveal->setObjectName(QStringLiteral("tablebtn"));
-        reveal->setMaximumSize(25, 20);
+        // Its three dots with the button style's padding (25 pixels showed one).
+        reveal->ensurePolished();
+        reveal->setFixedSize(qMax(25, reveal->sizeHint().width()), 20);
         reveal->setEnabled(false);
         h->addWidget(bar, 1);
         h->addWidget(reveal);

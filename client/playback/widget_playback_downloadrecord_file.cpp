@@ -144,8 +144,10 @@ void Widget_Playback_DownloadRecord_File::CreateWidget()
     m_pDelegate = new ZTPBDownloadFileDelegate(nullptr);
     m_pTable->setModel(m_pModel);
     m_pTable->setItemDelegate(m_pDelegate);
-    const int widths[6] = {80, 140, 140, 110, 110, 110};
-    for (int i = 0; i < 6; ++i)
+    // Six columns of 690 pixels ran past the 650-pixel dialog, its last
+    // ("Folder") cut: the first five leave the last the rest.
+    const int widths[5] = {70, 140, 140, 90, 100};
+    for (int i = 0; i < 5; ++i)
         m_pTable->setColumnWidth(i, widths[i]);
     m_pTable->horizontalHeader()->setStretchLastSection(true);
     m_pHeaderBox = new QCheckBox(m_pTable->horizontalHeader()->viewport());

@@ -4,7 +4,11 @@
 #include "ztpopupwindow.h"
 #include "ztshellhost.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCursor>
 #include <QDialog>
 #include <QScreen>
@@ -52,11 +56,21 @@ ZTPopupWindow* Model_MsgHelper::window()
     return m_pWindow;
 }
 
+void Model_MsgHelper::toastSize()
+{
+    // A notice made the shared window larger; a message is a toast again.
+    if (m_bNoticeSize && m_pPopup) {
+        m_pPopup->setFixedSize(220, 165);
+        m_bNoticeSize = false;
+    }
+}
+
 void Model_MsgHelper::dropWindow()
 {
     delete m_pPopup;
     m_pPopup = nullptr;
     m_pWindow = nullptr;
+    m_bNoticeSize = false;
 }
 
 namespace {
@@ -75,9 +89,11 @@ QWidget* activeDialog(const QWidget* popup)
 } // namespace
 
 namespace {
-// The controls the operator just used: a message never covers them (the
-// button pressed, the field typed in).
-QList<QRect> controlsInUse(const QWidget* popup)
+// The controls a message must not cover: the ones the operator just used
+// (the button pressed, the field typed in) and, where it would stand, the
+// buttons and fields of the window it stands over (a page's Save, the live
+// page's Stretch, Layout and Save).
+QList<QRect> controlsInUse(const QWidget* popup, const QWidget* window, const QRect& spot)
 {
     QList<QRect> out;
     auto add = [&](const QWidget* w) {
@@ -85,7 +101,25 @@ QList<QRect> controlsInUse(const QWidget* popup)
             out << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
     };
     add(QApplication::focusWidget());
+    if (window)
+        add(window->focusWidget());
     add(QApplication::widgetAt(QCursor::pos()));
+    if (spot.isEmpty())
+        return out;
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == popup || !top->isVisible() || !top->frameGeometry().intersects(spot))
+            continue;
+        for (const QWidget* w : top->findChildren<QWidget*>()) {
+            if (!qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QComboBox*>(w)
+                && !qobject_cast<const QLineEdit*>(w) && !qobject_cast<const QAbstractSpinBox*>(w))
+                continue;
+            if (!w->isVisible() || w->window() != top)
+                continue;
+            const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+            if (r.intersects(spot))
+                out << r;
+        }
+    }
     return out;
 }
 
@@ -112,19 +146,28 @@ void Model_MsgHelper::place()
         // Over the dialog that caused it, where the operator looks.
         const QRect d = dialog->frameGeometry();
         QPoint at(d.center().x() - m_pPopup->width() / 2, d.center().y() - m_pPopup->height() / 2);
-        if (const QScreen* screen = QGuiApplication::screenAt(d.center())) {
-            const QRect a = screen->availableGeometry();
-            at.setX(qBound(a.left(), at.x(), a.right() - m_pPopup->width() + 1));
-            at.setY(qBound(a.top(), at.y(), a.bottom() - m_pPopup->height() + 1));
-            at = clearOf(at, m_pPopup->size(), controlsInUse(m_pPopup), a);
-        }
-        m_pPopup->move(at);
+        QRect a = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : d;
+        if (const QScreen* screen = QGuiApplication::screenAt(d.center()))
+            a = screen->availableGeometry();
+        at.setX(qBound(a.left(), at.x(), a.right() - m_pPopup->width() + 1));
+        at.setY(qBound(a.top(), at.y(), a.bottom() - m_pPopup->height() + 1));
+        m_pPopup->move(clearOf(at, m_pPopup->size(), controlsInUse(m_pPopup, dialog, QRect()), a));
         return;
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect a = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QPoint corner(a.width() - m_pPopup->width() - 1, a.height() - m_pPopup->height());
-    m_pPopup->move(clearOf(corner, m_pPopup->size(), controlsInUse(m_pPopup), a));
+    QWidget* under = QApplication::activeWindow();
+    // Moved up past every control it would cover, the controls above them
+    // are looked at again.
+    QPoint at = corner;
+    for (int pass = 0; pass < 4; ++pass) {
+        const QPoint next = clearOf(at, m_pPopup->size(), controlsInUse(m_pPopup, under, QRect(at, m_pPopup->size())), a);
+        if (next == at)
+            break;
+        at = next;
+    }
+    m_pPopup->move(at);
 }
 
 void Model_MsgHelper::show(const QString& text, Kind kind, int displayTimeMs)
@@ -142,6 +185,7 @@ void Model_MsgHelper::show(const QString& text, Kind kind, int displayTimeMs)
         m_lastText = text;
         return;
     }
+    toastSize();
     w->initPopup(displayTimeMs, false, good ? 2 : 3);
     w->setTitle(QString());
     w->setCustomstyle(good, false);
@@ -172,6 +216,7 @@ void Model_MsgHelper::Popup(const QString& text, int type, bool success, bool fl
         m_lastText = text;
         return;
     }
+    toastSize();
     w->initPopup(displayTimeMs, flag, success ? 2 : 3);
     w->setTitle(title);
     w->setCustomstyle(success, flag2);
@@ -205,6 +250,7 @@ void Model_MsgHelper::Popinfo(const QString& text, int kind)
         m_lastText = text;
         return;
     }
+    toastSize();
     w->initPopup(6000, false, 0);
     w->setTitle(QString());
     if (!w->setText(text, kind)) {
@@ -234,6 +280,7 @@ void Model_MsgHelper::NoticeInfo(const QString& title, const QString& text, int 
     w->setTitle(title);
     w->setText(text, 0);
     w->widget()->setFixedSize(400, 200);
+    m_bNoticeSize = true;
     w->widget()->raise();
     w->widget()->show();
     emit messageShown(title, text, 0);

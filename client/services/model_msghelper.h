@@ -69,11 +69,13 @@ private:
     // Null without a shell host that makes windows.
     ZTPopupWindow* window();
     void dropWindow();
+    void toastSize();
     void place();
 
     QPointer<QWidget> m_pPopup;
     ZTPopupWindow* m_pWindow = nullptr;
     QString m_lastText;
+    bool m_bNoticeSize = false;
 };
 
 // The one service (created on first use).

@@ -121,7 +121,8 @@ Widget_Config_File::Widget_Config_File(QWidget* parent) : QWidget(parent)
     m_pDiskFreeCheck->setObjectName(QStringLiteral("m_DiskFreecheckBox"));
     m_pDiskFreeEdit = new QLineEdit(m_pDiskFrame);
     m_pDiskFreeEdit->setObjectName(QStringLiteral("lineEdit"));
-    m_pDiskFreeEdit->setFixedSize(40, 25);
+    // Room for six digits with the style's padding (40 pixels cut "600").
+    m_pDiskFreeEdit->setFixedSize(qMax(40, m_pDiskFreeEdit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 20), 25);
     disk->addWidget(m_pDiskFreeCheck);
     disk->addWidget(m_pDiskFreeEdit);
     disk->addWidget(new QLabel(QStringLiteral("MB"), m_pDiskFrame));

@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionHeader>
+#include <QTabBar>
 #include <QTableView>
 
 namespace zt_fake {
@@ -52,9 +54,32 @@ QStringList cutTexts(QWidget* root)
     for (QLineEdit* e : root->findChildren<QLineEdit*>()) {
         if (!shown(e, root) || e->text().isEmpty() || qobject_cast<QComboBox*>(e->parentWidget()))
             continue;
-        const int need = e->fontMetrics().horizontalAdvance(e->text()) + 8;
-        if (need > e->width())
-            out << QStringLiteral("%1 \"%2\": %3 of %4 px").arg(nameOf(e), e->text()).arg(need).arg(e->width());
+        // The text's room as the style (and its style sheet's padding) leaves
+        // it, less the edit's own two pixels each side.
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.rect = e->rect();
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e)
+                               .marginsRemoved(e->textMargins());
+        const int need = e->fontMetrics().horizontalAdvance(e->text()) + 4;
+        if (need > room.width())
+            out << QStringLiteral("%1 \"%2\": %3 of %4 px").arg(nameOf(e), e->text()).arg(need).arg(room.width());
+    }
+    for (QTabBar* t : root->findChildren<QTabBar*>()) {
+        if (!shown(t, root))
+            continue;
+        for (int i = 0; i < t->count(); ++i) {
+            // A tab as wide as the style wants it, or scroll buttons that
+            // hide tabs, cuts nothing; a tab narrower than its hint does.
+            if (t->tabText(i).isEmpty())
+                continue;
+            const int need = t->fontMetrics().horizontalAdvance(t->tabText(i)) + 12;
+            const QRect r = t->tabRect(i);
+            if (need > r.width() || r.right() > t->width())
+                out << QStringLiteral("%1 tab \"%2\": %3 of %4 px").arg(nameOf(t), t->tabText(i)).arg(need).arg(
+                    qMin(r.width(), t->width() - r.left()));
+        }
     }
     for (QHeaderView* h : root->findChildren<QHeaderView*>()) {
         if (!shown(h, root) || !h->model() || h->orientation() != Qt::Horizontal)

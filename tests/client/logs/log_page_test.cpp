@@ -5,6 +5,7 @@
 #include "logs_test_util.h"
 
 #include "fake_devices.h"
+#include "text_fit.h"
 #include "model_msghelper.h"
 #include "qlinedelegate.h"
 #include "ztdatetimeedit.h"
@@ -29,6 +30,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 
 using zt_fake::ClientDatabases;
@@ -359,7 +361,12 @@ TEST_F(LogPageTest, TheSearchTreeListsDevicesInAscendingOrder)
         ztGroupData* g = fakes.addGroup(200 + name[4], name);
         g->setTreeItemType(2);
         fakes.attach(top, g);
+        ztChannelData* ch = fakes.addChannel(3000 + name[4], nullptr, 0, g->m_id);
+        ch->setTreeItemType(3);
+        fakes.attach(g, ch);
     }
+    if (auto* proxy = qobject_cast<QSortFilterProxyModel*>(page->findChild<QTreeView*>(QStringLiteral("m_pTreeGrp"))->model()))
+        proxy->invalidate();
     auto* view = page->findChild<QTreeView*>(QStringLiteral("m_pTreeGrp"));
     ASSERT_TRUE(view && view->model());
     QAbstractItemModel* m = view->model();
@@ -372,4 +379,24 @@ TEST_F(LogPageTest, TheSearchTreeListsDevicesInAscendingOrder)
     for (int r = 0; r < m->rowCount(topRow); ++r)
         names << m->index(r, 0, topRow).data().toString();
     EXPECT_EQ(names, (QStringList{"NVR A", "NVR B", "NVR C"}));
+}
+
+// A whole date and time fits the time column, at the page's width on a
+// 1280 x 800 screen.
+TEST_F(LogPageTest, TheTimeColumnFitsAWholeDateAndTime)
+{
+    ASSERT_NO_FATAL_FAILURE(systemRows(3));
+    page->resize(1280, 700);
+    page->show();
+    chooseMainType(2);
+    find<QPushButton>("m_pBtnSearch")->click();
+    auto* table = find<QTableView>("m_pTableLog");
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(clienttest::waitFor([&] { return table->model()->rowCount() > 0; }, 10000));
+    page->grab().save(clienttest::outputDir() + QStringLiteral("/log_page_times.png"));
+    QStringList cut;
+    for (const QString& c : zt_fake::cutTexts(table))
+        if (c.contains(QLatin1String(" cell ")))
+            cut << c;
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }

@@ -185,13 +185,13 @@ TEST(MainWindowLayout, PagesEndAboveTheStatusBarAndTheAlarmStrip)
     QCoreApplication::processEvents();
     auto pagesBottom = [&] {
         QWidget* stack = m.w->pageStack();
-        return stack->mapTo(m.w, QPoint(0, stack->height())).y();
+        return stack->mapTo(m.w, QPoint(0, stack->height() - 1)).y();
     };
-    EXPECT_LE(pagesBottom(), m.w->alarmDock()->geometry().top());
+    EXPECT_LT(pagesBottom(), m.w->alarmDock()->geometry().top());
     const int before = pagesBottom();
     ZTWindBase::Alarmdialog->show();
     QCoreApplication::processEvents();
-    EXPECT_LE(pagesBottom(), ZTWindBase::Alarmdialog->geometry().top()) << "above the strip";
+    EXPECT_LT(pagesBottom(), ZTWindBase::Alarmdialog->geometry().top()) << "above the strip";
     EXPECT_GT(pagesBottom(), ZTWindBase::Alarmdialog->geometry().top() - 8) << "and no further";
     ZTWindBase::Alarmdialog->hide();
     QCoreApplication::processEvents();

@@ -187,6 +187,7 @@ TEST(Popups, DisplayTimesMouseAndNotices)
     EXPECT_TRUE(spy.showedText(1144));
     Msg().setMsg(QStringLiteral("failed"), 0, false);
     EXPECT_EQ(Msg().popup()->messageLabel()->text(), QStringLiteral("failed"));
+    EXPECT_EQ(Msg().popup()->size(), QSize(220, 165)) << "a message after a notice is a toast again";
     EXPECT_EQ(Msg().popup()->messageLabel()->styleSheet(), QStringLiteral("color:#E43333;"));
     Msg().popup()->closeResponse();
     Msg().Popinfo(QStringLiteral("info"), 0);
@@ -283,9 +284,11 @@ TEST(Popups, AMessageNeverCoversTheControlThatRaisedIt)
     Widget_Popup* w = shown();
     ASSERT_TRUE(w);
     const QRect button(save.mapToGlobal(QPoint(0, 0)), save.size());
-    EXPECT_FALSE(w->geometry().intersects(button))
+    EXPECT_FALSE(w->frameGeometry().intersects(button))
         << "pop-up " << w->x() << "," << w->y() << " button " << button.x() << "," << button.y();
-    EXPECT_TRUE(a.contains(w->geometry())) << "still on the screen";
+    const QRect g(w->pos(), w->size());
+    EXPECT_TRUE(a.contains(g)) << "still on the screen: " << g.x() << "," << g.y() << " " << g.width() << "x"
+                               << g.height() << " in " << a.x() << "," << a.y() << " " << a.width() << "x" << a.height();
 
     QDialog dialog;
     dialog.resize(300, 200);
@@ -299,7 +302,7 @@ TEST(Popups, AMessageNeverCoversTheControlThatRaisedIt)
         field = QRect(name.mapToGlobal(QPoint(0, 0)), name.size());
         Msg().error(QStringLiteral("This name is already in use."));
         if (Widget_Popup* p = shown())
-            popupAt = p->geometry();
+            popupAt = p->frameGeometry();
         dialog.done(0);
     });
     QTimer::singleShot(10000, &dialog, [&] { dialog.done(-99); });

@@ -350,7 +350,7 @@ int mainWindowTestChild(const QString& name)
 TEST(FrameKeyboard, AClickIntoTheFrameTakesTheKeyboardBack)
 {
     auto* content = new Widget_DialogBase(nullptr);
-    content->resize(300, 120);
+    content->setFixedSize(300, 120);
     auto* field = new QLineEdit(content);
     field->setGeometry(20, 40, 200, 26);
     Dialog_Base frame(content, QStringLiteral("frame"), nullptr, true, 0);
@@ -369,7 +369,13 @@ TEST(FrameKeyboard, AClickIntoTheFrameTakesTheKeyboardBack)
     const QPoint at = field->mapToGlobal(QPoint(20, 13));
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                          QStringLiteral("click"), QStringLiteral("1")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isActiveWindow(); }, 5000)) << "the frame has the keyboard again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isActiveWindow(); }, 5000))
+        << "the frame has the keyboard again; active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
+        << " at " << at.x() << "," << at.y() << " under the pointer: "
+        << (QApplication::widgetAt(at) ? QApplication::widgetAt(at)->metaObject()->className() : "none")
+        << " frame " << frame.geometry().x() << "," << frame.geometry().y() << " " << frame.width() << "x"
+        << frame.height() << " visible " << frame.isVisible();
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("abc")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QLatin1String("abc"); }, 5000))
         << field->text().toStdString();

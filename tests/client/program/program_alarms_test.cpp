@@ -199,7 +199,8 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
     x.click(homeTab);
     QThread::msleep(1000);
     x.grab().save(outputDir() + QStringLiteral("/alarms-home.png"));
-    const QPoint saveButton(1240, 748), recordSwitch(328, 140), popupOnSwitch(328, 166);
+    // The switches stand right of the 260-pixel tree.
+    const QPoint saveButton(1240, 748), recordSwitch(378, 140), popupOnSwitch(378, 166);
     // The page's Refresh button is blue; Save turns blue once a channel is chosen.
     auto blue = [&](const QPoint& p) {
         const QColor c = x.grab().pixelColor(p);
