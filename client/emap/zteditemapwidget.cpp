@@ -108,7 +108,7 @@ void ZTEditEmapWidget::init(ZTEmap* map, int w, int h)
     m_bEditMode = true;
     m_pPreview->init(map, m_pPicture);
     if (!m_pPicture->load(map->Path))
-        Msg() << LoadStringFromID(kPictureRefusedText);
+        Msg().error(LoadStringFromID(kPictureRefusedText));
     computeFitRate(w, h);
     m_pMovePanel->move(10, 10);
     m_pMovePanel->show();
@@ -138,7 +138,7 @@ void ZTEditEmapWidget::init(ZTEmap* map, int w, int h)
 
 void ZTEditEmapWidget::pictureFailed()
 {
-    Msg() << LoadStringFromID(kPictureRefusedText);
+    Msg().error(LoadStringFromID(kPictureRefusedText));
     if (!m_pMap)
         return;
     computeFitRate(0, 0);

@@ -1,4 +1,5 @@
 #include "ztemappicture.h"
+#include "ztdebuglog.h"
 
 #include "ztboundedpicture.h"
 
@@ -23,7 +24,7 @@ bool decode(const QString& path, QImage* image, QImage* thumb)
 {
     QString why;
     if (!zt::decodeBoundedPictureFile(path, kFormats, mapBound(), image, &why) || image->isNull()) {
-        qDebug() << "e-map picture refused:" << path << why;
+        qCDebug(ztDebugLog) << "e-map picture refused:" << path << why;
         return false;
     }
     *thumb = image->scaled(ZTEmapPicture::kThumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -45,7 +46,7 @@ bool ZTEmapPicture::load(const QString& path)
     const qint64 pixels = qint64(m_size.width()) * m_size.height();
     if (!m_size.isValid() || m_size.isEmpty() || m_size.width() > kMaxSide || m_size.height() > kMaxSide
         || pixels > kMaxPixels) {
-        qDebug() << "e-map picture refused:" << path << m_size;
+        qCDebug(ztDebugLog) << "e-map picture refused:" << path << m_size;
         m_size = QSize();
         m_failed = true;
         return false;

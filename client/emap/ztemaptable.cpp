@@ -1,4 +1,5 @@
 #include "ztemaptable.h"
+#include "ztdebuglog.h"
 
 #include "databasework.h"
 #include "ztdevevents.h"
@@ -193,12 +194,12 @@ void ZTEmapTable::createMissingTables(QSqlQuery* query)
     // repair of TEmapObject.
     if (!query->exec(QStringLiteral("SELECT ID FROM TEmap LIMIT 1"))) {
         if (!query->exec(statements.at(0)))
-            qDebug() << "sql errno:" << query->lastError().text();
+            qCDebug(ztDebugLog) << "sql errno:" << query->lastError().text();
     }
     if (!query->exec(QStringLiteral("SELECT ID FROM TEmapObject LIMIT 1"))) {
         for (int i = 1; i < statements.size(); ++i)
             if (!query->exec(statements.at(i)))
-                qDebug() << "sql errno:" << query->lastError().text();
+                qCDebug(ztDebugLog) << "sql errno:" << query->lastError().text();
     }
     query->finish();
 }

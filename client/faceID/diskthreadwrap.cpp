@@ -1,4 +1,5 @@
 #include "diskthreadwrap.h"
+#include "ztdebuglog.h"
 
 #include "faceoperateobj.h"
 #include "model_servicelocator.h"
@@ -107,7 +108,7 @@ void DiskThreadWrap::stopDiskWork()
     waited.start();
     m_thread->exit(0);
     m_thread->wait();
-    qDebug() << "wait time:" << waited.elapsed();
+    qCDebug(ztDebugLog) << "wait time:" << waited.elapsed();
 }
 
 void DiskThreadWrap::writeFinishedResp(const QString& path, bool ok)
@@ -125,9 +126,9 @@ void DiskThreadWork::SaveDataSlot(const QJsonObject& object, const QString& path
         ok = file.write(text) == text.size();
         file.close();
         if (!ok)
-            qDebug() << "write json file failed";
+            qCDebug(ztDebugLog) << "write json file failed";
     } else {
-        qDebug() << "write json file failed";
+        qCDebug(ztDebugLog) << "write json file failed";
     }
     emit WriteFinished(path, ok);
 }
@@ -140,7 +141,7 @@ void DiskThreadWork::GetDataSlot(const QStringList& paths, const facePicCallback
             continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadWrite)) {
-            qDebug() << "read json file failed:" << file.errorString();
+            qCDebug(ztDebugLog) << "read json file failed:" << file.errorString();
             continue;
         }
         const QByteArray bytes = file.readAll();

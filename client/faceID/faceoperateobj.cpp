@@ -1,4 +1,5 @@
 #include "faceoperateobj.h"
+#include "ztdebuglog.h"
 
 #include "deviceiteminfo.h"
 #include "diskthreadwrap.h"
@@ -198,7 +199,7 @@ void FaceOperateObj::ParseJsonData(const char* text, int, DeviceIteminfo* device
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text ? text : ""), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        Msg() << LoadStringFromID(kFailedText);
+        Msg().error(LoadStringFromID(kFailedText));
         emit Req_Failed();
         return;
     }
@@ -216,7 +217,7 @@ void FaceOperateObj::analyseMsgid(const QJsonObject& reply, DeviceIteminfo* devi
         // login) fail quietly: the pages never asked, and a failed reply must
         // not empty the groups the device had.
         if (checkResult && msgId != QLatin1String(kInitGroupMsgId)) {
-            Msg() << LoadStringFromID(kFailedText);
+            Msg().error(LoadStringFromID(kFailedText));
             emit Req_Failed();
         }
         return;
@@ -307,7 +308,7 @@ void FaceOperateObj::ParseFaceAlarmData(const char* body, const QString& head, D
         return;
     }
     if (!o.contains(QStringLiteral("FaceInfo")) && !o.contains(QStringLiteral("SnapedObjInfo"))) {
-        qDebug() << "no contains FaceInfo";
+        qCDebug(ztDebugLog) << "no contains FaceInfo";
         return;
     }
     const QString key = !o.value(QStringLiteral("FaceInfo")).isNull() && o.contains(QStringLiteral("FaceInfo"))

@@ -1,4 +1,5 @@
 #include "ztfacepicwidget.h"
+#include "ztdebuglog.h"
 
 #include "ztboundedpicture.h"
 
@@ -23,7 +24,7 @@ bool ZTFacePicWidget::setPicData(const QByteArray& data)
     QImage image;
     QString why;
     if (!zt::decodeBoundedPicture(data, m_formats, kPictureBound, &image, &why)) {
-        qDebug() << "picture not shown:" << why;
+        qCDebug(ztDebugLog) << "picture not shown:" << why;
         return false;
     }
     if (m_keptSize.isValid() && !m_keptSize.isEmpty()

@@ -140,6 +140,7 @@ const Expected kKinds[] = {
     {"1298", "warning"},  // Close instant playback before starting a tour.
     {"1299", "warning"},  // A channel of this group is playing, or synchronous playback 
     {"1305", "warning"},  // This tour is running on the live page. Stop it first.
+    {"1312", "error"},  // The device did not carry out the request.
     {"1322", "info"},  // Only the first 4000 records are shown.
     {"1323", "error"},  // The password must have at least 8 characters.
     {"1349", "error"},  // The start time is later than the end time.
@@ -202,6 +203,7 @@ const Expected kKinds[] = {
     {"7919", "error"},  // These channels could not be stored: %1
     {"8101", "error"},  // The device did not rename the tag.
     {"8102", "error"},  // The device did not delete the tag.
+    {"9000", "error"},  // The map picture cannot be shown: it is not a JPEG or PNG pic
     {"10000", "error"},  // The schedule could not be deleted.
     {"10150", "warning"},  // There are no recordings to export: search for them first.
     {"10154", "warning"},  // No microphone was found: you hear the device, but it cannot 
