@@ -3,8 +3,11 @@
 // counted) recorded at once by the client's local recorder into MP4,
 // against 16 `ffmpeg -re -i <the same media> -c copy` to MP4. Rounds
 // interleave; each file must pass ffprobe. Figure: CPU seconds per stream
-// per second of media (the median over the rounds). Last line: one JSON
-// object; goal: ours at most 2 times ffmpeg's.
+// per second of media (the median over the rounds). ffmpeg's figure is
+// judged without its start (16 one-frame runs of the same command, at
+// once, taken off), which the recorder's figure does not hold either; the
+// whole runs are printed beside. Last line: one JSON object; goal: ours at
+// most 2 times ffmpeg's.
 #include "../bench_client.h"
 #include "../bench_process.h"
 #include "databasework.h"
@@ -187,7 +190,7 @@ int main(int argc, char** argv)
         recorder->RecordScheManger();
     };
 
-    std::vector<double> ours, ref;
+    std::vector<double> ours, ref, refWhole;
     int probed = 0, failed = 0;
     std::vector<double> oursSeconds;
     qint64 oursBytes = 0;
@@ -219,23 +222,39 @@ int main(int argc, char** argv)
             failed += kChannels - int(files.size());
         }
 
-        // ffmpeg: the same media at its rate, copied to MP4.
-        const double child0 = childrenCpu();
-        std::vector<QProcess*> procs;
-        QStringList outs;
-        for (int i = 0; i < kChannels; ++i) {
-            auto* proc = new QProcess;
-            const QString out = root.filePath(QString("ffmpeg-%1-%2.mp4").arg(round).arg(i));
-            outs << out;
-            proc->start("ffmpeg", {"-v", "error", "-y", "-re", "-f", "h264", "-framerate", QString::number(kFps), "-i",
-                                   media, "-t", QString::number(kSeconds), "-c", "copy", out});
-            procs.push_back(proc);
-        }
-        for (QProcess* proc : procs) {
-            proc->waitForFinished(-1);
-            delete proc;
-        }
-        ref.push_back((childrenCpu() - child0) / kChannels / kSeconds);
+        // ffmpeg: the same media at its rate, copied to MP4; then its start
+        // alone: the same commands stopped after their first frame.
+        auto runFfmpeg = [&](bool oneFrame, QStringList& outs) {
+            const double child0 = childrenCpu();
+            std::vector<QProcess*> procs;
+            for (int i = 0; i < kChannels; ++i) {
+                auto* proc = new QProcess;
+                const QString out =
+                    root.filePath(QString("ffmpeg-%1-%2%3.mp4").arg(round).arg(i).arg(oneFrame ? "-start" : ""));
+                outs << out;
+                QStringList args{"-v", "error", "-y", "-re", "-f", "h264", "-framerate", QString::number(kFps),
+                                 "-i", media};
+                if (oneFrame)
+                    args << "-frames:v" << "1";
+                else
+                    args << "-t" << QString::number(kSeconds);
+                args << "-c" << "copy" << out;
+                proc->start("ffmpeg", args);
+                procs.push_back(proc);
+            }
+            for (QProcess* proc : procs) {
+                proc->waitForFinished(-1);
+                delete proc;
+            }
+            return childrenCpu() - child0;
+        };
+        QStringList outs, startOuts;
+        const double whole = runFfmpeg(false, outs);
+        const double start = runFfmpeg(true, startOuts);
+        for (const QString& f : startOuts)
+            QFile::remove(f);
+        refWhole.push_back(whole / kChannels / kSeconds);
+        ref.push_back(std::max(0.0, whole - start) / kChannels / kSeconds);
         for (const QString& f : outs) {
             const double d = probeSeconds(f);
             if (d < kSeconds / 2.0)
@@ -243,18 +262,21 @@ int main(int argc, char** argv)
             QFile::remove(f);
         }
     }
-    const double o = median(ours), r = median(ref);
-    const bool met = failed == 0 && o <= 2 * r;
+    const double o = median(ours), r = median(ref), rWhole = median(refWhole);
+    const bool met = failed == 0 && r > 0 && o <= 2 * r;
     std::printf("%d channels, %d s a round, %d rounds; %d recorded files probed, %d failed\n", kChannels, kSeconds,
                 kRounds, probed, failed);
     std::printf("recorded files: median %.2f s of media, %.0f KiB each\n", median(oursSeconds),
                 probed ? oursBytes / 1024.0 / probed : 0.0);
-    std::printf("CPU per stream: local recorder %.4f, ffmpeg -c copy %.4f (s per s of media), ratio %.2f\n", o, r,
-                o / r);
+    std::printf("CPU per stream: local recorder %.4f, ffmpeg -c copy %.4f without its start (%.4f whole) (s per s of "
+                "media), ratio %.2f (%.2f against the whole runs)\n",
+                o, r, rWhole, r > 0 ? o / r : -1.0, rWhole > 0 ? o / rWhole : -1.0);
     std::printf("{\"channels\": %d, \"seconds\": %d, \"rounds\": %d, \"ours_cpu_per_stream\": %.5f, "
-                "\"ffmpeg_cpu_per_stream\": %.5f, \"ratio\": %.3f, \"files_failed\": %d, \"goal\": 2.0, "
-                "\"goal_met\": %s, \"load_average\": %.2f}\n",
-                kChannels, kSeconds, kRounds, o, r, o / r, failed, met ? "true" : "false", load_average());
+                "\"ffmpeg_cpu_per_stream\": %.5f, \"ffmpeg_whole_cpu_per_stream\": %.5f, \"ratio\": %.3f, "
+                "\"ratio_with_ffmpeg_start\": %.3f, \"judged\": \"ratio (without ffmpeg's start)\", "
+                "\"files_failed\": %d, \"goal\": 2.0, \"goal_met\": %s, \"load_average\": %.2f}\n",
+                kChannels, kSeconds, kRounds, o, r, rWhole, r > 0 ? o / r : -1.0, rWhole > 0 ? o / rWhole : -1.0,
+                failed, met ? "true" : "false", load_average());
     std::fflush(stdout);
     close(toChild[1]);
     waitpid(sim, nullptr, 0);

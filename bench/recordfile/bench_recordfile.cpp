@@ -7,7 +7,10 @@
 // the same run, interleaved, best of three with a warm page cache. Then
 // each file is read back (against `ffmpeg -i ours -c copy -f null -`),
 // seeked 1000 times at random with one read each, and opened (beside the
-// time ffprobe takes). Last line: one JSON object.
+// time ffprobe takes). ffmpeg's times are taken without its start (the
+// same command stopped after its first frame, best of three, taken off),
+// which our figures do not hold either; the whole runs are printed beside.
+// Last line: one JSON object.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -238,7 +241,10 @@ int main()
 
     const char* ours[] = {"mp4", "avi", "dat"};
     const char* theirs[] = {"mp4", "avi"};
-    std::map<std::string, double> write, ffmpeg_write;
+    std::map<std::string, double> write, ffmpeg_write, ffmpeg_write_start;
+    auto best = [](std::map<std::string, double>& m, const std::string& k, int run, double t) {
+        m[k] = run ? std::min(m[k], t) : t;
+    };
     double mp4_close = 1e9;
     size_t frames = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -253,14 +259,14 @@ int main()
         }
         for (const char* ext : theirs) {
             std::string out = dir + "/ffmpeg." + ext;
-            double t = timed("ffmpeg -nostdin -v error -y -f h264 -framerate 25 -i " + shell_quote(source) + " -c copy " +
-                             shell_quote(out));
-            ffmpeg_write[ext] = run ? std::min(ffmpeg_write[ext], t) : t;
+            const std::string in = "ffmpeg -nostdin -v error -y -f h264 -framerate 25 -i " + shell_quote(source);
+            best(ffmpeg_write, ext, run, timed(in + " -c copy " + shell_quote(out)));
+            best(ffmpeg_write_start, ext, run, timed(in + " -frames:v 1 -c copy " + shell_quote(out)));
         }
     }
 
     std::map<std::string, ReadResult> read;
-    std::map<std::string, double> ffmpeg_read, ffprobe_open;
+    std::map<std::string, double> ffmpeg_read, ffmpeg_read_start, ffprobe_open;
     for (int run = 0; run < kRuns; ++run) {
         for (const char* ext : ours) {
             std::string file = dir + "/ours." + ext;
@@ -269,36 +275,47 @@ int main()
                 read[ext] = r;
             if (std::string(ext) == "dat")
                 continue;
-            double t = timed("ffmpeg -nostdin -v error -i " + shell_quote(file) + " -c copy -f null -");
-            ffmpeg_read[ext] = run ? std::min(ffmpeg_read[ext], t) : t;
+            const std::string in = "ffmpeg -nostdin -v error -i " + shell_quote(file);
+            best(ffmpeg_read, ext, run, timed(in + " -c copy -f null -"));
+            best(ffmpeg_read_start, ext, run, timed(in + " -frames:v 1 -c copy -f null -"));
             double p = timed("ffprobe -v error -show_format " + shell_quote(file) + " >/dev/null");
             ffprobe_open[ext] = run ? std::min(ffprobe_open[ext], p) : p;
         }
     }
     run_command("rm -rf " + shell_quote(dir));
+    // ffmpeg's times without its start.
+    std::map<std::string, double> ff_write, ff_read;
+    for (const char* ext : theirs) {
+        ff_write[ext] = std::max(1e-6, ffmpeg_write[ext] - ffmpeg_write_start[ext]);
+        ff_read[ext] = std::max(1e-6, ffmpeg_read[ext] - ffmpeg_read_start[ext]);
+    }
 
     for (const char* ext : ours)
         std::printf(".%s: write %.2f s, read %.2f s (%zu frames), open %.2f ms, seek+read mean %.0f us, p99 %.0f us\n", ext,
                     write[ext], read[ext].read, read[ext].frames, read[ext].open * 1e3, read[ext].seek_mean_us,
                     read[ext].seek_p99_us);
     for (const char* ext : theirs)
-        std::printf("ffmpeg .%s: write %.2f s, read ours %.2f s, ffprobe %.1f ms\n", ext, ffmpeg_write[ext],
-                    ffmpeg_read[ext], ffprobe_open[ext] * 1e3);
+        std::printf("ffmpeg .%s without its start: write %.2f s (%.2f whole), read ours %.2f s (%.2f whole); "
+                    "ffprobe %.1f ms\n",
+                    ext, ff_write[ext], ffmpeg_write[ext], ff_read[ext], ffmpeg_read[ext], ffprobe_open[ext] * 1e3);
     std::printf("%zu frames written; mp4 close %.1f ms\n", frames, mp4_close * 1e3);
 
     std::printf("{\"frames\":%zu,\"write_s_mp4\":%.3f,\"write_s_avi\":%.3f,\"write_s_dat\":%.3f,"
-                "\"ffmpeg_write_s_mp4\":%.3f,\"ffmpeg_write_s_avi\":%.3f,"
+                "\"ffmpeg_write_s_mp4\":%.3f,\"ffmpeg_write_s_avi\":%.3f,\"ffmpeg_whole_write_s_mp4\":%.3f,"
+                "\"ffmpeg_whole_write_s_avi\":%.3f,\"ffmpeg_without_start\":true,"
                 "\"ratio_mp4\":%.3f,\"ratio_avi\":%.3f,\"ratio_dat_vs_ffmpeg_mp4\":%.3f,\"mp4_close_ms\":%.1f,"
                 "\"read_s_mp4\":%.3f,\"read_s_avi\":%.3f,\"read_s_dat\":%.3f,"
-                "\"ffmpeg_read_s_mp4\":%.3f,\"ffmpeg_read_s_avi\":%.3f,\"read_ratio_mp4\":%.3f,\"read_ratio_avi\":%.3f,"
+                "\"ffmpeg_read_s_mp4\":%.3f,\"ffmpeg_read_s_avi\":%.3f,\"ffmpeg_whole_read_s_mp4\":%.3f,"
+                "\"ffmpeg_whole_read_s_avi\":%.3f,\"read_ratio_mp4\":%.3f,\"read_ratio_avi\":%.3f,"
                 "\"seek_mean_us_mp4\":%.1f,\"seek_p99_us_mp4\":%.1f,\"seek_mean_us_avi\":%.1f,\"seek_p99_us_avi\":%.1f,"
                 "\"seek_mean_us_dat\":%.1f,\"seek_p99_us_dat\":%.1f,"
                 "\"open_ms_mp4\":%.2f,\"open_ms_avi\":%.2f,\"open_ms_dat\":%.2f,"
                 "\"ffprobe_open_ms_mp4\":%.1f,\"ffprobe_open_ms_avi\":%.1f}\n",
-                frames, write["mp4"], write["avi"], write["dat"], ffmpeg_write["mp4"], ffmpeg_write["avi"],
-                write["mp4"] / ffmpeg_write["mp4"], write["avi"] / ffmpeg_write["avi"], write["dat"] / ffmpeg_write["mp4"],
-                mp4_close * 1e3, read["mp4"].read, read["avi"].read, read["dat"].read, ffmpeg_read["mp4"],
-                ffmpeg_read["avi"], read["mp4"].read / ffmpeg_read["mp4"], read["avi"].read / ffmpeg_read["avi"],
+                frames, write["mp4"], write["avi"], write["dat"], ff_write["mp4"], ff_write["avi"], ffmpeg_write["mp4"],
+                ffmpeg_write["avi"], write["mp4"] / ff_write["mp4"], write["avi"] / ff_write["avi"],
+                write["dat"] / ff_write["mp4"], mp4_close * 1e3, read["mp4"].read, read["avi"].read, read["dat"].read,
+                ff_read["mp4"], ff_read["avi"], ffmpeg_read["mp4"], ffmpeg_read["avi"], read["mp4"].read / ff_read["mp4"],
+                read["avi"].read / ff_read["avi"],
                 read["mp4"].seek_mean_us, read["mp4"].seek_p99_us, read["avi"].seek_mean_us, read["avi"].seek_p99_us,
                 read["dat"].seek_mean_us, read["dat"].seek_p99_us, read["mp4"].open * 1e3, read["avi"].open * 1e3,
                 read["dat"].open * 1e3, ffprobe_open["mp4"] * 1e3, ffprobe_open["avi"] * 1e3);
