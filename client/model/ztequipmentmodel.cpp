@@ -308,8 +308,10 @@ void ZTEquipmentModel::LoginAllDevice()
         return;
     }
     for (DeviceIteminfo* d : m_listParam)
-        if (!d->facade())
+        if (!d->facade()) {
+            emit loginCalled(d->m_ID);
             d->login(false, true, QString());
+        }
 }
 
 void ZTEquipmentModel::loginImported(const QList<DeviceIteminfo*>& devices)
@@ -326,8 +328,10 @@ void ZTEquipmentModel::loginImported(const QList<DeviceIteminfo*>& devices)
         return;
     }
     for (DeviceIteminfo* d : devices)
-        if (!d->facade())
+        if (!d->facade()) {
+            emit loginCalled(d->m_ID);
             d->login(false, true, QString());
+        }
 }
 
 bool ZTEquipmentModel::isOnlineTimerRunning() const

@@ -125,7 +125,8 @@ signals:
     void devConnectStatusChange(quint64 id);
     void sendTimeout();
     void CompleteQueryDevInfo();
-    // The staggered login has just called a device's login (for measuring).
+    // A login of the list (at once or staggered) is about to call a device's
+    // login (for measuring).
     void loginCalled(qint64 id);
 
 public slots:
