@@ -26,6 +26,7 @@
 #include "ZTPlay.h"
 #include "media.h"
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/session_dirs.h"
 #include "zt_devsim/recordings.h"
 #include "zt_datetime.h"
 #include "../bench_net.h"
@@ -184,6 +185,7 @@ void serve_http(int lfd, std::string path)
     char ch;
     while (read(rfd, &ch, 1) > 0) {
     }
+    zt_devsim::remove_session_dirs(); // _exit skips the devices' destructors
     _exit(0);
 }
 

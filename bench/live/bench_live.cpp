@@ -33,6 +33,7 @@
 #include "ZTPlay.h"
 #include "media.h"
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/session_dirs.h"
 #include "../bench_net.h"
 #include "../bench_process.h"
 
@@ -99,6 +100,7 @@ zt_devsim::DeviceConfig device_config(uint16_t w, uint16_t h, int kbps, int chan
     char c;
     while (read(rfd, &c, 1) > 0) {
     }
+    zt_devsim::remove_session_dirs(); // _exit skips the devices' destructors
     _exit(0);
 }
 

@@ -43,6 +43,7 @@
 #include "media.h"
 #include "tile_rig.h"
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/session_dirs.h"
 #include "../bench_process.h"
 
 #include "cxmllanguage.h"
@@ -304,6 +305,7 @@ SimCounts countsOf(zt_devsim::Device& sub, zt_devsim::Device& main)
         if (write(wfd, &n, sizeof n) != sizeof n)
             _exit(1);
     }
+    zt_devsim::remove_session_dirs(); // _exit skips the devices' destructors
     _exit(0);
 }
 
