@@ -196,7 +196,7 @@ bool ZTAddEmapWidget::ensureFolder()
 {
     if (QDir().mkpath(mapFolder()))
         return true;
-    Msg() << LoadStringFromID(1198);
+    Msg().error(LoadStringFromID(1198));
     return false;
 }
 
@@ -243,7 +243,7 @@ void ZTAddEmapWidget::addEmap()
         if (nameTakenByOther(name))
             return tip(m_pEditMapName, 1197);
         if (const int bad = checkPicture(m_chosen.at(i))) {
-            Msg() << LoadStringFromID(bad);
+            Msg().error(LoadStringFromID(bad));
             return;
         }
         names << name;
@@ -256,7 +256,7 @@ void ZTAddEmapWidget::addEmap()
             QFile::remove(target);
         if (!QFile::copy(m_chosen.at(i), target)) {
             dropAttempt();
-            Msg() << LoadStringFromID(1199);
+            Msg().error(LoadStringFromID(1199));
             return;
         }
         QFile::setPermissions(target, kCopyPermissions);
@@ -275,7 +275,7 @@ void ZTAddEmapWidget::modifyEmap()
         return;
     const QString picture = m_pEmapPath->text();
     if (picture.isEmpty()) {
-        Msg() << LoadStringFromID(1200);
+        Msg().warning(LoadStringFromID(1200));
         return;
     }
     const QString name = m_pEditMapName->text();
@@ -298,28 +298,28 @@ void ZTAddEmapWidget::modifyEmap()
     }
 
     if (const int bad = checkPicture(picture)) {
-        Msg() << LoadStringFromID(bad);
+        Msg().error(LoadStringFromID(bad));
         return;
     }
     if (!ensureFolder())
         return;
     const QString target = storedPath(name, picture);
     if (!samePath(target, m_map->Path) && QFile::exists(target)) {
-        Msg() << LoadStringFromID(1199);
+        Msg().error(LoadStringFromID(1199));
         return;
     }
     // Copied under a temporary name first: the old picture goes only once the new one is there.
     const QString temporary = mapFolder() + QStringLiteral("copy-%1.part").arg(QUuid::createUuid().toString(QUuid::Id128));
     if (!QFile::copy(picture, temporary)) {
         QFile::remove(temporary);
-        Msg() << LoadStringFromID(1199);
+        Msg().error(LoadStringFromID(1199));
         return;
     }
     if (QFile::exists(target))
         QFile::remove(target);
     if (!QFile::rename(temporary, target)) {
         QFile::remove(temporary);
-        Msg() << LoadStringFromID(1199);
+        Msg().error(LoadStringFromID(1199));
         return;
     }
     QFile::setPermissions(target, kCopyPermissions);

@@ -230,7 +230,7 @@ void ZTEditEmapWidget::deleteEmapObject()
 {
     Widget_emap_Object* w = m_pPreview->m_pSelected;
     if (!w) {
-        Msg() << LoadStringFromID(1184);
+        Msg().warning(LoadStringFromID(1184));
         return;
     }
     const int type = w->getEmapObject()->Type;
@@ -281,7 +281,7 @@ void ZTEditEmapWidget::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!acceptsDrag(event)) {
         if (!m_bEditMode)
-            Msg() << LoadStringFromID(1182);
+            Msg().warning(LoadStringFromID(1182));
         event->ignore();
         return;
     }
@@ -325,7 +325,7 @@ void ZTEditEmapWidget::dropEvent(QDropEvent* event)
     // The mark and the pair follow a stored row only.
     if (!ZTEmapObjectTable().addEmapObject(o)) {
         delete o;
-        Msg() << LoadStringFromID(1183);
+        Msg().error(LoadStringFromID(1183));
     } else {
         node->m_bOnEmap = true;
         tree->updateChannelhotSpot(node);

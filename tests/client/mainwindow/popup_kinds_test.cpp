@@ -120,6 +120,12 @@ const Expected kKinds[] = {
     {"1171", "error"},  // The setting failed.
     {"1179", "error"},  // The start and end of the clip are the same.
     {"1180", "warning"},  // Please select a window to download.
+    {"1182", "warning"},  // Switch to edit mode to place channels on the map.
+    {"1183", "error"},  // The hotspot could not be saved.
+    {"1184", "warning"},  // Select an object on the map first.
+    {"1198", "error"},  // The map folder could not be created.
+    {"1199", "error"},  // The map picture could not be copied.
+    {"1200", "warning"},  // Choose a map picture.
     {"1223", "error"},  // The picture could not be saved.
     {"1224", "error"},  // The search timed out.
     {"1225", "warning"},  // Please check the channels to search first.
@@ -231,6 +237,7 @@ const Expected kKinds[] = {
     {"widget_playback_search.cpp|LoadStringFromID(text)", "warning"},
     {"widget_playback_search.cpp|lines.join(QLatin1Char('\\n'))", "warning"},
     {"widget_playback_search.cpp|text", "warning"},
+    {"ztaddemapwidget.cpp|LoadStringFromID(bad)", "error"},
     {"ztdevicehost.cpp|text", "forwarded"},
     {"ztlogpage.cpp|path", "success"},
     {"ztplaybackimagewidget.cpp|QDir::toNativeSeparators(path)", "success"},
