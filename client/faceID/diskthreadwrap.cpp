@@ -48,6 +48,11 @@ DiskThreadWrap* DiskThreadWrap::getDkWrap()
     return w;
 }
 
+DiskThreadWrap* DiskThreadWrap::madeDkWrap()
+{
+    return s_wrap.load();
+}
+
 DiskThreadWrap::DiskThreadWrap()
 {
     qRegisterMetaType<facePicCallback>("facePicCallback");

@@ -41,6 +41,8 @@ public:
     // The process-wide cache, made on the first call (under a lock); null
     // once it was destroyed at exit.
     static DiskThreadWrap* getDkWrap();
+    // The cache when it was made, without making it (the shutdown asks this).
+    static DiskThreadWrap* madeDkWrap();
     ~DiskThreadWrap() override;
 
     void saveData(const QJsonObject& object, const QString& path);

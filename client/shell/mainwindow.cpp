@@ -855,7 +855,8 @@ void MainWindow::closeWindowRespone()
         delete Alarmdialog;
         Alarmdialog = nullptr;
         ZtStartup::releaseDatabases();
-        DiskThreadWrap::getDkWrap()->stopDiskWork();
+        if (DiskThreadWrap* disk = DiskThreadWrap::madeDkWrap())
+            disk->stopDiskWork();
         m_bClosePending = false;
         close();
         return;
@@ -929,7 +930,8 @@ void MainWindow::quitMain()
     if (ZTLog* log = ZTLog::instance())
         log->UserLogoff();
     ZtStartup::releaseDatabases();
-    DiskThreadWrap::getDkWrap()->stopDiskWork();
+    if (DiskThreadWrap* disk = DiskThreadWrap::madeDkWrap())
+        disk->stopDiskWork();
 }
 
 void MainWindow::finalClose()

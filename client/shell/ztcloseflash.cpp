@@ -70,7 +70,7 @@ QStringList ZtCloseFlash::runningWorkers()
         if (DataBaseWrap::isWorkerRunning(QString::fromLatin1(name)))
             names << QStringLiteral("database ") + QLatin1String(name);
     }
-    if (DiskThreadWrap::getDkWrap()->isThreadWork())
+    if (DiskThreadWrap* disk = DiskThreadWrap::madeDkWrap(); disk && disk->isThreadWork())
         names << QStringLiteral("face-picture disk writer");
     const struct {
         ztDiskWorkThreadWrap* worker;
