@@ -61,6 +61,9 @@ ZTEditEmapWidget::ZTEditEmapWidget(QWidget* parent) : QWidget(parent)
             &ZTEditEmapWidget::updateEditEmapRes);
     connect(m_pPicture, &ZTEmapPicture::ready, this, qOverload<>(&QWidget::update));
     setAcceptDrops(true);
+    if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+        connect(tree, &ztTreeModel::deleteItemForhotSpotDeleted, this,
+                qOverload<int, quint64>(&ZTEditEmapWidget::deleteEmapObject), Qt::QueuedConnection);
     if (alarm_tablemodel* alarms = alarm_tablemodel::getATModel()) {
         connect(alarms, &alarm_tablemodel::sendAlarmInfoForEmap, this, &ZTEditEmapWidget::processArrivedAlarm);
         connect(alarms, &alarm_tablemodel::clearAllAlarmForEmap, this, &ZTEditEmapWidget::processClearAllAlarmReq);
@@ -257,6 +260,28 @@ void ZTEditEmapWidget::deleteEmapObject()
     m_objects.removeOne(o);
     delete o;
     emit showEditEmapObjectButton(true, -1);
+}
+
+void ZTEditEmapWidget::deleteEmapObject(int kind, quint64 id)
+{
+    Q_UNUSED(kind);
+    Q_UNUSED(id);
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    if (!tree || m_pPreview->m_objects.isEmpty())
+        return;
+    // Queued behind the deletion: whatever channel the tree lacks now has left.
+    for (int i = m_pPreview->m_objects.size() - 1; i >= 0; --i) {
+        Widget_emap_Object* w = m_pPreview->m_objects.at(i);
+        ZTEmapObject* o = w->getEmapObject();
+        if (o->Type != 0 || tree->getChForID(o->ChannelID))
+            continue;
+        if (m_pPreview->m_pSelected == w)
+            m_pPreview->m_pSelected = nullptr;
+        m_pPreview->m_objects.removeAt(i);
+        delete w;
+        m_objects.removeOne(o);
+        delete o;
+    }
 }
 
 bool ZTEditEmapWidget::acceptsDrag(const QDropEvent* event) const

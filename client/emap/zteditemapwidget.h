@@ -52,6 +52,8 @@ public slots:
     // Editing and alarms.
     void ProcessEmapObjectPress();
     void deleteEmapObject();
+    // Channels left the tree: their hotspots leave the view.
+    void deleteEmapObject(int kind, quint64 id);
     void onTreeChannelResp(quint64 channelId);
     void processArrivedAlarm(alarm_modelitem* item, quint64 channelId);
     void processClearAllAlarmReq();

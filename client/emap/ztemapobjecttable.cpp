@@ -121,6 +121,15 @@ bool ZTEmapObjectTable::deleteEmapObject(const ZTEmapObject* object)
     return true;
 }
 
+void ZTEmapObjectTable::deleteChannelObjects(quint64 channelId)
+{
+    const qulonglong id = channelId;
+    ztBaseDB()->postSqlexec([id](ztDataBase* db) {
+        if (db)
+            ztSqlStatement::run(db, QStringLiteral("DELETE FROM TEmapObject WHERE Type = 0 AND ChannelID = :ID"), {id});
+    });
+}
+
 void ZTEmapObjectTable::getEmapObjectsByEmapID(quint64 mapId, QList<ZTEmapObject*>& list, QObject*)
 {
     QThread* owner = QThread::currentThread();

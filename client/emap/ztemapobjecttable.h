@@ -18,6 +18,8 @@ public:
     bool modifyEmapObject(const ZTEmapObject* object, QObject* context = nullptr);
     // Queued; the ID is taken now, so the record may go right after the call.
     bool deleteEmapObject(const ZTEmapObject* object);
+    // Queued: every hotspot row of the channel, on every map.
+    void deleteChannelObjects(quint64 channelId);
     // Blocking; appends new records (no parent, the caller's thread) in row
     // order.
     void getEmapObjectsByEmapID(quint64 mapId, QList<ZTEmapObject*>& list, QObject* context = nullptr);

@@ -44,8 +44,35 @@ void ZTEMapsModel::initChMap()
         addChannelInEmapPair(int(o->ChannelID), int(o->EmapID));
         onMaps.append(o->ChannelID);
     }
-    if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+    if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel()) {
         tree->updateChannelInMap(onMaps);
+        // Queued: the tree reports some deletions before its nodes go.
+        connect(tree, &ztTreeModel::deleteItemForhotSpotDeleted, this, &ZTEMapsModel::dropLeftChannels,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    }
+}
+
+void ZTEMapsModel::dropLeftChannels()
+{
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    if (!tree)
+        return;
+    const QList<int> channels = m_pairs.keys();
+    for (int channel : channels) {
+        const quint64 id = quint64(quint32(channel));
+        if (tree->getChForID(id))
+            continue;
+        m_pairs.remove(channel);
+        ZTEmapObjectTable().deleteChannelObjects(id);
+        for (auto it = m_objects.begin(); it != m_objects.end();) {
+            if ((*it)->Type == 0 && quint64(quint32((*it)->ChannelID)) == id) {
+                delete *it;
+                it = m_objects.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 ZTEmap* ZTEMapsModel::getEmapForID(quint64 id) const

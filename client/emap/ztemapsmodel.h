@@ -22,6 +22,9 @@ public:
     void init(QObject* receiver);
     void createList();
     void initChMap();
+    // Drops the pairs and the hotspot rows of channels the tree no longer
+    // has; runs after every deletion the tree reports.
+    void dropLeftChannels();
 
     // --- maps
     QList<ZTEmap*> toList() const { return m_maps; }

@@ -91,6 +91,8 @@ void ztTreeModel::delChnByDevID(quint64 deviceId, QList<quint64>& ids)
     updateTreeForLocalRecordStategyID(m_curRecordStrategyId);
     if (m_deletedChannels.isEmpty())
         return;
+    // Maps learn of every channel that leaves, also with its device.
+    emit deleteItemForhotSpotDeleted(1, deviceId);
     // The trees of deleted channels show them from now on. Before the start-up
     // read built those trees, m_chLs is that read's and stays untouched; the
     // rows are in the database for the next start.

@@ -23,6 +23,9 @@
 #include "ztemaptreeview.h"
 #include "ztselmapwidget.h"
 #include "zttreemodelproxy.h"
+#include "zttreemodel.h"
+#include "ztchanneldata.h"
+#include "widget_emap_thumbnails_preview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -440,4 +443,67 @@ TEST_F(Dialogs, TheFilterActsOnItsSearchActionOnly)
     EXPECT_LT(channels(), all) << "clearing keeps the last filter";
     page.searchAction()->trigger();
     EXPECT_EQ(channels(), all);
+}
+
+TEST_F(Dialogs, ChannelsLeavingTheTreeTakeTheirHotspotsAndRows)
+{
+    // Two devices of two channels; the first map holds all four, the second
+    // (never opened) the first device's first channel.
+    reg.reset();
+    reg = std::make_unique<modeltest::Registry>();
+    zt_fake::DeviceFixtureSpec spec;
+    spec.devices = 2;
+    spec.channelsPerDevice = 2;
+    ASSERT_TRUE(reg->write(spec));
+    const QString plan = emaptest::writePlan(QStringLiteral("left_plan.png"), 800, 600);
+    reg->dbs().sqlcipher(QStringLiteral("INSERT INTO TEmap (Name, Path) VALUES ('Open', '%1'), ('Closed', '%1');"
+                                        "INSERT INTO TEmapObject (Type, EmapID, ChannelID, Name, CoordinateX, "
+                                        "CoordinateY, picType) SELECT 0, 1, ID, Name, 20 + 30 * ID, 40, 0 FROM "
+                                        "TGroupChannel;"
+                                        "INSERT INTO TEmapObject (Type, EmapID, ChannelID, Name, CoordinateX, "
+                                        "CoordinateY, picType) SELECT 0, 2, ID, Name, 50, 50, 0 FROM TGroupChannel "
+                                        "ORDER BY ID LIMIT 1;")
+                             .arg(plan));
+    ASSERT_TRUE(reg->load());
+    model = Model_ServiceLocator::getEmapmodel();
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    QList<ztChannelData*> channels = tree->getmChannel().values();
+    std::sort(channels.begin(), channels.end(), [](auto* a, auto* b) { return a->m_id < b->m_id; });
+    ASSERT_EQ(channels.size(), 4);
+    const quint64 first = channels[0]->m_id, second = channels[1]->m_id;
+    const quint64 device = channels[0]->m_deviceId, third = channels[2]->m_id, fourth = channels[3]->m_id;
+    ASSERT_EQ(channels[1]->m_deviceId, device);
+    ASSERT_NE(channels[2]->m_deviceId, device);
+
+    ZTEditEmapWidget view;
+    view.resize(800, 600);
+    view.init(model->getEmapForID(1), 800, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.preview()->m_objects.size(), 4);
+    const auto rows = [&](const QString& where) {
+        return emaptest::sql(reg->dbs(), QStringLiteral("SELECT count(*) FROM TEmapObject WHERE %1;").arg(where));
+    };
+
+    // One channel.
+    tree->delChannel(fourth);
+    ASSERT_TRUE(clienttest::waitFor([&] { return view.preview()->m_objects.size() == 3; }));
+    ASSERT_TRUE(clienttest::waitFor([&] { return rows(QStringLiteral("1")) == QStringLiteral("4"); }));
+    EXPECT_FALSE(model->channelPairs().contains(int(fourth)));
+
+    // A whole device: its channels leave every open view and every map's rows.
+    QList<quint64> ids;
+    tree->delChnByDevID(device, ids);
+    ASSERT_TRUE(clienttest::waitFor([&] { return view.preview()->m_objects.size() == 1; }));
+    ASSERT_TRUE(clienttest::waitFor([&] { return rows(QStringLiteral("1")) == QStringLiteral("1"); }))
+        << rows(QStringLiteral("1")).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("ChannelID IN (%1, %2)").arg(first).arg(second)), QStringLiteral("0"));
+    EXPECT_FALSE(model->channelPairs().contains(int(first)));
+    EXPECT_TRUE(model->channelPairs().contains(int(third)));
+
+    // Reopened, the map shows only the channel that stayed.
+    ZTEditEmapWidget again;
+    again.resize(800, 600);
+    again.init(model->getEmapForID(1), 800, 600);
+    EXPECT_EQ(again.preview()->m_objects.size(), 1);
 }
