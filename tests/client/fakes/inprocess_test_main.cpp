@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -177,6 +178,10 @@ int main(int argc, char** argv)
     }
     const auto app = zt_test::make_test_app<QApplication>(argc, argv);
     app->setQuitOnLastWindowClosed(false);
+    // The client's debug lines (off in a normal run) are on in these tests:
+    // some read them, and the checks that no secret is written need them.
+    // A test of the default clears the rules itself.
+    QLoggingCategory::setFilterRules(QStringLiteral("zentor.debug=true"));
     QCoreApplication::addLibraryPath(clienttest::appDir() + QStringLiteral("/plugins"));
     GlobalArg::programName() = QStringLiteral("zentor");
     GlobalArg::settingConfigPath() = clienttest::settingsFile();

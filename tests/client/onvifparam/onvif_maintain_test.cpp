@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+
 #include <mutex>
 
 namespace {
@@ -32,8 +34,17 @@ constexpr const char* kPassword = "Pa55-w0rd";
 class LogCapture
 {
 public:
-    LogCapture() { s_previous = qInstallMessageHandler(&LogCapture::handler); }
-    ~LogCapture() { qInstallMessageHandler(s_previous); }
+    // The client's debug lines are off by default: switched on while it lives.
+    LogCapture()
+    {
+        s_previous = qInstallMessageHandler(&LogCapture::handler);
+        QLoggingCategory::setFilterRules(QStringLiteral("zentor.debug=true"));
+    }
+    ~LogCapture()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(s_previous);
+    }
     static QStringList lines()
     {
         std::lock_guard<std::mutex> l(s_mutex);
