@@ -1,8 +1,10 @@
-// A picture shown scaled over the whole widget: face pictures, the About
-// box's program icon. The picture arrives as encoded bytes from a device or
-// a file, so it is decoded through the bounded decoder: only the formats the
-// owner accepts (JPEG and PNG unless set), only after its declared size
-// passed the bound; bytes that do not decode leave the widget empty.
+// A picture shown scaled over the whole widget: face pictures, playback
+// tiles, the About box's program icon. The owner assigns the encoded bytes
+// to m_picData (and m_bPlayMark for a recording) and calls update(). The
+// bytes come from a device or a file, so they are decoded through the bounded
+// decoder: only the formats the owner accepts (JPEG and PNG unless set), only
+// after the declared size passed the bound; bytes that do not decode paint
+// nothing. Decoding happens once per new bytes, not on every paint.
 #pragma once
 
 #include <QByteArray>
@@ -15,21 +17,35 @@ class ZTFacePicWidget : public QWidget
     Q_OBJECT
 public:
     explicit ZTFacePicWidget(QWidget* parent = nullptr);
+    ~ZTFacePicWidget() override;
 
-    // Decodes the bytes; true when they held a picture. Call update() to repaint.
+    // Assigns m_picData and decodes it at once; true when it held a picture.
+    // Call update() to repaint.
     bool setPicData(const QByteArray& data);
-    const QImage& picture() const { return m_picture; }
+    // The decoded form of m_picData (decoded now when the bytes changed).
+    const QImage& picture();
     // The formats accepted (zt::PictureFormat bits).
-    void setPictureFormats(int formats) { m_formats = formats; }
+    void setPictureFormats(int formats);
     // A decoded picture larger than this is kept scaled down to it (it is
     // only ever painted into the widget); an empty size keeps it whole.
-    void setKeptSize(const QSize& size) { m_keptSize = size; }
+    void setKeptSize(const QSize& size);
+    // How many times bytes were decoded (each new m_picData once).
+    int decodeCount() const { return m_nDecodes; }
+
+    QByteArray m_picData;
+    bool m_bPlayMark = false;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void decodeIfChanged();
+
     QImage m_picture;
+    // The bytes m_picture was decoded from (shares m_picData's buffer).
+    QByteArray m_decodedFrom;
+    bool m_bDecoded = false;
     int m_formats;
     QSize m_keptSize;
+    int m_nDecodes = 0;
 };

@@ -1,0 +1,276 @@
+#include "ztfaceimagewidget.h"
+
+#include "cxmllanguage.h"
+#include "resfun.h"
+#include "sstoolbutton.h"
+#include "ztfacepicwidget.h"
+#include "ztpopmenuwidget.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QStyle>
+#include <QVBoxLayout>
+
+void Ui::ZTFaceImageWidget::setupUi(QFrame* tile)
+{
+    if (tile->objectName().isEmpty())
+        tile->setObjectName(QStringLiteral("ZTFaceImageWidget"));
+    tile->resize(155, 200);
+    tile->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    tile->setMinimumWidth(153);
+    verticalLayout = new QVBoxLayout(tile);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_pFrameTitle = new QFrame(tile);
+    m_pFrameTitle->setObjectName(QStringLiteral("m_pFrameTitle"));
+    m_pFrameTitle->setFrameShape(QFrame::StyledPanel);
+    m_pFrameTitle->setFrameShadow(QFrame::Raised);
+    horizontalLayout = new QHBoxLayout(m_pFrameTitle);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setContentsMargins(2, 2, 2, 2);
+    m_pLabTime = new QLabel(m_pFrameTitle);
+    m_pLabTime->setObjectName(QStringLiteral("m_pLabTime"));
+    m_pLabTime->setMinimumSize(100, 20);
+    m_pLabTime->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    horizontalLayout->addWidget(m_pLabTime, 4);
+    m_pBtnInfo = new SSToolButton(m_pFrameTitle, false);
+    m_pBtnInfo->setObjectName(QStringLiteral("m_pBtnInfo"));
+    m_pBtnInfo->setFixedSize(20, 20);
+    horizontalLayout->addWidget(m_pBtnInfo);
+    m_pChkSel = new QCheckBox(m_pFrameTitle);
+    m_pChkSel->setObjectName(QStringLiteral("m_pChkSel"));
+    m_pChkSel->setLayoutDirection(Qt::RightToLeft);
+    horizontalLayout->addWidget(m_pChkSel);
+    verticalLayout->addWidget(m_pFrameTitle);
+
+    m_pWidgetPic = new ZTFacePicWidget(tile);
+    m_pWidgetPic->setObjectName(QStringLiteral("m_pWidgetPic"));
+    m_pWidgetPic->setFixedSize(150, 140);
+    verticalLayout->addWidget(m_pWidgetPic);
+
+    m_pFrameBottom = new QFrame(tile);
+    m_pFrameBottom->setObjectName(QStringLiteral("m_pFrameBottom"));
+    m_pFrameBottom->setFrameShape(QFrame::StyledPanel);
+    m_pFrameBottom->setFrameShadow(QFrame::Raised);
+    horizontalLayout_2 = new QHBoxLayout(m_pFrameBottom);
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout_2->setSpacing(0);
+    horizontalLayout_2->setContentsMargins(2, 0, 2, 2);
+    m_pLabCh = new QLabel(m_pFrameBottom);
+    m_pLabCh->setObjectName(QStringLiteral("m_pLabCh"));
+    m_pLabCh->setMinimumHeight(20);
+    m_pLabCh->setMaximumWidth(142);
+    m_pLabCh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    horizontalLayout_2->addWidget(m_pLabCh);
+    m_pLabSimilarity = new QLabel(m_pFrameBottom);
+    m_pLabSimilarity->setObjectName(QStringLiteral("m_pLabSimilarity"));
+    m_pLabSimilarity->setMinimumHeight(20);
+    m_pLabSimilarity->setLayoutDirection(Qt::LeftToRight);
+    m_pLabSimilarity->setAlignment(Qt::AlignCenter);
+    horizontalLayout_2->addWidget(m_pLabSimilarity);
+    verticalLayout->addWidget(m_pFrameBottom);
+}
+
+ZTFaceImageWidget::ZTFaceImageWidget(QByteArray picture, int kind, QWidget* parent, bool showInfo)
+    : QFrame(parent), m_kind(kind), ui(new Ui::ZTFaceImageWidget), m_bShowInfo(showInfo), m_picData(picture)
+{
+    ui->setupUi(this);
+    ui->m_pWidgetPic->setPicData(m_picData);
+    ui->m_pWidgetPic->update();
+    ui->m_pBtnInfo->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Edit"), true,
+                                                              QStringLiteral("PNG")),
+                                   3, 20, 6, 0);
+    ui->m_pBtnInfo->setToolTip(LoadStringFromID(1010));
+    ui->m_pBtnInfo->setVisible(m_bShowInfo);
+    setProperty("upload", true);
+    setProperty("hover", false);
+    setProperty("selected", false);
+    setProperty("pressed", false);
+    switch (m_kind) {
+    case 0:
+    case 3: ui->m_pFrameBottom->hide(); break;
+    case 2: ui->m_pLabSimilarity->hide(); break;
+    case 5: ui->m_pChkSel->hide(); break;
+    case 6:
+        ui->m_pLabSimilarity->hide();
+        ui->m_pFrameBottom->hide();
+        break;
+    default: break;
+    }
+    ui->m_pChkSel->setTristate(false);
+    connect(ui->m_pChkSel, &QCheckBox::stateChanged, this, &ZTFaceImageWidget::sendChkStatus);
+    connect(ui->m_pChkSel, &QCheckBox::stateChanged, this, [this](int state) { emit SendCurPicStatus(this, state); });
+    connect(ui->m_pBtnInfo, &QToolButton::clicked, this, &ZTFaceImageWidget::OnInfoClick);
+
+    m_pMenu = new ztPopMenuWidget(this);
+    m_pActMoveTo = new QAction(LoadStringFromID(1551), this);
+    m_pActMoveTo->setData(1);
+    m_pActEdit = new QAction(LoadStringFromID(1010), this);
+    m_pActDelete = new QAction(LoadStringFromID(54), this);
+    m_pActDelete->setData(2);
+    m_pMenu->addAction(m_pActMoveTo);
+    m_pMenu->addAction(m_pActDelete);
+    connect(m_pActEdit, &QAction::triggered, this, &ZTFaceImageWidget::setFaceInfoEdit);
+    connect(m_pActDelete, &QAction::triggered, this, &ZTFaceImageWidget::setFaceInfoDelete);
+    connect(m_pActMoveTo, &QAction::triggered, this, &ZTFaceImageWidget::setFaceInfoMoveTo);
+}
+
+ZTFaceImageWidget::~ZTFaceImageWidget()
+{
+    delete ui;
+}
+
+void ZTFaceImageWidget::setTitleText(QString text)
+{
+    const QString full = text;
+    m_bTitleElided = geteElidedText(ui->m_pLabTime->font(), text, ui->m_pLabTime->width());
+    if (m_bTitleElided)
+        ui->m_pLabTime->setToolTip(full);
+    ui->m_pLabTime->setText(text);
+}
+
+void ZTFaceImageWidget::setLabText(QString text)
+{
+    setTitleText(text);
+}
+
+QString ZTFaceImageWidget::getTitleText() const
+{
+    return m_bTitleElided ? ui->m_pLabTime->toolTip() : ui->m_pLabTime->text();
+}
+
+QString ZTFaceImageWidget::getName() const
+{
+    return ui->m_pLabTime->text();
+}
+
+bool ZTFaceImageWidget::geteElidedText(QFont font, QString& text, int width)
+{
+    const QFontMetrics fm(font);
+    if (fm.horizontalAdvance(text) <= width)
+        return false;
+    text = fm.elidedText(text, Qt::ElideRight, width - fm.horizontalAdvance(QStringLiteral("...")));
+    return true;
+}
+
+void ZTFaceImageWidget::setChNameText(QString text)
+{
+    ui->m_pLabCh->setText(text);
+}
+
+void ZTFaceImageWidget::setSimilarityText(QString text)
+{
+    ui->m_pLabSimilarity->setText(text);
+}
+
+bool ZTFaceImageWidget::isSel() const
+{
+    return ui->m_pChkSel->isChecked();
+}
+
+void ZTFaceImageWidget::setChkState(bool checked)
+{
+    ui->m_pChkSel->setChecked(checked);
+}
+
+void ZTFaceImageWidget::setChkVisible(bool visible)
+{
+    ui->m_pChkSel->setVisible(visible);
+}
+
+void ZTFaceImageWidget::setUploadSuccess(bool success)
+{
+    if (m_kind == 0)
+        setLook("upload", success);
+}
+
+void ZTFaceImageWidget::setSelectRes(bool current)
+{
+    m_bCurrent = current;
+    setLook("selected", current);
+}
+
+void ZTFaceImageWidget::OnInfoClick()
+{
+    emit OpenInfo(m_picId);
+}
+
+void ZTFaceImageWidget::setLook(const char* property, bool value)
+{
+    if (this->property(property).toBool() == value)
+        return;
+    setProperty(property, value);
+    ++m_nRepolish;
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
+
+bool ZTFaceImageWidget::isPlaceholderPicture() const
+{
+    // The add tile of a library grid shows the theme's "add" picture as its bytes.
+    QByteArray placeholder;
+    QBuffer buffer(&placeholder);
+    buffer.open(QIODevice::WriteOnly);
+    QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("emap/AddMap"), true, QStringLiteral("png"))).save(&buffer, "png");
+    return placeholder == m_picData;
+}
+
+void ZTFaceImageWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_picId != QVariant(0))
+        emit picIsClick(m_picId);
+    if (!property("pressed").toBool()) {
+        m_bLeftPressed = true;
+        setLook("pressed", true);
+        QFrame::mousePressEvent(event);
+    }
+}
+
+void ZTFaceImageWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        if (!property("pressed").toBool())
+            return;
+        setLook("pressed", false);
+        QFrame::mouseReleaseEvent(event);
+        if (m_bLeftPressed) {
+            m_bLeftPressed = false;
+            emit LeftbtnClicked();
+        }
+        return;
+    }
+    if (event->button() == Qt::RightButton && m_kind == 6 && !isPlaceholderPicture()) {
+        m_pMenu->move(QCursor::pos());
+        m_pMenu->show();
+    }
+}
+
+void ZTFaceImageWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit DoubleClicked(m_picId);
+}
+
+void ZTFaceImageWidget::enterEvent(QEvent* event)
+{
+    setLook("hover", true);
+    QFrame::enterEvent(event);
+}
+
+void ZTFaceImageWidget::leaveEvent(QEvent* event)
+{
+    setLook("hover", false);
+    QFrame::leaveEvent(event);
+}
