@@ -94,6 +94,8 @@ void ZTConfigEmapWidget::CreateConnect()
     connect(m_pPaintMapWidget, &ZTEditEmapWidget::showEditEmapObjectButton, this,
             &ZTConfigEmapWidget::showEditEmapObjectButtonResp);
     connect(m_pPaintMapWidget, &ZTEditEmapWidget::pressEmaoObjectReq, this, &ZTConfigEmapWidget::pressEmapObjSig);
+    connect(m_pPaintMapWidget, &ZTEditEmapWidget::onDbClickRegion, this,
+            [this](ZTEmap* linked) { emit openRegionReq(linked, this); });
     connect(m_pBtnClearAlarm, &QToolButton::clicked, m_pPaintMapWidget, &ZTEditEmapWidget::clearAllAlarm);
     connect(m_pBtnDelCh, &QToolButton::clicked, m_pPaintMapWidget, qOverload<>(&ZTEditEmapWidget::deleteEmapObject));
     connect(m_pBtnDelMap, &QToolButton::clicked, m_pPaintMapWidget, qOverload<>(&ZTEditEmapWidget::deleteEmapObject));

@@ -3,6 +3,9 @@
 #include "alarm_tablemodel.h"
 #include "cxmllanguage.h"
 #include "dialog_base.h"
+#include "dialog_titlebar.h"
+#include "ztcuruserright.h"
+#include "ztpreviewvideoforemap.h"
 #include "model_servicelocator.h"
 #include "widget_confirmbox.h"
 #include "ztchanneldata.h"
@@ -165,6 +168,7 @@ Widget_emap_Object* ZTEditEmapWidget::addObjectWidget(ZTEmapObject* object)
 {
     auto* w = new Widget_emap_Object(object, this);
     connect(w, &Widget_emap_Object::eMapObjectPress, this, &ZTEditEmapWidget::ProcessEmapObjectPress);
+    connect(w, &Widget_emap_Object::eMapObjectDBPress, this, &ZTEditEmapWidget::ProcessEmapObjectDBPress);
     m_pPreview->m_objects.append(w);
     return w;
 }
@@ -191,6 +195,79 @@ void ZTEditEmapWidget::ProcessEmapObjectPress()
     w->mousePress();
     emit showEditEmapObjectButton(m_bEditMode, w->getEmapObject()->Type);
     emit pressEmaoObjectReq(w->getEmapObject()->ChannelID);
+}
+
+int ZTEditEmapWidget::s_nDialogNums = 0;
+
+QList<Dialog_Base*> ZTEditEmapWidget::popups() const
+{
+    QList<Dialog_Base*> open;
+    for (const QPointer<Dialog_Base>& d : m_popups)
+        if (d)
+            open.append(d);
+    return open;
+}
+
+void ZTEditEmapWidget::ProcessEmapObjectDBPress()
+{
+    auto* w = qobject_cast<Widget_emap_Object*>(sender());
+    if (!w || !m_pPreview->m_objects.contains(w))
+        return;
+    select(w, false);
+    const ZTEmapObject* o = w->getEmapObject();
+    // Editing an object's properties is not offered yet.
+    if (m_bEditMode)
+        return;
+    if (o->Type == 1) {
+        if (ZTEMapsModel* maps = Model_ServiceLocator::getEmapmodel())
+            if (ZTEmap* linked = maps->getEmapForID(o->LinkMapID))
+                emit onDbClickRegion(linked);
+        return;
+    }
+    if (o->Type != 0)
+        return;
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    ztChannelData* node = tree ? tree->getChForID(o->ChannelID) : nullptr;
+    if (!node)
+        return;
+    ZTCurUserRight* right = Model_ServiceLocator::getCurUserRight();
+    if (!right || !right->isPermissionChannelLiveview(node)) {
+        Msg().warning(LoadStringFromID(183));
+        return;
+    }
+    for (Dialog_Base* open : popups()) {
+        auto* video = qobject_cast<ZTPreviewVideoForEmap*>(open->getMainWidget());
+        if (video && video->channel() == node) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    if (s_nDialogNums >= kMaxPopups)
+        return;
+    auto* video = new ZTPreviewVideoForEmap(node, nullptr, true, false);
+    auto* dialog = new Dialog_Base(video, node->itemName(), parentWidget(), false, 0);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (Dialog_TitleBar* title = dialog->getDialogTitle())
+        title->setMoreBtnVisble(true);
+    connect(dialog, &Dialog_Base::sendCloseReq, this, &ZTEditEmapWidget::delDialog);
+    // The count follows the pop-ups that exist, however one goes.
+    ++s_nDialogNums;
+    connect(dialog, &QObject::destroyed, [] { --s_nDialogNums; });
+    const int n = s_nDialogNums - 1;
+    m_popups.append(dialog);
+    dialog->move(mapToGlobal(pos()) + QPoint(50 * n, 50 * n));
+    dialog->activateWindow();
+    dialog->show();
+}
+
+void ZTEditEmapWidget::delDialog()
+{
+    auto* dialog = qobject_cast<Dialog_Base*>(sender());
+    if (!dialog)
+        return;
+    m_popups.removeAll(QPointer<Dialog_Base>(dialog));
+    dialog->deleteLater();
 }
 
 void ZTEditEmapWidget::onTreeChannelResp(quint64 channelId)

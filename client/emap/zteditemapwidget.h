@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
@@ -13,6 +14,7 @@ class Widget_emap_Object;
 class ZTEmap;
 class ZTEmapObject;
 class ZTEmapPicture;
+class Dialog_Base;
 class alarm_modelitem;
 class widget_emap_thumbnails_preview;
 
@@ -37,6 +39,10 @@ public:
     double zoomRate() const { return m_zoomRate; }
     double fitRate() const { return m_fitRate; }
     const QList<ZTEmapObject*>& objects() const { return m_objects; }
+    QList<Dialog_Base*> popups() const;
+    // Live pop-ups open over all map views; at most kMaxPopups at a time.
+    static int s_nDialogNums;
+    static constexpr int kMaxPopups = 6;
 
 public slots:
     void updateEditEmapRes();
@@ -51,6 +57,8 @@ public slots:
     void saveStateToDB();
     // Editing and alarms.
     void ProcessEmapObjectPress();
+    void ProcessEmapObjectDBPress();
+    void delDialog();
     void deleteEmapObject();
     // Channels left the tree: their hotspots leave the view.
     void deleteEmapObject(int kind, quint64 id);
@@ -64,6 +72,8 @@ signals:
     void showEditEmapObjectButton(bool editMode, int type);
     // An object was pressed: its channel, for the tree.
     void pressEmaoObjectReq(quint64 channelId);
+    // A hot region was double-clicked in view mode: the map it leads to.
+    void onDbClickRegion(ZTEmap* map);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,4 +112,5 @@ private:
     int m_startX = 0;
     int m_startY = 0;
     QList<ZTEmapObject*> m_objects;
+    QList<QPointer<Dialog_Base>> m_popups;
 };

@@ -23,6 +23,9 @@
 #include "ztemaptreeview.h"
 #include "ztselmapwidget.h"
 #include "zttreemodelproxy.h"
+#include "ztpreviewvideoforemap.h"
+#include "widget_emap_object.h"
+#include "ztemapobject.h"
 #include "zttreemodel.h"
 #include "ztchanneldata.h"
 #include "widget_emap_thumbnails_preview.h"
@@ -506,4 +509,93 @@ TEST_F(Dialogs, ChannelsLeavingTheTreeTakeTheirHotspotsAndRows)
     again.resize(800, 600);
     again.init(model->getEmapForID(1), 800, 600);
     EXPECT_EQ(again.preview()->m_objects.size(), 1);
+}
+
+TEST_F(Dialogs, LivePopUpsAreLimitedAcrossViewsAndCountedUntilTheyGo)
+{
+    reg.reset();
+    reg = std::make_unique<modeltest::Registry>();
+    zt_fake::DeviceFixtureSpec spec;
+    spec.devices = 1;
+    spec.channelsPerDevice = 8;
+    // Another maker's recorder keeps its accounts' rights itself: live view allowed.
+    spec.vendor = 1;
+    ASSERT_TRUE(reg->write(spec));
+    const QString plan = emaptest::writePlan(QStringLiteral("popup_plan.png"), 800, 600);
+    reg->dbs().sqlcipher(QStringLiteral("INSERT INTO TEmap (Name, Path) VALUES ('Live', '%1'), ('Linked', '%1');"
+                                        "INSERT INTO TEmapObject (Type, EmapID, ChannelID, Name, CoordinateX, "
+                                        "CoordinateY, picType) SELECT 0, 1, ID, Name, 10 + 20 * NO, 60, 0 FROM "
+                                        "TGroupChannel;"
+                                        "INSERT INTO TEmapObject (Type, EmapID, LinkMapID, Name, CoordinateX, "
+                                        "CoordinateY) VALUES (1, 1, 2, 'to linked', 100, 150);")
+                             .arg(plan));
+    ASSERT_TRUE(reg->load());
+    model = Model_ServiceLocator::getEmapmodel();
+    ASSERT_EQ(ZTEditEmapWidget::s_nDialogNums, 0);
+
+    auto first = std::make_unique<ZTConfigEmapWidget>(nullptr);
+    ZTConfigEmapWidget second(nullptr);
+    for (ZTConfigEmapWidget* host : {first.get(), &second}) {
+        host->resize(900, 700);
+        host->show();
+        host->initEditEmapWidget(model->getEmapForID(1), 900, 700);
+        QCoreApplication::processEvents();
+        host->previewButton()->click();
+    }
+    const auto hotspots = [](ZTConfigEmapWidget* host) {
+        QList<Widget_emap_Object*> list;
+        for (Widget_emap_Object* w : host->mapView()->preview()->m_objects)
+            if (w->getEmapObject()->Type == 0)
+                list.append(w);
+        return list;
+    };
+    ASSERT_EQ(hotspots(first.get()).size(), 8);
+    const auto open = [](Widget_emap_Object* w) {
+        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 4; ++i)
+        open(hotspots(first.get())[i]);
+    ASSERT_EQ(first->mapView()->popups().size(), 4);
+    EXPECT_EQ(ZTEditEmapWidget::s_nDialogNums, 4);
+    // Each pop-up 50 pixels further right and down than the one before.
+    const QList<Dialog_Base*> shown = first->mapView()->popups();
+    EXPECT_EQ(shown[1]->pos() - shown[0]->pos(), QPoint(50, 50));
+    auto* video = qobject_cast<ZTPreviewVideoForEmap*>(shown[2]->getMainWidget());
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->channel()->m_id, hotspots(first.get())[2]->getEmapObject()->ChannelID);
+    // The channel's open pop-up is raised, no second one.
+    open(hotspots(first.get())[1]);
+    EXPECT_EQ(ZTEditEmapWidget::s_nDialogNums, 4);
+    // Six over all views.
+    for (int i = 4; i < 8; ++i)
+        open(hotspots(&second)[i]);
+    EXPECT_EQ(second.mapView()->popups().size(), 2);
+    EXPECT_EQ(ZTEditEmapWidget::s_nDialogNums, 6);
+    // Closed through its close request: the count falls and a new one may open.
+    shown[0]->closeDialog();
+    ASSERT_TRUE(clienttest::waitFor([] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ZTEditEmapWidget::s_nDialogNums == 5;
+    }));
+    EXPECT_EQ(first->mapView()->popups().size(), 3);
+    open(hotspots(&second)[6]);
+    EXPECT_EQ(ZTEditEmapWidget::s_nDialogNums, 6);
+    // A host destroyed with its pop-ups open: they no longer count.
+    first.reset();
+    EXPECT_EQ(ZTEditEmapWidget::s_nDialogNums, 3);
+
+    // A hot region in view mode asks for the linked map.
+    QList<QPair<ZTEmap*, QWidget*>> region;
+    QObject::connect(&second, &ZTConfigEmapWidget::openRegionReq,
+                     [&](ZTEmap* m, QWidget* from) { region.append({m, from}); });
+    Widget_emap_Object* link = nullptr;
+    for (Widget_emap_Object* w : second.mapView()->preview()->m_objects)
+        if (w->getEmapObject()->Type == 1)
+            link = w;
+    ASSERT_NE(link, nullptr);
+    open(link);
+    ASSERT_EQ(region.count(), 1);
+    EXPECT_EQ(region[0].first, model->getEmapForID(2));
+    EXPECT_EQ(region[0].second, &second);
 }
