@@ -139,18 +139,18 @@ void widget_emap_thumbnails_preview::restorLastStatus()
     m_pFullwidget->update();
 }
 
-void widget_emap_thumbnails_preview::saveEmapobjectPos(double dx, double dy, Widget_emap_Object* widget)
+bool widget_emap_thumbnails_preview::saveEmapobjectPos(double dx, double dy, Widget_emap_Object* widget)
 {
     if (!widget || !widget->getEmapObject())
-        return;
+        return true;
     if (std::fabs(dx) < 1e-14 && std::fabs(dy) < 1e-14)
-        return;
+        return true;
     if (dx < -1e-14 || dy < -1e-14)
-        return;
+        return true;
     ZTEmapObject* o = widget->getEmapObject();
     o->CoordinateX = dx + m_rect.x();
     o->CoordinateY = dy + m_rect.y();
-    ZTEmapObjectTable().modifyEmapObject(o, this);
+    return ZTEmapObjectTable().modifyEmapObject(o, this);
 }
 
 void widget_emap_thumbnails_preview::showPanel(bool)

@@ -26,7 +26,8 @@ public:
     void init(ZTEmap* map, ZTEmapPicture* picture = nullptr);
     void setInputParam(double w, double h, double dx, double dy);
     void restorLastStatus();
-    void saveEmapobjectPos(double dx, double dy, Widget_emap_Object* widget);
+    // False when the row refused the position (the record keeps it).
+    bool saveEmapobjectPos(double dx, double dy, Widget_emap_Object* widget);
     QWidget* getFullWidgetWidget() const { return m_pFullwidget; }
     QToolButton* collapseButton() const { return m_pHideShowBtn; }
 

@@ -33,6 +33,7 @@
 #include <cmath>
 
 namespace {
+constexpr int kNotSavedText = 9052;
 
 // The refusal of a map picture (not JPEG or PNG, beyond the bound, cut short).
 constexpr int kPictureRefusedText = 9000;
@@ -189,6 +190,7 @@ void ZTEditEmapWidget::ProcessEmapObjectPress()
         return;
     select(nullptr, false);
     m_pPreview->m_pSelected = w;
+    m_storedPos = QPointF(w->getEmapObject()->CoordinateX, w->getEmapObject()->CoordinateY);
     w->setEmapObjectOnly();
     w->raise();
     m_pPreview->raise();
@@ -375,8 +377,18 @@ void ZTEditEmapWidget::mouseReleaseEvent(QMouseEvent* event)
     if (!w || !m_pPreview->m_objects.contains(w) || w != m_pPreview->m_pSelected || !m_bEditMode)
         return;
     const QRectF R = m_pPreview->viewRect();
-    const ZTEmapObject* o = w->getEmapObject();
-    m_pPreview->saveEmapobjectPos(o->CoordinateX - R.x(), o->CoordinateY - R.y(), w);
+    ZTEmapObject* o = w->getEmapObject();
+    if (QPointF(o->CoordinateX, o->CoordinateY) == m_storedPos)
+        return;
+    if (m_pPreview->saveEmapobjectPos(o->CoordinateX - R.x(), o->CoordinateY - R.y(), w)) {
+        m_storedPos = QPointF(o->CoordinateX, o->CoordinateY);
+        return;
+    }
+    // Not written: the screen shows what is stored.
+    o->CoordinateX = m_storedPos.x();
+    o->CoordinateY = m_storedPos.y();
+    placeObjects();
+    Msg().error(LoadStringFromID(kNotSavedText));
 }
 
 void ZTEditEmapWidget::dragEnterEvent(QDragEnterEvent* event)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QPointF>
 #include <QRectF>
 #include <QWidget>
 
@@ -113,4 +114,6 @@ private:
     int m_startY = 0;
     QList<ZTEmapObject*> m_objects;
     QList<QPointer<Dialog_Base>> m_popups;
+    // The pressed object's stored position, restored when its write fails.
+    QPointF m_storedPos;
 };

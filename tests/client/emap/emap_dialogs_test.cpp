@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -598,4 +599,60 @@ TEST_F(Dialogs, LivePopUpsAreLimitedAcrossViewsAndCountedUntilTheyGo)
     ASSERT_EQ(region.count(), 1);
     EXPECT_EQ(region[0].first, model->getEmapForID(2));
     EXPECT_EQ(region[0].second, &second);
+}
+
+TEST_F(Dialogs, AMovedHotspotIsWrittenOnReleaseAndARefusedWriteShowsTheStoredPlace)
+{
+    const QString plan = emaptest::writePlan(QStringLiteral("move_plan.png"), 800, 600);
+    reg->dbs().sqlcipher(QStringLiteral("INSERT INTO TEmap (Name, Path) VALUES ('Move', '%1');"
+                                        "INSERT INTO TEmapObject (Type, EmapID, ChannelID, Name, CoordinateX, "
+                                        "CoordinateY, picType) SELECT 0, 1, ID, Name, 60, 60, 0 FROM TGroupChannel "
+                                        "ORDER BY ID LIMIT 1;")
+                             .arg(plan));
+    ASSERT_TRUE(reg->restart());
+    model = Model_ServiceLocator::getEmapmodel();
+    ZTEditEmapWidget view;
+    view.resize(800, 600);
+    view.show();
+    view.init(model->getEmapForID(1), 800, 600);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.preview()->m_objects.size(), 1);
+    Widget_emap_Object* w = view.preview()->m_objects.first();
+    const auto stored = [&] {
+        return emaptest::sql(reg->dbs(), QStringLiteral("SELECT CoordinateX || ',' || CoordinateY FROM TEmapObject;"));
+    };
+    // Press, move over the view, release over the object widget itself.
+    const auto drag = [&](const QPoint& to) {
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+        QPoint over;
+        for (int y = w->y(); y < w->y() + w->height() && over.isNull(); ++y)
+            for (int x = w->x(); x < w->x() + w->width() && over.isNull(); ++x)
+                if (view.childAt(x, y) == w)
+                    over = QPoint(x, y);
+        ASSERT_FALSE(over.isNull()) << "no point of the view finds the object widget";
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, over);
+    };
+    drag(QPoint(300, 250));
+    EXPECT_EQ(w->pos(), QPoint(280, 230));
+    const QString moved = stored();
+    EXPECT_NE(moved, QStringLiteral("60.0,60.0"));
+    const QStringList xy = moved.split(',');
+    ASSERT_EQ(xy.size(), 2);
+    EXPECT_DOUBLE_EQ(xy[0].toDouble(), w->getEmapObject()->CoordinateX);
+    EXPECT_DOUBLE_EQ(xy[1].toDouble(), w->getEmapObject()->CoordinateY);
+
+    // The database refuses the next write: message, stored place on screen and in the record.
+    reg->dbs().sqlcipher(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON TEmapObject BEGIN "
+                                        "SELECT RAISE(ABORT, 'refused'); END;"));
+    const QPoint before = w->pos();
+    const double x = w->getEmapObject()->CoordinateX, y = w->getEmapObject()->CoordinateY;
+    zt_fake::PopupSpy popups;
+    drag(QPoint(500, 400));
+    EXPECT_TRUE(popups.showedText(9052));
+    EXPECT_EQ(w->pos(), before);
+    EXPECT_DOUBLE_EQ(w->getEmapObject()->CoordinateX, x);
+    EXPECT_DOUBLE_EQ(w->getEmapObject()->CoordinateY, y);
+    EXPECT_EQ(stored(), moved);
 }
