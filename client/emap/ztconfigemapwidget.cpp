@@ -96,6 +96,7 @@ void ZTConfigEmapWidget::CreateConnect()
     connect(m_pPaintMapWidget, &ZTEditEmapWidget::pressEmaoObjectReq, this, &ZTConfigEmapWidget::pressEmapObjSig);
     connect(m_pPaintMapWidget, &ZTEditEmapWidget::onDbClickRegion, this,
             [this](ZTEmap* linked) { emit openRegionReq(linked, this); });
+    connect(m_pBtnAddMap, &QToolButton::clicked, m_pPaintMapWidget, &ZTEditEmapWidget::addHotRegion);
     connect(m_pBtnClearAlarm, &QToolButton::clicked, m_pPaintMapWidget, &ZTEditEmapWidget::clearAllAlarm);
     connect(m_pBtnDelCh, &QToolButton::clicked, m_pPaintMapWidget, qOverload<>(&ZTEditEmapWidget::deleteEmapObject));
     connect(m_pBtnDelMap, &QToolButton::clicked, m_pPaintMapWidget, qOverload<>(&ZTEditEmapWidget::deleteEmapObject));
@@ -109,8 +110,6 @@ void ZTConfigEmapWidget::initEditEmapWidget(ZTEmap* map, int width, int height)
     m_pPaintMapWidget->init(map, width, height - m_pCtrFrame->height());
     for (SSToolButton* b : {m_pBtnClearAlarm, m_pBtnDelCh, m_pBtnEditCh, m_pBtnDelMap, m_pBtnEditMap})
         b->hide();
-    // Hot regions cannot be added yet: the button stays hidden until they can.
-    m_pBtnAddMap->hide();
 }
 
 void ZTConfigEmapWidget::SetEmapID()
@@ -129,6 +128,7 @@ void ZTConfigEmapWidget::OnPreviewBtnClick(bool checked)
             b->hide();
     } else {
         m_pBtnBack->show();
+        m_pBtnAddMap->show();
         m_pBtnClearAlarm->hide();
     }
 }

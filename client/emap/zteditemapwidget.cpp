@@ -8,6 +8,8 @@
 #include "ztpreviewvideoforemap.h"
 #include "model_servicelocator.h"
 #include "widget_confirmbox.h"
+#include "widget_emap_addhotregion.h"
+#include <QTableWidget>
 #include "ztchanneldata.h"
 #include "ztemapsmodel.h"
 #include "ztemaptreeview.h"
@@ -360,6 +362,66 @@ void ZTEditEmapWidget::deleteEmapObject(int kind, quint64 id)
         delete w;
         m_objects.removeOne(o);
         delete o;
+    }
+}
+
+void ZTEditEmapWidget::addHotRegion()
+{
+    ZTEMapsModel* maps = Model_ServiceLocator::getEmapmodel();
+    if (!m_pMap || !maps)
+        return;
+    // Maps this one does not lead to yet, other than itself.
+    QList<ZTEmap*> linkable;
+    for (ZTEmap* m : maps->toList()) {
+        if (m == m_pMap || m->ID == m_pMap->ID)
+            continue;
+        bool linked = false;
+        for (const ZTEmapObject* o : m_objects)
+            linked = linked || (o->Type == 1 && o->LinkMapID == m->ID);
+        if (!linked)
+            linkable.append(m);
+    }
+    if (linkable.isEmpty()) {
+        Msg().info(LoadStringFromID(1190));
+        return;
+    }
+    auto* content = new Widget_emap_addHotRegion(m_pMap, linkable, nullptr);
+    Dialog_Base dialog(content, LoadStringFromID(1191), nullptr, true, 0);
+    if (dialog.exec() != ResultType_Done)
+        return;
+    QTableWidget* table = content->getTableWidget();
+    const QPoint centre(int(std::trunc(m_outRect.x() + m_outRect.width() / 2)),
+                        int(std::trunc(m_outRect.y() + m_outRect.height() / 2)));
+    const QRectF R = m_pPreview->viewRect();
+    const QList<ZTEmap*> rows = content->getEmapList();
+    for (int i = 0; i < rows.size() && i < table->rowCount(); ++i) {
+        if (table->item(i, 0)->checkState() != Qt::Checked)
+            continue;
+        auto* o = new ZTEmapObject;
+        o->EmapID = m_pMap->ID;
+        o->LinkMapID = rows[i]->ID;
+        o->Type = 1;
+        o->Name = table->item(i, 1)->text();
+        // The English name, so the region draws in its colour in every language.
+        o->ColorName = table->item(i, 2)->data(Widget_emap_addHotRegion::kColorNameRole).toString();
+        o->ChannelID = 0;
+        o->CoordinateX = centre.x();
+        o->CoordinateY = centre.y();
+        if (!ZTEmapObjectTable().addEmapObject(o)) {
+            delete o;
+            Msg().error(LoadStringFromID(1192));
+            continue;
+        }
+        m_objects.append(o);
+        Widget_emap_Object* w = addObjectWidget(o);
+        w->move(centre.x() - 20, centre.y() - 20);
+        w->show();
+        w->raise();
+        m_pPreview->raise();
+        if (m_outRect.width() > 0 && m_outRect.height() > 0)
+            m_pPreview->saveEmapobjectPos((centre.x() - m_outRect.x()) * R.width() / m_outRect.width(),
+                                          (centre.y() - m_outRect.y()) * R.height() / m_outRect.height(), w);
+        emit showEditEmapObjectButton(true, 1);
     }
 }
 

@@ -61,6 +61,7 @@ public slots:
     void ProcessEmapObjectDBPress();
     void delDialog();
     void deleteEmapObject();
+    void addHotRegion();
     // Channels left the tree: their hotspots leave the view.
     void deleteEmapObject(int kind, quint64 id);
     void onTreeChannelResp(quint64 channelId);

@@ -13,6 +13,7 @@
 #include "popup_spy.h"
 #include "widget_confirmbox.h"
 #include "ztaddemapwidget.h"
+#include "widget_emap_addhotregion.h"
 #include "ztconfigemapwidget.h"
 #include "ztcruisetaskwidget.h"
 #include "zteditemapwidget.h"
@@ -33,6 +34,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -655,4 +658,82 @@ TEST_F(Dialogs, AMovedHotspotIsWrittenOnReleaseAndARefusedWriteShowsTheStoredPla
     EXPECT_DOUBLE_EQ(w->getEmapObject()->CoordinateX, x);
     EXPECT_DOUBLE_EQ(w->getEmapObject()->CoordinateY, y);
     EXPECT_EQ(stored(), moved);
+}
+
+TEST_F(Dialogs, HotRegionsLinkOtherMapsAndStoreEnglishColourNames)
+{
+    const QString plan = emaptest::writePlan(QStringLiteral("region_plan.png"), 800, 600);
+    reg->dbs().sqlcipher(QStringLiteral("INSERT INTO TEmap (Name, Path) VALUES ('Home', '%1'), ('Hall', '%1'), "
+                                        "('Yard', '%1');")
+                             .arg(plan));
+    ASSERT_TRUE(reg->restart());
+    model = Model_ServiceLocator::getEmapmodel();
+    ASSERT_EQ(model->toList().size(), 3);
+    ZTConfigEmapWidget host(nullptr);
+    host.resize(900, 700);
+    host.show();
+    host.initEditEmapWidget(model->getEmapForID(1), 900, 700);
+    QCoreApplication::processEvents();
+    SSToolButton* add = host.findChild<SSToolButton*>(QStringLiteral("m_pBtnAddMap"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isVisible());
+
+    // Row 0 (Hall) checked, renamed and made yellow; row 1 (Yard) left unchecked.
+    answerNextDialog([](QWidget* content) {
+        auto* w = qobject_cast<Widget_emap_addHotRegion*>(content);
+        ASSERT_NE(w, nullptr);
+        QTableWidget* t = w->getTableWidget();
+        ASSERT_EQ(t->rowCount(), 2);
+        EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("Hall"));
+        EXPECT_EQ(t->item(1, 2)->text(), LoadStringFromID(1206));
+        t->item(0, 0)->setCheckState(Qt::Checked);
+        t->setCurrentItem(t->item(0, 1));
+        w->clickItemResponse(t->item(0, 1));
+        auto* edit = qobject_cast<QLineEdit*>(t->cellWidget(0, 1));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("To hall"));
+        EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("To hall"));
+        t->setCurrentItem(t->item(0, 2));
+        w->clickItemResponse(t->item(0, 2));
+        auto* combo = qobject_cast<QComboBox*>(t->cellWidget(0, 2));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(3);
+        t->setCurrentItem(t->item(1, 1));
+        EXPECT_EQ(t->cellWidget(0, 2), nullptr);
+        EXPECT_EQ(t->item(0, 2)->text(), LoadStringFromID(1209));
+        w->yesButton()->click();
+    });
+    add->click();
+    ZTEditEmapWidget* view = host.mapView();
+    Widget_emap_Object* region = nullptr;
+    for (Widget_emap_Object* w : view->preview()->m_objects)
+        if (w->getEmapObject()->Type == 1)
+            region = w;
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->getEmapObject()->LinkMapID, 2u);
+    const QPoint centre(int(view->outRect().x() + view->outRect().width() / 2),
+                        int(view->outRect().y() + view->outRect().height() / 2));
+    EXPECT_EQ(region->pos(), centre - QPoint(20, 20));
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        return emaptest::sql(reg->dbs(), QStringLiteral("SELECT Name || '|' || ColorName || '|' || LinkMapID FROM "
+                                                        "TEmapObject WHERE Type = 1;"))
+               == QStringLiteral("To hall|yellow|2");
+    })) << emaptest::sql(reg->dbs(), QStringLiteral("SELECT Name, ColorName FROM TEmapObject;")).toStdString();
+
+    // Only Yard is left to link; once linked, nothing is.
+    answerNextDialog([](QWidget* content) {
+        auto* w = qobject_cast<Widget_emap_addHotRegion*>(content);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->getTableWidget()->rowCount(), 1);
+        EXPECT_EQ(w->getEmapList().first()->Name, QStringLiteral("Yard"));
+        w->getTableWidget()->item(0, 0)->setCheckState(Qt::Checked);
+        w->yesButton()->click();
+    });
+    add->click();
+    zt_fake::PopupSpy popups;
+    add->click();
+    EXPECT_TRUE(popups.showedText(1190));
+    EXPECT_EQ(emaptest::sql(reg->dbs(), QStringLiteral("SELECT group_concat(ColorName) FROM TEmapObject WHERE Type = 1;")),
+              QStringLiteral("yellow,green"));
 }
