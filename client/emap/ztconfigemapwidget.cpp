@@ -96,6 +96,8 @@ void ZTConfigEmapWidget::CreateConnect()
     connect(m_pPaintMapWidget, &ZTEditEmapWidget::pressEmaoObjectReq, this, &ZTConfigEmapWidget::pressEmapObjSig);
     connect(m_pPaintMapWidget, &ZTEditEmapWidget::onDbClickRegion, this,
             [this](ZTEmap* linked) { emit openRegionReq(linked, this); });
+    connect(m_pBtnEditCh, &QToolButton::clicked, m_pPaintMapWidget, &ZTEditEmapWidget::modifyEmapObject);
+    connect(m_pBtnEditMap, &QToolButton::clicked, m_pPaintMapWidget, &ZTEditEmapWidget::modifyEmapObject);
     connect(m_pBtnAddMap, &QToolButton::clicked, m_pPaintMapWidget, &ZTEditEmapWidget::addHotRegion);
     connect(m_pBtnClearAlarm, &QToolButton::clicked, m_pPaintMapWidget, &ZTEditEmapWidget::clearAllAlarm);
     connect(m_pBtnDelCh, &QToolButton::clicked, m_pPaintMapWidget, qOverload<>(&ZTEditEmapWidget::deleteEmapObject));
@@ -135,22 +137,22 @@ void ZTConfigEmapWidget::OnPreviewBtnClick(bool checked)
 
 void ZTConfigEmapWidget::showEditEmapObjectButtonResp(bool show, int type)
 {
-    // The edit buttons stay hidden: the properties dialogs are not there yet.
-    m_pBtnEditCh->hide();
-    m_pBtnEditMap->hide();
     if (!show) {
-        m_pBtnDelMap->hide();
-        m_pBtnDelCh->hide();
+        for (SSToolButton* b : {m_pBtnAddMap, m_pBtnEditMap, m_pBtnDelMap, m_pBtnEditCh, m_pBtnDelCh})
+            b->hide();
     } else if (type == 0) {
+        m_pBtnEditCh->show();
         m_pBtnDelCh->show();
+        m_pBtnEditMap->hide();
         m_pBtnDelMap->hide();
     } else if (type == 1) {
+        m_pBtnEditMap->show();
         m_pBtnDelMap->show();
+        m_pBtnEditCh->hide();
         m_pBtnDelCh->hide();
     } else {
-        m_pBtnClearAlarm->hide();
-        m_pBtnDelMap->hide();
-        m_pBtnDelCh->hide();
+        for (SSToolButton* b : {m_pBtnClearAlarm, m_pBtnEditMap, m_pBtnDelMap, m_pBtnEditCh, m_pBtnDelCh})
+            b->hide();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "model_servicelocator.h"
 #include "widget_confirmbox.h"
 #include "widget_emap_addhotregion.h"
+#include "widget_emap_modify_object.h"
 #include <QTableWidget>
 #include "ztchanneldata.h"
 #include "ztemapsmodel.h"
@@ -219,9 +220,10 @@ void ZTEditEmapWidget::ProcessEmapObjectDBPress()
         return;
     select(w, false);
     const ZTEmapObject* o = w->getEmapObject();
-    // Editing an object's properties is not offered yet.
-    if (m_bEditMode)
+    if (m_bEditMode) {
+        modifyEmapObject();
         return;
+    }
     if (o->Type == 1) {
         if (ZTEMapsModel* maps = Model_ServiceLocator::getEmapmodel())
             if (ZTEmap* linked = maps->getEmapForID(o->LinkMapID))
@@ -363,6 +365,59 @@ void ZTEditEmapWidget::deleteEmapObject(int kind, quint64 id)
         m_objects.removeOne(o);
         delete o;
     }
+}
+
+void ZTEditEmapWidget::modifyEmapObject()
+{
+    Widget_emap_Object* w = m_pPreview->m_pSelected;
+    if (!w) {
+        Msg().warning(LoadStringFromID(1184));
+        return;
+    }
+    ZTEmapObject* o = w->getEmapObject();
+    if (!o) {
+        Msg().warning(LoadStringFromID(1185));
+        return;
+    }
+    const int picType = o->picType;
+    auto* content = new Widget_emap_modify_object(o, nullptr);
+    connect(content, &Widget_emap_modify_object::textColorChange, w,
+            [w](const QString& c) { w->setpaintColor(QColor(c)); });
+    connect(content, &Widget_emap_modify_object::backGroundColorChange, w,
+            [w](const QString& c) { w->setbackgroundColor(QColor(c)); });
+    connect(content, &Widget_emap_modify_object::objectNameChange, w, &Widget_emap_Object::setEmapObjectName);
+    connect(content, &Widget_emap_modify_object::picTypeChange, w, &Widget_emap_Object::setPicType);
+    Dialog_Base dialog(content, o->Type == 0 ? LoadStringFromID(1186) : o->Type == 1 ? LoadStringFromID(1187) : QString(),
+                       nullptr, true, 0);
+    const int result = dialog.exec();
+    const auto restore = [&] {
+        w->setpaintColor(QColor(o->ColorName));
+        w->setEmapObjectName(o->Name);
+        w->setbackgroundColor(QColor(o->Reserve4));
+        w->setPicType(picType);
+    };
+    if (result == ResultType_Cancel) {
+        restore();
+        return;
+    }
+    ZTEmapObject copy(*o);
+    copy.Name = content->getObjectName();
+    copy.ColorName = content->getColorName();
+    copy.Reserve4 = content->getBackGroundName();
+    if (!ZTEmapObjectTable().modifyEmapObject(&copy)) {
+        // Not written: the screen shows what is stored.
+        o->picType = quint8(picType);
+        restore();
+        Msg().error(LoadStringFromID(kNotSavedText));
+        return;
+    }
+    o->Name = copy.Name;
+    o->ColorName = copy.ColorName;
+    o->Reserve4 = copy.Reserve4;
+    w->setpaintColor(QColor(o->ColorName));
+    w->setbackgroundColor(QColor(o->Reserve4));
+    w->setEmapObjectName(o->Name);
+    w->updatehotSpotToolTips();
 }
 
 void ZTEditEmapWidget::addHotRegion()

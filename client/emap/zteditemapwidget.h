@@ -62,6 +62,7 @@ public slots:
     void delDialog();
     void deleteEmapObject();
     void addHotRegion();
+    void modifyEmapObject();
     // Channels left the tree: their hotspots leave the view.
     void deleteEmapObject(int kind, quint64 id);
     void onTreeChannelResp(quint64 channelId);

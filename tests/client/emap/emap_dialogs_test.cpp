@@ -14,6 +14,7 @@
 #include "widget_confirmbox.h"
 #include "ztaddemapwidget.h"
 #include "widget_emap_addhotregion.h"
+#include "widget_emap_modify_object.h"
 #include "ztconfigemapwidget.h"
 #include "ztcruisetaskwidget.h"
 #include "zteditemapwidget.h"
@@ -736,4 +737,63 @@ TEST_F(Dialogs, HotRegionsLinkOtherMapsAndStoreEnglishColourNames)
     EXPECT_TRUE(popups.showedText(1190));
     EXPECT_EQ(emaptest::sql(reg->dbs(), QStringLiteral("SELECT group_concat(ColorName) FROM TEmapObject WHERE Type = 1;")),
               QStringLiteral("yellow,green"));
+}
+
+TEST_F(Dialogs, ThePropertiesDialogShowsChangesLiveCancelRestoresAndYesWrites)
+{
+    const QString plan = emaptest::writePlan(QStringLiteral("props_plan.png"), 800, 600);
+    reg->dbs().sqlcipher(QStringLiteral("INSERT INTO TEmap (Name, Path) VALUES ('Props', '%1');"
+                                        "INSERT INTO TEmapObject (Type, EmapID, ChannelID, Name, ColorName, Reserve4, "
+                                        "CoordinateX, CoordinateY, picType) SELECT 0, 1, ID, 'Door', 'RED', 'white', "
+                                        "60, 60, 0 FROM TGroupChannel ORDER BY ID LIMIT 1;")
+                             .arg(plan));
+    ASSERT_TRUE(reg->restart());
+    model = Model_ServiceLocator::getEmapmodel();
+    ZTConfigEmapWidget host(nullptr);
+    host.resize(900, 700);
+    host.show();
+    host.initEditEmapWidget(model->getEmapForID(1), 900, 700);
+    QCoreApplication::processEvents();
+    ZTEditEmapWidget* view = host.mapView();
+    ASSERT_EQ(view->preview()->m_objects.size(), 1);
+    Widget_emap_Object* w = view->preview()->m_objects.first();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    SSToolButton* edit = host.findChild<SSToolButton*>(QStringLiteral("m_pBtnEditCh"));
+    ASSERT_TRUE(edit && edit->isVisible());
+    const QImage before = w->grab().toImage();
+
+    // Live changes on the widget, then Cancel: the widget and the record as they were.
+    answerNextDialog([w](QWidget* content) {
+        auto* d = qobject_cast<Widget_emap_modify_object*>(content);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->colorCombo()->currentIndex(), 0) << "RED reads as red";
+        EXPECT_TRUE(d->pictureCombo()->isVisibleTo(d));
+        d->colorCombo()->setCurrentIndex(5);
+        d->pictureCombo()->setCurrentIndex(1);
+        d->nameEdit()->selectAll();
+        QTest::keyClicks(d->nameEdit(), QStringLiteral("Gate"));
+        EXPECT_NE(w->grab().toImage(), QImage()) << "shown while open";
+        EXPECT_EQ(w->getEmapObject()->picType, 1);
+        d->cancelButton()->click();
+    });
+    edit->click();
+    EXPECT_EQ(w->getEmapObject()->Name, QStringLiteral("Door"));
+    EXPECT_EQ(w->getEmapObject()->picType, 0);
+    EXPECT_EQ(w->grab().toImage(), before);
+
+    // Yes writes the name and the English colour names.
+    answerNextDialog([](QWidget* content) {
+        auto* d = qobject_cast<Widget_emap_modify_object*>(content);
+        ASSERT_NE(d, nullptr);
+        d->colorCombo()->setCurrentIndex(4);
+        d->backgroundCombo()->setCurrentIndex(3);
+        d->nameEdit()->selectAll();
+        QTest::keyClicks(d->nameEdit(), QStringLiteral("Gate"));
+        d->yesButton()->click();
+    });
+    edit->click();
+    EXPECT_EQ(w->getEmapObject()->Name, QStringLiteral("Gate"));
+    EXPECT_EQ(emaptest::sql(reg->dbs(), QStringLiteral("SELECT Name || '|' || ColorName || '|' || Reserve4 FROM "
+                                                       "TEmapObject;")),
+              QStringLiteral("Gate|yellow|black"));
 }
