@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 ztWebBodyMaker g_webBodyMaker = nullptr;
@@ -78,15 +79,24 @@ void ztWebPage::closeEvent(QCloseEvent* event)
     if (!m_bForce && m_pBody && !m_bLeaveAgreed) {
         // The client's edits are asked about first; the window closes when
         // the answer allows it.
-        event->ignore();
-        if (m_bLeaveAsked)
+        if (m_bLeaveAsked) {
+            event->ignore();
             return;
+        }
         m_bLeaveAsked = true;
         QPointer<ztWebPage> self(this);
-        m_pBody->askLeave([self](bool leave) {
+        // An answer given at once is taken here: a close() from inside this
+        // close event would be ignored by Qt, and the window would stay.
+        auto atOnce = std::make_shared<bool>(true);
+        auto answer = std::make_shared<int>(-1);
+        m_pBody->askLeave([self, atOnce, answer](bool leave) {
             if (!self)
                 return;
             self->m_bLeaveAsked = false;
+            if (*atOnce) {
+                *answer = leave ? 1 : 0;
+                return;
+            }
             if (!leave)
                 return;
             self->m_bLeaveAgreed = true;
@@ -94,7 +104,11 @@ void ztWebPage::closeEvent(QCloseEvent* event)
             if (self)
                 self->m_bLeaveAgreed = false;
         });
-        return;
+        *atOnce = false;
+        if (*answer != 1) {
+            event->ignore();
+            return;
+        }
     }
     emit webPageClose();
     QWidget::closeEvent(event);

@@ -343,7 +343,9 @@ void ztWebWindow::sendMsgToWeb(unsigned subType, unsigned mainType, const Json::
 
 void ztWebWindow::askLeave(std::function<void(bool)> done)
 {
-    if (!m_pPage) {
+    // Only the built-in client holds edits of ours; a page the window does not
+    // show (the device's own page replaced it) never answers a script.
+    if (!m_pPage || !m_pWebView || m_pWebView->page() != m_pPage) {
         done(true);
         return;
     }
