@@ -797,3 +797,49 @@ TEST_F(Dialogs, ThePropertiesDialogShowsChangesLiveCancelRestoresAndYesWrites)
                                                        "TEmapObject;")),
               QStringLiteral("Gate|yellow|black"));
 }
+
+TEST_F(Dialogs, TreeClicksAndHotspotPressesSelectEachOther)
+{
+    const QString plan = emaptest::writePlan(QStringLiteral("select_plan.png"), 800, 600);
+    reg->dbs().sqlcipher(QStringLiteral("INSERT INTO TEmap (Name, Path) VALUES ('Select', '%1');"
+                                        "INSERT INTO TEmapObject (Type, EmapID, ChannelID, Name, CoordinateX, "
+                                        "CoordinateY, picType) SELECT 0, 1, ID, Name, 40 + 40 * NO, 60, 0 FROM "
+                                        "TGroupChannel;")
+                             .arg(plan));
+    ASSERT_TRUE(reg->restart());
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    QList<ztChannelData*> channels = tree->getmChannel().values();
+    std::sort(channels.begin(), channels.end(), [](auto* a, auto* b) { return a->m_id < b->m_id; });
+    ASSERT_EQ(channels.size(), 2);
+    ZTEmapPage page(nullptr);
+    page.resize(1200, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    ZTEmapTreeView* view = page.treeView();
+    const auto rowOf = [&](ztChannelData* c) {
+        return view->visualRect(page.proxy()->mapFromSource(tree->indexFromObject(c))).center();
+    };
+    // With the map list shown a tree click reaches no map.
+    QSignalSpy toMaps(&page, &ZTEmapPage::onTreeChannelSig);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rowOf(channels[1]));
+    EXPECT_EQ(toMaps.count(), 0);
+
+    ZTEditEmapWidget* map = emaptest::openFirstMap(page);
+    ASSERT_NE(map, nullptr);
+    const auto widgetOf = [&](ztChannelData* c) -> Widget_emap_Object* {
+        for (Widget_emap_Object* w : map->preview()->m_objects)
+            if (w->getEmapObject()->ChannelID == c->m_id)
+                return w;
+        return nullptr;
+    };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rowOf(channels[1]));
+    EXPECT_EQ(toMaps.count(), 1);
+    ASSERT_NE(widgetOf(channels[1]), nullptr);
+    EXPECT_EQ(map->preview()->m_pSelected, widgetOf(channels[1]));
+    EXPECT_TRUE(widgetOf(channels[1])->isSelectedObject());
+
+    // Pressing the other hotspot makes its channel the tree's current node.
+    QTest::mouseClick(widgetOf(channels[0]), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(page.proxy()->mapToSource(view->currentIndex()), tree->indexFromObject(channels[0]));
+    EXPECT_FALSE(widgetOf(channels[1])->isSelectedObject());
+}
