@@ -476,7 +476,7 @@ void MainWindow::fitContent()
         return;
     // The pages end above the status bar, and above the red alarm strip
     // while it shows, so that its corner covers no page's buttons.
-    int reserved = 31; // the status bar and the window's one-pixel border
+    int reserved = 30;
     // This window's own strip (the shared pointer may name a strip of a
     // window gone).
     if (m_pAlarmPopup && m_pAlarmPopup->parent() == this && m_pAlarmPopup->isVisible())
