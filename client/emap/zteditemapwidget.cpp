@@ -238,7 +238,7 @@ void ZTEditEmapWidget::ProcessEmapObjectDBPress()
         return;
     ZTCurUserRight* right = Model_ServiceLocator::getCurUserRight();
     if (!right || !right->isPermissionChannelLiveview(node)) {
-        Msg().warning(LoadStringFromID(183));
+        Msg().error(LoadStringFromID(183));
         return;
     }
     for (Dialog_Base* open : popups()) {

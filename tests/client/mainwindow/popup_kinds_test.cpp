@@ -123,6 +123,9 @@ const Expected kKinds[] = {
     {"1182", "warning"},  // Switch to edit mode to place channels on the map.
     {"1183", "error"},  // The hotspot could not be saved.
     {"1184", "warning"},  // Select an object on the map first.
+    {"1185", "warning"},  // The selected item is not a map object.
+    {"1190", "info"},  // Every other map is already linked from this map.
+    {"1192", "error"},  // The hot region could not be saved.
     {"1198", "error"},  // The map folder could not be created.
     {"1199", "error"},  // The map picture could not be copied.
     {"1200", "warning"},  // Choose a map picture.
@@ -210,6 +213,7 @@ const Expected kKinds[] = {
     {"8101", "error"},  // The device did not rename the tag.
     {"8102", "error"},  // The device did not delete the tag.
     {"9000", "error"},  // The map picture cannot be shown: it is not a JPEG or PNG pic
+    {"9052", "error"},  // The change could not be saved; the map shows the stored valu
     {"10000", "error"},  // The schedule could not be deleted.
     {"10150", "warning"},  // There are no recordings to export: search for them first.
     {"10154", "warning"},  // No microphone was found: you hear the device, but it cannot 
