@@ -22,8 +22,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // ZT_APP_DIR, or the build's application folder beside bin/.
 inline QString appDir()
@@ -69,6 +71,36 @@ inline bool copyTemplate(const QString& name, const QString& to)
     if (!QFile::copy(appDir() + "/" + name, to))
         return false;
     return QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The base and alarm databases, fresh from the application folder's
+// templates, opened in root as the program's start opens them.
+inline bool openClientDatabases(const QTemporaryDir& root)
+{
+    const QString basePath = root.filePath("base.db"), alarmPath = root.filePath("Alarm.db");
+    if (!copyTemplate("base.db", basePath) || !copyTemplate("Alarm.db", alarmPath)) {
+        std::fprintf(stderr, "cannot copy the database templates\n");
+        return false;
+    }
+    DataBaseWrap* base = DataBaseWrap::getSqlDB("base");
+    base->setPwdExist(true);
+    base->setDBpath(basePath);
+    DataBaseWrap* alarmDb = DataBaseWrap::getSqlDB("Alarm");
+    alarmDb->setDBpath(alarmPath);
+    if (!base->isDBOpen() || !alarmDb->isDBOpen()) {
+        std::fprintf(stderr, "cannot open the databases\n");
+        return false;
+    }
+    return true;
+}
+
+// The 99th percentile of a sample (0 for none).
+inline double p99(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(v.size() * 0.99))];
 }
 
 // The registry's services on open databases, as the program's start makes

@@ -74,14 +74,6 @@ struct Device {
     int next = 0; // next report: channel = next / 2 % channels, begin on even
 };
 
-double p99(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(v.size() * 0.99))];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,20 +86,8 @@ int main(int argc, char** argv)
     qInstallMessageHandler(quietMessages);
     if (!startClientIn(root))
         return 1;
-    const QString basePath = root.filePath("base.db"), alarmPath = root.filePath("Alarm.db");
-    if (!copyTemplate("base.db", basePath) || !copyTemplate("Alarm.db", alarmPath)) {
-        std::fprintf(stderr, "cannot copy the database templates\n");
+    if (!openClientDatabases(root))
         return 1;
-    }
-    DataBaseWrap* base = DataBaseWrap::getSqlDB("base");
-    base->setPwdExist(true);
-    base->setDBpath(basePath);
-    DataBaseWrap* alarmDb = DataBaseWrap::getSqlDB("Alarm");
-    alarmDb->setDBpath(alarmPath);
-    if (!base->isDBOpen() || !alarmDb->isDBOpen()) {
-        std::fprintf(stderr, "cannot open the databases\n");
-        return 1;
-    }
     startServices(true);
     DevMsgDistributor* distributor = Model_ServiceLocator::getMsgDistributor();
     alarm_tablemodel* table = alarm_tablemodel::getATModel();

@@ -82,14 +82,6 @@ QString jpeg(QColor c, int w, int h)
     return QString::fromLatin1(b.toBase64());
 }
 
-double p99(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(v.size() * 0.99))];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -102,20 +94,8 @@ int main(int argc, char** argv)
     qInstallMessageHandler(quietMessages);
     if (!startClientIn(root))
         return 1;
-    const QString basePath = root.filePath("base.db"), alarmPath = root.filePath("Alarm.db");
-    if (!copyTemplate("base.db", basePath) || !copyTemplate("Alarm.db", alarmPath)) {
-        std::fprintf(stderr, "cannot copy the database templates\n");
+    if (!openClientDatabases(root))
         return 1;
-    }
-    DataBaseWrap* base = DataBaseWrap::getSqlDB("base");
-    base->setPwdExist(true);
-    base->setDBpath(basePath);
-    DataBaseWrap* alarmDb = DataBaseWrap::getSqlDB("Alarm");
-    alarmDb->setDBpath(alarmPath);
-    if (!base->isDBOpen() || !alarmDb->isDBOpen()) {
-        std::fprintf(stderr, "cannot open the databases\n");
-        return 1;
-    }
     startServices(true);
     FaceOperateObj* hub = Model_ServiceLocator::getFaceOperateObj();
     const QString folder = ZTAppSettings::instance()->facePicPath();
