@@ -180,13 +180,16 @@ TEST(WindowLayout, LivePagesComeBackInTheirWindowsWithTheirCurrentTabs)
         m.w->titleBar()->setCurrentByData(QVariant::fromValue(static_cast<void*>(pages.at(0))));
         m.w->saveWindowsStatus();
     }
-    QList<WindowStatus> saved = Widget_Status::readWidgetsStatus();
+    // The window keeps the grid in the logged-in account's own file.
+    const ZTUser* user = Model_ServiceLocator::getCurUser();
+    const QString account = user ? user->Name : QString();
+    QList<WindowStatus> saved = Widget_Status::readAccountStatus(account);
     ASSERT_EQ(saved.size(), 1);
     EXPECT_TRUE(saved.at(0).isMainWindow);
     ASSERT_EQ(saved.at(0).views.size(), 2);
     // A detached window with one page joins the file.
     saved << window(false, QRect(100, 100, 800, 600), {true}, 4);
-    Widget_Status::saveWidgetsStatus(saved);
+    Widget_Status::saveAccountStatus(account, saved);
 
     Main m;
     QList<ZTPreview*> pages = m.livePages(m.w);
