@@ -7,10 +7,12 @@
 #include "ztequipmentmodel.h"
 #include "zttreemodel.h"
 
+#include <QAbstractItemDelegate>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 
 PreViewFaceList::PreViewFaceList(QWidget* parent) : QListWidget(parent)
 {
@@ -59,7 +61,8 @@ void PreViewFaceList::receiveFaceAlarm(const QJsonObject& alarm)
         return;
     if (!isDevExist(alarm))
         return;
-    addFaceItem(new PreViewFaceListItem(alarm));
+    // Made in the view: moving a finished card into it restyled its whole tree.
+    addFaceItem(new PreViewFaceListItem(alarm, viewport()));
 }
 
 void PreViewFaceList::addFaceItem(PreViewFaceListItem* entry)
@@ -76,6 +79,7 @@ void PreViewFaceList::addFaceItem(PreViewFaceListItem* entry)
     row->setSizeHint(entry->size());
     insertItem(0, row);
     setItemWidget(row, entry);
+    entry->hide(); // shown when the placing finds it in view
     dealWithCurScrollVal(value);
 }
 
@@ -118,6 +122,59 @@ void PreViewFaceList::contextMenuEvent(QContextMenuEvent* event)
 }
 
 void PreViewFaceList::customEvent(QEvent*) {}
+
+// The base view places and shows all 200 cards after every insertion at the
+// top, which cost several milliseconds of the event loop per pushed alarm;
+// only the rows in view need a place, the rest stay hidden.
+void PreViewFaceList::updateEditorGeometries()
+{
+    placeRowsInView();
+}
+
+void PreViewFaceList::scrollContentsBy(int dx, int dy)
+{
+    QListWidget::scrollContentsBy(dx, dy);
+    placeRowsInView();
+}
+
+void PreViewFaceList::placeRowsInView()
+{
+    if (m_placing)
+        return;
+    m_placing = true;
+    executeDelayedItemsLayout();
+    const QRect view = viewport()->rect();
+    QList<QPointer<QWidget>> placed;
+    const int rows = count();
+    if (rows > 0 && view.height() > 0) {
+        QStyleOptionViewItem option = viewOptions();
+        // Scrolled per item: the scroll value is near the first row in view.
+        int first = qBound(0, m_pScrollBar->value(), rows - 1);
+        while (first > 0 && visualRect(indexFromItem(item(first - 1))).bottom() >= view.top())
+            --first;
+        while (first < rows - 1 && visualRect(indexFromItem(item(first))).bottom() < view.top())
+            ++first;
+        for (int row = first; row < rows; ++row) {
+            QListWidgetItem* it = item(row);
+            const QModelIndex index = indexFromItem(it);
+            option.rect = visualRect(index);
+            if (option.rect.top() > view.bottom())
+                break;
+            QWidget* card = itemWidget(it);
+            if (!card || !option.rect.isValid())
+                continue;
+            if (QAbstractItemDelegate* delegate = itemDelegate(index))
+                delegate->updateEditorGeometry(card, option, index);
+            card->show();
+            placed.append(card);
+        }
+    }
+    for (const QPointer<QWidget>& card : qAsConst(m_placed))
+        if (card && !placed.contains(card))
+            card->hide();
+    m_placed = placed;
+    m_placing = false;
+}
 
 void PreViewFaceList::removeRows(quint64 deviceId)
 {

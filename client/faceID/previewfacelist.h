@@ -48,13 +48,21 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void customEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+protected slots:
+    void updateEditorGeometries() override;
 
 private:
     void removeRows(quint64 deviceId);
+    void placeRowsInView();
 
     FaceOperateObj* m_pFaceObj = nullptr;
     QScrollBar* m_pScrollBar = nullptr;
     // Cleared when its row goes (the 200-row limit, a device removal).
     QPointer<PreViewFaceListItem> m_curItem;
     QJsonObject m_curAlarm;
+    // The cards shown last time; every other card is hidden.
+    QList<QPointer<QWidget>> m_placed;
+    bool m_placing = false;
 };

@@ -47,7 +47,7 @@ QLabel* label(QWidget* parent, const char* name, int fixedHeight, int minHeight 
 
 } // namespace
 
-PreViewFaceListItem::PreViewFaceListItem(const QJsonObject& alarm, QFrame* parent) : QFrame(parent), m_alarm(alarm)
+PreViewFaceListItem::PreViewFaceListItem(const QJsonObject& alarm, QWidget* parent) : QFrame(parent), m_alarm(alarm)
 {
     buildForm();
     setObjectName(QStringLiteral("faceListItem"));

@@ -16,7 +16,7 @@ class PreViewFaceListItem : public QFrame
 {
     Q_OBJECT
 public:
-    explicit PreViewFaceListItem(const QJsonObject& alarm, QFrame* parent = nullptr);
+    explicit PreViewFaceListItem(const QJsonObject& alarm, QWidget* parent = nullptr);
     ~PreViewFaceListItem() override;
 
     void Init();

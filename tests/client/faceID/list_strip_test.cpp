@@ -151,6 +151,20 @@ TEST(FaceList, TheViewHoldsItsPlace)
         const QModelIndex i = w.list->indexAt(QPoint(20, 10));
         return i.isValid() ? w.nameAt(i.row()) : QString();
     };
+    // Every row in view shows its card over the row; no other card is shown.
+    auto cardsShown = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QRect view = w.list->viewport()->rect();
+        for (int r = 0; r < w.list->count(); ++r) {
+            const QRect row = w.list->visualItemRect(w.list->item(r));
+            QWidget* card = w.list->entryAt(r);
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(card->isVisible(), row.intersects(view)) << "row " << r;
+            if (row.intersects(view)) {
+                EXPECT_TRUE(row.contains(card->geometry())) << "row " << r;
+            }
+        }
+    };
     int n = 30;
     auto add = [&] {
         QJsonObject r = faceRecord(0, 1, 2);
@@ -161,9 +175,11 @@ TEST(FaceList, TheViewHoldsItsPlace)
     // At the top: the new card shows.
     bar->setValue(0);
     w.settle();
+    cardsShown("at the top");
     add();
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(topName(), QStringLiteral("n30"));
+    cardsShown("a card added at the top");
     // In the middle and at the bottom: the same cards stay in view.
     for (const char* where : {"middle", "bottom"}) {
         SCOPED_TRACE(where);
@@ -171,8 +187,10 @@ TEST(FaceList, TheViewHoldsItsPlace)
         w.settle();
         const QString before = topName();
         ASSERT_FALSE(before.isEmpty());
+        cardsShown("scrolled");
         add();
         EXPECT_EQ(topName(), before);
+        cardsShown("a card added");
     }
 }
 
