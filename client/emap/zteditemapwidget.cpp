@@ -251,7 +251,9 @@ void ZTEditEmapWidget::ProcessEmapObjectDBPress()
     }
     if (s_nDialogNums >= kMaxPopups)
         return;
-    auto* video = new ZTPreviewVideoForEmap(node, nullptr, true, false);
+    // The stream starts once the tile is inside its shown pop-up: a window
+    // handle taken before would be lost when the tile moves into the dialog.
+    auto* video = new ZTPreviewVideoForEmap(nullptr, nullptr, true, false);
     auto* dialog = new Dialog_Base(video, node->itemName(), parentWidget(), false, 0);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (Dialog_TitleBar* title = dialog->getDialogTitle())
@@ -265,6 +267,7 @@ void ZTEditEmapWidget::ProcessEmapObjectDBPress()
     dialog->move(mapToGlobal(pos()) + QPoint(50 * n, 50 * n));
     dialog->activateWindow();
     dialog->show();
+    video->setChannel(node);
 }
 
 void ZTEditEmapWidget::delDialog()
