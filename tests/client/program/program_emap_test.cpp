@@ -87,8 +87,7 @@ namespace {
 // rows of the recorder's third and fourth channels, off every map at the
 // start; the map list's band; the strip's Preview button.
 const QColor kPlanColour(40, 110, 200);
-const QPoint kThirdChannelRow(155, 185), kFourthChannelRow(155, 207), kPreview(1190, 723),
-    kClearAlarm(712, 723);
+const QPoint kThirdChannelRow(155, 185), kFourthChannelRow(155, 207), kPreview(1190, 723);
 const QRect kListArea(262, 60, 1018, 610);
 
 QString sqlcipher(const QString& db, const QString& statements)
@@ -123,6 +122,24 @@ int colourCount(const QImage& shot, const QRect& area)
         for (int x = area.left(); x <= area.right(); x += 4)
             seen.insert(shot.pixel(x, y) & 0xf0f0f0);
     return seen.size();
+}
+
+// The middle of the strip's dark grey icon between two columns (the plan's
+// blue and the light strip left out); null when none is there.
+QPoint stripIcon(const QImage& shot, int left, int right)
+{
+    qint64 sx = 0, sy = 0, n = 0;
+    for (int y = 655; y <= 765; ++y)
+        for (int x = left; x <= right; ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            if (qMax(p.red(), qMax(p.green(), p.blue())) < 150 && qAbs(p.red() - p.blue()) < 40
+                && qAbs(p.green() - p.blue()) < 40) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    return n < 15 ? QPoint() : QPoint(int(sx / n), int(sy / n));
 }
 
 void xdragOn(const XServer& x, const QPoint& from, const QPoint& to)
@@ -262,7 +279,11 @@ TEST(ProgramEmap, AnAddedMapTakesADraggedChannelWhoseMotionFlashesAndWhosePopUpP
 
     // 3. Preview: the simulator's motion on that channel flashes the
     // hotspot (two pictures half a period apart differ); clear-alarm ends it.
-    x.click(kPreview);
+    // The strip's buttons share its middle row, which the alarm bar, when
+    // shown, lifts: it is the edit mode's back icon's.
+    const QPoint back = stripIcon(x.grab(), 295, 340);
+    ASSERT_FALSE(back.isNull()) << describe(x, QStringLiteral("emap-add-strip"));
+    x.click(QPoint(kPreview.x(), back.y()));
     QThread::msleep(500);
     x.grab().save(outputDir() + QStringLiteral("/emap-add-preview.png"));
     QImage lit, dark;
@@ -275,7 +296,9 @@ TEST(ProgramEmap, AnAddedMapTakesADraggedChannelWhoseMotionFlashesAndWhosePopUpP
     lit.save(outputDir() + QStringLiteral("/emap-add-flash-1.png"));
     dark.save(outputDir() + QStringLiteral("/emap-add-flash-2.png"));
     ASSERT_TRUE(flashing) << sim.log().right(2000).toStdString();
-    x.click(kClearAlarm);
+    const QPoint clearAlarm = stripIcon(x.grab(), 685, 740);
+    ASSERT_FALSE(clearAlarm.isNull()) << describe(x, QStringLiteral("emap-add-bell"));
+    x.click(clearAlarm);
     QThread::msleep(300);
     bool still = true;
     for (int i = 0; i < 6 && still; ++i) {
