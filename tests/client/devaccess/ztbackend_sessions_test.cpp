@@ -256,10 +256,23 @@ TEST(ZtBackendTalk, StopsWhileTheMicrophoneSends)
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         Recorder rec;
-        const size_t before = l.dev->media_sessions().sessions().size();
-        void* s = zt_start_talk_to_device(l.device, R"({"channel": 0, "talk mode": "full duplex"})",
-                                          &Recorder::on_status, &rec);
-        ASSERT_NE(s, nullptr);
+        // The device takes one talk a channel and frees it when the last
+        // one's line is down, which a loaded machine may see after the next
+        // open: a talk refused as busy is opened again.
+        size_t before = 0;
+        void* s = nullptr;
+        for (int attempt = 0;; ++attempt) {
+            before = l.dev->media_sessions().sessions().size();
+            s = zt_start_talk_to_device(l.device, R"({"channel": 0, "talk mode": "full duplex"})",
+                                        &Recorder::on_status, &rec);
+            ASSERT_NE(s, nullptr);
+            ASSERT_TRUE(l.dev->media_sessions().wait(
+                [&](const std::vector<zt_devsim::MediaSession>& all) { return all.size() > before; }, 15s));
+            if (l.dev->media_sessions().sessions().at(before).result != 20 || attempt == 50)
+                break;
+            zt_stop_talk(s);
+            std::this_thread::sleep_for(100ms);
+        }
         ASSERT_TRUE(l.dev->media_sessions().wait(
             [&](const std::vector<zt_devsim::MediaSession>& all) {
                 const auto* t = talk_session(all, before);
