@@ -594,6 +594,28 @@ bool isPlaybackClip(const QString& path)
 // A clip begins at the key frame before the click that started it.
 constexpr qint64 kClipSlackSecs = 120;
 
+// A one-time conversion marked `basis` in the time-basis table: Pending
+// with its transaction open, Done (nothing open) when an earlier start made
+// it, Failed when the database cannot say.
+enum class Once { Failed, Done, Pending };
+Once beginOnce(ztDataBase* db, const QString& basis)
+{
+    const QString mark = QString::fromLatin1(ZTLocalRecordFileInfoTable::kTimeBasisTable);
+    if (!ztDataBase::beginTransaction(db))
+        return Once::Failed;
+    db->execSql(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Basis TEXT NOT NULL)").arg(mark));
+    ztSqlStatement done(db, QStringLiteral("SELECT count(*) FROM %1 WHERE Basis = '%2'").arg(mark, basis));
+    if (!done.exec() || !done.query().next()) {
+        ztDataBase::rollbackTransaction(db);
+        return Once::Failed;
+    }
+    if (done.query().value(0).toInt() > 0) {
+        ztDataBase::rollbackTransaction(db);
+        return Once::Done;
+    }
+    return Once::Pending;
+}
+
 } // namespace
 
 bool ZTLocalRecordFileInfoTable::adoptLocalClipTimes(ztDataBase* db)
@@ -601,18 +623,9 @@ bool ZTLocalRecordFileInfoTable::adoptLocalClipTimes(ztDataBase* db)
     if (!db || !db->isOpen())
         return false;
     const QString mark = QString::fromLatin1(kTimeBasisTable);
-    if (!ztDataBase::beginTransaction(db))
-        return false;
-    db->execSql(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Basis TEXT NOT NULL)").arg(mark));
-    ztSqlStatement done(db, QStringLiteral("SELECT count(*) FROM %1 WHERE Basis = 'local clips'").arg(mark));
-    if (!done.exec() || !done.query().next()) {
-        ztDataBase::rollbackTransaction(db);
-        return false;
-    }
-    if (done.query().value(0).toInt() > 0) {
-        ztDataBase::rollbackTransaction(db);
-        return true;
-    }
+    const Once once = beginOnce(db, QStringLiteral("local clips"));
+    if (once != Once::Pending)
+        return once == Once::Done;
     struct Old {
         qulonglong id;
         QString path;
@@ -664,18 +677,9 @@ bool ZTLocalRecordFileInfoTable::adoptDayTableTimes(ztDataBase* db)
     if (!db || !db->isOpen())
         return false;
     const QString mark = QString::fromLatin1(kTimeBasisTable);
-    if (!ztDataBase::beginTransaction(db))
-        return false;
-    db->execSql(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Basis TEXT NOT NULL)").arg(mark));
-    ztSqlStatement done(db, QStringLiteral("SELECT count(*) FROM %1 WHERE Basis = 'local'").arg(mark));
-    if (!done.exec() || !done.query().next()) {
-        ztDataBase::rollbackTransaction(db);
-        return false;
-    }
-    if (done.query().value(0).toInt() > 0) {
-        ztDataBase::rollbackTransaction(db);
-        return true;
-    }
+    const Once once = beginOnce(db, QStringLiteral("local"));
+    if (once != Once::Pending)
+        return once == Once::Done;
     int converted = 0;
     for (const QString& table : dayTables(db, kBase)) {
         struct Old {
