@@ -45,6 +45,7 @@
 #include <QPointer>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -55,6 +56,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -195,6 +197,71 @@ TEST_F(Dialogs, AddCopiesCheckedPicturesIntoTheMapFolder)
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadUser | QFile::ReadOther);
     EXPECT_EQ(add(QStringLiteral("Read only"), {readOnly}).size(), 1);
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(Dialogs, AFolderThatTakesNoCopyLeavesNeitherMapsNorFiles)
+{
+    const QString a = emaptest::writePlan(QStringLiteral("f_a.png"), 300, 200);
+    const QString b = emaptest::writePlan(QStringLiteral("f_b.png"), 320, 200);
+    const QString dir = folder().left(folder().size() - 1);
+
+    // Something else where the folder belongs: it cannot be made.
+    {
+        QFile blocker(dir);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        zt_fake::PopupSpy popups;
+        bool ok = true;
+        EXPECT_TRUE(add(QStringLiteral("Hall"), {a}, &ok).isEmpty());
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(popups.showedText(1198));
+        ASSERT_TRUE(QFile::remove(dir));
+    }
+
+    // The second copy fails (its place is taken by a folder, which stops root
+    // too): the first copy goes again and no map is made.
+    ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("Hall(1).png")));
+    {
+        zt_fake::PopupSpy popups;
+        bool ok = true;
+        EXPECT_TRUE(add(QStringLiteral("Hall"), {a, b}, &ok).isEmpty());
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(popups.showedText(1199));
+        EXPECT_TRUE(folderFiles().isEmpty()) << folderFiles().join(' ').toStdString();
+        EXPECT_TRUE(model->toList().isEmpty());
+    }
+    ASSERT_TRUE(QDir(folder() + QStringLiteral("Hall(1).png")).removeRecursively());
+
+    // A modify whose new picture cannot be copied keeps the old one.
+    ZTEmap* hall = add(QStringLiteral("Hall"), {a}).value(0);
+    ASSERT_NE(hall, nullptr);
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
+        zt_fake::PopupSpy popups;
+        ZTAddEmapWidget w(nullptr, hall);
+        QSignalSpy done(&w, &ZTAddEmapWidget::doneRequest);
+        w.nameEdit()->setText(QStringLiteral("Hall"));
+        w.setChosenPictures({b});
+        w.confirmButton()->click();
+        EXPECT_EQ(done.count(), 0);
+        EXPECT_TRUE(popups.showedText(1199));
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    } else {
+        // Root writes into a read-only folder; a full one is what stops it.
+        ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("Hall.jpg")));
+        zt_fake::PopupSpy popups;
+        ZTAddEmapWidget w(nullptr, hall);
+        QSignalSpy done(&w, &ZTAddEmapWidget::doneRequest);
+        w.nameEdit()->setText(QStringLiteral("Hall"));
+        w.setChosenPictures({writeBytes(QStringLiteral("f_c.jpg"), encoded("JPEG"))});
+        w.confirmButton()->click();
+        EXPECT_EQ(done.count(), 0);
+        EXPECT_TRUE(popups.showedText(1199));
+        ASSERT_TRUE(QDir(folder() + QStringLiteral("Hall.jpg")).removeRecursively());
+    }
+    EXPECT_EQ(hall->Path, folder() + QStringLiteral("Hall.png"));
+    EXPECT_EQ(QImage(hall->Path).size(), QSize(300, 200));
+    EXPECT_EQ(folderFiles(), QStringList({"Hall.png"}));
 }
 
 TEST_F(Dialogs, RefusedNamesAndPicturesCopyNothing)
@@ -737,6 +804,53 @@ TEST_F(Dialogs, HotRegionsLinkOtherMapsAndStoreEnglishColourNames)
     EXPECT_TRUE(popups.showedText(1190));
     EXPECT_EQ(emaptest::sql(reg->dbs(), QStringLiteral("SELECT group_concat(ColorName) FROM TEmapObject WHERE Type = 1;")),
               QStringLiteral("yellow,green"));
+
+    // Another language names the colours otherwise: the regions still draw in
+    // theirs, and the properties dialog offers each one's own entry.
+    const QString english = clienttest::appDir() + QStringLiteral("/Language/ENU.xml");
+    QFile source(english);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(source.readAll());
+    text.replace(QRegularExpression(QStringLiteral("<string id=\"1206\">[^<]*<")),
+                 QStringLiteral("<string id=\"1206\">Gruen<"));
+    text.replace(QRegularExpression(QStringLiteral("<string id=\"1209\">[^<]*<")),
+                 QStringLiteral("<string id=\"1209\">Gelb<"));
+    const QString other = QDir(clienttest::outputDir()).filePath(QStringLiteral("colours_other.xml"));
+    QFile out(other);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(text.toUtf8());
+    out.close();
+    UnInitXmlLanguage();
+    InitXmlLanguage(other);
+    struct Restore {
+        QString path;
+        ~Restore()
+        {
+            UnInitXmlLanguage();
+            InitXmlLanguage(path);
+        }
+    } restore{english};
+    ASSERT_EQ(LoadStringFromID(1209), QStringLiteral("Gelb"));
+
+    ZTConfigEmapWidget again(nullptr);
+    again.resize(900, 700);
+    again.show();
+    again.initEditEmapWidget(model->getEmapForID(1), 900, 700);
+    QCoreApplication::processEvents();
+    QMap<QString, Widget_emap_Object*> regions;
+    for (Widget_emap_Object* w : again.mapView()->preview()->m_objects)
+        if (w->getEmapObject()->Type == 1)
+            regions.insert(w->getEmapObject()->Name, w);
+    ASSERT_EQ(regions.size(), 2);
+    ASSERT_TRUE(regions.contains(QStringLiteral("To hall")));
+    Widget_emap_Object* hall = regions.value(QStringLiteral("To hall"));
+    EXPECT_EQ(hall->paintColor(), QColor(Qt::yellow));
+    for (Widget_emap_Object* w : regions)
+        if (w != hall)
+            EXPECT_EQ(w->paintColor(), QColor(QStringLiteral("green")));
+    Widget_emap_modify_object properties(hall->getEmapObject(), nullptr);
+    EXPECT_EQ(properties.colorCombo()->currentText(), QStringLiteral("Gelb"));
+    EXPECT_EQ(properties.getColorName(), QStringLiteral("yellow"));
 }
 
 TEST_F(Dialogs, ThePropertiesDialogShowsChangesLiveCancelRestoresAndYesWrites)

@@ -257,6 +257,20 @@ TEST(EmapX, DropsPlaceHotspotsOnlyInEditModeAndDeleteTakesTheRow)
     }
     host->previewButton()->click();
 
+    // A row the database refuses leaves neither hotspot nor mark, so the
+    // channel can still be dropped once the database takes rows again.
+    r.dbs().sqlcipher(QStringLiteral("CREATE TRIGGER refuse_objects BEFORE INSERT ON TEmapObject "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    {
+        zt_fake::PopupSpy popups;
+        ASSERT_TRUE(zt_fake::xdrag(pageRow(page, channels[0]), drop));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popups.showedText(1183); }, 5000));
+        EXPECT_TRUE(view->preview()->m_objects.isEmpty());
+        EXPECT_FALSE(channels[0]->m_bOnEmap);
+        EXPECT_FALSE(maps->isExistCurChannel(int(channels[0]->m_id)));
+    }
+    r.dbs().sqlcipher(QStringLiteral("DROP TRIGGER refuse_objects;"));
+
     // Edit mode: a hotspot at the drop, its row in frame units, the tree mark.
     ASSERT_TRUE(zt_fake::xdrag(pageRow(page, channels[0]), drop));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->preview()->m_objects.size() == 1; }, 5000));
