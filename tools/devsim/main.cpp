@@ -5,6 +5,7 @@
 #include "zt_devsim/param_records.h"
 #include "zt_devsim/profiles.h"
 #include "zt_devsim/face_api.h"
+#include "zt_devsim/face_snapped.h"
 #include "zt_devsim/upgrades.h"
 #include "zt_devsim/recordings.h"
 #include "fleet_cli.h"
@@ -178,6 +179,12 @@ options:
                    also reports the AI functions of its HTTP API
   --face-log FILE  one JSON line per face API request (device, transport,
                    path, body) appended to FILE
+  --snapped-faces N:COUNT
+                   face device N (from 1) keeps COUNT snapped faces of today
+                   over its channels (in the hours of the demo recordings),
+                   their pictures made at start
+  --snapped-objects N:COUNT
+                   the same for snapped humans and vehicles
   --face-push N    device N (from 1) pushes face alarms: every
                    --face-push-every S seconds (default 6) matched faces of
                    the allow and block lists, an unmatched face and an
@@ -335,6 +342,7 @@ int main(int argc, char** argv)
     int ai_recorder = 0;
     std::string face_log;
     int face_push = 0, face_push_every = 6;
+    std::map<int, int> snapped_faces, snapped_objects;
     int params_silent_device = 0;
     int hybrid_device = 0;
     int poe_device = 0;
@@ -453,6 +461,11 @@ int main(int argc, char** argv)
             face_api_devices.insert(ai_recorder);
         } else if (a == "--face-log" && (ok = take(i, argc, argv, v))) {
             face_log = v;
+        } else if ((a == "--snapped-faces" || a == "--snapped-objects") && (ok = take(i, argc, argv, v))) {
+            int n = 0, count = 0;
+            char tail = 0;
+            ok = std::sscanf(v.c_str(), "%d:%d%c", &n, &count, &tail) == 2 && n > 0 && count >= 0;
+            (a == "--snapped-faces" ? snapped_faces : snapped_objects)[n] = count;
         } else if (a == "--face-push" && (ok = take(i, argc, argv, v))) {
             face_push = std::atoi(v.c_str());
             ok = face_push > 0;
@@ -594,6 +607,13 @@ int main(int argc, char** argv)
             devices.push_back(std::make_unique<Device>(c));
             if (c.face_api && !face_log.empty())
                 devices.back()->face_api().set_log_file(face_log);
+            if (c.face_api && (snapped_faces.count(i + 1) || snapped_objects.count(i + 1))) {
+                const zt_devsim::WallSpans hours = zt_devsim::todays_recording_hours(std::time(nullptr));
+                zt_devsim::set_snapped_faces(*devices.back(), zt_devsim::make_snapped_faces(c.channels, snapped_faces[i + 1], hours));
+                zt_devsim::set_snapped_objects(*devices.back(),
+                                               zt_devsim::make_snapped_objects(c.channels, snapped_objects[i + 1], hours));
+                zt_devsim::warm_snapped_pictures(*devices.back());
+            }
             if (i + 1 == params_silent_device) {
                 Faults f = devices.back()->faults();
                 f.params_silent = true;

@@ -7,6 +7,7 @@
 #include "zt_command.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
+#include "zt_devsim/face_snapped.h"
 #include "zt_devsim/features.h"
 
 #include <json/json.h>
@@ -14,7 +15,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -85,6 +88,33 @@ Json::Value parse(const std::string& text)
     std::string errs;
     r->parse(text.data(), text.data() + text.size(), &v, &errs);
     return v;
+}
+
+std::string zt_devsim_test_json(const Json::Value& v)
+{
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    return Json::writeString(b, v);
+}
+
+std::string base64_decode(const std::string& in)
+{
+    std::string out;
+    int bits = 0;
+    uint32_t acc = 0;
+    for (char c : in) {
+        const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* p = c ? std::strchr(a, c) : nullptr;
+        if (!p)
+            continue;
+        acc = acc << 6 | uint32_t(p - a);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += char((acc >> bits) & 0xFF);
+        }
+    }
+    return out;
 }
 
 std::string base(const Device& d, bool tls) { return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(d.port()); }
@@ -673,4 +703,115 @@ TEST(DevsimHttp, FaceApiAnswersLogsAndFails)
     EXPECT_EQ(line["path"].asString(), "/API/AI/FDGroup/Get");
     EXPECT_EQ(parse(line["body"].asString())["data"]["TypeFlags"].asInt(), 1);
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Snapped faces and objects as a face device keeps them: the search by
+// wall-clock period, channels, attribute arrays and object types; short
+// records by index; full records by id with real JPEGs of a colour each;
+// the stop request drops the search and is logged.
+TEST(DevsimHttp, SnappedFacesAndObjectsSearchPageAndStop)
+{
+    DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.name = "snapsim";
+    cfg.channels = 4;
+    Device dev(cfg);
+    // 2026-01-02 10:00:00 wall clock, 40 records a minute apart over 4 channels.
+    const int64_t ten = 1767348000;
+    zt_devsim::set_snapped_faces(dev, zt_devsim::make_snapped_faces(4, 40, {{ten, ten + 40 * 60}}));
+    zt_devsim::set_snapped_objects(dev, zt_devsim::make_snapped_objects(4, 12, {{ten, ten + 12 * 60}}));
+    Curl curl;
+    const std::string url = base(dev, false);
+    Reply login = curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'");
+    ASSERT_EQ(login.code, 200);
+    std::string cookie = login.header("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+    const std::string session = "-H 'Cookie: " + cookie + "' -H 'X-csrftoken: " + login.header("X-csrftoken") + "' ";
+    auto post = [&](const std::string& path, const std::string& type, const std::string& data) {
+        const std::string body = "{\"msgType\":\"" + type + "\",\"data\":{\"MsgId\":\"T_VMS\"" + data + "}}";
+        const Json::Value v = parse(curl.run(session + "-X POST --data '" + body + "' '" + url + path + "'").body);
+        EXPECT_EQ(v["data"]["MsgId"].asString(), "T_VMS") << path;
+        return v["data"];
+    };
+    const std::string day = R"(,"StartTime":"2026-01-02 00:00:00","EndTime":"2026-01-02 23:59:59")";
+    struct Case {
+        const char* what;
+        std::string data;
+        unsigned count;
+    } cases[] = {
+        {"all", day + R"(,"Chn":[],"Gender":[],"fAttrAge":[])", 40},
+        {"two channels", day + R"(,"Chn":[1,3])", 20},
+        {"period inclusive", R"(,"StartTime":"2026-01-02 10:00:00","EndTime":"2026-01-02 10:09:00","Chn":[])", 10},
+        {"women", day + R"(,"Gender":[1])", 20},
+        {"age band 0 and 6", day + R"(,"fAttrAge":[0,6])", 11},
+        {"smile, no glasses", day + R"(,"Expression":[1],"GlassesType":[0])", 7},
+        {"other day", R"(,"StartTime":"2026-01-03 00:00:00","EndTime":"2026-01-03 23:59:59")", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json::Value r = post("/API/AI/SnapedFaces/Search", "AI_searchSnapedFaces", c.data);
+        EXPECT_EQ(r["Result"].asInt(), 0);
+        EXPECT_EQ(r["Count"].asUInt(), c.count);
+    }
+    EXPECT_EQ(post("/API/AI/SnapedFaces/Search", "AI_searchSnapedFaces", R"(,"StartTime":"yesterday","EndTime":"x")")["Result"].asInt(), 1)
+        << "a malformed period is refused";
+
+    ASSERT_EQ(post("/API/AI/SnapedFaces/Search", "AI_searchSnapedFaces", day + R"(,"Chn":[2])")["Count"].asInt(), 10);
+    const Json::Value index =
+        post("/API/AI/SnapedFaces/GetByIndex", "AI_getSnapedFaces", R"(,"StartIndex":0,"Count":10,"SimpleInfo":1)");
+    ASSERT_EQ(index["SnapedFaceInfo"].size(), 10u);
+    Json::Value ids(Json::arrayValue);
+    int64_t last = 0;
+    for (const Json::Value& o : index["SnapedFaceInfo"]) {
+        EXPECT_EQ(o["Chn"].asInt(), 2);
+        EXPECT_FALSE(o.isMember("FaceImage")) << "short records carry no pictures";
+        EXPECT_GE(o["StartTime"].asInt64(), last) << "time order";
+        last = o["StartTime"].asInt64();
+        ids.append(o["UUId"]);
+    }
+    EXPECT_EQ(index["SnapedFaceInfo"][0]["StartTime"].asInt64(), ten + 2 * 60);
+    EXPECT_EQ(post("/API/AI/SnapedFaces/GetByIndex", "AI_getSnapedFaces", R"(,"StartIndex":8,"Count":30,"SimpleInfo":1)")["SnapedFaceInfo"].size(), 2u);
+    ids.append("nobody");
+    const Json::Value full = post("/API/AI/SnapedFaces/GetById", "AI_getSnapedFacesById",
+                                  ",\"UUIds\":" + zt_devsim_test_json(ids) + R"(,"WithFaceImage":1,"WithBackgroud":1,"WithFeature":1)");
+    ASSERT_EQ(full["SnapedFaceInfo"].size(), 10u) << "the unknown id left out";
+    std::set<std::string> pictures;
+    for (const Json::Value& o : full["SnapedFaceInfo"]) {
+        const std::string jpeg = base64_decode(o["FaceImage"].asString());
+        ASSERT_GE(jpeg.size(), 4u);
+        EXPECT_EQ(uint8_t(jpeg[0]), 0xFF);
+        EXPECT_EQ(uint8_t(jpeg[1]), 0xD8);
+        EXPECT_EQ(uint8_t(jpeg[jpeg.size() - 1]), 0xD9);
+        EXPECT_FALSE(o["Background"].asString().empty());
+        EXPECT_FALSE(o["Feature"].asString().empty());
+        EXPECT_TRUE(o.isMember("Gender") && o.isMember("fAttrAge") && o.isMember("Expression"));
+        pictures.insert(o["FaceImage"].asString());
+    }
+    EXPECT_EQ(pictures.size(), 10u) << "a colour per record";
+
+    const Json::Value objects = post("/API/AI/SnapedObjects/Search", "AI_searchSnapedObjects", day + R"(,"Chn":[],"Type":[1,4],"Engine":0)");
+    EXPECT_EQ(objects["Count"].asInt(), 4);
+    const Json::Value oindex = post("/API/AI/SnapedObjects/GetByIndex", "AI_getSnapedObjects",
+                                    R"(,"StartIndex":0,"Count":4,"SimpleInfo":1,"WithFaceImage":1)");
+    ASSERT_EQ(oindex["SnapedObjInfo"].size(), 4u);
+    for (const Json::Value& o : oindex["SnapedObjInfo"])
+        EXPECT_TRUE(o["Type"].asInt() == 1 || o["Type"].asInt() == 4);
+    Json::Value oids(Json::arrayValue);
+    oids.append(oindex["SnapedObjInfo"][1]["UUId"]);
+    const Json::Value ofull = post("/API/AI/SnapedObjects/GetById", "AI_getSnapedObjectsById",
+                                   ",\"UUIds\":" + zt_devsim_test_json(oids) + R"(,"WithObjectImage":1,"WithBackgroud":1)");
+    ASSERT_EQ(ofull["SnapedObjInfo"].size(), 1u);
+    EXPECT_EQ(ofull["SnapedObjInfo"][0]["Type"].asInt(), 4);
+    EXPECT_FALSE(ofull["SnapedObjInfo"][0]["ObjectImage"].asString().empty());
+
+    post("/API/AI/SnapedFaces/StopSearch", "AI_stopSearchSnapedFaces", R"(,"Engine":[0])");
+    EXPECT_EQ(post("/API/AI/SnapedFaces/GetByIndex", "AI_getSnapedFaces", R"(,"StartIndex":0,"Count":10,"SimpleInfo":1)")["SnapedFaceInfo"].size(), 0u)
+        << "the stop drops the face search";
+    EXPECT_EQ(post("/API/AI/SnapedObjects/GetByIndex", "AI_getSnapedObjects", R"(,"StartIndex":0,"Count":4,"SimpleInfo":1)")["SnapedObjInfo"].size(), 4u)
+        << "and only it";
+    post("/API/AI/SnapedObjects/StopSearch", "AI_stopSearchSnapedObjects", R"(,"Engine":[0])");
+    int stops = 0;
+    for (const auto& r : dev.face_api().requests())
+        stops += r.path.find("/StopSearch") != std::string::npos;
+    EXPECT_EQ(stops, 2) << "the stop requests in the log";
 }

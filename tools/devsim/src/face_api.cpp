@@ -133,6 +133,8 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         }
         d["Group"] = list;
     }
+    if (fault != FaceFault::ResultError)
+        answer_snapped(*this, type, data, d);
     out["data"] = d;
     a.text = json_text(out);
     return a;

@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -17,6 +18,8 @@ struct FaceAnswer {
     std::string text;
 };
 
+struct SnappedStore; // face_snapped.cpp
+
 struct FaceApi::Impl {
     mutable std::mutex mu;
     std::vector<FaceGroup> groups;
@@ -24,11 +27,15 @@ struct FaceApi::Impl {
     int no_answer_ms = 30000;
     std::string log_file;
     std::vector<FaceRequest> requests;
+    std::shared_ptr<SnappedStore> snapped;
 
     // Logs the request and answers it (or not, by its fault).
     FaceAnswer answer(const std::string& device, const std::string& transport, const std::string& path,
                       const std::string& body);
 };
+
+// The snapped-face and snapped-object requests (face_snapped.h); false for others.
+bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Value& data, Json::Value& out);
 
 // POST "/API/AI/..." (the alarm long poll aside); nothing for other paths.
 std::optional<HttpFeatureAnswer> http_face_api(FaceApi& api, const std::string& device, const std::string& path,

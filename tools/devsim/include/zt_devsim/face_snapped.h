@@ -1,0 +1,80 @@
+/*
+ * The snapped faces and snapped objects a face device keeps, and their face
+ * API requests:
+ *
+ * - "AI_searchSnapedFaces" / "AI_searchSnapedObjects": the records of the
+ *   channels in "Chn" (empty: all) between "StartTime" and "EndTime" (text
+ *   "yyyy-MM-dd hh:mm:ss" in the device's wall clock, like the records'
+ *   times), faces also by the attribute arrays "Gender", "fAttrAge" (age
+ *   bands 0 under 18 ... 6 51 and over), "MouthMask", "GlassesType",
+ *   "Expression" (empty: any), objects by "Type" (empty: any). The answer
+ *   holds "Count"; the result is kept as the device's current search, one
+ *   for faces and one for objects.
+ * - "AI_getSnapedFaces" / "AI_getSnapedObjects": "Count" records of the
+ *   current search from "StartIndex", in time order; "SimpleInfo" 1 gives
+ *   short records without pictures.
+ * - "AI_getSnapedFacesById" / "AI_getSnapedObjectsById": the full records
+ *   of "UUIds" (unknown ones left out), with their face ("FaceImage", when
+ *   "WithFaceImage") or object picture ("ObjectImage", when
+ *   "WithObjectImage"), the scene ("Background", when "WithBackgroud") and,
+ *   for faces with "WithFeature", "Feature", "FtVersion" and "MD5".
+ * - "AI_stopSearchSnapedFaces" / "AI_stopSearchSnapedObjects": the current
+ *   search is dropped.
+ * Every picture is a small real JPEG made by ffmpeg, one colour per record
+ * (a palette, so neighbouring records always differ).
+ */
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zt_devsim {
+
+class Device;
+
+struct SnappedFace {
+    std::string uuid;
+    int channel = 0;
+    int64_t start = 0; // seconds, the device's wall clock written as UTC
+    int gender = 0;    // 0 male, 1 female
+    int age = 30;      // years
+    int mask = 0;      // 0 none, 1 worn
+    int glasses = 0;   // 0 none, 1 worn
+    int expression = 0; // 0 plain, 1 smile, 2 laugh
+    uint32_t colour = 0x808080;
+};
+
+struct SnappedObject {
+    std::string uuid;
+    int channel = 0;
+    int64_t start = 0;
+    int type = 1; // 1 to 6: human or vehicle of the three detection functions
+    uint32_t colour = 0x808080;
+};
+
+// Spans of the device's wall clock [from, to).
+using WallSpans = std::vector<std::pair<int64_t, int64_t>>;
+
+// The wall clock of the device now (local time written as UTC).
+int64_t device_wall_now(std::time_t now);
+// Today's hours of the demo recordings (8:00, 12:30 and 19:15, each an hour)
+// that have begun by now; when none has, the last hour up to now.
+WallSpans todays_recording_hours(std::time_t now);
+
+// count records spread evenly over the spans and round the channels, in time
+// order, with attributes (or types) in turn.
+std::vector<SnappedFace> make_snapped_faces(int channels, int count, const WallSpans& spans);
+std::vector<SnappedObject> make_snapped_objects(int channels, int count, const WallSpans& spans);
+
+// Replace the device's snapped records (a face device's face API answers them).
+void set_snapped_faces(Device& device, std::vector<SnappedFace> faces);
+void set_snapped_objects(Device& device, std::vector<SnappedObject> objects);
+// Makes every palette picture now, so that the first pages answer fast.
+void warm_snapped_pictures(Device& device);
+// Age band of the search's "fAttrAge" for an age in years.
+int snapped_age_band(int age);
+
+} // namespace zt_devsim
