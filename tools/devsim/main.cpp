@@ -6,6 +6,7 @@
 #include "zt_devsim/profiles.h"
 #include "zt_devsim/face_api.h"
 #include "zt_devsim/face_snapped.h"
+#include "zt_devsim/face_library.h"
 #include "zt_devsim/upgrades.h"
 #include "zt_devsim/recordings.h"
 #include "fleet_cli.h"
@@ -185,6 +186,9 @@ options:
                    their pictures made at start
   --snapped-objects N:COUNT
                    the same for snapped humans and vehicles
+  --face-library N every face device's library holds N faces with pictures
+                   in each of the allow list, the block list and visitors
+                   (default 0: an empty library)
   --face-push N    device N (from 1) pushes face alarms: every
                    --face-push-every S seconds (default 6) matched faces of
                    the allow and block lists, an unmatched face and an
@@ -341,6 +345,7 @@ int main(int argc, char** argv)
     std::set<int> face_api_devices;
     int ai_recorder = 0;
     std::string face_log;
+    int face_library = 0;
     int face_push = 0, face_push_every = 6;
     std::map<int, int> snapped_faces, snapped_objects;
     int params_silent_device = 0;
@@ -466,6 +471,9 @@ int main(int argc, char** argv)
             char tail = 0;
             ok = std::sscanf(v.c_str(), "%d:%d%c", &n, &count, &tail) == 2 && n > 0 && count >= 0;
             (a == "--snapped-faces" ? snapped_faces : snapped_objects)[n] = count;
+        } else if (a == "--face-library" && (ok = take(i, argc, argv, v))) {
+            face_library = std::atoi(v.c_str());
+            ok = face_library >= 0;
         } else if (a == "--face-push" && (ok = take(i, argc, argv, v))) {
             face_push = std::atoi(v.c_str());
             ok = face_push > 0;
@@ -614,6 +622,8 @@ int main(int argc, char** argv)
                                                zt_devsim::make_snapped_objects(c.channels, snapped_objects[i + 1], hours));
                 zt_devsim::warm_snapped_pictures(*devices.back());
             }
+            if (c.face_api && face_library > 0)
+                zt_devsim::seed_face_library(devices.back()->face_api(), face_library, c.media_cache_dir);
             if (i + 1 == params_silent_device) {
                 Faults f = devices.back()->faults();
                 f.params_silent = true;

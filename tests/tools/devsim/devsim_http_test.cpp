@@ -7,6 +7,7 @@
 #include "zt_command.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
+#include "zt_devsim/face_library.h"
 #include "zt_devsim/face_snapped.h"
 #include "zt_devsim/features.h"
 
@@ -814,4 +815,155 @@ TEST(DevsimHttp, SnappedFacesAndObjectsSearchPageAndStop)
     for (const auto& r : dev.face_api().requests())
         stops += r.path.find("/StopSearch") != std::string::npos;
     EXPECT_EQ(stops, 2) << "the stop requests in the log";
+}
+
+// The face library as the face pages read and change it: groups, faces and
+// extra pictures, with per-item results, over bodies with a msgType and the
+// "version" bodies that only their path names.
+TEST(DevsimHttp, FaceLibraryGroupsFacesAndExtraPictures)
+{
+    DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.name = "facelib";
+    Device dev(cfg);
+    char tmpl[] = "/tmp/devsim_facelib_XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    zt_devsim::seed_face_library(dev.face_api(), 4, dir);
+    Curl curl;
+    const std::string url = base(dev, false);
+    Reply login = curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'");
+    ASSERT_EQ(login.code, 200);
+    std::string cookie = login.header("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+    const std::string session = "-H 'Cookie: " + cookie + "' -H 'X-csrftoken: " + login.header("X-csrftoken") + "' ";
+    const std::string body_file = dir + "/body.json";
+    // The data of the reply to {"msgType": type, "data": data} (type empty: a "version" body).
+    auto ask = [&](const std::string& path, const std::string& type, Json::Value data) {
+        Json::Value req(Json::objectValue);
+        if (!type.empty()) {
+            req["msgType"] = type;
+            data["MsgId"] = "T_" + type + "_VMS";
+        } else
+            req["version"] = "1.0";
+        req["data"] = data;
+        std::ofstream(body_file) << Json::FastWriter().write(req);
+        const Reply r = curl.run(session + "-X POST --data-binary @'" + body_file + "' '" + url + path + "?t'");
+        EXPECT_EQ(r.code, 200) << path;
+        return parse(r.body)["data"];
+    };
+    auto obj = [](const std::string& json) { return parse(json); };
+    const std::string jpeg = zt_devsim::colour_jpeg_base64(0x406080, 64, 64, dir);
+    ASSERT_FALSE(jpeg.empty());
+    const std::string png = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
+    // Seeded: four faces in each of groups 2, 3 and 5, with pictures.
+    Json::Value ids = ask("/API/AI/AddedFaces/GetId", "AI_getAddedFacesId", obj(R"({"GrpId":[2,5]})"));
+    ASSERT_EQ(ids["FaceIds"].size(), 8u);
+    EXPECT_EQ(ids["Count"].asInt(), 8);
+    Json::Value recs = ask("/API/AI/AddedFaces/GetById", "AI_getAddedFacesById",
+                           obj("{\"FacesId\":[" + ids["FaceIds"][7].toStyledString() + ",999999," +
+                               ids["FaceIds"][0].toStyledString() + "],\"SimpleInfo\":0,\"WithImage\":1,\"WithFeature\":1}"));
+    ASSERT_EQ(recs["Count"].asInt(), 2) << "unknown ids left out, the order asked kept";
+    EXPECT_EQ(recs["FaceInfo"][0]["Id"], ids["FaceIds"][7]);
+    EXPECT_EQ(recs["FaceInfo"][1]["Id"], ids["FaceIds"][0]);
+    EXPECT_EQ(recs["FaceInfo"][1]["GrpId"].asInt(), 2);
+    EXPECT_FALSE(recs["FaceInfo"][1]["Name"].asString().empty());
+    EXPECT_EQ(recs["FaceInfo"][1]["Image1"].asString().rfind("/9j/", 0), 0u) << "a JPEG";
+    EXPECT_TRUE(recs["FaceInfo"][1].isMember("Feature"));
+    EXPECT_TRUE(recs["FaceInfo"][1].isMember("Phone"));
+
+    // Search by group, then pages of it by index; a "version" body by its path.
+    EXPECT_EQ(ask("/API/AI/AddedFaces/Search", "", obj(R"({"FaceInfo":[{"GrpId":3}]})"))["Count"].asInt(), 4);
+    Json::Value page = ask("/API/AI/AddedFaces/GetByIndex", "",
+                           obj(R"({"StartIndex":1,"Count":30,"SimpleInfo":1,"WithImage":0,"WithFeature":0})"));
+    ASSERT_EQ(page["Count"].asInt(), 3);
+    EXPECT_EQ(page["FaceInfo"][0]["GrpId"].asInt(), 3);
+    EXPECT_FALSE(page["FaceInfo"][0].isMember("Image1"));
+    EXPECT_FALSE(page["FaceInfo"][0].isMember("Phone")) << "simple records";
+
+    // Groups: add (a new id), an empty name refused per item, modify, the
+    // device's own groups stay, a removed group takes its faces.
+    Json::Value added = ask("/API/AI/FDGroup/Add", "AI_addGroup",
+                            obj(R"({"Group":[{"Name":"Guests","DetectType":0,"Id":-1},{"Name":"","DetectType":0,"Id":-1}]})"));
+    ASSERT_EQ(added["Result"].size(), 2u);
+    EXPECT_EQ(added["Result"][0].asInt(), 0);
+    EXPECT_EQ(added["Result"][1].asInt(), zt_devsim::FaceItemBadParameter);
+    ASSERT_EQ(added["Group"].size(), 1u);
+    const int64_t guests = added["Group"][0]["Id"].asInt64();
+    EXPECT_EQ(guests, 6);
+    EXPECT_EQ(added["Group"][0]["Name"].asString(), "Guests");
+    Json::Value mod = ask("/API/AI/FDGroup/Modify", "", obj(R"({"Group":[{"Id":6,"Name":"Visitors B","Policy":1},{"Id":77,"Name":"x"}]})"));
+    EXPECT_EQ(mod["Result"], obj("[0,2]"));
+    Json::Value groups = ask("/API/AI/FDGroup/Get", "", obj(R"({"TypeFlags":1})"));
+    ASSERT_EQ(groups["Group"].size(), 6u);
+    EXPECT_EQ(groups["Group"][5]["Name"].asString(), "Visitors B");
+    EXPECT_EQ(groups["Group"][5]["Policy"].asInt(), 1);
+    EXPECT_EQ(groups["Group"][5]["CanDel"].asInt(), 1);
+
+    // Faces: add (one good, an unknown group, no name, not a picture), modify, move, remove.
+    Json::Value faces = ask("/API/AI/Faces/Add", "AI_addFaces",
+                            obj("{\"FaceInfo\":[{\"Name\":\"New One\",\"Age\":41,\"Sex\":1,\"GrpId\":6,\"Image1\":\"" + jpeg +
+                                "\"},{\"Name\":\"N\",\"GrpId\":99,\"Image1\":\"" + jpeg + "\"},{\"Name\":\"\",\"GrpId\":6,\"Image1\":\"" +
+                                jpeg + "\"},{\"Name\":\"P\",\"GrpId\":6,\"Image1\":\"aGVsbG8gd29ybGQgaGVsbG8=\"}]}"));
+    EXPECT_EQ(faces["Result"], obj("[0,2,5,3]"));
+    const int64_t fresh = faces["FaceInfo"][0]["Id"].asInt64();
+    EXPECT_GT(fresh, 0);
+    EXPECT_EQ(faces["FaceInfo"][1]["Id"].asInt(), -1);
+    EXPECT_EQ(ask("/API/AI/Faces/Modify", "AI_modifyFaces",
+                  obj("{\"FaceInfo\":[{\"Id\":" + std::to_string(fresh) + ",\"Name\":\"Renamed\",\"Image1\":\"" + png + "\"}]}"))["Result"],
+              obj("[0]"));
+    Json::Value one = ask("/API/AI/AddedFaces/GetById", "AI_getAddedFacesById",
+                          obj("{\"FacesId\":[" + std::to_string(fresh) + "],\"SimpleInfo\":0,\"WithImage\":1}"));
+    EXPECT_EQ(one["FaceInfo"][0]["Name"].asString(), "Renamed");
+    EXPECT_EQ(one["FaceInfo"][0]["Age"].asInt(), 41) << "keys not sent stay";
+    EXPECT_EQ(one["FaceInfo"][0]["Image1"].asString(), png);
+    EXPECT_EQ(ask("/API/AI/FDGroup/Change", "", obj("{\"FaceInfo\":[{\"Id\":" + std::to_string(fresh) + "}],\"Count\":1,\"Group\":5}"))["Result"],
+              obj("[0]"));
+    EXPECT_EQ(ask("/API/AI/AddedFaces/GetId", "AI_getAddedFacesId", obj(R"({"GrpId":[5]})"))["FaceIds"].size(), 5u);
+
+    // Extra pictures: the seeded one, add with per-item results, the limit, remove.
+    const int64_t first = ids["FaceIds"][0].asInt64();
+    Json::Value extra = ask("/API/AI/ExtraFaces/Get", "AI_getExtraFaces",
+                            obj("{\"FaceId\":" + std::to_string(first) + ",\"WithImage\":1,\"WithFeature\":0}"));
+    ASSERT_EQ(extra["Count"].asInt(), 1);
+    EXPECT_EQ(extra["ExtFaceInfo"][0]["FaceId"].asInt64(), first);
+    EXPECT_EQ(extra["ExtFaceInfo"][0]["Image"].asString().rfind("/9j/", 0), 0u);
+    std::string items;
+    for (int i = 0; i < zt_devsim::kMaxExtraFaces; ++i)
+        items += std::string(i ? "," : "") + "{\"Id\":-1,\"FaceId\":" + std::to_string(first) + ",\"Image\":\"" + jpeg + "\"}";
+    items += ",{\"Id\":-1,\"FaceId\":424242,\"Image\":\"" + jpeg + "\"},{\"Id\":-1,\"FaceId\":" + std::to_string(first) + ",\"Image\":\"\"}";
+    Json::Value add = ask("/API/AI/ExtraFaces/Add", "AI_addExtraFaces",
+                          obj("{\"Count\":" + std::to_string(zt_devsim::kMaxExtraFaces + 2) + ",\"ExtFaceInfo\":[" + items + "]}"));
+    ASSERT_EQ(add["Result"].size(), size_t(zt_devsim::kMaxExtraFaces + 2));
+    EXPECT_EQ(add["Result"][0].asInt(), 0);
+    EXPECT_EQ(add["Result"][zt_devsim::kMaxExtraFaces - 1].asInt(), zt_devsim::FaceItemLimit) << "one was there";
+    EXPECT_EQ(add["Result"][zt_devsim::kMaxExtraFaces].asInt(), zt_devsim::FaceItemNotFound);
+    EXPECT_EQ(add["Result"][zt_devsim::kMaxExtraFaces + 1].asInt(), zt_devsim::FaceItemBadPicture);
+    EXPECT_EQ(zt_devsim::extra_faces(dev.face_api(), first).size(), size_t(zt_devsim::kMaxExtraFaces));
+    const int64_t gone = add["ExtFaceInfo"][0]["Id"].asInt64();
+    Json::Value del = ask("/API/AI/ExtraFaces/Remove", "AI_deleteExtraFaces",
+                          obj("{\"ExtFaceInfo\":[{\"Id\":" + std::to_string(gone) + ",\"FaceId\":" + std::to_string(first) + "},{\"Id\":31337}]}"));
+    EXPECT_EQ(del["Result"], obj("[0,2]"));
+    EXPECT_EQ(zt_devsim::extra_faces(dev.face_api(), first).size(), size_t(zt_devsim::kMaxExtraFaces - 1));
+
+    // Failures on request: every item refused with the code asked, nothing stored.
+    zt_devsim::set_face_item_failure(dev.face_api(), "/API/AI/ExtraFaces/Add", 7);
+    Json::Value refused = ask("/API/AI/ExtraFaces/Add", "AI_addExtraFaces",
+                              obj("{\"Count\":1,\"ExtFaceInfo\":[{\"Id\":-1,\"FaceId\":" + std::to_string(ids["FaceIds"][1].asInt64()) +
+                                  ",\"Image\":\"" + jpeg + "\"}]}"));
+    EXPECT_EQ(refused["Result"], obj("[7]"));
+    EXPECT_TRUE(zt_devsim::extra_faces(dev.face_api(), ids["FaceIds"][1].asInt64()).empty());
+    zt_devsim::set_face_item_failure(dev.face_api(), "AI_addExtraFaces", 0);
+
+    // Removing faces takes their extra pictures; removing a group its faces; groups 1-5 stay.
+    EXPECT_EQ(ask("/API/AI/Faces/Remove", "AI_deleteFaces", obj("{\"Count\":1,\"FaceInfo\":[{\"Id\":" + std::to_string(first) + "}]}"))["Result"],
+              obj("[0]"));
+    EXPECT_TRUE(zt_devsim::extra_faces(dev.face_api(), first).empty());
+    EXPECT_EQ(ask("/API/AI/FDGroup/Remove", "", obj(R"({"Group":[{"Id":6},{"Id":2}]})"))["Result"], obj("[0,5]"));
+    EXPECT_EQ(ask("/API/AI/FDGroup/Get", "AI_getGroupConfig", obj("{}"))["Group"].size(), 5u);
+    size_t in_group_5 = 0;
+    for (const auto& f : zt_devsim::library_faces(dev.face_api()))
+        in_group_5 += f.group == 5 ? 1 : 0;
+    EXPECT_EQ(in_group_5, 5u) << "the moved face stays in group 5";
+    std::system(("rm -rf '" + dir + "'").c_str());
 }

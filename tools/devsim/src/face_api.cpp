@@ -118,23 +118,11 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
     Json::Value d(Json::objectValue);
     d["MsgId"] = msg_id;
     d["Result"] = fault == FaceFault::ResultError ? 1 : 0;
-    if (type == "AI_getGroupConfig" && fault != FaceFault::ResultError) {
-        Json::Value list(Json::arrayValue);
-        std::lock_guard<std::mutex> lk(mu);
-        for (const FaceGroup& g : groups) {
-            Json::Value o(Json::objectValue);
-            o["Id"] = Json::Int64(g.id);
-            o["Name"] = g.name;
-            o["Policy"] = 0;
-            o["Similarity"] = 80;
-            o["CanDel"] = g.id > 5 ? 1 : 0;
-            o["Enabled"] = 1;
-            list.append(o);
-        }
-        d["Group"] = list;
+    if (fault != FaceFault::ResultError) {
+        const std::string op = face_operation(path, type);
+        face_library_answer(*this, op, data, d);
+        answer_snapped(*this, op, data, d);
     }
-    if (fault != FaceFault::ResultError)
-        answer_snapped(*this, type, data, d);
     out["data"] = d;
     a.text = json_text(out);
     return a;

@@ -1,6 +1,7 @@
 // The state behind zt_devsim/face_api.h, shared with the device.
 #pragma once
 #include "zt_devsim/face_api.h"
+#include "face_library_impl.h"
 #include "features_io.h"
 
 #include <json/json.h>
@@ -28,6 +29,7 @@ struct FaceApi::Impl {
     std::string log_file;
     std::vector<FaceRequest> requests;
     std::shared_ptr<SnappedStore> snapped;
+    FaceLibraryState library;
 
     // Logs the request and answers it (or not, by its fault).
     FaceAnswer answer(const std::string& device, const std::string& transport, const std::string& path,
@@ -36,6 +38,8 @@ struct FaceApi::Impl {
 
 // The snapped-face and snapped-object requests (face_snapped.h); false for others.
 bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Value& data, Json::Value& out);
+// The face library's answer to `op` (locks mu): fills the reply's "data".
+void face_library_answer(FaceApi::Impl& api, const std::string& op, const Json::Value& data, Json::Value& reply);
 
 // POST "/API/AI/..." (the alarm long poll aside); nothing for other paths.
 std::optional<HttpFeatureAnswer> http_face_api(FaceApi& api, const std::string& device, const std::string& path,

@@ -26,6 +26,9 @@ namespace zt_devsim {
 struct FaceGroup {
     int64_t id = 0;
     std::string name;
+    int policy = 0;
+    int similarity = 80;
+    bool enabled = true;
 };
 // "Stranger" (1), the allow list (2, shown green), the block list (3, red),
 // the internal group (4) and visitors (5).
