@@ -203,9 +203,7 @@ void Widget_AlarmConfig::Init()
         m_pProxy->setDynamicSortFilter(true);
         m_pProxy->setSourceModel(tree);
         m_pProxy->update();
-        // The proxy's rule compares names backwards (made for a header's
-        // default descending sort): descending lists them A to Z.
-        m_pProxy->sort(0, Qt::DescendingOrder);
+        m_pProxy->sortAToZ();
         m_pTreeView->setModel(m_pProxy);
         m_pTreeView->setProxyModel(m_pProxy);
     }

@@ -51,7 +51,7 @@ void ZTCopyAlarmConfig::InitWidget()
         m_pProxy->setDynamicSortFilter(true);
         m_pProxy->setSourceModel(tree);
         m_pProxy->update();
-        m_pProxy->sort(0);
+        m_pProxy->sortAToZ();
         m_pTree->setModel(m_pProxy);
         m_pTree->setProxyModel(m_pProxy);
     }

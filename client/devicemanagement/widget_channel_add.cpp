@@ -66,7 +66,7 @@ void widget_channel_add::InitSourceWidnows()
     if (tree)
         m_pSourceProxy->setSourceModel(tree);
     m_pSourceProxy->update();
-    m_pSourceProxy->sort(0);
+    m_pSourceProxy->sortAToZ();
     m_pSourceTree->setModel(m_pSourceProxy);
     m_pSourceTree->setProxyModel(m_pSourceProxy);
     m_pSourceTree->setItemDelegate(new ZTPlayBackModelDelege(1, m_pSourceTree));
@@ -85,7 +85,7 @@ void widget_channel_add::InitdestWindows()
     if (tree)
         m_pDestProxy->setSourceModel(tree);
     m_pDestProxy->update();
-    m_pDestProxy->sort(0);
+    m_pDestProxy->sortAToZ();
     m_pDestTree->setProxyModel(m_pDestProxy);
     m_pDestTree->setModel(m_pDestProxy);
     m_pLineDelegate = new TreeViewLineDelegate;

@@ -80,7 +80,7 @@ void AddCruiseTaskDialog::Init()
     m_pProxy->setRexType(1);
     m_pProxy->setDynamicSortFilter(true);
     m_pProxy->setSourceModel(Model_ServiceLocator::getGroupModel());
-    m_pProxy->sort(0);
+    m_pProxy->sortAToZ();
     m_pLayoutMenu = new ZTVideoScreenLayoutMenu(this);
     m_pLayoutMenu->hide();
 

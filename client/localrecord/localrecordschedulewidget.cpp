@@ -192,7 +192,7 @@ void localrecordscheduleWidget::InitWidget()
         m_pProxy->setDynamicSortFilter(true);
         m_pProxy->setSourceModel(tree);
         m_pProxy->update();
-        m_pProxy->sort(0);
+        m_pProxy->sortAToZ();
         m_pTree->setModel(m_pProxy);
         m_pTree->setProxyModel(m_pProxy);
     }

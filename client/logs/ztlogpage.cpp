@@ -272,9 +272,7 @@ void ZTLogPage::SetStyle()
         m_pProxy->setDynamicSortFilter(true);
         m_pProxy->setSourceModel(tree);
         m_pProxy->update();
-        // The proxy's rule compares names backwards (made for a header's
-        // default descending sort): descending lists them A to Z.
-        m_pProxy->sort(0, Qt::DescendingOrder);
+        m_pProxy->sortAToZ();
         m_pTreeGrp->setModel(m_pProxy);
         m_pTreeGrp->setProxyModel(m_pProxy);
     }

@@ -28,6 +28,9 @@ public:
     // Recomputes which nodes match and refilters every view.
     void update();
     bool updateCompare(ztItemData* node);
+    // Lists the rows A to Z by name. The name rule compares backwards (made
+    // for a header's default descending sort), so this sorts descending.
+    void sortAToZ() { sort(0, Qt::DescendingOrder); }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

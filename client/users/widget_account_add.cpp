@@ -294,7 +294,7 @@ void Widget_Account_Add::Init()
         m_pProxy->setDynamicSortFilter(true);
         m_pProxy->setSourceModel(model);
         m_pProxy->update();
-        m_pProxy->sort(0);
+        m_pProxy->sortAToZ();
         m_pTreeGroup->setModel(m_pProxy);
         m_pTreeGroup->setProxyModel(m_pProxy);
         m_pTreeGroup->expandAll();

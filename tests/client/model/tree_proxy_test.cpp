@@ -12,11 +12,23 @@
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 
+#include "fake_devices.h"
+#include "addcruisetaskdialog.h"
+#include "localrecordschedulewidget.h"
+#include "widget_account_add.h"
+#include "widget_alarmconfig.h"
+#include "widget_channel_add.h"
+#include "ztcopyalarmconfig.h"
+#include "ztlogpage.h"
+
+#include <QRegularExpression>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 using modeltest::Registry;
 
@@ -266,4 +278,84 @@ TEST(TreeProxy, GroupManagementShowsBareNamesInNameOrder)
     shownWithTips.setSourceModel(tree);
     EXPECT_EQ(shownWithTips.data(shownWithTips.index(0, 0, shownWithTips.index(0, 0)), Qt::ToolTipRole),
               tree->data(tree->index(0, 0, tree->index(0, 0)), Qt::ToolTipRole));
+}
+
+// Every page that shows the tree through its own proxy lists the groups
+// under the top group and the recorders of the device list A to Z, as the
+// log page does (five of them listed them Z to A).
+TEST(TreeProxy, EveryPagesTreeListsNamesAToZ)
+{
+    Registry r;
+    zt_fake::FakeDevices fakes;
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    auto* top = new ztGroupData;
+    top->m_id = 1;
+    top->m_name = "Root";
+    top->m_nOffline = 0;
+    tree->groups().insert(1, top);
+    const char* names[] = {"B", "A", "C"};
+    for (int i = 0; i < 3; ++i) {
+        auto* g = new ztGroupData;
+        g->m_id = quint64(2 + i);
+        g->m_parentId = 1;
+        g->m_name = QStringLiteral("NVR ") + QLatin1String(names[i]);
+        g->m_nOffline = 0;
+        tree->groups().insert(g->m_id, g);
+        auto* c = new ztChannelData;
+        c->m_id = quint64(20 + i);
+        c->m_groupId = g->m_id;
+        c->m_deviceId = 1;
+        c->m_name = g->m_name + QStringLiteral("_CH1");
+        tree->channels().insert(c->m_id, c);
+        zt_fake::DeviceSpec d;
+        d.id = 100 + i;
+        d.name = QStringLiteral("Rec ") + QLatin1String(names[i]);
+        fakes.addDevice(d);
+    }
+    tree->initModel();
+
+    // The groups under the top group and the recorders at the top, in the
+    // order a view shows them.
+    auto listed = [](const QAbstractItemModel* m) {
+        static const QRegularExpression ours(QStringLiteral("^(NVR|Rec) [ABC]$"));
+        QStringList out;
+        for (int i = 0; i < m->rowCount(); ++i) {
+            const QModelIndex row = m->index(i, 0);
+            out << row.data().toString();
+            if (row.data().toString() == QLatin1String("Root"))
+                for (int j = 0; j < m->rowCount(row); ++j)
+                    out << m->index(j, 0, row).data().toString();
+        }
+        return out.filter(ours);
+    };
+    struct Page {
+        const char* what;
+        std::function<QWidget*()> make;
+    };
+    const std::vector<Page> pages = {
+        {"local record schedule", [] { return new localrecordscheduleWidget; }},
+        {"account add", [] { return new Widget_Account_Add(true, nullptr, -1); }},
+        {"channel add", [] { return new widget_channel_add; }},
+        {"tour editor", [] { return new AddCruiseTaskDialog(nullptr); }},
+        {"copy alarm settings", [] { return new ZTCopyAlarmConfig(nullptr); }},
+        {"alarm linkage", [] { return new Widget_AlarmConfig(nullptr); }},
+        {"log search", [] { return new ZTLogPage; }},
+    };
+    for (const Page& p : pages) {
+        std::unique_ptr<QWidget> w(p.make());
+        int views = 0;
+        for (QTreeView* v : w->findChildren<QTreeView*>()) {
+            auto* proxy = qobject_cast<ztTreeModelProxy*>(v->model());
+            if (!proxy)
+                continue;
+            ++views;
+            const QStringList order = listed(proxy);
+            QStringList sorted = order;
+            sorted.sort();
+            EXPECT_GE(order.size(), 3) << p.what << ", " << v->objectName().toStdString();
+            EXPECT_EQ(order.join(QStringLiteral(", ")).toStdString(), sorted.join(QStringLiteral(", ")).toStdString())
+                << p.what << ", " << v->objectName().toStdString();
+        }
+        EXPECT_GT(views, 0) << p.what << ": no tree on the proxy";
+    }
 }
