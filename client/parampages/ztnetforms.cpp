@@ -122,6 +122,14 @@ QList<Form> networkForms()
     all << rows;
     Form entries = form(547, 8705);
     entries.keys << sw("FilterSwitch", 6010);
+    // The device holds a fixed number of entries, some empty (first byte 0):
+    // the list grows into the empty ones, as many as the answer says.
+    entries.growKey = QStringLiteral("IpInfo");
+    entries.growMax = 64;
+    entries.growLimitKey = QStringLiteral("MaxCount");
+    entries.growEmptyKey = QStringLiteral("IPAddr_0");
+    entries.growEntry = QJsonObject{{QStringLiteral("IPAddr_0"), 0}, {QStringLiteral("IPAddr_1"), 0}, {QStringLiteral("IPAddr_2"), 0},
+                                    {QStringLiteral("IPAddr_3"), 0}, {QStringLiteral("Enable"), 1}};
     for (int i = 0; i < 64; ++i) {
         const QString at = QStringLiteral("IpInfo.%1").arg(i);
         entries.keys << arg(addr(at, 8764), i + 1) << arg(sw(at + QStringLiteral(".Enable"), 8766), i + 1);

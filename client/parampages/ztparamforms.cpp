@@ -779,8 +779,8 @@ QJsonObject formsAsJson()
                                           "ptzrows", "time", "maskgrid", "restore", "status",
                                           "colour", "rects", "heading", "arearects", "channelbits", "ptzactions",
                                           "outputbits", "polygon", "arearect", "week",
-                                          "address", "file", "rules", "decimal"};
-    static_assert(sizeof editors / sizeof editors[0] == size_t(Editor::Decimal) + 1, "a name per editor");
+                                          "address", "file", "rules", "decimal", "pem"};
+    static_assert(sizeof editors / sizeof editors[0] == size_t(Editor::Pem) + 1, "a name per editor");
     QJsonArray pages;
     for (const Form& f : forms()) {
         QJsonArray keys;
@@ -904,7 +904,8 @@ QJsonObject formsAsJson()
         put("together", QJsonArray::fromStringList(f.together), !f.together.isEmpty());
         put("togetherText", LoadStringFromID(f.togetherText), f.togetherText != 0);
         put("grow", QJsonObject{{QStringLiteral("key"), f.growKey}, {QStringLiteral("max"), f.growMax},
-                                {QStringLiteral("entry"), f.growEntry}}, !f.growKey.isEmpty());
+                                {QStringLiteral("entry"), f.growEntry}, {QStringLiteral("limitKey"), f.growLimitKey},
+                                {QStringLiteral("emptyKey"), f.growEmptyKey}}, !f.growKey.isEmpty());
         pages.append(page);
     }
     return QJsonObject{{QStringLiteral("pages"), pages}};

@@ -13,7 +13,7 @@ namespace paramform {
 
 enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows, Time, MaskGrid, Restore, Status,
                     Colour, Rects, Heading, AreaRects, ChannelBits, PtzActions, OutputBits, Polygon, AreaRect, Week,
-                    Address, File, Rules, Decimal };
+                    Address, File, Rules, Decimal, Pem };
 
 // What a Rules key draws (the rule geometry editor): lines of up to four
 // segments per rule, quadrilateral zones, a polygon or one rectangle.
@@ -103,6 +103,8 @@ struct Form {
     int togetherText = 0;
     QString growKey;      // a list member the operator lengthens and shortens, up to growMax entries
     int growMax = 0;
+    QString growLimitKey; // the answer's member that says how many entries the device holds (beside growMax)
+    QString growEmptyKey; // an entry whose member is 0 is an empty one: refused in a save
     QJsonObject growEntry; // an entry added to it
 };
 

@@ -1636,6 +1636,13 @@ void ZtParamView::showRecord(int channel)
             }
             break;
         }
+        case Editor::Pem: {
+            // Its length only: the text may be a private key.
+            auto* l = new QLabel(QString::number(v.toString().toUtf8().size()), m_pForm);
+            l->setProperty("paramReadOnly", true);
+            w = l;
+            break;
+        }
         default: {
             auto* l = new QLabel(v.toVariant().toString(), m_pForm);
             l->setProperty("paramReadOnly", true);

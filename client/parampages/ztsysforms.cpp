@@ -42,8 +42,13 @@ QList<Form> systemForms()
              << text(QStringLiteral("FtpLoginName"), 303, 64) << text(QStringLiteral("FtpLoginPwd"), 177, 64, true)
              << text(QStringLiteral("FilePath"), 7095, 96) << num(QStringLiteral("SendFileSize"), 7096, 0, 65535)
              << sw(QStringLiteral("VideoSwitch"), 306) << num(QStringLiteral("PicQulity"), 8379, 0, 5)
-             << num(QStringLiteral("EncMode"), 7097, 0, 2)
+             << choice(QStringLiteral("EncMode"), 7097, {{0, 9972}, {1, 9973}, {2, 9974}});
+    // The encrypted mode's certificate and key: PEM texts loaded from files.
+    Key cert = make(QStringLiteral("CertPem"), Editor::Pem, 7247), key = make(QStringLiteral("PrivateKey"), Editor::Pem, 7248);
+    cert.bytes = key.bytes = 4096;
+    ftp.keys << when(cert, QStringLiteral("EncMode"), 2)
              << when(text(QStringLiteral("CertPwd"), 7098, 64, true), QStringLiteral("EncMode"), 2)
+             << when(key, QStringLiteral("EncMode"), 2)
              << when(text(QStringLiteral("PrivateKeyPwd"), 7099, 64, true), QStringLiteral("EncMode"), 2);
     // Uploads on request (pictures, stream), continuous video per channel, and the pictures.
     Key onRequest[2] = {sw(QStringLiteral("ReqTypeMask"), 638), sw(QStringLiteral("ReqTypeMask"), 843)};

@@ -2,6 +2,7 @@
 
 #include "ZTNet.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace parampage;
@@ -91,9 +92,16 @@ std::string IPFilter::query(const uint8_t mask[32])
     while (count < int(list.size()) && list[size_t(count)][8] != 0)
         ++count;
     m_records[m_dev.key] = rec;
-    m_entries[m_dev.key] = Entries{list, count};
+    std::vector<size_t> slots;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (i < size_t(count) || list[i][8] == 0)
+            slots.push_back(i);
+    m_entries[m_dev.key] = Entries{list, count, slots};
     Json::Value out(Json::objectValue);
     out["Count"] = count;
+    // How long the list can grow: the shown entries and the empty ones
+    // behind them (those in use behind a gap are never taken).
+    out["MaxCount"] = int(m_entries[m_dev.key].slots.size());
     out["FilterSwitch"] = Json::UInt(rec[4]);
     Json::Value& info = out["IpInfo"];
     info = Json::Value(Json::arrayValue);
@@ -119,22 +127,25 @@ int IPFilter::SaveAll(std::string data)
     const Json::Value& info = member(v, "IpInfo");
     if (!info.isNull() && !info.isArray())
         return 0;
-    const int n = int(list.size());
     const int m = info.isArray() ? int(info.size()) : 0;
-    for (int i = 0; i < n && i < m; ++i) {
+    // Elements go to the shown entries, then to the empty entries behind
+    // them in order; an entry in use behind a gap is never overwritten.
+    // Elements beyond the list's room are ignored: its length is the device's.
+    const std::vector<size_t>& slots = next.slots;
+    for (int i = 0; i < m && size_t(i) < slots.size(); ++i) {
         const Json::Value& e = info[Json::ArrayIndex(i)];
         if (!e.isObject())
             return 0;
-        if (!putNumber(list[size_t(i)], e, "Enable", 12, 1))
+        if (!putNumber(list[slots[size_t(i)]], e, "Enable", 12, 1))
             return 0;
         for (int k = 0; k < 4; ++k)
-            if (!putNumber(list[size_t(i)], e, kAddr[k], 8 + k, 1))
+            if (!putNumber(list[slots[size_t(i)]], e, kAddr[k], 8 + k, 1))
                 return 0;
     }
-    // Only entries the answer showed and the text left out are emptied;
-    // those behind a gap were never shown and keep their bytes.
-    for (int i = m; i < n && i < next.shown; ++i)
-        list[size_t(i)][8] = 0;
+    // Only entries the answer showed or offered and the text left out are
+    // emptied; those in use behind a gap were never shown and keep their bytes.
+    for (size_t i = size_t(std::max(m, 0)); i < slots.size(); ++i)
+        list[slots[i]][8] = 0;
     if (!putNumber(rec, v, "FilterSwitch", 4, 1))
         return 0;
     m_records[m_dev.key] = rec;

@@ -20,6 +20,9 @@ private:
     struct Entries {
         std::vector<parampage::Record> list; // in arrival order
         int shown = 0;                       // entries the answer showed
+        // Where the elements of a save go: the shown entries, then the
+        // empty ones behind them, as the last query found them.
+        std::vector<size_t> slots;
     };
     std::map<const void*, Entries> m_entries;
 };

@@ -4,6 +4,10 @@
 #include "zttimescale.h"
 #include "ztparamforms.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+
 ztWebForms::ztWebForms(const QString& deviceName, const QStringList& channels, bool pirSupported, QObject* parent)
     : QObject(parent), m_forms(paramform::formsAsJson()), m_deviceName(deviceName), m_pirSupported(pirSupported)
 {
@@ -54,7 +58,7 @@ const QList<int>& ztWebForms::clientTexts()
                                     // the PTZ tours
                                     766,  877,  6841, 7196, 7197,
                                     // restore colours, face mode limits, file choices
-                                    8060, 6491, 6492, 6493, 8780,
+                                    8060, 6491, 6492, 6493, 8780, 9966, 9967, 9968, 9969, 9970, 9971, 9972, 9973, 9974,
                                     // an IP channel's change, a found camera's network
                                     6723, 6725, 6741, 6743, 6750, 6751, 6760, 6761, 6762, 6763,
                                     6765, 6766, 6767, 6768, 6769, 6770,
@@ -86,4 +90,36 @@ QJsonObject ztWebForms::addressValue(const QString& text, int bytes, const QJson
     if (!paramform::addressValue(text, bytes, v))
         return QJsonObject{{QStringLiteral("ok"), false}};
     return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("value"), v}};
+}
+
+QJsonObject ztWebForms::readPemFile(const QString& path, int bytes)
+{
+    const auto refused = [](int text) { return QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), text}}; };
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || !info.isReadable())
+        return refused(9969);
+    // The device's field holds `bytes`: a longer text would be cut, so it is never taken.
+    if (bytes <= 0 || info.size() > bytes)
+        return refused(9968);
+    QFile file(info.canonicalFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(9969);
+    const QByteArray data = file.read(bytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refused(9969);
+    if (data.size() > bytes)
+        return refused(9968);
+    // PEM is text: a binary (DER) file or one without a PEM block is not taken.
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(data.constData(), data.size(), &state);
+    if (state.invalidChars > 0 || data.contains('\0') || !data.contains("-----BEGIN "))
+        return refused(9970);
+    return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("text"), text}};
+}
+
+QJsonObject ztWebForms::pemText(const QString& path, int bytes) const
+{
+    if (!m_chosen || !m_chosen(path))
+        return readPemFile(QString(), bytes);
+    return readPemFile(path, bytes);
 }

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include <functional>
+
 class ztWebForms : public QObject
 {
     Q_OBJECT
@@ -34,6 +36,11 @@ public:
     int startTimeout() const;
     // The numbers of the language table the built-in client's pages show.
     static const QList<int>& clientTexts();
+    // Which paths the operator chose in this window's own file chooser.
+    void setChosenFileCheck(std::function<bool(const QString&)> chosen) { m_chosen = std::move(chosen); }
+    // A PEM text of at most `bytes` bytes from a file: {"ok": true, "text": t}
+    // or {"ok": false, "error": text number}.
+    static QJsonObject readPemFile(const QString& path, int bytes);
 
 public slots:
     // The choices of a record-dependent key: [{"value": n, "text": t}, ...].
@@ -44,6 +51,9 @@ public slots:
     // {"ok": true, "value": the value with the address written} or {"ok": false}
     // (a null value reaches the page as an empty array).
     QJsonObject addressValue(const QString& text, int bytes, const QJsonValue& value) const;
+    // A PEM text from a file chosen in this window's chooser (readPemFile);
+    // any other path is refused unread.
+    QJsonObject pemText(const QString& path, int bytes) const;
 
 private:
     QJsonObject m_forms;
@@ -51,4 +61,5 @@ private:
     QJsonArray m_channels;
     QString m_deviceName;
     bool m_pirSupported = false;
+    std::function<bool(const QString&)> m_chosen;
 };

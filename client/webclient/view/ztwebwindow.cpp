@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWebEngineHttpRequest>
 #include <QResizeEvent>
 #include <QScreen>
@@ -162,10 +163,14 @@ void ztWebWindow::startBuiltIn()
     QStringList channels;
     for (int i = 0; i < m_pDevice->m_ChannelNum && i < 256; ++i)
         channels << m_pDevice->channelDisplayName(i);
-    m_pChannel->registerObject(QStringLiteral("ztParamForms"), new ztWebForms(m_pDevice->m_Name, channels,
-                                                 m_pDevice->m_pParamWrap && m_pDevice->m_pParamWrap->isSupportPir(), m_pChannel));
+    auto* forms = new ztWebForms(m_pDevice->m_Name, channels,
+                                 m_pDevice->m_pParamWrap && m_pDevice->m_pParamWrap->isSupportPir(), m_pChannel);
+    m_pChannel->registerObject(QStringLiteral("ztParamForms"), forms);
     m_pPage->setWebChannel(m_pChannel);
     m_pWriter = new webWriteFile(this);
+    // PEM texts are read only from files the operator chose here.
+    QPointer<webWriteFile> writer = m_pWriter;
+    forms->setChosenFileCheck([writer](const QString& path) { return writer && writer->isChosenFile(path); });
     connect(m_pWriter, &webWriteFile::sendResultSig, this, &ztWebWindow::writeFileSlot);
     m_pServer = new ztWebServer(this);
     m_pStartTimer = new QTimer(this);

@@ -170,6 +170,18 @@ var ztSettings = (function () {
       message(9953);
       return;
     }
+    // An entry of a grown list left empty would end the device's list there.
+    if (f.grow && f.grow.emptyKey) {
+      for (var r = 0; r < all.length; ++r) {
+        var list = Array.isArray(all[r][f.grow.key]) ? all[r][f.grow.key] : [];
+        for (var i = 0; i < list.length; ++i)
+          if (list[i] && num(list[i][f.grow.emptyKey]) === 0) {
+            message(0);
+            if (el.message) el.message.textContent = text(9971).replace("%1", String(i + 1));
+            return;
+          }
+      }
+    }
     // Two enabled linkage rows moving one PTZ channel to different presets.
     var rows = f.keys.some(function (k) { return k.editor === "ptzrows"; });
     if (rows && all.some(ptzRowsClash)) {
@@ -811,8 +823,9 @@ var ztSettings = (function () {
     return n >= min && n <= max ? { value: n } : bad;
   }
 
-  // The message beside a field ("paramError_<key>"); "" clears it and the field's mark.
-  function fieldError(row, key, message) {
+  // The message beside a field ("paramError_<key>"); "" clears it and the
+  // field's mark. A note (blocks false) holds no save back.
+  function fieldError(row, key, message, blocks) {
     var id = "paramError_" + key, at = document.getElementById(id);
     if (!message) {
       delete invalid[key];
@@ -822,7 +835,7 @@ var ztSettings = (function () {
       });
       return;
     }
-    invalid[key] = true;
+    if (blocks !== false) invalid[key] = true;
     if (!at) {
       at = make("span", "fieldError", row);
       at.id = id;
@@ -999,6 +1012,17 @@ var ztSettings = (function () {
         e.addEventListener("change", check);
       }
       break;
+    case "pem":
+      // A PEM text loaded from a file chosen in the program's own chooser;
+      // its length is shown, never the text (it may be a private key).
+      e = make("span", "file", row);
+      var loaded = typeof v === "string" && v !== "";
+      make("span", "pemState", e, loaded ? text(9966).replace("%1", String(unescape(encodeURIComponent(v)).length))
+                                         : text(9967)).id = "paramPemState_" + k.key;
+      var load = make("button", "", e, text(8780));
+      load.id = "paramPemPick_" + k.key;
+      load.addEventListener("click", function () { loadPem(k, row); });
+      break;
     case "heading":
       return true;
     case "week":
@@ -1086,18 +1110,22 @@ var ztSettings = (function () {
 
   // A list the device holds up to a limit: an entry added (as the form
   // gives it) or the last one removed; the save sends the list as it is.
+  // The most entries of the grown list: the form's, or fewer where the answer says how many the device holds.
+  function growLimit(g, rec) {
+    return g.limitKey && typeof rec[g.limitKey] === "number" ? Math.min(g.max, rec[g.limitKey]) : g.max;
+  }
   function growButtons(box, rec) {
-    var g = form.grow, list = rec[g.key];
+    var g = form.grow, list = rec[g.key], max = growLimit(g, rec);
     var row = make("div", "row", box);
     make("label", "", row);
     var add = make("button", "", row, text(9964)), drop = make("button", "", row, text(9965));
     add.id = "paramGrowAdd";
     drop.id = "paramGrowRemove";
-    add.disabled = list.length >= g.max;
+    add.disabled = list.length >= max;
     drop.disabled = !list.length;
     var change = function (grow) {
       var now = records[channel][g.key];
-      if (grow ? now.length >= g.max : !now.length) return;
+      if (grow ? now.length >= max : !now.length) return;
       if (grow) now.push(copy(g.entry)); else now.pop();
       dirty = true;
       var top = el.form.scrollTop;
@@ -1166,6 +1194,29 @@ var ztSettings = (function () {
       setValue(records[c], k.key, file);
       dirty = true;
       if (channel === c) drawRecord();
+    });
+  }
+
+  // A PEM text for a key from a file of the program's own chooser: a file
+  // larger than the field, unreadable or without PEM text says so beside
+  // the field and leaves the record as it was.
+  function loadPem(k, row) {
+    if (!form || reading || writing || channel < 0 || channel >= records.length || !ztForms) return;
+    var f = form, c = channel;
+    ztChooseFile("*", function (file) {
+      if (!file || form !== f || c >= records.length) return;
+      ztForms.pemText(file, k.bytes || 0, function (out) {
+        if (form !== f || c >= records.length || channel !== c) return;
+        if (!out || out.ok !== true) {
+          fieldError(row, k.key, text(out && out.error ? out.error : 9969).replace("%1", String(k.bytes || 0)), false);
+          return;
+        }
+        setValue(records[c], k.key, out.text);
+        dirty = true;
+        var top = el.form.scrollTop;
+        drawRecord();
+        el.form.scrollTop = top;
+      });
     });
   }
 

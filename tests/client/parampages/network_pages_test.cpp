@@ -509,6 +509,38 @@ TEST_F(NetworkPages, IpFilterMasksAndGaps)
         if (k != 1)
             EXPECT_EQ(after[k], before[k]) << k;
     }
+    // The list grows into the empty entries only: the two in use behind
+    // the gap keep their bytes, and an element beyond the room is ignored.
+    const Json::Value again = sim.get(547);
+    EXPECT_EQ(again["Count"].asInt(), 1);
+    EXPECT_EQ(again["MaxCount"].asInt(), 6); // entries 0, 1, 2, 5, 6 and 7
+    Json::Value grown = again;
+    for (int k = 1; k < 7; ++k) {
+        Json::Value e(Json::objectValue);
+        e["IPAddr_0"] = 192;
+        e["IPAddr_1"] = 168;
+        e["IPAddr_2"] = 1;
+        e["IPAddr_3"] = 100 + k;
+        e["Enable"] = 1;
+        grown["IpInfo"].append(e);
+    }
+    ASSERT_EQ(sim.save(547, grown), 0);
+    const std::vector<Bytes> grew = sim.store().entries(547);
+    ASSERT_EQ(grew.size(), 8u);
+    EXPECT_EQ(grew[0], before[0]);
+    EXPECT_EQ(grew[3], before[3]);
+    EXPECT_EQ(grew[4], before[4]);
+    const size_t slot[] = {1, 2, 5, 6, 7};
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(rd(grew[slot[k]], 8, 4), 0x0001A8C0u + ((101u + uint32_t(k)) << 24)) << slot[k];
+        EXPECT_EQ(grew[slot[k]][12], 1) << slot[k];
+        EXPECT_EQ(rd(grew[slot[k]], 0, 4), 16u);
+    }
+    // Read back, every entry is in use and shown, in the device's order.
+    const Json::Value full8 = sim.get(547);
+    EXPECT_EQ(full8["Count"].asInt(), 8);
+    EXPECT_EQ(full8["MaxCount"].asInt(), 8);
+    EXPECT_EQ(full8["IpInfo"][3]["IPAddr_3"].asInt(), 14);
     // All entries in use answer all of them.
     std::vector<Bytes> full = before;
     for (size_t k = 0; k < full.size(); ++k)

@@ -2707,6 +2707,201 @@ TEST_F(WebWindowTest, TheBuiltInClientSendsOnlyCertificateFilesChosenInTheProgra
     EXPECT_FALSE(js(QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("[T")));
 }
 
+// FTP's encrypted mode in the built-in client: the certificate and private
+// key are PEM texts loaded from files of the program's own chooser. A file
+// larger than the field, one without PEM text, or a path nobody chose is
+// said beside the field and leaves the record; the texts loaded reach the
+// device in their fields only, a text of exactly the field's size whole.
+TEST_F(WebWindowTest, TheBuiltInClientLoadsFtpsPemTextsFromChosenFilesOnly)
+{
+    SimRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 860);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(clientIdle(body));
+    const auto js = [&](const QString& s) { return runJs(body, s); };
+    QTemporaryDir dir;
+    const auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    const QByteArray certPem = "-----BEGIN CERTIFICATE-----\n" + QByteArray(1200, 'C') + "\n-----END CERTIFICATE-----\n";
+    QByteArray keyPem = "-----BEGIN PRIVATE KEY-----\n";
+    const QByteArray keyEnd = "\n-----END PRIVATE KEY-----\n";
+    keyPem += QByteArray(4096 - keyPem.size() - keyEnd.size(), 'K') + keyEnd;
+    ASSERT_EQ(keyPem.size(), 4096);
+    const QString cert = file("ftp.crt", certPem), key = file("ftp.key", keyPem);
+    const QString large = file("large.pem", keyPem + "\n");
+    const QString binary = file("ftp.der", QByteArray("\x30\x82\x04\x00\x00\x01", 6) + QByteArray(300, '\x7f'));
+    const QString plain = file("notes.txt", "a text file with no PEM block\n");
+
+    js(QStringLiteral("ztSettings.open(549)"));
+    ASSERT_TRUE(settingsShow(body, 549, 1)) << settingsMessage(body).toStdString();
+    const zt_devsim::RecordBytes before = sim.store().record(549, 0);
+    const auto shown = [&](const char* id) {
+        return js(QStringLiteral("document.getElementById('%1') !== null").arg(QLatin1String(id))).toBool();
+    };
+    const auto state = [&](const char* key) {
+        return js(QStringLiteral("document.getElementById('paramPemState_%1').textContent").arg(QLatin1String(key))).toString();
+    };
+    const auto note = [&](const char* key) {
+        return js(QStringLiteral("(document.getElementById('paramError_%1')||{}).textContent||''").arg(QLatin1String(key))).toString();
+    };
+    // The mode's choice shows the two texts at once, and only in mode 2.
+    ASSERT_TRUE(shown("paramPemPick_CertPem"));
+    js(QStringLiteral("var s=document.getElementById('param_EncMode');s.value='0';s.dispatchEvent(new Event('change'))"));
+    EXPECT_FALSE(shown("paramPemPick_CertPem"));
+    EXPECT_FALSE(shown("paramPemPick_PrivateKey"));
+    js(QStringLiteral("var s=document.getElementById('param_EncMode');s.value='2';s.dispatchEvent(new Event('change'))"));
+    ASSERT_TRUE(shown("paramPemPick_CertPem"));
+    ASSERT_TRUE(shown("paramPemPick_PrivateKey"));
+    // The length is shown, never the text.
+    EXPECT_EQ(state("CertPem"), LoadStringFromID(9966).arg(38));
+    EXPECT_FALSE(js(QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("MIIFtpKey")));
+    const auto load = [&](const char* key, const QString& path) {
+        ChooserAnswer answer;
+        answer.arm(path);
+        js(QStringLiteral("document.getElementById('paramPemPick_%1').click()").arg(QLatin1String(key)));
+        EXPECT_TRUE(pump([&] { return answer.seen; }, 20000));
+        settle(500);
+        return js(QStringLiteral("ztSettings.state().records[0].%1").arg(QLatin1String(key))).toString();
+    };
+    const QString oldCert = QStringLiteral("-----BEGIN CERTIFICATE-----\nMIIFtpCert");
+    // Refused files: said beside the field, the record as it was.
+    const struct {
+        QString path;
+        int text;
+    } refused[] = {{large, 9968}, {binary, 9970}, {plain, 9970}};
+    for (const auto& r : refused) {
+        EXPECT_EQ(load("CertPem", r.path), oldCert) << r.path.toStdString();
+        EXPECT_TRUE(pump([&] { return note("CertPem") == LoadStringFromID(r.text).arg(4096); }, 10000))
+            << r.path.toStdString() << " " << note("CertPem").toStdString();
+    }
+    // Cancelled: nothing taken, nothing said.
+    EXPECT_EQ(load("PrivateKey", QString()), QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIIFtpKey-Zr40"));
+    EXPECT_EQ(note("PrivateKey"), QString());
+    // A path nobody chose here, straight through the bridge: refused unread.
+    js(QStringLiteral("window.pemOut=undefined;ztForms.pemText(%1,4096,function(o){window.pemOut=JSON.stringify(o);})")
+           .arg(QString::fromUtf8(QJsonDocument(QJsonArray{cert}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    ASSERT_TRUE(pump([&] { return js(QStringLiteral("window.pemOut !== undefined")).toBool(); }, 10000));
+    EXPECT_EQ(js(QStringLiteral("window.pemOut")).toString(), QStringLiteral("{\"error\":9969,\"ok\":false}"));
+    // The refusals sent nothing; Save is still free (a note holds nothing back).
+    EXPECT_EQ(sim.store().record(549, 0), before);
+    EXPECT_EQ(load("CertPem", cert), QString::fromLatin1(certPem));
+    EXPECT_EQ(note("CertPem"), QString());
+    EXPECT_EQ(state("CertPem"), LoadStringFromID(9966).arg(certPem.size()));
+    EXPECT_EQ(load("PrivateKey", key), QString::fromLatin1(keyPem));
+    screenshot(w.get(), QStringLiteral("webclient_ftp_pem.png"));
+    js(QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    const zt_devsim::RecordBytes after = sim.store().record(549, 0);
+    ASSERT_EQ(after.size(), 8800u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(after.data()) + 416, certPem.size()), certPem);
+    EXPECT_EQ(after.at(416 + size_t(certPem.size())), 0);
+    // Exactly the field's 4096 bytes: whole, with no terminating zero.
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(after.data()) + 4576, 4096), keyPem);
+    EXPECT_EQ(after.at(8736), 2);
+    for (size_t k : changedBytes(before, after))
+        EXPECT_TRUE((k >= 416 && k < 416 + 4096) || (k >= 4576 && k < 4576 + 4096)) << "byte " << k;
+}
+
+// The IP filter of an older recorder in the built-in client: the device's
+// list of eight holds two entries in use, an empty one, two more in use
+// behind it and three empty. The list grows into the four empty entries
+// only, an entry left without an address is refused unsent, and shortened
+// entries go back empty; the two behind the gap are never overwritten.
+TEST_F(WebWindowTest, TheBuiltInClientsIpFilterGrowsIntoTheDevicesEmptyEntries)
+{
+    SimRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 860);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(clientIdle(body));
+    const auto js = [&](const QString& s) { return runJs(body, s); };
+    const std::vector<zt_devsim::RecordBytes> before = sim.store().entries(547);
+    ASSERT_EQ(before.size(), 8u);
+    js(QStringLiteral("ztSettings.open(547)"));
+    ASSERT_TRUE(settingsShow(body, 547, 1)) << settingsMessage(body).toStdString();
+    const auto entries = [&] { return js(QStringLiteral("ztSettings.state().records[0].IpInfo.length")).toInt(); };
+    const auto enabled = [&](const char* id) {
+        return !js(QStringLiteral("document.getElementById('%1').disabled").arg(QLatin1String(id))).toBool();
+    };
+    const auto type = [&](int i, const QString& address) {
+        js(QStringLiteral("var e=document.getElementById('param_IpInfo.%1');e.value='%2';e.dispatchEvent(new Event('change'))")
+               .arg(i)
+               .arg(address));
+        return pump([&] {
+            return js(QStringLiteral("ztSettings.state().records[0].IpInfo[%1].IPAddr_3").arg(i)).toString() ==
+                   address.section(QLatin1Char('.'), 3);
+        }, 5000);
+    };
+    const auto add = [&] { js(QStringLiteral("document.getElementById('paramGrowAdd').click()")); };
+    EXPECT_EQ(entries(), 2);
+    // A new entry left at 0.0.0.0 would end the device's list there: refused, nothing sent.
+    add();
+    ASSERT_EQ(entries(), 3);
+    const int sets = setsOf(*sim.dev, 547);
+    js(QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(pump([&] { return settingsMessage(body) == LoadStringFromID(9971).arg(3); }, 10000))
+        << settingsMessage(body).toStdString();
+    settle(300);
+    EXPECT_EQ(setsOf(*sim.dev, 547), sets);
+    // Up to the empty entries' room (six), no more.
+    for (int i = 0; i < 6; ++i)
+        add();
+    EXPECT_EQ(entries(), 6);
+    EXPECT_FALSE(enabled("paramGrowAdd"));
+    for (int i = 2; i < 6; ++i)
+        ASSERT_TRUE(type(i, QStringLiteral("192.168.1.%1").arg(100 + i))) << i;
+    screenshot(w.get(), QStringLiteral("webclient_ip_filter.png"));
+    js(QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    ASSERT_TRUE(settingsShow(body, 547, 1));
+    std::vector<zt_devsim::RecordBytes> saved = sim.store().entries(547);
+    ASSERT_EQ(saved.size(), 8u);
+    for (size_t k : {0u, 1u, 3u, 4u})
+        EXPECT_EQ(saved[k], before[k]) << k;
+    const size_t filled[] = {2, 5, 6, 7};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::vector<int>(saved[filled[i]].begin() + 8, saved[filled[i]].begin() + 12),
+                  (std::vector<int>{192, 168, 1, int(102 + i)})) << filled[i];
+        EXPECT_EQ(saved[filled[i]][12], 1) << filled[i];
+        EXPECT_EQ(le(saved[filled[i]], 0, 4), 16u);
+    }
+    // Read back, all eight are in use and shown in the device's order; the list is full.
+    EXPECT_EQ(entries(), 8);
+    EXPECT_EQ(js(QStringLiteral("ztSettings.state().records[0].IpInfo[3].IPAddr_3")).toInt(), 14);
+    EXPECT_FALSE(enabled("paramGrowAdd"));
+    // Two removed go back empty; the others stay.
+    js(QStringLiteral("document.getElementById('paramGrowRemove').click()"));
+    js(QStringLiteral("document.getElementById('paramGrowRemove').click()"));
+    EXPECT_EQ(entries(), 6);
+    js(QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    ASSERT_TRUE(settingsShow(body, 547, 1));
+    const std::vector<zt_devsim::RecordBytes> shortened = sim.store().entries(547);
+    ASSERT_EQ(shortened.size(), 8u);
+    EXPECT_EQ(shortened[6][8], 0);
+    EXPECT_EQ(shortened[7][8], 0);
+    for (size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(shortened[k], saved[k]) << k;
+    EXPECT_EQ(entries(), 6);
+    EXPECT_TRUE(enabled("paramGrowAdd"));
+}
+
 // An IP channel's camera changed and a found camera's network changed in
 // the built-in client against the simulator's recorder: the password field
 // masked and empty (an empty one sends the stored password back), only the
