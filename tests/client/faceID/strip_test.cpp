@@ -6,6 +6,7 @@
 #include "faceoperateobj.h"
 #include "inprocess_test.h"
 #include "ztfaceimagewidget.h"
+#include "ztfacepicwidget.h"
 #include "ztpicselwidget.h"
 
 #include <QListWidget>

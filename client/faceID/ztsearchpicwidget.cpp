@@ -1,0 +1,397 @@
+#include "ztsearchpicwidget.h"
+
+#include "cxmllanguage.h"
+#include "faceoperateobj.h"
+#include "resfun.h"
+#include "ztfaceimagewidget.h"
+#include "ztflowlayout.h"
+#include "ztpopmenuwidget.h"
+#include "ztrepeatvisitorsobj.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QPixmap>
+
+ZTSearchPicWidget::ZTSearchPicWidget(QWidget* parent) : QFrame(parent)
+{
+    qRegisterMetaType<QJsonObject>("QJsonObject");
+    m_pLayout = new ZTFlowlayout(this);
+    setLayout(m_pLayout);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_pMenu = new ztPopMenuWidget(this);
+    m_pActCompare = m_pMenu->addAction(LoadStringFromID(633));
+    connect(m_pActCompare, &QAction::triggered, this, [this] {
+        // Without a current tile (none yet, or gone with its page) nothing happens.
+        if (m_pCurTile && m_mapPic.contains(m_pCurTile))
+            emit quickCompareReq(m_pCurTile->m_picId);
+    });
+}
+
+ZTSearchPicWidget::~ZTSearchPicWidget() = default;
+
+int ZTSearchPicWidget::engineKind() const
+{
+    return FaceOperateObj::s_EngineType != 0 ? 2 : 1;
+}
+
+QString ZTSearchPicWidget::timeTitle(const QJsonObject& record)
+{
+    // The device's number of seconds, shown as UTC in every zone.
+    const quint32 secs = quint32(qint64(record.value(QStringLiteral("StartTime")).toDouble()));
+    return QDateTime::fromSecsSinceEpoch(qint64(secs), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString ZTSearchPicWidget::channelText(const QString& prefix, const QJsonObject& record)
+{
+    return prefix + QString::number(record.value(QStringLiteral("Chn")).toInt() + 1);
+}
+
+void ZTSearchPicWidget::removeTile(ZTFaceImageWidget* tile)
+{
+    m_pLayout->removeWidget(tile);
+    m_mapPic.remove(tile);
+    if (m_pCurTile == tile)
+        m_pCurTile = nullptr;
+    delete tile;
+}
+
+void ZTSearchPicWidget::clearTiles()
+{
+    const QList<ZTFaceImageWidget*> all = m_mapPic.keys();
+    for (ZTFaceImageWidget* tile : all)
+        removeTile(tile);
+    m_mapPic.clear();
+    m_pCurTile = nullptr;
+}
+
+ZTFaceImageWidget* ZTSearchPicWidget::addTile(const QJsonObject& record, const QString& pictureKey, int kind,
+                                              bool showInfo, Wiring wiring)
+{
+    const QByteArray picture = QByteArray::fromBase64(record.value(pictureKey).toString().toLatin1());
+    auto* tile = new ZTFaceImageWidget(picture, kind, this, showInfo);
+    tile->installEventFilter(this);
+    m_pLayout->addWidget(tile);
+    m_mapPic.insert(tile, record);
+    connect(tile, &ZTFaceImageWidget::LeftbtnClicked, this, [this, tile] { SetSelPicEffect(tile); });
+    if (wiring != ChecksOnly)
+        connect(tile, &ZTFaceImageWidget::picIsClick, this, &ZTSearchPicWidget::picClickReq);
+    connect(tile, &ZTFaceImageWidget::sendChkStatus, this, &ZTSearchPicWidget::picSelReq);
+    connect(tile, &ZTFaceImageWidget::sendChkStatus, this, &ZTSearchPicWidget::selPicStatus);
+    if (wiring == Visitors) {
+        connect(tile, &ZTFaceImageWidget::DoubleClicked, this, &ZTSearchPicWidget::picDoubleClickReq);
+        connect(tile, &ZTFaceImageWidget::OpenInfo, this, &ZTSearchPicWidget::OpenInfoPage);
+    }
+    tile->show();
+    return tile;
+}
+
+void ZTSearchPicWidget::finishChecks()
+{
+    emit picSelReq(0);
+    emit addPicFinish();
+}
+
+void ZTSearchPicWidget::AddPicWidget(QList<QJsonObject> records)
+{
+    clearTiles();
+    const int kind = engineKind();
+    for (const QJsonObject& r : records) {
+        ZTFaceImageWidget* tile = addTile(r, QStringLiteral("FaceImage"), kind, false, ClickAndChecks);
+        tile->setTitleText(timeTitle(r));
+        tile->setChNameText(channelText(QStringLiteral("Ch"), r));
+        tile->m_picId = r.value(QStringLiteral("UUId")).toVariant();
+        tile->setSimilarityText(r.contains(QStringLiteral("Similarity"))
+                                    ? QStringLiteral("%1%").arg(QString::number(r.value(QStringLiteral("Similarity")).toDouble(), 'g', 6))
+                                    : QString());
+    }
+    finishChecks();
+}
+
+void ZTSearchPicWidget::AddDoubleClickedPic(QList<QJsonObject>& records)
+{
+    sortByRule(records);
+    clearTiles();
+    const int kind = engineKind();
+    for (const QJsonObject& r : records) {
+        ZTFaceImageWidget* tile = addTile(r, QStringLiteral("FaceImage"), kind, false, ClickAndChecks);
+        tile->setTitleText(timeTitle(r));
+        tile->setChNameText(channelText(QStringLiteral("Ch"), r));
+        tile->m_picId = r.value(QStringLiteral("UUId")).toVariant();
+        tile->setSimilarityText(QString());
+    }
+    finishChecks();
+}
+
+void ZTSearchPicWidget::AddHVPicWidget(QList<QJsonObject> records)
+{
+    clearTiles();
+    for (const QJsonObject& r : records) {
+        ZTFaceImageWidget* tile = addTile(r, QStringLiteral("ObjectImage"), 4, false, ClickAndChecks);
+        tile->setTitleText(timeTitle(r));
+        tile->setChNameText(channelText(QStringLiteral("CH"), r));
+        tile->m_picId = r.value(QStringLiteral("UUId")).toVariant();
+    }
+    finishChecks();
+}
+
+void ZTSearchPicWidget::addVisitorTile(ZTRepeatVisitorsObj* v, const QString& title, bool setTitle, const QVariant& id)
+{
+    const QString key = v->m_snapObj.contains(QStringLiteral("Image1")) ? QStringLiteral("Image1") : QStringLiteral("FaceImage");
+    ZTFaceImageWidget* tile = addTile(v->m_snapObj, key, engineKind(), true, Visitors);
+    if (setTitle)
+        tile->setLabText(title);
+    tile->setChNameText(LoadStringFromID(1859) + QStringLiteral(":") + QString::number(v->m_visits.size()));
+    tile->m_picId = id;
+    tile->m_objectId = v->m_faceId;
+    tile->setSimilarityText(QString());
+}
+
+void ZTSearchPicWidget::AddSearchPic(QList<ZTRepeatVisitorsObj*> visitors, bool showLabel)
+{
+    clearTiles();
+    for (ZTRepeatVisitorsObj* v : visitors) {
+        if (!v)
+            continue;
+        const QString title = v->m_bStranger ? LoadStringFromID(1009) : v->m_faceObj.value(QStringLiteral("Name")).toString();
+        addVisitorTile(v, title, showLabel, v->m_id);
+    }
+    finishChecks();
+}
+
+void ZTSearchPicWidget::AddRepeatVisitorsPic(QList<ZTRepeatVisitorsObj*>& visitors, bool, int, int minVisits)
+{
+    clearTiles();
+    for (ZTRepeatVisitorsObj* v : visitors) {
+        if (!v || v->m_visits.size() < minVisits)
+            continue;
+        QString title;
+        bool setTitle = true;
+        if (v->m_faceId == -1)
+            title = LoadStringFromID(1009);
+        else if (!v->m_faceObj.isEmpty())
+            title = v->m_faceObj.value(QStringLiteral("Name")).toString();
+        else
+            setTitle = false;
+        addVisitorTile(v, title, setTitle, v->m_snapObj.value(QStringLiteral("UUId")).toVariant());
+    }
+    finishChecks();
+}
+
+void ZTSearchPicWidget::AddPicPersonSerach(QList<QJsonObject> faces, QList<qint64> checkedIds, bool manage)
+{
+    clearTiles();
+    const int kind = manage ? 6 : engineKind();
+    auto wireClick = [this](ZTFaceImageWidget* tile) {
+        connect(tile, &ZTFaceImageWidget::LeftbtnClicked, this, [this, tile] {
+            if (tile->kind() == 6)
+                emit showinfo(m_mapPic.value(tile));
+        });
+    };
+    if (manage) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("emap/AddMap"), true, QStringLiteral("png"))).save(&buffer, "png");
+        auto* add = new ZTFaceImageWidget(png, 6, this, false);
+        add->installEventFilter(this);
+        add->setChkState(false);
+        add->setChkVisible(false);
+        m_pLayout->addWidget(add);
+        m_mapPic.insert(add, QJsonObject());
+        connect(add, &ZTFaceImageWidget::LeftbtnClicked, this, [this, add] { SetSelPicEffect(add); });
+        wireClick(add);
+        add->show();
+    }
+    for (const QJsonObject& r : faces) {
+        const QByteArray picture = QByteArray::fromBase64(r.value(QStringLiteral("Image1")).toString().toLatin1());
+        auto* tile = new ZTFaceImageWidget(picture, kind, this, false);
+        tile->installEventFilter(this);
+        const qint64 id = r.value(QStringLiteral("Id")).toVariant().toLongLong();
+        // Ticked before any signal is connected, so no selPicObj goes out for it.
+        if (!manage && checkedIds.contains(id))
+            tile->setChkState(true);
+        tile->setLabText(r.value(QStringLiteral("Name")).toString());
+        tile->setChNameText(channelText(QStringLiteral("Ch"), r));
+        m_pLayout->addWidget(tile);
+        m_mapPic.insert(tile, r);
+        connect(tile, &ZTFaceImageWidget::picIsClick, this, &ZTSearchPicWidget::picClickReq);
+        connect(tile, &ZTFaceImageWidget::sendChkStatus, this, &ZTSearchPicWidget::picSelReq);
+        connect(tile, &ZTFaceImageWidget::sendChkStatus, this, &ZTSearchPicWidget::selPicStatus);
+        connect(tile, &ZTFaceImageWidget::LeftbtnClicked, this, [this, tile] { SetSelPicEffect(tile); });
+        wireClick(tile);
+        if (manage) {
+            connect(tile, &ZTFaceImageWidget::setFaceInfoEdit, this, [this, tile] {
+                SetSelPicEffect(tile);
+                emit ChangeFaceInfoSig(m_mapPic.value(tile));
+            });
+            connect(tile, &ZTFaceImageWidget::setFaceInfoDelete, this, [this, tile] {
+                SetSelPicEffect(tile);
+                emit DeleteFaceInfoSig(m_mapPic.value(tile));
+            });
+            connect(tile, &ZTFaceImageWidget::setFaceInfoMoveTo, this, [this, tile] {
+                SetSelPicEffect(tile);
+                emit MoveToFaceInfoSig(m_mapPic.value(tile));
+            });
+        }
+        tile->show();
+    }
+    if (!manage)
+        emit picSelReq(0);
+    emit addPicFinish();
+}
+
+void ZTSearchPicWidget::AddGrpFacePic(QList<QJsonObject> faces, QMap<ZTFaceImageWidget*, QJsonObject> chosen)
+{
+    clearTiles();
+    for (const QJsonObject& r : faces) {
+        const QByteArray picture = QByteArray::fromBase64(r.value(QStringLiteral("Image1")).toString().toLatin1());
+        auto* tile = new ZTFaceImageWidget(picture, 3, this, false);
+        tile->installEventFilter(this);
+        const QJsonValue id = r.value(QStringLiteral("Id"));
+        for (const QJsonObject& c : chosen)
+            if (c.value(QStringLiteral("Id")) == id) {
+                tile->setChkState(true);
+                break;
+            }
+        tile->setTitleText(r.value(QStringLiteral("Name")).toString());
+        m_pLayout->addWidget(tile);
+        m_mapPic.insert(tile, r);
+        connect(tile, &ZTFaceImageWidget::LeftbtnClicked, this, [this, tile] { SetSelPicEffect(tile); });
+        connect(tile, &ZTFaceImageWidget::sendChkStatus, this, &ZTSearchPicWidget::picSelReq);
+        connect(tile, &ZTFaceImageWidget::sendChkStatus, this, &ZTSearchPicWidget::selPicStatus);
+        tile->show();
+    }
+    emit addPicFinish();
+}
+
+void ZTSearchPicWidget::sortByRule(QList<QJsonObject>& records)
+{
+    for (int p = 0; p + 1 < records.size(); ++p)
+        for (int q = p + 1; q < records.size(); ++q) {
+            const quint32 a = quint32(qint64(records[p].value(QStringLiteral("StartTime")).toDouble()));
+            const quint32 b = quint32(qint64(records[q].value(QStringLiteral("StartTime")).toDouble()));
+            if (qint32(a - b) > 0)
+                records.swapItemsAt(p, q);
+        }
+}
+
+void ZTSearchPicWidget::selPicStatus(int state)
+{
+    auto* tile = qobject_cast<ZTFaceImageWidget*>(sender());
+    if (!sender())
+        return;
+    QJsonObject copy = m_mapPic.value(tile);
+    copy.insert(QStringLiteral("bFaceImage"), copy.contains(QStringLiteral("FaceImage")));
+    emit selPicObj(state, copy);
+}
+
+void ZTSearchPicWidget::getSelPic(QList<QJsonObject>& out) const
+{
+    for (auto it = m_mapPic.constBegin(); it != m_mapPic.constEnd(); ++it)
+        if (it.key()->isSel() && !it.value().isEmpty())
+            out.append(it.value());
+}
+
+void ZTSearchPicWidget::setAllPicChkStates(bool checked)
+{
+    for (auto it = m_mapPic.constBegin(); it != m_mapPic.constEnd(); ++it)
+        it.key()->setChkState(checked);
+}
+
+void ZTSearchPicWidget::setOnePicChkStates(QJsonObject record)
+{
+    for (auto it = m_mapPic.constBegin(); it != m_mapPic.constEnd(); ++it)
+        if (it.value() == record) {
+            it.key()->setChkState(true);
+            return;
+        }
+}
+
+void ZTSearchPicWidget::setChkStatus(QVariant id)
+{
+    for (auto it = m_mapPic.constBegin(); it != m_mapPic.constEnd(); ++it)
+        if (it.key()->m_picId == id) {
+            it.key()->setChkState(!it.key()->isSel());
+            return;
+        }
+}
+
+void ZTSearchPicWidget::setUnChecked(qint64 id)
+{
+    const QVariant want(id);
+    for (auto it = m_mapPic.constBegin(); it != m_mapPic.constEnd(); ++it)
+        if (it.key()->m_picId == want) {
+            it.key()->setChkState(false);
+            return;
+        }
+}
+
+bool ZTSearchPicWidget::judgePic(QVariant id) const
+{
+    for (auto it = m_mapPic.constBegin(); it != m_mapPic.constEnd(); ++it)
+        if (it.key()->m_picId == id)
+            return it.key()->m_objectId != -1;
+    return true;
+}
+
+void ZTSearchPicWidget::SetSelPicEffect(ZTFaceImageWidget* tile)
+{
+    if (!tile || tile->m_bCurrent)
+        return;
+    for (auto it = m_mapPic.constBegin(); it != m_mapPic.constEnd(); ++it)
+        it.key()->setSelectRes(false);
+    tile->setSelectRes(true);
+}
+
+void ZTSearchPicWidget::compareName(QString text)
+{
+    for (auto it = m_mapPic.constBegin(); it != m_mapPic.constEnd(); ++it)
+        it.key()->setVisible(it.key()->getTitleText().contains(text, Qt::CaseInsensitive));
+    update();
+}
+
+void ZTSearchPicWidget::DelSelPic()
+{
+    const QList<ZTFaceImageWidget*> all = m_mapPic.keys();
+    for (ZTFaceImageWidget* tile : all)
+        if (tile->isSel())
+            removeTile(tile);
+}
+
+void ZTSearchPicWidget::DelAllPic()
+{
+    clearTiles();
+}
+
+QList<ZTFaceImageWidget*> ZTSearchPicWidget::tiles() const
+{
+    QList<ZTFaceImageWidget*> out;
+    for (int i = 0; i < m_pLayout->count(); ++i)
+        if (auto* t = qobject_cast<ZTFaceImageWidget*>(m_pLayout->itemAt(i)->widget()))
+            out.append(t);
+    return out;
+}
+
+int ZTSearchPicWidget::faceTileCount() const
+{
+    int n = 0;
+    for (auto it = m_mapPic.constBegin(); it != m_mapPic.constEnd(); ++it)
+        n += it.value().isEmpty() ? 0 : 1;
+    return n;
+}
+
+bool ZTSearchPicWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // A right press on a snapped-face tile makes it current and opens the quick-compare menu.
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* tile = qobject_cast<ZTFaceImageWidget*>(watched);
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (tile && me->button() == Qt::RightButton && m_mapPic.contains(tile) && (tile->kind() == 1 || tile->kind() == 2)) {
+            m_pCurTile = tile;
+            m_pMenu->popup(me->globalPos() + QPoint(2, 2));
+        }
+    }
+    return false;
+}

@@ -1,0 +1,94 @@
+// One page of face or object results as a wrapping grid of picture tiles.
+// Each fill replaces every tile; the grid keeps the record each tile was made
+// from, turns tile events into its own signals and keeps one tile
+// highlighted. Paging and requests stay with the owner.
+#pragma once
+
+#include <QFrame>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QVariant>
+
+class QAction;
+class ZTFaceImageWidget;
+class ZTFlowlayout;
+class ZTRepeatVisitorsObj;
+class ztPopMenuWidget;
+
+class ZTSearchPicWidget : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit ZTSearchPicWidget(QWidget* parent = nullptr);
+    ~ZTSearchPicWidget() override;
+
+    void AddPicWidget(QList<QJsonObject> records);
+    void AddDoubleClickedPic(QList<QJsonObject>& records);
+    void AddHVPicWidget(QList<QJsonObject> records);
+    void AddSearchPic(QList<ZTRepeatVisitorsObj*> visitors, bool showLabel);
+    void AddRepeatVisitorsPic(QList<ZTRepeatVisitorsObj*>& visitors, bool unused, int unused2, int minVisits);
+    void AddPicPersonSerach(QList<QJsonObject> faces, QList<qint64> checkedIds, bool manage);
+    void AddGrpFacePic(QList<QJsonObject> faces, QMap<ZTFaceImageWidget*, QJsonObject> chosen);
+
+    static void sortByRule(QList<QJsonObject>& records);
+
+    void getSelPic(QList<QJsonObject>& out) const;
+    void setAllPicChkStates(bool checked);
+    void setOnePicChkStates(QJsonObject record);
+    void setChkStatus(QVariant id);
+    void setUnChecked(qint64 id);
+    bool judgePic(QVariant id) const;
+    void SetSelPicEffect(ZTFaceImageWidget* tile);
+    void compareName(QString text);
+    void DelSelPic();
+    void DelAllPic();
+
+    // true faces, false human and vehicle objects (the page's mode).
+    void setFaceMode(bool face) { m_bFace = face; }
+    bool faceMode() const { return m_bFace; }
+    // The tiles in display order, and the registry (tile -> record).
+    QList<ZTFaceImageWidget*> tiles() const;
+    const QMap<ZTFaceImageWidget*, QJsonObject>& picMap() const { return m_mapPic; }
+    int faceTileCount() const;
+    ztPopMenuWidget* quickCompareMenu() const { return m_pMenu; }
+    ZTFaceImageWidget* currentTile() const { return m_pCurTile; }
+
+public slots:
+    void selPicStatus(int state);
+
+signals:
+    void addPicFinish();
+    void picDoubleClickReq(QVariant id);
+    void picClickReq(QVariant id);
+    void picSelReq(int state);
+    void quickCompareReq(QVariant id);
+    void selPicObj(int state, QJsonObject record);
+    void OpenInfoPage(QVariant id);
+    void showinfo(QJsonObject record);
+    void ChangeFaceInfoSig(QJsonObject record);
+    void DeleteFaceInfoSig(QJsonObject record);
+    void MoveToFaceInfoSig(QJsonObject record);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum Wiring { ClickAndChecks, ChecksOnly, Visitors };
+    ZTFaceImageWidget* addTile(const QJsonObject& record, const QString& pictureKey, int kind, bool showInfo, Wiring wiring);
+    void addVisitorTile(ZTRepeatVisitorsObj* visitor, const QString& title, bool setTitle, const QVariant& id);
+    void clearTiles();
+    void removeTile(ZTFaceImageWidget* tile);
+    void finishChecks();
+    int engineKind() const;
+    static QString timeTitle(const QJsonObject& record);
+    static QString channelText(const QString& prefix, const QJsonObject& record);
+
+    ZTFlowlayout* m_pLayout = nullptr;
+    QMap<ZTFaceImageWidget*, QJsonObject> m_mapPic;
+    ztPopMenuWidget* m_pMenu = nullptr;
+    QAction* m_pActCompare = nullptr;
+    QPointer<ZTFaceImageWidget> m_pCurTile;
+    bool m_bFace = true;
+};
