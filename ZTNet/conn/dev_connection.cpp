@@ -315,7 +315,7 @@ void DevConnection::ReportAlarm(uint16_t kind, const void* data, uint32_t len)
 
 void DevConnection::ConnectionFun(void* self)
 {
-    static_cast<DevConnection*>(self)->RoundJob(false);
+    static_cast<DevConnection*>(self)->RoundJob();
 }
 
 void DevConnection::ReportPeerKind()
@@ -343,23 +343,16 @@ void DevConnection::ReportPeerKind()
     }
 }
 
-void DevConnection::RoundJob(bool own_task)
+void DevConnection::RoundJob()
 {
-    switch (RunRound(own_task)) {
+    switch (RunRound()) {
     case Step::End:
         FinishTask();
         return;
     case Step::OnReactor:
-        return; // AfterSession goes on when the session ends
+        return; // AfterSession or HttpSessionDown goes on when the session ends
     case Step::Wait:
         ScheduleWait(retry_wait_ms_);
-        return;
-    case Step::OwnTask:
-        // A round of the HTTP API holds its thread for the whole session
-        // (its requests block): it gets a pool task of its own, outside the
-        // bounded queue.
-        if (task_add([](void* self) { static_cast<DevConnection*>(self)->RoundJob(true); }, this) != 0)
-            RoundJob(true);
         return;
     case Step::Next:
         break;
@@ -369,7 +362,7 @@ void DevConnection::RoundJob(bool own_task)
         return;
     }
     // The next round waits its turn behind the other connections' jobs.
-    if (!post_conn_job([this] { RoundJob(false); }))
+    if (!post_conn_job([this] { RoundJob(); }))
         FinishTask();
 }
 
@@ -426,26 +419,17 @@ void DevConnection::EndWait()
     // Whichever comes first, the timer or a wake, goes on with the round.
     if (waiting_.exchange(false) && !post_conn_job([this] {
             if (EndOfRound())
-                RoundJob(false);
+                RoundJob();
             else
                 FinishTask();
         }))
         FinishTask();
 }
 
-DevConnection::Step DevConnection::RunRound(bool own_task)
+DevConnection::Step DevConnection::RunRound()
 {
     wait_before_retry_ = true;
     retry_wait_ms_ = 0;
-    {
-        int state;
-        {
-            std::lock_guard<std::mutex> lk(state_mutex_);
-            state = http_state_;
-        }
-        if (!own_task && (protocol_mask_ & 6) && state != 3 && !stop_flag_)
-            return Step::OwnTask;
-    }
     if (resolve_needed_) {
         if (!ResolvePeer()) {
             ReportStatus(ZTNetMsgConnectFail);
@@ -487,7 +471,16 @@ DevConnection::Step DevConnection::RunRound(bool own_task)
         state = http_state_;
     }
     if ((protocol_mask_ & 6) && state != 3) {
-        r = HttpAPIConnectDevice(login_failures_, resolve_needed_, state);
+        r = HttpAPIConnectDevice(state);
+        if (r == 16)
+            return Step::OnReactor;
+    }
+    return AfterHttpAttempt(r, state);
+}
+
+DevConnection::Step DevConnection::AfterHttpAttempt(int r, int state)
+{
+    if (r != -1) {
         if (r == 1) {
             std::lock_guard<std::mutex> lk(addr_mutex_);
             lan_address_.clear();
@@ -506,6 +499,10 @@ DevConnection::Step DevConnection::RunRound(bool own_task)
             protocol_mask_ = 1;
             state = 3;
         }
+        // The HTTP-API attempt's wait before what follows.
+        if (retry_wait_ms_ && !stop_event_.is_set())
+            return Step::Wait;
+        retry_wait_ms_ = 0;
     }
     if ((protocol_mask_ & 1) && (r == -1 || r == 0 || r == 1) && state != 1 && state != 2) {
         const int n = NormalConnectDevice(login_failures_, resolve_needed_);
@@ -513,12 +510,8 @@ DevConnection::Step DevConnection::RunRound(bool own_task)
             return Step::End;
         if (n == 16)
             return Step::OnReactor;
-        if (retry_wait_ms_ && !stop_event_.is_set()) {
-            if (!own_task)
-                return Step::Wait;
-            // Already on a thread of its own: waiting here costs nothing more.
-            stop_event_.wait(uint32_t(zt::scaled_ms(retry_wait_ms_)));
-        }
+        if (retry_wait_ms_ && !stop_event_.is_set())
+            return Step::Wait;
     }
     return Step::Next;
 }

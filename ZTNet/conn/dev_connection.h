@@ -27,13 +27,12 @@
 // callback that blocks holds up every connection of its reactor, and one
 // that waits for a reply or stops a connection (any, not only its own) may
 // wait forever.
-// A round of the HTTP API still runs on a pool task of its own for the whole
-// session: its keep-alive and event check are blocking requests of the HTTP
-// client (the event check a long poll the device holds open), so the
-// session has a thread waiting in it: 200 HTTP-API devices online
-// (bench/netsdk --count 200 --profiles http) hold 1.23 threads and 3.1 MiB
-// of stack reserve per connection, against 0.034 threads and 79 KiB for
-// 1 000 devices over the private protocol.
+// A round of the HTTP API logs in on a job like the private protocol's; its
+// logged-in session (the heartbeats and the event check, a long poll the
+// device holds open) is a chain of asynchronous requests of the HTTP client,
+// each started from the reply before it on the client's I/O thread
+// (HttpLink), so no thread waits in it. Its report callbacks come from that
+// I/O thread.
 //
 // Teardown: ZTNetConnectionStop stops the connection task, then every
 // session the application left running is stopped, waited for and deleted
@@ -146,11 +145,12 @@ public:
 
 private:
     // What one round (or what is left of it) ends in.
-    enum class Step { End, Next, Wait, OnReactor, OwnTask };
+    enum class Step { End, Next, Wait, OnReactor };
     struct MainLink;
+    struct HttpLink;
     static void ConnectionFun(void* self);
-    void RoundJob(bool own_task);
-    Step RunRound(bool own_task);
+    void RoundJob();
+    Step RunRound();
     bool EndOfRound();
     void FinishTask();
     void ScheduleWait(uint32_t ms);
@@ -166,12 +166,18 @@ private:
     bool ResolveP2P();
     int NormalConnectDevice(int& login_failures, bool& resolve_needed);
     // Login over the device HTTP API; 1 when the device has none, 13 stop
-    // for good, 14 retry, 15 the session ended.
-    int HttpAPIConnectDevice(int& login_failures, bool& resolve_needed, int http_state);
+    // for good, 14 retry, 15 the session ended, 16 the session runs on its
+    // link (HttpSessionDown goes on when it ends). A retry's wait is left in
+    // retry_wait_ms_.
+    int HttpAPIConnectDevice(int http_state);
+    int HttpAPIEndAttempt(int outcome, uint32_t wait_ms, bool counted, int http_state);
     int HttpAPILogin(int http_state, std::string& dev_info, std::string& ch_info);
     int HttpAPILoginRequest(bool https);
     bool HttpAPIReadInfo(bool https, std::string& dev_info, std::string& ch_info);
-    void HttpAPIKeepAlive();
+    bool HttpAPIStartSession();
+    void HttpSessionDown();
+    // What is left of a round after its HTTP-API attempt.
+    Step AfterHttpAttempt(int r, int state);
     void HttpAPIClearSession();
     void StopHttpClient();
     struct HttpResult;
@@ -275,6 +281,9 @@ private:
     // attempt, stopped by Stop.
     std::mutex http_client_mutex_;
     std::shared_ptr<zt::http_client> post_client_;
+    // The HTTP-API login of the attempt: its wait and failure count for
+    // HttpSessionDown.
+    int http_attempt_state_ = 0;
 
     int oneshot_mode_ = 0;
     std::vector<uint8_t> oneshot_blob_;

@@ -14,8 +14,11 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 using namespace ztnet;
 
@@ -483,53 +486,158 @@ int DevConnection::HttpAPILogin(int http_state, std::string& dev_info, std::stri
     return result;
 }
 
-void DevConnection::HttpAPIKeepAlive()
-{
-    uint64_t last_beat = now_ms();
+// The logged-in HTTP-API session: heartbeats every 11 s between event
+// checks, each event check a long poll the device answers when it has
+// events or its wait is over. Every request is asynchronous and the next one
+// starts from the reply before it, on the HTTP client's I/O thread: no
+// thread waits in a session.
+struct DevConnection::HttpLink : std::enable_shared_from_this<HttpLink> {
+    DevConnection* c = nullptr;
+    bool https = false;
     bool beats_unsupported = false;
-    bool https;
+    uint8_t kind = 0;
+    uint64_t last_beat = 0;
+    std::string body = kFirstEventBody;
+    std::atomic<bool> ended{false};
+
+    void Next()
+    {
+        if (c->stop_event_.is_set())
+            return End();
+        if (now_ms() - last_beat >= uint64_t(zt::scaled_ms(kHeartbeatPeriodMs)))
+            return Beat();
+        Check();
+    }
+
+    void Beat()
+    {
+        auto self = shared_from_this();
+        if (beats_unsupported) {
+            Send("/API/SystemConfig/General/Get", "", [self](const HttpResult& r) {
+                if (r.error || r.status != 200 || r.body.empty())
+                    return self->End();
+                self->last_beat = now_ms();
+                self->Next();
+            });
+            return;
+        }
+        Send("/API/Login/Heartbeat", "{\"data\":{\"keep_alive\":true}}", [self](const HttpResult& r) {
+            if (!r.error && r.status == 404) {
+                self->beats_unsupported = true;
+                return self->Beat();
+            }
+            if (r.error || r.status != 200 || r.body.empty())
+                return self->End();
+            self->last_beat = now_ms();
+            self->Next();
+        });
+    }
+
+    void Check()
+    {
+        auto self = shared_from_this();
+        Send(kind == 7 ? "/API/switch/Event/Check" : "/API/Event/Check", body, [self](const HttpResult& r) {
+            if (r.error || r.status != 200 || r.body.empty())
+                return self->End();
+            std::string next;
+            const bool positioned = http_event_next_body(r.body, next);
+            // Every reply reaches the application, also the one that ends the poll.
+            self->c->ReportAlarm(self->kind == 7 ? ZTNetRptHttpSwitchEvent : ZTNetRptHttpEvent, r.body.c_str(),
+                                 uint32_t(r.body.size()));
+            if (!positioned)
+                return self->End();
+            self->body.swap(next);
+            self->Next();
+        });
+    }
+
+    // One request; done runs on the client's I/O thread, also when the
+    // client is stopped or gone (with an error).
+    void Send(const char* path, const std::string& request_body, std::function<void(const HttpResult&)> done)
+    {
+        std::shared_ptr<zt::http_client> client;
+        {
+            std::lock_guard<std::mutex> lk(c->http_client_mutex_);
+            client = c->post_client_;
+        }
+        if (!client || c->stop_event_.is_set())
+            return End();
+        zt::client_info info;
+        info.target = path;
+        info.body = request_body;
+        info.https = https ? 1 : 0;
+        snprintf(info.debug, sizeof info.debug, "%s", c->log_tag_);
+        client->async_post(std::move(info),
+                           [done = std::move(done)](const boost::system::error_code& result,
+                                                    const boost::system::error_code&, const zt::http_reply& reply) {
+                               HttpResult r;
+                               r.error = result.value();
+                               if (!r.error) {
+                                   r.status = reply.status;
+                                   r.body = reply.body;
+                               }
+                               done(r);
+                           });
+    }
+
+    // Once: the rest (sessions closed, statuses, the next round) runs on a
+    // job; nothing of the connection is touched after it is handed over.
+    void End()
+    {
+        if (ended.exchange(true))
+            return;
+        DevConnection* conn = c;
+        if (!post_conn_job([conn] { conn->HttpSessionDown(); }))
+            conn->HttpSessionDown();
+    }
+};
+
+bool DevConnection::HttpAPIStartSession()
+{
+    if (stop_event_.is_set())
+        return false;
+    auto link = std::make_shared<HttpLink>();
+    link->c = this;
     {
         std::lock_guard<std::mutex> lk(state_mutex_);
-        https = http_state_ == 1;
+        link->https = http_state_ == 1;
     }
-    std::string body = kFirstEventBody;
-    while (!stop_event_.is_set()) {
-        if (now_ms() - last_beat >= uint64_t(zt::scaled_ms(kHeartbeatPeriodMs))) {
-            HttpResult r;
-            if (!beats_unsupported) {
-                bool ok = HttpRequest("/API/Login/Heartbeat", "{\"data\":{\"keep_alive\":true}}", https, r);
-                if (ok && r.status == 404)
-                    beats_unsupported = true;
-                else if (!ok || r.status != 200 || r.body.empty())
-                    break;
-            }
-            if (beats_unsupported) {
-                if (!HttpRequest("/API/SystemConfig/General/Get", "", https, r) || r.status != 200 || r.body.empty())
-                    break;
-            }
-            last_beat = now_ms();
-        }
-        uint8_t kind;
-        {
-            std::lock_guard<std::mutex> lk(devinfo_mutex_);
-            kind = devinfo_[5] & 0x0F;
-        }
-        HttpResult r;
-        if (!HttpRequest(kind == 7 ? "/API/switch/Event/Check" : "/API/Event/Check", body, https, r) ||
-            r.status != 200 || r.body.empty())
-            break;
-        std::string next;
-        bool positioned = http_event_next_body(r.body, next);
-        // Every reply reaches the application, also the one that ends the poll.
-        ReportAlarm(kind == 7 ? ZTNetRptHttpSwitchEvent : ZTNetRptHttpEvent, r.body.c_str(),
-                    uint32_t(r.body.size()));
-        if (!positioned)
-            break;
-        body.swap(next);
+    {
+        std::lock_guard<std::mutex> lk(devinfo_mutex_);
+        link->kind = devinfo_[5] & 0x0F;
     }
+    link->last_beat = now_ms();
+    link->Next();
+    return true;
 }
 
-int DevConnection::HttpAPIConnectDevice(int& login_failures, bool& resolve_needed, int http_state)
+void DevConnection::HttpSessionDown()
+{
+    HttpAPIClearSession();
+    logged_in_event_.reset();
+    OnConnectionDown();
+    wait_before_retry_ = true;
+    retry_wait_ms_ = 0;
+    const int r = HttpAPIEndAttempt(15, kRetryWaitMs, false, http_attempt_state_);
+    switch (AfterHttpAttempt(r, http_attempt_state_)) {
+    case Step::End:
+        FinishTask();
+        return;
+    case Step::OnReactor:
+        return;
+    case Step::Wait:
+        ScheduleWait(retry_wait_ms_);
+        return;
+    case Step::Next:
+        break;
+    }
+    if (EndOfRound())
+        RoundJob();
+    else
+        FinishTask();
+}
+
+int DevConnection::HttpAPIConnectDevice(int http_state)
 {
     {
         std::lock_guard<std::mutex> lk(state_mutex_);
@@ -575,7 +683,11 @@ int DevConnection::HttpAPIConnectDevice(int& login_failures, bool& resolve_neede
         if (http_cb_)
             http_cb_(result == https_login_success ? ZTNetMsgHttpsLoginSuccess : ZTNetMsgHttpLoginSuccess,
                      dev_info.c_str(), ch_info.c_str(), user_data_);
-        HttpAPIKeepAlive();
+        http_attempt_state_ = http_state;
+        // The session runs on its own from here; its end goes on with the
+        // round (HttpSessionDown).
+        if (HttpAPIStartSession())
+            return 16;
         HttpAPIClearSession();
         logged_in_event_.reset();
         OnConnectionDown();
@@ -618,7 +730,13 @@ int DevConnection::HttpAPIConnectDevice(int& login_failures, bool& resolve_neede
         }
         break;
     }
+    return HttpAPIEndAttempt(outcome, wait_ms, counted, http_state);
+}
 
+// The end of an attempt: the client goes, the application hears of the
+// close, and the wait before the next attempt is set (retry_wait_ms_).
+int DevConnection::HttpAPIEndAttempt(int outcome, uint32_t wait_ms, bool counted, int http_state)
+{
     StopHttpClient();
     if (outcome > 1)
         ReportStatus(ZTNetMsgConnectClosed);
@@ -631,10 +749,10 @@ int DevConnection::HttpAPIConnectDevice(int& login_failures, bool& resolve_neede
             return outcome;
     }
     if (auto_reconnect && wait_before_retry_ && wait_ms)
-        stop_event_.wait(uint32_t(zt::scaled_ms(wait_ms)));
-    if (counted && ++login_failures >= 5) {
-        resolve_needed = true;
-        login_failures = 0;
+        retry_wait_ms_ = wait_ms;
+    if (counted && ++login_failures_ >= 5) {
+        resolve_needed_ = true;
+        login_failures_ = 0;
     }
     return outcome;
 }

@@ -352,7 +352,7 @@ void DevConnection::AfterSession()
 {
     SessionDown();
     if (EndOfRound())
-        RoundJob(false);
+        RoundJob();
     else
         FinishTask();
 }

@@ -488,4 +488,155 @@ TEST(SharedThreads, LogoutDuringAReceive)
     }
 }
 
+
+// The HTTP check, as the client's device objects start every connection
+// (both HTTP schemes, then the private protocol): the logins take only the
+// bounded job tasks, and a logged-in HTTP-API session (heartbeats and the
+// long-polled event check) holds no thread, where each held one.
+TEST(SharedThreads, HttpCheckedConnectionsStayWithinTheBound)
+{
+    sdk_init();
+    DeviceConfig http_cfg;
+    http_cfg.http_event_hold_ms = 300;
+    Device http_dev(http_cfg);
+    Device private_dev(DeviceConfig{});
+    HttpFaults no_api;
+    no_api.range_not_found = true;
+    private_dev.set_http_faults(no_api);
+    const size_t before = client_threads();
+    const size_t bound = ztnet::conn_job_workers() + ztnet::Reactor::max_reactors() + 8;
+    constexpr size_t kEach = 100;
+    std::vector<std::unique_ptr<Recorder>> recs;
+    std::vector<void*> handles;
+    struct StopAll {
+        std::vector<void*>& hs;
+        ~StopAll()
+        {
+            for (void*& h : hs)
+                ZTNetConnectionStop(&h);
+        }
+    } stop_all{handles};
+    for (size_t i = 0; i < 2 * kEach; ++i) {
+        recs.push_back(std::make_unique<Recorder>());
+        handles.push_back(start_connection(i % 2 ? private_dev : http_dev, 7, *recs.back(), 1));
+        ASSERT_NE(handles.back(), nullptr);
+    }
+    size_t peak = before;
+    auto logged_in = [&](size_t i, size_t n) {
+        std::lock_guard<std::mutex> lk(recs[i]->mu);
+        return (i % 2 ? count_of_locked(*recs[i], ZTNetMsgLoginSuccess) : recs[i]->logins.size()) >= n;
+    };
+    auto wait_all = [&](size_t n, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        auto all = [&] {
+            for (size_t i = 0; i < recs.size(); ++i)
+                if (!logged_in(i, n))
+                    return false;
+            return true;
+        };
+        while (!all() && std::chrono::steady_clock::now() < end) {
+            peak = std::max(peak, client_threads());
+            std::this_thread::sleep_for(20ms);
+        }
+        return all();
+    };
+    ASSERT_TRUE(wait_all(1, 120s));
+    // Heartbeats (1.1 s scaled) and event checks go on in every session.
+    const size_t checks_at_login = requests_to(http_dev, "/API/Event/Check").size();
+    const auto steady_end = std::chrono::steady_clock::now() + 2500ms;
+    while (std::chrono::steady_clock::now() < steady_end) {
+        peak = std::max(peak, client_threads());
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_GE(requests_to(http_dev, "/API/Event/Check").size(), checks_at_login + 3 * kEach);
+    EXPECT_GE(requests_to(http_dev, "/API/Login/Heartbeat").size(), kEach);
+    for (size_t i = 0; i < recs.size(); ++i)
+        EXPECT_EQ(count_of(*recs[i], ZTNetMsgConnectClosed), 0u) << "connection " << i;
+    {
+        std::lock_guard<std::mutex> lk(recs[0]->mu);
+        EXPECT_FALSE(recs[0]->events.empty());
+    }
+    // All lost at once, all back.
+    http_dev.drop_connections();
+    private_dev.drop_connections();
+    EXPECT_TRUE(wait_all(2, 120s));
+    EXPECT_LE(peak - before, bound) << "threads before " << before << ", peak " << peak;
+}
+
+// An HTTP-API device that stops answering its event check: the session is
+// lost once the reply's time-out (15 s, scaled) has passed, reported once,
+// and logged in again when the device answers again; a stop while a check
+// waits for its reply returns at once.
+TEST(SharedThreads, AnHttpDeviceThatStopsAnsweringIsLost)
+{
+    DeviceConfig cfg;
+    cfg.http_event_hold_ms = 200;
+    Device dev(cfg);
+    Recorder rec;
+    void* h = start_connection(dev, 2, rec, 1);
+    ConnGuard guard(h);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(rec.wait([&] { return !rec.logins.empty(); }));
+    ASSERT_TRUE(dev.wait([&] { return requests_to(dev, "/API/Event/Check").size() >= 2; }, 10s));
+    HttpFaults mute;
+    mute.reply_faults["/API/Event/Check"] = HttpReplyFault::Silent;
+    dev.set_http_faults(mute);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(rec.wait([&] { return count_of_locked(rec, ZTNetMsgConnectClosed) > 0; }, 20s))
+        << ::testing::PrintToString(rec.status_list());
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(took, 1400ms);
+    EXPECT_LE(took, 6s);
+    dev.set_http_faults(HttpFaults());
+    ASSERT_TRUE(rec.wait([&] { return rec.logins.size() >= 2; }, 20s)) << ::testing::PrintToString(rec.status_list());
+    EXPECT_EQ(count_of(rec, ZTNetMsgConnectClosed), 1u);
+
+    // Muted again: the stop does not wait for the check's time-out, and
+    // nothing is reported after it.
+    ASSERT_TRUE(dev.wait([&] { return requests_to(dev, "/API/Event/Check").size() >= 4; }, 10s));
+    dev.set_http_faults(mute);
+    std::this_thread::sleep_for(400ms);
+    const size_t seen = rec.status_list().size();
+    const auto t1 = std::chrono::steady_clock::now();
+    ZTNetConnectionStop(&h);
+    EXPECT_LE(std::chrono::steady_clock::now() - t1, 1s);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(rec.status_list().size(), seen) << ::testing::PrintToString(rec.status_list());
+}
+
+// An HTTP check that gets no answer on either scheme: the private protocol
+// still logs in once both checks have timed out, and a stop while a check
+// waits returns at once.
+TEST(SharedThreads, AFailedHttpCheckStillLogsInOverThePrivateProtocol)
+{
+    Device dev(DeviceConfig{});
+    HttpFaults silent;
+    silent.reply_faults["/API/Login/Range"] = HttpReplyFault::Silent;
+    dev.set_http_faults(silent);
+    Recorder rec;
+    void* h = start_connection(dev, 7, rec, 1);
+    ConnGuard guard(h);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(rec.wait([&] { return count_of_locked(rec, ZTNetMsgLoginSuccess) > 0; }, 20s))
+        << ::testing::PrintToString(rec.status_list());
+    // Both schemes checked, and checked again before the classic login that
+    // follows the refused SRP-6 one (a check without an answer is no "no").
+    EXPECT_GE(requests_to(dev, "/API/Login/Range").size(), 2u);
+    {
+        std::lock_guard<std::mutex> lk(rec.mu);
+        EXPECT_TRUE(rec.logins.empty());
+    }
+    ZTNetConnectionStop(&h);
+
+    Recorder rec2;
+    void* h2 = start_connection(dev, 7, rec2, 1);
+    ConnGuard guard2(h2);
+    ASSERT_NE(h2, nullptr);
+    ASSERT_TRUE(dev.wait([&] { return requests_to(dev, "/API/Login/Range").size() >= 3; }, 10s));
+    const auto t0 = std::chrono::steady_clock::now();
+    ZTNetConnectionStop(&h2);
+    EXPECT_LE(std::chrono::steady_clock::now() - t0, 1s);
+    EXPECT_EQ(count_of(rec2, ZTNetMsgLoginSuccess), 0u);
+}
+
 } // namespace
