@@ -28,6 +28,7 @@
 #include "zt_devsim/param_records.h"
 #include "zt_devsim/profiles.h"
 #include "zt_devsim/upgrades.h"
+#include "webview_client.h"
 #include "x_pointer.h"
 #include "zt_leak_check.h"
 
@@ -2445,48 +2446,7 @@ TEST_F(WebWindowTest, TheBuiltInClientEditsAChannelsPtzTour)
 // leaves that field alone once it has the focus (the shown dialog's window
 // became active first), and an accept with an empty name keeps the dialog
 // open. Until the dialog is gone the answer is given again.
-struct ChooserAnswer {
-    QStringList filters;
-    QString directory;
-    bool seen = false;
-    QPointer<QTimer> timer; // gone with the answer
-    ~ChooserAnswer() { delete timer.data(); }
-    void arm(const QString& path)
-    {
-        seen = false;
-        delete timer.data();
-        auto* t = new QTimer;
-        timer = t;
-        t->setInterval(30);
-        QObject::connect(t, &QTimer::timeout, [this, t, path] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* d = qobject_cast<QFileDialog*>(w);
-                if (!d || !d->isVisible())
-                    continue;
-                if (!seen) {
-                    filters = d->nameFilters();
-                    directory = d->directory().absolutePath();
-                    seen = true;
-                }
-                if (path.isEmpty()) {
-                    d->reject();
-                } else {
-                    if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                        name->setText(path);
-                    else
-                        d->selectFile(path);
-                    static_cast<QDialog*>(d)->accept();
-                }
-                if (!d->isVisible()) {
-                    t->stop();
-                    t->deleteLater();
-                }
-                return;
-            }
-        });
-        t->start();
-    }
-};
+using webclient_test::ChooserAnswer;
 
 // Bytes of two records that differ.
 std::vector<size_t> changedBytes(const zt_devsim::RecordBytes& before, const zt_devsim::RecordBytes& after)
