@@ -32,7 +32,8 @@ struct PortAudioHost {
             return;
         tried = true;
         const char* forced = std::getenv("ZT_AUDIO_DEVICE");
-        if (forced && std::strcmp(forced, "null") == 0)
+        // "none" stands for a machine without any device: the null device too.
+        if (forced && (std::strcmp(forced, "null") == 0 || std::strcmp(forced, "none") == 0))
             return;
         ok = Pa_Initialize() == paNoError;
         if (!ok)

@@ -13,16 +13,28 @@ bool nullDevice()
 {
     return qgetenv("ZT_AUDIO_DEVICE") == "null";
 }
+
+bool noDevice()
+{
+    return qgetenv("ZT_AUDIO_DEVICE") == "none";
+}
+
+bool deviceFor(QAudio::Mode mode)
+{
+    if (noDevice())
+        return false;
+    return nullDevice() || !QAudioDeviceInfo::availableDevices(mode).isEmpty();
+}
 } // namespace
 
 bool alarmSoundOutputAvailable()
 {
-    return nullDevice() || !QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty();
+    return deviceFor(QAudio::AudioOutput);
 }
 
 bool microphoneAvailable()
 {
-    return nullDevice() || !QAudioDeviceInfo::availableDevices(QAudio::AudioInput).isEmpty();
+    return deviceFor(QAudio::AudioInput);
 }
 
 void playAlarmSoundFile(const QString& file)

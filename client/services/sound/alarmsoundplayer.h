@@ -3,7 +3,9 @@
 //
 // With ZT_AUDIO_DEVICE=null (the player's null-device setting) nothing
 // reaches a sound card: each file is handed to the null device, which only
-// counts it. Without that setting and with no audio output, nothing plays.
+// counts it. ZT_AUDIO_DEVICE=none stands for a machine without any sound
+// device: no output, no microphone. Without either setting and with no audio
+// output, nothing plays.
 #pragma once
 
 #include <QStringList>

@@ -145,6 +145,39 @@ TEST_F(PageToolsTest, DeviceTalkFromTheTreeOpensAndCloses)
     EXPECT_FALSE(ZTPreview::s_bOpenDevTalk);
 }
 
+// Talk on a machine without a microphone still opens (the device is heard)
+// and warns that the device cannot hear the operator; with a microphone
+// (the null device stands in for one) it opens without a word.
+TEST_F(PageToolsTest, DeviceTalkWithoutAMicrophoneOpensAndWarns)
+{
+    ASSERT_TRUE(device->facade());
+    const QByteArray before = qgetenv("ZT_AUDIO_DEVICE");
+    const struct {
+        const char* audio;
+        bool warned;
+    } cases[] = {{"null", false}, {"none", true}};
+    Page p;
+    selectGroup(p);
+    auto* tree = p.find<PreviewTree>("m_pGroupTree");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.audio);
+        qputenv("ZT_AUDIO_DEVICE", c.audio);
+        popups.clear();
+        tree->m_pDevTalk->trigger();
+        EXPECT_TRUE(device->m_pDevTalk) << "talk opens either way";
+        int warnings = 0;
+        for (const auto& shown : popups.shown())
+            warnings += shown.text == LoadStringFromID(10154);
+        EXPECT_EQ(warnings, c.warned ? 1 : 0);
+        tree->m_pDevTalk->trigger();
+        EXPECT_FALSE(device->m_pDevTalk);
+    }
+    if (before.isNull())
+        qunsetenv("ZT_AUDIO_DEVICE");
+    else
+        qputenv("ZT_AUDIO_DEVICE", before);
+}
+
 TEST_F(PageToolsTest, TheUsbSwitchAsksForThePasswordAndReportsItsOutcome)
 {
     Page p;
