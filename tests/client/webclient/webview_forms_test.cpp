@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDateTime>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <string>
 
@@ -192,3 +196,668 @@ TEST_F(ClientNetworkForms, FilterRowsAndCertificateUpload)
 }
 
 } // namespace
+
+namespace {
+
+using namespace webclient_test;
+
+class ClientSystemForms : public ClientForms {};
+
+// No "[T…]" placeholder on the page.
+void noPlaceholders(SettingsClient& c)
+{
+    EXPECT_FALSE(c.shownText().contains(QStringLiteral("[T")));
+    EXPECT_EQ(c.js(QStringLiteral("Array.prototype.filter.call(document.querySelectorAll('option'),"
+                                  "function(o){return o.textContent.indexOf('[T')===0;}).length"))
+                  .toInt(),
+              0);
+}
+
+// The channel boxes of a bits field, checked or not, in order.
+QList<bool> boxes(SettingsClient& c, const QString& key)
+{
+    QList<bool> out;
+    for (const QVariant& v : c.js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#param_%1 input'),"
+                                                 "function(b){return b.checked;})")
+                                      .arg(key))
+                                 .toList())
+        out << v.toBool();
+    return out;
+}
+QList<bool> boxesEnabled(SettingsClient& c, const QString& key)
+{
+    QList<bool> out;
+    for (const QVariant& v : c.js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#param_%1 input'),"
+                                                 "function(b){return !b.disabled;})")
+                                      .arg(key))
+                                 .toList())
+        out << v.toBool();
+    return out;
+}
+void clickBox(SettingsClient& c, const QString& key, int i)
+{
+    c.js(QStringLiteral("document.querySelectorAll('#param_%1 input')[%2].click()").arg(key).arg(i));
+}
+QStringList channelNames(SettingsClient& c)
+{
+    return c.js(QStringLiteral("Array.prototype.map.call(document.getElementById('paramChannel').options,"
+                               "function(o){return o.textContent;})"))
+        .toStringList();
+}
+
+} // namespace
+
+TEST_F(ClientSystemForms, DateAndTimeShowsAndSavesOnlyTheEditedByte)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.open(524)) << c.message().toStdString();
+    EXPECT_EQ(c.value("DSTSet.Hour"), QStringLiteral("9"));
+    EXPECT_EQ(c.value("DSTSet.Year"), QStringLiteral("26"));
+    EXPECT_EQ(c.value("NtpServAddr"), QStringLiteral("ntp.example.net"));
+    EXPECT_EQ(c.choiceText("DateMode"), LoadStringFromID(7040));
+    EXPECT_TRUE(c.exists("DSTSet.StartMonth")); // by week
+    EXPECT_FALSE(c.exists("DSTSet.StartDate.0"));
+    c.screenshot(QStringLiteral("client_datetime.png"));
+    noPlaceholders(c);
+    const std::vector<uint8_t> before = o.record(524);
+    c.type("DSTSet.Hour", QStringLiteral("15"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> after = o.record(524);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < before.size(); ++k)
+        if (k != 12)
+            ASSERT_EQ(before[k], after[k]) << k;
+    EXPECT_EQ(after[12], 15);
+}
+
+TEST_F(ClientSystemForms, InformationDisksFtpAndHiddenForms)
+{
+    FormsDevice o(0, {}, 4, {}, [](zt_devsim::ParamRecords& r) { r.remove_type(525); });
+    SettingsClient c(o.d.get(), QSize(1100, 1000));
+    EXPECT_FALSE(c.listed(525));
+    EXPECT_TRUE(c.listed(502));
+    EXPECT_TRUE(c.listed(503));
+    ASSERT_TRUE(c.open(502)) << c.message().toStdString();
+    EXPECT_EQ(c.value("DeviceName"), QStringLiteral("Recorder"));
+    EXPECT_EQ(c.value("GateWay"), QStringLiteral("010.000.000.001"));
+    c.screenshot(QStringLiteral("client_devinfo.png"));
+    const std::vector<uint8_t> info = o.record(502);
+    c.type("DeviceName", QStringLiteral("Front door"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> renamed = o.record(502);
+    for (size_t k = 0; k < info.size(); ++k)
+        if (k < 4 || k >= 40)
+            ASSERT_EQ(info[k], renamed[k]) << k;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&renamed[4])), "Front door");
+
+    ASSERT_TRUE(c.open(503)) << c.message().toStdString();
+    EXPECT_EQ(c.value("HddTotalSize"), QStringLiteral("4194304"));
+    const QStringList disks = channelNames(c);
+    ASSERT_EQ(disks.size(), 2);
+    EXPECT_EQ(disks.at(1), LoadStringFromID(7087));
+
+    ASSERT_TRUE(c.open(549)) << c.message().toStdString();
+    EXPECT_EQ(c.inputType("FtpLoginPwd"), QStringLiteral("password"));
+    EXPECT_EQ(c.inputType("CertPwd"), QStringLiteral("password"));
+    c.screenshot(QStringLiteral("client_ftp.png"));
+    const QString shown = c.shownText();
+    for (const std::string& s : zt_devsim::system_secrets())
+        EXPECT_FALSE(shown.contains(QString::fromStdString(s))) << s;
+}
+
+TEST_F(ClientSystemForms, PtzLinksPerChannelAndTheSerialPort)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.listed(510));
+    ASSERT_TRUE(c.listed(504));
+    ASSERT_TRUE(c.open(510)) << c.message().toStdString();
+    ASSERT_EQ(channelNames(c).size(), 4);
+    c.showChannel(1);
+    EXPECT_EQ(c.choiceText("Protocol"), LoadStringFromID(8859));
+    EXPECT_EQ(c.choiceText("SignalType"), LoadStringFromID(8867));
+    EXPECT_EQ(c.value("Number"), QStringLiteral("2"));
+    c.screenshot(QStringLiteral("client_ptz.png"));
+    noPlaceholders(c);
+    std::vector<std::vector<uint8_t>> before;
+    for (int ch = 0; ch < 4; ++ch)
+        before.push_back(o.record(510, ch));
+    c.type("Number", QStringLiteral("9"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    for (int ch = 0; ch < 4; ++ch) {
+        const std::vector<uint8_t> after = o.record(510, ch);
+        for (size_t k = 0; k < after.size(); ++k)
+            ASSERT_EQ(after[k], ch == 1 && k == 16 ? 9 : before[size_t(ch)][k]) << ch << " " << k;
+    }
+
+    ASSERT_TRUE(c.open(504)) << c.message().toStdString();
+    EXPECT_EQ(c.choiceText("KbSwitch"), LoadStringFromID(8871));
+    const std::vector<uint8_t> serial = o.record(504);
+    c.choose("FlowCtrl", 2);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> after = o.record(504);
+    for (size_t k = 0; k < after.size(); ++k)
+        ASSERT_EQ(after[k], k == 10 ? 2 : serial[k]) << k;
+}
+
+TEST_F(ClientSystemForms, UsersAreMaskedAndARightChangesOnlyItsAccount)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.listed(505));
+    ASSERT_TRUE(c.open(505)) << c.message().toStdString();
+    ASSERT_EQ(channelNames(c), QStringList({QStringLiteral("admin"), QStringLiteral("guest")}));
+    c.showChannel(1);
+    EXPECT_EQ(c.inputType("Password"), QStringLiteral("password"));
+    EXPECT_EQ(c.value("Password"), QStringLiteral("********"));
+    EXPECT_EQ(c.value("c32Password"), QStringLiteral("*************"));
+    const QList<bool> playback = boxes(c, QStringLiteral("PlayBackChannel"));
+    ASSERT_EQ(playback.size(), 4);
+    EXPECT_TRUE(playback.at(0));
+    EXPECT_FALSE(playback.at(1));
+    c.screenshot(QStringLiteral("client_users.png"));
+    noPlaceholders(c);
+    EXPECT_FALSE(c.shownText().contains(QStringLiteral("guest123")));
+    EXPECT_EQ(c.js(QStringLiteral("Array.prototype.filter.call(document.querySelectorAll('input'),"
+                                  "function(e){return e.value.indexOf('guest123')>=0;}).length"))
+                  .toInt(),
+              0);
+    // The administrator's rights are the device's: shown, not editable; its names and passwords are.
+    for (int account : {0, 1}) {
+        SCOPED_TRACE(account);
+        c.showChannel(account);
+        const QList<bool> on = boxesEnabled(c, QStringLiteral("PlayBackChannel"));
+        ASSERT_EQ(on.size(), 4);
+        EXPECT_EQ(on.at(1), account != 0);
+        for (const char* right : {"UserPreview", "UserRtsp", "UserSetRight_1", "UserSetRight_4096", "OnivfRight"}) {
+            if (c.exists(right))
+                EXPECT_EQ(c.disabled(right), account == 0) << right;
+            else
+                EXPECT_EQ(boxesEnabled(c, QLatin1String(right)).value(0, account == 0), account != 0) << right;
+        }
+        EXPECT_FALSE(c.disabled("UserName2"));
+        EXPECT_FALSE(c.disabled("c32Password"));
+    }
+
+    // Saved once unchanged for the device's bytes, then with one more playback channel.
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    ASSERT_EQ(o.dev->features().user_list_sets().size(), 1u);
+    const std::vector<uint8_t> was = o.dev->features().user_list_sets().back();
+    c.showChannel(1);
+    clickBox(c, QStringLiteral("PlayBackChannel"), 1);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    ASSERT_EQ(o.dev->features().user_list_sets().size(), 2u);
+    const std::vector<uint8_t> p = o.dev->features().user_list_sets().back();
+    // u32, the 48-byte head, u32 list bytes, then per account u32 and 272 bytes.
+    const size_t guest = 4 + 48 + 4 + 2 * 4 + 272;
+    ASSERT_EQ(p.size(), was.size());
+    ASSERT_GE(p.size(), guest + 272);
+    EXPECT_EQ(p[guest + 48], 0x03);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&p[guest + 8]), 8), std::string("guest123", 8))
+        << "the placeholder keeps the stored password";
+    for (size_t k = 0; k < p.size(); ++k)
+        if (k != guest + 48)
+            ASSERT_EQ(p[k], was[k]) << k;
+}
+
+// The device log: nothing found says so; a range whose entries do not fit
+// one answer asks for a narrower search rather than saying the log could
+// not be read.
+TEST_F(ClientSystemForms, DeviceLogNothingFoundAndTooWide)
+{
+    FormsDevice o;
+    std::vector<zt_devsim::DeviceLogEntry> entries;
+    for (int i = 0; i < 30000; ++i) {
+        zt_devsim::DeviceLogEntry e;
+        e.year = 2026;
+        e.month = 3;
+        e.day = 5;
+        e.hour = i / 3600 % 24;
+        e.minute = i / 60 % 60;
+        e.second = i % 60;
+        e.main_type = 1;
+        e.operation = 11;
+        e.channel = 1;
+        e.user = "operator-with-a-long-name";
+        e.ip = "192.168.100.177";
+        entries.push_back(e);
+    }
+    o.dev->features().set_device_log(entries);
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("ztDevLog.state().offered")).toBool(); }, 60000));
+    c.click(QStringLiteral("nav_devlog"));
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("document.getElementById('devLogSearch')!==null")).toBool(); }));
+    const auto search = [&](const QString& from, const QString& to) {
+        c.js(QStringLiteral("document.getElementById('devLogFrom').value='%1';document.getElementById('devLogTo').value='%2';"
+                            "document.getElementById('devLogType').value='255';document.getElementById('devLogSearch').click()")
+                 .arg(from, to));
+        EXPECT_TRUE(pumpUntil([&] { return !c.js(QStringLiteral("ztDevLog.state().searching")).toBool(); }, 60000));
+        return c.js(QStringLiteral("document.querySelectorAll('#devLogTable tbody tr').length")).toInt();
+    };
+    const auto said = [&] { return c.js(QStringLiteral("document.getElementById('devLogMessage').textContent")).toString(); };
+    EXPECT_EQ(search(QStringLiteral("2025-01-01T00:00:00"), QStringLiteral("2025-01-02T00:00:00")), 0);
+    EXPECT_EQ(said(), LoadStringFromID(816));
+    EXPECT_EQ(search(QStringLiteral("2026-03-05T00:00:00"), QStringLiteral("2026-03-05T23:59:59")), 0);
+    EXPECT_EQ(said(), LoadStringFromID(9952));
+}
+
+TEST_F(ClientSystemForms, FtpUploadKindsContinuousVideoAndPictures)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.open(549)) << c.message().toStdString();
+    EXPECT_TRUE(c.checked("ReqTypeMask_4")); // the last entry's 0x06
+    EXPECT_TRUE(c.checked("ReqTypeMask_2"));
+    EXPECT_EQ(c.choiceText("PicResolution"), QStringLiteral("1920x1080"));
+    EXPECT_EQ(c.value("MaxPackInterval"), QStringLiteral("2"));
+    const QList<bool> channels = boxes(c, QStringLiteral("NormalVideoSwitch"));
+    ASSERT_EQ(channels.size(), 4);
+    EXPECT_TRUE(channels.at(3));
+    c.screenshot(QStringLiteral("client_ftp_uploads.png"));
+    const std::vector<uint8_t> before = o.record(549);
+    c.check("ReqTypeMask_2", false);
+    clickBox(c, QStringLiteral("NormalVideoSwitch"), 3);
+    c.choose("PicResolution", 3);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> after = o.record(549);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < after.size(); ++k)
+        if (k != 8742 && k != 8737)
+            ASSERT_EQ(after[k], before[k]) << k;
+    EXPECT_EQ(after[8742], 0x07);
+    EXPECT_EQ(after[8737], 3);
+    const auto entries = o.store().entries(549);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front()[9], 0x04) << "one entry sent: the last one read, its picture bit off";
+}
+
+TEST_F(ClientSystemForms, PlatformFormsWithMaskedPasswordsAndOneIdPerChannel)
+{
+    FormsDevice o(0, {}, 4, {}, [](zt_devsim::ParamRecords& r) { r.remove_type(810); });
+    SettingsClient c(o.d.get());
+    EXPECT_FALSE(c.listed(810)) << "the device does not answer the centre report";
+    for (int page : {529, 709, 722})
+        EXPECT_TRUE(c.listed(page)) << page;
+    const auto checkTexts = [&] {
+        noPlaceholders(c);
+        const QString shown = c.shownText();
+        const QString typed = c.js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('input[type=text]'),"
+                                                  "function(e){return e.value;}).join('\\n')"))
+                                  .toString();
+        for (const std::string& s : zt_devsim::platform_secrets()) {
+            EXPECT_FALSE(shown.contains(QString::fromStdString(s))) << s;
+            EXPECT_FALSE(typed.contains(QString::fromStdString(s))) << s;
+        }
+    };
+
+    ASSERT_TRUE(c.open(529)) << c.message().toStdString();
+    EXPECT_EQ(c.value("PlatAddr"), QStringLiteral("platform.example.net"));
+    EXPECT_EQ(c.choiceText("PlatProtocol"), LoadStringFromID(6834));
+    c.screenshot(QStringLiteral("client_platform.png"));
+    checkTexts();
+    const std::vector<uint8_t> plat = o.record(529);
+    c.type("PlatPort", QStringLiteral("7700"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> platAfter = o.record(529);
+    for (size_t k = 0; k < plat.size(); ++k)
+        if (k < 76 || k > 77)
+            ASSERT_EQ(platAfter[k], plat[k]) << k;
+    EXPECT_EQ(platAfter[76] | platAfter[77] << 8, 7700);
+
+    ASSERT_TRUE(c.open(709)) << c.message().toStdString();
+    EXPECT_EQ(c.inputType("passwd"), QStringLiteral("password"));
+    EXPECT_EQ(c.value("platform_ip"), QStringLiteral("10.20.30.240"));
+    EXPECT_EQ(c.value("remotePort"), QStringLiteral("-25536"));
+    c.screenshot(QStringLiteral("client_power_grid.png"));
+    checkTexts();
+    const std::vector<uint8_t> grid = o.record(709);
+    c.type("platform_ip", QStringLiteral("10.20.30.9"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> gridAfter = o.record(709);
+    for (size_t k = 0; k < grid.size(); ++k)
+        ASSERT_EQ(gridAfter[k], k == 2311 ? 9 : grid[k]) << k;
+
+    ASSERT_TRUE(c.open(722)) << c.message().toStdString();
+    ASSERT_TRUE(c.exists("channel_nvr_id.3"));
+    EXPECT_FALSE(c.exists("channel_nvr_id.4")) << "the device has four channels";
+    EXPECT_EQ(c.inputType("pwd"), QStringLiteral("password"));
+    EXPECT_EQ(c.value("channel_nvr_id.1"), QStringLiteral("34020000001310000011"));
+    c.screenshot(QStringLiteral("client_gb28181.png"));
+    checkTexts();
+    const std::vector<uint8_t> sip = o.record(722);
+    c.type("channel_nvr_id.3", QStringLiteral("34020000001310000013"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> sipAfter = o.record(722);
+    for (size_t k = 0; k < sip.size(); ++k)
+        if (k < 168 + 64 * 3 || k >= 168 + 64 * 4)
+            ASSERT_EQ(sipAfter[k], sip[k]) << k;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sipAfter[168 + 64 * 3])), "34020000001310000013");
+}
+
+TEST_F(ClientSystemForms, CentreReportOffersOnlyTheDevicesReportTypes)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.listed(810));
+    ASSERT_TRUE(c.open(810)) << c.message().toStdString();
+    EXPECT_EQ(c.choiceText("ReportPeriod"), LoadStringFromID(7037));
+    EXPECT_TRUE(c.checked("EnableReport")) << "the device's 255";
+    for (int bit = 0; bit < 10; ++bit) {
+        const QString key = QStringLiteral("ReportType_%1").arg(1 << bit);
+        ASSERT_TRUE(c.exists(key)) << bit;
+        EXPECT_EQ(c.checked(key), bit == 0 || bit == 2 || bit == 4) << bit;
+    }
+    c.screenshot(QStringLiteral("client_centre_report.png"));
+    noPlaceholders(c);
+    const std::vector<uint8_t> before = o.record(810);
+    c.check("ReportType_4", false);
+    c.check("ReportType_512", true);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> after = o.record(810);
+    for (size_t k = 0; k < before.size(); ++k)
+        if (k < 144 || k > 145)
+            ASSERT_EQ(after[k], before[k]) << k;
+    EXPECT_EQ(after[144] | after[145] << 8, 0x0211) << "bit 2 off, bit 9 on, the top bit kept";
+    EXPECT_EQ(after[147], 0x80);
+
+    // A device offering two types shows two.
+    std::vector<uint8_t> fewer = after;
+    fewer[140] = 0x03;
+    fewer[141] = fewer[142] = fewer[143] = 0;
+    o.store().set_record(810, 0, fewer);
+    c.click(QStringLiteral("paramRefresh"));
+    ASSERT_TRUE(pumpUntil([&] { return !c.exists(QStringLiteral("ReportType_4")); }, 20000));
+    EXPECT_TRUE(c.exists(QStringLiteral("ReportType_2")));
+}
+
+TEST_F(ClientSystemForms, StreamProtocolsAndTheCloudDriveWithItsMail)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.listed(589));
+    ASSERT_TRUE(c.listed(563));
+    EXPECT_FALSE(c.listed(805)) << "a device without the edition's page";
+
+    ASSERT_TRUE(c.open(589)) << c.message().toStdString();
+    const QStringList entryNames = channelNames(c);
+    ASSERT_EQ(entryNames.size(), 4);
+    EXPECT_EQ(entryNames.at(2), QStringLiteral("Custom 3"));
+    c.showChannel(1);
+    EXPECT_EQ(c.value("MainSourcePath"), QStringLiteral("/live/main/1"));
+    EXPECT_EQ(c.choiceText("MainTransmisson"), LoadStringFromID(6835));
+    EXPECT_TRUE(c.exists("SubPort")) << "entry 1 has its sub stream on";
+    c.screenshot(QStringLiteral("client_stream_protocols.png"));
+    noPlaceholders(c);
+    const auto before = o.store().entries(589);
+    c.type("MainSourcePath", QStringLiteral("/live/main/one"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const auto after = o.store().entries(589);
+    ASSERT_EQ(after.size(), 4u);
+    for (size_t e = 0; e < 4; ++e)
+        for (size_t k = 0; k < 284; ++k)
+            if (e != 1 || k < 47 || k > 50)
+                ASSERT_EQ(after[e][k], before[e][k]) << e << " " << k;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[1][36])), "/live/main/one");
+
+    // The drive upload: the keys of the service in use, masked; the mail account as its tab.
+    ASSERT_TRUE(c.open(563)) << c.message().toStdString();
+    EXPECT_FALSE(c.exists("key0"));
+    ASSERT_TRUE(c.exists("key1"));
+    EXPECT_EQ(c.inputType("key1"), QStringLiteral("password"));
+    EXPECT_EQ(c.inputType("secret1"), QStringLiteral("password"));
+    EXPECT_EQ(c.choiceText("CloudType"), LoadStringFromID(7156));
+    const QStringList tabs = c.js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#paramTabs button'),"
+                                                 "function(t){return t.textContent;})"))
+                                 .toStringList();
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_EQ(tabs.at(1), LoadStringFromID(7162));
+    c.screenshot(QStringLiteral("client_cloud_drive.png"));
+    noPlaceholders(c);
+    const std::vector<uint8_t> drive = o.record(563);
+    const QList<bool> channels = boxes(c, QStringLiteral("Channel"));
+    ASSERT_EQ(channels.size(), 4);
+    EXPECT_TRUE(channels.at(2));
+    clickBox(c, QStringLiteral("Channel"), 1);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> saved = o.record(563);
+    for (size_t k = 0; k < saved.size(); ++k)
+        ASSERT_EQ(saved[k], k == 424 ? 0x07 : drive[k]) << k << " (the mask's top bit and the other keys kept)";
+
+    c.click(QStringLiteral("tab_564"));
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("ztSettings.state().page")).toInt() == 564; }));
+    ASSERT_TRUE(c.idle());
+    EXPECT_EQ(c.inputType("SendEmailPW"), QStringLiteral("password"));
+    const std::vector<uint8_t> mail = o.record(564);
+    c.type("Port", QStringLiteral("587"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> m = o.record(564);
+    for (size_t k = 0; k < m.size(); ++k)
+        if (k != 220 && k != 221)
+            ASSERT_EQ(m[k], mail[k]) << k;
+    EXPECT_EQ(m[220] | m[221] << 8, 587);
+    const QString shown = c.shownText();
+    for (const std::string& s : zt_devsim::cloud_secrets())
+        EXPECT_FALSE(shown.contains(QString::fromStdString(s))) << s;
+}
+
+TEST_F(ClientSystemForms, TheEditionCloudTakesTheDrivesPlaceAndSavesTheShownChannel)
+{
+    FormsDevice o(0, {}, 4, {}, [](zt_devsim::ParamRecords& r) { zt_devsim::add_cloud_records(r, true); });
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.listed(805));
+    EXPECT_FALSE(c.listed(563));
+    ASSERT_TRUE(c.open(805)) << c.message().toStdString();
+    ASSERT_EQ(channelNames(c).size(), 4);
+    EXPECT_EQ(c.inputType("Dropboxtoken"), QStringLiteral("password"));
+    EXPECT_TRUE(c.disabled("CloudStatus"));
+    EXPECT_EQ(c.choiceText("CloudStatus"), LoadStringFromID(7165));
+    EXPECT_EQ(c.choiceText("VideoType"), LoadStringFromID(7173));
+    EXPECT_EQ(c.choiceText("CloudOverwrite"), LoadStringFromID(1102));
+    c.screenshot(QStringLiteral("client_cloud_edition.png"));
+    noPlaceholders(c);
+    const QString shown = c.shownText();
+    for (const std::string& s : zt_devsim::cloud_secrets())
+        EXPECT_FALSE(shown.contains(QString::fromStdString(s))) << s;
+
+    // The switch turned on channel 0 holds on channel 2, whose record the save names.
+    const std::vector<uint8_t> head = o.record(805);
+    const auto entries = o.store().entries(805);
+    c.check("cloudEnable", false);
+    c.showChannel(2);
+    EXPECT_FALSE(c.checked("cloudEnable"));
+    c.type("DriveName", QStringLiteral("Yard"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> h = o.record(805);
+    for (size_t k = 0; k < h.size(); ++k)
+        ASSERT_EQ(h[k], k == 133 ? 0 : head[k]) << k;
+    const auto after = o.store().entries(805);
+    ASSERT_EQ(after.size(), 4u);
+    for (size_t e = 0; e < 4; ++e)
+        for (size_t k = 0; k < 164; ++k)
+            if (e != 2 || k < 36 || k >= 100)
+                ASSERT_EQ(after[e][k], entries[e][k]) << e << " " << k;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[2][36])), "Yard");
+}
+
+TEST_F(ClientSystemForms, UpgradeRestoreWithItsConfirmationAndSystemId)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.listed(556));
+    ASSERT_TRUE(c.listed(521));
+    ASSERT_TRUE(c.listed(558));
+
+    ASSERT_TRUE(c.open(556)) << c.message().toStdString();
+    ASSERT_TRUE(c.exists("AutoUpgradePrompt"));
+    EXPECT_EQ(c.value("SoftwareVer"), QStringLiteral("V8.2.4.1-20260914"));
+    const std::vector<uint8_t> upgrade = o.record(556);
+    c.check("AutoUpgradePrompt", true);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> u = o.record(556);
+    for (size_t k = 0; k < u.size(); ++k)
+        ASSERT_EQ(u[k], k == 5 ? 1 : upgrade[k]) << k;
+
+    // The restore: every group unchecked at first; a declined question sends nothing.
+    ASSERT_TRUE(c.open(521)) << c.message().toStdString();
+    EXPECT_EQ(c.choiceText("NetworkSet_flag"), LoadStringFromID(7191));
+    for (const char* k : {"DisplaySet_flag", "RecordSet_flag", "Pairing_flag"})
+        EXPECT_FALSE(c.checked(k)) << k;
+    EXPECT_TRUE(c.js(QStringLiteral("document.getElementById('paramDefaults').hidden")).toBool());
+    c.screenshot(QStringLiteral("client_restore.png"));
+    noPlaceholders(c);
+    c.choose("NetworkSet_flag", 2);
+    c.check("Pairing_flag", true);
+    const auto restores = [&] {
+        const std::vector<int> s = o.sets();
+        return std::count(s.begin(), s.end(), 521);
+    };
+    const auto n = restores();
+    const auto asked = [&] {
+        return pumpUntil([&] {
+            return !c.js(QStringLiteral("document.getElementById('question').hidden")).toBool() &&
+                   c.js(QStringLiteral("document.getElementById('questionText').textContent")).toString() == LoadStringFromID(7193);
+        }, 10000);
+    };
+    c.click(QStringLiteral("paramSave"));
+    ASSERT_TRUE(asked());
+    c.screenshot(QStringLiteral("client_restore_confirm.png"));
+    c.click(QStringLiteral("questionNo"));
+    wait(300);
+    EXPECT_EQ(restores(), n);
+    c.click(QStringLiteral("paramSave"));
+    ASSERT_TRUE(asked());
+    c.click(QStringLiteral("questionYes"));
+    ASSERT_TRUE(c.says(6090)) << c.message().toStdString();
+    ASSERT_TRUE(c.idle());
+    ASSERT_EQ(restores(), n + 1);
+    const std::vector<uint8_t> r = o.record(521);
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 4, r.begin() + 13), (std::vector<uint8_t>{0, 0, 2, 0, 0, 0, 0, 0, 1}));
+    // Started afresh: the next restore carries nothing of this one.
+    EXPECT_FALSE(c.checked("Pairing_flag"));
+    c.check("DisplaySet_flag", true);
+    c.click(QStringLiteral("paramSave"));
+    ASSERT_TRUE(asked());
+    c.click(QStringLiteral("questionYes"));
+    ASSERT_TRUE(c.says(6090)) << c.message().toStdString();
+    ASSERT_TRUE(c.idle());
+    const std::vector<uint8_t> r2 = o.record(521);
+    EXPECT_EQ(std::vector<uint8_t>(r2.begin() + 4, r2.begin() + 13), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    ASSERT_TRUE(c.open(558)) << c.message().toStdString();
+    EXPECT_EQ(c.value("systemID"), QStringLiteral("117"));
+    c.type("systemID", QStringLiteral("42"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> s = o.record(558);
+    EXPECT_EQ(s[4] | s[5] << 8 | s[6] << 16 | s[7] << 24, 42);
+}
+
+// The PTZ tours of another channel are read before anything of it is shown
+// or saved, and a save writes that channel's record alone.
+TEST_F(ClientSystemForms, PtzToursOfAnotherChannelAreReadFirst)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("ztPtzTours.state().offered")).toBool(); }, 60000));
+    c.click(QStringLiteral("nav_ptztours"));
+    const auto ready = [&](int ch) {
+        return pumpUntil([&] {
+            return c.js(QStringLiteral("ztPtzTours.state().channel===%1&&!ztPtzTours.state().pending").arg(ch)).toBool();
+        }, 40000);
+    };
+    const auto cell = [&](int p, int ch) {
+        return c.js(QStringLiteral("parseInt(document.getElementById('ptzTour_%1_%2').value,10)").arg(p).arg(ch)).toInt();
+    };
+    ASSERT_TRUE(ready(0));
+    EXPECT_EQ(cell(2, 0), 3);
+    const std::vector<uint8_t> first = o.record(510, 0);
+    ASSERT_EQ(c.js(QStringLiteral("document.getElementById('ptzTourChannel').options.length")).toInt(), 4);
+    c.js(QStringLiteral("var s=document.getElementById('ptzTourChannel');s.value='1';s.dispatchEvent(new Event('change'))"));
+    ASSERT_TRUE(ready(1));
+    // Its second tour (the record's bytes 404 on).
+    c.js(QStringLiteral("var t=document.getElementById('ptzTourNumber');t.value='1';t.dispatchEvent(new Event('change'))"));
+    EXPECT_EQ(cell(4, 0), 0);
+    c.js(QStringLiteral("document.getElementById('ptzTour_0_0').value='9';document.getElementById('ptzTourSave').click()"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return c.js(QStringLiteral("document.getElementById('ptzTourMessage').textContent")).toString() == LoadStringFromID(6090);
+    }, 40000));
+    EXPECT_EQ(o.record(510, 1)[276 + 128], 9);
+    EXPECT_EQ(o.record(510, 0), first);
+}
+
+// A recorder as the demo runs it: the login account and two operators, and
+// days of its own log with entries of every type, read through the pages.
+TEST_F(ClientSystemForms, TheDemosOperatorsAndDaysOfDeviceLog)
+{
+    FormsDevice o;
+    o.dev->features().set_accounts(zt_devsim::two_operators());
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::vector<zt_devsim::DeviceLogEntry> log = zt_devsim::device_log_of_days(3, now.toSecsSinceEpoch());
+    o.dev->features().set_device_log(log);
+    SettingsClient c(o.d.get());
+
+    ASSERT_TRUE(c.open(505)) << c.message().toStdString();
+    ASSERT_EQ(channelNames(c), QStringList({QStringLiteral("admin"), QStringLiteral("operator1"), QStringLiteral("operator2")}));
+    for (int k = 1; k < 3; ++k) {
+        c.showChannel(k);
+        EXPECT_EQ(c.inputType("Password"), QStringLiteral("password"));
+        const QList<bool> playback = boxes(c, QStringLiteral("PlayBackChannel"));
+        ASSERT_EQ(playback.size(), 4);
+        EXPECT_TRUE(playback.at(0)) << k;
+        EXPECT_EQ(playback.at(1), k == 1) << "operator1 plays back channels 1 and 2, operator2 channel 1";
+        const QString typed = c.js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('input'),"
+                                                  "function(e){return e.value;}).join('\\n')"))
+                                  .toString();
+        for (const auto& a : zt_devsim::two_operators())
+            EXPECT_FALSE(typed.contains(QString::fromStdString(a.password)));
+    }
+
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("ztDevLog.state().offered")).toBool(); }, 60000));
+    c.click(QStringLiteral("nav_devlog"));
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("document.getElementById('devLogSearch')!==null")).toBool(); }));
+    const auto search = [&](const QDate& from, const QDate& to, int type) {
+        c.js(QStringLiteral("document.getElementById('devLogFrom').value='%1T00:00:00';document.getElementById('devLogTo').value='%2T23:59:59';"
+                            "document.getElementById('devLogType').value='%3';document.getElementById('devLogSearch').click()")
+                 .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
+                 .arg(type));
+        EXPECT_TRUE(pumpUntil([&] { return !c.js(QStringLiteral("ztDevLog.state().searching")).toBool(); }, 40000));
+        return c.js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#devLogTable tbody tr'),"
+                                   "function(r){return Array.prototype.map.call(r.cells,function(c){return c.textContent;});})"))
+            .toList();
+    };
+    const QDate first = now.date().addDays(-2);
+    QVariantList rows = search(first, now.date(), 255);
+    ASSERT_EQ(rows.size(), int(log.size()))
+        << c.js(QStringLiteral("document.getElementById('devLogMessage').textContent")).toString().toStdString();
+    QSet<QString> names;
+    for (const QVariant& r : rows)
+        names << r.toStringList().value(1);
+    EXPECT_EQ(names.size(), 8) << "entries of every log type";
+    // Each type by itself over the first day alone: that day's entries of the type, with their details.
+    for (int t = 0; t <= 7; ++t) {
+        SCOPED_TRACE(t);
+        rows = search(first, first, t);
+        int expected = 0;
+        for (const auto& e : log)
+            expected += e.main_type == t && QDate(e.year, e.month, e.day) == first;
+        ASSERT_GE(expected, 1);
+        ASSERT_EQ(rows.size(), expected);
+        const QString typeName = c.js(QStringLiteral("(function(){var s=document.getElementById('devLogType');"
+                                                     "return s.options[s.selectedIndex].textContent;})()"))
+                                     .toString();
+        for (const QVariant& row : rows) {
+            const QStringList cells = row.toStringList();
+            ASSERT_EQ(cells.size(), 6);
+            EXPECT_TRUE(cells.at(0).startsWith(first.toString(QStringLiteral("yyyy-MM-dd"))));
+            EXPECT_EQ(cells.at(1), typeName);
+            // Alarms name their channel and storage its disk; the system the clock's change, records their span.
+            if (t != 1 && t != 7)
+                EXPECT_FALSE(cells.at(5).isEmpty()) << cells.at(0).toStdString();
+        }
+        if (t == 0)
+            EXPECT_TRUE(rows.at(0).toStringList().at(5).contains(QStringLiteral(" 00:28:00"))) << rows.at(0).toStringList().at(5).toStdString();
+        if (t == 4)
+            EXPECT_TRUE(rows.at(0).toStringList().at(5).contains(QStringLiteral(" 12:00:00"))) << rows.at(0).toStringList().at(5).toStdString();
+    }
+    c.screenshot(QStringLiteral("client_devlog_demo.png"));
+}
