@@ -10,6 +10,7 @@
 #include "ztaccounttablemodel.h"
 #include "globalarg.h"
 #include "ztappsettings.h"
+#include "ztapplytodevicemodel.h"
 #include "ztchannelalarm.h"
 #include "ztchannelalarmconfigtable.h"
 #include "ztchanneldata.h"
@@ -66,6 +67,7 @@ ztTreeModel* s_tree = nullptr;
 DevMsgDistributor* s_distributor = nullptr;
 ztChannelAlarm* s_channelAlarm = nullptr;
 FaceOperateObj* s_faceHub = nullptr;
+ZTApplyToDeviceModel* s_applyToDevices = nullptr;
 ZTPicOperateObj* s_picObj = nullptr;
 ZTCruisePlans* s_cruisePlans = nullptr;
 ZTEMapsModel* s_emaps = nullptr;
@@ -114,6 +116,7 @@ Model_ServiceLocator::~Model_ServiceLocator()
     forgetChild(s_distributor, this);
     forgetChild(s_channelAlarm, this);
     forgetChild(s_faceHub, this);
+    forgetChild(s_applyToDevices, this);
     forgetChild(s_picObj, this);
     forgetChild(s_cruisePlans, this);
     forgetChild(s_emaps, this);
@@ -503,6 +506,13 @@ void Model_ServiceLocator::dropCruisePlans()
 ZTCruisePlans* Model_ServiceLocator::getCruisePlans()
 {
     return s_cruisePlans;
+}
+
+ZTApplyToDeviceModel* Model_ServiceLocator::getApplyToDeviceModel()
+{
+    if (!s_applyToDevices)
+        s_applyToDevices = new ZTApplyToDeviceModel(m_pthis);
+    return s_applyToDevices;
 }
 
 ZTPicOperateObj* Model_ServiceLocator::getPicOperateObj()

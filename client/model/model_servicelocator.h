@@ -24,6 +24,7 @@ class MainWindow;
 class Model_MsgHelper;
 class QWidget;
 class ZTAppSettings;
+class ZTApplyToDeviceModel;
 class ZTCurUserRight;
 class ZTDevForCMSLogins;
 class ZTEMapsModel;
@@ -100,6 +101,8 @@ public:
     static DevMsgDistributor* getMsgDistributor();
     static FaceOperateObj* getFaceOperateObj();
     static ZTPicOperateObj* getPicOperateObj();
+    // The apply-to-devices table of the face dialogs, made on first use.
+    static ZTApplyToDeviceModel* getApplyToDeviceModel();
     static Model_MsgHelper* getMsgHelper();
     static ZTLocalManualRecordFileInfoTable* getManualRecordFile();
     static ZTLocalAlarmRecordFileInfoTable* getAlarmRecordFile();
