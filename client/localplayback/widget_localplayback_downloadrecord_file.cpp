@@ -28,14 +28,13 @@
 #endif
 
 widget_localplayback_downloadrecord_file::widget_localplayback_downloadrecord_file(QWidget* parent)
-    : Widget_DialogBase(parent)
+    : Widget_DownloadRecord_FileBase({"widget_localplayback_downloadrecord_file", "headerBox", true,
+                                      QStringLiteral("Download directory ")},
+                                     parent)
 {
-    setObjectName(QStringLiteral("widget_localplayback_downloadrecord_file"));
-    resize(650, 498);
-    setMinimumWidth(650);
-    CreateWidget();
-    setMinimumSize(645, 630);
-    InitWindows();
+    m_pModel = new ZTLoDownloadFileModel(nullptr);
+    m_pDelegate = new ZTLoDownloadFileDelegate(nullptr);
+    installModel(m_pModel, m_pDelegate);
     CreateConnection();
 }
 
@@ -56,107 +55,8 @@ widget_localplayback_downloadrecord_file::~widget_localplayback_downloadrecord_f
     Model_ServiceLocator::setPlaybackVideoPath(QString());
 }
 
-void widget_localplayback_downloadrecord_file::CreateWidget()
-{
-    auto* v = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    m_pLabTitle = new QLabel(this);
-    m_pLabTitle->setObjectName(QStringLiteral("m_pLabTitle"));
-    m_pLabTitle->setMinimumWidth(125);
-    top->addStretch(1);
-    top->addWidget(m_pLabTitle);
-    top->addStretch(1);
-    v->addLayout(top);
-    m_pTable = new QTableView(this);
-    m_pTable->setObjectName(QStringLiteral("tableWiew"));
-    m_pTable->verticalHeader()->setDefaultSectionSize(50);
-    v->addWidget(m_pTable, 1);
-    auto* grid = new QGridLayout;
-    m_pLabSelect = new QLabel(this);
-    m_pLabSelect->setObjectName(QStringLiteral("m_pLabSelect"));
-    m_pLabSelect->setMinimumSize(125, 23);
-    m_pLabSelectSize = new QLabel(QStringLiteral("0M"), this);
-    m_pLabSelectSize->setObjectName(QStringLiteral("m_pLabSelectSize"));
-    m_pLabSelectSize->setMinimumSize(125, 23);
-    m_pLabFree = new QLabel(this);
-    m_pLabFree->setObjectName(QStringLiteral("m_pLabFree"));
-    m_pLabFreeSize = new QLabel(this);
-    m_pLabFreeSize->setObjectName(QStringLiteral("m_pLabFreeSize"));
-    grid->addWidget(m_pLabSelect, 0, 0);
-    grid->addWidget(m_pLabSelectSize, 0, 1);
-    grid->addWidget(m_pLabFree, 1, 0);
-    grid->addWidget(m_pLabFreeSize, 1, 1);
-    auto* gridRow = new QHBoxLayout;
-    gridRow->addLayout(grid);
-    gridRow->addStretch(1);
-    v->addLayout(gridRow);
-    auto* folder = new QHBoxLayout;
-    m_pLabDownload = new QLabel(QStringLiteral("Download directory "), this);
-    m_pLabDownload->setObjectName(QStringLiteral("m_pLabDownload"));
-    m_pLabDownload->setMinimumWidth(125);
-    m_pLineEditDownload = new QLineEdit(this);
-    m_pLineEditDownload->setObjectName(QStringLiteral("m_pLineEditDownload"));
-    m_pLineEditDownload->setReadOnly(true);
-    m_pBtnDownloadDir = new QPushButton(QStringLiteral("..."), this);
-    m_pBtnDownloadDir->setFixedSize(75, 23);
-    folder->addWidget(m_pLabDownload);
-    folder->addWidget(m_pLineEditDownload, 1);
-    folder->addWidget(m_pBtnDownloadDir);
-    v->addLayout(folder);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_pBtnDownload = new QPushButton(this);
-    m_pBtnStop = new QPushButton(this);
-    m_pBtnStop->setFixedSize(75, 23);
-    buttons->addWidget(m_pBtnDownload);
-    buttons->addWidget(m_pBtnStop);
-    v->addLayout(buttons);
-}
-
-void widget_localplayback_downloadrecord_file::InitWindows()
-{
-    m_pLabSelect->setText(LoadStringFromID(831));
-    m_pLabFree->setText(LoadStringFromID(988));
-    m_pBtnDownload->setText(LoadStringFromID(833));
-    m_pBtnStop->setText(LoadStringFromID(834));
-    m_pTable->setFocusPolicy(Qt::NoFocus);
-    m_pTable->horizontalHeader()->setFixedHeight(30);
-    m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pTable->verticalHeader()->hide();
-    m_pTable->setShowGrid(true);
-    m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_pModel = new ZTLoDownloadFileModel(nullptr);
-    m_pDelegate = new ZTLoDownloadFileDelegate(nullptr);
-    m_pTable->setModel(m_pModel);
-    m_pTable->setItemDelegate(m_pDelegate);
-    // Six columns of 690 pixels ran past the 650-pixel dialog, its last
-    // cut: the first five leave the last the rest.
-    const int widths[] = {70, 140, 140, 90, 100};
-    for (int c = 0; c < 5; ++c)
-        m_pTable->setColumnWidth(c, widths[c]);
-    m_pTable->horizontalHeader()->setStretchLastSection(true);
-    m_pHeaderBox = new QCheckBox(m_pTable->horizontalHeader()->viewport());
-    m_pHeaderBox->setObjectName(QStringLiteral("headerBox"));
-    m_pHeaderBox->setTristate(true);
-    m_pHeaderBox->setCheckState(Qt::Unchecked);
-    m_pHeaderBox->setMinimumSize(20, 20);
-    m_pHeaderBox->move(6, 6);
-    m_pBtnDownloadDir->setObjectName(QStringLiteral("tablebtn"));
-    m_pBtnDownload->setObjectName(QStringLiteral("tablebtn"));
-    m_pBtnStop->setObjectName(QStringLiteral("tablebtn"));
-    m_pBtnStop->setEnabled(false);
-    m_pBtnDownload->setEnabled(true);
-    if (ZTAppSettings* s = ZTAppSettings::instance())
-        m_strFolder = s->getRecordPath();
-    m_pLineEditDownload->setText(m_strFolder);
-    InitFreeDiskSize();
-}
-
 void widget_localplayback_downloadrecord_file::CreateConnection()
 {
-    connect(m_pHeaderBox, &QAbstractButton::clicked, this, &widget_localplayback_downloadrecord_file::headerCheckBoxRsp);
     connect(m_pBtnStop, &QAbstractButton::clicked, this, &widget_localplayback_downloadrecord_file::stopDownload);
     connect(m_pBtnDownload, &QAbstractButton::clicked, this, &widget_localplayback_downloadrecord_file::downloadFile);
     connect(m_pModel, &ZTLoDownloadFileModel::checkStateToHeaderView, this,
@@ -165,8 +65,6 @@ void widget_localplayback_downloadrecord_file::CreateConnection()
             &ZTLoDownloadFileModel::headerViewStateToTable);
     connect(m_pModel, &ZTLoDownloadFileModel::updateSelectFileSizeReq, this,
             &widget_localplayback_downloadrecord_file::updateSelectFileSizeRes);
-    connect(m_pBtnDownloadDir, &QAbstractButton::clicked, this,
-            &widget_localplayback_downloadrecord_file::selectCustomDirectory);
     connect(this, &widget_localplayback_downloadrecord_file::DownloadRecordFinished, this,
             &widget_localplayback_downloadrecord_file::DownloadRecordRes, Qt::QueuedConnection);
 }
@@ -180,36 +78,9 @@ void widget_localplayback_downloadrecord_file::SetChannelInfo(ztChannelData* cha
     m_pLabTitle->setText(channel ? channel->itemName() : QString());
 }
 
-void widget_localplayback_downloadrecord_file::setTargetFolder(const QString& folder)
-{
-    m_strFolder = folder;
-    m_pLineEditDownload->setText(folder);
-    InitFreeDiskSize();
-}
-
-void widget_localplayback_downloadrecord_file::InitFreeDiskSize()
-{
-    m_nFreeSpace = download_rules::showFreeSpace(m_strFolder, m_pLabFree, m_pLabFreeSize, false);
-}
-
-void widget_localplayback_downloadrecord_file::selectCustomDirectory()
-{
-    const QString picked = download_rules::pickFolder(m_strFolder);
-    if (!picked.isEmpty())
-        setTargetFolder(picked);
-}
-
-void widget_localplayback_downloadrecord_file::showSelectSize()
-{
-    m_pLabSelectSize->setText(download_rules::selectedSizeText(m_dSelectSize));
-}
-
 void widget_localplayback_downloadrecord_file::tableItemChangedRsp(int state)
 {
-    {
-        const QSignalBlocker block(m_pHeaderBox);
-        m_pHeaderBox->setCheckState(state == 0 ? Qt::Unchecked : state == 2 ? Qt::Checked : Qt::PartiallyChecked);
-    }
+    showCheckState(state);
     double sum = 0;
     for (int row : m_pModel->getChkFileLs()) {
         if (row >= m_files.size())
@@ -219,24 +90,7 @@ void widget_localplayback_downloadrecord_file::tableItemChangedRsp(int state)
         if (!ok)
             return;
     }
-    m_dSelectSize = sum;
-    showSelectSize();
-}
-
-void widget_localplayback_downloadrecord_file::headerCheckBoxRsp()
-{
-    if (m_pHeaderBox->checkState() == Qt::PartiallyChecked) {
-        m_pHeaderBox->setCheckState(Qt::Checked);
-        emit headerViewStateChange(2);
-    } else {
-        emit headerViewStateChange(int(m_pHeaderBox->checkState()));
-    }
-}
-
-void widget_localplayback_downloadrecord_file::updateSelectFileSizeRes(double mebibytes)
-{
-    m_dSelectSize = mebibytes;
-    showSelectSize();
+    setSelectedSize(sum);
 }
 
 QString widget_localplayback_downloadrecord_file::targetOf(const QString& folder, const QString& source)
@@ -252,29 +106,12 @@ QString widget_localplayback_downloadrecord_file::targetOf(const QString& folder
 void widget_localplayback_downloadrecord_file::downloadFile()
 {
     m_nSelected = m_pModel->getChkFileLs().size();
-    if (m_nSelected < 1) {
-        Msg().warning(LoadStringFromID(994));
+    if (!mayStartRun(m_nSelected, m_pModel->IsDownloadCompleted()))
         return;
-    }
-    if (m_pModel->IsDownloadCompleted()) {
-        Msg().info(LoadStringFromID(995));
-        return;
-    }
-    if (!QFileInfo(m_strFolder).isDir()) {
-        Msg().error(LoadStringFromID(1168));
-        return;
-    }
-    if (!(double(m_nFreeSpace) > m_dSelectSize + 10)) {
-        Msg().error(LoadStringFromID(1169));
-        return;
-    }
     if (m_pThread)
         return;
     Model_ServiceLocator::setPlaybackVideoPath(m_strFolder);
-    m_pBtnStop->setEnabled(true);
-    m_pBtnDownload->setEnabled(false);
-    m_pBtnDownloadDir->setEnabled(false);
-    m_pLineEditDownload->setEnabled(false);
+    showRunning(true);
     m_bStopAsked = false;
     const QList<int> rows = m_pModel->getChkFileLs();
     const QString folder = m_strFolder;
@@ -412,8 +249,5 @@ void widget_localplayback_downloadrecord_file::Stop(int kind)
 
 void widget_localplayback_downloadrecord_file::DownloadRecordRes()
 {
-    m_pBtnStop->setEnabled(false);
-    m_pBtnDownload->setEnabled(true);
-    m_pBtnDownloadDir->setEnabled(true);
-    m_pLineEditDownload->setEnabled(true);
+    showRunning(false);
 }

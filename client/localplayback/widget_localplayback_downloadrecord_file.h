@@ -6,7 +6,7 @@
 // except the copy thread, which only copies.
 #pragma once
 
-#include "widget_dialogbase.h"
+#include "widget_downloadrecord_file_base.h"
 #include "ztlocalrecordfileinfo.h"
 
 #include <QList>
@@ -15,17 +15,12 @@
 
 #include <atomic>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableView;
 class QThread;
 class ZTLoDownloadFileDelegate;
 class ZTLoDownloadFileModel;
 class ztChannelData;
 
-class widget_localplayback_downloadrecord_file : public Widget_DialogBase
+class widget_localplayback_downloadrecord_file : public Widget_DownloadRecord_FileBase
 {
     Q_OBJECT
 public:
@@ -33,38 +28,25 @@ public:
     ~widget_localplayback_downloadrecord_file() override;
 
     void SetChannelInfo(ztChannelData* channel, QList<ZTLocalRecordFileInfo*> files);
-    void InitFreeDiskSize();
     void Stop(int kind);
     // The export name of a source in the folder.
     static QString targetOf(const QString& folder, const QString& source);
 
     // Read by tests.
     ZTLoDownloadFileModel* model() const { return m_pModel; }
-    QTableView* table() const { return m_pTable; }
-    QCheckBox* headerBox() const { return m_pHeaderBox; }
-    QString targetFolder() const { return m_strFolder; }
-    void setTargetFolder(const QString& folder);
-    quint64 freeSpace() const { return m_nFreeSpace; }
     void setFreeSpaceForTest(quint64 mib) { m_nFreeSpace = mib; }
-    double selectedSize() const { return m_dSelectSize; }
     bool exporting() const { return m_bExporting || m_pThread; }
 
 signals:
-    void headerViewStateChange(int state);
     void DownloadRecordFinished();
 
 public slots:
     void downloadFile();
     void stopDownload() { Stop(2); }
-    void selectCustomDirectory();
-    void headerCheckBoxRsp();
     void tableItemChangedRsp(int state);
-    void updateSelectFileSizeRes(double mebibytes);
     void DownloadRecordRes();
 
 private:
-    void CreateWidget();
-    void InitWindows();
     void CreateConnection();
     void Startdownload(QList<int> rows, QString folder);
     void rowCopied(int row, const QString& path);
@@ -73,17 +55,12 @@ private:
     static int copyInto(const QString& source, const QString& target);
     // The job's end: counters reset, the rows not copied reported.
     void runEnded();
-    void showSelectSize();
 
     QPointer<ztChannelData> m_pChannel;
     QList<ZTLocalRecordFileInfo*> m_files;
     ZTLoDownloadFileModel* m_pModel = nullptr;
     ZTLoDownloadFileDelegate* m_pDelegate = nullptr;
-    QCheckBox* m_pHeaderBox = nullptr;
     QThread* m_pThread = nullptr;
-    QString m_strFolder;
-    quint64 m_nFreeSpace = 0;
-    double m_dSelectSize = 0;
     int m_nSelected = 0;
     int m_nCopied = 0;
     int m_nCurRow = 0;
@@ -91,16 +68,4 @@ private:
     bool m_bExporting = false;
     QList<QPair<int, QString>> m_notCopied; // outcome and file name
     std::atomic<bool> m_bStopAsked{false};
-
-    QLabel* m_pLabTitle = nullptr;
-    QTableView* m_pTable = nullptr;
-    QLabel* m_pLabSelect = nullptr;
-    QLabel* m_pLabSelectSize = nullptr;
-    QLabel* m_pLabFree = nullptr;
-    QLabel* m_pLabFreeSize = nullptr;
-    QLabel* m_pLabDownload = nullptr;
-    QLineEdit* m_pLineEditDownload = nullptr;
-    QPushButton* m_pBtnDownloadDir = nullptr;
-    QPushButton* m_pBtnDownload = nullptr;
-    QPushButton* m_pBtnStop = nullptr;
 };

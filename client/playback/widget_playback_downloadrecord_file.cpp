@@ -93,17 +93,17 @@ bool insideFolder(const QString& target, const QString& folder)
 
 using download_rules::isFailureStatus;
 
-Widget_Playback_DownloadRecord_File::Widget_Playback_DownloadRecord_File(QWidget* parent) : Widget_DialogBase(parent)
+Widget_Playback_DownloadRecord_File::Widget_Playback_DownloadRecord_File(QWidget* parent)
+    : Widget_DownloadRecord_FileBase({"Widget_Playback_DownloadRecord_File", "headerCheckBox", false,
+                                      LoadStringFromID(7804)},
+                                     parent)
 {
-    setObjectName(QStringLiteral("Widget_Playback_DownloadRecord_File"));
-    resize(650, 498);
-    setMinimumSize(645, 630);
-    CreateWidget();
+    m_pModel = new ZTPBDownloadFileModel(nullptr);
+    m_pDelegate = new ZTPBDownloadFileDelegate(nullptr);
+    installModel(m_pModel, m_pDelegate);
+    m_pTimer = new QTimer(this);
+    m_pTimer->setInterval(500);
     CreateConnection();
-    if (ZTAppSettings* s = ZTAppSettings::instance())
-        m_strFolder = s->getRecordPath();
-    m_pLineEditDownload->setText(m_strFolder);
-    InitFreeDiskSize();
 }
 
 Widget_Playback_DownloadRecord_File::~Widget_Playback_DownloadRecord_File()
@@ -116,101 +116,9 @@ Widget_Playback_DownloadRecord_File::~Widget_Playback_DownloadRecord_File()
     Model_ServiceLocator::setPlaybackVideoPath(QString());
 }
 
-void Widget_Playback_DownloadRecord_File::CreateWidget()
-{
-    auto* v = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    m_pLabTitle = new QLabel(this);
-    m_pLabTitle->setObjectName(QStringLiteral("m_pLabTitle"));
-    m_pLabTitle->setMinimumSize(125, 23);
-    m_pLabTitle->setAlignment(Qt::AlignCenter);
-    top->addStretch(1);
-    top->addWidget(m_pLabTitle);
-    top->addStretch(1);
-    v->addLayout(top);
-
-    m_pTable = new QTableView(this);
-    m_pTable->setObjectName(QStringLiteral("tableWiew"));
-    m_pTable->setFocusPolicy(Qt::NoFocus);
-    m_pTable->horizontalHeader()->setFixedHeight(30);
-    m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pTable->verticalHeader()->hide();
-    m_pTable->verticalHeader()->setDefaultSectionSize(50);
-    m_pTable->setShowGrid(true);
-    m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_pModel = new ZTPBDownloadFileModel(nullptr);
-    m_pDelegate = new ZTPBDownloadFileDelegate(nullptr);
-    m_pTable->setModel(m_pModel);
-    m_pTable->setItemDelegate(m_pDelegate);
-    // Six columns of 690 pixels ran past the 650-pixel dialog, its last
-    // ("Folder") cut: the first five leave the last the rest.
-    const int widths[5] = {70, 140, 140, 90, 100};
-    for (int i = 0; i < 5; ++i)
-        m_pTable->setColumnWidth(i, widths[i]);
-    m_pTable->horizontalHeader()->setStretchLastSection(true);
-    m_pHeaderBox = new QCheckBox(m_pTable->horizontalHeader()->viewport());
-    m_pHeaderBox->setObjectName(QStringLiteral("headerCheckBox"));
-    m_pHeaderBox->setTristate(true);
-    m_pHeaderBox->setCheckState(Qt::Unchecked);
-    m_pHeaderBox->setMinimumSize(20, 20);
-    m_pHeaderBox->move(6, 6);
-    v->addWidget(m_pTable, 1);
-
-    auto* sizes = new QHBoxLayout;
-    m_pLabSelect = new QLabel(LoadStringFromID(831), this);
-    m_pLabSelect->setMinimumSize(125, 23);
-    m_pLabSelectSize = new QLabel(QStringLiteral("0M"), this);
-    m_pLabSelectSize->setObjectName(QStringLiteral("m_pLabSelectSize"));
-    m_pLabSelectSize->setMinimumSize(75, 23);
-    m_pLabFree = new QLabel(LoadStringFromID(988), this);
-    m_pLabFree->setObjectName(QStringLiteral("m_pLabFree"));
-    m_pLabFree->setMinimumSize(125, 23);
-    m_pLabFreeSize = new QLabel(QStringLiteral("0M"), this);
-    m_pLabFreeSize->setObjectName(QStringLiteral("m_pLabFreeSize"));
-    m_pLabFreeSize->setMinimumSize(125, 23);
-    for (QWidget* w : {static_cast<QWidget*>(m_pLabSelect), static_cast<QWidget*>(m_pLabSelectSize),
-                       static_cast<QWidget*>(m_pLabFree), static_cast<QWidget*>(m_pLabFreeSize)})
-        sizes->addWidget(w);
-    sizes->addStretch(1);
-    v->addLayout(sizes);
-
-    auto* folder = new QHBoxLayout;
-    m_pLabDownload = new QLabel(LoadStringFromID(7804), this);
-    m_pLineEditDownload = new QLineEdit(this);
-    m_pLineEditDownload->setObjectName(QStringLiteral("m_pLineEditDownload"));
-    m_pLineEditDownload->setMinimumSize(125, 23);
-    m_pLineEditDownload->setReadOnly(true);
-    m_pBtnDownloadDir = new QPushButton(QStringLiteral("..."), this);
-    m_pBtnDownloadDir->setMinimumSize(75, 25);
-    folder->addWidget(m_pLabDownload);
-    folder->addWidget(m_pLineEditDownload, 1);
-    folder->addWidget(m_pBtnDownloadDir);
-    v->addLayout(folder);
-
-    auto* buttons = new QHBoxLayout;
-    m_pBtnDownload = new QPushButton(LoadStringFromID(833), this);
-    m_pBtnStop = new QPushButton(LoadStringFromID(834), this);
-    buttons->addStretch(1);
-    for (QPushButton* b : {m_pBtnDownload, m_pBtnStop}) {
-        b->setMinimumSize(75, 25);
-        buttons->addWidget(b);
-    }
-    v->addLayout(buttons);
-    for (QPushButton* b : {m_pBtnStop, m_pBtnDownload, m_pBtnDownloadDir})
-        b->setObjectName(QStringLiteral("tablebtn"));
-    m_pBtnStop->setEnabled(false);
-    m_pBtnDownload->setEnabled(true);
-
-    m_pTimer = new QTimer(this);
-    m_pTimer->setInterval(500);
-}
-
 void Widget_Playback_DownloadRecord_File::CreateConnection()
 {
     connect(m_pTimer, &QTimer::timeout, this, &Widget_Playback_DownloadRecord_File::timeOut);
-    connect(m_pHeaderBox, &QAbstractButton::clicked, this, &Widget_Playback_DownloadRecord_File::headerCheckBoxRsp);
     connect(m_pBtnStop, &QAbstractButton::clicked, this, &Widget_Playback_DownloadRecord_File::stopDownload);
     connect(m_pBtnDownload, &QAbstractButton::clicked, this, &Widget_Playback_DownloadRecord_File::downloadFile);
     connect(m_pModel, &ZTPBDownloadFileModel::checkStateToHeaderView, this,
@@ -219,8 +127,6 @@ void Widget_Playback_DownloadRecord_File::CreateConnection()
             &ZTPBDownloadFileModel::headerViewStateToTable);
     connect(m_pModel, &ZTPBDownloadFileModel::updateSelectFileSizeReq, this,
             &Widget_Playback_DownloadRecord_File::updateSelectFileSizeRes);
-    connect(m_pBtnDownloadDir, &QAbstractButton::clicked, this,
-            &Widget_Playback_DownloadRecord_File::selectCustomDirectory);
 }
 
 void Widget_Playback_DownloadRecord_File::SetChannelInfo(ztChannelData* channel, QList<_recfile_info_t>* records)
@@ -234,91 +140,24 @@ void Widget_Playback_DownloadRecord_File::SetChannelInfo(ztChannelData* channel,
         m_pLabTitle->setText(channel->itemName());
 }
 
-void Widget_Playback_DownloadRecord_File::setTargetFolder(const QString& folder)
-{
-    m_strFolder = folder;
-    m_pLineEditDownload->setText(folder);
-    InitFreeDiskSize();
-}
-
-void Widget_Playback_DownloadRecord_File::InitFreeDiskSize()
-{
-    m_nFreeSpace = download_rules::showFreeSpace(m_strFolder, m_pLabFree, m_pLabFreeSize, false);
-}
-
-bool Widget_Playback_DownloadRecord_File::IsDiskSizeSufficient() const
-{
-    return double(m_nFreeSpace) > m_dSelectSize + 10.0;
-}
-
-void Widget_Playback_DownloadRecord_File::selectCustomDirectory()
-{
-    const QString chosen = download_rules::pickFolder(m_strFolder);
-    if (!chosen.isEmpty())
-        setTargetFolder(chosen);
-}
-
-void Widget_Playback_DownloadRecord_File::showSelectSize()
-{
-    m_pLabSelectSize->setText(download_rules::selectedSizeText(m_dSelectSize));
-}
-
 void Widget_Playback_DownloadRecord_File::tableItemChangedRsp(int state)
 {
-    const QSignalBlocker block(m_pHeaderBox);
-    m_pHeaderBox->setCheckState(state == 0 ? Qt::Unchecked : state == 2 ? Qt::Checked : Qt::PartiallyChecked);
+    showCheckState(state);
     double bytes = 0;
     for (int row : m_pModel->getChkFileLs())
         if (m_pRecords && row >= 0 && row < m_pRecords->size())
             bytes += double(m_pRecords->at(row).size);
-    m_dSelectSize = bytes / 1048576.0;
-    showSelectSize();
-}
-
-void Widget_Playback_DownloadRecord_File::updateSelectFileSizeRes(double mebibytes)
-{
-    m_dSelectSize = mebibytes;
-    showSelectSize();
-}
-
-void Widget_Playback_DownloadRecord_File::headerCheckBoxRsp()
-{
-    if (m_bDownloading)
-        return;
-    Qt::CheckState s = m_pHeaderBox->checkState();
-    if (s == Qt::PartiallyChecked) {
-        const QSignalBlocker block(m_pHeaderBox);
-        m_pHeaderBox->setCheckState(Qt::Checked);
-        s = Qt::Checked;
-    }
-    emit headerViewStateChange(int(s));
+    setSelectedSize(bytes / 1048576.0);
 }
 
 void Widget_Playback_DownloadRecord_File::downloadFile()
 {
     m_nChosen = m_pModel->getChkFileLs().size();
-    if (m_nChosen == 0) {
-        Msg().warning(LoadStringFromID(994));
+    if (!mayStartRun(m_nChosen, m_pModel->IsDownloadCompleted()))
         return;
-    }
-    if (m_pModel->IsDownloadCompleted()) {
-        Msg().info(LoadStringFromID(995));
-        return;
-    }
-    if (!QFileInfo(m_strFolder).isDir()) {
-        Msg().error(LoadStringFromID(1168));
-        return;
-    }
-    if (!IsDiskSizeSufficient()) {
-        Msg().error(LoadStringFromID(1169));
-        return;
-    }
     Model_ServiceLocator::setPlaybackVideoPath(m_strFolder);
     m_bRunActive = true;
-    m_pBtnStop->setEnabled(true);
-    m_pBtnDownload->setEnabled(false);
-    m_pBtnDownloadDir->setEnabled(false);
-    m_pLineEditDownload->setEnabled(false);
+    showRunning(true);
     m_pTimer->start();
     m_pDelegate->setDownloading(true);
     m_pHeaderBox->setEnabled(false);
@@ -486,10 +325,7 @@ void Widget_Playback_DownloadRecord_File::endRun()
     m_pTimer->stop();
     m_pDelegate->setDownloading(false);
     m_pHeaderBox->setEnabled(true);
-    m_pBtnDownload->setEnabled(true);
-    m_pBtnDownloadDir->setEnabled(true);
-    m_pLineEditDownload->setEnabled(true);
-    m_pBtnStop->setEnabled(false);
+    showRunning(false);
     m_pTable->viewport()->update();
     const bool was = m_bRunActive;
     m_bRunActive = false;

@@ -6,23 +6,19 @@
 #pragma once
 
 #include "recfile_info.h"
-#include "widget_dialogbase.h"
+#include "widget_downloadrecord_file_base.h"
 
 #include <QDateTime>
 #include <QPointer>
 
-class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableView;
 class QTimer;
 class ZTPBDownloadFileDelegate;
 class ZTPBDownloadFileModel;
 class devBase;
 class ztChannelData;
 
-class Widget_Playback_DownloadRecord_File : public Widget_DialogBase
+class Widget_Playback_DownloadRecord_File : public Widget_DownloadRecord_FileBase
 {
     Q_OBJECT
 public:
@@ -34,24 +30,15 @@ public:
     // user or on close (the partial file is removed).
     void Stop(int kind);
     bool startDownload(quint32 index, const QDateTime& begin);
-    void InitFreeDiskSize();
-    bool IsDiskSizeSufficient() const;
 
     // Read by tests.
     ZTPBDownloadFileModel* model() const { return m_pModel; }
     ZTPBDownloadFileDelegate* delegate() const { return m_pDelegate; }
-    QTableView* table() const { return m_pTable; }
     QTimer* timer() const { return m_pTimer; }
-    QCheckBox* headerBox() const { return m_pHeaderBox; }
     bool isDownloading() const { return m_bDownloading; }
     bool runActive() const { return m_bRunActive; }
-    QString targetFolder() const { return m_strFolder; }
-    void setTargetFolder(const QString& folder);
-    double selectedSize() const { return m_dSelectSize; }
-    quint64 freeSpace() const { return m_nFreeSpace; }
 
 signals:
-    void headerViewStateChange(int state);
     // The run is over (every checked file fetched or failed, or stopped).
     void downloadRunEnded();
 
@@ -59,18 +46,14 @@ public slots:
     void timeOut();
     void downloadFile();
     void stopDownload() { Stop(2); }
-    void headerCheckBoxRsp();
     void tableItemChangedRsp(int state);
-    void updateSelectFileSizeRes(double mebibytes);
-    void selectCustomDirectory();
 
 protected:
     void customEvent(QEvent* event) override;
+    bool headerLocked() const override { return m_bDownloading; }
 
 private:
-    void CreateWidget();
     void CreateConnection();
-    void showSelectSize();
     void endRun();
     void failCurrent(const QString& status);
     bool anyWaiting() const;
@@ -81,13 +64,10 @@ private:
     int m_nCurRow = 0;
     int m_nStarted = 0;
     int m_nChosen = 0;
-    quint64 m_nFreeSpace = 0;
-    double m_dSelectSize = 0;
     bool m_bDownloading = false;
     bool m_bRunActive = false;
     bool m_bAsking = false;
     QString m_strCurPath;
-    QString m_strFolder;
     devBase* m_pDevBase = nullptr;
     void* m_pHandle = nullptr;
     QPointer<ztChannelData> m_pChannel;
@@ -96,18 +76,6 @@ private:
     ZTPBDownloadFileModel* m_pModel = nullptr;
     ZTPBDownloadFileDelegate* m_pDelegate = nullptr;
     QTimer* m_pTimer = nullptr;
-    QLabel* m_pLabTitle = nullptr;
-    QTableView* m_pTable = nullptr;
-    QCheckBox* m_pHeaderBox = nullptr;
-    QLabel* m_pLabSelect = nullptr;
-    QLabel* m_pLabSelectSize = nullptr;
-    QLabel* m_pLabFree = nullptr;
-    QLabel* m_pLabFreeSize = nullptr;
-    QLabel* m_pLabDownload = nullptr;
-    QLineEdit* m_pLineEditDownload = nullptr;
-    QPushButton* m_pBtnDownloadDir = nullptr;
-    QPushButton* m_pBtnDownload = nullptr;
-    QPushButton* m_pBtnStop = nullptr;
 };
 
 // Shared by both download dialogs: the free-space label text of a MiB value,
