@@ -8,6 +8,9 @@
 #include "ztcruiseplans.h"
 #include "model_msghelper.h"
 #include "ztaccounttablemodel.h"
+#include "ztattendanceconfigtable.h"
+#include "ztattendanceschema.h"
+#include "ztattentdancescenetable.h"
 #include "globalarg.h"
 #include "ztappsettings.h"
 #include "ztapplytodevicemodel.h"
@@ -34,6 +37,7 @@
 #include "localrecordschedulemodelmng.h"
 #include "ztlog.h"
 #include "ztlogtimer.h"
+#include "ztpersonmanagementmodel.h"
 #include "ztshellhost.h"
 #include "ztstylesheet.h"
 #include "zttreemodel.h"
@@ -84,6 +88,9 @@ localrecordscheduleModelMng* s_localRecSchMng = nullptr;
 ztLocalTreeModel* s_localTree = nullptr;
 ztDelTreeModel* s_delLocalTree = nullptr;
 ztDelTreeModel* s_delLogTree = nullptr;
+ztAttendanceConfigTable* s_attendanceRules = nullptr;
+ztAttentdanceSceneTable* s_attendanceScenes = nullptr;
+ZTPersonManagementModel* s_personModel = nullptr;
 // The loading chain ends once.
 bool s_loadingDone = false;
 
@@ -123,6 +130,7 @@ Model_ServiceLocator::~Model_ServiceLocator()
     forgetChild(s_localRecFiles, this);
     forgetChild(s_localRecSchMng, this);
     forgetChild(s_localTree, this);
+    forgetChild(s_personModel, this);
     // The tree's nodes ask for the device list while they go: the tree first.
     if (s_tree && static_cast<QObject*>(s_tree)->parent() == this) {
         ztTreeModel* tree = s_tree;
@@ -168,6 +176,7 @@ void Model_ServiceLocator::repairDB()
         ZTDevForCMSLoginTable::repairDevLoginTable(&q);
         ZTUserTable::repairUserReghtsTable(&q);
         ZTTreeViewTable::repairTreeTables(&q);
+        ztAttendanceSchema::createMissingTables(&q);
         if (begun)
             ztDataBase::commitTransaction(db);
     });
@@ -198,6 +207,8 @@ void Model_ServiceLocator::createUserServices()
     getMsgHelper();
     if (!s_styleSheet)
         s_styleSheet = new ZTStyleSheet(m_pthis);
+    if (!s_personModel)
+        s_personModel = new ZTPersonManagementModel(m_pthis);
 }
 
 void Model_ServiceLocator::initUserServices()
@@ -232,6 +243,11 @@ void Model_ServiceLocator::createServices()
         s_emaps = new ZTEMapsModel(m_pthis);
     if (zt_nLoginType == 0 && !s_localTree)
         s_localTree = new ztLocalTreeModel(m_pthis);
+    // The attendance stores read their rules once, from the running "base".
+    if (!s_attendanceRules)
+        s_attendanceRules = new ztAttendanceConfigTable(nullptr);
+    if (!s_attendanceScenes)
+        s_attendanceScenes = new ztAttentdanceSceneTable(nullptr);
     buildIcons(1, 16);
     buildIcons(17, 31);
     if (!s_splash) {
@@ -252,6 +268,21 @@ void Model_ServiceLocator::initServices()
         s_tree->InitData(m_pthis);
     if (!s_delLocalTree && !s_delLogTree)
         ZTDelGroupChannel::getChannel(m_chLs, m_pthis, 0, 0);
+}
+
+ztAttendanceConfigTable* Model_ServiceLocator::getAttentanceConfigData()
+{
+    return s_attendanceRules;
+}
+
+ztAttentdanceSceneTable* Model_ServiceLocator::getAttentanceSceneData()
+{
+    return s_attendanceScenes;
+}
+
+ZTPersonManagementModel* Model_ServiceLocator::getPersonModel()
+{
+    return s_personModel;
 }
 
 ztLocalTreeModel* Model_ServiceLocator::getLocalTreeModel()

@@ -35,10 +35,13 @@ class ZTLocalRecordFileInfosMng;
 class ZTLocalRecordPlan;
 class localrecordscheduleModelMng;
 class ZTLogTimer;
+class ZTPersonManagementModel;
 class ZTStyleSheet;
 class ZTUser;
 class ZtSplashScreen;
 class ztAccountTableModel;
+class ztAttendanceConfigTable;
+class ztAttentdanceSceneTable;
 class ztChannelData;
 class ztDelTreeModel;
 class ztLocalTreeModel;
@@ -112,9 +115,12 @@ public:
     static ZTEMapsModel* getEmapmodel();
     static ZTLocalRecordFileInfosMng* getLocalRecFiles();
     static localrecordscheduleModelMng* getLocalRecSchMng();
-    static QObject* getAttentanceSceneData() { return nullptr; }
-    static QObject* getAttentanceConfigData() { return nullptr; }
-    static QObject* getPersonModel() { return nullptr; }
+    // The attendance rules and board theme stores (made by createServices,
+    // without parent, for the life of the process) and the personnel model
+    // (createUserServices); null before.
+    static ztAttentdanceSceneTable* getAttentanceSceneData();
+    static ztAttendanceConfigTable* getAttentanceConfigData();
+    static ZTPersonManagementModel* getPersonModel();
     static ZTCruisePlans* getCruisePlans();
     // Frees the tour collection; the next createServices loads it again from
     // the open "base" (tests that start on fresh databases).

@@ -149,7 +149,7 @@ TEST_F(CipherPluginTest, AlarmPlainAndBaseEncryptedInOneProcess)
     // The template's user version survives the keying.
     const auto version = dbtest::runTool(sqlcipherTool(), {basePath},
                                          "PRAGMA key = '" + kKey.toUtf8() + "';\nPRAGMA user_version;\n");
-    EXPECT_TRUE(version.out.contains("1")) << version.out.toStdString();
+    EXPECT_TRUE(version.out.contains("2")) << version.out.toStdString();
     // The file keeps its owner-only permissions across the rename.
     const QFileDevice::Permissions perms = QFile::permissions(basePath);
     EXPECT_TRUE(perms.testFlag(QFileDevice::ReadOwner) && perms.testFlag(QFileDevice::WriteOwner));

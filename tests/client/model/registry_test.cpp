@@ -141,9 +141,11 @@ TEST(Registry, DeviceLoginModeHolders)
     EXPECT_EQ(Model_ServiceLocator::getEmapmodel(), nullptr);
     EXPECT_EQ(Model_ServiceLocator::getLocalRecFiles(), nullptr);
     EXPECT_EQ(Model_ServiceLocator::getLocalRecSchMng(), nullptr);
-    EXPECT_EQ(Model_ServiceLocator::getAttentanceSceneData(), nullptr);
-    EXPECT_EQ(Model_ServiceLocator::getAttentanceConfigData(), nullptr);
 
+    // The attendance stores serve the face pages of both modes.
+    EXPECT_NE(Model_ServiceLocator::getAttentanceSceneData(), nullptr);
+    EXPECT_NE(Model_ServiceLocator::getAttentanceConfigData(), nullptr);
+    EXPECT_NE(Model_ServiceLocator::getPersonModel(), nullptr);
     EXPECT_NE(Model_ServiceLocator::getMsgDistributor(), nullptr);
     EXPECT_NE(Model_ServiceLocator::getManualRecordFile(), nullptr);
     EXPECT_NE(Model_ServiceLocator::getAlarmRecordFile(), nullptr);

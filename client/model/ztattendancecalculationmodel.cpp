@@ -1,0 +1,466 @@
+#include "ztattendancecalculationmodel.h"
+
+#include "cxmllanguage.h"
+#include "model_servicelocator.h"
+#include "ztattendanceconfigtable.h"
+#include "ztattendancedetailhost.h"
+#include "ztclock.h"
+#include "ztpersondata.h"
+
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDay = 86400;
+
+// The UI texts of the model.
+enum Text {
+    TextNo = 9500,
+    TextName = 9501,
+    TextDate = 9502,
+    TextArrangement = 9503,
+    TextStatus = 9504,
+    TextFirst = 9505,
+    TextLast = 9506,
+    TextLeaveType = 9507,
+    TextLeave = 9508,
+    TextOvertime = 9509,
+    TextDetails = 9510,
+    TextWorkDay = 9511,
+    TextRestDay = 9512,
+    TextAbsent = 9513,
+    TextNormal = 9514,
+    TextLate = 9515,
+    TextLeftEarly = 9516,
+    TextLateAndLeftEarly = 9517,
+    TextOvertimeWork = 9518,
+    TextRest = 9519,
+    TextOnLeave = 9520,
+    TextNoLeave = 9521,
+    TextLevel1 = 9522,
+    TextNoOvertime = 9525,
+};
+
+// A device's seconds since 1970 as the wall-clock reading they stand for.
+QDateTime wallClock(quint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
+}
+
+// A correction's "yyyy-MM-dd hh:mm:ss", read without a zone (so no local
+// daylight-saving gap can move or drop it).
+QDateTime wallClock(const QString& text)
+{
+    const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime t = QTime::fromString(text.mid(11, 8), QStringLiteral("hh:mm:ss"));
+    if (!d.isValid() || !t.isValid())
+        return QDateTime();
+    return QDateTime(d, t, Qt::UTC);
+}
+
+int secsOfDay(const QTime& t)
+{
+    return t.isValid() ? t.msecsSinceStartOfDay() / 1000 : 0;
+}
+
+int wrap(int secs)
+{
+    return ((secs % kDay) + kDay) % kDay;
+}
+
+// The bounds of the work-day scan, all on one axis: seconds of the day for a
+// day shift, seconds from the clock-in window's start for a night shift.
+struct ScanBounds {
+    bool night = false;
+    QTime inStart;
+    int inS = 0, inE = 0, lateEnd = 0, mid = 0, earlyStart = 0, outS = 0, outE = 0;
+
+    int position(const QDate& day, const QDateTime& t) const
+    {
+        if (!night)
+            return secsOfDay(t.time());
+        return int(QDateTime(day, inStart, Qt::UTC).secsTo(t));
+    }
+};
+
+ScanBounds scanBounds(const basic& r)
+{
+    ScanBounds b;
+    b.inStart = r.In_effective_start;
+    b.night = r.On_duty_time.isValid() && r.Off_duty_time.isValid() && r.Off_duty_time < r.On_duty_time;
+    // The middle of the shift, on today's date of the client's clock; the
+    // arithmetic is on the clock face, so it is the same on every date.
+    const QDate today = ZtClock::now().date();
+    const QDateTime start(today, r.On_duty_time, Qt::UTC);
+    const QDateTime end(r.Off_duty_time < r.On_duty_time ? today.addDays(1) : today, r.Off_duty_time, Qt::UTC);
+    const QTime mid = r.On_duty_time.addSecs(int(start.secsTo(end) / 2));
+    const int late = r.Late * 60;
+    const int early = r.Leave_early * 60;
+    if (!b.night) {
+        b.inS = secsOfDay(r.In_effective_start);
+        b.inE = secsOfDay(r.In_effective_end);
+        b.lateEnd = wrap(b.inE + late);
+        b.mid = secsOfDay(mid);
+        b.outS = secsOfDay(r.Out_effective_start);
+        b.outE = secsOfDay(r.Out_effective_end);
+        b.earlyStart = wrap(b.outS - early);
+        return b;
+    }
+    const int origin = secsOfDay(r.In_effective_start);
+    auto offset = [origin](const QTime& t) { return wrap(secsOfDay(t) - origin); };
+    b.inS = 0;
+    b.inE = offset(r.In_effective_end);
+    b.lateEnd = b.inE + late;
+    b.mid = offset(mid);
+    b.outS = offset(r.Out_effective_start);
+    b.outE = offset(r.Out_effective_end);
+    b.earlyStart = b.outS - early;
+    return b;
+}
+
+struct DayResult {
+    int status = AttendanceAbsent;
+    QTime first;
+    QTime last;
+    float hours = 0;
+};
+
+DayResult scanWorkDay(const basic& r, const ScanBounds& b, const QDate& day, const QList<QDateTime>& times)
+{
+    int in = 0;
+    int out = 0;
+    DayResult res;
+    bool overtimeStartSet = false, overtimeEndSet = false;
+    int overtimeStart = 0, overtimeEnd = 0;
+    for (const QDateTime& t : times) {
+        const int q = b.position(day, t);
+        const QTime tod = t.time();
+        if (b.inS <= q && q <= b.inE) {
+            if (in <= 2) {
+                in = 3;
+                if (!res.first.isValid())
+                    res.first = tod;
+            }
+        } else if (b.inE < q && q <= b.lateEnd) {
+            if (in <= 1) {
+                in = 2;
+                if (!res.first.isValid())
+                    res.first = tod;
+            }
+        } else if (b.lateEnd < q && q <= b.mid) {
+            if (in == 0) {
+                in = 1;
+                if (!res.first.isValid())
+                    res.first = tod;
+            }
+        } else if (b.mid <= q && q < b.earlyStart) {
+            if (out <= 1) {
+                out = 1;
+                if (!res.first.isValid())
+                    res.first = tod;
+                res.last = tod;
+            }
+        } else if (b.earlyStart <= q && q < b.outS) {
+            if (out <= 2) {
+                out = 2;
+                if (!res.first.isValid())
+                    res.first = tod;
+                res.last = tod;
+            }
+        } else if (b.outS <= q && q <= b.outE) {
+            if (out <= 2) {
+                out = 3;
+                res.last = tod;
+            } else if (!overtimeStartSet) {
+                overtimeStart = b.outE;
+                overtimeStartSet = true;
+            }
+        } else if (q > b.outE) {
+            if (!overtimeStartSet) {
+                overtimeStart = q;
+                overtimeStartSet = true;
+            } else if (!overtimeEndSet) {
+                overtimeEnd = q;
+                overtimeEndSet = true;
+            }
+        }
+    }
+
+    // The status table: how the clock-in state and the clock-out state combine.
+    auto byOut = [&r](int o, int normal, int early) {
+        switch (o) {
+        case 3: return normal;
+        case 2: return early;
+        case 1: return r.Leave_early > 0 ? int(AttendanceAbsent) : early;
+        default: return r.Not_signed_out != 0 ? early : int(AttendanceAbsent);
+        }
+    };
+    if (in == 3)
+        res.status = byOut(out, AttendanceNormal, AttendanceLeaveEarly);
+    else if (in == 2 || (in == 1 && r.Late == 0) || (in == 0 && r.No_sign_in != 0))
+        res.status = byOut(out, AttendanceLate, AttendanceLateAndLeaveEarly);
+    else
+        res.status = AttendanceAbsent;
+
+    if (overtimeStartSet && overtimeEndSet) {
+        int secs = overtimeEnd - overtimeStart;
+        // A day shift's end earlier than its start lies on the next date.
+        if (!b.night && secs < 0)
+            secs += kDay;
+        if (secs > 0)
+            res.hours = float(secs / 3600.0);
+    }
+    return res;
+}
+
+} // namespace
+
+ZTAttendanceCalculationModel::ZTAttendanceCalculationModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    m_headers << QStringLiteral(" ");
+    for (int n : {TextNo, TextName, TextDate, TextArrangement, TextStatus, TextFirst, TextLast, TextLeaveType,
+                  TextLeave, TextOvertime, TextDetails})
+        m_headers << LoadStringFromID(n);
+}
+
+ZTAttendanceCalculationModel::~ZTAttendanceCalculationModel()
+{
+    qDeleteAll(m_rows);
+}
+
+QString ZTAttendanceCalculationModel::statusText(int status)
+{
+    switch (status) {
+    case AttendanceNormal: return LoadStringFromID(TextNormal);
+    case AttendanceLate: return LoadStringFromID(TextLate);
+    case AttendanceLeaveEarly: return LoadStringFromID(TextLeftEarly);
+    case AttendanceLateAndLeaveEarly: return LoadStringFromID(TextLateAndLeftEarly);
+    case AttendanceOvertime: return LoadStringFromID(TextOvertimeWork);
+    case AttendanceRest: return LoadStringFromID(TextRest);
+    default: return LoadStringFromID(TextAbsent);
+    }
+}
+
+int ZTAttendanceCalculationModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+int ZTAttendanceCalculationModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_headers.size();
+}
+
+QVariant ZTAttendanceCalculationModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (index.row() >= m_rows.size())
+        return QVariant();
+    const ZTAttendanceCalculationObj* o = m_rows.at(index.row());
+    if (role == Qt::CheckStateRole)
+        return index.column() == 0 ? QVariant(o->checkState) : QVariant();
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (index.column()) {
+    case 1: return index.row() + 1;
+    case 2: return o->name;
+    case 3: return o->date.toString(QStringLiteral("yyyy-MM-dd"));
+    case 4: return LoadStringFromID(o->arranged ? TextWorkDay : TextRestDay);
+    case 5: return statusText(o->status);
+    case 6: return o->firstTime.isValid() ? o->firstTime.toString(QStringLiteral("hh:mm:ss")) : QString();
+    case 7: return o->lastTime.isValid() ? o->lastTime.toString(QStringLiteral("hh:mm:ss")) : QString();
+    case 8: return o->leaveText;
+    case 9: return LoadStringFromID(o->leave ? TextOnLeave : TextNoLeave);
+    case 10:
+        return o->overtimeLevel >= 1 && o->overtimeLevel <= 3 ? LoadStringFromID(TextLevel1 + o->overtimeLevel - 1)
+                                                              : LoadStringFromID(TextNoOvertime);
+    default: return QVariant();
+    }
+}
+
+bool ZTAttendanceCalculationModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role == Qt::CheckStateRole && value.isValid() && index.isValid() && index.row() < m_rows.size()) {
+        ZTAttendanceCalculationObj* o = m_rows.at(index.row());
+        o->checkState = value.toInt();
+        if (o->checkState == 0)
+            m_checked.removeAll(o);
+        else if (o->checkState == 2 && !m_checked.contains(o))
+            m_checked.append(o);
+        emit checkstatetoheadview(headerState());
+    }
+    return true;
+}
+
+QVariant ZTAttendanceCalculationModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+        return m_headers.at(section);
+    return QVariant();
+}
+
+Qt::ItemFlags ZTAttendanceCalculationModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.column() == 0)
+        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+int ZTAttendanceCalculationModel::headerState() const
+{
+    int checked = 0;
+    for (const ZTAttendanceCalculationObj* o : m_rows)
+        if (o->checkState == 2)
+            ++checked;
+    if (checked == 0)
+        return 0;
+    return checked == m_rows.size() ? 2 : 1;
+}
+
+void ZTAttendanceCalculationModel::oncheckstatechange(int state)
+{
+    beginResetModel();
+    for (ZTAttendanceCalculationObj* o : qAsConst(m_rows))
+        o->checkState = state;
+    m_checked = state == 2 ? m_rows : QList<ZTAttendanceCalculationObj*>();
+    endResetModel();
+}
+
+void ZTAttendanceCalculationModel::clearRows()
+{
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    m_checked.clear();
+}
+
+void ZTAttendanceCalculationModel::ClearAllRecord()
+{
+    beginResetModel();
+    clearRows();
+    endResetModel();
+}
+
+void ZTAttendanceCalculationModel::SetFaceRecord(const QList<qint64>& personIds, const QDate& from, const QDate& to)
+{
+    beginResetModel();
+    clearRows();
+    endResetModel();
+    m_slots.clear();
+    QMap<QDate, QList<QDateTime>> days;
+    if (from.isValid() && to.isValid())
+        for (QDate d = from; d <= to; d = d.addDays(1))
+            days.insert(d, {});
+    for (qint64 id : personIds)
+        if (id != 0)
+            m_slots.insert(id, days);
+}
+
+ztAttendanceConfigTable* ZTAttendanceCalculationModel::rules() const
+{
+    return m_rules ? m_rules : Model_ServiceLocator::getAttentanceConfigData();
+}
+
+void ZTAttendanceCalculationModel::SetCalculatData(const QList<QJsonObject>& records,
+                                                   const QMap<qint64, QString>& names,
+                                                   const QMap<qint64, ZTPersonData*>& persons)
+{
+    beginResetModel();
+    ztAttendanceConfigTable* store = rules();
+    const basic r = store ? store->getbasic() : basic();
+    const QTime inStart = r.In_effective_start;
+    m_names = names;
+    m_persons = persons;
+    for (const QJsonObject& record : records) {
+        const qint64 id = record.value(QLatin1String("MatchedFaceId")).toVariant().toLongLong();
+        if (id == 0)
+            continue;
+        auto person = m_slots.find(id);
+        if (person == m_slots.end())
+            continue;
+        const QDateTime t = wallClock(record.value(QLatin1String("StartTime")).toVariant().toULongLong());
+        const QDate day = t.time() < inStart ? t.date().addDays(-1) : t.date();
+        auto slot = person->find(day);
+        if (slot != person->end())
+            slot->append(t);
+    }
+    GetCalculatResult();
+    qDebug() << "attendance rows:" << m_rows.size();
+    endResetModel();
+}
+
+void ZTAttendanceCalculationModel::GetCalculatResult()
+{
+    ztAttendanceConfigTable* store = rules();
+    const basic r = store ? store->getbasic() : basic();
+    const ScanBounds bounds = scanBounds(r);
+    for (auto person = m_slots.cbegin(); person != m_slots.cend(); ++person) {
+        ZTPersonData* data = m_persons.value(person.key(), nullptr);
+        for (auto slot = person->cbegin(); slot != person->cend(); ++slot) {
+            const QDate date = slot.key();
+            const bool weekendBit = (r.Weekend_settings >> (date.dayOfWeek() - 1)) & 1;
+            const bool rest = weekendBit || (store && store->isHoliday(date).Holiday_type != 0);
+            if (!data)
+                continue;
+            QList<QDateTime> times = slot.value();
+            auto* o = new ZTAttendanceCalculationObj;
+            o->name = data->name;
+            for (const FillCheckInfo* c : qAsConst(data->corrections)) {
+                if (!c)
+                    continue;
+                for (const QString& text : {c->StartTime, c->EndTime}) {
+                    const QDateTime t = wallClock(text);
+                    if (!t.isValid())
+                        continue;
+                    const QDate day = t.time() < r.In_effective_start ? t.date().addDays(-1) : t.date();
+                    if (day != date)
+                        continue;
+                    times.append(t);
+                    o->leaveText = c->SubType;
+                    o->leave = true;
+                }
+            }
+            std::stable_sort(times.begin(), times.end());
+            DayResult res;
+            if (rest) {
+                res.status = AttendanceRest;
+                if (times.size() >= 2) {
+                    const qint64 secs = times.first().secsTo(times.last());
+                    if (secs > 0)
+                        res.hours = float(secs / 3600.0);
+                    res.first = times.first().time();
+                    res.last = times.last().time();
+                    res.status = res.hours > 0 ? AttendanceOvertime : AttendanceRest;
+                }
+            } else {
+                res = scanWorkDay(r, bounds, date, times);
+            }
+            o->arranged = !rest;
+            o->status = res.status;
+            o->firstTime = res.first;
+            o->lastTime = res.last;
+            o->overtimeLevel = store ? store->getTodaytype(date, res.hours).Grade : 0;
+            o->date = date;
+            o->personId = person.key();
+            o->checkState = 0;
+            m_rows.append(o);
+        }
+    }
+}
+
+void ZTAttendanceCalculationModel::ShowDetailinfo(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    ZTPersonData* person = m_persons.value(m_rows.at(row)->personId, nullptr);
+    if (!person)
+        return;
+    if (ZTAttendanceDetailHost* host = ZTAttendanceDetailHost::instance())
+        host->showPersonDetail(person);
+}
