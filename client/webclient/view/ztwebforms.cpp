@@ -59,6 +59,8 @@ const QList<int>& ztWebForms::clientTexts()
                                     766,  877,  6841, 7196, 7197,
                                     // restore colours, face mode limits, file choices
                                     8060, 6491, 6492, 6493, 8780, 9966, 9967, 9968, 9969, 9970, 9971, 9972, 9973, 9974,
+                                    // the alarm inputs' names
+                                    6138, 6139, 6140,
                                     // an IP channel's change, a found camera's network
                                     6723, 6725, 6741, 6743, 6750, 6751, 6760, 6761, 6762, 6763,
                                     6765, 6766, 6767, 6768, 6769, 6770,

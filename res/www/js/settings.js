@@ -409,7 +409,9 @@ var ztSettings = (function () {
     var f = form, perInput = f.channelInputs ? Math.max(1, Math.floor(records.length / 3)) : 0;
     for (var i = 0; i < records.length; ++i) {
       var name;
-      if (perInput) name = i < perInput ? String(i + 1) : channelName(i % perInput);
+      // The recorder's own inputs, then each channel's two camera inputs.
+      if (perInput) name = i < perInput ? text(6138).replace("%1", String(i + 1))
+                                        : text(i < 2 * perInput ? 6139 : 6140).replace("%1", channelName(i % perInput));
       else if (f.single) name = f.title;
       else if (f.items && i < f.items.length) name = f.items[i];
       else if (f.itemKeys) {

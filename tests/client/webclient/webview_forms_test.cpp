@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
+#include <set>
+#include <unistd.h>
 
 #include <string>
 
@@ -217,9 +220,9 @@ void noPlaceholders(SettingsClient& c)
 QList<bool> boxes(SettingsClient& c, const QString& key)
 {
     QList<bool> out;
-    for (const QVariant& v : c.js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#param_%1 input'),"
-                                                 "function(b){return b.checked;})")
-                                      .arg(key))
+    for (const QVariant& v : c.js(QStringLiteral("(function(){var e=document.getElementById(%1);return e?Array.prototype.map.call("
+                                                 "e.querySelectorAll('input'),function(b){return b.checked;}):[];})()")
+                                      .arg(quoted(QStringLiteral("param_") + key)))
                                  .toList())
         out << v.toBool();
     return out;
@@ -227,16 +230,18 @@ QList<bool> boxes(SettingsClient& c, const QString& key)
 QList<bool> boxesEnabled(SettingsClient& c, const QString& key)
 {
     QList<bool> out;
-    for (const QVariant& v : c.js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#param_%1 input'),"
-                                                 "function(b){return !b.disabled;})")
-                                      .arg(key))
+    for (const QVariant& v : c.js(QStringLiteral("(function(){var e=document.getElementById(%1);return e?Array.prototype.map.call("
+                                                 "e.querySelectorAll('input'),function(b){return !b.disabled;}):[];})()")
+                                      .arg(quoted(QStringLiteral("param_") + key)))
                                  .toList())
         out << v.toBool();
     return out;
 }
 void clickBox(SettingsClient& c, const QString& key, int i)
 {
-    c.js(QStringLiteral("document.querySelectorAll('#param_%1 input')[%2].click()").arg(key).arg(i));
+    c.js(QStringLiteral("document.getElementById(%1).querySelectorAll('input')[%2].click()")
+             .arg(quoted(QStringLiteral("param_") + key))
+             .arg(i));
 }
 QStringList channelNames(SettingsClient& c)
 {
@@ -860,4 +865,244 @@ TEST_F(ClientSystemForms, TheDemosOperatorsAndDaysOfDeviceLog)
             EXPECT_TRUE(rows.at(0).toStringList().at(5).contains(QStringLiteral(" 12:00:00"))) << rows.at(0).toStringList().at(5).toStdString();
     }
     c.screenshot(QStringLiteral("client_devlog_demo.png"));
+}
+
+namespace {
+
+class ClientAlarmForms : public ClientForms {};
+
+std::set<size_t> changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    std::set<size_t> out;
+    for (size_t k = 0; k < a.size() && k < b.size(); ++k)
+        if (a[k] != b[k])
+            out.insert(k);
+    return out;
+}
+
+std::set<size_t> span(size_t from, size_t n)
+{
+    std::set<size_t> out;
+    for (size_t k = 0; k < n; ++k)
+        out.insert(from + k);
+    return out;
+}
+
+} // namespace
+
+// The configuration backup on the exports page: the device's data written
+// owner-only to the file the save dialog names; an oversized file refused
+// before anything is sent; the exported file going back whole, named after itself.
+TEST_F(ClientAlarmForms, BackupExportsOwnerOnlyAndRefusesOversizedImports)
+{
+    FormsDevice o;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The device's configuration blob: 40-byte head, then its data.
+    QByteArray data(3000, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7);
+    QByteArray blob(40, '\0');
+    const quint32 total = quint32(40 + data.size()), len = quint32(data.size());
+    std::memcpy(blob.data(), &total, 4);
+    std::memcpy(blob.data() + 4, &len, 4);
+    blob += data;
+    const QString deviceBlob = dir.filePath(QStringLiteral("device.bin"));
+    {
+        QFile f(deviceBlob);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(blob);
+    }
+    o.dev->features().set_export_file(deviceBlob.toStdString());
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("document.getElementById('nav_export')!==null")).toBool(); }));
+    c.click(QStringLiteral("nav_export"));
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("document.getElementById('exportConfig')!==null")).toBool(); }));
+    const auto note = [&] { return c.js(QStringLiteral("document.getElementById('exportConfigNote').textContent")).toString(); };
+    const QString exported = dir.filePath(QStringLiteral("exported.cfg"));
+    ChooserAnswer save;
+    save.arm(exported);
+    c.click(QStringLiteral("exportConfig"));
+    ASSERT_TRUE(pumpUntil([&] { return note() == LoadStringFromID(7214); }, 30000)) << note().toStdString();
+    QFile out(exported);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), data);
+    EXPECT_EQ(out.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    // An oversized file is refused before anything is sent.
+    const QString big = dir.filePath(QStringLiteral("big.cfg"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(0x60001, 'x'));
+    }
+    const std::string sent = o.dev->features().import_file();
+    ::unlink(sent.c_str());
+    ChooserAnswer open;
+    open.arm(big);
+    c.click(QStringLiteral("importConfig"));
+    ASSERT_TRUE(pumpUntil([&] { return note() == LoadStringFromID(6126); }, 30000)) << note().toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(sent)));
+    // The exported file goes back whole, named after itself.
+    open.arm(exported);
+    c.click(QStringLiteral("importConfig"));
+    ASSERT_TRUE(pumpUntil([&] { return note() == LoadStringFromID(6125); }, 30000)) << note().toStdString();
+    QFile in(QString::fromStdString(sent));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray got = in.readAll();
+    ASSERT_EQ(got.size(), 40 + data.size());
+    EXPECT_EQ(got.mid(8, 13), QByteArray("exported.cfg\0", 13));
+    EXPECT_EQ(got.mid(40), data);
+}
+
+TEST_F(ClientAlarmForms, AlarmInputsSensorNamesAndCameraInputs)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.open(518)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 4);
+    EXPECT_EQ(c.value("IoAlarmSet").toInt(), o.record(518)[8]);
+    {
+        const std::vector<uint8_t> before = o.record(518);
+        c.choose("IoAlarmSet", 1);
+        ASSERT_TRUE(c.save()) << c.message().toStdString();
+        EXPECT_EQ(changed(before, o.record(518)), std::set<size_t>{8});
+    }
+    ASSERT_TRUE(c.open(818)) << c.message().toStdString();
+    EXPECT_EQ(c.value("SensorName.0"), QStringLiteral("Front door"));
+    EXPECT_EQ(c.value("SensorName.5"), QString(64, QLatin1Char('N')));
+    {
+        // Typed text is held to the field's 64 bytes on a character boundary: 31 two-byte
+        // letters and "xy" fit, "z" does not.
+        c.js(QStringLiteral("(function(){var e=document.getElementById('param_SensorName.1');e.focus();e.select();})()"));
+        const QString typed = QString(31, QChar(0x00E9)) + QStringLiteral("xyz");
+        c.js(QStringLiteral("(function(){var e=document.getElementById('param_SensorName.1');e.value=%1;"
+                            "e.dispatchEvent(new Event('input'));e.dispatchEvent(new Event('change'));})()")
+                 .arg(quoted(typed)));
+        EXPECT_EQ(c.value("SensorName.1").toUtf8().size(), 64);
+        c.check("ChangeDispatched.7", true);
+        const std::vector<uint8_t> before = o.record(818);
+        ASSERT_TRUE(c.save()) << c.message().toStdString();
+        const std::vector<uint8_t> after = o.record(818);
+        std::set<size_t> allowed = span(96, 64);
+        allowed.insert(23);
+        for (size_t k : changed(before, after))
+            EXPECT_TRUE(allowed.count(k)) << "byte " << k;
+        EXPECT_EQ(after[23], 1);
+        EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(after.data() + 96), 64), QString(31, QChar(0x00E9)) + "xy");
+    }
+    ASSERT_TRUE(c.open(808)) << c.message().toStdString();
+    const QStringList inputs = channelNames(c);
+    ASSERT_EQ(inputs.size(), 12);
+    EXPECT_EQ(inputs.at(1), LoadStringFromID(6138).arg(2));
+    EXPECT_EQ(inputs.at(5), LoadStringFromID(6139).arg(c.js(QStringLiteral("ztForms.channels[1]||'2'")).toString()));
+    EXPECT_NE(inputs.at(5), inputs.at(9));
+    c.showChannel(5); // the first camera input of channel 2
+    const QList<bool> recordOn = boxes(c, QStringLiteral("RecordChannel"));
+    ASSERT_EQ(recordOn.size(), 4);
+    EXPECT_TRUE(recordOn.at(1));
+    EXPECT_FALSE(recordOn.at(3));
+    clickBox(c, QStringLiteral("RecordChannel"), 3);
+    std::vector<uint8_t> before = o.record(808, 1);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> after = o.record(808, 1);
+    EXPECT_EQ(changed(before, after), std::set<size_t>{152 + 16});
+    EXPECT_EQ(after[152 + 16], before[152 + 16] | 0x08);
+    // The camera input's PTZ actions: channel 2's preset as the device has it, channel 4's set.
+    c.showChannel(5);
+    ASSERT_TRUE(c.js(QStringLiteral("document.getElementById('ptz0_3')!==null")).toBool());
+    EXPECT_EQ(c.js(QStringLiteral("parseInt(document.getElementById('ptz0_1').value,10)")).toInt(), after[560 + 256 + 1]);
+    c.js(QStringLiteral("(function(){var e=document.getElementById('ptz0_3');e.value='7';e.dispatchEvent(new Event('input'));"
+                        "e.dispatchEvent(new Event('change'));})()"));
+    const std::vector<uint8_t> r3 = o.record(808, 3);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    EXPECT_EQ(o.record(808, 3), r3) << "record 3 untouched";
+    const std::vector<uint8_t> moved = o.record(808, 1);
+    EXPECT_EQ(changed(after, moved), std::set<size_t>{560 + 256 + 3});
+    EXPECT_EQ(moved[560 + 256 + 3], 7);
+}
+
+TEST_F(ClientAlarmForms, AlarmStreamHasItsOwnChoices)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.open(815)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 4);
+    const std::vector<uint8_t> alarm = o.record(815), main = o.record(570);
+    EXPECT_EQ(c.value("AlarmStream.Fps").toInt(), alarm[17]);
+    EXPECT_EQ(c.choiceTexts("AlarmStream.ResolutionsetIndex").size(), 3) << "the alarm stream's own resolutions";
+    EXPECT_FALSE(c.exists("ResolutionsetIndex")) << "the main stream has its own page";
+    c.type("AlarmStream.Fps", QString::number(alarm[17] == 5 ? 6 : 5));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    EXPECT_EQ(changed(alarm, o.record(815)), std::set<size_t>{17});
+    EXPECT_EQ(o.record(570), main);
+}
+
+TEST_F(ClientAlarmForms, NewerAlarmInputsTakeTheEntryWhereTheDeviceAnswersThem)
+{
+    for (const bool has808 : {true, false}) {
+        SCOPED_TRACE(has808 ? "808 answered" : "808 missing");
+        FormsDevice o(0, {}, 4, {}, [has808](zt_devsim::ParamRecords& r) {
+            if (!has808)
+                r.remove_type(808);
+        });
+        SettingsClient c(o.d.get());
+        EXPECT_EQ(c.listed(808), has808);
+        EXPECT_EQ(c.listed(518), !has808);
+        const int shown = has808 ? 808 : 518;
+        EXPECT_EQ(c.js(QStringLiteral("document.getElementById('page_%1').textContent").arg(shown)).toString(), LoadStringFromID(6128));
+        if (has808) // the newer inputs come first: where the older ones would be
+            EXPECT_LT(c.js(QStringLiteral("Array.prototype.indexOf.call(document.getElementById('paramNav').children,"
+                                          "document.getElementById('page_808'))")).toInt(),
+                      c.js(QStringLiteral("Array.prototype.indexOf.call(document.getElementById('paramNav').children,"
+                                          "document.getElementById('page_723'))")).toInt() + 100);
+    }
+}
+
+TEST_F(ClientAlarmForms, NewerAlarmInputsLocalOutputsMessageBitsAndPtzEnables)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.open(808)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 12);
+    // The recorder's first input: local outputs as many as the login reply's four.
+    const QList<bool> outputs = boxes(c, QStringLiteral("AlarmOutManager.0"));
+    ASSERT_EQ(outputs.size(), 4);
+    EXPECT_TRUE(outputs.at(0));
+    EXPECT_FALSE(outputs.at(2));
+    // "LinkFlag" 5: the message and full-screen bits, not the e-mail bit.
+    EXPECT_TRUE(c.checked("LinkFlag_1"));
+    EXPECT_FALSE(c.checked("LinkFlag_2"));
+    EXPECT_TRUE(c.checked("LinkFlag_4"));
+    clickBox(c, QStringLiteral("AlarmOutManager.0"), 2);
+    c.check("LinkFlag_2", true);
+    std::vector<uint8_t> before = o.record(808, 0);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    std::vector<uint8_t> after = o.record(808, 0);
+    EXPECT_EQ(changed(before, after), (std::set<size_t>{13, 48}));
+    EXPECT_EQ(after[13], 7);
+    EXPECT_EQ(after[48], before[48] | 0x04);
+    // The first camera input of channel 2: its PTZ enable bytes by channel.
+    c.showChannel(5);
+    EXPECT_TRUE(c.js(QStringLiteral("document.getElementById('ptzOn_1').checked")).toBool());
+    EXPECT_FALSE(c.js(QStringLiteral("document.getElementById('ptzOn_3').checked")).toBool());
+    c.click(QStringLiteral("ptzOn_1"));
+    c.click(QStringLiteral("ptzOn_3"));
+    before = o.record(808, 1);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    after = o.record(808, 1);
+    EXPECT_EQ(changed(before, after), (std::set<size_t>{464 + 32 + 1, 464 + 32 + 3}));
+    EXPECT_EQ(after[464 + 32 + 1], 0);
+    EXPECT_EQ(after[464 + 32 + 3], 1);
+    c.showChannel(5);
+    EXPECT_TRUE(c.js(QStringLiteral("document.getElementById('ptzOn_3').checked")).toBool()) << "read again";
+}
+
+TEST_F(ClientAlarmForms, NoLocalOutputBoxesWithoutAlarmOutputs)
+{
+    FormsDevice o(0, {{169, 0}});
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.open(808)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 12);
+    EXPECT_FALSE(c.exists("AlarmOutManager.0"));
+    EXPECT_TRUE(c.exists("AlarmOutManager.1"));
 }

@@ -63,6 +63,7 @@
 #include <algorithm>
 
 #include <atomic>
+#include <set>
 #include <cmath>
 #include <cstring>
 #include <chrono>
@@ -2456,6 +2457,166 @@ std::vector<size_t> changedBytes(const zt_devsim::RecordBytes& before, const zt_
         if (k >= before.size() || k >= after.size() || before[k] != after[k])
             out.push_back(k);
     return out;
+}
+
+// The PIR page's area in the built-in client with the real pointer: the
+// grid channel, a channel without a sensor (said, no editors), rectangles
+// with their sensitivities ("MbRow" 200) of which one is drawn anew, and
+// the polygon of an analog channel on a device that announces it; the
+// motion page's rectangles without sensitivities ("MbRow" 201) moved
+// against the frame's edge; the third stream's area in the frame of the
+// picture it names. Each save changes only the bytes drawn.
+TEST_F(WebWindowTest, TheBuiltInClientsPirAreaPolygonAndTheThirdStreamsArea)
+{
+    // Four alarm outputs, channels 0 and 1 analog, the PIR polygon announced
+    // ("PirAreaMode"), the third stream on the area records ("PageControl" bit 4).
+    SimRecorder sim([](zt_devsim::Bytes& b) {
+        if (b.size() > 461) {
+            b[169] = 4;
+            b[245] = 2;
+            b[461] = 1;
+            b[416] = 0x10;
+        }
+    });
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->move(0, 0);
+    w->resize(1100, 1000);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(clientIdle(body));
+    const auto js = [&](const QString& s) { return runJs(body, s); };
+    const auto exists = [&](const QString& id) {
+        return js(QStringLiteral("document.getElementById('%1')!==null").arg(id)).toBool();
+    };
+    const auto showChannel = [&](int c) {
+        js(QStringLiteral("var s=document.getElementById('paramChannel');s.value='%1';s.dispatchEvent(new Event('change'))").arg(c));
+    };
+    const auto save = [&](int page) {
+        js(QStringLiteral("document.getElementById('paramSave').click()"));
+        EXPECT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+        return settingsShow(body, page, 4) && clientIdle(body);
+    };
+    const auto allowedOnly = [](const zt_devsim::RecordBytes& a, const zt_devsim::RecordBytes& b, const std::set<size_t>& allowed) {
+        std::string out;
+        for (size_t k : changedBytes(a, b))
+            if (!allowed.count(k))
+                out += std::to_string(k) + " ";
+        return out;
+    };
+    const auto range = [](size_t from, size_t n) {
+        std::set<size_t> s;
+        for (size_t k = 0; k < n; ++k)
+            s.insert(from + k);
+        return s;
+    };
+
+    js(QStringLiteral("ztSettings.open(723)"));
+    ASSERT_TRUE(settingsShow(body, 723, 4)) << settingsMessage(body).toStdString();
+    // Channel 0: the grid, the sensitivity as levels 8 down to 1, and the polygon beside them.
+    const QStringList levels = js(QStringLiteral("Array.prototype.map.call(document.getElementById('param_Sensitivity').options,"
+                                                 "function(o){return o.textContent;})"))
+                                   .toStringList();
+    ASSERT_EQ(levels.size(), 8);
+    EXPECT_EQ(levels.at(0), QStringLiteral("8"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('param_Sensitivity').value")).toInt(), sim.store().record(723, 0)[8]);
+    EXPECT_TRUE(exists(QStringLiteral("picture_BlockRegion")));
+    EXPECT_FALSE(exists(QStringLiteral("picture_RectRegion"))) << "the grid channel has no rectangles";
+    Drawing poly = Drawing::of(body, QStringLiteral("picture_DetectArea"));
+    ASSERT_TRUE(poly.valid());
+    EXPECT_EQ(poly.frame, QSize(704, 576));
+    // A drag moves the corner under the press (the hexagon's third, at 640,288).
+    const QPoint c0 = poly.screen(QPointF(640, 288)), c1 = poly.screen(QPointF(600, 200));
+    const zt_devsim::RecordBytes pir0 = sim.store().record(723, 0);
+    ASSERT_TRUE(pageDrag(body, c0, c1));
+    const QPoint moved = poly.frameAt(c1);
+    screenshot(w.get(), QStringLiteral("webclient_pir_polygon.png"));
+    ASSERT_TRUE(save(723));
+    const zt_devsim::RecordBytes pir0After = sim.store().record(723, 0);
+    EXPECT_EQ(allowedOnly(pir0, pir0After, range(440, 48)), "");
+    EXPECT_EQ(le(pir0After, 448, 2), uint32_t(moved.x()));
+    EXPECT_EQ(le(pir0After, 450, 2), uint32_t(moved.y()));
+
+    // Channel 1 has no sensor: said, no editors.
+    showChannel(1);
+    EXPECT_EQ(js(QStringLiteral("(document.getElementById('paramAbsent')||{}).textContent")).toString(), LoadStringFromID(6116));
+    EXPECT_FALSE(exists(QStringLiteral("param_Sensitivity")));
+    // Channel 2 (a network channel: no polygon) uses rectangles with their sensitivities.
+    showChannel(2);
+    EXPECT_FALSE(exists(QStringLiteral("picture_BlockRegion")));
+    EXPECT_FALSE(exists(QStringLiteral("picture_DetectArea")));
+    const QJsonObject region = QJsonDocument::fromJson(js(QStringLiteral("JSON.stringify(ztSettings.state().records[2].RectRegion)"))
+                                                           .toString()
+                                                           .toUtf8())
+                                   .object();
+    const QJsonObject r1 = region.value(QStringLiteral("Rect")).toArray().at(1).toObject();
+    EXPECT_EQ(QRect(r1.value("x").toInt(), r1.value("y").toInt(), r1.value("w").toInt(), r1.value("h").toInt()), QRect(360, 40, 200, 160));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('pictureSens_1').value")).toInt(), 4);
+    Drawing rects = Drawing::of(body, QStringLiteral("picture_RectRegion"));
+    ASSERT_TRUE(rects.valid());
+    js(QStringLiteral("document.getElementById('picturePick_RectRegion_2').click()"));
+    const QPoint d0 = rects.screen(QPointF(20, 40)), d1 = rects.screen(QPointF(120, 200));
+    ASSERT_TRUE(pageDrag(body, d0, d1));
+    const QPoint f0 = rects.frameAt(d0), f1 = rects.frameAt(d1);
+    EXPECT_TRUE(js(QStringLiteral("document.getElementById('pictureOn_RectRegion_2').checked")).toBool());
+    js(QStringLiteral("var e=document.getElementById('pictureSens_1');e.value='6';e.dispatchEvent(new Event('change'))"));
+    const zt_devsim::RecordBytes pir2 = sim.store().record(723, 2);
+    ASSERT_TRUE(save(723));
+    const zt_devsim::RecordBytes pir2After = sim.store().record(723, 2);
+    std::set<size_t> allowed = range(76 + 16, 8);
+    allowed.insert(74);
+    allowed.insert(109);
+    EXPECT_EQ(allowedOnly(pir2, pir2After, allowed), "");
+    EXPECT_EQ(pir2After[74], 1);
+    EXPECT_EQ(pir2After[109], 6);
+    EXPECT_EQ(le(pir2After, 92, 2), uint32_t(f0.x()));
+    EXPECT_EQ(le(pir2After, 96, 2), uint32_t(f1.x() - f0.x()));
+    EXPECT_EQ(sim.store().record(723, 0), pir0After);
+
+    // The motion page's rectangles ("MbRow" 201): no sensitivities; one
+    // drawn past the frame's right edge stops there.
+    js(QStringLiteral("ztSettings.open(516)"));
+    ASSERT_TRUE(settingsShow(body, 516, 4)) << settingsMessage(body).toStdString();
+    showChannel(3);
+    EXPECT_FALSE(exists(QStringLiteral("pictureSens_0")));
+    Drawing motion = Drawing::of(body, QStringLiteral("picture_RectRegion"));
+    ASSERT_TRUE(motion.valid());
+    const zt_devsim::RecordBytes m3 = sim.store().record(516, 3);
+    EXPECT_EQ(QRect(int(le(m3, 76, 2)), int(le(m3, 78, 2)), int(le(m3, 80, 2)), int(le(m3, 82, 2))), QRect(100, 80, 300, 200));
+    js(QStringLiteral("document.getElementById('picturePick_RectRegion_0').click()"));
+    const QPoint m0 = motion.screen(QPointF(40, 20));
+    ASSERT_TRUE(pageDrag(body, m0, motion.screen(QPointF(700, 120)) + QPoint(60, 0)));
+    ASSERT_TRUE(save(516));
+    const zt_devsim::RecordBytes m3After = sim.store().record(516, 3);
+    EXPECT_EQ(allowedOnly(m3, m3After, range(76, 8)), "");
+    EXPECT_EQ(le(m3After, 76, 2), uint32_t(motion.frameAt(m0).x()));
+    EXPECT_EQ(le(m3After, 76, 2) + le(m3After, 80, 2), 704u) << "at the frame's edge";
+    EXPECT_EQ(m3After[108], m3[108]) << "an unshown sensitivity is kept";
+
+    // The third stream's area, in the 1920 x 1080 frame the record names: moved by a drag inside it.
+    js(QStringLiteral("ztSettings.open(572)"));
+    ASSERT_TRUE(settingsShow(body, 572, 4)) << settingsMessage(body).toStdString();
+    Drawing area = Drawing::of(body, QStringLiteral("picture_rect"));
+    ASSERT_TRUE(area.valid());
+    EXPECT_EQ(area.frame, QSize(1920, 1080));
+    EXPECT_FALSE(js(QStringLiteral("document.getElementById('param_areaSwitch').checked")).toBool());
+    const QPoint a0 = area.screen(QPointF(480, 270)), a1 = area.screen(QPointF(880, 470));
+    ASSERT_TRUE(pageDrag(body, a0, a1));
+    const QPoint delta = area.frameAt(a1) - area.frameAt(a0);
+    js(QStringLiteral("document.getElementById('param_areaSwitch').click()"));
+    const zt_devsim::RecordBytes areaBefore = sim.store().record(704, 0), stream = sim.store().record(572, 0);
+    ASSERT_TRUE(save(572));
+    const zt_devsim::RecordBytes areaAfter = sim.store().record(704, 0);
+    std::set<size_t> areaBytes = range(12, 4);
+    areaBytes.insert(152);
+    EXPECT_EQ(allowedOnly(areaBefore, areaAfter, areaBytes), "");
+    EXPECT_EQ(le(areaAfter, 12, 2), uint32_t(delta.x()));
+    EXPECT_EQ(le(areaAfter, 14, 2), uint32_t(delta.y()));
+    EXPECT_EQ(areaAfter[152], 1);
+    EXPECT_EQ(sim.store().record(572, 0), stream) << "the stream records are not this form's";
 }
 
 // The built-in client's colour restore and face mode limits against the
