@@ -2,15 +2,27 @@
 // picker dialog's user has chosen so far, or the head pictures of the persons
 // a repeat-visitor picker works on. The owner reads the ticked ones back
 // with getSelPic.
+//
+// The same strip shows the extra face pictures of one library face
+// (ztpicselwidget_extra.cpp): a tile per picture with a delete button and an
+// add tile at the end; adding and deleting ask the device of the face, whose
+// face request hub answers; the owner refills the strip on AddPicFinish and
+// DelPicFinish.
 #pragma once
 
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
+class DeviceIteminfo;
 class QHBoxLayout;
+class QTimer;
+class WaitingDialog;
+class ZTRepeatVisitorsFaceImage;
+class ZTRepeatVisitorsObj;
 class QListWidget;
 class QListWidgetItem;
 class QToolButton;
@@ -40,9 +52,37 @@ public:
     QToolButton* forwardButton() const { return m_pBtnForward; }
     QToolButton* backwardButton() const { return m_pBtnBackward; }
 
+    // --- extra face pictures of a library face
+    // Mode 1 read-only, any other editable (with the add tile).
+    void RepeatAddPicWidget(QList<QJsonObject> extraFaces, int mode, DeviceIteminfo* dev, ZTRepeatVisitorsObj* visitor);
+    void FaceConfigAddEtrFace(QList<QJsonObject> extraFaces, DeviceIteminfo* dev, QJsonObject face);
+    void AdditionalPic(DeviceIteminfo* dev);
+    void DelAddPic(bool all);
+    void selPicByLocal(QList<QJsonObject>& out, QJsonObject unused);
+    bool selPicByDevCapture(QList<QJsonObject>& out, QJsonObject unused);
+    void OnAddExtrPicJson(QList<QJsonObject> records);
+    void parseRepeatDetailObj_AddExtraFaces(QJsonObject data);
+    void parseRepeatDetailObj_DeleteExtraFaces(QJsonObject data);
+    // The extra-face tiles in strip order (the add tile last).
+    QList<ZTRepeatVisitorsFaceImage*> extraTiles() const;
+    ZTRepeatVisitorsFaceImage* addTile() const { return m_pAddTile; }
+    WaitingDialog* waitDialog() const { return m_pWaitDlg; }
+    QTimer* waitTimer() const { return m_pWaitTimer; }
+
+    // The records of the last confirmed add; the owner takes them after AddPicFinish.
+    QList<QJsonObject> m_listAddExtraFaces;
+    // The record of the tile last chosen for deletion.
+    QJsonObject m_delExtraFace;
+
 public slots:
     void selPic(bool checked);
     void delSelPic();
+    void OnDelPicReq(ZTRepeatVisitorsFaceImage* tile);
+    void OnPicIsClickReq(int id);
+    void RepeatVisitor_rspSlot(QJsonObject reply);
+    void startWaitForDialg();
+    void stopWaitForDialg();
+    void On_Req_Failed_Slot();
     void on_btn_forward_clicked();
     void on_btn_backward_clicked();
 
@@ -50,6 +90,8 @@ signals:
     void HeadPicSelReq(int state);
     void HeadPicClickReq(QVariant id);
     void CurPicSel();
+    void AddPicFinish();
+    void DelPicFinish();
 
 private:
     bool shows(const QJsonObject& record) const;
@@ -66,4 +108,19 @@ private:
     QToolButton* m_pBtnBackward = nullptr;
     QMap<ZTFaceImageWidget*, QJsonObject> m_mapPic;
     QMap<ZTFaceImageWidget*, QListWidgetItem*> m_mapItem;
+
+    ZTRepeatVisitorsFaceImage* makeExtraTile(const QByteArray& picture, const QJsonObject& record);
+    void sendExtraRequest(const QString& path, const QJsonObject& body);
+    void restoreAfterFailure();
+
+    QPointer<DeviceIteminfo> m_pDev;
+    QJsonObject m_faceObj;
+    QMap<ZTRepeatVisitorsFaceImage*, QJsonObject> m_mapExtra;
+    QMap<ZTRepeatVisitorsFaceImage*, QListWidgetItem*> m_mapExtraItem;
+    ZTRepeatVisitorsFaceImage* m_pAddTile = nullptr;
+    // The tile whose deletion waits for the device: it comes back when the
+    // device refuses.
+    QPointer<ZTRepeatVisitorsFaceImage> m_pDeleting;
+    WaitingDialog* m_pWaitDlg = nullptr;
+    QTimer* m_pWaitTimer = nullptr;
 };

@@ -1,0 +1,423 @@
+// The strip as the extra face pictures of a library face, against the
+// simulator's face library over the device's HTTP API: the fill's modes, the
+// local files checked before anything is sent, the confirmations, the add
+// and delete requests and the device's answers (a refused delete brings the
+// tile back, a refused add leaves the add tile answering), the waiting
+// dialog ended by the answer, a failure or the watchdog.
+#include "face_test_support.h"
+
+#include "addoptiondialog.h"
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "deviceobjecthost.h"
+#include "dialog_base.h"
+#include "fake_devices.h"
+#include "faceoperateobj.h"
+#include "inprocess_test.h"
+#include "popup_spy.h"
+#include "waitingdialog.h"
+#include "ztpicselwidget.h"
+#include "ztrepeatvisitorsfaceimage.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_library.h"
+
+#include <QApplication>
+#include <QAuthenticator>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
+
+namespace {
+
+bool httpSession(DeviceIteminfo* d)
+{
+    QNetworkAccessManager net;
+    QObject::connect(&net, &QNetworkAccessManager::authenticationRequired, [](QNetworkReply*, QAuthenticator* a) {
+        a->setUser(QStringLiteral("admin"));
+        a->setPassword(QStringLiteral("123456"));
+    });
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/API/Web/Login").arg(d->m_HttpPort)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply* reply = net.post(request, QByteArray("{}"));
+    if (!clienttest::waitFor([reply] { return reply->isFinished(); }, 20000))
+        return false;
+    const QByteArray cookie = reply->rawHeader("Set-Cookie");
+    d->m_Cookie = QString::fromLatin1(cookie.left(cookie.indexOf(';')));
+    d->m_Httptoken = QString::fromLatin1(reply->rawHeader("X-csrftoken"));
+    reply->deleteLater();
+    return !d->m_Cookie.isEmpty() && !d->m_Httptoken.isEmpty();
+}
+
+QJsonObject json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+
+// Answers the modal windows that open while it lives, one kind each.
+struct Answers {
+    // The picture source: 0 local files, 1 device snapshot, -1 close.
+    int source = 0;
+    QStringList files;                              // chosen in the file dialog (none: cancel)
+    QList<QMessageBox::StandardButton> confirms;    // the confirmations, in turn
+    QStringList confirmTexts;
+    int sources = 0, fileDialogs = 0;
+    QTimer timer;
+    Answers()
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
+        timer.start();
+    }
+    void poll()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            confirmTexts << box->text();
+            const auto answer = confirms.isEmpty() ? QMessageBox::Cancel : confirms.takeFirst();
+            box->button(answer)->click();
+        } else if (auto* files = qobject_cast<QFileDialog*>(w)) {
+            ++fileDialogs;
+            if (this->files.isEmpty()) {
+                files->reject();
+                return;
+            }
+            QStringList quoted;
+            for (const QString& f : this->files)
+                quoted << QLatin1Char('"') + QFileInfo(f).fileName() + QLatin1Char('"');
+            files->setDirectory(QFileInfo(this->files.first()).absolutePath());
+            files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(quoted.join(QLatin1Char(' ')));
+            static_cast<QDialog*>(files)->accept();
+        } else if (auto* frame = qobject_cast<Dialog_Base*>(w)) {
+            auto* choice = frame->findChild<AddOptionDialog*>();
+            if (!choice)
+                return;
+            ++sources;
+            if (source == 0)
+                choice->m_pBtnLocal->click();
+            else if (source == 1)
+                choice->m_pBtnCaptrue->click();
+            else
+                frame->reject();
+        }
+    }
+};
+
+class ExtraStrip : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        zt_devsim::DeviceConfig cfg;
+        cfg.face_api = true;
+        cfg.name = "facesim";
+        sim = std::make_unique<zt_devsim::Device>(cfg);
+        zt_devsim::seed_face_library(sim->face_api(), 2, dir.path().toStdString());
+        zt_fake::DeviceSpec s;
+        s.id = 71;
+        s.name = QStringLiteral("Face NVR");
+        s.face = true;
+        s.isHttps = 0;
+        d = devices.addDevice(s);
+        d->m_HttpIp = QStringLiteral("127.0.0.1");
+        d->m_HttpPort = sim->port();
+        d->httpClient();
+        ASSERT_TRUE(httpSession(d));
+        if (!DeviceIteminfo::s_host) {
+            DeviceIteminfo::s_host = registryDeviceHost();
+            hostSet = true;
+        }
+        face = QJsonObject{{"Id", 1001}, {"Name", "Staff 1"}, {"GrpId", 2}};
+        strip.resize(800, 220);
+        strip.show();
+        // The owner's part: refill from its list on each finish.
+        QObject::connect(&strip, &ztPicSelwidget::AddPicFinish, [this] {
+            extras = deviceExtras();
+            strip.m_listAddExtraFaces.clear();
+            strip.FaceConfigAddEtrFace(extras, d, face);
+        });
+        QObject::connect(&strip, &ztPicSelwidget::DelPicFinish, [this] {
+            extras.removeOne(strip.m_delExtraFace);
+            strip.FaceConfigAddEtrFace(extras, d, face);
+            strip.stopWaitForDialg();
+        });
+    }
+    void TearDown() override
+    {
+        if (hostSet)
+            DeviceIteminfo::s_host = nullptr;
+    }
+    // The extra pictures the device holds for face 1001, as it lists them.
+    QList<QJsonObject> deviceExtras() const
+    {
+        QList<QJsonObject> out;
+        for (const zt_devsim::ExtraFace& e : zt_devsim::extra_faces(sim->face_api(), 1001))
+            out << QJsonObject{{"Id", double(e.id)}, {"FaceId", double(e.face_id)}, {"Image", QString::fromStdString(e.image)}};
+        return out;
+    }
+    QList<zt_devsim::FaceRequest> requests(const char* path) const
+    {
+        QList<zt_devsim::FaceRequest> out;
+        for (const auto& r : sim->face_api().requests())
+            if (r.path == path)
+                out << r;
+        return out;
+    }
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    QStringList jpegs(int n)
+    {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << file(QStringLiteral("p%1.jpg").arg(i),
+                        QByteArray::fromBase64(facetest::picture(QColor(10 + i * 7, 90, 160)).toLatin1()));
+        return out;
+    }
+    void pressAddTile()
+    {
+        ASSERT_TRUE(strip.addTile());
+        QTest::mousePress(strip.addTile(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<zt_devsim::Device> sim;
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    DeviceIteminfo* d = nullptr;
+    bool hostSet = false;
+    QJsonObject face;
+    QList<QJsonObject> extras;
+    ztPicSelwidget strip;
+};
+
+} // namespace
+
+TEST_F(ExtraStrip, FillModesAndTheAddTile)
+{
+    extras = deviceExtras();
+    ASSERT_EQ(extras.size(), 1);
+    struct Case {
+        const char* what;
+        bool withPictures;
+        int mode;
+        int tiles;        // extra tiles shown, the add tile included
+        bool addTile, deleteButtons, arrows;
+    } const cases[] = {
+        {"empty, editable", false, 2, 1, true, false, false},
+        {"empty, read-only", false, 1, 0, false, false, false},
+        {"pictures, read-only", true, 1, 1, false, false, true},
+        {"pictures, editable", true, 2, 2, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        strip.RepeatAddPicWidget(c.withPictures ? extras : QList<QJsonObject>(), c.mode, d, nullptr);
+        const QList<ZTRepeatVisitorsFaceImage*> tiles = strip.extraTiles();
+        ASSERT_EQ(tiles.size(), c.tiles);
+        EXPECT_EQ(strip.list()->count(), c.tiles) << "the refill leaves no old tile";
+        EXPECT_EQ(strip.addTile() != nullptr, c.addTile);
+        if (c.addTile) {
+            EXPECT_EQ(tiles.last(), strip.addTile());
+            EXPECT_EQ(strip.addTile()->m_nId, -1);
+            EXPECT_TRUE(strip.addTile()->m_bAdd);
+            EXPECT_FALSE(strip.addTile()->pictureWidget()->picture().isNull()) << "the add picture";
+        }
+        if (c.withPictures) {
+            EXPECT_EQ(tiles.first()->m_nId, extras.first().value("Id").toInt());
+            EXPECT_FALSE(tiles.first()->m_bAdd);
+            EXPECT_EQ(tiles.first()->deleteButton()->isVisibleTo(tiles.first()), c.deleteButtons);
+            EXPECT_FALSE(tiles.first()->pictureWidget()->picture().isNull()) << "the device's JPEG";
+        }
+        EXPECT_EQ(strip.forwardButton()->isEnabled(), c.arrows);
+        EXPECT_EQ(strip.backwardButton()->isEnabled(), c.arrows);
+    }
+    // A press on a picture's tile asks nothing; on the add tile it asks for the source.
+    strip.FaceConfigAddEtrFace(extras, d, face);
+    Answers a;
+    a.source = -1;
+    QTest::mousePress(strip.extraTiles().first(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    QTest::qWait(100);
+    EXPECT_EQ(a.sources, 0);
+    pressAddTile();
+    EXPECT_EQ(a.sources, 1);
+    EXPECT_TRUE(requests("/API/AI/ExtraFaces/Add").isEmpty());
+}
+
+TEST_F(ExtraStrip, LocalFilesAreCheckedThenSentInOneRequest)
+{
+    extras = deviceExtras();
+    strip.FaceConfigAddEtrFace(extras, d, face);
+    zt_fake::PopupSpy pops;
+    Answers a;
+    // 31 files, none, a file that is no picture, a cancelled confirmation: nothing goes out.
+    a.files = jpegs(31);
+    pressAddTile();
+    EXPECT_TRUE(pops.showedText(9100));
+    a.files.clear();
+    pops.clear();
+    pressAddTile();
+    EXPECT_TRUE(pops.showedText(9100));
+    pops.clear();
+    a.files = jpegs(2) << file(QStringLiteral("notes.jpg"), "not a picture at all");
+    pressAddTile();
+    EXPECT_TRUE(pops.lastText().contains(QStringLiteral("notes.jpg"))) << pops.lastText().toStdString();
+    // A PNG whose header declares 20000 x 20000 pixels.
+    QByteArray huge = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200004e2000004e200802000000");
+    huge += QByteArray(4, '\0') + QByteArray(64, 'x');
+    a.files = jpegs(1) << file(QStringLiteral("huge.png"), huge);
+    pops.clear();
+    pressAddTile();
+    EXPECT_TRUE(pops.lastText().contains(QStringLiteral("huge.png")));
+    a.files = jpegs(2);
+    a.confirms = {QMessageBox::Cancel};
+    pressAddTile();
+    EXPECT_EQ(a.confirmTexts.value(0), LoadStringFromID(1388));
+    EXPECT_TRUE(requests("/API/AI/ExtraFaces/Add").isEmpty());
+    EXPECT_TRUE(strip.addTile()->m_bAdd) << "a cancel leaves the add tile answering";
+
+    // 30 files: one request with all, then the device's answer and the refill.
+    a.files = jpegs(30);
+    a.confirms = {QMessageBox::Yes};
+    QSignalSpy added(&strip, &ztPicSelwidget::AddPicFinish);
+    pressAddTile();
+    ASSERT_TRUE(clienttest::waitFor([&] { return added.count() == 1; }, 20000));
+    const auto sent = requests("/API/AI/ExtraFaces/Add");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().transport, "http");
+    const QJsonObject body = json(sent.first().body);
+    EXPECT_EQ(body.value("msgType").toString(), QStringLiteral("AI_addExtraFaces"));
+    const QJsonObject data = body.value("data").toObject();
+    EXPECT_EQ(data.value("MsgId").toString(), QStringLiteral("RepeatDetail_AddExtraFaces_VMS"));
+    EXPECT_EQ(data.value("Count").toInt(), 30);
+    ASSERT_EQ(data.value("ExtFaceInfo").toArray().size(), 30);
+    const QJsonObject first = data.value("ExtFaceInfo").toArray().at(0).toObject();
+    EXPECT_EQ(first.value("Id").toInt(), -1);
+    EXPECT_EQ(first.value("FaceId").toInt(), 1001);
+    EXPECT_EQ(QByteArray::fromBase64(first.value("Image").toString().toLatin1()),
+              QByteArray::fromBase64(facetest::picture(QColor(10, 90, 160)).toLatin1()))
+        << "the file's bytes as they are";
+    EXPECT_TRUE(pops.showedText(1429));
+    // The device keeps ten extra pictures a face; the refill shows them and a working add tile.
+    EXPECT_EQ(deviceExtras().size(), size_t(zt_devsim::kMaxExtraFaces));
+    EXPECT_EQ(strip.extraTiles().size(), zt_devsim::kMaxExtraFaces + 1);
+    EXPECT_TRUE(strip.addTile()->m_bAdd);
+    EXPECT_TRUE(strip.m_listAddExtraFaces.isEmpty());
+}
+
+TEST_F(ExtraStrip, RefusedAddsAndDeletesLeaveTheStripAsTheDeviceIs)
+{
+    extras = deviceExtras();
+    strip.FaceConfigAddEtrFace(extras, d, face);
+    zt_fake::PopupSpy pops;
+    Answers a;
+
+    // A refused add: its message, the pending records dropped, the add tile answers again.
+    zt_devsim::set_face_item_failure(sim->face_api(), "/API/AI/ExtraFaces/Add", 7);
+    a.files = jpegs(2);
+    a.confirms = {QMessageBox::Yes};
+    pressAddTile();
+    ASSERT_TRUE(clienttest::waitFor([&] { return pops.showedText(1430); }, 20000));
+    EXPECT_TRUE(strip.m_listAddExtraFaces.isEmpty());
+    EXPECT_TRUE(strip.addTile()->m_bAdd);
+    a.confirms = {QMessageBox::Cancel};
+    const int before = a.sources;
+    pressAddTile();
+    EXPECT_EQ(a.sources, before + 1) << "it answers";
+    zt_devsim::set_face_item_failure(sim->face_api(), "/API/AI/ExtraFaces/Add", 0);
+
+    // A cancelled delete sends nothing and keeps the tile.
+    ZTRepeatVisitorsFaceImage* tile = strip.extraTiles().first();
+    a.confirms = {QMessageBox::Cancel};
+    tile->deleteButton()->click();
+    EXPECT_EQ(a.confirmTexts.last(), LoadStringFromID(1387));
+    EXPECT_TRUE(requests("/API/AI/ExtraFaces/Remove").isEmpty());
+    EXPECT_EQ(strip.extraTiles().size(), 2);
+
+    // A refused delete: the tile goes while the device answers, and comes back.
+    zt_devsim::set_face_item_failure(sim->face_api(), "AI_deleteExtraFaces", 7);
+    a.confirms = {QMessageBox::Yes};
+    bool goneWhileWaiting = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (strip.waitDialog())
+            goneWhileWaiting = goneWhileWaiting || !strip.extraTiles().contains(tile);
+    });
+    probe.start(5);
+    tile->deleteButton()->click(); // returns when the waiting dialog ends
+    probe.stop();
+    EXPECT_TRUE(goneWhileWaiting);
+    EXPECT_TRUE(pops.showedText(1427));
+    EXPECT_EQ(strip.waitDialog(), nullptr);
+    EXPECT_FALSE(strip.waitTimer()->isActive());
+    EXPECT_TRUE(strip.extraTiles().contains(tile)) << "the picture is still on the device";
+    EXPECT_EQ(deviceExtras().size(), 1u);
+    ASSERT_EQ(requests("/API/AI/ExtraFaces/Remove").size(), 1);
+    const QJsonObject del = json(requests("/API/AI/ExtraFaces/Remove").first().body);
+    EXPECT_EQ(del.value("msgType").toString(), QStringLiteral("AI_deleteExtraFaces"));
+    EXPECT_EQ(del.value("data").toObject().value("MsgId").toString(), QStringLiteral("Repeat_DeleteExtraFaces_VMS"));
+    EXPECT_EQ(del.value("data").toObject().value("ExtFaceInfo").toArray(), QJsonArray{extras.first()});
+    zt_devsim::set_face_item_failure(sim->face_api(), "AI_deleteExtraFaces", 0);
+
+    // Accepted: the message, the owner's refill without it, the device without it.
+    QSignalSpy deleted(&strip, &ztPicSelwidget::DelPicFinish);
+    a.confirms = {QMessageBox::Yes};
+    strip.extraTiles().first()->deleteButton()->click();
+    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_TRUE(pops.showedText(1428));
+    EXPECT_EQ(strip.waitDialog(), nullptr);
+    EXPECT_TRUE(deviceExtras().empty());
+    EXPECT_EQ(strip.extraTiles().size(), 1) << "the add tile alone";
+
+    // No answer over HTTP: the client's request time-out fails it at the hub
+    // (its message), which ends the wait; the tile comes back.
+    strip.FaceConfigAddEtrFace({QJsonObject{{"Id", 77}, {"FaceId", 1001}, {"Image", facetest::picture(Qt::red)}}}, d, face);
+    sim->face_api().set_no_answer_ms(8000);
+    sim->face_api().set_fault("/API/AI/ExtraFaces/Remove", zt_devsim::FaceFault::NoAnswer);
+    pops.clear();
+    a.confirms = {QMessageBox::Yes};
+    tile = strip.extraTiles().first();
+    tile->deleteButton()->click();
+    EXPECT_TRUE(pops.showedText(1312));
+    EXPECT_EQ(strip.waitDialog(), nullptr);
+    EXPECT_TRUE(strip.extraTiles().contains(tile));
+
+    // A request that goes nowhere (no HTTP API, no face session): the
+    // watchdog, a tenth of 60 s here, ends the wait without a message.
+    d->m_IsHttps = 2;
+    pops.clear();
+    a.confirms = {QMessageBox::Yes};
+    QElapsedTimer t;
+    t.start();
+    strip.extraTiles().first()->deleteButton()->click();
+    EXPECT_GE(t.elapsed(), 5500);
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_EQ(strip.waitDialog(), nullptr);
+    EXPECT_EQ(pops.count(), 0);
+}
