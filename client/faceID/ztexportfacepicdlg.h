@@ -23,6 +23,9 @@ public:
     ~ZTExportFacePicDlg() override;
 
     void setPlayBackPicMode(bool on) { m_bPlayBackPic = on; }
+    // true: snapped faces (their "FaceImage"); false: human and vehicle objects.
+    void setFaceFlag(bool face) { m_bFace = face; }
+    bool faceFlag() const { return m_bFace; }
     QLineEdit* pathEdit() const { return m_pEditPath; }
     QPushButton* startButton() const { return m_pBtnStart; }
     int written() const { return m_nWritten; }
@@ -43,6 +46,7 @@ private:
 
     QList<QJsonObject> m_pictures;
     bool m_bPlayBackPic = false;
+    bool m_bFace = true;
     QLineEdit* m_pEditPath = nullptr;
     QPushButton* m_pBtnBrowse = nullptr;
     QPushButton* m_pBtnStart = nullptr;

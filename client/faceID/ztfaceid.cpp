@@ -1,13 +1,1436 @@
 #include "ztfaceid.h"
 
 #include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "faceoperateobj.h"
+#include "groupwidget.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "resfun.h"
+#include "sstoolbutton.h"
+#include "waitingdialog.h"
+#include "ztattributeswidget.h"
+#include "ztchanneldata.h"
+#include "ztcomparepicwidget.h"
+#include "ztdatetimeedit.h"
+#include "ztexportfacepicdlg.h"
+#include "ztfacedevbtn.h"
+#include "ztfaceidmodeldelege.h"
+#include "ztfacepicwidget.h"
+#include "ztgroupdata.h"
+#include "ztfaceplaybackwidget.h"
+#include "ztsearchpicwidget.h"
+#include "zttimescale.h"
+#include "zttreemodel.h"
+#include "zttreemodelproxy.h"
+#include "ztxpcombobox.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QDebug>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegExpValidator>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
 
-ZTFaceID::ZTFaceID(DeviceIteminfo*, QWidget* parent) : ZtTitleOnlyPage(651, parent) {}
+int ZTFaceID::s_nUIid = 0;
+
+namespace {
+
+constexpr int kPage = 30;
+constexpr int kIndex = 74;
+// Texts of this page's own.
+constexpr int kExportTitle = 9250;
+constexpr int kNothingFound = 9251;
+
+QString timeText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+quint32 startKey(const QJsonObject& o)
+{
+    return quint32(qint64(o.value(QStringLiteral("StartTime")).toDouble()));
+}
+
+QLineEdit* readOnlyEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setMinimumHeight(23);
+    e->setReadOnly(true);
+    return e;
+}
+
+QLabel* fieldLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setMaximumWidth(150);
+    return l;
+}
+
+SSToolButton* pagerButton(QWidget* parent, const char* name)
+{
+    auto* b = new SSToolButton(parent, false);
+    b->setObjectName(QLatin1String(name));
+    b->setMaximumSize(16, 16);
+    return b;
+}
+
+} // namespace
+
+void Ui::ZTFaceID::setupUi(QFrame* page)
+{
+    page->setObjectName(QStringLiteral("ZTFaceID"));
+    page->resize(1059, 789);
+    auto* top = new QHBoxLayout(page);
+    top->setSpacing(6);
+    top->setContentsMargins(6, 2, 2, 2);
+
+    leftColumn = new QVBoxLayout;
+    leftColumn->setSpacing(4);
+    leftColumn->setContentsMargins(0, 6, 0, 0);
+    m_FilterEdit = new QLineEdit(page);
+    m_FilterEdit->setObjectName(QStringLiteral("m_FilterEdit"));
+    leftColumn->addWidget(m_FilterEdit);
+    m_pGrpTree = new QTreeView(page);
+    m_pGrpTree->setObjectName(QStringLiteral("m_pGrpTree"));
+    m_pGrpTree->setMinimumWidth(330);
+    leftColumn->addWidget(m_pGrpTree);
+    auto* period = new QGridLayout;
+    m_pLabStartTime = new QLabel(page);
+    m_pLabStartTime->setObjectName(QStringLiteral("m_pLabStartTime"));
+    m_pLabEndTime = new QLabel(page);
+    m_pLabEndTime->setObjectName(QStringLiteral("m_pLabEndTime"));
+    m_pDateStart = new ZtDateTimeEdit(page);
+    m_pDateStart->setObjectName(QStringLiteral("m_pDateStart"));
+    m_pDateEnd = new ZtDateTimeEdit(page);
+    m_pDateEnd->setObjectName(QStringLiteral("m_pDateEnd"));
+    for (ZtDateTimeEdit* e : {m_pDateStart, m_pDateEnd}) {
+        e->setMinimumSize(180, 20);
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    m_pBtnAlarmGrp = new QPushButton(page);
+    m_pBtnAlarmGrp->setObjectName(QStringLiteral("m_pBtnAlarmGrp"));
+    m_pBtnAlarmGrp->setMinimumHeight(25);
+    m_pBtnAttributes = new QPushButton(page);
+    m_pBtnAttributes->setObjectName(QStringLiteral("m_pBtnAttributes"));
+    m_pBtnAttributes->setFixedHeight(24);
+    period->addWidget(m_pLabStartTime, 0, 0);
+    period->addWidget(m_pDateStart, 0, 1);
+    period->addWidget(m_pBtnAlarmGrp, 0, 2);
+    period->addWidget(m_pLabEndTime, 1, 0);
+    period->addWidget(m_pDateEnd, 1, 1);
+    period->addWidget(m_pBtnAttributes, 1, 2);
+    leftColumn->addLayout(period);
+
+    stackedWidget = new QStackedWidget(page);
+    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    m_pPageFace = new QWidget;
+    m_pPageFace->setObjectName(QStringLiteral("m_pPageFace"));
+    auto* face = new QVBoxLayout(m_pPageFace);
+    face->setSpacing(0);
+    face->setContentsMargins(0, 0, 0, 0);
+    m_pFrameComparePic = new QFrame(m_pPageFace);
+    m_pFrameComparePic->setObjectName(QStringLiteral("m_pFrameComparePic"));
+    m_pFrameComparePic->setFrameShape(QFrame::StyledPanel);
+    m_pFrameComparePic->setFrameShadow(QFrame::Raised);
+    auto* cmp = new QVBoxLayout(m_pFrameComparePic);
+    cmp->setSpacing(2);
+    cmp->setContentsMargins(0, 0, 0, 0);
+    auto* row1 = new QHBoxLayout;
+    m_pChkAll = new QCheckBox(m_pFrameComparePic);
+    m_pChkAll->setObjectName(QStringLiteral("m_pChkAll"));
+    m_pBtnAdd = new QToolButton(m_pFrameComparePic);
+    m_pBtnAdd->setObjectName(QStringLiteral("m_pBtnAdd"));
+    m_pBtnDel = new QToolButton(m_pFrameComparePic);
+    m_pBtnDel->setObjectName(QStringLiteral("m_pBtnDel"));
+    for (QToolButton* b : {m_pBtnAdd, m_pBtnDel}) {
+        b->setMinimumWidth(40);
+        b->setMaximumHeight(24);
+        b->setIconSize(QSize(24, 24));
+    }
+    m_pBtnChannels = new QPushButton(m_pFrameComparePic);
+    m_pBtnChannels->setObjectName(QStringLiteral("m_pBtnChannels"));
+    m_pBtnChannels->setMinimumHeight(25);
+    row1->addWidget(m_pChkAll);
+    row1->addWidget(m_pBtnAdd);
+    row1->addWidget(m_pBtnDel);
+    row1->addWidget(m_pBtnChannels);
+    row1->addStretch(1);
+    cmp->addLayout(row1);
+    scrollArea = new QScrollArea(m_pFrameComparePic);
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setWidgetResizable(true);
+    m_pComparePic = new ZTComparePicWidget;
+    m_pComparePic->setObjectName(QStringLiteral("m_pComparePic"));
+    scrollArea->setWidget(m_pComparePic);
+    cmp->addWidget(scrollArea);
+    auto* row3 = new QHBoxLayout;
+    row3->addStretch(1);
+    m_pBtnFirst_3 = pagerButton(m_pFrameComparePic, "m_pBtnFirst_3");
+    m_pBtnPrev_3 = pagerButton(m_pFrameComparePic, "m_pBtnPrev_3");
+    m_pLinePage_2 = new QLineEdit(m_pFrameComparePic);
+    m_pLinePage_2->setObjectName(QStringLiteral("m_pLinePage_2"));
+    m_pLinePage_2->setMaximumWidth(40);
+    m_pLabPage_3 = new QLabel(m_pFrameComparePic);
+    m_pLabPage_3->setObjectName(QStringLiteral("m_pLabPage_3"));
+    m_pBtnNext_3 = pagerButton(m_pFrameComparePic, "m_pBtnNext_3");
+    m_pBtnLast_3 = pagerButton(m_pFrameComparePic, "m_pBtnLast_3");
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pBtnFirst_3, m_pBtnPrev_3, m_pLinePage_2, m_pLabPage_3,
+                                                      m_pBtnNext_3, m_pBtnLast_3})
+        row3->addWidget(w);
+    cmp->addLayout(row3);
+    auto* row4 = new QHBoxLayout;
+    m_pLabSimilarity = new QLabel(m_pFrameComparePic);
+    m_pLabSimilarity->setObjectName(QStringLiteral("m_pLabSimilarity"));
+    m_pSliderSimilarity = new QSlider(Qt::Horizontal, m_pFrameComparePic);
+    m_pSliderSimilarity->setObjectName(QStringLiteral("m_pSliderSimilarity"));
+    m_pSliderSimilarity->setRange(1, 100);
+    m_pEditSimilarity = new QLineEdit(m_pFrameComparePic);
+    m_pEditSimilarity->setObjectName(QStringLiteral("m_pEditSimilarity"));
+    m_pEditSimilarity->setMinimumHeight(23);
+    m_pEditSimilarity->setMaximumWidth(60);
+    row4->addWidget(m_pLabSimilarity);
+    row4->addWidget(m_pSliderSimilarity);
+    row4->addWidget(m_pEditSimilarity);
+    cmp->addLayout(row4);
+    auto* row5 = new QHBoxLayout;
+    m_pBtnSearch = new QPushButton(m_pFrameComparePic);
+    m_pBtnSearch->setObjectName(QStringLiteral("m_pBtnSearch"));
+    m_pBtnCompare = new QPushButton(m_pFrameComparePic);
+    m_pBtnCompare->setObjectName(QStringLiteral("m_pBtnCompare"));
+    for (QPushButton* b : {m_pBtnSearch, m_pBtnCompare}) {
+        b->setMinimumSize(100, 35);
+        row5->addWidget(b);
+    }
+    cmp->addLayout(row5);
+    face->addWidget(m_pFrameComparePic);
+    stackedWidget->addWidget(m_pPageFace);
+
+    m_pPageHuman = new QWidget;
+    m_pPageHuman->setObjectName(QStringLiteral("m_pPageHuman"));
+    auto* human = new QVBoxLayout(m_pPageHuman);
+    human->setSpacing(2);
+    human->setContentsMargins(2, 2, 2, 2);
+    human->addSpacerItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    radioLCD = new QRadioButton(m_pPageHuman);
+    radioLCD->setObjectName(QStringLiteral("radioLCD"));
+    radioPID = new QRadioButton(m_pPageHuman);
+    radioPID->setObjectName(QStringLiteral("radioPID"));
+    radioPD = new QRadioButton(m_pPageHuman);
+    radioPD->setObjectName(QStringLiteral("radioPD"));
+    human->addWidget(radioLCD);
+    human->addWidget(radioPID);
+    human->addWidget(radioPD);
+    auto* kinds = new QHBoxLayout;
+    m_pChkHuman = new QCheckBox(m_pPageHuman);
+    m_pChkHuman->setObjectName(QStringLiteral("m_pChkHuman"));
+    m_pChkVehicle = new QCheckBox(m_pPageHuman);
+    m_pChkVehicle->setObjectName(QStringLiteral("m_pChkVehicle"));
+    kinds->addWidget(m_pChkHuman);
+    kinds->addWidget(m_pChkVehicle);
+    human->addLayout(kinds);
+    m_pBtnSearchHV = new QPushButton(m_pPageHuman);
+    m_pBtnSearchHV->setObjectName(QStringLiteral("m_pBtnSearchHV"));
+    m_pBtnSearchHV->setMinimumHeight(35);
+    human->addWidget(m_pBtnSearchHV);
+    stackedWidget->addWidget(m_pPageHuman);
+    leftColumn->addWidget(stackedWidget);
+    top->addLayout(leftColumn, 0);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(4);
+    right->setContentsMargins(0, 0, 0, 4);
+    m_pDevBtnFrame = new QFrame(page);
+    m_pDevBtnFrame->setObjectName(QStringLiteral("m_pDevBtnFrame"));
+    m_pDevBtnFrame->setFrameShape(QFrame::StyledPanel);
+    m_pDevBtnFrame->setFrameShadow(QFrame::Raised);
+    m_pDevBtnFrame->setMinimumHeight(36);
+    m_pDevBtnHBox = new QHBoxLayout(m_pDevBtnFrame);
+    m_pDevBtnHBox->setObjectName(QStringLiteral("m_pDevBtnHBox"));
+    m_pDevBtnHBox->setSpacing(1);
+    m_pDevBtnHBox->setContentsMargins(10, 0, 10, 0);
+    label = new QLabel(m_pDevBtnFrame);
+    label->setObjectName(QStringLiteral("label"));
+    m_pSortComboBox = new ZTXPComboBox(m_pDevBtnFrame);
+    m_pSortComboBox->setObjectName(QStringLiteral("m_pSortComboBox"));
+    m_pBtnBackup = new QToolButton(m_pDevBtnFrame);
+    m_pBtnBackup->setObjectName(QStringLiteral("m_pBtnBackup"));
+    m_pBtnBackup->setMinimumSize(40, 24);
+    m_pBtnBackup->setIconSize(QSize(24, 24));
+    m_pDevBtnHBox->addWidget(label);
+    m_pDevBtnHBox->addWidget(m_pSortComboBox);
+    m_pDevBtnHBox->addStretch(1);
+    m_pDevBtnHBox->addWidget(m_pBtnBackup);
+    right->addWidget(m_pDevBtnFrame, 0);
+
+    scrollArea_Search = new QScrollArea(page);
+    scrollArea_Search->setObjectName(QStringLiteral("scrollArea_Search"));
+    scrollArea_Search->setWidgetResizable(true);
+    m_pSearchPic = new ZTSearchPicWidget;
+    m_pSearchPic->setObjectName(QStringLiteral("m_pSearchPic"));
+    m_pSearchPic->setStyleSheet(QString());
+    scrollArea_Search->setWidget(m_pSearchPic);
+    right->addWidget(scrollArea_Search, 4);
+
+    m_pPageBtnFrame = new QFrame(page);
+    m_pPageBtnFrame->setObjectName(QStringLiteral("m_pPageBtnFrame"));
+    m_pPageBtnFrame->setFrameShape(QFrame::StyledPanel);
+    m_pPageBtnFrame->setFrameShadow(QFrame::Raised);
+    m_pPageBtnFrame->setMinimumHeight(35);
+    auto* pager = new QHBoxLayout(m_pPageBtnFrame);
+    pager->setContentsMargins(10, 0, 0, 0);
+    pager->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pBtnMCompare = new QPushButton(m_pPageBtnFrame);
+    m_pBtnMCompare->setObjectName(QStringLiteral("m_pBtnMCompare"));
+    m_pBtnMCompare->setMinimumHeight(25);
+    pager->addWidget(m_pBtnMCompare);
+    pager->addSpacing(5);
+    m_pChkAllEx = new QCheckBox(m_pPageBtnFrame);
+    m_pChkAllEx->setObjectName(QStringLiteral("m_pChkAllEx"));
+    pager->addWidget(m_pChkAllEx);
+    pager->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pBtnFirst = pagerButton(m_pPageBtnFrame, "m_pBtnFirst");
+    m_pBtnPrev = pagerButton(m_pPageBtnFrame, "m_pBtnPrev");
+    m_pEditPage = new QLineEdit(m_pPageBtnFrame);
+    m_pEditPage->setObjectName(QStringLiteral("m_pEditPage"));
+    m_pEditPage->setFixedWidth(100);
+    m_pEditPage->setMinimumHeight(23);
+    m_pLabPage = new QLabel(m_pPageBtnFrame);
+    m_pLabPage->setObjectName(QStringLiteral("m_pLabPage"));
+    m_pLabPage->setMinimumHeight(25);
+    m_pBtnNext = pagerButton(m_pPageBtnFrame, "m_pBtnNext");
+    m_pBtnLast = pagerButton(m_pPageBtnFrame, "m_pBtnLast");
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pBtnFirst, m_pBtnPrev, m_pEditPage, m_pLabPage, m_pBtnNext,
+                                                      m_pBtnLast})
+        pager->addWidget(w);
+    pager->addStretch(1);
+    right->addWidget(m_pPageBtnFrame, 0);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(2);
+    m_pInfoStacked = new QStackedWidget(page);
+    m_pInfoStacked->setObjectName(QStringLiteral("m_pInfoStacked"));
+    m_pInfoStacked->setMinimumHeight(245);
+    QFont bold;
+    bold.setPointSize(10);
+    bold.setBold(true);
+    {
+        auto* p0 = new QWidget;
+        p0->setObjectName(QStringLiteral("m_pFaceInfo"));
+        auto* l0 = new QVBoxLayout(p0);
+        auto* box = new QGroupBox(p0);
+        box->setObjectName(QStringLiteral("groupBox"));
+        auto* bl = new QVBoxLayout(box);
+        m_pLabFaceInfo = new QLabel(box);
+        m_pLabFaceInfo->setObjectName(QStringLiteral("m_pLabFaceInfo"));
+        m_pLabFaceInfo->setFont(bold);
+        bl->addWidget(m_pLabFaceInfo, 1);
+        auto* body = new QHBoxLayout;
+        auto* pairs = new QGridLayout;
+        m_pLabDevNameEx = fieldLabel(box, "m_pLabDevNameEx");
+        m_pEditDevNameEx = readOnlyEdit(box, "m_pEditDevNameEx");
+        m_pLabChEx = fieldLabel(box, "m_pLabChEx");
+        m_pEditChEx = readOnlyEdit(box, "m_pEditChEx");
+        m_pLabStartEx = fieldLabel(box, "m_pLabStartEx");
+        m_pEditStartEx = readOnlyEdit(box, "m_pEditStartEx");
+        m_pLabSimi = fieldLabel(box, "m_pLabSimi");
+        m_pEditSimi = readOnlyEdit(box, "m_pEditSimi");
+        QLabel* ls[] = {m_pLabDevNameEx, m_pLabChEx, m_pLabStartEx, m_pLabSimi};
+        QLineEdit* es[] = {m_pEditDevNameEx, m_pEditChEx, m_pEditStartEx, m_pEditSimi};
+        for (int i = 0; i < 4; ++i) {
+            pairs->addWidget(ls[i], i, 0);
+            pairs->addWidget(es[i], i, 1);
+        }
+        m_pFacePicWidget = new ZTFacePicWidget(box);
+        m_pFacePicWidget->setObjectName(QStringLiteral("m_pFacePicWidget"));
+        m_pFacePicWidget->setMaximumWidth(200);
+        body->addLayout(pairs, 1);
+        body->addWidget(m_pFacePicWidget, 1);
+        bl->addLayout(body, 4);
+        l0->addWidget(box);
+        m_pInfoStacked->addWidget(p0);
+    }
+    {
+        auto* p1 = new QWidget;
+        p1->setObjectName(QStringLiteral("m_pHumanInfo"));
+        auto* l1 = new QVBoxLayout(p1);
+        auto* box = new QGroupBox(p1);
+        box->setObjectName(QStringLiteral("groupBox_2"));
+        auto* bl = new QVBoxLayout(box);
+        m_pLabSnapInfo = new QLabel(box);
+        m_pLabSnapInfo->setObjectName(QStringLiteral("m_pLabSnapInfo"));
+        m_pLabSnapInfo->setFont(bold);
+        m_pLabSnapInfo->setContentsMargins(0, 10, 0, 10);
+        bl->addWidget(m_pLabSnapInfo, 1);
+        auto* body = new QHBoxLayout;
+        auto* pairs = new QGridLayout;
+        m_pLabDevName = fieldLabel(box, "m_pLabDevName");
+        m_pEditDevName = readOnlyEdit(box, "m_pEditDevName");
+        m_pLabCh = fieldLabel(box, "m_pLabCh");
+        m_pEditCh = readOnlyEdit(box, "m_pEditCh");
+        m_pLabStart = fieldLabel(box, "m_pLabStart");
+        m_pEditStart = readOnlyEdit(box, "m_pEditStart");
+        m_pLabID = fieldLabel(box, "m_pLabID");
+        m_pEditID = readOnlyEdit(box, "m_pEditID");
+        m_pLabType = fieldLabel(box, "m_pLabType");
+        m_pEditType = readOnlyEdit(box, "m_pEditType");
+        QLabel* ls[] = {m_pLabDevName, m_pLabCh, m_pLabStart, m_pLabID, m_pLabType};
+        QLineEdit* es[] = {m_pEditDevName, m_pEditCh, m_pEditStart, m_pEditID, m_pEditType};
+        for (int i = 0; i < 5; ++i) {
+            pairs->addWidget(ls[i], i, 0);
+            pairs->addWidget(es[i], i, 1);
+        }
+        pairs->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0);
+        m_pHVPicWidget = new ZTFacePicWidget(box);
+        m_pHVPicWidget->setObjectName(QStringLiteral("m_pHVPicWidget"));
+        body->addLayout(pairs, 1);
+        body->addWidget(m_pHVPicWidget, 1);
+        bl->addLayout(body, 4);
+        l1->addWidget(box);
+        m_pInfoStacked->addWidget(p1);
+    }
+    m_pVideo = new ZTFacePlaybackWidget(page);
+    m_pVideo->setObjectName(QStringLiteral("m_pVideo"));
+    bottom->addWidget(m_pInfoStacked, 1);
+    bottom->addWidget(m_pVideo, 1);
+    right->addLayout(bottom, 2);
+    top->addLayout(right, 2);
+
+    stackedWidget->setCurrentIndex(0);
+    m_pInfoStacked->setCurrentIndex(1);
+}
+
+ZTFaceID::ZTFaceID(DeviceIteminfo* device, QWidget* parent)
+    : QFrame(parent), m_pCurDev(device), ui(new Ui::ZTFaceID)
+{
+    ui->setupUi(this);
+    Init();
+    CreateConnect();
+}
+
+void ZTFaceID::Init()
+{
+    ui->m_FilterEdit->setPlaceholderText(LoadStringFromID(764));
+    ui->m_FilterEdit->setClearButtonEnabled(true);
+    m_pFilterAction = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true, QStringLiteral("png"))),
+                                  QString(), ui->m_FilterEdit);
+    ui->m_FilterEdit->addAction(m_pFilterAction, QLineEdit::TrailingPosition);
+
+    ui->m_pChkAll->setText(LoadStringFromID(795));
+    ui->m_pLabSimilarity->setText(LoadStringFromID(796));
+    ui->m_pLabSimi->setText(LoadStringFromID(796));
+    ui->m_pBtnAlarmGrp->setText(LoadStringFromID(797));
+    ui->m_pLabStartTime->setText(LoadStringFromID(798));
+    ui->m_pLabEndTime->setText(LoadStringFromID(799));
+    ui->m_pBtnSearch->setText(LoadStringFromID(764));
+    ui->m_pBtnSearchHV->setText(LoadStringFromID(764));
+    ui->m_pBtnCompare->setText(LoadStringFromID(800));
+    ui->m_pLabCh->setText(LoadStringFromID(808));
+    ui->m_pLabChEx->setText(LoadStringFromID(808));
+    ui->m_pLabStart->setText(LoadStringFromID(493));
+    ui->m_pLabStartEx->setText(LoadStringFromID(493));
+    ui->m_pLabID->setText(LoadStringFromID(997));
+    ui->m_pLabType->setText(LoadStringFromID(492));
+    ui->m_pBtnMCompare->setText(LoadStringFromID(998));
+    ui->m_pBtnChannels->setText(LoadStringFromID(921));
+    ui->m_pChkAllEx->setText(LoadStringFromID(914));
+    ui->m_pLabFaceInfo->setText(LoadStringFromID(108));
+    ui->m_pLabSnapInfo->setText(LoadStringFromID(1026));
+    ui->m_pChkHuman->setText(LoadStringFromID(1006));
+    ui->m_pChkVehicle->setText(LoadStringFromID(1007));
+    ui->m_pLabDevName->setText(LoadStringFromID(491));
+    ui->m_pLabDevNameEx->setText(LoadStringFromID(491));
+    ui->m_pLabPage->setText(QStringLiteral("/1"));
+    ui->label->setText(LoadStringFromID(1352));
+    ui->m_pBtnAttributes->setText(LoadStringFromID(1482));
+    ui->radioPID->setText(LoadStringFromID(1656));
+    ui->radioLCD->setText(LoadStringFromID(1657));
+    ui->radioPD->setText(LoadStringFromID(1658));
+    ui->m_pBtnBackup->setToolTip(LoadStringFromID(1266));
+
+    ui->m_pSortComboBox->addItem(LoadStringFromID(1774), 0);
+    ui->m_pSortComboBox->addItem(LoadStringFromID(1775), 1);
+
+    m_pGroupModel = Model_ServiceLocator::getGroupModel();
+    m_pTreeProxy = new ztTreeModelProxy(true, nullptr);
+    m_pTreeProxy->setParent(this);
+    m_pTreeProxy->setRexType(5);
+    m_pTreeProxy->setSourceModel(m_pGroupModel);
+    m_pTreeProxy->setDynamicSortFilter(true);
+    m_pTreeProxy->sort(0);
+    ui->m_pGrpTree->setModel(m_pTreeProxy);
+    ui->m_pGrpTree->setFocusPolicy(Qt::NoFocus);
+    ui->m_pGrpTree->setHeaderHidden(true);
+
+    auto icon = [](QToolButton* b, const char* name) {
+        b->setIcon(QIcon(ResFun::GetPngResUrlByName(QLatin1String(name), true, QStringLiteral("png"))));
+        b->setObjectName(QStringLiteral("compareOPBtn"));
+    };
+    icon(ui->m_pBtnAdd, "Equipmentmanagement/AddDevice");
+    icon(ui->m_pBtnDel, "Equipmentmanagement/DeleteDevice");
+    icon(ui->m_pBtnBackup, "Equipmentmanagement/Export");
+    auto strip = [](SSToolButton* b, const char* name) {
+        b->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(name), true, QStringLiteral("png")), 3, 16, 6, 0);
+    };
+    strip(ui->m_pBtnFirst, "faceID/first");
+    strip(ui->m_pBtnFirst_3, "faceID/first");
+    strip(ui->m_pBtnPrev, "faceID/prev");
+    strip(ui->m_pBtnPrev_3, "faceID/prev");
+    strip(ui->m_pBtnNext, "faceID/next");
+    strip(ui->m_pBtnNext_3, "faceID/next");
+    strip(ui->m_pBtnLast, "faceID/last");
+    strip(ui->m_pBtnLast_3, "faceID/last");
+    ui->m_pLinePage_2->setText(QStringLiteral("1"));
+
+    const QDate today = QDate::currentDate();
+    ui->m_pDateStart->setDateTime(QDateTime(today, QTime(0, 0, 0)));
+    ui->m_pDateEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    ui->m_pEditPage->setValidator(new QIntValidator(1, 666666666, ui->m_pEditPage));
+
+    ui->m_pEditSimilarity->setText(QStringLiteral("70"));
+    ui->m_pSliderSimilarity->setValue(70);
+    ui->m_pSliderSimilarity->setRange(0, 100);
+    ui->m_pSliderSimilarity->setPageStep(1);
+    ui->m_pEditSimilarity->setValidator(
+        new QRegExpValidator(QRegExp(QStringLiteral("^100|([0-9]{2})$")), ui->m_pEditSimilarity));
+
+    m_pWaitTimer = new QTimer(this);
+    m_pWaitTimer->setSingleShot(true);
+    ui->stackedWidget->setCurrentWidget(ui->m_pPageFace);
+    ui->m_pBtnCompare->hide();
+    m_pAttributesWidget = new ZTAttributesWidget(this);
+    m_pAttributesWidget->hide();
+    ui->m_pFrameComparePic->show();
+    ui->m_pChkHuman->setChecked(true);
+    ui->m_pChkVehicle->setChecked(true);
+    ui->m_pBtnChannels->hide();
+    setTabButtonsEnabled(false);
+    ui->m_pBtnDel->setEnabled(false);
+    // The comparison, its strip and the picture actions come with their own work.
+    ui->m_pBtnMCompare->setEnabled(false);
+}
+
+void ZTFaceID::CreateConnect()
+{
+    connect(ui->m_pBtnSearch, &QPushButton::clicked, this, &ZTFaceID::OnSearchBtnClick);
+    connect(ui->m_pSearchPic, &ZTSearchPicWidget::addPicFinish, this, &ZTFaceID::stopWaitForDialg);
+    connect(ui->m_pSearchPic, &ZTSearchPicWidget::picSelReq, this, [this](int) {
+        QList<QJsonObject> picked;
+        ui->m_pSearchPic->getSelPic(picked);
+        const int n = ui->m_pSearchPic->faceTileCount();
+        const QSignalBlocker block(ui->m_pChkAllEx);
+        ui->m_pChkAllEx->setChecked(n > 0 && picked.size() == n);
+    });
+    for (SSToolButton* b : {ui->m_pBtnFirst, ui->m_pBtnLast, ui->m_pBtnPrev, ui->m_pBtnNext})
+        connect(b, &QToolButton::clicked, this, &ZTFaceID::OnPageBtnClick);
+    connect(ui->m_pChkAll, &QCheckBox::clicked, ui->m_pComparePic, &ZTComparePicWidget::setAllPicChkStates);
+    connect(ui->m_pChkAllEx, &QCheckBox::clicked, this, [this](bool checked) {
+        ui->m_pSearchPic->setAllPicChkStates(checked);
+        if (ui->m_pComparePic->tileCount() > 0)
+            ui->m_pBtnDel->setEnabled(true);
+    });
+    connect(m_pWaitTimer, &QTimer::timeout, this, &ZTFaceID::stopWaitForDialg);
+    connect(ui->m_pBtnAlarmGrp, &QPushButton::clicked, this, &ZTFaceID::OnAlarmGrpClick);
+    connect(ui->m_pBtnSearchHV, &QPushButton::clicked, this, &ZTFaceID::OnHVSearchBtnClick);
+    connect(ui->m_pSliderSimilarity, &QSlider::valueChanged, this, [this](int v) {
+        const QSignalBlocker block(ui->m_pEditSimilarity);
+        ui->m_pEditSimilarity->setText(QString::number(v));
+    });
+    connect(ui->m_pEditSimilarity, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const QSignalBlocker block(ui->m_pSliderSimilarity);
+        ui->m_pSliderSimilarity->setValue(text.isEmpty() ? 0 : text.toInt());
+        if (text.isEmpty()) {
+            const QSignalBlocker block2(ui->m_pEditSimilarity);
+            ui->m_pEditSimilarity->setText(QStringLiteral("0"));
+        }
+    });
+    qRegisterMetaType<QWidget*>("QWidget*");
+    connect(this, &ZTFaceID::removeDevBtn, this,
+            [](QWidget* w) {
+                w->setParent(nullptr);
+                delete w;
+            },
+            Qt::QueuedConnection);
+    connect(ui->m_pBtnBackup, &QToolButton::clicked, this, &ZTFaceID::OnBackupClick);
+    if (m_pGroupModel)
+        connect(m_pGroupModel, &ztTreeModel::delDevByIDSig, this, &ZTFaceID::delDevByIDSlot);
+    connect(ui->m_pSortComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ZTFaceID::OnSortComboBoxChanged);
+    connect(ui->m_pBtnAttributes, &QPushButton::clicked, this, &ZTFaceID::OnAttributesClick);
+    connect(m_pFilterAction, &QAction::triggered, this, &ZTFaceID::SearchFilter);
+}
+
+ZTFaceID::~ZTFaceID()
+{
+    const QJsonObject stop{
+        {QStringLiteral("msgType"), m_bFaceSearch ? QStringLiteral("AI_stopSearchSnapedFaces") : QStringLiteral("AI_stopSearchSnapedObjects")},
+        {QStringLiteral("data"), QJsonObject{{QStringLiteral("MsgId"), QStringLiteral("VMS")}, {QStringLiteral("Engine"), QJsonArray{0}}}}};
+    const QString path = m_bFaceSearch ? QStringLiteral("/API/AI/SnapedFaces/StopSearch") : QStringLiteral("/API/AI/SnapedObjects/StopSearch");
+    for (DevBtnInfo* info : m_devBtnMap) {
+        FaceOperateObj* hub = hubOf(info ? info->pDev : nullptr);
+        if (!hub)
+            continue;
+        hub->sendFaceRequest(info->pDev, path, stop, kIndex);
+        hub->m_comparePicList.clear();
+    }
+    if (m_pGroupModel)
+        m_pGroupModel->ClearTreeForFaceOrVehicle(m_bFaceSearch);
+    WaitingDialog::finish(m_pWaitingDlg);
+    qDeleteAll(m_devBtnMap);
+    delete ui;
+}
+
+FaceOperateObj* ZTFaceID::hubOf(DeviceIteminfo* device)
+{
+    return device ? qobject_cast<FaceOperateObj*>(device->m_pFaceObj) : nullptr;
+}
+
+void ZTFaceID::setTabButtonsEnabled(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->m_pBtnSearch, ui->m_pBtnSearchHV, ui->m_pBtnAdd, ui->m_pBtnFirst,
+                                                      ui->m_pBtnLast, ui->m_pBtnNext, ui->m_pBtnPrev})
+        w->setEnabled(on);
+}
 
 void ZTFaceID::setFaceSearch(bool face)
 {
     m_bFaceSearch = face;
-    titleLabel()->setText(LoadStringFromID(face ? 651 : 1238));
+    if (!face)
+        ui->m_pBtnMCompare->hide();
+    ui->stackedWidget->setCurrentIndex(face ? 0 : 1);
+    if (!face)
+        ui->leftColumn->setStretchFactor(ui->m_pGrpTree, 1);
+    ui->m_pSearchPic->setFaceMode(face);
+    ui->m_pInfoStacked->setCurrentIndex(face ? 0 : 1);
+    if (face) {
+        ui->m_pBtnAlarmGrp->show();
+        ui->m_pBtnAttributes->show();
+        ui->radioPD->hide();
+        ui->radioPID->hide();
+        ui->radioLCD->hide();
+        ui->m_pGrpTree->setItemDelegate(new ZTFaceIDModelDelege(this));
+        if (m_pGroupModel)
+            connect(m_pGroupModel, &ztTreeModel::createFaceDevBtnReq, this, &ZTFaceID::createFaceDevBtnRsp,
+                    Qt::UniqueConnection);
+    } else {
+        ui->m_pBtnAlarmGrp->hide();
+        ui->m_pBtnAttributes->hide();
+        ui->radioPD->setChecked(true);
+        ui->m_pGrpTree->setItemDelegate(new ZTHVObjectModelDelege(this));
+        if (m_pGroupModel)
+            connect(m_pGroupModel, &ztTreeModel::createHVObjDevBtnReq, this, &ZTFaceID::createFaceDevBtnRsp,
+                    Qt::UniqueConnection);
+        ui->leftColumn->setStretchFactor(ui->m_FilterEdit, 1);
+    }
+}
+
+void ZTFaceID::Get_AllDeviceItemInfo(QList<DeviceIteminfo*>& list, int kind) const
+{
+    if (!m_pGroupModel)
+        return;
+    const QList<ztChannelData*> checks = kind == 1 ? m_pGroupModel->hvSearchCheckLs() : m_pGroupModel->faceSearchCheckLs();
+    for (ztChannelData* c : checks) {
+        DeviceIteminfo* d = c ? c->getDevice() : nullptr;
+        if (d && !list.contains(d))
+            list.append(d);
+    }
+}
+
+DeviceIteminfo* ZTFaceID::Get_DeviceItemInfo(FaceOperateObj* hub, int kind) const
+{
+    QList<DeviceIteminfo*> list;
+    Get_AllDeviceItemInfo(list, kind);
+    for (DeviceIteminfo* d : list)
+        if (hub && d->m_pFaceObj == hub)
+            return d;
+    return nullptr;
+}
+
+QList<int> ZTFaceID::channelsOf(const QList<ztChannelData*>& checks, DeviceIteminfo* device)
+{
+    QList<int> out;
+    for (ztChannelData* c : checks)
+        if (c && c->getDevice() == device)
+            out.append(int(c->m_chNo));
+    return out;
+}
+
+void ZTFaceID::sendRequest(DeviceIteminfo* device, const QString& path, const QJsonObject& body)
+{
+    // Without direct HTTP the request needs the device's hub and its session.
+    if (FaceOperateObj* hub = hubOf(device))
+        hub->sendFaceRequest(device, path, body, kIndex);
+}
+
+void ZTFaceID::connectHub(DeviceIteminfo* device, bool on)
+{
+    FaceOperateObj* hub = hubOf(device);
+    if (!hub)
+        return;
+    disconnect(hub, &FaceOperateObj::FaceID_Req, this, &ZTFaceID::On_FaceID_Req_Slot);
+    disconnect(hub, &FaceOperateObj::Req_Failed, this, &ZTFaceID::On_Req_Failed_Slot);
+    if (on) {
+        connect(hub, &FaceOperateObj::FaceID_Req, this, &ZTFaceID::On_FaceID_Req_Slot);
+        connect(hub, &FaceOperateObj::Req_Failed, this, &ZTFaceID::On_Req_Failed_Slot);
+    }
+}
+
+void ZTFaceID::resetPanelAndDetails(bool faceOnly)
+{
+    ui->m_pVideo->setPlaybackParam(nullptr, QDateTime(), QDateTime(), QByteArray());
+    ui->m_pFacePicWidget->m_picData.clear();
+    ui->m_pFacePicWidget->update();
+    for (QLineEdit* e : {ui->m_pEditChEx, ui->m_pEditStartEx, ui->m_pEditSimi, ui->m_pEditDevNameEx})
+        e->clear();
+    if (faceOnly)
+        return;
+    ui->m_pHVPicWidget->m_picData.clear();
+    ui->m_pHVPicWidget->update();
+    for (QLineEdit* e : {ui->m_pEditCh, ui->m_pEditStart, ui->m_pEditID, ui->m_pEditType, ui->m_pEditDevName})
+        e->clear();
+}
+
+void ZTFaceID::setBeforeSwitchPage()
+{
+    resetPanelAndDetails(false);
+}
+
+// --- busy dialog
+
+void ZTFaceID::startWaitForDialg(QWidget* parent)
+{
+    if (m_pWaitingDlg)
+        return;
+    m_pWaitingDlg = new WaitingDialog(parent, 1);
+    m_pWaitingDlg->Start();
+    m_pWaitTimer->start(int(ZtTimeScale::ms(60000)));
+    m_pWaitingDlg->exec();
+}
+
+void ZTFaceID::stopWaitForDialg()
+{
+    if (!m_pWaitingDlg)
+        return;
+    m_pWaitTimer->stop();
+    WaitingDialog::finish(m_pWaitingDlg);
+}
+
+void ZTFaceID::On_Req_Failed_Slot()
+{
+    stopWaitForDialg();
+}
+
+void ZTFaceID::showNothingFound()
+{
+    Msg().info(LoadStringFromID(kNothingFound));
+}
+
+// --- snapped faces
+
+void ZTFaceID::OnSearchBtnClick()
+{
+    if (ui->m_pVideo->isPlaying()) {
+        Msg().warning(LoadStringFromID(1377));
+        return;
+    }
+    QList<QJsonObject> compare;
+    ui->m_pComparePic->getSelPic(compare, true);
+    if (!compare.isEmpty())
+        return; // a comparison: comes with the comparison of the library
+    OnSearchReq();
+}
+
+void ZTFaceID::OnSearchReq()
+{
+    resetPanelAndDetails(true);
+    FaceOperateObj::s_SearchType = 0;
+    FaceOperateObj::s_EngineType = 0;
+    const QList<ztChannelData*> checks = m_pGroupModel ? m_pGroupModel->faceSearchCheckLs() : QList<ztChannelData*>();
+    if (checks.isEmpty()) {
+        Msg().warning(LoadStringFromID(626));
+        return;
+    }
+    QList<DeviceIteminfo*> devices;
+    Get_AllDeviceItemInfo(devices, 0);
+    for (DeviceIteminfo* d : devices) {
+        const QDateTime start = ui->m_pDateStart->dateTime(), end = ui->m_pDateEnd->dateTime();
+        if (start.msecsTo(end) < 0) {
+            Msg().warning(LoadStringFromID(1349));
+            return;
+        }
+        QJsonArray chn;
+        for (int c : channelsOf(checks, d))
+            chn.append(c);
+        QJsonArray gender, age, mask, glasses, expression;
+        m_pAttributesWidget->getZTAttributesValue(gender, age, mask, glasses, expression);
+        QJsonObject data{{QStringLiteral("StartTime"), timeText(start)},
+                         {QStringLiteral("EndTime"), timeText(end)},
+                         {QStringLiteral("Chn"), chn},
+                         {QStringLiteral("Similarity"), -1},
+                         {QStringLiteral("WithRecord"), 0},
+                         {QStringLiteral("Engine"), 0},
+                         {QStringLiteral("count"), 0},
+                         {QStringLiteral("Gender"), gender},
+                         {QStringLiteral("fAttrAge"), age},
+                         {QStringLiteral("MouthMask"), mask},
+                         {QStringLiteral("GlassesType"), glasses},
+                         {QStringLiteral("Expression"), expression},
+                         {QStringLiteral("AlarmGroup"), QJsonArray()}};
+        sendRequest(d, QStringLiteral("/API/AI/SnapedFaces/Search"),
+                    FaceApiMessage::make(QStringLiteral("AI_searchSnapedFaces"), QStringLiteral("FaceID_searchSnapedFaces_VMS"), data));
+    }
+    startWaitForDialg();
+}
+
+void ZTFaceID::On_FaceID_Req_Slot(QJsonObject reply)
+{
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QString id = data.value(QStringLiteral("MsgId")).toString();
+    if (id == QLatin1String("FaceID_searchSnapedFaces_VMS") || id == QLatin1String("FaceID_SnapedFacesCompare_VMS"))
+        parseFaceObj_SearchSnapedFaces(data);
+    else if (id == QLatin1String("FaceID_getSnapedFaces_VMS"))
+        parseFaceObj_GetSnapedFaces(data);
+    else if (id == QLatin1String("FaceID_getSnapedFacesById_VMS"))
+        parseFaceObj_GetSnapedFacesById(data);
+    else if (id == QLatin1String("FaceID_SearchSnapedObjects_VMS"))
+        parseHVObj_SearchSnapedObjects(data);
+    else if (id == QLatin1String("FaceID_GetSnapedObjects_VMS"))
+        parseHVObj_GetSnapedObjects(data);
+    else if (id == QLatin1String("FaceID_GetSnapedObjectsById_VMS"))
+        parseHVObj_GetSnapedObjectsById(data);
+    // The comparison and upload replies come with the comparison's own work.
+}
+
+void ZTFaceID::parseFaceObj_SearchSnapedFaces(QJsonObject data)
+{
+    DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), 0);
+    if (!device)
+        return;
+    const int count = data.value(QStringLiteral("Count")).toInt();
+    for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it) {
+        if (!it.value() || it.value()->pDev != device)
+            continue;
+        if (it.key()->isSelectedEx())
+            updatePageCountRsp(count);
+        it.key()->updateBtnName(count);
+    }
+    const int engine = FaceOperateObj::s_EngineType;
+    const QJsonObject req{{QStringLiteral("Engine"), engine},
+                          {QStringLiteral("MatchedFaces"), FaceOperateObj::s_SearchType},
+                          {QStringLiteral("StartIndex"), 0},
+                          {QStringLiteral("Count"), count},
+                          {QStringLiteral("SimpleInfo"), 1},
+                          {QStringLiteral("WithFaceImage"), 0},
+                          {QStringLiteral("WithBodyImage"), 0},
+                          {QStringLiteral("WithBackgroud"), engine == 0 ? 1 : 0},
+                          {QStringLiteral("WithFeature"), 0}};
+    sendRequest(device, QStringLiteral("/API/AI/SnapedFaces/GetByIndex"),
+                FaceApiMessage::make(QStringLiteral("AI_getSnapedFaces"), QStringLiteral("FaceID_getSnapedFaces_VMS"), req));
+}
+
+void ZTFaceID::parseFaceObj_GetSnapedFaces(QJsonObject data)
+{
+    QVariantList uuids;
+    QList<QJsonObject> objs;
+    for (const QJsonValue& v : data.value(QStringLiteral("SnapedFaceInfo")).toArray()) {
+        const QJsonObject o = v.toObject();
+        uuids.append(o.value(QStringLiteral("UUId")).toVariant());
+        objs.append(o);
+    }
+    DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), 0);
+    if (!device)
+        return;
+    if (objs.isEmpty()) {
+        // Nothing found is no failure: the empty grid and a message saying so.
+        m_mapFaceResult.insert(device, FaceSearchResult());
+        updatePicForPageRsp(device);
+        showNothingFound();
+        stopWaitForDialg();
+        return;
+    }
+    FaceSearchResult r;
+    r.uuids = uuids;
+    r.allObjs = objs;
+    m_mapFaceResult.insert(device, r);
+    Get_PicInfo_By_Page(device, 0);
+}
+
+QList<QJsonObject> ZTFaceID::slice(const QList<QJsonObject>& all, int start) const
+{
+    const int n = all.size();
+    const int order = ui->m_pSortComboBox->currentIndex();
+    int from = 0, to = 0;
+    if (order == 1) {
+        if (n >= start + kPage) {
+            from = n - start - kPage;
+            to = from + kPage;
+        } else {
+            from = 0;
+            to = n - start;
+        }
+    } else {
+        from = start;
+        to = std::min(n, start + kPage);
+    }
+    QList<QJsonObject> out;
+    for (int i = std::max(0, from); i < to && i < n; ++i)
+        out.append(all[i]);
+    return out;
+}
+
+void ZTFaceID::Get_PicInfo_By_Page(DeviceIteminfo* device, int start)
+{
+    auto it = m_mapFaceResult.find(device);
+    if (it != m_mapFaceResult.end())
+        it->pageObjs.clear();
+    const QList<QJsonObject> all = it != m_mapFaceResult.end() ? it->allObjs : QList<QJsonObject>();
+    QJsonArray ids;
+    for (const QJsonObject& o : slice(all, start))
+        if (!o.contains(QStringLiteral("FaceImage")))
+            ids.append(o.value(QStringLiteral("UUId")));
+    const int engine = FaceOperateObj::s_EngineType;
+    const QJsonObject req{{QStringLiteral("Engine"), engine},
+                          {QStringLiteral("UUIds"), ids},
+                          {QStringLiteral("WithFaceImage"), 1},
+                          {QStringLiteral("WithBodyImage"), 0},
+                          {QStringLiteral("WithBackgroud"), engine == 0 ? 1 : 0},
+                          {QStringLiteral("WithFeature"), 1}};
+    sendRequest(device, QStringLiteral("/API/AI/SnapedFaces/GetById"),
+                FaceApiMessage::make(QStringLiteral("AI_getSnapedFacesById"), QStringLiteral("FaceID_getSnapedFacesById_VMS"), req));
+}
+
+void ZTFaceID::parseFaceObj_GetSnapedFacesById(QJsonObject data)
+{
+    DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), 0);
+    if (!device)
+        return;
+    FaceSearchResult r = m_mapFaceResult.value(device);
+    QList<QJsonObject> page;
+    for (const QJsonValue& v : data.value(QStringLiteral("SnapedFaceInfo")).toArray()) {
+        QJsonObject o = v.toObject();
+        const QVariant id = o.value(QStringLiteral("UUId")).toVariant();
+        for (const QJsonObject& s : r.allObjs) {
+            if (s.value(QStringLiteral("UUId")).toVariant() != id)
+                continue;
+            if (s.contains(QStringLiteral("Similarity")))
+                o.insert(QStringLiteral("Similarity"), s.value(QStringLiteral("Similarity")).toDouble());
+            if (s.contains(QStringLiteral("MatchedId")))
+                o.insert(QStringLiteral("MatchedId"), s.value(QStringLiteral("MatchedId")).toDouble());
+            page.append(o);
+        }
+    }
+    r.pageObjs = page;
+    m_mapFaceResult.insert(device, r);
+    updatePicForPageRsp(device);
+}
+
+void ZTFaceID::updatePicForPageRsp(DeviceIteminfo* device)
+{
+    for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it) {
+        if (!it.key()->isSelectedEx() || !it.value() || (device && it.value()->pDev != device))
+            continue;
+        QList<QJsonObject> page = m_mapFaceResult.value(it.value()->pDev).pageObjs;
+        FacePicSortByTime(page);
+        ui->m_pSearchPic->AddPicWidget(page);
+        return;
+    }
+}
+
+void ZTFaceID::updatePageCountRsp(int count)
+{
+    int pages = count / kPage + (count % kPage ? 1 : 0);
+    if (pages == 0)
+        pages = 1;
+    m_nPageCount = pages;
+    ui->m_pLabPage->setText(QStringLiteral("/%1").arg(pages));
+    m_nCurPage = 1;
+    ui->m_pEditPage->setText(QStringLiteral("1"));
+}
+
+void ZTFaceID::FacePicSortByTime(QList<QJsonObject>& list) const
+{
+    const int order = ui->m_pSortComboBox->currentIndex();
+    if (order != 0 && order != 1)
+        return;
+    for (int i = 0; i < list.size(); ++i)
+        for (int j = i + 1; j < list.size(); ++j) {
+            const qint32 d = qint32(startKey(list[i]) - startKey(list[j]));
+            if ((order == 0 && d > 0) || (order == 1 && d < 0))
+                list.swapItemsAt(i, j);
+        }
+}
+
+void ZTFaceID::OnPageBtnClick()
+{
+    if (ui->m_pVideo->isPlaying()) {
+        Msg().warning(LoadStringFromID(1377));
+        return;
+    }
+    QObject* s = sender();
+    if (s == ui->m_pBtnFirst) {
+        m_nCurPage = 1;
+    } else if (s == ui->m_pBtnLast) {
+        if (m_nCurPage == m_nPageCount)
+            return;
+        m_nCurPage = m_nPageCount;
+    } else if (s == ui->m_pBtnPrev) {
+        if (m_nCurPage == 1)
+            return;
+        --m_nCurPage;
+    } else if (s == ui->m_pBtnNext) {
+        if (m_nCurPage == m_nPageCount)
+            return;
+        ++m_nCurPage;
+    }
+    ui->m_pEditPage->setText(QString::number(m_nCurPage));
+    setBeforeSwitchPage();
+    if (!hubOf(m_pCurDev))
+        return;
+    if (ui->stackedWidget->currentIndex() == 0)
+        Get_PicInfo_By_Page(m_pCurDev, (m_nCurPage - 1) * kPage);
+    else
+        Get_HVPicInfo_By_Page(m_pCurDev, (m_nCurPage - 1) * kPage);
+    startWaitForDialg();
+}
+
+// --- humans and vehicles
+
+void ZTFaceID::OnHVSearchBtnClick()
+{
+    if (ui->m_pVideo->isPlaying()) {
+        Msg().warning(LoadStringFromID(1377));
+        return;
+    }
+    resetPanelAndDetails(false);
+    FaceOperateObj::s_EngineType = 0;
+    const QList<ztChannelData*> checks = m_pGroupModel ? m_pGroupModel->hvSearchCheckLs() : QList<ztChannelData*>();
+    if (checks.isEmpty()) {
+        Msg().warning(LoadStringFromID(626));
+        return;
+    }
+    ui->m_pSearchPic->AddPicWidget({});
+    const bool human = ui->m_pChkHuman->isChecked(), vehicle = ui->m_pChkVehicle->isChecked();
+    if (!human && !vehicle) {
+        Msg().warning(LoadStringFromID(1426));
+        return;
+    }
+    const int base = ui->radioPD->isChecked() ? 1 : ui->radioPID->isChecked() ? 3 : 5;
+    QJsonArray types;
+    if (human)
+        types.append(base);
+    if (vehicle)
+        types.append(base + 1);
+    QList<DeviceIteminfo*> devices;
+    Get_AllDeviceItemInfo(devices, 1);
+    for (DeviceIteminfo* d : devices) {
+        const QDateTime start = ui->m_pDateStart->dateTime(), end = ui->m_pDateEnd->dateTime();
+        if (start.msecsTo(end) < 0) {
+            Msg().warning(LoadStringFromID(1349));
+            return;
+        }
+        QJsonArray chn;
+        for (int c : channelsOf(checks, d))
+            chn.append(c);
+        const QJsonObject data{{QStringLiteral("StartTime"), timeText(start)},
+                               {QStringLiteral("EndTime"), timeText(end)},
+                               {QStringLiteral("Chn"), chn},
+                               {QStringLiteral("Type"), types},
+                               {QStringLiteral("Engine"), 0}};
+        sendRequest(d, QStringLiteral("/API/AI/SnapedObjects/Search"),
+                    FaceApiMessage::make(QStringLiteral("AI_searchSnapedObjects"), QStringLiteral("FaceID_SearchSnapedObjects_VMS"), data));
+    }
+    startWaitForDialg();
+}
+
+void ZTFaceID::parseHVObj_SearchSnapedObjects(QJsonObject data)
+{
+    const int count = data.value(QStringLiteral("Count")).toInt();
+    auto* hub = qobject_cast<FaceOperateObj*>(sender());
+    DeviceIteminfo* device = Get_DeviceItemInfo(hub, 1);
+    if (device && device == m_pCurDev)
+        updatePageCountRsp(count);
+    if (!hub || !device)
+        return;
+    for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it)
+        if (it.value() && it.value()->pDev == device) {
+            it.key()->updateBtnName(count);
+            break;
+        }
+    const QJsonObject req{{QStringLiteral("Engine"), 0},        {QStringLiteral("StartIndex"), 0},
+                          {QStringLiteral("Count"), count},     {QStringLiteral("SimpleInfo"), 1},
+                          {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBackgroud"), 1}};
+    sendRequest(device, QStringLiteral("/API/AI/SnapedObjects/GetByIndex"),
+                FaceApiMessage::make(QStringLiteral("AI_getSnapedObjects"), QStringLiteral("FaceID_GetSnapedObjects_VMS"), req));
+}
+
+void ZTFaceID::parseHVObj_GetSnapedObjects(QJsonObject data)
+{
+    QList<QJsonObject> objs;
+    for (const QJsonValue& v : data.value(QStringLiteral("SnapedObjInfo")).toArray())
+        objs.append(v.toObject());
+    if (objs.isEmpty()) {
+        // The grid was emptied when the search began; say that nothing was found.
+        stopWaitForDialg();
+        showNothingFound();
+        return;
+    }
+    DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), 1);
+    if (!device)
+        return;
+    HVSearchResult r;
+    r.allObjs = objs;
+    m_mapHVResult[device] = r;
+    Get_HVPicInfo_By_Page(device, 0);
+}
+
+void ZTFaceID::Get_HVPicInfo_By_Page(DeviceIteminfo* device, int start)
+{
+    auto it = m_mapHVResult.find(device);
+    if (it != m_mapHVResult.end())
+        it->pageObjs.clear();
+    const QList<QJsonObject> all = it != m_mapHVResult.end() ? it->allObjs : QList<QJsonObject>();
+    QJsonArray ids;
+    for (const QJsonObject& o : slice(all, start))
+        if (!o.contains(QStringLiteral("ObjectImage")))
+            ids.append(o.value(QStringLiteral("UUId")));
+    const QJsonObject req{{QStringLiteral("UUIds"), ids},
+                          {QStringLiteral("Engine"), 0},
+                          {QStringLiteral("WithObjectImage"), 1},
+                          {QStringLiteral("WithBackgroud"), 1}};
+    sendRequest(device, QStringLiteral("/API/AI/SnapedObjects/GetById"),
+                FaceApiMessage::make(QStringLiteral("AI_getSnapedObjectsById"), QStringLiteral("FaceID_GetSnapedObjectsById_VMS"), req));
+}
+
+void ZTFaceID::parseHVObj_GetSnapedObjectsById(QJsonObject data)
+{
+    DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), 1);
+    if (device) {
+        HVSearchResult r = m_mapHVResult.value(device);
+        QList<QJsonObject> page;
+        for (const QJsonValue& v : data.value(QStringLiteral("SnapedObjInfo")).toArray()) {
+            const QJsonObject o = v.toObject();
+            const QVariant id = o.value(QStringLiteral("UUId")).toVariant();
+            for (const QJsonObject& s : r.allObjs)
+                if (s.value(QStringLiteral("UUId")).toVariant() == id)
+                    page.append(o);
+        }
+        r.pageObjs = page;
+        m_mapHVResult[device] = r;
+    }
+    updateHVPicForPageRsp();
+}
+
+void ZTFaceID::updateHVPicForPageRsp()
+{
+    bool found = false;
+    for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it) {
+        if (!it.key()->isSelectedEx() || !it.value())
+            continue;
+        m_pCurDev = it.value()->pDev;
+        if (hubOf(m_pCurDev)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return;
+    QList<QJsonObject> page = m_mapHVResult.value(m_pCurDev).pageObjs;
+    FacePicSortByTime(page);
+    ui->m_pSearchPic->AddHVPicWidget(page);
+}
+
+// --- filters
+
+void ZTFaceID::SearchFilter()
+{
+    m_pTreeProxy->setRegExp(QRegExp(ui->m_FilterEdit->text(), Qt::CaseInsensitive, QRegExp::FixedString));
+    m_pTreeProxy->update();
+    ui->m_pGrpTree->expandAll();
+}
+
+void ZTFaceID::OnAlarmGrpClick()
+{
+    if (!m_pCurDev) {
+        Msg().warning(LoadStringFromID(642));
+        return;
+    }
+    const QList<ztChannelData*> checks = m_pGroupModel ? m_pGroupModel->faceSearchCheckLs() : QList<ztChannelData*>();
+    if (checks.isEmpty())
+        return;
+    m_chkDevList.clear();
+    for (ztChannelData* c : checks) {
+        DeviceIteminfo* d = c ? c->getDevice() : nullptr;
+        if (!d || m_chkDevList.contains(d))
+            continue;
+        if (!m_devGrpMap.contains(d)) {
+            QMap<qint64, bool> groups;
+            for (auto g = d->m_FaceGroups.constBegin(); g != d->m_FaceGroups.constEnd(); ++g)
+                if (g.key() != 4 && g->value(QStringLiteral("Name")).toString() != QLatin1String("Stranger"))
+                    groups.insert(g.key(), false);
+            if (!groups.isEmpty())
+                m_devGrpMap.insert(d, groups);
+        }
+        m_chkDevList.append(d);
+    }
+    for (auto it = m_devGrpMap.begin(); it != m_devGrpMap.end();)
+        it = m_chkDevList.contains(it.key()) ? std::next(it) : m_devGrpMap.erase(it);
+    if (m_devGrpMap.isEmpty()) {
+        Msg().warning(LoadStringFromID(1296));
+        return;
+    }
+    auto* picker = new GroupWidget(this);
+    if (!m_devGrpMap.contains(m_pGrpDev))
+        m_pGrpDev = m_devGrpMap.firstKey();
+    picker->InitsingerWidget(m_devGrpMap, m_pGrpDev, m_devGrpMap.value(m_pGrpDev));
+    Dialog_Base dialog(picker, LoadStringFromID(1639), nullptr, true, 0);
+    dialog.activateWindow();
+    dialog.raise();
+    if (dialog.exec() != ResultType_Done)
+        return;
+    QList<qint64> ids;
+    DeviceIteminfo* device = nullptr;
+    picker->getSelGrpIds(m_devGrpMap, ids, device);
+    qDebug() << "face search: groups picked" << ids;
+    if (device) {
+        m_pGrpDev = device;
+        qDebug() << "face search: groups of" << device->m_Name;
+        // Loading the picked groups' faces comes with the comparison with the library.
+    }
+}
+
+void ZTFaceID::OnAttributesClick()
+{
+    const QPoint at = mapToGlobal(ui->m_pBtnAttributes->mapTo(this, QPoint(0, 0)));
+    m_pAttributesWidget->move(at.x() + ui->m_pBtnAttributes->width(), at.y() - m_pAttributesWidget->height() / 2);
+    m_pAttributesWidget->show();
+}
+
+void ZTFaceID::OnSortComboBoxChanged(int)
+{
+    const int order = ui->m_pSortComboBox->currentIndex();
+    FaceOperateObj* hub = hubOf(m_pCurDev);
+    if (hub) {
+        if (ui->stackedWidget->currentIndex() == 1)
+            hub->m_hvPageOrder = order;
+        else
+            hub->m_facePageOrder = order;
+    }
+    if (m_nPageCount == 0)
+        return;
+    if (ui->m_pVideo->isPlaying()) {
+        Msg().warning(LoadStringFromID(625));
+        return;
+    }
+    if (ui->m_pEditPage->text().toInt() == 0) {
+        Msg().warning(LoadStringFromID(195));
+        return;
+    }
+    if (!hub)
+        return;
+    const int start = m_nCurPage * kPage - kPage;
+    if (ui->stackedWidget->currentIndex() == 1)
+        Get_HVPicInfo_By_Page(m_pCurDev, start);
+    else
+        Get_PicInfo_By_Page(m_pCurDev, start);
+    startWaitForDialg();
+}
+
+void ZTFaceID::OnBackupClick()
+{
+    QList<QJsonObject> picked;
+    ui->m_pSearchPic->getSelPic(picked);
+    if (picked.isEmpty()) {
+        Msg().warning(LoadStringFromID(1232));
+        return;
+    }
+    auto* content = new ZTExportFacePicDlg(picked, nullptr);
+    content->setFaceFlag(m_bFaceSearch);
+    Dialog_Base dialog(content, LoadStringFromID(kExportTitle), nullptr, true, 0);
+    dialog.exec();
+}
+
+// --- device tabs
+
+void ZTFaceID::createFaceDevBtnRsp(bool faceList)
+{
+    if (!m_pGroupModel)
+        return;
+    const QList<ztChannelData*> checks = faceList ? m_pGroupModel->faceSearchCheckLs() : m_pGroupModel->hvSearchCheckLs();
+    QList<DeviceIteminfo*> devices;
+    for (ztChannelData* c : checks) {
+        DeviceIteminfo* d = c ? c->getDevice() : nullptr;
+        if (d && !devices.contains(d))
+            devices.append(d);
+    }
+    createDevBtn(devices);
+    setTabButtonsEnabled(!m_devBtnMap.isEmpty());
+}
+
+void ZTFaceID::createDevBtn(QList<DeviceIteminfo*> devices)
+{
+    const QList<ZTFaceDevBtn*> tabs = m_devBtnMap.keys();
+    m_bRebuilding = true;
+    for (ZTFaceDevBtn* tab : tabs) {
+        DevBtnInfo* info = m_devBtnMap.value(tab);
+        bool listed = false;
+        for (DeviceIteminfo* d : devices)
+            listed = listed || (d && info && info->pDev && d->m_ID == info->pDev->m_ID);
+        if (!devices.isEmpty() && listed) {
+            ui->m_pDevBtnHBox->removeWidget(tab);
+            m_devBtnMap.remove(tab);
+            delete info;
+            delete tab;
+        } else {
+            closeTabRespond(tab, false);
+        }
+    }
+    m_bRebuilding = false;
+    m_devBtnMap.clear();
+    bool first = true;
+    for (DeviceIteminfo* d : devices) {
+        if (!d)
+            continue;
+        auto* tab = new ZTFaceDevBtn(this);
+        if (first)
+            tab->setSelectedEx(true, false);
+        first = false;
+        tab->setName(d->m_Name);
+        tab->setObjectName(QStringLiteral("faceDevBtn"));
+        m_devBtnMap.insert(tab, new DevBtnInfo{d, 0});
+        ui->m_pDevBtnHBox->insertWidget(std::max(ui->m_pDevBtnHBox->count(), 4) - 4, tab);
+        connect(tab, &ZTFaceDevBtn::btnClicked, this, [this, tab] { onTabClicked(tab); });
+        connect(tab, &ZTFaceDevBtn::closeTabReq, this, [this, tab] { closeTabRespond(tab, true); });
+        // A page its host hides stays deaf to the shared hubs, also after a rebuild.
+        connectHub(d, m_bSignalsOn);
+    }
+    for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it)
+        if (it.key()->isSelectedEx())
+            m_pCurDev = it.value()->pDev;
+}
+
+void ZTFaceID::onTabClicked(ZTFaceDevBtn* tab)
+{
+    if (tab->isSelectedEx())
+        return;
+    if (ui->m_pVideo->isPlaying()) {
+        Msg().warning(LoadStringFromID(1377));
+        return;
+    }
+    for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it)
+        it.key()->setSelectedEx(it.key() == tab, false);
+    onSwitchDevBtn(tab);
+}
+
+void ZTFaceID::onSwitchDevBtn(ZTFaceDevBtn* button)
+{
+    ui->m_pSearchPic->AddPicWidget({});
+    ui->m_pVideo->setPlaybackParam(nullptr, QDateTime(), QDateTime(), QByteArray());
+    const int left = std::max(0, ui->m_pEditPage->text().toInt() - 1);
+    for (DevBtnInfo* info : m_devBtnMap)
+        if (info && info->pDev == m_pCurDev)
+            info->nPageIndex = left;
+    DevBtnInfo* info = m_devBtnMap.value(button);
+    if (!info)
+        return;
+    m_pCurDev = info->pDev;
+    FaceOperateObj* hub = hubOf(m_pCurDev);
+    if (!hub)
+        return;
+    const int order = ui->m_pSortComboBox->currentIndex();
+    int n = 0;
+    if (m_bFaceSearch) {
+        n = m_mapFaceResult.value(m_pCurDev).allObjs.size();
+        updatePageCountRsp(n);
+        hub->m_facePageOrder = order;
+        Get_PicInfo_By_Page(m_pCurDev, info->nPageIndex * kPage);
+    } else {
+        n = m_mapHVResult.value(m_pCurDev).allObjs.size();
+        updatePageCountRsp(n);
+        hub->m_hvPageOrder = order;
+        Get_HVPicInfo_By_Page(m_pCurDev, info->nPageIndex * kPage);
+    }
+    // The pager follows the page shown.
+    if (n > 0)
+        m_nCurPage = info->nPageIndex + 1;
+    ui->m_pEditPage->setText(QString::number(n == 0 ? 0 : info->nPageIndex + 1));
+    startWaitForDialg();
+}
+
+void ZTFaceID::closeTabRespond(ZTFaceDevBtn* btn, bool uncheck)
+{
+    const int i = ui->m_pDevBtnHBox->indexOf(btn);
+    const int n = ui->m_pDevBtnHBox->count();
+    const int neighbourIndex = i < 0 ? -1 : (i == n - 5 ? i - 1 : i + 1);
+    QWidget* neighbourWidget = neighbourIndex >= 0 && neighbourIndex < n - 4
+                                   ? ui->m_pDevBtnHBox->itemAt(neighbourIndex)->widget()
+                                   : nullptr;
+    auto* neighbour = qobject_cast<ZTFaceDevBtn*>(neighbourWidget);
+    ui->m_pDevBtnHBox->removeWidget(btn);
+    DevBtnInfo* info = m_devBtnMap.value(btn);
+    const bool selected = btn->isSelectedEx();
+    if (info && info->pDev && btn->name() == info->pDev->m_Name) {
+        // Only the selected tab's results are on screen; another tab leaves them.
+        if (selected) {
+            ui->m_pSearchPic->AddPicWidget({});
+            if (ui->m_pVideo->isPlaying())
+                ui->m_pVideo->OnStopBtnClick();
+            setBeforeSwitchPage();
+        }
+        connectHub(info->pDev, false);
+    }
+    if (uncheck && info && info->pDev && m_pGroupModel) {
+        if (ztGroupData* node = m_pGroupModel->getGroupByGrpID(info->pDev->m_GroupID)) {
+            m_pGroupModel->updateTreeForface(node, m_bFaceSearch);
+            ui->m_pGrpTree->viewport()->update();
+        }
+    }
+    // A rebuild makes every tab anew: switching to a neighbour would only ask for a page it drops.
+    if (neighbour && selected && !m_bRebuilding) {
+        neighbour->setSelectedEx(true, false);
+        onSwitchDevBtn(neighbour);
+    }
+    delete info;
+    m_devBtnMap.remove(btn);
+    setTabButtonsEnabled(!m_devBtnMap.isEmpty());
+    if (m_devBtnMap.isEmpty()) {
+        ui->m_pChkAllEx->setChecked(false);
+        ui->m_pEditPage->setText(QStringLiteral("1"));
+        ui->m_pLabPage->setText(QStringLiteral("/1"));
+    }
+    emit removeDevBtn(btn);
+}
+
+void ZTFaceID::delDevByIDSlot(quint64 deviceId)
+{
+    for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it)
+        if (it.value() && it.value()->pDev && quint64(it.value()->pDev->m_ID) == deviceId) {
+            emit it.key()->closeTabReq();
+            return;
+        }
+}
+
+void ZTFaceID::connectSignal(bool on)
+{
+    m_bSignalsOn = on;
+    for (DevBtnInfo* info : m_devBtnMap)
+        if (info)
+            connectHub(info->pDev, on);
 }

@@ -1,18 +1,202 @@
-// The face search page (and the human and vehicle search) (least form until it is built: only its title text; the
-// calls other windows make are counted).
+// The face search page, in one of two modes for its whole life: snapped
+// faces, or snapped humans and vehicles. The devices of the channels checked
+// in its tree get one tab each; a search asks each device on its own, keeps
+// its results per device and shows the selected tab's device 30 at a time.
 #pragma once
 
-#include "zttitleonlypage.h"
+#include <QDateTime>
+#include <QFrame>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QVariant>
 
 class DeviceIteminfo;
+class FaceOperateObj;
+class QAction;
+class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QTreeView;
+class QVBoxLayout;
+class SSToolButton;
+class WaitingDialog;
+class ZTAttributesWidget;
+class ZTComparePicWidget;
+class ZTFaceDevBtn;
+class ZTFacePicWidget;
+class ZTFacePlaybackWidget;
+class ZTSearchPicWidget;
+class ZTXPComboBox;
+class ZtDateTimeEdit;
+class ztTreeModel;
+class ztTreeModelProxy;
 
-class ZTFaceID : public ZtTitleOnlyPage
+struct FaceSearchResult {
+    QVariantList uuids;
+    QList<QJsonObject> allObjs;
+    QList<QJsonObject> pageObjs;
+    QList<QJsonObject> comparePics;
+};
+
+struct HVSearchResult {
+    QVariantList values; // nothing fills it
+    QList<QJsonObject> pageObjs;
+    QList<QJsonObject> allObjs;
+};
+
+struct DevBtnInfo {
+    DeviceIteminfo* pDev = nullptr;
+    int nPageIndex = 0;
+};
+
+namespace Ui {
+struct ZTFaceID
+{
+    QLineEdit* m_FilterEdit = nullptr;
+    QTreeView* m_pGrpTree = nullptr;
+    QLabel *m_pLabStartTime = nullptr, *m_pLabEndTime = nullptr;
+    ZtDateTimeEdit *m_pDateStart = nullptr, *m_pDateEnd = nullptr;
+    QPushButton *m_pBtnAlarmGrp = nullptr, *m_pBtnAttributes = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+    QWidget *m_pPageFace = nullptr, *m_pPageHuman = nullptr;
+    QFrame* m_pFrameComparePic = nullptr;
+    QCheckBox* m_pChkAll = nullptr;
+    QToolButton *m_pBtnAdd = nullptr, *m_pBtnDel = nullptr;
+    QPushButton* m_pBtnChannels = nullptr;
+    QScrollArea* scrollArea = nullptr;
+    ZTComparePicWidget* m_pComparePic = nullptr;
+    SSToolButton *m_pBtnFirst_3 = nullptr, *m_pBtnPrev_3 = nullptr, *m_pBtnNext_3 = nullptr, *m_pBtnLast_3 = nullptr;
+    QLineEdit* m_pLinePage_2 = nullptr;
+    QLabel* m_pLabPage_3 = nullptr;
+    QLabel* m_pLabSimilarity = nullptr;
+    QSlider* m_pSliderSimilarity = nullptr;
+    QLineEdit* m_pEditSimilarity = nullptr;
+    QPushButton *m_pBtnSearch = nullptr, *m_pBtnCompare = nullptr;
+    QRadioButton *radioLCD = nullptr, *radioPID = nullptr, *radioPD = nullptr;
+    QCheckBox *m_pChkHuman = nullptr, *m_pChkVehicle = nullptr;
+    QPushButton* m_pBtnSearchHV = nullptr;
+    QFrame* m_pDevBtnFrame = nullptr;
+    QHBoxLayout* m_pDevBtnHBox = nullptr;
+    QLabel* label = nullptr;
+    ZTXPComboBox* m_pSortComboBox = nullptr;
+    QToolButton* m_pBtnBackup = nullptr;
+    QScrollArea* scrollArea_Search = nullptr;
+    ZTSearchPicWidget* m_pSearchPic = nullptr;
+    QFrame* m_pPageBtnFrame = nullptr;
+    QPushButton* m_pBtnMCompare = nullptr;
+    QCheckBox* m_pChkAllEx = nullptr;
+    SSToolButton *m_pBtnFirst = nullptr, *m_pBtnPrev = nullptr, *m_pBtnNext = nullptr, *m_pBtnLast = nullptr;
+    QLineEdit* m_pEditPage = nullptr;
+    QLabel* m_pLabPage = nullptr;
+    QStackedWidget* m_pInfoStacked = nullptr;
+    ZTFacePlaybackWidget* m_pVideo = nullptr;
+    QLabel *m_pLabFaceInfo = nullptr, *m_pLabSnapInfo = nullptr;
+    QLabel *m_pLabDevNameEx = nullptr, *m_pLabChEx = nullptr, *m_pLabStartEx = nullptr, *m_pLabSimi = nullptr;
+    QLineEdit *m_pEditDevNameEx = nullptr, *m_pEditChEx = nullptr, *m_pEditStartEx = nullptr, *m_pEditSimi = nullptr;
+    ZTFacePicWidget* m_pFacePicWidget = nullptr;
+    QLabel *m_pLabDevName = nullptr, *m_pLabCh = nullptr, *m_pLabStart = nullptr, *m_pLabID = nullptr,
+           *m_pLabType = nullptr;
+    QLineEdit *m_pEditDevName = nullptr, *m_pEditCh = nullptr, *m_pEditStart = nullptr, *m_pEditID = nullptr,
+              *m_pEditType = nullptr;
+    ZTFacePicWidget* m_pHVPicWidget = nullptr;
+    QVBoxLayout* leftColumn = nullptr;
+    void setupUi(QFrame* page);
+};
+} // namespace Ui
+
+class ZTFaceID : public QFrame
 {
     Q_OBJECT
 public:
     ZTFaceID(DeviceIteminfo* device, QWidget* parent);
+    ~ZTFaceID() override;
 
-    // true: face search (title 651); false: human and vehicle search (1238).
+    // true: snapped faces; false: humans and vehicles. Called once, right after construction.
     void setFaceSearch(bool face);
+    void Get_AllDeviceItemInfo(QList<DeviceIteminfo*>& list, int kind) const;
+    DeviceIteminfo* Get_DeviceItemInfo(FaceOperateObj* hub, int kind) const;
+    void createDevBtn(QList<DeviceIteminfo*> devices);
+    void connectSignal(bool on);
+    void Get_PicInfo_By_Page(DeviceIteminfo* device, int start);
+    void Get_HVPicInfo_By_Page(DeviceIteminfo* device, int start);
+    void FacePicSortByTime(QList<QJsonObject>& list) const;
+    void setBeforeSwitchPage();
+
+    Ui::ZTFaceID* form() const { return ui; }
     bool m_bFaceSearch = true;
+    DeviceIteminfo* m_pCurDev = nullptr;
+    QMap<ZTFaceDevBtn*, DevBtnInfo*> m_devBtnMap;
+    QMap<DeviceIteminfo*, FaceSearchResult> m_mapFaceResult;
+    QMap<DeviceIteminfo*, HVSearchResult> m_mapHVResult;
+    int m_nPageCount = 0;
+    int m_nCurPage = 0;
+    WaitingDialog* m_pWaitingDlg = nullptr;
+    QTimer* m_pWaitTimer = nullptr;
+    ZTAttributesWidget* m_pAttributesWidget = nullptr;
+    QAction* m_pFilterAction = nullptr;
+    ztTreeModelProxy* m_pTreeProxy = nullptr;
+    ztTreeModel* m_pGroupModel = nullptr;
+    QList<DeviceIteminfo*> m_chkDevList;
+    QMap<DeviceIteminfo*, QMap<qint64, bool>> m_devGrpMap;
+    DeviceIteminfo* m_pGrpDev = nullptr;
+    QVariant m_curPicId = -1;
+    static int s_nUIid;
+
+public slots:
+    void closeTabRespond(ZTFaceDevBtn* btn, bool uncheck = true);
+    void createFaceDevBtnRsp(bool faceList);
+    void onSwitchDevBtn(ZTFaceDevBtn* button);
+    void delDevByIDSlot(quint64 deviceId);
+    void OnSearchBtnClick();
+    void OnSearchReq();
+    void OnHVSearchBtnClick();
+    void On_FaceID_Req_Slot(QJsonObject reply);
+    void On_Req_Failed_Slot();
+    void parseFaceObj_SearchSnapedFaces(QJsonObject data);
+    void parseFaceObj_GetSnapedFaces(QJsonObject data);
+    void parseFaceObj_GetSnapedFacesById(QJsonObject data);
+    void parseHVObj_SearchSnapedObjects(QJsonObject data);
+    void parseHVObj_GetSnapedObjects(QJsonObject data);
+    void parseHVObj_GetSnapedObjectsById(QJsonObject data);
+    void updatePageCountRsp(int count);
+    void updatePicForPageRsp(DeviceIteminfo* device = nullptr);
+    void updateHVPicForPageRsp();
+    void OnPageBtnClick();
+    void startWaitForDialg(QWidget* parent = nullptr);
+    void stopWaitForDialg();
+    void SearchFilter();
+    void OnAlarmGrpClick();
+    void OnAttributesClick();
+    void OnSortComboBoxChanged(int index);
+    void OnBackupClick();
+
+signals:
+    void removeDevBtn(QWidget* btn);
+
+private:
+    void Init();
+    void CreateConnect();
+    void onTabClicked(ZTFaceDevBtn* tab);
+    void setTabButtonsEnabled(bool on);
+    void sendRequest(DeviceIteminfo* device, const QString& path, const QJsonObject& body);
+    void connectHub(DeviceIteminfo* device, bool on);
+    void resetPanelAndDetails(bool faceOnly);
+    void showNothingFound();
+    static FaceOperateObj* hubOf(DeviceIteminfo* device);
+    static QList<int> channelsOf(const QList<class ztChannelData*>& checks, DeviceIteminfo* device);
+    QList<QJsonObject> slice(const QList<QJsonObject>& all, int start) const;
+
+    Ui::ZTFaceID* ui;
+    bool m_bRebuilding = false;
+    bool m_bSignalsOn = true;
 };

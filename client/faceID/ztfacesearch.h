@@ -1,12 +1,42 @@
-// The AI search page (least form until it is built: only its title text; the
-// calls other windows make are counted).
+// The AI search page: a column of three buttons switching between the face
+// search, the human and vehicle search and the repeat visitors, each page
+// made the first time it is shown and kept while the host lives.
 #pragma once
 
-#include "zttitleonlypage.h"
+#include <QWidget>
 
-class ztFaceSearch : public ZtTitleOnlyPage
+class QGridLayout;
+class QPushButton;
+class QStackedWidget;
+class ZTFaceID;
+class ZTRepeatVisitors;
+
+class ztFaceSearch : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ztFaceSearch(QWidget* parent) : ZtTitleOnlyPage(1677, parent) {}
+    explicit ztFaceSearch(QWidget* parent);
+    ~ztFaceSearch() override;
+
+    static void setbuttonUpdata(QWidget* button, bool selected);
+
+    ZTFaceID* m_pFaceSearch = nullptr;
+    ZTFaceID* m_pHumanVehicle = nullptr;
+    ZTRepeatVisitors* m_pRepeatVisitors = nullptr;
+    QPushButton* faceButton() const { return m_pBtnFace; }
+    QPushButton* humanVehicleButton() const { return m_pBtnHumanVehicle; }
+    QPushButton* repeatVisitorsButton() const { return m_pBtnRepeatVisitors; }
+    QStackedWidget* stack() const { return stackedWidget; }
+
+public slots:
+    void stackedWidgetChange(int index);
+
+private:
+    void init();
+    void CreateConnect();
+    void setLooks(int shown);
+
+    QPushButton *m_pBtnFace = nullptr, *m_pBtnHumanVehicle = nullptr, *m_pBtnRepeatVisitors = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+    QGridLayout *gridLayout_3 = nullptr, *gridLayout_5 = nullptr, *gridLayout_7 = nullptr;
 };

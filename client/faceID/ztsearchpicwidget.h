@@ -4,6 +4,8 @@
 // highlighted. Paging and requests stay with the owner.
 #pragma once
 
+#include "ztfaceimagewidget.h"
+
 #include <QFrame>
 #include <QJsonObject>
 #include <QList>
@@ -12,7 +14,6 @@
 #include <QVariant>
 
 class QAction;
-class ZTFaceImageWidget;
 class ZTFlowlayout;
 class ZTRepeatVisitorsObj;
 class ztPopMenuWidget;

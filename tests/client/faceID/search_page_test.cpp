@@ -1,0 +1,474 @@
+// The face search page and its host against two simulated face recorders on
+// loopback (their HTTP API): device tabs from the tree's checks, the search,
+// index and page requests compared whole, paging in both orders, the object
+// search, the stop requests, the mends (a closed unselected tab leaves the
+// grid; nothing found is not a failure) and the host's page switching.
+#include "face_test_support.h"
+
+#include "deviceiteminfo.h"
+#include "fake_devices.h"
+#include "faceoperateobj.h"
+#include "inprocess_test.h"
+#include "model_servicelocator.h"
+#include "popup_spy.h"
+#include "sstoolbutton.h"
+#include "ztattributeswidget.h"
+#include "ztchanneldata.h"
+#include "ztdatetimeedit.h"
+#include "ztfacedevbtn.h"
+#include "ztfaceid.h"
+#include "ztfaceimagewidget.h"
+#include "ztfaceplaybackwidget.h"
+#include "ztfacesearch.h"
+#include "ztgroupdata.h"
+#include "ztsearchpicwidget.h"
+#include "zttreemodel.h"
+#include "ztxpcombobox.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_snapped.h"
+
+#include <QAuthenticator>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+class DeviceObjectHost;
+DeviceObjectHost* registryDeviceHost();
+
+namespace {
+
+bool httpSession(DeviceIteminfo* d)
+{
+    QNetworkAccessManager net;
+    QObject::connect(&net, &QNetworkAccessManager::authenticationRequired, [](QNetworkReply*, QAuthenticator* a) {
+        a->setUser(QStringLiteral("admin"));
+        a->setPassword(QStringLiteral("123456"));
+    });
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/API/Web/Login").arg(d->m_HttpPort)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply* reply = net.post(request, QByteArray("{}"));
+    if (!clienttest::waitFor([reply] { return reply->isFinished(); }, 20000))
+        return false;
+    const QByteArray cookie = reply->rawHeader("Set-Cookie");
+    d->m_Cookie = QString::fromLatin1(cookie.left(cookie.indexOf(';')));
+    d->m_Httptoken = QString::fromLatin1(reply->rawHeader("X-csrftoken"));
+    reply->deleteLater();
+    return !d->m_Cookie.isEmpty() && !d->m_Httptoken.isEmpty();
+}
+
+// Today at a wall-clock time, as the device numbers it.
+int64_t wall(int hour, int minute = 0)
+{
+    return QDateTime(QDate::currentDate(), QTime(hour, minute), Qt::UTC).toSecsSinceEpoch();
+}
+
+// One simulated face recorder and its device object with a tree group and four channels.
+struct Recorder {
+    std::unique_ptr<zt_devsim::Device> sim;
+    DeviceIteminfo* d = nullptr;
+    ztGroupData* group = nullptr;
+    QList<ztChannelData*> channels;
+
+    QList<QJsonObject> requests(const QString& pathPart = QString()) const
+    {
+        QList<QJsonObject> out;
+        for (const auto& r : sim->face_api().requests())
+            if (pathPart.isEmpty() || QString::fromStdString(r.path).contains(pathPart))
+                out << QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+        return out;
+    }
+    QStringList paths() const
+    {
+        QStringList out;
+        for (const auto& r : sim->face_api().requests())
+            out << QString::fromStdString(r.path);
+        return out;
+    }
+};
+
+class SearchWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(r.ok());
+        oldHost = DeviceIteminfo::s_host;
+        DeviceIteminfo::s_host = registryDeviceHost();
+        tree = Model_ServiceLocator::getGroupModel();
+        ASSERT_NE(tree, nullptr);
+        addRecorder(a, 71, "Face NVR A", 7100);
+        addRecorder(b, 72, "Face NVR B", 7200);
+        FaceOperateObj::s_EngineType = 0;
+    }
+    void TearDown() override
+    {
+        tree->ClearTreeForFaceOrVehicle(true);
+        tree->ClearTreeForFaceOrVehicle(false);
+        DeviceIteminfo::s_host = oldHost;
+    }
+    void addRecorder(Recorder& rec, int id, const char* name, quint64 groupId)
+    {
+        zt_devsim::DeviceConfig cfg;
+        cfg.face_api = true;
+        cfg.channels = 4;
+        cfg.name = name;
+        rec.sim = std::make_unique<zt_devsim::Device>(cfg);
+        zt_fake::DeviceSpec s;
+        s.id = id;
+        s.name = QLatin1String(name);
+        s.groupId = groupId;
+        s.isHttps = 0;
+        s.face = true;
+        s.faceGroups = zt_fake::standardFaceGroups();
+        rec.d = devices.addDevice(s);
+        rec.d->m_HttpIp = QStringLiteral("127.0.0.1");
+        rec.d->m_HttpPort = rec.sim->port();
+        rec.d->httpClient();
+        ASSERT_TRUE(httpSession(rec.d));
+        rec.group = devices.addGroup(groupId, QLatin1String(name));
+        rec.group->m_nOffline = 0; // an online device group takes the search ticks
+        devices.attach(tree->getRoot()->childAt(0) ? tree->getRoot()->childAt(0) : tree->getRoot(), rec.group);
+        for (int ch = 0; ch < 4; ++ch) {
+            rec.channels << devices.addChannel(groupId + 1 + ch, rec.d, ch, groupId);
+            devices.attach(rec.group, rec.channels.last());
+        }
+    }
+    bool check(ztChannelData* c, bool on, int role = 361)
+    {
+        const QModelIndex i = tree->getModelIndex(c);
+        return i.isValid() && tree->setData(i, on ? 2 : 0, role);
+    }
+    static void faces(Recorder& rec, int channels, int count)
+    {
+        zt_devsim::set_snapped_faces(*rec.sim, zt_devsim::make_snapped_faces(channels, count, {{wall(10), wall(10) + count * 60}}));
+    }
+    // A page in its mode, shown offscreen.
+    std::unique_ptr<ZTFaceID> page(bool face)
+    {
+        auto p = std::make_unique<ZTFaceID>(nullptr, nullptr);
+        p->setFaceSearch(face);
+        p->resize(1400, 900);
+        p->show();
+        return p;
+    }
+    static QStringList tabNames(ZTFaceID& p)
+    {
+        QStringList out;
+        QHBoxLayout* row = p.form()->m_pDevBtnHBox;
+        for (int i = 0; i < row->count(); ++i)
+            if (auto* t = qobject_cast<ZTFaceDevBtn*>(row->itemAt(i)->widget()))
+                out << t->nameLabel()->text() + (t->isSelectedEx() ? QStringLiteral("*") : QString());
+        return out;
+    }
+    static ZTFaceDevBtn* tab(ZTFaceID& p, int n)
+    {
+        return qobject_cast<ZTFaceDevBtn*>(p.form()->m_pDevBtnHBox->itemAt(n)->widget());
+    }
+    static void clickTab(ZTFaceDevBtn* t)
+    {
+        QTest::mousePress(t, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTest::mouseRelease(t, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    }
+    static QStringList ids(const QList<ZTFaceImageWidget*>& tiles)
+    {
+        QStringList out;
+        for (ZTFaceImageWidget* t : tiles)
+            out << t->m_picId.toString();
+        return out;
+    }
+    static QJsonArray uuidsOf(const QJsonObject& byId) { return byId["data"].toObject()["UUIds"].toArray(); }
+
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    ztTreeModel* tree = nullptr;
+    Recorder a, b;
+    DeviceObjectHost* oldHost = nullptr;
+};
+
+QString sid(int n)
+{
+    return QStringLiteral("sf-%1").arg(n, 8, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+TEST_F(SearchWorld, TwoDevicesTabsSearchPagesAndStopsAsTheUserGetsThem)
+{
+    faces(a, 4, 90); // 45 on channels 0 and 2
+    faces(b, 2, 62); // 31 on channel 1
+    auto p = page(true);
+    EXPECT_FALSE(p->form()->m_pBtnSearch->isEnabled()) << "no tab yet";
+    ASSERT_TRUE(check(a.channels[2], true));
+    ASSERT_TRUE(check(b.channels[1], true));
+    ASSERT_TRUE(check(a.channels[0], true));
+    ASSERT_EQ(tree->faceSearchCheckLs().size(), 3);
+    EXPECT_EQ(tabNames(*p), (QStringList{"Face NVR A*", "Face NVR B"})) << "in the order of the first checked channels";
+    EXPECT_EQ(p->m_pCurDev, a.d);
+    ASSERT_TRUE(p->form()->m_pBtnSearch->isEnabled());
+
+    zt_fake::PopupSpy popups;
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton); // returns when the busy dialog closed
+    EXPECT_EQ(p->m_pWaitingDlg, nullptr);
+    EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString() << " " << a.paths().join(' ').toStdString();
+    QList<ZTFaceImageWidget*> tiles = p->form()->m_pSearchPic->tiles();
+    ASSERT_EQ(tiles.size(), 30);
+    EXPECT_TRUE(clienttest::waitFor([&] { return tabNames(*p) == QStringList{"Face NVR A[45]*", "Face NVR B[31]"}; }))
+        << tabNames(*p).join(' ').toStdString();
+    EXPECT_EQ(p->form()->m_pLabPage->text(), "/2");
+    EXPECT_EQ(p->form()->m_pEditPage->text(), "1");
+    // Earliest first, UTC renderings of the device's numbers; a picture each.
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(tiles[0]->getTitleText(), day + " 10:00:00");
+    EXPECT_EQ(tiles[1]->getTitleText(), day + " 10:02:00");
+    EXPECT_EQ(tiles[0]->form()->m_pLabCh->text(), "Ch1");
+    EXPECT_EQ(tiles[1]->form()->m_pLabCh->text(), "Ch3");
+    QSet<QByteArray> pictures;
+    for (ZTFaceImageWidget* t : tiles)
+        pictures.insert(p->form()->m_pSearchPic->picMap().value(t).value("FaceImage").toString().toLatin1());
+    EXPECT_EQ(pictures.size(), 30);
+
+    // The requests, whole.
+    const QList<QJsonObject> sent = a.requests();
+    ASSERT_EQ(sent.size(), 3);
+    const QJsonObject empty;
+    EXPECT_EQ(sent[0], FaceApiMessage::make("AI_searchSnapedFaces", "FaceID_searchSnapedFaces_VMS",
+                                            {{"StartTime", day + " 00:00:00"}, {"EndTime", day + " 23:59:59"},
+                                             {"Chn", QJsonArray{2, 0}}, {"Similarity", -1}, {"WithRecord", 0},
+                                             {"Engine", 0}, {"count", 0}, {"Gender", QJsonArray()},
+                                             {"fAttrAge", QJsonArray()}, {"MouthMask", QJsonArray()},
+                                             {"GlassesType", QJsonArray()}, {"Expression", QJsonArray()},
+                                             {"AlarmGroup", QJsonArray()}}));
+    EXPECT_EQ(sent[1], FaceApiMessage::make("AI_getSnapedFaces", "FaceID_getSnapedFaces_VMS",
+                                            {{"Engine", 0}, {"MatchedFaces", 0}, {"StartIndex", 0}, {"Count", 45},
+                                             {"SimpleInfo", 1}, {"WithFaceImage", 0}, {"WithBodyImage", 0},
+                                             {"WithBackgroud", 1}, {"WithFeature", 0}}));
+    QJsonArray first30;
+    for (int i = 0; i < 30; ++i)
+        first30.append(sid(1 + 2 * i)); // records 0, 2, 4, ... (channels 0 and 2)
+    EXPECT_EQ(sent[2], FaceApiMessage::make("AI_getSnapedFacesById", "FaceID_getSnapedFacesById_VMS",
+                                            {{"Engine", 0}, {"UUIds", first30}, {"WithFaceImage", 1},
+                                             {"WithBodyImage", 0}, {"WithBackgroud", 1}, {"WithFeature", 1}}));
+    EXPECT_TRUE(clienttest::waitFor([&] { return b.requests("GetById").size() == 1; })) << "the other device fetched its first page too";
+    EXPECT_EQ(uuidsOf(b.requests("GetById")[0]).size(), 30);
+
+    // Next page, then the last page button on the last page does nothing.
+    QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
+    tiles = p->form()->m_pSearchPic->tiles();
+    ASSERT_EQ(tiles.size(), 15) << popups.lastText().toStdString() << " " << a.paths().join(' ').toStdString();
+    EXPECT_EQ(ids(tiles).first(), sid(61));
+    EXPECT_EQ(p->form()->m_pEditPage->text(), "2");
+    const int before = a.requests().size();
+    QTest::mouseClick(p->form()->m_pBtnLast, Qt::LeftButton);
+    QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
+    EXPECT_EQ(a.requests().size(), before) << "at the end nothing is asked";
+    EXPECT_EQ(p->form()->m_pSearchPic->tiles().size(), 15);
+
+    // The other tab shows its own first page; coming back reloads page 2.
+    clickTab(tab(*p, 1));
+    EXPECT_EQ(p->m_pCurDev, b.d);
+    EXPECT_EQ(p->form()->m_pSearchPic->tiles().size(), 30);
+    EXPECT_EQ(p->form()->m_pLabPage->text(), "/2");
+    const int bBefore = b.requests().size();
+    clickTab(tab(*p, 1));
+    EXPECT_EQ(b.requests().size(), bBefore) << "clicking the selected tab sends nothing";
+    clickTab(tab(*p, 0));
+    EXPECT_EQ(p->form()->m_pSearchPic->tiles().size(), 15);
+    EXPECT_EQ(p->form()->m_pEditPage->text(), "2");
+    EXPECT_EQ(uuidsOf(a.requests("GetById").last()).first().toString(), sid(61));
+
+    // Women only: device A has none (an empty grid and our message, not the failure text), B has them all.
+    p->m_pAttributesWidget->box("m_CheFemale")->click();
+    popups.clear();
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    EXPECT_EQ(a.requests("Search").last()["data"].toObject()["Gender"].toArray(), QJsonArray{1});
+    EXPECT_TRUE(p->form()->m_pSearchPic->tiles().isEmpty());
+    EXPECT_TRUE(popups.showedText(9251));
+    EXPECT_FALSE(popups.showedText(1312));
+    EXPECT_TRUE(clienttest::waitFor([&] { return tabNames(*p) == QStringList{"Face NVR A[0]*", "Face NVR B[31]"}; }));
+    EXPECT_EQ(a.requests("GetByIndex").last()["data"].toObject()["Count"].toInt(), 0);
+
+    // Start after end: nothing goes out.
+    const int all = a.requests().size() + b.requests().size();
+    p->form()->m_pDateStart->setDateTime(p->form()->m_pDateEnd->dateTime().addSecs(1));
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    EXPECT_TRUE(popups.showedText(1349));
+    EXPECT_EQ(a.requests().size() + b.requests().size(), all);
+
+    // Closing the page asks each device to stop.
+    p.reset();
+    for (Recorder* rec : {&a, &b}) {
+        ASSERT_TRUE(clienttest::waitFor([rec] { return rec->requests("SnapedFaces/StopSearch").size() == 1; }));
+        const QList<QJsonObject> stops = rec->requests("SnapedFaces/StopSearch");
+        EXPECT_EQ(stops[0], (QJsonObject{{"msgType", "AI_stopSearchSnapedFaces"},
+                                         {"data", QJsonObject{{"MsgId", "VMS"}, {"Engine", QJsonArray{0}}}}}));
+    }
+    EXPECT_TRUE(tree->faceSearchCheckLs().isEmpty()) << "the page's ticks go with it";
+}
+
+TEST_F(SearchWorld, PagesOfACountInBothOrders)
+{
+    struct Case {
+        int count, order;
+        QList<QPair<int, int>> pages; // first and last index record of each page, as fetched
+        const char* label;
+    } cases[] = {
+        {30, 0, {{0, 29}}, "/1"},
+        {31, 0, {{0, 29}, {30, 30}}, "/2"},
+        {45, 0, {{0, 29}, {30, 44}}, "/2"},
+        {45, 1, {{15, 44}, {0, 14}}, "/2"},
+        {31, 1, {{1, 30}, {0, 0}}, "/2"},
+        {60, 1, {{30, 59}, {0, 29}}, "/2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 in order %2").arg(c.count).arg(c.order).toStdString());
+        faces(a, 1, c.count);
+        auto p = page(true);
+        ASSERT_TRUE(check(a.channels[0], true));
+        p->form()->m_pSortComboBox->setCurrentIndex(c.order); // before a count: only stored
+        QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+        EXPECT_EQ(p->form()->m_pLabPage->text(), c.label);
+        for (int n = 0; n < c.pages.size(); ++n) {
+            if (n > 0)
+                QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
+            const QJsonArray asked = uuidsOf(a.requests("GetById").last());
+            const int first = c.pages[n].first, last = c.pages[n].second;
+            ASSERT_EQ(asked.size(), last - first + 1) << n;
+            EXPECT_EQ(asked.first().toString(), sid(first + 1));
+            EXPECT_EQ(asked.last().toString(), sid(last + 1));
+            QStringList shown = ids(p->form()->m_pSearchPic->tiles());
+            ASSERT_EQ(shown.size(), asked.size());
+            // Sorted within the page: order 0 earliest first, order 1 latest first.
+            EXPECT_EQ(shown.first(), sid(c.order == 0 ? first + 1 : last + 1));
+        }
+        // Prev on page 2, then the first-page button on page 1 fetches page 1 again.
+        if (c.pages.size() > 1) {
+            QTest::mouseClick(p->form()->m_pBtnPrev, Qt::LeftButton);
+            const int fetched = a.requests("GetById").size();
+            QTest::mouseClick(p->form()->m_pBtnFirst, Qt::LeftButton);
+            EXPECT_EQ(a.requests("GetById").size(), fetched + 1);
+            // A sort change reloads the page shown from its start.
+            p->form()->m_pSortComboBox->setCurrentIndex(1 - c.order);
+            EXPECT_EQ(a.requests("GetById").size(), fetched + 2);
+        }
+        // The closed page's stop must be in before the next page searches.
+        const int stops = a.requests("StopSearch").size();
+        p.reset();
+        ASSERT_TRUE(clienttest::waitFor([&] { return a.requests("StopSearch").size() == stops + 1; }));
+    }
+    // Equal times: never swapped directly, but a swap over them can reverse them.
+    auto p = page(true);
+    QList<QJsonObject> keys{{{"K", "5a"}, {"StartTime", 5}}, {{"K", "5b"}, {"StartTime", 5}}, {{"K", "3"}, {"StartTime", 3}}};
+    p->FacePicSortByTime(keys);
+    EXPECT_EQ(keys[0]["K"].toString() + keys[1]["K"].toString() + keys[2]["K"].toString(), "35b5a");
+}
+
+TEST_F(SearchWorld, TabsCloseRebuildDeleteAndRefuseWhilePlaying)
+{
+    faces(a, 4, 40);
+    faces(b, 4, 40);
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    ASSERT_TRUE(check(b.channels[0], true));
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_EQ(p->form()->m_pSearchPic->tiles().size(), 10);
+    p->form()->m_pEditDevNameEx->setText(QStringLiteral("details"));
+
+    // Refused while the panel plays.
+    zt_fake::PopupSpy popups;
+    p->form()->m_pVideo->m_bPlaying = true;
+    clickTab(tab(*p, 1));
+    EXPECT_TRUE(popups.showedText(1377));
+    EXPECT_EQ(p->m_pCurDev, a.d);
+    QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
+    p->form()->m_pVideo->m_bPlaying = false;
+
+    // Closing the unselected tab by its button: the grid and details of the selected one stay; the tree unticks it.
+    emit tab(*p, 1)->closeTabReq();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabNames(*p), QStringList{"Face NVR A[10]*"});
+    EXPECT_EQ(p->form()->m_pSearchPic->tiles().size(), 10);
+    EXPECT_EQ(p->form()->m_pEditDevNameEx->text(), "details");
+    for (ztChannelData* c : tree->faceSearchCheckLs())
+        EXPECT_NE(c->getDevice(), b.d);
+
+    // A rebuild closes without unticking; the saved pages start again.
+    ASSERT_TRUE(check(b.channels[2], true));
+    EXPECT_EQ(tabNames(*p), (QStringList{"Face NVR A*", "Face NVR B"}));
+    ASSERT_TRUE(check(a.channels[0], false));
+    EXPECT_EQ(tabNames(*p), QStringList{"Face NVR B*"});
+    EXPECT_TRUE(tree->faceSearchCheckLs().contains(b.channels[2]));
+
+    // The device deleted: its tab goes once, however many channels it had.
+    ASSERT_TRUE(check(b.channels[3], true));
+    emit tree->delDevByIDSig(quint64(b.d->m_ID));
+    emit tree->delDevByIDSig(quint64(b.d->m_ID));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tabNames(*p).isEmpty());
+    EXPECT_FALSE(p->form()->m_pBtnSearch->isEnabled());
+    EXPECT_EQ(p->form()->m_pLabPage->text(), "/1");
+}
+
+TEST_F(SearchWorld, ObjectSearchAndTheHostKeepsRepliesToThePageShown)
+{
+    zt_devsim::set_snapped_objects(*a.sim, zt_devsim::make_snapped_objects(4, 24, {{wall(9), wall(9) + 24 * 60}}));
+    ztFaceSearch host(nullptr);
+    host.resize(1500, 900);
+    host.show();
+    ASSERT_NE(host.m_pFaceSearch, nullptr) << "the face page is shown first";
+    EXPECT_EQ(host.m_pHumanVehicle, nullptr);
+    EXPECT_EQ(host.m_pRepeatVisitors, nullptr);
+    EXPECT_TRUE(host.faceButton()->property("selected").toBool());
+    host.humanVehicleButton()->click();
+    ZTFaceID* objects = host.m_pHumanVehicle;
+    ASSERT_NE(objects, nullptr);
+    host.humanVehicleButton()->click();
+    EXPECT_EQ(host.m_pHumanVehicle, objects) << "made once";
+    EXPECT_FALSE(host.faceButton()->property("selected").toBool());
+
+    ASSERT_TRUE(check(a.channels[1], true, 370));
+    ASSERT_TRUE(check(a.channels[3], true, 370));
+    ASSERT_TRUE(check(a.channels[0], true, 361));
+    objects->form()->radioPID->setChecked(true);
+    QTest::mouseClick(objects->form()->m_pBtnSearchHV, Qt::LeftButton);
+    const QJsonObject search = a.requests("SnapedObjects/Search").last();
+    EXPECT_EQ(search["data"].toObject()["Type"].toArray(), (QJsonArray{3, 4}));
+    EXPECT_EQ(search["data"].toObject()["Chn"].toArray(), (QJsonArray{1, 3}));
+    objects->form()->radioLCD->setChecked(true);
+    objects->form()->m_pChkHuman->setChecked(false);
+    QTest::mouseClick(objects->form()->m_pBtnSearchHV, Qt::LeftButton);
+    EXPECT_EQ(a.requests("SnapedObjects/Search").last()["data"].toObject()["Type"].toArray(), QJsonArray{6});
+    // Types 6 on channels 1 and 3: records 5, 11, 17, 23 (type 1 + i % 6).
+    QList<ZTFaceImageWidget*> tiles = objects->form()->m_pSearchPic->tiles();
+    ASSERT_EQ(tiles.size(), 4);
+    EXPECT_EQ(tiles[0]->kind(), 4);
+    EXPECT_EQ(tiles[0]->form()->m_pLabCh->text(), "CH2");
+    EXPECT_EQ(tiles[0]->m_picId.toString(), "so-00000006");
+
+    // A reply of the shared hub while the object page is up reaches it only.
+    FaceOperateObj* hub = qobject_cast<FaceOperateObj*>(a.d->m_pFaceObj);
+    ZTFaceDevBtn* faceTab = tab(*host.m_pFaceSearch, 0);
+    ZTFaceDevBtn* objectTab = tab(*objects, 0);
+    emit hub->FaceID_Req(facetest::reply(QStringLiteral("FaceID_searchSnapedFaces_VMS"), {{"Count", 77}}));
+    emit hub->FaceID_Req(facetest::reply(QStringLiteral("FaceID_SearchSnapedObjects_VMS"), {{"Count", 0}}));
+    EXPECT_EQ(faceTab->nameLabel()->text(), "Face NVR A") << "the hidden face page heard nothing";
+    EXPECT_EQ(objectTab->nameLabel()->text(), "Face NVR A[0]");
+    host.faceButton()->click();
+    emit hub->FaceID_Req(facetest::reply(QStringLiteral("FaceID_SearchSnapedObjects_VMS"), {{"Count", 5}}));
+    EXPECT_EQ(objectTab->nameLabel()->text(), "Face NVR A[0]");
+    host.repeatVisitorsButton()->click();
+    EXPECT_NE(host.m_pRepeatVisitors, nullptr);
+    EXPECT_TRUE(host.repeatVisitorsButton()->property("selected").toBool());
+}
