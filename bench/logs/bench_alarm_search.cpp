@@ -59,8 +59,14 @@ protected:
         if (e->type() != QlogEvent::kType)
             return;
         auto* le = static_cast<QlogEvent*>(e);
-        // The event owns its records until they are taken: take them, as the
-        // log page does, and free them here (counted in the search's time).
+        // As the log page does: take the rows and make the first page's
+        // records (counted in the search's time).
+        if (ZtLogRowsPtr rows = le->takeRows()) {
+            records = rows->size();
+            for (int i = 0; i < std::min(records, 30); ++i)
+                delete rows->make(i);
+            return;
+        }
         const QList<ZTLogBaseClass*> logs = le->takeLogs();
         records = logs.size();
         qDeleteAll(logs);

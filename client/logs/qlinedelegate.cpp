@@ -16,8 +16,15 @@ void QLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     QStyleOptionViewItem o(option);
     o.state &= ~QStyle::State_HasFocus;
     QStyledItemDelegate::paint(painter, o, index);
+    const QRect& r = option.rect;
+    if (m_pen.style() == Qt::SolidLine) {
+        // The same pixels as the line, at a fraction of its cost: the lines
+        // were most of the time a page of rows took to draw.
+        painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), m_pen.color());
+        return;
+    }
     const QPen old = painter->pen();
     painter->setPen(m_pen);
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
     painter->setPen(old);
 }

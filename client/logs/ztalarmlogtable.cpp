@@ -20,6 +20,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -30,6 +31,17 @@ struct NamedEntry {
     quint64 channelId;
     QString channelName;
     QString groupName;
+};
+
+// What an alarm log row keeps until its record is made.
+struct AlarmRow {
+    qint64 userId;
+    quint64 groupId;
+    quint64 groupChannelId;
+    QString happenTime;
+    QString comment;
+    quint32 content;
+    quint8 subType;
 };
 
 
@@ -157,35 +169,40 @@ void ZTAlarmLogTable::getAlarmLogs(ZTUser* user, QList<ztChannelData*> channels,
     const QHash<qint64, QString> userNames = ZtLogSearch::accountNames();
     QPointer<QObject> to(receiver);
     ZtLogSearch::alarmDb()->postSqlexec([sql, entries, userNames, to](ztDataBase* db) {
-        QList<ZTLogBaseClass*> logs;
-        if (db && db->isOpen() && db->execSql(sql)) {
-            QSqlQuery* q = db->getQuery();
-            while (q->next()) {
-                if (logs.size() >= kMaxRecords)
-                    break; // the newest come first
-                auto* log = new ZTAlarmLog;
-                log->userId = q->value(1).toLongLong();
-                // Ids are 64-bit: values from 2^31 up must still match.
-                log->groupId = q->value(2).toULongLong();
-                log->groupChannelId = q->value(3).toULongLong();
-                log->happenTime = q->value(4).toString();
-                log->subType = ZTAlarmLog::AlarmSubType(quint8(q->value(5).toInt()));
-                log->content = quint32(q->value(6).toLongLong());
-                log->comment = q->value(7).toString();
-                log->typeText = getAlarmType(log->subType);
-                log->contentText = log->comment.isEmpty() ? getAlarmString(log->subType) : log->comment;
-                for (const NamedEntry& e : entries) {
-                    if (e.groupId != log->groupId || e.channelId != log->groupChannelId)
-                        continue;
-                    log->channelName = e.channelName;
-                    log->groupName = e.groupName;
-                    log->userName = userNames.value(log->userId);
-                }
-                logs << log;
+        auto rows = std::make_shared<ZtLogRowsOf<AlarmRow>>([entries, userNames](const AlarmRow& r) {
+            auto* log = new ZTAlarmLog;
+            log->userId = r.userId;
+            log->groupId = r.groupId;
+            log->groupChannelId = r.groupChannelId;
+            log->happenTime = r.happenTime;
+            log->subType = ZTAlarmLog::AlarmSubType(r.subType);
+            log->content = r.content;
+            log->comment = r.comment;
+            log->typeText = getAlarmType(log->subType);
+            log->contentText = log->comment.isEmpty() ? getAlarmString(log->subType) : log->comment;
+            for (const NamedEntry& e : entries) {
+                if (e.groupId != log->groupId || e.channelId != log->groupChannelId)
+                    continue;
+                log->channelName = e.channelName;
+                log->groupName = e.groupName;
+                log->userName = userNames.value(log->userId);
             }
-            q->finish();
+            return log;
+        });
+        if (db && db->isOpen()) {
+            QSqlQuery q(db->getDB());
+            if (ZtLogSearch::runSearch(db, q, sql)) {
+                while (q.next()) {
+                    if (int(rows->rows.size()) >= kMaxRecords)
+                        break; // the newest come first
+                    // Ids are 64-bit: values from 2^31 up must still match.
+                    rows->rows.push_back({q.value(1).toLongLong(), q.value(2).toULongLong(), q.value(3).toULongLong(),
+                                          q.value(4).toString(), q.value(7).toString(),
+                                          quint32(q.value(6).toLongLong()), quint8(q.value(5).toInt())});
+                }
+            }
         }
-        ZtLogSearch::deliver(to, logs);
+        ZtLogSearch::deliver(to, ZtLogRowsPtr(std::move(rows)));
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include "ztuser.h"
 
+#include <QThreadPool>
+
 namespace {
 
 QStringList texts(std::initializer_list<int> ids)
@@ -21,6 +23,7 @@ ZTLocalLogsModel::ZTLocalLogsModel(QObject* parent) : QAbstractTableModel(parent
 
 ZTLocalLogsModel::~ZTLocalLogsModel()
 {
+    dropMadePage();
     qDeleteAll(m_all);
 }
 
@@ -35,11 +38,31 @@ void ZTLocalLogsModel::updateHeaderData(int mainType, bool local)
     }
 }
 
+void ZTLocalLogsModel::dropMadePage()
+{
+    if (m_rows)
+        qDeleteAll(m_page);
+    m_page.clear();
+    m_other.reset();
+}
+
+void ZTLocalLogsModel::dropResult()
+{
+    dropMadePage();
+    qDeleteAll(m_all);
+    m_all.clear();
+    m_first = 0;
+    // Freeing a large result took as long as the next narrow search itself:
+    // the last owner goes on a pool thread.
+    if (m_rows)
+        QThreadPool::globalInstance()->start([old = std::move(m_rows)]() mutable { old.reset(); });
+    m_rows.reset();
+}
+
 void ZTLocalLogsModel::setLogs(QList<ZTLogBaseClass*> logs)
 {
     beginResetModel();
-    m_page.clear();
-    qDeleteAll(m_all);
+    dropResult();
     m_all = logs;
     endResetModel();
 }
@@ -49,15 +72,45 @@ void ZTLocalLogsModel::resetLogModel(QList<ZTLogBaseClass*> logs)
     setLogs(logs);
 }
 
+void ZTLocalLogsModel::setRows(ZtLogRowsPtr rows)
+{
+    beginResetModel();
+    dropResult();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
 void ZTLocalLogsModel::onePageLogs(int page)
 {
     beginResetModel();
-    m_page.clear();
-    const int n = m_all.size();
+    dropMadePage();
+    const int n = itemCount();
     const int first = m_pageSize * (page - 1);
-    if (n > 0 && page >= 1 && first < n)
-        m_page = m_all.mid(first, qMin(m_pageSize, n - first));
+    m_first = 0;
+    if (n > 0 && page >= 1 && first < n) {
+        m_first = first;
+        const int count = qMin(m_pageSize, n - first);
+        if (m_rows) {
+            m_page.reserve(count);
+            for (int i = first; i < first + count; ++i)
+                m_page << m_rows->make(i);
+        } else {
+            m_page = m_all.mid(first, count);
+        }
+    }
     endResetModel();
+}
+
+ZTLogBaseClass* ZTLocalLogsModel::getLogForIndex(int i) const
+{
+    if (!m_rows)
+        return m_all.value(i, nullptr);
+    if (i < 0 || i >= m_rows->size())
+        return nullptr;
+    if (i >= m_first && i < m_first + m_page.size())
+        return m_page.at(i - m_first);
+    m_other.reset(m_rows->make(i));
+    return m_other.get();
 }
 
 int ZTLocalLogsModel::rowCount(const QModelIndex& parent) const

@@ -1,12 +1,17 @@
-// The log page's table: every record of the last result (owned) and one page
-// of them on show, 30 rows at a time, with the columns of the kind of log.
+// The log page's table: the last result and one page of it on show, 30 rows
+// at a time, with the columns of the kind of log. A result is either records
+// (owned) or a search's rows, of which only the page shown is made into
+// records.
 #pragma once
 
 #include "ztlogbaseclass.h"
+#include "ztlogrows.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
+
+#include <memory>
 
 class ZTLocalLogsModel : public QAbstractTableModel
 {
@@ -21,9 +26,14 @@ public:
     void updateHeaderData(int mainType, bool local);
     void setLogs(QList<ZTLogBaseClass*> logs);
     void resetLogModel(QList<ZTLogBaseClass*> logs);
+    // A search's rows; the previous result is let go of on another thread.
+    void setRows(ZtLogRowsPtr rows);
     void onePageLogs(int page);
-    int itemCount() const { return m_all.size(); }
-    ZTLogBaseClass* getLogForIndex(int i) const { return m_all.value(i, nullptr); }
+    int itemCount() const { return m_rows ? m_rows->size() : m_all.size(); }
+    // The i-th record of the result; null outside it. For a search's rows
+    // outside the page shown the record is made for the call: it lasts until
+    // the next call or the next change of the model.
+    ZTLogBaseClass* getLogForIndex(int i) const;
     bool isLocal() const { return m_local; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -34,8 +44,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // Empties the page and frees the result.
+    void dropResult();
+    void dropMadePage();
+
     QList<ZTLogBaseClass*> m_all;
+    ZtLogRowsPtr m_rows;
+    // The page's records: m_all's, or made from m_rows (then owned).
     QList<ZTLogBaseClass*> m_page;
+    int m_first = 0; // the result's index of the page's first row
+    mutable std::unique_ptr<ZTLogBaseClass> m_other;
     QStringList m_headers;
     int m_pageSize = kPageSize;
     int m_mainType = 0;

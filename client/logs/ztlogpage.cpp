@@ -561,7 +561,10 @@ void ZTLogPage::customEvent(QEvent* event)
     if (event->type() != QlogEvent::kType)
         return;
     auto* e = static_cast<QlogEvent*>(event);
-    m_pModel->setLogs(e->takeLogs());
+    if (ZtLogRowsPtr rows = e->takeRows())
+        m_pModel->setRows(std::move(rows));
+    else
+        m_pModel->setLogs(e->takeLogs());
     showResult(m_pModel->itemCount());
     stopWaitForDialg();
 }

@@ -66,6 +66,32 @@ void deliver(QPointer<QObject> receiver, QList<ZTLogBaseClass*> logs)
         Qt::QueuedConnection);
 }
 
+void deliver(QPointer<QObject> receiver, ZtLogRowsPtr rows)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [receiver, rows]() {
+            if (receiver)
+                QCoreApplication::postEvent(receiver, new QlogEvent(QlogEvent::kType, rows, receiver.data()));
+        },
+        Qt::QueuedConnection);
+}
+
+bool runSearch(ztDataBase* db, QSqlQuery& query, const QString& sql)
+{
+    if (!db || !db->isOpen())
+        return false;
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        qWarning() << "sql errno:" << query.lastError().text();
+        return false;
+    }
+    return db->execQuery(query);
+}
+
 namespace {
 void deleteWhere(const QString& sql, const QVariant& value, bool wait)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ztlogbaseclass.h"
+#include "ztlogrows.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -12,8 +13,10 @@
 #include <QString>
 
 class DataBaseWrap;
+class QSqlQuery;
 class ZTUser;
 class ztChannelData;
+class ztDataBase;
 
 namespace ZtLogSearch {
 
@@ -29,6 +32,12 @@ QString whereClause(const QStringList& conditions);
 // QlogEvent; a receiver that is gone (or none) gets nothing and the records
 // are freed.
 void deliver(QPointer<QObject> receiver, QList<ZTLogBaseClass*> logs);
+void deliver(QPointer<QObject> receiver, ZtLogRowsPtr rows);
+// On the worker: runs a search's statement on the given query of the job's
+// own (made on db's connection), forward only, so the rows are read once and
+// no copy of them stays behind with the connection's shared query for the
+// next statement to free. False (logged) when it failed.
+bool runSearch(ztDataBase* db, QSqlQuery& query, const QString& sql);
 // Deletions of one of the log tables (the program's own names): every row
 // at or before the time (queued), every row of the user (blocking).
 void deleteByTime(const char* table, const QDateTime& time);

@@ -12,8 +12,24 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
+
+// What an operation log row keeps until its record is made.
+struct OperationRow {
+    qint64 userId;
+    qint64 groupId;
+    qint64 groupChannelId;
+    QString happenTime;
+    QString comment;
+    QString userName;
+    QString groupName;
+    QString channelName;
+    QString deviceName;
+    qint32 manner;
+    quint8 subType;
+};
 
 const char kInsert[] = "INSERT INTO TOperationLog (UserID, GroupID, GroupChannelID, HappenTime, LogType, Content, "
                        "Comment, UserName, GroupName, ChannelName, DeviceName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
@@ -135,30 +151,34 @@ void ZTOperationLogTable::getOperationLogs(ZTUser* user, QList<ztChannelData*> c
         return;
     QPointer<QObject> to(receiver);
     ZtLogSearch::alarmDb()->postSqlexec([sql, to](ztDataBase* db) {
-        QList<ZTLogBaseClass*> logs;
-        if (db && db->isOpen() && db->execSql(sql)) {
-            QSqlQuery* q = db->getQuery();
-            while (q->next()) {
-                auto* log = new ZTOperationLog;
-                log->userId = q->value(1).toLongLong();
-                log->groupId = q->value(2).toLongLong();
-                log->groupChannelId = q->value(3).toLongLong();
-                log->happenTime = q->value(4).toString();
-                log->subType = ZTOperationLog::OperationSubType(quint8(q->value(5).toInt()));
-                log->manner = ZTOperationLog::OperationManner(q->value(6).toInt());
-                log->comment = q->value(7).toString();
-                log->userName = q->value(8).toString();
-                log->groupName = q->value(9).toString();
-                log->channelName = q->value(10).toString();
-                log->deviceName = q->value(11).toString();
-                log->typeText = getOperationType(log->subType);
-                log->contentText = log->userName + QStringLiteral(": ")
-                    + getOperationString(log->subType, log->manner, log->deviceName);
-                logs << log;
-            }
-            q->finish();
+        auto rows = std::make_shared<ZtLogRowsOf<OperationRow>>([](const OperationRow& r) {
+            auto* log = new ZTOperationLog;
+            log->userId = r.userId;
+            log->groupId = r.groupId;
+            log->groupChannelId = r.groupChannelId;
+            log->happenTime = r.happenTime;
+            log->subType = ZTOperationLog::OperationSubType(r.subType);
+            log->manner = ZTOperationLog::OperationManner(r.manner);
+            log->comment = r.comment;
+            log->userName = r.userName;
+            log->groupName = r.groupName;
+            log->channelName = r.channelName;
+            log->deviceName = r.deviceName;
+            log->typeText = getOperationType(log->subType);
+            log->contentText = log->userName + QStringLiteral(": ")
+                + getOperationString(log->subType, log->manner, log->deviceName);
+            return log;
+        });
+        if (db && db->isOpen()) {
+            QSqlQuery q(db->getDB());
+            if (ZtLogSearch::runSearch(db, q, sql))
+                while (q.next())
+                    rows->rows.push_back({q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                                          q.value(4).toString(), q.value(7).toString(), q.value(8).toString(),
+                                          q.value(9).toString(), q.value(10).toString(), q.value(11).toString(),
+                                          q.value(6).toInt(), quint8(q.value(5).toInt())});
         }
-        ZtLogSearch::deliver(to, logs);
+        ZtLogSearch::deliver(to, ZtLogRowsPtr(std::move(rows)));
     });
 }
 

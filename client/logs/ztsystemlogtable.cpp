@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <memory>
+
 void ZTSystemLogTable::addSystemLog(const ZTSystemLog& log)
 {
     if (Model_ServiceLocator::zt_nLoginType != 0)
@@ -51,6 +53,19 @@ QString ZTSystemLogTable::constructQueryString(const ZTUser* user, QDateTime sta
     return constructQueryString(user, ZTSystemLog::System_All, start, end);
 }
 
+namespace {
+
+// What a system log row keeps until its record is made.
+struct SystemRow {
+    qint64 userId;
+    QString happenTime;
+    QString comment;
+    quint32 content;
+    quint8 subType;
+};
+
+} // namespace
+
 void ZTSystemLogTable::getSystemLogs(const ZTUser* user, ZTSystemLog::SystemSubType sub, QDateTime start,
                                      QDateTime end, QObject* receiver)
 {
@@ -59,26 +74,28 @@ void ZTSystemLogTable::getSystemLogs(const ZTUser* user, ZTSystemLog::SystemSubT
     const QHash<qint64, QString> userNames = ZtLogSearch::accountNames();
     QPointer<QObject> to(receiver);
     ZtLogSearch::alarmDb()->postSqlexec([sql, userNames, to](ztDataBase* db) {
-        QList<ZTLogBaseClass*> logs;
-        if (db && db->isOpen() && db->execSql(sql)) {
-            QSqlQuery* q = db->getQuery();
-            while (q->next()) {
-                auto* log = new ZTSystemLog;
-                log->userId = q->value(1).toLongLong();
-                log->happenTime = q->value(2).toString();
-                log->subType = ZTSystemLog::SystemSubType(quint8(q->value(3).toInt()));
-                log->content = quint32(q->value(4).toLongLong());
-                log->comment = q->value(5).toString();
-                log->typeText = getSystemLogType(log->subType);
-                log->userName = userNames.value(log->userId);
-                log->contentText = log->comment.isEmpty()
-                    ? log->userName + QStringLiteral(": ") + getSystemLogString(log->subType)
-                    : log->comment;
-                logs << log;
-            }
-            q->finish();
+        auto rows = std::make_shared<ZtLogRowsOf<SystemRow>>([userNames](const SystemRow& r) {
+            auto* log = new ZTSystemLog;
+            log->userId = r.userId;
+            log->happenTime = r.happenTime;
+            log->subType = ZTSystemLog::SystemSubType(r.subType);
+            log->content = r.content;
+            log->comment = r.comment;
+            log->typeText = getSystemLogType(log->subType);
+            log->userName = userNames.value(log->userId);
+            log->contentText = log->comment.isEmpty()
+                ? log->userName + QStringLiteral(": ") + getSystemLogString(log->subType)
+                : log->comment;
+            return log;
+        });
+        if (db && db->isOpen()) {
+            QSqlQuery q(db->getDB());
+            if (ZtLogSearch::runSearch(db, q, sql))
+                while (q.next())
+                    rows->rows.push_back({q.value(1).toLongLong(), q.value(2).toString(), q.value(5).toString(),
+                                          quint32(q.value(4).toLongLong()), quint8(q.value(3).toInt())});
         }
-        ZtLogSearch::deliver(to, logs);
+        ZtLogSearch::deliver(to, ZtLogRowsPtr(std::move(rows)));
     });
 }
 

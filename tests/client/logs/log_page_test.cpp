@@ -13,6 +13,7 @@
 #include "ztlog.h"
 #include "ztlogpage.h"
 #include "ztlogsearchdelege.h"
+#include "ztsystemlogtable.h"
 #include "ztchanneldata.h"
 #include "ztgroupdata.h"
 #include "zttimescale.h"
@@ -399,4 +400,117 @@ TEST_F(LogPageTest, TheTimeColumnFitsAWholeDateAndTime)
         if (c.contains(QLatin1String(" cell ")))
             cut << c;
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// A search hands the page its rows, of which each page shown is made into
+// records: the pages, a row outside the page (as the export reads it), a
+// search that replaces the result, and the export of every row.
+TEST_F(LogPageTest, ASearchsRowsArePagedReplacedAndExportedWhole)
+{
+    const QDate day = QDate::currentDate().addDays(-1);
+    QStringList values;
+    for (int i = 0; i < 65; ++i)
+        values << QString("(1, '%1 10:%2:%3', 1, 0, 'entry %4')")
+                      .arg(day.toString("yyyy-MM-dd"))
+                      .arg(i / 60, 2, 10, QChar('0'))
+                      .arg(i % 60, 2, 10, QChar('0'))
+                      .arg(i);
+    int rc = 0;
+    db.sqlite3Alarm("INSERT INTO TSystemLog (UserID, HappenTime, LogType, Content, Comment) VALUES " +
+                        values.join(',') + ";",
+                    &rc);
+    ASSERT_EQ(rc, 0);
+    page->resize(1280, 700);
+    page->show();
+    chooseMainType(2);
+    // Yesterday only: the search's own system row of today stays out.
+    find<ZtDateTimeEdit>("m_pDateStart")->setDateTime(QDateTime(day, QTime(0, 0)));
+    find<ZtDateTimeEdit>("m_pDateEnd")->setDateTime(QDateTime(day, QTime(23, 59, 59)));
+    auto* subType = find<ZTXPComboBox>("m_pComSubType");
+    auto* search = find<QPushButton>("m_pBtnSearch");
+    auto* table = find<QTableView>("m_pTableLog");
+    ZTLocalLogsModel* m = page->logModel();
+    const auto content = [&](int row) { return m->index(row, 3).data().toString(); };
+
+    search->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return m->itemCount() == 65; }, 10000));
+    EXPECT_EQ(page->pageCount(), 3);
+    ASSERT_EQ(m->rowCount(), 30);
+    EXPECT_EQ(content(0), "entry 64"); // newest first
+    EXPECT_EQ(content(29), "entry 35");
+    EXPECT_EQ(m->index(0, 1).data().toString(), ZTSystemLogTable::getSystemLogType(ZTSystemLog::System_Login));
+    EXPECT_EQ(m->index(0, 2).data().toString(), day.toString("yyyy-MM-dd") + " 10:01:04");
+    find<QToolButton>("m_pBtnLast")->click();
+    ASSERT_EQ(m->rowCount(), 5);
+    EXPECT_EQ(m->index(0, 0).data().toInt(), 1);
+    EXPECT_EQ(content(4), "entry 0");
+    find<QToolButton>("m_pBtnPrev")->click();
+    ASSERT_EQ(m->rowCount(), 30);
+    EXPECT_EQ(content(0), "entry 34");
+    EXPECT_EQ(content(29), "entry 5");
+    table->viewport()->grab();
+    // Rows off the page shown, and the page's own, by their index in the result.
+    ASSERT_TRUE(m->getLogForIndex(64) && m->getLogForIndex(0));
+    EXPECT_EQ(m->getLogForIndex(64)->contentText, "entry 0");
+    EXPECT_EQ(m->getLogForIndex(0)->contentText, "entry 64");
+    EXPECT_EQ(m->getLogForIndex(30)->contentText, "entry 34");
+    EXPECT_EQ(m->getLogForIndex(65), nullptr);
+    EXPECT_EQ(m->getLogForIndex(-1), nullptr);
+
+    const QString dir = clienttest::outputDir() + "/log_rows_export";
+    QDir().mkpath(dir);
+    ASSERT_TRUE(page->exportTo(dir + "/rows"));
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", QString("import openpyxl\nws = openpyxl.load_workbook('%1').active\n"
+                                                "rows = list(ws.iter_rows(values_only=True))\n"
+                                                "print(len(rows)); print(rows[1][4]); print(rows[65][4])\n")
+                                            .arg(dir + "/rows.xlsx")});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n'),
+              QStringList({"66", "entry 64", "entry 0"}))
+        << py.readAllStandardError().toStdString();
+
+    // Another sub type (no rows) replaces the result and its records; then all again.
+    subType->setCurrentIndex(2);
+    emit subType->activated(2);
+    search->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return m->itemCount() == 0 && !page->waiting(); }, 10000));
+    EXPECT_EQ(m->rowCount(), 0);
+    EXPECT_EQ(page->currentPage(), 1);
+    EXPECT_EQ(m->getLogForIndex(0), nullptr);
+    table->viewport()->grab();
+    subType->setCurrentIndex(0);
+    emit subType->activated(0);
+    search->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return m->itemCount() == 65; }, 10000));
+    EXPECT_EQ(page->currentPage(), 1);
+    EXPECT_EQ(content(0), "entry 64");
+    table->viewport()->grab().save(clienttest::outputDir() + "/log_rows_page.png");
+}
+
+// The line under each row is drawn in the grid colour on the cells' last
+// pixel row only.
+TEST_F(LogPageTest, EachRowHasItsLineUnderItOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(systemRows(3));
+    page->resize(1280, 700);
+    page->show();
+    chooseMainType(2);
+    find<QPushButton>("m_pBtnSearch")->click();
+    auto* table = find<QTableView>("m_pTableLog");
+    ASSERT_TRUE(clienttest::waitFor([&] { return table->model()->rowCount() >= 3; }, 10000));
+    auto* delegate = qobject_cast<QLineDelegate*>(table->itemDelegate());
+    ASSERT_TRUE(delegate);
+    const QRgb line = delegate->pen().color().rgb();
+    const QImage shot = table->viewport()->grab().toImage();
+    for (int row = 0; row < 3; ++row) {
+        const QRect cell = table->visualRect(table->model()->index(row, 1));
+        int onLine = 0, above = 0;
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            onLine += shot.pixel(x, cell.bottom()) == line;
+            above += shot.pixel(x, cell.bottom() - 1) == line;
+        }
+        EXPECT_EQ(onLine, cell.width()) << row;
+        EXPECT_EQ(above, 0) << row;
+    }
 }
