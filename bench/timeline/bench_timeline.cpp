@@ -1,7 +1,8 @@
 // The playback time line painted into a QImage with a day of dense records
 // on four rows (a record every half minute, and a heavier set of one every
 // ten seconds), at every zoom step, against a plain QPainter loop that fills
-// the same bar rectangles into a QImage of the same size. Runs interleave;
+// the same bar rectangles into a QImage of the same size (bars narrower than
+// a pixel merged into their pixel column on both sides). Runs interleave;
 // the median of each side counts. Last line: one JSON object with the
 // medians and "ratio" (time line / plain loop) per set and step (goal: at
 // most 2 at every step).
@@ -40,19 +41,32 @@ _recfile_info_t record(int beginSec, int endSec, unsigned type)
     return r;
 }
 
-// The bars the time line draws for one row, as rectangles.
+// The bars the time line draws for one row, as rectangles: a bar narrower
+// than a pixel takes its pixel column, and the bars that fall into one
+// column are filled once, in the colour of the last (as the time line does).
 void plainBars(QPainter& p, const Widget_Playback_TimeCtrl& line, const std::vector<_recfile_info_t>& recs, int row)
 {
     const int y = 30 + 25 * row;
+    int px1 = 0, px2 = 0;
+    QColor pc;
     for (const _recfile_info_t& r : recs) {
         const int xb = line.ChangeTimeToPos(recHour(r.begin), recMinute(r.begin), recSecond(r.begin));
         const int xe = std::min(line.ChangeTimeToPos(recHour(r.end), recMinute(r.end), recSecond(r.end)),
                                 12 * line.divisionWidth());
         const int x1 = xb < 0 ? 120 : xb + 120;
-        const int x2 = xe + 120;
-        if (x2 > x1)
-            p.fillRect(QRect(x1, y, x2 - x1, 20), r.fillColor);
+        const int x2 = xe + (xb == xe ? 121 : 120);
+        if (x2 <= x1)
+            continue;
+        if (x1 > px1 || x2 < px2) {
+            if (px2 > px1)
+                p.fillRect(QRect(px1, y, px2 - px1, 20), pc);
+        }
+        px1 = x1;
+        px2 = x2;
+        pc = r.fillColor;
     }
+    if (px2 > px1)
+        p.fillRect(QRect(px1, y, px2 - px1, 20), pc);
 }
 
 } // namespace

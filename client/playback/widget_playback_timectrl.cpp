@@ -311,6 +311,35 @@ void Widget_Playback_TimeCtrl::paintBars(QPainter& p, int row, int window, int s
     DateTime prevEnd = 0;
     int prevX2 = 0;
     int prevPriority = 1;
+    // At the wider zooms many bars fall into one pixel column. A fill that
+    // the next one covers wholly is never made, and touching fills of one
+    // colour are made as one: the same pixels, a fill per column at most.
+    int pendX1 = 0, pendX2 = 0;
+    QColor pendColor;
+    const auto flush = [&] {
+        if (pendX2 > pendX1)
+            p.fillRect(QRect(pendX1, y, pendX2 - pendX1, 20), pendColor);
+        pendX1 = pendX2 = 0;
+    };
+    const auto fill = [&](int x1, int x2, const QColor& c) {
+        if (pendX2 > pendX1 && c.alpha() == 255 && pendColor.alpha() == 255) {
+            if (x1 <= pendX1 && x2 >= pendX2) { // covers the pending fill
+                pendX1 = x1;
+                pendX2 = x2;
+                pendColor = c;
+                return;
+            }
+            if (c == pendColor && x1 <= pendX2 && x2 >= pendX1) { // touches it
+                pendX1 = qMin(pendX1, x1);
+                pendX2 = qMax(pendX2, x2);
+                return;
+            }
+        }
+        flush();
+        pendX1 = x1;
+        pendX2 = x2;
+        pendColor = c;
+    };
     for (int k = 0; k < list.size(); ++k) {
         const _recfile_info_t& rec = list[k];
         const int priority = barPriority(rec.recordType);
@@ -336,12 +365,13 @@ void Widget_Playback_TimeCtrl::paintBars(QPainter& p, int row, int window, int s
         if (x1 < prevX2 && priority < prevPriority)
             x1 = prevX2;
         if (x2 > x1) {
-            p.fillRect(QRect(x1, y, x2 - x1, 20), rec.fillColor);
+            fill(x1, x2, rec.fillColor);
             prevX2 = x2;
             prevPriority = priority;
         }
         prevEnd = rec.end;
     }
+    flush();
 }
 
 void Widget_Playback_TimeCtrl::playPointer(QPainter& p, int x, int y, int length)
