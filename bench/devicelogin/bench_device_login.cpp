@@ -113,9 +113,9 @@ Reference netsdk(int count, const QString& profiles = QString())
 {
     QProcess p;
     QStringList args{QStringLiteral("--count"), QString::number(count), QStringLiteral("--mode"),
-                     QStringLiteral("plain")};
+                     QStringLiteral("plain"), QStringLiteral("--profiles"),
+                     profiles.isEmpty() ? QStringLiteral("none") : profiles};
     if (!profiles.isEmpty()) {
-        args << QStringLiteral("--profiles") << profiles;
         if (count > ZTEquipmentModel::kLoginAtOnce)
             args << QStringLiteral("--pace")
                  << QStringLiteral("%1,%2").arg(ZTEquipmentModel::kLoginsPerStep).arg(ZTEquipmentModel::kLoginStepMs);

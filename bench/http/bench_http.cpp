@@ -6,11 +6,12 @@
 // Beside it the same client with each request started from the previous
 // one's completion on the client's own thread ("chained"): its service
 // thread path, asio's reactor and timers included.
-// Usage: bench_http [requests per round, default 2000] [rounds, default 7]
+// Usage: bench_http [requests per round, default 20000] [rounds, default 7]
 // [profile]. With "profile" only our blocking posts run (no ab, no chained),
 // for perf or strace to look at them alone.
 // Last line: one JSON object; "ratio" is the median of the rounds' ratios of
-// our requests per second over ab's (goal: at least 0.9).
+// our requests per second over ab's (goal: at least 1.0). Rounds of 2 000
+// requests lasted 40-250 ms and spread from 0.26 to 5.8: 20 000 by default.
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "zt_command.h"
@@ -269,7 +270,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     if (zt_test::command_output("command -v ab").empty()) {
         std::printf("{\"bench\":\"http_keepalive_post\",\"error\":\"ab missing\"}\n");
@@ -348,11 +349,11 @@ int main(int argc, char** argv)
                 *std::max_element(c_ratios.begin(), c_ratios.end()));
     std::printf("{\"bench\":\"http_keepalive_post\",\"server\":\"in-process keep-alive echo\",\"requests\":%d,"
                 "\"rounds\":%d,\"ours_rps\":%.1f,\"ab_rps\":%.1f,\"ratio\":%.3f,\"ratio_min\":%.3f,"
-                "\"ratio_max\":%.3f,\"goal\":0.9,\"met\":%s,\"chained_rps\":%.1f,\"chained_ratio\":%.3f,"
+                "\"ratio_max\":%.3f,\"goal\":1.0,\"met\":%s,\"chained_rps\":%.1f,\"chained_ratio\":%.3f,"
                 "\"chained_ratio_min\":%.3f,\"chained_ratio_max\":%.3f,\"our_connections\":%zu,\"errors\":%d,"
                 "\"load_average\":%.1f,\"load_average_end\":%.1f,\"cores\":%u}\n",
                 n, rounds, median(o_rps), median(a_rps), ratio, *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), ratio >= 0.9 ? "true" : "false", median(c_rps),
+                *std::max_element(ratios.begin(), ratios.end()), ratio >= 1.0 ? "true" : "false", median(c_rps),
                 chained_ratio, *std::min_element(c_ratios.begin(), c_ratios.end()),
                 *std::max_element(c_ratios.begin(), c_ratios.end()), our_connections, errors, load[0], load_end[0],
                 std::thread::hardware_concurrency());

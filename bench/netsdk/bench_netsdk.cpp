@@ -12,12 +12,15 @@
 // Beside memory: threads and the stack address space they reserve, per
 // connection.
 //
-// With --profiles the devices are instead the simulator's fleet identities
-// of those profiles in turn (each its own account), and every connection is
-// made as the client's device objects make it: HTTP check on, alarms
-// subscribed, HTTP-API identities online at their login callback with
-// channel information. The reference then runs over the identities of the
-// private protocol only.
+// By default the devices are the simulator's fleet identities of the
+// profiles nvr, dvr6, ipc and http in turn (each its own account; --profiles
+// names others), and every connection is made as the client's device objects
+// make it: HTTP check on, alarms subscribed, HTTP-API identities online at
+// their login callback with channel information. The reference then runs
+// over the identities of the private protocol only, in plain mode unless
+// --mode says otherwise. --profiles none gives instead simple devices of one
+// login mode (--mode, srp-gcm by default) with the private protocol only, a
+// mode the client never uses.
 //
 // With --pace N,MS the connections start as the client's staggered login
 // calls its devices: N at a time, one step every MS ms, in the order of the
@@ -25,7 +28,7 @@
 // arrive as the client's do, and memory and threads are read when the
 // client's benchmark reads its own: 2 s and 10 s after the last came online.
 //
-// usage: bench_netsdk [--count N] [--mode plain|scrambled|srp-ofb|srp-gcm] [--profiles nvr,dvr6,ipc,http]
+// usage: bench_netsdk [--count N] [--mode plain|scrambled|srp-ofb|srp-gcm] [--profiles nvr,dvr6,ipc,http|none]
 //                     [--pace N,MS]
 #include "ZTNet.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
@@ -84,7 +87,9 @@ long status_field(const char* key)
 long threads_now() { return status_field("Threads:"); }
 
 // Address space of thread stacks: the writable private mappings that sit
-// right above a guard page (how glibc lays out the stacks it allocates).
+// right above a guard of a few pages (how glibc lays out the stacks it
+// allocates). The heaps of malloc's arenas also follow an inaccessible
+// mapping, the 64 MiB reserve of another arena: they are no stacks.
 long stack_kib()
 {
     std::ifstream in("/proc/self/maps");
@@ -100,7 +105,7 @@ long stack_kib()
         const bool anon = line.find('/') == std::string::npos && line.find('[') == std::string::npos;
         if (prev_guard && b == prev_end && anon && !std::strcmp(perms, "rw-p"))
             kib += long((e - b) / 1024);
-        prev_guard = anon && !std::strcmp(perms, "---p");
+        prev_guard = anon && !std::strcmp(perms, "---p") && e - b <= 64 * 1024;
         prev_end = e;
     }
     return kib;
@@ -402,12 +407,13 @@ void on_alarm(uint16_t, void*, uint32_t, void*) {}
 int main(int argc, char** argv)
 {
     int count = 1000;
-    std::string mode_name = "srp-gcm";
-    std::vector<std::string> profiles;
+    std::string mode_name;
+    // The client's own mode: its devices of every kind, HTTP check on.
+    std::vector<std::string> profiles{"nvr", "dvr6", "ipc", "http"};
     int pace_per_step = 0, pace_step_ms = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--profiles"))
-            profiles = split_list(argv[i + 1]);
+            profiles = std::strcmp(argv[i + 1], "none") ? split_list(argv[i + 1]) : std::vector<std::string>{};
         if (!std::strcmp(argv[i], "--pace") &&
             (std::sscanf(argv[i + 1], "%d,%d", &pace_per_step, &pace_step_ms) != 2 || pace_per_step < 1 ||
              pace_step_ms < 0)) {
@@ -419,6 +425,8 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--mode"))
             mode_name = argv[i + 1];
     }
+    if (mode_name.empty())
+        mode_name = profiles.empty() ? "srp-gcm" : "plain";
     auto mode = zt_devsim::login_mode_from_name(mode_name);
     if (!mode) {
         std::fprintf(stderr, "unknown mode %s\n", mode_name.c_str());
@@ -604,6 +612,12 @@ int main(int argc, char** argv)
     // connection stays at or below the 39 KiB a thread per connection cost.
     const bool threads_ok = threads_per_conn <= 0.05 && stack_per_conn <= 0.05 * 1.1 * 2048;
     const bool memory_ok = rss_per_conn <= 39.0;
+    // The 39 KiB hold for the private protocol's simple devices; the
+    // client's mode (TLS sessions of the HTTP API, the HTTP check's
+    // connections) has no such figure: its memory is the reference of
+    // bench_device_login, printed, not judged here.
+    const bool memory_judged = profiles.empty();
+    const bool met = all && threads_ok && (!memory_judged || memory_ok);
     std::string profile_list;
     for (const std::string& p : profiles)
         profile_list += (profile_list.empty() ? "" : ",") + p;
@@ -646,13 +660,15 @@ int main(int argc, char** argv)
                 "\"reference_runs\": %zu, \"load_average\": %.1f, \"pace_per_step\": %d, \"pace_step_ms\": %d, "
                 "\"schedule_floor_ms\": %.1f, \"moment_ms\": %d, \"idle_moment_ms\": %d, "
                 "\"rss_kib_per_connection_idle\": %.1f, \"threads_per_connection_idle\": %.3f, "
-                "\"login_latency\": %s, \"private_login_latency\": %s, \"http_login_latency\": %s}\n",
+                "\"login_latency\": %s, \"private_login_latency\": %s, \"http_login_latency\": %s, "
+                "\"http_check\": %s, \"memory_judged\": %s, \"met\": %s}\n",
                 count, mode_name.c_str(), profile_list.c_str(), online, failures, online_ms, plain_ms, online_ms / plain_ms, stop_ms,
                 peak_threads.load(), threads_before, threads_per_conn, stack_per_conn, threads_ok ? "true" : "false",
                 rss_per_conn, memory_ok ? "true" : "false", srp_reference ? "srp_login" : login_reference ? "login" : "heartbeat", plain_runs.size(), load[0],
                 pace_per_step, pace_step_ms, floor_ms, moment_ms, idle_moment_ms, rss_idle_per_conn,
                 threads_idle_per_conn, latency_json(all_latency).c_str(), latency_json(private_latency).c_str(),
-                latency_json(http_latency).c_str());
+                latency_json(http_latency).c_str(), profiles.empty() ? "false" : "true",
+                memory_judged ? "true" : "false", met ? "true" : "false");
     std::fflush(stdout);
     return all ? 0 : 1;
 }

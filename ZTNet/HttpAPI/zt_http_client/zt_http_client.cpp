@@ -217,9 +217,6 @@ private:
         if (m.msg_iovlen == 0)
             return 0;
         for (;;) {
-            // A reply is hardly ever there when it is asked for: wait first.
-            if (reading && !wait(POLLIN, ec))
-                return 0;
             const ssize_t n =
                 reading ? ::recvmsg(fd_, &m, MSG_DONTWAIT) : ::sendmsg(fd_, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0 || (n == 0 && !reading))
@@ -232,7 +229,8 @@ private:
                 continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
                 return failed(ec);
-            if (!reading && !wait(POLLOUT, ec))
+            // A reply that is not there yet, or a full send buffer.
+            if (!wait(reading ? POLLIN : POLLOUT, ec))
                 return 0;
         }
     }
@@ -364,8 +362,10 @@ private:
     std::shared_ptr<private_client> lend(const client_info& info, bool reset);
     void give_back();
 
-    // mu_ guards the queue and the turn; the caller of a blocking post can
-    // take the turn from its own thread (lend).
+    friend class private_client;
+    // mu_ guards the queue, the turn and conn_ (the service thread writes it
+    // under mu_, a caller of a blocking post reads it under mu_); the caller
+    // of a blocking post can take the turn from its own thread (lend).
     std::mutex mu_;
     std::deque<request> queue_;
     int posted_ = 0;    // requests on their way into queue_
@@ -402,8 +402,15 @@ public:
     // The next request on this open connection.
     void send(client_info&& info)
     {
+        attach();
         take(std::move(info));
         write();
+    }
+
+    ~private_client()
+    {
+        if (detached_fd_ >= 0)
+            ::close(detached_fd_);
     }
 
     enum class direct_end {
@@ -420,6 +427,7 @@ public:
     {
         take(std::move(info));
         direct_ = true;
+        detach();
         direct_stream s(native_fd());
         for (;;) {
             build_request();
@@ -462,15 +470,23 @@ public:
     bool idle() const { return !closed_ && !op_pending_ && !write_pending_; }
     bool https() const { return https_; }
     bool verifies() const { return verify_; }
-    int native_fd() { return beast::get_lowest_layer(*stream_).socket().native_handle(); }
+    int native_fd()
+    {
+        return detached_fd_ >= 0 ? detached_fd_ : beast::get_lowest_layer(*stream_).socket().native_handle();
+    }
 
     void close()
     {
-        if (closed_)
-            return;
-        closed_ = true;
-        if (owner_->conn_.lock().get() == this)
-            owner_->conn_.reset();
+        {
+            // Under the client's lock: a caller looking for a kept
+            // connection to lend sees it open or not at all.
+            std::lock_guard<std::mutex> lk(owner_->mu_);
+            if (closed_)
+                return;
+            closed_ = true;
+            if (owner_->conn_.lock().get() == this)
+                owner_->conn_.reset();
+        }
         // asio's objects are the service thread's.
         if (direct_)
             asio::post(svc_->context(), [self = shared_from_this()] { self->release(); });
@@ -481,11 +497,47 @@ public:
 private:
     using stream_type = beast::ssl_stream<beast::tcp_stream>;
 
+    // Out of the service's reactor while callers' threads drive the
+    // connection: registered, every reply would also wake the service thread
+    // (asio watches a socket's readiness whether or not it waits on it).
+    // Only on an idle connection whose turn a caller holds.
+    void detach()
+    {
+        if (detached_fd_ >= 0)
+            return;
+        auto& sock = beast::get_lowest_layer(*stream_).socket();
+        error_code ec;
+        const tcp::endpoint local = sock.local_endpoint(ec);
+        if (ec)
+            return;
+        const int fd = sock.release(ec);
+        if (ec)
+            return;
+        protocol_ = local.protocol();
+        detached_fd_ = fd;
+    }
+
+    // Back into the reactor before the service thread's own steps use the
+    // socket. A socket that cannot be taken back is closed: the steps then
+    // fail as on a closed connection.
+    void attach()
+    {
+        if (detached_fd_ < 0)
+            return;
+        const int fd = detached_fd_;
+        detached_fd_ = -1;
+        error_code ec;
+        beast::get_lowest_layer(*stream_).socket().assign(protocol_, fd, ec);
+        if (ec)
+            ::close(fd);
+    }
+
     void release()
     {
         hold_.cancel();
         if (!stream_)
             return;
+        attach();
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
         tcp_layer.cancel();
         if (op_pending_ || write_pending_)
@@ -547,6 +599,10 @@ private:
         }
         ++connect_count_;
         connected_ = false;
+        if (detached_fd_ >= 0) {
+            ::close(detached_fd_);
+            detached_fd_ = -1;
+        }
         stream_.reset(new stream_type(svc_->context(), verify_ ? verified_tls_context() : tls_context()));
         op_pending_ = true;
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
@@ -792,6 +848,7 @@ private:
 
     void reconnect()
     {
+        attach();
         error_code ignored;
         beast::get_lowest_layer(*stream_).socket().close(ignored);
         buffer_.consume(buffer_.size());
@@ -800,9 +857,12 @@ private:
 
     void fail(http_err result, const error_code& cause)
     {
-        if (!closed_)
-            owner_->finish(target_, make_error(result), cause);
+        // Closed before the callback, so a request that the callback starts
+        // never lands on this connection.
+        const bool report = !closed_;
         close();
+        if (report)
+            owner_->finish(target_, make_error(result), cause);
     }
 
     io_service* svc_;
@@ -825,6 +885,9 @@ private:
     bool op_pending_ = false, write_pending_ = false, closed_ = false;
     bool connected_ = false;
     bool direct_ = false; // driven by a caller's thread (send_direct)
+    // The socket while it is out of the reactor (detach), else -1.
+    int detached_fd_ = -1;
+    tcp protocol_ = tcp::v4();
     int auth_sent_ = 0; // answers sent for the current request
 };
 
@@ -1008,6 +1071,19 @@ void http_client_impl::start(request& r)
         }
         return;
     }
+    // An address in numbers needs no look-up: asio's resolver would start a
+    // thread of its own for each I/O service to run one.
+    {
+        error_code ec;
+        const asio::ip::address ip = asio::ip::make_address(address_, ec);
+        if (!ec) {
+            results_ = tcp::resolver::results_type::create(tcp::endpoint(ip, static_cast<unsigned short>(port_)),
+                                                           address_, std::to_string(port_));
+            log_start(r.info, "connect_socket");
+            new_connection(std::move(r.info));
+            return;
+        }
+    }
     log_start(r.info, "async_resolve");
     auto info = std::make_shared<client_info>(std::move(r.info));
     resolver_.async_resolve(address_, std::to_string(port_),
@@ -1025,7 +1101,10 @@ void http_client_impl::new_connection(client_info&& info)
 {
     if (auto old = conn_.lock())
         old->close();
-    conn_.reset();
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        conn_.reset();
+    }
     std::string target = info.target;
     std::shared_ptr<private_client> c;
     try {
@@ -1033,7 +1112,10 @@ void http_client_impl::new_connection(client_info&& info)
     } catch (const std::exception&) {
         return finish(target, make_error(http_err::new_err), neutral_);
     }
-    conn_ = c;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        conn_ = c;
+    }
     c->start();
 }
 
@@ -1124,6 +1206,7 @@ void http_client_impl::stop()
         resolver_.cancel();
         if (auto c = conn_.lock())
             c->close();
+        std::lock_guard<std::mutex> lk(mu_);
         conn_.reset();
     };
     if (svc_->running_in_this_thread())

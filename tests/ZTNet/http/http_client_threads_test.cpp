@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -283,5 +287,65 @@ TEST(HttpClientThreads, BlockingAndAsyncSendTheSameRequest)
     EXPECT_EQ(heads[3], heads[4]);
     EXPECT_TRUE(header_value(heads[4], "Cookie").empty());
     EXPECT_TRUE(header_value(heads[4], "X-csrftoken").empty());
+    EXPECT_EQ(srv.connections(), 1);
+}
+
+namespace {
+
+// Voluntary context switches of the given threads of this process.
+long switches_of(const std::vector<std::string>& tids)
+{
+    long n = 0;
+    for (const std::string& t : tids) {
+        std::ifstream f("/proc/self/task/" + t + "/status");
+        std::string line;
+        while (std::getline(f, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                n += std::atol(line.c_str() + 24);
+    }
+    return n;
+}
+
+std::vector<std::string> other_threads()
+{
+    std::vector<std::string> out;
+    const std::string self = std::to_string(::gettid());
+    if (DIR* d = ::opendir("/proc/self/task")) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.' && self != e->d_name)
+                out.push_back(e->d_name);
+        ::closedir(d);
+    }
+    return out;
+}
+
+} // namespace
+
+// Blocking posts on a kept connection run on the caller's thread, and the
+// client's own threads sleep through them: the socket is out of their
+// reactor while a caller drives it (before, each reply woke one of them
+// too). An asynchronous request after them takes the connection back.
+TEST(HttpClientThreads, BlockingPostsLeaveTheServiceThreadsAsleep)
+{
+    // The service threads exist once a client does; the server's thread
+    // comes after the count's list.
+    auto first = zt::zt_http_client_create();
+    const std::vector<std::string> service = other_threads();
+    script_server srv([](const std::string&, const std::string& body, int) { return reply_200(body); });
+    auto c = make_client("127.0.0.1", srv.port());
+    ASSERT_EQ(async_post(*c, request("/open", "0")).reply.body, "0");
+    ASSERT_EQ(sync_post(*c, request("/direct", "1")).reply.body, "1");
+    constexpr int kPosts = 300;
+    const long before = switches_of(service);
+    for (int i = 0; i < kPosts; ++i)
+        ASSERT_EQ(sync_post(*c, request("/direct", std::to_string(i))).reply.body, std::to_string(i));
+    const long woken = switches_of(service) - before;
+    EXPECT_LT(woken, kPosts / 10) << "service threads woke " << woken << " times for " << kPosts << " posts";
+    // Back on the service thread, and blocking again, on the same connection.
+    EXPECT_EQ(async_post(*c, request("/async", "a")).reply.body, "a");
+    EXPECT_EQ(sync_post(*c, request("/direct", "b")).reply.body, "b");
+    EXPECT_EQ(async_post(*c, request("/async", "c")).reply.body, "c");
+    c->stop();
+    first->stop();
     EXPECT_EQ(srv.connections(), 1);
 }
