@@ -7,6 +7,7 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "ztwebpage.h"
+#include "x_pointer.h"
 #include "ztwebview.h"
 #include "ztwebwindow.h"
 
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
+#include <QWebEngineView>
 
 #include <functional>
 #include <memory>
@@ -285,6 +287,33 @@ struct SettingsClient {
     void click(const QString& elementId)
     {
         js(QStringLiteral("document.getElementById(%1).click()").arg(quoted(elementId)));
+    }
+    // The centre of an element on the screen, scrolled into view first.
+    QPoint centreOf(const QString& elementId)
+    {
+        const QVariantList r = js(QStringLiteral("(function(){var e=document.getElementById(%1);if(!e)return [];"
+                                                 "e.scrollIntoView({block:'center'});var b=e.getBoundingClientRect();"
+                                                 "return [b.left+b.width/2,b.top+b.height/2];})()")
+                                      .arg(quoted(elementId)))
+                                  .toList();
+        if (r.size() != 2)
+            return QPoint(-1, -1);
+        return body->webView()->mapToGlobal(QPoint(qRound(r.at(0).toDouble()), qRound(r.at(1).toDouble())));
+    }
+    // A drag of the X server's pointer from one element to another, ended
+    // once the page has taken its release.
+    bool drag(const QString& fromId, const QString& toId)
+    {
+        const int before =
+            js(QStringLiteral("(function(){if(window.ztTestUps===undefined){window.ztTestUps=0;"
+                              "document.addEventListener('pointerup',function(){++window.ztTestUps;},true);}"
+                              "return window.ztTestUps;})()"))
+                .toInt();
+        centreOf(fromId);
+        const QPoint a = centreOf(fromId), b = centreOf(toId);
+        if (a.x() < 0 || b.x() < 0)
+            return false;
+        return zt_fake::xdrag(a, b) && pumpUntil([&] { return js(QStringLiteral("window.ztTestUps")).toInt() > before; }, 20000);
     }
     // The shown record as the page holds it (with the edits so far).
     QJsonObject record(int i = -1)

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <set>
 #include <unistd.h>
@@ -1105,4 +1107,359 @@ TEST_F(ClientAlarmForms, NoLocalOutputBoxesWithoutAlarmOutputs)
     ASSERT_EQ(c.records(), 12);
     EXPECT_FALSE(c.exists("AlarmOutManager.0"));
     EXPECT_TRUE(c.exists("AlarmOutManager.1"));
+}
+
+namespace {
+
+class ClientScheduleForms : public ClientForms {};
+
+uint8_t cell(const std::vector<uint8_t>& r, int day, int k) { return r[8 + size_t(day) * 48 + size_t(k)]; }
+
+// The kinds a week editor offers.
+int kindCount(SettingsClient& c, const QString& week)
+{
+    return c.js(QStringLiteral("document.querySelectorAll('#param_%1 input[type=radio]').length").arg(week)).toInt();
+}
+void chooseKind(SettingsClient& c, const QString& kind) { c.click(QStringLiteral("weekKind_") + kind); }
+// Cells c0 to c1 of one day painted (or cleared) by a drag of the real pointer.
+bool paint(SettingsClient& c, const QString& week, int day, int c0, int c1)
+{
+    return c.drag(QStringLiteral("week_%1_%2_%3").arg(week).arg(day).arg(c0), QStringLiteral("week_%1_%2_%3").arg(week).arg(day).arg(c1));
+}
+// A kind's 48 bits of a day in the shown record.
+quint64 dayBits(SettingsClient& c, const QString& kind, const QString& lo, const QString& hi, int day)
+{
+    const QVariantList v = c.js(QStringLiteral("(function(){var r=ztSettings.state().records[ztSettings.state().channel];"
+                                               "var d=(r['%1']||[])[%2]||{};return [d['%3']>>>0,d['%4']>>>0];})()")
+                                    .arg(kind)
+                                    .arg(day)
+                                    .arg(lo, hi))
+                                .toList();
+    return v.size() == 2 ? (quint64(v.at(1).toDouble()) << 32) | quint64(v.at(0).toDouble()) : ~0ull;
+}
+
+} // namespace
+
+TEST_F(ClientScheduleForms, AlarmScheduleDragsHeadingsAndCopiesReachTheCellsAndHiddenKindsStay)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get(), QSize(1300, 900));
+    EXPECT_TRUE(c.listed(716)) << "the device answers its schedules";
+    ASSERT_TRUE(c.open(716)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 4);
+    ASSERT_EQ(kindCount(c, QStringLiteral("Alarm1")), 2) << "the alarm and motion schedules only";
+    const std::vector<uint8_t> before = o.record(716);
+    // Alarm on Monday evening, 20:00 to 22:00 (cells 40 to 43): painted.
+    chooseKind(c, QStringLiteral("Alarm1"));
+    const bool friday16 = cell(before, 5, 16) & 0x01;
+    ASSERT_TRUE(paint(c, QStringLiteral("Alarm1"), 1, 40, 43));
+    // Motion all Sunday: the day's heading (twice where the day was all set already).
+    chooseKind(c, QStringLiteral("Alarm2"));
+    c.click(QStringLiteral("weekDay_Alarm1_0"));
+    if (dayBits(c, QStringLiteral("Alarm2"), QStringLiteral("AlarmLo"), QStringLiteral("AlarmHi"), 0) != (quint64(1) << 48) - 1)
+        c.click(QStringLiteral("weekDay_Alarm1_0"));
+    // Friday's 08:00 cell cleared of the alarm by a drag that starts on it.
+    chooseKind(c, QStringLiteral("Alarm1"));
+    ASSERT_TRUE(friday16) << "the simulator's Friday 08:00 holds the alarm";
+    ASSERT_TRUE(paint(c, QStringLiteral("Alarm1"), 5, 16, 16));
+    // Monday copied to Saturday.
+    c.js(QStringLiteral("(function(){var f=document.getElementById('weekCopyFrom_Alarm1');f.value='1';f.dispatchEvent(new Event('change'));"
+                        "var t=document.getElementById('weekCopyTo_Alarm1');t.value='6';t.dispatchEvent(new Event('change'));})()"));
+    c.click(QStringLiteral("weekCopy_Alarm1"));
+    c.screenshot(QStringLiteral("client_alarm_schedule.png"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> after = o.record(716);
+    for (int d = 0; d < 7; ++d)
+        for (int k = 0; k < 48; ++k) {
+            const uint8_t was = cell(before, d, k), now = cell(after, d, k);
+            uint8_t want = was;
+            if (d == 1 && k >= 40 && k <= 43)
+                want |= 0x01;
+            if (d == 0)
+                want |= 0x02;
+            if (d == 5 && k == 16)
+                want &= ~0x01;
+            if (d == 6)
+                want = uint8_t((was & ~0x03) | (cell(after, 1, k) & 0x03));
+            EXPECT_EQ(now, want) << "day " << d << " cell " << k;
+            EXPECT_EQ(now & 0xFC, was & 0xFC) << "the kinds not shown stay, day " << d << " cell " << k;
+        }
+    EXPECT_EQ(std::vector<uint8_t>(after.begin() + 344, after.end()), std::vector<uint8_t>(before.begin() + 344, before.end()))
+        << "the eighth day block";
+    // Read again, the painted cells are there.
+    EXPECT_EQ((dayBits(c, QStringLiteral("Alarm1"), QStringLiteral("AlarmLo"), QStringLiteral("AlarmHi"), 1) >> 40) & 0xF, 0xFu);
+    EXPECT_EQ(dayBits(c, QStringLiteral("Alarm2"), QStringLiteral("AlarmLo"), QStringLiteral("AlarmHi"), 0), (quint64(1) << 48) - 1);
+}
+
+TEST_F(ClientScheduleForms, PtzTasksOnePerHalfHourWithTheSwitchAndReturnTime)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get(), QSize(1300, 900));
+    ASSERT_TRUE(c.open(868)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 4);
+    ASSERT_EQ(kindCount(c, QStringLiteral("PTZ1")), 4);
+    // The linear scan painted over the track's 13:00 to 14:00 on Sunday.
+    chooseKind(c, QStringLiteral("PTZ1"));
+    ASSERT_TRUE(paint(c, QStringLiteral("PTZ1"), 0, 26, 27));
+    EXPECT_EQ((dayBits(c, QStringLiteral("PTZ2"), QStringLiteral("PTZLo"), QStringLiteral("PTZHi"), 0) >> 26) & 3, 0u)
+        << "the track gave way";
+    // An hour heading: 01:00 to 02:00 on every day becomes the pattern scan.
+    chooseKind(c, QStringLiteral("PTZ3"));
+    c.click(QStringLiteral("weekHour_PTZ1_1"));
+    c.type("Recovertime", QStringLiteral("720"));
+    c.screenshot(QStringLiteral("client_ptz_schedule.png"));
+    const std::vector<uint8_t> before = o.record(868);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> after = o.record(868);
+    auto word = [](const std::vector<uint8_t>& r, int d, int k) {
+        const size_t at = 8 + (size_t(d) * 48 + size_t(k)) * 4;
+        return uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24;
+    };
+    EXPECT_EQ(word(after, 0, 26), 0x02u);
+    EXPECT_EQ(word(after, 0, 27), 0x02u);
+    for (int d = 0; d < 7; ++d) {
+        EXPECT_EQ(word(after, d, 2), 0x08u) << "one task per half hour, the bits no kind owns cleared";
+        EXPECT_EQ(word(after, d, 3), 0x08u);
+        EXPECT_EQ(word(after, d, 20), word(before, d, 20) & 0xFF);
+    }
+    EXPECT_EQ(after[1544] | after[1545] << 8, 720);
+}
+
+TEST_F(ClientScheduleForms, FtpKindsByPageBitAndEmailDeviceEventsFromAnyChannel)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get(), QSize(1300, 900));
+    ASSERT_TRUE(c.open(866)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 4);
+    EXPECT_EQ(kindCount(c, QStringLiteral("Normal")), 5) << "channel 1 offers the normal kind";
+    c.showChannel(1);
+    ASSERT_EQ(kindCount(c, QStringLiteral("Normal")), 4) << "channel 2 does not";
+    // Motion on Wednesday night; bits 5 to 7 stay.
+    chooseKind(c, QStringLiteral("Motion"));
+    {
+        const std::vector<uint8_t> before = o.record(866, 1);
+        ASSERT_TRUE(paint(c, QStringLiteral("Normal"), 3, 44, 47));
+        ASSERT_TRUE(c.save()) << c.message().toStdString();
+        const std::vector<uint8_t> after = o.record(866, 1);
+        for (int d = 0; d < 7; ++d)
+            for (int k = 0; k < 48; ++k)
+                EXPECT_EQ(cell(after, d, k), (d == 3 && k >= 44) ? (cell(before, d, k) | 0x02) : cell(before, d, k));
+    }
+    ASSERT_TRUE(c.open(578)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 4);
+    // The device-wide events edited while the third channel is shown.
+    c.showChannel(2);
+    c.click(QStringLiteral("weekDay_Event_0"));
+    if (dayBits(c, QStringLiteral("Event"), QStringLiteral("EventLo"), QStringLiteral("EventHi"), 0) != (quint64(1) << 48) - 1)
+        c.click(QStringLiteral("weekDay_Event_0"));
+    const std::vector<uint8_t> head = o.store().head(578), r2 = o.record(578, 2);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> now = o.store().head(578);
+    for (int k = 0; k < 48; ++k)
+        EXPECT_EQ(now[4 + size_t(k)], 1) << k;
+    EXPECT_EQ(std::vector<uint8_t>(now.begin() + 52, now.end()), std::vector<uint8_t>(head.begin() + 52, head.end()));
+    // Its channel record lost only the bit no kind owns.
+    const std::vector<uint8_t> r2now = o.record(578, 2);
+    for (size_t k = 8; k < 344; ++k)
+        EXPECT_EQ(r2now[k], r2[k] & 0x7F) << k;
+}
+
+TEST_F(ClientScheduleForms, RecordScheduleByteAndWordCellsSavedDumpedAndShownAgain)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get(), QSize(1300, 900));
+    ASSERT_TRUE(c.open(520)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 4);
+    c.showChannel(1);
+    ASSERT_EQ(kindCount(c, QStringLiteral("Normal")), 5);
+    const std::vector<uint8_t> before = o.record(520, 1);
+    const auto byteAt = [](int d, int k) { return 348 + size_t(d) * 48 + size_t(k); };
+    const auto wordAt = [](int d, int k) { return 732 + (size_t(d) * 48 + size_t(k)) * 4; };
+    ASSERT_EQ(before[byteAt(2, 24)] & 0x04, 0) << "Tuesday 12:00 has no alarm recording yet";
+    ASSERT_EQ(before[wordAt(4, 0)] & 0x01, 0) << "Thursday 00:00 has no intelligent recording yet";
+    // Alarm recording on Tuesday 12:00 to 14:00, the intelligent kind on Thursday's first hour.
+    chooseKind(c, QStringLiteral("Alarm"));
+    ASSERT_TRUE(paint(c, QStringLiteral("Normal"), 2, 24, 27));
+    chooseKind(c, QStringLiteral("Intelligent"));
+    ASSERT_TRUE(paint(c, QStringLiteral("Normal"), 4, 0, 1));
+    c.screenshot(QStringLiteral("client_record_schedule.png"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> after = o.record(520, 1);
+    for (int d = 0; d < 7; ++d)
+        for (int k = 0; k < 48; ++k) {
+            const size_t b = byteAt(d, k), w = wordAt(d, k);
+            EXPECT_EQ(after[b], (d == 2 && k >= 24 && k <= 27) ? (before[b] | 0x04) : before[b]) << d << " " << k;
+            EXPECT_EQ(after[w], (d == 4 && k <= 1) ? (before[w] | 0x01) : before[w]) << d << " " << k;
+        }
+    // The dump holds the painted cells, and the page shows them again.
+    std::ifstream dump(o.store().dump_file(520, 1), std::ios::binary);
+    const std::vector<uint8_t> dumped((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(dumped, after);
+    c.showChannel(0);
+    c.showChannel(1);
+    EXPECT_EQ((dayBits(c, QStringLiteral("Alarm"), QStringLiteral("AlarmLo"), QStringLiteral("AlarmHi"), 2) >> 24) & 0xF, 0xFu);
+    EXPECT_EQ(dayBits(c, QStringLiteral("Intelligent"), QStringLiteral("IntelligentLo"), QStringLiteral("IntelligentHi"), 4) & 3, 3u);
+}
+
+TEST_F(ClientScheduleForms, SmartSchedulePaintedCellsAreStoredWhole)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get(), QSize(1300, 900));
+    ASSERT_TRUE(c.open(585)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 4);
+    ASSERT_EQ(kindCount(c, QStringLiteral("Smart")), 1);
+    const std::vector<uint8_t> before = o.record(585);
+    ASSERT_TRUE(paint(c, QStringLiteral("Smart"), 3, 10, 11));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> after = o.record(585);
+    EXPECT_EQ(cell(after, 3, 10), 0x3F);
+    EXPECT_EQ(cell(after, 3, 11), 0x3F);
+    EXPECT_EQ(cell(after, 3, 12), cell(before, 3, 12));
+}
+
+namespace {
+
+// A kind painted on one day of channel 0 through a page.
+struct Paint {
+    int page;
+    const char* week; // the editor's key
+    const char* kind;
+    int day, from, to;
+};
+// A bit of channel 0's record schedule at the cells a step painted.
+struct Bit {
+    bool word; // a word cell, else a byte cell
+    uint32_t mask;
+    int day, from, to;
+    bool set;
+};
+
+uint32_t cellOf520(const std::vector<uint8_t>& r, bool word, int day, int k)
+{
+    if (!word)
+        return r[348 + size_t(day) * 48 + size_t(k)];
+    const size_t at = 732 + (size_t(day) * 48 + size_t(k)) * 4;
+    return uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24;
+}
+
+} // namespace
+
+TEST_F(ClientScheduleForms, RecordScheduleSavesThroughItsThreePagesKeepWhatTheOthersChanged)
+{
+    struct Case {
+        const char* name;
+        bool camera;
+        std::vector<Paint> steps;
+        std::vector<Bit> want;
+    } const cases[] = {
+        {"recorder: face detection, then motion recording",
+         false,
+         {{522, "Intelligent", "AI_FD", 3, 20, 23}, {520, "Normal", "Motion", 3, 20, 23}},
+         {{true, 0x02, 3, 20, 23, true}, {false, 0x02, 3, 20, 23, true}}},
+        {"recorder: intelligent recording, then person detection",
+         false,
+         {{520, "Normal", "Intelligent", 4, 0, 1}, {522, "Intelligent", "AI_PD", 4, 0, 1}},
+         {{true, 0x01, 4, 0, 1, true}, {true, 0x04, 4, 0, 1, true}}},
+        {"camera: sound recording, then smart recording",
+         true,
+         {{160825, "Normal", "Sound", 1, 44, 45}, {522, "Intelligent", "Intelligent", 1, 44, 45}},
+         {{true, 0x40, 1, 44, 45, true}, {true, 0x01, 1, 44, 45, true}}},
+        // The camera form writes its word cells whole: the smart mark goes.
+        {"camera: smart recording, then normal recording",
+         true,
+         {{522, "Intelligent", "Intelligent", 2, 10, 11}, {160825, "Normal", "Normal", 2, 10, 11}},
+         {{true, 0x01, 2, 10, 11, false}, {false, 0x01, 2, 10, 11, true}}},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        FormsDevice o(0, cs.camera ? std::vector<std::pair<size_t, uint8_t>>{{5, 4}} : std::vector<std::pair<size_t, uint8_t>>{});
+        SettingsClient c(o.d.get(), QSize(1300, 900));
+        EXPECT_EQ(c.listed(520), !cs.camera) << "the recorders' form";
+        EXPECT_EQ(c.listed(160825), cs.camera) << "the cameras' form";
+        for (const Paint& p : cs.steps) {
+            SCOPED_TRACE(p.page);
+            ASSERT_TRUE(c.open(p.page)) << c.message().toStdString();
+            ASSERT_EQ(c.records(), 4);
+            if (p.page == 522)
+                EXPECT_EQ(kindCount(c, QLatin1String(p.week)), cs.camera ? 1 : 4) << "a camera keeps no AI schedule here";
+            chooseKind(c, QLatin1String(p.kind));
+            ASSERT_TRUE(paint(c, QLatin1String(p.week), p.day, p.from, p.to));
+            ASSERT_TRUE(c.save()) << c.message().toStdString();
+        }
+        const std::vector<uint8_t> r = o.record(520);
+        for (const Bit& b : cs.want)
+            for (int k = b.from; k <= b.to; ++k)
+                EXPECT_EQ((cellOf520(r, b.word, b.day, k) & b.mask) != 0, b.set)
+                    << (b.word ? "word" : "byte") << " cell " << k << " mask " << b.mask;
+    }
+}
+
+TEST_F(ClientScheduleForms, SnapshotSettingsOfferTheChosenStreamsResolutionsAndKeepAFullWidthName)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.open(598)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 4);
+    EXPECT_EQ(c.choiceTexts("AlarmCapEncIndex"), (QStringList{"3840x2160", "1920x1080", "1280x720"}));
+    EXPECT_EQ(c.value("AlarmCapEncIndex"), QStringLiteral("1"));
+    c.choose("StreamType", 1);
+    EXPECT_TRUE(pumpUntil([&] { return c.choiceTexts("AlarmCapEncIndex") == QStringList{"704x576", "640x360", "352x288"}; }, 5000))
+        << "the sub stream's";
+    EXPECT_EQ(c.value("AlarmCapEncIndex"), QStringLiteral("1")) << "the same entry of the other stream";
+    const QStringList intervals = c.choiceTexts("NormalCapInterv");
+    ASSERT_EQ(intervals.size(), 7);
+    EXPECT_EQ(intervals.at(6), LoadStringFromID(6241));
+    // The name at the field's full width; FTP snapshots on.
+    const QString full = QStringLiteral("front-gate-").leftJustified(64, QLatin1Char('x'));
+    c.type("FileName", full + QStringLiteral("cut"));
+    c.check("FTPCapEnable", true);
+    c.screenshot(QStringLiteral("client_snapshot_settings.png"));
+    const std::vector<uint8_t> before = o.record(598);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> after = o.record(598);
+    EXPECT_EQ(std::string(after.begin() + 88, after.begin() + 152), full.toStdString());
+    EXPECT_EQ(after[10], 1) << "the sub stream";
+    EXPECT_EQ(after[155], 1);
+    EXPECT_EQ(std::vector<uint8_t>(after.begin() + 156, after.end()), std::vector<uint8_t>(before.begin() + 156, before.end()));
+    EXPECT_EQ(c.value("FileName"), full) << "read back whole";
+    // The fourth channel hides the stream choice.
+    c.showChannel(3);
+    EXPECT_FALSE(c.exists("StreamType"));
+}
+
+TEST_F(ClientScheduleForms, SnapshotScheduleKindsByPageBitAndTheAnalysisOverviewIsReadOnly)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get(), QSize(1300, 900));
+    ASSERT_TRUE(c.open(599)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 4);
+    EXPECT_EQ(kindCount(c, QStringLiteral("Normal")), 5) << "channel 1 offers timed snapshots";
+    c.showChannel(1);
+    ASSERT_EQ(kindCount(c, QStringLiteral("Normal")), 4) << "channel 2 does not";
+    // PIR on Wednesday 16:00 to 17:00.
+    chooseKind(c, QStringLiteral("Pir"));
+    const std::vector<uint8_t> before = o.record(599, 1);
+    ASSERT_EQ(cell(before, 3, 32) & 0x80, 0);
+    ASSERT_TRUE(paint(c, QStringLiteral("Normal"), 3, 32, 33));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const std::vector<uint8_t> after = o.record(599, 1);
+    for (int d = 0; d < 7; ++d)
+        for (int k = 0; k < 48; ++k) {
+            const uint8_t was = cell(before, d, k) & 0x8F;
+            EXPECT_EQ(cell(after, d, k), (d == 3 && (k == 32 || k == 33)) ? (was | 0x80) : was) << d << " " << k;
+        }
+    EXPECT_EQ(after[392], before[392]) << "PageBit";
+
+    ASSERT_TRUE(c.open(708)) << c.message().toStdString();
+    ASSERT_EQ(c.records(), 4);
+    EXPECT_TRUE(c.js(QStringLiteral("document.getElementById('paramSave').hidden")).toBool());
+    // Channel 1: perimeter intrusion, line crossing and face detection; cloud video.
+    for (int b = 0; b < 6; ++b) {
+        const QString key = QStringLiteral("FunSwitchDisplay_%1").arg(1 << b);
+        ASSERT_TRUE(c.exists(key)) << b;
+        EXPECT_EQ(c.checked(key), ((0x13 >> b) & 1) != 0) << b;
+        EXPECT_TRUE(c.disabled(key));
+    }
+    EXPECT_TRUE(c.checked("CloudVideoIsUsed"));
+    EXPECT_TRUE(c.disabled("CloudVideoIsUsed"));
 }
