@@ -15,7 +15,7 @@
 // gets its six linkage rows) and the settings switch pop-ups on. The first
 // start also gets an e-map: a drawn floor plan in the "E-Map" folder beside
 // the settings file with hotspots of the first recorder's channels (the
-// second with the dome picture).
+// second with the dome picture), and the attendance rules of a day shift.
 //
 //   zt_demo_devices <settings file> <base.db> <template base.db> <first port> <count> <user> <password>
 //                   [<onvif port> [<Local.db> <template Local.db> <record folder> [<Alarm.db> <template Alarm.db>]]]
@@ -29,6 +29,7 @@
 #include "ztgroupdata.h"
 #include "ztgrouptable.h"
 #include "ztsqlstatement.h"
+#include "zt_demo_attendance.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -334,6 +335,8 @@ int main(int argc, char** argv)
     int emapResult = 0;
     if (added > 0 && !demoChannels.isEmpty())
         emapResult = demoEmap(a.at(1), demoChannels);
+    if (added > 0)
+        emapResult = demoAttendance(QDate::currentDate()) || emapResult;
     DataBaseWrap::releaseDB(QStringLiteral("base"));
     if (added < 0) {
         std::fprintf(stderr, "zt_demo_devices: cannot open %s\n", qPrintable(path));
