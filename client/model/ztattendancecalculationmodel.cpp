@@ -49,12 +49,28 @@ QDateTime wallClock(quint64 seconds)
     return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
 }
 
+// The number of n digits at pos, or -1.
+int digits(const QString& text, int pos, int n)
+{
+    int v = 0;
+    for (int i = pos; i < pos + n; ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
 // A correction's "yyyy-MM-dd hh:mm:ss", read without a zone (so no local
-// daylight-saving gap can move or drop it).
+// daylight-saving gap can move or drop it); invalid when it is not one.
 QDateTime wallClock(const QString& text)
 {
-    const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QTime t = QTime::fromString(text.mid(11, 8), QStringLiteral("hh:mm:ss"));
+    if (text.size() != 19 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-') ||
+        text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':'))
+        return QDateTime();
+    const QDate d(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    const QTime t(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
     if (!d.isValid() || !t.isValid())
         return QDateTime();
     return QDateTime(d, t, Qt::UTC);
@@ -402,6 +418,21 @@ void ZTAttendanceCalculationModel::GetCalculatResult()
     const ScanBounds bounds = scanBounds(r);
     for (auto person = m_slots.cbegin(); person != m_slots.cend(); ++person) {
         ZTPersonData* data = m_persons.value(person.key(), nullptr);
+        // The person's corrections by the day they count for, each time read
+        // once: start then end, in list order.
+        QMap<QDate, QList<QPair<QDateTime, QString>>> corrections;
+        if (data)
+            for (const FillCheckInfo* c : qAsConst(data->corrections)) {
+                if (!c)
+                    continue;
+                for (const QString& text : {c->StartTime, c->EndTime}) {
+                    const QDateTime t = wallClock(text);
+                    if (!t.isValid())
+                        continue;
+                    const QDate day = t.time() < r.In_effective_start ? t.date().addDays(-1) : t.date();
+                    corrections[day].append(qMakePair(t, c->SubType));
+                }
+            }
         for (auto slot = person->cbegin(); slot != person->cend(); ++slot) {
             const QDate date = slot.key();
             const bool weekendBit = (r.Weekend_settings >> (date.dayOfWeek() - 1)) & 1;
@@ -411,21 +442,13 @@ void ZTAttendanceCalculationModel::GetCalculatResult()
             QList<QDateTime> times = slot.value();
             auto* o = new ZTAttendanceCalculationObj;
             o->name = data->name;
-            for (const FillCheckInfo* c : qAsConst(data->corrections)) {
-                if (!c)
-                    continue;
-                for (const QString& text : {c->StartTime, c->EndTime}) {
-                    const QDateTime t = wallClock(text);
-                    if (!t.isValid())
-                        continue;
-                    const QDate day = t.time() < r.In_effective_start ? t.date().addDays(-1) : t.date();
-                    if (day != date)
-                        continue;
-                    times.append(t);
-                    o->leaveText = c->SubType;
+            const auto onDay = corrections.constFind(date);
+            if (onDay != corrections.cend())
+                for (const auto& entry : *onDay) {
+                    times.append(entry.first);
+                    o->leaveText = entry.second;
                     o->leave = true;
                 }
-            }
             std::stable_sort(times.begin(), times.end());
             DayResult res;
             if (rest) {

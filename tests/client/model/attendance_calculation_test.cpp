@@ -328,6 +328,12 @@ TEST_F(AttendanceCalculation, HolidaysWeekendsAndCorrections)
     c->StartTime = QStringLiteral("2025-03-05 09:00:00");
     c->EndTime = QStringLiteral("2025-03-05 18:00:00");
     ann->corrections.append(c);
+    // Texts that are no date-time of that form count for no day.
+    auto* broken = new FillCheckInfo;
+    broken->SubType = QStringLiteral("Broken");
+    broken->StartTime = QStringLiteral("2025-03-05 9:00:00");
+    broken->EndTime = QStringLiteral("2025-03-05 25:00:00");
+    ann->corrections.append(broken);
 
     const QDate tue = kMonday.addDays(1), wed = kMonday.addDays(2), sat = kMonday.addDays(5);
     const QList<QJsonObject> records{snap(9, at(tue, "10:00")), snap(9, at(tue, "15:00")),
