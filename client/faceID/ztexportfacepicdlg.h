@@ -26,6 +26,7 @@ public:
     // true: snapped faces (their "FaceImage"); false: human and vehicle objects.
     void setFaceFlag(bool face) { m_bFace = face; }
     bool faceFlag() const { return m_bFace; }
+    const QList<QJsonObject>& pictures() const { return m_pictures; }
     QLineEdit* pathEdit() const { return m_pEditPath; }
     QPushButton* startButton() const { return m_pBtnStart; }
     int written() const { return m_nWritten; }

@@ -4,6 +4,7 @@
 // the pre-ticked pictures and the quick-compare menu, with real clicks.
 #include "face_test_support.h"
 
+#include "cxmllanguage.h"
 #include "faceoperateobj.h"
 #include "inprocess_test.h"
 #include "sstoolbutton.h"

@@ -6,6 +6,10 @@
 #include "face_test_support.h"
 
 #include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "groupwidget.h"
+#include "ztexportfacepicdlg.h"
+#include "zttreemodelproxy.h"
 #include "fake_devices.h"
 #include "faceoperateobj.h"
 #include "inprocess_test.h"
@@ -30,7 +34,10 @@
 #include "zt_devsim/face_snapped.h"
 
 #include <QAuthenticator>
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
+#include <QTreeView>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -471,4 +478,87 @@ TEST_F(SearchWorld, ObjectSearchAndTheHostKeepsRepliesToThePageShown)
     host.repeatVisitorsButton()->click();
     EXPECT_NE(host.m_pRepeatVisitors, nullptr);
     EXPECT_TRUE(host.repeatVisitorsButton()->property("selected").toBool());
+}
+
+// Runs act while the next modal dialog is up, then ends it with result.
+template <class Content>
+void whileModal(const std::function<void(Content*)>& act, int result)
+{
+    QTimer::singleShot(0, [act, result] {
+        auto* dialog = qobject_cast<Dialog_Base*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(qobject_cast<Content*>(dialog->getMainWidget()));
+        dialog->done(result);
+    });
+}
+
+TEST_F(SearchWorld, GroupPickerTreeFilterAndExport)
+{
+    faces(a, 4, 8);
+    auto p = page(true);
+    zt_fake::PopupSpy popups;
+    p->form()->m_pBtnAlarmGrp->click();
+    EXPECT_TRUE(popups.showedText(642)) << "no tab yet";
+
+    // B has only "Stranger" and the internal group: no entry.
+    b.d->m_FaceGroups = {{1, QJsonObject{{"Id", 1}, {"Name", "Stranger"}}}, {4, QJsonObject{{"Id", 4}, {"Name", "Internal"}}}};
+    ASSERT_TRUE(check(b.channels[0], true));
+    popups.clear();
+    p->form()->m_pBtnAlarmGrp->click();
+    EXPECT_TRUE(popups.showedText(1296));
+    ASSERT_TRUE(check(a.channels[1], true));
+    whileModal<GroupWidget>(
+        [](GroupWidget* g) {
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->deviceList()->count(), 1) << "the device without a usable group is left out";
+            QStringList names;
+            for (QCheckBox* box : g->groupBoxes())
+                names << box->text();
+            EXPECT_EQ(names, (QStringList{"Allow list", "Block list", "Visitors"}));
+            g->groupBoxes()[1]->click();
+        },
+        ResultType_Done);
+    p->form()->m_pBtnAlarmGrp->click();
+    EXPECT_EQ(p->m_pGrpDev, a.d);
+    EXPECT_EQ(p->m_devGrpMap.value(a.d), (QMap<qint64, bool>{{2, false}, {3, true}, {5, false}}));
+    // Reopened while its channels stay checked: the pick is still there; cancelled: nothing changes.
+    whileModal<GroupWidget>([](GroupWidget* g) { EXPECT_TRUE(g->groupBoxes()[1]->isChecked()); }, ResultType_Cancel);
+    p->form()->m_pBtnAlarmGrp->click();
+    EXPECT_TRUE(p->m_devGrpMap.value(a.d).value(3));
+    // Unchecked and checked again: its groups start unpicked.
+    ASSERT_TRUE(check(a.channels[1], false));
+    p->form()->m_pBtnAlarmGrp->click();
+    EXPECT_TRUE(popups.showedText(1296));
+    ASSERT_TRUE(check(a.channels[1], true));
+    whileModal<GroupWidget>([](GroupWidget* g) { EXPECT_FALSE(g->groupBoxes()[1]->isChecked()); }, ResultType_Cancel);
+    p->form()->m_pBtnAlarmGrp->click();
+
+    // The tree filter: literal, any case, run only by the magnifier.
+    p->form()->m_FilterEdit->setText(QStringLiteral("nvr *.A"));
+    EXPECT_TRUE(p->m_pTreeProxy->regExp().isEmpty()) << "typing alone filters nothing";
+    p->m_pFilterAction->trigger();
+    EXPECT_EQ(p->m_pTreeProxy->regExp().pattern(), "nvr *.A");
+    EXPECT_EQ(p->m_pTreeProxy->regExp().patternSyntax(), QRegExp::FixedString);
+    EXPECT_EQ(p->m_pTreeProxy->regExp().caseSensitivity(), Qt::CaseInsensitive);
+    p->form()->m_FilterEdit->clear();
+    EXPECT_EQ(p->m_pTreeProxy->regExp().pattern(), "nvr *.A");
+
+    // Export: none checked gives its message; checked tiles reach the dialog with the mode's flag.
+    popups.clear();
+    p->form()->m_pBtnBackup->click();
+    EXPECT_TRUE(popups.showedText(1232));
+    ASSERT_TRUE(check(b.channels[0], false));
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    QList<ZTFaceImageWidget*> tiles = p->form()->m_pSearchPic->tiles();
+    ASSERT_EQ(tiles.size(), 2);
+    tiles[1]->setChkState(true);
+    whileModal<ZTExportFacePicDlg>(
+        [](ZTExportFacePicDlg* d) {
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(d->faceFlag());
+            ASSERT_EQ(d->pictures().size(), 1);
+            EXPECT_TRUE(d->pictures()[0].contains("FaceImage"));
+        },
+        ResultType_Cancel);
+    p->form()->m_pBtnBackup->click();
 }
