@@ -147,6 +147,18 @@ void ztLocalRecManger::sizeColumns(QTableView* table)
 {
     QAbstractItemModel* m = table->model();
     const int n = m ? m->columnCount() : 0;
+    if (qobject_cast<ztLocalRecDiskModel*>(m)) {
+        // The folder column takes what the others leave: a whole path did
+        // not fit its 150 pixels while the edit button had as many.
+        const int widths[] = {20, 40, 0, 60, 90, 90, 90, 90};
+        for (int i = 0; i < n && i < 8; ++i)
+            if (i != 2)
+                table->setColumnWidth(i, widths[i]);
+        table->horizontalHeader()->setStretchLastSection(false);
+        if (n > 2)
+            table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        return;
+    }
     const int widths[] = {20, 40, 150, 150};
     for (int i = 0; i < n; ++i)
         table->setColumnWidth(i, i < 4 ? widths[i] : (table->width() - 360) / (n - 3));

@@ -102,13 +102,17 @@ TEST_F(Pages, TheManagerTabShowsFoldersAndChannelsAndSavesTheOverwriteRule)
     QApplication::processEvents();
     page.grab().save(clienttest::outputDir() + QStringLiteral("/local_record_manager.png"));
 
-    // Widths: 20, 40, 150, 150, then the rest shared (the last one stretches).
+    // Widths: the folder column takes what the check, number, edit and the
+    // four figures leave (a whole path did not fit 150 pixels).
     disk->resize(1000, 200);
     ztLocalRecManger::sizeColumns(disk);
+    QApplication::processEvents();
     QList<int> widths;
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 8; ++i)
         widths << disk->columnWidth(i);
-    EXPECT_EQ(widths, (QList<int>{20, 40, 150, 150, 128, 128, 128}));
+    const int folder = disk->viewport()->width() - (20 + 40 + 60 + 4 * 90);
+    EXPECT_EQ(widths, (QList<int>{20, 40, folder, 60, 90, 90, 90, 90}));
+    EXPECT_GT(folder, 450);
 
     zt_fake::PopupSpy popups;
     combo->setCurrentIndex(combo->findData(-1));

@@ -63,33 +63,6 @@ struct Main {
     }
 };
 
-// Answers the record-folder dialog that the next call opens.
-void answerPathDialog(bool accept, bool* asked)
-{
-    QTimer::singleShot(0, [=] {
-        QTest::qWaitFor(
-            [&] {
-                for (QWidget* w : QApplication::topLevelWidgets()) {
-                    auto* d = qobject_cast<Dialog_Base*>(w);
-                    if (d && d->isVisible() && qobject_cast<ztLocalSetRecPath*>(d->getMainWidget())) {
-                        *asked = true;
-                        auto* c = qobject_cast<ztLocalSetRecPath*>(d->getMainWidget());
-                        if (accept) {
-                            // The default folder, checked and saved.
-                            ztLocalRecDiskModel* m = ztLocalRecDiskModel::getInstance();
-                            m->setData(m->index(0, 0), 2, Qt::CheckStateRole);
-                            c->okButton()->click();
-                        } else {
-                            emit c->doneRequest(ResultType_Cancel, nullptr);
-                        }
-                        return true;
-                    }
-                }
-                return false;
-            },
-            5000);
-    });
-}
 } // namespace
 
 TEST(PageFactory, EveryKindOpensOnePageWithItsNameAndTab)
@@ -186,20 +159,20 @@ TEST(PageFactory, RecordPageNeedsARecordFolder)
     Main m;
     zt_fake::setCurrentRecordFolder(QString());
     bool asked = false;
-    answerPathDialog(false, &asked);
+    mwtest::answerPathDialog(false, &asked);
     m.w->openSubWindow(10);
     EXPECT_TRUE(asked);
     EXPECT_EQ(m.w->isPageExist(QStringLiteral("Local_Record")), nullptr) << "cancelled: no page";
     EXPECT_TRUE(ztLocalDiskMng::getInstance()->getRecrodDir().isEmpty());
     asked = false;
-    answerPathDialog(true, &asked);
+    mwtest::answerPathDialog(true, &asked);
     m.w->openSubWindow(10);
     EXPECT_TRUE(asked);
     EXPECT_NE(m.w->isPageExist(QStringLiteral("Local_Record")), nullptr);
     EXPECT_FALSE(ztLocalDiskMng::getInstance()->getRecrodDir().isEmpty()) << "the default record folder was taken";
     m.w->removeTab(m.w->titleBar()->currentIndex());
     asked = false;
-    answerPathDialog(true, &asked);
+    mwtest::answerPathDialog(true, &asked);
     m.w->openSubWindow(10);
     QTest::qWait(50);
     EXPECT_FALSE(asked) << "with a folder no question";

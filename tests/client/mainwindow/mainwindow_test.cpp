@@ -18,6 +18,8 @@
 #include "sstoolbutton.h"
 #include "zttab.h"
 #include "ztuser.h"
+#include "widget_alarmconfig.h"
+#include "ztchanneldata.h"
 #include "widget_cpu.h"
 #include "ztpopmenuwidget.h"
 #include "widget_menu_openvideo.h"
@@ -45,6 +47,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStorageInfo>
 #include <QTest>
@@ -197,6 +200,53 @@ TEST(MainWindowLayout, PagesEndAboveTheStatusBarAndTheAlarmStrip)
     ZTWindBase::Alarmdialog->hide();
     QCoreApplication::processEvents();
     EXPECT_EQ(pagesBottom(), before) << "the room comes back with the strip gone";
+}
+
+// The alarm linkage page at 1280 x 800 with the red alarm strip shown: its
+// Save, Copy and Refresh lie above the strip, a click on each reaches the
+// button (not the strip), and the screenshot shows both.
+TEST(MainWindowLayout, TheAlarmStripLeavesTheLinkagePagesButtonsFree)
+{
+    Window m(0);
+    m.w->resize(1280, 800);
+    m.w->openSubWindow(7, true);
+    QCoreApplication::processEvents();
+    auto* page = m.w->findChild<Widget_AlarmConfig*>();
+    ASSERT_TRUE(page);
+    Dialog_Alarm* strip = ZTWindBase::Alarmdialog;
+    ASSERT_TRUE(strip);
+    strip->show();
+    strip->raise();
+    QCoreApplication::processEvents();
+    const QRect stripRect(strip->mapTo(m.w, QPoint(0, 0)), strip->size());
+    const QImage shot = m.w->grab().toImage();
+    shot.save(mwtest::outputDir() + QStringLiteral("/alarm-strip-over-linkage-1280x800.png"));
+    auto red = [](const QColor& c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; };
+    // The strip is on the picture: red for the most part.
+    int redPixels = 0;
+    for (int y = stripRect.top(); y <= stripRect.bottom(); ++y)
+        for (int x = stripRect.left(); x <= stripRect.right(); ++x)
+            redPixels += red(shot.pixelColor(x, y));
+    EXPECT_GT(redPixels, stripRect.width() * stripRect.height() / 2);
+    for (QPushButton* b : {page->saveButton(), page->copyButton(), page->refreshButton()}) {
+        SCOPED_TRACE(b->text().toStdString());
+        ASSERT_TRUE(b->isVisible());
+        const QRect r(b->mapTo(m.w, QPoint(0, 0)), b->size());
+        EXPECT_FALSE(r.intersects(stripRect)) << "button " << r.x() << "," << r.y() << " strip " << stripRect.x()
+                                              << "," << stripRect.y();
+        EXPECT_FALSE(red(shot.pixelColor(r.center()))) << "the strip's red over the button";
+        // A click where the button is shown reaches the button (Save and
+        // Copy wait for a checked channel: enabled, they take it).
+        QWidget* under = m.w->childAt(r.center());
+        ASSERT_TRUE(under);
+        EXPECT_TRUE(under == b || b->isAncestorOf(under)) << under->metaObject()->className();
+        QSignalSpy clicked(b, &QAbstractButton::clicked);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(m.w, r.center()));
+        EXPECT_EQ(clicked.count(), b->isEnabled() ? 1 : 0);
+    }
+    strip->hide();
+    for (ZTWindBase* sub : m.w->subWindows())
+        delete sub;
 }
 
 TEST(MainWindowLayout, ResizeAndDockRules)

@@ -2,12 +2,15 @@
 
 #include "cxmllanguage.h"
 #include "databasework.h"
+#include "dialog_base.h"
 #include "globalarg.h"
 #include "model_servicelocator.h"
 #include "resfun.h"
 #include "widget_dialogbase.h"
 #include "ztaccounttablemodel.h"
 #include "ztdbsettings.h"
+#include "ztlocalrecdiskmodel.h"
+#include "ztlocalsetrecpath.h"
 #include "ztpasswordhash.h"
 #include "ztuser.h"
 #include "ztusertable.h"
@@ -19,7 +22,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 QTemporaryDir* g_root = nullptr;
@@ -116,6 +122,35 @@ int runChild(const QString& name, const QStringList& env, QString* output, int t
     if (output)
         *output = QString::fromUtf8(p.readAll());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+void answerPathDialog(bool accept, bool* asked, std::function<void(QWidget*)> look)
+{
+    QTimer::singleShot(0, [=] {
+        QTest::qWaitFor(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    auto* d = qobject_cast<Dialog_Base*>(w);
+                    if (d && d->isVisible() && qobject_cast<ztLocalSetRecPath*>(d->getMainWidget())) {
+                        *asked = true;
+                        auto* c = qobject_cast<ztLocalSetRecPath*>(d->getMainWidget());
+                        if (look)
+                            look(d);
+                        if (accept) {
+                            // The default folder, checked and saved.
+                            ztLocalRecDiskModel* m = ztLocalRecDiskModel::getInstance();
+                            m->setData(m->index(0, 0), 2, Qt::CheckStateRole);
+                            c->okButton()->click();
+                        } else {
+                            emit c->doneRequest(ResultType_Cancel, nullptr);
+                        }
+                        return true;
+                    }
+                }
+                return false;
+            },
+            5000);
+    });
 }
 
 } // namespace mwtest

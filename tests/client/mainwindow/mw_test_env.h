@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QWidget;
 class ZTUser;
 
 namespace mwtest {
@@ -28,5 +31,9 @@ ZTUser ordinaryUser(const QString& name);
 // Runs this test program again with ZT_MW_CHILD=<name> and the extra
 // environment; returns its exit code and puts its output in *output.
 int runChild(const QString& name, const QStringList& env, QString* output, int timeoutMs = 60000);
+// Answers the record-folder dialog that the next call opens: accepted with
+// the default folder checked, or cancelled; *asked tells whether it came.
+// look (when given) sees the shown dialog first.
+void answerPathDialog(bool accept, bool* asked, std::function<void(QWidget*)> look = {});
 
 } // namespace mwtest

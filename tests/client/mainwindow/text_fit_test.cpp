@@ -30,8 +30,8 @@
 TEST(TextFit, EveryPageAtTheDefaultSizeAndAt1280x800)
 {
     const QSize sizes[] = {QSize(1920, 1080), QSize(1280, 800)};
-    // The page kinds of the administrator's home tiles that open offscreen.
-    const int kinds[] = {1, 2, 3, 4, 6, 7, 8, 9, 11};
+    // The page kinds of the administrator's home tiles, the live page first.
+    const int kinds[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11};
     QStringList cut;
     for (const QSize& size : sizes) {
         ZTWindBase::s_preWnds.clear();
@@ -40,6 +40,17 @@ TEST(TextFit, EveryPageAtTheDefaultSizeAndAt1280x800)
         w->show();
         QCoreApplication::processEvents();
         for (int kind : kinds) {
+            // The local record page asks for a folder first: that dialog
+            // is measured too, then answered.
+            bool asked = false;
+            if (kind == 10)
+                mwtest::answerPathDialog(true, &asked, [&](QWidget* d) {
+                    d->grab().save(mwtest::outputDir() + QStringLiteral("/fit-dialog-record folder@%1x%2.png")
+                                                             .arg(size.width())
+                                                             .arg(size.height()));
+                    for (const QString& c : zt_fake::cutTexts(d))
+                        cut << QStringLiteral("record folder@%1x%2: ").arg(size.width()).arg(size.height()) + c;
+                });
             w->openSubWindow(kind, true);
             QTest::qWait(50);
             QWidget* page = w->getCurrentWidget();
