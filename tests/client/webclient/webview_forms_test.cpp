@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <cstring>
@@ -1462,4 +1463,234 @@ TEST_F(ClientScheduleForms, SnapshotScheduleKindsByPageBitAndTheAnalysisOverview
     }
     EXPECT_TRUE(c.checked("CloudVideoIsUsed"));
     EXPECT_TRUE(c.disabled("CloudVideoIsUsed"));
+}
+
+namespace {
+
+class ClientSmartForms : public ClientForms {};
+
+// A drawing of the page ("picture_<key>"): frame points to the screen and back, as the page rounds them.
+struct Canvas {
+    QRectF box;
+    QSize frame, pixels;
+    QPoint origin;
+    static Canvas of(SettingsClient& c, const QString& id)
+    {
+        Canvas d;
+        const QVariantList r = c.js(QStringLiteral("(function(){var e=document.getElementById(%1);if(!e)return [];"
+                                                   "e.scrollIntoView({block:'center'});var b=e.getBoundingClientRect();"
+                                                   "var f=e.getAttribute('data-frame').split('x');"
+                                                   "return [b.left,b.top,b.width,b.height,+f[0],+f[1],e.width,e.height];})()")
+                                        .arg(quoted(id)))
+                                   .toList();
+        if (r.size() == 8) {
+            d.box = QRectF(r.at(0).toDouble(), r.at(1).toDouble(), r.at(2).toDouble(), r.at(3).toDouble());
+            d.frame = QSize(r.at(4).toInt(), r.at(5).toInt());
+            d.pixels = QSize(r.at(6).toInt(), r.at(7).toInt());
+        }
+        d.origin = c.body->webView()->mapToGlobal(QPoint(0, 0));
+        return d;
+    }
+    bool valid() const { return box.width() > 0 && frame.width() > 0 && pixels.width() > 0; }
+    QPoint screen(QPoint f) const
+    {
+        return origin + QPoint(qRound(box.left() + f.x() * box.width() / frame.width()),
+                               qRound(box.top() + f.y() * box.height() / frame.height()));
+    }
+    QPoint frameAt(QPoint s) const
+    {
+        const QPointF v = s - origin;
+        const double sx = double(pixels.width()) / frame.width(), sy = double(pixels.height()) / frame.height();
+        const auto round = [](double x) { return int(std::floor(x + 0.5)); };
+        return QPoint(qBound(0, round((v.x() - box.left()) / sx), frame.width()), qBound(0, round((v.y() - box.top()) / sy), frame.height()));
+    }
+};
+
+bool pointerUp(SettingsClient& c, const std::function<bool()>& act)
+{
+    const int before = c.js(QStringLiteral("(function(){if(window.ztTestUps===undefined){window.ztTestUps=0;"
+                                           "document.addEventListener('pointerup',function(){++window.ztTestUps;},true);}"
+                                           "return window.ztTestUps;})()"))
+                           .toInt();
+    return act() && pumpUntil([&] { return c.js(QStringLiteral("window.ztTestUps")).toInt() > before; }, 20000);
+}
+bool dragOn(SettingsClient& c, QPoint a, QPoint b)
+{
+    return pointerUp(c, [&] { return zt_fake::xdrag(a, b); });
+}
+bool clickOn(SettingsClient& c, QPoint a)
+{
+    return pointerUp(c, [&] {
+        return zt_fake::xdotool({QStringLiteral("mousemove"), QString::number(a.x()), QString::number(a.y()), QStringLiteral("click"),
+                                 QStringLiteral("1")});
+    });
+}
+
+} // namespace
+
+// The rule editors of the smart pages with the real pointer: each line
+// kind's direction sets its own member's bits of the chosen rule; a zone,
+// a polygon of clicks, the snapshot area and the meter's rectangle reach
+// the device in the frame's coordinates and read back as drawn; the
+// analysis engine's channel locks the others', whichever it is.
+TEST_F(ClientSmartForms, RuleDirectionsShapesAndTheEnginesLock)
+{
+    FormsDevice o(0, {{512, 2}, {720, 4}}, 4, {}, [](zt_devsim::ParamRecords& r) { zt_devsim::add_smart_records(r, -1); });
+    SettingsClient c(o.d.get(), QSize(1100, 1000));
+    const struct {
+        int page;
+        const char* member;
+        int rule, choice;
+        unsigned mask, bits;
+    } directions[] = {
+        {706, "RuleType", 0, 1, 0x03, 0x01},    {706, "RuleType", 3, 1, 0xC0, 0x40}, {707, "RuleTypeAdd", 2, 1, 0x04, 0x04},
+        {566, "NewRuleType", 1, 2, 0x0C, 0x08}, {566, "NewRuleType", 3, 1, 0xC0, 0x40},
+    };
+    for (const auto& d : directions) {
+        SCOPED_TRACE(std::string(d.member) + " " + std::to_string(d.rule));
+        ASSERT_TRUE(c.open(d.page)) << c.message().toStdString();
+        c.showChannel(0);
+        if (d.page == 706)
+            c.choose("RuleKind", 1); // lines, not areas
+        ASSERT_TRUE(c.js(QStringLiteral("document.getElementById('pictureRuleDirection_RuleLine')!==null")).toBool());
+        const unsigned was = unsigned(c.record().value(QLatin1String(d.member)).toDouble());
+        c.js(QStringLiteral("(function(){var s=document.getElementById('pictureRule_RuleLine');s.value='%1';s.dispatchEvent(new Event('change'));"
+                            "var r=document.getElementById('pictureRuleDirection_RuleLine');r.value='%2';r.dispatchEvent(new Event('change'));})()")
+                 .arg(d.rule)
+                 .arg(d.choice));
+        const QJsonArray lines = c.record().value(QStringLiteral("RuleLine")).toArray();
+        ASSERT_TRUE(c.save()) << c.message().toStdString();
+        EXPECT_EQ(unsigned(c.record(0).value(QLatin1String(d.member)).toDouble()), (was & ~d.mask) | d.bits);
+        EXPECT_EQ(c.record(0).value(QStringLiteral("RuleLine")).toArray(), lines) << "no geometry drawn";
+    }
+
+    // A zone of rule 3 on the face page: the corners of entries 6 and 7.
+    ASSERT_TRUE(c.open(706)) << c.message().toStdString();
+    c.showChannel(0);
+    c.choose("RuleKind", 0); // areas
+    c.js(QStringLiteral("var s=document.getElementById('pictureRule_RuleRect');s.value='3';s.dispatchEvent(new Event('change'))"));
+    Canvas zone = Canvas::of(c, QStringLiteral("picture_RuleRect"));
+    ASSERT_TRUE(zone.valid());
+    const QPoint z0 = zone.screen(QPoint(500, 400)), z1 = zone.screen(QPoint(200, 100));
+    const QJsonArray zonesBefore = c.record().value(QStringLiteral("RuleRect")).toArray();
+    ASSERT_TRUE(dragOn(c, z0, z1));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    const QPoint a = zone.frameAt(z0), b = zone.frameAt(z1);
+    const QJsonArray zones = c.record(0).value(QStringLiteral("RuleRect")).toArray();
+    EXPECT_EQ(zones[6].toObject()["x1"].toInt(), b.x());
+    EXPECT_EQ(zones[6].toObject()["y1"].toInt(), b.y());
+    EXPECT_EQ(zones[6].toObject()["x2"].toInt(), a.x());
+    EXPECT_EQ(zones[7].toObject()["x1"].toInt(), a.x());
+    EXPECT_EQ(zones[7].toObject()["y1"].toInt(), a.y());
+    EXPECT_EQ(zones[7].toObject()["x2"].toInt(), b.x());
+    for (int k = 0; k < zones.size(); ++k)
+        if (k != 6 && k != 7)
+            EXPECT_EQ(zones[k], zonesBefore[k]) << k;
+
+    // A polygon of four clicks replaces the stored one.
+    ASSERT_TRUE(c.open(725)) << c.message().toStdString();
+    c.showChannel(0);
+    Canvas poly = Canvas::of(c, QStringLiteral("picture_totalPoints"));
+    ASSERT_TRUE(poly.valid());
+    QList<QPoint> clicked;
+    for (QPoint p : {QPoint(100, 100), QPoint(600, 120), QPoint(640, 500), QPoint(80, 480)}) {
+        ASSERT_TRUE(clickOn(c, poly.screen(p)));
+        clicked << poly.frameAt(poly.screen(p));
+    }
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    EXPECT_EQ(c.record(0).value(QStringLiteral("totalPoints")).toInt(), 4);
+    const QJsonObject third = c.record(0).value(QStringLiteral("points")).toArray().at(2).toObject();
+    EXPECT_EQ(QPoint(third["x"].toInt(), third["y"].toInt()), clicked.at(2));
+
+    // The snapshot area and the meter's rectangle, drawn from either corner.
+    const struct {
+        int page;
+        const char* key;
+        QPoint from, to;
+        const char *x, *y, *w, *h; // members: inside "Rect", or of the record itself
+    } rects[] = {{826, "Rect", {40, 60}, {440, 360}, "x", "y", "w", "h"}, {724, "left", {300, 200}, {100, 100}, "left", "top", "width", "height"}};
+    for (const auto& r : rects) {
+        SCOPED_TRACE(r.page);
+        ASSERT_TRUE(c.open(r.page)) << c.message().toStdString();
+        c.showChannel(0);
+        Canvas d = Canvas::of(c, QStringLiteral("picture_") + QLatin1String(r.key));
+        ASSERT_TRUE(d.valid());
+        const QPoint s0 = d.screen(r.from), s1 = d.screen(r.to);
+        ASSERT_TRUE(dragOn(c, s0, s1));
+        ASSERT_TRUE(c.save()) << c.message().toStdString();
+        const QPoint f0 = d.frameAt(s0), f1 = d.frameAt(s1);
+        const QJsonObject rec = c.record(0);
+        const QJsonObject at = r.page == 826 ? rec.value(QStringLiteral("Rect")).toObject() : rec;
+        EXPECT_EQ(at.value(QLatin1String(r.x)).toInt(), qMin(f0.x(), f1.x()));
+        EXPECT_EQ(at.value(QLatin1String(r.y)).toInt(), qMin(f0.y(), f1.y()));
+        EXPECT_EQ(at.value(QLatin1String(r.w)).toInt(), qAbs(f1.x() - f0.x()));
+        EXPECT_EQ(at.value(QLatin1String(r.h)).toInt(), qAbs(f1.y() - f0.y()));
+    }
+    c.screenshot(QStringLiteral("client_meter_rect.png"));
+
+    // The engine's channel locks the others: none, then the fourth.
+    for (const int holder : {-1, 3}) {
+        SCOPED_TRACE(holder);
+        zt_devsim::add_smart_records(o.store(), holder);
+        ASSERT_TRUE(c.open(707)) << c.message().toStdString();
+        ASSERT_TRUE(c.open(566)) << c.message().toStdString();
+        for (int ch = 0; ch < 4; ++ch) {
+            SCOPED_TRACE(ch);
+            c.showChannel(ch);
+            const bool locked = holder >= 0 && ch != holder;
+            EXPECT_EQ(c.js(QStringLiteral("document.getElementById('paramEngineLock')!==null")).toBool(), locked);
+            EXPECT_EQ(c.js(QStringLiteral("document.getElementById('paramSave').disabled")).toBool(), locked);
+            EXPECT_EQ(c.disabled("ChnSwitch"), locked);
+        }
+    }
+}
+
+// On with the PIR sensor: a channel without a sensor keeps the device's
+// value by name and does not offer it again once left; on a sensor's
+// channel it is saved in its byte alone.
+TEST_F(ClientSmartForms, OnWithPirSavedOnASensorsChannelAndKeptNamedWhereThereIsNone)
+{
+    FormsDevice o(0, {{512, 2}, {720, 4}}, 4, [](zt_devsim::Bytes& b) { zt_devsim::announce_pir(b); },
+                  [](zt_devsim::ParamRecords& r) {
+                      zt_devsim::add_smart_records(r, -1);
+                      zt_devsim::set_pir_channels(r, {0, 2});
+                  });
+    SettingsClient c(o.d.get());
+    // Object left and lost: the device has it on with PIR on channel 1, which has no sensor.
+    ASSERT_TRUE(c.open(568)) << c.message().toStdString();
+    c.showChannel(1);
+    ASSERT_TRUE(pumpUntil([&] { return c.choiceText("ChnSwitch") == LoadStringFromID(6348); }, 10000)) << c.choiceText("ChnSwitch").toStdString();
+    EXPECT_EQ(c.value("ChnSwitch"), QStringLiteral("2"));
+    c.choose("ChnSwitch", 0);
+    c.showChannel(2);
+    c.showChannel(1);
+    EXPECT_EQ(c.js(QStringLiteral("Array.prototype.map.call(document.getElementById('param_ChnSwitch').options,"
+                                  "function(o){return o.value;}).join(',')"))
+                  .toString(),
+              QStringLiteral("0,1"));
+    c.click(QStringLiteral("paramRefresh"));
+    if (pumpUntil([&] { return !c.js(QStringLiteral("document.getElementById('question').hidden")).toBool(); }, 3000))
+        c.click(QStringLiteral("questionYes"));
+    ASSERT_TRUE(c.idle());
+    // Face detection on channel 2 (a sensor) switched on with PIR reaches the device.
+    ASSERT_TRUE(c.open(706)) << c.message().toStdString();
+    c.showChannel(2);
+    ASSERT_EQ(c.value("ChnSwitch"), QStringLiteral("0"));
+    c.choose("ChnSwitch", 2);
+    const std::vector<uint8_t> before = o.record(706, 2);
+    c.click(QStringLiteral("paramSave"));
+    if (pumpUntil([&] { return !c.js(QStringLiteral("document.getElementById('question').hidden")).toBool(); }, 5000))
+        c.click(QStringLiteral("questionYes"));
+    ASSERT_TRUE(c.says(6090)) << c.message().toStdString();
+    ASSERT_TRUE(c.idle());
+    const std::vector<uint8_t> after = o.record(706, 2);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[8], 2);
+    // Nothing else, not the alarm outputs' codes of boxes left alone; the
+    // segment with a negative start at 48 reads, so saves, as zeros.
+    for (size_t k = 0; k < after.size(); ++k)
+        if (k != 8 && (k < 48 || k >= 56))
+            EXPECT_EQ(after[k], before[k]) << k;
+    c.showChannel(2);
+    EXPECT_EQ(c.choiceText("ChnSwitch"), LoadStringFromID(6348));
 }
