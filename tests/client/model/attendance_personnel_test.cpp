@@ -134,6 +134,14 @@ TEST(AttendancePersonnel, FillsKeepRowIdsAndCorrections)
     EXPECT_EQ(f.stored().size(), 3);
     EXPECT_TRUE(f.model.getPersonInfo(5)->corrections.isEmpty());
 
+    // Every stored person of all devices, without a synchronisation.
+    QSignalSpy done(&f.model, &ZTPersonManagementModel::SaveFaceInfoFinished);
+    f.model.getAllPersonInfo();
+    ASSERT_TRUE(clienttest::waitFor([&] { return done.count() == 1; }));
+    EXPECT_EQ(f.model.rowCount(), 3);
+    EXPECT_EQ(f.stored().size(), 3);
+    f.paint();
+
     f.model.ClearAllFaceInfo();
     EXPECT_TRUE(f.model.getPersonMap(QString()).isEmpty());
     EXPECT_EQ(f.model.getPersonInfo(5), nullptr);
@@ -272,6 +280,14 @@ TEST(AttendancePersonnel, StoreReadsAndWrites)
     dbs->sqlcipher("CREATE TRIGGER refuse_person BEFORE INSERT ON TPersonnelManagement WHEN NEW.FACENAME = 'Bad' "
                    "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
                    &code);
+    // A synchronisation whose insert is refused writes nothing: the removed
+    // row stays, the modified one keeps its values, no one gets a row id.
+    ZTPersonData* fresh = person(8, "Fresh", kDevice);
+    ZTPersonData* refused = person(9, "Bad", kDevice);
+    c->name = "C3";
+    EXPECT_FALSE(store.updataPerSonnelInfo({fresh, refused}, {c}, {a}));
+    EXPECT_EQ(fresh->rowId, 0);
+    EXPECT_EQ(rows(*dbs, "SELECT FACENAME FROM TPersonnelManagement ORDER BY ID;"), (QStringList{"A", "B", "C2"}));
     ZTPersonData* d = person(3, "D", kDevice);
     ZTPersonData* bad = person(4, "Bad", kDevice);
     ZTPersonData* e = person(5, "E", kDevice);
