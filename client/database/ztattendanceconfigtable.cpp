@@ -292,7 +292,18 @@ bool ztAttendanceConfigTable::insertWorkOvertimeData(QMap<int, schedule*> levels
             readLevels(db, stored);
     });
     if (!ok) {
-        replaceLevels(stored);
+        // A level whose held record was handed in keeps that record (the
+        // caller may still point at it), with the stored values.
+        const QList<schedule*> given = levels.values();
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            schedule* held = m_levels.value(it.key(), nullptr);
+            if (held && given.contains(held)) {
+                *held = *it.value();
+                delete it.value();
+                it.value() = held;
+            }
+        }
+        replaceLevels(stored, given);
         return false;
     }
     // The weekend level becomes a flag on its own row, as a read gives it.
@@ -307,11 +318,11 @@ bool ztAttendanceConfigTable::insertWorkOvertimeData(QMap<int, schedule*> levels
     return true;
 }
 
-void ztAttendanceConfigTable::replaceLevels(const QMap<int, schedule*>& levels)
+void ztAttendanceConfigTable::replaceLevels(const QMap<int, schedule*>& levels, const QList<schedule*>& callers)
 {
     const QList<schedule*> fresh = levels.values();
     for (schedule* old : qAsConst(m_levels))
-        if (!fresh.contains(old))
+        if (!fresh.contains(old) && !callers.contains(old))
             delete old;
     m_levels = levels;
 }

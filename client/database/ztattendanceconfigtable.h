@@ -84,8 +84,9 @@ public:
     void insertBasicRulesData(basic rules);
     // Blocking. The store keeps the given records (it owns the records of its
     // map and deletes those a save replaced); false when the write failed,
-    // and then the map holds the levels read back from the table (new
-    // records) and the given ones stay the caller's.
+    // and then the map holds the levels read back from the table: a held
+    // record that was handed in stays (with the stored values), the other
+    // given records stay the caller's.
     bool insertWorkOvertimeData(QMap<int, schedule*> levels);
     // Queued; an empty list empties the table and the in-memory list;
     // rulesSaved(Holidays).
@@ -127,7 +128,8 @@ signals:
 private:
     void applyBasicReadBack(quint64 generation, bool ok, const basic& stored);
     void applyHolidaysReadBack(quint64 generation, bool ok, const QList<Holiday_data_>& stored);
-    void replaceLevels(const QMap<int, schedule*>& levels);
+    // Deletes the held records the new map does not hold, except the callers'.
+    void replaceLevels(const QMap<int, schedule*>& levels, const QList<schedule*>& callers = {});
 
     QList<Holiday_data_> m_holidays;
     basic* m_basic;

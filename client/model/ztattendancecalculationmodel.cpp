@@ -4,6 +4,7 @@
 #include "model_servicelocator.h"
 #include "ztattendanceconfigtable.h"
 #include "ztattendancedetailhost.h"
+#include "ztcheckabletable.h"
 #include "ztclock.h"
 #include "ztpersondata.h"
 
@@ -308,7 +309,7 @@ bool ZTAttendanceCalculationModel::setData(const QModelIndex& index, const QVari
             m_checked.removeAll(o);
         else if (o->checkState == 2 && !m_checked.contains(o))
             m_checked.append(o);
-        emit checkstatetoheadview(headerState());
+        emit checkstatetoheadview(ztCheckableTable::headerState(m_rows));
     }
     return true;
 }
@@ -327,17 +328,6 @@ Qt::ItemFlags ZTAttendanceCalculationModel::flags(const QModelIndex& index) cons
     if (index.column() == 0)
         return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-}
-
-int ZTAttendanceCalculationModel::headerState() const
-{
-    int checked = 0;
-    for (const ZTAttendanceCalculationObj* o : m_rows)
-        if (o->checkState == 2)
-            ++checked;
-    if (checked == 0)
-        return 0;
-    return checked == m_rows.size() ? 2 : 1;
 }
 
 void ZTAttendanceCalculationModel::oncheckstatechange(int state)

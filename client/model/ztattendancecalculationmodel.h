@@ -99,7 +99,6 @@ public slots:
 
 private:
     void clearRows();
-    int headerState() const;
     ztAttendanceConfigTable* rules() const;
 
     QList<ZTAttendanceCalculationObj*> m_rows;

@@ -261,6 +261,15 @@ TEST(AttendanceRules, AFailingWriteKeepsTheStoredRulesAndSaysSo)
     ASSERT_EQ(store.getSchedule().size(), 1);
     EXPECT_EQ(store.getSchedule().value(1)->Mon, QStringLiteral("0-2"));
     EXPECT_EQ(rows(*dbs, "SELECT Overtime_level, Mon FROM TAttendanceOvertimeSetting;"), QStringList{"1|0-2"});
+    // The held record edited in place and handed back: it stays held, with
+    // the stored band again.
+    schedule* held = store.getSchedule().value(1);
+    held->Mon = QStringLiteral("0-9");
+    schedule* extra = level("1-3", "", 0);
+    EXPECT_FALSE(store.insertWorkOvertimeData({{1, held}, {2, extra}}));
+    delete extra;
+    EXPECT_EQ(store.getSchedule().value(1), held);
+    EXPECT_EQ(held->Mon, QStringLiteral("0-2"));
 
     // The leave save: both deletions and both inserts stand or fall together.
     EXPECT_FALSE(store.saveLeaveData({"Other"}, {{"Other", {"Fine", "Bad"}}}));
