@@ -33,10 +33,9 @@ var ztIpcChannels = (function () {
   // The channel each camera goes to: a PoE camera its port's channel only
   // (never replacing another camera there), the others the first free one
   // past the PoE ports while they are reserved; -1 where none is free.
-  function chooseChannels(cameras) {
+  function chooseChannels(cameras, channels, poe) {
     var taken = {}, out = [];
     channels.forEach(function (ch, c) { if (num(obj(ch).Enable)) taken[c] = true; });
-    var poe = ztLoginValue("MaxPOENum");
     var reserved = channels.length > 0 && poe > 0 && num(obj(channels[0]).switchmode) === 0;
     cameras.forEach(function (cam) {
       var chosen = -1, port = num(cam.portnum);
@@ -288,7 +287,7 @@ var ztIpcChannels = (function () {
         if (b.checked && r < found.length) cameras.push(obj(found[r]));
       });
     if (!cameras.length) { say(6748); return; }
-    var chosen = chooseChannels(cameras);
+    var chosen = chooseChannels(cameras, channels, ztLoginValue("MaxPOENum"));
     if (chosen.indexOf(-1) >= 0) { say(6747); return; }
     // Each camera's account is asked: the search only knows its maker's
     // default user, and a default password must never be sent unasked.
@@ -374,7 +373,10 @@ var ztIpcChannels = (function () {
     },
     state: function () {
       return { offered: offered, pending: pending, channels: channels, found: found, selected: selected, foundSelected: foundSelected };
-    }
+    },
+    // For tests: the channels cameras go to, and a found camera's add element.
+    chooseChannels: chooseChannels,
+    addElement: addElement
   };
   if (typeof ztNav !== "undefined") ztNav.add(page);
   return page;

@@ -6,6 +6,7 @@
 
 #include "param_page_registry.h"
 #include "zt_sdk_wrapper.h"
+#include "ztparamforms.h"
 
 #include "ZTNet.h"
 #include "ZTPlay.h"
@@ -825,4 +826,25 @@ TEST_F(RecorderPages, SecretsStayOutOfOutput)
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
     }
     EXPECT_EQ(text_at(sim.channel(3), 52, 36), "OnvifCam-Hx19");
+}
+
+// The zero channel positions a device's channels use in each layout: whole
+// mosaic pages (the forms show only these).
+TEST(RecorderForms, ZeroChannelPositionsFillWholePages)
+{
+    struct Case {
+        int channels, splitMode, positions;
+    } cases[] = {
+        {4, 1, 4},     // four windows a page
+        {4, 2, 6},     // six: one whole page
+        {4, 5, 16},    // sixteen
+        {20, 1, 20},   // five pages of four
+        {20, 5, 32},   // two pages of sixteen
+        {20, 4, 27},   // three pages of nine
+        {300, 0, 256}, // more channels than the record holds
+        {0, 1, 256},   // not known: every position of the record
+        {8, 99, 16},   // a layout code the table lacks: sixteen a page
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paramform::zeroChannelPositions(c.channels, c.splitMode), c.positions) << c.channels << " " << c.splitMode;
 }

@@ -5,6 +5,7 @@
 #include "webview_client.h"
 
 #include "zt_devsim/param_records.h"
+#include "zttimescale.h"
 
 #include <gtest/gtest.h>
 
@@ -1693,4 +1694,193 @@ TEST_F(ClientSmartForms, OnWithPirSavedOnASensorsChannelAndKeptNamedWhereThereIs
             EXPECT_EQ(after[k], before[k]) << k;
     c.showChannel(2);
     EXPECT_EQ(c.choiceText("ChnSwitch"), LoadStringFromID(6348));
+}
+
+namespace {
+
+class ClientRecorderForms : public ClientForms {};
+
+QJsonArray parseArray(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).array(); }
+
+} // namespace
+
+// The channel each found camera is added to, and the add element the
+// recorder reads, as the built-in client works them out.
+TEST_F(ClientRecorderForms, ChannelOfAnAddedCamera)
+{
+    FormsDevice o(0, {{233, 2}}, 4, {}, [](zt_devsim::ParamRecords& r) { zt_devsim::add_recorder_records(r); });
+    SettingsClient c(o.d.get());
+    // Channel 0 bound; the first record says whether the PoE channels are reserved.
+    const QJsonArray reserved = parseArray(R"([{"Enable":1,"switchmode":0},{"Enable":0},{"Enable":0},{"Enable":0},{"Enable":0}])");
+    const QJsonArray open = parseArray(R"([{"Enable":1,"switchmode":1},{"Enable":0},{"Enable":0},{"Enable":0},{"Enable":0}])");
+    const QJsonArray full = parseArray(R"([{"Enable":1,"switchmode":0},{"Enable":1},{"Enable":0},{"Enable":1},{"Enable":1}])");
+    const QJsonObject poe1{{"switchflag", 1}, {"portnum", 1}};
+    const QJsonObject poe0{{"switchflag", 1}, {"portnum", 0}};
+    const QJsonObject poe9{{"switchflag", 1}, {"portnum", 9}};
+    const QJsonObject lan{{"switchflag", 0}, {"portnum", 0}};
+    struct Case {
+        const char* name;
+        QJsonArray channels;
+        QJsonArray cameras;
+        int poe;
+        QList<int> chosen;
+    } cases[] = {
+        {"a PoE camera takes its port's channel", reserved, {poe1}, 2, {1}},
+        {"others after the reserved PoE channels", reserved, {lan, lan}, 2, {2, 3}},
+        {"PoE channels not reserved", open, {lan}, 2, {1}},
+        {"no PoE ports", reserved, {lan}, 0, {1}},
+        {"a PoE camera and others together", reserved, {lan, poe1, lan}, 2, {2, 1, 3}},
+        {"its port's channel bound already", reserved, {poe0}, 2, {-1}},
+        {"a port the recorder lacks", reserved, {poe9}, 2, {-1}},
+        {"no free channel left", full, {lan, lan}, 2, {2, -1}},
+    };
+    const auto json = [](const QJsonArray& a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); };
+    for (const Case& cs : cases) {
+        QList<int> got;
+        for (const QVariant& v :
+             c.js(QStringLiteral("ztIpcChannels.chooseChannels(%1,%2,%3)").arg(json(cs.cameras), json(cs.channels)).arg(cs.poe)).toList())
+            got << v.toInt();
+        EXPECT_EQ(got, cs.chosen) << cs.name;
+    }
+    // The add element carries the search answer's keys the add reads.
+    const QString cam = QStringLiteral(
+        R"({"IPAddr":"10.1.1.11","port":6036,"Protocol":0,"UserName":"admin","UserPW":"x","Netmask_0":255,"Netmask_1":255,
+            "Netmask_2":255,"Netmask_3":0,"DevTypeULLlo":-2147483647,"DevTypeULLhi":4,"switchflag":1,"portnum":1,"NetWorekMode":2})");
+    const QJsonObject e =
+        QJsonDocument::fromJson(c.js(QStringLiteral("JSON.stringify(ztIpcChannels.addElement(%1,1))").arg(cam)).toString().toUtf8()).object();
+    EXPECT_EQ(e.value("boundchannel").toInt(), 1);
+    EXPECT_EQ(e.value("ip").toString(), QStringLiteral("10.1.1.11"));
+    EXPECT_EQ(e.value("mask_2").toInt(), 255);
+    EXPECT_EQ(e.value("Netmask_0").toInt(), 255);
+    EXPECT_EQ(e.value("DevTypeULLlo").toInt(), -2147483647);
+    EXPECT_EQ(e.value("netMode").toInt(), 2);
+    EXPECT_EQ(e.value("password").toString(), QString()) << "never the search's default password";
+}
+
+// The search shows the busy indicator for as long as the recorder takes;
+// a recorder that never answers ends the (time-scaled) wait with a notice
+// and the found cameras stay.
+TEST_F(ClientRecorderForms, IpChannelSearchIsBusyWhileItLastsAndASilentRecorderIsSaid)
+{
+    FormsDevice o(0, {{233, 2}}, 4, {}, [](zt_devsim::ParamRecords& r) { zt_devsim::add_recorder_records(r); });
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("ztIpcChannels.state().offered")).toBool(); }, 60000));
+    c.click(QStringLiteral("nav_ipcchannels"));
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("!ztIpcChannels.state().pending&&ztIpcChannels.state().channels.length===4")).toBool(); }));
+    const QStringList row2 = c.js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#ipcChannelTable tbody tr')[2].cells,"
+                                                 "function(x){return x.textContent;})"))
+                                 .toStringList();
+    EXPECT_TRUE(row2.contains(QStringLiteral("192.168.1.20"))) << row2.join('|').toStdString();
+    EXPECT_FALSE(c.shownText().contains(QStringLiteral("[T")));
+    const auto busy = [&] { return !c.js(QStringLiteral("document.getElementById('busy').hidden")).toBool(); };
+    zt_devsim::Script slow;
+    slow.delay_ms = int(ZtTimeScale::ms(30000) / 10);
+    o.dev->features().script(310, slow);
+    c.click(QStringLiteral("ipcSearch"));
+    EXPECT_TRUE(busy());
+    ASSERT_TRUE(pumpUntil([&] { return !c.js(QStringLiteral("ztIpcChannels.state().pending")).toBool(); }, 30000));
+    EXPECT_FALSE(busy());
+    o.dev->features().clear_scripts();
+    ASSERT_EQ(c.js(QStringLiteral("ztIpcChannels.state().found.length")).toInt(), 3);
+    zt_devsim::Script silent;
+    silent.silent = true;
+    o.dev->features().script(310, silent);
+    c.click(QStringLiteral("ipcSearch"));
+    EXPECT_TRUE(busy());
+    ASSERT_TRUE(pumpUntil([&] { return !c.js(QStringLiteral("ztIpcChannels.state().pending")).toBool(); }, 60000));
+    EXPECT_TRUE(c.shownText().contains(LoadStringFromID(6746)));
+    EXPECT_EQ(c.js(QStringLiteral("ztIpcChannels.state().found.length")).toInt(), 3);
+    o.dev->features().clear_scripts();
+}
+
+TEST_F(ClientRecorderForms, RecorderAndPushFormsShowTheDevice)
+{
+    FormsDevice o(0, {{233, 2}}, 4, {}, [](zt_devsim::ParamRecords& r) { zt_devsim::add_recorder_records(r); });
+    SettingsClient c(o.d.get());
+    for (int page : {519, 807, 601, 804, 872})
+        EXPECT_TRUE(c.listed(page)) << page;
+    // Record configuration: the device-wide values saved from the channel shown.
+    ASSERT_TRUE(c.open(519)) << c.message().toStdString();
+    c.showChannel(2);
+    c.choose("PackTime", 3);
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    EXPECT_EQ(o.store().head(519)[5], 3);
+    // Video output: the outputs the device has, resolutions from their masks.
+    ASSERT_TRUE(c.open(807)) << c.message().toStdString();
+    EXPECT_EQ(c.choiceTexts("resolution.0").size(), 3);
+    EXPECT_EQ(c.choiceText("resolution.0"), QStringLiteral("1920x1080"));
+    EXPECT_FALSE(c.exists("resolution.2")) << "an output the device lacks";
+    EXPECT_TRUE(c.exists("VideoIndex.0.3")) << "four windows";
+    EXPECT_FALSE(c.exists("VideoIndex.0.4"));
+    // HTTP alarm push and VPN: passwords masked, sent back as stored.
+    for (const auto& f : {std::make_pair(804, "Password"), std::make_pair(872, "VpnPassword")}) {
+        SCOPED_TRACE(f.first);
+        ASSERT_TRUE(c.open(f.first)) << c.message().toStdString();
+        EXPECT_EQ(c.inputType(QLatin1String(f.second)), QStringLiteral("password"));
+        const auto stored = o.record(f.first);
+        ASSERT_TRUE(c.save()) << c.message().toStdString();
+        EXPECT_EQ(o.record(f.first), stored);
+    }
+}
+
+// A recorder of twenty channels: the zero channel form shows every position
+// its mosaic pages use, the video output every window of a 49-window layout,
+// both offering the device's own channels; a save changes only the edited byte.
+TEST_F(ClientRecorderForms, OutputWindowsAndZeroChannelPositionsBeyondSixteen)
+{
+    std::vector<uint8_t> out, zero;
+    FormsDevice o(0, {}, 20, {}, [&](zt_devsim::ParamRecords& r) {
+        zt_devsim::add_recorder_records(r);
+        out = r.record(807, 0);
+        out[72] = 20;
+        r.set_record(807, 0, out);
+        zero = r.record(601, 0);
+        zero[73] = 1; // four windows a page
+        zero[80 + 19] = 7;
+        r.set_record(601, 0, zero);
+    });
+    ASSERT_TRUE(out[38] & 0x10); // output 0 offers 49 windows (layout code 20)
+    SettingsClient c(o.d.get(), QSize(1100, 1000));
+    ASSERT_TRUE(c.open(807)) << c.message().toStdString();
+    ASSERT_TRUE(c.exists("VideoIndex.0.48"));
+    EXPECT_FALSE(c.exists("VideoIndex.0.49"));
+    const QStringList offered = c.choiceTexts("VideoIndex.0.48");
+    EXPECT_EQ(offered.size(), 21); // twenty channels and "None"
+    EXPECT_EQ(c.value("VideoIndex.0.48"), QString::number(48 % 20));
+    EXPECT_TRUE(c.exists("VideoIndex.1.0")) << "the VGA output's one window";
+    EXPECT_FALSE(c.exists("VideoIndex.1.1"));
+    c.choose("VideoIndex.0.48", 255);
+    // Another layout shows its own windows at once and keeps the edit.
+    c.choose("SeqSplitMode.0", 16); // 25 windows
+    ASSERT_TRUE(pumpUntil([&] { return !c.exists("VideoIndex.0.48"); }, 5000));
+    EXPECT_TRUE(c.exists("VideoIndex.0.24"));
+    EXPECT_FALSE(c.exists("VideoIndex.0.25"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    auto outSaved = o.record(807);
+    EXPECT_EQ(outSaved[72], 16);
+    EXPECT_EQ(outSaved[128 + 48], 255);
+    outSaved[72] = out[72];
+    outSaved[128 + 48] = out[128 + 48];
+    EXPECT_EQ(outSaved, out);
+
+    ASSERT_TRUE(c.open(601)) << c.message().toStdString();
+    ASSERT_TRUE(c.exists("ChnList.19"));
+    EXPECT_FALSE(c.exists("ChnList.20"));
+    EXPECT_EQ(c.choiceTexts("ChnList.19").size(), 21);
+    EXPECT_EQ(c.value("ChnList.19"), QStringLiteral("7"));
+    EXPECT_EQ(c.value("ChnList.4"), QStringLiteral("4"));
+    c.choose("ChnList.19", 12);
+    // Nine windows a page: three pages of positions.
+    c.choose("SplitMode", 4);
+    ASSERT_TRUE(pumpUntil([&] { return c.exists("ChnList.26"); }, 5000));
+    EXPECT_FALSE(c.exists("ChnList.27"));
+    EXPECT_EQ(c.value("ChnList.19"), QStringLiteral("12"));
+    c.screenshot(QStringLiteral("client_zero_channel.png"));
+    ASSERT_TRUE(c.save()) << c.message().toStdString();
+    auto zeroSaved = o.record(601);
+    EXPECT_EQ(zeroSaved[80 + 19], 12);
+    EXPECT_EQ(zeroSaved[73], 4);
+    zeroSaved[80 + 19] = 7;
+    zeroSaved[73] = 1;
+    EXPECT_EQ(zeroSaved, zero); // positions past the shown ones go back as read
 }
