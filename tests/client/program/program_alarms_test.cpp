@@ -143,10 +143,11 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
 
     // The panel's own button closes it; the pop-up switch goes off for the
     // page, and the pop-up window is closed.
+    const QImage panelShown = x.grab().copy(panelArea);
     x.click(QPoint(1232, main.geometry.bottom() - 215));
     const QPoint popupSwitch(1194, main.geometry.bottom() - 11);
     // The bar goes back to the bottom as the panel closes.
-    QThread::msleep(1000);
+    EXPECT_TRUE(waitRedrawn(x, panelArea, panelShown)) << describe(x, QStringLiteral("alarms-panel-stays"));
     x.click(popupSwitch);
     x.close(windowTitled(x, QStringLiteral("Alarm video")).id);
     EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
@@ -196,8 +197,10 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
     // The home tile "Alarm linkage" opens its page; another channel of the
     // recorder gets motion linked to recording and pop-up, and Save writes it.
     const QPoint homeTab(217, 28), alarmTile(243, 505);
+    const QRect page(mw.geometry.left(), mw.geometry.top() + 60, mw.geometry.width(), mw.geometry.height() - 120);
+    const QImage beforeHome = x.grab().copy(page);
     x.click(homeTab);
-    QThread::msleep(1000);
+    EXPECT_TRUE(waitRedrawn(x, page, beforeHome)) << describe(x, QStringLiteral("alarms-home-tab"));
     x.grab().save(outputDir() + QStringLiteral("/alarms-home.png"));
     // The switches stand right of the 260-pixel tree.
     const QPoint saveButton(1240, 748), recordSwitch(378, 140), popupOnSwitch(378, 166);
@@ -239,9 +242,11 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
     x.click(QPoint(120, rows.at(3)));
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return saveEnabled(); }, kWaitMs))
         << describe(x, QStringLiteral("alarms-linkage-channel"));
+    const QRect switches(recordSwitch.x() - 30, recordSwitch.y() - 12, 60, popupOnSwitch.y() - recordSwitch.y() + 24);
+    const QImage switchesBefore = x.grab().copy(switches);
     x.click(recordSwitch);
     x.click(popupOnSwitch);
-    QThread::msleep(300);
+    EXPECT_TRUE(waitRedrawn(x, switches, switchesBefore)) << describe(x, QStringLiteral("alarms-linkage-switches"));
     x.grab().save(outputDir() + QStringLiteral("/alarms-linkage-switched.png"));
     dismissStrip();
     x.click(saveButton);

@@ -188,6 +188,23 @@ XServer::Window choiceList(const XServer& x)
     return XServer::Window();
 }
 
+// A choice's list opened by a click, with its rows drawn; gone again.
+bool waitChoiceList(const XServer& x)
+{
+    return x.waitFor([&](const QList<XServer::Window>&) {
+        const XServer::Window list = choiceList(x);
+        if (!list.id)
+            return false;
+        const QImage l = x.grab().copy(list.geometry);
+        return !textRows(l, 2, l.width() - 3, 2, l.height() - 3).isEmpty();
+    }, kWaitMs);
+}
+
+bool waitChoiceGone(const XServer& x)
+{
+    return x.waitFor([&](const QList<XServer::Window>&) { return choiceList(x).id == 0; }, kWaitMs);
+}
+
 // The recorder's answer to the last log search: "<start> to <end> type <t>, <n> sent".
 QString logSearchLine(const QString& log)
 {
@@ -241,14 +258,16 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     // The sensitivity one step on (the choice's keyboard), one detection cell
     // turned, Save.
     x.click(inWeb(x, kWebSensitivity));
-    QThread::msleep(800);
+    ASSERT_TRUE(waitChoiceList(x)) << describe(x, QStringLiteral("params-motion-choice"));
     x.key("Down");
     x.key("Return");
-    QThread::msleep(500);
+    EXPECT_TRUE(waitChoiceGone(x));
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return webPart(x, kWebSensitivityField) != sensitivityBefore; },
+                          kWaitMs));
     x.click(inWeb(x, kWebCell));
-    QThread::msleep(500);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return webPart(x, kWebCellArea) != cellBefore; }, kWaitMs));
     x.move(inWeb(x, kWebAside));
-    QThread::msleep(500);
+    settledWeb(x, kWebWindow);
     const QImage cellEdited = webPart(x, kWebCellArea);
     const QImage sensitivityEdited = webPart(x, kWebSensitivityField);
     settledWeb(x, kWebWindow).save(outPath(QStringLiteral("params-motion-edited")));
@@ -296,14 +315,15 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     xdotool(x, {QStringLiteral("mousemove"), QString::number(inWeb(x, kWebPort).x()),
                 QString::number(inWeb(x, kWebPort).y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                 QStringLiteral("3"), QStringLiteral("1")});
-    QThread::msleep(300);
+    // Three clicks select the field's text: it is drawn selected.
+    EXPECT_TRUE(waitRedrawn(x, kWebPortField.translated(inWeb(x, QPoint(0, 0))), portBefore));
     x.key("End");
     for (int i = 0; i < 6; ++i)
         x.key("BackSpace");
     x.type(QStringLiteral("8282"));
     x.key("Tab");
     x.move(inWeb(x, kWebAside));
-    QThread::msleep(500);
+    settledWeb(x, kWebWindow);
     const QImage portEdited = webPart(x, kWebPortField);
     settledWeb(x, kWebWindow).save(outPath(QStringLiteral("params-network-edited")));
     EXPECT_NE(portEdited, portBefore);
@@ -316,13 +336,13 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     EXPECT_GE(sets.indexOf(QStringLiteral("param set 548 ")), 0) << sets.toStdString();
     EXPECT_LT(sets.indexOf(QStringLiteral("param set 548 ")), sets.indexOf(QStringLiteral("param set 511 ")))
         << sets.toStdString();
+    // Until the record holds the whole new port.
     QList<int> netChanged;
     EXPECT_TRUE(QTest::qWaitFor([&] {
         netChanged = changedBytes(netBefore, net);
-        return !netChanged.isEmpty();
+        const QByteArray n = bytesOf(net);
+        return n.size() >= 24 && (quint8(n.at(20)) | quint8(n.at(21)) << 8) == 8282;
     }, kWaitMs));
-    QThread::msleep(1000);
-    netChanged = changedBytes(netBefore, net);
     x.move(inWeb(x, kWebAside));
     settledWeb(x, kWebWindow).save(outPath(QStringLiteral("params-network-saved")));
     const QImage portSaved = webPart(x, kWebPortField);
@@ -412,7 +432,11 @@ TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
         list = choiceList(x);
         return list.id != 0;
     }, kWaitMs)) << describe(x, QStringLiteral("system-users-choice"));
-    QThread::msleep(500);
+    // Its rows drawn.
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage l = x.grab().copy(list.geometry);
+        return textRows(l, 2, l.width() - 3, 2, l.height() - 3).size() >= 3;
+    }, kWaitMs)) << describe(x, QStringLiteral("system-users-rows"));
     const QImage screen = x.grab();
     screen.save(outPath(QStringLiteral("system-users-list")));
     const QImage listed = screen.copy(list.geometry);
@@ -435,10 +459,8 @@ TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
     ASSERT_TRUE(QFile::copy(accounts, accountsBefore));
     const QImage diskBefore = webPart(x, kDiskBox);
     x.click(inWeb(x, kDiskRight));
-    QThread::msleep(300);
     x.move(inWeb(x, kWebAside));
-    QThread::msleep(300);
-    EXPECT_NE(webPart(x, kDiskBox), diskBefore);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return webPart(x, kDiskBox) != diskBefore; }, kWaitMs));
     settledWeb(x, kWebWindow).save(outPath(QStringLiteral("system-users-ticked")));
     const int logAtSave = sim.log().size(), outAtSave = run.output().size();
     x.click(inWeb(x, kWebSave));
@@ -486,9 +508,10 @@ TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
     QThread::msleep(300);
     x.type(yesterday.toString(QStringLiteral("MMddyyyy")));
     x.click(inWeb(x, kLogType));
-    QThread::msleep(800);
+    ASSERT_TRUE(waitChoiceList(x)) << describe(x, QStringLiteral("system-log-type-choice"));
     x.type(QStringLiteral("Alarm"));
     x.key("Return");
+    EXPECT_TRUE(waitChoiceGone(x));
     x.move(inWeb(x, kWebAside));
     settledWeb(x, kWebWindow).save(outPath(QStringLiteral("system-log-range")));
     const int logAtSearch = sim.log().size();
@@ -578,11 +601,11 @@ TEST(ProgramRemoteSettings, LineCrossingSwitchedOnWithPirReachesTheCamerasRecord
 
     // The switch's list: on, then on with PIR (the camera has a sensor).
     x.click(inWeb(x, kSwitch));
-    QThread::msleep(800);
+    ASSERT_TRUE(waitChoiceList(x)) << describe(x, QStringLiteral("smart-switch-choice"));
     x.grab().save(outPath(QStringLiteral("smart-switch-list")));
     x.key("Down");
     x.key("Return");
-    QThread::msleep(500);
+    EXPECT_TRUE(waitChoiceGone(x));
     x.move(inWeb(x, kWebAside));
     settledWeb(x, kWebWindow).save(outPath(QStringLiteral("smart-switch-edited")));
     EXPECT_NE(webPart(x, kSwitchField), switchBefore);

@@ -110,8 +110,19 @@ TEST(ProgramPlayer, TheTitleBarsPlayerPlaysAChosenClipThatPausesAndResumes)
 
     // Pause holds the picture and the progress; play releases them.
     x.click(at(kPlayButton));
-    QThread::msleep(1500);
-    const QImage held = x.grab().copy(picture), heldProgress = x.grab().copy(progress);
+    // Paused once the picture and the progress hold still for half a second
+    // (the frames already queued are shown first).
+    QImage held, heldProgress;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage p = x.grab().copy(picture), g = x.grab().copy(progress);
+        const bool still = p == held && g == heldProgress;
+        held = p;
+        heldProgress = g;
+        if (!still)
+            QThread::msleep(500);
+        return still;
+    }, 10000)) << describe(x, QStringLiteral("player-pausing"));
+    // And they stay so.
     QThread::msleep(2500);
     EXPECT_EQ(x.grab().copy(picture), held) << describe(x, QStringLiteral("player-paused"));
     EXPECT_EQ(x.grab().copy(progress), heldProgress);
