@@ -4,6 +4,13 @@
 // YUV-to-RGB quad, and a present. Offscreen always (surfaceless EGL and a
 // framebuffer object); into a 1920 x 1080 X window as well when DISPLAY
 // names a server (run under xvfb-run -a -s "-screen 0 1920x1080x24").
+// Both sides draw with GL (the view is made to, ZT_PLAY_RENDER=gl, unless
+// set otherwise) on the same rasterizer threads: the player's choice of
+// them per display holds for the whole process, so the plain program gets
+// the same; what each side's display was opened with is printed
+// ("like_with_like"), with the rasterizer threads the process then held. What the view draws by default on this GL (raster on
+// a software renderer) is timed in a child process of its own and printed
+// beside, not judged against the GL reference.
 // Usage: bench_render [pictures per run, default 40]. Last line: one JSON
 // object; "ratio_*" is our time per picture over the plain program's, best
 // of three runs each. Window figures include the X server taking the
@@ -16,6 +23,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -36,6 +47,36 @@ constexpr int kRuns = 3;
 std::string g_renderer = "unknown";
 
 using Clock = std::chrono::steady_clock;
+
+// Mesa's rasterizer threads of this process (named llvmpipe-N).
+int rasterizer_threads()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
+            char path[300], comm[32] = {0};
+            std::snprintf(path, sizeof path, "/proc/self/task/%s/comm", e->d_name);
+            if (FILE* f = std::fopen(path, "r")) {
+                if (std::fgets(comm, sizeof comm, f) && std::strncmp(comm, "llvmpipe", 8) == 0)
+                    ++n;
+                std::fclose(f);
+            }
+        }
+        closedir(d);
+    }
+    return n;
+}
+int g_threads_ours = -1, g_threads_plain = -1;
+// The rasterizer threads a display starts with, as Mesa reads it when each
+// side opens its display ("" for one a core).
+std::string g_lp_ours, g_lp_plain;
+std::string lp_num_threads()
+{
+    const char* v = std::getenv("LP_NUM_THREADS");
+    return v ? v : "";
+}
 
 // One picture with a moving gradient, so no upload is a repeat of the last.
 struct Picture {
@@ -82,6 +123,7 @@ double ours(std::vector<Picture>& pictures, Window parent, int n, bool& windowed
     }
     bool rendered = false;
     render.Update(pictures[0].pic(), rendered, nullptr); // programs, textures
+    g_lp_ours = lp_num_threads();
     auto t0 = Clock::now();
     for (int i = 0; i < n; ++i) {
         if (i == n - 1)
@@ -89,6 +131,7 @@ double ours(std::vector<Picture>& pictures, Window parent, int n, bool& windowed
         render.Update(pictures[size_t(i) % pictures.size()].pic(), rendered, nullptr);
     }
     auto t1 = Clock::now();
+    g_threads_ours = std::max(g_threads_ours, rasterizer_threads());
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!view->ReadLastFrame(rgba, w, h) || w != kWidth || h != kHeight)
@@ -137,6 +180,7 @@ struct Plain {
         } else {
             dpy = get(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         }
+        g_lp_plain = lp_num_threads();
         if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, nullptr, nullptr))
             return false;
         eglBindAPI(EGL_OPENGL_API);
@@ -268,7 +312,44 @@ double plain(std::vector<Picture>& pictures, Window parent, int n, bool& ok)
             glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, last.data());
     }
     auto t1 = Clock::now();
+    g_threads_plain = std::max(g_threads_plain, rasterizer_threads());
     return std::chrono::duration<double, std::milli>(t1 - t0).count() / n;
+}
+
+// Our view as it draws by default, in a child with ZT_PLAY_RENDER as the
+// caller had it: milliseconds per picture offscreen, best of the runs; -1
+// when the child failed.
+double ours_default(const char* self, int n, const char* caller_render)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        if (caller_render)
+            setenv("ZT_PLAY_RENDER", caller_render, 1);
+        else
+            unsetenv("ZT_PLAY_RENDER");
+        std::string count = std::to_string(n);
+        execl(self, self, count.c_str(), "--default-view", (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    ssize_t got;
+    while ((got = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, size_t(got));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double ms = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(out.c_str(), "%lf", &ms) != 1)
+        return -1;
+    return ms;
 }
 
 } // namespace
@@ -279,6 +360,17 @@ int main(int argc, char** argv)
     std::vector<Picture> pictures;
     for (int i = 0; i < 4; ++i)
         pictures.push_back(make_picture(i * 7));
+    if (argc > 2 && std::strcmp(argv[2], "--default-view") == 0) {
+        double best = 1e9;
+        bool w = false;
+        for (int run = 0; run < kRuns; ++run)
+            best = std::min(best, ours(pictures, 0, n, w));
+        std::printf("%.3f\n", best);
+        return 0;
+    }
+    const char* caller_render = std::getenv("ZT_PLAY_RENDER");
+    const std::string caller_render_copy = caller_render ? caller_render : "";
+    setenv("ZT_PLAY_RENDER", caller_render ? caller_render : "gl", 1);
 
     Display* x = XOpenDisplay(nullptr);
     Window parent = 0;
@@ -312,6 +404,14 @@ int main(int argc, char** argv)
         XCloseDisplay(x);
     }
 
+    const double default_ms = ours_default("/proc/self/exe", n, caller_render ? caller_render_copy.c_str() : nullptr);
+    const bool like = g_lp_ours == g_lp_plain;
+    std::fprintf(stderr,
+                 "rasterizer threads per display: ours %s, plain EGL %s (%d and %d llvmpipe threads in the process); "
+                 "the view as it draws by default %.2f ms\n",
+                 g_lp_ours.empty() ? "one a core" : g_lp_ours.c_str(),
+                 g_lp_plain.empty() ? "one a core" : g_lp_plain.c_str(), g_threads_ours, g_threads_plain, default_ms);
+
     std::string renderer;
     for (char c : g_renderer)
         if (c != '"' && c != '\\')
@@ -325,6 +425,11 @@ int main(int argc, char** argv)
                     best_plain_win, best_plain_win > 0 ? best_ours_win / best_plain_win : 0.0);
     else
         std::printf(",\"window\":null");
+    std::printf(",\"view_render\":\"%s\",\"lp_num_threads_ours\":\"%s\",\"lp_num_threads_plain\":\"%s\","
+                "\"llvmpipe_threads_ours\":%d,\"llvmpipe_threads_plain\":%d,"
+                "\"like_with_like\":%s,\"ours_default_view_offscreen_ms\":%.3f",
+                std::getenv("ZT_PLAY_RENDER"), g_lp_ours.c_str(), g_lp_plain.c_str(), g_threads_ours, g_threads_plain,
+                like ? "true" : "false", default_ms);
     std::printf(",\"reference_ok\":%s}\n", plain_ok ? "true" : "false");
-    return plain_ok ? 0 : 1;
+    return plain_ok && like ? 0 : 1;
 }
