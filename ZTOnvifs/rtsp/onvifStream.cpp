@@ -8,6 +8,9 @@
 #include "rtsp/sps.h"
 #include "rtsp/streamClient.h"
 
+#include <boost/asio/steady_timer.hpp>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -182,6 +185,8 @@ void onvifStream::open_session(bool haveValues, int width, int height, int fps)
     m_clientSeen = m_rtspClient.get();
     reset_frames();
     m_playedSteady = false;
+    m_played = false;
+    m_mediaEnded = false;
     notify(ZTNetMsgPreviewOpenStream);
     m_rtspClient->m_owner = this;
     m_rtspClient->m_cmd = 2;
@@ -318,8 +323,13 @@ void onvifStream::process_played(streamClient* client, int result, const std::st
     int64_t us = static_cast<int64_t>(scs.timerPeriod * 1000000.0 / time_scale());
     scs.streamTimerTask = client->scheduleDelayedTask(us, [self, client] { self->stream_timerhandle(client); });
     PLOG("create stream_timerhandle =%0x \n", static_cast<unsigned>(scs.streamTimerTask));
-    if (client->m_owner)
+    if (client->m_owner) {
+        m_playedAtMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+        m_played = true;
         notify(ZTNetMsgPreviewOpenStreamSuccess);
+    }
 }
 
 void onvifStream::process_playing(streamClient* client, MediaSubsession* subsession)
@@ -335,6 +345,8 @@ void onvifStream::process_playing(streamClient* client, MediaSubsession* subsess
     for (auto& s : session->subsessions())
         if (s->sink)
             return;
+    if (client->m_owner == this)
+        m_mediaEnded = true;
     close_stream(client);
 }
 
@@ -477,7 +489,12 @@ void onvifStream::msgCallback(int status)
                 static_cast<int>(m_previewParam.channel));
     if (status >= 200 && m_previewParam.status_callback)
         m_previewParam.status_callback(static_cast<uint32_t>(status), m_previewParam.user);
+    if (status == ZTNetMsgPreviewStreamClosed && m_played.load() && m_mediaEnded.exchange(false)) {
+        reopen_after_end();
+        return;
+    }
     if (status == ZTNetMsgPreviewStreamClosed) {
+        m_shortEnds = 0;
         std::function<void(int)> reconn;
         {
             std::lock_guard<std::mutex> lock(m_reconnMutex);
@@ -489,6 +506,29 @@ void onvifStream::msgCallback(int status)
             reconn(m_playedSteady.load() ? 0 : 1);
         }
     }
+}
+
+void onvifStream::reopen_after_end()
+{
+    // A second after the end; a camera that ends each stream soon after it
+    // began is asked again less and less often (up to 16 s).
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    m_shortEnds = now - m_playedAtMs.load() < 10000 ? std::min(m_shortEnds + 1, 5) : 0;
+    const int waitMs = 1000 << std::max(0, m_shortEnds - 1);
+    PLOG("dev(%s:%d) the stream ended, opened again in %d ms\n", m_address.c_str(), m_connParam.port, waitMs);
+    auto timer = std::make_shared<boost::asio::steady_timer>(hl::main_service().context());
+    timer->expires_after(std::chrono::microseconds(static_cast<int64_t>(waitMs * 1000.0 / time_scale())));
+    std::weak_ptr<onvifStream> weak = shared_from_this();
+    timer->async_wait([timer, weak](const boost::system::error_code& ec) {
+        auto self = weak.lock();
+        // A stream stopped meanwhile, or restarted by its device's new
+        // login, is left alone.
+        if (ec || !self || self->m_stop.load() || self->m_funID.load() == 0 || self->m_streamReconnect.load())
+            return;
+        self->start_connect(false);
+    });
 }
 
 // ---------------------------------------------------------------- frames

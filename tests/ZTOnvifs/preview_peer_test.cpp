@@ -229,14 +229,18 @@ TEST_F(Peer, EndsOfAStream)
         const char* script;
         int minFrames;       // frames before the end
         double minGap, maxGap; // from the last frame to 204, seconds
+        // The camera ended a stream it played: the stream opens itself
+        // again and the device stays logged in. Otherwise the device
+        // session logs in again and opens the stream then.
+        bool ended;
     } cases[] = {
         // Four ticks (0.4 to 0.5 s here) after the last frame.
-        {"stall: four ticks without a frame", R"({"frames": 20, "after": "stall"})", 20, 0.3, 1.5},
+        {"stall: four ticks without a frame", R"({"frames": 20, "after": "stall"})", 20, 0.3, 1.5, false},
         // Frames go on after the BYE, so no stall can have ended the stream.
-        {"RTCP BYE", R"({"frames": 20, "after": "bye"})", 20, -1, -1},
-        {"connection closed", R"({"frames": 20, "after": "close"})", 20, 0.0, 1.5},
-        {"DESCRIBE refused with 404", R"({"describe": 404})", 0, 0.0, 5.0},
-        {"SDP above 64 KiB", R"({"body_size": 70000})", 0, 0.0, 5.0},
+        {"RTCP BYE", R"({"frames": 20, "after": "bye"})", 20, -1, -1, true},
+        {"connection closed", R"({"frames": 20, "after": "close"})", 20, 0.0, 1.5, true},
+        {"DESCRIBE refused with 404", R"({"describe": 404})", 0, 0.0, 5.0, false},
+        {"SDP above 64 KiB", R"({"body_size": 70000})", 0, 0.0, 5.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,11 +271,25 @@ TEST_F(Peer, EndsOfAStream)
         int32_t index = ZTOnvifStartPreview(dev, &pp);
         ASSERT_GT(index, 0);
         ASSERT_TRUE(rec.wait([&] { return count_of(rec.statuses, 204) > 0; }, 15000));
-        // The device session takes the end as a lost connection, logs in
-        // again and opens the stream once more.
-        EXPECT_TRUE(wait_until([&] { return conn.count(2) > 0; }, 3000));
-        EXPECT_TRUE(wait_until([&] { return conn.count(101) >= 2; }, 10000));
-        EXPECT_TRUE(wait_until([&] { return count_of(rec.status_copy(), 201) >= 2; }, 10000));
+        if (c.ended) {
+            // Open again, playing, with the device online all along: a new
+            // preview of it starts meanwhile.
+            EXPECT_TRUE(wait_until([&] { return count_of(rec.status_copy(), 202) >= 2; }, 10000));
+            PreviewRecorder other;
+            ZTNetPreviewParam op = other.param(0);
+            int32_t second = ZTOnvifStartPreview(dev, &op);
+            EXPECT_GT(second, 0) << "the device went offline";
+            if (second > 0)
+                ZTOnvifStopPreview(dev, second);
+            EXPECT_EQ(conn.count(2), 0) << "the device was taken offline";
+            EXPECT_EQ(conn.count(101), 1) << "the device logged in again";
+        } else {
+            // The device session takes the end as a lost connection, logs in
+            // again and opens the stream once more.
+            EXPECT_TRUE(wait_until([&] { return conn.count(2) > 0; }, 3000));
+            EXPECT_TRUE(wait_until([&] { return conn.count(101) >= 2; }, 10000));
+            EXPECT_TRUE(wait_until([&] { return count_of(rec.status_copy(), 201) >= 2; }, 10000));
+        }
         ZTOnvifStopPreview(dev, index);
         size_t statuses = rec.status_copy().size();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
