@@ -139,7 +139,10 @@ struct Stream {
             s->last_shown = pic->Head.FrameNo;
             ++s->shown;
         }
-        return 1;
+        // Done here: no window to draw into, and the player's copy of each
+        // picture for its picture callback (an RGB image a live view never
+        // asks for) is not work the reference does.
+        return 0;
     }
 };
 
@@ -228,9 +231,9 @@ double run_ffmpeg(int rtsp_port, int n, bool copy, int seconds, bool one_frame =
             if (copy)
                 execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-rtsp_transport", "tcp", "-i",
                        url.c_str(), limit, amount, "-c", "copy", "-f", "null", "-", (char*)nullptr);
-            else
-                execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-rtsp_transport", "tcp", "-i",
-                       url.c_str(), limit, amount, "-f", "null", "-", (char*)nullptr);
+            else // one decoding thread, as the player decodes a stream on one
+                execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-rtsp_transport", "tcp",
+                       "-i", url.c_str(), limit, amount, "-f", "null", "-", (char*)nullptr);
             _exit(127);
         }
         pids.push_back(p);
