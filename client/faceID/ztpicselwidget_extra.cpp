@@ -7,6 +7,7 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
+#include "faceengineflag.h"
 #include "faceoperateobj.h"
 #include "model_msghelper.h"
 #include "resfun.h"
@@ -14,9 +15,12 @@
 #include "ztboundedpicture.h"
 #include "ztfiledialog.h"
 #include "ztrepeatvisitorsfaceimage.h"
+#include "ztrepeatselsnapedfacepicdialog.h"
 #include "ztrepeatvisitorsobj.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDesktopWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -335,7 +339,33 @@ void ztPicSelwidget::On_Req_Failed_Slot()
     stopWaitForDialg();
 }
 
-bool ztPicSelwidget::selPicByDevCapture(QList<QJsonObject>&, QJsonObject)
+bool ztPicSelwidget::selPicByDevCapture(QList<QJsonObject>& out, QJsonObject)
 {
-    return false;
+    // Before the picker is made: its first search carries the flag.
+    FaceEngineFlag engine;
+    auto* picker = new ZTRepeatSelSnapedFacePicDialog(m_pDev, nullptr);
+    picker->m_nSelMode = 2;
+    picker->setPic(m_faceObj);
+    picker->hideChk(true);
+    Dialog_Base frame(picker, LoadStringFromID(631), nullptr, true, 0);
+    frame.activateWindow();
+    const QRect screen = QApplication::desktop()->screenGeometry();
+    frame.move(screen.width() / 2 - frame.width() / 2, screen.height() / 2 - frame.height() / 2);
+    frame.raise();
+    if (frame.exec() != 1)
+        return false;
+    QList<QJsonObject> picked;
+    picker->getSelPic(picked);
+    if (picked.isEmpty()) {
+        Msg().warning(LoadStringFromID(1280));
+        return false;
+    }
+    for (const QJsonObject& r : picked) {
+        const QJsonValue face = r.value(QStringLiteral("bFaceImage"));
+        const QString key = !face.isUndefined() && !face.toBool() ? QStringLiteral("Image1") : QStringLiteral("FaceImage");
+        out.append(QJsonObject{{QStringLiteral("Id"), -1},
+                               {QStringLiteral("FaceId"), m_faceObj.value(QStringLiteral("Id"))},
+                               {QStringLiteral("Image"), r.value(key)}});
+    }
+    return true;
 }

@@ -187,6 +187,8 @@ public:
     QList<ztChannelData*> getChannelbyDevID(quint64 deviceId) const;
     void getChnsByGroupID(QList<ztChannelData*>& out, quint64 groupId) const;
     const QMap<quint64, ztGroupData*>& faceDevGroups() const { return m_faceDevGroups; }
+    // The "Snapped faces" and face-group entries under those devices.
+    const QList<ztChannelData*>& faceEntries() const { return m_faceEntries; }
 
     // --- devices added and deleted (zttreemodel_devices.cpp)
     // A stored device's own group (under its parent group) and its channels

@@ -16,15 +16,19 @@
 #include "inprocess_test.h"
 #include "popup_spy.h"
 #include "waitingdialog.h"
+#include "ztfaceimagewidget.h"
 #include "ztpicselwidget.h"
+#include "ztrepeatselsnapedfacepicdialog.h"
+#include "ztsearchpicwidget.h"
 #include "ztrepeatvisitorsfaceimage.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
 #include "zt_devsim/face_library.h"
+#include "zt_devsim/face_snapped.h"
 
 #include <QApplication>
-#include <QAuthenticator>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,25 +56,6 @@ DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
 
 namespace {
 
-bool httpSession(DeviceIteminfo* d)
-{
-    QNetworkAccessManager net;
-    QObject::connect(&net, &QNetworkAccessManager::authenticationRequired, [](QNetworkReply*, QAuthenticator* a) {
-        a->setUser(QStringLiteral("admin"));
-        a->setPassword(QStringLiteral("123456"));
-    });
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/API/Web/Login").arg(d->m_HttpPort)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    QNetworkReply* reply = net.post(request, QByteArray("{}"));
-    if (!clienttest::waitFor([reply] { return reply->isFinished(); }, 20000))
-        return false;
-    const QByteArray cookie = reply->rawHeader("Set-Cookie");
-    d->m_Cookie = QString::fromLatin1(cookie.left(cookie.indexOf(';')));
-    d->m_Httptoken = QString::fromLatin1(reply->rawHeader("X-csrftoken"));
-    reply->deleteLater();
-    return !d->m_Cookie.isEmpty() && !d->m_Httptoken.isEmpty();
-}
-
 QJsonObject json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 
 // Answers the modal windows that open while it lives, one kind each.
@@ -81,6 +66,8 @@ struct Answers {
     QList<QMessageBox::StandardButton> confirms;    // the confirmations, in turn
     QStringList confirmTexts;
     int sources = 0, fileDialogs = 0;
+    // Any other frame (the snapshot picker).
+    std::function<void(Dialog_Base*)> onFrame;
     QTimer timer;
     Answers()
     {
@@ -111,8 +98,11 @@ struct Answers {
             static_cast<QDialog*>(files)->accept();
         } else if (auto* frame = qobject_cast<Dialog_Base*>(w)) {
             auto* choice = frame->findChild<AddOptionDialog*>();
-            if (!choice)
+            if (!choice) {
+                if (onFrame)
+                    onFrame(frame);
                 return;
+            }
             ++sources;
             if (source == 0)
                 choice->m_pBtnLocal->click();
@@ -135,16 +125,24 @@ protected:
         cfg.name = "facesim";
         sim = std::make_unique<zt_devsim::Device>(cfg);
         zt_devsim::seed_face_library(sim->face_api(), 2, dir.path().toStdString());
+        const int64_t wall = zt_devsim::device_wall_now(std::time(nullptr));
+        zt_devsim::set_snapped_faces(*sim, zt_devsim::make_snapped_faces(2, 6, {{wall - wall % 86400, wall - wall % 86400 + 86400}}));
+        // Pictures made now: the picker's watchdog is a tenth of 15 s here.
+        zt_devsim::warm_snapped_pictures(*sim);
         zt_fake::DeviceSpec s;
         s.id = 71;
         s.name = QStringLiteral("Face NVR");
         s.face = true;
         s.isHttps = 0;
+        s.faceGroups = zt_fake::standardFaceGroups();
         d = devices.addDevice(s);
+        d->m_LinkState = 0; // logged in: the picker's tree lists it
+        for (int ch = 0; ch < 2; ++ch)
+            devices.addChannel(7100 + ch, d, ch);
         d->m_HttpIp = QStringLiteral("127.0.0.1");
         d->m_HttpPort = sim->port();
         d->httpClient();
-        ASSERT_TRUE(httpSession(d));
+        ASSERT_TRUE(facetest::httpSession(d));
         if (!DeviceIteminfo::s_host) {
             DeviceIteminfo::s_host = registryDeviceHost();
             hostSet = true;
@@ -420,4 +418,62 @@ TEST_F(ExtraStrip, RefusedAddsAndDeletesLeaveTheStripAsTheDeviceIs)
     EXPECT_LT(t.elapsed(), 30000);
     EXPECT_EQ(strip.waitDialog(), nullptr);
     EXPECT_EQ(pops.count(), 0);
+}
+
+TEST_F(ExtraStrip, DeviceSnapshotsPickedInThePickerBecomeOneAddRequest)
+{
+    extras = deviceExtras();
+    strip.FaceConfigAddEtrFace(extras, d, face);
+    Answers a;
+    a.source = 1;
+    // First the picker is closed: nothing is sent and the engine flag is back to 0.
+    int pickers = 0;
+    a.onFrame = [&](Dialog_Base* frame) {
+        ++pickers;
+        frame->reject();
+    };
+    pressAddTile();
+    EXPECT_EQ(pickers, 1);
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
+    EXPECT_TRUE(requests("/API/AI/ExtraFaces/Add").isEmpty());
+    // Its first search ran with the engine flag set.
+    ASSERT_FALSE(requests("/API/AI/SnapedFaces/Search").isEmpty());
+    EXPECT_EQ(json(requests("/API/AI/SnapedFaces/GetByIndex").last().body).value("data").toObject().value("Engine").toInt(), 1);
+
+    // Then two snapshots are ticked and taken.
+    QStringList picked;
+    int engineSeen = -1;
+    a.onFrame = [&](Dialog_Base* frame) {
+        auto* picker = frame->findChild<ZTRepeatSelSnapedFacePicDialog*>();
+        if (!picker || picker->m_pSearchPic->tiles().size() < 2)
+            return;
+        engineSeen = FaceOperateObj::s_EngineType;
+        EXPECT_EQ(picker->m_nSelMode, 2);
+        EXPECT_TRUE(picker->m_pChkSelectAll->isVisibleTo(picker)) << "hideChk(true) shows it";
+        EXPECT_EQ(picker->m_headFace, face);
+        for (int i = 0; i < 2; ++i) {
+            ZTFaceImageWidget* tile = picker->m_pSearchPic->tiles().at(i);
+            tile->findChild<QCheckBox*>("m_pChkSel")->click();
+            picked << picker->m_pSearchPic->picMap().value(tile).value("FaceImage").toString();
+        }
+        picker->m_pBtnOK->click();
+    };
+    a.confirms = {QMessageBox::Yes};
+    QSignalSpy added(&strip, &ztPicSelwidget::AddPicFinish);
+    pressAddTile();
+    ASSERT_TRUE(clienttest::waitFor([&] { return added.count() == 1; }, 20000));
+    EXPECT_EQ(engineSeen, 1);
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
+    ASSERT_EQ(requests("/API/AI/ExtraFaces/Add").size(), 1);
+    const QJsonObject data = json(requests("/API/AI/ExtraFaces/Add").first().body).value("data").toObject();
+    EXPECT_EQ(data.value("Count").toInt(), 2);
+    const QJsonArray items = data.value("ExtFaceInfo").toArray();
+    ASSERT_EQ(items.size(), 2);
+    ASSERT_EQ(picked.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(items.at(i).toObject().value("FaceId").toInt(), 1001);
+        EXPECT_EQ(items.at(i).toObject().value("Image").toString(), picked.at(i)) << "the snapshot's face picture";
+        EXPECT_FALSE(picked.at(i).isEmpty());
+    }
+    EXPECT_EQ(deviceExtras().size(), 3u);
 }

@@ -2,9 +2,14 @@
 // records with real pictures, the records the feed delivers.
 #pragma once
 
+#include "deviceiteminfo.h"
+#include "inprocess_test.h"
 #include "model_test_env.h"
 
+#include <QAuthenticator>
 #include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QColor>
 #include <QImage>
 #include <QJsonArray>
@@ -51,6 +56,27 @@ inline QJsonObject objectRecord(int channel, int type, qint64 end = 1767225600)
 {
     return QJsonObject{{"Chn", channel}, {"EndTime", double(end)}, {"Type", type},
                        {"ObjectImage", picture(QColor(60, 200, 90))}};
+}
+
+// Logs in to the device's HTTP API (the simulator's account) and keeps its
+// session in the device object, as its login would.
+inline bool httpSession(DeviceIteminfo* d)
+{
+    QNetworkAccessManager net;
+    QObject::connect(&net, &QNetworkAccessManager::authenticationRequired, [](QNetworkReply*, QAuthenticator* a) {
+        a->setUser(QStringLiteral("admin"));
+        a->setPassword(QStringLiteral("123456"));
+    });
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/API/Web/Login").arg(d->m_HttpPort)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply* reply = net.post(request, QByteArray("{}"));
+    if (!clienttest::waitFor([reply] { return reply->isFinished(); }, 20000))
+        return false;
+    const QByteArray cookie = reply->rawHeader("Set-Cookie");
+    d->m_Cookie = QString::fromLatin1(cookie.left(cookie.indexOf(';')));
+    d->m_Httptoken = QString::fromLatin1(reply->rawHeader("X-csrftoken"));
+    reply->deleteLater();
+    return !d->m_Cookie.isEmpty() && !d->m_Httptoken.isEmpty();
 }
 
 } // namespace facetest
