@@ -228,7 +228,12 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
     ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
 
     // What a newcomer sees: the registration frame with its blue title bar.
-    QThread::msleep(300);
+    const QRect drawnFrame = x.windowOfSize(kRegisterFrame).geometry;
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage now = x.grab();
+        return now.pixel(drawnFrame.x() + 40, drawnFrame.y() + 15) == qRgb(15, 76, 178) &&
+               qGray(now.pixel(drawnFrame.x() + 20, drawnFrame.y() + 500)) > 200;
+    }, kWaitMs)) << describe(x, QStringLiteral("first-run-registration-drawn"));
     const QImage shot = x.grab();
     shot.save(outputDir() + QStringLiteral("/first-run-registration.png"));
     const QRect frame = x.windowOfSize(kRegisterFrame).geometry;
@@ -246,14 +251,20 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
     x.type(kPassword);
     x.key("Tab");
     x.type(kPassword);
-    QThread::msleep(400);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        return pixelsNear(x.grab(), frame, QColor(255, 210, 55)) > 300;
+    }, kWaitMs)) << describe(x, QStringLiteral("first-run-meter"));
     const QImage step1 = x.grab();
     step1.save(outputDir() + QStringLiteral("/first-run-registration-password.png"));
     EXPECT_GT(pixelsNear(step1, frame, QColor(255, 210, 55)), 300) << "two yellow bars: letters and digits";
     EXPECT_EQ(pixelsNear(step1, frame, QColor(80, 198, 100)), 0) << "no green bar";
     x.key("Return");
     // Step two: the two security questions, the first step's mark done.
-    QThread::msleep(600);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage now = x.grab();
+        return pixelsNear(now, frame, QColor(255, 210, 55)) == 0 &&
+               pixelsNear(now, frame, QColor(94, 165, 210)) > pixelsNear(step1, frame, QColor(94, 165, 210)) + 200;
+    }, kWaitMs)) << describe(x, QStringLiteral("first-run-questions"));
     const QImage step2 = x.grab();
     step2.save(outputDir() + QStringLiteral("/first-run-registration-questions.png"));
     EXPECT_GT(pixelsNear(step2, frame, QColor(94, 165, 210)), pixelsNear(step1, frame, QColor(94, 165, 210)) + 200);
@@ -267,16 +278,23 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
     // password alone logs in.
     ASSERT_TRUE(waitWindow(x, kLoginFrame)) << run.output().toStdString();
     EXPECT_FALSE(hasWindow(x, kRegisterFrame));
-    QThread::msleep(300);
+    const QRect loginFrame = x.windowOfSize(kLoginFrame).geometry;
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        return pixelsNear(x.grab(), QRect(loginFrame.topLeft(), QSize(240, 480)), QColor(15, 76, 178)) > 60000;
+    }, kWaitMs)) << describe(x, QStringLiteral("first-run-login-drawn"));
     const QImage loginShot = x.grab();
     loginShot.save(outputDir() + QStringLiteral("/first-run-login.png"));
-    const QRect loginFrame = x.windowOfSize(kLoginFrame).geometry;
     EXPECT_GT(pixelsNear(loginShot, QRect(loginFrame.topLeft(), QSize(240, 480)), QColor(15, 76, 178)), 60000)
         << "the left panel";
     login(x, kPassword);
     ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
     EXPECT_TRUE(run.output().contains(QStringLiteral("login done")));
-    QThread::msleep(800);
+    // Maximised, with the alarm dock's dark strip drawn along the bottom.
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage now = x.grab();
+        return mainWindow(x).geometry == QRect(QPoint(0, 0), x.size()) &&
+               qGray(now.pixel(now.width() / 2, now.height() - 10)) < 80;
+    }, kWaitMs)) << describe(x, QStringLiteral("first-run-main-drawn"));
     const QImage main = x.grab();
     main.save(outputDir() + QStringLiteral("/first-run-main-window.png"));
     EXPECT_EQ(mainWindow(x).geometry, QRect(QPoint(0, 0), x.size())) << "maximised";
@@ -349,7 +367,10 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
     // Confirmed: the close screen shows, the program ends with 0.
     x.close(mainWindow(x).id);
     ASSERT_TRUE(waitWindow(x, kConfirmFrame));
-    QThread::msleep(200);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QRect q = x.windowOfSize(kConfirmFrame).geometry;
+        return x.grab().pixel(q.x() + 60, q.y() + 8) == qRgb(15, 76, 178);
+    }, kWaitMs)) << describe(x, QStringLiteral("first-run-close-question-drawn"));
     {
         const QImage question = x.grab();
         question.save(outputDir() + QStringLiteral("/first-run-close-question.png"));
@@ -1887,19 +1908,22 @@ TEST(ProgramLocalSettings, AKeyBoundOnTheHotKeyTabOpensItsPageAndAboutShowsThePr
     const QRect page(10, 60, 1260, 590);
     const QImage home = x.grab().copy(page);
     xdotool(x, {QStringLiteral("key"), QStringLiteral("ctrl+d")});
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return x.grab().copy(page) != home; }, kWaitMs))
-        << describe(x, QStringLiteral("settings-not-opened"));
-    QThread::msleep(500);
+    ASSERT_TRUE(waitRedrawn(x, page, home)) << describe(x, QStringLiteral("settings-not-opened"));
+    const QImage settings = x.grab().copy(page);
     clickAt(x, QPoint(510, 82));
-    QThread::msleep(500);
+    ASSERT_TRUE(waitRedrawn(x, page, settings)) << describe(x, QStringLiteral("hotkey-tab-not-shown"));
     // Remote playback (third row) to F2: edit its key cell, press F2, leave the cell, Save.
+    const QRect cell(371, 200, 200, 24);
+    const QImage cellShown = x.grab().copy(cell);
     clickAt(x, QPoint(471, 212), 2);
-    QThread::msleep(500);
+    EXPECT_TRUE(waitRedrawn(x, cell, cellShown)) << describe(x, QStringLiteral("hotkey-cell-not-edited"));
+    const QImage cellEditing = x.grab().copy(cell);
     xdotool(x, {QStringLiteral("key"), QStringLiteral("F2")});
-    QThread::msleep(300);
+    EXPECT_TRUE(waitRedrawn(x, cell, cellEditing)) << describe(x, QStringLiteral("hotkey-cell-no-f2"));
     x.grab().save(outputDir() + QStringLiteral("/settings-hotkey-edited.png"));
+    const QImage cellEdited = x.grab().copy(cell);
     clickAt(x, QPoint(221, 460));
-    QThread::msleep(300);
+    EXPECT_TRUE(waitRedrawn(x, cell, cellEdited)) << describe(x, QStringLiteral("hotkey-cell-not-left"));
     clickAt(x, QPoint(1169, 741));
     const QString ini = f.appDir() + QStringLiteral("/zentor.ini");
     EXPECT_TRUE(QTest::qWaitFor([&] { return iniValue(ini, QStringLiteral("hotkey/OpenPlayBack")) == QLatin1String("1"); },
@@ -1909,12 +1933,13 @@ TEST(ProgramLocalSettings, AKeyBoundOnTheHotKeyTabOpensItsPageAndAboutShowsThePr
 
     // F2 opens remote playback: a new tab.
     const QImage withSettings = x.grab().copy(tabStrip);
-    QThread::msleep(3500); // the success pop-up goes first
+    // The success pop-up goes first.
+    const QSize toast(220, 165);
+    x.waitFor([&](const QList<XServer::Window>&) { return hasWindow(x, toast); }, 5000);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, toast); }, kWaitMs))
+        << describe(x, QStringLiteral("settings-toast-stays"));
     xdotool(x, {QStringLiteral("key"), QStringLiteral("F2")});
-    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return x.grab().copy(tabStrip) != withSettings; },
-                          kWaitMs))
-        << describe(x, QStringLiteral("f2-opened-nothing"));
-    QThread::msleep(800);
+    EXPECT_TRUE(waitRedrawn(x, tabStrip, withSettings)) << describe(x, QStringLiteral("f2-opened-nothing"));
     x.grab().save(outputDir() + QStringLiteral("/settings-f2-remote-playback.png"));
 
     // About from the user menu.
@@ -1922,7 +1947,8 @@ TEST(ProgramLocalSettings, AKeyBoundOnTheHotKeyTabOpensItsPageAndAboutShowsThePr
     for (const auto& w : x.windows())
         windowsBefore << w.id;
     clickAt(x, QPoint(1245, 9));
-    QThread::msleep(500);
+    // The user menu over the About entry.
+    EXPECT_TRUE(waitNewWindowAt(x, windowsBefore, QPoint(1153, 74)).id) << describe(x, QStringLiteral("no-user-menu"));
     clickAt(x, QPoint(1153, 74));
     XServer::Window about;
     EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
@@ -1932,16 +1958,18 @@ TEST(ProgramLocalSettings, AKeyBoundOnTheHotKeyTabOpensItsPageAndAboutShowsThePr
                 about = w;
         return about.id != 0;
     }, kWaitMs)) << describe(x, QStringLiteral("no-about"));
-    QThread::msleep(800);
-    const QImage shot = x.grab();
-    shot.save(outputDir() + QStringLiteral("/about.png"));
     // Below the frame's title: the dark program icon beside the two lines.
     const QRect content = about.geometry.adjusted(0, 32, 0, 0).intersected(QRect(QPoint(0, 0), x.size()));
-    int dark = 0;
-    for (int py = content.top(); py <= content.bottom(); ++py)
-        for (int px = content.left(); px <= content.right(); ++px)
-            dark += qGray(shot.pixel(px, py)) < 90;
-    EXPECT_GT(dark, 800) << "the icon is painted";
+    auto darkPixels = [&](const QImage& shot) {
+        int dark = 0;
+        for (int py = content.top(); py <= content.bottom(); ++py)
+            for (int px = content.left(); px <= content.right(); ++px)
+                dark += qGray(shot.pixel(px, py)) < 90;
+        return dark;
+    };
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return darkPixels(x.grab()) > 800; }, kWaitMs))
+        << "the icon is painted";
+    x.grab().save(outputDir() + QStringLiteral("/about.png"));
     x.close(about.id);
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
