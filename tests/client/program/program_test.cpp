@@ -1163,8 +1163,10 @@ TEST(ProgramDeviceManagement, TheListExportedDeletedAndImportedComesBackAndLogsI
         QThread::msleep(500);
         return homeShown();
     }, kWaitMs)) << describe(x, QStringLiteral("list-home-page"));
+    const QRect listPage(0, 60, x.size().width(), 600);
+    const QImage homePage = x.grab().copy(listPage);
     x.click(deviceTile);
-    QThread::msleep(1500);
+    EXPECT_TRUE(waitRedrawn(x, listPage, homePage)) << describe(x, QStringLiteral("list-device-table"));
     x.grab().save(outputDir() + QStringLiteral("/device-list-table.png"));
     ASSERT_TRUE(chooseFile(x, importButton, QStringLiteral("Open"), seed));
 
@@ -1777,8 +1779,7 @@ TEST(ProgramPageWindows, DropsLeaveTheLayoutsTilesThePanelLiesAboveTheVideoAndAT
     int playing = 2;
     for (const Drop& d : drops) {
         SCOPED_TRACE(d.layoutTiles);
-        x.click(layoutButton);
-        QThread::msleep(700);
+        ASSERT_TRUE(clickForWindowAt(x, layoutButton, d.entry).id) << describe(x, QStringLiteral("pages-layout-menu"));
         x.click(d.entry);
         QThread::msleep(300);
         x.key("Escape");
@@ -1825,7 +1826,11 @@ TEST(ProgramPageWindows, DropsLeaveTheLayoutsTilesThePanelLiesAboveTheVideoAndAT
         EXPECT_TRUE(QRect(QPoint(0, 0), x.size()).contains(placed))
             << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
         if (round == 1) {
-            QThread::msleep(1500);
+            // Its tiles playing again in the window of its own.
+            EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+                run.output();
+                return videoPixels(x.grab(), placed) > 1000;
+            }, kWaitMs)) << describe(x, QStringLiteral("pages-torn-off-video"));
             x.grab().save(outputDir() + QStringLiteral("/pages-torn-off.png"));
         }
         dragTab(x, run, placed.topLeft() + QPoint(217, 28), QPoint(400, 28));
