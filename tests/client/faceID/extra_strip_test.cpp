@@ -6,6 +6,8 @@
 // dialog ended by the answer, a failure or the watchdog.
 #include "face_test_support.h"
 
+#include "face_session_device.h"
+
 #include "addoptiondialog.h"
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -16,6 +18,7 @@
 #include "inprocess_test.h"
 #include "popup_spy.h"
 #include "waitingdialog.h"
+#include "ztdevevents.h"
 #include "ztfaceimagewidget.h"
 #include "ztpicselwidget.h"
 #include "ztrepeatselsnapedfacepicdialog.h"
@@ -476,4 +479,89 @@ TEST_F(ExtraStrip, DeviceSnapshotsPickedInThePickerBecomeOneAddRequest)
         EXPECT_FALSE(picked.at(i).isEmpty());
     }
     EXPECT_EQ(deviceExtras().size(), 3u);
+}
+
+// Over the face session of a device logged in over its own protocol: the
+// same requests go out as session texts, and the simulator's answers to
+// those texts, coming back as face-session events, end the add and the
+// delete as over HTTP (a refused delete brings the tile back).
+TEST(ExtraStripSession, AddAndDeleteTravelOverTheFaceSession)
+{
+    namespace rb = recording_backend;
+    facetest::SessionDevice s;
+    ASSERT_TRUE(s.ok);
+    ASSERT_EQ(s.d->m_IsHttps, 2);
+    QTemporaryDir dir;
+    zt_devsim::FaceApi device;
+    zt_devsim::LibraryFace f;
+    f.id = 1001;
+    f.name = "Staff 1";
+    f.image = facetest::picture(Qt::green).toStdString();
+    zt_devsim::add_library_face(device, f);
+    const int64_t extraId = zt_devsim::add_extra_face(device, 1001, facetest::picture(Qt::blue).toStdString());
+    // The device's side of the session: every text sent is answered.
+    size_t answered = 0;
+    QTimer link;
+    QObject::connect(&link, &QTimer::timeout, [&] {
+        const auto sent = rb::calls("zt_send_human_face_param");
+        for (; answered < sent.size(); ++answered) {
+            const std::string text = zt_devsim::face_session_answer(device, "session-nvr", sent.at(answered).args.at(1));
+            if (text.empty())
+                continue;
+            QDevDataEvent e(DevEvent_FaceParam, text.c_str(), int(text.size()), s.d);
+            QCoreApplication::sendEvent(s.d, &e);
+        }
+    });
+    link.start(10);
+    rb::reset();
+    ztPicSelwidget strip;
+    strip.show();
+    const QJsonObject face{{"Id", 1001}, {"Name", "Staff 1"}};
+    QList<QJsonObject> extras{QJsonObject{{"Id", double(extraId)}, {"FaceId", 1001}, {"Image", facetest::picture(Qt::blue)}}};
+    QObject::connect(&strip, &ztPicSelwidget::DelPicFinish, [&] {
+        extras.removeOne(strip.m_delExtraFace);
+        strip.FaceConfigAddEtrFace(extras, s.d, face);
+        strip.stopWaitForDialg();
+    });
+    strip.FaceConfigAddEtrFace(extras, s.d, face);
+    zt_fake::PopupSpy pops;
+    Answers a;
+
+    // A refused delete, then an accepted one.
+    zt_devsim::set_face_item_failure(device, "AI_deleteExtraFaces", 9);
+    a.confirms = {QMessageBox::Yes};
+    ZTRepeatVisitorsFaceImage* tile = strip.extraTiles().first();
+    tile->deleteButton()->click();
+    EXPECT_TRUE(pops.showedText(1427));
+    EXPECT_TRUE(strip.extraTiles().contains(tile));
+    zt_devsim::set_face_item_failure(device, "AI_deleteExtraFaces", 0);
+    a.confirms = {QMessageBox::Yes};
+    QSignalSpy deleted(&strip, &ztPicSelwidget::DelPicFinish);
+    strip.extraTiles().first()->deleteButton()->click();
+    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_TRUE(zt_devsim::extra_faces(device, 1001).empty());
+
+    // An add from two local files.
+    a.files.clear();
+    for (int i = 0; i < 2; ++i) {
+        const QString path = dir.filePath(QStringLiteral("s%1.png").arg(i));
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(QByteArray::fromBase64(facetest::picture(QColor(40 * i, 200, 90), "PNG").toLatin1()));
+        out.close();
+        a.files << path;
+    }
+    a.confirms = {QMessageBox::Yes};
+    QSignalSpy added(&strip, &ztPicSelwidget::AddPicFinish);
+    QTest::mousePress(strip.addTile(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    ASSERT_TRUE(clienttest::waitFor([&] { return added.count() == 1; }, 10000));
+    EXPECT_EQ(zt_devsim::extra_faces(device, 1001).size(), 2u);
+
+    // The simulator's log: every request came over the session, by its msgType.
+    QStringList seen;
+    for (const auto& r : device.requests()) {
+        EXPECT_EQ(r.transport, "session");
+        seen << QString::fromStdString(r.path);
+    }
+    EXPECT_EQ(seen, (QStringList{"AI_deleteExtraFaces", "AI_deleteExtraFaces", "AI_addExtraFaces"}));
 }

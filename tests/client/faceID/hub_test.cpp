@@ -5,6 +5,7 @@
 // helpers build their requests from what the hub holds.
 #include "face_test_support.h"
 
+#include "face_session_device.h"
 #include "loaded_devices.h"
 
 #include "fake_devices.h"
@@ -314,36 +315,7 @@ TEST(FaceHub, CompareSelection)
 
 // --- over the face session of a device logged in over its own protocol -------------------
 
-namespace {
-
-struct SessionDevice {
-    std::unique_ptr<devicetest::Loaded> l;
-    DeviceIteminfo* d = nullptr;
-    bool ok = false;
-    SessionDevice()
-    {
-        l = std::make_unique<devicetest::Loaded>(1);
-        if (!l->ok)
-            return;
-        // A recorder with face operations and face alarms (bits 7 and 6).
-        rb::onCall("zt_get_login_rsp", [](const rb::Call& c, void*) {
-            static const char rsp[] = R"({"ChannelNum":4,"AnalogChNum":4,"ControlBitArray":[192]})";
-            if (int(c.raw.at(2)) > int(sizeof rsp))
-                std::memcpy(reinterpret_cast<char*>(c.raw.at(1)), rsp, sizeof rsp);
-        });
-        d = l->device(1);
-        // The first login after loading stores the channels; the next one
-        // asks for the device's information and opens the face session.
-        ok = devicetest::fire(d, R"({"status":"success","info":{}})") &&
-             devicetest::fire(d, R"({"status":"success","info":{}})");
-        EXPECT_TRUE(ok);
-        EXPECT_TRUE(d->m_SupportFaceOP);
-        EXPECT_NE(d->m_pFaceParamSession, nullptr);
-        ok = ok && d->m_pFaceParamSession;
-    }
-};
-
-} // namespace
+using facetest::SessionDevice;
 
 TEST(FaceHubSession, GroupRequestsGoOverTheFaceSession)
 {

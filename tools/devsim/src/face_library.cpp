@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace zt_devsim {
 
@@ -477,6 +478,18 @@ void set_face_item_failure(FaceApi& api, const std::string& path_or_type, int co
         d.library.item_failures.erase(op);
     else
         d.library.item_failures[op] = code;
+}
+
+std::string face_session_answer(FaceApi& api, const std::string& device, const std::string& text)
+{
+    Json::Value v;
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> reader(b.newCharReader());
+    std::string errors, type;
+    if (reader->parse(text.data(), text.data() + text.size(), &v, &errors) && v.isObject() && v["msgType"].isString())
+        type = v["msgType"].asString();
+    const FaceAnswer a = api.impl().answer(device, "session", type, text);
+    return a.answered ? a.text : std::string();
 }
 
 void seed_face_library(FaceApi& api, int per_group, const std::string& cache_dir)

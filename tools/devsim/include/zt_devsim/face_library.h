@@ -62,6 +62,10 @@ int64_t add_extra_face(FaceApi& api, int64_t face_id, std::string image);
 std::vector<ExtraFace> extra_faces(const FaceApi& api, int64_t face_id);
 // Every item of that operation (path or msgType) answers `code` (0: as usual).
 void set_face_item_failure(FaceApi& api, const std::string& path_or_type, int code);
+// The face session's answer to one request text, as the device's face
+// parameter socket gives it (logged with transport "session"); empty when
+// the request gets no answer.
+std::string face_session_answer(FaceApi& api, const std::string& device, const std::string& text);
 // `per_group` faces with names and pictures (one colour each, made by ffmpeg
 // into cache_dir) in each of the groups 2 (ids from 1001, "Staff 1"...),
 // 3 (from 2001, "Barred visitor"...) and 5 (from 5001, "Visitor 1"...); the
