@@ -2,6 +2,7 @@
 #include "Base/sl_task.h"
 #include "ZTNet.h"
 
+#include "HttpAPI/zt_http_client/cert_pins.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "conn/dev_connection.h"
 #include "conn/net_call.h"
@@ -58,6 +59,8 @@ void ZTNetRelease(void)
     // before the runtimes they use go.
     for (DevConnection* c : DevConnection::TakeAllLive())
         DevConnection::TearDown(c);
+    // Certificates pinned in the last moments reach the file.
+    zt::cert_pins::flush();
     ztnet::close_log_file();
     zt_net_uninit(nullptr);
     ztnet::p2p_release();

@@ -2,6 +2,7 @@
 // Digest in front of a JSON CGI, apache2 mod_ssl and openssl s_server for
 // HTTPS, and scripted servers for keep-alive, time-outs and challenges.
 #include "HttpAPI/Net/src/zt_net_stream.h"
+#include "HttpAPI/zt_http_client/cert_pins.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "apache_fixture.h"
 #include "http_client_util.h"
@@ -14,6 +15,7 @@
 #include <set>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace zt;
 using namespace zt_http_test;
@@ -109,6 +111,7 @@ TEST_F(ApacheAuth, HttpsKeepAliveAndPinning)
         EXPECT_EQ(o.reply.status, 200u);
     }
     c->stop();
+    zt::cert_pins::flush(); // written off the I/O thread
     auto lines = apache->log_lines("POST /digest/echo.cgi?tls", 4);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(lines[0].rfind(' ')), lines[3].substr(lines[3].rfind(' '))) << "one TCP connection";
@@ -137,9 +140,49 @@ TEST_F(ApacheAuth, HttpsKeepAliveAndPinning)
                   std::string(id) == "DEV1" ? http_err::cert_changed : http_err::operation_success) << id;
         p->stop();
     }
+    zt::cert_pins::flush();
     EXPECT_NE(apache_server::read(pins).find("id:DEV2 "), std::string::npos);
     zt_http_set_cert_pin_file("");
     ::unlink(pins);
+}
+
+// Pinning a device's certificate writes the pin file off the I/O thread: a
+// file that cannot be written at once (here a pipe nobody reads yet) holds up
+// no request, and what was pinned reaches it once it can be written.
+TEST_F(ApacheAuth, APinFileThatCannotBeWrittenHoldsUpNoRequest)
+{
+    char dir[] = "/tmp/zt_pins_dir_XXXXXX";
+    const std::string d = ::mkdtemp(dir);
+    const std::string pins = d + "/pins", pipe = pins + ".tmp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    zt_http_set_cert_pin_file(pins);
+    auto c = make_client("127.0.0.1", apache->ssl_port(), "admin", "pa:ss w0rd");
+    const outcome o = async_post(*c, request("/open/echo.cgi?fifo", "{}", true), 10);
+    EXPECT_EQ(o.result, http_err::operation_success);
+    EXPECT_EQ(o.reply.status, 200u);
+    c->stop();
+    // The writer waits in the pipe's open; read what it writes.
+    std::string text;
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 1000; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) > 0) {
+            char buf[512];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0)
+                text.append(buf, size_t(n));
+            else if (n == 0 && !text.empty())
+                break;
+        }
+    }
+    ::close(fd);
+    zt::cert_pins::flush();
+    EXPECT_NE(text.find("127.0.0.1:" + std::to_string(apache->ssl_port()) + " "), std::string::npos) << text;
+    zt_http_set_cert_pin_file("");
+    ::unlink(pipe.c_str());
+    ::unlink(pins.c_str());
+    ::rmdir(d.c_str());
 }
 
 // A kept connection that the server closed while idle: the next request on
