@@ -1,0 +1,315 @@
+// The face search page, offscreen, against one simulated face recorder with
+// 5 000 snapped faces of today (the simulator in a child process, over its
+// HTTP API): the search click to the first page's 30 tiles drawn, and ten
+// page flips. Interleaved in the same run, the outside reference: curl
+// posting the same search, index and by-id requests to the same simulator
+// and python3's json parsing each reply. A probe thread posts an event every
+// 10 ms; how late they arrive during the search (its index reply of 5 000
+// records) is printed beside. Last line: one JSON object; goals: search at
+// most 2 x the reference chain, a page flip at most 2 x its by-id request.
+#include "../bench_client.h"
+#include "../bench_process.h"
+#include "deviceiteminfo.h"
+#include "faceoperateobj.h"
+#include "sstoolbutton.h"
+#include "model_servicelocator.h"
+#include "ztchanneldata.h"
+#include "ztdevparamwrap.h"
+#include "ztequipmentmodel.h"
+#include "ztfaceid.h"
+#include "ztgroupdata.h"
+#include "ztsearchpicwidget.h"
+#include "zttreemodel.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_snapped.h"
+
+#include <QApplication>
+#include <QAuthenticator>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kFaces = 5000;
+constexpr int kFlips = 10;
+constexpr int kRounds = 3;
+const QEvent::Type kProbe = QEvent::Type(QEvent::User + 733);
+QElapsedTimer g_clock;
+
+struct ProbeEvent : QEvent {
+    explicit ProbeEvent(qint64 ns) : QEvent(kProbe), postedNs(ns) {}
+    qint64 postedNs;
+};
+
+class ProbeReceiver : public QObject
+{
+public:
+    std::vector<double>* sink = nullptr;
+
+protected:
+    void customEvent(QEvent* e) override
+    {
+        if (e->type() == kProbe && sink)
+            sink->push_back((g_clock.nsecsElapsed() - static_cast<ProbeEvent*>(e)->postedNs) / 1e6);
+    }
+};
+
+[[noreturn]] void runChild(int wfd, int rfd)
+{
+    zt_devsim::DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.channels = 4;
+    cfg.name = "bench face recorder";
+    zt_devsim::Device device(cfg);
+    const int64_t day = QDateTime(QDate::currentDate(), QTime(1, 0), Qt::UTC).toSecsSinceEpoch();
+    zt_devsim::set_snapped_faces(device, zt_devsim::make_snapped_faces(4, kFaces, {{day, day + kFaces * 10}}));
+    zt_devsim::warm_snapped_pictures(device);
+    const int port = device.port();
+    if (write(wfd, &port, sizeof port) != sizeof port)
+        _exit(1);
+    char c;
+    while (read(rfd, &c, 1) > 0) {
+    }
+    _exit(0);
+}
+
+struct Session {
+    QString cookie, token;
+};
+
+Session login(int port)
+{
+    QNetworkAccessManager net;
+    QObject::connect(&net, &QNetworkAccessManager::authenticationRequired, [](QNetworkReply*, QAuthenticator* a) {
+        a->setUser(QStringLiteral("admin"));
+        a->setPassword(QStringLiteral("123456"));
+    });
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/API/Web/Login").arg(port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply* reply = net.post(request, QByteArray("{}"));
+    waitFor([reply] { return reply->isFinished(); }, 20000);
+    Session s;
+    const QByteArray cookie = reply->rawHeader("Set-Cookie");
+    s.cookie = QString::fromLatin1(cookie.left(cookie.indexOf(';')));
+    s.token = QString::fromLatin1(reply->rawHeader("X-csrftoken"));
+    reply->deleteLater();
+    return s;
+}
+
+// The reference step: curl posts the body, python3 parses the reply; ms, -1 on failure.
+double reference(int port, const Session& s, const QString& path, const QJsonObject& body, QJsonObject* reply = nullptr)
+{
+    const QString out = QDir::temp().filePath(QStringLiteral("bench_face_search_%1.json").arg(getpid()));
+    QElapsedTimer t;
+    t.start();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {"-s", "-o", out, "-H", "Cookie: " + s.cookie, "-H", "X-csrftoken: " + s.token,
+                                        "-X", "POST", "--data-binary", QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)),
+                                        QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
+    if (!curl.waitForFinished(30000) || curl.exitCode() != 0)
+        return -1;
+    QProcess py;
+    py.start(QStringLiteral("python3"), {"-c", "import json,sys; d=json.load(open(sys.argv[1])); print(len(json.dumps(d['data'])))", out});
+    if (!py.waitForFinished(30000) || py.exitCode() != 0)
+        return -1;
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (reply) {
+        QFile f(out);
+        f.open(QIODevice::ReadOnly);
+        *reply = QJsonDocument::fromJson(f.readAll()).object();
+    }
+    QFile::remove(out);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+        return 1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        runChild(fromChild[1], toChild[0]);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    int port = 0;
+    if (read(fromChild[0], &port, sizeof port) != sizeof port) {
+        std::fprintf(stderr, "the simulator did not start\n");
+        return 1;
+    }
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir root;
+    qputenv("HOME", QFile::encodeName(root.path()));
+    QApplication app(argc, argv);
+    qInstallMessageHandler(quietMessages);
+    if (!startClientIn(root) || !openClientDatabases(root))
+        return 1;
+    startServices(true);
+    DeviceIteminfo::s_host = registryDeviceHost();
+    g_clock.start();
+
+    // The recorder: its HTTP API, its face hub, its group and four channels in the tree.
+    auto* d = new DeviceIteminfo(false, nullptr);
+    d->m_ID = 901;
+    d->m_Name = QStringLiteral("Bench face recorder");
+    d->m_GroupID = 9010;
+    d->m_pParamWrap = new ZTDevParamWrap(d);
+    d->m_SupportFaceOP = true;
+    d->m_pFaceObj = new FaceOperateObj(d);
+    d->m_IsHttps = 0;
+    d->m_HttpIp = QStringLiteral("127.0.0.1");
+    d->m_HttpPort = port;
+    Model_ServiceLocator::getDevicesModel()->addDevice(d);
+    d->httpClient();
+    const Session ours = login(port);
+    d->m_Cookie = ours.cookie;
+    d->m_Httptoken = ours.token;
+    const Session refs = login(port);
+    if (ours.cookie.isEmpty() || refs.cookie.isEmpty()) {
+        std::fprintf(stderr, "no HTTP session on the simulator\n");
+        return 1;
+    }
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    auto* group = new ztGroupData;
+    group->m_id = d->m_GroupID;
+    group->m_name = d->m_Name;
+    group->m_nOffline = 0;
+    tree->addGroup(group->m_id, group);
+    tree->getRoot()->appendChild(group);
+    QList<ztChannelData*> channels;
+    for (int ch = 0; ch < 4; ++ch) {
+        auto* c = new ztChannelData;
+        c->m_id = 9011 + ch;
+        c->m_deviceId = quint64(d->m_ID);
+        c->m_chNo = ch;
+        c->m_groupId = group->m_id;
+        c->m_name = QStringLiteral("Channel %1").arg(ch + 1);
+        tree->addChannel(c->m_id, c);
+        group->appendChild(c);
+        channels << c;
+    }
+
+    ZTFaceID page(nullptr, nullptr);
+    page.setFaceSearch(true);
+    page.resize(1400, 900);
+    page.show();
+    for (ztChannelData* c : channels)
+        tree->setData(tree->getModelIndex(c), 2, 361);
+    if (page.m_devBtnMap.isEmpty()) {
+        std::fprintf(stderr, "no device tab\n");
+        return 1;
+    }
+
+    ProbeReceiver probe;
+    std::vector<double> lateness;
+    std::atomic<bool> probing{true}, armed{false};
+    std::thread prober([&] {
+        while (probing) {
+            // Only while the search runs: the reference blocks this thread's receiver.
+            if (armed)
+                QCoreApplication::postEvent(&probe, new ProbeEvent(g_clock.nsecsElapsed()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QJsonObject searchBody = FaceApiMessage::make(
+        "AI_searchSnapedFaces", "FaceID_searchSnapedFaces_VMS",
+        {{"StartTime", day + " 00:00:00"}, {"EndTime", day + " 23:59:59"}, {"Chn", QJsonArray{0, 1, 2, 3}},
+         {"Similarity", -1}, {"WithRecord", 0}, {"Engine", 0}, {"count", 0}, {"Gender", QJsonArray()},
+         {"fAttrAge", QJsonArray()}, {"MouthMask", QJsonArray()}, {"GlassesType", QJsonArray()},
+         {"Expression", QJsonArray()}, {"AlarmGroup", QJsonArray()}});
+    auto indexBody = [](int count) {
+        return FaceApiMessage::make("AI_getSnapedFaces", "FaceID_getSnapedFaces_VMS",
+                                    {{"Engine", 0}, {"MatchedFaces", 0}, {"StartIndex", 0}, {"Count", count},
+                                     {"SimpleInfo", 1}, {"WithFaceImage", 0}, {"WithBodyImage", 0},
+                                     {"WithBackgroud", 1}, {"WithFeature", 0}});
+    };
+    auto byIdBody = [](const QJsonArray& ids) {
+        return FaceApiMessage::make("AI_getSnapedFacesById", "FaceID_getSnapedFacesById_VMS",
+                                    {{"Engine", 0}, {"UUIds", ids}, {"WithFaceImage", 1}, {"WithBodyImage", 0},
+                                     {"WithBackgroud", 1}, {"WithFeature", 1}});
+    };
+
+    std::vector<double> searchMs, refChainMs, flipMs, refByIdMs, searchLate;
+    bool ok = true;
+    for (int round = 0; round < kRounds && ok; ++round) {
+        // Ours: the click returns when the busy dialog closed; the grab draws the tiles.
+        QCoreApplication::processEvents();
+        lateness.clear();
+        probe.sink = &lateness;
+        armed = true;
+        QElapsedTimer t;
+        t.start();
+        page.form()->m_pBtnSearch->click();
+        page.form()->m_pSearchPic->grab();
+        searchMs.push_back(t.nsecsElapsed() / 1e6);
+        armed = false;
+        QCoreApplication::processEvents();
+        probe.sink = nullptr;
+        searchLate.push_back(p99(lateness));
+        ok = page.form()->m_pSearchPic->tiles().size() == 30 && page.m_mapFaceResult.value(d).allObjs.size() == kFaces;
+        // The reference chain.
+        QJsonObject reply;
+        double chain = reference(port, refs, "/API/AI/SnapedFaces/Search", searchBody, &reply);
+        const int count = reply["data"].toObject()["Count"].toInt();
+        const double idx = reference(port, refs, "/API/AI/SnapedFaces/GetByIndex", indexBody(count), &reply);
+        QJsonArray first;
+        const QJsonArray all = reply["data"].toObject()["SnapedFaceInfo"].toArray();
+        for (int i = 0; i < 30 && i < all.size(); ++i)
+            first.append(all[i].toObject()["UUId"]);
+        const double byId = reference(port, refs, "/API/AI/SnapedFaces/GetById", byIdBody(first));
+        ok = ok && chain > 0 && idx > 0 && byId > 0 && count == kFaces;
+        refChainMs.push_back(chain + idx + byId);
+        for (int flip = 0; flip < kFlips && ok; ++flip) {
+            QElapsedTimer f;
+            f.start();
+            QTest::mouseClick(page.form()->m_pBtnNext, Qt::LeftButton);
+            page.form()->m_pSearchPic->grab();
+            flipMs.push_back(f.nsecsElapsed() / 1e6);
+            QJsonArray ids;
+            for (int i = 30 * (flip + 1); i < 30 * (flip + 2) && i < all.size(); ++i)
+                ids.append(all[i].toObject()["UUId"]);
+            const double r = reference(port, refs, "/API/AI/SnapedFaces/GetById", byIdBody(ids));
+            ok = ok && r > 0 && page.form()->m_pSearchPic->tiles().size() == 30;
+            refByIdMs.push_back(r);
+        }
+    }
+    probing = false;
+    prober.join();
+    close(toChild[1]);
+
+    const double search = median(searchMs), chain = median(refChainMs), flip = median(flipMs), byId = median(refByIdMs);
+    const double searchRatio = chain > 0 ? search / chain : 0, flipRatio = byId > 0 ? flip / byId : 0;
+    const bool met = ok && searchRatio <= 2.0 && flipRatio <= 2.0;
+    std::printf("{\"bench\":\"face_search\",\"faces\":%d,\"ok\":%s,\"search_ms\":%.1f,\"reference_chain_ms\":%.1f,"
+                "\"search_ratio\":%.3f,\"flip_ms\":%.1f,\"reference_by_id_ms\":%.1f,\"flip_ratio\":%.3f,"
+                "\"probe_p99_during_search_ms\":%.2f,\"load\":%.1f,\"met\":%s}\n",
+                kFaces, ok ? "true" : "false", search, chain, searchRatio, flip, byId, flipRatio, median(searchLate),
+                load_average(), met ? "true" : "false");
+    std::fflush(stdout);
+    _exit(met ? 0 : 2);
+}
