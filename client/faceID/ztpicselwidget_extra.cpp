@@ -193,7 +193,11 @@ void ztPicSelwidget::selPicByLocal(QList<QJsonObject>& out, QJsonObject)
     for (const char* suffix : {"jpg", "jpeg", "png"})
         filter += QStringLiteral("*.") + QLatin1String(suffix) + QLatin1Char(' ');
     dialog.m_nameFilter = filter;
+    QPointer<ztPicSelwidget> self(this);
     dialog.showDialog();
+    // The strip may have gone with its page while the dialog ran.
+    if (!self)
+        return;
     const QStringList files = dialog.m_selectedFiles;
     if (files.isEmpty() || files.size() > kMaxLocalFiles) {
         Msg().warning(LoadStringFromID(kTextChooseUpTo30));
@@ -352,7 +356,8 @@ bool ztPicSelwidget::selPicByDevCapture(QList<QJsonObject>& out, QJsonObject)
     const QRect screen = QApplication::desktop()->screenGeometry();
     frame.move(screen.width() / 2 - frame.width() / 2, screen.height() / 2 - frame.height() / 2);
     frame.raise();
-    if (frame.exec() != 1)
+    QPointer<ztPicSelwidget> self(this);
+    if (frame.exec() != 1 || !self)
         return false;
     QList<QJsonObject> picked;
     picker->getSelPic(picked);

@@ -38,6 +38,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -339,4 +340,24 @@ TEST_F(Picker, ADeviceWithoutATreeNodeSendsNothing)
     w.m_nPageCount = 2;
     w.m_pBtnNext->click();
     EXPECT_TRUE(pops.showedText(1303));
+}
+
+TEST_F(Picker, TheWatchdogEndsAWaitTheDeviceNeverAnswers)
+{
+    sim->face_api().set_no_answer_ms(4000);
+    sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::NoAnswer);
+    FaceEngineFlag engine;
+    zt_fake::PopupSpy pops;
+    QElapsedTimer t;
+    t.start();
+    SelDevFacePicDialog w(d, nullptr);
+    // A tenth of 15 s here; the client's own request time-out (a tenth of
+    // 20 s, which the hub reports with its message) comes later.
+    EXPECT_GE(t.elapsed(), 1400);
+    EXPECT_LT(t.elapsed(), 15000);
+    EXPECT_FALSE(pops.showedText(1312)) << "ended by the watchdog, not by the failure";
+    EXPECT_EQ(w.m_pWaitDlg, nullptr);
+    EXPECT_FALSE(w.m_pWaitTimer->isActive());
+    EXPECT_EQ(tileCount(w), 0);
+    EXPECT_EQ(w.m_pLabPage->text(), QStringLiteral("/999999"));
 }
