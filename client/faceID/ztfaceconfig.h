@@ -1,23 +1,51 @@
-// The face configuration page (least form until it is built: only its title text; the
-// calls other windows make are counted).
+// The face configuration page: one tab widget whose four tabs hold the face
+// recognition settings, the AI setup, the AI alarm linkage and the attendance
+// rules. Each tab's page is built the first time the tab becomes current and
+// kept for the life of the page.
 #pragma once
 
-#include "zttitleonlypage.h"
+#include <QFrame>
 
 class DeviceIteminfo;
+class QHBoxLayout;
+class QTabWidget;
+class ztAlarmWidget;
+class ztAttendanceWidget;
+class ztRecognition;
+class ztSetupWidget;
 
-class ZTFaceConfig : public ZtTitleOnlyPage
+class ZTFaceConfig : public QFrame
 {
     Q_OBJECT
 public:
-    explicit ZTFaceConfig(QWidget* parent) : ZtTitleOnlyPage(1523, parent) {}
+    explicit ZTFaceConfig(QWidget* parent);
 
-    void savedata() { ++m_nSaves; }
-    // Opens the attendance settings at its personnel page, for one device.
-    void quickOpenPage() { ++m_nQuickOpens; }
-    void setBaseCurDev(DeviceIteminfo* device) { m_pDevice = device; }
+    // Passes the device to the attendance page's personnel sub-page, when
+    // that page exists.
+    void setBaseCurDev(DeviceIteminfo* device);
+    // Writes the attendance rules, when the attendance page exists.
+    void savedata();
 
-    int m_nSaves = 0;
-    int m_nQuickOpens = 0;
-    DeviceIteminfo* m_pDevice = nullptr;
+    QTabWidget* tabWidget() const { return m_pTabWidget; }
+
+    ztRecognition* m_pRecognitionPage = nullptr;
+    ztSetupWidget* m_pSetupPage = nullptr;
+    ztAlarmWidget* m_pAlarmPage = nullptr;
+    ztAttendanceWidget* m_pAttendancePage = nullptr;
+
+public slots:
+    void onTabWidgetChange(int index);
+    // Opens the attendance tab at its personnel sub-page.
+    void quickOpenPage();
+
+private:
+    void CreateWidget();
+    void CreateConnection();
+    void CreateLayout();
+    void SetStyle();
+    void translateLanguage();
+    void putIntoTab(int index, QWidget* page);
+
+    QHBoxLayout* m_pLayout = nullptr;
+    QTabWidget* m_pTabWidget = nullptr;
 };

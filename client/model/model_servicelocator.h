@@ -29,6 +29,8 @@ class ZTCurUserRight;
 class ZTDevForCMSLogins;
 class ZTEMapsModel;
 class ZTEquipmentModel;
+class ZTFaceConfigDateBaseModel;
+class ZTFaceConfigModel;
 class ZTLocalAlarmRecordFileInfoTable;
 class ZTLocalManualRecordFileInfoTable;
 class ZTLocalRecordFileInfosMng;
@@ -103,6 +105,10 @@ public:
     static ZTStyleSheet* getWidgetStyleSheet();
     static DevMsgDistributor* getMsgDistributor();
     static FaceOperateObj* getFaceOperateObj();
+    // The library faces of the face configuration page and its face
+    // database devices; made on first use, kept for the process.
+    static ZTFaceConfigModel* getFaceConfigModel();
+    static ZTFaceConfigDateBaseModel* getFaceConfigDataBaseModel();
     static ZTPicOperateObj* getPicOperateObj();
     // The apply-to-devices table of the face dialogs, made on first use.
     static ZTApplyToDeviceModel* getApplyToDeviceModel();

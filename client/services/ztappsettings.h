@@ -309,6 +309,8 @@ public:
     // empty: that kind of device id cannot be checked.
     SettingItem<QString> p2pExchangeOrigin{"Login/P2PExchangeOrigin", QString()};
     SettingItem<quint64> sceneAttendanceDevice{"deviceid/sceneAttendance", ~quint64(0)};
+    // The largest face picture file a library face takes, in bytes.
+    SettingItem<int> facePictureFileBytes{"face/pictureFileBytes", 16 * 1024 * 1024};
 
 private:
     ZTAppSettings();

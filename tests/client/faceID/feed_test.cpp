@@ -4,6 +4,7 @@
 // push), a pause keeping the files, scene reports making none.
 #include "face_test_support.h"
 
+#include "deviceiteminfo.h"
 #include "diskthreadwrap.h"
 #include "face_hub_spies.h"
 #include "fake_devices.h"

@@ -15,6 +15,7 @@
 #include "ztpopmenuwidget.h"
 #include "ztcuruserright.h"
 #include "ztdataanalysis.h"
+#include "ztattendancewidget.h"
 #include "ztfaceconfig.h"
 #include "ztfaceid.h"
 #include "ztlocaldiskmng.h"
@@ -204,8 +205,9 @@ TEST(PageFactory, ShortcutsNeedTheirRights)
     m.w->quickOpenAIConfig(device);
     auto* config = qobject_cast<ZTFaceConfig*>(m.w->isPageExist(QStringLiteral("Face_Config")));
     ASSERT_TRUE(config);
-    EXPECT_EQ(config->m_nQuickOpens, 1);
-    EXPECT_EQ(config->m_pDevice, device);
+    ASSERT_TRUE(config->m_pAttendancePage);
+    EXPECT_EQ(config->m_pAttendancePage->m_nPersonnelClicks, 1);
+    EXPECT_EQ(config->m_pAttendancePage->m_pDevice, device);
     m.w->quickOpenAISearch(nullptr);
     EXPECT_EQ(analysis->m_nAttendance, 2) << "an open page is reused";
     EXPECT_EQ(m.count(QStringLiteral("Data_Analysis")), 1);

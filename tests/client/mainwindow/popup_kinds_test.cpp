@@ -76,6 +76,7 @@ const Expected kKinds[] = {
     {"636", "success"},  // The files were deleted.
     {"637", "warning"},  // No download folder is chosen.
     {"641", "error"},  // The end time is earlier than the start time.
+    {"642", "warning"},  // Check a channel of a device first.
     {"644", "warning"},  // No file was found.
     {"678", "error"},  // The AVI file cannot be played.
     {"679", "error"},  // The file cannot be played.
@@ -144,12 +145,25 @@ const Expected kKinds[] = {
     {"1260", "success"},  // USB port disabled.
     {"1261", "error"},  // The USB port could not be disabled.
     {"1262", "error"},  // The USB port could not be enabled.
+    {"1280", "warning"},  // No picture was chosen.
     {"1281", "success"},  // Saved.
+    {"1283", "error"},  // The device could not create the face group.
     {"1297", "warning"},  // Instant playback is not available while a tour is running.
     {"1298", "warning"},  // Close instant playback before starting a tour.
     {"1299", "warning"},  // A channel of this group is playing, or synchronous playback 
     {"1305", "warning"},  // This tour is running on the live page. Stop it first.
+    {"1308", "success"},  // The face database was backed up.
+    {"1309", "success"},  // The face database was imported.
+    {"1310", "error"},  // The device is offline or has no face functions.
+    {"1311", "warning"},  // Tick the faces to delete first.
     {"1312", "error"},  // The device did not carry out the request.
+    {"1314", "warning"},  // The device has no face groups yet.
+    {"1315", "warning"},  // Choose a face picture first.
+    {"1316", "warning"},  // Enter the name and the age.
+    {"1317", "warning"},  // Choose exactly one database file.
+    {"1318", "error"},  // The file could not be read or written.
+    {"1319", "error"},  // The device could not carry out a face request; the backup is p
+    {"1320", "info"},  // The device is connected again: press the resume button to go o
     {"1322", "info"},  // Only the first 4000 records are shown.
     {"1323", "error"},  // The password must have at least 8 characters.
     {"1349", "error"},  // The start time is later than the end time.
@@ -163,8 +177,10 @@ const Expected kKinds[] = {
     {"1389", "warning"},  // The window has no recordings to search: search the day first
     {"1390", "warning"},  // Play the recording first, then draw the area to search.
     {"1420", "warning"},  // Please choose a file to export to.
+    {"1425", "error"},  // The device could not delete the faces.
     {"1439", "error"},  // Playback stopped: not enough bandwidth.
     {"1457", "info"},  // The device is reached through the relay server: the live vie
+    {"1458", "warning"},  // The device has no faces to back up.
     {"1459", "warning"},  // Playback of the main stream over the relay server may be slo
     {"1461", "error"},  // The screenshot could not be saved.
     {"1462", "success"},  // All windows were stopped.
@@ -214,6 +230,10 @@ const Expected kKinds[] = {
     {"8102", "error"},  // The device did not delete the tag.
     {"9000", "error"},  // The map picture cannot be shown: it is not a JPEG or PNG pic
     {"9052", "error"},  // The change could not be saved; the map shows the stored valu
+    {"9156", "error"},  // The database file could not be opened.
+    {"9158", "error"},  // The picture file could not be read.
+    {"9159", "error"},  // The picture file is larger than %1 KiB.
+    {"9160", "error"},  // The file is not a JPEG or PNG picture.
     {"10000", "error"},  // The schedule could not be deleted.
     {"10150", "warning"},  // There are no recordings to export: search for them first.
     {"10154", "warning"},  // No microphone was found: you hear the device, but it cannot 
@@ -250,6 +270,7 @@ const Expected kKinds[] = {
     {"ztremoteparametersettingmaintain.cpp|LoadStringFromID(kMsgFileTooLarge)", "error"},
     {"ztremoteparametersettingmaintain.cpp|LoadStringFromID(kMsgFileUnreadable)", "error"},
     {"ztremoteparametersettingmaintain.cpp|LoadStringFromID(m_fileError)", "error"},
+    {"ztfaceconfigbackupdatabasedialog.cpp|LoadStringFromID(text)", "error"},
     {"zttreemodel_checks.cpp|LoadStringFromID(text)", "warning"},
     {"ztvideoscreen_open.cpp|text", "error"},
     {"ztwindbase.cpp|QStringLiteral(\"Searhing device and can not be close now!\")", "warning"},

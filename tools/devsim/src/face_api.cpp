@@ -1,5 +1,6 @@
 // The face API and the face alarm pushes of a face device.
 #include "face_api_impl.h"
+#include "face_database_impl.h"
 
 #include "json_text.h"
 #include "zt_devsim/ai_alarm.h"
@@ -53,6 +54,11 @@ std::vector<FaceRequest> FaceApi::requests() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);
     return d_->requests;
+}
+
+FaceDatabase& FaceApi::database()
+{
+    return d_->database;
 }
 
 namespace {
@@ -122,6 +128,8 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         const std::string op = face_operation(path, type);
         face_library_answer(*this, op, data, d);
         answer_snapped(*this, op, data, d);
+        if (op == "AI_maintainDB" && data.isObject())
+            answer_maintain_db(database, data, d);
     }
     out["data"] = d;
     a.text = json_text(out);

@@ -30,6 +30,7 @@ struct FaceApi::Impl {
     std::vector<FaceRequest> requests;
     std::shared_ptr<SnappedStore> snapped;
     FaceLibraryState library;
+    FaceDatabase database;
 
     // Logs the request and answers it (or not, by its fault).
     FaceAnswer answer(const std::string& device, const std::string& transport, const std::string& path,

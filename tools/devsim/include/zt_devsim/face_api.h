@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "zt_devsim/face_database.h"
+
 namespace zt_devsim {
 
 struct FaceGroup {
@@ -59,6 +61,8 @@ public:
     // Appends one JSON line per request to the file (empty: none).
     void set_log_file(const std::string& path);
     std::vector<FaceRequest> requests() const;
+    // The database the maintenance request backs up and imports.
+    FaceDatabase& database();
 
     struct Impl;
     Impl& impl() { return *d_; }

@@ -1,0 +1,60 @@
+// Removes library faces from several devices at once: the apply-to-devices
+// table with the page's own device checked; OK sends one removal with the
+// same face records to each chosen online device and marks its row until the
+// device answers. A waiting indicator covers the wait, for at most 60 s.
+#pragma once
+
+#include "widget_dialogbase.h"
+
+#include <QJsonObject>
+#include <QList>
+
+class DeviceIteminfo;
+class QCheckBox;
+class QPushButton;
+class QTableView;
+class QTimer;
+class WaitingDialog;
+class ZTApplyToDeviceDelegate;
+class ZTApplyToDeviceModel;
+
+class ZTFaceConfigDeviceDialog : public Widget_DialogBase
+{
+    Q_OBJECT
+public:
+    ZTFaceConfigDeviceDialog(QWidget* parent, DeviceIteminfo* device);
+    ~ZTFaceConfigDeviceDialog() override;
+
+    // The records to remove, set by the caller before the dialog runs.
+    QList<QJsonObject> faces;
+
+    void startWaitForDialg(QWidget* parent);
+    bool isWaiting() const { return m_pWaitDlg != nullptr; }
+
+    QTableView* m_pViewDev = nullptr;
+    QPushButton* m_pBtnOk = nullptr;
+    QCheckBox* m_pHeaderChk = nullptr;
+
+signals:
+    void headerViewStateChange(int state);
+
+public slots:
+    void stopWaitForDialg();
+    void OnBtnOkClick();
+    void OnDeleteFaceFinish(int code, DeviceIteminfo* device);
+    void tableItemChangedRsp(int state);
+    void headerCheckBoxRsp();
+    void OnFaceConfigFaceReq(QJsonObject reply, QObject* device);
+
+private:
+    void CreateWidget();
+    void CreateConnection();
+    void CreateLayout();
+    void translateLanguage();
+
+    DeviceIteminfo* m_pDevice = nullptr;
+    ZTApplyToDeviceModel* m_pModel = nullptr;
+    ZTApplyToDeviceDelegate* m_pDelegate = nullptr;
+    QTimer* m_pWaitTimer = nullptr;
+    WaitingDialog* m_pWaitDlg = nullptr;
+};

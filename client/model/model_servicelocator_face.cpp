@@ -1,0 +1,18 @@
+// The registry's holders of the face configuration page's shared models:
+// without a parent, so that they outlive every registry a test makes.
+#include "model_servicelocator.h"
+
+#include "ztfaceconfigdatabasemodel.h"
+#include "ztfaceconfigmodel.h"
+
+ZTFaceConfigModel* Model_ServiceLocator::getFaceConfigModel()
+{
+    static ZTFaceConfigModel* model = new ZTFaceConfigModel(nullptr);
+    return model;
+}
+
+ZTFaceConfigDateBaseModel* Model_ServiceLocator::getFaceConfigDataBaseModel()
+{
+    static ZTFaceConfigDateBaseModel* model = new ZTFaceConfigDateBaseModel(nullptr);
+    return model;
+}

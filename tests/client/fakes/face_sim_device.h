@@ -1,0 +1,33 @@
+// A face recorder of the simulator on loopback, reached over its HTTP API by
+// a device object of the registry's device list: online, with its own face
+// request hub and the simulator's groups, its HTTP session opened. Replies
+// come back through the device object to its hub, as in the program.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class DeviceIteminfo;
+
+namespace zt_devsim {
+class Device;
+}
+
+namespace zt_fake {
+
+class FakeDevices;
+
+struct FaceSimDevice {
+    FaceSimDevice(FakeDevices& devices, qint64 id, const QString& name);
+    ~FaceSimDevice();
+
+    std::unique_ptr<zt_devsim::Device> sim;
+    DeviceIteminfo* device = nullptr;
+    bool ok = false; // the HTTP session is open
+
+private:
+    bool m_hostSet = false;
+};
+
+} // namespace zt_fake
