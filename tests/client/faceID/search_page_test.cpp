@@ -36,6 +36,7 @@
 #include <QAuthenticator>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeView>
 #include <QHBoxLayout>
@@ -561,4 +562,60 @@ TEST_F(SearchWorld, GroupPickerTreeFilterAndExport)
         },
         ResultType_Cancel);
     p->form()->m_pBtnBackup->click();
+}
+
+TEST_F(SearchWorld, TheBusyDialogEndsOnAFailureOrTheWatchdogAndLateRepliesLeaveTheGrid)
+{
+    faces(a, 4, 160); // 40 on channel 0: two pages
+    faces(b, 4, 40);
+    auto p = page(true);
+    zt_fake::PopupSpy popups;
+    p->OnSearchReq(); // the button waits for a tab; its slot refuses on its own too
+    EXPECT_TRUE(popups.showedText(626)) << "no channel: nothing is sent";
+    EXPECT_TRUE(a.requests().isEmpty());
+    ASSERT_TRUE(check(a.channels[0], true));
+    ASSERT_TRUE(check(b.channels[0], true));
+
+    // A failed index request: the hub's failure text, the dialog ends, the grid keeps what it had.
+    a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetByIndex", zt_devsim::FaceFault::ResultError);
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    EXPECT_EQ(p->m_pWaitingDlg, nullptr);
+    EXPECT_TRUE(popups.showedText(1312));
+    EXPECT_TRUE(p->form()->m_pSearchPic->tiles().isEmpty());
+    a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetByIndex", zt_devsim::FaceFault::None);
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_EQ(p->form()->m_pSearchPic->tiles().size(), 30);
+    ASSERT_TRUE(clienttest::waitFor([&] { return b.requests("GetById").size() == 2; }));
+    const QStringList shown = ids(p->form()->m_pSearchPic->tiles());
+
+    // A late page of the unselected device: stored for it, the grid untouched.
+    FaceOperateObj* hubB = qobject_cast<FaceOperateObj*>(b.d->m_pFaceObj);
+    const QJsonArray late{QJsonObject{{"UUId", sid(1)}, {"StartTime", 5}, {"Chn", 0}}};
+    emit hubB->FaceID_Req(facetest::reply(QStringLiteral("FaceID_getSnapedFacesById_VMS"), {{"SnapedFaceInfo", late}}));
+    EXPECT_EQ(ids(p->form()->m_pSearchPic->tiles()), shown);
+    EXPECT_EQ(p->m_mapFaceResult.value(b.d).pageObjs.size(), 1);
+
+    // No answer to the next page: the request's own time-out (scaled) is a failure that ends the dialog.
+    a.sim->face_api().set_no_answer_ms(4000);
+    a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetById", zt_devsim::FaceFault::NoAnswer);
+    popups.clear();
+    QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
+    EXPECT_EQ(p->m_pWaitingDlg, nullptr);
+    EXPECT_TRUE(popups.showedText(1312));
+    EXPECT_EQ(ids(p->form()->m_pSearchPic->tiles()), shown) << "the grid keeps the page before";
+    EXPECT_TRUE(p->m_mapFaceResult.value(a.d).pageObjs.isEmpty());
+    a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetById", zt_devsim::FaceFault::None);
+
+    // Nothing comes back at all (a face session that is not open): the watchdog, a tenth of 60 s here.
+    a.d->m_IsHttps = 2;
+    popups.clear();
+    QElapsedTimer t;
+    t.start();
+    QTest::mouseClick(p->form()->m_pBtnPrev, Qt::LeftButton);
+    EXPECT_GE(t.elapsed(), 5500);
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_EQ(p->m_pWaitingDlg, nullptr);
+    EXPECT_EQ(popups.count(), 0) << "without a message";
+    EXPECT_EQ(ids(p->form()->m_pSearchPic->tiles()), shown);
+    a.d->m_IsHttps = 0;
 }
