@@ -1,0 +1,219 @@
+// The device face-picture picker, offscreen, paging through 3 000 snapped
+// faces of one simulated face recorder (the simulator in a child process,
+// over its HTTP API): a click on the next-page button to the new page of 30
+// tiles painted, twenty pages. Interleaved in the same run, the outside
+// reference: libjpeg-turbo's djpeg decoding the same page's 30 JPEGs (one run
+// a picture, as files). Last line: one JSON object; goal: a page at most
+// 2 x the reference.
+#include "../bench_client.h"
+#include "../bench_process.h"
+#include "deviceiteminfo.h"
+#include "faceoperateobj.h"
+#include "model_servicelocator.h"
+#include "zttreemodel.h"
+#include "ztchanneldata.h"
+#include "ztgroupdata.h"
+#include "seldevfacepicdialog.h"
+#include "sstoolbutton.h"
+#include "ztdevparamwrap.h"
+#include "ztequipmentmodel.h"
+#include "ztfaceimagewidget.h"
+#include "ztsearchpicwidget.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_snapped.h"
+
+#include <QApplication>
+#include <QAuthenticator>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kFaces = 3000;
+constexpr int kPages = 20;
+
+[[noreturn]] void runChild(int wfd, int rfd)
+{
+    zt_devsim::DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.channels = 4;
+    cfg.name = "bench face recorder";
+    zt_devsim::Device device(cfg);
+    // The simulator's request log, when asked for (what the picker sent).
+    if (!qEnvironmentVariableIsEmpty("ZT_BENCH_FACE_LOG"))
+        device.face_api().set_log_file(qEnvironmentVariable("ZT_BENCH_FACE_LOG").toStdString());
+    const int64_t day = QDateTime(QDate::currentDate(), QTime(1, 0), Qt::UTC).toSecsSinceEpoch();
+    zt_devsim::set_snapped_faces(device, zt_devsim::make_snapped_faces(4, kFaces, {{day, day + kFaces * 10}}));
+    zt_devsim::warm_snapped_pictures(device);
+    const int port = device.port();
+    if (write(wfd, &port, sizeof port) != sizeof port)
+        _exit(1);
+    char c;
+    while (read(rfd, &c, 1) > 0) {
+    }
+    _exit(0);
+}
+
+bool login(DeviceIteminfo* d)
+{
+    QNetworkAccessManager net;
+    QObject::connect(&net, &QNetworkAccessManager::authenticationRequired, [](QNetworkReply*, QAuthenticator* a) {
+        a->setUser(QStringLiteral("admin"));
+        a->setPassword(QStringLiteral("123456"));
+    });
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/API/Web/Login").arg(d->m_HttpPort)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply* reply = net.post(request, QByteArray("{}"));
+    waitFor([reply] { return reply->isFinished(); }, 20000);
+    const QByteArray cookie = reply->rawHeader("Set-Cookie");
+    d->m_Cookie = QString::fromLatin1(cookie.left(cookie.indexOf(';')));
+    d->m_Httptoken = QString::fromLatin1(reply->rawHeader("X-csrftoken"));
+    reply->deleteLater();
+    return !d->m_Cookie.isEmpty();
+}
+
+// djpeg over each file; ms, -1 on a failure.
+double reference(const QStringList& files)
+{
+    QElapsedTimer t;
+    t.start();
+    for (const QString& f : files) {
+        QProcess djpeg;
+        djpeg.start(QStringLiteral("djpeg"), {"-outfile", "/dev/null", f});
+        if (!djpeg.waitForFinished(30000) || djpeg.exitCode() != 0)
+            return -1;
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (QStandardPaths::findExecutable("djpeg").isEmpty()) {
+        std::fprintf(stderr, "needs libjpeg-turbo's djpeg\n");
+        return 1;
+    }
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+        return 1;
+    if (fork() == 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        runChild(fromChild[1], toChild[0]);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    int port = 0;
+    if (read(fromChild[0], &port, sizeof port) != sizeof port) {
+        std::fprintf(stderr, "the simulator did not start\n");
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir root;
+    qputenv("HOME", QFile::encodeName(root.path()));
+    QApplication app(argc, argv);
+    qInstallMessageHandler(quietMessages);
+    if (!startClientIn(root) || !openClientDatabases(root))
+        return 1;
+    startServices(true);
+    DeviceIteminfo::s_host = registryDeviceHost();
+
+    auto* d = new DeviceIteminfo(false, nullptr);
+    d->m_ID = 902;
+    d->m_Name = QStringLiteral("Bench face recorder");
+    d->m_pParamWrap = new ZTDevParamWrap(d);
+    // Face operations: bit 7 of the first word of its login's "ControlBitArray".
+    d->m_pParamWrap->m_LoginRsp.insert(QStringLiteral("ControlBitArray"), QJsonArray{0xC0});
+    d->m_SupportFaceOP = true;
+    d->m_pFaceObj = new FaceOperateObj(d);
+    d->m_IsHttps = 0;
+    d->m_HttpIp = QStringLiteral("127.0.0.1");
+    d->m_HttpPort = port;
+    Model_ServiceLocator::getDevicesModel()->addDevice(d);
+    d->httpClient();
+    if (!login(d)) {
+        std::fprintf(stderr, "no HTTP session on the simulator\n");
+        return 1;
+    }
+
+    // Its four channels in the tree (the picker's channel list).
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    auto* group = new ztGroupData;
+    group->m_id = 9020;
+    group->m_name = d->m_Name;
+    group->m_nOffline = 0;
+    d->m_GroupID = group->m_id;
+    tree->addGroup(group->m_id, group);
+    tree->getRoot()->appendChild(group);
+    for (int ch = 0; ch < 4; ++ch) {
+        auto* c = new ztChannelData;
+        c->m_id = 9021 + ch;
+        c->m_deviceId = quint64(d->m_ID);
+        c->m_chNo = ch;
+        c->m_groupId = group->m_id;
+        c->m_name = QStringLiteral("Channel %1").arg(ch + 1);
+        tree->addChannel(c->m_id, c);
+        group->appendChild(c);
+    }
+
+    // The picker as its callers run it: the engine flag set, today's snapped faces searched at opening.
+    FaceOperateObj::s_EngineType = 1;
+    SelDevFacePicDialog picker(d, nullptr);
+    picker.resize(1130, 760);
+    picker.show();
+    ZTSearchPicWidget* grid = picker.m_pSearchPic;
+    if (grid->tiles().size() != 30) {
+        std::fprintf(stderr, "the picker's first page holds %d tiles (node %p, face devices %d, page count %d)\n",
+                     int(grid->tiles().size()), static_cast<void*>(picker.m_pCurNode),
+                     int(Model_ServiceLocator::getGroupModel()->faceDevGroups().size()), picker.m_nPageCount);
+        return 1;
+    }
+    std::vector<double> ours, refs, ratios;
+    bool ok = true;
+    const QString folder = root.filePath("page");
+    QDir().mkpath(folder);
+    for (int page = 0; page < kPages && ok; ++page) {
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(picker.m_pBtnNext, Qt::LeftButton); // returns when the page's tiles are in
+        grid->grab();                                          // painted: every picture decoded
+        const double ms = t.nsecsElapsed() / 1e6;
+        QStringList files;
+        int i = 0;
+        for (const QJsonObject& r : grid->picMap()) {
+            const QString f = folder + QStringLiteral("/%1.jpg").arg(i++);
+            QFile out(f);
+            out.open(QIODevice::WriteOnly);
+            out.write(QByteArray::fromBase64(r.value("FaceImage").toString().toLatin1()));
+            files << f;
+        }
+        const double ref = reference(files);
+        ok = grid->tiles().size() == 30 && files.size() == 30 && ref > 0;
+        ours.push_back(ms);
+        refs.push_back(ref);
+        ratios.push_back(ref > 0 ? ms / ref : 0);
+    }
+    close(toChild[1]);
+    const double ratio = median(ratios);
+    const bool met = ok && ratio <= 2.0;
+    std::printf("{\"bench\":\"facegrid\",\"faces\":%d,\"pages\":%d,\"ok\":%s,\"page_ms\":%.1f,\"djpeg_page_ms\":%.1f,"
+                "\"ratio\":%.3f,\"load\":%.1f,\"met\":%s}\n",
+                kFaces, int(ours.size()), ok ? "true" : "false", median(ours), median(refs), ratio, load_average(),
+                met ? "true" : "false");
+    std::fflush(stdout);
+    FaceOperateObj::s_EngineType = 0;
+    _exit(met ? 0 : 2);
+}
