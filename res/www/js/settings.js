@@ -69,6 +69,9 @@ var ztSettings = (function () {
     var kind = deviceKind();
     return (!f.onlyKind || f.onlyKind === kind) && (!f.exceptKind || f.exceptKind !== kind);
   }
+  // A form's place in the checks of what the device answers: a tab asks its
+  // page with data of its own, so it is answered or not apart from its main form.
+  function keyOf(f) { return f.tabOf ? f.page + ":tab" : String(f.page); }
   function pageIdOf(f) { return f.fallback && fallbackUsed[f.page] ? f.fallback : f.page; }
 
   function shownFor(k, rec) {
@@ -316,7 +319,7 @@ var ztSettings = (function () {
     // Every page is asked once: an entry shows only where the device answers
     // it, or refuses it for want of a right (the page then says so).
     forms.forEach(function (f) {
-      if (!offeredHere(f)) { unanswered[f.page] = true; return; }
+      if (!offeredHere(f)) { unanswered[keyOf(f)] = true; return; }
       if (f.saveOnly) return; // decided by the page it goes with
       var ask = function () {
         var r = requestData(f, kQueryAll);
@@ -324,9 +327,9 @@ var ztSettings = (function () {
           var refused = ztRefused(data, code);
           if (data === "err" && !refused && f.fallback && !fallbackUsed[f.page]) { fallbackUsed[f.page] = true; ask(); return; }
           var got = data === null || data === "err" ? null : recordsOf(f, data);
-          if (refused || (got && (f.single || got.length))) answered[f.page] = true; else unanswered[f.page] = true;
+          if (refused || (got && (f.single || got.length))) answered[keyOf(f)] = true; else unanswered[keyOf(f)] = true;
           forms.forEach(function (s) {
-            if (s.saveOnly === f.page) { if (answered[f.page]) answered[s.page] = true; else unanswered[s.page] = true; }
+            if (s.saveOnly === f.page) { if (answered[keyOf(f)]) answered[keyOf(s)] = true; else unanswered[keyOf(s)] = true; }
           });
           drawNav();
           leaveUnanswered();
@@ -340,20 +343,20 @@ var ztSettings = (function () {
   // The page shown is one the device does not answer: the first it answers
   // opens instead, unless edits or a request are under way.
   function leaveUnanswered() {
-    if (!form || !unanswered[form.page] || dirty || writing || !el.nav) return;
+    if (!form || !unanswered[keyOf(form)] || dirty || writing || !el.nav) return;
     for (var i = 0; i < forms.length; ++i)
-      if (!forms[i].tabOf && answered[forms[i].page] && visible(forms[i])) { open(forms[i].page); return; }
+      if (!forms[i].tabOf && answered[keyOf(forms[i])] && visible(forms[i])) { open(forms[i].page); return; }
   }
 
   function visible(f) {
-    if (unanswered[f.page]) return false;
+    if (unanswered[keyOf(f)]) return false;
     // Listed once the device answered it; the page shown keeps its entry meanwhile.
-    if (!answered[f.page] && !(form && (form.page === f.page || form.tabOf === f.page))) return false;
-    if (f.replaces && !answered[f.page]) return false;
+    if (!answered[keyOf(f)] && !(form && (form.page === f.page || form.tabOf === f.page))) return false;
+    if (f.replaces && !answered[keyOf(f)]) return false;
     // A newer page the device answers takes the older one's place.
     for (var i = 0; i < forms.length; ++i)
-      if (forms[i].replaces === f.page && answered[forms[i].page]) return false;
-    if (f.saveOnly && !answered[f.page]) return false;
+      if (forms[i].replaces === f.page && answered[keyOf(forms[i])]) return false;
+    if (f.saveOnly && !answered[keyOf(f)]) return false;
     return true;
   }
 
@@ -383,12 +386,12 @@ var ztSettings = (function () {
     var main = form.tabOf ? formOf(form.tabOf) : form;
     if (!main) return;
     var tabs = [main];
-    forms.forEach(function (f) { if (f.tabOf === main.page && (answered[f.page] || f === form)) tabs.push(f); });
+    forms.forEach(function (f) { if (f.tabOf === main.page && (answered[keyOf(f)] || f === form)) tabs.push(f); });
     el.tabs.hidden = tabs.length < 2;
     tabs.forEach(function (f) {
       var t = make("button", "tab" + (f === form ? " current" : ""), el.tabs, f.tab || f.nav);
-      t.id = "tab_" + f.page;
-      t.addEventListener("click", function () { open(f.page, true); });
+      t.id = "tab_" + f.page + (f.tabOf ? "_tab" : "");
+      t.addEventListener("click", function () { open(f.page, !!f.tabOf); });
     });
   }
 
@@ -753,7 +756,7 @@ var ztSettings = (function () {
           pre.value = String(keep);
           if (pre.value !== String(keep)) pre.value = "0";
         };
-        fill(num(ch.value), num((rec.LinkagePtzPointIndex || [])[r]));
+        fill(parseInt(ch.value, 10) || 0, num((rec.LinkagePtzPointIndex || [])[r]));
         ch.addEventListener("change", function () {
           change(r, 1, parseInt(ch.value, 10));
           fill(parseInt(ch.value, 10), 0);
@@ -1310,7 +1313,7 @@ var ztSettings = (function () {
         forms = (ztForms.forms.pages || []).filter(function (f) { return !f.own && !f.backup; });
     },
     // For tests and other pages: the form shown, its records, and opening a page by id.
-    state: function () { return { page: form ? form.page : 0, channel: channel, dirty: dirty, busy: !!reading || writing, records: records }; },
+    state: function () { return { page: form ? form.page : 0, tab: !!(form && form.tabOf), channel: channel, dirty: dirty, busy: !!reading || writing, records: records }; },
     open: open
   };
   if (typeof ztNav !== "undefined") ztNav.add(page);

@@ -1,11 +1,9 @@
-// The remote settings window's tests: a device of the simulator with its
-// record store, logged in through the device object, and form look-ups.
+// A device of the simulator with its parameter record store, logged in
+// through the device object.
 #pragma once
 
 #include "deviceiteminfo.h"
 #include "inprocess_test.h"
-#include "ztparamview.h"
-#include "ztwebpage.h"
 
 #include "ZTNet.h"
 #include "ZTPlay.h"
@@ -15,11 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -82,70 +75,6 @@ struct Online {
         d.reset();
     }
     zt_devsim::ParamRecords& store() { return dev->features().records(); }
-};
-
-template <class T>
-T* editor(QWidget* w, const char* key)
-{
-    return w->findChild<T*>(QStringLiteral("param_") + QLatin1String(key));
-}
-
-// Lets the window's layouts settle, so that points computed on a widget
-// are where its mouse events land.
-void settleLayout(QWidget* w)
-{
-    QRect last;
-    for (int still = 0, i = 0; still < 3 && i < 100; ++i) {
-        QTest::qWait(10);
-        const QRect now(w->mapTo(w->window(), QPoint(0, 0)), w->size());
-        still = now == last ? still + 1 : 0;
-        last = now;
-    }
-}
-
-// Also waits for the background check of the pages, which asks the device too.
-bool settled(ZtParamView* v)
-{
-    return clienttest::waitFor([v] { return !v->isBusy() && !v->isProbing(); }, 30000);
-}
-
-// The navigation row of a page's form.
-inline int rowOf(ZtParamView* v, int page)
-{
-    for (int i = 0; i < paramform::forms().size(); ++i)
-        if (paramform::forms().at(i).page == page)
-            return v->rowOfForm(i);
-    return -1;
-}
-
-// The window on the page, read.
-struct PageWindow {
-    ztWebPage w{nullptr};
-    ZtParamView* v = nullptr;
-    QListWidget* nav = nullptr;
-    QComboBox* channel = nullptr;
-    PageWindow(DeviceIteminfo* d, int page)
-    {
-        w.resize(960, 700);
-        w.setDev(d);
-        w.startPage(0, QString(), QString(), -1);
-        w.show();
-        v = w.paramView();
-        EXPECT_TRUE(settled(v));
-        nav = w.findChild<QListWidget*>(QStringLiteral("paramNav"));
-        channel = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
-        const int row = rowOf(v, page);
-        EXPECT_GE(row, 0) << page;
-        nav->setCurrentRow(row);
-        EXPECT_TRUE(settled(v));
-    }
-    QString message() { return w.findChild<QLabel*>(QStringLiteral("paramMessage"))->text(); }
-    void save()
-    {
-        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
-        EXPECT_TRUE(settled(v));
-        EXPECT_TRUE(settled(v)); // the read after it
-    }
 };
 
 } // namespace
