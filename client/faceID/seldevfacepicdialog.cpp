@@ -555,7 +555,7 @@ void SelDevFacePicDialog::keyPressEvent(QKeyEvent* event)
     }
     const int page = m_pEditPage->text().toInt();
     if (page == 0) {
-        Msg().warning(LoadStringFromID(195));
+        Msg().error(LoadStringFromID(195));
         event->accept();
         return;
     }

@@ -773,7 +773,7 @@ void ZTFaceID::OnSearchReq()
     for (DeviceIteminfo* d : devices) {
         const QDateTime start = ui->m_pDateStart->dateTime(), end = ui->m_pDateEnd->dateTime();
         if (start.msecsTo(end) < 0) {
-            Msg().warning(LoadStringFromID(1349));
+            Msg().error(LoadStringFromID(1349));
             return;
         }
         QJsonArray chn;
@@ -1043,7 +1043,7 @@ void ZTFaceID::OnHVSearchBtnClick()
     for (DeviceIteminfo* d : devices) {
         const QDateTime start = ui->m_pDateStart->dateTime(), end = ui->m_pDateEnd->dateTime();
         if (start.msecsTo(end) < 0) {
-            Msg().warning(LoadStringFromID(1349));
+            Msg().error(LoadStringFromID(1349));
             return;
         }
         QJsonArray chn;
@@ -1240,7 +1240,7 @@ void ZTFaceID::OnSortComboBoxChanged(int)
         return;
     }
     if (ui->m_pEditPage->text().toInt() == 0) {
-        Msg().warning(LoadStringFromID(195));
+        Msg().error(LoadStringFromID(195));
         return;
     }
     if (!hub)

@@ -284,7 +284,7 @@ void ztPicSelwidget::parseRepeatDetailObj_DeleteExtraFaces(QJsonObject data)
 {
     if (resultCode(data) == 0) {
         m_pDeleting.clear();
-        Msg().info(LoadStringFromID(1428));
+        Msg().success(LoadStringFromID(1428));
         emit DelPicFinish();
         return;
     }
@@ -297,7 +297,7 @@ void ztPicSelwidget::parseRepeatDetailObj_DeleteExtraFaces(QJsonObject data)
 void ztPicSelwidget::parseRepeatDetailObj_AddExtraFaces(QJsonObject data)
 {
     if (resultCode(data) == 0) {
-        Msg().info(LoadStringFromID(1429));
+        Msg().success(LoadStringFromID(1429));
         emit AddPicFinish();
         return;
     }

@@ -70,6 +70,7 @@ const Expected kKinds[] = {
     {"551", "error"},  // Enter the dwell time.
     {"554", "warning"},  // The limit is reached: no more can be added.
     {"594", "error"},  // The device name must not contain an apostrophe (').
+    {"625", "warning"},  // The sort order is kept; stop the playback to reload the page
     {"626", "warning"},  // Please check a channel first.
     {"634", "error"},  // The record could not be converted.
     {"635", "error"},  // A record of a deleted device cannot be converted.
@@ -148,9 +149,11 @@ const Expected kKinds[] = {
     {"1280", "warning"},  // No picture was chosen.
     {"1281", "success"},  // Saved.
     {"1283", "error"},  // The device could not create the face group.
+    {"1296", "warning"},  // None of these devices has a face group to pick.
     {"1297", "warning"},  // Instant playback is not available while a tour is running.
     {"1298", "warning"},  // Close instant playback before starting a tour.
     {"1299", "warning"},  // A channel of this group is playing, or synchronous playback 
+    {"1303", "warning"},  // Click a device entry in the tree first.
     {"1305", "warning"},  // This tour is running on the live page. Stop it first.
     {"1308", "success"},  // The face database was backed up.
     {"1309", "success"},  // The face database was imported.
@@ -169,6 +172,7 @@ const Expected kKinds[] = {
     {"1349", "error"},  // The start time is later than the end time.
     {"1372", "error"},  // Enter a name.
     {"1373", "error"},  // This name is already in use.
+    {"1377", "warning"},  // Stop the playback first.
     {"1379", "warning"},  // Not available while a smart search is running.
     {"1380", "warning"},  // Switch smart search off before you move this page.
     {"1381", "warning"},  // Smart search works on one channel only.
@@ -178,6 +182,11 @@ const Expected kKinds[] = {
     {"1390", "warning"},  // Play the recording first, then draw the area to search.
     {"1420", "warning"},  // Please choose a file to export to.
     {"1425", "error"},  // The device could not delete the faces.
+    {"1426", "warning"},  // Tick human, vehicle or both.
+    {"1427", "error"},  // The device did not delete the extra face picture.
+    {"1428", "success"},  // The extra face picture was deleted.
+    {"1429", "success"},  // The extra face pictures were added.
+    {"1430", "error"},  // The device did not add the extra face pictures.
     {"1439", "error"},  // Playback stopped: not enough bandwidth.
     {"1457", "info"},  // The device is reached through the relay server: the live vie
     {"1458", "warning"},  // The device has no faces to back up.
@@ -230,10 +239,13 @@ const Expected kKinds[] = {
     {"8102", "error"},  // The device did not delete the tag.
     {"9000", "error"},  // The map picture cannot be shown: it is not a JPEG or PNG pic
     {"9052", "error"},  // The change could not be saved; the map shows the stored valu
+    {"9100", "warning"},  // Choose between 1 and 30 pictures to add.
+    {"9101", "error"},  // "%1" is not a JPEG or PNG picture of an accepted size; nothi
     {"9156", "error"},  // The database file could not be opened.
     {"9158", "error"},  // The picture file could not be read.
     {"9159", "error"},  // The picture file is larger than %1 KiB.
     {"9160", "error"},  // The file is not a JPEG or PNG picture.
+    {"9251", "info"},  // Nothing was found in this period.
     {"10000", "error"},  // The schedule could not be deleted.
     {"10150", "warning"},  // There are no recordings to export: search for them first.
     {"10154", "warning"},  // No microphone was found: you hear the device, but it cannot 
