@@ -771,6 +771,43 @@ TEST(LiveSound, OneTileHoldsTheAudioAndTheOthersKeepTheirWish)
     EXPECT_EQ(soundCalls(tiles).mid(5), (QStringList{"open:1"})) << "the stopped tile is not asked to give up";
 }
 
+// A tile's talk on a machine without a microphone opens (the device is
+// heard) and warns once; with one (the null device) it opens without a word.
+TEST(LiveTile, TalkWithoutAMicrophoneOpensAndWarns)
+{
+    Backend backend;
+    Rig rig;
+    ASSERT_TRUE(rig.ok());
+    DeviceIteminfo* d = loggedIn(rig, 1, 1);
+    ASSERT_NE(d, nullptr);
+    PreviewVideoFrame* f = rig.frame();
+    f->setChannel(rig.channel(d, 0), true);
+    PreviewVideo* tile = f->video();
+    const QByteArray before = qgetenv("ZT_AUDIO_DEVICE");
+    const struct {
+        const char* audio;
+        bool warned;
+    } cases[] = {{"null", false}, {"none", true}};
+    unsigned opened = 0, closed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.audio);
+        qputenv("ZT_AUDIO_DEVICE", c.audio);
+        rig.popups().clear();
+        tile->openTalk();
+        EXPECT_EQ(rb::count("zt_start_talk_to_device") + rb::count("zt_start_talk_to_channel"), ++opened)
+            << "talk opens either way";
+        EXPECT_TRUE(tile->m_bTalk);
+        int warnings = 0;
+        for (const auto& shown : rig.popups().shown())
+            warnings += shown.text == LoadStringFromID(10154);
+        EXPECT_EQ(warnings, c.warned ? 1 : 0);
+        tile->openTalk();
+        EXPECT_EQ(rb::count("zt_stop_talk"), ++closed);
+        EXPECT_FALSE(tile->m_bTalk);
+    }
+    qputenv("ZT_AUDIO_DEVICE", before);
+}
+
 TEST(LiveSound, VolumeReachesOnlyAPlayingSession)
 {
     Backend backend;
