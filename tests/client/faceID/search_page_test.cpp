@@ -619,3 +619,46 @@ TEST_F(SearchWorld, TheBusyDialogEndsOnAFailureOrTheWatchdogAndLateRepliesLeaveT
     EXPECT_EQ(ids(p->form()->m_pSearchPic->tiles()), shown);
     a.d->m_IsHttps = 0;
 }
+
+TEST_F(SearchWorld, SortOrderAndTheAttributePanelsPlace)
+{
+    faces(a, 1, 45);
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    FaceOperateObj* hub = qobject_cast<FaceOperateObj*>(a.d->m_pFaceObj);
+    // Before a count: only stored in the device's hub.
+    p->form()->m_pSortComboBox->setCurrentIndex(1);
+    EXPECT_EQ(hub->m_facePageOrder, 1);
+    EXPECT_TRUE(a.requests().isEmpty());
+    p->form()->m_pSortComboBox->setCurrentIndex(0);
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
+    ASSERT_EQ(p->form()->m_pEditPage->text(), "2");
+
+    // While the panel plays: stored, refused with its message, nothing asked.
+    zt_fake::PopupSpy popups;
+    const int asked = a.requests("GetById").size();
+    p->form()->m_pVideo->m_bPlaying = true;
+    p->form()->m_pSortComboBox->setCurrentIndex(1);
+    EXPECT_TRUE(popups.showedText(625));
+    EXPECT_EQ(hub->m_facePageOrder, 1);
+    EXPECT_EQ(a.requests("GetById").size(), asked);
+    p->form()->m_pVideo->m_bPlaying = false;
+
+    // Page 2 reloaded from its start (30): in order 1 that is the first 15 of the index list, latest first.
+    p->form()->m_pSortComboBox->setCurrentIndex(0);
+    p->form()->m_pSortComboBox->setCurrentIndex(1);
+    const QJsonArray reloaded = uuidsOf(a.requests("GetById").last());
+    ASSERT_EQ(reloaded.size(), 15);
+    EXPECT_EQ(reloaded.first().toString(), sid(1));
+    EXPECT_EQ(ids(p->form()->m_pSearchPic->tiles()).first(), sid(15));
+
+    // The attribute panel opens right of its button, centred on the button's top.
+    QTest::mouseClick(p->form()->m_pBtnAttributes, Qt::LeftButton);
+    ASSERT_TRUE(p->m_pAttributesWidget->isVisible());
+    const QPoint at = p->form()->m_pBtnAttributes->mapToGlobal(QPoint(0, 0));
+    const QPoint want(at.x() + p->form()->m_pBtnAttributes->width(), at.y() - p->m_pAttributesWidget->height() / 2);
+    // Within the pop-up's frame, which the platform may add.
+    EXPECT_LE((p->m_pAttributesWidget->pos() - want).manhattanLength(), 4) << p->m_pAttributesWidget->pos().x();
+    p->m_pAttributesWidget->close();
+}
