@@ -523,6 +523,7 @@ void ZTFaceID::Init()
     ui->m_pChkVehicle->setChecked(true);
     ui->m_pBtnChannels->hide();
     setTabButtonsEnabled(false);
+    ui->m_pBtnAdd->setEnabled(false);
     ui->m_pBtnDel->setEnabled(false);
     // The comparison, its strip and the picture actions come with their own work.
     ui->m_pBtnMCompare->setEnabled(false);
@@ -605,7 +606,8 @@ FaceOperateObj* ZTFaceID::hubOf(DeviceIteminfo* device)
 
 void ZTFaceID::setTabButtonsEnabled(bool on)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->m_pBtnSearch, ui->m_pBtnSearchHV, ui->m_pBtnAdd, ui->m_pBtnFirst,
+    // The add button's upload comes with the comparison pictures; it stays disabled until then.
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->m_pBtnSearch, ui->m_pBtnSearchHV, ui->m_pBtnFirst,
                                                       ui->m_pBtnLast, ui->m_pBtnNext, ui->m_pBtnPrev})
         w->setEnabled(on);
 }

@@ -226,6 +226,8 @@ TEST_F(SearchWorld, TwoDevicesTabsSearchPagesAndStopsAsTheUserGetsThem)
     EXPECT_EQ(tabNames(*p), (QStringList{"Face NVR A*", "Face NVR B"})) << "in the order of the first checked channels";
     EXPECT_EQ(p->m_pCurDev, a.d);
     ASSERT_TRUE(p->form()->m_pBtnSearch->isEnabled());
+    EXPECT_FALSE(p->form()->m_pBtnAdd->isEnabled()) << "its upload is not built yet";
+    EXPECT_FALSE(p->form()->m_pBtnMCompare->isEnabled());
 
     zt_fake::PopupSpy popups;
     QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton); // returns when the busy dialog closed
