@@ -18,7 +18,7 @@
 # the subsystems' own model libraries (zt_subsystem_model), whose sources
 # are held to the same rule.
 # parampages: its records/ half (pages, codec, registry) is built with the
-# maker's backend; the window above it is a page folder of its own headers.
+# maker's backend; the forms above it are a folder of their own headers.
 set(ZT_LOWER_LAYERS base services model device database sdkwrapper parampages)
 # The layers whose sources are read (the database tables use record classes
 # of the subsystems' own small libraries).

@@ -4,13 +4,14 @@
 // with a cleared selection and a reload.
 #pragma once
 
+#include "deviceiteminfo.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
-class DeviceIteminfo;
 class FaceOperateObj;
 class QCheckBox;
 class QLabel;

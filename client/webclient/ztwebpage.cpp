@@ -2,9 +2,9 @@
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
-#include "ztparamview.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <memory>
@@ -34,8 +34,12 @@ ztWebPage::ztWebPage(QWidget* parent, bool web) : QWidget(parent)
         l->addWidget(m_pBody);
         return; // the body sizes and titles the window
     }
-    m_pView = new ZtParamView(this);
-    l->addWidget(m_pView);
+    // A build without the web view has no settings client to show.
+    m_pNoBody = new QLabel(LoadStringFromID(9975), this);
+    m_pNoBody->setObjectName(QStringLiteral("webPageNoClient"));
+    m_pNoBody->setAlignment(Qt::AlignCenter);
+    m_pNoBody->setWordWrap(true);
+    l->addWidget(m_pNoBody);
     setWindowTitle(LoadStringFromID(219));
     if (!parent)
         resize(960, 640);
@@ -50,7 +54,6 @@ void ztWebPage::setDev(DeviceIteminfo* device)
         return;
     }
     m_pDevice = device;
-    m_pView->setDevice(device);
     if (device && !parentWidget())
         setWindowTitle(LoadStringFromID(219) + QStringLiteral(" - ") + device->m_Name);
 }
@@ -62,20 +65,12 @@ void ztWebPage::startPage(int mode, const QString& company, const QString& langu
     m_company = company;
     m_language = language;
     m_clientType = clientType;
-    if (m_pBody) {
+    if (m_pBody)
         m_pBody->startPage(mode, company, language, clientType);
-        return;
-    }
-    if (m_pDevice && m_pDevice->m_FactoryType == VendorType_ZT && m_pDevice->isOnlineDev())
-        m_pView->openPage(0);
 }
 
 void ztWebPage::closeEvent(QCloseEvent* event)
 {
-    if (!m_bForce && m_pView && !m_pView->askLeave()) {
-        event->ignore();
-        return;
-    }
     if (!m_bForce && m_pBody && !m_bLeaveAgreed) {
         // The client's edits are asked about first; the window closes when
         // the answer allows it.

@@ -1,7 +1,7 @@
-// The device's remote settings window. Where the program has the web
-// client (the view library registered its body maker at start) a maker's
-// device gets the web client; elsewhere the native parameter pages
-// (client/parampages) fill it. The calls other windows make are counted.
+// The device's remote settings window: the web client's body (the view
+// library registers its body maker at start) draws the device's settings
+// from the parameter forms. A window without a body only says so. The
+// calls other windows make are counted.
 #pragma once
 
 #include <QList>
@@ -11,7 +11,7 @@
 #include <functional>
 
 class DeviceIteminfo;
-class ZtParamView;
+class QLabel;
 
 // The web client's body: the web view with its start, cookies and size
 // reports. It lives in the view library so that ztclient does not load the
@@ -59,7 +59,6 @@ public:
         if (m_pBody)
             m_pBody->startOrstopStream(stop);
     }
-    ZtParamView* paramView() const { return m_pView; } // null with the web body
     ztWebBody* webBody() const { return m_pBody; }
     // Closes without asking about unsaved edits (the owner's tab closes).
     void forceClose();
@@ -89,7 +88,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    ZtParamView* m_pView = nullptr;
+    QLabel* m_pNoBody = nullptr; // without a web body: what the window cannot show
     ztWebBody* m_pBody = nullptr;
     bool m_bForce = false;
     bool m_bLeaveAsked = false; // the body's question is on its way

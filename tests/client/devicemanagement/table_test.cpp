@@ -418,6 +418,10 @@ TEST(DeviceTable, RemoteSettingsOpenOneWindowAtATime)
     EXPECT_EQ(w->m_nStarts, 1);
     EXPECT_EQ(w->m_startMode, 0);
     EXPECT_EQ(w->m_clientType, -1);
+    // Without the web view's body the window says it cannot show the settings.
+    auto* none = w->findChild<QLabel*>(QStringLiteral("webPageNoClient"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->text(), LoadStringFromID(9975));
     QPointer<ztWebPage> guard(w);
     p.table()->RemoteSetting(p.row(2));
     EXPECT_EQ(p.table()->remoteWindow(), w) << "one window at a time";
@@ -469,7 +473,6 @@ TEST(DeviceTable, TheWebWindowIsForEveryMakerDevice)
         ASSERT_NE(w, nullptr) << c.kind;
         auto* body = dynamic_cast<StubWebBody*>(w->webBody());
         ASSERT_NE(body, nullptr) << c.kind << " online " << c.online;
-        EXPECT_EQ(w->paramView(), nullptr) << c.kind;
         EXPECT_EQ(body->bound, d);
         EXPECT_EQ(body->starts, 1);
         w->forceClose();

@@ -165,7 +165,6 @@ TEST(MainWindowStart, DeviceLoginSettingsTabIsTheWebWindowForEveryKind)
         ASSERT_NE(web, nullptr);
         auto* body = dynamic_cast<StubWebBody*>(web->webBody());
         EXPECT_NE(body, nullptr) << kind;
-        EXPECT_EQ(web->paramView(), nullptr) << kind;
         for (int i = 0; i < m.w->titleBar()->count(); ++i)
             if (m.w->titleBar()->getData(i) == QVariant::fromValue(static_cast<void*>(web)))
                 m.w->titleBar()->setCurrentIndex(i);

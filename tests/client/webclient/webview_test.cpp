@@ -505,7 +505,6 @@ TEST_F(WebWindowTest, TheStartTimesOutWithItsPopupAndStartsAfreshWithItsStartDat
     auto w = std::make_unique<ztWebPage>(nullptr, true);
     ztWebWindow* body = qobject_cast<ztWebWindow*>(w->webBody());
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(w->paramView(), nullptr);
     w->setDev(a.get());
     EXPECT_EQ(w->windowTitle(), LoadStringFromID(581) + QStringLiteral(" NVR-A  ") + LoadStringFromID(582) + QStringLiteral(" 10.0.0.5"));
     w->show();
