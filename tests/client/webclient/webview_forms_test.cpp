@@ -2098,14 +2098,15 @@ TEST_F(ClientSettings, RefusalsShowMessagesAndKeepTheForm)
 // Moving on while a page is still being read: the late answer of the page
 // left is not taken for the next one, which is read itself; its save sends
 // the device's own bytes back.
-TEST_F(ClientSettings, DISABLED_ALateAnswerOfAPageLeftIsNotTakenForTheNext)
+TEST_F(ClientSettings, ALateAnswerOfAPageLeftIsNotTakenForTheNext)
 {
     FormsDevice o;
     SettingsClient c(o.d.get());
     ASSERT_TRUE(c.open(516)) << c.message().toStdString();
     const std::vector<uint8_t> net = o.record(511), stream = o.record(570);
+    // Late, but within the (time-scaled) wait of the device's answer.
     zt_devsim::Script late;
-    late.delay_ms = 600;
+    late.delay_ms = int(ZtTimeScale::ms(30000) / 4);
     o.dev->features().script(211, late);
     c.js(QStringLiteral("ztSettings.open(511)"));
     ASSERT_TRUE(c.open(570)) << c.message().toStdString();
