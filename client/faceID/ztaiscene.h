@@ -1,20 +1,78 @@
-// The people-counting scenes page (least form until it is built: only its title text; the
-// calls other windows make are counted).
+// The people-counting page: the devices that count, four view buttons over
+// the live counts, the statistics and the configuration, the one current
+// device, every scene request to it and the routing of its replies, the
+// poll of the live counts and the one busy indicator.
 #pragma once
 
-#include "zttitleonlypage.h"
-#include <QList>
+#include <QJsonObject>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
 
-class ztAIScene : public ZtTitleOnlyPage
+#include "deviceiteminfo.h"
+class QListWidget;
+class QListWidgetItem;
+class QStackedWidget;
+class QTimer;
+class WaitingDialog;
+class ZTFaceDevBtn;
+class ztSceneGroupChannel;
+class ztSceneSearch;
+class ztSceneSetup;
+
+class ztAIScene : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ztAIScene(QWidget* parent) : ZtTitleOnlyPage(1679, parent) {}
+    explicit ztAIScene(QWidget* parent);
+    ~ztAIScene() override;
 
-    void setDisplaybar(bool show) { m_displayCalls.append(show); }
-    QList<bool> m_displayCalls;
-    int m_nMoves = 0;
+    void setDisplaybar(bool show);
+
+    DeviceIteminfo* curDevice() const { return m_pCurDevice; }
+    bool isPolling() const;
+    bool isWaiting() const { return !m_pWait.isNull(); }
+    const QMap<QString, QByteArray>& pictures() const { return m_pictures; }
+
+    QListWidget* m_pListGroup = nullptr;
+    ZTFaceDevBtn* m_pBtnChannel = nullptr;
+    ZTFaceDevBtn* m_pBtnGroup = nullptr;
+    ZTFaceDevBtn* m_pBtnSearch = nullptr;
+    ZTFaceDevBtn* m_pBtnSetup = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+    ztSceneGroupChannel* m_pGroupChanelScene = nullptr;
+    ztSceneSearch* m_pSearchScene = nullptr;
+    ztSceneSetup* m_pSetupScene = nullptr;
 
 public slots:
-    void windowBaseMoveRes() { ++m_nMoves; }
+    void windowBaseMoveRes();
+    void updataDevLogin();
+    void OnSingleClicked(QListWidgetItem* item);
+    void startWaitForDialg(QWidget* over);
+    void stopWaitForDialg();
+    void getCCScenario();
+    void getCCSetupData();
+    void recHttpResp(int index, QJsonObject reply, int status);
+    void getImageSlot(QWidget* asking);
+    void getSingleImage();
+
+private:
+    void fillList(bool onlineOnly);
+    void selectView(ZTFaceDevBtn* button);
+    void letGoOfDevice();
+    // Posts to the current device; false when it has no HTTP client.
+    bool post(const QString& path, const QJsonObject& body, int index, int timeout);
+    void getCCSearchAll(const QJsonObject& reply);
+    void analysisGetNameList(const QJsonObject& reply);
+    void analysisGetImage(const QJsonObject& reply);
+
+    QPointer<WaitingDialog> m_pWait;
+    QTimer* m_pWaitGuard = nullptr;
+    QTimer* m_pPoll = nullptr;
+    QPointer<DeviceIteminfo> m_pCurDevice;
+    QMetaObject::Connection m_replyConnection, m_goneConnection;
+    QPointer<QWidget> m_pAskingPicture;
+    QStringList m_pictureNames;
+    QMap<QString, QByteArray> m_pictures;
 };

@@ -5,6 +5,7 @@
 #include "zt_devsim/param_records.h"
 #include "zt_devsim/profiles.h"
 #include "zt_devsim/face_api.h"
+#include "zt_devsim/face_scene.h"
 #include "zt_devsim/face_snapped.h"
 #include "zt_devsim/face_library.h"
 #include "zt_devsim/upgrades.h"
@@ -737,6 +738,16 @@ int main(int argc, char** argv)
     unsigned demo_round = 0;
     auto next_faces = std::chrono::steady_clock::now() + std::chrono::seconds(face_push_every);
     unsigned face_round = 0;
+    // The AI recorder's people counting: someone enters or leaves every few
+    // seconds, pushed at once, between the client's polls.
+    auto next_scene = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    unsigned scene_round = 0;
+    if (ai_recorder > 0 && size_t(ai_recorder) <= devices.size()) {
+        Device& d = *devices[size_t(ai_recorder - 1)];
+        zt_devsim::scene_configure(d.face_api(), std::min(std::max(d.config().channels, 1), 4), 2);
+        for (; scene_round < 12; ++scene_round)
+            zt_devsim::scene_step(d.face_api(), scene_round);
+    }
     std::string pending_input;
     std::vector<std::map<std::string, std::string>> seen_lights(devices.size());
     std::vector<size_t> seen_upgrades(devices.size());
@@ -752,6 +763,12 @@ int main(int argc, char** argv)
             } else {
                 ++k;
             }
+        }
+        if (ai_recorder > 0 && size_t(ai_recorder) <= devices.size() && now >= next_scene) {
+            next_scene = now + std::chrono::seconds(3);
+            Device& d = *devices[size_t(ai_recorder - 1)];
+            zt_devsim::scene_step(d.face_api(), scene_round++);
+            zt_devsim::push_cc_report(d);
         }
         if (face_push > 0 && size_t(face_push) <= devices.size() && now >= next_faces) {
             next_faces = now + std::chrono::seconds(face_push_every);

@@ -33,6 +33,8 @@
 #include "zt_devsim/face_api.h"
 #include "zt_devsim/face_snapped.h"
 
+#include <QAction>
+#include <QListWidget>
 #include <QAuthenticator>
 #include <QApplication>
 #include <QCheckBox>

@@ -196,6 +196,7 @@ const Expected kKinds[] = {
     {"1486", "warning"},  // No channel is set up for local recording.
     {"1515", "error"},  // The device did not answer the request.
     {"1766", "warning"},  // Please choose the file path first.
+    {"1793", "info"},  // The scene pictures have been read.
     {"1799", "error"},  // The device did not answer the request.
     {"1800", "success"},  // The factory settings were restored.
     {"1801", "error"},  // The factory settings could not be restored.

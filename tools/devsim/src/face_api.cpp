@@ -1,6 +1,7 @@
 // The face API and the face alarm pushes of a face device.
 #include "face_api_impl.h"
 #include "face_database_impl.h"
+#include "face_scene_impl.h"
 
 #include "json_text.h"
 #include "zt_devsim/ai_alarm.h"
@@ -108,6 +109,10 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
     }
     if (fault == FaceFault::NotJson || !json) {
         a.text = "this is not JSON";
+        return a;
+    }
+    if (path.rfind("/API/AI/Scenario/CC/", 0) == 0) {
+        a.text = answer_scene(*this, path, request);
         return a;
     }
     // "MsgId" inside "data" for most pages, at the top level for some.

@@ -20,6 +20,7 @@ struct FaceAnswer {
 };
 
 struct SnappedStore; // face_snapped.cpp
+struct SceneState;   // face_scene.cpp
 
 struct FaceApi::Impl {
     mutable std::mutex mu;
@@ -29,6 +30,7 @@ struct FaceApi::Impl {
     std::string log_file;
     std::vector<FaceRequest> requests;
     std::shared_ptr<SnappedStore> snapped;
+    std::shared_ptr<SceneState> scene;
     FaceLibraryState library;
     FaceDatabase database;
 
@@ -41,6 +43,9 @@ struct FaceApi::Impl {
 bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Value& data, Json::Value& out);
 // The face library's answer to `op` (locks mu): fills the reply's "data".
 void face_library_answer(FaceApi::Impl& api, const std::string& op, const Json::Value& data, Json::Value& reply);
+
+// The people-counting scenario's answer to a "/API/AI/Scenario/CC/" path (locks mu).
+std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json::Value& request);
 
 // POST "/API/AI/..." (the alarm long poll aside); nothing for other paths.
 std::optional<HttpFeatureAnswer> http_face_api(FaceApi& api, const std::string& device, const std::string& path,

@@ -30,6 +30,7 @@ Json::Value http_device_info(const DeviceConfig& cfg)
         d["support_ai_pidlcd"] = true;
         d["support_ai_cc"] = true;
         d["support_face_attendance"] = true;
+        d["support_cc_scenario"] = true;
     }
     d["mac_addr"] = cfg.mac;
     d["serial_number"] = cfg.serial;

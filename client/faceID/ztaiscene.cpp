@@ -1,0 +1,402 @@
+#include "ztaiscene.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "httpobj.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "waitingdialog.h"
+#include "ztclock.h"
+#include "ztequipmentmodel.h"
+#include "ztfacedevbtn.h"
+#include "ztgroupdata.h"
+#include "ztscenegroupchannel.h"
+#include "ztscenesearch.h"
+#include "ztscenesetup.h"
+#include "zttimescale.h"
+#include "zttreemodel.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTextFailed = 1515;
+constexpr int kTextPicturesDone = 1793;
+const QString kBase = QStringLiteral("/API/AI/Scenario/CC/");
+
+QJsonObject versioned(const QJsonObject& data = QJsonObject())
+{
+    return QJsonObject{{"version", "1.0"}, {"data", data}};
+}
+
+} // namespace
+
+ztAIScene::ztAIScene(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Form"));
+    resize(989, 700);
+    auto* grid = new QGridLayout(this);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    m_pListGroup = new QListWidget(this);
+    m_pListGroup->setObjectName(QStringLiteral("m_pListGroup"));
+    m_pListGroup->setMinimumWidth(235);
+    m_pListGroup->setStyleSheet(QStringLiteral("border:1px solid #9cb7c4;"));
+    row->addWidget(m_pListGroup);
+    auto* right = new QVBoxLayout;
+    auto* buttons = new QHBoxLayout;
+    auto makeButton = [&](const char* name, int text) {
+        auto* b = new ZTFaceDevBtn(this);
+        b->setObjectName(QLatin1String(name));
+        b->setMinimumSize(75, 25);
+        b->setName(LoadStringFromID(text));
+        b->hideClose();
+        buttons->addWidget(b);
+        return b;
+    };
+    m_pBtnChannel = makeButton("m_pBtnChannel", 1647);
+    m_pBtnGroup = makeButton("m_pBtnGroup", 1648);
+    m_pBtnSearch = makeButton("m_pBtnSearch", 764);
+    m_pBtnSetup = makeButton("m_pBtnSetup", 1646);
+    buttons->addStretch();
+    right->addLayout(buttons);
+    stackedWidget = new QStackedWidget(this);
+    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    m_pGroupChanelScene = new ztSceneGroupChannel(stackedWidget);
+    m_pGroupChanelScene->setObjectName(QStringLiteral("m_pGroupChanelScene"));
+    m_pSearchScene = new ztSceneSearch(stackedWidget);
+    m_pSearchScene->setObjectName(QStringLiteral("m_pSearchScene"));
+    m_pSetupScene = new ztSceneSetup(stackedWidget);
+    m_pSetupScene->setObjectName(QStringLiteral("m_pSetupScene"));
+    stackedWidget->addWidget(m_pGroupChanelScene);
+    stackedWidget->addWidget(m_pSearchScene);
+    stackedWidget->addWidget(m_pSetupScene);
+    stackedWidget->setCurrentIndex(0);
+    right->addWidget(stackedWidget, 1);
+    row->addLayout(right, 1);
+    grid->addLayout(row, 0, 0);
+
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(214, 226, 236));
+    setPalette(pal);
+    m_pBtnChannel->setSelectedEx(true, true);
+    for (ZTFaceDevBtn* b : {m_pBtnGroup, m_pBtnSearch, m_pBtnSetup})
+        b->setSelectedEx(false, true);
+
+    m_pWaitGuard = new QTimer(this);
+    m_pWaitGuard->setSingleShot(true);
+    m_pPoll = new QTimer(this);
+    m_pPoll->setInterval(int(ZtTimeScale::ms(30000)));
+    fillList(false);
+
+    for (ZTFaceDevBtn* b : {m_pBtnChannel, m_pBtnGroup, m_pBtnSearch, m_pBtnSetup})
+        connect(b, &ZTFaceDevBtn::btnClicked, this, [this, b] { selectView(b); });
+    if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
+        connect(devices, &ZTEquipmentModel::devConnectStatusChange, this, &ztAIScene::updataDevLogin);
+    connect(m_pListGroup, &QListWidget::itemClicked, this, &ztAIScene::OnSingleClicked);
+    connect(m_pWaitGuard, &QTimer::timeout, this, &ztAIScene::stopWaitForDialg);
+    connect(m_pPoll, &QTimer::timeout, this, &ztAIScene::getCCScenario);
+    connect(m_pSearchScene, &ztSceneSearch::startWaitsig, this, &ztAIScene::startWaitForDialg);
+    connect(m_pGroupChanelScene, &ztSceneGroupChannel::startWaitsig, this, &ztAIScene::startWaitForDialg);
+    connect(m_pSetupScene, &ztSceneSetup::imageConfigChange, m_pGroupChanelScene,
+            &ztSceneGroupChannel::ImageConfigChangeSlot);
+    connect(m_pSetupScene, &ztSceneSetup::getImageSig, this, &ztAIScene::getImageSlot);
+    connect(m_pSetupScene, &ztSceneSetup::getParamConfig, this, &ztAIScene::getCCSetupData);
+    connect(m_pGroupChanelScene, &ztSceneGroupChannel::togetImage, this,
+            [this] { m_pGroupChanelScene->setImageMaplist(m_pictures); });
+    connect(m_pGroupChanelScene, &ztSceneGroupChannel::toSetupWidget, m_pBtnSetup, &ZTFaceDevBtn::btnClicked);
+}
+
+ztAIScene::~ztAIScene()
+{
+    m_pPoll->stop();
+    disconnect(m_replyConnection);
+    disconnect(m_goneConnection);
+}
+
+bool ztAIScene::isPolling() const
+{
+    return m_pPoll->isActive();
+}
+
+void ztAIScene::fillList(bool onlineOnly)
+{
+    m_pListGroup->clear();
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    if (!devices)
+        return;
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    for (DeviceIteminfo* d : devices->devices()) {
+        if (!d || !d->m_SupportCcScenario || d->m_IsHttps == 2)
+            continue;
+        if (onlineOnly && !d->isOnlineDev())
+            continue;
+        auto* item = new QListWidgetItem(d->m_Name, nullptr, int(d->m_ID));
+        if (ztGroupData* g = tree ? tree->getGroupByGrpID(d->m_GroupID) : nullptr)
+            item->setIcon(g->icon(361));
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        item->setSizeHint(QSize(0, 30));
+        m_pListGroup->addItem(item);
+    }
+}
+
+void ztAIScene::updataDevLogin()
+{
+    fillList(true);
+}
+
+void ztAIScene::letGoOfDevice()
+{
+    disconnect(m_replyConnection);
+    disconnect(m_goneConnection);
+    m_pPoll->stop();
+    m_pCurDevice = nullptr;
+}
+
+void ztAIScene::OnSingleClicked(QListWidgetItem* item)
+{
+    if (!item)
+        return;
+    letGoOfDevice();
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    DeviceIteminfo* device = devices ? devices->getDevItemByID(quint64(item->type())) : nullptr;
+    m_pCurDevice = device;
+    if (!device || device->m_LinkState != 0)
+        return;
+    m_replyConnection = connect(device, &DeviceIteminfo::sendHttpObjSigAISceneCC, this, &ztAIScene::recHttpResp);
+    // A device removed while current is let go: no poll reaches a freed object.
+    m_goneConnection = connect(device, &QObject::destroyed, this, [this] {
+        letGoOfDevice();
+        m_pGroupChanelScene->setCurDevice(nullptr);
+        m_pSetupScene->setCurDevice(nullptr);
+        m_pSearchScene->setCurDevice(nullptr);
+    });
+    if (stackedWidget->currentIndex() != 0)
+        m_pGroupChanelScene->setDisplaybar(false);
+    m_pGroupChanelScene->setCurDevice(device);
+    m_pSetupScene->clearData();
+    m_pSetupScene->setCurDevice(device);
+    getCCSetupData();
+    m_pSearchScene->setCurDevice(device);
+    getCCScenario();
+    m_pPoll->start();
+}
+
+void ztAIScene::selectView(ZTFaceDevBtn* button)
+{
+    for (ZTFaceDevBtn* b : {m_pBtnChannel, m_pBtnGroup, m_pBtnSearch, m_pBtnSetup})
+        b->setSelectedEx(b == button, false);
+    if (button == m_pBtnChannel || button == m_pBtnGroup) {
+        stackedWidget->setCurrentIndex(0);
+        m_pGroupChanelScene->setCurScreen(button == m_pBtnChannel ? 0 : 1);
+    } else {
+        stackedWidget->setCurrentIndex(button == m_pBtnSearch ? 1 : 2);
+        m_pGroupChanelScene->setDisplaybar(false);
+    }
+}
+
+void ztAIScene::setDisplaybar(bool show)
+{
+    m_pGroupChanelScene->setDisplaybar(show && stackedWidget->currentIndex() == 0);
+}
+
+void ztAIScene::windowBaseMoveRes()
+{
+    m_pGroupChanelScene->windowBaseMoveRes();
+}
+
+void ztAIScene::startWaitForDialg(QWidget* over)
+{
+    if (m_pWait || !over)
+        return;
+    auto* wait = new WaitingDialog(over, 1);
+    m_pWait = wait;
+    wait->Start();
+    m_pWaitGuard->start(int(ZtTimeScale::ms(480000)));
+    wait->exec();
+}
+
+void ztAIScene::stopWaitForDialg()
+{
+    m_pWaitGuard->stop();
+    if (!m_pWait)
+        return;
+    WaitingDialog* wait = m_pWait.data();
+    m_pWait = nullptr;
+    WaitingDialog::finish(wait);
+}
+
+bool ztAIScene::post(const QString& path, const QJsonObject& body, int index, int timeout)
+{
+    if (!m_pCurDevice || !m_pCurDevice->m_pHttp)
+        return false;
+    m_pCurDevice->m_pHttp->postAPI(kBase + path, body, index, timeout, -1);
+    return true;
+}
+
+void ztAIScene::getCCScenario()
+{
+    post(QStringLiteral("RealTime/Get"), versioned(QJsonObject{{"msgType", "get_CCScenario_RTData"}}), 64, 20);
+}
+
+void ztAIScene::getCCSetupData()
+{
+    post(QStringLiteral("Config/Range"), versioned(), 90, 20);
+}
+
+void ztAIScene::getCCSearchAll(const QJsonObject& reply)
+{
+    if (reply.isEmpty() || !reply.value(QStringLiteral("data")).isObject() ||
+        reply.value(QStringLiteral("result")).toString() == QLatin1String("failed"))
+        return;
+    QJsonArray channels, chnKinds, groups, grpKinds;
+    for (const QJsonValue& ev : reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray()) {
+        channels = chnKinds = groups = grpKinds = QJsonArray();
+        const QJsonObject entry = ev.toObject();
+        if (entry.isEmpty())
+            continue;
+        for (const QJsonValue& cv : entry.value(QStringLiteral("Channels")).toArray()) {
+            const QJsonObject c = cv.toObject();
+            if (c.isEmpty())
+                continue;
+            chnKinds.append(c.value(QStringLiteral("ObjType")).toInt());
+            channels.append(c.value(QStringLiteral("ChnId")).toInt());
+        }
+        for (const QJsonValue& gv : entry.value(QStringLiteral("Groups")).toArray()) {
+            const QJsonObject g = gv.toObject();
+            if (g.isEmpty())
+                continue;
+            grpKinds.append(g.value(QStringLiteral("ObjType")).toInt());
+            groups.append(g.value(QStringLiteral("GroupId")).toInt());
+        }
+    }
+    const QJsonObject data{{"Channels", channels},
+                           {"Groups", groups},
+                           {"ReportType", "Day"},
+                           {"Date", ZtClock::now().date().toString(QStringLiteral("yyyy-MM-dd"))},
+                           {"ChnObjType", chnKinds},
+                           {"GrpObjType", grpKinds}};
+    post(QStringLiteral("Statistics/Set"), QJsonObject{{"data", data}}, 66, 20);
+}
+
+void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
+{
+    qDebug() << "recHttpResp" << __LINE__ << "-------------" << reply;
+    if (index != 64 && index != 66 && (status == 1 || reply.isEmpty())) {
+        stopWaitForDialg();
+        Msg().error(LoadStringFromID(kTextFailed));
+        return;
+    }
+    switch (index) {
+    case 64:
+        m_pGroupChanelScene->analyseGetCCScenario(reply, stackedWidget->currentIndex() == 0);
+        m_pSearchScene->analyseAppealobj(reply);
+        getCCSearchAll(reply);
+        break;
+    case 65:
+        stopWaitForDialg();
+        m_pSearchScene->analyseSearchCCScenario(reply);
+        break;
+    case 66:
+        m_pGroupChanelScene->analyseSearchCCScenario(reply);
+        break;
+    case 67:
+        stopWaitForDialg();
+        break;
+    case 68:
+        qDebug() << "recHttpResp" << __LINE__ << "Set_CC_GroupEmap index :" << 68 << "recv obj:" << reply;
+        break;
+    case 90:
+        m_pSetupScene->analysisRange(reply);
+        post(QStringLiteral("Config/Get"), versioned(), 91, 20);
+        break;
+    case 91:
+        m_pSetupScene->analysisValue(reply);
+        m_pSetupScene->updateInterface();
+        break;
+    case 93:
+        analysisGetNameList(reply);
+        break;
+    case 94:
+        analysisGetImage(reply);
+        break;
+    default:
+        break;
+    }
+}
+
+void ztAIScene::getImageSlot(QWidget* asking)
+{
+    m_pAskingPicture = asking;
+    m_pictures.clear();
+    // The indicator opens only over a request that really went out.
+    if (post(QStringLiteral("Config/ImageManage"), versioned(QJsonObject{{"operate", "GetImageList"}}), 93, 30) &&
+        asking)
+        startWaitForDialg(asking);
+}
+
+void ztAIScene::analysisGetNameList(const QJsonObject& reply)
+{
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
+        stopWaitForDialg();
+        Msg().error(LoadStringFromID(kTextFailed));
+        return;
+    }
+    m_pictureNames.clear();
+    for (const QJsonValue& v : reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("image_list")).toArray())
+        m_pictureNames.append(v.toString());
+    if (m_pictureNames.isEmpty()) {
+        stopWaitForDialg();
+        Msg().info(LoadStringFromID(kTextPicturesDone));
+        return;
+    }
+    getSingleImage();
+}
+
+void ztAIScene::getSingleImage()
+{
+    if (m_pictureNames.isEmpty())
+        return;
+    const QString name = m_pictureNames.takeFirst();
+    post(QStringLiteral("Config/ImageManage"),
+         versioned(QJsonObject{{"operate", "GetImageData"}, {"image_name", name}}), 94, 30);
+}
+
+void ztAIScene::analysisGetImage(const QJsonObject& reply)
+{
+    const QString result = reply.value(QStringLiteral("result")).toString();
+    if (result != QLatin1String("success")) {
+        if (result == QLatin1String("failed") &&
+            reply.value(QStringLiteral("reason")).toString() == QLatin1String("Image not exist!")) {
+            if (!m_pictureNames.isEmpty()) {
+                getSingleImage();
+                return;
+            }
+            stopWaitForDialg();
+            Msg().info(LoadStringFromID(kTextPicturesDone));
+            return;
+        }
+        stopWaitForDialg();
+        Msg().error(LoadStringFromID(kTextFailed));
+        return;
+    }
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    m_pictures.insert(data.value(QStringLiteral("image_name")).toString(),
+                      data.value(QStringLiteral("image_data")).toString().toLatin1());
+    if (m_pAskingPicture && m_pAskingPicture == m_pSetupScene)
+        m_pSetupScene->getImageMap(m_pictures);
+    if (m_pictureNames.isEmpty()) {
+        stopWaitForDialg();
+        Msg().info(LoadStringFromID(kTextPicturesDone));
+        return;
+    }
+    getSingleImage();
+}

@@ -1,0 +1,591 @@
+#include "ztscenegroupchannel.h"
+
+#include "deviceiteminfo.h"
+#include "faceoperateobj.h"
+#include "httpobj.h"
+#include "resfun.h"
+#include "cxmllanguage.h"
+#include "ztxpcombobox.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDesktopWidget>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTextChannelPrefix = 1573;
+constexpr int kTextGroupPrefix = 1648;
+constexpr int kTextClearOne = 10300;
+constexpr int kTextClearAll = 10301;
+constexpr int kTextFullScreen = 10302;
+
+QLabel* centred(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+bool failedReply(const QJsonObject& reply)
+{
+    return reply.isEmpty() || !reply.value(QStringLiteral("data")).isObject() ||
+           reply.value(QStringLiteral("result")).toString() == QLatin1String("failed");
+}
+
+} // namespace
+
+ztSceneGroupChannel::ztSceneGroupChannel(QWidget* parent) : QWidget(parent)
+{
+    buildForm();
+    tableViewInit();
+}
+
+ztSceneGroupChannel::~ztSceneGroupChannel()
+{
+    // A panel shown full screen is a window of its own: take it along.
+    if (m_bFullScreen && m_pWidDisplay && !m_pWidDisplay->parent())
+        delete m_pWidDisplay;
+}
+
+void ztSceneGroupChannel::buildForm()
+{
+    setWindowTitle(QStringLiteral("Form"));
+    resize(809, 605);
+    auto* outer = new QGridLayout(this);
+
+    auto* left = new QVBoxLayout;
+    stackedWidget_2 = new QStackedWidget(this);
+    stackedWidget_2->setObjectName(QStringLiteral("stackedWidget_2"));
+    auto* page5 = new QWidget(stackedWidget_2);
+    page5->setObjectName(QStringLiteral("page_5"));
+    auto* page6 = new QWidget(stackedWidget_2);
+    page6->setObjectName(QStringLiteral("page_6"));
+    auto* head = new QHBoxLayout;
+    head->setSpacing(7);
+    m_pLabGroup = new QLabel(LoadStringFromID(1034), page6);
+    m_pLabGroup->setObjectName(QStringLiteral("m_pLabGroup"));
+    m_pComGroup = new ZTXPComboBox(page6);
+    m_pComGroup->setObjectName(QStringLiteral("m_pComGroup"));
+    head->addWidget(m_pLabGroup);
+    head->addWidget(m_pComGroup);
+    head->addStretch();
+    auto* g6 = new QVBoxLayout(page6);
+    g6->setContentsMargins(0, 0, 0, 0);
+    g6->addLayout(head);
+    g6->addStretch();
+    stackedWidget_2->addWidget(page5);
+    stackedWidget_2->addWidget(page6);
+    left->addWidget(stackedWidget_2, 1);
+
+    auto* ops = new QHBoxLayout;
+    ops->addStretch();
+    m_pBtnClearOne = new QToolButton(this);
+    m_pBtnClearOne->setObjectName(QStringLiteral("m_pBtnClearOne"));
+    m_pBtnClearOne->setText(LoadStringFromID(kTextClearOne));
+    m_pBtnClearOne->setMinimumSize(48, 48);
+    m_pBtnClearAll = new QToolButton(this);
+    m_pBtnClearAll->setObjectName(QStringLiteral("m_pBtnClearAll"));
+    m_pBtnClearAll->setText(LoadStringFromID(kTextClearAll));
+    m_pBtnClearAll->setMinimumSize(48, 48);
+    ops->addWidget(m_pBtnClearOne);
+    ops->addWidget(m_pBtnClearAll);
+    left->addLayout(ops);
+    outer->addLayout(left, 0, 0);
+
+    auto* right = new QWidget(this);
+    right->setObjectName(QStringLiteral("widget_2"));
+    auto* rv = new QVBoxLayout(right);
+    rv->setSpacing(9);
+    stackedWidget_3 = new QStackedWidget(right);
+    stackedWidget_3->setObjectName(QStringLiteral("stackedWidget_3"));
+    m_pWidDisplay = new QWidget(stackedWidget_3);
+    m_pWidDisplay->setObjectName(QStringLiteral("m_pWidDisplay"));
+    auto* pg = new QGridLayout(m_pWidDisplay);
+    pg->setVerticalSpacing(0);
+    auto* capRow = new QHBoxLayout;
+    m_pLabCh = new QLabel(m_pWidDisplay);
+    m_pLabCh->setObjectName(QStringLiteral("m_pLabCh"));
+    m_pBtnadvertising = new QToolButton(m_pWidDisplay);
+    m_pBtnadvertising->setObjectName(QStringLiteral("m_pBtnadvertising"));
+    m_pBtnadvertising->setText(LoadStringFromID(kTextFullScreen));
+    capRow->addWidget(m_pLabCh);
+    capRow->addStretch();
+    capRow->addWidget(m_pBtnadvertising);
+    pg->addLayout(capRow, 0, 0, 1, 3);
+    pg->setRowStretch(1, 1);
+    pg->setRowStretch(3, 1);
+    pg->setColumnStretch(0, 1);
+    pg->setColumnStretch(2, 1);
+    auto* mid = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    label = new QLabel(m_pWidDisplay);
+    label->setObjectName(QStringLiteral("label"));
+    label->setFixedSize(88, 88);
+    label->setScaledContents(true);
+    auto* col = new QVBoxLayout;
+    col->setSpacing(9);
+    m_pLabPlease = centred(m_pWidDisplay, "m_pLabPlease", LoadStringFromID(1654));
+    m_pIntAvailable = centred(m_pWidDisplay, "m_pIntAvailable", QStringLiteral("0"));
+    m_pLabAvailable = centred(m_pWidDisplay, "m_pLabAvailable", LoadStringFromID(1653));
+    col->addWidget(m_pLabPlease);
+    col->addWidget(m_pIntAvailable);
+    col->addWidget(m_pLabAvailable);
+    top->addWidget(label);
+    top->addLayout(col);
+    mid->addLayout(top);
+    auto* nums = new QGridLayout;
+    nums->setSpacing(9);
+    m_pIntStay = centred(m_pWidDisplay, "m_pIntStay", QStringLiteral("0"));
+    m_pIntEnter = centred(m_pWidDisplay, "m_pIntEnter", QStringLiteral("0"));
+    m_pIntExit = centred(m_pWidDisplay, "m_pIntExit", QStringLiteral("0"));
+    m_pLabStay = centred(m_pWidDisplay, "m_pLabStay", LoadStringFromID(1650));
+    m_pLabEnter = centred(m_pWidDisplay, "m_pLabEnter", LoadStringFromID(1649));
+    m_pLabExit = centred(m_pWidDisplay, "m_pLabExit", LoadStringFromID(1685));
+    nums->addWidget(m_pIntStay, 0, 0);
+    nums->addWidget(m_pIntEnter, 0, 1);
+    nums->addWidget(m_pIntExit, 0, 2);
+    nums->addWidget(m_pLabStay, 1, 0);
+    nums->addWidget(m_pLabEnter, 1, 1);
+    nums->addWidget(m_pLabExit, 1, 2);
+    mid->addLayout(nums);
+    pg->addLayout(mid, 2, 1);
+    stackedWidget_3->addWidget(m_pWidDisplay);
+    rv->addWidget(stackedWidget_3, 5);
+    m_DatatableView = new QTableView(right);
+    m_DatatableView->setObjectName(QStringLiteral("m_DatatableView"));
+    m_DatatableView->setMaximumWidth(1560);
+    rv->addWidget(m_DatatableView, 6);
+    outer->addWidget(right, 0, 1);
+    outer->setColumnStretch(0, 2);
+    outer->setColumnStretch(1, 1);
+
+    m_pLabPlease->setStyleSheet(QStringLiteral("font-size: 30px;"));
+    QFont f = m_pLabPlease->font();
+    f.setPointSize(20);
+    m_pLabPlease->setFont(f);
+    for (QLabel* l : {m_pIntAvailable, m_pIntStay, m_pIntEnter, m_pIntExit}) {
+        QFont n = l->font();
+        n.setPointSize(18);
+        l->setFont(n);
+    }
+    setZoom(false);
+    setIcon(QStringLiteral("faceID/human_green"));
+
+    QTableView* t = m_DatatableView;
+    t->verticalHeader()->hide();
+    t->setFocusPolicy(Qt::NoFocus);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setShowGrid(true);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    m_pWidDisplay->installEventFilter(this);
+    connect(m_pComGroup, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ztSceneGroupChannel::changeCurGroup);
+    connect(m_pBtnadvertising, &QToolButton::clicked, this, &ztSceneGroupChannel::onClickedAdvertising);
+    connect(m_pBtnClearOne, &QToolButton::clicked, this, &ztSceneGroupChannel::onClearOneClicked);
+    connect(m_pBtnClearAll, &QToolButton::clicked, this, &ztSceneGroupChannel::onClearAllClicked);
+}
+
+int ztSceneGroupChannel::curScreen() const
+{
+    return stackedWidget_2->currentIndex();
+}
+
+void ztSceneGroupChannel::setCurDevice(DeviceIteminfo* device)
+{
+    if (m_pushConnection)
+        disconnect(m_pushConnection);
+    m_pCurDevice = device;
+    if (!device || device->m_LinkState != 0)
+        return;
+    if (auto* hub = qobject_cast<FaceOperateObj*>(device->m_pFaceObj))
+        m_pushConnection = connect(hub, &FaceOperateObj::QueryFaceScene, this, &ztSceneGroupChannel::analyseAppealobj);
+    if (curScreen() == 0)
+        setCurScreen(0);
+}
+
+void ztSceneGroupChannel::setCurScreen(int page)
+{
+    if (page != 0 && page != 1)
+        return;
+    stackedWidget_2->setCurrentIndex(page);
+    if (page == 1)
+        analyseGroupChannel(selectedGroup());
+    tableViewInit();
+    setDisplaybar(true);
+}
+
+void ztSceneGroupChannel::setDisplaybar(bool)
+{
+    // The tiles' count bars are the only overlays; the grids are not built yet.
+}
+
+quint64 ztSceneGroupChannel::selectedGroup() const
+{
+    if (m_pComGroup->count() == 0 || m_pComGroup->currentIndex() < 0)
+        return 0;
+    return m_pComGroup->currentData(Qt::UserRole).toULongLong();
+}
+
+void ztSceneGroupChannel::analyseGetCCScenario(const QJsonObject& reply, bool liveShown)
+{
+    Q_UNUSED(liveShown);
+    if (failedReply(reply))
+        return;
+    qDebug() << "$$$$$$$$$$$$$$$$$" << reply;
+    const QJsonArray entries = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray();
+    for (const QJsonValue& ev : entries) {
+        m_groupObjs.clear();
+        const QJsonObject entry = ev.toObject();
+        if (entry.isEmpty())
+            continue;
+        QList<displayNumbar> records;
+        for (const QJsonValue& cv : entry.value(QStringLiteral("Channels")).toArray()) {
+            const QJsonObject c = cv.toObject();
+            if (!c.isEmpty())
+                records.append(displayNumbar::fromJson(c, QStringLiteral("ChnId")));
+        }
+        QMap<quint64, QString> names;
+        for (const QJsonValue& gv : entry.value(QStringLiteral("Groups")).toArray()) {
+            const QJsonObject g = gv.toObject();
+            if (g.isEmpty())
+                continue;
+            const quint64 id = quint64(qint64(g.value(QStringLiteral("GroupId")).toDouble()));
+            m_groupObjs.insert(id, g);
+            if (!g.value(QStringLiteral("ChnDetail")).toArray().isEmpty())
+                names.insert(id, LoadStringFromID(kTextGroupPrefix) + QString::number(id + 1));
+        }
+        if (names != m_groupNames) {
+            m_groupNames = names;
+            const QSignalBlocker quiet(m_pComGroup);
+            m_pComGroup->clear();
+            for (auto it = names.cbegin(); it != names.cend(); ++it)
+                m_pComGroup->addItem(it.value(), QVariant::fromValue<qulonglong>(it.key()));
+            m_pComGroup->setCurrentIndex(names.isEmpty() ? -1 : 0);
+        }
+        if (!records.isEmpty()) {
+            m_channelRecords = records;
+            if (curScreen() == 0)
+                setnumber(&m_channelRecords.first());
+        }
+    }
+    analyseGroupChannel(selectedGroup());
+}
+
+void ztSceneGroupChannel::analyseAppealobj(const QJsonObject& report)
+{
+    if (report.isEmpty())
+        return;
+    for (const QJsonValue& ev : report.value(QStringLiteral("CCScenarioRTInfo")).toArray()) {
+        const QJsonObject entry = ev.toObject();
+        QList<displayNumbar> records;
+        for (const QJsonValue& cv : entry.value(QStringLiteral("Channels")).toArray()) {
+            const QJsonObject c = cv.toObject();
+            if (!c.isEmpty())
+                records.append(displayNumbar::fromJson(c, QStringLiteral("ChnId")));
+        }
+        for (const QJsonValue& gv : entry.value(QStringLiteral("Groups")).toArray()) {
+            const QJsonObject p = gv.toObject();
+            if (p.isEmpty())
+                continue;
+            const quint64 id = quint64(qint64(p.value(QStringLiteral("GroupId")).toDouble()));
+            QJsonObject s = m_groupObjs.value(id);
+            if (s.isEmpty())
+                continue; // only groups the last counts reply listed
+            for (const char* k : {"AvailableCnt", "EnterCnt", "ExitCnt", "StayCnt", "ObjType"}) {
+                const QString key = QLatin1String(k);
+                s.insert(key, p.contains(key) ? p.value(key) : QJsonValue());
+            }
+            const QJsonArray pushed = p.value(QStringLiteral("ChnDetail")).toArray();
+            QJsonArray members = s.value(QStringLiteral("ChnDetail")).toArray();
+            for (int i = 0; i < members.size(); ++i) {
+                QJsonObject m = members.at(i).toObject();
+                for (const QJsonValue& pv : pushed) {
+                    const QJsonObject q = pv.toObject();
+                    if (q.value(QStringLiteral("ChnId")) == m.value(QStringLiteral("ChnId"))) {
+                        m.insert(QStringLiteral("EnterCnt"), q.value(QStringLiteral("EnterCnt")));
+                        m.insert(QStringLiteral("ExitCnt"), q.value(QStringLiteral("ExitCnt")));
+                    }
+                }
+                members.replace(i, m);
+            }
+            s.insert(QStringLiteral("ChnDetail"), members);
+            m_groupObjs.insert(id, s);
+        }
+        if (!records.isEmpty()) {
+            m_channelRecords = records;
+            if (curScreen() == 0)
+                setnumber(&m_channelRecords.first());
+        }
+        analyseGroupChannel(selectedGroup());
+    }
+}
+
+void ztSceneGroupChannel::analyseGroupChannel(quint64 groupId)
+{
+    const QJsonObject g = m_groupObjs.value(groupId);
+    if (g.isEmpty())
+        return;
+    m_groupRecord = displayNumbar::fromJson(g, QStringLiteral("GroupId"));
+    if (curScreen() == 1)
+        setnumber(&m_groupRecord);
+    m_chnDetail.clear();
+    for (const QJsonValue& mv : g.value(QStringLiteral("ChnDetail")).toArray()) {
+        const QJsonObject m = mv.toObject();
+        displayNumbar r;
+        r.EnterCnt = m.value(QStringLiteral("EnterCnt")).toInt();
+        r.ExitCnt = m.value(QStringLiteral("ExitCnt")).toInt();
+        r.ChnId = quint64(qint64(m.value(QStringLiteral("ChnId")).toDouble()));
+        m_chnDetail.insert(r.ChnId, r);
+    }
+}
+
+void ztSceneGroupChannel::changeCurGroup(int index)
+{
+    if (index < 0)
+        return;
+    analyseGroupChannel(m_pComGroup->itemData(index, Qt::UserRole).toULongLong());
+}
+
+void ztSceneGroupChannel::setIcon(const QString& name)
+{
+    m_iconName = name;
+    label->setPixmap(QPixmap(ResFun::GetPngResUrlByName(name, true)));
+}
+
+void ztSceneGroupChannel::setPanelState(const displayNumbar& r)
+{
+    QString state; // "green", "red" or unchanged
+    QString kind;
+    if (r.EnterCnt == 0) {
+        state = QStringLiteral("green");
+        kind = QStringLiteral("human");
+    } else if (r.ObjType == 1 || r.ObjType == 2) {
+        state = r.AvailableCnt == 0 ? QStringLiteral("red") : QStringLiteral("green");
+        kind = r.ObjType == 1 ? QStringLiteral("human") : QStringLiteral("car");
+    } else {
+        return;
+    }
+    const QString big = m_bFullScreen ? QStringLiteral("font-size: 100px;") : QStringLiteral("font-size: 25px;");
+    const QString small = m_bFullScreen ? QStringLiteral("font-size: 50px;") : QString();
+    m_pLabAvailable->setStyleSheet(QStringLiteral("color:%1;").arg(state) + small);
+    m_pIntAvailable->setStyleSheet(big + QStringLiteral("color:%1;").arg(state));
+    setIcon(QStringLiteral("faceID/%1_%2").arg(kind, state));
+    m_pLabPlease->setText(LoadStringFromID(state == QLatin1String("red") ? 1655 : 1654));
+}
+
+void ztSceneGroupChannel::setnumber(const displayNumbar* record)
+{
+    if (!record)
+        return;
+    const displayNumbar r = *record;
+    m_pIntAvailable->setText(QString::number(r.AvailableCnt));
+    m_pIntStay->setText(QString::number(r.StayCnt));
+    m_pIntEnter->setText(QString::number(r.EnterCnt));
+    m_pIntExit->setText(QString::number(r.ExitCnt));
+    // The caption always names the channel or group, full or not.
+    m_pLabCh->setText(LoadStringFromID(curScreen() == 1 ? kTextGroupPrefix : kTextChannelPrefix) +
+                      QString::number(r.ChnId + 1));
+    setPanelState(r);
+}
+
+void ztSceneGroupChannel::analyseSearchCCScenario(const QJsonObject& reply)
+{
+    if (failedReply(reply))
+        return;
+    m_chnHours.clear();
+    m_grpHours.clear();
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    for (const QJsonValue& v : data.value(QStringLiteral("Channels")).toArray()) {
+        const QJsonObject o = v.toObject();
+        m_chnHours.insert(quint64(qint64(o.value(QStringLiteral("ChnId")).toDouble())),
+                          o.value(QStringLiteral("Num")).toArray());
+    }
+    for (const QJsonValue& v : data.value(QStringLiteral("Groups")).toArray()) {
+        const QJsonObject o = v.toObject();
+        m_grpHours.insert(quint64(qint64(o.value(QStringLiteral("GroupId")).toDouble())),
+                          o.value(QStringLiteral("Num")).toArray());
+    }
+    tableViewInit();
+}
+
+void ztSceneGroupChannel::tableViewInit()
+{
+    if (m_pModel) {
+        m_DatatableView->setModel(nullptr);
+        m_pModel->clear();
+        delete m_pModel;
+    }
+    m_pModel = new QStandardItemModel(0, 26, this);
+    const bool groups = curScreen() == 1;
+    const QMap<quint64, QJsonArray>& hours = groups ? m_grpHours : m_chnHours;
+    QStringList headers{LoadStringFromID(groups ? 1648 : 1647), LoadStringFromID(1418)};
+    for (int h = 0; h < 24; ++h)
+        headers << QStringLiteral("%1:00").arg(h);
+    m_pModel->setHorizontalHeaderLabels(headers);
+    const QBrush shade(QColor(151, 183, 196));
+    int k = 0;
+    for (auto it = hours.cbegin(); it != hours.cend(); ++it, ++k) {
+        const int row = 3 * k;
+        auto* caption = new QStandardItem(LoadStringFromID(groups ? kTextGroupPrefix : kTextChannelPrefix) +
+                                          QString::number(it.key() + 1));
+        caption->setBackground(shade);
+        caption->setTextAlignment(Qt::AlignCenter);
+        m_pModel->setItem(row, 0, caption);
+        const int kinds[3] = {1649, 1685, 1650};
+        for (int i = 0; i < 3; ++i) {
+            auto* kind = new QStandardItem(LoadStringFromID(kinds[i]));
+            kind->setBackground(shade);
+            kind->setTextAlignment(Qt::AlignCenter);
+            m_pModel->setItem(row + i, 1, kind);
+        }
+        const QJsonArray num = it.value();
+        static const char* keys[3] = {"EnterCnt", "ExitCnt", "StayCnt"};
+        for (int h = 0; h < 24; ++h) {
+            const QJsonObject o = num.isEmpty() ? QJsonObject() : num.at(h).toObject();
+            for (int i = 0; i < 3; ++i) {
+                QString text;
+                if (num.isEmpty())
+                    text = QStringLiteral("-");
+                else if (!o.isEmpty())
+                    text = QStringLiteral("%1").arg(o.value(QLatin1String(keys[i])).toInt());
+                auto* cell = new QStandardItem(text);
+                cell->setTextAlignment(Qt::AlignCenter);
+                m_pModel->setItem(row + i, h + 2, cell);
+            }
+        }
+        m_DatatableView->setSpan(row, 0, 3, 1);
+    }
+    m_DatatableView->setModel(m_pModel);
+    for (int c = 0; c < 26; ++c)
+        m_DatatableView->setColumnWidth(c, 60);
+}
+
+void ztSceneGroupChannel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (int c = 0; c < 26; ++c)
+        m_DatatableView->setColumnWidth(c, 60);
+}
+
+void ztSceneGroupChannel::postClear(const QJsonObject& data)
+{
+    if (!m_pCurDevice)
+        return;
+    httpObj* http = m_pCurDevice->m_pHttp;
+    if (!http)
+        return;
+    http->postAPI(QStringLiteral("/API/AI/Scenario/CC/RealTime/Set"),
+                  QJsonObject{{"version", "1.0"}, {"data", data}}, 64, 20, -1);
+}
+
+void ztSceneGroupChannel::onClearAllClicked()
+{
+    postClear(QJsonObject{{"clear_type", curScreen() == 1 ? "All Groups" : "All Channels"},
+                          {"msgType", "clear_CCScenario_RTData"}});
+}
+
+void ztSceneGroupChannel::onClearOneClicked()
+{
+    // Clearing is past undoing on the device: with nothing selected nothing
+    // is sent (no tile selection exists on the channel page yet).
+    if (curScreen() == 1) {
+        if (m_pComGroup->count() == 0 || m_pComGroup->currentIndex() < 0)
+            return;
+        postClear(QJsonObject{{"groupId", double(qint64(selectedGroup()))},
+                              {"clear_type", "Group"},
+                              {"msgType", "clear_CCScenario_RTData"}});
+    }
+}
+
+void ztSceneGroupChannel::ImageConfigChangeSlot(bool advertisingOn, bool, int)
+{
+    m_bBoardMode = advertisingOn;
+}
+
+void ztSceneGroupChannel::setZoom(bool full)
+{
+    const bool isFull = m_pIntAvailable->text().toInt() == 0 && m_pIntEnter->text().toInt() != 0;
+    const QString colour = isFull ? QStringLiteral("red") : QStringLiteral("green");
+    m_pLabPlease->setStyleSheet(full ? QStringLiteral("font-size: 120px;") : QStringLiteral("font-size: 30px;"));
+    for (QLabel* l : {m_pIntStay, m_pIntEnter, m_pIntExit})
+        l->setStyleSheet(full ? QStringLiteral("font-size: 100px;") : QStringLiteral("font-size: 25px;"));
+    m_pLabCh->setStyleSheet(full ? QStringLiteral("font-size: 80px;") : QStringLiteral("font-size: 25px;"));
+    for (QLabel* l : {m_pLabStay, m_pLabEnter, m_pLabExit})
+        l->setStyleSheet(full ? QStringLiteral("color:rgb(0,0,0,60);font-size: 50px;")
+                              : QStringLiteral("color:rgb(0,0,0,60);"));
+    label->setFixedSize(full ? QSize(300, 300) : QSize(88, 88));
+    m_pLabAvailable->setStyleSheet(QStringLiteral("color:%1;").arg(colour) +
+                                   (full ? QStringLiteral("font-size: 50px;") : QString()));
+    m_pIntAvailable->setStyleSheet((full ? QStringLiteral("font-size: 100px;") : QStringLiteral("font-size: 25px;")) +
+                                   QStringLiteral("color:%1;").arg(colour));
+}
+
+void ztSceneGroupChannel::onClickedAdvertising()
+{
+    // The occupancy board is not built yet: board mode shows the panel too.
+    QWidget* w = m_pWidDisplay;
+    if (!m_pFullParent) {
+        m_pFullParent = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (!m_pFullParent)
+            return;
+    }
+    if (m_bFullScreen) {
+        setZoom(false);
+        w->setParent(m_pFullParent);
+        w->setWindowFlags(Qt::SubWindow);
+        w->showNormal();
+        m_pFullParent->insertWidget(0, w);
+        if (QWidget* top = m_pFullParent->window())
+            top->show();
+        m_pFullParent->setCurrentWidget(w);
+        m_bFullScreen = false;
+        m_pBtnadvertising->show();
+        return;
+    }
+    setZoom(true);
+    QWidget* top = m_pFullParent->window();
+    QScreen* screen = top && top->windowHandle() ? top->windowHandle()->screen() : QGuiApplication::primaryScreen();
+    m_pFullParent->removeWidget(w);
+    w->setParent(nullptr);
+    w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    w->setGeometry(QGuiApplication::screens().size() >= 2 && screen ? screen->geometry()
+                                                                     : QGuiApplication::primaryScreen()->availableGeometry());
+    m_bFullScreen = true;
+    m_pBtnadvertising->hide();
+    if (top)
+        top->hide();
+    w->showMaximized();
+    w->show();
+    w->activateWindow();
+    w->raise();
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+bool ztSceneGroupChannel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pWidDisplay && m_bFullScreen) {
+        if ((event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) ||
+            (event->type() == QEvent::MouseButtonPress &&
+             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)) {
+            onClickedAdvertising();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,112 @@
+// The live counts view of the people-counting page: the channel and group
+// pages, the group list, the counts panel (full screen on request), today's
+// hourly counts and the clear-counts buttons. Every number is the device's.
+#pragma once
+
+#include "ztscenecounts.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include "deviceiteminfo.h"
+class QLabel;
+class QStackedWidget;
+class QStandardItemModel;
+class QTableView;
+class QToolButton;
+class ZTXPComboBox;
+
+class ztSceneGroupChannel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ztSceneGroupChannel(QWidget* parent);
+    ~ztSceneGroupChannel() override;
+
+    void setCurDevice(DeviceIteminfo* device);
+    // 0 channel page, 1 group page; other values do nothing.
+    void setCurScreen(int page);
+    int curScreen() const;
+    void setDisplaybar(bool on);
+    void setImageMaplist(const QMap<QString, QByteArray>& pictures) { m_pictures = pictures; }
+
+    void analyseGetCCScenario(const QJsonObject& reply, bool liveShown);
+    void analyseSearchCCScenario(const QJsonObject& reply);
+    void analyseGroupChannel(quint64 groupId);
+    void tableViewInit();
+
+    bool isFullScreen() const { return m_bFullScreen; }
+    QWidget* countsPanel() const { return m_pWidDisplay; }
+
+    // Form (object names fixed).
+    QStackedWidget* stackedWidget_2 = nullptr;
+    QStackedWidget* stackedWidget_3 = nullptr;
+    QWidget* m_pWidDisplay = nullptr;
+    QLabel* m_pLabGroup = nullptr;
+    ZTXPComboBox* m_pComGroup = nullptr;
+    QLabel* m_pLabCh = nullptr;
+    QLabel* label = nullptr; // the icon
+    QLabel* m_pLabPlease = nullptr;
+    QLabel* m_pIntAvailable = nullptr;
+    QLabel* m_pLabAvailable = nullptr;
+    QLabel* m_pIntStay = nullptr;
+    QLabel* m_pIntEnter = nullptr;
+    QLabel* m_pIntExit = nullptr;
+    QLabel* m_pLabStay = nullptr;
+    QLabel* m_pLabEnter = nullptr;
+    QLabel* m_pLabExit = nullptr;
+    QToolButton* m_pBtnadvertising = nullptr;
+    QToolButton* m_pBtnClearOne = nullptr;
+    QToolButton* m_pBtnClearAll = nullptr;
+    QTableView* m_DatatableView = nullptr;
+
+    // State read by the tests and the group map.
+    QMap<quint64, QString> m_groupNames;
+    QMap<quint64, QJsonObject> m_groupObjs;
+    QMap<quint64, QJsonArray> m_chnHours, m_grpHours;
+    QMap<quint64, displayNumbar> m_chnDetail;
+    // The icon shown in the panel ("faceID/human_green" ...).
+    QString m_iconName;
+
+signals:
+    void startWaitsig(QWidget* over);
+    void togetImage();
+    void toSetupWidget();
+
+public slots:
+    void windowBaseMoveRes() {}
+    void setnumber(const displayNumbar* record);
+    void analyseAppealobj(const QJsonObject& report);
+    void changeCurGroup(int index);
+    void onClickedAdvertising();
+    void onClearAllClicked();
+    void onClearOneClicked();
+    void ImageConfigChangeSlot(bool advertisingOn, bool stretched, int seconds);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildForm();
+    void setPanelState(const displayNumbar& r);
+    void setZoom(bool full);
+    void setIcon(const QString& name);
+    quint64 selectedGroup() const;
+    void postClear(const QJsonObject& data);
+
+    QPointer<DeviceIteminfo> m_pCurDevice;
+    QMetaObject::Connection m_pushConnection;
+    QStandardItemModel* m_pModel = nullptr;
+    QStackedWidget* m_pFullParent = nullptr;
+    bool m_bFullScreen = false;
+    bool m_bBoardMode = false;
+    QMap<QString, QByteArray> m_pictures;
+    // The records last handed out, kept until the next set.
+    QList<displayNumbar> m_channelRecords;
+    displayNumbar m_groupRecord;
+};

@@ -1,0 +1,425 @@
+// The people-counting page against the simulator's AI recorder on loopback:
+// the pick's requests in order, the poll, the failure rule per request kind,
+// the picture fetch, the counts panel, the group list, pushed reports through
+// the device's face hub, today's hourly table and the clear-counts requests.
+#include "face_sim_device.h"
+#include "fake_devices.h"
+#include "faceoperateobj.h"
+#include "inprocess_test.h"
+#include "model_test_env.h"
+#include "popup_spy.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "ztaiscene.h"
+#include "ztclock.h"
+#include "ztfacedevbtn.h"
+#include "ztscenegroupchannel.h"
+#include "ztscenesetup.h"
+#include "ztxpcombobox.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_scene.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QScreen>
+#include <QLabel>
+#include <QListWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SceneRecorder {
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    zt_fake::FaceSimDevice rec{devices, 91, QStringLiteral("AI recorder")};
+    zt_fake::PopupSpy popups;
+    std::unique_ptr<ztAIScene> page;
+
+    SceneRecorder()
+    {
+        // What the login reply and device information give this recorder.
+        rec.device->m_SupportCcScenario = true;
+        rec.device->m_LinkState = 0;
+        zt_devsim::scene_configure(rec.sim->face_api(), 2, 2);
+        for (unsigned i = 0; i < 7; ++i)
+            zt_devsim::scene_step(rec.sim->face_api(), i);
+        page = std::make_unique<ztAIScene>(nullptr);
+        page->resize(1200, 800);
+    }
+    ~SceneRecorder() { ZtClock::setClock({}); }
+
+    // The scene paths the simulator got, in order, with their bodies.
+    QList<QPair<QString, QJsonObject>> scene() const
+    {
+        QList<QPair<QString, QJsonObject>> out;
+        for (const zt_devsim::FaceRequest& q : rec.sim->face_api().requests()) {
+            const QString path = QString::fromStdString(q.path);
+            if (path.startsWith(QLatin1String("/API/AI/Scenario/CC/")))
+                out.append({path.mid(20), QJsonDocument::fromJson(QByteArray::fromStdString(q.body)).object()});
+        }
+        return out;
+    }
+    QStringList paths() const
+    {
+        QStringList out;
+        for (const auto& p : scene()) {
+            const QString op = p.second.value("data").toObject().value("operate").toString();
+            out << (op.isEmpty() ? p.first : p.first + QLatin1Char(':') + op);
+        }
+        return out;
+    }
+    bool waitPaths(int n) const
+    {
+        return clienttest::waitFor([&] { return paths().size() >= n; }, 20000);
+    }
+    void pick()
+    {
+        ASSERT_EQ(page->m_pListGroup->count(), 1);
+        QListWidgetItem* item = page->m_pListGroup->item(0);
+        emit page->m_pListGroup->itemClicked(item);
+    }
+    ztSceneGroupChannel* view() const { return page->m_pGroupChanelScene; }
+};
+
+QString text(int n)
+{
+    return LoadStringFromID(n);
+}
+
+} // namespace
+
+TEST(ScenePage, PickAsksSetupThenCountsThenTodayAndPollsAgain)
+{
+    SceneRecorder s;
+    ZtClock::setClock([] { return QDateTime(QDate(2026, 3, 14), QTime(10, 0)); });
+    EXPECT_EQ(s.page->m_pListGroup->item(0)->text(), QStringLiteral("AI recorder"));
+    EXPECT_TRUE(s.paths().isEmpty()) << "nothing is sent before a pick";
+    s.pick();
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().contains("Config/ImageManage:GetImageData"); }, 20000))
+        << s.paths().join(',').toStdString();
+    // The setup chain and the counts chain run side by side; each in its order.
+    const QStringList p = s.paths();
+    EXPECT_LT(p.indexOf("Config/Range"), p.indexOf("Config/Get"));
+    EXPECT_LT(p.indexOf("Config/Get"), p.indexOf("Config/ImageManage:GetImageList"));
+    EXPECT_LT(p.indexOf("RealTime/Get"), p.indexOf("Statistics/Set"));
+    EXPECT_EQ(p.count("RealTime/Get"), 1);
+    QJsonObject day;
+    for (const auto& q : s.scene())
+        if (q.first == QLatin1String("Statistics/Set"))
+            day = q.second;
+    EXPECT_FALSE(day.contains("version"));
+    const QJsonObject d = day.value("data").toObject();
+    EXPECT_EQ(d.value("ReportType").toString(), QStringLiteral("Day"));
+    EXPECT_EQ(d.value("Date").toString(), QStringLiteral("2026-03-14"));
+    EXPECT_EQ(d.value("Channels").toArray(), (QJsonArray{0, 1}));
+    EXPECT_EQ(d.value("Groups").toArray(), (QJsonArray{0, 1}));
+    EXPECT_EQ(d.value("ChnObjType").toArray(), (QJsonArray{1, 1}));
+    EXPECT_EQ(d.value("GrpObjType").toArray(), (QJsonArray{1, 2}));
+
+    // The pictures: the missing one is skipped, the fetch ends with its message.
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1793); }, 20000));
+    EXPECT_EQ(s.page->pictures().keys(), (QStringList{"entrance.jpg", "hall.jpg"}));
+    EXPECT_EQ(s.paths().count("Config/ImageManage:GetImageData"), 3);
+    EXPECT_FALSE(s.popups.showedText(1515));
+    EXPECT_FALSE(s.page->m_pSetupScene->m_pListKeys->findItems("Groups", Qt::MatchExactly).isEmpty());
+
+    // The simulator's numbers: channel 1 (id 0) entered 3, left 1 after 7 steps.
+    ztSceneGroupChannel* v = s.view();
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() != QLatin1String("0"); }, 20000));
+    EXPECT_EQ(v->m_pLabCh->text(), text(1573) + "1");
+    EXPECT_EQ(v->m_pIntEnter->text(), QStringLiteral("3"));
+    EXPECT_EQ(v->m_pIntExit->text(), QStringLiteral("1"));
+    EXPECT_EQ(v->m_pIntStay->text(), QStringLiteral("2"));
+    EXPECT_EQ(v->m_pIntAvailable->text(), QStringLiteral("18"));
+    EXPECT_EQ(v->m_pComGroup->count(), 2);
+    // The hourly table: a block of three rows per channel.
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_DatatableView->model()->rowCount() == 6; }, 20000));
+
+    // The next poll after the scaled 30 s, and the day request after it again.
+    const int before = s.paths().count("RealTime/Get");
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().count("RealTime/Get") > before; }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().count("Statistics/Set") > before; }, 20000));
+
+    // Past midnight the day request names the new date.
+    ZtClock::setClock([] { return QDateTime(QDate(2026, 3, 15), QTime(0, 0, 5)); });
+    const int n = s.paths().count("Statistics/Set");
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().count("Statistics/Set") > n; }, 20000));
+    EXPECT_EQ(s.scene().last().second.value("data").toObject().value("Date").toString(), QStringLiteral("2026-03-15"));
+
+    // A repick repeats all: the setup again and counts at once.
+    const int range = s.paths().count("Config/Range");
+    s.pick();
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().count("Config/Range") > range; }, 20000));
+}
+
+TEST(ScenePage, FailureRulePerRequestKind)
+{
+    struct Row {
+        const char* path;
+        bool message; // text 1515
+        const char* notSent; // the request that must not follow
+    };
+    const Row rows[] = {
+        {"/API/AI/Scenario/CC/Config/Range", true, "Config/Get"},
+        {"/API/AI/Scenario/CC/Config/Get", true, "Config/ImageManage:GetImageList"},
+        {"/API/AI/Scenario/CC/RealTime/Get", false, "Statistics/Set"},
+        {"/API/AI/Scenario/CC/Statistics/Set", false, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        SceneRecorder s;
+        s.rec.sim->face_api().set_fault(row.path, zt_devsim::FaceFault::NotJson);
+        s.pick();
+        // Both chains end: counts (and their day request) and setup.
+        ASSERT_TRUE(clienttest::waitFor(
+            [&] {
+                const QStringList p = s.paths();
+                return p.contains("RealTime/Get") && p.contains("Config/Range") &&
+                       (p.contains("Config/ImageManage:GetImageList") || s.popups.showedText(1515));
+            },
+            20000));
+        QTest::qWait(300);
+        EXPECT_EQ(s.popups.showedText(1515), row.message);
+        if (row.notSent)
+            EXPECT_FALSE(s.paths().contains(QLatin1String(row.notSent))) << s.paths().join(',').toStdString();
+        EXPECT_FALSE(s.page->isWaiting());
+    }
+}
+
+TEST(ScenePage, ClearBodiesPerButtonAndPageAndNothingWithoutSelectionOrDevice)
+{
+    SceneRecorder s;
+    ztSceneGroupChannel* v = s.view();
+    // No device: nothing.
+    v->m_pBtnClearAll->click();
+    v->m_pBtnClearOne->click();
+    QTest::qWait(200);
+    EXPECT_TRUE(s.paths().isEmpty());
+    s.pick();
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pComGroup->count() == 2; }, 20000));
+    auto clears = [&] {
+        QList<QJsonObject> out;
+        for (const auto& q : s.scene())
+            if (q.first == QLatin1String("RealTime/Set"))
+                out << q.second;
+        return out;
+    };
+    // Channel page: clear one has no tile selected and sends nothing.
+    v->m_pBtnClearOne->click();
+    v->m_pBtnClearAll->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return clears().size() == 1; }, 20000));
+    QTest::qWait(200);
+    ASSERT_EQ(clears().size(), 1);
+    EXPECT_EQ(clears().at(0), (QJsonObject{{"version", "1.0"},
+                                           {"data", QJsonObject{{"clear_type", "All Channels"},
+                                                                {"msgType", "clear_CCScenario_RTData"}}}}));
+    // Group page: the selected group, then all groups.
+    s.page->m_pBtnGroup->btnClicked();
+    v->m_pComGroup->setCurrentIndex(1);
+    v->m_pBtnClearOne->click();
+    v->m_pBtnClearAll->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return clears().size() == 3; }, 20000));
+    // Two posts at once may reach the device in either order.
+    QList<QJsonObject> groupClears{clears().at(1).value("data").toObject(), clears().at(2).value("data").toObject()};
+    EXPECT_TRUE(groupClears.contains(
+        QJsonObject{{"groupId", 1}, {"clear_type", "Group"}, {"msgType", "clear_CCScenario_RTData"}}));
+    EXPECT_TRUE(groupClears.contains(QJsonObject{{"clear_type", "All Groups"}, {"msgType", "clear_CCScenario_RTData"}}));
+    // The device zeroed them: the next counts show it.
+    const int polls = s.paths().count("RealTime/Get");
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().count("RealTime/Get") > polls; }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() == QLatin1String("0"); }, 20000));
+    EXPECT_EQ(v->m_pLabCh->text(), text(1648) + "2");
+}
+
+TEST(ScenePage, PushedReportReachesThePanelThroughTheHubBeforeThePoll)
+{
+    SceneRecorder s;
+    ztSceneGroupChannel* v = s.view();
+    s.pick();
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() == QLatin1String("3"); }, 20000));
+    // Someone enters on channel 1 (id 0); the device pushes its counts.
+    zt_devsim::scene_step(s.rec.sim->face_api(), 10);
+    const std::string body = zt_devsim::scene_counts_report(s.rec.sim->face_api());
+    auto* hub = qobject_cast<FaceOperateObj*>(s.rec.device->m_pFaceObj);
+    ASSERT_NE(hub, nullptr);
+    hub->ParseFaceAlarmData(body.c_str(), QStringLiteral("{\"report type\":6}"), s.rec.device);
+    EXPECT_EQ(v->m_pIntEnter->text(), QStringLiteral("4"));
+    EXPECT_EQ(v->m_groupObjs.value(0).value("EnterCnt").toInt(), 6);
+}
+
+TEST(SceneCounts, PanelFollowsTheRecordByPageKindAndFullness)
+{
+    modeltest::Registry r;
+    ztSceneGroupChannel v(nullptr);
+    struct Row {
+        int page;
+        int available, enter, objType;
+        quint64 id;
+        const char* caption; // prefix text number + id + 1
+        int captionText;
+        const char* icon;
+        int prompt;
+        const char* colour;
+    };
+    const Row rows[] = {
+        {0, 5, 0, 2, 0, "1", 1573, "faceID/human_green", 1654, "green"},  // nobody entered: persons' icon
+        {0, 0, 0, 1, 1, "2", 1573, "faceID/human_green", 1654, "green"},
+        {0, 3, 2, 1, 0, "1", 1573, "faceID/human_green", 1654, "green"},
+        {0, 0, 4, 1, 0, "1", 1573, "faceID/human_red", 1655, "red"},      // full channel 1 keeps its caption
+        {1, 2, 4, 2, 2, "3", 1648, "faceID/car_green", 1654, "green"},
+        {1, 0, 5, 2, 1, "2", 1648, "faceID/car_red", 1655, "red"},
+        {1, -1, 5, 2, 1, "2", 1648, "faceID/car_green", 1654, "green"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.icon << " page " << row.page << " id " << row.id);
+        v.setCurScreen(row.page);
+        displayNumbar n;
+        n.AvailableCnt = row.available;
+        n.EnterCnt = row.enter;
+        n.ObjType = row.objType;
+        n.ChnId = row.id;
+        v.setnumber(&n);
+        EXPECT_EQ(v.m_pLabCh->text(), text(row.captionText) + row.caption);
+        EXPECT_EQ(v.m_iconName, QLatin1String(row.icon));
+        EXPECT_EQ(v.m_pLabPlease->text(), text(row.prompt));
+        EXPECT_EQ(v.m_pLabAvailable->styleSheet(), QStringLiteral("color:%1;").arg(row.colour));
+        EXPECT_EQ(v.m_pIntAvailable->text(), QString::number(row.available));
+    }
+    // Another object type keeps colours, icon and prompt; the numbers change.
+    displayNumbar other;
+    other.EnterCnt = 7;
+    other.ObjType = 0;
+    v.setnumber(&other);
+    EXPECT_EQ(v.m_iconName, QStringLiteral("faceID/car_green"));
+    EXPECT_EQ(v.m_pIntEnter->text(), QStringLiteral("7"));
+}
+
+TEST(SceneCounts, RepliesPushesAndTheGroupList)
+{
+    modeltest::Registry r;
+    ztSceneGroupChannel v(nullptr);
+    auto group = [](int id, int enter, QJsonArray detail) {
+        return QJsonObject{{"GroupId", id}, {"ObjType", 1}, {"EnterCnt", enter}, {"ExitCnt", 0},
+                           {"StayCnt", enter}, {"AvailableCnt", 9}, {"ChnDetail", detail}};
+    };
+    auto member = [](int ch, int enter) { return QJsonObject{{"ChnId", ch}, {"EnterCnt", enter}, {"ExitCnt", 1}}; };
+    auto reply = [](QJsonArray entries) {
+        return QJsonObject{{"result", "success"}, {"data", QJsonObject{{"CCScenarioRTInfo", entries}}}};
+    };
+    const QJsonObject first{{"Channels", QJsonArray{QJsonObject{{"ChnId", 0}, {"EnterCnt", 1}, {"ObjType", 1}}}},
+                            {"Groups", QJsonArray{group(0, 1, {member(0, 1)}), group(3, 2, {})}}};
+    const QJsonObject second{{"Channels", QJsonArray{QJsonObject{{"ChnId", 1}, {"EnterCnt", 6}, {"ObjType", 1}}}},
+                             {"Groups", QJsonArray{group(1, 5, {member(0, 2), member(1, 3)}), group(2, 4, {member(1, 4)})}}};
+    // Two entries: the second one's groups and channels remain.
+    v.analyseGetCCScenario(reply({first, second}), true);
+    EXPECT_EQ(v.m_groupObjs.keys(), (QList<quint64>{1, 2}));
+    EXPECT_EQ(v.m_pComGroup->count(), 2);
+    EXPECT_EQ(v.m_pIntEnter->text(), QStringLiteral("6"));
+    // A group without members is stored but not offered.
+    v.analyseGetCCScenario(reply({first}), true);
+    EXPECT_EQ(v.m_groupObjs.keys(), (QList<quint64>{0, 3}));
+    EXPECT_EQ(v.m_pComGroup->count(), 1);
+    // The same groups again keep the operator's choice.
+    v.analyseGetCCScenario(reply({second}), true);
+    v.m_pComGroup->setCurrentIndex(1);
+    v.analyseGetCCScenario(reply({second}), true);
+    EXPECT_EQ(v.m_pComGroup->currentIndex(), 1);
+    EXPECT_EQ(v.m_chnDetail.keys(), (QList<quint64>{1}));
+    // Failed, empty and null-data replies change nothing.
+    for (const QJsonObject& bad : {QJsonObject(), QJsonObject{{"result", "failed"}, {"data", second}},
+                                   QJsonObject{{"result", "success"}, {"data", QJsonValue()}}})
+        v.analyseGetCCScenario(bad, true);
+    EXPECT_EQ(v.m_groupObjs.keys(), (QList<quint64>{1, 2}));
+    // A push updates known groups and their listed members only.
+    const QJsonObject push{{"CCScenarioRTInfo",
+                            QJsonArray{QJsonObject{{"Groups", QJsonArray{QJsonObject{{"GroupId", 1}, {"EnterCnt", 8},
+                                                                                     {"ChnDetail", QJsonArray{QJsonObject{{"ChnId", 1}, {"EnterCnt", 7}, {"ExitCnt", 2}}, QJsonObject{{"ChnId", 9}, {"EnterCnt", 1}}}}},
+                                                                         group(5, 3, {member(5, 3)})}}}}}};
+    v.analyseAppealobj(push);
+    EXPECT_EQ(v.m_groupObjs.keys(), (QList<quint64>{1, 2}));
+    const QJsonObject g1 = v.m_groupObjs.value(1);
+    EXPECT_EQ(g1.value("EnterCnt").toInt(), 8);
+    EXPECT_TRUE(g1.value("AvailableCnt").isNull()); // missing in the push
+    const QJsonArray members = g1.value("ChnDetail").toArray();
+    ASSERT_EQ(members.size(), 2);
+    EXPECT_EQ(members.at(0).toObject().value("EnterCnt").toInt(), 2);
+    EXPECT_EQ(members.at(1).toObject().value("EnterCnt").toInt(), 7);
+    EXPECT_EQ(v.m_pComGroup->count(), 2);
+}
+
+TEST(SceneHours, TableBlocksDashesShortDaysAndPageSwitch)
+{
+    modeltest::Registry r;
+    ztSceneGroupChannel v(nullptr);
+    QAbstractItemModel* m = v.m_DatatableView->model();
+    ASSERT_EQ(m->columnCount(), 26);
+    EXPECT_EQ(m->rowCount(), 0);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), text(1647));
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("0:00"));
+    EXPECT_EQ(m->headerData(25, Qt::Horizontal).toString(), QStringLiteral("23:00"));
+    QJsonArray ten;
+    for (int h = 0; h < 10; ++h)
+        ten.append(QJsonObject{{"EnterCnt", h}, {"ExitCnt", 1}, {"StayCnt", h - 1}});
+    const QJsonObject reply{
+        {"result", "success"},
+        {"data", QJsonObject{{"Channels", QJsonArray{QJsonObject{{"ChnId", 1}, {"Num", QJsonArray()}},
+                                                     QJsonObject{{"ChnId", 0}, {"Num", ten}}}},
+                             {"Groups", QJsonArray{QJsonObject{{"GroupId", 2}, {"Num", ten}}}}}}};
+    v.analyseSearchCCScenario(reply);
+    m = v.m_DatatableView->model();
+    ASSERT_EQ(m->rowCount(), 6);
+    EXPECT_EQ(m->index(0, 0).data().toString(), text(1573) + "1");
+    EXPECT_EQ(m->index(3, 0).data().toString(), text(1573) + "2");
+    EXPECT_EQ(v.m_DatatableView->rowSpan(0, 0), 3);
+    EXPECT_EQ(m->index(1, 1).data().toString(), text(1685));
+    EXPECT_EQ(m->index(0, 2 + 9).data().toString(), QStringLiteral("9")); // enter at 9:00
+    EXPECT_EQ(m->index(2, 2 + 9).data().toString(), QStringLiteral("8")); // stay
+    EXPECT_EQ(m->index(0, 2 + 10).data().toString(), QString());          // past the short day
+    for (int c = 2; c < 26; ++c)
+        EXPECT_EQ(m->index(4, c).data().toString(), QStringLiteral("-")) << c;
+    EXPECT_EQ(v.m_DatatableView->columnWidth(25), 60);
+    // The group page rebuilds from the stored reply.
+    v.setCurScreen(1);
+    m = v.m_DatatableView->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(m->index(0, 0).data().toString(), text(1648) + "3");
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), text(1648));
+    // A failed reply keeps the hours.
+    v.analyseSearchCCScenario(QJsonObject{{"result", "failed"}, {"data", QJsonObject()}});
+    EXPECT_EQ(v.m_DatatableView->model()->rowCount(), 3);
+}
+
+TEST(SceneCounts, FullScreenPanelCoversTheScreenAndEscapeRestoresIt)
+{
+    modeltest::Registry r;
+    QWidget top;
+    auto* v = new ztSceneGroupChannel(&top);
+    top.resize(900, 600);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    QWidget* panel = v->countsPanel();
+    v->m_pBtnadvertising->click();
+    ASSERT_TRUE(v->isFullScreen());
+    EXPECT_TRUE(panel->isWindow());
+    EXPECT_FALSE(top.isVisible());
+    EXPECT_TRUE(panel->geometry().contains(QGuiApplication::primaryScreen()->availableGeometry()))
+        << panel->geometry().width() << "x" << panel->geometry().height();
+    EXPECT_EQ(v->m_pLabPlease->styleSheet(), QStringLiteral("font-size: 120px;"));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(v->isFullScreen());
+    EXPECT_FALSE(panel->isWindow());
+    EXPECT_TRUE(top.isVisible());
+    EXPECT_EQ(v->stackedWidget_3->currentWidget(), panel);
+    EXPECT_EQ(v->m_pLabPlease->styleSheet(), QStringLiteral("font-size: 30px;"));
+    // Escape on the normal panel does nothing.
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(v->isFullScreen());
+}

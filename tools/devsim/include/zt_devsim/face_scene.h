@@ -1,0 +1,29 @@
+/*
+ * The people-counting scenario of the simulated AI recorder, from the
+ * device's view: counting channels and channel groups with their enter,
+ * exit, stay and available counts and today's hourly buckets, answered under
+ * "/API/AI/Scenario/CC/" (RealTime/Get and Set, Statistics/Set, Config/Range,
+ * Config/Get, Config/ImageManage) and pushed as report type 6.
+ */
+#pragma once
+
+#include <string>
+
+namespace zt_devsim {
+
+class Device;
+class FaceApi;
+
+// Counting channels 0..channels-1 (persons) and `groups` groups; group 0
+// holds every channel, group g > 0 holds channel g - 1 and counts vehicles
+// with a small capacity, so it fills up. The default is 2 channels, 2 groups.
+void scene_configure(FaceApi& api, int channels, int groups);
+// One person (or vehicle) enters or leaves somewhere, by the round number;
+// the counts and this hour's bucket follow.
+void scene_step(FaceApi& api, unsigned round);
+// {"CCScenarioRTInfo": [...]} of the counts now.
+std::string scene_counts_report(FaceApi& api);
+// The counts now pushed as report type 6 on the alarm information sockets.
+int push_cc_report(Device& device);
+
+} // namespace zt_devsim

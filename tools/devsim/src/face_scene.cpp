@@ -1,0 +1,287 @@
+// The people-counting scenario of the AI recorder (zt_devsim/face_scene.h).
+#include "face_scene_impl.h"
+
+#include "face_api_impl.h"
+#include "json_text.h"
+#include "zt_devsim/ai_alarm.h"
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_scene.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace zt_devsim {
+
+namespace {
+
+int hour_now()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_hour;
+}
+
+void zero(SceneCounter& c)
+{
+    c.enter = c.exit = 0;
+    for (auto& h : c.hours)
+        h = {0, 0};
+}
+
+void count(SceneCounter& c, bool in, int hour)
+{
+    if (in) {
+        ++c.enter;
+        ++c.hours[hour].first;
+    } else if (c.enter - c.exit > 0) {
+        ++c.exit;
+        ++c.hours[hour].second;
+    }
+}
+
+Json::Value counts(const SceneCounter& c, int capacity, int obj_type)
+{
+    Json::Value o(Json::objectValue);
+    const int stay = c.enter - c.exit;
+    o["ObjType"] = obj_type;
+    o["EnterCnt"] = c.enter;
+    o["ExitCnt"] = c.exit;
+    o["StayCnt"] = stay;
+    o["AvailableCnt"] = std::max(0, capacity - stay);
+    return o;
+}
+
+Json::Value hours(const SceneCounter& c)
+{
+    Json::Value num(Json::arrayValue);
+    int stay = 0;
+    for (int h = 0; h < 24; ++h) {
+        stay += c.hours[h].first - c.hours[h].second;
+        Json::Value o(Json::objectValue);
+        o["EnterCnt"] = c.hours[h].first;
+        o["ExitCnt"] = c.hours[h].second;
+        o["StayCnt"] = stay;
+        num.append(o);
+    }
+    return num;
+}
+
+SceneState& state(FaceApi::Impl& api)
+{
+    if (!api.scene) {
+        api.scene = std::make_shared<SceneState>();
+        api.scene->configure(2, 2);
+    }
+    return *api.scene;
+}
+
+Json::Value entry(const SceneState& s)
+{
+    Json::Value e(Json::objectValue);
+    Json::Value chs(Json::arrayValue), grps(Json::arrayValue);
+    for (size_t i = 0; i < s.channels.size(); ++i) {
+        Json::Value o = counts(s.channels[i], s.channel_capacity, 1);
+        o["ChnId"] = int(i);
+        chs.append(o);
+    }
+    for (const SceneGroup& g : s.groups) {
+        Json::Value o = counts(g.counter, g.capacity, g.obj_type);
+        o["GroupId"] = g.id;
+        Json::Value detail(Json::arrayValue);
+        for (int m : g.members) {
+            Json::Value d(Json::objectValue);
+            d["ChnId"] = m;
+            d["EnterCnt"] = s.channels[size_t(m)].enter;
+            d["ExitCnt"] = s.channels[size_t(m)].exit;
+            detail.append(d);
+        }
+        o["ChnDetail"] = detail;
+        grps.append(o);
+    }
+    e["Channels"] = chs;
+    e["Groups"] = grps;
+    return e;
+}
+
+Json::Value counts_report(const SceneState& s)
+{
+    Json::Value r(Json::objectValue);
+    Json::Value list(Json::arrayValue);
+    list.append(entry(s));
+    r["CCScenarioRTInfo"] = list;
+    return r;
+}
+
+} // namespace
+
+void SceneState::configure(int nchannels, int ngroups)
+{
+    channels.assign(size_t(std::max(nchannels, 1)), SceneCounter{});
+    groups.clear();
+    for (int g = 0; g < ngroups; ++g) {
+        SceneGroup grp;
+        grp.id = g;
+        if (g == 0) {
+            for (int c = 0; c < int(channels.size()); ++c)
+                grp.members.push_back(c);
+            grp.capacity = 40;
+            grp.obj_type = 1;
+        } else {
+            grp.members.push_back((g - 1) % int(channels.size()));
+            grp.capacity = 3;
+            grp.obj_type = 2;
+        }
+        groups.push_back(grp);
+    }
+}
+
+void SceneState::step(unsigned round)
+{
+    const int hour = hour_now();
+    const int ch = int(round % channels.size());
+    // Two in, one out: the scene fills up over the day.
+    const bool in = round % 3 != 2;
+    const int before = channels[size_t(ch)].exit;
+    count(channels[size_t(ch)], in, hour);
+    const bool left = channels[size_t(ch)].exit != before;
+    for (SceneGroup& g : groups)
+        if (std::find(g.members.begin(), g.members.end(), ch) != g.members.end() && (in || left))
+            count(g.counter, in, hour);
+}
+
+std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json::Value& request)
+{
+    std::lock_guard<std::mutex> lk(api.mu);
+    SceneState& s = state(api);
+    const Json::Value& data = request["data"];
+    Json::Value out(Json::objectValue);
+    out["result"] = "success";
+    Json::Value d(Json::objectValue);
+    const std::string op = path.substr(std::string("/API/AI/Scenario/CC/").size());
+    if (op == "RealTime/Get") {
+        d = counts_report(s);
+    } else if (op == "RealTime/Set") {
+        const std::string kind = data["clear_type"].asString();
+        if (kind == "All Channels") {
+            for (auto& c : s.channels)
+                zero(c);
+        } else if (kind == "All Groups") {
+            for (auto& g : s.groups)
+                zero(g.counter);
+        } else if (kind == "Channel" && data["chnId"].isIntegral()) {
+            const int64_t c = data["chnId"].asInt64();
+            if (c >= 0 && size_t(c) < s.channels.size())
+                zero(s.channels[size_t(c)]);
+        } else if (kind == "Group" && data["groupId"].isIntegral()) {
+            for (auto& g : s.groups)
+                if (g.id == data["groupId"].asInt64())
+                    zero(g.counter);
+        } else {
+            out["result"] = "failed";
+            out["reason"] = "Unknown clear_type!";
+        }
+    } else if (op == "Statistics/Set") {
+        Json::Value chs(Json::arrayValue), grps(Json::arrayValue);
+        for (const Json::Value& c : data["Channels"]) {
+            const int64_t id = c.asInt64();
+            if (id < 0 || size_t(id) >= s.channels.size())
+                continue;
+            Json::Value o(Json::objectValue);
+            o["ChnId"] = Json::Int64(id);
+            o["Num"] = hours(s.channels[size_t(id)]);
+            chs.append(o);
+        }
+        for (const Json::Value& gid : data["Groups"])
+            for (const SceneGroup& g : s.groups)
+                if (g.id == gid.asInt64()) {
+                    Json::Value o(Json::objectValue);
+                    o["GroupId"] = Json::Int64(g.id);
+                    o["Num"] = hours(g.counter);
+                    grps.append(o);
+                }
+        d["Channels"] = chs;
+        d["Groups"] = grps;
+    } else if (op == "Config/Range") {
+        d["ChnMax"] = int(s.channels.size());
+        d["GroupMax"] = 16;
+        d["CapacityRange"] = "1~65535";
+    } else if (op == "Config/Get") {
+        Json::Value chs(Json::arrayValue), grps(Json::arrayValue);
+        for (size_t i = 0; i < s.channels.size(); ++i) {
+            Json::Value o(Json::objectValue);
+            o["ChnId"] = int(i);
+            o["Enable"] = true;
+            o["Capacity"] = s.channel_capacity;
+            chs.append(o);
+        }
+        for (const SceneGroup& g : s.groups) {
+            Json::Value o(Json::objectValue);
+            o["GroupId"] = Json::Int64(g.id);
+            o["Capacity"] = g.capacity;
+            o["ObjType"] = g.obj_type == 1 ? "Person" : "Vehicle";
+            Json::Value m(Json::arrayValue);
+            for (int c : g.members)
+                m.append(c);
+            o["Channels"] = m;
+            grps.append(o);
+        }
+        d["Channels"] = chs;
+        d["Groups"] = grps;
+        d["ImageConfig"]["Advertising"] = false;
+        d["ImageConfig"]["Stretch"] = true;
+        d["ImageConfig"]["DwellTime"] = 5;
+    } else if (op == "Config/ImageManage") {
+        const std::string operate = data["operate"].asString();
+        if (operate == "GetImageList") {
+            Json::Value list(Json::arrayValue);
+            for (const auto& p : s.pictures)
+                list.append(p.first);
+            d["image_list"] = list;
+        } else if (operate == "GetImageData") {
+            const std::string name = data["image_name"].asString();
+            const auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
+                                         [&](const std::pair<std::string, uint32_t>& p) { return p.first == name; });
+            if (it == s.pictures.end() || it->second == 0) {
+                out["result"] = "failed";
+                out["reason"] = "Image not exist!";
+            } else {
+                d["image_name"] = name;
+                d["image_data"] = colour_jpeg_base64(it->second, 320, 180, std::string());
+            }
+        } else {
+            out["result"] = "failed";
+            out["reason"] = "Unsupported operate!";
+        }
+    } else {
+        out["result"] = "failed";
+        out["reason"] = "Unsupported request!";
+    }
+    out["data"] = d;
+    return json_text(out);
+}
+
+void scene_configure(FaceApi& api, int channels, int groups)
+{
+    std::lock_guard<std::mutex> lk(api.impl().mu);
+    state(api.impl()).configure(channels, groups);
+}
+
+void scene_step(FaceApi& api, unsigned round)
+{
+    std::lock_guard<std::mutex> lk(api.impl().mu);
+    state(api.impl()).step(round);
+}
+
+std::string scene_counts_report(FaceApi& api)
+{
+    std::lock_guard<std::mutex> lk(api.impl().mu);
+    return json_text(counts_report(state(api.impl())));
+}
+
+int push_cc_report(Device& device)
+{
+    return device.ai_alarm().push_report(6, scene_counts_report(device.face_api()));
+}
+
+} // namespace zt_devsim

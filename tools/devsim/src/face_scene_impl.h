@@ -1,0 +1,39 @@
+// The state behind zt_devsim/face_scene.h (kept in the face API's state).
+#pragma once
+
+#include <json/json.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zt_devsim {
+
+struct SceneCounter {
+    int enter = 0, exit = 0;
+    std::array<std::pair<int, int>, 24> hours{}; // enter, exit per hour of today
+};
+
+struct SceneGroup {
+    int64_t id = 0;
+    int obj_type = 1; // 1 persons, 2 vehicles
+    int capacity = 10;
+    std::vector<int> members;
+    SceneCounter counter;
+};
+
+struct SceneState {
+    std::vector<SceneCounter> channels;
+    int channel_capacity = 20;
+    std::vector<SceneGroup> groups;
+    // Listed scene pictures and their colour; 0: listed but missing.
+    std::vector<std::pair<std::string, uint32_t>> pictures{
+        {"entrance.jpg", 0x3a7bd5}, {"hall.jpg", 0xd59a3a}, {"lost.jpg", 0}};
+
+    void configure(int channels, int groups);
+    void step(unsigned round);
+};
+
+} // namespace zt_devsim
