@@ -4,6 +4,7 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
+#include "faceengineflag.h"
 #include "faceoperateobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
@@ -16,6 +17,7 @@
 #include "ztfacepicwidget.h"
 #include "ztfiledialog.h"
 #include "ztpicselwidget.h"
+#include "ztrepeatselsnapedfacepicdialog.h"
 #include "zttimescale.h"
 #include "ztxpcombobox.h"
 
@@ -380,13 +382,37 @@ bool ZTFaceConfigAddFaceDialog::selPicByLocal(QList<QJsonObject>& out)
 
 bool ZTFaceConfigAddFaceDialog::selPicByDevCapture(QList<QJsonObject>& out)
 {
-    FaceOperateObj::s_EngineType = 1;
-    // The device's snapshot picker comes with the repeat-visitor pages; until
-    // then there is nothing to pick from.
-    Q_UNUSED(out);
-    Msg().warning(LoadStringFromID(1280));
-    FaceOperateObj::s_EngineType = 0;
-    return false;
+    // Set before the picker is made (its first search carries it), 0 again
+    // whichever way the picker ends.
+    FaceEngineFlag engine;
+    auto* picker = new ZTRepeatSelSnapedFacePicDialog(m_pDev, nullptr);
+    picker->m_nSelMode = 1;
+    picker->hideChk(false);
+    Dialog_Base frame(picker, LoadStringFromID(631), nullptr, true, 0);
+    frame.activateWindow();
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        frame.move(s->availableGeometry().center() - frame.rect().center());
+    frame.raise();
+    if (frame.exec() != 1)
+        return true;
+    QList<QJsonObject> picked;
+    picker->getSelPic(picked);
+    if (picked.size() != 1) {
+        Msg().warning(LoadStringFromID(1280));
+        return false;
+    }
+    const QJsonObject& r = picked.at(0);
+    const QJsonValue face = r.value(QStringLiteral("bFaceImage"));
+    const QString key = !face.isUndefined() && !face.toBool() ? QStringLiteral("Image1") : QStringLiteral("FaceImage");
+    // The picture is the device's: taken only when it decodes.
+    const QByteArray bytes = QByteArray::fromBase64(r.value(key).toString().toLatin1());
+    QImage image;
+    if (!zt::decodeBoundedPicture(bytes, zt::PictureJpeg | zt::PicturePng, kHeadPictureBound, &image)) {
+        Msg().error(LoadStringFromID(9160));
+        return false;
+    }
+    out.append(QJsonObject{{QStringLiteral("Image1"), r.value(key)}});
+    return true;
 }
 
 // --- loading a face and its extra pictures ---------------------------------------------------

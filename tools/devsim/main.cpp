@@ -190,6 +190,11 @@ options:
   --face-library N every face device's library holds N faces with pictures
                    in each of the allow list, the block list and visitors
                    (default 0: an empty library)
+  --face-db DIR    every face device keeps a face database file of its own
+                   in DIR ("<name>.db", --face-db-bytes bytes, default
+                   1200000), which the maintenance request backs up and
+                   an import replaces
+  --face-db-bytes N
   --face-push N    device N (from 1) pushes face alarms: every
                    --face-push-every S seconds (default 6) matched faces of
                    the allow and block lists, an unmatched face and an
@@ -347,6 +352,8 @@ int main(int argc, char** argv)
     int ai_recorder = 0;
     std::string face_log;
     int face_library = 0;
+    std::string face_db_dir;
+    long long face_db_bytes = 1200000;
     int face_push = 0, face_push_every = 6;
     std::map<int, int> snapped_faces, snapped_objects;
     int params_silent_device = 0;
@@ -472,6 +479,11 @@ int main(int argc, char** argv)
             char tail = 0;
             ok = std::sscanf(v.c_str(), "%d:%d%c", &n, &count, &tail) == 2 && n > 0 && count >= 0;
             (a == "--snapped-faces" ? snapped_faces : snapped_objects)[n] = count;
+        } else if (a == "--face-db" && (ok = take(i, argc, argv, v))) {
+            face_db_dir = v;
+        } else if (a == "--face-db-bytes" && (ok = take(i, argc, argv, v))) {
+            face_db_bytes = std::atoll(v.c_str());
+            ok = face_db_bytes >= 0;
         } else if (a == "--face-library" && (ok = take(i, argc, argv, v))) {
             face_library = std::atoi(v.c_str());
             ok = face_library >= 0;
@@ -625,6 +637,15 @@ int main(int argc, char** argv)
             }
             if (c.face_api && face_library > 0)
                 zt_devsim::seed_face_library(devices.back()->face_api(), face_library, c.media_cache_dir);
+            if (c.face_api && !face_db_dir.empty()) {
+                std::string name = c.name;
+                for (char& ch : name)
+                    if (ch == '/' || ch == ' ')
+                        ch = '_';
+                const std::string path = face_db_dir + "/" + name + ".db";
+                if (!devices.back()->face_api().database().make_file(path, uint64_t(face_db_bytes), uint32_t(i + 1)))
+                    std::fprintf(stderr, "zt_devsim: cannot write %s\n", path.c_str());
+            }
             if (i + 1 == params_silent_device) {
                 Faults f = devices.back()->faults();
                 f.params_silent = true;

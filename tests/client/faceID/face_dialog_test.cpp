@@ -21,6 +21,9 @@
 #include "ztfaceconfigaddfacedialog.h"
 #include "ztfaceconfigdevicedialog.h"
 #include "ztfacepicwidget.h"
+#include "ztfaceimagewidget.h"
+#include "ztrepeatselsnapedfacepicdialog.h"
+#include "ztsearchpicwidget.h"
 #include "ztfaceconfigmodel.h"
 #include "ztlibraryfacepage.h"
 #include "ztrecognition.h"
@@ -30,6 +33,7 @@
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
 #include "zt_devsim/face_library.h"
+#include "zt_devsim/face_snapped.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,6 +60,10 @@ namespace {
 struct DialogAnswers {
     int source = 0;
     QStringList files;
+    // The snapshot picker: pick its first picture (true) or close it.
+    bool pickSnapshot = true;
+    QString picked;
+    int engineSeen = -1;
     QTimer timer;
     DialogAnswers()
     {
@@ -80,6 +88,21 @@ struct DialogAnswers {
                 fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(quoted.join(QLatin1Char(' ')));
                 static_cast<QDialog*>(fd)->accept();
             } else if (auto* frame = qobject_cast<Dialog_Base*>(w)) {
+                if (auto* picker = frame->findChild<ZTRepeatSelSnapedFacePicDialog*>()) {
+                    if (!pickSnapshot) {
+                        w->setProperty("zt_answered", true);
+                        frame->reject();
+                    } else if (!picker->m_pSearchPic->tiles().isEmpty()) {
+                        w->setProperty("zt_answered", true);
+                        engineSeen = FaceOperateObj::s_EngineType;
+                        ZTFaceImageWidget* tile = picker->m_pSearchPic->tiles().at(0);
+                        QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, QPoint(40, 60));
+                        QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, QPoint(40, 60));
+                        picked = picker->m_pSearchPic->picMap().value(tile).value("FaceImage").toString();
+                        picker->m_pBtnOK->click();
+                    }
+                    continue;
+                }
                 auto* choice = frame->findChild<AddOptionDialog*>();
                 if (!choice)
                     continue;
@@ -273,26 +296,34 @@ TEST(FaceDialog, PicturesFromAFileAreCheckedAndTheLastGoodOneStays)
         {"beyond the bound", 0, {big}, 9159, good},
         {"the source question closed", -1, {second}, -1, good},
         {"another JPEG", 0, {second}, 0, second},
-        {"a device snapshot (no picker yet)", 1, {}, 1280, second},
+        {"the snapshot picker closed", 1, {}, -1, second},
     };
     runFrame(dlg, [&] {
         for (const auto& c : cases) {
             w.popups.clear();
             answers.source = c.source;
             answers.files = c.files;
+            answers.pickSnapshot = QByteArray(c.what) == "a device snapshot";
             FaceOperateObj::s_EngineType = 0;
             dlg->m_pBtnChangeHead->click();
-            EXPECT_EQ(FaceOperateObj::s_EngineType, 0) << c.what;
-            QFile f(c.shown);
-            f.open(QIODevice::ReadOnly);
-            const QByteArray bytes = f.readAll();
+            EXPECT_EQ(FaceOperateObj::s_EngineType, 0) << c.what << ": the engine flag after every way out";
+            QByteArray bytes;
+            if (c.shown.isEmpty()) {
+                EXPECT_EQ(answers.engineSeen, 1) << "the picker runs with the engine flag";
+                ASSERT_FALSE(answers.picked.isEmpty());
+                bytes = QByteArray::fromBase64(answers.picked.toLatin1());
+            } else {
+                QFile f(c.shown);
+                f.open(QIODevice::ReadOnly);
+                bytes = f.readAll();
+            }
             EXPECT_EQ(dlg->m_PicWidEditPage->m_picData, bytes) << c.what;
             EXPECT_EQ(dlg->m_newFace.value("Image1").toString(), QString::fromLatin1(bytes.toBase64())) << c.what;
             if (c.text == 9159)
                 EXPECT_EQ(w.popups.lastText(), LoadStringFromID(9159).arg((bound.value() + 1023) / 1024)) << c.what;
             else if (c.text > 0)
                 EXPECT_TRUE(w.popups.showedText(c.text)) << c.what;
-            else
+            else if (c.text == 0)
                 EXPECT_EQ(w.popups.count(), 0) << c.what << w.popups.lastText().toStdString();
         }
     }, [] { return true; });
