@@ -103,7 +103,12 @@ void DeviceIteminfo::querydevchinfo(QJsonObject body, bool forSettings)
     if (!m_pHttp)
         return;
     m_OsdForSettings = forSettings;
-    m_pHttp->postAPI(QStringLiteral("/API/ChannelConfig/OSD/Get"), body, kOsdGetIndex, kOsdTimeoutSeconds);
+    // The names' synchronisation at login asks once; the settings page asks
+    // again while it is open.
+    if (forSettings)
+        m_pHttp->postAPI(QStringLiteral("/API/ChannelConfig/OSD/Get"), body, kOsdGetIndex, kOsdTimeoutSeconds);
+    else
+        m_pHttp->postAPIOnce(QStringLiteral("/API/ChannelConfig/OSD/Get"), body, kOsdGetIndex, kOsdTimeoutSeconds);
 }
 
 void DeviceIteminfo::SetDevChInfo(QJsonObject body)

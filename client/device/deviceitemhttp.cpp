@@ -208,7 +208,7 @@ void DeviceIteminfo::askDeviceIdentity()
     }
     if (m_FactoryType != VendorType_ZT)
         return;
-    httpClient()->postAPI(QStringLiteral("/API/SystemInfo/Base/Get"), QJsonObject(), 0, 20, -1);
+    httpClient()->postAPIOnce(QStringLiteral("/API/SystemInfo/Base/Get"), QJsonObject(), 0, 20);
     if (m_IsHttps == 2)
         getCustomerName();
 }

@@ -11,12 +11,13 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
+#include <QThreadPool>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -25,6 +26,11 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -54,17 +60,44 @@ QHash<QString, QByteArray> readPins()
     return pins;
 }
 
+// Written to a temporary file and renamed over the list, owner only; the
+// flush to the disk follows on a pool thread. A device's first HTTPS reply
+// comes on the main thread, and an fsync there (hundreds of milliseconds on
+// a busy disk) held up every device's events during a burst of logins.
 bool writePins(const QHash<QString, QByteArray>& pins)
 {
     const QString path = httpObj::pinFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    const QString tmp = path + QStringLiteral(".new");
+    QFile f(tmp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    bool ok = true;
     for (auto it = pins.constBegin(); it != pins.constEnd(); ++it)
-        f.write(it.key().toUtf8() + ' ' + it.value() + '\n');
-    // Owner only (the temporary file already is).
-    return f.commit() && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ok = f.write(it.key().toUtf8() + ' ' + it.value() + '\n') > 0 && ok;
+    f.close();
+    ok = ok && f.error() == QFileDevice::NoError
+         && ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok) {
+        QFile::remove(tmp);
+        return false;
+    }
+    // One thread for the flushes, gone soon after the last.
+    static QThreadPool* flusher = [] {
+        auto* pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+        pool->setExpiryTimeout(1000);
+        return pool;
+    }();
+    flusher->start([path] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    });
+    return true;
 }
 
 // The httpObj a reply belongs to (the shared manager's challenges are
@@ -204,6 +237,14 @@ void httpObj::postAPI(QString path, QByteArray body, int index, int timeoutSecon
          nullptr);
 }
 
+void httpObj::postAPIOnce(QString path, QJsonObject body, int index, int timeoutSeconds)
+{
+    if (!m_device || (m_device->m_IsHttps != 0 && m_device->m_IsHttps != 1))
+        return;
+    send(m_device->m_IsHttps, m_device->m_HttpIp, m_device->m_HttpPort, path,
+         QJsonDocument(body).toJson(QJsonDocument::Compact), index, timeoutSeconds, 0, nullptr, true);
+}
+
 void httpObj::postFile(QString path, QByteArray data, QString uploadToken, int index, int timeoutSeconds)
 {
     if (!m_device || (m_device->m_IsHttps != 0 && m_device->m_IsHttps != 1))
@@ -214,7 +255,7 @@ void httpObj::postFile(QString path, QByteArray data, QString uploadToken, int i
 }
 
 void httpObj::send(int scheme, const QString& host, int port, const QString& path, const QByteArray& body,
-                   int index, int timeoutSeconds, qint64 param, const QByteArray* uploadToken)
+                   int index, int timeoutSeconds, qint64 param, const QByteArray* uploadToken, bool closeAfter)
 {
     const bool https = scheme == 1;
     const QString target =
@@ -232,6 +273,8 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (uploadToken)
         request.setRawHeader("X-Upgrade-Token", *uploadToken);
+    if (closeAfter)
+        request.setRawHeader("Connection", "close");
     if (!https || uploadToken) {
         request.setRawHeader("X-csrftoken", m_device->m_Httptoken.toLatin1());
         request.setRawHeader("Cookie", m_device->m_Cookie.toLatin1());

@@ -53,6 +53,10 @@ public:
                           int connectionType = -1);
     // A ready body over the device's own session.
     void postAPI(QString path, QByteArray body, int index, int timeoutSeconds);
+    // A request asked once per login, over the device's own session: its
+    // connection closes after the reply instead of being kept (with its
+    // socket buffers and TLS state) for requests that may never come.
+    void postAPIOnce(QString path, QJsonObject body, int index, int timeoutSeconds = 20);
     // A ready body with the upload token in "X-Upgrade-Token".
     void postFile(QString path, QByteArray data, QString uploadToken, int index, int timeoutSeconds);
 
@@ -84,7 +88,7 @@ private:
     // CSRF token and cookie go with plain HTTP only, except for an upload
     // (uploadToken set), which carries them over either scheme.
     void send(int scheme, const QString& host, int port, const QString& path, const QByteArray& body, int index,
-              int timeoutSeconds, qint64 param, const QByteArray* uploadToken);
+              int timeoutSeconds, qint64 param, const QByteArray* uploadToken, bool closeAfter = false);
     void checkCertificate(QNetworkReply* reply);
     void finishPtz(int index);
 
