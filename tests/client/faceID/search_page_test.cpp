@@ -164,6 +164,9 @@ protected:
     static void faces(Recorder& rec, int channels, int count)
     {
         zt_devsim::set_snapped_faces(*rec.sim, zt_devsim::make_snapped_faces(channels, count, {{wall(10), wall(10) + count * 60}}));
+        // Pictures made before the timed requests: a page of new colours made
+        // while a reply waits can outlast the scaled request time on a loaded machine.
+        zt_devsim::warm_snapped_pictures(*rec.sim);
     }
     // A page in its mode, shown offscreen.
     std::unique_ptr<ZTFaceID> page(bool face)
@@ -436,6 +439,7 @@ TEST_F(SearchWorld, TabsCloseRebuildDeleteAndRefuseWhilePlaying)
 TEST_F(SearchWorld, ObjectSearchAndTheHostKeepsRepliesToThePageShown)
 {
     zt_devsim::set_snapped_objects(*a.sim, zt_devsim::make_snapped_objects(4, 24, {{wall(9), wall(9) + 24 * 60}}));
+    zt_devsim::warm_snapped_pictures(*a.sim);
     ztFaceSearch host(nullptr);
     host.resize(1500, 900);
     host.show();
