@@ -13,6 +13,7 @@
 #include "ztequipmentmodel.h"
 #include "zttreemodel.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QMetaType>
@@ -186,8 +187,18 @@ void FaceOperateObj::getAttendanceGrpFace(const QJsonArray& faceIds, const QStri
     OnOperateRsp(message, currentDevice());
 }
 
+namespace {
+// Posted at low priority, as the paint requests are: the next record comes
+// after the paint the last one asked for, not before it.
+const QEvent::Type kShowNextRecord = QEvent::Type(QEvent::registerEventType());
+} // namespace
+
 void FaceOperateObj::customEvent(QEvent* event)
 {
+    if (event->type() == kShowNextRecord) {
+        showNextRecord();
+        return;
+    }
     if (int(event->type()) != DevEvent_FaceParam)
         return;
     auto* e = static_cast<QDevDataEvent*>(event);
@@ -365,8 +376,8 @@ void FaceOperateObj::onFacePicShow()
 
 void FaceOperateObj::DiskReadFinish(const QList<QJsonObject>& records)
 {
-    // One record per pass of the event loop: building a card takes a few
-    // milliseconds, and five at once would hold every other event that long.
+    // One record per pass of the event loop, each after the paint of the last:
+    // five at once would hold every other event for all their work.
     const bool idle = m_toShow.isEmpty();
     m_toShow.append(records);
     if (idle && !m_toShow.isEmpty())
@@ -381,7 +392,7 @@ void FaceOperateObj::showNextRecord()
     r.remove(QStringLiteral("Image3"));
     r.remove(QStringLiteral("Feature"));
     if (!m_toShow.isEmpty())
-        QTimer::singleShot(0, this, &FaceOperateObj::showNextRecord);
+        QCoreApplication::postEvent(this, new QEvent(kShowNextRecord), Qt::LowEventPriority);
     emit previewFaceAlarm(r);
 }
 

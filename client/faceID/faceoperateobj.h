@@ -162,7 +162,7 @@ private:
     void showNextRecord();
 
     QStringList m_pendingPics;
-    QList<QJsonObject> m_toShow; // read back, shown one per pass of the event loop
+    QList<QJsonObject> m_toShow; // read back, shown one per pass of the event loop, after its paint
     QSet<QString> m_pendingSet;
     QTimer* m_picTimer = nullptr;
 };

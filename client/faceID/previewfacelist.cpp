@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionViewItem>
 
 PreViewFaceList::PreViewFaceList(QWidget* parent) : QListWidget(parent)
@@ -21,6 +22,21 @@ PreViewFaceList::PreViewFaceList(QWidget* parent) : QListWidget(parent)
     setContentsMargins(8, 0, 8, 0);
     setSpacing(8);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // However a row goes, its card is let go with it.
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+        for (int r = first; r <= last; ++r)
+            releaseRow(item(r));
+    });
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        for (int r = 0; r < count(); ++r)
+            releaseRow(item(r));
+    });
+}
+
+// The base view clears its model after this part is gone.
+PreViewFaceList::~PreViewFaceList()
+{
+    disconnect(model(), nullptr, this, nullptr);
 }
 
 void PreViewFaceList::init()
@@ -40,9 +56,23 @@ void PreViewFaceList::init()
     // The card menu and its actions come with the face-alarm actions.
 }
 
+namespace {
+const int kAlarmRole = Qt::UserRole;
+const int kDeviceRole = Qt::UserRole + 1;
+// Spare cards beyond the rows in view: a scroll of a few rows, and a card of
+// each look the rows coming in may need.
+const int kMaxSpare = 8;
+} // namespace
+
 PreViewFaceListItem* PreViewFaceList::entryAt(int row) const
 {
-    return qobject_cast<PreViewFaceListItem*>(itemWidget(item(row)));
+    return m_cards.value(item(row));
+}
+
+QJsonObject PreViewFaceList::alarmAt(int row) const
+{
+    QListWidgetItem* it = item(row);
+    return it ? it->data(kAlarmRole).toJsonObject() : QJsonObject();
 }
 
 bool PreViewFaceList::isDevExist(const QJsonObject& alarm) const
@@ -61,26 +91,101 @@ void PreViewFaceList::receiveFaceAlarm(const QJsonObject& alarm)
         return;
     if (!isDevExist(alarm))
         return;
-    // Made in the view: moving a finished card into it restyled its whole tree.
-    addFaceItem(new PreViewFaceListItem(alarm, viewport()));
+    // Every listed alarm marks its channel, whether its row is in view or not.
+    PreViewFaceListItem::raiseAlarmMark(alarm);
+    insertAlarmRow(alarm);
 }
 
 void PreViewFaceList::addFaceItem(PreViewFaceListItem* entry)
 {
-    const int value = m_pScrollBar->value();
-    while (count() >= kMaxRows) {
-        if (m_curItem && m_curItem == entryAt(count() - 1)) {
-            m_curItem = nullptr;
-            m_curAlarm = QJsonObject();
-        }
-        delete takeItem(count() - 1); // the view deletes the row's entry widget
-    }
+    if (!entry)
+        return;
+    if (entry->parentWidget() != viewport())
+        entry->setParent(viewport());
+    entry->hide();
+    m_spare.prepend(entry); // the new row at the top takes it when in view
+    insertAlarmRow(entry->getObj());
+}
+
+QListWidgetItem* PreViewFaceList::insertAlarmRow(const QJsonObject& alarm)
+{
     auto* row = new QListWidgetItem;
-    row->setSizeHint(entry->size());
+    row->setData(kAlarmRole, alarm);
+    row->setData(kDeviceRole, PreViewFaceListItem::deviceIdOf(alarm));
+    row->setSizeHint(PreViewFaceListItem::sizeFor(alarm));
+    const int value = m_pScrollBar->value();
+    if (value != 0 || !insertAtTop(row)) {
+        while (count() >= kMaxRows)
+            delete takeItem(count() - 1); // its card is kept for reuse
+        insertItem(0, row);
+        dealWithCurScrollVal(value);
+    }
+    placeRowsInView();
+    return row;
+}
+
+bool PreViewFaceList::insertAtTop(QListWidgetItem* row)
+{
+    QWidget* view = viewport();
+    if (!view->isVisible() || count() == 0 || !view->updatesEnabled())
+        return false;
+    executeDelayedItemsLayout();
+    QListWidgetItem* first = item(0);
+    const int before = visualItemRect(first).top();
+    // The layout would repaint the whole view; what it moves is scrolled instead.
+    m_inserting = true;
+    view->setAttribute(Qt::WA_UpdatesDisabled, true);
+    while (count() >= kMaxRows)
+        delete takeItem(count() - 1); // its card is kept for reuse
     insertItem(0, row);
-    setItemWidget(row, entry);
-    entry->hide(); // shown when the placing finds it in view
-    dealWithCurScrollVal(value);
+    executeDelayedItemsLayout();
+    view->setAttribute(Qt::WA_UpdatesDisabled, false);
+    m_inserting = false;
+    const int dy = visualItemRect(first).top() - before;
+    if (dy > 0 && dy < view->height())
+        view->scroll(0, dy); // moves the cards with their pixels; the row above is painted
+    else
+        view->update();
+    return true;
+}
+
+void PreViewFaceList::releaseRow(QListWidgetItem* row)
+{
+    PreViewFaceListItem* card = m_cards.take(row);
+    if (!card)
+        return;
+    if (m_curItem == card) {
+        m_curItem = nullptr;
+        m_curAlarm = QJsonObject();
+    }
+    releaseCard(card);
+}
+
+void PreViewFaceList::releaseCard(PreViewFaceListItem* card)
+{
+    card->hide();
+    if (m_spare.size() < kMaxSpare)
+        m_spare.append(card);
+    else
+        card->deleteLater();
+}
+
+PreViewFaceListItem* PreViewFaceList::cardFor(const QJsonObject& alarm)
+{
+    // A spare of the same look only changes its texts and pictures; restyling
+    // another look costs about as much as painting it, so while spares are few
+    // a new card is made instead (once per look, as they come back as spares).
+    const int look = PreViewFaceListItem::lookOf(alarm);
+    int pick = -1;
+    for (int i = 0; i < m_spare.size() && pick < 0; ++i)
+        if (PreViewFaceListItem::lookOf(m_spare.at(i)->getObj()) == look)
+            pick = i;
+    if (pick < 0 && m_spare.size() < kMaxSpare)
+        return new PreViewFaceListItem(alarm, viewport(), PreViewFaceListItem::WithoutMark);
+    PreViewFaceListItem* card = m_spare.takeAt(qMax(pick, 0));
+    if (card->getObj() != alarm)
+        card->setAlarm(alarm);
+    return card;
 }
 
 void PreViewFaceList::dealWithCurScrollVal(int value)
@@ -106,7 +211,7 @@ void PreViewFaceList::mousePressEvent(QMouseEvent* event)
         emit mouseMoveinList();
     if (!row)
         return;
-    auto* entry = qobject_cast<PreViewFaceListItem*>(itemWidget(row));
+    PreViewFaceListItem* entry = m_cards.value(row);
     m_curItem = entry;
     if (entry && entry->m_pDevice && event->button() != Qt::LeftButton)
         diskReadFinishResp({entry->getObj()});
@@ -139,15 +244,18 @@ void PreViewFaceList::scrollContentsBy(int dx, int dy)
 
 void PreViewFaceList::placeRowsInView()
 {
-    if (m_placing)
+    if (m_placing || m_inserting)
         return;
     m_placing = true;
     executeDelayedItemsLayout();
     const QRect view = viewport()->rect();
-    QList<QPointer<QWidget>> placed;
+    struct InView {
+        QListWidgetItem* row;
+        QRect rect;
+    };
+    QList<InView> inView;
     const int rows = count();
     if (rows > 0 && view.height() > 0) {
-        QStyleOptionViewItem option = viewOptions();
         // Scrolled per item: the scroll value is near the first row in view.
         int first = qBound(0, m_pScrollBar->value(), rows - 1);
         while (first > 0 && visualRect(indexFromItem(item(first - 1))).bottom() >= view.top())
@@ -156,40 +264,56 @@ void PreViewFaceList::placeRowsInView()
             ++first;
         for (int row = first; row < rows; ++row) {
             QListWidgetItem* it = item(row);
-            const QModelIndex index = indexFromItem(it);
-            option.rect = visualRect(index);
-            if (option.rect.top() > view.bottom())
+            const QRect rect = visualRect(indexFromItem(it));
+            if (rect.top() > view.bottom())
                 break;
-            QWidget* card = itemWidget(it);
-            if (!card || !option.rect.isValid())
-                continue;
-            if (QAbstractItemDelegate* delegate = itemDelegate(index))
-                delegate->updateEditorGeometry(card, option, index);
-            card->show();
-            placed.append(card);
+            if (rect.isValid() && rect.intersects(view))
+                inView.append({it, rect});
         }
     }
-    for (const QPointer<QWidget>& card : qAsConst(m_placed))
-        if (card && !placed.contains(card))
-            card->hide();
-    m_placed = placed;
+    // Cards of rows that left the view first: the rows coming in reuse them.
+    QSet<QListWidgetItem*> keep;
+    for (const InView& v : qAsConst(inView))
+        keep.insert(v.row);
+    for (auto i = m_cards.begin(); i != m_cards.end();) {
+        if (keep.contains(i.key())) {
+            ++i;
+        } else if (i.value() == m_curItem) {
+            i.value()->hide(); // the current entry keeps its card
+            ++i;
+        } else {
+            releaseCard(i.value());
+            i = m_cards.erase(i);
+        }
+    }
+    QStyleOptionViewItem option = viewOptions();
+    for (const InView& v : qAsConst(inView)) {
+        PreViewFaceListItem* card = m_cards.value(v.row);
+        if (!card) {
+            card = cardFor(v.row->data(kAlarmRole).toJsonObject());
+            m_cards.insert(v.row, card);
+        }
+
+        const QModelIndex index = indexFromItem(v.row);
+        option.rect = v.rect;
+        if (QAbstractItemDelegate* delegate = itemDelegate(index))
+            delegate->updateEditorGeometry(card, option, index);
+        else
+            card->setGeometry(v.rect);
+        card->show();
+    }
     m_placing = false;
 }
 
 void PreViewFaceList::removeRows(quint64 deviceId)
 {
     for (int i = 0; i < count();) {
-        PreViewFaceListItem* entry = entryAt(i);
-        if (entry && entry->m_pDevice && quint64(entry->m_pDevice->m_ID) == deviceId) {
-            if (m_curItem == entry) {
-                m_curItem = nullptr;
-                m_curAlarm = QJsonObject();
-            }
-            delete takeItem(i);
-        } else {
+        if (item(i)->data(kDeviceRole).toULongLong() == deviceId)
+            delete takeItem(i); // its card is kept for reuse
+        else
             ++i;
-        }
     }
+    placeRowsInView();
 }
 
 void PreViewFaceList::removeFaceListByDev(DeviceIteminfo* device)

@@ -1,11 +1,14 @@
 // The live face-alarm list of the face-alarm strip: one card per pushed face
 // or object alarm of a configured device, the newest at the top, at most 200.
 // It pauses the shared hub's delivery while a menu is open and while a
-// deleted device's cards go.
+// deleted device's cards go. Each row holds its alarm; only the rows in view
+// have a card, and a card whose row leaves the view shows the next row that
+// comes in (building a card costs far more than showing another alarm in it).
 #pragma once
 
 #include "previewfacelistitem.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QListWidget>
@@ -20,6 +23,7 @@ class PreViewFaceList : public QListWidget
     Q_OBJECT
 public:
     explicit PreViewFaceList(QWidget* parent = nullptr);
+    ~PreViewFaceList() override;
 
     void init();
     void addFaceItem(PreViewFaceListItem* item);
@@ -29,7 +33,10 @@ public:
 
     PreViewFaceListItem* currentEntry() const { return m_curItem.data(); }
     QJsonObject currentAlarm() const { return m_curAlarm; }
+    // The row's card: null for a row out of view (except the current entry's).
     PreViewFaceListItem* entryAt(int row) const;
+    // The row's alarm, in view or not.
+    QJsonObject alarmAt(int row) const;
 
     static constexpr int kMaxRows = 200;
 
@@ -56,13 +63,24 @@ protected slots:
 private:
     void removeRows(quint64 deviceId);
     void placeRowsInView();
+    QListWidgetItem* insertAlarmRow(const QJsonObject& alarm);
+    // A row goes (any removal of the model): its card is kept for reuse.
+    void releaseRow(QListWidgetItem* row);
+    void releaseCard(PreViewFaceListItem* card);
+    PreViewFaceListItem* cardFor(const QJsonObject& alarm);
+    // At the top, a new row moves what is in view down: those pixels are
+    // moved, and only the new row is painted.
+    bool insertAtTop(QListWidgetItem* row);
 
     FaceOperateObj* m_pFaceObj = nullptr;
     QScrollBar* m_pScrollBar = nullptr;
     // Cleared when its row goes (the 200-row limit, a device removal).
     QPointer<PreViewFaceListItem> m_curItem;
     QJsonObject m_curAlarm;
-    // The cards shown last time; every other card is hidden.
-    QList<QPointer<QWidget>> m_placed;
+    // The rows that have a card: those in view and the current entry's.
+    QHash<QListWidgetItem*, PreViewFaceListItem*> m_cards;
+    // Cards of no row, hidden, ready to show another alarm.
+    QList<PreViewFaceListItem*> m_spare;
     bool m_placing = false;
+    bool m_inserting = false;
 };

@@ -14,18 +14,32 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpacerItem>
+#include <QStyle>
+
+#include <initializer_list>
 
 namespace {
 
 constexpr int kFaceCode = 249;
-const char kNeutralTitle[] = "color:white;background:rgb(22,25,30);";
 
-QString border(const char* colour)
-{
-    return QStringLiteral("QFrame#faceListItem{border-left:2px solid %1;border-top: 2px solid %1;border-right:2px solid "
-                          "%1;border-bottom:2px solid %1;}")
-        .arg(QLatin1String(colour));
-}
+// One sheet for every card: a card shows another alarm by a property change
+// ("group": allow, block or none), not by a sheet of its own per alarm.
+const char kCardSheet[] =
+    "QFrame#faceListItem{border:2px solid #16191e;}"
+    "QFrame#faceListItem[group=\"allow\"]{border:2px solid #33e433;}"
+    "QFrame#faceListItem[group=\"block\"]{border:2px solid #e43333;}"
+    "QFrame#m_pTitleFrame,QLabel#m_pLabFaceName,QLabel#m_pLabItemTitle{color:white;background:rgb(22,25,30);}"
+    "QFrame#m_pTitleFrame[group=\"allow\"],QLabel#m_pLabFaceName[group=\"allow\"],"
+    "QLabel#m_pLabItemTitle[group=\"allow\"]{color:white;background:rgb(51,228,51);}"
+    "QFrame#m_pTitleFrame[group=\"block\"],QLabel#m_pLabFaceName[group=\"block\"],"
+    "QLabel#m_pLabItemTitle[group=\"block\"]{color:white;background:rgb(228,51,51);}"
+    "QLabel#m_pLabTime{color:rgb(121,131,144);}"
+    "QLabel#m_pLabCh,QLabel#m_pLabSimilar,QLabel#m_pLabGroup{color:rgb(22,25,30);}"
+    "QLabel#m_pLabSimilarValue,QLabel#m_pLabGroupValue{color:#000000;}"
+    "QLabel#m_pLabSimilarValue[group=\"allow\"],QLabel#m_pLabGroupValue[group=\"allow\"]{color:#33e433;}"
+    "QLabel#m_pLabSimilarValue[group=\"block\"],QLabel#m_pLabGroupValue[group=\"block\"]{color:#e43333;}";
+
+const char kGroupProperty[] = "group";
 
 struct ObjectType {
     int type;
@@ -47,11 +61,19 @@ QLabel* label(QWidget* parent, const char* name, int fixedHeight, int minHeight 
 
 } // namespace
 
-PreViewFaceListItem::PreViewFaceListItem(const QJsonObject& alarm, QWidget* parent) : QFrame(parent), m_alarm(alarm)
+PreViewFaceListItem::PreViewFaceListItem(const QJsonObject& alarm, QWidget* parent)
+    : PreViewFaceListItem(alarm, parent, WithoutMark)
+{
+    raiseAlarmMark(m_alarm);
+}
+
+PreViewFaceListItem::PreViewFaceListItem(const QJsonObject& alarm, QWidget* parent, NoMark)
+    : QFrame(parent), m_alarm(alarm)
 {
     buildForm();
     setObjectName(QStringLiteral("faceListItem"));
-    Init();
+    setStyleSheet(QLatin1String(kCardSheet));
+    bind();
     m_labGender->setText(LoadStringFromID(1463));
     m_labAge->setText(LoadStringFromID(1464));
     m_labMask->setText(LoadStringFromID(1465));
@@ -116,7 +138,6 @@ void PreViewFaceListItem::buildForm()
     facts->setContentsMargins(4, t, 4, b);
     m_pLabCh = label(this, "m_pLabCh", 24);
     m_pLabTime = label(this, "m_pLabTime", 24);
-    m_pLabTime->setStyleSheet(QStringLiteral("color: rgb(121, 131, 144);"));
     m_pLabTime->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pLabSimilar = label(this, "m_pLabSimilar", 24);
     m_pLabSimilarValue = label(this, "m_pLabSimilarValue", 24);
@@ -125,8 +146,6 @@ void PreViewFaceListItem::buildForm()
     m_pLabGroup = label(this, "m_pLabGroup", 24);
     m_pLabGroupValue = label(this, "m_pLabGroupValue", 24);
     m_pLabGroupValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QLabel* c : {m_pLabCh, m_pLabSimilar, m_pLabGroup})
-        c->setStyleSheet(QStringLiteral("color: rgb(22, 25, 30);"));
     m_pLabSimilar->setText(QStringLiteral("Similarity:"));
     m_pLabGroup->setText(QStringLiteral("Group:"));
     facts->addWidget(m_pLabCh, 0, 0);
@@ -180,9 +199,11 @@ QString PreViewFaceListItem::timeText(qint64 seconds)
 void PreViewFaceListItem::showAttribute(QLabel* caption, QLabel* value, const QString& key, int kind)
 {
     const QJsonValue v = m_alarm.value(key);
-    if (v.isUndefined() || v.isNull()) {
-        caption->hide();
-        value->hide();
+    const bool present = !v.isUndefined() && !v.isNull();
+    caption->setVisible(present);
+    value->setVisible(present);
+    if (!present) {
+        value->clear();
         return;
     }
     const int n = v.toInt();
@@ -207,43 +228,116 @@ void PreViewFaceListItem::noMatchSet()
     m_pLabGroupValue->hide();
 }
 
+quint64 PreViewFaceListItem::deviceIdOf(const QJsonObject& alarm)
+{
+    return alarm.value(QStringLiteral("UniquelyId")).toString().section(QLatin1Char('-'), 0, 0).toULongLong();
+}
+
+int PreViewFaceListItem::kindOf(const QJsonObject& alarm)
+{
+    const QString type = alarm.value(QStringLiteral("alarmType")).toString();
+    if (type == QLatin1String("SnapedObjInfo"))
+        return 2;
+    if (type == QLatin1String("FaceInfo") && alarm.value(QStringLiteral("Id")).toVariant().toLongLong() != -1)
+        return 1;
+    return 0;
+}
+
+QSize PreViewFaceListItem::sizeFor(const QJsonObject& alarm)
+{
+    const QString type = alarm.value(QStringLiteral("alarmType")).toString();
+    if (type == QLatin1String("SnapedObjInfo"))
+        return QSize(240, 190);
+    return QSize(240, kindOf(alarm) == 1 ? 350 : 280);
+}
+
+int PreViewFaceListItem::lookOf(const QJsonObject& alarm)
+{
+    const int kind = kindOf(alarm);
+    const int group = alarm.value(QStringLiteral("GrpId")).toInt();
+    return kind * 4 + (kind != 1 ? 0 : group == 2 ? 1 : group == 3 ? 2 : 3);
+}
+
+void PreViewFaceListItem::raiseAlarmMark(const QJsonObject& alarm)
+{
+    const QString type = alarm.value(QStringLiteral("alarmType")).toString();
+    int code = 0;
+    if (type == QLatin1String("FaceInfo")) {
+        code = kFaceCode;
+    } else if (type == QLatin1String("SnapedObjInfo")) {
+        const int objectType = alarm.value(QStringLiteral("Type")).toInt();
+        for (const ObjectType& t : kObjectTypes)
+            if (t.type == objectType)
+                code = t.code;
+    }
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    DeviceIteminfo* device = devices ? devices->getDevItemByID(deviceIdOf(alarm)) : nullptr;
+    if (!code || !device)
+        return;
+    const int channel = alarm.value(QStringLiteral("Chn")).toInt();
+    const qint64 end = qint64(alarm.value(QStringLiteral("EndTime")).toVariant().toULongLong());
+    const DateTime time = ZTDevParamWrap::packDateTime(QDateTime::fromSecsSinceEpoch(end, Qt::UTC));
+    if (DevMsgDistributor* alarms = DevMsgDistributor::getmsgDistributor())
+        alarms->updatePreviewDrawPic(device, code, quint64(channel), 1, time);
+    if (device->m_pParamWrap)
+        emit device->m_pParamWrap->updateChAlaram(quint64(channel), code, 1, time);
+}
+
 void PreViewFaceListItem::Init()
 {
-    resize(240, 280);
+    bind();
+    raiseAlarmMark(m_alarm);
+}
+
+void PreViewFaceListItem::setAlarm(const QJsonObject& alarm)
+{
+    m_alarm = alarm;
+    bind();
+}
+
+void PreViewFaceListItem::bind()
+{
     const QString type = m_alarm.value(QStringLiteral("alarmType")).toString();
     const int channel = m_alarm.value(QStringLiteral("Chn")).toInt();
     m_pLabCh->setText(QStringLiteral("CH%1").arg(channel + 1));
     const qint64 end = qint64(m_alarm.value(QStringLiteral("EndTime")).toVariant().toULongLong());
     m_pLabTime->setText(timeText(end));
-    const QDateTime endUtc = QDateTime::fromSecsSinceEpoch(end, Qt::UTC);
 
-    const quint64 id = m_alarm.value(QStringLiteral("UniquelyId")).toString().section(QLatin1Char('-'), 0, 0).toULongLong();
+    m_pDevice = nullptr;
     if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
-        m_pDevice = devices->getDevItemByID(id);
+        m_pDevice = devices->getDevItemByID(deviceIdOf(m_alarm));
+
+    // What an earlier alarm of a reused card set.
+    m_nKind = 0;
+    m_pLabFaceName->clear();
+    m_pLabItemTitle->clear();
+    m_pLabSimilarValue->clear();
+    m_pLabGroupValue->clear();
+    // Each widget's visibility is set once (a hide and show again would lay out twice).
+    const bool matched = type == QLatin1String("FaceInfo") ? kindOf(m_alarm) == 1 : type != QLatin1String("SnapedObjInfo");
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pFaceMatch, m_pLabSimilar, m_pLabSimilarValue, m_pLabGroup,
+                                                      m_pLabGroupValue})
+        w->setVisible(matched);
+    m_pFaceCapture->setPictureFormats(zt::PictureJpeg | zt::PicturePng);
+    m_pFaceMatch->setPicData(QByteArray());
+    QByteArray group; // the sheet's "group": allow, block or none
 
     showAttribute(m_labGender, m_genderattr, QStringLiteral("Gender"), 0);
     showAttribute(m_labAge, m_ageattr, QStringLiteral("fAttrAge"), 1);
     showAttribute(m_labMask, m_maskattr, QStringLiteral("MouthMask"), 2);
     showAttribute(m_labGlasses, m_glassattr, QStringLiteral("GlassesType"), 2);
 
-    int code = 0;
     if (type == QLatin1String("FaceInfo")) {
         m_pLabSimilar->setText(LoadStringFromID(1015));
         m_pLabGroup->setText(LoadStringFromID(1016));
-        const int group = m_alarm.value(QStringLiteral("GrpId")).toInt();
-        const qint64 face = m_alarm.value(QStringLiteral("Id")).toVariant().toLongLong();
+        const int groupId = m_alarm.value(QStringLiteral("GrpId")).toInt();
         m_pFaceCapture->setPicData(QByteArray::fromBase64(m_alarm.value(QStringLiteral("Image2")).toString().toLatin1()));
         QString groupName;
-        if (group != -1 && m_pDevice)
-            groupName = m_pDevice->m_FaceGroups.value(group).value(QStringLiteral("Name")).toString();
-        if (face == -1) {
-            noMatchSet();
-            m_nKind = 0;
+        if (groupId != -1 && m_pDevice)
+            groupName = m_pDevice->m_FaceGroups.value(groupId).value(QStringLiteral("Name")).toString();
+        if (!matched) {
             m_pLabItemTitle->setText(LoadStringFromID(1135));
-            m_pTitleFrame->setStyleSheet(QLatin1String(kNeutralTitle));
-            setStyleSheet(border("#16191e"));
         } else {
-            resize(240, 350);
             m_nKind = 1;
             m_pFaceMatch->setPicData(QByteArray::fromBase64(m_alarm.value(QStringLiteral("Image1")).toString().toLatin1()));
             m_pLabSimilarValue->setText(
@@ -251,39 +345,39 @@ void PreViewFaceListItem::Init()
             m_pLabGroupValue->setText(groupName);
             m_pLabItemTitle->setText(LoadStringFromID(1136));
             m_pLabFaceName->setText(m_alarm.value(QStringLiteral("Name")).toString());
-            const char* value = group == 2 ? "color:#33e433;" : group == 3 ? "color:#e43333;" : "color:#000000;";
-            const char* bar = group == 2   ? "color:white;background:rgb(51,228,51);"
-                              : group == 3 ? "color:white;background:rgb(228,51,51);"
-                                           : kNeutralTitle;
-            m_pLabSimilarValue->setStyleSheet(QLatin1String(value));
-            m_pLabGroupValue->setStyleSheet(QLatin1String(value));
-            m_pTitleFrame->setStyleSheet(QLatin1String(bar));
-            setStyleSheet(border(group == 2 ? "#33e433" : group == 3 ? "#e43333" : "#16191e"));
+            group = groupId == 2 ? "allow" : groupId == 3 ? "block" : "";
         }
-        code = kFaceCode;
     } else if (type == QLatin1String("SnapedObjInfo")) {
-        resize(240, 190);
         m_nKind = 2;
-        noMatchSet();
         const int objectType = m_alarm.value(QStringLiteral("Type")).toInt();
         for (const ObjectType& t : kObjectTypes)
-            if (t.type == objectType) {
+            if (t.type == objectType)
                 m_pLabFaceName->setText(LoadStringFromID(t.text));
-                code = t.code;
-            }
         // Scene pictures may come as BMP.
         m_pFaceCapture->setPictureFormats(zt::PictureJpeg | zt::PicturePng | zt::PictureBmp);
         if (!m_pFaceCapture->setPicData(QByteArray::fromBase64(m_alarm.value(QStringLiteral("ObjectImage")).toString().toLatin1())))
             m_pFaceCapture->setPicData(QByteArray::fromBase64(m_alarm.value(QStringLiteral("Background")).toString().toLatin1()));
-        m_pTitleFrame->setStyleSheet(QLatin1String(kNeutralTitle));
-        setStyleSheet(border("#16191e"));
+    } else {
+        m_pFaceCapture->setPicData(QByteArray());
     }
+    m_pFaceCapture->update();
+    m_pFaceMatch->update();
+    // A card of its own window keeps the least height its layout gave the last
+    // alarm's widgets until the layout runs again.
+    setMinimumHeight(0);
+    resize(sizeFor(m_alarm));
 
-    if (code && m_pDevice) {
-        const DateTime time = ZTDevParamWrap::packDateTime(endUtc);
-        if (DevMsgDistributor* alarms = DevMsgDistributor::getmsgDistributor())
-            alarms->updatePreviewDrawPic(m_pDevice, code, quint64(channel), 1, time);
-        if (m_pDevice->m_pParamWrap)
-            emit m_pDevice->m_pParamWrap->updateChAlaram(quint64(channel), code, 1, time);
+    // Only the widgets whose colours follow the group are styled again, and
+    // only when it changed.
+    if (property(kGroupProperty).toByteArray() != group || !property(kGroupProperty).isValid()) {
+        for (QWidget* w : std::initializer_list<QWidget*>{this, m_pTitleFrame, m_pLabFaceName, m_pLabItemTitle,
+                                                          m_pLabSimilarValue, m_pLabGroupValue}) {
+            w->setProperty(kGroupProperty, group);
+            if (w->testAttribute(Qt::WA_WState_Polished)) {
+                w->style()->unpolish(w);
+                w->style()->polish(w);
+                w->update();
+            }
+        }
     }
 }

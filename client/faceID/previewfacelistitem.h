@@ -1,7 +1,8 @@
 // One card of the live face-alarm list: a snapped face (with the matched
 // library face, its name, group and similarity) or a snapped human or
 // vehicle, with channel, time and the face attributes the device sent.
-// Building the card raises the channel's alarm mark.
+// Building the card raises the channel's alarm mark. The live list reuses a
+// card for another alarm (setAlarm) and raises the marks itself.
 #pragma once
 
 #include <QFrame>
@@ -17,9 +18,14 @@ class PreViewFaceListItem : public QFrame
     Q_OBJECT
 public:
     explicit PreViewFaceListItem(const QJsonObject& alarm, QWidget* parent = nullptr);
+    // A card that leaves the channel's alarm mark to its owner.
+    enum NoMark { WithoutMark };
+    PreViewFaceListItem(const QJsonObject& alarm, QWidget* parent, NoMark);
     ~PreViewFaceListItem() override;
 
     void Init();
+    // Shows another alarm (no alarm mark); everything the last one set is reset.
+    void setAlarm(const QJsonObject& alarm);
     void noMatchSet();
     QJsonObject getObj() const { return m_alarm; }
 
@@ -30,8 +36,20 @@ public:
 
     // Text of the card's time: the UTC rendering of the device's seconds.
     static QString timeText(qint64 seconds);
+    // The card's kind (as m_nKind) and size for an alarm, without a card.
+    static int kindOf(const QJsonObject& alarm);
+    static QSize sizeFor(const QJsonObject& alarm);
+    // Alarms of one look (kind and group colours) show in a card with no
+    // widget shown, hidden or styled again.
+    static int lookOf(const QJsonObject& alarm);
+    // Raises the alarm's channel mark (what building a card does).
+    static void raiseAlarmMark(const QJsonObject& alarm);
+    // The device id the alarm's "UniquelyId" begins with.
+    static quint64 deviceIdOf(const QJsonObject& alarm);
 
 private:
+    void bind();
+
     void buildForm();
     void showAttribute(QLabel* caption, QLabel* value, const QString& key, int kind);
 

@@ -285,3 +285,63 @@ TEST(FaceCards, PicturesThatMustNotBeDecodedPaintNothing)
         QTest::qWait(10); // painting an empty picture area is harmless
     }
 }
+
+// The live list shows a new alarm in a card that showed another: it must end
+// as a card built for the new alarm would (widgets, texts, pictures, colours,
+// size), whatever kind and group the card showed before.
+TEST(FaceCards, AReusedCardShowsItsNewAlarmAsANewCardWould)
+{
+    CardWorld w;
+    QJsonObject attrs = faceRecord(2, -1, -1);
+    attrs.insert("Gender", -1);
+    attrs.remove("GlassesType");
+    attrs.insert("Image2", facetest::picture(Qt::magenta));
+    QJsonObject bmpScene = objectRecord(1, 6);
+    bmpScene.insert("ObjectImage", QStringLiteral("!!not a picture!!"));
+    bmpScene.insert("Background", facetest::picture(Qt::blue, "BMP", 64, 48));
+    const QList<QJsonObject> alarms{
+        w.alarm(faceRecord(2, 17, 2)),                       // allow list
+        w.alarm(faceRecord(0, 18, 3)),                       // block list
+        w.alarm(faceRecord(1, 19, 5)),                       // another group
+        w.alarm(attrs),                                      // unmatched, attributes missing
+        w.alarm(objectRecord(3, 4), "SnapedObjInfo"),
+        w.alarm(bmpScene, "SnapedObjInfo"),
+    };
+    const char* names[] = {"m_pLabFaceName", "m_pLabItemTitle", "m_pFaceCapture", "m_pFaceMatch", "m_pLabCh",
+                           "m_pLabTime", "m_pLabSimilar", "m_pLabSimilarValue", "m_pLabGroup", "m_pLabGroupValue",
+                           "labGender", "genderattr", "labAge", "ageattr", "labMask", "maskattr", "labGlasses",
+                           "glassattr"};
+    for (int from = 0; from < alarms.size(); ++from)
+        for (int to = 0; to < alarms.size(); ++to) {
+            if (from == to)
+                continue;
+            SCOPED_TRACE(testing::Message() << "from " << from << " to " << to);
+            // Inside a view, as the list keeps them.
+            QWidget view;
+            view.resize(500, 400);
+            view.show();
+            PreViewFaceListItem reused(alarms.at(from), &view, PreViewFaceListItem::WithoutMark);
+            reused.show();
+            QTest::qWait(1);
+            reused.setAlarm(alarms.at(to));
+            PreViewFaceListItem fresh(alarms.at(to), &view, PreViewFaceListItem::WithoutMark);
+            fresh.move(250, 0);
+            fresh.show();
+            EXPECT_EQ(reused.getObj(), alarms.at(to));
+            EXPECT_EQ(reused.m_nKind, fresh.m_nKind);
+            EXPECT_EQ(reused.m_pDevice, fresh.m_pDevice);
+            QTest::qWait(1);
+            EXPECT_EQ(reused.size(), fresh.size());
+            for (const char* name : names) {
+                EXPECT_EQ(shown(reused, name), shown(fresh, name)) << name;
+                if (auto* l = fresh.findChild<QLabel*>(QLatin1String(name)))
+                    EXPECT_EQ(text(reused, name), l->text()) << name;
+            }
+            for (const char* name : {"m_pFaceCapture", "m_pFaceMatch"})
+                EXPECT_EQ(reused.findChild<ZTFacePicWidget*>(name)->picture(),
+                          fresh.findChild<ZTFacePicWidget*>(name)->picture())
+                    << name;
+            QTest::qWait(1);
+            EXPECT_EQ(reused.grab().toImage(), fresh.grab().toImage()) << "the same look";
+        }
+}

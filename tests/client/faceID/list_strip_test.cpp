@@ -21,6 +21,9 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -74,8 +77,8 @@ struct ListWorld {
     void deliver(const QJsonObject& o) { emit hub->previewFaceAlarm(o); }
     QString nameAt(int row) const
     {
-        PreViewFaceListItem* e = list->entryAt(row);
-        return e ? e->getObj().value("Name").toString() : QStringLiteral("<none>");
+        // Rows out of view have no card: their alarm is the row's.
+        return row < list->count() ? list->alarmAt(row).value("Name").toString() : QStringLiteral("<none>");
     }
     void settle() { QTest::qWait(20); }
 };
@@ -151,19 +154,31 @@ TEST(FaceList, TheViewHoldsItsPlace)
         const QModelIndex i = w.list->indexAt(QPoint(20, 10));
         return i.isValid() ? w.nameAt(i.row()) : QString();
     };
-    // Every row in view shows its card over the row; no other card is shown.
+    // Every row in view shows its own alarm's card over the row; no other
+    // card is shown, and only a few exist (rows out of view have none).
     auto cardsShown = [&](const char* when) {
         SCOPED_TRACE(when);
         const QRect view = w.list->viewport()->rect();
+        int inView = 0;
         for (int r = 0; r < w.list->count(); ++r) {
             const QRect row = w.list->visualItemRect(w.list->item(r));
-            QWidget* card = w.list->entryAt(r);
-            ASSERT_NE(card, nullptr);
-            EXPECT_EQ(card->isVisible(), row.intersects(view)) << "row " << r;
+            PreViewFaceListItem* card = w.list->entryAt(r);
             if (row.intersects(view)) {
+                ++inView;
+                ASSERT_NE(card, nullptr) << "row " << r;
+                EXPECT_TRUE(card->isVisible()) << "row " << r;
                 EXPECT_TRUE(row.contains(card->geometry())) << "row " << r;
+                EXPECT_EQ(card->getObj(), w.list->alarmAt(r)) << "row " << r;
+            } else if (card) {
+                EXPECT_FALSE(card->isVisible()) << "row " << r;
             }
         }
+        int shown = 0;
+        const QList<PreViewFaceListItem*> cards = w.list->viewport()->findChildren<PreViewFaceListItem*>();
+        for (PreViewFaceListItem* c : cards)
+            shown += c->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, inView);
+        EXPECT_LE(cards.size(), inView + 8) << "cards are made for the rows in view only";
     };
     int n = 30;
     auto add = [&] {
@@ -192,6 +207,61 @@ TEST(FaceList, TheViewHoldsItsPlace)
         EXPECT_EQ(topName(), before);
         cardsShown("a card added");
     }
+}
+
+// At the top, what is in view moves down by its pixels and only the new
+// row is painted: the window must still show what a full paint would.
+TEST(FaceList, CardsAddedAtTheTopShowAsAFullPaintWould)
+{
+    ListWorld w;
+    struct PaintSpy : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } spy;
+    w.list->viewport()->installEventFilter(&spy);
+    auto onScreen = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(w.strip.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto fullPaint = [&] { return w.strip.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QList<QJsonObject> records{faceRecord(0, 11, 2), faceRecord(1, -1, -1), objectRecord(2, 1),
+                                     faceRecord(3, 12, 3), objectRecord(0, 5), faceRecord(1, 13, 5)};
+    auto regionText = [](const QRegion& region) {
+        QString t;
+        for (const QRect& r : region)
+            t += QStringLiteral(" %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        return t.toStdString();
+    };
+    int scrolled = 0;
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const bool object = records.at(i % records.size()).contains("Type");
+        QJsonObject r = records.at(i % records.size());
+        r.insert("Name", QStringLiteral("n%1").arg(i));
+        w.settle();
+        spy.painted = QRegion();
+        w.deliver(w.alarm(i % 2 ? 71 : 9, r, object ? "SnapedObjInfo" : "FaceInfo"));
+        w.settle();
+        ASSERT_EQ(w.list->verticalScrollBar()->value(), 0);
+        // The rows below the first two were moved, not painted again.
+        if (w.list->count() > 3) {
+            QRegion below;
+            for (int row = 2; row < w.list->count(); ++row)
+                below += w.list->visualItemRect(w.list->item(row)) & w.list->viewport()->rect();
+            if (!below.isEmpty() && !(spy.painted & below).isEmpty())
+                ADD_FAILURE() << "painted again below the second row:" << regionText(spy.painted);
+            ++scrolled;
+        }
+        // (A full paint paints everything: looked at last.)
+        const QImage shown = onScreen();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown, fullPaint());
+    }
+    EXPECT_GT(scrolled, 10);
 }
 
 TEST(FaceList, DeletedDevicesTakeTheirCards)
