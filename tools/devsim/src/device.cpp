@@ -779,6 +779,7 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->ai = std::make_unique<AiAlarm>();
     d_->ai->impl().dev = d;
     d_->face = std::make_unique<FaceApi>();
+    d_->face->alarm_linkage().set_channels(config.channels > 0 ? config.channels : 4);
     d_->http->tags().set_on_set([d](const std::string& body) {
         Features::Impl& f = d->features->impl();
         std::lock_guard<std::mutex> lk(f.mu);

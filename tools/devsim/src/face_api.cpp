@@ -62,6 +62,11 @@ FaceDatabase& FaceApi::database()
     return d_->database;
 }
 
+AlarmLinkage& FaceApi::alarm_linkage()
+{
+    return d_->linkage;
+}
+
 namespace {
 
 bool parse(const std::string& text, Json::Value& out)
@@ -122,6 +127,8 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         msg_id = data["MsgId"].asString();
     else if (request["MsgId"].isString())
         msg_id = request["MsgId"].asString();
+    if (linkage.answer(path, body, fault == FaceFault::ResultError, a.text))
+        return a;
     Json::Value out(Json::objectValue);
     out["version"] = "1.0";
     out["result"] = "success";

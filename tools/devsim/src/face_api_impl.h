@@ -1,6 +1,7 @@
 // The state behind zt_devsim/face_api.h, shared with the device.
 #pragma once
 #include "zt_devsim/face_api.h"
+#include "zt_devsim/face_alarm_linkage.h"
 #include "face_library_impl.h"
 #include "features_io.h"
 
@@ -33,6 +34,7 @@ struct FaceApi::Impl {
     std::shared_ptr<SceneState> scene;
     FaceLibraryState library;
     FaceDatabase database;
+    AlarmLinkage linkage;
 
     // Logs the request and answers it (or not, by its fault).
     FaceAnswer answer(const std::string& device, const std::string& transport, const std::string& path,

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "zt_devsim/face_alarm_linkage.h"
 #include "zt_devsim/face_database.h"
 
 namespace zt_devsim {
@@ -63,6 +64,8 @@ public:
     std::vector<FaceRequest> requests() const;
     // The database the maintenance request backs up and imports.
     FaceDatabase& database();
+    // The AI alarm linkage and face-attendance settings.
+    AlarmLinkage& alarm_linkage();
 
     struct Impl;
     Impl& impl() { return *d_; }

@@ -1,0 +1,1626 @@
+#include "ztalarmwidget.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "httpobj.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "waitingdialog.h"
+#include "ztalarmconfigbtn.h"
+#include "ztalarmcopywidget.h"
+#include "ztalarmoutwidget.h"
+#include "ztappsettings.h"
+#include "ztequipmentmodel.h"
+#include "ztfacedevbtn.h"
+#include "ztgroupdata.h"
+#include "zttreemodel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kDeviceIdRole = Qt::UserRole + 1;
+
+const char* const kSwitchKeys[] = {"send_email", "show_message", "full_screen", "ftp_picture_upload",
+                                   "ftp_video_upload", "picture_to_cloud", "video_to_cloud", "record_enable"};
+const int kSwitchTexts[] = {1574, 1585, 99, 1578, 1579, 1580, 1581, 1584};
+const char* const kTimeKeys[] = {"buzzer", "latch_time", "post_recording"};
+
+bool isSwitchKey(const QString& key)
+{
+    for (const char* k : kSwitchKeys)
+        if (key == QLatin1String(k))
+            return true;
+    return false;
+}
+
+bool isTimeKey(const QString& key)
+{
+    for (const char* k : kTimeKeys)
+        if (key == QLatin1String(k))
+            return true;
+    return false;
+}
+
+// A text member; a number keeps its decimal text (a device may send a time
+// as a number, and an empty text would be written back on the next save).
+QString textOf(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    return QString();
+}
+
+QStringList stringsOf(const QJsonArray& a)
+{
+    QStringList out;
+    for (const QJsonValue& v : a)
+        out << textOf(v);
+    return out;
+}
+
+QLabel* newLabel(QWidget* parent, const char* name, int text)
+{
+    auto* l = new QLabel(LoadStringFromID(text), parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QPushButton* newButton(QWidget* parent, const char* name, int text)
+{
+    auto* b = new QPushButton(LoadStringFromID(text), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setMinimumSize(60, 25);
+    return b;
+}
+
+QComboBox* newCombo(QWidget* parent, const char* name)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setMinimumSize(60, 23);
+    return c;
+}
+
+QTimeEdit* newTime(QWidget* parent, const char* name)
+{
+    auto* t = new QTimeEdit(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    t->setAlignment(Qt::AlignCenter);
+    t->setCalendarPopup(false);
+    return t;
+}
+
+} // namespace
+
+ztAlarmWidget::ztAlarmWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ztAlarmWidget"));
+    resize(823, 621);
+    setWindowTitle(QStringLiteral("Form"));
+
+    auto* top = new QHBoxLayout(this);
+    top->setObjectName(QStringLiteral("horizontalLayout_16"));
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(0);
+    m_pListGroup = new QListWidget(this);
+    m_pListGroup->setObjectName(QStringLiteral("m_pListGroup"));
+    m_pListGroup->setStyleSheet(QStringLiteral("border:1px solid #9cb7c4;"));
+    left->addWidget(m_pListGroup);
+    auto* copyRow = new QHBoxLayout;
+    copyRow->setSpacing(6);
+    copyRow->addStretch(1);
+    m_pBtnCopyDev = newButton(this, "m_pBtnCopyDev", 756);
+    m_pBtnCopyDev->setMinimumSize(70, 25);
+    copyRow->addWidget(m_pBtnCopyDev);
+    left->addLayout(copyRow);
+    top->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(5);
+    const struct {
+        ZTFaceDevBtn** slot;
+        const char* name;
+        int text;
+    } fns[] = {{&m_pBtnFaceDetection, "m_pBtnFaceDetection", 1158}, {&m_pBtnAttrDetection, "m_pBtnAttrDetection", 1561},
+               {&m_pBtnHVDetection, "m_pBtnHVDetection", 1563},     {&m_pBtnPID, "m_pBtnPID", 1567},
+               {&m_pBtnLCD, "m_pBtnLCD", 1566},                     {&m_pBtnCrossCounting, "m_pBtnCrossCounting", 1583},
+               {&m_pBtnFaceAttendance, "m_pBtnFaceAttendance", 1269}};
+    ZTAppSettings* settings = Model_ServiceLocator::getSettings();
+    const uint language = settings ? settings->languageCurrent.value() : 1u;
+    for (const auto& f : fns) {
+        auto* b = new ZTFaceDevBtn(this);
+        b->setObjectName(QLatin1String(f.name));
+        b->setName(LoadStringFromID(f.text));
+        b->setMinimumSize(75, 25);
+        b->hideClose();
+        b->setWordWrap(language == 4 || language == 32);
+        *f.slot = b;
+        m_functionButtons << b;
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    right->addLayout(buttons);
+    StackedWidget = new QStackedWidget(this);
+    StackedWidget->setObjectName(QStringLiteral("StackedWidget"));
+    right->addWidget(StackedWidget, 1);
+    top->addLayout(right, 1);
+
+    buildPage0();
+    buildPage1();
+    buildPage2();
+    StackedWidget->setCurrentIndex(0);
+    init();
+    createConnect();
+}
+
+DeviceIteminfo* ztAlarmWidget::currentDevice() const
+{
+    return m_curDev;
+}
+
+ztAlarmWidget::~ztAlarmWidget()
+{
+    disconnect(m_replyConnection);
+    disconnect(m_destroyConnection);
+}
+
+void ztAlarmWidget::buildPage0()
+{
+    auto* page = new QWidget(StackedWidget);
+    page->setObjectName(QStringLiteral("Facedetection"));
+    auto* box = new QVBoxLayout(page);
+    box->setContentsMargins(0, 1, 0, 0);
+    m_FDwidget = new QWidget(page);
+    m_FDwidget->setObjectName(QStringLiteral("m_FDwidget"));
+    auto* inner = new QVBoxLayout(m_FDwidget);
+    m_FDtabelView = new QTableView(m_FDwidget);
+    m_FDtabelView->setObjectName(QStringLiteral("m_FDtabelView"));
+    m_pFDModel = new QStandardItemModel(this);
+    m_pFDModel->setHorizontalHeaderLabels({LoadStringFromID(9402)});
+    m_FDtabelView->setModel(m_pFDModel);
+    m_FDtabelView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_FDtabelView->horizontalHeader()->setStretchLastSection(true);
+    m_FDtabelView->verticalHeader()->setDefaultSectionSize(40);
+    m_FDtabelView->hide();
+    m_pLaNopermission = newLabel(m_FDwidget, "m_pLaNopermission", 1147);
+    m_pLaNopermission->setStyleSheet(QStringLiteral("padding: 25px 0px 10px 15px;"));
+    m_pLaNopermission->hide();
+    auto* row = new QHBoxLayout;
+    m_pBtnFDSave = newButton(m_FDwidget, "m_pBtnFDSave", 757);
+    m_pBtnFDRefresh = newButton(m_FDwidget, "m_pBtnFDRefresh", 1342);
+    m_pBtnFDSave->hide();
+    m_pBtnFDRefresh->hide();
+    row->addWidget(m_pBtnFDSave);
+    row->addWidget(m_pBtnFDRefresh);
+    row->addStretch(1);
+    inner->addWidget(m_pLaNopermission);
+    inner->addWidget(m_FDtabelView);
+    inner->addLayout(row);
+    inner->addStretch(1);
+    box->addWidget(m_FDwidget);
+    StackedWidget->addWidget(page);
+}
+
+void ztAlarmWidget::buildPage1()
+{
+    auto* page = new QWidget(StackedWidget);
+    page->setObjectName(QStringLiteral("sharedpage"));
+    auto* pageBox = new QVBoxLayout(page);
+    pageBox->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("m_ScrollShared"));
+    scroll->setWidgetResizable(true);
+    scrollArea_shared = new QWidget;
+    scrollArea_shared->setObjectName(QStringLiteral("scrollArea_shared"));
+    scroll->setWidget(scrollArea_shared);
+    pageBox->addWidget(scroll);
+    QWidget* w = scrollArea_shared;
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(20, 15, -1, 20);
+    auto* grid = new QGridLayout;
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setHorizontalSpacing(25);
+    grid->setVerticalSpacing(20);
+
+    auto comboRow = [&](int row, const char* key, QLabel*& label, const char* labelName, int text, QComboBox*& combo,
+                        const char* comboName) {
+        label = newLabel(w, labelName, text);
+        combo = newCombo(w, comboName);
+        auto* h = new QHBoxLayout;
+        h->addWidget(combo);
+        auto* s = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        h->addItem(s);
+        m_sharedSpacers.insert(QLatin1String(key), s);
+        grid->addWidget(label, row, 0);
+        grid->addLayout(h, row, 2);
+    };
+    comboRow(0, "channel", m_pLaChannel, "m_pLaChannel", 808, m_pComboxChannel, "m_pComboxChannel");
+    comboRow(1, "buzzer", m_pLaBuzzer, "m_pLaBuzzer", 1051, m_pComboxBuzzer, "m_pComboxBuzzer");
+    comboRow(2, "latch_time", m_pLaLatchTime, "m_pLaLatchTime", 1575, m_pComboxLatchTime, "m_pComboxLatchTime");
+    comboRow(3, "post_recording", m_pLaPostRecording, "m_pLaPostRecording", 1582, m_pComboxPostRecording,
+             "m_pComboxPostRecording");
+    comboRow(4, "alarm_type", m_pLaAlarmType, "m_pLaAlarmType", 12, m_pComboxAlarmType, "m_pComboxAlarmType");
+    const char* labelNames[] = {"m_pLaSendEmail", "m_pLaShowMessage", "m_pLaFullScreen", "m_pLaFTPpicture",
+                                "m_pLaFTPvideo", "m_pLaCloudPicture", "m_pLaCloudVideo", "m_pLaEnableRecord"};
+    const char* switchNames[] = {"m_pBtnSendEmail", "m_pBtnShowMessage", "m_pBtnFullScreen", "m_pBtnFTPpicture",
+                                 "m_pBtnFTPvideo", "m_pBtnCloudPicture", "m_pBtnCloudVideo", "m_pBtnEnableRecord"};
+    for (int i = 0; i < 8; ++i) {
+        QLabel* l = newLabel(w, labelNames[i], kSwitchTexts[i]);
+        auto* b = new ZTAlarmConfigBtn(w);
+        b->setObjectName(QLatin1String(switchNames[i]));
+        m_switches.insert(QLatin1String(kSwitchKeys[i]), b);
+        m_switchLabels.insert(QLatin1String(kSwitchKeys[i]), l);
+        grid->addWidget(l, 5 + i, 0);
+        grid->addWidget(b, 5 + i, 2, Qt::AlignLeft);
+    }
+    m_pBtnEnableRecord = m_switches.value(QStringLiteral("record_enable"));
+    m_pLaRecordChannel = newLabel(w, "m_pLaRecordChannel", 1559);
+    m_pLaRecordChannel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* recRow = new QHBoxLayout;
+    recRow->setSpacing(10);
+    auto* allCol = new QVBoxLayout;
+    m_pCboxAll = new QCheckBox(LoadStringFromID(729), w);
+    m_pCboxAll->setObjectName(QStringLiteral("m_pCboxAll"));
+    m_pCboxAll->setTristate(false);
+    m_pCboxAll->setMinimumSize(60, 23);
+    allCol->addWidget(m_pCboxAll);
+    auto* colSpacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    allCol->addItem(colSpacer);
+    m_sharedSpacers.insert(QStringLiteral("record_column"), colSpacer);
+    recRow->addLayout(allCol);
+    m_BtnLayout = new QGridLayout;
+    m_BtnLayout->setObjectName(QStringLiteral("m_BtnLayout"));
+    m_BtnLayout->setSpacing(2);
+    recRow->addLayout(m_BtnLayout);
+    auto* recSpacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    recRow->addItem(recSpacer);
+    m_sharedSpacers.insert(QStringLiteral("record_channel"), recSpacer);
+    grid->addWidget(m_pLaRecordChannel, 15, 0);
+    grid->addLayout(recRow, 15, 2);
+    v->addLayout(grid);
+
+    auto* hint = new QHBoxLayout;
+    m_pLaResHint = newLabel(w, "m_pLaResHint", 1147);
+    hint->addWidget(m_pLaResHint);
+    auto* hintSpacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    hint->addItem(hintSpacer);
+    m_sharedSpacers.insert(QStringLiteral("hint"), hintSpacer);
+    v->addLayout(hint);
+    auto* row = new QHBoxLayout;
+    m_pBtnSharedSave = newButton(w, "m_pBtnSharedSave", 757);
+    m_pBtnSharedCopy = newButton(w, "m_pBtnSharedCopy", 756);
+    m_pBtnSharedRefresh = newButton(w, "m_pBtnSharedRefresh", 1342);
+    m_pBtnSharedAlarmOut = newButton(w, "m_pBtnSharedAlarmOut", 1562);
+    for (QPushButton* b : {m_pBtnSharedSave, m_pBtnSharedCopy, m_pBtnSharedRefresh, m_pBtnSharedAlarmOut})
+        row->addWidget(b);
+    row->addStretch(1);
+    v->addLayout(row);
+    v->addStretch(1);
+    StackedWidget->addWidget(page);
+}
+
+void ztAlarmWidget::buildPage2()
+{
+    auto* page = new QWidget(StackedWidget);
+    page->setObjectName(QStringLiteral("faceAttendancePage"));
+    auto* pageBox = new QVBoxLayout(page);
+    pageBox->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("m_ScrollFA"));
+    scroll->setWidgetResizable(true);
+    scrollArea_FA = new QWidget;
+    scrollArea_FA->setObjectName(QStringLiteral("scrollArea_FA"));
+    scroll->setWidget(scrollArea_FA);
+    pageBox->addWidget(scroll);
+    QWidget* w = scrollArea_FA;
+    // The three select-all boxes are the first check boxes of the content.
+    m_pCboxAllDays = new QCheckBox(LoadStringFromID(14), w);
+    m_pCboxAllDays->setObjectName(QStringLiteral("m_pCboxAllDays"));
+    m_pCboxAllChannel = new QCheckBox(LoadStringFromID(14), w);
+    m_pCboxAllChannel->setObjectName(QStringLiteral("m_pCboxAllChannel"));
+    m_pCboxAllGroup = new QCheckBox(LoadStringFromID(14), w);
+    m_pCboxAllGroup->setObjectName(QStringLiteral("m_pCboxAllGroup"));
+    for (QCheckBox* b : {m_pCboxAllDays, m_pCboxAllChannel, m_pCboxAllGroup})
+        b->setTristate(false);
+
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(20, 15, -1, 20);
+    auto* grid = new QGridLayout;
+    grid->setObjectName(QStringLiteral("gridLayout_2"));
+    grid->setHorizontalSpacing(25);
+    grid->setVerticalSpacing(20);
+    auto spacer = [&](QLayout* into) {
+        auto* s = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        into->addItem(s);
+        m_FASpacers << s;
+    };
+    m_pLaEnable = newLabel(w, "m_pLaEnable", 75);
+    m_pBtnEnable = new ZTAlarmConfigBtn(w);
+    m_pBtnEnable->setObjectName(QStringLiteral("m_pBtnEnable"));
+    grid->addWidget(m_pLaEnable, 1, 0);
+    grid->addWidget(m_pBtnEnable, 1, 1, Qt::AlignLeft);
+    m_pLaEmailTime = newLabel(w, "m_pLaEmailTime", 1574);
+    m_pTeditSendEmail = newTime(w, "m_pTeditSendEmail");
+    m_pLaOnWork = newLabel(w, "m_pLaOnWork", 1340);
+    m_pTeditOnWork = newTime(w, "m_pTeditOnWork");
+    m_pLaOffWork = newLabel(w, "m_pLaOffWork", 1341);
+    m_pTeditOffWork = newTime(w, "m_pTeditOffWork");
+    const struct {
+        QLabel* l;
+        QTimeEdit* t;
+        int row;
+    } times[] = {{m_pLaEmailTime, m_pTeditSendEmail, 3}, {m_pLaOnWork, m_pTeditOnWork, 4}, {m_pLaOffWork, m_pTeditOffWork, 5}};
+    for (const auto& t : times) {
+        auto* h = new QHBoxLayout;
+        h->addWidget(t.t);
+        spacer(h);
+        grid->addWidget(t.l, t.row, 0);
+        grid->addLayout(h, t.row, 1);
+    }
+    m_pLaMode = newLabel(w, "m_pLaMode", 9400);
+    m_pComBoxMode = newCombo(w, "m_pComBoxMode");
+    m_pComBoxSubMode = newCombo(w, "m_pComBoxSubMode");
+    m_pComBoxMode->setFixedWidth(70);
+    m_pComBoxSubMode->setFixedWidth(70);
+    m_pComBoxMode->addItems({LoadStringFromID(999), LoadStringFromID(1001), LoadStringFromID(1002)});
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(m_pComBoxMode);
+    modeRow->addWidget(m_pComBoxSubMode);
+    spacer(modeRow);
+    grid->addWidget(m_pLaMode, 6, 0);
+    grid->addLayout(modeRow, 6, 1);
+
+    m_pLaWorkingDays = newLabel(w, "m_pLaWorkingDays", 1324);
+    m_pLaFAChannel = newLabel(w, "m_pLaFAChannel", 1572);
+    m_pLaGroup = newLabel(w, "m_pLaGroup", 1034);
+    m_DaysLayout = new QHBoxLayout;
+    m_ChannelLayout = new QGridLayout;
+    m_GroupLayout = new QHBoxLayout;
+    const struct {
+        QLabel* l;
+        QCheckBox* all;
+        QLayout* boxes;
+        int row;
+    } lists[] = {{m_pLaWorkingDays, m_pCboxAllDays, m_DaysLayout, 7},
+                 {m_pLaFAChannel, m_pCboxAllChannel, m_ChannelLayout, 8},
+                 {m_pLaGroup, m_pCboxAllGroup, m_GroupLayout, 9}};
+    for (const auto& l : lists) {
+        auto* col = new QVBoxLayout;
+        col->addWidget(l.all);
+        auto* h = new QHBoxLayout;
+        h->addLayout(l.boxes);
+        spacer(h);
+        col->addLayout(h);
+        l.l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(l.l, l.row, 0);
+        grid->addLayout(col, l.row, 1);
+    }
+    v->addLayout(grid);
+    auto* hint = new QHBoxLayout;
+    m_pLaFAResHint = newLabel(w, "m_pLaFAResHint", 1147);
+    hint->addWidget(m_pLaFAResHint);
+    m_pFAHintSpacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    hint->addItem(m_pFAHintSpacer);
+    m_FASpacers << m_pFAHintSpacer;
+    v->addLayout(hint);
+    auto* row = new QHBoxLayout;
+    m_pBtnFASave = newButton(w, "m_pBtnFASave", 757);
+    m_pBtnFARefresh = newButton(w, "m_pBtnFARefresh", 1342);
+    row->addWidget(m_pBtnFASave);
+    row->addWidget(m_pBtnFARefresh);
+    row->addStretch(1);
+    v->addLayout(row);
+    v->addStretch(1);
+    StackedWidget->addWidget(page);
+}
+
+void ztAlarmWidget::init()
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    QColor background(214, 226, 236);
+    pal.setColor(QPalette::Window, background);
+    setPalette(pal);
+    StackedWidget->widget(0)->setAutoFillBackground(true);
+    StackedWidget->widget(0)->setPalette(pal);
+
+    m_dayMap.insert(LoadStringFromID(1325), QStringLiteral("Sun."));
+    m_dayMap.insert(LoadStringFromID(1331), QStringLiteral("Sat."));
+    m_dayMap.insert(LoadStringFromID(1330), QStringLiteral("Fri."));
+    m_dayMap.insert(LoadStringFromID(1329), QStringLiteral("Thu."));
+    m_dayMap.insert(LoadStringFromID(1328), QStringLiteral("Wed."));
+    m_dayMap.insert(LoadStringFromID(1327), QStringLiteral("Tue."));
+    m_dayMap.insert(LoadStringFromID(1326), QStringLiteral("Mon."));
+
+    m_nFunction = 1;
+    hideWidget();
+    m_pBtnSharedRefresh->hide();
+    m_nFunction = 6;
+    hideWidget();
+    m_pBtnFARefresh->hide();
+    m_nFunction = -1;
+    changeBtnState();
+    m_pBtnFaceDetection->setSelectedEx(true, false);
+    updataDevLogin();
+    m_nFunction = -1;
+    m_pBtnFDRefresh->hide();
+}
+
+void ztAlarmWidget::createConnect()
+{
+    if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
+        connect(devices, &ZTEquipmentModel::devConnectStatusChange, this, &ztAlarmWidget::updataDevLogin);
+    if (ztTreeModel* groups = Model_ServiceLocator::getGroupModel())
+        connect(groups, &ztTreeModel::UpdataConfig, this, &ztAlarmWidget::updataDevLogin);
+    connect(m_pBtnCopyDev, &QPushButton::clicked, this, &ztAlarmWidget::copyDevToDevs);
+    connect(m_pListGroup, &QListWidget::itemClicked, this, &ztAlarmWidget::OnSingleClicked);
+    connect(m_pBtnFaceDetection, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnFaceDetectionChick);
+    connect(m_pBtnAttrDetection, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnAttrDetectionChick);
+    connect(m_pBtnHVDetection, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnHVDetectionChick);
+    connect(m_pBtnPID, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnPIDChick);
+    connect(m_pBtnLCD, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnLCDChick);
+    connect(m_pBtnCrossCounting, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnCrossCountingChick);
+    connect(m_pBtnFaceAttendance, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnFaceAttendanceChick);
+    connect(m_pCboxAll, &QCheckBox::stateChanged, this, &ztAlarmWidget::OnCheckBoxAllChick);
+    connect(m_pCboxAllDays, &QCheckBox::stateChanged, this, &ztAlarmWidget::OnCBoxAllDaysChick);
+    connect(m_pCboxAllChannel, &QCheckBox::stateChanged, this, &ztAlarmWidget::OnCBoxAllChannelChick);
+    connect(m_pCboxAllGroup, &QCheckBox::stateChanged, this, &ztAlarmWidget::OnCBoxAllGroupChick);
+    connect(m_pComboxChannel, &QComboBox::textActivated, this,
+            &ztAlarmWidget::currentChannelChange);
+    connect(m_pComBoxMode, &QComboBox::currentTextChanged, this,
+            &ztAlarmWidget::currentModeChange);
+    connect(m_pComBoxSubMode, &QComboBox::currentTextChanged, this,
+            &ztAlarmWidget::currentSubModeChange);
+    connect(m_pBtnSharedRefresh, &QPushButton::clicked, this, &ztAlarmWidget::OnSharedRefreshChick);
+    connect(m_pBtnSharedAlarmOut, &QPushButton::clicked, this, &ztAlarmWidget::OnSharedAlarmOutChick);
+    connect(m_pBtnSharedCopy, &QPushButton::clicked, this, &ztAlarmWidget::OnSharedCopyChick);
+    connect(m_pBtnSharedSave, &QPushButton::clicked, this, &ztAlarmWidget::OnSharedSaveChick);
+    connect(m_pBtnEnable, &ZTAlarmConfigBtn::statusChange, this, &ztAlarmWidget::setFAWidgetStatus);
+    connect(m_pBtnEnableRecord, &ZTAlarmConfigBtn::statusChange, this, [this](bool on) {
+        m_pCboxAll->setEnabled(on);
+        for (QPushButton* b : m_recordButtons.keys())
+            b->setEnabled(on);
+    });
+    connect(m_pBtnFDRefresh, &QPushButton::clicked, this, [this] { startRequest(26, false); });
+    connect(m_pBtnFARefresh, &QPushButton::clicked, this, [this] { startRequest(23, false); });
+    connect(m_pBtnFASave, &QPushButton::clicked, this, [this] {
+        saveFAConfig();
+        startRequest(25, true);
+    });
+}
+
+// ---- names and labels
+
+QString ztAlarmWidget::channelName(const QString& key)
+{
+    return QString(key).replace(QStringLiteral("CH"), LoadStringFromID(1573));
+}
+
+QString ztAlarmWidget::channelKey(const QString& name)
+{
+    return QString(name).replace(LoadStringFromID(1573), QStringLiteral("CH"));
+}
+
+QString ztAlarmWidget::outputShown(const QString& name)
+{
+    QString s = name;
+    if (s.contains(QStringLiteral("CH")))
+        return s.replace(QStringLiteral("CH"), LoadStringFromID(1573));
+    if (s.contains(QStringLiteral("Local")))
+        return s.replace(QStringLiteral("Local"), LoadStringFromID(1660));
+    return s;
+}
+
+QString ztAlarmWidget::outputName(const QString& shown)
+{
+    QString s = shown;
+    if (s.contains(LoadStringFromID(1573)))
+        return s.replace(LoadStringFromID(1573), QStringLiteral("CH"));
+    if (s.contains(LoadStringFromID(1660)))
+        return s.replace(LoadStringFromID(1660), QStringLiteral("Local"));
+    return s;
+}
+
+QString ztAlarmWidget::timeLabel(const QString& seconds)
+{
+    const int n = seconds.toInt();
+    if (n == 0)
+        return LoadStringFromID(9401);
+    QString out;
+    if (n >= 60)
+        out += QStringLiteral("%1%2").arg(n / 60).arg(LoadStringFromID(1586));
+    if (n % 60 != 0)
+        out += QStringLiteral("%1%2").arg(n % 60).arg(LoadStringFromID(1587));
+    return out;
+}
+
+int ztAlarmWidget::labelSeconds(const QString& t)
+{
+    const QString minutes = LoadStringFromID(1586);
+    const QString seconds = LoadStringFromID(1587);
+    int total = 0;
+    int from = 0;
+    const int p = t.indexOf(minutes);
+    if (p >= 0) {
+        total = t.left(p).toInt() * 60;
+        from = p + minutes.size();
+    }
+    const int q = t.indexOf(seconds, from);
+    if (q >= 0)
+        total += t.mid(from, q - from).toInt();
+    return total;
+}
+
+int ztAlarmWidget::tableHeight(int h, int n)
+{
+    if (h >= 601)
+        return n >= 19 ? 743 : 40 * n + 32;
+    if (h >= 571 && h <= 599)
+        return n >= 14 ? 543 : 40 * n + 32;
+    return n >= 13 ? 512 : 40 * n + 32;
+}
+
+// ---- device list
+
+void ztAlarmWidget::updataDevLogin()
+{
+    m_pListGroup->clear();
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    ztTreeModel* groups = Model_ServiceLocator::getGroupModel();
+    if (devices) {
+        for (DeviceIteminfo* d : devices->devices()) {
+            if (!d || !d->m_SupportFaceOP || d->m_IsHttps == 2 || d->isIPCDevice() || !d->isOnlineDev())
+                continue;
+            auto* item = new QListWidgetItem(d->m_Name, m_pListGroup, int(d->m_ID));
+            item->setData(kDeviceIdRole, d->m_ID);
+            if (ztGroupData* g = groups ? groups->getGroupByGrpID(d->m_GroupID) : nullptr)
+                item->setIcon(g->icon(364));
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            item->setSizeHint(QSize(0, 30));
+        }
+    }
+    m_pBtnCopyDev->setEnabled(m_pListGroup->count() >= 2);
+    if (m_curDev) {
+        for (int i = 0; i < m_pListGroup->count(); ++i) {
+            if (m_pListGroup->item(i)->text() == m_curDev->m_Name) {
+                m_pListGroup->setCurrentRow(i);
+                return;
+            }
+        }
+        forgetDevice();
+    }
+    m_nFunction = 0;
+    stopWaitDialog();
+    hideWidget();
+    changeBtnState();
+    m_pBtnFDRefresh->hide();
+    StackedWidget->setCurrentIndex(0);
+}
+
+void ztAlarmWidget::forgetDevice()
+{
+    disconnect(m_replyConnection);
+    disconnect(m_destroyConnection);
+    m_curDev = nullptr;
+}
+
+void ztAlarmWidget::onDeviceDestroyed()
+{
+    // Deleted while a request may wait: nothing will answer it.
+    forgetDevice();
+    m_bRefresh = m_bSave = m_bCopy = false;
+    m_nFunction = 0;
+    stopWaitDialog();
+    hideWidget();
+    changeBtnState();
+    m_pBtnFDRefresh->hide();
+    StackedWidget->setCurrentIndex(0);
+    QTimer::singleShot(0, this, &ztAlarmWidget::updataDevLogin);
+}
+
+void ztAlarmWidget::OnSingleClicked(QListWidgetItem* item)
+{
+    if (!item)
+        return;
+    forgetDevice();
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    DeviceIteminfo* d = devices ? devices->getDevItemByID(item->data(kDeviceIdRole).toULongLong()) : nullptr;
+    m_curDev = d;
+    if (d) {
+        m_replyConnection = connect(d, &DeviceIteminfo::sendHttpObjSigAlarmWidget, this, &ztAlarmWidget::HttpRespSlot);
+        m_destroyConnection = connect(d, &QObject::destroyed, this, &ztAlarmWidget::onDeviceDestroyed);
+    }
+    m_bCopy = m_bRefresh = m_bSave = false;
+    m_policy.clear();
+    for (int f = 1; f <= 5; ++f) {
+        m_range[f].clear();
+        m_values[f].clear();
+    }
+    m_FARange.clear();
+    m_FAData.clear();
+    OnFaceDetectionChick();
+}
+
+void ztAlarmWidget::copyDevToDevs()
+{
+    // The copy to other devices is not built yet: the button only follows
+    // its enabling rule.
+}
+
+// ---- functions
+
+bool ztAlarmWidget::hasCapability(int function) const
+{
+    if (!m_curDev)
+        return false;
+    switch (function) {
+    case 1:
+        return m_curDev->m_SupportFaceAttribute;
+    case 3:
+    case 4:
+        return m_curDev->m_SupportAiPidLcd;
+    case 5:
+        return m_curDev->m_SupportAiCC;
+    case 6:
+        return m_curDev->m_SupportFaceAttendance;
+    default:
+        return true;
+    }
+}
+
+void ztAlarmWidget::openFunction(int function)
+{
+    if (!m_curDev)
+        return;
+    m_nFunction = function;
+    changeBtnState();
+    if (!hasCapability(function)) {
+        if (function <= 5) {
+            m_range[function].clear();
+            m_values[function].clear();
+            updateSharedInterface(function, QString());
+            StackedWidget->setCurrentIndex(1);
+        } else {
+            m_FARange.clear();
+            m_FAData.clear();
+            updateFAInterface();
+            StackedWidget->setCurrentIndex(2);
+        }
+        Msg().success(LoadStringFromID(1348));
+        return;
+    }
+    const int first = function == 0 ? 26 : function == 6 ? 23 : 3 * function + 5;
+    startRequest(first, false);
+}
+
+void ztAlarmWidget::OnFaceDetectionChick() { openFunction(0); }
+void ztAlarmWidget::OnAttrDetectionChick() { openFunction(1); }
+void ztAlarmWidget::OnHVDetectionChick() { openFunction(2); }
+void ztAlarmWidget::OnPIDChick() { openFunction(3); }
+void ztAlarmWidget::OnLCDChick() { openFunction(4); }
+void ztAlarmWidget::OnCrossCountingChick() { openFunction(5); }
+void ztAlarmWidget::OnFaceAttendanceChick() { openFunction(6); }
+
+void ztAlarmWidget::changeBtnState()
+{
+    for (ZTFaceDevBtn* b : m_functionButtons)
+        b->setSelectedEx(false, false);
+    if (m_nFunction >= 0 && m_nFunction < m_functionButtons.size())
+        m_functionButtons.at(m_nFunction)->setSelectedEx(true, false);
+}
+
+// ---- requests
+
+bool ztAlarmWidget::requestOf(int index, QString& path, QJsonObject& body)
+{
+    static const char* const fns[] = {nullptr, "/API/AI/Alarm/AttributeDetect/", "/API/AI/Setup/PVD/",
+                                      "/API/AI/Setup/PID/", "/API/AI/Setup/LCD/", "/API/AI/Setup/CrossCount/"};
+    static const char* const ops[] = {"Range", "Get", "Set"};
+    if (index < 8 || index > 27)
+        return false;
+    body = QJsonObject{{"version", "1.0"}};
+    if (index <= 22) {
+        const int f = (index - 5) / 3;
+        const int op = (index - 5) % 3;
+        path = QLatin1String(fns[f]) + QLatin1String(ops[op]);
+        if (op == 2)
+            body = getJsonObject(f);
+        else
+            body.insert("data", QJsonObject{{"page_type", "AlarmConfig"}});
+    } else if (index <= 25) {
+        path = QStringLiteral("/API/AI/FDAttendance/") + QLatin1String(ops[index - 23]);
+        if (index == 25)
+            body = getJsonObject(6);
+        else
+            body.insert("data", QJsonObject());
+    } else if (index == 26) {
+        path = QStringLiteral("/API/AI/FDGroup/Get");
+        body.insert("data", QJsonObject{{"TypeFlags", 1}, {"DefaultVal", 0}, {"WithInternal", 0}, {"SimpleInfo", 0}});
+    } else {
+        path = QStringLiteral("/API/AI/FDGroup/Modify");
+        body = getJsonObject(0);
+    }
+    return true;
+}
+
+bool ztAlarmWidget::sendHttpReq(int index)
+{
+    if (!m_curDev || !m_curDev->m_pHttp)
+        return false;
+    qDebug() << "sendHttpReq: " << index << "m_curDev:" << m_curDev->m_Name;
+    QString path;
+    QJsonObject body;
+    if (!requestOf(index, path, body))
+        return false;
+    m_curDev->m_pHttp->postAPI(path, body, index, 20, -1);
+    return true;
+}
+
+void ztAlarmWidget::startRequest(int index, bool save)
+{
+    bool& flag = save ? m_bSave : m_bRefresh;
+    flag = true;
+    if (!sendHttpReq(index)) {
+        // Nothing went out: no wait box that nothing would close.
+        flag = false;
+        return;
+    }
+    if (flag)
+        startWaitDialog();
+}
+
+void ztAlarmWidget::startWaitDialog()
+{
+    const QPoint c = mapToGlobal(QPoint(width() / 2, height() / 2));
+    WaitingDialog::runCentred(m_pWaiting, this, c.x(), c.y());
+}
+
+void ztAlarmWidget::stopWaitDialog()
+{
+    WaitingDialog::finish(m_pWaiting);
+}
+
+void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
+{
+    qDebug() << "HttpRespSlot" << index << status;
+    if (status != 0 || reply.isEmpty()) {
+        if (m_bRefresh)
+            refreshTimeOut();
+        if (m_bSave) {
+            m_bSave = false;
+            stopWaitDialog();
+            Msg().error(LoadStringFromID(378));
+        }
+        m_bCopy = false;
+        return;
+    }
+    if (index < 8 || index > 27)
+        return;
+    if (index <= 22 || index == 23 || index == 24 || index == 25) {
+        const int op = index <= 22 ? (index - 5) % 3 : index - 23;
+        const int f = index <= 22 ? (index - 5) / 3 : 6;
+        if (op == 0) {
+            if (f == 6)
+                analysisFARange(reply);
+            else
+                analysisRange(m_range[f], reply);
+            if (!sendHttpReq(index + 1) && m_bRefresh)
+                refreshTimeOut();
+            return;
+        }
+        if (op == 1) {
+            if (f == 6)
+                analysisFAData(reply);
+            else
+                analysisData(m_values[f], reply);
+            m_bRefresh = false;
+            if (f == 6) {
+                updateFAInterface();
+                StackedWidget->setCurrentIndex(2);
+            } else {
+                updateSharedInterface(m_nFunction, QString());
+                StackedWidget->setCurrentIndex(1);
+            }
+            stopWaitDialog();
+            Msg().success(LoadStringFromID(1348));
+            return;
+        }
+        m_bSave = false;
+        stopWaitDialog();
+        if (reply.value("result").toString() == QLatin1String("success"))
+            Msg().success(LoadStringFromID(225));
+        else
+            Msg().error(LoadStringFromID(1171));
+        return;
+    }
+    if (index == 26) {
+        analysisValue(m_policy, reply);
+        m_bRefresh = false;
+        updateInterfacedetection(m_nFunction);
+        StackedWidget->setCurrentIndex(0);
+        stopWaitDialog();
+        Msg().success(LoadStringFromID(1348));
+        return;
+    }
+    bool ok = true;
+    for (const QJsonValue& v : reply.value("data").toObject().value("Result").toArray())
+        ok = ok && v.toInt() == 0;
+    m_bSave = false;
+    stopWaitDialog();
+    if (ok)
+        Msg().success(LoadStringFromID(225));
+    else
+        Msg().error(LoadStringFromID(1171));
+}
+
+void ztAlarmWidget::refreshTimeOut()
+{
+    m_bRefresh = false;
+    stopWaitDialog();
+    hideWidget();
+    Msg().error(LoadStringFromID(211));
+    if (m_nFunction >= 1 && m_nFunction <= 5) {
+        m_sharedSpacers.value(QStringLiteral("hint"))->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_pLaResHint->setText(LoadStringFromID(378));
+        m_pLaResHint->show();
+        StackedWidget->setCurrentIndex(1);
+    } else if (m_nFunction == 6) {
+        m_pFAHintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_pLaFAResHint->setText(LoadStringFromID(378));
+        m_pLaFAResHint->show();
+        StackedWidget->setCurrentIndex(2);
+    } else if (m_nFunction == 0) {
+        m_pLaNopermission->setText(LoadStringFromID(378));
+        m_pLaNopermission->show();
+        StackedWidget->setCurrentIndex(0);
+    }
+}
+
+void ztAlarmWidget::hideWidget()
+{
+    if (m_nFunction == 0) {
+        m_FDtabelView->hide();
+        m_pBtnFDSave->hide();
+        m_pLaNopermission->hide();
+        m_pBtnFDRefresh->show();
+    } else if (m_nFunction >= 1 && m_nFunction <= 5) {
+        for (QWidget* w : std::initializer_list<QWidget*>{m_pLaChannel, m_pComboxChannel, m_pLaBuzzer, m_pComboxBuzzer,
+                                                         m_pLaLatchTime, m_pComboxLatchTime, m_pLaPostRecording,
+                                                         m_pComboxPostRecording, m_pLaAlarmType, m_pComboxAlarmType,
+                                                         m_pLaRecordChannel, m_pCboxAll, m_pLaResHint, m_pBtnSharedSave,
+                                                         m_pBtnSharedCopy, m_pBtnSharedAlarmOut})
+            w->hide();
+        for (ZTAlarmConfigBtn* b : m_switches)
+            b->hide();
+        for (QLabel* l : m_switchLabels)
+            l->hide();
+        for (QPushButton* b : m_recordButtons.keys())
+            b->hide();
+        for (QSpacerItem* s : m_sharedSpacers)
+            s->changeSize(0, 0);
+        m_pBtnSharedRefresh->show();
+    } else if (m_nFunction == 6) {
+        for (QWidget* w : std::initializer_list<QWidget*>{m_pLaEnable, m_pBtnEnable, m_pLaEmailTime, m_pTeditSendEmail,
+                                                         m_pLaOnWork, m_pTeditOnWork, m_pLaOffWork, m_pTeditOffWork,
+                                                         m_pLaMode, m_pComBoxMode, m_pComBoxSubMode, m_pLaWorkingDays,
+                                                         m_pLaFAChannel, m_pLaGroup, m_pLaFAResHint, m_pBtnFASave})
+            w->hide();
+        for (QSpacerItem* s : m_FASpacers)
+            s->changeSize(0, 0);
+        for (QCheckBox* b : scrollArea_FA->findChildren<QCheckBox*>())
+            b->hide();
+        m_pBtnFARefresh->show();
+    }
+    if (layout())
+        layout()->invalidate();
+}
+
+void ztAlarmWidget::setSpacer(QSpacerItem* s, bool expanding)
+{
+    if (s)
+        s->changeSize(expanding ? 40 : 0, expanding ? 20 : 0,
+                      expanding ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ztAlarmWidget::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    m_nFrameHeight = m_FDwidget->height();
+    drowTable();
+}
+
+void ztAlarmWidget::drowTable()
+{
+    const int n = m_policy.size();
+    if (n <= 0)
+        return;
+    const int h = tableHeight(m_nFrameHeight, n);
+    if (m_FDtabelView->minimumHeight() != h || m_FDtabelView->maximumHeight() != h) {
+        m_FDtabelView->setMinimumHeight(h);
+        m_FDtabelView->setMaximumHeight(h);
+    }
+}
+
+// ---- shared functions: data
+
+void ztAlarmWidget::analysisRange(RangeMap& range, const QJsonObject& reply)
+{
+    if (reply.isEmpty())
+        return;
+    range.clear();
+    const QJsonObject items =
+        reply.value("data").toObject().value("channel_info").toObject().value("items").toObject();
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        QMap<QString, QJsonObject> entry;
+        const QJsonObject keys = it.value().toObject().value("items").toObject();
+        for (auto k = keys.begin(); k != keys.end(); ++k)
+            entry.insert(k.key(), k.value().toObject());
+        range.insert(channelName(it.key()), entry);
+    }
+}
+
+void ztAlarmWidget::analysisData(ValueMap& values, const QJsonObject& reply)
+{
+    if (reply.isEmpty())
+        return;
+    values.clear();
+    const QJsonObject info = reply.value("data").toObject().value("channel_info").toObject();
+    for (auto it = info.begin(); it != info.end(); ++it) {
+        const QJsonObject ch = it.value().toObject();
+        // Every member is read; "reason" only decides whether the channel
+        // is reported at all.
+        QMap<QString, QVariant> entry;
+        for (auto k = ch.begin(); k != ch.end(); ++k) {
+            const QString key = k.key();
+            if (key == QLatin1String("alarm_type") || isTimeKey(key))
+                entry.insert(key, textOf(k.value()));
+            else if (key == QLatin1String("alarm_out") || key == QLatin1String("record_channel"))
+                entry.insert(key, k.value().toArray());
+            else if (isSwitchKey(key))
+                entry.insert(key, k.value().isBool() ? k.value().toBool() : false);
+        }
+        if (ch.value("reason").toString().isEmpty())
+            values.insert(channelName(it.key()), entry);
+    }
+}
+
+QJsonObject ztAlarmWidget::getJsonObject(int kind)
+{
+    QJsonObject data;
+    if (kind >= 1 && kind <= 5) {
+        const ValueMap values = m_values[kind];
+        QJsonObject info;
+        bool first = true;
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            const QString key = channelKey(it.key());
+            QJsonObject ch;
+            for (auto k = it.value().begin(); k != it.value().end(); ++k) {
+                if (isSwitchKey(k.key()))
+                    ch.insert(k.key(), k.value().toBool());
+                else if (k.key() == QLatin1String("alarm_type") || isTimeKey(k.key()))
+                    ch.insert(k.key(), k.value().toString());
+                else if (k.key() == QLatin1String("record_channel") || k.key() == QLatin1String("alarm_out"))
+                    ch.insert(k.key(), k.value().toJsonArray());
+            }
+            if (first && !it.value().isEmpty())
+                ch.insert("chn_index", key);
+            first = false;
+            info.insert(key, ch);
+        }
+        data.insert("channel_info", info);
+        data.insert("page_type", "AlarmConfig");
+    } else if (kind == 6) {
+        QJsonObject fa;
+        for (auto it = m_FAData.begin(); it != m_FAData.end(); ++it) {
+            if (it.key() == QLatin1String("enable"))
+                fa.insert(it.key(), it.value().toBool());
+            else if (it.value().userType() == qMetaTypeId<QJsonArray>())
+                fa.insert(it.key(), it.value().toJsonArray());
+            else
+                fa.insert(it.key(), it.value().toString());
+        }
+        data.insert("fd_atd_info", fa);
+    } else {
+        QJsonArray groups;
+        for (auto it = m_policy.begin(); it != m_policy.end(); ++it) {
+            QJsonObject g;
+            for (auto k = it.value().begin(); k != it.value().end(); ++k) {
+                if (k.key() == QLatin1String("Name"))
+                    g.insert(k.key(), k.value().toString());
+                else if (k.key() == QLatin1String("PolicyConfigs") || k.key() == QLatin1String("EnableChnAlarm"))
+                    g.insert(k.key(), k.value().toJsonArray());
+                else if (k.key() == QLatin1String("AlarmOut"))
+                    g.insert(k.key(), k.value().toJsonObject());
+                else
+                    g.insert(k.key(), k.value().toInt());
+            }
+            groups.append(g);
+        }
+        data.insert("Group", groups);
+    }
+    return QJsonObject{{"version", "1.0"}, {"data", data}};
+}
+
+// ---- shared functions: editor
+
+void ztAlarmWidget::updateSharedInterface(int function, QString channel)
+{
+    if (function < 1 || function > 5)
+        return;
+    const RangeMap range = m_range[function];
+    const ValueMap values = m_values[function];
+    const int shown = m_nFunction;
+    m_nFunction = function;
+    hideWidget();
+    m_nFunction = shown;
+    if (range.isEmpty()) {
+        m_pLaResHint->setText(LoadStringFromID(1147));
+        m_sharedSpacers.value(QStringLiteral("hint"))->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_pLaResHint->show();
+        return;
+    }
+    if (channel.isEmpty())
+        channel = range.firstKey();
+    const QMap<QString, QJsonObject> chRange = range.value(channel);
+    const QMap<QString, QVariant> chValues = values.value(channel);
+    m_strCurChannel = channel;
+    m_pLaChannel->show();
+    m_pComboxChannel->clear();
+    m_pComboxChannel->addItems(range.keys());
+    m_pComboxChannel->setCurrentText(channel);
+    m_pComboxChannel->show();
+    setSpacer(m_sharedSpacers.value(QStringLiteral("channel")), true);
+    m_pBtnSharedSave->show();
+    m_pBtnSharedCopy->show();
+    m_pBtnSharedAlarmOut->show();
+
+    for (auto it = chRange.begin(); it != chRange.end(); ++it) {
+        const QString key = it.key();
+        const QVariant value = chValues.value(key);
+        if (isTimeKey(key)) {
+            QComboBox* combo = key == QLatin1String("buzzer")       ? m_pComboxBuzzer
+                               : key == QLatin1String("latch_time") ? m_pComboxLatchTime
+                                                                    : m_pComboxPostRecording;
+            QLabel* label = key == QLatin1String("buzzer")       ? m_pLaBuzzer
+                            : key == QLatin1String("latch_time") ? m_pLaLatchTime
+                                                                 : m_pLaPostRecording;
+            QStringList labels;
+            int selected = 0;
+            const QJsonArray items = it.value().value("items").toArray();
+            for (int i = 0; i < items.size(); ++i) {
+                const QString item = textOf(items.at(i));
+                labels << timeLabel(item);
+                if (item == value.toString())
+                    selected = i;
+            }
+            combo->clear();
+            combo->addItems(labels);
+            combo->setCurrentIndex(selected);
+            label->show();
+            combo->show();
+            setSpacer(m_sharedSpacers.value(key), true);
+        } else if (key == QLatin1String("alarm_type")) {
+            m_pComboxAlarmType->clear();
+            m_pComboxAlarmType->addItems({LoadStringFromID(42), LoadStringFromID(1588), LoadStringFromID(1589)});
+            const QString v = value.toString();
+            m_pComboxAlarmType->setCurrentIndex(v == QLatin1String("Close") ? 0 : v == QLatin1String("NO Mask") ? 1 : 2);
+            m_pLaAlarmType->show();
+            m_pComboxAlarmType->show();
+            setSpacer(m_sharedSpacers.value(key), true);
+        } else if (isSwitchKey(key)) {
+            ZTAlarmConfigBtn* b = m_switches.value(key);
+            b->setBtnStatus(value.toBool());
+            b->show();
+            m_switchLabels.value(key)->show();
+        } else if (key == QLatin1String("record_channel")) {
+            const QStringList checked = stringsOf(value.toJsonArray());
+            for (QPushButton* b : m_recordButtons.keys())
+                delete b;
+            m_recordButtons.clear();
+            m_nRecordTicked = 0;
+            const QStringList items = stringsOf(it.value().value("items").toObject().value("items").toArray());
+            static const QRegularExpression digits(QStringLiteral("\\d+"));
+            for (int i = items.size() - 1; i >= 0; --i) {
+                auto* b = new QPushButton(digits.match(items.at(i)).captured(0), scrollArea_shared);
+                b->setObjectName(QStringLiteral("RecordButton"));
+                b->setCheckable(true);
+                b->setFixedSize(24, 24);
+                m_recordButtons.insert(b, items.at(i));
+                m_BtnLayout->addWidget(b, i / 8, i % 8);
+                connect(b, &QPushButton::toggled, this, &ztAlarmWidget::onRecordToggled);
+                if (checked.contains(items.at(i)))
+                    b->setChecked(true);
+            }
+            m_pCboxAll->blockSignals(true);
+            m_pCboxAll->setChecked(m_nRecordTicked == m_recordButtons.size());
+            m_pCboxAll->blockSignals(false);
+            m_pLaRecordChannel->show();
+            m_pCboxAll->show();
+            setSpacer(m_sharedSpacers.value(QStringLiteral("record_channel")), true);
+        }
+    }
+}
+
+void ztAlarmWidget::onRecordToggled(bool on)
+{
+    m_nRecordTicked += on ? 1 : -1;
+    m_pCboxAll->setChecked(m_nRecordTicked == m_recordButtons.size());
+}
+
+void ztAlarmWidget::OnCheckBoxAllChick(int state)
+{
+    const int ticked = m_nRecordTicked;
+    const int count = m_recordButtons.size();
+    if (state == Qt::Checked) {
+        for (QPushButton* b : m_recordButtons.keys())
+            b->setChecked(true);
+    } else if (state == Qt::Unchecked && ticked == count) {
+        for (QPushButton* b : m_recordButtons.keys())
+            b->setChecked(false);
+    }
+    update();
+}
+
+void ztAlarmWidget::saveChannelConfig(int function, const QString& channel)
+{
+    if (function < 1 || function > 5 || !m_values[function].contains(channel) ||
+        m_values[function].value(channel).isEmpty())
+        return;
+    QMap<QString, QVariant> entry = m_values[function].value(channel);
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        const QString key = it.key();
+        if (key == QLatin1String("buzzer"))
+            it.value() = QString::number(labelSeconds(m_pComboxBuzzer->currentText()));
+        else if (key == QLatin1String("latch_time"))
+            it.value() = QString::number(labelSeconds(m_pComboxLatchTime->currentText()));
+        else if (key == QLatin1String("post_recording"))
+            it.value() = QString::number(labelSeconds(m_pComboxPostRecording->currentText()));
+        else if (key == QLatin1String("alarm_type"))
+            it.value() = m_pComboxAlarmType->currentIndex() == 0   ? QStringLiteral("Close")
+                         : m_pComboxAlarmType->currentIndex() == 1 ? QStringLiteral("NO Mask")
+                                                                   : QStringLiteral("Wear Mask");
+        else if (isSwitchKey(key))
+            it.value() = m_switches.value(key)->getBtnStatus();
+        else if (key == QLatin1String("record_channel")) {
+            QJsonArray a;
+            for (auto b = m_recordButtons.begin(); b != m_recordButtons.end(); ++b)
+                if (b.key()->isChecked())
+                    a.append(b.value());
+            it.value() = a;
+        }
+    }
+    m_values[function].insert(channel, entry);
+}
+
+void ztAlarmWidget::currentChannelChange(const QString& channel)
+{
+    saveChannelConfig(m_nFunction, m_strCurChannel);
+    updateSharedInterface(m_nFunction, channel);
+}
+
+void ztAlarmWidget::OnSharedSaveChick()
+{
+    const QString channel = m_pComboxChannel->currentText();
+    if (channel.isEmpty() || m_nFunction < 1 || m_nFunction > 5)
+        return;
+    saveChannelConfig(m_nFunction, channel);
+    startRequest(3 * m_nFunction + 7, true);
+}
+
+void ztAlarmWidget::OnSharedRefreshChick()
+{
+    if (m_nFunction < 1 || m_nFunction > 5)
+        return;
+    startRequest(3 * m_nFunction + 5, false);
+}
+
+void ztAlarmWidget::OnSharedAlarmOutChick()
+{
+    const QString channel = m_pComboxChannel->currentText();
+    if (channel.isEmpty() || m_nFunction < 1 || m_nFunction > 5)
+        return;
+    const int function = m_nFunction;
+    const QJsonObject range = m_range[function].value(channel).value(QStringLiteral("alarm_out"));
+    QMap<QString, QVariant> entry = m_values[function].value(channel);
+    QStringList all, ticked;
+    for (const QString& s : stringsOf(range.value("items").toObject().value("items").toArray()))
+        all << outputShown(s);
+    for (const QString& s : stringsOf(entry.value(QStringLiteral("alarm_out")).toJsonArray()))
+        ticked << outputShown(s);
+    auto* chooser = new ztAlarmOutWidget(all, ticked, false);
+    Dialog_Base frame(chooser, LoadStringFromID(1562), this, true, 0);
+    if (frame.exec() == 0) {
+        QJsonArray out;
+        for (const QString& s : chooser->getSelectedItems())
+            out.append(outputName(s));
+        entry.insert(QStringLiteral("alarm_out"), out);
+    }
+    m_values[function].insert(channel, entry);
+}
+
+void ztAlarmWidget::OnSharedCopyChick()
+{
+    if (m_nFunction < 1 || m_nFunction > 5)
+        return;
+    auto* copy = new ztAlarmCopyWidget;
+    copy->setItems(m_range[m_nFunction].keys(), m_pComboxChannel->currentText(), LoadStringFromID(808));
+    Dialog_Base frame(copy, LoadStringFromID(1576), this, true, 0);
+    connect(copy, &ztAlarmCopyWidget::copyRequest, this, &ztAlarmWidget::copyChannels);
+    frame.exec();
+}
+
+void ztAlarmWidget::copyChannels(const QString& source, const QStringList& targets)
+{
+    if (targets.isEmpty() || source.isEmpty() || m_nFunction < 1 || m_nFunction > 5)
+        return;
+    for (const QString& t : targets) {
+        m_range[m_nFunction].insert(t, m_range[m_nFunction].value(source));
+        m_values[m_nFunction].insert(t, m_values[m_nFunction].value(source));
+    }
+    updateSharedInterface(m_nFunction, m_pComboxChannel->currentText());
+}
+
+// ---- face attendance
+
+QStringList ztAlarmWidget::allowed(const QString& key) const
+{
+    return stringsOf(m_FARange.value(key).value("items").toObject().value("items").toArray());
+}
+
+QList<QCheckBox*> ztAlarmWidget::faBoxes() const
+{
+    return scrollArea_FA->findChildren<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void ztAlarmWidget::analysisFARange(const QJsonObject& reply)
+{
+    if (reply.isEmpty())
+        return;
+    m_FARange.clear();
+    const QJsonObject items = reply.value("data").toObject().value("fd_atd_info").toObject().value("items").toObject();
+    for (auto it = items.begin(); it != items.end(); ++it)
+        m_FARange.insert(it.key(), it.value().toObject());
+}
+
+void ztAlarmWidget::analysisFAData(const QJsonObject& reply)
+{
+    if (reply.isEmpty())
+        return;
+    m_FAData.clear();
+    const QJsonObject info = reply.value("data").toObject().value("fd_atd_info").toObject();
+    for (auto it = info.begin(); it != info.end(); ++it) {
+        const QString key = it.key();
+        if (key == QLatin1String("enable"))
+            m_FAData.insert(key, it.value().toBool());
+        else if (key == QLatin1String("working_days") || key == QLatin1String("channel") || key == QLatin1String("group"))
+            m_FAData.insert(key, it.value().toArray());
+        else if (key == QLatin1String("mode") || key == QLatin1String("mode_week") ||
+                 key == QLatin1String("mode_month_day") || key == QLatin1String("send_email") ||
+                 key == QLatin1String("on_duty_time") || key == QLatin1String("off_duty_time"))
+            m_FAData.insert(key, textOf(it.value()));
+    }
+}
+
+void ztAlarmWidget::updateFAInterface()
+{
+    if (m_nFunction != 6)
+        return;
+    hideWidget();
+    if (m_FARange.isEmpty()) {
+        m_pLaFAResHint->setText(LoadStringFromID(1147));
+        m_pFAHintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_pLaFAResHint->show();
+        return;
+    }
+    m_pBtnFASave->show();
+    const QString all = LoadStringFromID(14);
+    for (QCheckBox* b : faBoxes())
+        if (b->text() != all)
+            delete b;
+    for (auto it = m_FARange.begin(); it != m_FARange.end(); ++it) {
+        const QString key = it.key();
+        if (key == QLatin1String("mode")) {
+            const QString mode = m_FAData.value(key).toString();
+            const int text = mode == QLatin1String("Day") ? 999 : mode == QLatin1String("Week") ? 1001
+                             : mode == QLatin1String("Month")                                 ? 1002
+                                                                                              : 0;
+            if (text)
+                m_pComBoxMode->setCurrentText(LoadStringFromID(text));
+            m_pLaMode->show();
+            m_pComBoxMode->show();
+            currentModeChange(m_pComBoxMode->currentText());
+        } else if (key == QLatin1String("send_email") || key == QLatin1String("on_duty_time") ||
+                   key == QLatin1String("off_duty_time")) {
+            QLabel* l = key == QLatin1String("send_email") ? m_pLaEmailTime : key == QLatin1String("on_duty_time") ? m_pLaOnWork : m_pLaOffWork;
+            QTimeEdit* t = key == QLatin1String("send_email")     ? m_pTeditSendEmail
+                           : key == QLatin1String("on_duty_time") ? m_pTeditOnWork
+                                                                  : m_pTeditOffWork;
+            l->show();
+            const QTime time = QTime::fromString(m_FAData.value(key).toString(), QStringLiteral("HH:mm:ss"));
+            if (time.isValid())
+                t->setTime(time);
+            t->show();
+        } else if (key == QLatin1String("working_days")) {
+            m_nDays = 0;
+            const QStringList days = stringsOf(m_FAData.value(key).toJsonArray());
+            for (int text : {1325, 1331, 1330, 1329, 1328, 1327, 1326}) {
+                auto* b = new QCheckBox(LoadStringFromID(text), scrollArea_FA);
+                b->setTristate(false);
+                m_DaysLayout->insertWidget(0, b);
+                connect(b, &QCheckBox::stateChanged, this, &ztAlarmWidget::onDayState);
+                if (days.contains(m_dayMap.value(b->text())))
+                    b->setChecked(true);
+            }
+            m_pCboxAllDays->blockSignals(true);
+            m_pCboxAllDays->setChecked(m_nDays == allowed(key).size());
+            m_pCboxAllDays->blockSignals(false);
+            m_pLaWorkingDays->show();
+            m_pCboxAllDays->show();
+        } else if (key == QLatin1String("channel")) {
+            m_nChannels = 0;
+            const QStringList ticked = stringsOf(m_FAData.value(key).toJsonArray());
+            const QStringList values = allowed(key);
+            for (int i = values.size() - 1; i >= 0; --i) {
+                auto* b = new QCheckBox(channelName(values.at(i)), scrollArea_FA);
+                b->setTristate(false);
+                m_ChannelLayout->addWidget(b, i / 8, i % 8);
+                connect(b, &QCheckBox::stateChanged, this, &ztAlarmWidget::onChannelState);
+                if (ticked.contains(values.at(i)))
+                    b->setChecked(true);
+            }
+            m_pCboxAllChannel->blockSignals(true);
+            m_pCboxAllChannel->setChecked(m_nChannels == values.size());
+            m_pCboxAllChannel->blockSignals(false);
+            m_pLaFAChannel->show();
+            m_pCboxAllChannel->show();
+        } else if (key == QLatin1String("group")) {
+            m_nGroups = 0;
+            const QStringList ticked = stringsOf(m_FAData.value(key).toJsonArray());
+            const QStringList values = allowed(key);
+            for (int i = values.size() - 1; i >= 0; --i) {
+                auto* b = new QCheckBox(values.at(i), scrollArea_FA);
+                b->setTristate(false);
+                m_GroupLayout->insertWidget(0, b);
+                connect(b, &QCheckBox::stateChanged, this, &ztAlarmWidget::onGroupState);
+                if (ticked.contains(values.at(i))) {
+                    b->setChecked(true);
+                } else if (values.at(i) == QLatin1String("3")) {
+                    ++m_nGroups;
+                    b->setEnabled(false);
+                }
+            }
+            m_pCboxAllGroup->blockSignals(true);
+            m_pCboxAllGroup->setChecked(m_nGroups == values.size());
+            m_pCboxAllGroup->blockSignals(false);
+            m_pLaGroup->show();
+            m_pCboxAllGroup->show();
+        }
+    }
+    for (QCheckBox* b : faBoxes())
+        if (b->text() != all || b == m_pCboxAllDays || b == m_pCboxAllChannel || b == m_pCboxAllGroup)
+            if (b->text() != all)
+                b->show();
+    m_pLaEnable->show();
+    m_pBtnEnable->show();
+    m_pBtnEnable->setBtnStatus(m_FAData.value(QStringLiteral("enable")).toBool());
+}
+
+void ztAlarmWidget::onDayState(int state)
+{
+    m_nDays += state == Qt::Checked ? 1 : state == Qt::Unchecked ? -1 : 0;
+    m_pCboxAllDays->setChecked(m_nDays == allowed(QStringLiteral("working_days")).size());
+}
+
+void ztAlarmWidget::onChannelState(int state)
+{
+    m_nChannels += state == Qt::Checked ? 1 : state == Qt::Unchecked ? -1 : 0;
+    m_pCboxAllChannel->setChecked(m_nChannels == allowed(QStringLiteral("channel")).size());
+}
+
+void ztAlarmWidget::onGroupState(int state)
+{
+    m_nGroups += state == Qt::Checked ? 1 : state == Qt::Unchecked ? -1 : 0;
+    m_pCboxAllGroup->setChecked(m_nGroups == allowed(QStringLiteral("group")).size());
+}
+
+void ztAlarmWidget::OnCBoxAllDaysChick(int state)
+{
+    const int counted = m_nDays;
+    for (QCheckBox* b : faBoxes()) {
+        if (!m_dayMap.contains(b->text()))
+            continue;
+        if (state == Qt::Checked)
+            b->setChecked(true);
+        else if (state == Qt::Unchecked && counted == m_dayMap.size())
+            b->setChecked(false);
+    }
+}
+
+void ztAlarmWidget::OnCBoxAllChannelChick(int state)
+{
+    const int counted = m_nChannels;
+    const QStringList values = allowed(QStringLiteral("channel"));
+    for (QCheckBox* b : faBoxes()) {
+        if (b == m_pCboxAllChannel || !values.contains(channelKey(b->text())))
+            continue;
+        if (state == Qt::Checked)
+            b->setChecked(true);
+        else if (state == Qt::Unchecked && counted == values.size())
+            b->setChecked(false);
+    }
+}
+
+void ztAlarmWidget::OnCBoxAllGroupChick(int state)
+{
+    const int counted = m_nGroups;
+    const QStringList values = allowed(QStringLiteral("group"));
+    for (QCheckBox* b : faBoxes()) {
+        if (b == m_pCboxAllGroup || !b->isEnabled() || !values.contains(b->text()))
+            continue;
+        if (state == Qt::Checked)
+            b->setChecked(true);
+        else if (state == Qt::Unchecked && counted == values.size())
+            b->setChecked(false);
+    }
+}
+
+void ztAlarmWidget::setFAWidgetStatus(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pTeditSendEmail, m_pTeditOnWork, m_pTeditOffWork, m_pComBoxMode,
+                                                     m_pComBoxSubMode})
+        w->setEnabled(on);
+    for (QCheckBox* b : faBoxes())
+        b->setEnabled(on && b->text() != QLatin1String("3"));
+}
+
+void ztAlarmWidget::currentModeChange(const QString& text)
+{
+    QStringList week;
+    for (int t : {1326, 1327, 1328, 1329, 1330, 1331, 1325})
+        week << LoadStringFromID(t);
+    const QStringList month = stringsOf(m_FARange.value(QStringLiteral("mode_month_day")).value("items").toArray());
+    if (text == LoadStringFromID(999)) {
+        m_pComBoxSubMode->hide();
+    } else if (text == LoadStringFromID(1001)) {
+        const QString w = m_FAData.value(QStringLiteral("mode_week")).toString();
+        static const char* const names[] = {"Mon.", "Tue.", "Wed.", "Thu.", "Fri.", "Sat."};
+        int chosen = 1325;
+        for (int i = 0; i < 6; ++i)
+            if (w == QLatin1String(names[i]))
+                chosen = 1326 + i;
+        m_pComBoxSubMode->clear();
+        m_pComBoxSubMode->addItems(week);
+        m_pComBoxSubMode->show();
+        m_pComBoxSubMode->setCurrentText(LoadStringFromID(chosen));
+    } else if (text == LoadStringFromID(1002)) {
+        const QString day = m_FAData.value(QStringLiteral("mode_month_day")).toString();
+        m_pComBoxSubMode->clear();
+        m_pComBoxSubMode->addItems(month);
+        m_pComBoxSubMode->show();
+        m_pComBoxSubMode->setCurrentText(day);
+    }
+}
+
+void ztAlarmWidget::currentSubModeChange(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (m_pComBoxMode->currentText() == LoadStringFromID(1001)) {
+        const QString v = m_dayMap.value(text);
+        m_FAData.insert(QStringLiteral("mode_week"), v.isEmpty() ? QStringLiteral("Sun.") : v);
+    } else if (m_pComBoxMode->currentText() == LoadStringFromID(1002)) {
+        m_FAData.insert(QStringLiteral("mode_month_day"), text);
+    }
+}
+
+void ztAlarmWidget::saveFAConfig()
+{
+    if (m_nFunction != 6)
+        return;
+    // With the switch off every box is disabled: the lists stay as last read.
+    const bool on = m_pBtnEnable->getBtnStatus();
+    for (auto it = m_FAData.begin(); it != m_FAData.end(); ++it) {
+        const QString key = it.key();
+        if (key == QLatin1String("enable")) {
+            it.value() = on;
+        } else if (key == QLatin1String("mode")) {
+            const QString t = m_pComBoxMode->currentText();
+            it.value() = t == LoadStringFromID(999)    ? QStringLiteral("Day")
+                         : t == LoadStringFromID(1001) ? QStringLiteral("Week")
+                                                       : QStringLiteral("Month");
+        } else if (key == QLatin1String("send_email")) {
+            it.value() = m_pTeditSendEmail->text();
+        } else if (key == QLatin1String("on_duty_time")) {
+            it.value() = m_pTeditOnWork->text();
+        } else if (key == QLatin1String("off_duty_time")) {
+            it.value() = m_pTeditOffWork->text();
+        } else if (on && (key == QLatin1String("working_days") || key == QLatin1String("channel") ||
+                          key == QLatin1String("group"))) {
+            const QStringList values = allowed(key);
+            const QString channelWord = LoadStringFromID(1573);
+            QJsonArray out;
+            for (QCheckBox* b : faBoxes()) {
+                if (!b->isEnabled() || !b->isChecked())
+                    continue;
+                QString v = b->text();
+                if (v.contains(channelWord))
+                    v.replace(channelWord, QStringLiteral("CH"));
+                else if (key == QLatin1String("working_days"))
+                    v = m_dayMap.value(v);
+                if (values.contains(v))
+                    out.append(v);
+            }
+            it.value() = out;
+        }
+    }
+}
+
+// ---- face detection (least form: the group names, read only)
+
+void ztAlarmWidget::analysisValue(PolicyRows& rows, const QJsonObject& reply)
+{
+    rows.clear();
+    const QJsonArray groups = reply.value("data").toObject().value("Group").toArray();
+    for (int i = 0; i < groups.size(); ++i) {
+        const QJsonObject g = groups.at(i).toObject();
+        QMap<QString, QVariant> row;
+        for (const char* k : {"Id", "Policy", "DetectType", "Similarity", "CanDel", "Enabled", "EnableAlarm"})
+            row.insert(QLatin1String(k), g.value(QLatin1String(k)).toInt());
+        row.insert(QStringLiteral("Name"), g.value("Name").toString());
+        row.insert(QStringLiteral("PolicyConfigs"), g.value("PolicyConfigs").toArray());
+        row.insert(QStringLiteral("EnableChnAlarm"), g.value("EnableChnAlarm").toArray());
+        row.insert(QStringLiteral("AlarmOut"), g.value("AlarmOut").toObject());
+        rows.insert(i, row);
+    }
+}
+
+void ztAlarmWidget::updateInterfacedetection(int function)
+{
+    if (function != 0)
+        return;
+    m_FDtabelView->hide();
+    m_pBtnFDSave->hide();
+    m_pLaNopermission->hide();
+    m_pBtnFDRefresh->show();
+    if (m_policy.isEmpty()) {
+        m_pLaNopermission->setText(LoadStringFromID(1147));
+        m_pLaNopermission->show();
+        return;
+    }
+    m_pFDModel->removeRows(0, m_pFDModel->rowCount());
+    for (auto it = m_policy.begin(); it != m_policy.end(); ++it)
+        m_pFDModel->appendRow(new QStandardItem(it.value().value(QStringLiteral("Name")).toString()));
+    m_FDtabelView->show();
+    drowTable();
+}
