@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QStandardItemModel>
