@@ -2413,3 +2413,61 @@ TEST_F(ClientSettings, GroupsOnlyWithThePagesTheDeviceAnswers)
     ASSERT_TRUE(c.open(587)) << c.message().toStdString();
     EXPECT_TRUE(c.js(QStringLiteral("document.getElementById('paramTabs').hidden")).toBool()) << "no camera modes";
 }
+
+// A face mode's factory limits leave the edits made before them and the
+// record's own face type; a cloud upload within the login's limit is saved
+// without a question.
+TEST_F(ClientSmartForms, FaceModeLimitsKeepOtherEditsAndUploadsWithinTheLimitAreNotAsked)
+{
+    FormsDevice o(0, {{512, 3}, {720, 4}}, 4, {}, [](zt_devsim::ParamRecords& r) {
+        zt_devsim::add_smart_records(r, -1);
+        // Channels 1 and 2 upload video already, nothing else is on; channel 0 uploads none.
+        for (int ch = 0; ch < 4; ++ch) {
+            std::vector<uint8_t> rec = r.record(708, ch);
+            rec[37] = ch == 1 || ch == 2;
+            rec[8] = 0;
+            r.set_record(708, ch, rec);
+        }
+        std::vector<uint8_t> zone = r.record(703, 0);
+        zone[327] = 0;
+        r.set_record(703, 0, zone);
+    });
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.open(706)) << c.message().toStdString();
+    c.showChannel(0);
+    c.choose("SnapNum", 255);
+    c.click(QStringLiteral("paramFaceDefaults_874"));
+    ASSERT_TRUE(pumpUntil([&] { return c.value("BlurStage") == QStringLiteral("60"); }, 20000)) << c.value("BlurStage").toStdString();
+    const struct {
+        const char* key;
+        int value;
+    } limits[] = {{"RollRange", 60}, {"PitchRange", 50}, {"YawRange", 90}, {"BlurStage", 60}};
+    for (const auto& l : limits)
+        EXPECT_EQ(c.value(QLatin1String(l.key)).toInt(), l.value) << l.key;
+    EXPECT_EQ(c.value("SnapNum"), QStringLiteral("255")) << "the edit made before stays";
+    EXPECT_EQ(c.value("FaceType"), QStringLiteral("2")) << "the record's own";
+    c.click(QStringLiteral("paramSave"));
+    // Face detection may be asked about where another function runs on the channel.
+    ASSERT_TRUE(pumpUntil([&] {
+        return c.message() == LoadStringFromID(6090) || !c.js(QStringLiteral("document.getElementById('question').hidden")).toBool();
+    }, 20000));
+    if (c.message() != LoadStringFromID(6090))
+        c.click(QStringLiteral("questionYes"));
+    ASSERT_TRUE(c.says(6090)) << c.message().toStdString();
+    ASSERT_TRUE(c.idle());
+    const std::vector<uint8_t> r = o.record(706);
+    EXPECT_EQ(r[424], 60);
+    EXPECT_EQ(r[427], 60);
+    EXPECT_EQ(r[423], 2);
+    EXPECT_EQ(r[431], 255);
+
+    // Three uploads where the login allows three: no question.
+    ASSERT_TRUE(c.open(703)) << c.message().toStdString();
+    c.showChannel(0);
+    ASSERT_FALSE(c.checked("CloudVideoUpload"));
+    c.check("CloudVideoUpload", true);
+    c.click(QStringLiteral("paramSave"));
+    ASSERT_TRUE(c.says(6090)) << c.message().toStdString();
+    EXPECT_TRUE(c.js(QStringLiteral("document.getElementById('question').hidden")).toBool());
+    EXPECT_EQ(o.record(703)[327], 1);
+}
