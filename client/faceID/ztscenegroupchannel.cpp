@@ -6,6 +6,14 @@
 #include "resfun.h"
 #include "cxmllanguage.h"
 #include "ztxpcombobox.h"
+#include "model_servicelocator.h"
+#include "ztaiscenescreen.h"
+#include "ztchanneldata.h"
+#include "ztscenepreview.h"
+#include "zttreemodel.h"
+#include "ztvideoscreenlayout.h"
+
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QDebug>
@@ -87,12 +95,43 @@ void ztSceneGroupChannel::buildForm()
     auto* g6 = new QVBoxLayout(page6);
     g6->setContentsMargins(0, 0, 0, 0);
     g6->addLayout(head);
-    g6->addStretch();
+    g6->addWidget(m_GroupScreen, 1);
+    m_ChannelScreen = new ztAISceneScreen(page5);
+    m_ChannelScreen->setObjectName(QStringLiteral("m_ChannelScreen"));
+    auto* g5 = new QGridLayout(page5);
+    g5->setSpacing(0);
+    g5->setContentsMargins(0, 0, 0, 0);
+    g5->addWidget(m_ChannelScreen);
+    m_GroupScreen = new ztAISceneScreen(page6);
+    m_GroupScreen->setObjectName(QStringLiteral("m_GroupScreen"));
+    m_GroupScreen->setMinimumHeight(100);
     stackedWidget_2->addWidget(page5);
     stackedWidget_2->addWidget(page6);
     left->addWidget(stackedWidget_2, 1);
 
     auto* ops = new QHBoxLayout;
+    m_pBtnPrve = new QToolButton(this);
+    m_pBtnPrve->setObjectName(QStringLiteral("m_pBtnPrve"));
+    m_pBtnPrve->setArrowType(Qt::LeftArrow);
+    m_pBtnPrve->setToolTip(LoadStringFromID(1052));
+    m_pBtnPrve->setFixedSize(48, 48);
+    m_pEditPage = new QLineEdit(this);
+    m_pEditPage->setObjectName(QStringLiteral("m_pEditPage"));
+    m_pEditPage->setMaxLength(3);
+    m_pEditPage->setMinimumHeight(32);
+    m_pEditPage->setMaximumWidth(48);
+    m_pEditPage->setReadOnly(true);
+    m_pLabPage = new QLabel(this);
+    m_pLabPage->setObjectName(QStringLiteral("m_pLabPage"));
+    m_pBtnNext = new QToolButton(this);
+    m_pBtnNext->setObjectName(QStringLiteral("m_pBtnNext"));
+    m_pBtnNext->setArrowType(Qt::RightArrow);
+    m_pBtnNext->setToolTip(LoadStringFromID(1053));
+    m_pBtnNext->setFixedSize(48, 48);
+    ops->addWidget(m_pBtnPrve);
+    ops->addWidget(m_pEditPage);
+    ops->addWidget(m_pLabPage);
+    ops->addWidget(m_pBtnNext);
     ops->addStretch();
     m_pBtnClearOne = new QToolButton(this);
     m_pBtnClearOne->setObjectName(QStringLiteral("m_pBtnClearOne"));
@@ -193,6 +232,29 @@ void ztSceneGroupChannel::buildForm()
     t->setShowGrid(true);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
+    if (ZTVideoScreenLayoutManager* layouts = ZTVideoScreenLayoutManager::instance()) {
+        if (ZTVideoScreenLayout* four = layouts->getLayout(1)) {
+            m_ChannelScreen->setLayout(*four);
+            m_GroupScreen->setLayout(*four);
+        }
+    }
+    m_GroupScreen->m_bCompact = true;
+    for (ztAISceneScreen* grid : {m_ChannelScreen, m_GroupScreen}) {
+        connect(grid, &ztAISceneScreen::updatePageInfoRequest, this, [this, grid](int page, int count) {
+            if (grid != shownGrid())
+                return;
+            m_pEditPage->setText(QString::number(page + 1));
+            m_pLabPage->setText(QStringLiteral("/%1").arg(count));
+        });
+        connect(grid, &ztAISceneScreen::toSetupWidgetSig, this, &ztSceneGroupChannel::toSetupWidget);
+    }
+    connect(m_pBtnPrve, &QToolButton::clicked, this, [this] { shownGrid()->lastScreenPage(); });
+    connect(m_pBtnNext, &QToolButton::clicked, this, [this] { shownGrid()->nextScreenPage(); });
+    // A click on a channel tile shows that channel while the channel page is up.
+    connect(m_ChannelScreen, &ztAISceneScreen::sendnumberSig, this, [this](displayNumbar* r) {
+        if (curScreen() == 0)
+            setnumber(r);
+    });
     m_pWidDisplay->installEventFilter(this);
     connect(m_pComGroup, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ztSceneGroupChannel::changeCurGroup);
@@ -215,6 +277,11 @@ void ztSceneGroupChannel::setCurDevice(DeviceIteminfo* device)
         return;
     if (auto* hub = qobject_cast<FaceOperateObj*>(device->m_pFaceObj))
         m_pushConnection = connect(hub, &FaceOperateObj::QueryFaceScene, this, &ztSceneGroupChannel::analyseAppealobj);
+    if (ZTVideoScreenLayoutManager* layouts = ZTVideoScreenLayoutManager::instance())
+        if (ZTVideoScreenLayout* four = layouts->getLayout(1)) {
+            m_ChannelScreen->setLayout(*four);
+            m_GroupScreen->setLayout(*four);
+        }
     if (curScreen() == 0)
         setCurScreen(0);
 }
@@ -224,15 +291,41 @@ void ztSceneGroupChannel::setCurScreen(int page)
     if (page != 0 && page != 1)
         return;
     stackedWidget_2->setCurrentIndex(page);
+    shownGrid()->updatePageInfo();
+    setDisplaybar(true);
     if (page == 1)
         analyseGroupChannel(selectedGroup());
     tableViewInit();
-    setDisplaybar(true);
 }
 
-void ztSceneGroupChannel::setDisplaybar(bool)
+ztAISceneScreen* ztSceneGroupChannel::shownGrid() const
 {
-    // The tiles' count bars are the only overlays; the grids are not built yet.
+    return curScreen() == 1 ? m_GroupScreen : m_ChannelScreen;
+}
+
+void ztSceneGroupChannel::setDisplaybar(bool on)
+{
+    m_ChannelScreen->setdisplaybar(on && curScreen() == 0);
+    m_GroupScreen->setdisplaybar(on && curScreen() == 1);
+}
+
+void ztSceneGroupChannel::windowBaseMoveRes()
+{
+    shownGrid()->reMovesize();
+}
+
+QList<ztChannelData*> ztSceneGroupChannel::channelsOf(const QList<quint64>& numbers) const
+{
+    QList<ztChannelData*> out;
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    if (!m_pCurDevice || !tree)
+        return out;
+    const QList<ztChannelData*> nodes = tree->getChannelbyDevID(quint64(m_pCurDevice->m_ID));
+    for (quint64 n : numbers)
+        for (ztChannelData* c : nodes)
+            if (quint64(c->m_chNo) == n)
+                out.append(c);
+    return out;
 }
 
 quint64 ztSceneGroupChannel::selectedGroup() const
@@ -278,13 +371,26 @@ void ztSceneGroupChannel::analyseGetCCScenario(const QJsonObject& reply, bool li
                 m_pComGroup->addItem(it.value(), QVariant::fromValue<qulonglong>(it.key()));
             m_pComGroup->setCurrentIndex(names.isEmpty() ? -1 : 0);
         }
+        QList<quint64> numbers;
+        for (const displayNumbar& r : records)
+            numbers.append(r.ChnId);
+        m_ChannelScreen->setChannelVideo(channelsOf(numbers));
         if (!records.isEmpty()) {
             m_channelRecords = records;
+            QList<displayNumbar*> pointers;
+            for (displayNumbar& r : m_channelRecords)
+                pointers.append(&r);
+            m_ChannelScreen->setnumber(pointers);
             if (curScreen() == 0)
                 setnumber(&m_channelRecords.first());
         }
     }
     analyseGroupChannel(selectedGroup());
+    if (!liveShown) {
+        m_ChannelScreen->setdisplaybar(false);
+        m_GroupScreen->setdisplaybar(false);
+    }
+    (curScreen() == 1 ? m_ChannelScreen : m_GroupScreen)->setdisplaybar(false);
 }
 
 void ztSceneGroupChannel::analyseAppealobj(const QJsonObject& report)
@@ -329,6 +435,10 @@ void ztSceneGroupChannel::analyseAppealobj(const QJsonObject& report)
         }
         if (!records.isEmpty()) {
             m_channelRecords = records;
+            QList<displayNumbar*> pointers;
+            for (displayNumbar& r : m_channelRecords)
+                pointers.append(&r);
+            m_ChannelScreen->setnumber(pointers);
             if (curScreen() == 0)
                 setnumber(&m_channelRecords.first());
         }
@@ -345,6 +455,8 @@ void ztSceneGroupChannel::analyseGroupChannel(quint64 groupId)
     if (curScreen() == 1)
         setnumber(&m_groupRecord);
     m_chnDetail.clear();
+    m_memberRecords.clear();
+    QList<quint64> numbers;
     for (const QJsonValue& mv : g.value(QStringLiteral("ChnDetail")).toArray()) {
         const QJsonObject m = mv.toObject();
         displayNumbar r;
@@ -352,7 +464,14 @@ void ztSceneGroupChannel::analyseGroupChannel(quint64 groupId)
         r.ExitCnt = m.value(QStringLiteral("ExitCnt")).toInt();
         r.ChnId = quint64(qint64(m.value(QStringLiteral("ChnId")).toDouble()));
         m_chnDetail.insert(r.ChnId, r);
+        m_memberRecords.append(r);
+        numbers.append(r.ChnId);
     }
+    m_GroupScreen->setChannelVideo(channelsOf(numbers));
+    QList<displayNumbar*> pointers;
+    for (displayNumbar& r : m_memberRecords)
+        pointers.append(&r);
+    m_GroupScreen->setnumber(pointers);
 }
 
 void ztSceneGroupChannel::changeCurGroup(int index)
@@ -503,8 +622,16 @@ void ztSceneGroupChannel::onClearAllClicked()
 void ztSceneGroupChannel::onClearOneClicked()
 {
     // Clearing is past undoing on the device: with nothing selected nothing
-    // is sent (no tile selection exists on the channel page yet).
-    if (curScreen() == 1) {
+    // is sent.
+    if (curScreen() == 0) {
+        ztScenePreview* tile = m_ChannelScreen->getCurFrame();
+        ztChannelData* ch = tile ? tile->getCurChannel() : nullptr;
+        if (!ch)
+            return;
+        postClear(QJsonObject{{"chnId", double(ch->m_chNo)},
+                              {"clear_type", "Channel"},
+                              {"msgType", "clear_CCScenario_RTData"}});
+    } else {
         if (m_pComGroup->count() == 0 || m_pComGroup->currentIndex() < 0)
             return;
         postClear(QJsonObject{{"groupId", double(qint64(selectedGroup()))},

@@ -14,6 +14,9 @@
 
 #include "deviceiteminfo.h"
 class QLabel;
+class QLineEdit;
+class ztAISceneScreen;
+class ztChannelData;
 class QStackedWidget;
 class QStandardItemModel;
 class QTableView;
@@ -43,6 +46,12 @@ public:
     QWidget* countsPanel() const { return m_pWidDisplay; }
 
     // Form (object names fixed).
+    ztAISceneScreen* m_ChannelScreen = nullptr;
+    ztAISceneScreen* m_GroupScreen = nullptr;
+    QToolButton* m_pBtnPrve = nullptr;
+    QToolButton* m_pBtnNext = nullptr;
+    QLineEdit* m_pEditPage = nullptr;
+    QLabel* m_pLabPage = nullptr;
     QStackedWidget* stackedWidget_2 = nullptr;
     QStackedWidget* stackedWidget_3 = nullptr;
     QWidget* m_pWidDisplay = nullptr;
@@ -78,7 +87,7 @@ signals:
     void toSetupWidget();
 
 public slots:
-    void windowBaseMoveRes() {}
+    void windowBaseMoveRes();
     void setnumber(const displayNumbar* record);
     void analyseAppealobj(const QJsonObject& report);
     void changeCurGroup(int index);
@@ -98,6 +107,8 @@ private:
     void setIcon(const QString& name);
     quint64 selectedGroup() const;
     void postClear(const QJsonObject& data);
+    QList<ztChannelData*> channelsOf(const QList<quint64>& numbers) const;
+    ztAISceneScreen* shownGrid() const;
 
     QPointer<DeviceIteminfo> m_pCurDevice;
     QMetaObject::Connection m_pushConnection;
@@ -109,4 +120,5 @@ private:
     // The records last handed out, kept until the next set.
     QList<displayNumbar> m_channelRecords;
     displayNumbar m_groupRecord;
+    QList<displayNumbar> m_memberRecords;
 };

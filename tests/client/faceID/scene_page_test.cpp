@@ -24,6 +24,7 @@
 
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QStackedWidget>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QLabel>

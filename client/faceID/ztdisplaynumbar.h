@@ -1,0 +1,41 @@
+// The strip of live counts along the bottom of a scene tile: Available,
+// Enter, Exit and Stay, or Enter and Exit only. A left click reports them.
+#pragma once
+
+#include "ztscenecounts.h"
+
+#include <QList>
+#include <QWidget>
+
+class QGridLayout;
+class QLabel;
+
+class ztDisplayNumbar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ztDisplayNumbar(QWidget* parent);
+
+    void setNumber(const displayNumbar* record);
+    displayNumbar* getNumber() { return &m_record; }
+    // 0 four columns, 1 Enter and Exit only.
+    void setLayout(int n);
+    int layoutKind() const { return m_kind; }
+    void hideSome(bool show);
+
+    QLabel* label(int i) const { return m_labels.value(i); }
+
+signals:
+    void sendTonumber(displayNumbar* record);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    displayNumbar m_record;
+    QGridLayout* m_pGrid = nullptr;
+    // Number and caption of Available, Enter, Exit and Stay.
+    QList<QLabel*> m_labels;
+    int m_kind = -1;
+};
