@@ -26,11 +26,11 @@ namespace {
 
 namespace rb = recording_backend;
 
-struct Recorder {
+struct SceneGridRecorder {
     devicetest::Loaded l{1};
     DeviceIteminfo* d = nullptr;
     QList<ztChannelData*> channels;
-    Recorder()
+    SceneGridRecorder()
     {
         d = l.device(1);
         EXPECT_TRUE(l.ok && devicetest::fire(d, R"({"status":"success","info":{}})"));
@@ -38,7 +38,7 @@ struct Recorder {
     }
 };
 
-ZTVideoScreenLayout& layout(int i)
+ZTVideoScreenLayout& sceneLayout(int i)
 {
     return *ZTVideoScreenLayoutManager::instance()->getLayout(i);
 }
@@ -47,13 +47,13 @@ ZTVideoScreenLayout& layout(int i)
 
 TEST(SceneGrid, PagingWrapsAndNeverTouchesTheStreams)
 {
-    Recorder rec;
+    SceneGridRecorder rec;
     ASSERT_EQ(rec.channels.size(), 4);
     ztAISceneScreen grid(nullptr);
     grid.resize(800, 600);
     grid.show();
     QSignalSpy pages(&grid, &ztAISceneScreen::updatePageInfoRequest);
-    grid.setLayout(layout(1));
+    grid.setLayout(sceneLayout(1));
     // No channels: one page, both directions stay on it.
     grid.setChannelVideo({});
     grid.nextScreenPage();
@@ -64,7 +64,7 @@ TEST(SceneGrid, PagingWrapsAndNeverTouchesTheStreams)
     EXPECT_EQ(rb::count("zt_start_preview"), opened + 4);
     for (ztScenePreview* t : grid.tiles())
         EXPECT_TRUE(t->isStreaming());
-    grid.setLayout(layout(0)); // one window a page
+    grid.setLayout(sceneLayout(0)); // one window a page
     const size_t started = rb::count("zt_start_preview"), stopped = rb::count("zt_stop_preview");
     struct Step {
         const char* what;
@@ -90,17 +90,17 @@ TEST(SceneGrid, PagingWrapsAndNeverTouchesTheStreams)
     EXPECT_EQ(rb::count("zt_start_preview"), started);
     EXPECT_EQ(rb::count("zt_stop_preview"), stopped);
     // Five windows on the four-window layout: two pages, the second with three empty tiles.
-    grid.setLayout(layout(1));
+    grid.setLayout(sceneLayout(1));
     grid.nextScreenPage();
     EXPECT_EQ(grid.pageStart(), 0) << "four channels fill the one page";
 }
 
 TEST(SceneGrid, EqualLengthOtherChannelsReplaceTheTilesAndTheSameListKeepsThem)
 {
-    Recorder rec;
+    SceneGridRecorder rec;
     ztAISceneScreen grid(nullptr);
     grid.resize(800, 600);
-    grid.setLayout(layout(1));
+    grid.setLayout(sceneLayout(1));
     const QList<ztChannelData*> first{rec.channels.at(0), rec.channels.at(1)};
     const QList<ztChannelData*> second{rec.channels.at(2), rec.channels.at(3)};
     grid.setChannelVideo(first);
@@ -116,10 +116,10 @@ TEST(SceneGrid, EqualLengthOtherChannelsReplaceTheTilesAndTheSameListKeepsThem)
 
 TEST(SceneGrid, LogoutClosesTheDevicesTilesAndItsReturnReopensThem)
 {
-    Recorder rec;
+    SceneGridRecorder rec;
     ztAISceneScreen grid(nullptr);
     grid.resize(800, 600);
-    grid.setLayout(layout(1));
+    grid.setLayout(sceneLayout(1));
     grid.setChannelVideo(rec.channels);
     const size_t stopped = rb::count("zt_stop_preview");
     emit rec.d->DevLogout(rec.d->m_ID, 2); // one channel named: all of the device's tiles stop
@@ -138,11 +138,11 @@ TEST(SceneGrid, LogoutClosesTheDevicesTilesAndItsReturnReopensThem)
 
 TEST(SceneGrid, ClickSelectsAndReportsTheBarReportsWithoutSelecting)
 {
-    Recorder rec;
+    SceneGridRecorder rec;
     ztAISceneScreen grid(nullptr);
     grid.resize(800, 600);
     grid.show();
-    grid.setLayout(layout(1));
+    grid.setLayout(sceneLayout(1));
     grid.setChannelVideo(rec.channels);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     displayNumbar r;
@@ -177,11 +177,11 @@ TEST(SceneGrid, ClickSelectsAndReportsTheBarReportsWithoutSelecting)
 
 TEST(SceneGrid, OverlaysOnlyOnAPlacedTileWithAChannelNarrowCompactAndAttendance)
 {
-    Recorder rec;
+    SceneGridRecorder rec;
     ztAISceneScreen grid(nullptr);
     grid.resize(1400, 900);
     grid.show();
-    grid.setLayout(layout(1));
+    grid.setLayout(sceneLayout(1));
     grid.setChannelVideo({rec.channels.at(0)});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     QTest::qWait(150);

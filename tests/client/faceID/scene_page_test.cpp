@@ -91,7 +91,7 @@ struct SceneRecorder {
     ztSceneGroupChannel* view() const { return page->m_pGroupChanelScene; }
 };
 
-QString text(int n)
+QString sceneText(int n)
 {
     return LoadStringFromID(n);
 }
@@ -136,7 +136,7 @@ TEST(ScenePage, PickAsksSetupThenCountsThenTodayAndPollsAgain)
     // The simulator's numbers: channel 1 (id 0) entered 3, left 1 after 7 steps.
     ztSceneGroupChannel* v = s.view();
     ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() != QLatin1String("0"); }, 20000));
-    EXPECT_EQ(v->m_pLabCh->text(), text(1573) + "1");
+    EXPECT_EQ(v->m_pLabCh->text(), sceneText(1573) + "1");
     EXPECT_EQ(v->m_pIntEnter->text(), QStringLiteral("3"));
     EXPECT_EQ(v->m_pIntExit->text(), QStringLiteral("1"));
     EXPECT_EQ(v->m_pIntStay->text(), QStringLiteral("2"));
@@ -238,7 +238,7 @@ TEST(ScenePage, ClearBodiesPerButtonAndPageAndNothingWithoutSelectionOrDevice)
     const int polls = s.paths().count("RealTime/Get");
     ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().count("RealTime/Get") > polls; }, 20000));
     ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() == QLatin1String("0"); }, 20000));
-    EXPECT_EQ(v->m_pLabCh->text(), text(1648) + "2");
+    EXPECT_EQ(v->m_pLabCh->text(), sceneText(1648) + "2");
 }
 
 TEST(ScenePage, PushedReportReachesThePanelThroughTheHubBeforeThePoll)
@@ -289,9 +289,9 @@ TEST(SceneCounts, PanelFollowsTheRecordByPageKindAndFullness)
         n.ObjType = row.objType;
         n.ChnId = row.id;
         v.setnumber(&n);
-        EXPECT_EQ(v.m_pLabCh->text(), text(row.captionText) + row.caption);
+        EXPECT_EQ(v.m_pLabCh->text(), sceneText(row.captionText) + row.caption);
         EXPECT_EQ(v.m_iconName, QLatin1String(row.icon));
-        EXPECT_EQ(v.m_pLabPlease->text(), text(row.prompt));
+        EXPECT_EQ(v.m_pLabPlease->text(), sceneText(row.prompt));
         EXPECT_EQ(v.m_pLabAvailable->styleSheet(), QStringLiteral("color:%1;").arg(row.colour));
         EXPECT_EQ(v.m_pIntAvailable->text(), QString::number(row.available));
     }
@@ -364,7 +364,7 @@ TEST(SceneHours, TableBlocksDashesShortDaysAndPageSwitch)
     QAbstractItemModel* m = v.m_DatatableView->model();
     ASSERT_EQ(m->columnCount(), 26);
     EXPECT_EQ(m->rowCount(), 0);
-    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), text(1647));
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), sceneText(1647));
     EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("0:00"));
     EXPECT_EQ(m->headerData(25, Qt::Horizontal).toString(), QStringLiteral("23:00"));
     QJsonArray ten;
@@ -378,10 +378,10 @@ TEST(SceneHours, TableBlocksDashesShortDaysAndPageSwitch)
     v.analyseSearchCCScenario(reply);
     m = v.m_DatatableView->model();
     ASSERT_EQ(m->rowCount(), 6);
-    EXPECT_EQ(m->index(0, 0).data().toString(), text(1573) + "1");
-    EXPECT_EQ(m->index(3, 0).data().toString(), text(1573) + "2");
+    EXPECT_EQ(m->index(0, 0).data().toString(), sceneText(1573) + "1");
+    EXPECT_EQ(m->index(3, 0).data().toString(), sceneText(1573) + "2");
     EXPECT_EQ(v.m_DatatableView->rowSpan(0, 0), 3);
-    EXPECT_EQ(m->index(1, 1).data().toString(), text(1685));
+    EXPECT_EQ(m->index(1, 1).data().toString(), sceneText(1685));
     EXPECT_EQ(m->index(0, 2 + 9).data().toString(), QStringLiteral("9")); // enter at 9:00
     EXPECT_EQ(m->index(2, 2 + 9).data().toString(), QStringLiteral("8")); // stay
     EXPECT_EQ(m->index(0, 2 + 10).data().toString(), QString());          // past the short day
@@ -392,8 +392,8 @@ TEST(SceneHours, TableBlocksDashesShortDaysAndPageSwitch)
     v.setCurScreen(1);
     m = v.m_DatatableView->model();
     ASSERT_EQ(m->rowCount(), 3);
-    EXPECT_EQ(m->index(0, 0).data().toString(), text(1648) + "3");
-    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), text(1648));
+    EXPECT_EQ(m->index(0, 0).data().toString(), sceneText(1648) + "3");
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), sceneText(1648));
     // A failed reply keeps the hours.
     v.analyseSearchCCScenario(QJsonObject{{"result", "failed"}, {"data", QJsonObject()}});
     EXPECT_EQ(v.m_DatatableView->model()->rowCount(), 3);
