@@ -34,7 +34,23 @@ QByteArray cellText(const QString& text)
 void ZtXlsxDocument::write(int row, int column, const QString& text)
 {
     if (row >= 1 && column >= 1 && row <= kMaxRows && column <= kMaxColumns)
-        m_rows[row][column] = text;
+        m_rows[row][column] = Cell{text, 0, false};
+}
+
+void ZtXlsxDocument::writeNumber(int row, int column, double value)
+{
+    if (row >= 1 && column >= 1 && row <= kMaxRows && column <= kMaxColumns)
+        m_rows[row][column] = Cell{QString(), value, true};
+}
+
+QString ZtXlsxDocument::exportPath(const QString& chosen)
+{
+    QString path = chosen;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.indexOf(QLatin1Char('.'), slash + 1);
+    if (dot >= 0)
+        path.truncate(dot);
+    return path + QStringLiteral(".xlsx");
 }
 
 bool ZtXlsxDocument::saveAs(const QString& path) const
@@ -58,8 +74,11 @@ bool ZtXlsxDocument::saveAs(const QString& path) const
     bool ok = sheet != nullptr;
     for (auto r = m_rows.cbegin(); ok && r != m_rows.cend(); ++r)
         for (auto c = r.value().cbegin(); ok && c != r.value().cend(); ++c)
-            ok = worksheet_write_string(sheet, lxw_row_t(r.key() - 1), lxw_col_t(c.key() - 1),
-                                        cellText(c.value()).constData(), nullptr) == LXW_NO_ERROR;
+            ok = (c.value().isNumber
+                      ? worksheet_write_number(sheet, lxw_row_t(r.key() - 1), lxw_col_t(c.key() - 1),
+                                               c.value().number, nullptr)
+                      : worksheet_write_string(sheet, lxw_row_t(r.key() - 1), lxw_col_t(c.key() - 1),
+                                               cellText(c.value().text).constData(), nullptr)) == LXW_NO_ERROR;
     // Closing writes the file and frees the workbook in every case.
     if (book && workbook_close(book) != LXW_NO_ERROR)
         ok = false;

@@ -1,6 +1,6 @@
-// A small spreadsheet writer: one sheet of text cells saved as an .xlsx file
-// through libxlsxwriter. Every cell is written as a string, never a formula
-// or a number, so a text beginning with "=" stays text.
+// A small spreadsheet writer: one sheet of text and number cells saved as an
+// .xlsx file through libxlsxwriter. A text cell is always a string, never a
+// formula, so a text beginning with "=" stays text; counts go in as numbers.
 #pragma once
 
 #include <QMap>
@@ -14,10 +14,20 @@ public:
 
     // row and column from 1; cells outside the sheet's limits are ignored.
     void write(int row, int column, const QString& text);
+    void writeNumber(int row, int column, double value);
+    // The exports' file name rule: the chosen name (not its folders) cut at
+    // its first ".", then ".xlsx" appended.
+    static QString exportPath(const QString& chosen);
     // False when the file could not be written whole; a file already at
     // the path is then left as it was.
     bool saveAs(const QString& path) const;
 
 private:
-    QMap<int, QMap<int, QString>> m_rows;
+    struct Cell
+    {
+        QString text;
+        double number = 0;
+        bool isNumber = false;
+    };
+    QMap<int, QMap<int, Cell>> m_rows;
 };

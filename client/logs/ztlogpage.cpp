@@ -636,12 +636,7 @@ void ZTLogPage::keyPressEvent(QKeyEvent* event)
 
 QString ZTLogPage::exportPath(const QString& chosen)
 {
-    QString path = chosen;
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.indexOf(QLatin1Char('.'), slash + 1);
-    if (dot >= 0)
-        path.truncate(dot);
-    return path + QStringLiteral(".xlsx");
+    return ZtXlsxDocument::exportPath(chosen);
 }
 
 bool ZTLogPage::exportTo(const QString& chosenPath)

@@ -15,6 +15,8 @@
 #include "ztpopmenuwidget.h"
 #include "ztcuruserright.h"
 #include "ztdataanalysis.h"
+#include "ztattendancedataanalysis.h"
+#include <QStackedWidget>
 #include "ztattendancewidget.h"
 #include "ztfaceconfig.h"
 #include "ztfaceid.h"
@@ -101,7 +103,7 @@ TEST(PageFactory, EveryKindOpensOnePageWithItsNameAndTab)
         EXPECT_EQ(bar->getText(i), LoadStringFromID(r.title)) << r.kind;
         EXPECT_TRUE(bar->getIconStr(i).endsWith(QStringLiteral("/home/Header/%1.png").arg(QLatin1String(r.icon))));
         EXPECT_TRUE(bar->getIcon_hoverStr(i).endsWith(QStringLiteral("/home/Header/%1_on.png").arg(QLatin1String(r.icon))));
-        if (auto* label = page->findChild<QLabel*>(QStringLiteral("PageTitleLabel")))
+        if (auto* label = page->findChild<QLabel*>(QStringLiteral("PageTitleLabel"), Qt::FindDirectChildrenOnly))
             EXPECT_EQ(label->text(), LoadStringFromID(r.title)) << "the page shows its title";
         // A second call selects the same page.
         m.w->titleBar()->setCurrentIndex(0);
@@ -200,8 +202,9 @@ TEST(PageFactory, ShortcutsNeedTheirRights)
     m.w->quickOpenAISearch(device);
     auto* analysis = qobject_cast<ztDataAnalysis*>(m.w->isPageExist(QStringLiteral("Data_Analysis")));
     ASSERT_TRUE(analysis);
-    EXPECT_EQ(analysis->m_nAttendance, 1);
-    EXPECT_EQ(analysis->m_pDevice, device);
+    EXPECT_EQ(analysis->stackedWidget()->currentWidget(), analysis->attendanceTab());
+    EXPECT_EQ(analysis->attendanceTab()->m_nSetDevice, 1);
+    EXPECT_EQ(analysis->attendanceTab()->m_pDevice, device);
     m.w->quickOpenAIConfig(device);
     auto* config = qobject_cast<ZTFaceConfig*>(m.w->isPageExist(QStringLiteral("Face_Config")));
     ASSERT_TRUE(config);
@@ -209,7 +212,7 @@ TEST(PageFactory, ShortcutsNeedTheirRights)
     EXPECT_EQ(config->m_pAttendancePage->m_nPersonnelClicks, 1);
     EXPECT_EQ(config->m_pAttendancePage->m_pDevice, device);
     m.w->quickOpenAISearch(nullptr);
-    EXPECT_EQ(analysis->m_nAttendance, 2) << "an open page is reused";
+    EXPECT_EQ(analysis->attendanceTab()->m_nSetDevice, 2) << "an open page is reused";
     EXPECT_EQ(m.count(QStringLiteral("Data_Analysis")), 1);
     mwtest::becomeUser(mwtest::administrator());
 }

@@ -195,6 +195,7 @@ const Expected kKinds[] = {
     {"1462", "success"},  // All windows were stopped.
     {"1486", "warning"},  // No channel is set up for local recording.
     {"1515", "error"},  // The device did not answer the request.
+    {"1517", "error"},  // The request to the device timed out.
     {"1766", "warning"},  // Please choose the file path first.
     {"1793", "info"},  // The scene pictures have been read.
     {"1799", "error"},  // The device did not answer the request.

@@ -1,0 +1,12 @@
+// The cross-counting statistics tab of the statistics page (least form until its charts are
+// built: its title text; it already takes its own request indexes' replies).
+#pragma once
+
+#include "ztstatisticstab.h"
+
+class ztDataAnalysisCross : public ztStatisticsTab
+{
+    Q_OBJECT
+public:
+    explicit ztDataAnalysisCross(QWidget* parent = nullptr);
+};

@@ -1,0 +1,12 @@
+// The face statistics tab of the statistics page (least form until its charts are
+// built: its title text; it already takes its own request indexes' replies).
+#pragma once
+
+#include "ztstatisticstab.h"
+
+class ztDataAnalysisFace : public ztStatisticsTab
+{
+    Q_OBJECT
+public:
+    explicit ztDataAnalysisFace(QWidget* parent = nullptr);
+};

@@ -1,0 +1,12 @@
+// The human and vehicle statistics tab of the statistics page (least form until its charts are
+// built: its title text; it already takes its own request indexes' replies).
+#pragma once
+
+#include "ztstatisticstab.h"
+
+class ztDataAnalysisHumanVehicle : public ztStatisticsTab
+{
+    Q_OBJECT
+public:
+    explicit ztDataAnalysisHumanVehicle(QWidget* parent = nullptr);
+};

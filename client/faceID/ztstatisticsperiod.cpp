@@ -1,0 +1,120 @@
+#include "ztstatisticsperiod.h"
+
+#include "cxmllanguage.h"
+
+#include <cmath>
+
+namespace {
+
+QDateTime at(const QDate& day, const QTime& time, const QDateTime& like)
+{
+    QDateTime out = like;
+    out.setDate(day);
+    out.setTime(time);
+    return out;
+}
+
+const QTime kDayStart(0, 0, 0);
+const QTime kDayEnd(23, 59, 59);
+
+} // namespace
+
+void getTime(int kind, const QDateTime& chosen, QDateTime& begin, QDateTime& end, QStringList& labels)
+{
+    const QDate day = chosen.date();
+    QDate first = day, last = day;
+    switch (kind) {
+    case 1: {
+        first = day.addDays(1 - day.dayOfWeek());
+        last = day.addDays(7 - day.dayOfWeek());
+        for (QDate d = first; d <= last; d = d.addDays(1))
+            labels << QStringLiteral("%1.%2").arg(d.month()).arg(d.day());
+        break;
+    }
+    case 2:
+        first = QDate(day.year(), day.month(), 1);
+        last = first.addMonths(1).addDays(-1);
+        for (int i = 1; i <= last.day(); ++i)
+            labels << QString::number(i);
+        break;
+    case 3: {
+        const int q = (day.month() - 1) / 3;
+        first = QDate(day.year(), 3 * q + 1, 1);
+        last = first.addMonths(3).addDays(-1);
+        for (int m = 3 * q + 1; m <= 3 * q + 3; ++m)
+            labels << QString::number(m);
+        break;
+    }
+    case 4:
+        first = QDate(day.year(), 1, 1);
+        last = QDate(day.year(), 12, 31);
+        for (int m = 1; m <= 12; ++m)
+            labels << QString::number(m);
+        break;
+    default:
+        for (int h = 0; h < 24; ++h)
+            labels << QString::number(h);
+        break;
+    }
+    begin = at(first, kDayStart, chosen);
+    end = at(last, kDayEnd, chosen);
+}
+
+int statisticsSlotOf(int kind, qint64 seconds)
+{
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    switch (kind) {
+    case 0: return t.time().hour();
+    case 1: return t.date().dayOfWeek() - 1;
+    case 2: return t.date().day() - 1;
+    case 3: return (t.date().month() - 1) % 3;
+    case 4: return t.date().month() - 1;
+    default: return 24;
+    }
+}
+
+QPair<QDateTime, QDateTime> statisticsSlotBounds(int kind, const QDateTime& begin, int i)
+{
+    switch (kind) {
+    case 0: {
+        const QDateTime first = begin.addSecs(qint64(i) * 3600);
+        return {first, first.addSecs(3599)};
+    }
+    case 1:
+    case 2:
+        return {begin.addDays(i), begin.addDays(i + 1).addSecs(-1)};
+    default:
+        return {begin.addMonths(i), begin.addMonths(i + 1).addSecs(-1)};
+    }
+}
+
+QString getWeekString(int day)
+{
+    if (day <= 0)
+        return QString();
+    while (day > 7)
+        day -= 7;
+    // Sunday's text sits before Monday's.
+    return LoadStringFromID(day == 7 ? 1325 : 1325 + day);
+}
+
+void computeOrdinate(int max, int& axisMax, int& ticks)
+{
+    int e = 0, m = max;
+    if (max >= 101) {
+        int p;
+        do {
+            p = m;
+            m = p / 10;
+            ++e;
+        } while (p > 1009);
+    }
+    if (m > 0) {
+        const int s = m <= 20 ? 2 : m <= 50 ? 5 : 10;
+        ticks = m / s + 2;
+        axisMax = int(double(s) * ticks * std::pow(10.0, e));
+    }
+    ++ticks;
+    if (axisMax <= ticks)
+        axisMax = ticks;
+}

@@ -1,0 +1,46 @@
+#include "ztstatisticstab.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "model_msghelper.h"
+
+ztStatisticsTab::ztStatisticsTab(QSet<int> ownIndexes, QWidget* parent)
+    : QWidget(parent), m_ownIndexes(std::move(ownIndexes))
+{
+}
+
+void ztStatisticsTab::setRequestDevice(DeviceIteminfo* device)
+{
+    if (m_pRequestDevice == device)
+        return;
+    if (m_pRequestDevice)
+        disconnect(m_pRequestDevice, &DeviceIteminfo::sendHttpObjSigConfig, this, &ztStatisticsTab::recHttpResp);
+    m_pRequestDevice = device;
+    if (device)
+        connect(device, &DeviceIteminfo::sendHttpObjSigConfig, this, &ztStatisticsTab::recHttpResp);
+}
+
+DeviceIteminfo* ztStatisticsTab::requestDevice() const
+{
+    return m_pRequestDevice;
+}
+
+void ztStatisticsTab::recHttpResp(int index, QJsonObject reply, int status)
+{
+    if (!m_ownIndexes.contains(index))
+        return;
+    emit stopWaitsig();
+    // The HTTP client's time-out answer carries an empty object too, so it
+    // is told apart by its status first.
+    if (status == 2) {
+        Msg().error(LoadStringFromID(1517));
+        return;
+    }
+    if (status == 1 || reply.isEmpty()) {
+        Msg().error(LoadStringFromID(1515));
+        return;
+    }
+    readReply(index, reply);
+}
+
+void ztStatisticsTab::readReply(int, const QJsonObject&) {}

@@ -1,0 +1,39 @@
+// What the statistics tabs share: the one device whose replies they take,
+// the waiting-dialog signals to the statistics page, and the first steps of
+// every reply. A tab handles only the request indexes it sends, so two tabs
+// on one device never close each other's waiting or show each other's
+// failures.
+#pragma once
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+class DeviceIteminfo;
+
+class ztStatisticsTab : public QWidget
+{
+    Q_OBJECT
+public:
+    ztStatisticsTab(QSet<int> ownIndexes, QWidget* parent);
+
+    // Takes the replies of device from now on, none of the previous one's.
+    void setRequestDevice(DeviceIteminfo* device);
+    DeviceIteminfo* requestDevice() const;
+
+signals:
+    void startWaitsig(QWidget* parent);
+    void stopWaitsig();
+
+public slots:
+    void recHttpResp(int index, QJsonObject reply, int status);
+
+protected:
+    // A parsed, non-empty reply of one of the tab's own indexes.
+    virtual void readReply(int index, const QJsonObject& reply);
+
+private:
+    QSet<int> m_ownIndexes;
+    QPointer<DeviceIteminfo> m_pRequestDevice;
+};
