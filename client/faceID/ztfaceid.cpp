@@ -443,8 +443,8 @@ void ZTFaceID::Init()
     ui->m_pBtnSearch->setText(LoadStringFromID(764));
     ui->m_pBtnSearchHV->setText(LoadStringFromID(764));
     ui->m_pBtnCompare->setText(LoadStringFromID(800));
-    ui->m_pLabCh->setText(LoadStringFromID(808));
-    ui->m_pLabChEx->setText(LoadStringFromID(808));
+    ui->m_pLabCh->setText(LoadStringFromID(490));
+    ui->m_pLabChEx->setText(LoadStringFromID(490));
     ui->m_pLabStart->setText(LoadStringFromID(493));
     ui->m_pLabStartEx->setText(LoadStringFromID(493));
     ui->m_pLabID->setText(LoadStringFromID(997));
@@ -452,7 +452,7 @@ void ZTFaceID::Init()
     ui->m_pBtnMCompare->setText(LoadStringFromID(998));
     ui->m_pBtnChannels->setText(LoadStringFromID(921));
     ui->m_pChkAllEx->setText(LoadStringFromID(914));
-    ui->m_pLabFaceInfo->setText(LoadStringFromID(108));
+    ui->m_pLabFaceInfo->setText(LoadStringFromID(9252));
     ui->m_pLabSnapInfo->setText(LoadStringFromID(1026));
     ui->m_pChkHuman->setText(LoadStringFromID(1006));
     ui->m_pChkVehicle->setText(LoadStringFromID(1007));
