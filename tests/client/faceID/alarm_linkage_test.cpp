@@ -715,3 +715,33 @@ TEST(AiLinkagePage, IsTabTwoOfTheFaceConfigurationPage)
     for (ZTFaceDevBtn* b : page->m_functionButtons)
         EXPECT_FALSE(b->name().startsWith('[')) << b->objectName().toStdString();
 }
+
+TEST(AiLinkagePage, ALateReplyOfADeviceSwitchedAwayChangesNothing)
+{
+    AlWorld w;
+    ASSERT_TRUE(w.face.ok);
+    zt_fake::FaceSimDevice other(w.devices, 62, QStringLiteral("AI NVR 2"));
+    ASSERT_TRUE(other.ok);
+    ztAlarmWidget page(nullptr);
+    page.show();
+    EXPECT_TRUE(page.m_pBtnCopyDev->isEnabled());
+    alClickDevice(page, "AI NVR");
+    alClickDevice(page, "AI NVR 2");
+    EXPECT_EQ(page.currentDevice(), other.device);
+    page.OnHVDetectionChick();
+    const auto values = page.m_values[2];
+    const int popups = w.popups.count();
+    const QJsonObject late{{"result", "success"},
+                           {"data", QJsonObject{{"channel_info", QJsonObject{{"CH9", QJsonObject{{"buzzer", "60"}}}}}}}};
+    emit w.face.device->sendHttpObjSigAlarmWidget(12, late, 0);
+    emit w.face.device->sendHttpObjSigAlarmWidget(13, QJsonObject{{"result", "failed"}}, 0);
+    EXPECT_EQ(page.m_values[2], values);
+    EXPECT_EQ(w.popups.count(), popups);
+    // A status change of another device keeps the current row and device.
+    w.face.device->m_LoginStatus = 0;
+    Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(61);
+    EXPECT_EQ(page.currentDevice(), other.device);
+    EXPECT_EQ(page.m_pListGroup->currentItem()->text(), QStringLiteral("AI NVR 2"));
+    EXPECT_EQ(page.currentFunction(), 2);
+    EXPECT_FALSE(page.m_pBtnCopyDev->isEnabled());
+}
