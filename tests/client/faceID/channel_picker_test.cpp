@@ -57,7 +57,7 @@ TEST(ChannelPicker, ListSelectAllAndTheThreeNumberings)
     EXPECT_EQ(w.m_pListCh->item(2)->text(), QStringLiteral("Gate 3"));
     EXPECT_EQ(w.m_pListCh->item(2)->type(), 3);
     EXPECT_TRUE(w.m_pChkChAll->isChecked());
-    EXPECT_EQ(w.m_pChkChAll->text(), QStringLiteral("All channels"));
+    EXPECT_EQ(w.m_pChkChAll->text(), QStringLiteral("Select all"));
     w.show();
     QTest::qWaitForWindowExposed(&w);
 
