@@ -425,3 +425,35 @@ TEST(SceneCounts, FullScreenPanelCoversTheScreenAndEscapeRestoresIt)
     QTest::keyClick(panel, Qt::Key_Escape);
     EXPECT_FALSE(v->isFullScreen());
 }
+
+TEST(ScenePage, ADeviceNoLongerCurrentIsAskedNothingMore)
+{
+    SceneRecorder s;
+    zt_fake::FaceSimDevice other{s.devices, 92, QStringLiteral("Second recorder")};
+    other.device->m_SupportCcScenario = true;
+    other.device->m_LinkState = 0;
+    s.page = std::make_unique<ztAIScene>(nullptr);
+    ASSERT_EQ(s.page->m_pListGroup->count(), 2);
+    emit s.page->m_pListGroup->itemClicked(s.page->m_pListGroup->item(0));
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().contains("Statistics/Set"); }, 20000));
+    emit s.page->m_pListGroup->itemClicked(s.page->m_pListGroup->item(1));
+    EXPECT_EQ(s.page->curDevice(), other.device);
+    auto polls = [&] {
+        int n = 0;
+        for (const zt_devsim::FaceRequest& q : other.sim->face_api().requests())
+            n += q.path == "/API/AI/Scenario/CC/RealTime/Get";
+        return n;
+    };
+    QTest::qWait(500);
+    const int first = s.paths().count("RealTime/Get");
+    // Two polls of the new device later the first one got nothing more.
+    ASSERT_TRUE(clienttest::waitFor([&] { return polls() >= 3; }, 20000));
+    EXPECT_EQ(s.paths().count("RealTime/Get"), first);
+    // A device that is not connected is current but asked nothing; the poll stops.
+    other.device->m_LinkState = 2;
+    const int now = polls();
+    emit s.page->m_pListGroup->itemClicked(s.page->m_pListGroup->item(1));
+    EXPECT_FALSE(s.page->isPolling());
+    QTest::qWait(4000);
+    EXPECT_EQ(polls(), now);
+}
