@@ -1,25 +1,50 @@
-// The strip of comparison pictures of the face search page (least form until
-// the comparison with the library is built: it holds no tiles, so nothing is
-// checked and the search button searches).
+// The strip of comparison pictures: one tile per picture object (a JSON
+// object with a base64 face picture and its flags), in rows that wrap. The
+// strip keeps the object behind each tile and reports changes by signals;
+// it knows nothing of devices or requests.
 #pragma once
 
 #include <QFrame>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
+
+class QAction;
+class ZTFlowlayout;
+class ztAttendanceFaceImageWidget;
+class ztPopMenuWidget;
 
 class ZTComparePicWidget : public QFrame
 {
     Q_OBJECT
 public:
-    explicit ZTComparePicWidget(QWidget* parent = nullptr) : QFrame(parent) {}
+    // The most tiles the strip holds.
+    static constexpr int kMaxTiles = 200;
 
-    void getSelPic(QList<QJsonObject>& list, bool checkedOnly) const { Q_UNUSED(list) Q_UNUSED(checkedOnly) }
-    void getAllPic(QList<QJsonObject>& list) const { Q_UNUSED(list) }
-    void setAllPicChkStates(bool checked) { Q_UNUSED(checked) }
-    void delSelPic(QList<QJsonObject>& list) { Q_UNUSED(list) }
-    void SortPic() {}
-    void setType(int kind) { m_nType = kind; }
-    int tileCount() const { return 0; }
+    explicit ZTComparePicWidget(QWidget* parent = nullptr);
+    ~ZTComparePicWidget() override;
+
+    // Shows the faces as tiles after the existing ones, or instead of them.
+    void AddPicWidget(const QList<QJsonObject>& faces, bool clear);
+    void SetSelPicEffect(ztAttendanceFaceImageWidget* tile);
+    // Lists are appended to, in the tile map's order.
+    void getSelPic(QList<QJsonObject>& list, bool checkedOnly) const;
+    void getAllPic(QList<QJsonObject>& list) const;
+    void setAllPicChkStates(bool checked);
+    void delSelPic(QList<QJsonObject>& list);
+    // Renumbers the tiles by display position.
+    void SortPic();
+    void setType(int kind) { m_nTileType = kind; }
+    int tileCount() const { return m_tileMap.size(); }
+
+    // The tiles in display order.
+    QList<ztAttendanceFaceImageWidget*> tiles() const;
+    QJsonObject pictureOf(ztAttendanceFaceImageWidget* tile) const { return m_tileMap.value(tile); }
+    ztPopMenuWidget* menu() const { return m_pMenu; }
+    QAction* uploadAction() const { return m_pActUpload; }
+
+    // The key that holds the picture of a comparison face object.
+    static QString pictureKey(const QJsonObject& face);
 
 signals:
     void addPicFinish();
@@ -27,6 +52,16 @@ signals:
     void uploadPicReq(QJsonObject picture);
     void updataCurPicStatus(QJsonObject picture);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    int m_nType = 0;
+    void removeTile(ztAttendanceFaceImageWidget* tile);
+
+    ZTFlowlayout* m_pLayout = nullptr;
+    QMap<ztAttendanceFaceImageWidget*, QJsonObject> m_tileMap;
+    int m_nTileType = 0;
+    ztPopMenuWidget* m_pMenu = nullptr;
+    QAction* m_pActUpload = nullptr;
+    QObject* m_pMenuTile = nullptr;
 };

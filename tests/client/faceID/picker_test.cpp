@@ -15,6 +15,7 @@
 #include "fake_devices.h"
 #include "faceoperateobj.h"
 #include "inprocess_test.h"
+#include "model_servicelocator.h"
 #include "popup_spy.h"
 #include "selchannelwidget.h"
 #include "seldevfacepicdialog.h"
@@ -47,6 +48,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -180,6 +180,7 @@ const Expected kKinds[] = {
     {"1385", "error"},  // The dwell time must be above 0.
     {"1389", "warning"},  // The window has no recordings to search: search the day first
     {"1390", "warning"},  // Play the recording first, then draw the area to search.
+    {"1419", "warning"},  // The strip holds at most 200 pictures; the rest were not added.
     {"1420", "warning"},  // Please choose a file to export to.
     {"1425", "error"},  // The device could not delete the faces.
     {"1426", "warning"},  // Tick human, vehicle or both.
