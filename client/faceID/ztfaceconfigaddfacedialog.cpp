@@ -162,9 +162,11 @@ void ZTFaceConfigAddFaceDialog::CreateWidget()
     m_pApplyDelegate = new ZTApplyToDeviceDelegate(m_pTableDev);
     m_pTableDev->setItemDelegate(m_pApplyDelegate);
     m_pTableDev->setColumnWidth(0, 100);
-    m_pTableDev->setColumnWidth(1, 100);
-    m_pTableDev->setColumnWidth(2, 300);
-    m_pTableDev->setColumnWidth(3, 300);
+    // Narrower than the table's usual 100/300/300, so that the status column
+    // shows inside the dialog without scrolling.
+    m_pTableDev->setColumnWidth(1, 150);
+    m_pTableDev->setColumnWidth(2, 100);
+    m_pTableDev->setColumnWidth(3, 200);
     m_pTableDev->horizontalHeader()->setStretchLastSection(true);
     m_pApplyModel->m_strCurDevName = m_pDev ? m_pDev->m_Name : QString();
     m_pHeaderChk = new QCheckBox(m_pTableDev->horizontalHeader());

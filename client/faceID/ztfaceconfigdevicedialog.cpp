@@ -65,9 +65,11 @@ void ZTFaceConfigDeviceDialog::CreateWidget()
     m_pDelegate = new ZTApplyToDeviceDelegate(m_pViewDev);
     m_pViewDev->setItemDelegate(m_pDelegate);
     m_pViewDev->setColumnWidth(0, 100);
-    m_pViewDev->setColumnWidth(1, 100);
-    m_pViewDev->setColumnWidth(2, 300);
-    m_pViewDev->setColumnWidth(3, 300);
+    // Narrower than the table's usual 100/300/300, so that the status column
+    // shows inside the dialog without scrolling.
+    m_pViewDev->setColumnWidth(1, 150);
+    m_pViewDev->setColumnWidth(2, 100);
+    m_pViewDev->setColumnWidth(3, 200);
     m_pViewDev->horizontalHeader()->setStretchLastSection(true);
     m_pModel->m_strCurDevName = m_pDevice ? m_pDevice->m_Name : QString();
     m_pHeaderChk = new QCheckBox(m_pViewDev->horizontalHeader());

@@ -195,6 +195,8 @@ options:
                    1200000), which the maintenance request backs up and
                    an import replaces
   --face-db-bytes N
+  --face-lacks-group N:NAME
+                   face device N (from 1) has no face group NAME
   --face-push N    device N (from 1) pushes face alarms: every
                    --face-push-every S seconds (default 6) matched faces of
                    the allow and block lists, an unmatched face and an
@@ -353,6 +355,7 @@ int main(int argc, char** argv)
     std::string face_log;
     int face_library = 0;
     std::string face_db_dir;
+    std::map<int, std::string> face_lacks_group;
     long long face_db_bytes = 1200000;
     int face_push = 0, face_push_every = 6;
     std::map<int, int> snapped_faces, snapped_objects;
@@ -479,6 +482,11 @@ int main(int argc, char** argv)
             char tail = 0;
             ok = std::sscanf(v.c_str(), "%d:%d%c", &n, &count, &tail) == 2 && n > 0 && count >= 0;
             (a == "--snapped-faces" ? snapped_faces : snapped_objects)[n] = count;
+        } else if (a == "--face-lacks-group" && (ok = take(i, argc, argv, v))) {
+            const size_t colon = v.find(':');
+            ok = colon != std::string::npos && std::atoi(v.c_str()) > 0;
+            if (ok)
+                face_lacks_group[std::atoi(v.c_str())] = v.substr(colon + 1);
         } else if (a == "--face-db" && (ok = take(i, argc, argv, v))) {
             face_db_dir = v;
         } else if (a == "--face-db-bytes" && (ok = take(i, argc, argv, v))) {
@@ -637,6 +645,13 @@ int main(int argc, char** argv)
             }
             if (c.face_api && face_library > 0)
                 zt_devsim::seed_face_library(devices.back()->face_api(), face_library, c.media_cache_dir);
+            if (c.face_api && face_lacks_group.count(i + 1)) {
+                std::vector<zt_devsim::FaceGroup> groups;
+                for (const zt_devsim::FaceGroup& g : zt_devsim::standard_face_groups())
+                    if (g.name != face_lacks_group[i + 1])
+                        groups.push_back(g);
+                devices.back()->face_api().set_groups(groups);
+            }
             if (c.face_api && !face_db_dir.empty()) {
                 std::string name = c.name;
                 for (char& ch : name)

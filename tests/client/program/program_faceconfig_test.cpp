@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -67,6 +69,7 @@ TEST(ProgramFaceConfig, TheHomeTileOpensTheRecognitionTabWithTheRecordersAndThei
     SimRun sim(QStringLiteral("123456"), 2,
                {QStringLiteral("--face-api"), QStringLiteral("1"), QStringLiteral("--ai-recorder"), QStringLiteral("2"),
                 QStringLiteral("--face-library"), QStringLiteral("2"), QStringLiteral("--face-db"), dbDir,
+                QStringLiteral("--face-lacks-group"), QStringLiteral("2:Allow list"),
                 QStringLiteral("--face-log"), log});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
@@ -113,6 +116,95 @@ TEST(ProgramFaceConfig, TheHomeTileOpensTheRecognitionTabWithTheRecordersAndThei
         return asked(log, "sim1", "AI_getAddedFacesById") > 0 && pixelsNear(x.grab(), rows, QColor(0, 0, 0)) > 300;
     }, kWaitMs)) << describe(x, QStringLiteral("faceconfig-no-faces"));
     x.grab().save(outputDir() + QStringLiteral("/faceconfig-faces.png"));
+
+    // Add: a face with a picture file, to both recorders ("Allow list", the
+    // group the HTTPS recorder lacks).
+    const XServer::Window add = clickForWindowAt(x, QPoint(268, 119), QPoint(640, 400));
+    ASSERT_NE(add.id, 0u) << describe(x, QStringLiteral("faceconfig-no-add-dialog"));
+    QThread::msleep(800);
+    const QPoint o = add.geometry.topLeft() - QPoint(259, 7); // the positions below are those of a dialog at 259,7
+    const XServer::Window source = clickForWindowAt(x, o + QPoint(820, 250), QPoint(640, 400));
+    ASSERT_NE(source.id, 0u) << describe(x, QStringLiteral("faceconfig-no-source"));
+    QThread::msleep(500);
+    // "Local picture file", then the file dialog: the path typed, Return.
+    const QList<unsigned long> beforeFiles = windowIds(x);
+    x.click(source.geometry.topLeft() + QPoint(123, 93));
+    XServer::Window pictures;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const auto& w : ws)
+            if (!beforeFiles.contains(w.id) && w.geometry.width() > 300)
+                pictures = w;
+        return pictures.id != 0;
+    }, kWaitMs)) << describe(x, QStringLiteral("faceconfig-no-picture-files"));
+    ASSERT_TRUE(x.waitForFocus(pictures.id, kWaitMs));
+    QThread::msleep(500);
+    const QString picture = f.home() + QStringLiteral("/face.jpg");
+    {
+        QImage img(120, 140, QImage::Format_RGB32);
+        img.fill(QColor(40, 90, 200));
+        ASSERT_TRUE(img.save(picture, "JPG"));
+    }
+    x.type(picture);
+    x.key("Return");
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const auto& w : ws)
+            if (w.id == pictures.id)
+                return false;
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("faceconfig-picture-files-stay"));
+    QThread::msleep(500);
+    // The particulars, the second recorder ticked, Save.
+    x.click(o + QPoint(440, 99));
+    x.type(QStringLiteral("Ada Lovelace"));
+    x.click(o + QPoint(440, 132));
+    x.type(QStringLiteral("36"));
+    x.click(o + QPoint(293, 653));
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/faceconfig-add.png"));
+    x.click(o + QPoint(854, 786));
+    auto added = [&](const char* device) {
+        for (const QJsonObject& r : faceRequests(log)) {
+            const QJsonObject body = QJsonDocument::fromJson(r.value("body").toString().toUtf8()).object();
+            if (r.value("device").toString() == QLatin1String(device) && body.value("msgType").toString() == "AI_addFaces")
+                return body.value("data").toObject().value("FaceInfo").toArray().at(0).toObject();
+        }
+        return QJsonObject();
+    };
+    ASSERT_TRUE(waitPaced([&] { return !added("sim1").isEmpty() && !added("sim2").isEmpty(); }, 60000))
+        << describe(x, QStringLiteral("faceconfig-not-added"));
+    QFile pic(picture);
+    ASSERT_TRUE(pic.open(QIODevice::ReadOnly));
+    const QByteArray pictureBytes = pic.readAll();
+    for (const char* d : {"sim1", "sim2"}) {
+        const QJsonObject face = added(d);
+        EXPECT_EQ(face.value("Name").toString(), QStringLiteral("Ada Lovelace")) << d;
+        EXPECT_EQ(face.value("Age").toInt(), 36) << d;
+        EXPECT_EQ(QByteArray::fromBase64(face.value("Image1").toString().toLatin1()), pictureBytes) << d;
+    }
+    // The second recorder made the group first, and got the face in it.
+    int group = -1, face = -1, k = 0;
+    for (const QJsonObject& r : faceRequests(log)) {
+        if (r.value("device").toString() != QLatin1String("sim2"))
+            continue;
+        const QString type = QJsonDocument::fromJson(r.value("body").toString().toUtf8()).object().value("msgType").toString();
+        if (type == QLatin1String("AI_addGroup") && group < 0)
+            group = k;
+        if (type == QLatin1String("AI_addFaces") && face < 0)
+            face = k;
+        ++k;
+    }
+    EXPECT_GE(group, 0);
+    EXPECT_LT(group, face) << "the group before its face";
+    EXPECT_EQ(added("sim2").value("GrpId").toInt(), 6) << "the new group's id";
+    EXPECT_EQ(added("sim1").value("GrpId").toInt(), 2);
+    // The rows' states show in the screenshot once both answers are in.
+    QThread::msleep(1500);
+    x.grab().save(outputDir() + QStringLiteral("/faceconfig-saved.png"));
+    // Closed: the list is read again and shows the new face as its seventh row.
+    x.click(o + QPoint(891, 21));
+    EXPECT_TRUE(waitPaced([&] { return pixelsNear(x.grab(), QRect(330, 355, 150, 28), QColor(0, 0, 0)) > 20; }, kWaitMs))
+        << describe(x, QStringLiteral("faceconfig-no-seventh-row"));
+    x.grab().save(outputDir() + QStringLiteral("/faceconfig-after-add.png"));
 
     // Its database backed up from the table's download button: the file
     // named in the save dialog ends equal to the recorder's.
