@@ -16,7 +16,7 @@
 class QLabel;
 class QToolButton;
 class devBase;
-class ztChannelData;
+#include "ztchanneldata.h"
 class ztDisplayNumbar;
 
 class ztScenePreview : public QWidget
@@ -27,7 +27,7 @@ public:
     ~ztScenePreview() override;
 
     void setCurChannel(ztChannelData* channel);
-    ztChannelData* getCurChannel() const { return m_pChannel; }
+    ztChannelData* getCurChannel() const { return m_pChannel.data(); }
     void startPreview();
     void stopPreview();
     void readImage();
@@ -68,7 +68,7 @@ private:
     QLabel* m_pLabel = nullptr;
     QTimer m_overlayTimer;
     qint32 m_nChannel = -1;
-    ztChannelData* m_pChannel = nullptr;
+    QPointer<ztChannelData> m_pChannel; // the tree may delete it
     QPointer<DeviceIteminfo> m_pDevice;
     void* m_pSession = nullptr;
     devBase* m_pSessionFacade = nullptr;
