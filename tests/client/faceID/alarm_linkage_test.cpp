@@ -745,3 +745,53 @@ TEST(AiLinkagePage, ALateReplyOfADeviceSwitchedAwayChangesNothing)
     EXPECT_EQ(page.currentFunction(), 2);
     EXPECT_FALSE(page.m_pBtnCopyDev->isEnabled());
 }
+
+TEST(AiLinkageAttendance, RowsFollowTheRangeAndThePeriod)
+{
+    AlWorld w;
+    ASSERT_TRUE(w.face.ok);
+    ztAlarmWidget page(nullptr);
+    page.show();
+    alClickDevice(page, "AI NVR");
+    page.OnFaceAttendanceChick();
+    ASSERT_EQ(page.currentFunction(), 6);
+    // A range with "enable" only: the switch row and the save button.
+    page.analysisFARange(QJsonObject{{"data", QJsonObject{{"fd_atd_info", QJsonObject{{"items", QJsonObject{{"enable", QJsonObject()}}}}}}}});
+    page.updateFAInterface();
+    EXPECT_TRUE(page.m_pBtnEnable->isVisible());
+    EXPECT_TRUE(page.m_pBtnFASave->isVisible());
+    for (QWidget* hidden : std::initializer_list<QWidget*>{page.m_pLaMode, page.m_pComBoxMode, page.m_pTeditOnWork,
+                                                          page.m_pLaWorkingDays, page.m_pCboxAllGroup, page.m_pLaFAResHint})
+        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    int boxes = 0;
+    for (QCheckBox* b : page.scrollArea_FA->findChildren<QCheckBox*>())
+        boxes += b->isVisible();
+    EXPECT_EQ(boxes, 0);
+    // An empty range: only the hint.
+    page.analysisFARange(QJsonObject{{"data", QJsonObject()}});
+    page.updateFAInterface();
+    EXPECT_TRUE(page.m_pLaFAResHint->isVisible());
+    EXPECT_EQ(page.m_pLaFAResHint->text(), LoadStringFromID(1147));
+    EXPECT_FALSE(page.m_pBtnFASave->isVisible());
+
+    // Periods: an unknown week day reads as Sunday and is stored so; "Day"
+    // hides the second combo and keeps the week day.
+    page.m_pBtnFARefresh->click();
+    ASSERT_TRUE(page.m_pBtnFASave->isVisible());
+    page.m_FAData.insert("mode_week", "Someday");
+    page.m_pComBoxMode->setCurrentText(LoadStringFromID(999));
+    EXPECT_FALSE(page.m_pComBoxSubMode->isVisible());
+    page.m_pComBoxMode->setCurrentText(LoadStringFromID(1001));
+    EXPECT_EQ(page.m_pComBoxSubMode->currentText(), LoadStringFromID(1325));
+    EXPECT_EQ(page.m_FAData.value("mode_week").toString(), QStringLiteral("Sun."));
+    page.m_pComBoxMode->setCurrentText(LoadStringFromID(999));
+    page.m_pBtnFASave->click();
+    const QJsonObject stored = alJson(w.api().alarm_linkage().attendance());
+    EXPECT_EQ(stored.value("mode").toString(), QStringLiteral("Day"));
+    EXPECT_EQ(stored.value("mode_week").toString(), QStringLiteral("Sun."));
+    // "Month" with a day the range does not list takes the first entry.
+    page.m_FAData.insert("mode_month_day", "31");
+    page.m_pComBoxMode->setCurrentText(LoadStringFromID(1002));
+    EXPECT_EQ(page.m_pComBoxSubMode->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(page.m_FAData.value("mode_month_day").toString(), QStringLiteral("1"));
+}
