@@ -234,8 +234,9 @@ DayResult scanWorkDay(const basic& r, const ScanBounds& b, const QDate& day, con
 
 } // namespace
 
-ZTAttendanceCalculationModel::ZTAttendanceCalculationModel(QObject* parent) : QAbstractTableModel(parent)
+ZTAttendanceCalculationModel::ZTAttendanceCalculationModel(QObject* parent) : ZtCheckableTableModel(parent)
 {
+    m_keepsCheckOrder = true;
     m_headers << QStringLiteral(" ");
     for (int n : {TextNo, TextName, TextDate, TextArrangement, TextStatus, TextFirst, TextLast, TextLeaveType,
                   TextLeave, TextOvertime, TextDetails})
@@ -260,31 +261,10 @@ QString ZTAttendanceCalculationModel::statusText(int status)
     }
 }
 
-int ZTAttendanceCalculationModel::rowCount(const QModelIndex& parent) const
+QVariant ZTAttendanceCalculationModel::cell(const ZTAttendanceCalculationObj& row, int column) const
 {
-    return parent.isValid() ? 0 : m_rows.size();
-}
-
-int ZTAttendanceCalculationModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_headers.size();
-}
-
-QVariant ZTAttendanceCalculationModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return QVariant();
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    if (index.row() >= m_rows.size())
-        return QVariant();
-    const ZTAttendanceCalculationObj* o = m_rows.at(index.row());
-    if (role == Qt::CheckStateRole)
-        return index.column() == 0 ? QVariant(o->checkState) : QVariant();
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    switch (index.column()) {
-    case 1: return index.row() + 1;
+    const ZTAttendanceCalculationObj* o = &row;
+    switch (column) {
     case 2: return o->name;
     case 3: return o->date.toString(QStringLiteral("yyyy-MM-dd"));
     case 4: return LoadStringFromID(o->arranged ? TextWorkDay : TextRestDay);
@@ -298,45 +278,6 @@ QVariant ZTAttendanceCalculationModel::data(const QModelIndex& index, int role) 
                                                               : LoadStringFromID(TextNoOvertime);
     default: return QVariant();
     }
-}
-
-bool ZTAttendanceCalculationModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (role == Qt::CheckStateRole && value.isValid() && index.isValid() && index.row() < m_rows.size()) {
-        ZTAttendanceCalculationObj* o = m_rows.at(index.row());
-        o->checkState = value.toInt();
-        if (o->checkState == 0)
-            m_checked.removeAll(o);
-        else if (o->checkState == 2 && !m_checked.contains(o))
-            m_checked.append(o);
-        emit checkstatetoheadview(ztCheckableTable::headerState(m_rows));
-    }
-    return true;
-}
-
-QVariant ZTAttendanceCalculationModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
-        return m_headers.at(section);
-    return QVariant();
-}
-
-Qt::ItemFlags ZTAttendanceCalculationModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (index.column() == 0)
-        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-}
-
-void ZTAttendanceCalculationModel::oncheckstatechange(int state)
-{
-    beginResetModel();
-    for (ZTAttendanceCalculationObj* o : qAsConst(m_rows))
-        o->checkState = state;
-    m_checked = state == 2 ? m_rows : QList<ZTAttendanceCalculationObj*>();
-    endResetModel();
 }
 
 void ZTAttendanceCalculationModel::clearRows()

@@ -11,6 +11,8 @@
 // window; a day shift compares times of day.
 #pragma once
 
+#include "ztcheckabletable.h"
+
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QDateTime>
@@ -54,7 +56,7 @@ public:
     int checkState = 0;
 };
 
-class ZTAttendanceCalculationModel : public QAbstractTableModel
+class ZTAttendanceCalculationModel : public ZtCheckableTableModel<ZTAttendanceCalculationObj>
 {
     Q_OBJECT
 public:
@@ -63,12 +65,6 @@ public:
     explicit ZTAttendanceCalculationModel(QObject* parent = nullptr);
     ~ZTAttendanceCalculationModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Clears the rows and gives every person (0 skipped) an empty day slot
     // for each date from `from` to `to`, both included.
@@ -90,20 +86,16 @@ public:
     // The display text of a status, an arrangement, a leave flag, a level.
     static QString statusText(int status);
 
-signals:
-    void checkstatetoheadview(int state);
-
 public slots:
-    void oncheckstatechange(int state);
     void ShowDetailinfo(int row);
+
+protected:
+    QVariant cell(const ZTAttendanceCalculationObj& row, int column) const override;
 
 private:
     void clearRows();
     ztAttendanceConfigTable* rules() const;
 
-    QList<ZTAttendanceCalculationObj*> m_rows;
-    QList<ZTAttendanceCalculationObj*> m_checked;
-    QStringList m_headers;
     // person id -> date -> the day's clock times (wall clock, held as UTC)
     QMap<qint64, QMap<QDate, QList<QDateTime>>> m_slots;
     QMap<qint64, QString> m_names;

@@ -3,6 +3,8 @@
 // end as the UTC reading of the device's seconds.
 #pragma once
 
+#include "ztcheckabletable.h"
+
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QJsonObject>
@@ -24,19 +26,13 @@ public:
     int channel = 0; // "Chn"
 };
 
-class ZTAttendanceDataModel : public QAbstractTableModel
+class ZTAttendanceDataModel : public ZtCheckableTableModel<ZTAttendanceRecordObj>
 {
     Q_OBJECT
 public:
     explicit ZTAttendanceDataModel(QObject* parent = nullptr);
     ~ZTAttendanceDataModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Appends a row for every record whose "MatchedFaceId" has a name.
     void SetAttendanceRecord(const QList<QJsonObject>& records, const QMap<qint64, QString>& names);
@@ -46,14 +42,8 @@ public:
     // In the order they were checked.
     const QList<ZTAttendanceRecordObj*>& checkedRecords() const { return m_checked; }
 
-signals:
-    void checkstatetoheadview(int state);
-
-public slots:
-    void oncheckstatechange(int state);
+protected:
+    QVariant cell(const ZTAttendanceRecordObj& row, int column) const override;
 
 private:
-    QList<ZTAttendanceRecordObj*> m_rows;
-    QList<ZTAttendanceRecordObj*> m_checked;
-    QStringList m_headers;
 };

@@ -16,7 +16,7 @@ enum Text {
 };
 } // namespace
 
-ZTPersonFillCheckModel::ZTPersonFillCheckModel(QObject* parent) : QAbstractTableModel(parent)
+ZTPersonFillCheckModel::ZTPersonFillCheckModel(QObject* parent) : ZtCheckableTableModel(parent)
 {
     m_headers << QStringLiteral(" ");
     for (int n : {TextNo, TextEdit, TextLeaveGroup, TextLeaveType, TextStart, TextEnd, TextRemark})
@@ -25,31 +25,10 @@ ZTPersonFillCheckModel::ZTPersonFillCheckModel(QObject* parent) : QAbstractTable
 
 ZTPersonFillCheckModel::~ZTPersonFillCheckModel() = default;
 
-int ZTPersonFillCheckModel::rowCount(const QModelIndex& parent) const
+QVariant ZTPersonFillCheckModel::cell(const FillCheckInfo& row, int column) const
 {
-    return parent.isValid() ? 0 : m_rows.size();
-}
-
-int ZTPersonFillCheckModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_headers.size();
-}
-
-QVariant ZTPersonFillCheckModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return QVariant();
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    if (index.row() >= m_rows.size() || !m_rows.at(index.row()))
-        return QVariant();
-    const FillCheckInfo* c = m_rows.at(index.row());
-    if (role == Qt::CheckStateRole)
-        return index.column() == 0 ? QVariant(c->checkState) : QVariant();
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    switch (index.column()) {
-    case 1: return index.row() + 1;
+    const FillCheckInfo* c = &row;
+    switch (column) {
     case 3: return c->MainType;
     case 4: return c->SubType;
     case 5: return c->StartTime;
@@ -57,32 +36,6 @@ QVariant ZTPersonFillCheckModel::data(const QModelIndex& index, int role) const
     case 7: return c->Remark;
     default: return QVariant();
     }
-}
-
-bool ZTPersonFillCheckModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (role == Qt::CheckStateRole && value.isValid() && index.isValid() && index.row() < m_rows.size() &&
-        m_rows.at(index.row())) {
-        m_rows.at(index.row())->checkState = value.toInt();
-        analyseDataChange();
-    }
-    return true;
-}
-
-QVariant ZTPersonFillCheckModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
-        return m_headers.at(section);
-    return QVariant();
-}
-
-Qt::ItemFlags ZTPersonFillCheckModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (index.column() == 0)
-        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 
 void ZTPersonFillCheckModel::getFillCheckInfo(QList<FillCheckInfo*> list)
@@ -107,10 +60,3 @@ void ZTPersonFillCheckModel::analyseDataChange()
     emit checkstatetoheadview(ztCheckableTable::headerState(m_rows));
 }
 
-void ZTPersonFillCheckModel::oncheckstatechange(int state)
-{
-    beginResetModel();
-    for (FillCheckInfo* c : qAsConst(m_rows))
-        c->checkState = state;
-    endResetModel();
-}

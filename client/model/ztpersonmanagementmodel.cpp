@@ -26,7 +26,7 @@ enum Text {
 };
 } // namespace
 
-ZTPersonManagementModel::ZTPersonManagementModel(QObject* parent) : QAbstractTableModel(parent)
+ZTPersonManagementModel::ZTPersonManagementModel(QObject* parent) : ZtCheckableTableModel(parent)
 {
     m_headers << QStringLiteral(" ");
     for (int n : {TextNo, TextName, TextGroup, TextSex, TextAge, TextIdCode, TextPhone, TextActions})
@@ -44,31 +44,10 @@ ZTPersonManagementModel::~ZTPersonManagementModel()
         dropPending(read);
 }
 
-int ZTPersonManagementModel::rowCount(const QModelIndex& parent) const
+QVariant ZTPersonManagementModel::cell(const ZTPersonData& row, int column) const
 {
-    return parent.isValid() ? 0 : m_rows.size();
-}
-
-int ZTPersonManagementModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_headers.size();
-}
-
-QVariant ZTPersonManagementModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return QVariant();
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    if (index.row() >= m_rows.size())
-        return QVariant();
-    const ZTPersonData* p = m_rows.at(index.row());
-    if (role == Qt::CheckStateRole)
-        return index.column() == 0 ? QVariant(p->checkState) : QVariant();
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    switch (index.column()) {
-    case 1: return index.row() + 1;
+    const ZTPersonData* p = &row;
+    switch (column) {
     case 2: return p->name;
     case 3: return p->groupId;
     case 4: return LoadStringFromID(p->sex != 0 ? TextFemale : TextMale);
@@ -77,39 +56,6 @@ QVariant ZTPersonManagementModel::data(const QModelIndex& index, int role) const
     case 7: return p->phone;
     default: return QVariant();
     }
-}
-
-bool ZTPersonManagementModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (role == Qt::CheckStateRole && value.isValid() && index.isValid() && index.row() < m_rows.size()) {
-        m_rows.at(index.row())->checkState = value.toInt();
-        emit checkstatetoheadview(ztCheckableTable::headerState(m_rows));
-    }
-    return true;
-}
-
-QVariant ZTPersonManagementModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
-        return m_headers.at(section);
-    return QVariant();
-}
-
-Qt::ItemFlags ZTPersonManagementModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (index.column() == 0)
-        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-}
-
-void ZTPersonManagementModel::oncheckstatechange(int state)
-{
-    beginResetModel();
-    for (ZTPersonData* p : qAsConst(m_rows))
-        p->checkState = state;
-    endResetModel();
 }
 
 void ZTPersonManagementModel::dropRows()

@@ -11,6 +11,8 @@
 // A new fill or a clear while a read is on its way drops that read's result.
 #pragma once
 
+#include "ztcheckabletable.h"
+
 #include <QAbstractTableModel>
 #include <QJsonObject>
 #include <QList>
@@ -18,21 +20,15 @@
 #include <QQueue>
 #include <QStringList>
 
-class ZTPersonData;
+#include "ztpersondata.h"
 
-class ZTPersonManagementModel : public QAbstractTableModel
+class ZTPersonManagementModel : public ZtCheckableTableModel<ZTPersonData>
 {
     Q_OBJECT
 public:
     explicit ZTPersonManagementModel(QObject* parent = nullptr);
     ~ZTPersonManagementModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     void AddPersonInfo(const QList<QJsonObject>& faces, quint64 deviceId);
     // An empty name: every person of the device by face id; else those whose
@@ -56,14 +52,13 @@ public:
     bool fillRunning() const { return !m_pending.isEmpty(); }
 
 signals:
-    void checkstatetoheadview(int state);
     void SaveFaceInfoFinished();
-
-public slots:
-    void oncheckstatechange(int state);
 
 protected:
     void customEvent(QEvent* event) override;
+
+protected:
+    QVariant cell(const ZTPersonData& row, int column) const override;
 
 private:
     struct PendingRead {
@@ -78,8 +73,6 @@ private:
     void dropStored();
     static void dropPending(PendingRead& read);
 
-    QStringList m_headers;
-    QList<ZTPersonData*> m_rows;
     QMap<qint64, ZTPersonData*> m_deviceIndex;
     QMap<qint64, ZTPersonData*> m_stored;
     QMap<qint64, QJsonObject> m_faces;
