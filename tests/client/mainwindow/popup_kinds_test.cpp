@@ -44,6 +44,7 @@ const Expected kKinds[] = {
     {"184", "error"},  // No permission to view this channel live.
     {"195", "error"},  // Enter a page number from 1 up.
     {"196", "warning"},  // Select a group first.
+    {"211", "error"},  // Failed
     {"212", "success"},  // Succeeded
     {"220", "error"},  // Not enough network bandwidth for this live view.
     {"225", "success"},  // PTZ mode set.
@@ -60,6 +61,7 @@ const Expected kKinds[] = {
     {"288", "info"},  // There is no other account to switch to.
     {"295", "warning"},  // At most four live view pages can be open.
     {"300", "error"},  // You do not have permission to manage devices.
+    {"378", "error"},  // The device did not answer, or its answer could not be read.
     {"481", "error"},  // The log file could not be saved.
     {"484", "error"},  // The start time must be earlier than the end time.
     {"485", "warning"},  // Please choose a device first.
@@ -169,6 +171,7 @@ const Expected kKinds[] = {
     {"1320", "info"},  // The device is connected again: press the resume button to go o
     {"1322", "info"},  // Only the first 4000 records are shown.
     {"1323", "error"},  // The password must have at least 8 characters.
+    {"1348", "success"},  // Loaded.
     {"1349", "error"},  // The start time is later than the end time.
     {"1372", "error"},  // Enter a name.
     {"1373", "error"},  // This name is already in use.
