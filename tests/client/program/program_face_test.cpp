@@ -2,8 +2,9 @@
 // recorder over its own protocol (the face session) and one over its HTTP
 // API log in and are asked for their face groups on their transports; the
 // live page's face button shows the strip, a pushed burst of faces and
-// objects fills it with cards in their group colours, and the face-picture
-// folder is empty again once the cards are shown.
+// objects fills it with cards in their group colours, the live tile of the
+// face channel shows its face icon, and the face-picture folder is empty
+// again once the cards are shown.
 #include "program_support.h"
 
 #include "app_folder.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace programtest;
@@ -64,6 +66,60 @@ QPoint faceButton(const QImage& shot, const QRect& main)
     return QPoint();
 }
 
+// A live tile's alarm icon: a red (#e5484d) rounded square with white
+// letters, in area (the grid beside the tree and strip). Its red square's
+// bounding box, or an empty rect.
+QRect alarmIcon(const QImage& shot, const QRect& area)
+{
+    const QColor red(229, 72, 77);
+    QRect box;
+    int reds = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (pixelsNear(shot, QRect(x, y, 1, 1), red)) {
+                box |= QRect(x, y, 1, 1);
+                ++reds;
+            }
+    if (reds < 150 || box.width() > 48 || box.height() > 48 || box.width() < 14 || box.height() < 14)
+        return QRect();
+    return box;
+}
+
+// Which of the tile's alarm icons is drawn at box: the name of the icon
+// (the build's res/png/model, as the program loads them) whose picture, drawn at that
+// place and size, differs least from the screen. The application's own
+// PNGs, since drawing an SVG's letters needs fonts this process has not.
+QString iconAt(const QImage& shot, const QRect& box)
+{
+    const QString dir = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/client/app/res/png/model/");
+    // The red square is 22 of the icon's 24 units, one unit in from its edge.
+    const int size = qRound(box.width() * 24.0 / 22.0);
+    const QPoint at = box.topLeft() - QPoint(qRound(size / 24.0), qRound(size / 24.0));
+    QString best;
+    double bestDiff = 1e9;
+    for (const char* name : {"covered", "intelligent", "motion", "PIR", "IO", "PID", "LCD", "SOD", "PD", "FD", "CC"}) {
+        QImage icon(dir + QLatin1String(name) + QStringLiteral(".png"));
+        if (icon.isNull())
+            continue;
+        icon = icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+        double diff = 0;
+        int n = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const QRgb p = icon.pixel(x, y);
+                if (qAlpha(p) < 250 || !shot.rect().contains(at + QPoint(x, y)))
+                    continue;
+                diff += qAbs(qGray(p) - qGray(shot.pixel(at + QPoint(x, y))));
+                ++n;
+            }
+        if (n > 0 && diff / n < bestDiff) {
+            bestDiff = diff / n;
+            best = QLatin1String(name);
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 TEST(ProgramFaceAlarms, TwoFaceDevicesAskTheirGroupsAndABurstFillsTheStrip)
@@ -104,6 +160,15 @@ TEST(ProgramFaceAlarms, TwoFaceDevicesAskTheirGroupsAndABurstFillsTheStrip)
         return askedGroups(l, "sim1", "session") && askedGroups(l, "sim2", "http");
     }, 90000)) << sim.log().right(2000).toStdString();
 
+    // A live tile plays a face recorder's first channel.
+    const QList<int> rows = channelRowsOfTheTree(x, QStringLiteral("faces-tree"));
+    ASSERT_GE(rows.size(), 4) << describe(x, QStringLiteral("faces-tree-rows"));
+    ASSERT_TRUE(playFirstChannel(x, rows, sim)) << sim.log().right(2000).toStdString();
+    const QString tileDevice = QRegularExpression(QStringLiteral("devsim sim(\\d+): live open ch=0 "))
+                                   .match(sim.log())
+                                   .captured(1);
+    ASSERT_FALSE(tileDevice.isEmpty()) << sim.log().right(2000).toStdString();
+
     // The face button shows once a face-alarm device is in; it shows the strip.
     const XServer::Window main = mainWindow(x);
     QPoint button;
@@ -132,6 +197,32 @@ TEST(ProgramFaceAlarms, TwoFaceDevicesAskTheirGroupsAndABurstFillsTheStrip)
     EXPECT_TRUE(waitPaced([&] { return pixelsNear(x.grab(), strip, QColor(51, 228, 51)) > 500; }, 60000))
         << describe(x, QStringLiteral("faces-no-green-card")) << sim.log().right(2000).toStdString();
     x.grab().save(outputDir() + QStringLiteral("/faces-strip.png"));
+
+    // The playing tile's channel had faces listed: its tile shows the face
+    // icon (it had none before the tile's device pushed any).
+    const QRect grid(main.geometry.left() + 262, main.geometry.top() + 50, strip.left() - main.geometry.left() - 262,
+                     main.geometry.height() - 120);
+    // The burst's last record was an object, whose icon the tile shows; a
+    // face of the tile's channel shows the face icon.
+    if (tileDevice == QLatin1String("1")) {
+        QString before;
+        EXPECT_TRUE(waitPaced([&] {
+            const QImage shot = x.grab();
+            const QRect icon = alarmIcon(shot, grid);
+            before = icon.isNull() ? QString() : iconAt(shot, icon);
+            return before == QLatin1String("LCD");
+        }, 30000)) << "shown: " << before.toStdString() << describe(x, QStringLiteral("faces-no-object-icon"));
+    }
+    sim.command(QStringLiteral("faces %1 0 1").arg(tileDevice));
+    QString shown;
+    EXPECT_TRUE(waitPaced([&] {
+        const QImage shot = x.grab();
+        const QRect icon = alarmIcon(shot, grid);
+        shown = icon.isNull() ? QString() : iconAt(shot, icon);
+        return shown == QLatin1String("FD");
+    }, 60000)) << "shown: " << shown.toStdString() << describe(x, QStringLiteral("faces-no-tile-icon"))
+               << sim.log().right(2000).toStdString();
+    x.grab().save(outputDir() + QStringLiteral("/faces-tile-icon.png"));
 
     // Every record shown: the face-picture folder is empty again.
     const QDir folder(f.home() + QStringLiteral("/zentor/facePicChche"));
