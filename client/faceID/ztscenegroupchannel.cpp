@@ -7,7 +7,12 @@
 #include "cxmllanguage.h"
 #include "ztxpcombobox.h"
 #include "model_servicelocator.h"
+#include "sstoolbutton.h"
+#include "ztappsettings.h"
 #include "ztaiscenescreen.h"
+#include "ztsceneadvertising.h"
+#include "ztscenegroupemap.h"
+#include "ztvideoscreenlayoutmenu.h"
 #include "ztchanneldata.h"
 #include "ztscenepreview.h"
 #include "zttreemodel.h"
@@ -65,9 +70,66 @@ ztSceneGroupChannel::ztSceneGroupChannel(QWidget* parent) : QWidget(parent)
 
 ztSceneGroupChannel::~ztSceneGroupChannel()
 {
-    // A panel shown full screen is a window of its own: take it along.
-    if (m_bFullScreen && m_pWidDisplay && !m_pWidDisplay->parent())
-        delete m_pWidDisplay;
+    // A panel or board shown full screen is a window of its own: take it along.
+    for (QWidget* w : {static_cast<QWidget*>(m_pWidDisplay), static_cast<QWidget*>(m_pWidAdvertising)})
+        if (m_bFullScreen && w && !w->parent())
+            delete w;
+    delete m_pLayoutMenu;
+}
+
+bool ztSceneGroupChannel::isMapMode() const
+{
+    return m_pBtnMap->isChecked();
+}
+
+QList<QWidget*> ztSceneGroupChannel::operatingControls() const
+{
+    return {m_pBtnPrve, m_pBtnNext, m_pBtnLayout, m_pEditPage, m_pLabPage, m_pBtnClearAll, m_pBtnClearOne, m_pBtnShowInfo};
+}
+
+void ztSceneGroupChannel::setImageMaplist(const QMap<QString, QByteArray>& pictures)
+{
+    m_pWidAdvertising->setImageMap(pictures);
+}
+
+void ztSceneGroupChannel::showLayoutMenu()
+{
+    if (Model_ServiceLocator::zt_nLoginType == 0)
+        m_pLayoutMenu->setLayoutNums(128);
+    m_pLayoutMenu->setFixedSize(m_pLayoutMenu->width(), 80);
+    const QPoint at = m_pBtnLayout->mapToGlobal(QPoint(0, 0));
+    m_pLayoutMenu->move(at.x() - m_pBtnLayout->width(), at.y() - m_pLayoutMenu->height());
+    m_pLayoutMenu->show();
+}
+
+void ztSceneGroupChannel::switchScreenLayout(int index)
+{
+    ZTVideoScreenLayoutManager* layouts = ZTVideoScreenLayoutManager::instance();
+    ZTVideoScreenLayout* layout = layouts ? layouts->getLayout(index) : nullptr;
+    if (layout)
+        shownGrid()->setLayout(*layout);
+}
+
+void ztSceneGroupChannel::onShowInfoClicked()
+{
+    m_bShowInfo = !m_bShowInfo;
+    m_pBtnShowInfo->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("faceID/attendance_showInfo"), true),
+                                   m_bShowInfo ? 3 : 4, 48, 0, 0);
+    m_ChannelScreen->setHideInfo(!m_bShowInfo);
+    m_GroupScreen->setHideInfo(!m_bShowInfo);
+}
+
+void ztSceneGroupChannel::setMapMode(bool map)
+{
+    m_pBtnLive->setChecked(!map);
+    m_pBtnMap->setChecked(map);
+    stackedWidget->setCurrentIndex(map ? 1 : 0);
+    for (QWidget* w : operatingControls())
+        w->setVisible(!map);
+    if (map)
+        m_GroupScreen->setdisplaybar(false);
+    else
+        setDisplaybar(true);
 }
 
 void ztSceneGroupChannel::buildForm()
@@ -89,58 +151,96 @@ void ztSceneGroupChannel::buildForm()
     m_pLabGroup->setObjectName(QStringLiteral("m_pLabGroup"));
     m_pComGroup = new ZTXPComboBox(page6);
     m_pComGroup->setObjectName(QStringLiteral("m_pComGroup"));
+    m_pLabMode = new QLabel(LoadStringFromID(1332), page6);
+    m_pLabMode->setObjectName(QStringLiteral("m_pLabMode"));
+    auto modeButton = [page6](int text) {
+        auto* b = new QToolButton(page6);
+        // The application style sheet styles both by this name.
+        b->setObjectName(QStringLiteral("streamBtn"));
+        b->setCheckable(true);
+        b->setMinimumSize(93, 23);
+        b->setText(LoadStringFromID(text));
+        return b;
+    };
+    m_pBtnLive = modeButton(1651);
+    m_pBtnMap = modeButton(1652);
+    m_pBtnLive->setChecked(true);
     head->addWidget(m_pLabGroup);
     head->addWidget(m_pComGroup);
     head->addStretch();
-    auto* g6 = new QVBoxLayout(page6);
+    head->addWidget(m_pLabMode);
+    head->addWidget(m_pBtnLive);
+    head->addWidget(m_pBtnMap);
+    head->addStretch();
+    stackedWidget = new QStackedWidget(page6);
+    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    stackedWidget->setMinimumHeight(100);
+    m_GroupScreen = new ztAISceneScreen(stackedWidget);
+    m_GroupScreen->setObjectName(QStringLiteral("m_GroupScreen"));
+    m_GroupEMap = new ztSceneGroupEmap(stackedWidget);
+    m_GroupEMap->setObjectName(QStringLiteral("m_GroupEMap"));
+    stackedWidget->addWidget(m_GroupScreen);
+    stackedWidget->addWidget(m_GroupEMap);
+    auto* g6 = new QGridLayout(page6);
+    g6->setSpacing(0);
     g6->setContentsMargins(0, 0, 0, 0);
-    g6->addLayout(head);
-    g6->addWidget(m_GroupScreen, 1);
+    auto* v6 = new QVBoxLayout;
+    v6->setContentsMargins(0, 0, 0, 0);
+    v6->addLayout(head);
+    v6->addWidget(stackedWidget, 1);
+    g6->addLayout(v6, 0, 0);
     m_ChannelScreen = new ztAISceneScreen(page5);
     m_ChannelScreen->setObjectName(QStringLiteral("m_ChannelScreen"));
     auto* g5 = new QGridLayout(page5);
     g5->setSpacing(0);
     g5->setContentsMargins(0, 0, 0, 0);
     g5->addWidget(m_ChannelScreen);
-    m_GroupScreen = new ztAISceneScreen(page6);
-    m_GroupScreen->setObjectName(QStringLiteral("m_GroupScreen"));
-    m_GroupScreen->setMinimumHeight(100);
     stackedWidget_2->addWidget(page5);
     stackedWidget_2->addWidget(page6);
     left->addWidget(stackedWidget_2, 1);
 
+    auto strip = [this](const char* name, const char* picture, int firstSlice, int tip) {
+        auto* b = new SSToolButton(this, false);
+        b->setObjectName(QLatin1String(name));
+        b->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(picture), true), 3, 48, firstSlice, 0);
+        if (tip)
+            b->setToolTip(LoadStringFromID(tip));
+        return b;
+    };
     auto* ops = new QHBoxLayout;
-    m_pBtnPrve = new QToolButton(this);
-    m_pBtnPrve->setObjectName(QStringLiteral("m_pBtnPrve"));
-    m_pBtnPrve->setArrowType(Qt::LeftArrow);
-    m_pBtnPrve->setToolTip(LoadStringFromID(1052));
+    m_pBtnLayout = strip("m_pBtnLayout", "preview/Clip", 6, 1054);
+    m_pBtnLayout->setMinimumSize(48, 48);
+    m_pBtnPrve = strip("m_pBtnPrve", "preview/action_back", 6, 1052);
     m_pBtnPrve->setFixedSize(48, 48);
+    m_pBtnPrve->setIconSize(QSize(48, 48));
     m_pEditPage = new QLineEdit(this);
     m_pEditPage->setObjectName(QStringLiteral("m_pEditPage"));
     m_pEditPage->setMaxLength(3);
     m_pEditPage->setMinimumHeight(32);
     m_pEditPage->setMaximumWidth(48);
+    m_pEditPage->setSizePolicy(m_pEditPage->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     m_pEditPage->setReadOnly(true);
     m_pLabPage = new QLabel(this);
     m_pLabPage->setObjectName(QStringLiteral("m_pLabPage"));
-    m_pBtnNext = new QToolButton(this);
-    m_pBtnNext->setObjectName(QStringLiteral("m_pBtnNext"));
-    m_pBtnNext->setArrowType(Qt::RightArrow);
-    m_pBtnNext->setToolTip(LoadStringFromID(1053));
+    m_pBtnNext = strip("m_pBtnNext", "preview/action_forward", 6, 1053);
     m_pBtnNext->setFixedSize(48, 48);
-    ops->addWidget(m_pBtnPrve);
-    ops->addWidget(m_pEditPage);
-    ops->addWidget(m_pLabPage);
-    ops->addWidget(m_pBtnNext);
-    ops->addStretch();
-    m_pBtnClearOne = new QToolButton(this);
-    m_pBtnClearOne->setObjectName(QStringLiteral("m_pBtnClearOne"));
-    m_pBtnClearOne->setText(LoadStringFromID(kTextClearOne));
+    m_pBtnNext->setIconSize(QSize(48, 48));
+    m_pBtnShowInfo = strip("m_pBtnShowInfo", "faceID/attendance_showInfo", 0, 0);
+    m_pBtnShowInfo->setFixedSize(48, 48);
+    // Icons only: the tips say what the two clearing buttons clear.
+    m_pBtnClearOne = strip("m_pBtnClearOne", "faceID/attendance_clearOne", 6, kTextClearOne);
     m_pBtnClearOne->setMinimumSize(48, 48);
-    m_pBtnClearAll = new QToolButton(this);
-    m_pBtnClearAll->setObjectName(QStringLiteral("m_pBtnClearAll"));
-    m_pBtnClearAll->setText(LoadStringFromID(kTextClearAll));
+    m_pBtnClearAll = strip("m_pBtnClearAll", "faceID/attendance_clearAll", 6, kTextClearAll);
     m_pBtnClearAll->setMinimumSize(48, 48);
+    ops->addWidget(m_pBtnLayout);
+    auto* pages = new QHBoxLayout;
+    pages->addWidget(m_pBtnPrve);
+    pages->addWidget(m_pEditPage);
+    pages->addWidget(m_pLabPage);
+    pages->addWidget(m_pBtnNext);
+    ops->addLayout(pages);
+    ops->addWidget(m_pBtnShowInfo);
+    ops->addStretch();
     ops->addWidget(m_pBtnClearOne);
     ops->addWidget(m_pBtnClearAll);
     left->addLayout(ops);
@@ -159,9 +259,12 @@ void ztSceneGroupChannel::buildForm()
     auto* capRow = new QHBoxLayout;
     m_pLabCh = new QLabel(m_pWidDisplay);
     m_pLabCh->setObjectName(QStringLiteral("m_pLabCh"));
-    m_pBtnadvertising = new QToolButton(m_pWidDisplay);
+    m_pBtnadvertising = new SSToolButton(m_pWidDisplay, false);
     m_pBtnadvertising->setObjectName(QStringLiteral("m_pBtnadvertising"));
-    m_pBtnadvertising->setText(LoadStringFromID(kTextFullScreen));
+    m_pBtnadvertising->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("preview/Full"), true), 3, 48, 6, 0);
+    m_pBtnadvertising->setIconSize(QSize(48, 48));
+    m_pBtnadvertising->setMinimumSize(48, 48);
+    m_pBtnadvertising->setToolTip(LoadStringFromID(kTextFullScreen));
     capRow->addWidget(m_pLabCh);
     capRow->addStretch();
     capRow->addWidget(m_pBtnadvertising);
@@ -204,6 +307,9 @@ void ztSceneGroupChannel::buildForm()
     mid->addLayout(nums);
     pg->addLayout(mid, 2, 1);
     stackedWidget_3->addWidget(m_pWidDisplay);
+    m_pWidAdvertising = new ztSceneAdvertising(stackedWidget_3);
+    m_pWidAdvertising->setObjectName(QStringLiteral("m_pWidAdvertising"));
+    stackedWidget_3->addWidget(m_pWidAdvertising);
     rv->addWidget(stackedWidget_3, 5);
     m_DatatableView = new QTableView(right);
     m_DatatableView->setObjectName(QStringLiteral("m_DatatableView"));
@@ -239,6 +345,15 @@ void ztSceneGroupChannel::buildForm()
         }
     }
     m_GroupScreen->m_bCompact = true;
+    m_pSingleEmap = new ztSceneSingleEmap(this);
+    m_pLayoutMenu = new ZTVideoScreenLayoutMenu(nullptr);
+    // The picker hides the layouts above its limit for good, so the limit
+    // of this login mode is the one set here: the device-login mode keeps
+    // to 9 windows, the normal login may take up to 128.
+    m_pLayoutMenu->setLayoutNums(Model_ServiceLocator::zt_nLoginType == 0 ? 128 : 9);
+    if (ZTAppSettings* s = Model_ServiceLocator::getSettings())
+        if (s->m_bDarkPalette)
+            m_pWidDisplay->setStyleSheet(QStringLiteral("background-color:#777777"));
     for (ztAISceneScreen* grid : {m_ChannelScreen, m_GroupScreen}) {
         connect(grid, &ztAISceneScreen::updatePageInfoRequest, this, [this, grid](int page, int count) {
             if (grid != shownGrid())
@@ -258,7 +373,15 @@ void ztSceneGroupChannel::buildForm()
     m_pWidDisplay->installEventFilter(this);
     connect(m_pComGroup, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ztSceneGroupChannel::changeCurGroup);
+    connect(m_pBtnLayout, &QToolButton::clicked, this, &ztSceneGroupChannel::showLayoutMenu);
+    connect(m_pLayoutMenu, &ZTVideoScreenLayoutMenu::currentIndexChanged, this,
+            &ztSceneGroupChannel::switchScreenLayout);
+    connect(m_pBtnMap, &QToolButton::clicked, this, [this] { setMapMode(true); });
+    connect(m_pBtnLive, &QToolButton::clicked, this, [this] { setMapMode(false); });
+    connect(m_GroupEMap, &ztSceneGroupEmap::SendSetEmapSig, this, &ztSceneGroupChannel::SetCCGroupEmap);
+    connect(m_pWidAdvertising, &ztSceneAdvertising::exitFullScreen, this, &ztSceneGroupChannel::onClickedAdvertising);
     connect(m_pBtnadvertising, &QToolButton::clicked, this, &ztSceneGroupChannel::onClickedAdvertising);
+    connect(m_pBtnShowInfo, &QToolButton::clicked, this, &ztSceneGroupChannel::onShowInfoClicked);
     connect(m_pBtnClearOne, &QToolButton::clicked, this, &ztSceneGroupChannel::onClearOneClicked);
     connect(m_pBtnClearAll, &QToolButton::clicked, this, &ztSceneGroupChannel::onClearAllClicked);
 }
@@ -291,6 +414,9 @@ void ztSceneGroupChannel::setCurScreen(int page)
     if (page != 0 && page != 1)
         return;
     stackedWidget_2->setCurrentIndex(page);
+    const bool map = page == 1 && m_pBtnMap->isChecked();
+    for (QWidget* w : operatingControls())
+        w->setVisible(!map);
     shownGrid()->updatePageInfo();
     setDisplaybar(true);
     if (page == 1)
@@ -306,7 +432,7 @@ ztAISceneScreen* ztSceneGroupChannel::shownGrid() const
 void ztSceneGroupChannel::setDisplaybar(bool on)
 {
     m_ChannelScreen->setdisplaybar(on && curScreen() == 0);
-    m_GroupScreen->setdisplaybar(on && curScreen() == 1);
+    m_GroupScreen->setdisplaybar(on && curScreen() == 1 && !m_pBtnMap->isChecked());
 }
 
 void ztSceneGroupChannel::windowBaseMoveRes()
@@ -513,6 +639,7 @@ void ztSceneGroupChannel::setnumber(const displayNumbar* record)
     if (!record)
         return;
     const displayNumbar r = *record;
+    m_pWidAdvertising->setnumber(&r);
     m_pIntAvailable->setText(QString::number(r.AvailableCnt));
     m_pIntStay->setText(QString::number(r.StayCnt));
     m_pIntEnter->setText(QString::number(r.EnterCnt));
@@ -640,9 +767,10 @@ void ztSceneGroupChannel::onClearOneClicked()
     }
 }
 
-void ztSceneGroupChannel::ImageConfigChangeSlot(bool advertisingOn, bool, int)
+void ztSceneGroupChannel::ImageConfigChangeSlot(bool advertisingOn, bool stretched, int seconds)
 {
     m_bBoardMode = advertisingOn;
+    m_pWidAdvertising->setCurImageConfig(!stretched, seconds);
 }
 
 void ztSceneGroupChannel::setZoom(bool full)
@@ -665,27 +793,46 @@ void ztSceneGroupChannel::setZoom(bool full)
 
 void ztSceneGroupChannel::onClickedAdvertising()
 {
-    // The occupancy board is not built yet: board mode shows the panel too.
     QWidget* w = m_pWidDisplay;
+    if (m_bBoardMode) {
+        w = m_pWidAdvertising;
+        m_pWidAdvertising->setScenedata(m_pIntEnter->text(), m_pIntExit->text(), m_pIntStay->text(),
+                                        m_pIntAvailable->text(), m_pLabCh->text());
+        const QPixmap icon = label->pixmap(Qt::ReturnByValue);
+        m_pWidAdvertising->setCurIcon(&icon);
+        if (m_bFullScreen) {
+            m_pWidAdvertising->openOrcloseTimer(false);
+        } else {
+            emit togetImage();
+            m_pWidAdvertising->openOrcloseTimer(true);
+        }
+    } else {
+        setZoom(!m_bFullScreen);
+    }
     if (!m_pFullParent) {
         m_pFullParent = qobject_cast<QStackedWidget*>(w->parentWidget());
         if (!m_pFullParent)
             return;
     }
     if (m_bFullScreen) {
-        setZoom(false);
-        w->setParent(m_pFullParent);
-        w->setWindowFlags(Qt::SubWindow);
-        w->showNormal();
-        m_pFullParent->insertWidget(0, w);
+        // Whichever went full screen, the one out of the stack comes back.
+        for (QWidget* out : {static_cast<QWidget*>(m_pWidDisplay), static_cast<QWidget*>(m_pWidAdvertising)}) {
+            if (out->parentWidget() == m_pFullParent)
+                continue;
+            if (out == m_pWidDisplay)
+                setZoom(false);
+            out->setParent(m_pFullParent);
+            out->setWindowFlags(Qt::SubWindow);
+            out->showNormal();
+            m_pFullParent->insertWidget(out == m_pWidDisplay ? 0 : 1, out);
+        }
         if (QWidget* top = m_pFullParent->window())
             top->show();
-        m_pFullParent->setCurrentWidget(w);
         m_bFullScreen = false;
         m_pBtnadvertising->show();
+        m_pFullParent->setCurrentWidget(m_pWidDisplay);
         return;
     }
-    setZoom(true);
     QWidget* top = m_pFullParent->window();
     QScreen* screen = top && top->windowHandle() ? top->windowHandle()->screen() : QGuiApplication::primaryScreen();
     m_pFullParent->removeWidget(w);

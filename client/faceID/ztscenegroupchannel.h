@@ -1,6 +1,8 @@
 // The live counts view of the people-counting page: the channel and group
-// pages, the group list, the counts panel (full screen on request), today's
-// hourly counts and the clear-counts buttons. Every number is the device's.
+// pages (the group's tiles or its map), the group list, the operating row
+// (layouts, pages, overlays, clearing), the counts panel or the occupancy
+// board full screen on request, and today's hourly counts. Every number is
+// the device's.
 #pragma once
 
 #include "ztscenecounts.h"
@@ -21,7 +23,12 @@ class QStackedWidget;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
+class SSToolButton;
+class ZTVideoScreenLayoutMenu;
 class ZTXPComboBox;
+class ztSceneAdvertising;
+class ztSceneGroupEmap;
+class ztSceneSingleEmap;
 
 class ztSceneGroupChannel : public QWidget
 {
@@ -35,7 +42,7 @@ public:
     void setCurScreen(int page);
     int curScreen() const;
     void setDisplaybar(bool on);
-    void setImageMaplist(const QMap<QString, QByteArray>& pictures) { m_pictures = pictures; }
+    void setImageMaplist(const QMap<QString, QByteArray>& pictures);
 
     void analyseGetCCScenario(const QJsonObject& reply, bool liveShown);
     void analyseSearchCCScenario(const QJsonObject& reply);
@@ -43,13 +50,19 @@ public:
     void tableViewInit();
 
     bool isFullScreen() const { return m_bFullScreen; }
+    bool isBoardMode() const { return m_bBoardMode; }
+    bool isMapMode() const;
     QWidget* countsPanel() const { return m_pWidDisplay; }
+    // The eight controls of the operating row.
+    QList<QWidget*> operatingControls() const;
 
     // Form (object names fixed).
     ztAISceneScreen* m_ChannelScreen = nullptr;
     ztAISceneScreen* m_GroupScreen = nullptr;
-    QToolButton* m_pBtnPrve = nullptr;
-    QToolButton* m_pBtnNext = nullptr;
+    SSToolButton* m_pBtnLayout = nullptr;
+    SSToolButton* m_pBtnPrve = nullptr;
+    SSToolButton* m_pBtnNext = nullptr;
+    SSToolButton* m_pBtnShowInfo = nullptr;
     QLineEdit* m_pEditPage = nullptr;
     QLabel* m_pLabPage = nullptr;
     QStackedWidget* stackedWidget_2 = nullptr;
@@ -57,6 +70,14 @@ public:
     QWidget* m_pWidDisplay = nullptr;
     QLabel* m_pLabGroup = nullptr;
     ZTXPComboBox* m_pComGroup = nullptr;
+    QLabel* m_pLabMode = nullptr;
+    QToolButton* m_pBtnLive = nullptr;
+    QToolButton* m_pBtnMap = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+    ztSceneGroupEmap* m_GroupEMap = nullptr;
+    ztSceneAdvertising* m_pWidAdvertising = nullptr;
+    ZTVideoScreenLayoutMenu* m_pLayoutMenu = nullptr;
+    ztSceneSingleEmap* m_pSingleEmap = nullptr;
     QLabel* m_pLabCh = nullptr;
     QLabel* label = nullptr; // the icon
     QLabel* m_pLabPlease = nullptr;
@@ -68,9 +89,9 @@ public:
     QLabel* m_pLabStay = nullptr;
     QLabel* m_pLabEnter = nullptr;
     QLabel* m_pLabExit = nullptr;
-    QToolButton* m_pBtnadvertising = nullptr;
-    QToolButton* m_pBtnClearOne = nullptr;
-    QToolButton* m_pBtnClearAll = nullptr;
+    SSToolButton* m_pBtnadvertising = nullptr;
+    SSToolButton* m_pBtnClearOne = nullptr;
+    SSToolButton* m_pBtnClearAll = nullptr;
     QTableView* m_DatatableView = nullptr;
 
     // State read by the tests and the group map.
@@ -88,6 +109,10 @@ signals:
 
 public slots:
     void windowBaseMoveRes();
+    void showLayoutMenu();
+    void switchScreenLayout(int index);
+    void onShowInfoClicked();
+    void SetCCGroupEmap() {}
     void setnumber(const displayNumbar* record);
     void analyseAppealobj(const QJsonObject& report);
     void changeCurGroup(int index);
@@ -109,6 +134,7 @@ private:
     void postClear(const QJsonObject& data);
     QList<ztChannelData*> channelsOf(const QList<quint64>& numbers) const;
     ztAISceneScreen* shownGrid() const;
+    void setMapMode(bool map);
 
     QPointer<DeviceIteminfo> m_pCurDevice;
     QMetaObject::Connection m_pushConnection;
@@ -116,7 +142,7 @@ private:
     QStackedWidget* m_pFullParent = nullptr;
     bool m_bFullScreen = false;
     bool m_bBoardMode = false;
-    QMap<QString, QByteArray> m_pictures;
+    bool m_bShowInfo = true;
     // The records last handed out, kept until the next set.
     QList<displayNumbar> m_channelRecords;
     displayNumbar m_groupRecord;

@@ -1,6 +1,7 @@
 // The scene configuration sub-page (least form until its tables are built):
 // it keeps the Config/Range and Config/Get replies, lists the configuration's
-// keys and asks for the scene pictures after each Config/Get.
+// keys, passes the occupancy board's settings on and asks for the scene
+// pictures after each Config/Get.
 #pragma once
 
 #include <QJsonObject>
@@ -38,6 +39,12 @@ public:
         const QJsonObject data = m_value.value(QStringLiteral("data")).toObject();
         for (auto it = data.constBegin(); it != data.constEnd(); ++it)
             m_pListKeys->addItem(it.key());
+        if (data.contains(QStringLiteral("adSwitch"))) {
+            // The dwell time box takes 1 to 65535 seconds.
+            const int seconds = qBound(1, data.value(QStringLiteral("ad_seqTime")).toInt(), 65535);
+            emit imageConfigChange(data.value(QStringLiteral("adSwitch")).toBool(),
+                                   data.value(QStringLiteral("ad_displayMode")).toBool(), seconds);
+        }
         emit getImageSig(nullptr);
     }
     void getImageMap(const QMap<QString, QByteArray>& pictures) { m_pictures = pictures; }

@@ -179,6 +179,8 @@ options:
                    face-parameter socket; repeatable
   --ai-recorder N  device N (from 1) is an AI recorder: a face device that
                    also reports the AI functions of its HTTP API
+  --scene-board    the AI recorder's people counting has its occupancy
+                   board on (pictures in their proportions, 4 s each)
   --face-log FILE  one JSON line per face API request (device, transport,
                    path, body) appended to FILE
   --snapped-faces N:COUNT
@@ -352,6 +354,7 @@ int main(int argc, char** argv)
     int face_device = 0;
     std::set<int> face_api_devices;
     int ai_recorder = 0;
+    bool scene_board = false;
     std::string face_log;
     int face_library = 0;
     std::string face_db_dir;
@@ -471,6 +474,8 @@ int main(int argc, char** argv)
             const int n = std::atoi(v.c_str());
             ok = n > 0;
             face_api_devices.insert(n);
+        } else if (a == "--scene-board") {
+            scene_board = true;
         } else if (a == "--ai-recorder" && (ok = take(i, argc, argv, v))) {
             ai_recorder = std::atoi(v.c_str());
             ok = ai_recorder > 0;
@@ -781,6 +786,8 @@ int main(int argc, char** argv)
     if (ai_recorder > 0 && size_t(ai_recorder) <= devices.size()) {
         Device& d = *devices[size_t(ai_recorder - 1)];
         zt_devsim::scene_configure(d.face_api(), std::min(std::max(d.config().channels, 1), 4), 2);
+        if (scene_board)
+            zt_devsim::scene_board(d.face_api(), true, false, 4);
         for (; scene_round < 12; ++scene_round)
             zt_devsim::scene_step(d.face_api(), scene_round);
     }

@@ -14,6 +14,7 @@
 #include "ztaiscene.h"
 #include "ztclock.h"
 #include "ztfacedevbtn.h"
+#include "ztsceneadvertising.h"
 #include "ztscenegroupchannel.h"
 #include "ztscenesetup.h"
 #include "ztxpcombobox.h"
@@ -456,4 +457,44 @@ TEST(ScenePage, ADeviceNoLongerCurrentIsAskedNothingMore)
     EXPECT_FALSE(s.page->isPolling());
     QTest::qWait(4000);
     EXPECT_EQ(polls(), now);
+}
+
+TEST(ScenePage, BoardModeOfTheConfigurationShowsTheBoardFullScreenWithTheDevicesPictures)
+{
+    SceneRecorder s;
+    zt_devsim::scene_board(s.rec.sim->face_api(), true, false, 2);
+    s.page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.page.get()));
+    s.pick();
+    ztSceneGroupChannel* v = s.view();
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1793); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() != QLatin1String("0"); }, 20000));
+    EXPECT_TRUE(v->isBoardMode());
+    QTest::mouseClick(v->m_pBtnadvertising, Qt::LeftButton);
+    ztSceneAdvertising* board = v->m_pWidAdvertising;
+    ASSERT_TRUE(v->isFullScreen());
+    EXPECT_TRUE(board->isWindow());
+    EXPECT_FALSE(s.page->isVisible());
+    EXPECT_TRUE(board->geometry().contains(QGuiApplication::primaryScreen()->availableGeometry()));
+    EXPECT_EQ(v->countsPanel()->parentWidget(), v->stackedWidget_3) << "the counts panel keeps its place";
+    // The panel's numbers and the device's first picture, turning every 2 s.
+    EXPECT_EQ(board->m_pIntEnter_2->text(), v->m_pIntEnter->text());
+    EXPECT_EQ(board->m_pLabCh_2->text(), v->m_pLabCh->text());
+    EXPECT_EQ(board->currentName(), QStringLiteral("entrance.jpg"));
+    ASSERT_FALSE(board->currentImage().isNull());
+    EXPECT_TRUE(board->isRotating());
+    EXPECT_EQ(board->rotationInterval(), 2000);
+    const QRect at = ztSceneAdvertising::pictureTarget(board->m_pWidImage->size(), board->currentImage().size(), true);
+    const QImage shot = board->grab().toImage();
+    const QColor mid(shot.pixel(at.center()));
+    EXPECT_NEAR(mid.red(), 0x3a, 24);
+    EXPECT_NEAR(mid.green(), 0x7b, 24);
+    EXPECT_NEAR(mid.blue(), 0xd5, 24);
+    QTest::keyClick(board, Qt::Key_Escape);
+    EXPECT_FALSE(v->isFullScreen());
+    EXPECT_FALSE(board->isWindow());
+    EXPECT_FALSE(board->isRotating());
+    EXPECT_TRUE(s.page->isVisible());
+    EXPECT_EQ(v->stackedWidget_3->currentWidget(), v->countsPanel());
+    EXPECT_TRUE(v->m_pBtnadvertising->isVisible());
 }

@@ -228,9 +228,9 @@ std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json
         }
         d["Channels"] = chs;
         d["Groups"] = grps;
-        d["ImageConfig"]["Advertising"] = false;
-        d["ImageConfig"]["Stretch"] = true;
-        d["ImageConfig"]["DwellTime"] = 5;
+        d["adSwitch"] = s.board;
+        d["ad_displayMode"] = s.board_stretched;
+        d["ad_seqTime"] = s.board_seconds;
     } else if (op == "Config/ImageManage") {
         const std::string operate = data["operate"].asString();
         if (operate == "GetImageList") {
@@ -265,6 +265,15 @@ void scene_configure(FaceApi& api, int channels, int groups)
 {
     std::lock_guard<std::mutex> lk(api.impl().mu);
     state(api.impl()).configure(channels, groups);
+}
+
+void scene_board(FaceApi& api, bool on, bool stretched, int seconds)
+{
+    std::lock_guard<std::mutex> lk(api.impl().mu);
+    SceneState& s = state(api.impl());
+    s.board = on;
+    s.board_stretched = stretched;
+    s.board_seconds = seconds;
 }
 
 void scene_step(FaceApi& api, unsigned round)

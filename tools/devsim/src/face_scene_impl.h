@@ -27,6 +27,10 @@ struct SceneGroup {
 struct SceneState {
     std::vector<SceneCounter> channels;
     int channel_capacity = 20;
+    // The occupancy board's settings: on, pictures stretched, seconds each.
+    bool board = false;
+    bool board_stretched = true;
+    int board_seconds = 5;
     std::vector<SceneGroup> groups;
     // Listed scene pictures and their colour; 0: listed but missing.
     std::vector<std::pair<std::string, uint32_t>> pictures{

@@ -18,6 +18,9 @@ class FaceApi;
 // holds every channel, group g > 0 holds channel g - 1 and counts vehicles
 // with a small capacity, so it fills up. The default is 2 channels, 2 groups.
 void scene_configure(FaceApi& api, int channels, int groups);
+// The occupancy board's settings in the scene configuration: the board
+// mode, pictures stretched (else their proportions kept), seconds each.
+void scene_board(FaceApi& api, bool on, bool stretched, int seconds);
 // One person (or vehicle) enters or leaves somewhere, by the round number;
 // the counts and this hour's bucket follow.
 void scene_step(FaceApi& api, unsigned round);

@@ -1,0 +1,248 @@
+// The occupancy board and the live counts view's own controls: the board's
+// state by the record, its pictures in their proportions and in turn, its
+// requests to leave full screen; the Live and Map modes, the layout picker
+// by login mode and the information overlay button.
+#include "inprocess_test.h"
+#include "model_test_env.h"
+
+#include "cxmllanguage.h"
+#include "model_servicelocator.h"
+#include "ztaiscenescreen.h"
+#include "ztsceneadvertising.h"
+#include "ztscenegroupchannel.h"
+#include "ztscenegroupemap.h"
+#include "ztvideoscreenlayout.h"
+#include "ztvideoscreenlayoutmenu.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+displayNumbar boardRecord(int available, int enter, int objType)
+{
+    displayNumbar r;
+    r.AvailableCnt = available;
+    r.EnterCnt = enter;
+    r.ExitCnt = 1;
+    r.StayCnt = 4;
+    r.ObjType = objType;
+    return r;
+}
+
+QByteArray pngBase64(const QSize& size, const QColor& colour)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes.toBase64();
+}
+
+} // namespace
+
+TEST(SceneBoard, StateFollowsTheRecord)
+{
+    modeltest::Registry r;
+    struct Case {
+        const char* what;
+        displayNumbar before, record;
+        const char* icon;
+        int prompt;
+        const char* colour;
+    };
+    const Case cases[] = {
+        // Nothing entered: free, for the kind the scene counts.
+        {"persons, nothing entered", boardRecord(5, 2, 2), boardRecord(0, 0, 1), "faceID/human_green", 1654, "green"},
+        {"vehicles, nothing entered", boardRecord(5, 2, 1), boardRecord(0, 0, 2), "faceID/car_green", 1654, "green"},
+        {"vehicles full", boardRecord(5, 2, 1), boardRecord(0, 3, 2), "faceID/car_red", 1655, "red"},
+        {"persons full", boardRecord(5, 2, 2), boardRecord(0, 3, 1), "faceID/human_red", 1655, "red"},
+        {"persons with room", boardRecord(0, 3, 1), boardRecord(7, 3, 1), "faceID/human_green", 1654, "green"},
+        {"a negative room is room", boardRecord(0, 3, 1), boardRecord(-2, 3, 1), "faceID/human_green", 1654, "green"},
+        // An unknown kind keeps the state the board had.
+        {"unknown kind keeps the state", boardRecord(0, 3, 2), boardRecord(9, 5, 0), "faceID/car_red", 1655, "red"},
+    };
+    for (const Case& c : cases) {
+        ztSceneAdvertising board(nullptr);
+        board.setnumber(&c.before);
+        board.setnumber(&c.record);
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(board.iconName(), QLatin1String(c.icon));
+        EXPECT_EQ(board.m_pLabPlease_2->text(), LoadStringFromID(c.prompt));
+        EXPECT_EQ(board.m_pLabAvailable_2->styleSheet(), QStringLiteral("color:%1;").arg(QLatin1String(c.colour)));
+        EXPECT_EQ(board.m_pIntAvailable_2->styleSheet(),
+                  QStringLiteral("font-size: 25px;color:%1;").arg(QLatin1String(c.colour)));
+        // The numbers always follow.
+        EXPECT_EQ(board.m_pIntAvailable_2->text(), QString::number(c.record.AvailableCnt));
+        EXPECT_EQ(board.m_pIntEnter_2->text(), QString::number(c.record.EnterCnt));
+        EXPECT_EQ(board.m_pIntExit_2->text(), QStringLiteral("1"));
+        EXPECT_EQ(board.m_pIntStay_2->text(), QStringLiteral("4"));
+    }
+    ztSceneAdvertising board(nullptr);
+    board.setnumber(nullptr);
+    EXPECT_EQ(board.m_pIntAvailable_2->text(), QStringLiteral("0"));
+    board.setScenedata("1", "2", "3", "4", "CH2");
+    EXPECT_EQ(board.m_pLabCh_2->text(), QStringLiteral("CH2"));
+    EXPECT_EQ(board.m_pLabCh_2->pos(), QPoint(0, 0));
+    EXPECT_EQ(board.m_pIntAvailable_2->text(), QStringLiteral("4"));
+}
+
+TEST(SceneBoard, PicturesKeepTheirProportionsOrFillAndTakeTurns)
+{
+    modeltest::Registry r;
+    struct Target {
+        QSize area, image;
+        bool keep;
+        QRect expected;
+    };
+    const Target targets[] = {
+        {{600, 400}, {1000, 500}, true, {0, 50, 600, 300}},
+        {{600, 400}, {500, 1000}, true, {200, 0, 200, 400}},
+        {{600, 400}, {1000, 500}, false, {0, 0, 600, 400}},
+        // Too tall when fitted by width: fitted by height.
+        {{600, 200}, {1000, 500}, true, {100, 0, 400, 200}},
+        // Wider than the area when fitted by height: spills over both sides.
+        {{300, 400}, {450, 500}, true, {-30, 0, 360, 400}},
+        {{600, 400}, {400, 400}, true, {100, 0, 400, 400}},
+    };
+    for (const Target& t : targets)
+        EXPECT_EQ(ztSceneAdvertising::pictureTarget(t.area, t.image, t.keep), t.expected)
+            << t.image.width() << "x" << t.image.height() << " in " << t.area.width() << "x" << t.area.height();
+
+    ztSceneAdvertising board(nullptr);
+    board.resize(860, 555);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    const QMap<QString, QByteArray> pictures{{"a-red.png", pngBase64({1000, 500}, Qt::red)},
+                                             {"b-blue.png", pngBase64({1000, 500}, Qt::blue)},
+                                             {"c-broken.png", QByteArray("bm90IGEgcGljdHVyZQ==")}};
+    board.setImageMap(pictures);
+    // No dwell time: the turns never start.
+    board.setCurImageConfig(true, 0);
+    board.openOrcloseTimer(true);
+    EXPECT_FALSE(board.isRotating());
+    board.setCurImageConfig(true, 3);
+    board.openOrcloseTimer(true);
+    ASSERT_TRUE(board.isRotating());
+    EXPECT_EQ(board.rotationInterval(), 3000);
+    EXPECT_EQ(board.currentName(), QStringLiteral("a-red.png"));
+    // Where a person looks: the picture fills the area's width, bars above and below.
+    const QSize area = board.m_pWidImage->size();
+    const QRect at = ztSceneAdvertising::pictureTarget(area, {1000, 500}, true);
+    QImage shot = board.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(area.width() / 2, area.height() / 2)), QColor(Qt::red));
+    if (at.top() > 2)
+        EXPECT_NE(QColor(shot.pixel(area.width() / 2, at.top() / 2)), QColor(Qt::red));
+    shot.save(QString::fromLocal8Bit(qgetenv("TEST_OUTPUT_DIR").isEmpty() ? "/tmp" : qgetenv("TEST_OUTPUT_DIR")) +
+              "/scene_board.png");
+
+    board.setNextImage();
+    EXPECT_EQ(board.currentName(), QStringLiteral("b-blue.png"));
+    shot = board.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(area.width() / 2, area.height() / 2)), QColor(Qt::blue));
+    // A picture that does not decode paints nothing and loses nothing else.
+    board.setNextImage();
+    EXPECT_EQ(board.currentName(), QStringLiteral("c-broken.png"));
+    EXPECT_TRUE(board.currentImage().isNull());
+    shot = board.grab().toImage();
+    EXPECT_NE(QColor(shot.pixel(area.width() / 2, area.height() / 2)), QColor(Qt::blue));
+    board.setNextImage();
+    EXPECT_EQ(board.currentName(), QStringLiteral("a-red.png")) << "after the last the first again";
+
+    // A new set starts at its first picture at the next turn.
+    board.setImageMap({{"only.png", pngBase64({50, 50}, Qt::green)}});
+    board.setNextImage();
+    EXPECT_EQ(board.currentName(), QStringLiteral("only.png"));
+    board.setNextImage();
+    EXPECT_EQ(board.currentName(), QStringLiteral("only.png"));
+    board.openOrcloseTimer(false);
+    EXPECT_FALSE(board.isRotating());
+    EXPECT_EQ(board.currentName(), QStringLiteral("only.png")) << "the picture stays when the turns stop";
+    board.setImageMap({});
+    board.openOrcloseTimer(true);
+    EXPECT_FALSE(board.isRotating());
+}
+
+TEST(SceneBoard, RightClickAndEscapeAskToLeaveFullScreen)
+{
+    modeltest::Registry r;
+    ztSceneAdvertising board(nullptr);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    QSignalSpy leave(&board, &ztSceneAdvertising::exitFullScreen);
+    QTest::mouseClick(&board, Qt::LeftButton);
+    QTest::keyClick(&board, Qt::Key_Space);
+    EXPECT_EQ(leave.count(), 0);
+    QTest::mouseClick(&board, Qt::RightButton);
+    EXPECT_EQ(leave.count(), 1);
+    QTest::keyClick(&board, Qt::Key_Escape);
+    EXPECT_EQ(leave.count(), 2);
+}
+
+TEST(SceneView, MapModeHidesTheOperatingRowAndTheLayoutPickerFollowsTheLoginMode)
+{
+    modeltest::Registry r;
+    const int loginType = Model_ServiceLocator::zt_nLoginType;
+    QWidget top;
+    auto* v = new ztSceneGroupChannel(&top);
+    top.resize(1100, 700);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    v->setCurScreen(1);
+    EXPECT_EQ(v->m_pBtnLive->text(), LoadStringFromID(1651));
+    EXPECT_EQ(v->m_pBtnMap->text(), LoadStringFromID(1652));
+    EXPECT_EQ(v->m_pLabMode->text(), LoadStringFromID(1332));
+    EXPECT_TRUE(v->m_GroupScreen->isVisible()) << "the group page shows the group's tiles";
+    QTest::mouseClick(v->m_pBtnMap, Qt::LeftButton);
+    EXPECT_TRUE(v->m_pBtnMap->isChecked());
+    EXPECT_FALSE(v->m_pBtnLive->isChecked());
+    EXPECT_EQ(v->stackedWidget->currentWidget(), v->m_GroupEMap);
+    for (QWidget* w : v->operatingControls())
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    // The mode stays over a page switch: back on the channel page the row shows.
+    v->setCurScreen(0);
+    for (QWidget* w : v->operatingControls())
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    v->setCurScreen(1);
+    EXPECT_FALSE(v->m_pBtnNext->isVisible());
+    QTest::mouseClick(v->m_pBtnLive, Qt::LeftButton);
+    EXPECT_EQ(v->stackedWidget->currentWidget(), v->m_GroupScreen);
+    for (QWidget* w : v->operatingControls())
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+
+    // The picker changes the layout of the grid shown, and only that one.
+    QTest::mouseClick(v->m_pBtnLayout, Qt::LeftButton);
+    ASSERT_TRUE(v->m_pLayoutMenu->isVisible());
+    EXPECT_FALSE(v->m_pLayoutMenu->m_pBtn128->isHidden()) << "the normal login offers up to 128 windows";
+    QTest::mouseClick(v->m_pLayoutMenu->m_pBtn9, Qt::LeftButton);
+    EXPECT_EQ(v->m_GroupScreen->tiles().size(), 9);
+    EXPECT_EQ(v->m_ChannelScreen->tiles().size(), 4);
+    EXPECT_EQ(v->m_pLabPage->text(), QStringLiteral("/1"));
+    v->m_pLayoutMenu->hide();
+
+    Model_ServiceLocator::zt_nLoginType = 1;
+    {
+        ztSceneGroupChannel devLogin(nullptr);
+        devLogin.showLayoutMenu();
+        EXPECT_TRUE(devLogin.m_pLayoutMenu->m_pBtn16->isHidden()) << "device login keeps to 9 windows";
+        EXPECT_FALSE(devLogin.m_pLayoutMenu->m_pBtn9->isHidden());
+        devLogin.m_pLayoutMenu->hide();
+    }
+    Model_ServiceLocator::zt_nLoginType = loginType;
+
+    // The information overlay button turns the count bars off and on.
+    const QString strip = v->m_pBtnShowInfo->styleSheet();
+    QTest::mouseClick(v->m_pBtnShowInfo, Qt::LeftButton);
+    EXPECT_NE(v->m_pBtnShowInfo->styleSheet(), strip) << "the strip is read from its other end";
+    QTest::mouseClick(v->m_pBtnShowInfo, Qt::LeftButton);
+    EXPECT_EQ(v->m_pBtnShowInfo->styleSheet(), strip);
+}
