@@ -20,6 +20,7 @@
 #include "waitingdialog.h"
 #include "ztdevevents.h"
 #include "ztfaceimagewidget.h"
+#include "ztfacepicwidget.h"
 #include "ztpicselwidget.h"
 #include "ztrepeatselsnapedfacepicdialog.h"
 #include "ztsearchpicwidget.h"

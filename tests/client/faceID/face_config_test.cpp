@@ -11,6 +11,7 @@
 #include "faceoperateobj.h"
 #include "model_servicelocator.h"
 #include "ztalarmwidget.h"
+#include "attendance_personnelmanagementwidget.h"
 #include "ztattendancewidget.h"
 #include "ztfaceconfig.h"
 #include "ztfaceconfigdatabasedelegate.h"
@@ -22,6 +23,7 @@
 
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -108,19 +110,18 @@ TEST(FaceConfigPage, QuickOpenBuildsOneAttendancePageOnItsPersonnelPage)
     ASSERT_TRUE(page.m_pAttendancePage);
     ztAttendanceWidget* attendance = page.m_pAttendancePage;
     EXPECT_EQ(page.tabWidget()->currentIndex(), 3);
-    EXPECT_EQ(attendance->m_nPersonnelClicks, 1);
+    EXPECT_EQ(attendance->stackedWidget()->currentWidget(), attendance->personnelPage());
     EXPECT_EQ(attendance->parentWidget(), page.tabWidget()->widget(3));
+    attendance->OnBasicPageClick();
     page.tabWidget()->setCurrentIndex(0);
     page.quickOpenPage();
     EXPECT_EQ(page.m_pAttendancePage, attendance);
     EXPECT_EQ(page.findChildren<ztAttendanceWidget*>().size(), 1);
-    EXPECT_EQ(attendance->m_nPersonnelClicks, 2);
+    EXPECT_EQ(attendance->stackedWidget()->currentWidget(), attendance->personnelPage());
     EXPECT_EQ(page.m_pSetupPage, nullptr);
     auto* device = reinterpret_cast<DeviceIteminfo*>(0x20);
     page.setBaseCurDev(device);
-    EXPECT_EQ(attendance->m_pDevice, device);
-    page.savedata();
-    EXPECT_EQ(attendance->m_nSaves, 1);
+    EXPECT_EQ(attendance->personnelPage()->m_pDevice, device);
 }
 
 TEST(FaceConfigModel, HeaderStatesAndCheckedRowsInClickOrder)

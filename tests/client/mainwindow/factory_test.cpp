@@ -17,6 +17,7 @@
 #include "ztdataanalysis.h"
 #include "ztattendancedataanalysis.h"
 #include <QStackedWidget>
+#include "attendance_personnelmanagementwidget.h"
 #include "ztattendancewidget.h"
 #include "ztfaceconfig.h"
 #include "ztfaceid.h"
@@ -209,8 +210,8 @@ TEST(PageFactory, ShortcutsNeedTheirRights)
     auto* config = qobject_cast<ZTFaceConfig*>(m.w->isPageExist(QStringLiteral("Face_Config")));
     ASSERT_TRUE(config);
     ASSERT_TRUE(config->m_pAttendancePage);
-    EXPECT_EQ(config->m_pAttendancePage->m_nPersonnelClicks, 1);
-    EXPECT_EQ(config->m_pAttendancePage->m_pDevice, device);
+    EXPECT_EQ(config->m_pAttendancePage->stackedWidget()->currentWidget(), config->m_pAttendancePage->personnelPage());
+    EXPECT_EQ(config->m_pAttendancePage->personnelPage()->m_pDevice, device);
     m.w->quickOpenAISearch(nullptr);
     EXPECT_EQ(analysis->attendanceTab()->m_nSetDevice, 2) << "an open page is reused";
     EXPECT_EQ(m.count(QStringLiteral("Data_Analysis")), 1);

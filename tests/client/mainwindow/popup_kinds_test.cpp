@@ -213,6 +213,7 @@ const Expected kKinds[] = {
     {"1837", "warning"},  // This device keeps no tags: it needs an HTTP connection and t
     {"1843", "error"},  // Please answer the first question.
     {"1855", "success"},  // Device deleted.
+    {"1862", "error"},  // Check the times: the clock-in window must start by the on-duty time...
     {"1869", "warning"},  // A LAN search is running: the page cannot be closed now.
     {"1907", "error"},  // You have no right to use data analysis.
     {"1908", "error"},  // You have no right to change the AI configuration.
@@ -252,6 +253,8 @@ const Expected kKinds[] = {
     {"9159", "error"},  // The picture file is larger than %1 KiB.
     {"9160", "error"},  // The file is not a JPEG or PNG picture.
     {"9251", "info"},  // Nothing was found in this period.
+    {"9652", "error"},  // The basic rules could not be saved.
+    {"9653", "error"},  // The overtime settings could not be saved.
     {"10000", "error"},  // The schedule could not be deleted.
     {"10150", "warning"},  // There are no recordings to export: search for them first.
     {"10154", "warning"},  // No microphone was found: you hear the device, but it cannot 
