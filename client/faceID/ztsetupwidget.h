@@ -1,11 +1,129 @@
-// The AI setup tab (least form until it is built: only its title text).
+// The AI setup tab of the face configuration page: the online AI recorders
+// on the left; seven AI functions on the right, each a page of the stack
+// that the tab feeds with the device's Range and Get replies and whose Set
+// body it posts, one request at a time under the modal wait box, over the
+// device's HTTP API (request indexes 28 to 49). A live snapshot of the
+// shown channel, at most one picture per 201 ms, is drawn under the rules.
+// The copy button writes one device's AI settings and schedules to others.
 #pragma once
 
-#include "zttitleonlypage.h"
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
 
-class ztSetupWidget : public ZtTitleOnlyPage
+#include <atomic>
+
+class DeviceIteminfo;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class WaitingDialog;
+class ZTFaceDevBtn;
+class ztRulePageBase;
+class ztSetupFDWidget;
+class ztSetupLeastPage;
+struct PICTURE_RENDER_INFO;
+
+class ztSetupWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ztSetupWidget(QWidget* parent) : ZtTitleOnlyPage(1646, parent) {}
+    explicit ztSetupWidget(QWidget* parent = nullptr);
+    ~ztSetupWidget() override;
+
+    // The conflict message of a refused Set.
+    static QString analysisRes(const QJsonObject& reply);
+    // Drops every channel of body's "data"."channel_info" not among keys.
+    static void filterNotOnlineChannels(QJsonObject& body, const QList<QString>& keys);
+    // The player's picture callback (any thread).
+    static void pictureCb(const PICTURE_RENDER_INFO* info, void* user);
+
+    DeviceIteminfo* currentDevice() const;
+    int function() const { return currentFunction; }
+    int streamChannel() const { return channel; }
+    bool streaming() const { return previewHandle != nullptr; }
+    bool waiting() const { return waitDialog != nullptr; }
+    bool isCopying() const { return copying; }
+    ztSetupFDWidget* fdPage() const { return m_pFD; }
+    ztSetupLeastPage* leastPage(int function) const;
+    QWidget* page(int function) const;
+
+    QListWidget* m_pListGroup = nullptr;
+    QPushButton* m_pBtnCopyDev = nullptr;
+    QList<ZTFaceDevBtn*> m_functionButtons;
+    QScrollArea* scrollArea = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+
+public slots:
+    void OnSingleClicked(QListWidgetItem* item);
+    void btnFDetectionClicked() { openFunction(0); }
+    void btnPVDetectionClicked() { openFunction(1); }
+    void btnPIDClicked() { openFunction(2); }
+    void btnLCDClicked() { openFunction(3); }
+    void btnCCountingClick() { openFunction(4); }
+    void btnHMapClicked() { openFunction(5); }
+    void btnScheduleClicked() { openFunction(6); }
+    void changeBtnState();
+    void channelChangeSlot(const QString& channelText);
+    void updataDevLogin();
+    void refreshTimeOut();
+    void HttpRespSlot(int index, QJsonObject reply, int status);
+    void copyDevToDevs();
+    void stopStream(quint64 deviceId);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void init();
+    void createConnect();
+    void openFunction(int function);
+    void saveFunction(int function);
+    // Posts request `index`; false when nothing went out.
+    bool sendHttpReq(int index);
+    void getOnlineChannels(const QJsonObject& reply);
+    void getNextHttp();
+    void copyDevRes(bool ok, const QString& text);
+    void startWaitDialog();
+    void stopWaitDialog();
+    void startStream(int channel);
+    void stopStream();
+    void setPixmap(const char* data, int length);
+    void setCurrentDevice(DeviceIteminfo* device);
+    void onDeviceDestroyed();
+    void noDeviceLook();
+    void fillList();
+    // Range, Get and show of a page by function.
+    void parseRange(int function, const QJsonObject& reply);
+    void parseData(int function, const QJsonObject& reply);
+    void showPage(int function);
+    QJsonObject setBody(int function) const;
+
+    QPointer<DeviceIteminfo> m_curDev;
+    QMetaObject::Connection m_replyConnection;
+    QMetaObject::Connection m_destroyConnection;
+    int currentFunction = 0;
+    int channel = -1;
+    void* previewHandle = nullptr;
+    void* previewFacade = nullptr; // the facade that opened previewHandle
+    bool loading = false;
+    bool copying = false;
+    bool saving = false;
+    QList<quint64> copyTargets;
+    QList<int> requestQueue;
+    QList<QString> onlineChannels;
+    QList<QString> allChannels;
+    QPointer<DeviceIteminfo> deviceBeforeCopy;
+    WaitingDialog* waitDialog = nullptr;
+
+    ztSetupFDWidget* m_pFD = nullptr;
+    QList<ztSetupLeastPage*> m_least; // functions 1 to 6
+
+    // When the last snapshot picture was taken (or the stream opened), in
+    // ms of a steady clock: written by the player's threads and this one.
+    static std::atomic<qint64> s_oldtime;
 };

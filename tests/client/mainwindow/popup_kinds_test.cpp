@@ -200,6 +200,7 @@ const Expected kKinds[] = {
     {"1486", "warning"},  // No channel is set up for local recording.
     {"1515", "error"},  // The device did not answer the request.
     {"1517", "error"},  // The request to the device timed out.
+    {"1564", "success"},  // The settings were copied to the devices.
     {"1766", "warning"},  // Please choose the file path first.
     {"1793", "info"},  // The scene pictures have been read.
     {"1799", "error"},  // The device did not answer the request.
@@ -212,6 +213,7 @@ const Expected kKinds[] = {
     {"1835", "warning"},  // Please enter a tag name.
     {"1837", "warning"},  // This device keeps no tags: it needs an HTTP connection and t
     {"1843", "error"},  // Please answer the first question.
+    {"1853", "error"},  // The minimum face size must be smaller than the maximum.
     {"1855", "success"},  // Device deleted.
     {"1862", "error"},  // Check the times: the clock-in window must start by the on-duty time...
     {"1869", "warning"},  // A LAN search is running: the page cannot be closed now.
@@ -267,6 +269,8 @@ const Expected kKinds[] = {
     {"mainwindow.cpp|text", "warning"},
     {"previewtreelist.cpp|LoadStringFromID(view ? kViewNotSaved : kGroupNotSaved)", "error"},
     {"widget_config.cpp|clash", "error"},
+    {"ztsetupwidget.cpp|failure", "error"},
+    {"ztsetupwidget.cpp|refusal", "error"},
     {"widget_config.cpp|message", "success/warning"},
     {"widget_config_hotkey.cpp|clash", "error"},
     {"widget_device_modify_new.cpp|QStringLiteral(\"The port number cannot conflict\")", "error"},

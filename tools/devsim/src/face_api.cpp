@@ -67,6 +67,11 @@ AlarmLinkage& FaceApi::alarm_linkage()
     return d_->linkage;
 }
 
+AiSetup& FaceApi::ai_setup()
+{
+    return d_->setup;
+}
+
 namespace {
 
 bool parse(const std::string& text, Json::Value& out)
@@ -127,6 +132,8 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         msg_id = data["MsgId"].asString();
     else if (request["MsgId"].isString())
         msg_id = request["MsgId"].asString();
+    if (setup.answer(path, body, fault == FaceFault::ResultError, a.text))
+        return a;
     if (linkage.answer(path, body, fault == FaceFault::ResultError, a.text))
         return a;
     Json::Value out(Json::objectValue);
@@ -151,7 +158,8 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
 std::optional<HttpFeatureAnswer> http_face_api(FaceApi& api, const std::string& device, const std::string& path,
                                                const std::string& body)
 {
-    if (path.rfind("/API/AI/", 0) != 0 || path == "/API/AI/processAlarm/Get")
+    if ((path.rfind("/API/AI/", 0) != 0 && path.rfind("/API/Schedules/AI/", 0) != 0) ||
+        path == "/API/AI/processAlarm/Get")
         return std::nullopt;
     // The client adds "?" and its time to every path.
     const std::string bare = path.substr(0, path.find('?'));

@@ -35,6 +35,7 @@ struct FaceApi::Impl {
     FaceLibraryState library;
     FaceDatabase database;
     AlarmLinkage linkage;
+    AiSetup setup;
 
     // Logs the request and answers it (or not, by its fault).
     FaceAnswer answer(const std::string& device, const std::string& transport, const std::string& path,

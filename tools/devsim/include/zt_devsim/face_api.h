@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "zt_devsim/face_ai_setup.h"
 #include "zt_devsim/face_alarm_linkage.h"
 #include "zt_devsim/face_database.h"
 
@@ -66,6 +67,8 @@ public:
     FaceDatabase& database();
     // The AI alarm linkage and face-attendance settings.
     AlarmLinkage& alarm_linkage();
+    // The AI rule settings and AI schedules.
+    AiSetup& ai_setup();
 
     struct Impl;
     Impl& impl() { return *d_; }

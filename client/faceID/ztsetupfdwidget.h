@@ -1,0 +1,169 @@
+// The face detection page of the AI setup tab: one channel's face detection
+// settings within the ranges the device reported, and over the channel's
+// snapshot the detection area (four corners) or the detection line with
+// its crossing direction, drawn and edited with the mouse. Every edit of
+// the rule goes straight into the channel's entry of the value map; the
+// Set body is built from the value map alone.
+#pragma once
+
+#include "ztrulepagebase.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QSpacerItem;
+class QSpinBox;
+class ZTAlarmConfigBtn;
+
+class ztSetupFDWidget : public ztRulePageBase
+{
+    Q_OBJECT
+public:
+    explicit ztSetupFDWidget(QWidget* parent = nullptr);
+    ~ztSetupFDWidget() override;
+
+    void analysisFDRange(const QJsonObject& reply) { readRange(reply); }
+    void analysisFDData(const QJsonObject& reply);
+    void updateFDInterface(QString key);
+    bool saveFDChannelConfig(const QString& key);
+    QJsonObject getJsonObject() const;
+    void hideWidget();
+    void refreshTimeOut();
+
+    // Device word <-> shown text of the combo boxes.
+    static QString shownText(const QString& word);
+    static QString modeWord(const QString& shown);
+
+    // Editor state, read by tests.
+    int dragMode() const { return m_nDragMode; }
+    bool drawing() const { return m_bDrawing; }
+    bool rectSelected() const { return m_bRectSelected; }
+    bool lineSelected() const { return m_bLineSelected; }
+    bool rectPresent() const { return m_bRectPresent; }
+    bool linePresent() const { return m_bLinePresent; }
+    QRect rectSelectionBox() const { return m_rectBox; }
+    QRect lineSelectionBox() const { return m_lineBox; }
+    QPoint pictureOffset() const { return m_picOffset; }
+
+    QLabel* m_LabFDchannel = nullptr;
+    QComboBox* m_CombFDchannel = nullptr;
+    QLabel* m_LabFDenable = nullptr;
+    ZTAlarmConfigBtn* m_BtnFDenable = nullptr;
+    QLabel* m_LabFDdynamic = nullptr;
+    ZTAlarmConfigBtn* m_BtnFDdynamic = nullptr;
+    QLabel* m_LabFDenhance = nullptr;
+    ZTAlarmConfigBtn* m_BtnFDenhance = nullptr;
+    QLabel* m_LabFDattribute = nullptr;
+    ZTAlarmConfigBtn* m_BtnFDattribute = nullptr;
+    QLabel* m_LabFDsnapMode = nullptr;
+    QComboBox* m_CombFDsnapMode = nullptr;
+    QLabel* m_LabFDapplyMode = nullptr;
+    QComboBox* m_CombFDapplyMode = nullptr;
+    QLabel* m_LabFDsnapNum = nullptr;
+    QComboBox* m_CombFDsnapNum = nullptr;
+    QLabel* m_LabFDsnapFrequency = nullptr;
+    QSpinBox* m_SpinbFDsnapFrequency = nullptr;
+    QLabel* m_LabFDsnapFrequencyRange = nullptr;
+    QLabel* m_LabFDrollRange = nullptr;
+    QSpinBox* m_SpinbFDrollRange = nullptr;
+    QLabel* m_LabFDrollRangerange = nullptr;
+    QLabel* m_LabFDpitchRange = nullptr;
+    QSpinBox* m_SpinbFDpitchRange = nullptr;
+    QLabel* m_LabFDpitchRangerange = nullptr;
+    QLabel* m_LabFDyawRange = nullptr;
+    QSpinBox* m_SpinbFDyawRange = nullptr;
+    QLabel* m_LabFDyawRangerange = nullptr;
+    QLabel* m_LabFDpictureQuality = nullptr;
+    QSpinBox* m_SpinbFDpictureQuality = nullptr;
+    QLabel* m_LabFDpictureQualityRange = nullptr;
+    QLabel* m_LabFDminPixel = nullptr;
+    QSpinBox* m_SpinbFDminPixel = nullptr;
+    QLabel* m_LabFDminPixelRange = nullptr;
+    QLabel* m_LabFDmaxPixel = nullptr;
+    QSpinBox* m_SpinbFDmaxPixel = nullptr;
+    QLabel* m_LabFDmaxPixelRange = nullptr;
+    QLabel* m_LabFDdetectionMode = nullptr;
+    QComboBox* m_CombFDdetectionMode = nullptr;
+    QLabel* m_LabFDruleKind = nullptr;
+    QComboBox* m_CombFDruleKind = nullptr;
+    QLabel* m_LabFDdetectionRange = nullptr;
+    QComboBox* m_CombFDdetectionRange = nullptr;
+    QLabel* m_LabFDruleType = nullptr;
+    QComboBox* m_CombFDruleType = nullptr;
+    QLabel* m_LabFDResHint = nullptr;
+    QPushButton* m_BtnFDsave = nullptr;
+    QPushButton* m_BtnFDrefresh = nullptr;
+    QPushButton* m_BtnFDfrontalDefault = nullptr;
+    QPushButton* m_BtnFDmultiDefault = nullptr;
+
+public slots:
+    void setBtnstatus(bool on);
+    void ChangeFDmodel(const QString& text);
+    void ChangeFDContorl(const QString& text);
+    void rKindChange(const QString& text);
+    void currentFDChannelChange(const QString& text);
+
+signals:
+    void refreshFDReq();
+    void savaFDRrq();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Row {
+        QLabel* label = nullptr;
+        QList<QWidget*> controls;
+        QSpacerItem* spacer = nullptr;
+    };
+    void buildForm();
+    void init();
+    void createConnect();
+    void setRowVisible(int row, bool visible);
+    void collapseSpacer(QSpacerItem* s, bool expanding);
+    void showHint(int text);
+    void onSave();
+    void setDefaults(int quality, int pitch, int roll, int yaw);
+    void fillCombo(QComboBox* combo, const QJsonObject& range, const QString& value, bool replaceWords);
+
+    // Editor helpers.
+    QPoint picturePoint(const QPointF& pos) const;
+    bool insidePicture(QPoint p) const;
+    void extents(int& xr, int& yr, int& xl, int& yl) const;
+    void writeRule(const QJsonObject& rect, const QJsonObject& line);
+    QJsonObject ruleObject() const;
+    bool isRectKind() const;
+    bool isLineKind() const;
+    bool fullScreen() const;
+    void paintRect(QPainter& p, const QJsonObject& rect, int xr, int yr);
+    void paintLine(QPainter& p, const QJsonObject& line, int xl, int yl);
+    void drawHandle(QPainter& p, QPoint c, const QPen& restore);
+    QRect selectionBox(QPainter& p, QPoint at);
+    void drawCheck(QPainter& p, const QRect& box);
+
+    QList<Row> m_rows;
+    QSpacerItem* m_channelSpacer = nullptr;
+    QSpacerItem* m_hintSpacer = nullptr;
+
+    QPoint m_picOffset;
+    bool m_bDrawing = false;
+    int m_nPointCount = 0;
+    int m_nDragMode = -1;
+    QPoint m_pressPoint;
+    QPoint m_curPoint;
+    QPoint m_lastPoint;
+    bool m_bRectSelected = false;
+    bool m_bRectPresent = false;
+    QRect m_rectBox;
+    bool m_bLineSelected = false;
+    bool m_bLinePresent = false;
+    QRect m_lineBox;
+};

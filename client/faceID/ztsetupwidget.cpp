@@ -1,0 +1,749 @@
+#include "ztsetupwidget.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "httpobj.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "previewpicstream.h"
+#include "waitingdialog.h"
+#include "ztalarmcopywidget.h"
+#include "ztappsettings.h"
+#include "ztdevbase.h"
+#include "ztdevevents.h"
+#include "ztdevparamwrap.h"
+#include "ztequipmentmodel.h"
+#include "ztfacedevbtn.h"
+#include "ztgroupdata.h"
+#include "ztsetupfdwidget.h"
+#include "ztsetupleastpage.h"
+#include "zttreemodel.h"
+
+#include "ZTPlay.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+std::atomic<qint64> ztSetupWidget::s_oldtime{0};
+
+namespace {
+
+constexpr int kSetupDeviceIdRole = Qt::UserRole + 1;
+
+qint64 setupNowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+const char* const kSetupPaths[] = {"/API/AI/Setup/FD/",         "/API/AI/Setup/PVD/",     "/API/AI/Setup/PID/",
+                                   "/API/AI/Setup/LCD/",        "/API/AI/Setup/CrossCount/", "/API/AI/Setup/HeatMap/",
+                                   "/API/Schedules/AI/"};
+const char* const kSetupOps[] = {"Range", "Get", "Set"};
+
+} // namespace
+
+ztSetupWidget::ztSetupWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ztSetupWidget"));
+    resize(841, 563);
+    auto* top = new QHBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* left = new QVBoxLayout;
+    m_pListGroup = new QListWidget(this);
+    m_pListGroup->setObjectName(QStringLiteral("m_pListGroup"));
+    left->addWidget(m_pListGroup);
+    auto* copyRow = new QHBoxLayout;
+    copyRow->addStretch(1);
+    m_pBtnCopyDev = new QPushButton(this);
+    m_pBtnCopyDev->setObjectName(QStringLiteral("m_pBtnCopyDev"));
+    m_pBtnCopyDev->setMinimumSize(70, 25);
+    copyRow->addWidget(m_pBtnCopyDev);
+    left->addLayout(copyRow);
+    top->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(5);
+    static const char* const names[] = {"m_pBtnFD", "m_pBtnPVD", "m_pBtnPID", "m_pBtnLCD",
+                                        "m_pBtnCC", "m_pBtnHeatMap", "m_pBtnSchedule"};
+    for (const char* n : names) {
+        auto* b = new ZTFaceDevBtn(this);
+        b->setObjectName(QLatin1String(n));
+        b->setMinimumSize(75, 25);
+        m_functionButtons << b;
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    right->addLayout(buttons);
+    scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setWidgetResizable(true);
+    stackedWidget = new QStackedWidget;
+    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    scrollArea->setWidget(stackedWidget);
+    static const char* const pages[] = {"page_FD", "page_PVD", "page_PID", "page_LCD",
+                                        "page_CC", "page_HeatMap", "page_Schedule"};
+    for (int f = 0; f < 7; ++f) {
+        auto* holder = new QWidget(stackedWidget);
+        holder->setObjectName(QLatin1String(pages[f]));
+        auto* box = new QVBoxLayout(holder);
+        box->setContentsMargins(0, 0, 0, 0);
+        if (f == 0) {
+            m_pFD = new ztSetupFDWidget(holder);
+            m_pFD->setObjectName(QStringLiteral("fdWidget"));
+            box->addWidget(m_pFD);
+        } else {
+            auto* least = new ztSetupLeastPage(f, holder);
+            m_least << least;
+            box->addWidget(least);
+        }
+        stackedWidget->addWidget(holder);
+    }
+    right->addWidget(scrollArea, 1);
+    top->addLayout(right, 1);
+    init();
+    createConnect();
+}
+
+ztSetupWidget::~ztSetupWidget()
+{
+    stopStream();
+    disconnect(m_replyConnection);
+    disconnect(m_destroyConnection);
+    // A modal run still on the stack below would come back to a deleted tab.
+    WaitingDialog::finish(waitDialog);
+}
+
+DeviceIteminfo* ztSetupWidget::currentDevice() const
+{
+    return m_curDev;
+}
+
+ztSetupLeastPage* ztSetupWidget::leastPage(int function) const
+{
+    return function >= 1 && function <= 6 ? m_least.at(function - 1) : nullptr;
+}
+
+QWidget* ztSetupWidget::page(int function) const
+{
+    if (function == 0)
+        return m_pFD;
+    return leastPage(function);
+}
+
+void ztSetupWidget::init()
+{
+    setAutoFillBackground(true);
+    ZTAppSettings* s = Model_ServiceLocator::getSettings();
+    const QColor back = s && s->editionDarkPanel    ? QColor(119, 119, 119)
+                        : s && s->editionUsbControl ? QColor(185, 185, 185)
+                                                    : QColor(214, 226, 236);
+    QPalette pal = palette();
+    pal.setBrush(QPalette::All, QPalette::Window, back);
+    setPalette(pal);
+    m_pListGroup->setStyleSheet(QStringLiteral("border:1px solid #9cb7c4;"));
+    static const int texts[] = {1158, 1563, 1567, 1566, 1583, 1640, 1641};
+    const uint language = s ? s->languageCurrent.value() : 1u;
+    for (int f = 0; f < 7; ++f) {
+        m_functionButtons.at(f)->setName(LoadStringFromID(texts[f]));
+        m_functionButtons.at(f)->hideClose();
+        m_functionButtons.at(f)->setWordWrap(language == 4 || language == 32);
+    }
+    m_pBtnCopyDev->setText(LoadStringFromID(756));
+    m_pFD->hideWidget();
+    stackedWidget->setCurrentIndex(0);
+    currentFunction = 0;
+    changeBtnState();
+    fillList();
+}
+
+void ztSetupWidget::createConnect()
+{
+    if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel()) {
+        connect(devices, &ZTEquipmentModel::devConnectStatusChange, this, &ztSetupWidget::updataDevLogin);
+        connect(devices, &ZTEquipmentModel::delDevForVMSOpReq, this,
+                static_cast<void (ztSetupWidget::*)(quint64)>(&ztSetupWidget::stopStream));
+    }
+    if (ztTreeModel* groups = Model_ServiceLocator::getGroupModel())
+        connect(groups, &ztTreeModel::UpdataConfig, this, &ztSetupWidget::updataDevLogin);
+    connect(m_pListGroup, &QListWidget::itemClicked, this, &ztSetupWidget::OnSingleClicked);
+    connect(m_pBtnCopyDev, &QPushButton::clicked, this, &ztSetupWidget::copyDevToDevs);
+    for (int f = 0; f < 7; ++f)
+        connect(m_functionButtons.at(f), &ZTFaceDevBtn::btnClicked, this, [this, f] { openFunction(f); });
+    connect(m_pFD, &ztRulePageBase::channelChange, this, &ztSetupWidget::channelChangeSlot);
+    connect(m_pFD, &ztSetupFDWidget::refreshFDReq, this, [this] { openFunction(0); });
+    connect(m_pFD, &ztSetupFDWidget::savaFDRrq, this, [this] { saveFunction(0); });
+    for (ztSetupLeastPage* p : m_least) {
+        const int f = p->function();
+        if (f <= 5)
+            connect(p, &ztRulePageBase::channelChange, this, &ztSetupWidget::channelChangeSlot);
+        connect(p, &ztSetupLeastPage::refreshReq, this, [this, f] { openFunction(f); });
+    }
+}
+
+// ---- device list
+
+void ztSetupWidget::fillList()
+{
+    m_pListGroup->clear();
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    ztTreeModel* groups = Model_ServiceLocator::getGroupModel();
+    if (devices) {
+        for (DeviceIteminfo* d : devices->devices()) {
+            if (!d || !d->m_SupportFaceOP || d->m_IsHttps == 2 || d->isIPCDevice() || !d->isOnlineDev())
+                continue;
+            auto* item = new QListWidgetItem(d->m_Name, m_pListGroup, int(d->m_ID));
+            item->setData(kSetupDeviceIdRole, d->m_ID);
+            ztGroupData* g = groups ? groups->getGroupByGrpID(d->m_GroupID) : nullptr;
+            item->setIcon(g ? g->icon(364) : Model_ServiceLocator::getGrpIconForStatus(0));
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            item->setSizeHint(QSize(0, 30));
+        }
+    }
+    m_pBtnCopyDev->setEnabled(m_pListGroup->count() >= 2);
+}
+
+void ztSetupWidget::setCurrentDevice(DeviceIteminfo* device)
+{
+    disconnect(m_replyConnection);
+    disconnect(m_destroyConnection);
+    m_curDev = device;
+    if (device) {
+        m_replyConnection =
+            connect(device, &DeviceIteminfo::sendHttpObjSigSetupWidget, this, &ztSetupWidget::HttpRespSlot);
+        m_destroyConnection = connect(device, &QObject::destroyed, this, &ztSetupWidget::onDeviceDestroyed);
+    }
+}
+
+void ztSetupWidget::noDeviceLook()
+{
+    currentFunction = 0;
+    changeBtnState();
+    stopWaitDialog();
+    m_pFD->clearData();
+    m_pFD->hideWidget();
+    stackedWidget->setCurrentIndex(0);
+}
+
+void ztSetupWidget::updataDevLogin()
+{
+    fillList();
+    if (m_curDev) {
+        for (int i = 0; i < m_pListGroup->count(); ++i)
+            if (m_pListGroup->item(i)->text() == m_curDev->m_Name) {
+                m_pListGroup->setCurrentRow(i);
+                return;
+            }
+        channel = -1;
+        stopStream();
+        setCurrentDevice(nullptr);
+    }
+    loading = saving = false;
+    if (copying)
+        copyDevRes(false, LoadStringFromID(378));
+    noDeviceLook();
+}
+
+void ztSetupWidget::onDeviceDestroyed()
+{
+    // Nothing will answer what it was asked: the wait box must not stay.
+    m_curDev = nullptr;
+    disconnect(m_replyConnection);
+    disconnect(m_destroyConnection);
+    previewHandle = nullptr;
+    channel = -1;
+    loading = saving = false;
+    if (copying) {
+        copyDevRes(false, LoadStringFromID(378));
+        return;
+    }
+    noDeviceLook();
+    QMetaObject::invokeMethod(this, &ztSetupWidget::updataDevLogin, Qt::QueuedConnection);
+}
+
+void ztSetupWidget::OnSingleClicked(QListWidgetItem* item)
+{
+    if (!item)
+        return;
+    if (m_curDev) {
+        channel = -1;
+        stopStream();
+    }
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    setCurrentDevice(devices ? devices->getDevItemByID(item->data(kSetupDeviceIdRole).toULongLong()) : nullptr);
+    copying = loading = saving = false;
+    btnFDetectionClicked();
+}
+
+// ---- functions
+
+void ztSetupWidget::changeBtnState()
+{
+    for (ZTFaceDevBtn* b : m_functionButtons)
+        b->setSelectedEx(false, false);
+    if (currentFunction >= 0 && currentFunction < m_functionButtons.size())
+        m_functionButtons.at(currentFunction)->setSelectedEx(true, false);
+}
+
+void ztSetupWidget::openFunction(int function)
+{
+    if (!m_curDev)
+        return;
+    loading = true;
+    currentFunction = function;
+    changeBtnState();
+    if (function == 0)
+        m_pFD->clearData();
+    else if (function <= 5)
+        leastPage(function)->clearData();
+    if (!sendHttpReq(28 + 3 * function)) {
+        // Nothing went out, so nothing would close a wait box.
+        loading = false;
+        return;
+    }
+    startWaitDialog();
+}
+
+void ztSetupWidget::saveFunction(int function)
+{
+    if (!m_curDev)
+        return;
+    saving = true;
+    if (!sendHttpReq(30 + 3 * function)) {
+        saving = false;
+        return;
+    }
+    startWaitDialog();
+}
+
+void ztSetupWidget::parseRange(int function, const QJsonObject& reply)
+{
+    if (function == 0)
+        m_pFD->analysisFDRange(reply);
+    else
+        leastPage(function)->analysisRange(reply);
+}
+
+void ztSetupWidget::parseData(int function, const QJsonObject& reply)
+{
+    if (function == 0)
+        m_pFD->analysisFDData(reply);
+    else
+        leastPage(function)->analysisData(reply);
+}
+
+void ztSetupWidget::showPage(int function)
+{
+    if (function == 0)
+        m_pFD->updateFDInterface(QString());
+    else
+        leastPage(function)->updateInterface(QString());
+}
+
+QJsonObject ztSetupWidget::setBody(int function) const
+{
+    return function == 0 ? m_pFD->getJsonObject() : leastPage(function)->getJsonObject();
+}
+
+void ztSetupWidget::refreshTimeOut()
+{
+    if (currentFunction == 0)
+        m_pFD->refreshTimeOut();
+    else if (currentFunction <= 6)
+        leastPage(currentFunction)->refreshTimeOut();
+    if (currentFunction >= 0 && currentFunction <= 6)
+        stackedWidget->setCurrentIndex(currentFunction);
+    loading = false;
+    stopWaitDialog();
+    Msg().error(LoadStringFromID(211));
+}
+
+// ---- requests
+
+bool ztSetupWidget::sendHttpReq(int index)
+{
+    if (!m_curDev || !m_curDev->m_pHttp)
+        return false;
+    qDebug() << "sendHttpReq: " << index << "m_curDev:" << m_curDev->m_Name;
+    if (index < 28 || index > 49)
+        return false;
+    QString path;
+    QJsonObject body;
+    if (index == 49) {
+        path = QStringLiteral("/API/AI/Setup/FD/Get");
+    } else {
+        const int function = (index - 28) / 3;
+        const int op = (index - 28) % 3;
+        path = QLatin1String(kSetupPaths[function]) + QLatin1String(kSetupOps[op]);
+        if (op == 2) {
+            body = setBody(function);
+            if (copying)
+                filterNotOnlineChannels(body, function == 6 ? allChannels : onlineChannels);
+        }
+    }
+    if (body.isEmpty()) {
+        const bool schedule = index == 46 || index == 47;
+        body = QJsonObject{{"version", "1.0"},
+                           {"data", schedule ? QJsonObject() : QJsonObject{{"page_type", "ChannelConfig"}}}};
+    }
+    m_curDev->m_pHttp->postAPI(path, body, index, 20, -1);
+    return true;
+}
+
+void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
+{
+    qDebug() << "HttpRespSlot" << QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    if (status != 0 || reply.isEmpty()) {
+        if (loading)
+            refreshTimeOut();
+        if (saving) {
+            saving = false;
+            stopWaitDialog();
+            Msg().error(LoadStringFromID(378));
+        }
+        if (copying)
+            copyDevRes(false, LoadStringFromID(378));
+        return;
+    }
+    if (index < 28 || index > 49)
+        return;
+    if (index == 49) {
+        getOnlineChannels(reply);
+        getNextHttp();
+        return;
+    }
+    const int function = (index - 28) / 3;
+    const int op = (index - 28) % 3;
+    const bool success = reply.value("result").toString() == QLatin1String("success");
+    if (op == 0) {
+        parseRange(function, reply);
+        if (!sendHttpReq(index + 1)) {
+            if (copying)
+                copyDevRes(false, LoadStringFromID(378));
+            else if (loading)
+                refreshTimeOut();
+        }
+    } else if (op == 1) {
+        parseData(function, reply);
+        if (copying) {
+            getNextHttp();
+            return;
+        }
+        loading = false;
+        showPage(function);
+        stackedWidget->setCurrentIndex(function);
+        stopWaitDialog();
+        Msg().success(LoadStringFromID(1348));
+    } else if (copying) {
+        if (success)
+            getNextHttp();
+        else
+            copyDevRes(false, function <= 4 ? analysisRes(reply) : QString());
+    } else {
+        saving = false;
+        stopWaitDialog();
+        if (success)
+            Msg().success(LoadStringFromID(225));
+        else {
+            const QString refusal = function <= 4 ? analysisRes(reply) : LoadStringFromID(1171);
+            Msg().error(refusal);
+        }
+    }
+}
+
+QString ztSetupWidget::analysisRes(const QJsonObject& reply)
+{
+    const QJsonArray a = reply.value("ch_error_code").toArray();
+    if (a.isEmpty())
+        return LoadStringFromID(1171);
+    const QJsonObject o = a.at(0).toObject();
+    if (o.isEmpty())
+        return LoadStringFromID(1171);
+    QStringList names;
+    for (const QJsonValue& v : o.value("mutual_array").toArray()) {
+        const QString w = v.toString();
+        if (w == QLatin1String("PD&VD"))
+            names << LoadStringFromID(1563);
+        else if (w == QLatin1String("PID"))
+            names << LoadStringFromID(1567);
+        else if (w == QLatin1String("LCD"))
+            names << LoadStringFromID(1566);
+        else if (w == QLatin1String("CC"))
+            names << LoadStringFromID(1583);
+        else
+            names << w;
+    }
+    return LoadStringFromID(1645) + names.join(QLatin1Char(','));
+}
+
+void ztSetupWidget::getOnlineChannels(const QJsonObject& reply)
+{
+    onlineChannels.clear();
+    allChannels.clear();
+    const QJsonObject c = reply.value("data").toObject().value("channel_info").toObject();
+    for (auto it = c.begin(); it != c.end(); ++it) {
+        if (!it.value().toObject().contains(QLatin1String("reason")))
+            onlineChannels << it.key();
+        allChannels << it.key();
+    }
+    if (onlineChannels.isEmpty())
+        for (int i = 0; i < 6 && !requestQueue.isEmpty(); ++i)
+            requestQueue.removeFirst();
+}
+
+void ztSetupWidget::filterNotOnlineChannels(QJsonObject& body, const QList<QString>& keys)
+{
+    QJsonObject data = body.value("data").toObject();
+    QJsonObject info = data.value("channel_info").toObject();
+    for (const QString& k : info.keys())
+        if (!keys.contains(k))
+            info.remove(k);
+    data.insert("channel_info", info);
+    body.insert("data", data);
+}
+
+// ---- copy to devices
+
+void ztSetupWidget::copyDevToDevs()
+{
+    QListWidgetItem* current = m_pListGroup->currentItem();
+    if (!current && m_pListGroup->count() > 0)
+        current = m_pListGroup->item(0);
+    const QString defaultSource = current ? current->text() : QString();
+    if (defaultSource.isEmpty() || m_pListGroup->count() < 2)
+        return;
+    QStringList names;
+    for (int i = 0; i < m_pListGroup->count(); ++i)
+        names << m_pListGroup->item(i)->text();
+    QString source;
+    QStringList targets;
+    {
+        auto* chooser = new ztAlarmCopyWidget;
+        chooser->setItems(names, defaultSource, LoadStringFromID(1440));
+        Dialog_Base frame(chooser, LoadStringFromID(1577), this, true, 0);
+        connect(chooser, &ztAlarmCopyWidget::copyRequest, this, [&source, &targets](QString s, QStringList t) {
+            source = s;
+            targets = t;
+        });
+        frame.exec();
+    }
+    if (source.isEmpty() || targets.isEmpty())
+        return;
+    copying = true;
+    copyTargets.clear();
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    if (devices) {
+        for (DeviceIteminfo* d : devices->devices()) {
+            if (!d)
+                continue;
+            if (targets.contains(d->m_Name))
+                copyTargets << quint64(d->m_ID);
+            if (d->m_Name == source) {
+                deviceBeforeCopy = m_curDev;
+                setCurrentDevice(d);
+            }
+        }
+    }
+    requestQueue = {28, 31, 34, 37, 40, 43, 46};
+    for (int i = 0; i < copyTargets.size(); ++i)
+        requestQueue << 49 << 30 << 33 << 36 << 39 << 42 << 45 << 48;
+    requestQueue << -1;
+    getNextHttp();
+    if (copying)
+        startWaitDialog();
+}
+
+void ztSetupWidget::getNextHttp()
+{
+    if (requestQueue.isEmpty()) {
+        copyDevRes(false, LoadStringFromID(378));
+        return;
+    }
+    const int entry = requestQueue.takeFirst();
+    if (entry == -1) {
+        copyDevRes(true, QString());
+        return;
+    }
+    if (entry == 49) {
+        const quint64 id = copyTargets.isEmpty() ? 0 : copyTargets.takeFirst();
+        ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+        setCurrentDevice(devices ? devices->getDevItemByID(id) : nullptr);
+    }
+    // A step that cannot go out would never be answered: the copy ends here.
+    if (!sendHttpReq(entry))
+        copyDevRes(false, LoadStringFromID(378));
+}
+
+void ztSetupWidget::copyDevRes(bool ok, const QString& text)
+{
+    copying = false;
+    loading = saving = false;
+    requestQueue.clear();
+    stopWaitDialog();
+    setCurrentDevice(nullptr);
+    if (DeviceIteminfo* before = deviceBeforeCopy) {
+        deviceBeforeCopy = nullptr;
+        QListWidgetItem* row = nullptr;
+        for (int i = 0; i < m_pListGroup->count() && !row; ++i)
+            if (m_pListGroup->item(i)->text() == before->m_Name)
+                row = m_pListGroup->item(i);
+        if (row) {
+            m_pListGroup->setCurrentItem(row);
+            // After this handler: the reload opens a wait box of its own.
+            QMetaObject::invokeMethod(
+                this, [this, id = before->m_ID] {
+                    for (int i = 0; i < m_pListGroup->count(); ++i)
+                        if (m_pListGroup->item(i)->data(kSetupDeviceIdRole).toULongLong() == quint64(id)) {
+                            OnSingleClicked(m_pListGroup->item(i));
+                            return;
+                        }
+                },
+                Qt::QueuedConnection);
+        } else {
+            noDeviceLook();
+        }
+    } else {
+        deviceBeforeCopy = nullptr;
+    }
+    if (ok)
+        Msg().success(LoadStringFromID(1564));
+    else {
+        const QString failure = LoadStringFromID(1565) + text;
+        Msg().error(failure);
+    }
+}
+
+// ---- wait box
+
+void ztSetupWidget::startWaitDialog()
+{
+    if (waitDialog)
+        return;
+    const QPoint c = mapToGlobal(QPoint(width() / 2, height() / 2));
+    WaitingDialog::runCentred(waitDialog, this, c.x(), c.y());
+}
+
+void ztSetupWidget::stopWaitDialog()
+{
+    WaitingDialog::finish(waitDialog);
+}
+
+// ---- snapshot stream
+
+void ztSetupWidget::startStream(int ch)
+{
+    if (previewHandle)
+        stopStream();
+    devBase* facade = m_curDev ? m_curDev->facade() : nullptr;
+    if (!facade)
+        return;
+    int total = 0, analog = 0;
+    facade->getchNums(total, analog);
+    if (ch < 0 || ch >= total)
+        return;
+    ZTDevParamWrap* caps = m_curDev->m_pParamWrap;
+    const bool sub = !caps || caps->isSupportSubStream(quint64(ch));
+    const QByteArray json = QJsonDocument(QJsonObject{{"channel", ch},
+                                                      {"stream type", sub ? "sub stream" : "main stream"},
+                                                      {"auto connect", true}})
+                                .toJson(QJsonDocument::Compact);
+    _Stream_Params_ params;
+    params.receiver = this;
+    params.user = this;
+    params.json = json.constData();
+    params.view = nullptr;
+    params.picture_callback = &ztSetupWidget::pictureCb;
+    s_oldtime.store(setupNowMs());
+    previewHandle = facade->startPreview(params);
+    previewFacade = previewHandle ? facade : nullptr;
+}
+
+void ztSetupWidget::stopStream()
+{
+    if (!previewHandle)
+        return;
+    devBase* facade = m_curDev ? m_curDev->facade() : nullptr;
+    // Only the facade that opened it: a new login's facade never had this handle.
+    if (facade && facade == previewFacade)
+        facade->stopPreview(previewHandle);
+    previewHandle = nullptr;
+    previewFacade = nullptr;
+    qDebug() << "close video";
+}
+
+void ztSetupWidget::stopStream(quint64 deviceId)
+{
+    if (m_curDev && quint64(m_curDev->m_ID) == deviceId)
+        stopStream();
+}
+
+void ztSetupWidget::pictureCb(const PICTURE_RENDER_INFO* info, void* user)
+{
+    if (!info || !user)
+        return;
+    const qint64 now = setupNowMs();
+    qint64 last = s_oldtime.load();
+    if (now - last < 201 || !s_oldtime.compare_exchange_strong(last, now))
+        return;
+    auto* context = static_cast<_Session_Context_*>(user);
+    // Under the session map's lock: a stopped stream is no longer listed,
+    // so once stopPreview has returned nothing more is posted for it.
+    std::lock_guard<std::mutex> lock(devBase::m_mutex);
+    if (devBase::m_previews.find(context) == devBase::m_previews.end() || !context->receiver)
+        return;
+    if (!info->data || info->length <= 0)
+        return;
+    QCoreApplication::postEvent(context->receiver,
+                                new QPicDataEvent(DevEvent_RenderPicture, reinterpret_cast<char*>(info->data),
+                                                  info->length, quint64(info->time), context));
+}
+
+bool ztSetupWidget::event(QEvent* e)
+{
+    if (e->type() == QEvent::Type(DevEvent_RenderPicture)) {
+        auto* pic = static_cast<QPicDataEvent*>(e);
+        // Pictures still queued from a stream that was stopped are dropped.
+        if (previewHandle)
+            setPixmap(pic->GetData(), pic->GetLen());
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void ztSetupWidget::setPixmap(const char* data, int length)
+{
+    const QImage image = PreviewPicStream::decode(reinterpret_cast<const unsigned char*>(data), length);
+    if (image.isNull())
+        return;
+    const QPixmap scaled =
+        QPixmap::fromImage(image).scaled(320, 240, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (currentFunction == 0)
+        m_pFD->setPixmap(scaled);
+    else if (currentFunction >= 1 && currentFunction <= 5)
+        leastPage(currentFunction)->setPixmap(scaled);
+}
+
+void ztSetupWidget::channelChangeSlot(const QString& text)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\d+")).match(text);
+    if (!m.hasMatch())
+        return;
+    const int n = m.captured(0).toInt();
+    if (n - 1 != channel && m_curDev) {
+        channel = n - 1;
+        startStream(n - 1);
+    }
+}

@@ -1,0 +1,768 @@
+// The AI setup tab and its face detection page: the page's form and Set
+// body from fixture replies, its rule editor driven by real mouse events
+// on the page and read back from its pixels, and the tab against the
+// simulator's AI recorders on loopback (device list, one request at a time
+// under the wait box, failures, the live snapshot and the copy to devices).
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "face_sim_device.h"
+#include "fake_devices.h"
+#include "fake_param_facade.h"
+#include "inprocess_test.h"
+#include "model_servicelocator.h"
+#include "model_test_env.h"
+#include "popup_spy.h"
+#include "ztalarmconfigbtn.h"
+#include "ztalarmcopywidget.h"
+#include "ztdevbase.h"
+#include "ztequipmentmodel.h"
+#include "ztfacedevbtn.h"
+#include "ztsetupfdwidget.h"
+#include "ztsetupleastpage.h"
+#include "ztsetupwidget.h"
+
+#include "ZTPlay.h"
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+
+#include <QBuffer>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject asJson(const std::string& text)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
+
+QJsonObject asJson(const char* text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+// The value at a path of members.
+QJsonValue at(const QJsonObject& o, QStringList path)
+{
+    QJsonValue v = o;
+    for (const QString& k : path)
+        v = v.toObject().value(k);
+    return v;
+}
+
+QJsonObject span(int lo, int hi)
+{
+    return QJsonObject{{"min", lo}, {"max", hi}};
+}
+
+QJsonObject words(QStringList items)
+{
+    return QJsonObject{{"items", QJsonArray::fromStringList(items)}};
+}
+
+// A face detection Range reply with the given channel keys; every channel
+// has the whole form, extents 1000 x 1000 (or none when extent is 0).
+QJsonObject fdRange(const QStringList& keys, int extent = 1000)
+{
+    QJsonObject points;
+    for (const char* a : {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"})
+        points.insert(a, extent ? span(0, extent) : QJsonObject());
+    const QJsonObject rule{{"rule_kind", words({"Rect", "Line"})},
+                           {"detection_range", words({"FullScreen", "Customize"})},
+                           {"rule_type", words({"A->B", "B->A"})},
+                           {"rule_rect", QJsonObject{{"items", points}}},
+                           {"rule_line", QJsonObject{{"items", points}}}};
+    QJsonObject items{{"switch", QJsonObject()},
+                      {"iva_lines", QJsonObject()},
+                      {"snap_mode", words({"RealTimeMode", "IntervalMode", "Burst"})},
+                      {"snap_num", words({"1", "Unlimited"})},
+                      {"snap_frequency", span(1, 10)},
+                      {"apply_mode", words({"FrontalView", "Customize"})},
+                      {"roll_range", span(0, 90)},
+                      {"pitch_range", span(0, 90)},
+                      {"yaw_range", span(0, 40)},
+                      {"picture_quality", span(1, 100)},
+                      {"min_pixel", span(32, 1080)},
+                      {"max_pixel", span(32, 1080)},
+                      {"detection_mode", words({"StaticMode", "MotionMode"})},
+                      {"rule_info", QJsonObject{{"items", QJsonObject{{"rule_number1", QJsonObject{{"items", rule}}}}}}}};
+    QJsonObject channels;
+    for (const QString& k : keys)
+        channels.insert(k, QJsonObject{{"items", items}});
+    return QJsonObject{{"data", QJsonObject{{"channel_info", QJsonObject{{"items", channels}}}}}};
+}
+
+QJsonObject fdRectObject(QList<int> v)
+{
+    QJsonObject r;
+    for (int i = 0; i < 4; ++i) {
+        r.insert(QStringLiteral("x%1").arg(i + 1), v.value(2 * i));
+        r.insert(QStringLiteral("y%1").arg(i + 1), v.value(2 * i + 1));
+    }
+    return r;
+}
+
+QJsonObject fdChannel(const QJsonObject& rect, const QString& kind = "Rect", const QString& range = "Customize")
+{
+    return QJsonObject{{"switch", true},
+                       {"iva_lines", false},
+                       {"snap_mode", "IntervalMode"},
+                       {"snap_num", "Unlimited"},
+                       {"snap_frequency", 3},
+                       {"apply_mode", "FrontalView"},
+                       {"roll_range", 30},
+                       {"pitch_range", 30},
+                       {"yaw_range", 30},
+                       {"picture_quality", 80},
+                       {"min_pixel", 64},
+                       {"max_pixel", 640},
+                       {"detection_mode", "MotionMode"},
+                       {"not_a_form_key", 7},
+                       {"rule_info", QJsonObject{{"rule_number1", QJsonObject{{"rule_kind", kind},
+                                                                              {"detection_range", range},
+                                                                              {"rule_type", "A->B"},
+                                                                              {"rule_rect", rect},
+                                                                              {"rule_line", QJsonObject{{"x1", 0},
+                                                                                                        {"y1", 0},
+                                                                                                        {"x2", 0},
+                                                                                                        {"y2", 0}}}}}}}};
+}
+
+QJsonObject fdGet(const QJsonObject& channels)
+{
+    return QJsonObject{{"data", QJsonObject{{"channel_info", channels}}}};
+}
+
+// A page loaded with one channel "CH1" and shown at 1000 x 700 offscreen.
+struct FdPage {
+    modeltest::Registry r;
+    zt_fake::PopupSpy popups;
+    ztSetupFDWidget page;
+    explicit FdPage(const QJsonObject& channel, int extent = 1000)
+    {
+        page.resize(1000, 700);
+        page.analysisFDRange(fdRange({"CH1"}, extent));
+        page.analysisFDData(fdGet(QJsonObject{{"CH1", channel}}));
+        page.updateFDInterface(QString());
+        page.show();
+        QTest::qWaitForWindowExposed(&page);
+        page.repaint();
+    }
+    QPoint at(QPoint picture) const { return picture + page.pictureOffset(); }
+    // Through the page's window, as the platform delivers input (the
+    // widget overload of a move only sets the cursor).
+    void click(QPoint picture) { QTest::mouseClick(page.windowHandle(), Qt::LeftButton, Qt::NoModifier, at(picture)); }
+    void press(QPoint picture) { QTest::mousePress(page.windowHandle(), Qt::LeftButton, Qt::NoModifier, at(picture)); }
+    void release(QPoint picture)
+    {
+        QTest::mouseRelease(page.windowHandle(), Qt::LeftButton, Qt::NoModifier, at(picture));
+    }
+    void move(QPoint picture) { QTest::mouseMove(page.windowHandle(), at(picture)); }
+    QJsonObject rule() const
+    {
+        return page.valueMap().value("CH1").value("rule_info").toJsonObject();
+    }
+    QJsonObject rect() const { return rule().value("rule_rect").toObject(); }
+    QJsonObject line() const { return rule().value("rule_line").toObject(); }
+    void chooseKind(const QString& text)
+    {
+        page.m_CombFDruleKind->setCurrentText(text);
+        emit page.m_CombFDruleKind->textActivated(text);
+    }
+    QImage grab()
+    {
+        page.repaint();
+        return page.grab().toImage();
+    }
+};
+
+int redPixels(const QImage& img, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(FdRulePage, ChannelsRowsAndSetBody)
+{
+    modeltest::Registry r;
+    ztSetupFDWidget page;
+    page.analysisFDRange(fdRange({"CH1", "CH2", "CH10"}));
+    const QJsonObject ch = fdChannel(fdRectObject({100, 100, 900, 100, 900, 900, 100, 900}));
+    page.analysisFDData(fdGet(QJsonObject{{"CH1", ch}, {"CH10", ch}, {"CH2", QJsonObject{{"reason", "offline"}}}}));
+    QSignalSpy shown(&page, &ztRulePageBase::channelChange);
+    page.updateFDInterface(QString());
+    QStringList listed;
+    for (int i = 0; i < page.m_CombFDchannel->count(); ++i)
+        listed << page.m_CombFDchannel->itemText(i);
+    const QString w = LoadStringFromID(1573);
+    EXPECT_EQ(listed, (QStringList{w + "1", w + "10", w + "2"}));
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.at(0).at(0).toString(), w + "1");
+
+    // Rows by the range keys and the three mode rules.
+    const struct {
+        QWidget* control;
+        bool visible;
+    } rows[] = {{page.m_BtnFDenable, true},          {page.m_BtnFDdynamic, true},
+                {page.m_BtnFDenhance, false},        {page.m_CombFDsnapMode, true},
+                {page.m_CombFDsnapNum, true},        {page.m_SpinbFDsnapFrequency, true}, // interval mode
+                {page.m_SpinbFDrollRange, false},    {page.m_BtnFDfrontalDefault, false}, // frontal apply mode
+                {page.m_SpinbFDminPixel, true},      {page.m_CombFDruleKind, true},
+                {page.m_CombFDdetectionRange, true}, {page.m_CombFDruleType, false}};   // area kind
+    for (const auto& row : rows)
+        EXPECT_EQ(row.control->isVisibleTo(&page), row.visible) << row.control->objectName().toStdString();
+    EXPECT_EQ(page.m_LabFDminPixelRange->text(), QStringLiteral("(32~1080)"));
+    page.m_CombFDsnapMode->setCurrentText(LoadStringFromID(1614));
+    emit page.m_CombFDsnapMode->textActivated(LoadStringFromID(1614));
+    EXPECT_FALSE(page.m_CombFDsnapNum->isVisibleTo(&page));
+    EXPECT_FALSE(page.m_SpinbFDsnapFrequency->isVisibleTo(&page));
+    page.m_CombFDapplyMode->setCurrentText(LoadStringFromID(1061));
+    emit page.m_CombFDapplyMode->textActivated(LoadStringFromID(1061));
+    EXPECT_TRUE(page.m_SpinbFDyawRange->isVisibleTo(&page));
+    EXPECT_TRUE(page.m_BtnFDmultiDefault->isVisibleTo(&page));
+    // Defaults are clamped to the loaded ranges (yaw goes to 40 at most).
+    page.m_BtnFDmultiDefault->click();
+    EXPECT_EQ(page.m_SpinbFDpictureQuality->value(), 100);
+    EXPECT_EQ(page.m_SpinbFDpitchRange->value(), 90);
+    EXPECT_EQ(page.m_SpinbFDyawRange->value(), 40);
+    page.m_BtnFDfrontalDefault->click();
+    EXPECT_EQ(page.m_SpinbFDrollRange->value(), 30);
+    EXPECT_EQ(page.m_SpinbFDyawRange->value(), 40);
+    emit page.m_CombFDruleKind->textActivated(LoadStringFromID(1623));
+    EXPECT_TRUE(page.m_CombFDruleType->isVisibleTo(&page));
+    EXPECT_FALSE(page.m_CombFDdetectionRange->isVisibleTo(&page));
+
+    // The edits of the channel left behind are kept in its own entry.
+    page.m_SpinbFDyawRange->setValue(12);
+    emit page.m_CombFDchannel->textActivated(w + "10");
+    EXPECT_EQ(page.currentChannel(), w + "10");
+    EXPECT_EQ(page.valueMap().value(w + "1").value("yaw_range").toInt(), 12);
+    EXPECT_EQ(page.valueMap().value(w + "1").value("apply_mode").toString(), QStringLiteral("Customize"));
+
+    const QJsonObject body = page.getJsonObject();
+    EXPECT_EQ(body.value("version").toString(), QStringLiteral("1.0"));
+    const QJsonObject data = body.value("data").toObject();
+    EXPECT_EQ(data.value("page_type").toString(), QStringLiteral("ChannelConfig"));
+    const QJsonObject info = data.value("channel_info").toObject();
+    EXPECT_EQ(info.keys(), (QStringList{"CH1", "CH10"})); // CH2 reported an error
+    const QJsonObject sent = info.value("CH1").toObject();
+    EXPECT_FALSE(sent.contains("not_a_form_key"));
+    EXPECT_EQ(sent.value("yaw_range").toInt(), 12);
+    EXPECT_EQ(sent.value("rule_info").toObject().value("rule_number1").toObject().value("rule_rect").toObject(),
+              fdRectObject({100, 100, 900, 100, 900, 900, 100, 900}));
+}
+
+TEST(FdRulePage, SaveRefusalsAndInvalidAreas)
+{
+    modeltest::Registry r;
+    zt_fake::PopupSpy popups;
+    ztSetupFDWidget page;
+    page.analysisFDRange(fdRange({"CH1"}));
+    const QJsonObject crossed = fdRectObject({0, 0, 100, 100, 100, 0, 0, 100});
+    page.analysisFDData(fdGet(QJsonObject{{"CH1", fdChannel(crossed)}}));
+    page.updateFDInterface(QString());
+    QSignalSpy saved(&page, &ztSetupFDWidget::savaFDRrq);
+    const struct {
+        int min, max;
+        bool accepted;
+    } limits[] = {{640, 640, false}, {700, 640, false}, {639, 640, true}};
+    for (const auto& l : limits) {
+        popups.clear();
+        saved.clear();
+        page.m_SpinbFDminPixel->setValue(l.min);
+        page.m_SpinbFDmaxPixel->setValue(l.max);
+        page.m_BtnFDsave->click();
+        EXPECT_EQ(saved.count(), l.accepted ? 1 : 0) << l.min << " " << l.max;
+        EXPECT_EQ(popups.showedText(1853), !l.accepted) << l.min << " " << l.max;
+        EXPECT_EQ(page.valueMap().value("CH1").value("min_pixel").toInt(), l.accepted ? l.min : 64);
+    }
+    // A crossed area goes out as zeros; the page keeps what was drawn.
+    const QJsonObject sent = at(page.getJsonObject(), {"data", "channel_info", "CH1", "rule_info", "rule_number1"}).toObject();
+    EXPECT_EQ(sent.value("rule_rect").toObject(), fdRectObject({0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(page.valueMap().value("CH1").value("rule_info").toJsonObject().value("rule_rect").toObject(), crossed);
+    // A channel the device reported an error for: the save stores and sends nothing.
+    page.analysisFDData(fdGet(QJsonObject{{"CH1", QJsonObject{{"reason", "offline"}}}}));
+    page.updateFDInterface(QString());
+    saved.clear();
+    page.m_BtnFDsave->click();
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_TRUE(at(page.getJsonObject(), {"data", "channel_info"}).toObject().isEmpty());
+    // No ranges at all: only the hint and refresh.
+    page.analysisFDRange(QJsonObject{{"data", 1}});
+    page.updateFDInterface(QString());
+    EXPECT_TRUE(page.m_LabFDResHint->isVisibleTo(&page));
+    EXPECT_EQ(page.m_LabFDResHint->text(), LoadStringFromID(1147));
+    EXPECT_TRUE(page.m_BtnFDrefresh->isVisibleTo(&page));
+    EXPECT_FALSE(page.m_BtnFDsave->isVisibleTo(&page));
+}
+
+TEST(FdRulePage, DeviceWordsRoundTrip)
+{
+    modeltest::Registry r;
+    const struct {
+        const char* word;
+        int text; // 0: shown unchanged
+    } cases[] = {{"RealTimeMode", 1614}, {"OptimalMode", 1615}, {"IntervalMode", 1616}, {"Unlimited", 1617},
+                 {"FrontalView", 1618},  {"MultiiView", 1619},  {"Customize", 1061},    {"StaticMode", 1620},
+                 {"MotionMode", 1621},   {"Burst", 0},          {"3", 0}};
+    for (const auto& c : cases) {
+        const QString shown = ztSetupFDWidget::shownText(c.word);
+        EXPECT_EQ(shown, c.text ? LoadStringFromID(c.text) : QString(c.word)) << c.word;
+        EXPECT_FALSE(shown.startsWith('[')) << c.word;
+        EXPECT_EQ(ztSetupFDWidget::modeWord(shown), QLatin1String(c.word)) << c.word;
+    }
+    // A word without a text is shown and sent unchanged by a save.
+    ztSetupFDWidget page;
+    page.analysisFDRange(fdRange({"CH1"}));
+    QJsonObject ch = fdChannel(fdRectObject({}));
+    ch.insert("snap_mode", "Burst");
+    page.analysisFDData(fdGet(QJsonObject{{"CH1", ch}}));
+    page.updateFDInterface(QString());
+    EXPECT_EQ(page.m_CombFDsnapMode->currentText(), QStringLiteral("Burst"));
+    page.m_BtnFDsave->click();
+    EXPECT_EQ(at(page.getJsonObject(), {"data", "channel_info", "CH1", "snap_mode"}).toString(), QStringLiteral("Burst"));
+}
+
+TEST(FdRuleEditor, FourClicksDrawAnAreaThenEditModeDrags)
+{
+    FdPage f(fdChannel(fdRectObject({})));
+    EXPECT_EQ(f.page.pictureOffset().y(), 30);
+    const QPoint corners[] = {{40, 40}, {280, 40}, {280, 200}, {40, 200}};
+    for (int i = 0; i < 4; ++i) {
+        f.move(corners[i] + QPoint(-10, 10)); // the side follows the pointer between clicks
+        f.click(corners[i]);
+        EXPECT_EQ(f.page.drawing(), i < 3) << i;
+    }
+    EXPECT_EQ(f.rect(), fdRectObject({125, 166, 875, 166, 875, 833, 125, 833}));
+    f.grab();
+    EXPECT_TRUE(f.page.rectPresent());
+    EXPECT_EQ(f.page.rectSelectionBox(), QRect(40, 39, 17, 17)); // 166 of 1000 is drawn at y 39
+    // Edit mode: a press in the box toggles it; the handles show in red.
+    const QImage before = f.grab();
+    f.click({48, 48});
+    EXPECT_TRUE(f.page.rectSelected());
+    const QImage after = f.grab();
+    const QRect handle(f.at({280, 200}) - QPoint(6, 6), QSize(12, 12));
+    EXPECT_EQ(redPixels(before, handle), 0);
+    EXPECT_GT(redPixels(after, handle), 20);
+    // Corner 3 dragged to the picture's corner.
+    f.press({280, 200});
+    EXPECT_EQ(f.page.dragMode(), 3);
+    f.move({320, 240});
+    f.release({320, 240});
+    EXPECT_EQ(f.rect().value("x3").toInt(), 1000);
+    EXPECT_EQ(f.rect().value("y3").toInt(), 1000);
+    // The whole area moves only while every corner stays inside.
+    f.press({150, 120});
+    EXPECT_EQ(f.page.dragMode(), 5);
+    f.move({170, 120});
+    f.release({170, 120});
+    EXPECT_EQ(f.rect().value("x1").toInt(), 125); // corner 3 would leave: refused
+    f.press({150, 120});
+    f.move({150, 100});
+    f.release({150, 100});
+    EXPECT_EQ(f.rect().value("y1").toInt(), 166 - 83);
+    EXPECT_EQ(f.page.dragMode(), -1);
+}
+
+TEST(FdRuleEditor, LinesFullScreenAndMissingExtents)
+{
+    {
+        FdPage f(fdChannel(fdRectObject({}), "Line"));
+        // Too short to keep.
+        f.press({100, 100});
+        f.move({102, 102});
+        f.release({102, 102});
+        EXPECT_EQ(f.line(), (QJsonObject{{"x1", 0}, {"y1", 0}, {"x2", 0}, {"y2", 0}}));
+        f.press({100, 100});
+        EXPECT_EQ(f.page.dragMode(), 6);
+        f.move({200, 100});
+        f.release({200, 100});
+        EXPECT_EQ(f.line(), (QJsonObject{{"x1", 312}, {"y1", 416}, {"x2", 625}, {"y2", 416}}));
+        f.grab();
+        EXPECT_TRUE(f.page.linePresent());
+        f.click({105, 105}); // the selection box at end 1
+        EXPECT_TRUE(f.page.lineSelected());
+        // A press on end 1 lands in its selection box, which wins: edit mode off and on again.
+        f.click({100, 100});
+        EXPECT_FALSE(f.page.lineSelected());
+        f.click({100, 100});
+        // End 2 dragged onto end 1 is moved off it by one device unit.
+        f.press({200, 100});
+        EXPECT_EQ(f.page.dragMode(), 8);
+        f.move({100, 100});
+        f.release({100, 100});
+        EXPECT_EQ(f.line(), (QJsonObject{{"x1", 312}, {"y1", 416}, {"x2", 313}, {"y2", 417}}));
+        // Outside the picture nothing is taken.
+        f.press({321, 100});
+        EXPECT_EQ(f.page.dragMode(), -1);
+    }
+    {
+        // Full screen: an area press does nothing, the line kind still draws.
+        FdPage f(fdChannel(fdRectObject({}), "Rect", "FullScreen"));
+        f.click({40, 40});
+        EXPECT_FALSE(f.page.drawing());
+        EXPECT_EQ(f.rect(), fdRectObject({}));
+        f.chooseKind(LoadStringFromID(1623));
+        f.press({50, 50});
+        f.move({150, 150});
+        f.release({150, 150});
+        EXPECT_NE(f.line().value("x2").toInt(), 0);
+    }
+    {
+        // A range without maxima: the picture alone, and the mouse changes nothing.
+        FdPage f(fdChannel(fdRectObject({100, 100, 900, 100, 900, 900, 100, 900})), 0);
+        const QImage img = f.grab();
+        for (QPoint p : {QPoint(40, 40), QPoint(300, 200), QPoint(0, 0)}) {
+            f.press(p);
+            f.move(p + QPoint(30, 30));
+            f.release(p + QPoint(30, 30));
+        }
+        EXPECT_EQ(f.rect(), fdRectObject({100, 100, 900, 100, 900, 900, 100, 900}));
+        EXPECT_FALSE(f.page.drawing());
+        EXPECT_EQ(img.pixelColor(f.at({160, 120})), QColor(Qt::gray));
+    }
+}
+
+// ---- the tab against the simulator
+
+namespace {
+
+struct SetupWorld {
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    zt_fake::FaceSimDevice a{devices, 71, QStringLiteral("AI NVR A")};
+    zt_fake::FaceSimDevice b{devices, 72, QStringLiteral("AI NVR B")};
+    zt_fake::PopupSpy popups;
+    zt_devsim::FaceApi& api(zt_fake::FaceSimDevice& d) { return d.sim->face_api(); }
+    QStringList paths(zt_fake::FaceSimDevice& d)
+    {
+        QStringList out;
+        for (const zt_devsim::FaceRequest& q : api(d).requests())
+            if (q.path.rfind("/API/AI/Setup/", 0) == 0 || q.path.rfind("/API/Schedules/AI/", 0) == 0)
+                out << QString::fromStdString(q.path);
+        return out;
+    }
+};
+
+void setupClick(ztSetupWidget& tab, const QString& name)
+{
+    const QList<QListWidgetItem*> items = tab.m_pListGroup->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    tab.OnSingleClicked(items.at(0));
+}
+
+QByteArray bmpOf(QColor c)
+{
+    QImage img(64, 48, QImage::Format_RGB888);
+    img.fill(c);
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "BMP");
+    return out;
+}
+
+// The snapshot stream's session of the tab, as the facade registered it.
+_Session_Context_* setupSession(ztSetupWidget* tab)
+{
+    std::lock_guard<std::mutex> lock(devBase::m_mutex);
+    for (const auto& e : devBase::m_previews)
+        if (e.first->receiver == tab)
+            return e.first;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(AiSetupTab, ListsOnlineAiRecordersOnly)
+{
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    const struct {
+        qint64 id;
+        const char* name;
+        bool face;
+        int https, type, login;
+        bool listed;
+    } cases[] = {{9, "B recorder", true, 0, 0, 1, true},  {3, "A recorder", true, 1, 3, 14, true},
+                 {4, "No face", false, 0, 0, 1, false},   {5, "No HTTP", true, 2, 0, 1, false},
+                 {6, "A camera", true, 0, 4, 1, false},   {8, "Offline", true, 0, 0, 0, false}};
+    QList<DeviceIteminfo*> made;
+    for (const auto& c : cases) {
+        zt_fake::DeviceSpec s;
+        s.id = c.id;
+        s.name = c.name;
+        s.face = c.face;
+        s.isHttps = c.https;
+        DeviceIteminfo* d = devices.addDevice(s);
+        d->m_SupportFaceOP = c.face;
+        d->m_DevType = c.type;
+        d->m_LoginStatus = c.login;
+        made << d;
+    }
+    ztSetupWidget tab;
+    QStringList listed;
+    for (int i = 0; i < tab.m_pListGroup->count(); ++i)
+        listed << tab.m_pListGroup->item(i)->text();
+    EXPECT_EQ(listed, (QStringList{"A recorder", "B recorder"}));
+    EXPECT_TRUE(tab.m_pBtnCopyDev->isEnabled());
+    EXPECT_TRUE(tab.m_functionButtons.at(0)->isSelectedEx());
+    // No device: the function buttons do nothing.
+    tab.btnLCDClicked();
+    EXPECT_FALSE(tab.waiting());
+    // A device without an HTTP client: nothing posted, no wait box that nothing would close.
+    setupClick(tab, "A recorder");
+    EXPECT_EQ(tab.currentDevice(), made.at(1));
+    EXPECT_FALSE(tab.waiting());
+    made.at(1)->m_LoginStatus = 13; // a status change keeps the current row
+    Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(3);
+    EXPECT_EQ(tab.currentDevice(), made.at(1));
+    EXPECT_EQ(tab.m_pListGroup->currentItem()->text(), QStringLiteral("A recorder"));
+    made.at(0)->m_LoginStatus = 0;
+    Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(9);
+    EXPECT_EQ(tab.m_pListGroup->count(), 1);
+    EXPECT_FALSE(tab.m_pBtnCopyDev->isEnabled());
+}
+
+TEST(AiSetupTab, ExchangeSaveAndFailures)
+{
+    SetupWorld w;
+    ASSERT_TRUE(w.a.ok);
+    ztSetupWidget tab;
+    tab.show();
+    setupClick(tab, "AI NVR A");
+    EXPECT_FALSE(tab.waiting());
+    EXPECT_EQ(w.paths(w.a), (QStringList{"/API/AI/Setup/FD/Range", "/API/AI/Setup/FD/Get"}));
+    EXPECT_EQ(asJson(w.api(w.a).requests().front().body),
+              asJson(R"({"version":"1.0","data":{"page_type":"ChannelConfig"}})"));
+    EXPECT_TRUE(w.popups.showedText(1348));
+    EXPECT_EQ(tab.stackedWidget->currentIndex(), 0);
+    EXPECT_TRUE(tab.fdPage()->m_BtnFDsave->isVisible());
+    // The device's area is drawn: its first corner's selection box exists.
+    tab.fdPage()->repaint();
+    EXPECT_TRUE(tab.fdPage()->rectPresent());
+
+    // Save goes out with every channel; the device keeps it.
+    tab.fdPage()->m_SpinbFDminPixel->setValue(100);
+    w.popups.clear();
+    tab.fdPage()->m_BtnFDsave->click();
+    EXPECT_FALSE(tab.waiting());
+    EXPECT_TRUE(w.popups.showedText(225));
+    EXPECT_EQ(asJson(w.api(w.a).ai_setup().stored("FD", 1)).value("min_pixel").toInt(), 100);
+    EXPECT_EQ(asJson(w.api(w.a).ai_setup().stored("FD", 2)).value("min_pixel").toInt(), 64);
+
+    w.api(w.a).set_no_answer_ms(4000); // past the scaled 20 s
+    const struct {
+        const char* path;
+        zt_devsim::FaceFault fault;
+        std::vector<std::string> conflict;
+        bool save;
+        QString popup;
+    } cases[] = {
+        {"/API/AI/Setup/LCD/Get", zt_devsim::FaceFault::NoAnswer, {}, false, LoadStringFromID(211)},
+        {"/API/AI/Setup/LCD/Range", zt_devsim::FaceFault::NotJson, {}, false, LoadStringFromID(211)},
+        {"/API/AI/Setup/FD/Set", zt_devsim::FaceFault::NoAnswer, {}, true, LoadStringFromID(378)},
+        {"/API/AI/Setup/FD/Set", zt_devsim::FaceFault::NotJson, {}, true, LoadStringFromID(378)},
+        {"/API/AI/Setup/FD/Set", zt_devsim::FaceFault::ResultError, {}, true, LoadStringFromID(1171)},
+        {"/API/AI/Setup/FD/Set", zt_devsim::FaceFault::None, {"PD&VD", "CC", "Other"}, true,
+         LoadStringFromID(1645) + LoadStringFromID(1563) + "," + LoadStringFromID(1583) + ",Other"},
+    };
+    for (const auto& c : cases) {
+        w.api(w.a).set_fault(c.path, c.fault);
+        w.api(w.a).ai_setup().set_conflict("FD", c.conflict);
+        w.popups.clear();
+        if (c.save) {
+            tab.btnFDetectionClicked();
+            w.popups.clear();
+            tab.fdPage()->m_BtnFDsave->click();
+        } else {
+            tab.btnLCDClicked();
+        }
+        EXPECT_FALSE(tab.waiting()) << c.path;
+        EXPECT_EQ(w.popups.lastText(), c.popup) << c.path;
+        if (!c.save) {
+            EXPECT_EQ(tab.stackedWidget->currentIndex(), 3);
+            EXPECT_EQ(tab.leastPage(3)->m_pLabHint->text(), LoadStringFromID(378));
+        }
+        w.api(w.a).set_fault(c.path, zt_devsim::FaceFault::None);
+    }
+    w.api(w.a).ai_setup().set_conflict("FD", {});
+    EXPECT_EQ(w.api(w.a).ai_setup().sets(), 1);
+    // A refused Set without details, or with an empty first element.
+    EXPECT_EQ(ztSetupWidget::analysisRes(asJson(R"({"result":"failed"})")), LoadStringFromID(1171));
+    EXPECT_EQ(ztSetupWidget::analysisRes(asJson(R"({"ch_error_code":[{}]})")), LoadStringFromID(1171));
+    EXPECT_EQ(ztSetupWidget::analysisRes(asJson(R"({"ch_error_code":[{"mutual_array":["PID","LCD"]}]})")),
+              LoadStringFromID(1645) + LoadStringFromID(1567) + "," + LoadStringFromID(1566));
+}
+
+TEST(AiSetupTab, SnapshotStreamFollowsTheShownChannel)
+{
+    SetupWorld w;
+    ASSERT_TRUE(w.a.ok);
+    zt_fake::ParamFacades facades;
+    facades.s_channels = 2;
+    w.a.device->login(false, false, QString());
+    ASSERT_NE(w.a.device->facade(), nullptr);
+    ztSetupWidget tab;
+    tab.show();
+    setupClick(tab, "AI NVR A");
+    ASSERT_TRUE(tab.streaming());
+    EXPECT_EQ(tab.streamChannel(), 0);
+    _Session_Context_* session = setupSession(&tab);
+    ASSERT_NE(session, nullptr);
+    // Pictures handed every 10 ms reach the page at the gate's rate, scaled.
+    const QByteArray red = bmpOf(Qt::red);
+    PICTURE_RENDER_INFO info{reinterpret_cast<unsigned char*>(const_cast<char*>(red.constData())), int(red.size()), 0};
+    int delivered = 0;
+    qint64 last = tab.fdPage()->snapshot().cacheKey();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000) {
+        ztSetupWidget::pictureCb(&info, session);
+        QTest::qWait(10);
+        if (tab.fdPage()->snapshot().cacheKey() != last) {
+            ++delivered;
+            last = tab.fdPage()->snapshot().cacheKey();
+        }
+    }
+    const qint64 spent = clock.elapsed();
+    EXPECT_GE(delivered, 2);
+    EXPECT_LE(delivered, spent / 201 + 1);
+    EXPECT_EQ(tab.fdPage()->snapshot().size(), QSize(320, 240));
+    EXPECT_EQ(tab.fdPage()->snapshot().toImage().pixelColor(10, 10), QColor(Qt::red));
+    // The page announces another channel: the stream restarts on it.
+    emit tab.fdPage()->m_CombFDchannel->textActivated(LoadStringFromID(1573) + "2");
+    EXPECT_EQ(tab.streamChannel(), 1);
+    ASSERT_TRUE(tab.streaming());
+    EXPECT_NE(setupSession(&tab), nullptr);
+    // The schedule page gets no picture.
+    tab.btnScheduleClicked();
+    ASSERT_EQ(tab.function(), 6);
+    const QByteArray green = bmpOf(Qt::green);
+    PICTURE_RENDER_INFO g{reinterpret_cast<unsigned char*>(const_cast<char*>(green.constData())), int(green.size()), 0};
+    const qint64 key = tab.leastPage(6)->snapshot().cacheKey();
+    QTest::qWait(250);
+    ztSetupWidget::pictureCb(&g, setupSession(&tab));
+    QTest::qWait(50);
+    EXPECT_EQ(tab.leastPage(6)->snapshot().cacheKey(), key);
+    // Deleting the device stops the stream at once.
+    emit Model_ServiceLocator::getDevicesModel()->delDevForVMSOpReq(71);
+    EXPECT_FALSE(tab.streaming());
+    EXPECT_EQ(setupSession(&tab), nullptr);
+}
+
+TEST(AiSetupTab, CopyToTwoDevices)
+{
+    SetupWorld w;
+    zt_fake::FaceSimDevice c{w.devices, 73, QStringLiteral("AI NVR C")};
+    ASSERT_TRUE(w.a.ok && w.b.ok && c.ok);
+    w.api(c).ai_setup().set_offline({1, 2, 3, 4}); // only offline channels: the schedule alone
+    ztSetupWidget tab;
+    tab.show();
+    setupClick(tab, "AI NVR A");
+    // The source's area is changed and saved first, so the copy carries it.
+    tab.fdPage()->m_SpinbFDminPixel->setValue(120);
+    tab.fdPage()->m_BtnFDsave->click();
+    w.popups.clear();
+    auto runCopy = [&](QStringList targets) {
+        QTimer::singleShot(0, [&tab, targets] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* chooser = top->findChild<ztAlarmCopyWidget*>();
+                if (!chooser || !top->isVisible())
+                    continue;
+                for (QCheckBox* box : chooser->itemBoxes())
+                    if (targets.contains(box->text()))
+                        box->setChecked(true);
+                chooser->m_pBtnSave->click();
+                return;
+            }
+        });
+        tab.copyDevToDevs();
+    };
+    runCopy({"AI NVR B", "AI NVR C"});
+    EXPECT_TRUE(clienttest::waitFor([&] { return !tab.isCopying() && !tab.waiting(); }));
+    EXPECT_TRUE(w.popups.showedText(1564)) << w.popups.lastText().toStdString();
+    const QStringList ai = {"/API/AI/Setup/FD/Set", "/API/AI/Setup/PVD/Set", "/API/AI/Setup/PID/Set",
+                            "/API/AI/Setup/LCD/Set", "/API/AI/Setup/CrossCount/Set", "/API/AI/Setup/HeatMap/Set"};
+    EXPECT_EQ(w.paths(w.b), QStringList{"/API/AI/Setup/FD/Get"} + ai + QStringList{"/API/Schedules/AI/Set"});
+    EXPECT_EQ(w.paths(c), (QStringList{"/API/AI/Setup/FD/Get", "/API/Schedules/AI/Set"}));
+    EXPECT_EQ(asJson(w.api(w.b).ai_setup().stored("FD", 1)).value("min_pixel").toInt(), 120);
+    EXPECT_EQ(asJson(w.api(w.b).ai_setup().stored("FD", 1)).value("rule_info"),
+              asJson(w.api(w.a).ai_setup().stored("FD", 1)).value("rule_info"));
+    // The source was read once per function, Range before Get.
+    QStringList reads;
+    for (const QString& p : w.paths(w.a))
+        if (!p.endsWith("/Set"))
+            reads << p;
+    EXPECT_EQ(reads.mid(2).size(), 14);
+    EXPECT_EQ(reads.mid(2, 2), (QStringList{"/API/AI/Setup/FD/Range", "/API/AI/Setup/FD/Get"}));
+    // The source device is shown again.
+    EXPECT_TRUE(clienttest::waitFor([&] { return tab.currentDevice() == w.a.device && !tab.waiting(); }));
+
+    // A refused write ends the copy; the source is shown again.
+    w.api(w.b).ai_setup().set_conflict("PID", {"LCD"});
+    w.popups.clear();
+    runCopy({"AI NVR B"});
+    EXPECT_TRUE(clienttest::waitFor([&] { return !tab.isCopying() && !tab.waiting(); }));
+    EXPECT_TRUE(w.popups.showedText(1565) ||
+                w.popups.lastText() == LoadStringFromID(1565) + LoadStringFromID(1645) + LoadStringFromID(1566))
+        << w.popups.lastText().toStdString();
+    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1565) + LoadStringFromID(1645) + LoadStringFromID(1566));
+    EXPECT_TRUE(clienttest::waitFor([&] { return tab.currentDevice() == w.a.device && !tab.waiting(); }));
+}
+
+TEST(AiSetupTab, CopyTargetGoneEndsTheCopy)
+{
+    SetupWorld w;
+    ASSERT_TRUE(w.a.ok && w.b.ok);
+    ztSetupWidget tab;
+    tab.show();
+    setupClick(tab, "AI NVR A");
+    // The target leaves the device list while the source is read.
+    bool deleted = false;
+    QObject::connect(w.a.device, &DeviceIteminfo::sendHttpObjSigSetupWidget, [&](int index, QJsonObject, int) {
+        if (index == 47 && !deleted) {
+            deleted = true;
+            Model_ServiceLocator::getDevicesModel()->removeDevice(72);
+        }
+    });
+    w.popups.clear();
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* chooser = top->findChild<ztAlarmCopyWidget*>()) {
+                for (QCheckBox* box : chooser->itemBoxes())
+                    if (box->isEnabled())
+                        box->setChecked(true);
+                chooser->m_pBtnSave->click();
+                return;
+            }
+    });
+    tab.copyDevToDevs();
+    EXPECT_TRUE(clienttest::waitFor([&] { return !tab.isCopying() && !tab.waiting(); }));
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1565) + LoadStringFromID(378));
+    EXPECT_TRUE(w.paths(w.b).isEmpty());
+}
