@@ -523,9 +523,8 @@ void ZTFaceID::Init()
     ui->m_pChkVehicle->setChecked(true);
     ui->m_pBtnChannels->hide();
     setTabButtonsEnabled(false);
-    ui->m_pBtnAdd->setEnabled(false);
     ui->m_pBtnDel->setEnabled(false);
-    // The comparison, its strip and the picture actions come with their own work.
+    // Enabled once a result tile's check changes.
     ui->m_pBtnMCompare->setEnabled(false);
 }
 
@@ -537,8 +536,11 @@ void ZTFaceID::CreateConnect()
         QList<QJsonObject> picked;
         ui->m_pSearchPic->getSelPic(picked);
         const int n = ui->m_pSearchPic->faceTileCount();
+        ui->m_pBtnMCompare->setEnabled(true);
         const QSignalBlocker block(ui->m_pChkAllEx);
-        ui->m_pChkAllEx->setChecked(n > 0 && picked.size() == n);
+        ui->m_pChkAllEx->setCheckState(picked.isEmpty() ? Qt::Unchecked
+                                       : picked.size() == n ? Qt::Checked
+                                                            : Qt::PartiallyChecked);
     });
     for (SSToolButton* b : {ui->m_pBtnFirst, ui->m_pBtnLast, ui->m_pBtnPrev, ui->m_pBtnNext})
         connect(b, &QToolButton::clicked, this, &ZTFaceID::OnPageBtnClick);
@@ -577,6 +579,7 @@ void ZTFaceID::CreateConnect()
             &ZTFaceID::OnSortComboBoxChanged);
     connect(ui->m_pBtnAttributes, &QPushButton::clicked, this, &ZTFaceID::OnAttributesClick);
     connect(m_pFilterAction, &QAction::triggered, this, &ZTFaceID::SearchFilter);
+    CreateCompareConnect();
 }
 
 ZTFaceID::~ZTFaceID()
@@ -606,8 +609,7 @@ FaceOperateObj* ZTFaceID::hubOf(DeviceIteminfo* device)
 
 void ZTFaceID::setTabButtonsEnabled(bool on)
 {
-    // The add button's upload comes with the comparison pictures; it stays disabled until then.
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->m_pBtnSearch, ui->m_pBtnSearchHV, ui->m_pBtnFirst,
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->m_pBtnSearch, ui->m_pBtnSearchHV, ui->m_pBtnAdd, ui->m_pBtnFirst,
                                                       ui->m_pBtnLast, ui->m_pBtnNext, ui->m_pBtnPrev})
         w->setEnabled(on);
 }
@@ -753,10 +755,18 @@ void ZTFaceID::OnSearchBtnClick()
         Msg().warning(LoadStringFromID(1377));
         return;
     }
-    QList<QJsonObject> compare;
-    ui->m_pComparePic->getSelPic(compare, true);
-    if (!compare.isEmpty())
-        return; // a comparison: comes with the comparison of the library
+    QList<QJsonObject> checked, compare;
+    ui->m_pComparePic->getSelPic(checked, true);
+    // A picture the device refused is on no device to compare with.
+    for (const QJsonObject& f : checked) {
+        const QJsonValue upload = f.value(QStringLiteral("bUpload"));
+        if (!(upload.isBool() && !upload.toBool()))
+            compare.append(f);
+    }
+    if (!compare.isEmpty()) {
+        OnCompareReq(compare);
+        return;
+    }
     OnSearchReq();
 }
 
@@ -818,7 +828,12 @@ void ZTFaceID::On_FaceID_Req_Slot(QJsonObject reply)
         parseHVObj_GetSnapedObjects(data);
     else if (id == QLatin1String("FaceID_GetSnapedObjectsById_VMS"))
         parseHVObj_GetSnapedObjectsById(data);
-    // The comparison and upload replies come with the comparison's own work.
+    else if (id == QLatin1String("FaceID_GetAddedFacesId_VMS"))
+        parseFaceObj_GetAddedFacesId(data);
+    else if (id == QLatin1String("FaceID_GetAddedFacesById_VMS"))
+        parseFaceObj_GetAddedFacesById(data);
+    else if (id == QLatin1String("FaceID_Add_ComparePic_VMS") || id == QLatin1String("FaceID_Add_ManualComparePic_VMS"))
+        parseFaceObj_Add_ComparePic(data, id);
 }
 
 void ZTFaceID::parseFaceObj_SearchSnapedFaces(QJsonObject data)
@@ -1213,8 +1228,8 @@ void ZTFaceID::OnAlarmGrpClick()
     qDebug() << "face search: groups picked" << ids;
     if (device) {
         m_pGrpDev = device;
-        qDebug() << "face search: groups of" << device->m_Name;
-        // Loading the picked groups' faces comes with the comparison with the library.
+        ClearCompareFaceInfo();
+        Get_AllFaceId_ByGrpId(device, ids);
     }
 }
 

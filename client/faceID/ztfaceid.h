@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -17,6 +18,7 @@ class QAction;
 class QCheckBox;
 class QGridLayout;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +40,7 @@ class ZTFacePlaybackWidget;
 class ZTSearchPicWidget;
 class ZTXPComboBox;
 class ZtDateTimeEdit;
+class ztChannelData;
 class ztTreeModel;
 class ztTreeModelProxy;
 
@@ -151,6 +154,27 @@ public:
     DeviceIteminfo* m_pGrpDev = nullptr;
     QVariant m_curPicId = -1;
     static int s_nUIid;
+    // The comparison faces by face id; an empty object waits for its details.
+    QMap<qint64, QJsonObject> m_mapLibFace;
+    QMap<qint64, QJsonObject> m_mapLibFacePage;
+    QDateTime m_picBeginTime, m_picEndTime;
+    QTime m_curPlayTime;
+    int m_nFullScreenCount = 0;
+
+    // Comparison with the library and uploaded pictures.
+    void OnCompareReq(QList<QJsonObject> faces);
+    void Get_AllFaceId_ByGrpId(DeviceIteminfo* device, QList<qint64> groups);
+    void Get_FaceInfo_ByFaceId(DeviceIteminfo* device, QJsonArray ids);
+    bool IsHaveFace(QString md5) const;
+    void ClearCompareFaceInfo();
+    void selPicByLocal(QList<QJsonObject>& pictures);
+    void selPicByDevCapture(QList<QJsonObject>& pictures, DeviceIteminfo* device);
+    void OnFillComparePicJson(QList<QJsonObject> pictures, QList<DeviceIteminfo*> devices, bool showBusy, QString msgId);
+    void DelFaceByMD5(QList<QJsonObject> faces);
+    // Picture actions.
+    QJsonObject GetPicObjByUUId(QVariant id, int mode) const;
+    ztChannelData* getChByPicID(QVariant id, int mode) const;
+    ztChannelData* GetChByPicID(QVariant id, int mode) const { return getChByPicID(id, mode); }
 
 public slots:
     void closeTabRespond(ZTFaceDevBtn* btn, bool uncheck = true);
@@ -179,12 +203,35 @@ public slots:
     void OnAttributesClick();
     void OnSortComboBoxChanged(int index);
     void OnBackupClick();
+    void OnFacePicPageBtnClick();
+    void getPicReq();
+    void AdjustPage();
+    void QuickCompareRsp(QVariant uuid);
+    void OnMCompareBtnClick();
+    void parseFaceObj_GetAddedFacesId(QJsonObject data);
+    void parseFaceObj_GetAddedFacesById(QJsonObject data);
+    void OnAddBtnClick();
+    void parseFaceObj_Add_ComparePic(QJsonObject data, QString msgId);
+    void picClickRsp(QVariant id);
+    void OnFullScreenRsp();
+    void OnDelBtnClick();
+    void setSelAllChkBoxStatus(int state = 0);
 
 signals:
     void removeDevBtn(QWidget* btn);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void Init();
+    void CreateCompareConnect();
+    void onStripUploadReq(const QJsonObject& picture);
+    void onStripCheckChanged(const QJsonObject& face);
+    void onStripFilled();
+    bool onPageEditEnter();
+    bool onStripPageEditEnter();
     void CreateConnect();
     void onTabClicked(ZTFaceDevBtn* tab);
     void setTabButtonsEnabled(bool on);
@@ -199,4 +246,6 @@ private:
     Ui::ZTFaceID* ui;
     bool m_bRebuilding = false;
     bool m_bSignalsOn = true;
+    // The ids of the last details request of the strip page.
+    QList<qint64> m_askedFaceIds;
 };

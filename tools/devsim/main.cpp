@@ -191,7 +191,9 @@ options:
                    the same for snapped humans and vehicles
   --face-library N every face device's library holds N faces with pictures
                    in each of the allow list, the block list and visitors
-                   (default 0: an empty library)
+                   (default 0: an empty library); every fourth snapped face
+                   is then one of the first four of the allow list or the
+                   visitors
   --face-db DIR    every face device keeps a face database file of its own
                    in DIR ("<name>.db", --face-db-bytes bytes, default
                    1200000), which the maintenance request backs up and
@@ -643,7 +645,15 @@ int main(int argc, char** argv)
                 devices.back()->face_api().set_log_file(face_log);
             if (c.face_api && (snapped_faces.count(i + 1) || snapped_objects.count(i + 1))) {
                 const zt_devsim::WallSpans hours = zt_devsim::todays_recording_hours(std::time(nullptr));
-                zt_devsim::set_snapped_faces(*devices.back(), zt_devsim::make_snapped_faces(c.channels, snapped_faces[i + 1], hours));
+                std::vector<zt_devsim::SnappedFace> faces = zt_devsim::make_snapped_faces(c.channels, snapped_faces[i + 1], hours);
+                // Some snapped faces are people of the library, so a comparison finds them.
+                std::vector<std::pair<int64_t, int64_t>> people;
+                for (int k = 0; k < std::min(face_library, 4); ++k) {
+                    people.push_back({1001 + k, 2});
+                    people.push_back({5001 + k, 5});
+                }
+                zt_devsim::assign_people(faces, people, 4);
+                zt_devsim::set_snapped_faces(*devices.back(), std::move(faces));
                 zt_devsim::set_snapped_objects(*devices.back(),
                                                zt_devsim::make_snapped_objects(c.channels, snapped_objects[i + 1], hours));
                 zt_devsim::warm_snapped_pictures(*devices.back());

@@ -5,10 +5,17 @@
 // grid; nothing found is not a failure) and the host's page switching.
 #include "face_test_support.h"
 
+#include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
 #include "groupwidget.h"
 #include "ztexportfacepicdlg.h"
+#include "addoptiondialog.h"
+#include "ztpopmenuwidget.h"
+#include "ztattendancefaceimagewidget.h"
+#include "ztcomparepicwidget.h"
+#include "ztfacepicwidget.h"
+#include "zt_devsim/face_library.h"
 #include "zttreemodelproxy.h"
 #include "fake_devices.h"
 #include "faceoperateobj.h"
@@ -34,6 +41,10 @@
 #include "zt_devsim/face_snapped.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QAuthenticator>
 #include <QApplication>
@@ -231,8 +242,7 @@ TEST_F(SearchWorld, TwoDevicesTabsSearchPagesAndStopsAsTheUserGetsThem)
     EXPECT_EQ(tabNames(*p), (QStringList{"Face NVR A*", "Face NVR B"})) << "in the order of the first checked channels";
     EXPECT_EQ(p->m_pCurDev, a.d);
     ASSERT_TRUE(p->form()->m_pBtnSearch->isEnabled());
-    EXPECT_FALSE(p->form()->m_pBtnAdd->isEnabled()) << "its upload is not built yet";
-    EXPECT_FALSE(p->form()->m_pBtnMCompare->isEnabled());
+    EXPECT_TRUE(p->form()->m_pBtnAdd->isEnabled());
 
     zt_fake::PopupSpy popups;
     QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton); // returns when the busy dialog closed
@@ -669,4 +679,361 @@ TEST_F(SearchWorld, SortOrderAndTheAttributePanelsPlace)
     // Within the pop-up's frame, which the platform may add.
     EXPECT_LE((p->m_pAttributesWidget->pos() - want).manhattanLength(), 4) << p->m_pAttributesWidget->pos().x();
     p->m_pAttributesWidget->close();
+}
+
+// --- comparison with the library, uploads and picture actions
+
+namespace {
+
+// Answers the next file dialog with these paths (all in one folder).
+void answerFiles(const QStringList& paths)
+{
+    QTimer::singleShot(0, [paths] {
+        QFileDialog* shown = nullptr;
+        EXPECT_TRUE(clienttest::waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w))
+                    if (d->isVisible())
+                        shown = d;
+            return shown != nullptr;
+        }, 10000));
+        if (!shown)
+            return;
+        shown->setDirectory(QFileInfo(paths.at(0)).absolutePath());
+        QStringList quoted;
+        for (const QString& p : paths)
+            quoted << QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"');
+        if (auto* edit = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(quoted.join(QLatin1Char(' ')));
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+}
+
+// Picks local files through the add button's source choice.
+void addLocalFiles(ZTFaceID& p, const QStringList& paths)
+{
+    QTimer::singleShot(0, [paths] {
+        auto* dialog = qobject_cast<Dialog_Base*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* choice = qobject_cast<AddOptionDialog*>(dialog->getMainWidget());
+        ASSERT_NE(choice, nullptr);
+        answerFiles(paths);
+        choice->m_pBtnLocal->click();
+    });
+    QTest::mouseClick(p.form()->m_pBtnAdd, Qt::LeftButton);
+}
+
+QString writeFile(const QString& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile f(dir + QLatin1Char('/') + name);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+}
+
+// A message pop-up takes the mouse while it shows: close it before the next click.
+void closePopups()
+{
+    while (QWidget* w = QApplication::activePopupWidget())
+        w->close();
+}
+
+bool shownText(const zt_fake::PopupSpy& popups, const QString& text)
+{
+    for (const auto& s : popups.shown())
+        if (s.text == text)
+            return true;
+    return false;
+}
+
+void enterIn(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+TEST_F(SearchWorld, APickedGroupFillsTheStripPageByPageAndSearchComparesWithIt)
+{
+    zt_devsim::seed_face_library(a.sim->face_api(), 10, clienttest::appDir().toStdString());
+    std::vector<zt_devsim::SnappedFace> snapped = zt_devsim::make_snapped_faces(4, 40, {{wall(10), wall(10) + 40 * 60}});
+    // Every fifth face is staff 1001 or 1002, similarities 60, 73, 86, 99, 72, 85, 98, 71.
+    zt_devsim::assign_people(snapped, {{1001, 2}, {1002, 2}}, 5);
+    zt_devsim::set_snapped_faces(*a.sim, snapped);
+    zt_devsim::warm_snapped_pictures(*a.sim);
+    auto p = page(true);
+    for (ztChannelData* c : a.channels)
+        ASSERT_TRUE(check(c, true));
+    ASSERT_TRUE(p->form()->m_pBtnAdd->isEnabled());
+
+    // The allow list (group 2): ten faces, eight to a page.
+    whileModal<GroupWidget>([](GroupWidget* g) { g->groupBoxes()[0]->click(); }, ResultType_Done);
+    p->form()->m_pBtnAlarmGrp->click();
+    EXPECT_EQ(p->m_pWaitingDlg, nullptr);
+    ASSERT_EQ(a.requests("AddedFaces/GetId").size(), 1);
+    EXPECT_EQ(a.requests("AddedFaces/GetId")[0],
+              FaceApiMessage::make("AI_getAddedFacesId", "FaceID_GetAddedFacesId_VMS", {{"GrpId", QJsonArray{2}}}));
+    QJsonArray first8;
+    for (int i = 0; i < 8; ++i)
+        first8.append(1001 + i);
+    ASSERT_FALSE(a.requests("AddedFaces/GetById").isEmpty());
+    EXPECT_EQ(a.requests("AddedFaces/GetById")[0],
+              FaceApiMessage::make("AI_getAddedFacesById", "FaceID_GetAddedFacesById_VMS",
+                                   {{"FacesId", first8}, {"SimpleInfo", 0}, {"WithImage", 1}, {"WithFeature", 0},
+                                    {"NeedMD5", 0}}));
+    ZTComparePicWidget* strip = p->form()->m_pComparePic;
+    EXPECT_EQ(strip->tileCount(), 8);
+    EXPECT_EQ(p->m_mapLibFace.size(), 10);
+    EXPECT_EQ(p->form()->m_pLabPage_3->text(), "/2");
+    QDir().mkpath(clienttest::appDir() + "/shots");
+    p->grab().save(clienttest::appDir() + "/shots/compare_strip.png");
+    const QList<ztAttendanceFaceImageWidget*> tiles = strip->tiles();
+    ASSERT_FALSE(tiles.isEmpty());
+    EXPECT_FALSE(tiles[0]->pictureWidget()->picture().isNull()) << "the library picture is shown";
+    EXPECT_TRUE(tiles[0]->isSel()) << "picked faces start checked";
+
+    // The pager: a table of presses and what each loads.
+    struct Press {
+        SSToolButton* button;
+        const char* page;
+        int tiles;
+    } const presses[] = {{p->form()->m_pBtnNext_3, "2", 2},  {p->form()->m_pBtnNext_3, "2", 2},
+                         {p->form()->m_pBtnPrev_3, "1", 8},  {p->form()->m_pBtnLast_3, "2", 2},
+                         {p->form()->m_pBtnFirst_3, "1", 8}};
+    for (const Press& press : presses) {
+        QTest::mouseClick(press.button, Qt::LeftButton);
+        EXPECT_EQ(p->form()->m_pLinePage_2->text(), press.page);
+        EXPECT_EQ(strip->tileCount(), press.tiles);
+    }
+    EXPECT_EQ(a.requests("AddedFaces/GetById").size(), 2) << "page 2's faces fetched once, then known";
+    // A page typed far past the last (past a 64-bit number too) is the last.
+    for (const char* typed : {"99", "99999999999999999999999"}) {
+        enterIn(p->form()->m_pLinePage_2, QLatin1String(typed));
+        EXPECT_EQ(p->form()->m_pLinePage_2->text(), "2") << typed;
+        EXPECT_EQ(strip->tileCount(), 2);
+    }
+    zt_fake::PopupSpy popups;
+    enterIn(p->form()->m_pLinePage_2, "0");
+    EXPECT_TRUE(popups.showedText(195));
+    closePopups();
+    QTest::mouseClick(p->form()->m_pBtnFirst_3, Qt::LeftButton);
+
+    // Search with the page's checked faces compares: the device finds the staff's snapped faces at 70 and above.
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    const QJsonObject cmp = a.requests("SnapedFaces/Search").last();
+    EXPECT_EQ(cmp["data"].toObject()["MsgId"].toString(), "FaceID_SnapedFacesCompare_VMS");
+    QJsonObject d = cmp["data"].toObject();
+    EXPECT_EQ(d["count"].toInt(), 8);
+    EXPECT_EQ(d["FaceInfo"].toArray().size(), 8);
+    EXPECT_EQ(d["Similarity"].toInt(), 70);
+    EXPECT_EQ(d["WithRecord"].toInt(), 1);
+    EXPECT_EQ(d["Chn"].toArray(), (QJsonArray{0, 1, 2, 3}));
+    EXPECT_EQ(d["AlarmGroup"].toArray(), QJsonArray());
+    EXPECT_FALSE(d.contains("Gender")) << "attribute keys only when chosen";
+    EXPECT_EQ(a.requests("GetByIndex").last()["data"].toObject()["MatchedFaces"].toInt(), 1);
+    QList<ZTFaceImageWidget*> found = p->form()->m_pSearchPic->tiles();
+    ASSERT_EQ(found.size(), 7) << popups.lastText().toStdString();
+    QStringList sims;
+    for (ZTFaceImageWidget* t : found)
+        sims << t->form()->m_pLabSimilarity->text();
+    EXPECT_EQ(sims, (QStringList{"73%", "86%", "99%", "72%", "85%", "98%", "71%"}));
+
+    // Attributes chosen go with the next comparison; a higher threshold finds fewer.
+    p->m_pAttributesWidget->box("m_CheFemale")->click();
+    enterIn(p->form()->m_pEditSimilarity, "90");
+    EXPECT_EQ(p->form()->m_pSliderSimilarity->value(), 90);
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    d = a.requests("SnapedFaces/Search").last()["data"].toObject();
+    EXPECT_EQ(d["Gender"].toArray(), QJsonArray{1});
+    EXPECT_EQ(d["Similarity"].toInt(), 90);
+
+    // A click on a matched result fills the details and hands the panel the event in UTC.
+    p->m_pAttributesWidget->box("m_CheFemale")->click();
+    enterIn(p->form()->m_pEditSimilarity, "70");
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    found = p->form()->m_pSearchPic->tiles();
+    ASSERT_EQ(found.size(), 7);
+    QTest::mousePress(found[2], Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    QTest::mouseRelease(found[2], Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    const QJsonObject clicked = p->GetPicObjByUUId(found[2]->m_picId, 0);
+    const QDateTime begin = QDateTime::fromSecsSinceEpoch(qint64(clicked["StartTime"].toDouble()), Qt::UTC);
+    EXPECT_EQ(p->form()->m_pEditSimi->text(), "99%");
+    EXPECT_EQ(p->form()->m_pEditChEx->text(), QStringLiteral("CH%1").arg(clicked["Chn"].toInt() + 1));
+    EXPECT_EQ(p->form()->m_pEditStartEx->text(), begin.toString("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_EQ(p->form()->m_pEditDevNameEx->text(), "Face NVR A");
+    EXPECT_FALSE(p->form()->m_pFacePicWidget->picture().isNull());
+    EXPECT_EQ(p->form()->m_pVideo->channel(), a.channels[clicked["Chn"].toInt()]);
+    EXPECT_EQ(p->form()->m_pVideo->begin(), begin);
+    EXPECT_EQ(p->form()->m_pVideo->end(), begin.addSecs(30)) << "a one-second event is played as 30 s";
+
+    // A quick compare of a result not on the page sends nothing.
+    const int searches = a.requests("SnapedFaces/Search").size();
+    emit p->form()->m_pSearchPic->quickCompareReq(QStringLiteral("sf-99999999"));
+    EXPECT_TRUE(popups.showedText(9303));
+    EXPECT_EQ(a.requests("SnapedFaces/Search").size(), searches);
+    closePopups();
+    // One on the page compares its face at once.
+    const QString quickFace = p->GetPicObjByUUId(found[0]->m_picId, 0)["FaceImage"].toString();
+    ASSERT_FALSE(quickFace.isEmpty());
+    emit p->form()->m_pSearchPic->quickCompareReq(found[0]->m_picId);
+    ASSERT_EQ(a.requests("SnapedFaces/Search").size(), searches + 1);
+    const QJsonArray quick = a.requests("SnapedFaces/Search").last()["data"].toObject()["FaceInfo"].toArray();
+    ASSERT_EQ(quick.size(), 1);
+    EXPECT_EQ(quick[0].toObject()["Id"].toInt(), 0);
+    EXPECT_EQ(quick[0].toObject()["Image1"].toString(), quickFace);
+    EXPECT_EQ(p->form()->m_pSearchPic->tiles().size(), 4) << "the person of that face, at 70 and above";
+
+    // Deleting the checked strip faces; the select-all box follows.
+    QTest::mouseClick(p->form()->m_pBtnFirst_3, Qt::LeftButton);
+    strip->tiles()[0]->setChkState(false);
+    EXPECT_EQ(p->form()->m_pChkAll->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(p->form()->m_pBtnDel->isEnabled());
+    QTest::mouseClick(p->form()->m_pBtnDel, Qt::LeftButton);
+    EXPECT_EQ(p->m_mapLibFace.size(), 3) << "seven deleted";
+    EXPECT_EQ(strip->tileCount(), 3);
+    EXPECT_EQ(p->form()->m_pLabPage_3->text(), "/1");
+    p->form()->m_pChkAll->click();
+    EXPECT_EQ(p->form()->m_pChkAll->checkState(), Qt::Checked);
+    QTest::mouseClick(p->form()->m_pBtnDel, Qt::LeftButton);
+    EXPECT_EQ(strip->tileCount(), 0);
+    EXPECT_EQ(p->form()->m_pChkAll->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(p->form()->m_pBtnDel->isEnabled());
+}
+
+TEST_F(SearchWorld, UploadedPicturesJoinTheStripRefusedOnesCanBeSentAgainAndTheManualCompare)
+{
+    std::vector<zt_devsim::SnappedFace> snapped = zt_devsim::make_snapped_faces(2, 20, {{wall(10), wall(10) + 20 * 60}});
+    zt_devsim::assign_people(snapped, {{1001, 2}}, 2);
+    zt_devsim::set_snapped_faces(*a.sim, snapped);
+    zt_devsim::warm_snapped_pictures(*a.sim);
+    zt_devsim::seed_face_library(a.sim->face_api(), 2, clienttest::appDir().toStdString());
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    ASSERT_TRUE(check(b.channels[0], true));
+    const QString dir = clienttest::appDir() + "/uploads";
+    QDir().mkpath(dir);
+    const QString red = writeFile(dir, "red.jpg", QByteArray::fromBase64(facetest::picture(Qt::red).toLatin1()));
+    const QString blue = writeFile(dir, "blue.png", QByteArray::fromBase64(facetest::picture(Qt::blue, "PNG").toLatin1()));
+    const QString text = writeFile(dir, "notes.jpg", "not a picture at all");
+
+    // Three files: the one that is no picture is left out with its message; both devices get the other two.
+    zt_fake::PopupSpy popups;
+    const int uiid = ZTFaceID::s_nUIid;
+    addLocalFiles(*p, {red, text, blue});
+    EXPECT_TRUE(shownText(popups, LoadStringFromID(9302).arg("notes.jpg")));
+    closePopups();
+    ASSERT_EQ(a.requests("CompareFaces/Add").size(), 1);
+    ASSERT_EQ(b.requests("CompareFaces/Add").size(), 1);
+    const QJsonObject up = a.requests("CompareFaces/Add")[0];
+    EXPECT_EQ(up["msgType"].toString(), "AI_addCompareFaces");
+    QJsonObject d = up["data"].toObject();
+    EXPECT_EQ(d["MsgId"].toString(), "FaceID_Add_ComparePic_VMS");
+    EXPECT_EQ(d["Count"].toInt(), 2);
+    EXPECT_EQ(d["WithImage"].toInt(), 1);
+    const QJsonArray sent = d["FaceInfo"].toArray();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].toObject()["UIid"].toInt(), uiid);
+    EXPECT_EQ(sent[1].toObject()["UIid"].toInt(), uiid + 1);
+    EXPECT_EQ(sent[0].toObject()["Id"].toInt(), -1);
+    EXPECT_EQ(b.requests("CompareFaces/Add")[0]["data"].toObject()["FaceInfo"], sent);
+    ZTComparePicWidget* strip = p->form()->m_pComparePic;
+    EXPECT_TRUE(clienttest::waitFor([&] { return strip->tileCount() == 2; }));
+    for (ztAttendanceFaceImageWidget* t : strip->tiles()) {
+        EXPECT_TRUE(t->property("upload").toBool());
+        EXPECT_TRUE(t->isSel());
+    }
+    EXPECT_EQ(zt_devsim::compare_faces(a.sim->face_api()).size(), 2u);
+
+    // More than thirty files: nothing is sent.
+    QStringList many;
+    for (int i = 0; i < 31; ++i)
+        many << writeFile(dir, QStringLiteral("f%1.jpg").arg(i), QByteArray::fromBase64(facetest::picture(QColor(i * 8, 10, 10)).toLatin1()));
+    addLocalFiles(*p, many);
+    EXPECT_TRUE(popups.showedText(1861));
+    closePopups();
+    EXPECT_EQ(a.requests("CompareFaces/Add").size(), 1);
+
+    // A refused picture: the failed look, its message, in no comparison; its menu sends it again to the current device only.
+    zt_devsim::set_face_item_failure(a.sim->face_api(), "AI_addCompareFaces", zt_devsim::FaceItemRefused);
+    zt_devsim::set_face_item_failure(b.sim->face_api(), "AI_addCompareFaces", zt_devsim::FaceItemRefused);
+    popups.clear();
+    addLocalFiles(*p, {many[3]});
+    // Both devices refused it; each answer refills the strip.
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        int n = 0;
+        for (const auto& s : popups.shown())
+            n += s.text == LoadStringFromID(9304).arg(1) ? 1 : 0;
+        return n == 2;
+    }));
+    ASSERT_EQ(strip->tileCount(), 3);
+    const auto failedTile = [&]() -> ztAttendanceFaceImageWidget* {
+        for (ztAttendanceFaceImageWidget* t : strip->tiles())
+            if (!t->property("upload").toBool())
+                return t;
+        return nullptr;
+    };
+    ztAttendanceFaceImageWidget* failed = failedTile();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_FALSE(failed->isSel());
+    failed->setChkState(true);
+    closePopups();
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !a.requests("SnapedFaces/Search").isEmpty(); }));
+    EXPECT_EQ(a.requests("SnapedFaces/Search").last()["data"].toObject()["count"].toInt(), 2) << "the refused one is left out";
+    zt_devsim::set_face_item_failure(a.sim->face_api(), "AI_addCompareFaces", 0);
+    closePopups();
+    failed = failedTile();
+    ASSERT_NE(failed, nullptr);
+    QTest::mousePress(failed, Qt::RightButton, {}, QPoint(30, 60));
+    ASSERT_TRUE(strip->menu()->isVisible());
+    strip->menu()->hide();
+    strip->uploadAction()->trigger();
+    ASSERT_TRUE(clienttest::waitFor([&] { return a.requests("CompareFaces/Add").size() == 3; }));
+    EXPECT_EQ(b.requests("CompareFaces/Add").size(), 2) << "the current device only";
+    EXPECT_EQ(a.requests("CompareFaces/Add").last()["data"].toObject()["Count"].toInt(), 1);
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        if (strip->tileCount() != 3)
+            return false;
+        for (ztAttendanceFaceImageWidget* t : strip->tiles())
+            if (!t->property("upload").toBool())
+                return false;
+        return true;
+    })) << "stored now, and its failed entry gone";
+    EXPECT_EQ(p->m_mapLibFace.size(), 3);
+
+    // The manual compare: the checked results go to the current device, then exactly the faces it added are compared.
+    p->m_pAttributesWidget->hide();
+    ASSERT_TRUE(check(b.channels[0], false));
+    for (ztAttendanceFaceImageWidget* t : strip->tiles())
+        t->setChkState(false);
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    QList<ZTFaceImageWidget*> results = p->form()->m_pSearchPic->tiles();
+    ASSERT_EQ(results.size(), 10);
+    QTest::mouseClick(results[0]->form()->m_pChkSel, Qt::LeftButton);
+    EXPECT_TRUE(p->form()->m_pBtnMCompare->isEnabled());
+    EXPECT_EQ(p->form()->m_pChkAllEx->checkState(), Qt::PartiallyChecked);
+    const int adds = a.requests("CompareFaces/Add").size();
+    QTest::mouseClick(p->form()->m_pBtnMCompare, Qt::LeftButton);
+    ASSERT_EQ(a.requests("CompareFaces/Add").size(), adds + 1);
+    EXPECT_EQ(a.requests("CompareFaces/Add").last()["data"].toObject()["MsgId"].toString(), "FaceID_Add_ManualComparePic_VMS");
+    const QJsonObject manual = a.requests("SnapedFaces/Search").last()["data"].toObject();
+    EXPECT_EQ(manual["MsgId"].toString(), "FaceID_SnapedFacesCompare_VMS");
+    ASSERT_EQ(manual["FaceInfo"].toArray().size(), 1);
+    EXPECT_GE(manual["FaceInfo"].toArray()[0].toObject()["Id"].toInt(), 900001);
+    EXPECT_EQ(strip->tileCount(), 4);
+    // Results 0, 2, 4, ... are person 1001; the snapped face stands for them at 70 and above.
+    EXPECT_FALSE(p->form()->m_pSearchPic->tiles().isEmpty());
+
+    // Deleting a face without a digest (a library face the device sent without one) goes by its id.
+    zt_devsim::set_library_md5(a.sim->face_api(), false);
+    p->ClearCompareFaceInfo();
+    p->m_pGrpDev = a.d;
+    p->m_mapLibFace.insert(1001, QJsonObject());
+    p->m_mapLibFace.insert(1002, QJsonObject());
+    p->getPicReq();
+    ASSERT_EQ(strip->tileCount(), 2);
+    strip->tiles()[0]->setChkState(false);
+    QTest::mouseClick(p->form()->m_pBtnDel, Qt::LeftButton);
+    EXPECT_EQ(p->m_mapLibFace.keys(), QList<qint64>{1001});
 }

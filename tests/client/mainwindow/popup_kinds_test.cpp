@@ -215,6 +215,7 @@ const Expected kKinds[] = {
     {"1843", "error"},  // Please answer the first question.
     {"1853", "error"},  // The minimum face size must be smaller than the maximum.
     {"1855", "success"},  // Device deleted.
+    {"1861", "warning"},  // Choose between 1 and 30 picture files.
     {"1862", "error"},  // Check the times: the clock-in window must start by the on-duty time...
     {"1869", "warning"},  // A LAN search is running: the page cannot be closed now.
     {"1907", "error"},  // You have no right to use data analysis.
@@ -255,6 +256,12 @@ const Expected kKinds[] = {
     {"9159", "error"},  // The picture file is larger than %1 KiB.
     {"9160", "error"},  // The file is not a JPEG or PNG picture.
     {"9251", "info"},  // Nothing was found in this period.
+    {"9300", "error"},  // The picture file %1 could not be read; it was left out.
+    {"9301", "error"},  // The picture file %1 is larger than %2 KiB; it was left out.
+    {"9302", "error"},  // The file %1 is not a JPEG or PNG picture; it was left out.
+    {"9303", "warning"},  // This result has no face picture to compare.
+    {"9304", "error"},  // %1 of the pictures were refused by the device: right-click s
+    {"9305", "error"},  // The device did not start the playback.
     {"9652", "error"},  // The basic rules could not be saved.
     {"9653", "error"},  // The overtime settings could not be saved.
     {"10000", "error"},  // The schedule could not be deleted.

@@ -24,7 +24,11 @@ std::vector<FaceGroup> standard_face_groups()
     return {{1, "Stranger"}, {2, "Allow list"}, {3, "Block list"}, {4, "Internal"}, {5, "Visitors"}};
 }
 
-FaceApi::FaceApi() : d_(std::make_unique<Impl>()) { d_->groups = standard_face_groups(); }
+FaceApi::FaceApi() : d_(std::make_unique<Impl>())
+{
+    d_->groups = standard_face_groups();
+    d_->owner = this;
+}
 FaceApi::~FaceApi() = default;
 
 void FaceApi::set_groups(std::vector<FaceGroup> groups)

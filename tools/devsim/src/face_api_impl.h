@@ -24,6 +24,7 @@ struct SnappedStore; // face_snapped.cpp
 struct SceneState;   // face_scene.cpp
 
 struct FaceApi::Impl {
+    FaceApi* owner = nullptr;
     mutable std::mutex mu;
     std::vector<FaceGroup> groups;
     std::map<std::string, FaceFault> faults;

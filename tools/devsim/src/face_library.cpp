@@ -148,6 +148,12 @@ struct Library {
             it = it->second.face_id == id ? s.extras.erase(it) : std::next(it);
         s.search.erase(std::remove(s.search.begin(), s.search.end(), id), s.search.end());
     }
+    Json::Value with_md5(Json::Value o, const LibraryFace& f) const
+    {
+        if (s.md5)
+            o["MD5"] = picture_md5(f.image);
+        return o;
+    }
     // Runs `one` on every item of `items` unless the failure was asked for.
     template <class F> Json::Value each(const Json::Value& items, F one)
     {
@@ -302,8 +308,9 @@ void Library::answer(const std::string& op, const Json::Value& data, Json::Value
         for (int64_t i = start; i < int64_t(ids.size()) && i < start + count; ++i) {
             auto f = s.faces.find(ids[size_t(i)]);
             if (f != s.faces.end())
-                list.append(face_json(f->second, flag(data, "SimpleInfo"), flag(data, "WithImage"),
-                                      flag(data, "WithFeature")));
+                list.append(with_md5(face_json(f->second, flag(data, "SimpleInfo"), flag(data, "WithImage"),
+                                               flag(data, "WithFeature")),
+                                     f->second));
         }
         out["Count"] = Json::UInt(list.size());
         out["FaceInfo"] = list;
@@ -324,11 +331,36 @@ void Library::answer(const std::string& op, const Json::Value& data, Json::Value
         for (const Json::Value& id : array_of(data, "FacesId")) {
             auto f = id.isNumeric() ? s.faces.find(id.asInt64()) : s.faces.end();
             if (f != s.faces.end())
-                list.append(face_json(f->second, flag(data, "SimpleInfo"), flag(data, "WithImage"),
-                                      flag(data, "WithFeature")));
+                list.append(with_md5(face_json(f->second, flag(data, "SimpleInfo"), flag(data, "WithImage"),
+                                               flag(data, "WithFeature")),
+                                     f->second));
         }
         out["Count"] = Json::UInt(list.size());
         out["FaceInfo"] = list;
+    } else if (op == "AI_addCompareFaces") {
+        Json::Value codes(Json::arrayValue), made(Json::arrayValue);
+        for (const Json::Value& item : array_of(data, "FaceInfo")) {
+            const Json::Value o = item.isObject() ? item : Json::Value(Json::objectValue);
+            CompareFace c;
+            c.image = text_of(o, "Image1");
+            c.md5 = text_of(o, "MD5").empty() ? picture_md5(c.image) : text_of(o, "MD5");
+            const int code = forced != 0 ? forced : is_picture(c.image) ? int(FaceItemOk) : int(FaceItemBadPicture);
+            Json::Value r(Json::objectValue);
+            r["Id"] = -1;
+            r["GrpId"] = 1;
+            r["MD5"] = c.md5;
+            if (code == FaceItemOk) {
+                c.id = s.next_compare++;
+                s.compares[c.id] = c;
+                r["Id"] = Json::Int64(c.id);
+                r["Image1"] = c.image;
+            }
+            codes.append(code);
+            made.append(r);
+        }
+        out["Result"] = codes;
+        out["Count"] = Json::UInt(made.size());
+        out["FaceInfo"] = made;
     } else if (op == "AI_getExtraFaces") {
         const int64_t face = id_of(data, "FaceId");
         Json::Value list(Json::arrayValue);
@@ -467,6 +499,59 @@ std::vector<ExtraFace> extra_faces(const FaceApi& api, int64_t face_id)
         if (e.second.face_id == face_id)
             out.push_back(e.second);
     return out;
+}
+
+std::string picture_md5(const std::string& image)
+{
+    // FNV-1a over the text, twice with other offsets: 32 hex digits like an MD5 text.
+    char out[40];
+    uint64_t a = 1469598103934665603ull, b = 1099511628211ull * 31;
+    for (unsigned char ch : image) {
+        a = (a ^ ch) * 1099511628211ull;
+        b = (b ^ ch) * 1099511628211ull;
+    }
+    std::snprintf(out, sizeof out, "%016llx%016llx", (unsigned long long)a, (unsigned long long)b);
+    return out;
+}
+
+std::vector<CompareFace> compare_faces(const FaceApi& api)
+{
+    FaceApi::Impl& d = impl_of(api);
+    std::lock_guard<std::mutex> lk(d.mu);
+    std::vector<CompareFace> out;
+    for (const auto& c : d.library.compares)
+        out.push_back(c.second);
+    return out;
+}
+
+void set_library_md5(FaceApi& api, bool on)
+{
+    FaceApi::Impl& d = api.impl();
+    std::lock_guard<std::mutex> lk(d.mu);
+    d.library.md5 = on;
+}
+
+int64_t library_person(FaceApi& api, const std::string& md5, const std::string& image, int64_t id,
+                       std::string* image_out)
+{
+    FaceApi::Impl& d = api.impl();
+    std::lock_guard<std::mutex> lk(d.mu);
+    const FaceLibraryState& s = d.library;
+    std::string picture = image;
+    std::string digest = md5;
+    auto c = s.compares.find(id);
+    if (c != s.compares.end()) {
+        picture = c->second.image;
+        digest = c->second.md5;
+    }
+    if (image_out)
+        *image_out = picture;
+    for (const auto& f : s.faces)
+        if ((!digest.empty() && digest == picture_md5(f.second.image)) || (!picture.empty() && picture == f.second.image))
+            return f.first;
+    if (c == s.compares.end() && s.faces.count(id))
+        return id;
+    return -1;
 }
 
 void set_face_item_failure(FaceApi& api, const std::string& path_or_type, int code)

@@ -20,6 +20,9 @@ struct FaceLibraryState {
     bool searched = false;
     std::vector<int64_t> search;
     std::map<std::string, int> item_failures; // by operation
+    std::map<int64_t, CompareFace> compares;
+    int64_t next_compare = 900001;
+    bool md5 = true;
 };
 
 // The operation of a request: its msgType, or the one of its path.

@@ -3,12 +3,14 @@
 
 #include "face_api_impl.h"
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/face_library.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 namespace zt_devsim {
@@ -123,6 +125,7 @@ struct SnappedStore {
     std::vector<SnappedObject> objects;
     std::unordered_map<std::string, size_t> face_at, object_at;
     std::vector<size_t> face_search, object_search; // indexes of the current searches
+    bool face_compare = false; // the current face search is a comparison
     std::map<std::pair<uint32_t, int>, std::string> pictures; // (colour, width) -> base64
 
     std::string picture(uint32_t colour, int w, int h)
@@ -171,6 +174,10 @@ Json::Value short_record(const std::string& uuid, int channel, int64_t start)
 Json::Value face_record(SnappedStore& s, const SnappedFace& f, bool simple, const Json::Value& data)
 {
     Json::Value o = short_record(f.uuid, f.channel, f.start);
+    if (s.face_compare && f.person >= 0) {
+        o["Similarity"] = f.similarity;
+        o["MatchedId"] = Json::Int64(f.person);
+    }
     if (simple)
         return o;
     o["Gender"] = f.gender;
@@ -180,6 +187,10 @@ Json::Value face_record(SnappedStore& s, const SnappedFace& f, bool simple, cons
     o["Expression"] = f.expression;
     o["GrpId"] = 1; // nobody matched: "Stranger"
     o["Id"] = -1;
+    if (s.face_compare && f.person >= 0) {
+        o["GrpId"] = Json::Int64(f.person_group);
+        o["Id"] = Json::Int64(f.person);
+    }
     if (data["WithFaceImage"].asInt() == 1)
         o["FaceImage"] = s.picture(f.colour, kFaceW, kFaceH);
     if (data["WithBackgroud"].asInt() == 1)
@@ -263,9 +274,40 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
             for (int k = 0; k < 5; ++k)
                 ok = ok && int_set(d[keys[k]], a[k]);
         }
+        // A comparison: the people the compared faces stand for.
+        std::set<int64_t> people;
+        const bool compare = !objects && d["FaceInfo"].isArray() && d["FaceInfo"].size() > 0;
+        const double least = d["Similarity"].isNumeric() ? d["Similarity"].asDouble() : 0;
+        if (compare && api.owner) {
+            for (const Json::Value& c : d["FaceInfo"]) {
+                const std::string md5 = c["MD5"].isString() ? c["MD5"].asString() : std::string();
+                const std::string image = c["Image1"].isString() ? c["Image1"].asString() : std::string();
+                const int64_t id = c["Id"].isNumeric() ? c["Id"].asInt64() : -1;
+                std::string picture;
+                int64_t who = library_person(*api.owner, md5, image, id, &picture);
+                if (who < 0 && !picture.empty()) {
+                    std::vector<SnappedFace> known;
+                    {
+                        std::lock_guard<std::mutex> lk(s->mu);
+                        for (const SnappedFace& f : s->faces)
+                            if (f.person >= 0)
+                                known.push_back(f);
+                    }
+                    for (const SnappedFace& f : known)
+                        if (s->picture(f.colour, kFaceW, kFaceH) == picture) {
+                            who = f.person;
+                            break;
+                        }
+                }
+                if (who >= 0)
+                    people.insert(who);
+            }
+        }
         std::lock_guard<std::mutex> lk(s->mu);
         std::vector<size_t>& result = objects ? s->object_search : s->face_search;
         result.clear();
+        if (!objects)
+            s->face_compare = compare;
         if (!ok) {
             out["Result"] = 1;
             out["Count"] = 0;
@@ -284,6 +326,8 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
                 const SnappedFace& f = s->faces[i];
                 if (!allowed(a[0], f.gender) || !allowed(a[1], snapped_age_band(f.age)) || !allowed(a[2], f.mask) ||
                     !allowed(a[3], f.glasses) || !allowed(a[4], f.expression))
+                    continue;
+                if (compare && (f.person < 0 || !people.count(f.person) || f.similarity < least))
                     continue;
             }
             result.push_back(i);
@@ -395,6 +439,18 @@ std::vector<SnappedFace> make_snapped_faces(int channels, int count, const WallS
         out.push_back(f);
     }
     return out;
+}
+
+void assign_people(std::vector<SnappedFace>& faces, const std::vector<std::pair<int64_t, int64_t>>& people, int every)
+{
+    if (people.empty() || every < 1)
+        return;
+    size_t k = 0;
+    for (size_t i = 0; i < faces.size(); i += size_t(every), ++k) {
+        faces[i].person = people[k % people.size()].first;
+        faces[i].person_group = people[k % people.size()].second;
+        faces[i].similarity = 60 + double((k * 13) % 40);
+    }
 }
 
 std::vector<SnappedObject> make_snapped_objects(int channels, int count, const WallSpans& given)

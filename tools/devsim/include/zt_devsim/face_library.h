@@ -12,7 +12,13 @@
  *   pages the last search, or every face when none ran), "AI_getAddedFacesId"
  *   ("FaceIds" of groups), "AI_getAddedFacesById" (records, "Image1" with
  *   "WithImage");
- * - extra pictures: "AI_getExtraFaces", "AI_addExtraFaces", "AI_deleteExtraFaces".
+ * - extra pictures: "AI_getExtraFaces", "AI_addExtraFaces", "AI_deleteExtraFaces";
+ * - comparison pictures: "AI_addCompareFaces" stores each picture of
+ *   "FaceInfo" (ids from 900001) and answers, per picture at its position, a
+ *   code in "Result" and in "FaceInfo" the stored face ("Id", "GrpId" 1,
+ *   "MD5", "Image1"; "Id" -1 for a refused one).
+ * Library records carry "MD5" (the device's digest text of the picture)
+ * unless set_library_md5 turned it off.
  * Writes answer "Result" as an array with one code per item (reads a plain
  * 0); an item that fails changes nothing.
  */
@@ -54,6 +60,23 @@ struct ExtraFace {
 
 // The most extra pictures one face holds.
 constexpr int kMaxExtraFaces = 10;
+
+struct CompareFace {
+    int64_t id = -1;
+    std::string md5;
+    std::string image;
+};
+
+// The digest text the device reports for a picture (base64 text).
+std::string picture_md5(const std::string& image);
+std::vector<CompareFace> compare_faces(const FaceApi& api);
+void set_library_md5(FaceApi& api, bool on);
+// The library face a compared face stands for: by its "MD5" or picture
+// against the library, by a stored comparison picture's "Id", or by a library
+// "Id"; -1 when none. `image` gets the picture to try further (the face's
+// own, or the stored comparison picture's).
+int64_t library_person(FaceApi& api, const std::string& md5, const std::string& image, int64_t id,
+                       std::string* image_out);
 
 // Adds a face as it is (no checks); its id, or the given one.
 int64_t add_library_face(FaceApi& api, LibraryFace face);

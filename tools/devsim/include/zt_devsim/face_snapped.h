@@ -20,6 +20,12 @@
  *   for faces with "WithFeature", "Feature", "FtVersion" and "MD5".
  * - "AI_stopSearchSnapedFaces" / "AI_stopSearchSnapedObjects": the current
  *   search is dropped.
+ * - A face search with comparison faces ("FaceInfo", "count" above 0) is a
+ *   comparison: it keeps only the snapped faces whose person is one a
+ *   compared face stands for (face_library.h: library_person, or the face
+ *   picture of a snapped face of that person) at or above "Similarity";
+ *   their records then carry "Similarity", "MatchedId", "Id" (the person)
+ *   and the person's "GrpId".
  * Every picture is a small real JPEG made by ffmpeg, one colour per record
  * (a palette, so neighbouring records always differ).
  */
@@ -45,6 +51,9 @@ struct SnappedFace {
     int glasses = 0;   // 0 none, 1 worn
     int expression = 0; // 0 plain, 1 smile, 2 laugh
     uint32_t colour = 0x808080;
+    int64_t person = -1; // the library face this is, or -1
+    int64_t person_group = 1;
+    double similarity = 0; // how like that person the device finds it
 };
 
 struct SnappedObject {
@@ -68,6 +77,11 @@ WallSpans todays_recording_hours(std::time_t now);
 // order, with attributes (or types) in turn.
 std::vector<SnappedFace> make_snapped_faces(int channels, int count, const WallSpans& spans);
 std::vector<SnappedObject> make_snapped_objects(int channels, int count, const WallSpans& spans);
+
+// Every `every`-th face (from the first) becomes one of `people` in turn
+// (library id and group), with a similarity from 60 to 99.
+void assign_people(std::vector<SnappedFace>& faces, const std::vector<std::pair<int64_t, int64_t>>& people,
+                   int every);
 
 // Replace the device's snapped records (a face device's face API answers them).
 void set_snapped_faces(Device& device, std::vector<SnappedFace> faces);
