@@ -875,9 +875,13 @@ void ZTFaceID::parseFaceObj_GetSnapedFaces(QJsonObject data)
     DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), 0);
     if (!device)
         return;
+    // The pictures of an upload still under way stay paired with its answer.
+    const QList<QJsonObject> uploading = m_mapFaceResult.value(device).comparePics;
     if (objs.isEmpty()) {
         // Nothing found is no failure: the empty grid and a message saying so.
-        m_mapFaceResult.insert(device, FaceSearchResult());
+        FaceSearchResult none;
+        none.comparePics = uploading;
+        m_mapFaceResult.insert(device, none);
         updatePicForPageRsp(device);
         showNothingFound();
         stopWaitForDialg();
@@ -886,6 +890,7 @@ void ZTFaceID::parseFaceObj_GetSnapedFaces(QJsonObject data)
     FaceSearchResult r;
     r.uuids = uuids;
     r.allObjs = objs;
+    r.comparePics = uploading;
     m_mapFaceResult.insert(device, r);
     Get_PicInfo_By_Page(device, 0);
 }

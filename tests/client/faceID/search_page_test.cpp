@@ -920,9 +920,13 @@ TEST_F(SearchWorld, UploadedPicturesJoinTheStripRefusedOnesCanBeSentAgainAndTheM
     // Three files: the one that is no picture is left out with its message; both devices get the other two.
     zt_fake::PopupSpy popups;
     const int uiid = ZTFaceID::s_nUIid;
+    // The busy dialog ends with the first answer; both are waited for here.
+    QSignalSpy answersA(qobject_cast<FaceOperateObj*>(a.d->m_pFaceObj), &FaceOperateObj::FaceID_Req);
+    QSignalSpy answersB(qobject_cast<FaceOperateObj*>(b.d->m_pFaceObj), &FaceOperateObj::FaceID_Req);
     addLocalFiles(*p, {red, text, blue});
     EXPECT_TRUE(shownText(popups, LoadStringFromID(9302).arg("notes.jpg")));
     closePopups();
+    ASSERT_TRUE(clienttest::waitFor([&] { return answersA.count() >= 1 && answersB.count() >= 1; }));
     ASSERT_EQ(a.requests("CompareFaces/Add").size(), 1);
     ASSERT_EQ(b.requests("CompareFaces/Add").size(), 1);
     const QJsonObject up = a.requests("CompareFaces/Add")[0];
