@@ -305,7 +305,10 @@ const Expected kKinds[] = {
     {"ztfaceconfigbackupdatabasedialog.cpp|LoadStringFromID(text)", "error"},
     {"zttreemodel_checks.cpp|LoadStringFromID(text)", "warning"},
     {"ztvideoscreen_open.cpp|text", "error"},
-    {"ztwindbase.cpp|QStringLiteral(\"Searhing device and can not be close now!\")", "warning"},
+    {"ztwindbase.cpp|QStringLiteral(\"Searhing device and can not be close now!\")", "warning"},    // AI statistics tabs.
+    {"1637", "error"},
+    {"1592", "error"},
+    {"ztdataanalysiscross.cpp|path", "success"},
 };
 
 // Comments blanked (line structure kept), string literals left alone.

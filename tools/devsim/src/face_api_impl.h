@@ -51,6 +51,9 @@ void face_library_answer(FaceApi::Impl& api, const std::string& op, const Json::
 // The people-counting scenario's answer to a "/API/AI/Scenario/CC/" path (locks mu).
 std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json::Value& request);
 
+// The cross-counting statistics' answer to a "/API/AI/CCStatistics/" path.
+std::string answer_cc_statistics(const std::string& path, const Json::Value& request, bool failed);
+
 // POST "/API/AI/..." (the alarm long poll aside); nothing for other paths.
 std::optional<HttpFeatureAnswer> http_face_api(FaceApi& api, const std::string& device, const std::string& path,
                                                const std::string& body);
