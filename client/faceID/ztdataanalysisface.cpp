@@ -1,12 +1,511 @@
 #include "ztdataanalysisface.h"
 
-#include "zttitleonlypage.h"
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "httpobj.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "resfun.h"
+#include "ztchanneldata.h"
+#include "ztclock.h"
+#include "ztdatetimeedit.h"
+#include "ztfacestatisticsdelegate.h"
+#include "ztitemdelegate.h"
+#include "ztpieproportionitem.h"
+#include "ztstatisticsperiod.h"
+#include "zttreemodel.h"
+#include "zttreemodelproxy.h"
+#include "zttreeview.h"
+#include "ztxlsxdocument.h"
+#include "ztxpcombobox.h"
 
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <QtCharts/QValueAxis>
+
+#include <QAction>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+QT_CHARTS_USE_NAMESPACE
+
+namespace {
+
+const QColor kChartBackground(245, 246, 247);
+const QColor kBarColour(0, 155, 255);
+const QColor kLastColour(153, 102, 153);
+
+QChartView* newChartView(QChart* chart, const char* member, QWidget* parent)
+{
+    auto* view = new QChartView(chart, parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setObjectName(QStringLiteral("chart"));
+    view->setProperty("member", QLatin1String(member));
+    view->hide();
+    return view;
+}
+
+} // namespace
 
 ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({5, 6}, parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ZtTitleOnlyPage(1158, this));
+    auto* layout = new QHBoxLayout(this);
+    auto* grid = new QGridLayout;
+    m_pFilter = new QLineEdit(this);
+    m_pFilter->setObjectName(QStringLiteral("m_FilterFaceEdit"));
+    m_pFilter->setPlaceholderText(LoadStringFromID(764));
+    m_pFilter->setClearButtonEnabled(true);
+    QAction* filter = m_pFilter->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true)),
+                                           QLineEdit::TrailingPosition);
+    grid->addWidget(m_pFilter, 0, 0, 1, 2);
+    m_pTree = new ZtTreeView(this);
+    m_pTree->setObjectName(QStringLiteral("m_pFaceTree"));
+    m_pTree->setFocusPolicy(Qt::NoFocus);
+    m_pTree->header()->hide();
+    m_pTree->setItemDelegate(new ZTFaceStatisticsDelegate(this));
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    if (tree) {
+        m_pProxy = new ztTreeModelProxy(true, this);
+        m_pProxy->setRexType(7);
+        m_pProxy->setDynamicSortFilter(true);
+        m_pProxy->setSourceModel(tree);
+        m_pProxy->update();
+        m_pTree->setModel(m_pProxy);
+        m_pTree->setProxyModel(m_pProxy);
+    }
+    grid->addWidget(m_pTree, 1, 0, 1, 2);
+    m_pKind = new ZTXPComboBox(this);
+    m_pKind->setObjectName(QStringLiteral("comboBox_FaceType"));
+    m_pKind->setMinimumHeight(23);
+    int data = 0;
+    for (int text : {999, 1001, 1002, 1483, 1484})
+        m_pKind->addItem(LoadStringFromID(text), data++);
+    grid->addWidget(m_pKind, 2, 0);
+    m_pGroupBtn = new QPushButton(LoadStringFromID(1648), this);
+    m_pGroupBtn->setObjectName(QStringLiteral("m_btnGroup"));
+    m_pGroupBtn->setMinimumHeight(23);
+    grid->addWidget(m_pGroupBtn, 2, 1);
+    m_pDate = new ZtDateTimeEdit(this);
+    m_pDate->setObjectName(QStringLiteral("dateTimeEdit_Face"));
+    m_pDate->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    m_pDate->setCalendarPopup(true);
+    m_pDate->setDate(ZtClock::now().date());
+    grid->addWidget(m_pDate, 3, 0, 1, 2);
+    m_pSearchBtn = new QPushButton(LoadStringFromID(781), this);
+    m_pSearchBtn->setObjectName(QStringLiteral("m_FaceSearch"));
+    m_pSearchBtn->setMinimumHeight(25);
+    grid->addWidget(m_pSearchBtn, 4, 0, 1, 2);
+    auto* left = new QWidget(this);
+    left->setLayout(grid);
+    left->setFixedWidth(255);
+    layout->addWidget(left);
+
+    auto* right = new QVBoxLayout;
+    auto* exportRow = new QHBoxLayout;
+    exportRow->addStretch(1);
+    m_pExportBtn = new QPushButton(LoadStringFromID(1375), this);
+    m_pExportBtn->setObjectName(QStringLiteral("m_ExportFace"));
+    m_pExportBtn->setMinimumHeight(25);
+    m_pExportBtn->hide();
+    exportRow->addWidget(m_pExportBtn);
+    right->addLayout(exportRow);
+
+    m_pBarChart = new QChart;
+    m_pBarChart->setTitle(LoadStringFromID(1503));
+    m_pBarChart->setAnimationOptions(QChart::AllAnimations);
+    m_pBarChart->legend()->hide();
+    m_pBarChart->setBackgroundBrush(kChartBackground);
+    m_pAxisX = new QBarCategoryAxis(m_pBarChart);
+    m_pAxisX->setLabelsColor(Qt::black);
+    m_pAxisY = new QValueAxis(m_pBarChart);
+    m_pAxisY->setMin(0);
+    m_pBarView = newChartView(m_pBarChart, "m_pFaceChart", this);
+    right->addWidget(m_pBarView, 1);
+
+    auto* pieRow = new QHBoxLayout;
+    m_pPieList = new QListWidget(this);
+    m_pPieList->setObjectName(QStringLiteral("m_pieListWidget"));
+    m_pPieList->hide();
+    pieRow->addWidget(m_pPieList, 1);
+    m_pPieChart = new QChart;
+    m_pPieChart->setAnimationOptions(QChart::AllAnimations);
+    m_pPieChart->setBackgroundBrush(kChartBackground);
+    m_pPieChart->legend()->hide();
+    m_pPieView = newChartView(m_pPieChart, "m_pFacePieChart", this);
+    pieRow->addWidget(m_pPieView, 1);
+    right->addLayout(pieRow, 1);
+    layout->addLayout(right, 1);
+
+    // A pop-up window: a click outside it or Escape closes it.
+    m_pGroupPopup = new QWidget(this, Qt::Popup);
+    m_pGroupPopup->setObjectName(QStringLiteral("AlarmAttendance"));
+    m_pGroupPopup->resize(200, 220);
+    m_pGroupPopup->installEventFilter(this);
+    auto* popupLayout = new QVBoxLayout(m_pGroupPopup);
+    popupLayout->setContentsMargins(0, 0, 0, 0);
+    m_pGroupList = new QListWidget(m_pGroupPopup);
+    m_pGroupList->setObjectName(QStringLiteral("m_pGroupList"));
+    popupLayout->addWidget(m_pGroupList);
+
+    if (m_colours.isEmpty())
+        m_colours = {{0, 51, 102},    {255, 0, 0},    {133, 123, 255}, {204, 153, 0},   {153, 51, 153}, {102, 104, 0},
+                     {51, 102, 204},  {102, 153, 0},  {255, 153, 102}, {0, 204, 102},   {51, 0, 51},    {0, 153, 153},
+                     {153, 255, 21},  {201, 103, 41}, {102, 102, 153}, {153, 102, 153}};
+
+    connect(m_pSearchBtn, &QPushButton::clicked, this, &ztDataAnalysisFace::FaceSearchRes);
+    connect(m_pGroupBtn, &QPushButton::clicked, this, &ztDataAnalysisFace::OnFaceBtnGroup);
+    connect(m_pExportBtn, &QPushButton::clicked, this, &ztDataAnalysisFace::OnExportFacePie);
+    connect(filter, &QAction::triggered, this, &ztDataAnalysisFace::onFilter);
+    connect(m_pGroupList, &QListWidget::itemClicked, this, [](QListWidgetItem* item) {
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    });
+    if (tree) {
+        connect(tree, &ztTreeModel::UpdataFaceStatistics, this, &ztDataAnalysisFace::onDeviceChanged);
+        connect(tree, &ztTreeModel::delDevByIDSig, this, &ztDataAnalysisFace::delFaceDevByIDRes);
+    }
+}
+
+ztDataAnalysisFace::~ztDataAnalysisFace()
+{
+    if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+        tree->clearChkForFaceStatistics();
+}
+
+void ztDataAnalysisFace::setCurDevice()
+{
+    setRequestDevice(nullptr);
+    if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+        tree->clearChkForFaceStatistics();
+}
+
+void ztDataAnalysisFace::showResult(bool shown)
+{
+    m_pBarView->setVisible(shown);
+    m_pPieView->setVisible(shown);
+    m_pPieList->setVisible(shown);
+    m_pExportBtn->setVisible(shown);
+}
+
+void ztDataAnalysisFace::onDeviceChanged(DeviceIteminfo* device)
+{
+    m_pTree->viewport()->update();
+    m_pSelectedDevice = device;
+}
+
+void ztDataAnalysisFace::onFilter()
+{
+    if (!m_pProxy)
+        return;
+    m_pProxy->setRegExp(QRegExp(m_pFilter->text(), Qt::CaseInsensitive, QRegExp::FixedString));
+    m_pProxy->update();
+    m_pTree->expandAll();
+}
+
+void ztDataAnalysisFace::fillGroupList(DeviceIteminfo* device)
+{
+    m_pGroupList->clear();
+    for (const QJsonObject& g : device->m_FaceGroups) {
+        auto* item = new QListWidgetItem(g.value(QStringLiteral("Name")).toString(), m_pGroupList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void ztDataAnalysisFace::OnFaceBtnGroup()
+{
+    DeviceIteminfo* device = m_pSelectedDevice;
+    if (!device) {
+        Msg().warning(LoadStringFromID(642));
+        return;
+    }
+    // Checks made for a device stay while its name stays.
+    const bool sameDevice = !m_groupDeviceName.isNull() && m_groupDeviceName == device->m_Name;
+    m_groupDeviceName = device->m_Name;
+    const QPoint corner = m_pGroupBtn->mapToGlobal(QPoint(m_pGroupBtn->width(), m_pGroupBtn->height()));
+    m_pGroupPopup->move(corner.x(), corner.y() - m_pGroupPopup->height());
+    if (device->m_FaceGroups.isEmpty()) {
+        Msg().warning(LoadStringFromID(1296));
+        return;
+    }
+    if (!sameDevice || m_pGroupList->count() == 0)
+        fillGroupList(device);
+    m_pGroupPopup->show();
+}
+
+bool ztDataAnalysisFace::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pGroupPopup && event->type() == QEvent::Hide) {
+        QList<QListWidgetItem*> items;
+        for (int i = 0; i < m_pGroupList->count(); ++i)
+            items << m_pGroupList->item(i);
+        getFaceGroupId(items);
+    }
+    return ztStatisticsTab::eventFilter(watched, event);
+}
+
+void ztDataAnalysisFace::getFaceGroupId(const QList<QListWidgetItem*>& items)
+{
+    m_selectedGroups.clear();
+    DeviceIteminfo* device = m_pSelectedDevice;
+    if (!device)
+        return;
+    for (QListWidgetItem* item : items) {
+        if (item->checkState() != Qt::Checked)
+            continue;
+        for (auto g = device->m_FaceGroups.cbegin(); g != device->m_FaceGroups.cend(); ++g)
+            if (g.value().value(QStringLiteral("Name")).toString() == item->text())
+                m_selectedGroups << qint64(g.value().value(QStringLiteral("Id")).toDouble());
+    }
+}
+
+void ztDataAnalysisFace::delFaceDevByIDRes(quint64 deviceId)
+{
+    if (m_pSelectedDevice && quint64(m_pSelectedDevice->m_ID) == deviceId) {
+        m_pBarView->hide();
+        m_pSelectedDevice = nullptr;
+    }
+}
+
+void ztDataAnalysisFace::FaceSearchRes()
+{
+    DeviceIteminfo* device = m_pSelectedDevice;
+    if (!device)
+        return;
+    if (device->m_IsHttps == 2) {
+        Msg().error(LoadStringFromID(1637));
+        return;
+    }
+    if (!device->m_SupportFaceConfig) {
+        Msg().error(LoadStringFromID(1791));
+        return;
+    }
+    setRequestDevice(device);
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    const QList<ztChannelData*> checked = tree ? tree->faceStatisticsCheckLs() : QList<ztChannelData*>();
+    if (checked.isEmpty()) {
+        Msg().warning(LoadStringFromID(626));
+        emit stopWaitsig();
+        return;
+    }
+    showResult(false);
+    m_recordCount = 0;
+    m_kind = qBound(0, m_pKind->currentIndex(), 4);
+    m_labels.clear();
+    QDateTime begin, end;
+    getTime(m_kind, QDateTime(m_pDate->date(), QTime(0, 0)), begin, end, m_labels);
+    m_begin = begin;
+    QJsonArray chn;
+    for (ztChannelData* c : checked)
+        if (c->getDevice() == device)
+            chn.append(double(c->m_chNo));
+    QJsonArray groups;
+    for (qint64 id : m_selectedGroups)
+        groups.append(double(id));
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QJsonObject data{{QStringLiteral("Engine"), 1},
+                           {QStringLiteral("StartTime"), begin.toString(format)},
+                           {QStringLiteral("EndTime"), end.toString(format)},
+                           {QStringLiteral("Chn"), chn},
+                           {QStringLiteral("Group"), groups}};
+    if (!device->httpClient())
+        return;
+    device->httpClient()->postAPI(QStringLiteral("/API/AI/FaceStatistics/Search"), QJsonObject{{QStringLiteral("data"), data}}, 5);
+    emit startWaitsig(nullptr);
+}
+
+void ztDataAnalysisFace::readReply(int index, const QJsonObject& reply)
+{
+    if (index == 5)
+        analyzeFaceSearch(reply);
+    else if (index == 6)
+        analyzeFaceStatisticsInfo(reply);
+}
+
+void ztDataAnalysisFace::analyzeFaceSearch(const QJsonObject& reply)
+{
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    if (data.value(QStringLiteral("Result")).toInt() != 0) {
+        Msg().error(LoadStringFromID(1518));
+        return;
+    }
+    GetFaceStatisticsInfo(data.value(QStringLiteral("Count")).toInt());
+}
+
+void ztDataAnalysisFace::GetFaceStatisticsInfo(int count)
+{
+    DeviceIteminfo* device = requestDevice();
+    if (!device || !device->httpClient())
+        return;
+    const QJsonObject data{{QStringLiteral("StartIndex"), 0}, {QStringLiteral("Count"), count}, {QStringLiteral("Engine"), 1}};
+    device->httpClient()->postAPI(QStringLiteral("/API/AI/FaceStatistics/Get"), QJsonObject{{QStringLiteral("data"), data}}, 6);
+    emit startWaitsig(nullptr);
+}
+
+void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)
+{
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    if (data.value(QStringLiteral("Result")).toInt() != 0) {
+        emit stopWaitsig();
+        Msg().error(LoadStringFromID(1519));
+        return;
+    }
+    m_recordCount = data.value(QStringLiteral("Count")).toInt();
+    DeviceIteminfo* device = requestDevice();
+    if (m_recordCount <= 0 || !device) {
+        emit stopWaitsig();
+        Msg().info(LoadStringFromID(1520));
+        return;
+    }
+    showResult(true);
+    const int slotCount = m_labels.size();
+    m_slotCounts = QVector<int>(slotCount, 0).toList();
+    m_slotGroupCounts = QVector<QMap<int, int>>(slotCount).toList();
+    m_groupTotals.clear();
+    for (auto g = device->m_FaceGroups.cbegin(); g != device->m_FaceGroups.cend(); ++g)
+        m_groupTotals.insert(int(g.key()), 0);
+    for (const QJsonValue& v : data.value(QStringLiteral("Statistics")).toArray()) {
+        const QJsonObject record = v.toObject();
+        // A number or a numeric text.
+        const qint64 time = record.value(QStringLiteral("Time")).toVariant().toLongLong();
+        const int slot = statisticsSlotOf(m_kind, time);
+        if (slot < 0 || slot >= slotCount)
+            continue;
+        ++m_slotCounts[slot];
+        const int group = record.value(QStringLiteral("Group")).toInt();
+        ++m_groupTotals[group];
+        ++m_slotGroupCounts[slot][group];
+    }
+
+    auto* set = new QBarSet(QString());
+    set->setColor(kBarColour);
+    set->setLabelColor(Qt::black);
+    int most = 0;
+    for (int c : m_slotCounts) {
+        *set << c;
+        most = qMax(most, c);
+    }
+    int axisMax = 0, ticks = 0;
+    computeOrdinate(most, axisMax, ticks);
+    m_pAxisY->setMax(axisMax);
+    m_pAxisY->setTickCount(ticks);
+    auto* series = new QBarSeries;
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsVisible(true);
+    series->append(set);
+    m_pBarChart->removeAllSeries();
+    if (m_pBarChart->axes().contains(m_pAxisX))
+        m_pBarChart->removeAxis(m_pAxisX);
+    if (m_pBarChart->axes().contains(m_pAxisY))
+        m_pBarChart->removeAxis(m_pAxisY);
+    m_pAxisX->clear();
+    m_pAxisX->append(m_labels);
+    m_pBarChart->addSeries(series);
+    m_pBarChart->addAxis(m_pAxisX, Qt::AlignBottom);
+    m_pBarChart->addAxis(m_pAxisY, Qt::AlignLeft);
+    series->attachAxis(m_pAxisX);
+    series->attachAxis(m_pAxisY);
+    DrawPieRes();
+    emit stopWaitsig();
+}
+
+QString ztDataAnalysisFace::groupName(int id) const
+{
+    DeviceIteminfo* device = requestDevice();
+    if (!device)
+        return QString();
+    return device->m_FaceGroups.value(id).value(QStringLiteral("Name")).toString();
+}
+
+void ztDataAnalysisFace::DrawPieRes()
+{
+    if (!requestDevice())
+        return;
+    m_pPieList->clear();
+    auto* series = new QPieSeries;
+    int i = 0;
+    for (auto t = m_groupTotals.cbegin(); t != m_groupTotals.cend(); ++t, ++i) {
+        const QString name = groupName(t.key());
+        const QColor colour = i < m_colours.size() ? m_colours.at(i) : kLastColour;
+        const double share = double(t.value()) / m_recordCount;
+        QPieSlice* slice = series->append(name, share);
+        slice->setBrush(colour);
+        auto* item = new QListWidgetItem(m_pPieList);
+        item->setSizeHint(QSize(0, 30));
+        m_pPieList->setItemWidget(item, new ZTPieProportionItem(colour, name, share, t.value()));
+    }
+    m_pPieChart->removeAllSeries();
+    m_pPieChart->addSeries(series);
+}
+
+bool ztDataAnalysisFace::exportTo(const QString& chosen)
+{
+    const QString path = ZtXlsxDocument::exportPath(chosen);
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    // The groups of the device in ascending id.
+    QList<int> groups;
+    if (DeviceIteminfo* device = m_pSelectedDevice ? m_pSelectedDevice.data() : requestDevice())
+        for (auto g = device->m_FaceGroups.cbegin(); g != device->m_FaceGroups.cend(); ++g)
+            groups << int(g.key());
+    const int n = groups.size();
+    ZtXlsxDocument doc;
+    doc.write(1, 1, QStringLiteral("Start Time"));
+    doc.write(1, 2, QStringLiteral("End Time"));
+    for (int k = 0; k < n; ++k)
+        doc.write(1, k + 3, groupName(groups.at(k)));
+    doc.write(1, n + 4, QStringLiteral("Summary"));
+    const int slotCount = m_labels.size();
+    for (int i = 0; i < slotCount; ++i) {
+        const QPair<QDateTime, QDateTime> bounds = statisticsSlotBounds(m_kind, m_begin, i);
+        doc.write(i + 2, 1, bounds.first.toString(format));
+        doc.write(i + 2, 2, bounds.second.toString(format));
+        const QMap<int, int> counts = i < m_slotGroupCounts.size() ? m_slotGroupCounts.at(i) : QMap<int, int>();
+        for (int k = 0; k < n; ++k)
+            doc.writeNumber(i + 2, k + 3, counts.value(groups.at(k)));
+        doc.writeNumber(i + 2, n + 4, i < m_slotCounts.size() ? m_slotCounts.at(i) : 0);
+    }
+    doc.write(slotCount + 3, 1, QStringLiteral("Summary"));
+    int column = 3;
+    for (int total : m_groupTotals)
+        doc.writeNumber(slotCount + 3, column++, total);
+    doc.writeNumber(slotCount + 3, column + 1, m_recordCount);
+    if (!doc.saveAs(path)) {
+        Msg().error(LoadStringFromID(481));
+        return false;
+    }
+    Msg().Popup(path, 3, true, false, 3000, true);
+    return true;
+}
+
+void ztDataAnalysisFace::OnExportFacePie()
+{
+    if (!requestDevice() || m_recordCount == 0)
+        return;
+    QFileDialog dialog(nullptr, QString(), QString(), QString());
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral(".xlsx"));
+    auto* delegate = new ZtItemDelegate;
+    delegate->setParent(&dialog);
+    dialog.setItemDelegate(delegate);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    exportTo(dialog.selectedFiles().first());
+}
+
+DeviceIteminfo* ztDataAnalysisFace::selectedDevice() const
+{
+    return m_pSelectedDevice;
 }

@@ -309,6 +309,11 @@ const Expected kKinds[] = {
     {"1637", "error"},
     {"1592", "error"},
     {"ztdataanalysiscross.cpp|path", "success"},
+    {"1791", "error"},
+    {"1518", "error"},
+    {"1519", "error"},
+    {"1520", "info"},
+    {"ztdataanalysisface.cpp|path", "success"},
 };
 
 // Comments blanked (line structure kept), string literals left alone.

@@ -133,6 +133,10 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         a.text = answer_cc_statistics(path, request, fault == FaceFault::ResultError);
         return a;
     }
+    if (path.rfind("/API/AI/FaceStatistics/", 0) == 0) {
+        a.text = answer_face_statistics(*this, path, request, fault == FaceFault::ResultError);
+        return a;
+    }
     // "MsgId" inside "data" for most pages, at the top level for some.
     const Json::Value& data = request["data"];
     std::string msg_id;

@@ -2,6 +2,7 @@
 #pragma once
 #include "zt_devsim/face_api.h"
 #include "zt_devsim/face_alarm_linkage.h"
+#include "zt_devsim/face_statistics.h"
 #include "face_library_impl.h"
 #include "features_io.h"
 
@@ -37,6 +38,8 @@ struct FaceApi::Impl {
     FaceDatabase database;
     AlarmLinkage linkage;
     AiSetup setup;
+    // The records of the last face statistics search, handed out by "/Get".
+    std::vector<FaceStatisticsRecord> face_statistics;
 
     // Logs the request and answers it (or not, by its fault).
     FaceAnswer answer(const std::string& device, const std::string& transport, const std::string& path,
@@ -53,6 +56,9 @@ std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json
 
 // The cross-counting statistics' answer to a "/API/AI/CCStatistics/" path.
 std::string answer_cc_statistics(const std::string& path, const Json::Value& request, bool failed);
+// The face statistics' answer to a "/API/AI/FaceStatistics/" path (locks mu).
+std::string answer_face_statistics(FaceApi::Impl& api, const std::string& path, const Json::Value& request,
+                                   bool failed);
 
 // POST "/API/AI/..." (the alarm long poll aside); nothing for other paths.
 std::optional<HttpFeatureAnswer> http_face_api(FaceApi& api, const std::string& device, const std::string& path,

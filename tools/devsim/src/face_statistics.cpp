@@ -3,7 +3,10 @@
 #include "face_api_impl.h"
 #include "json_text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <mutex>
 
 namespace zt_devsim {
 
@@ -77,6 +80,103 @@ std::string answer_cc_statistics(const std::string& path, const Json::Value& req
             }
     }
     out["data"]["channel_info"] = info;
+    return json_text(out);
+}
+
+int64_t face_statistics_time(const std::string& text)
+{
+    std::tm t{};
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
+                    &t.tm_sec, &extra)
+        != 6)
+        return -1;
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    return int64_t(timegm(&t));
+}
+
+std::vector<FaceStatisticsRecord> face_statistics_records(int64_t start, int64_t end, const std::vector<int>& channels,
+                                                          const std::vector<int64_t>& groups)
+{
+    static const int64_t kGroups[] = {1, 2, 3, 4, 5, kFaceStatisticsUnlistedGroup};
+    std::vector<FaceStatisticsRecord> out;
+    start = std::max(start, kFaceStatisticsFirstSecond);
+    if (end < start)
+        return out;
+    std::vector<int> chn = channels;
+    if (chn.empty())
+        chn = {0, 1};
+    for (int64_t hour = start / 3600; hour * 3600 <= end; ++hour)
+        for (int c : chn) {
+            if (c < 0 || c > 63)
+                continue;
+            const int64_t n = (hour * 7 + c * 3) % 4;
+            for (int64_t k = 0; k < n; ++k) {
+                const int64_t at = hour * 3600 + (k * 997 + c * 131) % 3600;
+                const int64_t group = kGroups[(hour + k * 5 + c) % 6];
+                if (at < start || at > end)
+                    continue;
+                if (!groups.empty() && std::find(groups.begin(), groups.end(), group) == groups.end())
+                    continue;
+                out.push_back({at, c, group});
+            }
+        }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const FaceStatisticsRecord& a, const FaceStatisticsRecord& b) { return a.time < b.time; });
+    return out;
+}
+
+std::string answer_face_statistics(FaceApi::Impl& api, const std::string& path, const Json::Value& request,
+                                   bool failed)
+{
+    Json::Value out(Json::objectValue);
+    out["version"] = "1.0";
+    out["result"] = "success";
+    Json::Value& data = out["data"];
+    const Json::Value& q = request["data"];
+    if (failed) {
+        data["Result"] = 1;
+        return json_text(out);
+    }
+    std::lock_guard<std::mutex> lk(api.mu);
+    if (path == "/API/AI/FaceStatistics/Search") {
+        std::vector<int> chn;
+        for (const Json::Value& v : q["Chn"])
+            if (v.isInt())
+                chn.push_back(v.asInt());
+        std::vector<int64_t> groups;
+        for (const Json::Value& v : q["Group"])
+            if (v.isIntegral())
+                groups.push_back(v.asInt64());
+        const int64_t start = face_statistics_time(q["StartTime"].asString());
+        const int64_t end = face_statistics_time(q["EndTime"].asString());
+        // A search without channels finds nothing.
+        api.face_statistics = chn.empty() ? std::vector<FaceStatisticsRecord>{}
+                                          : face_statistics_records(start, end, chn, groups);
+        data["Result"] = 0;
+        data["Count"] = Json::UInt64(api.face_statistics.size());
+        return json_text(out);
+    }
+    const int64_t first = q["StartIndex"].isIntegral() ? q["StartIndex"].asInt64() : 0;
+    const int64_t count = q["Count"].isIntegral() ? q["Count"].asInt64() : 0;
+    Json::Value list(Json::arrayValue);
+    const int64_t total = int64_t(api.face_statistics.size());
+    for (int64_t i = std::max<int64_t>(first, 0); i < total && i < first + count; ++i) {
+        const FaceStatisticsRecord& r = api.face_statistics[size_t(i)];
+        Json::Value item(Json::objectValue);
+        // Some firmware sends the time as a numeric text.
+        if (i % 2)
+            item["Time"] = std::to_string(r.time);
+        else
+            item["Time"] = Json::Int64(r.time);
+        item["Chn"] = r.channel;
+        item["Group"] = Json::Int64(r.group);
+        list.append(item);
+    }
+    data["Result"] = 0;
+    data["Count"] = list.size();
+    data["Statistics"] = list;
     return json_text(out);
 }
 

@@ -1,0 +1,319 @@
+// The face statistics tab against the simulator's AI recorder on loopback:
+// channels checked by clicks in the tab's tree, the search then the read of
+// all records, bars per slot and pie shares and legend rows per group from
+// the recorder's own records, the group pick list, the failures by their
+// texts, a tab of another kind on the same device left alone, and the
+// workbook read back by openpyxl.
+#include "statistics_rig.h"
+
+#include "ztdataanalysiscross.h"
+#include "ztdataanalysisface.h"
+
+#include "zt_devsim/face_statistics.h"
+
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <map>
+
+QT_CHARTS_USE_NAMESPACE
+
+namespace {
+
+struct FaceRecorder : stattest::Recorder {
+    std::unique_ptr<ztDataAnalysisFace> tab;
+    int waits = 0, stops = 0;
+
+    FaceRecorder()
+    {
+        tab = std::make_unique<ztDataAnalysisFace>(nullptr);
+        QObject::connect(tab.get(), &ztStatisticsTab::startWaitsig, [this] { ++waits; });
+        QObject::connect(tab.get(), &ztStatisticsTab::stopWaitsig, [this] { ++stops; });
+        tab->resize(1000, 700);
+        tab->show();
+    }
+    template <class T> T* child(const char* name) { return tab->findChild<T*>(QLatin1String(name)); }
+    void click(ztItemData* node) { stattest::clickBox(child<ZtTreeView>("m_pFaceTree"), node); }
+    void search() { QTest::mouseClick(child<QPushButton>("m_FaceSearch"), Qt::LeftButton); }
+    QList<QPair<QString, QJsonObject>> face() const { return requests("/API/AI/FaceStatistics/"); }
+    bool shown() { return child<QPushButton>("m_ExportFace")->isVisible(); }
+    void month(int y, int m)
+    {
+        child<QComboBox>("comboBox_FaceType")->setCurrentIndex(2);
+        child<QDateTimeEdit>("dateTimeEdit_Face")->setDate(QDate(y, m, 10));
+    }
+};
+
+struct Expected {
+    std::vector<int> perSlot;
+    std::map<int64_t, int> groups;
+    int total = 0;
+};
+
+// The recorder's records of a month, counted per day and group.
+Expected monthOf(int y, int m, const std::vector<int>& chn, const std::vector<int64_t>& groups)
+{
+    const QDate first(y, m, 1);
+    const int64_t start = QDateTime(first, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const int64_t end = QDateTime(first.addMonths(1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() - 1;
+    Expected e;
+    e.perSlot.assign(size_t(first.daysInMonth()), 0);
+    for (const zt_devsim::FaceStatisticsRecord& r : zt_devsim::face_statistics_records(start, end, chn, groups)) {
+        ++e.perSlot[size_t(QDateTime::fromSecsSinceEpoch(r.time, Qt::UTC).date().day() - 1)];
+        ++e.groups[r.group];
+        ++e.total;
+    }
+    return e;
+}
+
+QList<int> barsOf(QChart* chart)
+{
+    QList<int> out;
+    for (QAbstractSeries* s : chart->series())
+        if (auto* bars = qobject_cast<QBarSeries*>(s))
+            for (QBarSet* set : bars->barSets())
+                for (int i = 0; i < set->count(); ++i)
+                    out << int(set->at(i));
+    return out;
+}
+
+} // namespace
+
+TEST(StatisticsFace, BarsAndPieFollowTheRecordersOwnRecords)
+{
+    FaceRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    EXPECT_FALSE(w.shown()) << "hidden until a result";
+    w.click(w.ch[0]);
+    w.click(w.ch[1]);
+    ASSERT_EQ(w.tab->selectedDevice(), w.rec.device);
+    w.month(2024, 2);
+    w.search();
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.shown(); }, 30000)) << w.popups.lastText().toStdString();
+    EXPECT_EQ(w.popups.count(), 0);
+    EXPECT_EQ(w.waits, 2);
+    EXPECT_EQ(w.stops, w.waits + 1) << "each reply closes the waiting, the read once more";
+
+    const auto reqs = w.face();
+    ASSERT_EQ(reqs.size(), 2);
+    EXPECT_EQ(reqs[0].first, QStringLiteral("/API/AI/FaceStatistics/Search"));
+    const QJsonObject q = reqs[0].second.value("data").toObject();
+    EXPECT_EQ(q.value("Engine").toInt(), 1);
+    EXPECT_EQ(q.value("StartTime").toString(), QStringLiteral("2024-02-01 00:00:00"));
+    EXPECT_EQ(q.value("EndTime").toString(), QStringLiteral("2024-02-29 23:59:59"));
+    EXPECT_EQ(q.value("Chn").toArray(), (QJsonArray{0, 1}));
+    EXPECT_EQ(q.value("Group").toArray(), QJsonArray());
+    const Expected e = monthOf(2024, 2, {0, 1}, {});
+    ASSERT_GT(e.total, 0);
+    EXPECT_EQ(reqs[1].first, QStringLiteral("/API/AI/FaceStatistics/Get"));
+    EXPECT_EQ(reqs[1].second.value("data").toObject(),
+              (QJsonObject{{"StartIndex", 0}, {"Count", e.total}, {"Engine", 1}}));
+
+    EXPECT_EQ(w.tab->recordCount(), e.total);
+    EXPECT_EQ(w.tab->slotLabels().size(), 29);
+    EXPECT_EQ(barsOf(w.tab->barChart()), QList<int>(e.perSlot.begin(), e.perSlot.end()));
+    // The five listed groups and the one the device does not list.
+    ASSERT_EQ(e.groups.size(), 6u);
+    ASSERT_EQ(w.tab->pieChart()->series().size(), 1);
+    auto* pie = qobject_cast<QPieSeries*>(w.tab->pieChart()->series().first());
+    ASSERT_TRUE(pie);
+    ASSERT_EQ(pie->count(), 6);
+    auto* legend = w.child<QListWidget>("m_pieListWidget");
+    ASSERT_EQ(legend->count(), 6);
+    int i = 0;
+    for (const auto& g : e.groups) {
+        const QString name = g.first == zt_devsim::kFaceStatisticsUnlistedGroup
+                                 ? QString()
+                                 : w.rec.device->m_FaceGroups.value(g.first).value("Name").toString();
+        EXPECT_EQ(pie->slices().at(i)->label(), name);
+        EXPECT_DOUBLE_EQ(pie->slices().at(i)->value(), double(g.second) / e.total);
+        QWidget* row = legend->itemWidget(legend->item(i));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->findChild<QLabel*>("labGroupName")->text(), name);
+        EXPECT_EQ(row->findChild<QLabel*>("labPercentage")->text(),
+                  QStringLiteral("%1%").arg(100.0 * g.second / e.total, 0, 'f', 2));
+        EXPECT_EQ(row->findChild<QLabel*>("labCount")->text(), QString::number(g.second));
+        ++i;
+    }
+
+    // A channel of another device stays out of "Chn" (the tree keeps one
+    // device's channels), and only channel 1 counts after unchecking 0.
+    w.click(w.ch[0]);
+    ASSERT_EQ(w.tab->selectedDevice(), w.rec.device) << "channel 1 stays checked";
+    w.search();
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.face().size() == 4 && w.shown(); }, 30000));
+    EXPECT_EQ(w.face()[2].second.value("data").toObject().value("Chn").toArray(), QJsonArray{1});
+    const Expected one = monthOf(2024, 2, {1}, {});
+    EXPECT_EQ(barsOf(w.tab->barChart()), QList<int>(one.perSlot.begin(), one.perSlot.end()));
+
+    QImage grab = w.tab->grab().toImage();
+    grab.save(QDir::tempPath() + QStringLiteral("/statistics-face.png"));
+    EXPECT_FALSE(grab.isNull());
+}
+
+TEST(StatisticsFace, PickedGroupsAreSentAndCounted)
+{
+    FaceRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    // Without a device there is nothing to pick from.
+    QTest::mouseClick(w.child<QPushButton>("m_btnGroup"), Qt::LeftButton);
+    EXPECT_TRUE(w.popups.showedText(642));
+    w.click(w.ch[0]);
+    QTest::mouseClick(w.child<QPushButton>("m_btnGroup"), Qt::LeftButton);
+    QListWidget* list = w.tab->groupList();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->count(), 5);
+    const auto items = list->findItems(QStringLiteral("Block list"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(items[0]).center());
+    EXPECT_EQ(items[0]->checkState(), Qt::Checked);
+    QTest::keyClick(list, Qt::Key_Escape);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !list->isVisible(); }, 5000));
+    EXPECT_EQ(w.tab->selectedGroups(), QList<qint64>{3});
+
+    w.month(2023, 11);
+    w.search();
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.shown(); }, 30000)) << w.popups.lastText().toStdString();
+    EXPECT_EQ(w.face()[0].second.value("data").toObject().value("Group").toArray(), QJsonArray{3});
+    const Expected e = monthOf(2023, 11, {0}, {3});
+    EXPECT_EQ(barsOf(w.tab->barChart()), QList<int>(e.perSlot.begin(), e.perSlot.end()));
+    // Every group of the device is in the legend, those without records at 0.
+    EXPECT_EQ(w.child<QListWidget>("m_pieListWidget")->count(), 5);
+    EXPECT_EQ(w.tab->groupTotals().value(3), e.total);
+    EXPECT_EQ(w.tab->groupTotals().value(2), 0);
+
+    // The checks stay when the popup opens again for the same device.
+    QTest::mouseClick(w.child<QPushButton>("m_btnGroup"), Qt::LeftButton);
+    EXPECT_EQ(list->findItems(QStringLiteral("Block list"), Qt::MatchExactly)[0]->checkState(), Qt::Checked);
+    QTest::keyClick(list, Qt::Key_Escape);
+}
+
+TEST(StatisticsFace, FailuresShowTheirTextsAndCloseTheWaiting)
+{
+    FaceRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    // A cross-counting tab on the same device takes none of these replies.
+    auto cross = std::make_unique<ztDataAnalysisCross>(nullptr);
+    int crossStops = 0;
+    QObject::connect(cross.get(), &ztStatisticsTab::stopWaitsig, [&] { ++crossStops; });
+    cross->setRequestDevice(w.rec.device);
+
+    w.click(w.ch[0]);
+    w.month(2024, 5);
+    struct Case {
+        const char* path;
+        zt_devsim::FaceFault fault;
+        int text;
+    } cases[] = {
+        {"/API/AI/FaceStatistics/Search", zt_devsim::FaceFault::ResultError, 1518},
+        {"/API/AI/FaceStatistics/Get", zt_devsim::FaceFault::ResultError, 1519},
+        {"/API/AI/FaceStatistics/Search", zt_devsim::FaceFault::NotJson, 1515},
+    };
+    for (const Case& c : cases) {
+        w.rec.sim->face_api().set_fault(c.path, c.fault);
+        w.popups.clear();
+        w.search();
+        ASSERT_TRUE(clienttest::waitFor([&] { return w.popups.count() > 0; }, 30000)) << c.path;
+        EXPECT_TRUE(w.popups.showedText(c.text)) << c.path << " " << w.popups.lastText().toStdString();
+        EXPECT_GE(w.stops, w.waits) << c.path;
+        EXPECT_FALSE(w.shown()) << c.path;
+        w.rec.sim->face_api().set_fault(c.path, zt_devsim::FaceFault::None);
+    }
+    EXPECT_EQ(crossStops, 0);
+
+    // A span without records.
+    w.popups.clear();
+    w.child<QComboBox>("comboBox_FaceType")->setCurrentIndex(0);
+    w.child<QDateTimeEdit>("dateTimeEdit_Face")->setDate(QDate(1999, 12, 31));
+    w.search();
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.popups.count() > 0; }, 30000));
+    EXPECT_TRUE(w.popups.showedText(1520)) << w.popups.lastText().toStdString();
+
+    // Refused before anything is posted.
+    const int posted = w.face().size();
+    const int waits = w.waits;
+    w.rec.device->m_SupportFaceConfig = false;
+    w.search();
+    EXPECT_TRUE(w.popups.showedText(1791));
+    w.rec.device->m_SupportFaceConfig = true;
+    w.rec.device->m_IsHttps = 2;
+    w.search();
+    EXPECT_TRUE(w.popups.showedText(1637));
+    w.rec.device->m_IsHttps = 0;
+    w.click(w.ch[0]);
+    w.search();
+    EXPECT_EQ(w.face().size(), posted);
+    EXPECT_EQ(w.waits, waits);
+}
+
+TEST(StatisticsFace, ExportHoldsSlotsGroupsAndTheSummary)
+{
+    FaceRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    w.click(w.ch[0]);
+    w.child<QComboBox>("comboBox_FaceType")->setCurrentIndex(3); // quarterly
+    w.child<QDateTimeEdit>("dateTimeEdit_Face")->setDate(QDate(2023, 11, 20));
+    w.search();
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.shown(); }, 30000)) << w.popups.lastText().toStdString();
+    EXPECT_EQ(w.tab->slotLabels(), (QStringList{"10", "11", "12"}));
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/face.a.b.XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(w.tab->exportTo(dir.path() + QStringLiteral("/faces.q4.2023")));
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"), QStringLiteral("import openpyxl,sys\n"
+                                                   "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                                   "for r in ws.iter_rows(min_row=1,max_row=ws.max_row,max_col=10):\n"
+                                                   "  print('|'.join('' if c.value is None else type(c.value).__name__+':'+str(c.value) for c in r))\n"),
+              dir.path() + QStringLiteral("/faces.xlsx")});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    // Per month of the quarter: each group's count and the month's total.
+    std::map<int, std::map<int64_t, int>> per;
+    std::map<int64_t, int> totals;
+    int all = 0;
+    for (int m = 10; m <= 12; ++m) {
+        const Expected e = monthOf(2023, m, {0}, {});
+        for (const auto& g : e.groups) {
+            per[m][g.first] = g.second;
+            totals[g.first] += g.second;
+        }
+        all += e.total;
+    }
+    QStringList want{QStringLiteral("str:Start Time|str:End Time|str:Stranger|str:Allow list|str:Block list|str:Internal|str:Visitors||str:Summary|")};
+    const QString ends[] = {"2023-10-31 23:59:59", "2023-11-30 23:59:59", "2023-12-31 23:59:59"};
+    for (int m = 10; m <= 12; ++m) {
+        QString row = QStringLiteral("str:2023-%1-01 00:00:00|str:%2").arg(m).arg(ends[m - 10]);
+        int sum = 0;
+        for (const auto& g : per[m])
+            sum += g.second;
+        for (int64_t g = 1; g <= 5; ++g)
+            row += QStringLiteral("|int:%1").arg(per[m][g]);
+        row += QStringLiteral("||int:%1|").arg(sum);
+        want << row;
+    }
+    want << QStringLiteral("|||||||||");
+    QString summary = QStringLiteral("str:Summary|");
+    for (const auto& t : totals)
+        summary += QStringLiteral("|int:%1").arg(t.second);
+    summary += QStringLiteral("||int:%1").arg(all);
+    want << summary;
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed().toStdString(), want.join('\n').toStdString());
+
+    EXPECT_FALSE(w.tab->exportTo(QStringLiteral("/proc/no/such/faces")));
+    EXPECT_TRUE(w.popups.showedText(481));
+}
