@@ -1,6 +1,13 @@
 #include "previewfacelist.h"
 
+#include "addfacetogrpwidget.h"
+#include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "faceiteminfo.h"
+#include "model_msghelper.h"
+#include "widget_playback_fisheye.h"
+#include "ztpopmenuwidget.h"
 #include "faceoperateobj.h"
 #include "model_servicelocator.h"
 #include "previewfacelistitem.h"
@@ -8,6 +15,9 @@
 #include "zttreemodel.h"
 
 #include <QAbstractItemDelegate>
+#include <QAction>
+#include <QDateTime>
+#include <QTimer>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QMouseEvent>
@@ -37,6 +47,8 @@ PreViewFaceList::PreViewFaceList(QWidget* parent) : QListWidget(parent)
 PreViewFaceList::~PreViewFaceList()
 {
     disconnect(model(), nullptr, this, nullptr);
+    delete m_pMenu;
+    delete m_pPlayer.data();
 }
 
 void PreViewFaceList::init()
@@ -53,7 +65,23 @@ void PreViewFaceList::init()
     // Every deleted device's cards go, online or not when it was deleted.
     if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
         connect(devices, &ZTEquipmentModel::delDevForVMSOpReq, this, &PreViewFaceList::removeFaceListByDevId);
-    // The card menu and its actions come with the face-alarm actions.
+    createMenu();
+}
+
+void PreViewFaceList::createMenu()
+{
+    m_pMenu = new ztPopMenuWidget;
+    m_pMenu->setObjectName(QStringLiteral("faceAlarmMenu"));
+    m_pActPlayback = new QAction(LoadStringFromID(927), this);
+    m_pActModify = new QAction(LoadStringFromID(1010), this);
+    m_pActAdd = new QAction(LoadStringFromID(767), this);
+    m_pActShow = new QAction(LoadStringFromID(1011), this);
+    for (QAction* a : {m_pActPlayback, m_pActModify, m_pActAdd, m_pActShow})
+        m_pMenu->addAction(a);
+    connect(m_pActPlayback, &QAction::triggered, this, &PreViewFaceList::playback);
+    connect(m_pActModify, &QAction::triggered, this, &PreViewFaceList::slotModifyInfo);
+    connect(m_pActAdd, &QAction::triggered, this, &PreViewFaceList::slotAdd);
+    connect(m_pActShow, &QAction::triggered, this, &PreViewFaceList::slotShowInfo);
 }
 
 namespace {
@@ -221,8 +249,127 @@ void PreViewFaceList::mouseMoveEvent(QMouseEvent*) {}
 
 void PreViewFaceList::contextMenuEvent(QContextMenuEvent* event)
 {
-    // No menu yet: a press that paused the delivery lets it run again at once.
+    QListWidget::contextMenuEvent(event);
     event->accept();
+    // Only over a listed card whose alarm is the current one and whose device
+    // is there; otherwise a press that paused the delivery lets it run again.
+    PreViewFaceListItem* entry = m_curItem.data();
+    QListWidgetItem* row = itemAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (!entry || m_curAlarm.isEmpty() || !row || m_cards.value(row) != entry || entry->getObj() != m_curAlarm
+        || !entry->m_pDevice) {
+        emit mouseMoveoutList();
+        return;
+    }
+    m_menuAlarm = m_curAlarm;
+    m_menuDevice = entry->m_pDevice;
+    m_menuKind = entry->m_nKind;
+    m_pActAdd->setVisible(m_menuKind == 0);
+    m_pActModify->setVisible(m_menuKind == 1);
+    // A chosen action restarts the delivery when it has finished.
+    if (!m_pMenu->exec(event->globalPos()))
+        emit mouseMoveoutList();
+}
+
+namespace {
+void runFrame(Dialog_Base& frame)
+{
+    frame.activateWindow();
+    frame.raise();
+}
+} // namespace
+
+void PreViewFaceList::slotModifyInfo()
+{
+    if (m_menuDevice) {
+        auto* content = new FaceItemInfo(FaceItemInfo::ModifyMode, m_menuDevice, m_menuAlarm, nullptr);
+        content->InitModifyWidget();
+        Dialog_Base frame(content, LoadStringFromID(768), nullptr, true, 0);
+        runFrame(frame);
+        if (frame.exec() == 1)
+            Msg().success(LoadStringFromID(1013));
+    }
+    emit mouseMoveoutList();
+}
+
+void PreViewFaceList::slotShowInfo()
+{
+    if (!m_menuDevice) {
+        Msg().error(LoadStringFromID(61));
+        emit mouseMoveoutList();
+        return;
+    }
+    const int mode = m_menuKind == 2 ? FaceItemInfo::ShowObjectMode : FaceItemInfo::ShowFaceMode;
+    auto* content = new FaceItemInfo(mode, m_menuDevice, m_menuAlarm, nullptr);
+    content->InitShowInfoWidget(m_menuKind == 1);
+    {
+        Dialog_Base frame(content, LoadStringFromID(1011), nullptr, true, 0);
+        runFrame(frame);
+        frame.exec();
+    }
+    emit mouseMoveoutList();
+}
+
+void PreViewFaceList::slotAdd()
+{
+    int group = -1;
+    bool picked = false;
+    if (m_menuDevice) {
+        auto* picker = new AddFaceToGrpWidget(m_menuDevice, nullptr);
+        Dialog_Base frame(picker, LoadStringFromID(767), nullptr, true, 0);
+        runFrame(frame);
+        picked = frame.exec() == 1;
+        group = picker->getGrpId();
+    }
+    if (picked && m_menuDevice) {
+        auto* content = new FaceItemInfo(FaceItemInfo::AddMode, m_menuDevice, m_menuAlarm, nullptr);
+        content->InitAddToWidget(group);
+        Dialog_Base frame(content, QString(), nullptr, true, 0);
+        runFrame(frame);
+        if (frame.exec() == 1)
+            Msg().success(LoadStringFromID(1014));
+    }
+    emit mouseMoveoutList();
+}
+
+void PreViewFaceList::playback()
+{
+    const int channel = m_menuAlarm.value(QStringLiteral("Chn")).toInt();
+    QList<ztChannelData*> channels;
+    if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+        if (m_menuDevice)
+            tree->getChsForDev(quint64(m_menuDevice->m_ID), channels, channel);
+    if (channels.isEmpty()) {
+        // The tree holds no such channel of the device: nothing to play.
+        Msg().warning(LoadStringFromID(9352));
+        emit mouseMoveoutList();
+        return;
+    }
+    const QDateTime begin = QDateTime::fromSecsSinceEpoch(
+        qint64(m_menuAlarm.value(QStringLiteral("StartTime")).toVariant().toLongLong()), Qt::UTC);
+    const QDateTime end = QDateTime::fromSecsSinceEpoch(
+        qint64(m_menuAlarm.value(QStringLiteral("EndTime")).toVariant().toLongLong()), Qt::UTC);
+    delete m_pPlayer.data(); // an earlier search still without an answer
+    auto* player = new Widget_Playback_Fisheye(nullptr, 1);
+    m_pPlayer = player;
+    player->setFixedSize(1027, 768);
+    connect(player, &Widget_Playback_Fisheye::getRecSuccess, this, [this, player](bool found) {
+        QPointer<Widget_Playback_Fisheye> p(player);
+        if (!found) {
+            player->deleteLater();
+            return;
+        }
+        // Shown after the player's own signal has returned: the frame owns
+        // and deletes it when it ends.
+        QTimer::singleShot(0, this, [p] {
+            if (!p)
+                return;
+            Dialog_Base frame(p.data(), LoadStringFromID(927), nullptr, true, 0);
+            frame.show();
+            runFrame(frame);
+            frame.exec();
+        });
+    });
+    player->searchRecFile(channels.first(), 0, begin, end);
     emit mouseMoveoutList();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "previewfacelistitem.h"
+#include "widget_playback_fisheye.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -16,7 +17,9 @@
 
 class DeviceIteminfo;
 class FaceOperateObj;
+class QAction;
 class QScrollBar;
+class ztPopMenuWidget;
 
 class PreViewFaceList : public QListWidget
 {
@@ -40,11 +43,22 @@ public:
 
     static constexpr int kMaxRows = 200;
 
+    ztPopMenuWidget* menu() const { return m_pMenu; }
+    QAction* playbackAction() const { return m_pActPlayback; }
+    QAction* modifyAction() const { return m_pActModify; }
+    QAction* addAction() const { return m_pActAdd; }
+    QAction* showAction() const { return m_pActShow; }
+    // The player of the last playback action while it lives.
+    Widget_Playback_Fisheye* player() const { return m_pPlayer.data(); }
+
 public slots:
     void receiveFaceAlarm(const QJsonObject& alarm);
     void removeFaceListByDev(DeviceIteminfo* device);
     // The cards of a deleted device, by its id (also one deleted while offline).
     void removeFaceListByDevId(quint64 id);
+    void slotModifyInfo();
+    void slotShowInfo();
+    void slotAdd();
 
 signals:
     void mouseMoveinList();
@@ -81,6 +95,20 @@ private:
     QHash<QListWidgetItem*, PreViewFaceListItem*> m_cards;
     // Cards of no row, hidden, ready to show another alarm.
     QList<PreViewFaceListItem*> m_spare;
+    void playback();
+    void createMenu();
+
+    // What the menu was opened on: the actions use this card's alarm and
+    // device, whatever happens to the card while they run.
+    QJsonObject m_menuAlarm;
+    QPointer<DeviceIteminfo> m_menuDevice;
+    int m_menuKind = 0;
+    ztPopMenuWidget* m_pMenu = nullptr;
+    QAction* m_pActPlayback = nullptr;
+    QAction* m_pActModify = nullptr;
+    QAction* m_pActAdd = nullptr;
+    QAction* m_pActShow = nullptr;
+    QPointer<Widget_Playback_Fisheye> m_pPlayer;
     bool m_placing = false;
     bool m_inserting = false;
 };

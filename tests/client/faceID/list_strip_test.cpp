@@ -17,6 +17,9 @@
 #include "ztequipmentmodel.h"
 #include "ztfacealarmreport.h"
 #include "ztvideoscreen.h"
+#include "ztpopmenuwidget.h"
+
+#include <QTimer>
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -274,14 +277,22 @@ TEST(FaceList, DeletedDevicesTakeTheirCards)
         r.insert("Name", QStringLiteral("%1-%2").arg(dev).arg(i++));
         w.deliver(w.alarm(dev, r));
     }
-    // A right press makes a card current (its menu opens nothing yet: the
-    // delivery runs again at once).
+    // A right press makes a card current; its menu closed without a choice
+    // lets the delivery run again.
     w.hub->RestartFaceTimer();
     PreViewFaceListItem* card71 = w.list->entryAt(0);
     ASSERT_NE(card71, nullptr);
-    QTest::mouseClick(w.list->viewport(), Qt::RightButton, {}, w.list->visualItemRect(w.list->item(0)).center());
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, w.list->visualItemRect(w.list->item(0)).center());
+    const QPoint at = w.list->visualItemRect(w.list->item(0)).center();
+    QTest::mouseClick(w.list->viewport(), Qt::RightButton, {}, at);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (w.list->menu()->isVisible())
+            w.list->menu()->hide();
+    });
+    closer.start(20);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, w.list->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(w.list->viewport(), &menu);
+    closer.stop();
     EXPECT_EQ(w.list->currentEntry(), card71);
     EXPECT_EQ(w.list->currentAlarm(), card71->getObj());
     EXPECT_TRUE(w.hub->isFaceTimerActive());

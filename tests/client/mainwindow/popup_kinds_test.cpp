@@ -103,6 +103,11 @@ const Expected kKinds[] = {
     {"994", "warning"},  // Please select the files to download.
     {"995", "info"},  // The selected files are already downloaded.
     {"996", "info"},  // Live view over the relay server ended after its time limit.
+    {"1013", "success"},  // The face was modified.
+    {"1014", "success"},  // The face was added to the group.
+    {"1019", "error"},  // The face could not be added.
+    {"1020", "error"},  // The face could not be modified.
+    {"1024", "warning"},  // Choose from 1 to 30 picture files.
     {"1072", "warning"},  // Add a schedule first.
     {"1073", "success"},  // The schedule was saved.
     {"1074", "error"},  // The schedule could not be saved completely.
@@ -262,6 +267,8 @@ const Expected kKinds[] = {
     {"9303", "warning"},  // This result has no face picture to compare.
     {"9304", "error"},  // %1 of the pictures were refused by the device: right-click s
     {"9305", "error"},  // The device did not start the playback.
+    {"9350", "error"},  // The device kept %1 of the pictures: they were not removed.
+    {"9352", "warning"},  // This channel is not in the device list: there is nothing to 
     {"9652", "error"},  // The basic rules could not be saved.
     {"9653", "error"},  // The overtime settings could not be saved.
     {"10000", "error"},  // The schedule could not be deleted.
@@ -271,6 +278,8 @@ const Expected kKinds[] = {
     {"deviceiteminfo.cpp|s_host->text(text)", "error"},
     {"deviceitemupgrade.cpp|QStringLiteral(\"Upgrading,please wait\")", "info"},
     {"deviceitemupgrade.cpp|reason", "error"},
+    {"faceiteminfo.cpp|why", "error"},
+    {"faceiteminfo.cpp|QStringLiteral(\"Failed to add, %1 failed\").arg(failed)", "error"},
     {"filemanagementwork.cpp|LoadStringFromID(text).arg(names.size()).arg(list)", "error"},
     {"filemanagementwork.cpp|resultPath", "success"},
     {"mainwindow.cpp|text", "warning"},

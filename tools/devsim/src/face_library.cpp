@@ -403,6 +403,12 @@ void Library::answer(const std::string& op, const Json::Value& data, Json::Value
             return code;
         });
         out["ExtFaceInfo"] = made;
+        // The new ids again as a plain array beside the count of pictures.
+        Json::Value ids(Json::arrayValue);
+        for (const Json::Value& m : made)
+            ids.append(m["Id"]);
+        out["Id"] = ids;
+        out["Count"] = Json::UInt(made.size());
     } else if (op == "AI_deleteExtraFaces") {
         out["Result"] = each(array_of(data, "ExtFaceInfo"), [&](const Json::Value& o) {
             return s.extras.erase(id_of(o, "Id")) ? int(FaceItemOk) : int(FaceItemNotFound);
