@@ -499,6 +499,7 @@ void ZTFaceID::Init()
     strip(ui->m_pBtnLast, "faceID/last");
     strip(ui->m_pBtnLast_3, "faceID/last");
     ui->m_pLinePage_2->setText(QStringLiteral("1"));
+    ui->m_pLabPage_3->setText(QStringLiteral("/1"));
 
     const QDate today = QDate::currentDate();
     ui->m_pDateStart->setDateTime(QDateTime(today, QTime(0, 0, 0)));

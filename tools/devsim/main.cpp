@@ -12,6 +12,7 @@
 #include "zt_devsim/recordings.h"
 #include "fleet_cli.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <map>
@@ -251,7 +252,8 @@ options:
                    19:15 and a motion file at 12:30 (record types 1 and 4,
                    the search's normal and motion bits); the noon file has
                    motion in the picture's top left corner, the evening
-                   file in its bottom right
+                   file in its bottom right; a face device's snapped faces
+                   of library people each get half a minute around them
   --recorded-seconds N
                    the length of each of those files (1 to 120, default 5)
   --smart-search   recorders announce the smart record search (a day
@@ -298,7 +300,8 @@ bool take(int& i, int argc, char** argv, std::string& out)
 
 // Recordings of the last days on every channel, so the playback pages find
 // something on a first run.
-void add_recorded_days(zt_devsim::Device& dev, int channels, int days, int seconds)
+void add_recorded_days(zt_devsim::Device& dev, int channels, int days, int seconds,
+                       const std::vector<zt_devsim::SnappedFace>& people = {})
 {
     const std::time_t now = std::time(nullptr);
     const std::time_t midnight = now - now % 86400;
@@ -319,8 +322,23 @@ void add_recorded_days(zt_devsim::Device& dev, int channels, int days, int secon
                 segments.push_back(
                     zt_devsim::RecordedSegment{uint64_t(t) * 1000000ull, dev.config().fps * seconds, s.type, s.motion});
         }
-    for (int ch = 0; ch < channels; ++ch)
-        dev.recordings().make_segments(ch, segments);
+    for (int ch = 0; ch < channels; ++ch) {
+        // Half a minute around each snapshot of a library person, so the
+        // recording of a comparison's result plays.
+        std::vector<zt_devsim::RecordedSegment> all = segments;
+        for (const zt_devsim::SnappedFace& f : people)
+            if (f.channel == ch && f.person >= 0 && f.start + 30 + 55 < zt_devsim::device_wall_now(now))
+                all.push_back(zt_devsim::RecordedSegment{uint64_t(f.start - 2) * 1000000ull, dev.config().fps * 30, 1, {}});
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.begin_us < b.begin_us; });
+        std::vector<zt_devsim::RecordedSegment> kept;
+        for (const auto& g : all) {
+            const uint64_t fps = uint64_t(std::max(1, dev.config().fps));
+            if (!kept.empty() && kept.back().begin_us + uint64_t(kept.back().frames) * 1000000ull / fps >= g.begin_us)
+                continue; // overlapping: the earlier file holds that time
+            kept.push_back(g);
+        }
+        dev.recordings().make_segments(ch, kept);
+    }
 }
 
 int main(int argc, char** argv)
@@ -643,6 +661,7 @@ int main(int argc, char** argv)
             devices.push_back(std::make_unique<Device>(c));
             if (c.face_api && !face_log.empty())
                 devices.back()->face_api().set_log_file(face_log);
+            std::vector<zt_devsim::SnappedFace> snapped_people;
             if (c.face_api && (snapped_faces.count(i + 1) || snapped_objects.count(i + 1))) {
                 const zt_devsim::WallSpans hours = zt_devsim::todays_recording_hours(std::time(nullptr));
                 std::vector<zt_devsim::SnappedFace> faces = zt_devsim::make_snapped_faces(c.channels, snapped_faces[i + 1], hours);
@@ -653,6 +672,7 @@ int main(int argc, char** argv)
                     people.push_back({5001 + k, 5});
                 }
                 zt_devsim::assign_people(faces, people, 4);
+                snapped_people = faces;
                 zt_devsim::set_snapped_faces(*devices.back(), std::move(faces));
                 zt_devsim::set_snapped_objects(*devices.back(),
                                                zt_devsim::make_snapped_objects(c.channels, snapped_objects[i + 1], hours));
@@ -688,7 +708,7 @@ int main(int argc, char** argv)
                 devices.back()->features().set_test_answer(626, files);
             }
             if (recorded_days > 0)
-                add_recorded_days(*devices.back(), c.channels, recorded_days, recorded_seconds);
+                add_recorded_days(*devices.back(), c.channels, recorded_days, recorded_seconds, snapped_people);
             if (operators)
                 devices.back()->features().set_accounts(zt_devsim::two_operators());
             if (device_log_days > 0)

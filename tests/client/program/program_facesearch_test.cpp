@@ -1,10 +1,11 @@
-// The AI search through the real program against two simulated face
-// recorders (one over its own protocol, one over its HTTP API), under a
+// The AI search through the real program against simulated face recorders.
+// Two recorders (one over its own protocol, one over its HTTP API), under a
 // time zone other than UTC: the home tile opens the face search, channels of
 // both recorders ticked in its tree give two tabs, Search fills the grid with
 // the first device's first page of distinct pictures titled in UTC, each tab
 // shows its count, the next page and the other tab show theirs, and closing
-// the page asks each device to stop its search.
+// the page asks each device to stop its search. One recorder with a face
+// library: a picked group is compared with and a result's recording plays.
 #include "program_support.h"
 
 #include "app_folder.h"
@@ -35,6 +36,19 @@ QPoint kBox(int row) { return QPoint(150, row); }
 QPoint kChannelIcon(int row) { return QPoint(171, row); }
 const QPoint kNextPage(891, 489), kSecondTab(654, 88), kPageTab(277, 28), kPageTabClose(297, 7);
 const QRect kGrid(420, 115, 840, 350);
+const QPoint kGroupButton(368, 415), kAllowList(477, 411), kPickerOk(539, 527);
+const QRect kStrip(82, 490, 324, 184), kVideo(850, 515, 415, 205), kFacePicture(640, 580, 180, 150);
+const QPoint kFirstTile(502, 217), kPanelPlay(858, 739), kPanelStop(920, 739), kPanelFull(1256, 739);
+
+// Pixels of an area that are neither the page's greys nor white.
+int colourfulPixels(const QImage& shot, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 3)
+        for (int x = area.left(); x <= area.right(); x += 3)
+            n += shot.pixelColor(x, y).saturation() > 80 ? 1 : 0;
+    return n;
+}
 
 // The colours at the picture centres of a grid row's five tiles (grey and white left out).
 QSet<QRgb> tileColours(const QImage& shot, int row = 0)
@@ -184,4 +198,137 @@ TEST(ProgramFaceSearch, TwoRecordersTabsPagesAndStops)
         return bodies(now, "sim1", "AI_stopSearchSnapedFaces").size() == 1 &&
                bodies(now, "sim2", "AI_stopSearchSnapedFaces").size() == 1;
     }, kWaitMs)) << describe(x, QStringLiteral("facesearch-no-stop"));
+}
+
+// The comparison and the event playback panel through the real program: a
+// picked face group fills the compare strip, Search compares the checked
+// faces and shows matched tiles with similarities, a click on one fills the
+// details, Play shows moving video in the panel, full screen opens the large
+// player, and Stop writes the start and stop rows of the operation log.
+TEST(ProgramFaceSearch, APickedGroupComparesAndAResultPlaysInThePanel)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("facecompare"));
+    ASSERT_TRUE(f.ok());
+    const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
+    SimRun sim(QStringLiteral("123456"), 1,
+               {QStringLiteral("--face-api"), QStringLiteral("1"), QStringLiteral("--snapped-faces"), QStringLiteral("1:120"),
+                QStringLiteral("--face-library"), QStringLiteral("4"), QStringLiteral("--recorded-days"), QStringLiteral("1"),
+                QStringLiteral("--media"), QStringLiteral("h264"), QStringLiteral("--playback-real-time"),
+                QStringLiteral("--face-log"), log});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    QProcess demo;
+    demo.setProcessChannelMode(QProcess::MergedChannels);
+    demo.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+               {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()), QStringLiteral("1"),
+                QStringLiteral("admin"), QStringLiteral("123456")});
+    ASSERT_TRUE(demo.waitForFinished(30000));
+
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    QThread::msleep(3000);
+    x.click(kHomeTab);
+    QThread::msleep(1500);
+    x.click(kAiSearchTile);
+    QThread::msleep(3000);
+    auto green = [](const QColor& c) { return c.green() > 150 && c.red() < 120; };
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(kMagnifier);
+        QThread::msleep(700);
+        return green(x.grab().pixelColor(kChannelIcon(kR1Ch0)));
+    }, 90000)) << describe(x, QStringLiteral("facecompare-offline"));
+    x.click(kBox(kR1Ch0));
+    QThread::msleep(300);
+    x.click(kBox(kR1Ch1));
+    QThread::msleep(1000);
+    x.grab().save(outputDir() + QStringLiteral("/facecompare-checked.png"));
+
+    // The group button opens the picker; the allow list is picked.
+    const QList<unsigned long> before = windowIds(x);
+    x.click(kGroupButton);
+    const XServer::Window picker = waitNewWindowAt(x, before, QPoint(640, 400), 10000);
+    x.grab().save(outputDir() + QStringLiteral("/facecompare-picker.png"));
+    ASSERT_NE(picker.id, 0ul) << describe(x, QStringLiteral("facecompare-no-picker"));
+    x.click(kAllowList);
+    QThread::msleep(300);
+    x.click(kPickerOk);
+    // The allow list's four faces in the strip, their pictures fetched from the device.
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return colourfulPixels(x.grab(), kStrip) > 200; }, kWaitMs))
+        << describe(x, QStringLiteral("facecompare-empty-strip"));
+    x.grab().save(outputDir() + QStringLiteral("/facecompare-strip.png"));
+    QList<QJsonObject> l = faceLog(log);
+    ASSERT_EQ(bodies(l, "sim1", "AI_getAddedFacesId").size(), 1);
+    EXPECT_EQ(bodies(l, "sim1", "AI_getAddedFacesId")[0]["GrpId"].toArray(), QJsonArray{2});
+
+    // Search compares the checked strip faces: matched tiles, pages asked as matched faces.
+    x.click(kSearch);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !tileColours(x.grab()).isEmpty(); }, kWaitMs))
+        << describe(x, QStringLiteral("facecompare-no-match"));
+    x.grab().save(outputDir() + QStringLiteral("/facecompare-matched.png"));
+    ASSERT_TRUE(waitPaced([&] {
+        l = faceLog(log);
+        return !bodies(l, "sim1", "AI_getSnapedFacesById").isEmpty();
+    }, kWaitMs));
+    const QJsonObject compare = bodies(l, "sim1", "AI_searchSnapedFaces").last();
+    EXPECT_EQ(compare["MsgId"].toString(), "FaceID_SnapedFacesCompare_VMS");
+    EXPECT_EQ(compare["count"].toInt(), 4);
+    EXPECT_EQ(compare["Similarity"].toInt(), 70);
+    EXPECT_EQ(bodies(l, "sim1", "AI_getSnapedFaces").last()["MatchedFaces"].toInt(), 1);
+
+    // A click on the first match fills the details with its face.
+    x.click(kFirstTile);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return colourfulPixels(x.grab(), kFacePicture) > 100; },
+                          kWaitMs))
+        << describe(x, QStringLiteral("facecompare-no-details"));
+    x.grab().save(outputDir() + QStringLiteral("/facecompare-details.png"));
+
+    // Play: moving video in the panel.
+    x.click(kPanelPlay);
+    QImage was;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage now = x.grab().copy(kVideo);
+        const bool moved = !was.isNull() && now != was && colourfulPixels(x.grab(), kVideo) > 50;
+        was = now;
+        QThread::msleep(300);
+        return moved;
+    }, kWaitMs)) << describe(x, QStringLiteral("facecompare-no-video"));
+    x.grab().save(outputDir() + QStringLiteral("/facecompare-playing.png"));
+    QThread::msleep(1500);
+    x.grab().save(outputDir() + QStringLiteral("/facecompare-playing2.png"));
+
+    // Full screen: the large player opens (the panel stops first), and closes again.
+    const QList<unsigned long> open = windowIds(x);
+    x.click(kPanelFull);
+    XServer::Window large;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const auto& w : ws)
+            if (!open.contains(w.id) && w.geometry.width() >= 1000)
+                large = w;
+        return large.id != 0;
+    }, kWaitMs)) << describe(x, QStringLiteral("facecompare-no-full-screen"));
+    QThread::msleep(3000);
+    x.grab().save(outputDir() + QStringLiteral("/facecompare-full-screen.png"));
+    x.close(large.id);
+    QThread::msleep(1500);
+
+    // Play again and Stop: the operation log holds starts and stops of the channel.
+    x.click(kPanelPlay);
+    QThread::msleep(4000);
+    x.click(kPanelStop);
+    const QString db = f.appDir() + QStringLiteral("/sqldatabase/Alarm.db");
+    QStringList rows;
+    EXPECT_TRUE(waitPaced([&] {
+        rows = runTool(QStringLiteral("sqlite3"),
+                       {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db,
+                        QStringLiteral("SELECT Content || '|' || ChannelName FROM TOperationLog WHERE LogType = 8 ORDER BY ID;")})
+                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return rows.size() >= 4;
+    }, kWaitMs)) << rows.join(QLatin1Char(' ')).toStdString();
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_TRUE(rows.at(0).startsWith(QLatin1String("3|"))) << rows.at(0).toStdString();
+    EXPECT_EQ(rows.at(1), QStringLiteral("4|") + rows.at(0).mid(2));
 }
