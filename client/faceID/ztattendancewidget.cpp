@@ -1,6 +1,7 @@
 #include "ztattendancewidget.h"
 
 #include "attendance_basicsetupwidget.h"
+#include "attendance_holidaysetupwidget.h"
 #include "attendance_personnelmanagementwidget.h"
 #include "attendance_workovertimesetupwidget.h"
 #include "cxmllanguage.h"
@@ -33,6 +34,8 @@ ztAttendanceWidget::ztAttendanceWidget(QWidget* parent) : QWidget(parent)
     showPage(0);
     getBasicRulesData();
     getWorkOvertimeData();
+    if (ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData())
+        m_pHoliday->setHolidayData(store->getholiday());
     CreateConnection();
 }
 
@@ -86,7 +89,9 @@ void ztAttendanceWidget::CreateWidget()
     holidayPage->setObjectName(QStringLiteral("holidaySetupPage"));
     auto* holidayBox = new QVBoxLayout(holidayPage);
     holidayBox->setContentsMargins(0, 0, 0, 0);
-    holidayBox->addWidget(new ZtTitleOnlyPage(1744, holidayPage));
+    m_pHoliday = new Attendance_HolidaySetupWidget(holidayPage);
+    m_pHoliday->setObjectName(QStringLiteral("holidaySetupWidget"));
+    holidayBox->addWidget(m_pHoliday);
     m_pStack->addWidget(holidayPage);
 
     auto* leavePage = new QWidget;
@@ -282,4 +287,10 @@ void ztAttendanceWidget::insertWorkOvertimeData()
     Msg().outcome(ok, LoadStringFromID(225), LoadStringFromID(9653));
 }
 
-void ztAttendanceWidget::saveSQLData() {}
+void ztAttendanceWidget::saveSQLData()
+{
+    ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData();
+    if (!store)
+        return;
+    store->insertHolidayData(m_pHoliday->getHolidayData());
+}

@@ -2,10 +2,13 @@
 // store and "base": its sub-page buttons, the basic rules loaded from and
 // saved to the table with the save button, the refused inconsistent times
 // and the linked times; the overtime levels with their week grid driven by
-// pointer events, loaded from and saved to the table.
+// pointer events, loaded from and saved to the table; the holidays (which a
+// year and a date have, overlaps, the table with its sorts and checks, the
+// dialog driven while it runs, the calendar) saved when the page closes.
 #include "face_test_support.h"
 
 #include "attendance_basicsetupwidget.h"
+#include "attendance_holidaysetupwidget.h"
 #include "attendance_personnelmanagementwidget.h"
 #include "attendance_workovertimesetupwidget.h"
 #include "attendance_test_env.h"
@@ -15,22 +18,36 @@
 #include "ztattendanceconfigtable.h"
 #include "ztattendancescheduleframe.h"
 #include "ztattendancewidget.h"
+#include "ztdatetimeedit.h"
+#include "ztfaceconfig.h"
+#include "ztholidayaddwidget.h"
+#include "ztholidaycalendar.h"
+#include "ztholidaysetupmodel.h"
 #include "ztfacedevbtn.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTableView>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -405,4 +422,417 @@ TEST(AttendanceRulesTab, OvertimeLevelsComeFromTheTableAndGoBackWithOneWeekendFl
     // A later tab reads the one flag back as the method.
     ztAttendanceWidget again(nullptr);
     EXPECT_EQ(again.overtimePage()->getCalculationMethod(), 3);
+}
+
+// ---- holidays: their rules, table, dialog and calendar
+
+namespace {
+
+Holiday_data_ holiday(const QString& name, const QDate& first, int days, bool yearly, int grade = 0, int type = 1)
+{
+    Holiday_data_ h;
+    h.Holiday = name;
+    h.Date = first;
+    h.Days = days;
+    h.Annual_cycle = yearly;
+    h.Grade = grade;
+    h.Holiday_type = type;
+    return h;
+}
+
+QStringList names(const QList<Holiday_data_>& list)
+{
+    QStringList out;
+    for (const Holiday_data_& h : list)
+        out << h.Holiday;
+    return out;
+}
+
+QStringList column(const QAbstractItemModel* m, int c)
+{
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, c).data().toString();
+    return out;
+}
+
+// Runs fill on the holiday dialog once it is open (it runs modally).
+void whenEditorOpens(const std::function<void(ztHolidayAddWidget*)>& fill)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, fill] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = w->findChild<ztHolidayAddWidget*>())
+                if (w->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    fill(e);
+                    return;
+                }
+    });
+    timer->start(20);
+}
+
+QPoint headerSectionCentre(QHeaderView* h, int section)
+{
+    return QPoint(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
+}
+
+} // namespace
+
+TEST(AttendanceHolidays, WhichHolidaysAYearAndADateHaveAndWhichOverlap)
+{
+    using P = Attendance_HolidaySetupWidget;
+    const QList<Holiday_data_> list{
+        holiday("Turn", QDate(2024, 12, 30), 3, false), holiday("Leap", QDate(2024, 2, 29), 1, true),
+        holiday("May", QDate(2020, 5, 1), 1, true), holiday("Winter", QDate(2023, 12, 30), 5, true)};
+    const struct {
+        int year;
+        QStringList effective;
+    } years[] = {{2019, {}},
+                 {2020, {"May"}},
+                 {2023, {"May", "Winter"}},
+                 {2024, {"Turn", "Leap", "May", "Winter"}},
+                 {2025, {"May", "Winter"}},
+                 {2028, {"Leap", "May", "Winter"}}};
+    for (const auto& y : years)
+        EXPECT_EQ(names(P::getEffectiveHoliday(list, y.year)), y.effective) << y.year;
+    const struct {
+        QDate date;
+        QStringList covering;
+    } dates[] = {{QDate(2024, 12, 30), {"Turn", "Winter"}}, {QDate(2025, 1, 1), {"Turn", "Winter"}},
+                 {QDate(2025, 1, 2), {"Winter"}}, // the yearly span begun the year before
+                 {QDate(2025, 1, 4), {}},          {QDate(2025, 2, 28), {}},
+                 {QDate(2028, 2, 29), {"Leap"}},   {QDate(2019, 5, 1), {}}};
+    for (const auto& d : dates)
+        EXPECT_EQ(names(P::getHolidayLists(list, d.date)), d.covering) << d.date.toString().toStdString();
+
+    const struct {
+        Holiday_data_ a, b;
+        bool overlap;
+    } pairs[] = {
+        {holiday("A", QDate(2020, 5, 1), 3, true), holiday("B", QDate(2024, 5, 2), 3, true), true},
+        {holiday("A", QDate(2020, 5, 1), 3, true), holiday("B", QDate(2024, 5, 4), 3, true), false},
+        {holiday("A", QDate(2024, 5, 1), 3, false), holiday("B", QDate(2024, 5, 3), 1, false), true},
+        {holiday("A", QDate(2020, 5, 1), 3, true), holiday("B", QDate(2026, 5, 3), 1, false), true},
+        {holiday("A", QDate(2020, 5, 1), 3, true), holiday("B", QDate(2019, 5, 3), 1, false), false},
+    };
+    for (const auto& p : pairs)
+        EXPECT_EQ(P::isHolidayOverlap(p.a, {p.a, p.b}), p.overlap) << p.a.Date.toString().toStdString() << " "
+                                                                    << p.b.Date.toString().toStdString();
+}
+
+TEST(AttendanceHolidays, TheTableOfAYearWithItsSortsChecksAndDeletion)
+{
+    modeltest::Registry r;
+    Attendance_HolidaySetupWidget page(nullptr);
+    page.resize(1200, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_EQ(page.findChild<QSpinBox*>(QStringLiteral("m_spinBoxYear"))->value(), QDate::currentDate().year());
+    EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("m_labDetails1"))->text(), LoadStringFromID(1723));
+    page.setHolidayData({});
+    EXPECT_EQ(page.model()->rowCount(), 0) << "an empty list changes nothing";
+
+    page.setHolidayData({holiday("Turn", QDate(2024, 12, 30), 3, false, 1), holiday("Spring", QDate(2024, 4, 1), 2, true),
+                         holiday("Leap", QDate(2024, 2, 29), 1, true, 0, 2), holiday("Old", QDate(2023, 6, 1), 9, false)});
+    auto* year = page.findChild<QSpinBox*>(QStringLiteral("m_spinBoxYear"));
+    // The calendar, handed the list, reports its own date: its year wins.
+    EXPECT_EQ(year->value(), QDate::currentDate().year());
+    year->setValue(2024);
+    ZTHolidaySetupModel* m = page.model();
+    EXPECT_EQ(column(m, 1), (QStringList{"Leap", "Spring", "Turn"})) << "ascending by first day";
+    EXPECT_EQ(column(m, 4), (QStringList{"02/29-02/29", "04/01-04/02", "12/30-01/01"}));
+    EXPECT_EQ(column(m, 3), (QStringList{"Irregular", "Regular", "Regular"}));
+    EXPECT_EQ(column(m, 5), (QStringList{"Yes", "Yes", "No"}));
+    EXPECT_EQ(page.calendar()->getCurDate(), QDate(2024, 2, 29)) << "row 0 chosen";
+
+    QHeaderView* header = page.tableView()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, headerSectionCentre(header, 2));
+    EXPECT_EQ(column(m, 2), (QStringList{"3", "2", "1"})) << "first click: days descending";
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, headerSectionCentre(header, 2));
+    EXPECT_EQ(column(m, 2), (QStringList{"1", "2", "3"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, headerSectionCentre(header, 4));
+    EXPECT_EQ(column(m, 1), (QStringList{"Turn", "Spring", "Leap"})) << "first click on the date: latest first";
+
+    // Row boxes through the delegate, then the header's box.
+    auto* del = page.findChild<QToolButton*>(QStringLiteral("m_btnDelete"));
+    QTableView* view = page.tableView();
+    auto boxOf = [&](int row) {
+        QStyleOptionViewItem opt;
+        opt.initFrom(view);
+        opt.rect = view->visualRect(m->index(row, 0));
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view).center();
+    };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, boxOf(0));
+    EXPECT_TRUE(m->index(0, 0).data(ZTHolidaySetupModel::kCheckRole).toBool());
+    EXPECT_EQ(page.header()->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(del->isEnabled());
+    // Beside the box while partly checked: every row unchecked.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(14, 3));
+    EXPECT_TRUE(m->getDeleteHoliday().isEmpty());
+    EXPECT_FALSE(del->isEnabled());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, ZTHolidaySetupHeaderView::boxRect().center());
+    EXPECT_EQ(m->getDeleteHoliday(), (QStringList{"Leap", "Spring", "Turn"}));
+    EXPECT_TRUE(del->isEnabled());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, ZTHolidaySetupHeaderView::boxRect().center());
+    EXPECT_TRUE(m->getDeleteHoliday().isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, boxOf(1));
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(names(page.getHolidayData()), (QStringList{"Turn", "Leap", "Old"}));
+    EXPECT_EQ(column(m, 1), (QStringList{"Leap", "Turn"}));
+    EXPECT_FALSE(del->isEnabled());
+
+    // Another year: the table, and the calendar follows the spin box.
+    year->setValue(2025);
+    EXPECT_TRUE(column(m, 1).isEmpty()) << "no 29 February in 2025";
+    EXPECT_EQ(page.calendar()->getCurDate().year(), 2025);
+    year->setValue(2023);
+    EXPECT_EQ(column(m, 1), QStringList{"Old"});
+    const QImage shot = page.grab().toImage();
+    shot.save(clienttest::outputDir() + QStringLiteral("/holiday_page.png"));
+}
+
+TEST(AttendanceHolidays, TheDetailsOfADateListThreeThenDots)
+{
+    modeltest::Registry r;
+    Attendance_HolidaySetupWidget page(nullptr);
+    QList<Holiday_data_> five;
+    for (int i = 0; i < 5; ++i)
+        five << holiday(QStringLiteral("H%1").arg(i), QDate(2024, 10, 1), 1, false, i);
+    page.setHolidayData(five);
+    page.findChild<QSpinBox*>(QStringLiteral("m_spinBoxYear"))->setValue(2024);
+    page.show();
+    auto text = [&](const char* name) { return page.findChild<QLabel*>(QLatin1String(name))->text(); };
+    auto visible = [&](const char* name) { return page.findChild<QWidget*>(QLatin1String(name))->isVisible(); };
+    EXPECT_EQ(text("m_labTime"), QStringLiteral("2024/10/01"));
+    EXPECT_EQ(text("m_labHoliday1"), QStringLiteral("H0"));
+    EXPECT_EQ(text("m_labDetails2"), QStringLiteral("H1 counts as Level 1"));
+    EXPECT_EQ(text("m_labDetails3"), QStringLiteral("H2 counts as Level 2"));
+    EXPECT_EQ(text("m_labHoliday4"), QStringLiteral("..."));
+    EXPECT_TRUE(visible("m_labDetails4"));
+    EXPECT_TRUE(visible("HolidayToolBtn"));
+    // Hiding the right column.
+    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("showorhide")), Qt::LeftButton);
+    EXPECT_FALSE(page.calendar()->isVisible());
+    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("showorhide")), Qt::LeftButton);
+    EXPECT_TRUE(page.calendar()->isVisible());
+}
+
+TEST(AttendanceHolidays, TheDialogAddsChangesAndRefusesAndTheTabSavesTheList)
+{
+    modeltest::Registry r;
+    zt_fake::PopupSpy spy;
+    ZTFaceConfig config(nullptr);
+    config.tabWidget()->setCurrentIndex(3);
+    ztAttendanceWidget* tab = config.m_pAttendancePage;
+    ASSERT_TRUE(tab);
+    config.show();
+    click(tab->findChild<ZTFaceDevBtn*>(QStringLiteral("m_btnHoliday")));
+    Attendance_HolidaySetupWidget* page = tab->holidayPage();
+    ASSERT_TRUE(page->isVisible());
+    auto* add = page->findChild<QToolButton*>(QStringLiteral("m_btnAdd"));
+
+    // An empty name, then a regular holiday of 2027.
+    QStringList refused;
+    whenEditorOpens([&](ztHolidayAddWidget* e) {
+        QTest::mouseClick(e->okButton(), Qt::LeftButton);
+        refused << spy.lastText();
+        auto* name = e->findChild<QLineEdit*>(QStringLiteral("m_lineName"));
+        QTest::keyClicks(name, QStringLiteral("Founders"));
+        e->findChild<ZtDateTimeEdit*>(QStringLiteral("m_editStartTime"))->setDate(QDate(2027, 2, 2));
+        auto* days = e->findChild<QSpinBox*>(QStringLiteral("m_sBoxDays"));
+        days->selectAll();
+        QTest::keyClicks(days, QStringLiteral("2"));
+        e->findChild<QComboBox*>(QStringLiteral("m_comBoxLevel"))->setCurrentIndex(2);
+        QTest::mouseClick(e->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(refused, QStringList{LoadStringFromID(1738)});
+    ASSERT_EQ(names(page->getHolidayData()), QStringList{"Founders"});
+    EXPECT_EQ(page->findChild<QSpinBox*>(QStringLiteral("m_spinBoxYear"))->value(), 2027);
+    EXPECT_EQ(page->tableView()->currentIndex().row(), 0);
+    EXPECT_EQ(page->calendar()->getCurDate(), QDate(2027, 2, 2));
+
+    // A second one: the same name is refused; an irregular one overlapping.
+    whenEditorOpens([&](ztHolidayAddWidget* e) {
+        QTest::keyClicks(e->findChild<QLineEdit*>(QStringLiteral("m_lineName")), QStringLiteral("Founders"));
+        QTest::mouseClick(e->okButton(), Qt::LeftButton);
+        refused << spy.lastText();
+        e->findChild<QLineEdit*>(QStringLiteral("m_lineName"))->clear();
+        QTest::keyClicks(e->findChild<QLineEdit*>(QStringLiteral("m_lineName")), QStringLiteral("Fair"));
+        QTest::mouseClick(e->findChild<QRadioButton*>(QStringLiteral("m_rBtnIrregular")), Qt::LeftButton);
+        EXPECT_FALSE(e->findChild<QWidget*>(QStringLiteral("m_editStartTime"))->isVisible());
+        e->findChild<QComboBox*>(QStringLiteral("m_comBoxYear"))->setCurrentText(QStringLiteral("2027"));
+        e->findChild<QComboBox*>(QStringLiteral("m_comBoxMon"))->setCurrentIndex(1);
+        e->findChild<QComboBox*>(QStringLiteral("m_comBoxWeekNum"))->setCurrentIndex(4);
+        e->findChild<QComboBox*>(QStringLiteral("m_comBoxWeek"))->setCurrentIndex(0);
+        QTest::mouseClick(e->okButton(), Qt::LeftButton); // no fifth Monday in February 2027
+        refused << spy.lastText();
+        e->findChild<QComboBox*>(QStringLiteral("m_comBoxWeekNum"))->setCurrentIndex(0);
+        QTest::mouseClick(e->okButton(), Qt::LeftButton); // the first Monday, 1 February 2027
+    });
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(refused, (QStringList{LoadStringFromID(1738), LoadStringFromID(1740), LoadStringFromID(1739)}));
+    EXPECT_EQ(names(page->getHolidayData()), (QStringList{"Founders", "Fair"}));
+    EXPECT_EQ(page->getHolidayData().at(1).Date, QDate(2027, 2, 1));
+    EXPECT_EQ(page->getHolidayData().at(1).Holiday_type, 2);
+    EXPECT_FALSE(spy.showedText(1741)) << "one day before Founders";
+
+    // Changing Fair by its edit button: two days now overlap Founders.
+    QTableView* view = page->tableView();
+    const int fairRow = column(page->model(), 1).indexOf(QStringLiteral("Fair"));
+    const QPoint edit = ZTHolidaySetupDelegate::buttonRect(view->visualRect(page->model()->index(fairRow, 6))).center();
+    whenEditorOpens([&](ztHolidayAddWidget* e) {
+        EXPECT_TRUE(e->findChild<QRadioButton*>(QStringLiteral("m_rBtnIrregular"))->isChecked());
+        EXPECT_EQ(e->findChild<QComboBox*>(QStringLiteral("m_comBoxWeekNum"))->currentIndex(), 0);
+        EXPECT_EQ(e->findChild<QComboBox*>(QStringLiteral("m_comBoxMon"))->currentIndex(), 1);
+        auto* days = e->findChild<QSpinBox*>(QStringLiteral("m_sBoxDays"));
+        days->selectAll();
+        QTest::keyClicks(days, QStringLiteral("2"));
+        QTest::mouseClick(e->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseMove(view->viewport(), edit);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, edit);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, edit);
+    EXPECT_TRUE(spy.showedText(1741));
+    EXPECT_EQ(page->getHolidayData().at(1).Days, 2) << "kept as entered";
+
+    // A cancelled change and a double click in column 0 change nothing.
+    whenEditorOpens([&](ztHolidayAddWidget* e) { QTest::mouseClick(e->cancelButton(), Qt::LeftButton); });
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(page->model()->index(0, 2)).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(page->model()->index(0, 0)).center());
+    EXPECT_EQ(page->getHolidayData().size(), 2);
+
+    // Closing the page saves the holidays, without a message.
+    spy.clear();
+    config.savedata();
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        return attendancetest::rows(r.dbs(), QStringLiteral("SELECT count(*) FROM TAttendanceHolidaySetting;"))
+               == QStringList{QStringLiteral("2")};
+    }));
+    EXPECT_EQ(attendancetest::rows(r.dbs(), QStringLiteral("SELECT Holiday, Days, Holiday_type, Date, Grade, Annual_cycle "
+                                                           "FROM TAttendanceHolidaySetting ORDER BY Date;")),
+              (QStringList{QStringLiteral("Fair|2|2|2027-02-01|0|0"), QStringLiteral("Founders|2|1|2027-02-02|2|0")}));
+    EXPECT_EQ(spy.count(), 0);
+    // A later tab starts from the saved list.
+    ztAttendanceWidget again(nullptr);
+    EXPECT_EQ(names(again.holidayPage()->getHolidayData()).size(), 2);
+}
+
+TEST(AttendanceHolidays, TheCalendarMonthItsMovesAndItsMarks)
+{
+    modeltest::Registry r;
+    ZtHolidayCalendar cal(QDate(2021, 2, 10));
+    cal.show();
+    const QList<ZtHolidayCalendarButton*>& b = cal.dayButtons();
+    ASSERT_EQ(b.size(), 42);
+    EXPECT_EQ(b.at(0)->getDate(), QDate(2021, 1, 31));
+    EXPECT_EQ(b.at(0)->status(), ButtonStatus_OtherMonth);
+    EXPECT_EQ(b.at(1)->getDate(), QDate(2021, 2, 1));
+    EXPECT_EQ(b.at(28)->getDate(), QDate(2021, 2, 28));
+    EXPECT_EQ(b.at(29)->getDate(), QDate(2021, 3, 1));
+    EXPECT_EQ(b.at(41)->getDate(), QDate(2021, 3, 13));
+    EXPECT_EQ(b.at(10)->status(), ButtonStatus_Selected);
+    EXPECT_EQ(b.at(6)->status(), ButtonStatus_Weekend);
+    cal.setCurDate(QDate(2023, 1, 10)); // begins on a Sunday
+    EXPECT_EQ(b.at(6)->getDate(), QDate(2022, 12, 31));
+    EXPECT_EQ(b.at(7)->getDate(), QDate(2023, 1, 1));
+
+    cal.setHoliday({holiday("Leap", QDate(2024, 2, 29), 1, true), holiday("Three", QDate(2024, 2, 28), 3, true),
+                    holiday("First", QDate(2024, 2, 10), 1, false), holiday("Second", QDate(2024, 2, 10), 1, false),
+                    holiday("None", QDate(2024, 2, 12), 0, false),
+                    holiday("A very long holiday name", QDate(2024, 2, 14), 1, false)});
+    cal.setCurDate(QDate(2024, 2, 1));
+    auto cellOf = [&](const QDate& d) {
+        for (ZtHolidayCalendarButton* c : b)
+            if (c->getDate() == d)
+                return c;
+        return static_cast<ZtHolidayCalendarButton*>(nullptr);
+    };
+    EXPECT_EQ(cellOf(QDate(2024, 2, 29))->holiday(), QStringLiteral("Leap"));
+    EXPECT_EQ(cellOf(QDate(2024, 2, 28))->holiday(), QStringLiteral("Three"));
+    EXPECT_EQ(cellOf(QDate(2024, 2, 10))->holiday(), QStringLiteral("First")) << "the earlier in the list";
+    EXPECT_TRUE(cellOf(QDate(2024, 2, 12))->holiday().isEmpty());
+    EXPECT_TRUE(cellOf(QDate(2024, 3, 1))->holiday().isEmpty()) << "next month's cells carry no name";
+    cal.setCurDate(QDate(2025, 2, 1));
+    EXPECT_TRUE(cellOf(QDate(2025, 2, 28))->holiday().isEmpty()) << "Three's second day has no 2025 counterpart";
+
+    // A marked day, not selected, is tinted; the selected cell takes the theme colour.
+    cal.setCurDate(QDate(2024, 2, 1));
+    const QImage shot = cal.grab().toImage();
+    shot.save(clienttest::outputDir() + QStringLiteral("/holiday_calendar.png"));
+    ZtHolidayCalendarButton* marked = cellOf(QDate(2024, 2, 29));
+    const QPoint inMarked = marked->mapTo(&cal, QPoint(marked->width() - 6, marked->height() / 2 + 14));
+    EXPECT_EQ(QColor(shot.pixel(inMarked)), QColor(231, 239, 244));
+    ZtHolidayCalendarButton* selected = cellOf(QDate(2024, 2, 1));
+    EXPECT_EQ(QColor(shot.pixel(selected->mapTo(&cal, QPoint(selected->width() - 6, selected->height() - 6)))),
+              QColor(51, 110, 211));
+
+    // Moves and their stops; a grey day of the next month.
+    QSignalSpy changed(&cal, &ZtHolidayCalendar::dateChanged);
+    cal.setCurDate(QDate(2000, 1, 31));
+    QTest::mouseClick(cal.findChild<QToolButton*>(QStringLiteral("toolButton_monL")), Qt::LeftButton);
+    QTest::mouseClick(cal.findChild<QToolButton*>(QStringLiteral("toolButton_yearL")), Qt::LeftButton);
+    EXPECT_EQ(cal.getCurDate(), QDate(2000, 1, 31));
+    QTest::mouseClick(cal.findChild<QToolButton*>(QStringLiteral("toolButton_monR")), Qt::LeftButton);
+    EXPECT_EQ(cal.getCurDate(), QDate(2000, 2, 29)) << "cut to the month's end";
+    QTest::mouseClick(cellOf(QDate(2000, 3, 4)), Qt::LeftButton);
+    EXPECT_EQ(cal.getCurDate(), QDate(2000, 3, 4));
+    EXPECT_EQ(changed.last().at(0).toDate(), QDate(2000, 3, 4));
+    EXPECT_EQ(cal.findChild<QLabel*>(QStringLiteral("label_mon"))->text(), QStringLiteral("March"));
+    cal.setCurDate(2050, 12, 5);
+    QTest::mouseClick(cal.findChild<QToolButton*>(QStringLiteral("toolButton_monR")), Qt::LeftButton);
+    QTest::mouseClick(cal.findChild<QToolButton*>(QStringLiteral("toolButton_yearR")), Qt::LeftButton);
+    EXPECT_EQ(cal.getCurDate(), QDate(2050, 12, 5));
+    // The wheel over a day moves a month; over the title it does not.
+    QWheelEvent up(QPointF(cellOf(QDate(2050, 12, 5))->mapTo(&cal, QPoint(5, 5))), cal.mapToGlobal(QPoint(5, 5)),
+                   QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&cal, &up);
+    EXPECT_EQ(cal.getCurDate(), QDate(2050, 11, 5));
+    QWheelEvent overTitle(QPointF(100, 20), cal.mapToGlobal(QPoint(100, 20)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&cal, &overTitle);
+    EXPECT_EQ(cal.getCurDate(), QDate(2050, 11, 5));
+    // An impossible day: nothing shown, nothing sent, moves do nothing.
+    const int before = changed.count();
+    cal.setCurDate(2021, 2, 30);
+    QTest::mouseClick(cal.findChild<QToolButton*>(QStringLiteral("toolButton_monR")), Qt::LeftButton);
+    EXPECT_EQ(changed.count(), before);
+}
+
+TEST(AttendanceHolidays, TheEditorTurnsAWeekdayOfAMonthIntoADate)
+{
+    const struct {
+        int year, month, occurrence, weekday;
+        QDate date;
+    } cases[] = {{2024, 2, 0, 1, QDate(2024, 2, 5)},
+                 {2024, 11, 3, 4, QDate(2024, 11, 28)},
+                 {2024, 2, 4, 1, QDate()}};
+    for (const auto& c : cases) {
+        ztHolidayAddWidget e({});
+        QTest::mouseClick(e.findChild<QRadioButton*>(QStringLiteral("m_rBtnIrregular")), Qt::LeftButton);
+        e.findChild<QComboBox*>(QStringLiteral("m_comBoxYear"))->setCurrentText(QString::number(c.year));
+        e.findChild<QComboBox*>(QStringLiteral("m_comBoxMon"))->setCurrentIndex(c.month - 1);
+        e.findChild<QComboBox*>(QStringLiteral("m_comBoxWeekNum"))->setCurrentIndex(c.occurrence);
+        e.findChild<QComboBox*>(QStringLiteral("m_comBoxWeek"))->setCurrentIndex(c.weekday - 1);
+        EXPECT_EQ(e.getHolidayConfig().Date, c.date) << c.year << "-" << c.month;
+        EXPECT_EQ(e.getHolidayConfig().Holiday_type, 2);
+    }
+    // Loading one back shows its parts; a blank name is a name.
+    ztHolidayAddWidget e({QStringLiteral("Other")});
+    e.setHolidayConfig(holiday(" ", QDate(2024, 2, 5), 3, true, 1, 2));
+    EXPECT_EQ(e.findChild<QComboBox*>(QStringLiteral("m_comBoxYear"))->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(e.findChild<QComboBox*>(QStringLiteral("m_comBoxWeek"))->currentIndex(), 0);
+    EXPECT_TRUE(e.findChild<QCheckBox*>(QStringLiteral("m_chkLoop"))->isChecked());
+    QSignalSpy done(&e, &Widget_DialogBase::doneRequest);
+    QTest::mouseClick(e.okButton(), Qt::LeftButton);
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultType_Confirm);
+    const Holiday_data_ back = e.getHolidayConfig();
+    EXPECT_EQ(back.Date, QDate(2024, 2, 5));
+    EXPECT_EQ(back.Days, 3);
+    EXPECT_EQ(back.Grade, 1);
+    EXPECT_TRUE(e.findChild<QSpinBox*>(QStringLiteral("m_sBoxDays"))->maximum() == 365);
 }

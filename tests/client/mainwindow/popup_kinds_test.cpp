@@ -206,6 +206,10 @@ const Expected kKinds[] = {
     {"1515", "error"},  // The device did not answer the request.
     {"1517", "error"},  // The request to the device timed out.
     {"1564", "success"},  // The settings were copied to the devices.
+    {"1738", "error"},  // Enter a name for the holiday.
+    {"1739", "error"},  // That month has no such weekday.
+    {"1740", "error"},  // Another holiday already has this name.
+    {"1741", "warning"},  // This holiday shares days with another holiday.
     {"1766", "warning"},  // Please choose the file path first.
     {"1793", "info"},  // The scene pictures have been read.
     {"1799", "error"},  // The device did not answer the request.
