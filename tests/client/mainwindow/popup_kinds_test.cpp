@@ -327,6 +327,8 @@ const Expected kKinds[] = {
     {"1519", "error"},
     {"1520", "info"},
     {"ztdataanalysisface.cpp|path", "success"},
+    {"1591", "error"},
+    {"ztdataanalysisheatmap.cpp|path", "success"},
 };
 
 // Comments blanked (line structure kept), string literals left alone.

@@ -133,6 +133,10 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         a.text = answer_cc_statistics(path, request, fault == FaceFault::ResultError);
         return a;
     }
+    if (path.rfind("/API/AI/HeatMapStatistics/", 0) == 0) {
+        a.text = answer_heat_map_statistics(path, request, fault);
+        return a;
+    }
     if (path.rfind("/API/AI/FaceStatistics/", 0) == 0) {
         a.text = answer_face_statistics(*this, path, request, fault == FaceFault::ResultError);
         return a;

@@ -83,6 +83,82 @@ std::string answer_cc_statistics(const std::string& path, const Json::Value& req
     return json_text(out);
 }
 
+std::vector<int> heat_map_space_values(const std::string& key, const std::string& date)
+{
+    unsigned seed = 0;
+    for (char c : key + date)
+        seed = seed * 31 + static_cast<unsigned char>(c);
+    std::vector<int> out;
+    for (int y = 0; y < kHeatMapGridHeight; ++y)
+        for (int x = 0; x < kHeatMapGridWidth; ++x)
+            out.push_back(static_cast<int>((seed % 17 + unsigned(x) * 19 + unsigned(y) * 29) % 300));
+    return out;
+}
+
+std::vector<int> heat_map_time_counts(const std::string& key, const std::string& report_type,
+                                      const std::string& detection_type, const std::string& date)
+{
+    return cc_statistics_report(key, "Heat", report_type, detection_type, date);
+}
+
+std::string answer_heat_map_statistics(const std::string& path, const Json::Value& request, FaceFault fault)
+{
+    Json::Value out(Json::objectValue);
+    out["version"] = "1.0";
+    if (fault == FaceFault::ResultError) {
+        out["result"] = "failed";
+        out["reason"] = "Search failed!";
+        return json_text(out);
+    }
+    out["result"] = "success";
+    Json::Value info(Json::objectValue);
+    if (path == "/API/AI/HeatMapStatistics/Get") {
+        for (const char* prefix : {"CH", "IP_CH"})
+            for (int i = 1; i <= 16; ++i) {
+                const std::string key = prefix + std::to_string(i);
+                info[key]["enable"] = true;
+                // 0 is the time map: a channel offers both when the member is there.
+                if (key != kHeatMapUnsupportedKey)
+                    info[key]["heat_map_type"] = 0;
+            }
+    } else {
+        const Json::Value& asked = request["data"]["channel_info"];
+        if (asked.isObject())
+            for (const std::string& key : asked.getMemberNames()) {
+                const Json::Value& q = asked[key];
+                Json::Value& e = info[key];
+                const std::string date = q["date"].asString();
+                if (q["heat_map_type"].asInt() == 1) {
+                    e["heat_map_type"] = 1;
+                    e["background"] = fault == FaceFault::BadPicture
+                                          ? std::string("bm90IGEgcGljdHVyZQ==")
+                                          : colour_jpeg_base64(kHeatMapSceneColour, 320, 180, std::string());
+                    e["heat_map_width"] = kHeatMapGridWidth;
+                    e["heat_map_height"] = kHeatMapGridHeight;
+                    Json::Value grid(Json::arrayValue);
+                    std::vector<int> values = heat_map_space_values(key, date);
+                    if (fault == FaceFault::BadGrid)
+                        values.resize(values.size() - 3);
+                    for (int v : values)
+                        grid.append(v);
+                    e["space_heat_map"] = grid;
+                } else {
+                    e["heat_map_type"] = 0;
+                    Json::Value counts(Json::arrayValue);
+                    std::vector<int> c = heat_map_time_counts(key, q["report_type"].asString(),
+                                                              q["detection_type"].asString(), date);
+                    if (fault == FaceFault::ShortReport)
+                        c.resize(c.size() / 2);
+                    for (int v : c)
+                        counts.append(v);
+                    e["time_heat_map"] = counts;
+                }
+            }
+    }
+    out["data"]["channel_info"] = info;
+    return json_text(out);
+}
+
 int64_t face_statistics_time(const std::string& text)
 {
     std::tm t{};

@@ -29,6 +29,7 @@ Json::Value http_device_info(const DeviceConfig& cfg)
         d["support_human_vehicle_search"] = true;
         d["support_ai_pidlcd"] = true;
         d["support_ai_cc"] = true;
+        d["support_heat_map"] = true;
         d["support_face_attendance"] = true;
         d["support_cc_scenario"] = true;
     }

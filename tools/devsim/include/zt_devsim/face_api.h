@@ -38,7 +38,10 @@ struct FaceGroup {
 // the internal group (4) and visitors (5).
 std::vector<FaceGroup> standard_face_groups();
 
-enum class FaceFault { None, NoAnswer, NotJson, ResultError };
+// BadPicture, BadGrid and ShortReport: a statistics answer whose scene
+// picture does not decode, whose heat grid holds fewer values than its size
+// names, or whose report holds fewer counts than its period has.
+enum class FaceFault { None, NoAnswer, NotJson, ResultError, BadPicture, BadGrid, ShortReport };
 
 struct FaceRequest {
     std::string device;

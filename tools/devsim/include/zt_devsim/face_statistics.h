@@ -22,6 +22,20 @@ std::vector<int> cc_statistics_report(const std::string& key, const std::string&
                                       const std::string& report_type, const std::string& detection_type,
                                       const std::string& search_date);
 
+// The one channel key the recorder lists without heat maps.
+inline const char* kHeatMapUnsupportedKey = "CH2";
+// The space heat map grid of every channel: 16 by 9 cells.
+constexpr int kHeatMapGridWidth = 16, kHeatMapGridHeight = 9;
+// The scene picture behind a channel's space heat map (RGB).
+constexpr uint32_t kHeatMapSceneColour = 0x3060a0;
+
+// The heat values of a channel key's space heat map of a date, row by row;
+// some lie above 255 (devices send them as they are).
+std::vector<int> heat_map_space_values(const std::string& key, const std::string& date);
+// The counts of a channel key's time heat map (as cc_statistics_report).
+std::vector<int> heat_map_time_counts(const std::string& key, const std::string& report_type,
+                                      const std::string& detection_type, const std::string& date);
+
 // One recognised face of the face statistics.
 struct FaceStatisticsRecord {
     int64_t time = 0; // seconds since 1970 of the device's wall clock
