@@ -14,6 +14,7 @@
 #include "ztscenesearch.h"
 #include "ztscenesetup.h"
 #include "zttimescale.h"
+#include "ztappsettings.h"
 #include "zttreemodel.h"
 
 #include <QDebug>
@@ -85,7 +86,8 @@ ztAIScene::ztAIScene(QWidget* parent) : QWidget(parent)
 
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(214, 226, 236));
+    const ZTAppSettings* settings = Model_ServiceLocator::getSettings();
+    pal.setColor(QPalette::Window, settings && settings->m_bDarkPalette ? QColor(119, 119, 119) : QColor(214, 226, 236));
     setPalette(pal);
     m_pBtnChannel->setSelectedEx(true, true);
     for (ZTFaceDevBtn* b : {m_pBtnGroup, m_pBtnSearch, m_pBtnSetup})

@@ -7,6 +7,8 @@
 
 #include "cxmllanguage.h"
 #include "model_servicelocator.h"
+#include "ztaiscene.h"
+#include "ztappsettings.h"
 #include "ztaiscenescreen.h"
 #include "ztsceneadvertising.h"
 #include "ztscenegroupchannel.h"
@@ -245,4 +247,25 @@ TEST(SceneView, MapModeHidesTheOperatingRowAndTheLayoutPickerFollowsTheLoginMode
     EXPECT_NE(v->m_pBtnShowInfo->styleSheet(), strip) << "the strip is read from its other end";
     QTest::mouseClick(v->m_pBtnShowInfo, Qt::LeftButton);
     EXPECT_EQ(v->m_pBtnShowInfo->styleSheet(), strip);
+}
+
+TEST(SceneView, TheGreyLookEditionGreysThePageAndThePanel)
+{
+    modeltest::Registry r;
+    ZTAppSettings* settings = Model_ServiceLocator::getSettings();
+    ASSERT_TRUE(settings);
+    const bool grey = settings->m_bDarkPalette;
+    settings->m_bDarkPalette = false;
+    {
+        ztAIScene page(nullptr);
+        EXPECT_EQ(page.palette().color(QPalette::Window), QColor(214, 226, 236));
+        EXPECT_TRUE(page.m_pGroupChanelScene->countsPanel()->styleSheet().isEmpty());
+    }
+    settings->m_bDarkPalette = true;
+    {
+        ztAIScene page(nullptr);
+        EXPECT_EQ(page.palette().color(QPalette::Window), QColor(119, 119, 119));
+        EXPECT_EQ(page.m_pGroupChanelScene->countsPanel()->styleSheet(), QStringLiteral("background-color:#777777"));
+    }
+    settings->m_bDarkPalette = grey;
 }
