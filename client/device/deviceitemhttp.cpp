@@ -215,15 +215,13 @@ void DeviceIteminfo::askDeviceIdentity()
 
 void DeviceIteminfo::getCustomerName()
 {
-    if (!m_pNetManager)
-        m_pNetManager = httpObj::sharedManager();
     QNetworkRequest request(
         QUrl(QStringLiteral("http://%1:%2/new-cgi-bin/mediaport.cgi").arg(m_Address).arg(m_WebPort)));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Asked once per login: an idle connection kept for it would hold its
     // socket buffers for every device until the manager expires it.
     request.setRawHeader("Connection", "close");
-    QNetworkReply* reply = m_pNetManager->get(request);
+    QNetworkReply* reply = httpObj::managerFor(m_Address, m_WebPort)->get(request);
     reply->setParent(this); // goes with the device when it goes first
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();

@@ -460,5 +460,4 @@ private:
     QTimer* m_pStatusTimer = nullptr;
     WaitingDialog* m_pWaitDlg = nullptr;   // made and run by the host (a widget)
     QTimer* m_pWaitTimer = nullptr;
-    QNetworkAccessManager* m_pNetManager = nullptr; // the shared one of the HTTP clients
 };

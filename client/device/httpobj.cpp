@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QThreadPool>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -112,6 +113,12 @@ const char kOwnerProperty[] = "zt_httpObj";
 // so it waits for a moment without any request (each reply is counted until
 // it is deleted).
 constexpr qint64 kIdleCloseMs = 5000;
+// During a burst (a thousand logins) requests are always in flight, so the
+// idle close never comes and every device's connection would stay until the
+// burst is over. A manager therefore serves at most this many hosts; the
+// next new host goes to a fresh one, and the retired manager is deleted,
+// with its connections and thread, as soon as its last reply is.
+constexpr int kHostsPerManager = 16;
 
 class DeviceNetworkManager : public QNetworkAccessManager
 {
@@ -125,12 +132,35 @@ public:
             if (m_inFlight != 0)
                 return;
             clearConnectionCache();
-#ifdef __GLIBC__
-            // The connections were freed by the network thread as it ended;
-            // without a trim their pages stay with the allocator, resident.
-            ::malloc_trim(0);
-#endif
+            trimHeap();
         });
+        // A retired manager's connections go with its network thread, which
+        // ends as it is deleted: trim a moment later.
+        connect(this, &QObject::destroyed, QCoreApplication::instance(), [] {
+            static bool pending = false;
+            if (pending)
+                return;
+            pending = true;
+            QTimer::singleShot(200, QCoreApplication::instance(), [] {
+                pending = false;
+                trimHeap();
+            });
+        });
+    }
+
+    // True when this manager takes requests to host:port (it already holds
+    // the host, or has room for one more).
+    bool takes(const QString& hostPort) const
+    {
+        return m_hosts.contains(hostPort) || m_hosts.size() < kHostsPerManager;
+    }
+    void add(const QString& hostPort) { m_hosts.insert(hostPort); }
+    // No new requests come: deleted once nothing is in flight.
+    void retire()
+    {
+        m_retired = true;
+        if (m_inFlight == 0)
+            dispose();
     }
 
 protected:
@@ -140,28 +170,56 @@ protected:
         ++m_inFlight;
         m_idle.stop();
         connect(reply, &QObject::destroyed, &m_watch, [this] {
-            if (--m_inFlight == 0)
+            if (--m_inFlight != 0)
+                return;
+            if (m_retired)
+                dispose();
+            else
                 m_idle.start();
         });
         return reply;
     }
 
 private:
+    // Deleting a manager leaves its cached connections to its network
+    // thread's end; clearing the cache closes them at once.
+    void dispose()
+    {
+        clearConnectionCache();
+        deleteLater();
+    }
+    static void trimHeap()
+    {
+#ifdef __GLIBC__
+        // The connections were freed by the network thread as it ended;
+        // without a trim their pages stay with the allocator, resident.
+        ::malloc_trim(0);
+#endif
+    }
+
     int m_inFlight = 0;
+    bool m_retired = false;
+    QSet<QString> m_hosts;
     QTimer m_idle;
     // The receiver of the replies' ends: destroyed first, so the replies the
     // base class deletes at the end count nothing.
     QObject m_watch;
 };
 
+QPointer<DeviceNetworkManager>& currentManager()
+{
+    static QPointer<DeviceNetworkManager> manager;
+    return manager;
+}
+
 } // namespace
 
 QNetworkAccessManager* httpObj::sharedManager()
 {
-    // One manager for every device object: Qt runs a thread of its own for
-    // the HTTP of each manager, so a manager per device would cost a thread
-    // (and its memory) per device.
-    static QPointer<QNetworkAccessManager> manager;
+    // Shared by every device object: Qt runs a thread of its own for the
+    // HTTP of each manager, so a manager per device would cost a thread (and
+    // its memory) per device.
+    QPointer<DeviceNetworkManager>& manager = currentManager();
     if (!manager) {
         manager = new DeviceNetworkManager(QCoreApplication::instance());
         QObject::connect(manager.data(), &QNetworkAccessManager::authenticationRequired, manager.data(),
@@ -173,6 +231,20 @@ QNetworkAccessManager* httpObj::sharedManager()
     return manager;
 }
 
+QNetworkAccessManager* httpObj::managerFor(const QString& host, int port)
+{
+    const QString key = host + QLatin1Char(':') + QString::number(port);
+    sharedManager();
+    QPointer<DeviceNetworkManager>& manager = currentManager();
+    if (!manager->takes(key)) {
+        manager->retire();
+        manager = nullptr;
+        sharedManager();
+    }
+    manager->add(key);
+    return manager;
+}
+
 QString httpObj::pinFilePath()
 {
     return QDir::homePath() + QStringLiteral("/zentor/device_certificates");
@@ -181,7 +253,6 @@ QString httpObj::pinFilePath()
 httpObj::httpObj(QObject* parent, DeviceIteminfo* device)
     : QObject(parent)
     , m_device(device)
-    , m_manager(sharedManager())
     , m_timer(new QTimer(this))
 {
     qRegisterMetaType<QJsonObject>("QJsonObject");
@@ -288,7 +359,7 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
         request.setSslConfiguration(tls);
     }
 
-    QNetworkReply* reply = m_manager->post(request, body);
+    QNetworkReply* reply = managerFor(host, port)->post(request, body);
     reply->setProperty(kOwnerProperty, QVariant::fromValue<QObject*>(this));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { networkResp(reply); });
     if (https)

@@ -67,8 +67,12 @@ public:
     // the first one seen is pinned. The web client's own-page view uses the
     // same store.
     static bool acceptPinnedCertificate(const QString& host, int port, const QSslCertificate& cert);
-    // The network manager of every device object's HTTP (main thread).
+    // The network manager of every device object's HTTP (main thread): the
+    // one taking new requests now.
     static QNetworkAccessManager* sharedManager();
+    // The manager to send a request to host:port with. Requests are not
+    // kept to a manager: it may be deleted once its replies are.
+    static QNetworkAccessManager* managerFor(const QString& host, int port);
 
     // False while a PTZ request (index 100, 103 or 104) is outstanding; the
     // live view sends no further PTZ command of that kind meanwhile.
@@ -93,7 +97,6 @@ private:
     void finishPtz(int index);
 
     DeviceIteminfo* m_device = nullptr;
-    QNetworkAccessManager* m_manager = nullptr; // shared, not owned
     QTimer* m_timer = nullptr;
     QHash<QNetworkReply*, PendingApiRequest> m_pending;
 };

@@ -1,7 +1,8 @@
 // The device HTTP API client against the simulator's HTTP API on loopback:
 // the three results and the keys it adds, the download text of index 136,
 // one signal per request (none for a late reply), idle connections closed
-// only while no request is in flight, the PTZ flag across
+// only while no request is in flight and a burst's as their replies end,
+// the PTZ flag across
 // replies and time-outs, the session headers over HTTP and HTTPS, the
 // certificate pinned on first use and a changed one refused, challenges
 // answered once and only for the posted origin, redirects not followed.
@@ -237,6 +238,43 @@ TEST(HttpObj, IdleConnectionsClosedOnlyWithNoRequestInFlight)
         EXPECT_EQ(replies.got.at(1).index, 3);
         EXPECT_GT(f.dev->connections_accepted(), accepted);
     }
+}
+
+TEST(HttpObj, ABurstsConnectionsCloseAsTheirRepliesEndNotWithTheBurst)
+{
+    // Many devices asked while another request is still out (a login burst):
+    // the connections of devices answered long ago are closed, though the
+    // idle close never comes while anything is in flight. (A network manager
+    // serves a bounded number of hosts; the slow device's and the newest
+    // one's keep theirs, so of forty answered at least eight are closed.)
+    Fixture slow;
+    slow.answer("/API/Slow", 200, R"({"late":true})", {}, 8000);
+    Replies slowReplies(slow.http);
+    slow.http->postAPI(QStringLiteral("/API/Slow"), QJsonObject(), 2, kNoTimeOut);
+    std::vector<std::unique_ptr<Fixture>> fast;
+    std::vector<std::unique_ptr<Replies>> replies;
+    for (int i = 0; i < 40; ++i) {
+        fast.push_back(std::make_unique<Fixture>());
+        fast.back()->answer("/API/Fast", 200, R"({"ok":true})");
+        replies.push_back(std::make_unique<Replies>(fast.back()->http));
+        fast.back()->http->postAPI(QStringLiteral("/API/Fast"), QJsonObject(), 1, kNoTimeOut);
+    }
+    for (auto& r : replies) {
+        ASSERT_TRUE(r->waitFor(1));
+        EXPECT_EQ(r->got.at(0).result, 0);
+    }
+    const auto closed = [&] {
+        return std::count_if(fast.begin(), fast.end(), [](const auto& f) { return f->dev->open_connections() == 0; });
+    };
+    EXPECT_TRUE(clienttest::waitFor([&] { return closed() >= 8; }, 5000)) << closed() << " closed";
+    EXPECT_TRUE(slowReplies.got.isEmpty()) << "closed only after the slow request, as at the idle close";
+    ASSERT_TRUE(slowReplies.waitFor(1));
+    EXPECT_EQ(slowReplies.got.at(0).reply.value("late"), true);
+    // The rest close at the idle close, and a device asked again is answered.
+    EXPECT_TRUE(clienttest::waitFor([&] { return closed() == long(fast.size()); }, 20000));
+    fast[0]->http->postAPI(QStringLiteral("/API/Fast"), QJsonObject(), 3, kNoTimeOut);
+    ASSERT_TRUE(replies[0]->waitFor(2));
+    EXPECT_EQ(replies[0]->got.at(1).result, 0);
 }
 
 TEST(HttpObj, PtzIdleAcrossRepliesAndTimeOuts)
