@@ -884,6 +884,17 @@ TEST_F(SearchWorld, APickedGroupFillsTheStripPageByPageAndSearchComparesWithIt)
     EXPECT_EQ(quick[0].toObject()["Image1"].toString(), quickFace);
     EXPECT_EQ(p->form()->m_pSearchPic->tiles().size(), 4) << "the person of that face, at 70 and above";
 
+    // Uploading a library face's own picture: the device's MD5 text is the library face's, so it is not added twice.
+    closePopups();
+    const QString dir = clienttest::appDir() + "/duplicates";
+    QDir().mkpath(dir);
+    const QString same = writeFile(dir, "staff.jpg", QByteArray::fromBase64(p->m_mapLibFace.value(1001)["Image1"].toString().toLatin1()));
+    ASSERT_FALSE(p->m_mapLibFace.value(1001)["MD5"].toString().isEmpty());
+    addLocalFiles(*p, {same});
+    ASSERT_TRUE(clienttest::waitFor([&] { return a.requests("CompareFaces/Add").size() == 1; }));
+    EXPECT_EQ(zt_devsim::compare_faces(a.sim->face_api()).size(), 1u) << "the device stored it";
+    EXPECT_EQ(p->m_mapLibFace.size(), 10) << "but the page has that face already";
+
     // Deleting the checked strip faces; the select-all box follows.
     QTest::mouseClick(p->form()->m_pBtnFirst_3, Qt::LeftButton);
     strip->tiles()[0]->setChkState(false);
@@ -1040,4 +1051,71 @@ TEST_F(SearchWorld, UploadedPicturesJoinTheStripRefusedOnesCanBeSentAgainAndTheM
     strip->tiles()[0]->setChkState(false);
     QTest::mouseClick(p->form()->m_pBtnDel, Qt::LeftButton);
     EXPECT_EQ(p->m_mapLibFace.keys(), QList<qint64>{1001});
+}
+
+TEST_F(SearchWorld, AClickOnAnObjectFillsItsDetails)
+{
+    std::vector<zt_devsim::SnappedObject> objects = zt_devsim::make_snapped_objects(2, 4, {{wall(9), wall(9) + 4 * 60}});
+    objects[1].type = 2;
+    objects[2].type = 1;
+    objects[3].type = 2;
+    zt_devsim::set_snapped_objects(*a.sim, objects);
+    zt_devsim::warm_snapped_pictures(*a.sim);
+    auto p = page(false);
+    ASSERT_TRUE(check(a.channels[0], true, 370));
+    ASSERT_TRUE(check(a.channels[1], true, 370));
+    QTest::mouseClick(p->form()->m_pBtnSearchHV, Qt::LeftButton);
+    QList<ZTFaceImageWidget*> tiles = p->form()->m_pSearchPic->tiles();
+    ASSERT_EQ(tiles.size(), 4);
+    // The object's kind by its text table.
+    struct Kind {
+        int type;
+        QString text;
+    } const kinds[] = {{1, LoadStringFromID(1006)}, {2, LoadStringFromID(1007)}};
+    for (const Kind& k : kinds) {
+        ZTFaceImageWidget* tile = nullptr;
+        for (ZTFaceImageWidget* t : tiles)
+            if (p->GetPicObjByUUId(t->m_picId, 1)["Type"].toInt() == k.type)
+                tile = t;
+        ASSERT_NE(tile, nullptr) << k.type;
+        QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+        QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+        const QJsonObject o = p->GetPicObjByUUId(tile->m_picId, 1);
+        EXPECT_EQ(p->form()->m_pEditType->text(), k.text) << k.type;
+        EXPECT_EQ(p->form()->m_pEditCh->text(), QStringLiteral("CH%1").arg(o["Chn"].toInt() + 1));
+        EXPECT_EQ(p->form()->m_pEditDevName->text(), "Face NVR A");
+        EXPECT_EQ(p->form()->m_pEditStart->text(),
+                  QDateTime::fromSecsSinceEpoch(qint64(o["StartTime"].toDouble()), Qt::UTC).toString("yyyy-MM-dd HH:mm:ss"));
+        EXPECT_FALSE(p->form()->m_pHVPicWidget->picture().isNull()) << "the scene picture";
+        EXPECT_EQ(p->form()->m_pVideo->channel(), a.channels[o["Chn"].toInt()]);
+    }
+}
+
+TEST_F(SearchWorld, TheResultPageEditBringsAPagePastTheLastBackToIt)
+{
+    faces(a, 1, 45);
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_EQ(p->form()->m_pLabPage->text(), "/2");
+    // Far past the last page: its start index would overflow; the last page is loaded.
+    for (const char* typed : {"666666666", "3"}) {
+        p->form()->m_pEditPage->setText(QLatin1String(typed));
+        QTest::keyClick(p->form()->m_pEditPage, Qt::Key_Return);
+        EXPECT_EQ(p->form()->m_pEditPage->text(), "2") << typed;
+        EXPECT_EQ(p->form()->m_pSearchPic->tiles().size(), 15) << typed;
+        EXPECT_EQ(uuidsOf(a.requests("GetById").last()).first().toString(), sid(31));
+    }
+    p->form()->m_pEditPage->setText(QStringLiteral("1"));
+    QTest::keyClick(p->form()->m_pEditPage, Qt::Key_Return);
+    EXPECT_EQ(p->form()->m_pSearchPic->tiles().size(), 30);
+    // While the panel plays, refused with its message and nothing asked.
+    zt_fake::PopupSpy popups;
+    const int asked = a.requests("GetById").size();
+    p->form()->m_pVideo->m_bPlaying = true;
+    p->form()->m_pEditPage->setText(QStringLiteral("2"));
+    QTest::keyClick(p->form()->m_pEditPage, Qt::Key_Return);
+    EXPECT_TRUE(popups.showedText(1377));
+    EXPECT_EQ(a.requests("GetById").size(), asked);
+    p->form()->m_pVideo->m_bPlaying = false;
 }

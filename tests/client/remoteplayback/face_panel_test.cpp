@@ -13,6 +13,7 @@
 #include "ztchanneldata.h"
 #include "ztfacepicwidget.h"
 #include "ztfaceplaybackwidget.h"
+#include "ztvolumewidget.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/media_sessions.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -230,4 +232,50 @@ TEST_F(FacePanel, NoRecordNoRightAndTheRelayLimit)
     EXPECT_TRUE(rig.popups.showedText(996));
     r.device->m_P2PID.clear();
     r.device->m_RelayMode = 0;
+}
+
+TEST_F(FacePanel, SoundVolumeAndTheAttendanceWindow)
+{
+    const QDateTime begin = panelUtc("2026-03-05 12:30:10");
+    panel->setPlaybackParam(r.channels[0], begin, begin.addSecs(30), panelScene());
+    // The sound button opens the volume slider only while a playback runs.
+    button("m_pBtnSound")->setEnabled(true);
+    button("m_pBtnSound")->click();
+    EXPECT_FALSE(panel->volume()->isVisible());
+    ASSERT_TRUE(startPlaying());
+    button("m_pBtnSound")->click();
+    EXPECT_TRUE(panel->volume()->isVisible());
+    // The slider's sound switch turns the device's sound on; Stop turns it off while the playback is still open.
+    auto* soundSwitch = panel->volume()->findChild<QAbstractButton*>(QStringLiteral("m_btnSound"));
+    ASSERT_NE(soundSwitch, nullptr);
+    soundSwitch->click();
+    EXPECT_TRUE(panel->volume()->isOn());
+    EXPECT_TRUE(panel->soundOn());
+    button("m_pBtnStop")->click();
+    EXPECT_FALSE(panel->volume()->isOn());
+    EXPECT_FALSE(panel->soundOn());
+    EXPECT_FALSE(panel->volume()->isVisible());
+    // Opened again on the next playback, as it was left.
+    ASSERT_TRUE(startPlaying());
+    EXPECT_TRUE(panel->volume()->isVisible());
+    button("m_pBtnStop")->click();
+
+    // Attendance: the search window widened to 30 s, the playback's own to 10 s; after Stop nothing is enabled.
+    panel->setAttendancePlaybackParam(r.channels[0], begin, begin.addSecs(5), true);
+    panel->m_attendStart = begin;
+    panel->m_attendEnd = begin.addSecs(5);
+    EXPECT_EQ(panel->end(), begin.addSecs(30));
+    ASSERT_TRUE(startPlaying());
+    EXPECT_EQ(panel->m_attendEnd, begin.addSecs(10));
+    EXPECT_FALSE(panel->relayTimer()->isActive());
+    button("m_pBtnStop")->click();
+    EXPECT_FALSE(button("m_pBtnPlay")->isEnabled());
+    EXPECT_FALSE(button("m_pBtnFullScreen")->isEnabled());
+    // A 10 s window stays as it is.
+    panel->setAttendancePlaybackParam(r.channels[0], begin, begin.addSecs(10), false);
+    panel->m_attendEnd = begin.addSecs(10);
+    panel->OnPlayBtnClick();
+    ASSERT_TRUE(clienttest::waitFor([&] { return panel->isPlaying(); }, 20000));
+    EXPECT_EQ(panel->m_attendEnd, begin.addSecs(10));
+    panel->OnStopBtnClick();
 }
