@@ -12,6 +12,9 @@ class QPropertyAnimation;
 class ZTAlarmConfigBtn : public QFrame
 {
     Q_OBJECT
+    // For table models that see the switch only as an object.
+    Q_PROPERTY(int row MEMBER m_nRow)
+    Q_PROPERTY(bool on READ getBtnStatus)
 public:
     explicit ZTAlarmConfigBtn(QWidget* parent = nullptr);
     ~ZTAlarmConfigBtn() override;

@@ -1,48 +1,138 @@
-// The face recognition tab (least form until it is built): the online face
-// devices, the library faces of the one clicked, and the face database table
-// with its import and backup buttons.
+// The face recognition tab: the online face devices on the left, and four
+// pages for the device picked: the recognition model of each channel, the
+// device's face groups, the face database backup and import of every face
+// device, and the device's library faces.
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
 class DeviceIteminfo;
 class FaceOperateObj;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QPushButton;
+class QStackedWidget;
 class QTableView;
+class QTimer;
+class WaitingDialog;
+class ZTAlarmConfigBtn;
 class ZTFaceConfigDataBaseDelegate;
+class ZTFaceConfigDateBaseModel;
+class ZTFaceGroupsConfigModel;
+class ZTFaceGroupsDelegate;
+class ZTFaceModelConfiguration;
+class ztFaceConfigurationDelegate;
 class ZtLibraryFacePage;
+struct Configuration;
+
+struct Ui_ztRecognition {
+    QPushButton* m_pBtnModelPage = nullptr;
+    QPushButton* m_pBtnGroupPage = nullptr;
+    QPushButton* m_pBtnUploadPage = nullptr;
+    QPushButton* m_pBtnLibraryPage = nullptr;
+    QListWidget* m_pListGroup = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+    QPushButton* m_pBtnModelSave = nullptr;
+    QPushButton* m_pBtnModelRefresh = nullptr;
+    QLabel* m_plabAutoSelect = nullptr;
+    ZTAlarmConfigBtn* m_pBtnAutoSelect = nullptr;
+    QTableView* m_pModelView = nullptr;
+    QPushButton* m_pBtnAdd = nullptr;
+    QPushButton* m_pBtnSaveGroupInfo = nullptr;
+    QPushButton* m_pBtnRefresh = nullptr;
+    QTableView* m_pFaceView = nullptr;
+    QTableView* m_pDataView = nullptr;
+    ZtLibraryFacePage* m_pLibraryPage = nullptr;
+};
 
 class ztRecognition : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ztRecognition(QWidget* parent);
+    // The pages of the stack.
+    enum Page { ModelPage = 0, GroupPage = 1, DataBasePage = 2, LibraryPage = 3 };
 
-    ZtLibraryFacePage* libraryPage() const { return m_pLibraryPage; }
-    QListWidget* deviceList() const { return m_pListDev; }
-    QTableView* dataBaseTable() const { return m_pTableDB; }
+    explicit ztRecognition(QWidget* parent);
+    ~ztRecognition() override;
+
+    Ui_ztRecognition* ui = nullptr;
+
+    ZtLibraryFacePage* libraryPage() const { return ui->m_pLibraryPage; }
+    QListWidget* deviceList() const { return ui->m_pListGroup; }
+    QTableView* dataBaseTable() const { return ui->m_pDataView; }
+    DeviceIteminfo* currentDevice() const { return m_pCurDev.data(); }
+    ZTFaceGroupsConfigModel* groupsModel() const { return m_pGroupsModel; }
+    ztFaceConfigurationDelegate* modelDelegate() const { return m_pModelDelegate; }
+    ZTFaceGroupsDelegate* groupsDelegate() const { return m_pGroupsDelegate; }
+    WaitingDialog* waitDialog() const { return m_pWaitDlg; }
+    QTimer* waitTimer() const { return m_pWaitTimer; }
+    QList<QJsonObject> groupList() const { return m_groupList; }
+
     // The logged-in device of a database row, or none.
-    DeviceIteminfo* getSelDeviceInfo(int row) const;
+    DeviceIteminfo* getSelDeviceInfo(int row);
+    void setbuttonUpdata(QWidget* button, bool selected);
 
 public slots:
+    void updataDevLogin();
+    void OnSingleClicked(QListWidgetItem* item);
+    void stopWaitForDialg();
+    void recHttpResp(int index, QJsonObject reply, int kind);
+    void showPage(int page);
+
+    // Recognition models per channel.
+    void StartAddInfo();
+    void OnBtnSaveClick();
+    void analyzeGetFaceModel(QJsonObject reply);
+    void analyzeSetFaceModel(QJsonObject reply);
+    void setModelData(ZTAlarmConfigBtn* sw);
+
+    // Face groups.
+    void GetFaceGroupsInfo();
+    void AddFaceGroupforDev();
+    void SaveFaceGroupInfo();
+    void DeleteFaceGroupInfo(qint64 id);
+    void EditFGroupFace(qint64 id, QString name);
+    void analyzeGetFaceGroups(QJsonObject reply);
+    void analyzeAddFaceGroups(QJsonObject reply);
+    void analyzeSaveFaceGroups(QJsonObject reply);
+    void analyzeDelFaceGroups(QJsonObject reply);
+
+    // Backup and import.
     void OnUploadData(int row);
     void OnDownloadData(int row);
     void QueryFacePicslot(QJsonObject reply);
-    void reloadDevices();
 
 private:
     void CreateWidget();
     void CreateConnection();
     void CreateLayout();
-    void onDeviceClicked(QListWidgetItem* item);
+    void translateLanguage();
+    void startWaitForDialg(QWidget* parent);
+    void setCurrentDevice(DeviceIteminfo* device);
+    void setGroupButtons(bool enabled);
+    void setModelButtons(bool enabled);
+    bool postToCurrent(const QString& path, const QJsonObject& body, int index);
+    void releaseBackupDevice();
 
-    QListWidget* m_pListDev = nullptr;
-    ZtLibraryFacePage* m_pLibraryPage = nullptr;
-    QTableView* m_pTableDB = nullptr;
-    ZTFaceConfigDataBaseDelegate* m_pDBDelegate = nullptr;
+    QPointer<DeviceIteminfo> m_pCurDev;
     QPointer<DeviceIteminfo> m_pBackupDev;
     QPointer<FaceOperateObj> m_pBackupHub;
+    QMap<quint64, DeviceIteminfo*> m_devMap;
+    WaitingDialog* m_pWaitDlg = nullptr;
+    QTimer* m_pWaitTimer = nullptr;
+    QList<Configuration*> m_modelRows;
+    QList<QJsonObject> m_groupList;
+    ZTFaceModelConfiguration* m_pModelConfig = nullptr;
+    ztFaceConfigurationDelegate* m_pModelDelegate = nullptr;
+    ZTFaceGroupsConfigModel* m_pGroupsModel = nullptr;
+    ZTFaceGroupsDelegate* m_pGroupsDelegate = nullptr;
+    ZTFaceConfigDateBaseModel* m_pDataBaseModel = nullptr;
+    ZTFaceConfigDataBaseDelegate* m_pDataBaseDelegate = nullptr;
 };

@@ -30,6 +30,7 @@ class ZTDevForCMSLogins;
 class ZTEMapsModel;
 class ZTEquipmentModel;
 class ZTFaceConfigDateBaseModel;
+class ZTFaceModelConfiguration;
 class ZTFaceConfigModel;
 class ZTLocalAlarmRecordFileInfoTable;
 class ZTLocalManualRecordFileInfoTable;
@@ -109,6 +110,7 @@ public:
     // database devices; made on first use, kept for the process.
     static ZTFaceConfigModel* getFaceConfigModel();
     static ZTFaceConfigDateBaseModel* getFaceConfigDataBaseModel();
+    static ZTFaceModelConfiguration* getFaceConfiguration();
     static ZTPicOperateObj* getPicOperateObj();
     // The apply-to-devices table of the face dialogs, made on first use.
     static ZTApplyToDeviceModel* getApplyToDeviceModel();

@@ -4,6 +4,7 @@
 
 #include "ztfaceconfigdatabasemodel.h"
 #include "ztfaceconfigmodel.h"
+#include "ztfacemodelconfiguration.h"
 
 ZTFaceConfigModel* Model_ServiceLocator::getFaceConfigModel()
 {
@@ -14,5 +15,11 @@ ZTFaceConfigModel* Model_ServiceLocator::getFaceConfigModel()
 ZTFaceConfigDateBaseModel* Model_ServiceLocator::getFaceConfigDataBaseModel()
 {
     static ZTFaceConfigDateBaseModel* model = new ZTFaceConfigDateBaseModel(nullptr);
+    return model;
+}
+
+ZTFaceModelConfiguration* Model_ServiceLocator::getFaceConfiguration()
+{
+    static ZTFaceModelConfiguration* model = new ZTFaceModelConfiguration(nullptr);
     return model;
 }

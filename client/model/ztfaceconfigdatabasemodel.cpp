@@ -15,6 +15,14 @@ ZTFaceConfigDateBaseModel::~ZTFaceConfigDateBaseModel()
     qDeleteAll(m_rows);
 }
 
+void ZTFaceConfigDateBaseModel::clearRows()
+{
+    beginResetModel();
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    endResetModel();
+}
+
 void ZTFaceConfigDateBaseModel::initData()
 {
     beginResetModel();

@@ -28,6 +28,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void initData();
+    // Empties the rows (the tab that shows them is gone).
+    void clearRows();
     const DataBaseDevice* row(int r) const { return r >= 0 && r < m_rows.size() ? m_rows.at(r) : nullptr; }
 
 private:

@@ -202,6 +202,12 @@ options:
   --face-db-bytes N
   --face-lacks-group N:NAME
                    face device N (from 1) has no face group NAME
+  --face-models N  face device N (from 1) has a recognition model per
+                   channel: two model names in turn, automatic model
+                   selection offered (off)
+  --face-group-size N:COUNT
+                   face device N (from 1) holds COUNT more faces in its
+                   allow list (ids from 7001, "Member 1"...)
   --face-push N    device N (from 1) pushes face alarms: every
                    --face-push-every S seconds (default 6) matched faces of
                    the allow and block lists, an unmatched face and an
@@ -379,6 +385,8 @@ int main(int argc, char** argv)
     int face_library = 0;
     std::string face_db_dir;
     std::map<int, std::string> face_lacks_group;
+    std::set<int> face_models;
+    std::map<int, int> face_group_size;
     long long face_db_bytes = 1200000;
     int face_push = 0, face_push_every = 6;
     std::map<int, int> snapped_faces, snapped_objects;
@@ -517,6 +525,14 @@ int main(int argc, char** argv)
         } else if (a == "--face-db-bytes" && (ok = take(i, argc, argv, v))) {
             face_db_bytes = std::atoll(v.c_str());
             ok = face_db_bytes >= 0;
+        } else if (a == "--face-models" && (ok = take(i, argc, argv, v))) {
+            ok = std::atoi(v.c_str()) > 0;
+            face_models.insert(std::atoi(v.c_str()));
+        } else if (a == "--face-group-size" && (ok = take(i, argc, argv, v))) {
+            const size_t colon = v.find(':');
+            ok = colon != std::string::npos && std::atoi(v.c_str()) > 0 && std::atoi(v.c_str() + colon + 1) > 0;
+            if (ok)
+                face_group_size[std::atoi(v.c_str())] = std::atoi(v.c_str() + colon + 1);
         } else if (a == "--face-library" && (ok = take(i, argc, argv, v))) {
             face_library = std::atoi(v.c_str());
             ok = face_library >= 0;
@@ -680,6 +696,26 @@ int main(int argc, char** argv)
             }
             if (c.face_api && face_library > 0)
                 zt_devsim::seed_face_library(devices.back()->face_api(), face_library, c.media_cache_dir);
+            if (c.face_api && face_models.count(i + 1)) {
+                std::vector<zt_devsim::RecognitionModel> rows;
+                for (int ch = 0; ch < std::max(c.channels, 1); ++ch)
+                    rows.push_back({"CH" + std::to_string(ch + 1), ch % 2 ? "FR-Lite v1" : "FR-Large v2",
+                                    "FD-Standard", ch == 0, false});
+                devices.back()->face_api().set_recognition_models(rows, true, false);
+            }
+            if (c.face_api && face_group_size.count(i + 1)) {
+                const uint32_t colours[] = {0x4a8ad2, 0x6ad24a, 0xd2b44a, 0x9a4ad2, 0x4ad2c4, 0xd24a8a};
+                for (int k = 0; k < face_group_size[i + 1]; ++k) {
+                    zt_devsim::LibraryFace f;
+                    f.id = 7001 + k;
+                    f.group = 2;
+                    f.name = "Member " + std::to_string(k + 1);
+                    f.sex = k % 2;
+                    f.age = 22 + k % 40;
+                    f.image = zt_devsim::colour_jpeg_base64(colours[k % 6], 96, 112, c.media_cache_dir);
+                    zt_devsim::add_library_face(devices.back()->face_api(), f);
+                }
+            }
             if (c.face_api && face_lacks_group.count(i + 1)) {
                 std::vector<zt_devsim::FaceGroup> groups;
                 for (const zt_devsim::FaceGroup& g : zt_devsim::standard_face_groups())

@@ -649,6 +649,7 @@ TEST(RecognitionTab, TheOnlineFaceDevicesTheirFacesByPageAndTheDatabaseButtons)
 
     // The clicked device's faces, 30 a page, pictures included.
     ZTFaceConfigModel* model = Model_ServiceLocator::getFaceConfigModel();
+    tab.ui->m_pBtnLibraryPage->click();
     QListWidgetItem* a = tab.deviceList()->item(0);
     QTest::mouseClick(tab.deviceList()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       tab.deviceList()->visualItemRect(a).center());

@@ -205,6 +205,13 @@ const Expected kKinds[] = {
     {"1486", "warning"},  // No channel is set up for local recording.
     {"1515", "error"},  // The device did not answer the request.
     {"1517", "error"},  // The request to the device timed out.
+    {"1527", "error"},  // The device's settings could not be read.
+    {"1528", "error"},  // The face group could not be removed.
+    {"1529", "error"},  // The face group could not be added.
+    {"1549", "error"},  // The face could not be removed.
+    {"1550", "error"},  // The face could not be moved.
+    {"1552", "error"},  // A device holds at most 16 face groups.
+    {"1553", "warning"},  // There are no channels to save.
     {"1564", "success"},  // The settings were copied to the devices.
     {"1738", "error"},  // Enter a name for the holiday.
     {"1739", "error"},  // That month has no such weekday.

@@ -125,6 +125,10 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         a.text = "this is not JSON";
         return a;
     }
+    if (path.rfind("/API/AI/Model/", 0) == 0) {
+        a.text = answer_models(*this, path, request, fault == FaceFault::ResultError);
+        return a;
+    }
     if (path.rfind("/API/AI/Scenario/CC/", 0) == 0) {
         a.text = answer_scene(*this, path, request);
         return a;
@@ -162,6 +166,14 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
     if (fault != FaceFault::ResultError) {
         const std::string op = face_operation(path, type);
         face_library_answer(*this, op, data, d);
+        // The settings form of a group add or removal answers one code.
+        if (type.empty() && (op == "AI_addGroup" || op == "AI_deleteGroup") && d["Result"].isArray()) {
+            int code = 0;
+            for (const Json::Value& c : d["Result"])
+                if (code == 0 && c.asInt() != 0)
+                    code = c.asInt();
+            d["Result"] = code;
+        }
         answer_snapped(*this, op, data, d);
         if (op == "AI_maintainDB" && data.isObject())
             answer_maintain_db(database, data, d);

@@ -32,6 +32,10 @@ struct FaceApi::Impl {
     int no_answer_ms = 30000;
     std::string log_file;
     std::vector<FaceRequest> requests;
+    Json::Value model_rows{Json::arrayValue};
+    int auto_select = -1;
+    std::map<int64_t, Json::Value> group_members; // group id -> members kept as sent
+    int group_count = -1;
     std::shared_ptr<SnappedStore> snapped;
     std::shared_ptr<SceneState> scene;
     FaceLibraryState library;
@@ -45,6 +49,9 @@ struct FaceApi::Impl {
     FaceAnswer answer(const std::string& device, const std::string& transport, const std::string& path,
                       const std::string& body);
 };
+
+// The recognition models' answer ("/API/AI/Model/..."): the whole reply text (locks mu).
+std::string answer_models(FaceApi::Impl& api, const std::string& path, const Json::Value& request, bool fail);
 
 // The snapped-face and snapped-object requests (face_snapped.h); false for others.
 bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Value& data, Json::Value& out);

@@ -1,6 +1,8 @@
 // The face device's library: groups, library faces and their extra pictures.
 #include "face_api_impl.h"
 
+#include "json_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -114,9 +116,16 @@ Json::Value face_json(const LibraryFace& f, bool simple, bool image, bool featur
     return o;
 }
 
-Json::Value group_json(const FaceGroup& g)
+// The members a group answers with; those the device keeps as sent come on top.
+const char* const kGroupKeys[] = {"Id", "Name", "Policy", "Similarity", "CanDel", "Enabled", "DetectType"};
+
+Json::Value group_json(const FaceGroup& g, const std::map<int64_t, Json::Value>& kept)
 {
     Json::Value o(Json::objectValue);
+    auto k = kept.find(g.id);
+    if (k != kept.end())
+        for (const std::string& key : k->second.getMemberNames())
+            o[key] = k->second[key];
     o["Id"] = Json::Int64(g.id);
     o["Name"] = g.name;
     o["Policy"] = g.policy;
@@ -171,9 +180,9 @@ void Library::answer(const std::string& op, const Json::Value& data, Json::Value
     if (op == "AI_getGroupConfig") {
         Json::Value list(Json::arrayValue);
         for (const FaceGroup& g : api.groups)
-            list.append(group_json(g));
+            list.append(group_json(g, api.group_members));
         out["Group"] = list;
-        out["Count"] = Json::UInt(list.size());
+        out["Count"] = api.group_count >= 0 ? Json::UInt(api.group_count) : Json::UInt(list.size());
     } else if (op == "AI_addGroup") {
         Json::Value made(Json::arrayValue);
         out["Result"] = each(array_of(data, "Group"), [&](const Json::Value& g) {
@@ -189,7 +198,7 @@ void Library::answer(const std::string& op, const Json::Value& data, Json::Value
             n.id = id + 1;
             n.name = name;
             api.groups.push_back(n);
-            made.append(group_json(n));
+            made.append(group_json(n, api.group_members));
             return int(FaceItemOk);
         });
         out["Group"] = made;
@@ -208,6 +217,11 @@ void Library::answer(const std::string& op, const Json::Value& data, Json::Value
                 g->similarity = o["Similarity"].asInt();
             if (o["Enabled"].isNumeric() || o["Enabled"].isBool())
                 g->enabled = o["Enabled"].asBool();
+            // What the device does not read it keeps as sent.
+            for (const std::string& key : o.getMemberNames())
+                if (std::find_if(std::begin(kGroupKeys), std::end(kGroupKeys),
+                                 [&](const char* k) { return key == k; }) == std::end(kGroupKeys))
+                    api.group_members[g->id][key] = o[key];
             return int(FaceItemOk);
         });
     } else if (op == "AI_deleteGroup") {
@@ -217,6 +231,7 @@ void Library::answer(const std::string& op, const Json::Value& data, Json::Value
                 return int(FaceItemNotFound);
             if (id <= 5)
                 return int(FaceItemBadParameter); // the device's own groups stay
+            api.group_members.erase(id);
             api.groups.erase(std::remove_if(api.groups.begin(), api.groups.end(),
                                             [&](const FaceGroup& g) { return g.id == id; }),
                              api.groups.end());
@@ -475,6 +490,15 @@ int64_t add_library_face(FaceApi& api, LibraryFace face)
     d.library.next_face = std::max(d.library.next_face, face.id + 1);
     d.library.faces[face.id] = face;
     return face.id;
+}
+
+std::string FaceApi::group_json(int64_t id) const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    for (const FaceGroup& g : d_->groups)
+        if (g.id == id)
+            return json_text(zt_devsim::group_json(g, d_->group_members));
+    return std::string();
 }
 
 std::vector<LibraryFace> library_faces(const FaceApi& api)

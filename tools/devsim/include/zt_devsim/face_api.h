@@ -6,7 +6,13 @@
  *   the request log (device, transport "http" or "session", path or
  *   "msgType", body) and answered with its "MsgId" (taken from "data" or
  *   the top level) in "data"."MsgId" and "Result" 0; "AI_getGroupConfig"
- *   answers the device's groups. A fault set for a path (or msgType) makes
+ *   answers the device's groups.
+ * - Settings calls in the {"version", "data"} form (no "msgType"): the
+ *   recognition models ("/API/AI/Model/Get", "/API/AI/Model/Set"), one row
+ *   per channel, judged by the top-level "result" ("success" or "failed");
+ *   the group calls of that form answer a group add or removal with one
+ *   integer "Result" and keep every member of a group, members the device
+ *   does not know included, across a modify. A fault set for a path (or msgType) makes
  *   it give no answer, an answer that is not JSON, or "Result" 1.
  * - Face alarms: face records ("FaceInfo": channel, times, group, id, name,
  *   similarity, pictures, attributes), object records ("SnapedObjInfo") of
@@ -43,6 +49,15 @@ std::vector<FaceGroup> standard_face_groups();
 // names, or whose report holds fewer counts than its period has.
 enum class FaceFault { None, NoAnswer, NotJson, ResultError, BadPicture, BadGrid, ShortReport };
 
+// One channel's recognition model row.
+struct RecognitionModel {
+    std::string channel;     // as the device names it
+    std::string recognition; // "face_recognition"
+    std::string detection;   // "face_detection"
+    bool enabled = false;    // "enable_face_recognition"
+    bool numeric_channel = false; // "channel" sent as a number (its decimal value)
+};
+
 struct FaceRequest {
     std::string device;
     std::string transport; // "http" or "session"
@@ -66,6 +81,18 @@ public:
     // Appends one JSON line per request to the file (empty: none).
     void set_log_file(const std::string& path);
     std::vector<FaceRequest> requests() const;
+    // The channel rows of "/API/AI/Model/Get"; "auto_select_enable" only when offered.
+    void set_recognition_models(std::vector<RecognitionModel> rows, bool offer_auto_select, bool auto_select = false);
+    // The rows as the device keeps them now (after the last accepted Set), JSON text of the array.
+    std::string recognition_rows_json() const;
+    // -1 when not offered, else 0 or 1.
+    int auto_select() const;
+    // A member the device keeps with group `id` (JSON text of its value).
+    void set_group_member(int64_t id, const std::string& key, const std::string& json_value);
+    // The group as the device answers it (JSON text), empty when it has none of that id.
+    std::string group_json(int64_t id) const;
+    // The "Count" of the group list answer; -1: the number of groups.
+    void set_group_count(int count);
     // The database the maintenance request backs up and imports.
     FaceDatabase& database();
     // The AI alarm linkage and face-attendance settings.

@@ -1,0 +1,1110 @@
+#include "ztchangegroupface.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "faceoperateobj.h"
+#include "httpobj.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "resfun.h"
+#include "sstoolbutton.h"
+#include "waitingdialog.h"
+#include "ztapplytodevicedelegate.h"
+#include "ztapplytodevicemodel.h"
+#include "ztdebuglog.h"
+#include "ztequipmentmodel.h"
+#include "ztfaceconfigaddfacedialog.h"
+#include "ztfaceconfigdevicedialog.h"
+#include "ztfaceconfigwidget.h"
+#include "ztfiledialog.h"
+#include "ztpicselwidget.h"
+#include "ztrepeatselsnapedfacepicdialog.h"
+#include "ztsearchpicwidget.h"
+#include "ztselectfacegroupdialog.h"
+#include "zttimescale.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWatchdogMs = 90000;
+constexpr int kSearch = 55, kByIndex = 56, kById = 57, kRemove = 58, kMove = 59, kHubIndex = 82;
+const char kExtraMsgId[] = "FaceConfigImage_getExtraFaces_VMS";
+const char kAddGroupMsgId[] = "FaceConfigImage_addGroup_VMS";
+const char kFaceMsgId[] = "FaceConfigImage_modifyFaces_VMS";
+
+QJsonObject settingsBody(const QJsonObject& data)
+{
+    return QJsonObject{{QStringLiteral("data"), data}, {QStringLiteral("version"), QStringLiteral("1.0")}};
+}
+
+QByteArray addPicture()
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("emap/AddMap"), true)).save(&buffer, "png");
+    return png;
+}
+
+void centre(Dialog_Base& frame)
+{
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        frame.move(s->geometry().center() - frame.rect().center());
+    frame.activateWindow();
+}
+
+QLabel* label(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setMinimumHeight(25);
+    return l;
+}
+
+QLineEdit* line(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+SSToolButton* pageButton(QWidget* parent, const char* name)
+{
+    auto* b = new SSToolButton(parent, false);
+    b->setObjectName(QLatin1String(name));
+    b->setFixedSize(16, 16);
+    return b;
+}
+
+} // namespace
+
+ztChangeGroupFace::ztChangeGroupFace(QWidget* parent, DeviceIteminfo* device)
+    : Widget_DialogBase(parent), ui(new Ui_ztChangeGroupFace), m_pDevice(device)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ztChangeGroupFace"));
+    resize(1238, 895);
+    buildForm();
+    init();
+    CreateConnect();
+}
+
+ztChangeGroupFace::~ztChangeGroupFace()
+{
+    m_pWaitTimer->stop();
+    if (m_pDevice)
+        disconnect(m_pDevice, &DeviceIteminfo::sendHttpObjSigChangeGroup, this, &ztChangeGroupFace::recHttpResp);
+    if (m_pWaitDlg)
+        WaitingDialog::finish(m_pWaitDlg);
+    delete ui;
+}
+
+void ztChangeGroupFace::buildForm()
+{
+    ui->m_pBtnAdd = new QPushButton(this);
+    ui->m_pBtnAdd->setProperty("formName", QStringLiteral("m_pBtnAdd"));
+    ui->m_pChkAll = new QCheckBox(this);
+    ui->m_pChkAll->setObjectName(QStringLiteral("m_pChkAll"));
+    ui->m_pBtnRefresh = new QPushButton(this);
+    ui->m_pBtnRefresh->setProperty("formName", QStringLiteral("m_pBtnRefresh"));
+    ui->m_pBtnDelete = new QPushButton(this);
+    ui->m_pBtnDelete->setProperty("formName", QStringLiteral("m_pBtnDelete"));
+    ui->scrollArea = new QScrollArea(this);
+    ui->scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    ui->scrollArea->setMinimumSize(790, 760);
+    ui->scrollArea->setWidgetResizable(true);
+    auto* contents = new QWidget;
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    contents->resize(789, 789);
+    auto* inner = new QHBoxLayout(contents);
+    inner->setObjectName(QStringLiteral("horizontalLayout_5"));
+    inner->setSpacing(0);
+    inner->setContentsMargins(0, 0, 0, 0);
+    ui->picwidget = new ZTSearchPicWidget(contents);
+    ui->picwidget->setObjectName(QStringLiteral("picwidget"));
+    ui->picwidget->setMinimumSize(790, 750);
+    ui->picwidget->setMaximumWidth(790);
+    inner->addWidget(ui->picwidget);
+    ui->scrollArea->setWidget(contents);
+    ui->m_pBtnFirst = pageButton(this, "m_pBtnFirst");
+    ui->m_pBtnPrev = pageButton(this, "m_pBtnPrev");
+    ui->m_pEditPage = line(this, "m_pEditPage");
+    ui->m_pEditPage->setFixedWidth(100);
+    ui->m_pEditPage->setMinimumHeight(23);
+    // Shows the page; typing in it changes nothing.
+    ui->m_pEditPage->setReadOnly(true);
+    ui->m_pLabPage = label(this, "m_pLabPage");
+    ui->m_pLabPage->setText(QStringLiteral("/6"));
+    ui->m_pBtnNext = pageButton(this, "m_pBtnNext");
+    ui->m_pBtnLast = pageButton(this, "m_pBtnLast");
+
+    auto* right = new QWidget(this);
+    right->setObjectName(QStringLiteral("widget"));
+    right->setMinimumWidth(375);
+    ui->m_labInformation = label(right, "m_labInformation");
+    ui->m_pLabGroup = new QLabel(right);
+    ui->m_pLabGroup->setObjectName(QStringLiteral("m_pLabGroup"));
+    ui->m_pComGroup = new QComboBox(right);
+    ui->m_pComGroup->setObjectName(QStringLiteral("m_pComGroup"));
+    ui->m_pLineName = line(right, "m_pLineName");
+    ui->m_PicWidEditPage = new ztFaceConfigWidget(right);
+    ui->m_PicWidEditPage->setObjectName(QStringLiteral("m_PicWidEditPage"));
+    ui->m_PicWidEditPage->setMinimumWidth(160);
+    ui->m_pComboSexEditPage = new QComboBox(right);
+    ui->m_pComboSexEditPage->setObjectName(QStringLiteral("m_pComboSexEditPage"));
+    ui->m_pLineAge = line(right, "m_pLineAge");
+    ui->m_pLineCountry = line(right, "m_pLineCountry");
+    ui->m_pLineNation = line(right, "m_pLineNation");
+    ui->m_pLineNative = line(right, "m_pLineNative");
+    ui->m_pLineIDcode = line(right, "m_pLineIDcode");
+    ui->m_pLineOccupation = line(right, "m_pLineOccupation");
+    ui->m_pLinePhone = line(right, "m_pLinePhone");
+    ui->m_pLineEmail = line(right, "m_pLineEmail");
+    ui->m_pLineResidence = line(right, "m_pLineResidence");
+    ui->m_pTextRemark = new QTextEdit(right);
+    ui->m_pTextRemark->setObjectName(QStringLiteral("m_pTextRemark"));
+    ui->m_pTextRemark->setMaximumHeight(70);
+    ui->m_pLabAddFace = new QLabel(right);
+    ui->m_pLabAddFace->setObjectName(QStringLiteral("m_pLabAddFace"));
+    ui->m_pAddPicEditPage = new ztPicSelwidget(right);
+    ui->m_pAddPicEditPage->setObjectName(QStringLiteral("m_pAddPicEditPage"));
+    ui->m_pAddPicEditPage->setMinimumHeight(220);
+    ui->m_pLabSynctoDev = new QLabel(right);
+    ui->m_pLabSynctoDev->setObjectName(QStringLiteral("m_pLabSynctoDev"));
+    ui->m_pTableDev = new QTableView(right);
+    ui->m_pTableDev->setObjectName(QStringLiteral("m_pTableDev"));
+    ui->m_pBtnSave = new QPushButton(right);
+    ui->m_pBtnSave->setProperty("formName", QStringLiteral("m_pBtnSave"));
+
+    // Left column.
+    auto* row1 = new QHBoxLayout;
+    row1->setObjectName(QStringLiteral("horizontalLayout_3"));
+    row1->addWidget(ui->m_pBtnAdd);
+    row1->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row1->addWidget(ui->m_pChkAll);
+    row1->addWidget(ui->m_pBtnRefresh);
+    row1->addWidget(ui->m_pBtnDelete);
+    auto* row3 = new QHBoxLayout;
+    row3->setObjectName(QStringLiteral("horizontalLayout_7"));
+    row3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->m_pBtnFirst, ui->m_pBtnPrev, ui->m_pEditPage, ui->m_pLabPage,
+                                                      ui->m_pBtnNext, ui->m_pBtnLast})
+        row3->addWidget(w);
+    auto* leftColumn = new QVBoxLayout;
+    leftColumn->setObjectName(QStringLiteral("verticalLayout"));
+    leftColumn->addLayout(row1);
+    leftColumn->addWidget(ui->scrollArea);
+    leftColumn->addLayout(row3);
+    auto* leftBox = new QHBoxLayout;
+    leftBox->setObjectName(QStringLiteral("horizontalLayout"));
+    leftBox->addLayout(leftColumn);
+
+    // Right column.
+    auto* v3 = new QVBoxLayout(right);
+    v3->setObjectName(QStringLiteral("verticalLayout_3"));
+    v3->setContentsMargins(0, 0, 0, 0);
+    v3->addWidget(ui->m_labInformation);
+    auto* groupRow = new QHBoxLayout;
+    groupRow->setObjectName(QStringLiteral("horizontalLayout_4"));
+    groupRow->addWidget(ui->m_pLabGroup);
+    groupRow->addWidget(ui->m_pComGroup);
+    groupRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    v3->addLayout(groupRow);
+    auto* v2 = new QVBoxLayout;
+    v2->setObjectName(QStringLiteral("verticalLayout_2"));
+    auto* g3 = new QGridLayout;
+    g3->setObjectName(QStringLiteral("gridLayout_3"));
+    struct Row {
+        const char* label;
+        QWidget* field;
+    };
+    const Row rows3[] = {{"m_labMname", ui->m_pLineName},       {"m_labMsex", ui->m_pComboSexEditPage},
+                         {"m_labMage", ui->m_pLineAge},         {"m_labMcountry", ui->m_pLineCountry},
+                         {"m_labMnation", ui->m_pLineNation},   {"m_labMnative", ui->m_pLineNative}};
+    for (int r = 0; r < 6; ++r) {
+        g3->addWidget(label(right, rows3[r].label), r, 0);
+        g3->addWidget(rows3[r].field, r, 1);
+    }
+    g3->addWidget(ui->m_PicWidEditPage, 0, 2, 6, 1);
+    auto* g4 = new QGridLayout;
+    g4->setObjectName(QStringLiteral("gridLayout_4"));
+    g4->setVerticalSpacing(5);
+    const Row rows4[] = {{"m_labMidcode", ui->m_pLineIDcode},   {"m_labMoccupation", ui->m_pLineOccupation},
+                         {"m_labMphone", ui->m_pLinePhone},     {"m_labMemail", ui->m_pLineEmail},
+                         {"m_labMresidence", ui->m_pLineResidence}};
+    for (int r = 0; r < 5; ++r) {
+        g4->addWidget(label(right, rows4[r].label), r, 0);
+        g4->addWidget(rows4[r].field, r, 1);
+    }
+    g4->addWidget(label(right, "m_labMremark"), 5, 0, 1, 2);
+    g4->addWidget(ui->m_pTextRemark, 6, 0, 1, 2);
+    g4->addWidget(ui->m_pLabAddFace, 7, 0, 1, 2);
+    g4->addWidget(ui->m_pAddPicEditPage, 8, 0, 1, 2);
+    g4->addWidget(ui->m_pLabSynctoDev, 9, 0, 1, 2);
+    g4->addWidget(ui->m_pTableDev, 10, 0, 1, 2);
+    v2->addLayout(g3);
+    v2->addLayout(g4);
+    auto* saveRow = new QHBoxLayout;
+    saveRow->setObjectName(QStringLiteral("horizontalLayout_2"));
+    saveRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    saveRow->addWidget(ui->m_pBtnSave);
+    v2->addLayout(saveRow);
+    v3->addLayout(v2);
+    v3->addItem(new QSpacerItem(20, 36, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout_2"));
+    grid->addLayout(leftBox, 0, 0);
+    grid->addWidget(right, 0, 1);
+    grid->setColumnMinimumWidth(1, 1);
+
+    ui->m_pBtnAdd->setText(QStringLiteral("Add"));
+    ui->m_pChkAll->setText(QStringLiteral("All"));
+    ui->m_pBtnRefresh->setText(QStringLiteral("Refresh"));
+    ui->m_pBtnDelete->setText(QStringLiteral("delete"));
+    ui->m_pBtnSave->setText(QStringLiteral("Save"));
+}
+
+void ztChangeGroupFace::init()
+{
+    m_pWaitTimer = new QTimer(this);
+    m_pWaitTimer->setSingleShot(true);
+    const std::pair<SSToolButton*, const char*> pages[] = {{ui->m_pBtnFirst, "faceID/first"},
+                                                           {ui->m_pBtnPrev, "faceID/prev"},
+                                                           {ui->m_pBtnNext, "faceID/next"},
+                                                           {ui->m_pBtnLast, "faceID/last"}};
+    for (const auto& p : pages)
+        p.first->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(p.second), true), 3, 16, 6, 0);
+    ui->m_pBtnAdd->setText(LoadStringFromID(767));
+    ui->m_pChkAll->setText(LoadStringFromID(1468));
+    ui->m_pChkAll->setChecked(false);
+    ui->m_pBtnRefresh->setText(LoadStringFromID(1342));
+    ui->m_pBtnDelete->setText(LoadStringFromID(54));
+    ui->m_pBtnSave->setText(LoadStringFromID(224));
+    const std::pair<const char*, int> texts[] = {{"m_labMname", 761},    {"m_labMsex", 1035},     {"m_labMage", 1036},
+                                                 {"m_labMcountry", 1037}, {"m_labMnation", 1038}, {"m_labMnative", 1039},
+                                                 {"m_labMidcode", 1041}, {"m_labMoccupation", 1042},
+                                                 {"m_labMphone", 1040},  {"m_labMemail", 907},
+                                                 {"m_labMresidence", 1346}, {"m_labMremark", 1044}};
+    for (const auto& t : texts)
+        if (auto* l = findChild<QLabel*>(QLatin1String(t.first)))
+            l->setText(LoadStringFromID(t.second));
+    for (QPushButton* b : {ui->m_pBtnAdd, ui->m_pBtnSave, ui->m_pBtnDelete, ui->m_pBtnRefresh})
+        b->setObjectName(QStringLiteral("tablebtn"));
+    ui->m_pBtnAdd->hide();
+    ui->m_pComboSexEditPage->addItem(LoadStringFromID(1017), 0);
+    ui->m_pComboSexEditPage->addItem(LoadStringFromID(1018), 1);
+    ui->m_pAddPicEditPage->setBtn(true);
+
+    QTableView* t = ui->m_pTableDev;
+    t->setFocusPolicy(Qt::NoFocus);
+    t->horizontalHeader()->setFixedHeight(30);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->verticalHeader()->hide();
+    m_pApplyModel = Model_ServiceLocator::getApplyToDeviceModel();
+    t->setModel(m_pApplyModel);
+    m_pApplyDelegate = new ZTApplyToDeviceDelegate(t);
+    t->setItemDelegate(m_pApplyDelegate);
+    const int widths[] = {100, 100, 300, 300};
+    for (int c = 0; c < 4; ++c)
+        t->setColumnWidth(c, widths[c]);
+    t->horizontalHeader()->setStretchLastSection(true);
+    if (m_pDevice && !m_pDevice->m_Name.isEmpty())
+        m_pApplyModel->m_strCurDevName = m_pDevice->m_Name;
+
+    ui->m_pLineAge->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^([0-1][0-9][0-9])|([2][0-4][0-9])|([2][5][0-5])|([0-9][0-9])$")),
+        ui->m_pLineAge));
+    ui->m_pLabAddFace->setText(LoadStringFromID(1046));
+    ui->m_pLabSynctoDev->setText(LoadStringFromID(1693));
+    ui->m_pLabGroup->setText(LoadStringFromID(1031) + QLatin1Char(' ') + LoadStringFromID(1034));
+
+    m_pHeaderChkBox = new QCheckBox(t->horizontalHeader()->viewport());
+    m_pHeaderChkBox->setObjectName(QStringLiteral("headerCheckBox"));
+    m_pHeaderChkBox->setTristate(true);
+    m_pHeaderChkBox->setCheckState(Qt::Unchecked);
+    m_pHeaderChkBox->setMinimumSize(20, 20);
+    m_pHeaderChkBox->move(6, 6);
+
+    // One page until the device says how many faces there are.
+    ui->m_pLabPage->setText(QStringLiteral("/1"));
+    ui->m_pEditPage->setText(QStringLiteral("1"));
+    m_nEditMode = 0;
+    ui->m_labInformation->setText(LoadStringFromID(1691));
+    setVisibleAdd(false);
+
+    const QMap<qint64, QJsonObject> groups = m_pDevice ? m_pDevice->m_FaceGroups : QMap<qint64, QJsonObject>();
+    if (groups.isEmpty()) {
+        Msg().warning(LoadStringFromID(1314));
+    } else {
+        int n = 0;
+        for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
+            const QString name = it.value().value(QStringLiteral("Name")).toString();
+            if (it.key() == 4 || name == QLatin1String("Stranger"))
+                continue;
+            ui->m_pComGroup->addItem(name, n++);
+        }
+    }
+}
+
+void ztChangeGroupFace::CreateConnect()
+{
+    if (m_pDevice)
+        connect(m_pDevice, &DeviceIteminfo::sendHttpObjSigChangeGroup, this, &ztChangeGroupFace::recHttpResp,
+                Qt::UniqueConnection);
+    connect(m_pWaitTimer, &QTimer::timeout, this, &ztChangeGroupFace::stopWaitForDialg);
+    for (SSToolButton* b : {ui->m_pBtnFirst, ui->m_pBtnLast, ui->m_pBtnPrev, ui->m_pBtnNext})
+        connect(b, &QAbstractButton::clicked, this, &ztChangeGroupFace::OnPageBtnClick);
+    connect(ui->m_pBtnAdd, &QPushButton::clicked, this, &ztChangeGroupFace::OnAddBtnClick);
+    connect(ui->m_pBtnDelete, &QPushButton::clicked, this, &ztChangeGroupFace::OnDeleteBtnClick);
+    connect(ui->m_pBtnRefresh, &QPushButton::clicked, this, &ztChangeGroupFace::OnRefreshBtnClick);
+    connect(ui->picwidget, &ZTSearchPicWidget::addPicFinish, this, &ztChangeGroupFace::stopWaitForDialg);
+    connect(ui->picwidget, &ZTSearchPicWidget::selPicObj, this, &ztChangeGroupFace::chkPicObjSlot);
+    connect(ui->picwidget, &ZTSearchPicWidget::showinfo, this, &ztChangeGroupFace::initDataByObj);
+    connect(ui->picwidget, &ZTSearchPicWidget::ChangeFaceInfoSig, this, &ztChangeGroupFace::ChangeFaceInfoSlot);
+    connect(ui->picwidget, &ZTSearchPicWidget::DeleteFaceInfoSig, this, &ztChangeGroupFace::DeleteFaceInfoSlot);
+    connect(ui->picwidget, &ZTSearchPicWidget::MoveToFaceInfoSig, this, &ztChangeGroupFace::MoveToFaceInfoSlot);
+    connect(ui->picwidget, &ZTSearchPicWidget::picSelReq, this, &ztChangeGroupFace::setSelAllChkBoxStatus);
+    connect(ui->m_pChkAll, &QCheckBox::clicked, this, [this](bool checked) { ui->picwidget->setAllPicChkStates(checked); });
+    connect(ui->m_PicWidEditPage, &ztFaceConfigWidget::getLocalPicture, this, &ztChangeGroupFace::getLocalPicSLOT);
+    connect(ui->m_PicWidEditPage, &ztFaceConfigWidget::getRemotePicture, this, &ztChangeGroupFace::getRemotePicSLOT);
+    connect(this, &ztChangeGroupFace::headerViewStateChange, m_pApplyModel, &ZTApplyToDeviceModel::headerViewStateToTable);
+    connect(m_pHeaderChkBox, &QCheckBox::clicked, this, &ztChangeGroupFace::headerCheckBoxRsp);
+    connect(ui->m_pAddPicEditPage, &ztPicSelwidget::AddPicFinish, this, &ztChangeGroupFace::OnAddPinFinish);
+    connect(ui->m_pAddPicEditPage, &ztPicSelwidget::DelPicFinish, this, &ztChangeGroupFace::OnDelPicFinish);
+    connect(ui->m_pBtnSave, &QPushButton::clicked, this, &ztChangeGroupFace::OnBtnSaveClick);
+    connect(m_pApplyModel, &ZTApplyToDeviceModel::checkStateToHeaderView, this, &ztChangeGroupFace::tableItemChangedRsp);
+    connect(ui->m_pComGroup, QOverload<int>::of(&QComboBox::activated), this, [this] { m_bGroupPicked = true; });
+    if (m_pDevice)
+        if (auto* hub = qobject_cast<FaceOperateObj*>(m_pDevice->m_pFaceObj)) {
+            connect(hub, &FaceOperateObj::FaceConfigImage, this, &ztChangeGroupFace::FaceConfigAddFaceDialogSlot,
+                    Qt::UniqueConnection);
+            m_hubs << hub;
+        }
+    m_pApplyModel->init();
+}
+
+// ----------------------------------------------------------- form helpers
+
+QString ztChangeGroupFace::GetGroupName(DeviceIteminfo* device, qint64 groupId) const
+{
+    if (!device)
+        return QString();
+    for (auto it = device->m_FaceGroups.constBegin(); it != device->m_FaceGroups.constEnd(); ++it)
+        if (it.key() == groupId)
+            return it.value().value(QStringLiteral("Name")).toString();
+    return QString();
+}
+
+void ztChangeGroupFace::setVisibleAdd(bool visible)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->m_pComGroup, ui->m_pLabGroup, ui->m_pLabAddFace,
+                                                      ui->m_pAddPicEditPage})
+        w->setVisible(visible);
+}
+
+void ztChangeGroupFace::initDataByObj(QJsonObject face)
+{
+    if (face.isEmpty()) {
+        m_nEditMode = 0;
+        ui->m_labInformation->setText(LoadStringFromID(1691));
+        setVisibleAdd(false);
+        ui->m_PicWidEditPage->setPicName(addPicture());
+        m_newPicObj = QJsonObject();
+    } else {
+        m_nEditMode = 1;
+        ui->m_labInformation->setText(LoadStringFromID(1692));
+        setVisibleAdd(true);
+    }
+    m_curFaceObj = face;
+    m_bGroupPicked = false;
+    const QString group = GetGroupName(m_pDevice, face.value(QStringLiteral("GrpId")).toVariant().toLongLong());
+    const int at = ui->m_pComGroup->findText(group);
+    if (!group.isEmpty() && at >= 0)
+        ui->m_pComGroup->setCurrentIndex(at);
+    selPicObjSlot(face);
+    ui->m_pComboSexEditPage->setCurrentIndex(qBound(0, face.value(QStringLiteral("Sex")).toInt(), 1));
+    if (m_nEditMode == 1)
+        ui->m_PicWidEditPage->setPicName(QByteArray::fromBase64(face.value(QStringLiteral("Image1")).toString().toLatin1()));
+    if (m_curFaceObj.isEmpty()) {
+        OngetExtraFinish(QJsonObject());
+    } else if (m_pDevice && m_pDevice->m_IsHttps != 2) {
+        const QJsonObject body = FaceApiMessage::make(
+            QStringLiteral("AI_getExtraFaces"), QLatin1String(kExtraMsgId),
+            QJsonObject{{QStringLiteral("FaceId"), double(face.value(QStringLiteral("Id")).toVariant().toLongLong())},
+                        {QStringLiteral("WithImage"), 1},
+                        {QStringLiteral("WithFeature"), 0}});
+        if (httpObj* http = m_pDevice->httpClient())
+            http->postAPI(QStringLiteral("/API/AI/ExtraFaces/Get"), body, kHubIndex, 20, -1);
+    }
+    for (int r : m_pApplyModel->getChkLs())
+        if (r >= 0 && r < m_pApplyModel->m_listDev.size())
+            m_pApplyModel->m_listDev.at(r)->state.clear();
+    ui->m_pTableDev->viewport()->update();
+}
+
+void ztChangeGroupFace::selPicObjSlot(QJsonObject face)
+{
+    auto text = [&](const char* key) { return face.value(QLatin1String(key)).toString(); };
+    ui->m_pLineName->setText(text("Name"));
+    ui->m_pComboSexEditPage->setCurrentIndex(face.value(QStringLiteral("Sex")).toInt() == 1 ? 1 : 0);
+    ui->m_pLineAge->setText(QString::number(face.value(QStringLiteral("Age")).toVariant().toLongLong()));
+    ui->m_pLineCountry->setText(text("Country"));
+    ui->m_pLineNation->setText(text("Nation"));
+    ui->m_pLineNative->setText(text("NativePlace"));
+    ui->m_pLineIDcode->setText(text("IdCode"));
+    ui->m_pLineOccupation->setText(text("Job"));
+    ui->m_pLinePhone->setText(text("Phone"));
+    ui->m_pLineEmail->setText(text("Email"));
+    ui->m_pLineResidence->setText(text("Domicile"));
+    ui->m_pTextRemark->setPlainText(text("Remark"));
+}
+
+void ztChangeGroupFace::tableItemChangedRsp(int state)
+{
+    const QSignalBlocker block(m_pHeaderChkBox);
+    m_pHeaderChkBox->setCheckState(state == 0 ? Qt::Unchecked : state == 2 ? Qt::Checked : Qt::PartiallyChecked);
+}
+
+void ztChangeGroupFace::headerCheckBoxRsp()
+{
+    if (m_pHeaderChkBox->checkState() == Qt::PartiallyChecked) {
+        m_pHeaderChkBox->setCheckState(Qt::Checked);
+        emit headerViewStateChange(2);
+        return;
+    }
+    emit headerViewStateChange(int(m_pHeaderChkBox->checkState()));
+}
+
+void ztChangeGroupFace::setSelAllChkBoxStatus(int state)
+{
+    m_nSelCount += state == 2 ? 1 : -1;
+    const int tiles = ui->picwidget->faceTileCount();
+    ui->m_pChkAll->setCheckState(m_nSelCount <= 0 ? Qt::Unchecked
+                                 : m_nSelCount == tiles ? Qt::Checked
+                                                        : Qt::PartiallyChecked);
+}
+
+// ---------------------------------------------------------- waiting dialog
+
+void ztChangeGroupFace::startWaitForDialg(QWidget* parent)
+{
+    if (m_pWaitDlg)
+        return;
+    m_pWaitDlg = new WaitingDialog(parent, 1);
+    m_pWaitDlg->Start();
+    m_pWaitTimer->start(int(ZtTimeScale::ms(kWatchdogMs)));
+    m_pWaitDlg->exec();
+}
+
+void ztChangeGroupFace::stopWaitForDialg()
+{
+    if (!m_pWaitDlg)
+        return;
+    m_pWaitTimer->stop();
+    WaitingDialog::finish(m_pWaitDlg);
+}
+
+bool ztChangeGroupFace::post(const QString& path, const QJsonObject& body, int index)
+{
+    httpObj* http = m_pDevice ? m_pDevice->httpClient() : nullptr;
+    if (!http)
+        return false;
+    http->postAPI(path, body, index, 20, -1);
+    return true;
+}
+
+// ------------------------------------------------------- loading, paging
+
+void ztChangeGroupFace::setGroupId(qint64 groupId)
+{
+    m_nGroupId = groupId;
+    const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{QJsonObject{{QStringLiteral("GrpId"), double(groupId)}}}}};
+    if (post(QStringLiteral("/API/AI/AddedFaces/Search"), settingsBody(data), kSearch))
+        startWaitForDialg(this);
+}
+
+void ztChangeGroupFace::recHttpResp(int index, QJsonObject reply, int status)
+{
+    qCDebug(ztDebugLog) << "recHttpResp" << reply;
+    if (status == 1 || reply.isEmpty()) {
+        stopWaitForDialg();
+        Msg().error(LoadStringFromID(1515));
+        return;
+    }
+    if (status != 0)
+        return;
+    switch (index) {
+    case kSearch: analyzeSearchFaces(reply, status); break;
+    case kByIndex: analyzeGetByIndex(reply, status); break;
+    case kById: analyzeGetById(reply, status); break;
+    case kRemove: analyzeRemoveFace(reply); break;
+    case kMove: analyzeMoveToFace(reply); break;
+    default: break;
+    }
+}
+
+void ztChangeGroupFace::analyzeSearchFaces(QJsonObject reply, int status)
+{
+    m_nTotalFace = 0;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    if (status != 0 || data.value(QStringLiteral("Result")).toInt() != 0)
+        Msg().error(LoadStringFromID(1515));
+    m_nTotalFace = data.value(QStringLiteral("Count")).toInt(0);
+    updatePageCountRsp(m_nTotalFace);
+    if (m_nTotalFace < 1) {
+        m_faceInfoList.clear();
+        m_faceIdList.clear();
+        AddPicSerach(m_faceInfoList, m_faceIdList);
+    } else {
+        getGrpAllFace();
+    }
+    stopWaitForDialg();
+}
+
+void ztChangeGroupFace::updatePageCountRsp(int total)
+{
+    m_nPageCount = total / kPageSize + (total % kPageSize ? 1 : 0);
+    ui->m_pLabPage->setText(m_nPageCount > 0 ? QStringLiteral("/%1").arg(m_nPageCount) : QStringLiteral("/1"));
+    m_nCurPage = 0;
+    ui->m_pEditPage->setText(QStringLiteral("1"));
+}
+
+void ztChangeGroupFace::getGrpAllFace()
+{
+    const int start = m_nCurPage * kPageSize;
+    const int count = start + kPageSize < m_nTotalFace ? kPageSize : m_nTotalFace - start;
+    const QJsonObject data{{QStringLiteral("StartIndex"), start}, {QStringLiteral("Count"), count},
+                           {QStringLiteral("SimpleInfo"), 1}, {QStringLiteral("WithImage"), 0},
+                           {QStringLiteral("WithFeature"), 0}};
+    if (post(QStringLiteral("/API/AI/AddedFaces/GetByIndex"), settingsBody(data), kByIndex))
+        startWaitForDialg(this);
+}
+
+void ztChangeGroupFace::analyzeGetByIndex(QJsonObject reply, int status)
+{
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    if (status != 0 || data.value(QStringLiteral("Result")).toInt() != 0)
+        Msg().error(LoadStringFromID(1515));
+    m_faceIdList.clear();
+    for (const QJsonValue& f : data.value(QStringLiteral("FaceInfo")).toArray())
+        m_faceIdList << f.toObject().value(QStringLiteral("Id")).toVariant().toLongLong();
+    stopWaitForDialg();
+    if (!m_faceIdList.isEmpty())
+        getFaceDetails();
+}
+
+void ztChangeGroupFace::getFaceDetails()
+{
+    QJsonArray ids;
+    for (qint64 id : m_faceIdList)
+        ids.append(double(id));
+    const QJsonObject data{{QStringLiteral("FacesId"), ids}, {QStringLiteral("SimpleInfo"), 0},
+                           {QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 1}};
+    if (post(QStringLiteral("/API/AI/AddedFaces/GetById"), settingsBody(data), kById))
+        startWaitForDialg(this);
+}
+
+void ztChangeGroupFace::analyzeGetById(QJsonObject reply, int status)
+{
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    if (status != 0 || data.value(QStringLiteral("Result")).toInt() != 0)
+        Msg().error(LoadStringFromID(1515));
+    m_faceInfoList.clear();
+    for (const QJsonValue& f : data.value(QStringLiteral("FaceInfo")).toArray())
+        m_faceInfoList << f.toObject();
+    if (m_faceInfoList.size() > kPageSize)
+        AddPicSerach(m_faceInfoList.mid(0, kPageSize), m_faceIdList.mid(0, kPageSize));
+    else
+        AddPicSerach(m_faceInfoList, m_faceIdList);
+    stopWaitForDialg();
+}
+
+void ztChangeGroupFace::OnPageBtnClick()
+{
+    if (m_nPageCount < 2)
+        return;
+    QObject* from = sender();
+    if (from == ui->m_pBtnFirst) {
+        m_nCurPage = 0;
+    } else if (from == ui->m_pBtnLast) {
+        m_nCurPage = m_nPageCount - 1;
+    } else if (from == ui->m_pBtnPrev) {
+        if (m_nCurPage == 0)
+            return;
+        --m_nCurPage;
+    } else if (from == ui->m_pBtnNext) {
+        if (m_nCurPage >= m_nPageCount - 1)
+            return;
+        ++m_nCurPage;
+    } else {
+        return;
+    }
+    ui->m_pEditPage->setText(QString::number(m_nCurPage + 1));
+    getGrpAllFace();
+}
+
+void ztChangeGroupFace::OnRefreshBtnClick() { reload(); }
+
+void ztChangeGroupFace::reload()
+{
+    m_nSelCount = 0;
+    m_selFaceList.clear();
+    ui->m_pChkAll->setCheckState(Qt::Unchecked);
+    setGroupId(m_nGroupId);
+}
+
+void ztChangeGroupFace::OnSearchFail()
+{
+    Msg().error(LoadStringFromID(229));
+    stopWaitForDialg();
+}
+
+void ztChangeGroupFace::OnFaceConfigFaceReq(QJsonObject data, QObject* device)
+{
+    const QJsonArray result = data.value(QStringLiteral("Result")).toArray();
+    OnAddFaceFinish(result.isEmpty() ? 0 : result.at(0).toInt(), qobject_cast<DeviceIteminfo*>(device));
+}
+
+// ------------------------------------------------------- tiles, pictures
+
+void ztChangeGroupFace::AddPicSerach(QList<QJsonObject> faces, QList<qint64> ids)
+{
+    m_nSelCount = 0;
+    m_selFaceList.clear();
+    ui->m_pChkAll->setCheckState(Qt::Unchecked);
+    ui->picwidget->AddPicPersonSerach(faces, ids, true);
+}
+
+void ztChangeGroupFace::chkPicObjSlot(int ticked, QJsonObject face)
+{
+    if (ticked != 0)
+        m_selFaceList << face;
+    else
+        m_selFaceList.removeOne(face);
+}
+
+void ztChangeGroupFace::getLocalPicSLOT()
+{
+    ZTFileDialog dialog;
+    dialog.m_fileMode = QFileDialog::ExistingFiles;
+    dialog.m_acceptMode = QFileDialog::AcceptOpen;
+    dialog.m_directory = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QString filter;
+    for (const char* ext : {"jpg", "jpeg", "png"})
+        filter += QStringLiteral("*.") + QLatin1String(ext) + QLatin1Char(' ');
+    dialog.m_nameFilter = filter;
+    dialog.showDialog();
+    if (dialog.m_selectedFiles.size() != 1) {
+        Msg().warning(LoadStringFromID(1280));
+        return;
+    }
+    QFile file(dialog.m_selectedFiles.first());
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    const QString b64 = QString::fromLatin1(bytes.toBase64());
+    takePicture(QJsonObject{{QStringLiteral("Image1"), b64.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(b64)}});
+}
+
+void ztChangeGroupFace::getRemotePicSLOT()
+{
+    FaceOperateObj::s_EngineType = 1;
+    auto* picker = new ZTRepeatSelSnapedFacePicDialog(m_pDevice, nullptr);
+    picker->m_nSelMode = 1;
+    picker->hideChk(false);
+    Dialog_Base frame(picker, LoadStringFromID(631), nullptr, true, 0);
+    centre(frame);
+    frame.raise();
+    QList<QJsonObject> made;
+    if (frame.exec() == 1) {
+        QList<QJsonObject> picked;
+        picker->getSelPic(picked);
+        if (picked.size() != 1)
+            Msg().warning(LoadStringFromID(1280));
+        for (const QJsonObject& p : picked) {
+            const bool inImage1 = p.contains(QStringLiteral("bFaceImage")) && !p.value(QStringLiteral("bFaceImage")).toBool();
+            made << QJsonObject{{QStringLiteral("Image1"), p.value(inImage1 ? QStringLiteral("Image1")
+                                                                            : QStringLiteral("FaceImage"))}};
+        }
+    }
+    FaceOperateObj::s_EngineType = 0;
+    if (made.size() == 1)
+        takePicture(made.first());
+}
+
+void ztChangeGroupFace::takePicture(const QJsonObject& picture)
+{
+    const QJsonValue image = picture.value(QStringLiteral("Image1"));
+    m_newPicObj.insert(QStringLiteral("Image1"), image);
+    m_curFaceObj.insert(QStringLiteral("Image1"), image);
+    ui->m_PicWidEditPage->setPicName(QByteArray::fromBase64(image.toString().toLatin1()));
+}
+
+void ztChangeGroupFace::FaceConfigAddFaceDialogSlot(QJsonObject reply, DeviceIteminfo* device)
+{
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QString msgId = data.value(QStringLiteral("MsgId")).toString();
+    if (msgId == QLatin1String(kExtraMsgId)) {
+        // Only the shown face's own device answers for its extra pictures.
+        if (device == m_pDevice.data())
+            OngetExtraFinish(data);
+    } else if (msgId == QLatin1String(kAddGroupMsgId)) {
+        OnAddGroupFinish(data, device);
+    } else if (msgId == QLatin1String(kFaceMsgId)) {
+        OnFaceConfigFaceReq(data, device);
+    }
+}
+
+void ztChangeGroupFace::OngetExtraFinish(QJsonObject data)
+{
+    m_extraFaceList.clear();
+    const QJsonArray extra = data.value(QStringLiteral("ExtFaceInfo")).toArray();
+    // The count comes from the device: the array bounds it.
+    const int count = qMin(data.value(QStringLiteral("Count")).toInt(), extra.size());
+    for (int i = 0; i < count; ++i)
+        m_extraFaceList << extra.at(i).toObject();
+    ui->m_pAddPicEditPage->FaceConfigAddEtrFace(m_extraFaceList, m_pDevice, m_curFaceObj);
+}
+
+void ztChangeGroupFace::OnAddPinFinish()
+{
+    m_extraFaceList << ui->m_pAddPicEditPage->m_listAddExtraFaces;
+    ui->m_pAddPicEditPage->FaceConfigAddEtrFace(m_extraFaceList, m_pDevice, m_curFaceObj);
+    ui->m_pAddPicEditPage->m_listAddExtraFaces.clear();
+    initDataByObj(m_curFaceObj);
+}
+
+void ztChangeGroupFace::OnDelPicFinish()
+{
+    m_extraFaceList.removeOne(ui->m_pAddPicEditPage->m_delExtraFace);
+    ui->m_pAddPicEditPage->FaceConfigAddEtrFace(m_extraFaceList, m_pDevice, m_curFaceObj);
+    ui->m_pAddPicEditPage->stopWaitForDialg();
+}
+
+void ztChangeGroupFace::OnAddBtnClick()
+{
+    if (!m_pDevice) {
+        Msg().warning(LoadStringFromID(642));
+        return;
+    }
+    if (m_pDevice->m_FaceGroups.isEmpty()) {
+        Msg().warning(LoadStringFromID(1314));
+        return;
+    }
+    auto* content = new ZTFaceConfigAddFaceDialog(nullptr, m_pDevice);
+    content->m_nMode = 0;
+    Dialog_Base frame(content, LoadStringFromID(767), nullptr, true, 0);
+    centre(frame);
+    if (frame.exec() != 1)
+        reload();
+}
+
+// ------------------------------------------------------------------ saving
+
+void ztChangeGroupFace::getSelDevice(QList<ApplyToDevice*>& rows)
+{
+    for (int r : m_pApplyModel->getChkLs())
+        if (r >= 0 && r < m_pApplyModel->m_listDev.size() && m_pApplyModel->m_listDev.at(r)->online)
+            rows << m_pApplyModel->m_listDev.at(r);
+}
+
+void ztChangeGroupFace::getSelDeviceInfoByTable(QList<DeviceIteminfo*>& devices)
+{
+    QList<ApplyToDevice*> rows;
+    getSelDevice(rows);
+    ZTEquipmentModel* registry = Model_ServiceLocator::getDevicesModel();
+    if (!registry)
+        return;
+    for (DeviceIteminfo* d : registry->devices()) {
+        if (!d || !d->isOnlineDev() || devices.contains(d))
+            continue;
+        for (const ApplyToDevice* r : rows)
+            if (r->name == d->m_Name) {
+                devices << d;
+                break;
+            }
+    }
+}
+
+bool ztChangeGroupFace::ownGroupListed() const
+{
+    const QString own = GetGroupName(m_pDevice, m_nGroupId);
+    return m_nGroupId != 4 && own != QLatin1String("Stranger") && ui->m_pComGroup->findText(own) >= 0;
+}
+
+QString ztChangeGroupFace::targetGroupName() const
+{
+    if (!ownGroupListed() && !m_bGroupPicked)
+        return GetGroupName(m_pDevice, m_nGroupId);
+    return ui->m_pComGroup->currentText();
+}
+
+qint64 ztChangeGroupFace::IsHaveGroup(QMap<qint64, QJsonObject>& groups)
+{
+    if (!ui->m_pComGroup->isVisibleTo(this))
+        return m_nGroupId;
+    const QString name = targetGroupName();
+    for (auto it = groups.constBegin(); it != groups.constEnd(); ++it)
+        if (it.value().value(QStringLiteral("Name")).toString() == name)
+            return it.key();
+    return -1;
+}
+
+void ztChangeGroupFace::AddGroupReq(DeviceIteminfo* device)
+{
+    if (!device || device->m_IsHttps == 2)
+        return;
+    const QJsonObject body = FaceApiMessage::make(
+        QStringLiteral("AI_addGroup"), QLatin1String(kAddGroupMsgId),
+        QJsonObject{{QStringLiteral("Group"), QJsonArray{QJsonObject{{QStringLiteral("Name"), targetGroupName()},
+                                                                     {QStringLiteral("DetectType"), 0},
+                                                                     {QStringLiteral("Id"), -1}}}}});
+    if (httpObj* http = device->httpClient())
+        http->postAPI(QStringLiteral("/API/AI/FDGroup/Add"), body, kHubIndex, 20, -1);
+}
+
+void ztChangeGroupFace::AddFaceInfoReq(DeviceIteminfo* device, qint64 groupId)
+{
+    const QJsonObject& source = m_nEditMode == 1 ? m_curFaceObj : m_newPicObj;
+    const bool change = m_nEditMode == 1 && device == m_pDevice.data() && groupId == m_nGroupId;
+    QJsonObject face;
+    if (change)
+        face.insert(QStringLiteral("Id"), m_curFaceObj.value(QStringLiteral("Id")));
+    face.insert(QStringLiteral("Name"), ui->m_pLineName->text());
+    face.insert(QStringLiteral("Age"), ui->m_pLineAge->text().toInt());
+    face.insert(QStringLiteral("Nation"), ui->m_pLineNation->text());
+    face.insert(QStringLiteral("Phone"), ui->m_pLinePhone->text());
+    face.insert(QStringLiteral("Sex"), ui->m_pComboSexEditPage->currentIndex());
+    face.insert(QStringLiteral("Country"), ui->m_pLineCountry->text());
+    face.insert(QStringLiteral("NativePlace"), ui->m_pLineNative->text());
+    face.insert(QStringLiteral("IdCode"), ui->m_pLineIDcode->text());
+    face.insert(QStringLiteral("Job"), ui->m_pLineOccupation->text());
+    face.insert(QStringLiteral("Domicile"), ui->m_pLineResidence->text());
+    face.insert(QStringLiteral("Remark"), ui->m_pTextRemark->toPlainText());
+    face.insert(QStringLiteral("Email"), ui->m_pLineEmail->text());
+    face.insert(QStringLiteral("GrpId"), double(groupId));
+    face.insert(QStringLiteral("Image1"), source.value(QStringLiteral("Image1")));
+    const QJsonObject body = FaceApiMessage::make(change ? QStringLiteral("AI_modifyFaces") : QStringLiteral("AI_addFaces"),
+                                                  QLatin1String(kFaceMsgId),
+                                                  QJsonObject{{QStringLiteral("FaceInfo"), QJsonArray{face}}});
+    m_newPicObj = QJsonDocument::fromJson(QJsonDocument(face).toJson()).object();
+    if (device && device->m_IsHttps != 2)
+        if (httpObj* http = device->httpClient())
+            http->postAPI(change ? QStringLiteral("/API/AI/Faces/Modify") : QStringLiteral("/API/AI/Faces/Add"), body,
+                          kHubIndex, 20, -1);
+    for (int r : m_pApplyModel->getChkLs()) {
+        if (r < 0 || r >= m_pApplyModel->m_listDev.size())
+            continue;
+        ApplyToDevice* row = m_pApplyModel->m_listDev.at(r);
+        if (row->online && device && row->name == device->m_Name) {
+            row->state = m_nEditMode == 1 ? QStringLiteral("Editing face") : QStringLiteral("Adding face");
+            row->device = device;
+        } else if (!row->online) {
+            row->state = QStringLiteral("Device unsupport");
+        }
+    }
+    ui->m_pTableDev->viewport()->update();
+}
+
+void ztChangeGroupFace::connectHub(DeviceIteminfo* device)
+{
+    auto* hub = qobject_cast<FaceOperateObj*>(device->m_pFaceObj);
+    if (!hub)
+        return;
+    connect(hub, &FaceOperateObj::Req_Failed, this, &ztChangeGroupFace::OnSearchFail, Qt::UniqueConnection);
+    connect(hub, &FaceOperateObj::FaceConfigImage, this, &ztChangeGroupFace::FaceConfigAddFaceDialogSlot,
+            Qt::UniqueConnection);
+}
+
+void ztChangeGroupFace::OnBtnSaveClick()
+{
+    const bool picture = m_nEditMode == 1 ? (m_curFaceObj.contains(QStringLiteral("Image1")) &&
+                                             !m_curFaceObj.value(QStringLiteral("Image1")).isNull())
+                                          : !m_newPicObj.isEmpty();
+    if (!picture) {
+        Msg().warning(LoadStringFromID(1315));
+        return;
+    }
+    if (ui->m_pLineName->text().isEmpty() || ui->m_pLineAge->text().isEmpty()) {
+        Msg().warning(LoadStringFromID(1316));
+        return;
+    }
+    QList<DeviceIteminfo*> targets;
+    getSelDeviceInfoByTable(targets);
+    if (targets.isEmpty()) {
+        Msg().warning(LoadStringFromID(485));
+        return;
+    }
+    for (DeviceIteminfo* d : targets) {
+        if (!d->m_pFaceObj)
+            continue;
+        connectHub(d);
+        QMap<qint64, QJsonObject> groups = d->m_FaceGroups;
+        const qint64 id = IsHaveGroup(groups);
+        if (id == -1) {
+            m_pApplyDevs.insert(d);
+            AddGroupReq(d);
+        } else {
+            AddFaceInfoReq(d, id);
+        }
+    }
+    startWaitForDialg(nullptr);
+}
+
+void ztChangeGroupFace::OnAddGroupFinish(QJsonObject data, DeviceIteminfo* device)
+{
+    if (!device)
+        return;
+    for (const QJsonValue& v : data.value(QStringLiteral("Group")).toArray()) {
+        const QJsonObject g = v.toObject();
+        device->m_FaceGroups.insert(g.value(QStringLiteral("Id")).toVariant().toLongLong(), g);
+    }
+    const QJsonArray result = data.value(QStringLiteral("Result")).toArray();
+    // Each answering device gets its face once, and only when it was asked.
+    const bool asked = m_pApplyDevs.remove(device);
+    if (result.isEmpty() || !result.at(0).isDouble() || result.at(0).toInt() != 0) {
+        Msg().error(LoadStringFromID(1283));
+        stopWaitForDialg();
+        return;
+    }
+    if (!asked)
+        return;
+    QMap<qint64, QJsonObject> groups = device->m_FaceGroups;
+    AddFaceInfoReq(device, IsHaveGroup(groups));
+}
+
+void ztChangeGroupFace::OnAddFaceFinish(int result, DeviceIteminfo* device)
+{
+    for (int r : m_pApplyModel->getChkLs()) {
+        if (r < 0 || r >= m_pApplyModel->m_listDev.size())
+            continue;
+        ApplyToDevice* row = m_pApplyModel->m_listDev.at(r);
+        if (!device || row->device.data() != device)
+            continue;
+        if (row->state == QLatin1String("Adding face"))
+            row->state = result != 0 ? QStringLiteral("Failed to add") : LoadStringFromID(1847);
+        else if (row->state == QLatin1String("Editing face"))
+            row->state = result != 0 ? QStringLiteral("Failed to Edit") : LoadStringFromID(1847);
+    }
+    ui->m_pTableDev->viewport()->update();
+    reload();
+}
+
+// ------------------------------------------------- change, remove, move
+
+void ztChangeGroupFace::ChangeFaceInfoSlot(QJsonObject face)
+{
+    if (!m_pDevice) {
+        Msg().warning(LoadStringFromID(642));
+        return;
+    }
+    auto* content = new ZTFaceConfigAddFaceDialog(nullptr, m_pDevice);
+    content->initDataByObj(face);
+    content->m_nMode = 1;
+    Dialog_Base frame(content, LoadStringFromID(1010), nullptr, true, 0);
+    centre(frame);
+    if (frame.exec() == 0)
+        reload();
+}
+
+void ztChangeGroupFace::DeleteFaceInfoSlot(QJsonObject face)
+{
+    const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{face}}, {QStringLiteral("Count"), 1}};
+    if (post(QStringLiteral("/API/AI/Faces/Remove"), settingsBody(data), kRemove))
+        startWaitForDialg(this);
+}
+
+void ztChangeGroupFace::analyzeRemoveFace(QJsonObject reply)
+{
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QJsonArray result = data.value(QStringLiteral("Result")).toArray();
+    if (data.isEmpty() || result.isEmpty()) {
+        qCDebug(ztDebugLog) << "analyzeRemoveFace" << reply;
+        stopWaitForDialg();
+        return;
+    }
+    for (const QJsonValue& r : result)
+        if (r.toInt() != 0) {
+            Msg().error(LoadStringFromID(1549));
+            stopWaitForDialg();
+            return;
+        }
+    stopWaitForDialg();
+    initDataByObj(QJsonObject());
+    reload();
+}
+
+void ztChangeGroupFace::MoveToFaceInfoSlot(QJsonObject face)
+{
+    if (!m_pDevice) {
+        Msg().warning(LoadStringFromID(642));
+        return;
+    }
+    auto* picker = new ZTSelectFaceGroupDialog(nullptr, m_pDevice);
+    Dialog_Base frame(picker, LoadStringFromID(1551), nullptr, true, 0);
+    centre(frame);
+    if (frame.exec() != 1)
+        return;
+    const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{face}}, {QStringLiteral("Count"), 1},
+                           {QStringLiteral("Group"), double(picker->m_nGroupId)}};
+    if (post(QStringLiteral("/API/AI/FDGroup/Change"), settingsBody(data), kMove))
+        startWaitForDialg(this);
+}
+
+void ztChangeGroupFace::analyzeMoveToFace(QJsonObject reply)
+{
+    const QJsonArray result = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result")).toArray();
+    for (const QJsonValue& r : result)
+        if (r.toInt() != 0) {
+            Msg().error(LoadStringFromID(1550));
+            stopWaitForDialg();
+            return;
+        }
+    stopWaitForDialg();
+    initDataByObj(QJsonObject());
+    reload();
+}
+
+void ztChangeGroupFace::OnDeleteBtnClick()
+{
+    if (m_selFaceList.isEmpty()) {
+        Msg().warning(LoadStringFromID(1311));
+        return;
+    }
+    auto* content = new ZTFaceConfigDeviceDialog(nullptr, m_pDevice);
+    content->faces = m_selFaceList;
+    Dialog_Base frame(content, LoadStringFromID(54), nullptr, true, 0);
+    centre(frame);
+    if (frame.exec() != 1) {
+        initDataByObj(QJsonObject());
+        reload();
+    }
+}

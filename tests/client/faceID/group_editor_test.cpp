@@ -1,0 +1,561 @@
+// The group face editor against the simulator's face recorders on loopback:
+// the group's faces page by page, a new face and a shown one written to
+// several devices (the group made first where a device lacks it), the tile
+// actions (move through the group picker, removal), pictures from a file,
+// the extra pictures, and the group picker itself.
+#include "face_test_support.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "face_sim_device.h"
+#include "fake_devices.h"
+#include "faceoperateobj.h"
+#include "inprocess_test.h"
+#include "model_servicelocator.h"
+#include "popup_spy.h"
+#include "ztapplytodevicemodel.h"
+#include "ztchangegroupface.h"
+#include "ztfaceconfigwidget.h"
+#include "ztfaceimagewidget.h"
+#include "ztfacegroupsconfigmodel.h"
+#include "ztrecognition.h"
+#include "ztsearchpicwidget.h"
+#include "ztselectfacegroupdialog.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_library.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QJsonObject> sentBodies(zt_fake::FaceSimDevice& d, const char* path)
+{
+    QList<QJsonObject> out;
+    for (const zt_devsim::FaceRequest& r : d.sim->face_api().requests())
+        if (r.path == path)
+            out << QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+    return out;
+}
+
+QStringList sentTypes(zt_fake::FaceSimDevice& d)
+{
+    QStringList out;
+    for (const zt_devsim::FaceRequest& r : d.sim->face_api().requests()) {
+        const QString t = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("msgType").toString();
+        if (!t.isEmpty() && t != QLatin1String("AI_getGroupConfig") && t != QLatin1String("AI_getExtraFaces"))
+            out << t;
+    }
+    return out;
+}
+
+std::string colourJpeg(uint32_t rgb)
+{
+    return facetest::picture(QColor(QRgb(rgb))).toStdString();
+}
+
+void seedGroup(zt_fake::FaceSimDevice& d, int64_t group, int count, int64_t firstId)
+{
+    for (int i = 0; i < count; ++i) {
+        zt_devsim::LibraryFace f;
+        f.id = firstId + i;
+        f.group = group;
+        f.name = "Person " + std::to_string(i + 1);
+        f.age = 30 + i % 20;
+        f.image = colourJpeg(0x305080 + uint32_t(i) * 0x030201);
+        zt_devsim::add_library_face(d.sim->face_api(), f);
+    }
+}
+
+struct EditorWorld {
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    zt_fake::FaceSimDevice a{devices, 81, QStringLiteral("Face NVR A")};
+    zt_fake::FaceSimDevice b{devices, 82, QStringLiteral("Face NVR B")};
+    zt_fake::PopupSpy popups;
+    QTemporaryDir dir;
+};
+
+void tapTile(QWidget* w)
+{
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+}
+
+int faceTiles(ztChangeGroupFace& e) { return e.ui->picwidget->faceTileCount(); }
+
+QAction* menuAction(ZTFaceImageWidget* tile, int text)
+{
+    for (QAction* a : tile->menu()->actions())
+        if (a->text() == LoadStringFromID(text))
+            return a;
+    return nullptr;
+}
+
+// Answers the next file dialog with one file.
+void answerOneFile(const QString& path)
+{
+    QTimer::singleShot(0, [path] {
+        QFileDialog* shown = nullptr;
+        EXPECT_TRUE(clienttest::waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w))
+                    if (d->isVisible())
+                        shown = d;
+            return shown != nullptr;
+        }));
+        if (!shown)
+            return;
+        shown->selectFile(path);
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+}
+
+} // namespace
+
+TEST(GroupFaceEditor, AsksTheIdsOfEachPageAndPagesThroughTheGroup)
+{
+    struct Case {
+        int faces;
+        QString label;
+        QList<QPair<int, int>> asked; // StartIndex, Count of each page asked, after paging to the last
+        int lastTiles;
+    } const cases[] = {
+        {0, "/1", {}, 0},
+        {30, "/1", {{0, 30}}, 30},
+        {31, "/2", {{0, 30}, {30, 1}}, 1},
+        {60, "/2", {{0, 30}, {30, 30}}, 30},
+    };
+    for (const Case& c : cases) {
+        EditorWorld w;
+        ASSERT_TRUE(w.a.ok);
+        seedGroup(w.a, 2, c.faces, 3001);
+        seedGroup(w.a, 3, 2, 4001); // another group's faces never show
+        ztChangeGroupFace editor(nullptr, w.a.device);
+        EXPECT_EQ(editor.ui->m_pLabPage->text(), "/1") << "no page count before one arrives";
+        editor.setGroupId(2);
+        EXPECT_EQ(editor.ui->m_pLabPage->text(), c.label) << c.faces;
+        EXPECT_EQ(editor.ui->m_pEditPage->text(), "1");
+        ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == qMin(c.faces, 30); })) << c.faces;
+        EXPECT_EQ(editor.ui->picwidget->tiles().size(), qMin(c.faces, 30) + 1) << "the add tile first";
+        editor.ui->m_pBtnPrev->click(); // on page 1: nothing
+        editor.ui->m_pBtnNext->click();
+        editor.ui->m_pBtnNext->click(); // on the last page: nothing
+        if (c.faces > 30) {
+            ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == c.lastTiles; }));
+        }
+        QList<QPair<int, int>> asked;
+        for (const QJsonObject& b : sentBodies(w.a, "/API/AI/AddedFaces/GetByIndex")) {
+            const QJsonObject d = b.value("data").toObject();
+            EXPECT_EQ(d.value("SimpleInfo").toInt(), 1);
+            EXPECT_EQ(d.value("WithImage").toInt(), 0);
+            asked << qMakePair(d.value("StartIndex").toInt(), d.value("Count").toInt());
+        }
+        EXPECT_EQ(asked, c.asked) << c.faces;
+        for (const QJsonObject& b : sentBodies(w.a, "/API/AI/AddedFaces/GetById"))
+            EXPECT_LE(b.value("data").toObject().value("FacesId").toArray().size(), 30);
+        EXPECT_EQ(sentBodies(w.a, "/API/AI/AddedFaces/Search").value(0),
+                  (QJsonObject{{"version", "1.0"}, {"data", QJsonObject{{"FaceInfo", QJsonArray{QJsonObject{{"GrpId", 2}}}}}}}));
+        // Refresh starts again on page 1.
+        editor.ui->m_pBtnRefresh->click();
+        EXPECT_EQ(editor.ui->m_pEditPage->text(), "1");
+        EXPECT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == qMin(c.faces, 30); }));
+        EXPECT_EQ(editor.waitDialog(), nullptr);
+    }
+}
+
+TEST(GroupFaceEditor, AFailedSearchSaysSoLeavesOnePageAndRefreshLoadsAgain)
+{
+    EditorWorld w;
+    ASSERT_TRUE(w.a.ok);
+    seedGroup(w.a, 2, 3, 3001);
+    w.a.sim->face_api().set_fault("/API/AI/AddedFaces/Search", zt_devsim::FaceFault::NotJson);
+    ztChangeGroupFace editor(nullptr, w.a.device);
+    editor.setGroupId(2);
+    EXPECT_TRUE(w.popups.showedText(1515));
+    EXPECT_EQ(editor.ui->m_pLabPage->text(), "/1");
+    EXPECT_TRUE(editor.ui->picwidget->tiles().isEmpty());
+    EXPECT_EQ(editor.waitDialog(), nullptr);
+    w.a.sim->face_api().set_fault("/API/AI/AddedFaces/Search", zt_devsim::FaceFault::None);
+    editor.ui->m_pBtnRefresh->click();
+    EXPECT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 3; }));
+}
+
+TEST(GroupFaceEditor, ANewFaceFromAFileGoesToEveryTickedDeviceOnceUnderTheEditorsGroup)
+{
+    EditorWorld w;
+    ASSERT_TRUE(w.a.ok && w.b.ok);
+    ztChangeGroupFace editor(nullptr, w.a.device);
+    editor.resize(1238, 895);
+    editor.show();
+    editor.setGroupId(5);
+    ASSERT_TRUE(clienttest::waitFor([&] { return editor.ui->picwidget->tiles().size() == 1; }));
+    tapTile(editor.ui->picwidget->tiles().at(0)); // the add tile
+    EXPECT_EQ(editor.editMode(), 0);
+    EXPECT_FALSE(editor.ui->m_pComGroup->isVisible());
+    EXPECT_EQ(editor.ui->m_pLineAge->text(), "0");
+
+    // Save refuses without a picture, then without a name.
+    editor.ui->m_pBtnSave->click();
+    EXPECT_TRUE(w.popups.showedText(1315));
+    const QString file = w.dir.filePath("face.jpg");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromBase64(facetest::picture(QColor(200, 90, 40)).toLatin1()));
+    }
+    answerOneFile(file);
+    QTest::mouseClick(editor.ui->m_PicWidEditPage, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return editor.ui->m_PicWidEditPage->menu()->isVisible(); }));
+    editor.ui->m_PicWidEditPage->menu()->actions().at(0)->trigger();
+    ASSERT_FALSE(editor.newPicture().value("Image1").toString().isEmpty());
+    EXPECT_EQ(editor.newPicture().value("Image1"), editor.currentFace().value("Image1"));
+    editor.ui->m_pLineAge->clear();
+    editor.ui->m_pBtnSave->click();
+    EXPECT_TRUE(w.popups.showedText(1316));
+    QTest::keyClicks(editor.ui->m_pLineName, "Nora");
+    QTest::keyClicks(editor.ui->m_pLineAge, "256");
+    EXPECT_EQ(editor.ui->m_pLineAge->text(), "25") << "no age above 255";
+
+    // Both devices ticked through the header box.
+    ZTApplyToDeviceModel* apply = Model_ServiceLocator::getApplyToDeviceModel();
+    ASSERT_EQ(apply->rowCount(), 2);
+    EXPECT_EQ(apply->getChkLs().size(), 1) << "its own device is ticked";
+    QTest::mouseClick(editor.headerCheckBox(), Qt::LeftButton);
+    EXPECT_EQ(apply->getChkLs().size(), 2);
+    editor.ui->m_pBtnSave->click();
+    EXPECT_TRUE(clienttest::waitFor([&] { return apply->m_listDev.at(0)->state == LoadStringFromID(1847) &&
+                                                 apply->m_listDev.at(1)->state == LoadStringFromID(1847); }));
+    EXPECT_EQ(sentTypes(w.a), QStringList{"AI_addFaces"});
+    EXPECT_EQ(sentTypes(w.b), QStringList{"AI_addFaces"});
+    for (zt_fake::FaceSimDevice* d : {&w.a, &w.b}) {
+        const std::vector<zt_devsim::LibraryFace> faces = zt_devsim::library_faces(d->sim->face_api());
+        ASSERT_EQ(faces.size(), 1u);
+        EXPECT_EQ(faces[0].name, "Nora");
+        EXPECT_EQ(faces[0].age, 25);
+        EXPECT_EQ(faces[0].group, 5);
+    }
+    EXPECT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 1; })) << "reloaded";
+    editor.grab().save(clienttest::outputDir() + QStringLiteral("/group-editor-new-face.png"));
+}
+
+TEST(GroupFaceEditor, AShownFaceIsChangedOnItsDeviceAndCopiedByGroupNameElsewhereMakingTheGroupFirst)
+{
+    EditorWorld w;
+    ASSERT_TRUE(w.a.ok && w.b.ok);
+    w.a.sim->face_api().set_groups({{1, "Stranger"}, {2, "Allow list"}, {6, "Guests"}});
+    w.a.device->m_FaceGroups.insert(6, QJsonObject{{"Id", 6}, {"Name", "Guests"}});
+    seedGroup(w.a, 6, 2, 3001);
+    ztChangeGroupFace editor(nullptr, w.a.device);
+    editor.resize(1238, 895);
+    editor.show();
+    editor.setGroupId(6);
+    ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 2; }));
+    tapTile(editor.ui->picwidget->tiles().at(1));
+    ASSERT_EQ(editor.editMode(), 1);
+    EXPECT_EQ(editor.ui->m_pComGroup->currentText(), "Guests");
+    EXPECT_EQ(editor.ui->m_pLineName->text(), "Person 1");
+    editor.ui->m_pLineName->setText("Person One");
+    QTest::mouseClick(editor.headerCheckBox(), Qt::LeftButton);
+    ZTApplyToDeviceModel* apply = Model_ServiceLocator::getApplyToDeviceModel();
+    ASSERT_EQ(apply->getChkLs().size(), 2);
+    editor.ui->m_pBtnSave->click();
+    EXPECT_TRUE(clienttest::waitFor([&] { return zt_devsim::library_faces(w.b.sim->face_api()).size() == 1; }));
+    QTest::qWait(100);
+    // Own device: changed in place; the other: the group first, then one face in it.
+    EXPECT_EQ(sentTypes(w.a), QStringList{"AI_modifyFaces"});
+    EXPECT_EQ(sentBodies(w.a, "/API/AI/Faces/Modify").value(0).value("data").toObject().value("FaceInfo").toArray().at(0)
+                  .toObject().value("Id").toInt(), 3001);
+    EXPECT_EQ(sentTypes(w.b), (QStringList{"AI_addGroup", "AI_addFaces"}));
+    const QJsonObject made = sentBodies(w.b, "/API/AI/FDGroup/Add").value(0).value("data").toObject();
+    EXPECT_EQ(made.value("Group").toArray().at(0).toObject(),
+              (QJsonObject{{"Name", "Guests"}, {"DetectType", 0}, {"Id", -1}}));
+    const std::vector<zt_devsim::LibraryFace> copied = zt_devsim::library_faces(w.b.sim->face_api());
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].name, "Person One");
+    EXPECT_GT(copied[0].group, 5) << "the group the device just made";
+    EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), 2u) << "no duplicate on its own device";
+
+    // Another group chosen: the shown face is added there as a new face.
+    tapTile(editor.ui->picwidget->tiles().at(1));
+    editor.ui->m_pComGroup->setCurrentText("Allow list");
+    apply->headerViewStateToTable(0);
+    apply->setData(apply->index(0, 0), Qt::Checked, ZTApplyToDeviceModel::kCheckRole);
+    editor.ui->m_pBtnSave->click();
+    EXPECT_TRUE(clienttest::waitFor([&] { return sentTypes(w.a).size() == 2; }));
+    EXPECT_EQ(sentTypes(w.a).value(1), "AI_addFaces");
+    EXPECT_EQ(sentBodies(w.a, "/API/AI/Faces/Add").value(0).value("data").toObject().value("FaceInfo").toArray().at(0)
+                  .toObject().value("GrpId").toInt(), 2);
+}
+
+TEST(GroupFaceEditor, InTheStrangerGroupTheShownFaceIsChangedNotDuplicated)
+{
+    EditorWorld w;
+    ASSERT_TRUE(w.a.ok);
+    seedGroup(w.a, 1, 1, 3001);
+    ztChangeGroupFace editor(nullptr, w.a.device);
+    editor.resize(1238, 895);
+    editor.show();
+    editor.setGroupId(1);
+    ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 1; }));
+    for (int i = 0; i < editor.ui->m_pComGroup->count(); ++i)
+        EXPECT_NE(editor.ui->m_pComGroup->itemText(i), "Stranger");
+    tapTile(editor.ui->picwidget->tiles().at(1));
+    editor.ui->m_pLineName->setText("Known now");
+    editor.ui->m_pBtnSave->click();
+    EXPECT_TRUE(clienttest::waitFor([&] { return !sentTypes(w.a).isEmpty(); }));
+    EXPECT_EQ(sentTypes(w.a), QStringList{"AI_modifyFaces"});
+    const std::vector<zt_devsim::LibraryFace> faces = zt_devsim::library_faces(w.a.sim->face_api());
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0].name, "Known now");
+    EXPECT_EQ(faces[0].group, 1);
+}
+
+TEST(GroupFaceEditor, TileActionsMoveThroughThePickerAndRemoveEachReloading)
+{
+    EditorWorld w;
+    ASSERT_TRUE(w.a.ok);
+    seedGroup(w.a, 2, 3, 3001);
+    ztChangeGroupFace editor(nullptr, w.a.device);
+    editor.show();
+    editor.setGroupId(2);
+    ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 3; }));
+    QStringList picked;
+    clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+        auto* picker = qobject_cast<ZTSelectFaceGroupDialog*>(content);
+        if (!picker) {
+            frame->closeDialog(-1);
+            return;
+        }
+        for (int i = 0; i < picker->m_pComboxGroup->count(); ++i)
+            picked << picker->m_pComboxGroup->itemText(i);
+        picker->m_pComboxGroup->setCurrentText("Visitors");
+        picker->m_pBtnMoveto->click();
+    });
+    menuAction(editor.ui->picwidget->tiles().at(1), 1551)->trigger();
+    EXPECT_EQ(picked, (QStringList{"Allow list", "Block list", "Visitors"}));
+    EXPECT_EQ(answer.titles().value(0), LoadStringFromID(1551));
+    const QJsonObject move = sentBodies(w.a, "/API/AI/FDGroup/Change").value(0);
+    EXPECT_EQ(move.value("data").toObject().value("Group").toInt(), 5);
+    EXPECT_EQ(move.value("data").toObject().value("Count").toInt(), 1);
+    int inFive = 0;
+    for (const zt_devsim::LibraryFace& f : zt_devsim::library_faces(w.a.sim->face_api()))
+        inFive += f.group == 5 ? 1 : 0;
+    EXPECT_EQ(inFive, 1) << "the face arrived in the group picked";
+    EXPECT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 2; }));
+
+    // Removal of one face, then a refused one.
+    menuAction(editor.ui->picwidget->tiles().at(1), 54)->trigger();
+    EXPECT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 1; }));
+    EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), 2u);
+    zt_devsim::set_face_item_failure(w.a.sim->face_api(), "/API/AI/Faces/Remove", 1);
+    menuAction(editor.ui->picwidget->tiles().at(1), 54)->trigger();
+    EXPECT_TRUE(w.popups.showedText(1549));
+    EXPECT_EQ(faceTiles(editor), 1);
+    EXPECT_EQ(editor.waitDialog(), nullptr);
+
+    // Delete with nothing ticked says so; ticked faces go to the removal dialog.
+    editor.ui->m_pBtnDelete->click();
+    EXPECT_TRUE(w.popups.showedText(1311));
+    editor.ui->m_pChkAll->click();
+    EXPECT_EQ(editor.selectedFaces().size(), 1);
+    EXPECT_EQ(editor.ui->m_pChkAll->checkState(), Qt::Checked);
+    editor.ui->m_pBtnDelete->click();
+    EXPECT_EQ(answer.titles().last(), LoadStringFromID(54));
+}
+
+TEST(GroupFaceEditor, ExtraPicturesAreBoundedByTheirArrayAndComeFromTheShownFacesDevice)
+{
+    EditorWorld w;
+    ASSERT_TRUE(w.a.ok);
+    seedGroup(w.a, 2, 1, 3001);
+    zt_devsim::add_extra_face(w.a.sim->face_api(), 3001, colourJpeg(0x20a040));
+    zt_devsim::add_extra_face(w.a.sim->face_api(), 3001, colourJpeg(0x40a020));
+    ztChangeGroupFace editor(nullptr, w.a.device);
+    editor.show();
+    editor.setGroupId(2);
+    ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 1; }));
+    tapTile(editor.ui->picwidget->tiles().at(1));
+    EXPECT_TRUE(clienttest::waitFor([&] { return editor.extraFaces().size() == 2; }));
+    EXPECT_EQ(sentBodies(w.a, "/API/AI/ExtraFaces/Get").value(0).value("data").toObject().value("FaceId").toInt(), 3001);
+    // A count larger than the array it names.
+    editor.OngetExtraFinish(QJsonObject{{"Count", 50000}, {"ExtFaceInfo", QJsonArray{QJsonObject{{"Id", 1}}}}});
+    EXPECT_EQ(editor.extraFaces().size(), 1);
+    // The add tile empties the strip without asking the device.
+    const int asked = sentBodies(w.a, "/API/AI/ExtraFaces/Get").size();
+    tapTile(editor.ui->picwidget->tiles().at(0));
+    EXPECT_TRUE(editor.extraFaces().isEmpty());
+    EXPECT_EQ(sentBodies(w.a, "/API/AI/ExtraFaces/Get").size(), asked);
+}
+
+TEST(GroupFaceEditor, OpensFromTheGroupTablesEditCellOnItsGroup)
+{
+    EditorWorld w;
+    ASSERT_TRUE(w.a.ok);
+    w.a.sim->face_api().set_groups({{1, "Stranger"}, {2, "Allow list"}, {6, "Guests"}});
+    seedGroup(w.a, 6, 31, 3001);
+    ztRecognition tab(nullptr);
+    tab.resize(1000, 600);
+    tab.show();
+    tab.ui->m_pBtnGroupPage->click();
+    QListWidgetItem* item = tab.deviceList()->item(0);
+    QTest::mouseClick(tab.deviceList()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tab.deviceList()->visualItemRect(item).center());
+    ASSERT_EQ(tab.groupsModel()->rowCount(), 3);
+    QStringList seen;
+    int tiles = -1;
+    QString pages;
+    clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+        auto* editor = qobject_cast<ztChangeGroupFace*>(content);
+        seen << content->objectName();
+        if (editor) {
+            clienttest::waitFor([&] { return editor->ui->picwidget->faceTileCount() == 30; });
+            tiles = editor->ui->picwidget->faceTileCount();
+            pages = editor->ui->m_pLabPage->text();
+            editor->ui->m_pBtnNext->click();
+            clienttest::waitFor([&] { return editor->ui->picwidget->faceTileCount() == 1; });
+            frame->grab().save(clienttest::outputDir() + QStringLiteral("/group-editor.png"));
+            EXPECT_EQ(editor->groupId(), 6);
+        }
+        frame->closeDialog(-1);
+    });
+    const QPoint edit = tab.ui->m_pFaceView->visualRect(tab.groupsModel()->index(2, 3)).center();
+    QTest::mousePress(tab.ui->m_pFaceView->viewport(), Qt::LeftButton, Qt::NoModifier, edit);
+    QTest::mouseRelease(tab.ui->m_pFaceView->viewport(), Qt::LeftButton, Qt::NoModifier, edit);
+    EXPECT_EQ(seen, QStringList{"ztChangeGroupFace"});
+    EXPECT_EQ(answer.titles().value(0), "Guests");
+    EXPECT_EQ(tiles, 30);
+    EXPECT_EQ(pages, "/2");
+}
+
+TEST(FaceGroupPicker, ListsTheCacheButStrangersAndTheInternalGroupAndReturnsTheFirstOfTheName)
+{
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    zt_fake::PopupSpy popups;
+    zt_fake::DeviceSpec s;
+    s.id = 5;
+    s.face = true;
+    s.faceGroups = {{1, QJsonObject{{"Id", 1}, {"Name", "Stranger"}}},
+                    {4, QJsonObject{{"Id", 4}, {"Name", "Internal"}}},
+                    {7, QJsonObject{{"Id", 7}, {"Name", "stranger"}}},
+                    {9, QJsonObject{{"Id", 9}, {"Name", "Same"}}},
+                    {8, QJsonObject{{"Id", 8}, {"Name", "Same"}}},
+                    {6000000001LL, QJsonObject{{"Id", 6000000001LL}, {"Name", "Far"}}}};
+    DeviceIteminfo* d = devices.addDevice(s);
+    ZTSelectFaceGroupDialog picker(nullptr, d);
+    QStringList items;
+    QList<int> data;
+    for (int i = 0; i < picker.m_pComboxGroup->count(); ++i) {
+        items << picker.m_pComboxGroup->itemText(i);
+        data << picker.m_pComboxGroup->itemData(i).toInt();
+    }
+    EXPECT_EQ(items, (QStringList{"stranger", "Same", "Same", "Far"}));
+    EXPECT_EQ(data, (QList<int>{0, 1, 2, 3}));
+    QList<int> results;
+    QObject::connect(&picker, &Widget_DialogBase::doneRequest, [&](ResultType t, QObject*) { results << int(t); });
+    picker.m_pComboxGroup->setCurrentIndex(2);
+    picker.m_pBtnMoveto->click();
+    EXPECT_EQ(picker.m_nGroupId, 8) << "the lower id of the name";
+    picker.m_pComboxGroup->setCurrentIndex(3);
+    picker.m_pBtnMoveto->click();
+    EXPECT_EQ(picker.m_nGroupId, 6000000001LL) << "ids travel whole";
+    picker.m_pBtnCancel->click();
+    EXPECT_EQ(results, (QList<int>{1, 1, -1}));
+    EXPECT_EQ(picker.m_pBtnMoveto->text(), LoadStringFromID(1551));
+
+    // Only strangers and the internal group: an empty list, the move does nothing.
+    zt_fake::DeviceSpec only = s;
+    only.id = 6;
+    only.name = "Other";
+    only.faceGroups = {{1, QJsonObject{{"Id", 1}, {"Name", "Stranger"}}}, {4, QJsonObject{{"Id", 4}, {"Name", "Internal"}}}};
+    ZTSelectFaceGroupDialog none(nullptr, devices.addDevice(only));
+    results.clear();
+    QObject::connect(&none, &Widget_DialogBase::doneRequest, [&](ResultType t, QObject*) { results << int(t); });
+    EXPECT_EQ(none.m_pComboxGroup->count(), 0);
+    none.m_pBtnMoveto->click();
+    EXPECT_TRUE(results.isEmpty());
+
+    // An empty cache: the message, unlabelled buttons that do nothing.
+    zt_fake::DeviceSpec empty = s;
+    empty.id = 7;
+    empty.name = "Empty";
+    empty.faceGroups.clear();
+    popups.clear();
+    ZTSelectFaceGroupDialog nothing(nullptr, devices.addDevice(empty));
+    EXPECT_TRUE(popups.showedText(1314));
+    EXPECT_TRUE(nothing.m_pBtnMoveto->text().isEmpty());
+    QObject::connect(&nothing, &Widget_DialogBase::doneRequest, [&](ResultType t, QObject*) { results << int(t); });
+    nothing.m_pBtnCancel->click();
+    EXPECT_TRUE(results.isEmpty());
+}
+
+TEST(FaceGroupModels, RolesLimitAndSwitchRowsOutOfRange)
+{
+    modeltest::Registry r;
+    ZTFaceGroupsConfigModel model;
+    EXPECT_EQ(model.columnCount(), 5);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), LoadStringFromID(722));
+    EXPECT_TRUE(model.headerData(0, Qt::Horizontal).toString().isEmpty());
+    QList<QJsonObject> groups;
+    for (int i = 0; i < 15; ++i)
+        groups << QJsonObject{{"Id", 6 + i}, {"Name", QStringLiteral("G%1").arg(i)}, {"Policy", i % 3}, {"CanDel", 1},
+                              {"Enabled", 1}, {"Extra", "kept"}};
+    groups[1].insert("Id", 7000000001LL);
+    model.initData(groups);
+    EXPECT_FALSE(model.isArrivalslimit());
+    const struct {
+        int role, column;
+        QVariant value;
+    } roles[] = {{Qt::EditRole, 1, "G1"}, {Qt::DisplayRole, 1, QVariant()}, {ZTFaceGroupsConfigModel::kPolicyRole, 0, 1},
+                 {ZTFaceGroupsConfigModel::kEditPolicyRole, 3, 1}, {ZTFaceGroupsConfigModel::kCanDelRole, 2, 1},
+                 {ZTFaceGroupsConfigModel::kEnabledRole, 4, 1}, {ZTFaceGroupsConfigModel::kIdRole, 0, 7000000001LL},
+                 {Qt::TextAlignmentRole, 2, int(Qt::AlignCenter)}};
+    for (const auto& c : roles)
+        EXPECT_EQ(model.index(1, c.column).data(c.role), c.value) << c.role;
+    // A rename through the edit role of another column still renames.
+    EXPECT_TRUE(model.setData(model.index(1, 0), "Renamed", Qt::EditRole));
+    QObject sw;
+    sw.setProperty("on", false);
+    for (int row : {-1, 15, 99}) {
+        sw.setProperty("row", row);
+        model.setdataChange(&sw);
+    }
+    sw.setProperty("row", 1);
+    model.setdataChange(&sw);
+    model.setdataChange(nullptr);
+    QJsonArray out{QJsonObject{{"Id", 0}}};
+    model.GetCurGroupsInfo(out);
+    ASSERT_EQ(out.size(), 16) << "appended, not cleared";
+    EXPECT_EQ(out.at(2).toObject().value("Name"), QJsonValue("Renamed"));
+    EXPECT_EQ(out.at(2).toObject().value("Enabled"), QJsonValue(0));
+    EXPECT_EQ(out.at(2).toObject().value("Extra"), QJsonValue("kept"));
+    for (int i = 0; i < 16; ++i)
+        if (i != 2)
+            EXPECT_EQ(out.at(i).toObject().value("Enabled").toInt(i == 0 ? 0 : 1), i == 0 ? 0 : 1) << i;
+    groups << QJsonObject{{"Id", 99}};
+    model.initData(groups);
+    EXPECT_TRUE(model.isArrivalslimit());
+    model.initData({});
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.headerData(4, Qt::Horizontal).toString(), LoadStringFromID(75));
+}
