@@ -51,18 +51,18 @@
 
 namespace {
 
-constexpr int kWatchdogMs = 90000;
-constexpr int kSearch = 55, kByIndex = 56, kById = 57, kRemove = 58, kMove = 59, kHubIndex = 82;
-const char kExtraMsgId[] = "FaceConfigImage_getExtraFaces_VMS";
-const char kAddGroupMsgId[] = "FaceConfigImage_addGroup_VMS";
-const char kFaceMsgId[] = "FaceConfigImage_modifyFaces_VMS";
+constexpr int kEditorWatchdogMs = 90000;
+constexpr int kFaceSearch = 55, kFaceByIndex = 56, kFaceById = 57, kFaceRemove = 58, kFaceMove = 59, kEditorHubIndex = 82;
+const char kEditorExtraMsgId[] = "FaceConfigImage_getExtraFaces_VMS";
+const char kEditorAddGroupMsgId[] = "FaceConfigImage_addGroup_VMS";
+const char kEditorFaceMsgId[] = "FaceConfigImage_modifyFaces_VMS";
 
-QJsonObject settingsBody(const QJsonObject& data)
+QJsonObject editorBody(const QJsonObject& data)
 {
     return QJsonObject{{QStringLiteral("data"), data}, {QStringLiteral("version"), QStringLiteral("1.0")}};
 }
 
-QByteArray addPicture()
+QByteArray addTilePicture()
 {
     QByteArray png;
     QBuffer buffer(&png);
@@ -71,14 +71,14 @@ QByteArray addPicture()
     return png;
 }
 
-void centre(Dialog_Base& frame)
+void centreEditorFrame(Dialog_Base& frame)
 {
     if (QScreen* s = QGuiApplication::primaryScreen())
         frame.move(s->geometry().center() - frame.rect().center());
     frame.activateWindow();
 }
 
-QLabel* label(QWidget* parent, const char* name)
+QLabel* formLabel(QWidget* parent, const char* name)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
@@ -86,14 +86,14 @@ QLabel* label(QWidget* parent, const char* name)
     return l;
 }
 
-QLineEdit* line(QWidget* parent, const char* name)
+QLineEdit* formLine(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     return e;
 }
 
-SSToolButton* pageButton(QWidget* parent, const char* name)
+SSToolButton* editorPageButton(QWidget* parent, const char* name)
 {
     auto* b = new SSToolButton(parent, false);
     b->setObjectName(QLatin1String(name));
@@ -151,41 +151,41 @@ void ztChangeGroupFace::buildForm()
     ui->picwidget->setMaximumWidth(790);
     inner->addWidget(ui->picwidget);
     ui->scrollArea->setWidget(contents);
-    ui->m_pBtnFirst = pageButton(this, "m_pBtnFirst");
-    ui->m_pBtnPrev = pageButton(this, "m_pBtnPrev");
-    ui->m_pEditPage = line(this, "m_pEditPage");
+    ui->m_pBtnFirst = editorPageButton(this, "m_pBtnFirst");
+    ui->m_pBtnPrev = editorPageButton(this, "m_pBtnPrev");
+    ui->m_pEditPage = formLine(this, "m_pEditPage");
     ui->m_pEditPage->setFixedWidth(100);
     ui->m_pEditPage->setMinimumHeight(23);
     // Shows the page; typing in it changes nothing.
     ui->m_pEditPage->setReadOnly(true);
-    ui->m_pLabPage = label(this, "m_pLabPage");
+    ui->m_pLabPage = formLabel(this, "m_pLabPage");
     ui->m_pLabPage->setText(QStringLiteral("/6"));
-    ui->m_pBtnNext = pageButton(this, "m_pBtnNext");
-    ui->m_pBtnLast = pageButton(this, "m_pBtnLast");
+    ui->m_pBtnNext = editorPageButton(this, "m_pBtnNext");
+    ui->m_pBtnLast = editorPageButton(this, "m_pBtnLast");
 
     auto* right = new QWidget(this);
     right->setObjectName(QStringLiteral("widget"));
     right->setMinimumWidth(375);
-    ui->m_labInformation = label(right, "m_labInformation");
+    ui->m_labInformation = formLabel(right, "m_labInformation");
     ui->m_pLabGroup = new QLabel(right);
     ui->m_pLabGroup->setObjectName(QStringLiteral("m_pLabGroup"));
     ui->m_pComGroup = new QComboBox(right);
     ui->m_pComGroup->setObjectName(QStringLiteral("m_pComGroup"));
-    ui->m_pLineName = line(right, "m_pLineName");
+    ui->m_pLineName = formLine(right, "m_pLineName");
     ui->m_PicWidEditPage = new ztFaceConfigWidget(right);
     ui->m_PicWidEditPage->setObjectName(QStringLiteral("m_PicWidEditPage"));
     ui->m_PicWidEditPage->setMinimumWidth(160);
     ui->m_pComboSexEditPage = new QComboBox(right);
     ui->m_pComboSexEditPage->setObjectName(QStringLiteral("m_pComboSexEditPage"));
-    ui->m_pLineAge = line(right, "m_pLineAge");
-    ui->m_pLineCountry = line(right, "m_pLineCountry");
-    ui->m_pLineNation = line(right, "m_pLineNation");
-    ui->m_pLineNative = line(right, "m_pLineNative");
-    ui->m_pLineIDcode = line(right, "m_pLineIDcode");
-    ui->m_pLineOccupation = line(right, "m_pLineOccupation");
-    ui->m_pLinePhone = line(right, "m_pLinePhone");
-    ui->m_pLineEmail = line(right, "m_pLineEmail");
-    ui->m_pLineResidence = line(right, "m_pLineResidence");
+    ui->m_pLineAge = formLine(right, "m_pLineAge");
+    ui->m_pLineCountry = formLine(right, "m_pLineCountry");
+    ui->m_pLineNation = formLine(right, "m_pLineNation");
+    ui->m_pLineNative = formLine(right, "m_pLineNative");
+    ui->m_pLineIDcode = formLine(right, "m_pLineIDcode");
+    ui->m_pLineOccupation = formLine(right, "m_pLineOccupation");
+    ui->m_pLinePhone = formLine(right, "m_pLinePhone");
+    ui->m_pLineEmail = formLine(right, "m_pLineEmail");
+    ui->m_pLineResidence = formLine(right, "m_pLineResidence");
     ui->m_pTextRemark = new QTextEdit(right);
     ui->m_pTextRemark->setObjectName(QStringLiteral("m_pTextRemark"));
     ui->m_pTextRemark->setMaximumHeight(70);
@@ -247,7 +247,7 @@ void ztChangeGroupFace::buildForm()
                          {"m_labMage", ui->m_pLineAge},         {"m_labMcountry", ui->m_pLineCountry},
                          {"m_labMnation", ui->m_pLineNation},   {"m_labMnative", ui->m_pLineNative}};
     for (int r = 0; r < 6; ++r) {
-        g3->addWidget(label(right, rows3[r].label), r, 0);
+        g3->addWidget(formLabel(right, rows3[r].label), r, 0);
         g3->addWidget(rows3[r].field, r, 1);
     }
     g3->addWidget(ui->m_PicWidEditPage, 0, 2, 6, 1);
@@ -258,10 +258,10 @@ void ztChangeGroupFace::buildForm()
                          {"m_labMphone", ui->m_pLinePhone},     {"m_labMemail", ui->m_pLineEmail},
                          {"m_labMresidence", ui->m_pLineResidence}};
     for (int r = 0; r < 5; ++r) {
-        g4->addWidget(label(right, rows4[r].label), r, 0);
+        g4->addWidget(formLabel(right, rows4[r].label), r, 0);
         g4->addWidget(rows4[r].field, r, 1);
     }
-    g4->addWidget(label(right, "m_labMremark"), 5, 0, 1, 2);
+    g4->addWidget(formLabel(right, "m_labMremark"), 5, 0, 1, 2);
     g4->addWidget(ui->m_pTextRemark, 6, 0, 1, 2);
     g4->addWidget(ui->m_pLabAddFace, 7, 0, 1, 2);
     g4->addWidget(ui->m_pAddPicEditPage, 8, 0, 1, 2);
@@ -436,7 +436,7 @@ void ztChangeGroupFace::initDataByObj(QJsonObject face)
         m_nEditMode = 0;
         ui->m_labInformation->setText(LoadStringFromID(1691));
         setVisibleAdd(false);
-        ui->m_PicWidEditPage->setPicName(addPicture());
+        ui->m_PicWidEditPage->setPicName(addTilePicture());
         m_newPicObj = QJsonObject();
     } else {
         m_nEditMode = 1;
@@ -457,12 +457,12 @@ void ztChangeGroupFace::initDataByObj(QJsonObject face)
         OngetExtraFinish(QJsonObject());
     } else if (m_pDevice && m_pDevice->m_IsHttps != 2) {
         const QJsonObject body = FaceApiMessage::make(
-            QStringLiteral("AI_getExtraFaces"), QLatin1String(kExtraMsgId),
+            QStringLiteral("AI_getExtraFaces"), QLatin1String(kEditorExtraMsgId),
             QJsonObject{{QStringLiteral("FaceId"), double(face.value(QStringLiteral("Id")).toVariant().toLongLong())},
                         {QStringLiteral("WithImage"), 1},
                         {QStringLiteral("WithFeature"), 0}});
         if (httpObj* http = m_pDevice->httpClient())
-            http->postAPI(QStringLiteral("/API/AI/ExtraFaces/Get"), body, kHubIndex, 20, -1);
+            http->postAPI(QStringLiteral("/API/AI/ExtraFaces/Get"), body, kEditorHubIndex, 20, -1);
     }
     for (int r : m_pApplyModel->getChkLs())
         if (r >= 0 && r < m_pApplyModel->m_listDev.size())
@@ -520,7 +520,7 @@ void ztChangeGroupFace::startWaitForDialg(QWidget* parent)
         return;
     m_pWaitDlg = new WaitingDialog(parent, 1);
     m_pWaitDlg->Start();
-    m_pWaitTimer->start(int(ZtTimeScale::ms(kWatchdogMs)));
+    m_pWaitTimer->start(int(ZtTimeScale::ms(kEditorWatchdogMs)));
     m_pWaitDlg->exec();
 }
 
@@ -547,7 +547,7 @@ void ztChangeGroupFace::setGroupId(qint64 groupId)
 {
     m_nGroupId = groupId;
     const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{QJsonObject{{QStringLiteral("GrpId"), double(groupId)}}}}};
-    if (post(QStringLiteral("/API/AI/AddedFaces/Search"), settingsBody(data), kSearch))
+    if (post(QStringLiteral("/API/AI/AddedFaces/Search"), editorBody(data), kFaceSearch))
         startWaitForDialg(this);
 }
 
@@ -562,11 +562,11 @@ void ztChangeGroupFace::recHttpResp(int index, QJsonObject reply, int status)
     if (status != 0)
         return;
     switch (index) {
-    case kSearch: analyzeSearchFaces(reply, status); break;
-    case kByIndex: analyzeGetByIndex(reply, status); break;
-    case kById: analyzeGetById(reply, status); break;
-    case kRemove: analyzeRemoveFace(reply); break;
-    case kMove: analyzeMoveToFace(reply); break;
+    case kFaceSearch: analyzeSearchFaces(reply, status); break;
+    case kFaceByIndex: analyzeGetByIndex(reply, status); break;
+    case kFaceById: analyzeGetById(reply, status); break;
+    case kFaceRemove: analyzeRemoveFace(reply); break;
+    case kFaceMove: analyzeMoveToFace(reply); break;
     default: break;
     }
 }
@@ -604,7 +604,7 @@ void ztChangeGroupFace::getGrpAllFace()
     const QJsonObject data{{QStringLiteral("StartIndex"), start}, {QStringLiteral("Count"), count},
                            {QStringLiteral("SimpleInfo"), 1}, {QStringLiteral("WithImage"), 0},
                            {QStringLiteral("WithFeature"), 0}};
-    if (post(QStringLiteral("/API/AI/AddedFaces/GetByIndex"), settingsBody(data), kByIndex))
+    if (post(QStringLiteral("/API/AI/AddedFaces/GetByIndex"), editorBody(data), kFaceByIndex))
         startWaitForDialg(this);
 }
 
@@ -628,7 +628,7 @@ void ztChangeGroupFace::getFaceDetails()
         ids.append(double(id));
     const QJsonObject data{{QStringLiteral("FacesId"), ids}, {QStringLiteral("SimpleInfo"), 0},
                            {QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 1}};
-    if (post(QStringLiteral("/API/AI/AddedFaces/GetById"), settingsBody(data), kById))
+    if (post(QStringLiteral("/API/AI/AddedFaces/GetById"), editorBody(data), kFaceById))
         startWaitForDialg(this);
 }
 
@@ -741,7 +741,7 @@ void ztChangeGroupFace::getRemotePicSLOT()
     picker->m_nSelMode = 1;
     picker->hideChk(false);
     Dialog_Base frame(picker, LoadStringFromID(631), nullptr, true, 0);
-    centre(frame);
+    centreEditorFrame(frame);
     frame.raise();
     QList<QJsonObject> made;
     if (frame.exec() == 1) {
@@ -772,13 +772,13 @@ void ztChangeGroupFace::FaceConfigAddFaceDialogSlot(QJsonObject reply, DeviceIte
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString msgId = data.value(QStringLiteral("MsgId")).toString();
-    if (msgId == QLatin1String(kExtraMsgId)) {
+    if (msgId == QLatin1String(kEditorExtraMsgId)) {
         // Only the shown face's own device answers for its extra pictures.
         if (device == m_pDevice.data())
             OngetExtraFinish(data);
-    } else if (msgId == QLatin1String(kAddGroupMsgId)) {
+    } else if (msgId == QLatin1String(kEditorAddGroupMsgId)) {
         OnAddGroupFinish(data, device);
-    } else if (msgId == QLatin1String(kFaceMsgId)) {
+    } else if (msgId == QLatin1String(kEditorFaceMsgId)) {
         OnFaceConfigFaceReq(data, device);
     }
 }
@@ -822,7 +822,7 @@ void ztChangeGroupFace::OnAddBtnClick()
     auto* content = new ZTFaceConfigAddFaceDialog(nullptr, m_pDevice);
     content->m_nMode = 0;
     Dialog_Base frame(content, LoadStringFromID(767), nullptr, true, 0);
-    centre(frame);
+    centreEditorFrame(frame);
     if (frame.exec() != 1)
         reload();
 }
@@ -883,12 +883,12 @@ void ztChangeGroupFace::AddGroupReq(DeviceIteminfo* device)
     if (!device || device->m_IsHttps == 2)
         return;
     const QJsonObject body = FaceApiMessage::make(
-        QStringLiteral("AI_addGroup"), QLatin1String(kAddGroupMsgId),
+        QStringLiteral("AI_addGroup"), QLatin1String(kEditorAddGroupMsgId),
         QJsonObject{{QStringLiteral("Group"), QJsonArray{QJsonObject{{QStringLiteral("Name"), targetGroupName()},
                                                                      {QStringLiteral("DetectType"), 0},
                                                                      {QStringLiteral("Id"), -1}}}}});
     if (httpObj* http = device->httpClient())
-        http->postAPI(QStringLiteral("/API/AI/FDGroup/Add"), body, kHubIndex, 20, -1);
+        http->postAPI(QStringLiteral("/API/AI/FDGroup/Add"), body, kEditorHubIndex, 20, -1);
 }
 
 void ztChangeGroupFace::AddFaceInfoReq(DeviceIteminfo* device, qint64 groupId)
@@ -913,13 +913,13 @@ void ztChangeGroupFace::AddFaceInfoReq(DeviceIteminfo* device, qint64 groupId)
     face.insert(QStringLiteral("GrpId"), double(groupId));
     face.insert(QStringLiteral("Image1"), source.value(QStringLiteral("Image1")));
     const QJsonObject body = FaceApiMessage::make(change ? QStringLiteral("AI_modifyFaces") : QStringLiteral("AI_addFaces"),
-                                                  QLatin1String(kFaceMsgId),
+                                                  QLatin1String(kEditorFaceMsgId),
                                                   QJsonObject{{QStringLiteral("FaceInfo"), QJsonArray{face}}});
     m_newPicObj = QJsonDocument::fromJson(QJsonDocument(face).toJson()).object();
     if (device && device->m_IsHttps != 2)
         if (httpObj* http = device->httpClient())
             http->postAPI(change ? QStringLiteral("/API/AI/Faces/Modify") : QStringLiteral("/API/AI/Faces/Add"), body,
-                          kHubIndex, 20, -1);
+                          kEditorHubIndex, 20, -1);
     for (int r : m_pApplyModel->getChkLs()) {
         if (r < 0 || r >= m_pApplyModel->m_listDev.size())
             continue;
@@ -1030,7 +1030,7 @@ void ztChangeGroupFace::ChangeFaceInfoSlot(QJsonObject face)
     content->initDataByObj(face);
     content->m_nMode = 1;
     Dialog_Base frame(content, LoadStringFromID(1010), nullptr, true, 0);
-    centre(frame);
+    centreEditorFrame(frame);
     if (frame.exec() == 0)
         reload();
 }
@@ -1038,7 +1038,7 @@ void ztChangeGroupFace::ChangeFaceInfoSlot(QJsonObject face)
 void ztChangeGroupFace::DeleteFaceInfoSlot(QJsonObject face)
 {
     const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{face}}, {QStringLiteral("Count"), 1}};
-    if (post(QStringLiteral("/API/AI/Faces/Remove"), settingsBody(data), kRemove))
+    if (post(QStringLiteral("/API/AI/Faces/Remove"), editorBody(data), kFaceRemove))
         startWaitForDialg(this);
 }
 
@@ -1070,12 +1070,12 @@ void ztChangeGroupFace::MoveToFaceInfoSlot(QJsonObject face)
     }
     auto* picker = new ZTSelectFaceGroupDialog(nullptr, m_pDevice);
     Dialog_Base frame(picker, LoadStringFromID(1551), nullptr, true, 0);
-    centre(frame);
+    centreEditorFrame(frame);
     if (frame.exec() != 1)
         return;
     const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{face}}, {QStringLiteral("Count"), 1},
                            {QStringLiteral("Group"), double(picker->m_nGroupId)}};
-    if (post(QStringLiteral("/API/AI/FDGroup/Change"), settingsBody(data), kMove))
+    if (post(QStringLiteral("/API/AI/FDGroup/Change"), editorBody(data), kFaceMove))
         startWaitForDialg(this);
 }
 
@@ -1102,7 +1102,7 @@ void ztChangeGroupFace::OnDeleteBtnClick()
     auto* content = new ZTFaceConfigDeviceDialog(nullptr, m_pDevice);
     content->faces = m_selFaceList;
     Dialog_Base frame(content, LoadStringFromID(54), nullptr, true, 0);
-    centre(frame);
+    centreEditorFrame(frame);
     if (frame.exec() != 1) {
         initDataByObj(QJsonObject());
         reload();

@@ -6,7 +6,7 @@
 #include <QSignalBlocker>
 
 namespace {
-constexpr int kSwitchColumn = 3;
+constexpr int kModelSwitchColumn = 3;
 }
 
 ztFaceConfigurationDelegate::ztFaceConfigurationDelegate(QWidget* parent) : QStyledItemDelegate(parent) {}
@@ -18,7 +18,7 @@ void ztFaceConfigurationDelegate::paint(QPainter* painter, const QStyleOptionVie
 
 QWidget* ztFaceConfigurationDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    if (index.column() != kSwitchColumn)
+    if (index.column() != kModelSwitchColumn)
         return nullptr;
     auto* sw = new ZTAlarmConfigBtn(parent);
     sw->m_nRow = index.row();
@@ -31,7 +31,7 @@ QWidget* ztFaceConfigurationDelegate::createEditor(QWidget* parent, const QStyle
 
 void ztFaceConfigurationDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (index.column() != kSwitchColumn)
+    if (index.column() != kModelSwitchColumn)
         return;
     if (auto* sw = qobject_cast<ZTAlarmConfigBtn*>(editor))
         sw->setBtnStatus(index.data(ZTFaceModelConfiguration::kEnabledRole).toBool());
@@ -39,7 +39,7 @@ void ztFaceConfigurationDelegate::setEditorData(QWidget* editor, const QModelInd
 
 void ztFaceConfigurationDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (index.column() != kSwitchColumn)
+    if (index.column() != kModelSwitchColumn)
         return;
     if (auto* sw = qobject_cast<ZTAlarmConfigBtn*>(editor))
         model->setData(index, sw->getBtnStatus(), ZTFaceModelConfiguration::kEnabledRole);
@@ -48,7 +48,7 @@ void ztFaceConfigurationDelegate::setModelData(QWidget* editor, QAbstractItemMod
 void ztFaceConfigurationDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                                        const QModelIndex& index) const
 {
-    if (index.column() != kSwitchColumn)
+    if (index.column() != kModelSwitchColumn)
         return;
     const QRect cell = option.rect;
     editor->setGeometry(cell.left() + (cell.width() - 47) / 2, cell.top() + (cell.height() - 16) / 2, 47, 16);

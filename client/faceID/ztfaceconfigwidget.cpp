@@ -13,7 +13,7 @@
 
 namespace {
 // Pictures come from devices and files: decoded only within this bound.
-const zt::PictureBound kPictureBound{7680, 4320, 7680LL * 4320, 16LL * 1024 * 1024};
+const zt::PictureBound kFaceConfigPictureBound{7680, 4320, 7680LL * 4320, 16LL * 1024 * 1024};
 }
 
 ztFaceConfigWidget::ztFaceConfigWidget(QWidget* parent) : QWidget(parent)
@@ -56,7 +56,7 @@ void ztFaceConfigWidget::paintEvent(QPaintEvent*)
 {
     QImage image;
     if (m_picture.isEmpty() ||
-        !zt::decodeBoundedPicture(m_picture, zt::PictureJpeg | zt::PicturePng | zt::PictureBmp, kPictureBound, &image))
+        !zt::decodeBoundedPicture(m_picture, zt::PictureJpeg | zt::PicturePng | zt::PictureBmp, kFaceConfigPictureBound, &image))
         return;
     QPainter painter(this);
     painter.drawImage(rect(), image);

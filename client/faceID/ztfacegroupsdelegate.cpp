@@ -14,7 +14,7 @@
 #include <QStyleOptionButton>
 
 namespace {
-enum Column { kPolicy = 0, kName = 1, kDelete = 2, kEdit = 3, kEnabled = 4 };
+enum GroupColumn { kGroupPolicy = 0, kGroupName = 1, kGroupDelete = 2, kGroupEdit = 3, kGroupEnabled = 4 };
 }
 
 ZTFaceGroupsDelegate::ZTFaceGroupsDelegate(QObject* parent) : QStyledItemDelegate(parent)
@@ -61,7 +61,7 @@ void ZTFaceGroupsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     opt.state &= ~QStyle::State_HasFocus;
     QStyledItemDelegate::paint(painter, opt, index);
     switch (index.column()) {
-    case kPolicy: {
+    case kGroupPolicy: {
         const int policy = index.data(ZTFaceGroupsConfigModel::kPolicyRole).toInt();
         static const char* const colours[] = {"background: green;", "background: red;", "background: black;"};
         QStyleOptionButton b;
@@ -74,11 +74,11 @@ void ZTFaceGroupsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         m_pColorBtn->style()->drawControl(QStyle::CE_PushButton, &b, painter, m_pColorBtn);
         break;
     }
-    case kDelete:
+    case kGroupDelete:
         if (index.data(ZTFaceGroupsConfigModel::kCanDelRole).toInt() != 0)
             drawButton(painter, option, m_pDelBtn);
         break;
-    case kEdit:
+    case kGroupEdit:
         if (index.data(ZTFaceGroupsConfigModel::kEditPolicyRole).toInt() != 2)
             drawButton(painter, option, m_pEditBtn);
         break;
@@ -94,11 +94,11 @@ bool ZTFaceGroupsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         return false;
     QApplication::restoreOverrideCursor();
     switch (index.column()) {
-    case kEdit:
+    case kGroupEdit:
         return EditEvent(event, model, option, index);
-    case kDelete:
+    case kGroupDelete:
         return DeleteEvent(event, model, option, index);
-    case kPolicy:
+    case kGroupPolicy:
         PolicyColorEvent(event, model, option, index);
         return false;
     default:
@@ -139,7 +139,7 @@ bool ZTFaceGroupsDelegate::buttonEvent(QEvent* event, const QStyleOptionViewItem
         if (mouse->button() == Qt::LeftButton && inside) {
             const qint64 id = index.data(ZTFaceGroupsConfigModel::kIdRole).toLongLong();
             if (edit)
-                emit EditFGroupFace(id, index.sibling(index.row(), kName).data(Qt::EditRole).toString());
+                emit EditFGroupFace(id, index.sibling(index.row(), kGroupName).data(Qt::EditRole).toString());
             else
                 emit DeleteGroupFace(id);
         }
@@ -173,13 +173,13 @@ bool ZTFaceGroupsDelegate::EditEvent(QEvent* event, QAbstractItemModel*, const Q
 
 QWidget* ZTFaceGroupsDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    if (index.column() == kEnabled) {
+    if (index.column() == kGroupEnabled) {
         auto* sw = new ZTAlarmConfigBtn(parent);
         sw->m_nRow = index.row();
         connect(sw, &ZTAlarmConfigBtn::statusChange, this, &ZTFaceGroupsDelegate::setModelDateslot);
         return sw;
     }
-    if (index.column() == kName) {
+    if (index.column() == kGroupName) {
         auto* edit = new ztClearLineEdit(parent);
         edit->setFocus(Qt::OtherFocusReason);
         // The editor stays open: each edit goes to the row at once, so Save
@@ -193,10 +193,10 @@ QWidget* ZTFaceGroupsDelegate::createEditor(QWidget* parent, const QStyleOptionV
 
 void ZTFaceGroupsDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (index.column() == kEnabled) {
+    if (index.column() == kGroupEnabled) {
         if (auto* sw = qobject_cast<ZTAlarmConfigBtn*>(editor))
             sw->setBtnStatus(index.data(ZTFaceGroupsConfigModel::kEnabledRole).toInt() != 0);
-    } else if (index.column() == kName) {
+    } else if (index.column() == kGroupName) {
         if (auto* edit = qobject_cast<ztClearLineEdit*>(editor))
             if (edit->text() != index.data(Qt::EditRole).toString())
                 edit->setText(index.data(Qt::EditRole).toString());
@@ -205,10 +205,10 @@ void ZTFaceGroupsDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
 
 void ZTFaceGroupsDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (index.column() == kEnabled) {
+    if (index.column() == kGroupEnabled) {
         if (auto* sw = qobject_cast<ZTAlarmConfigBtn*>(editor))
             model->setData(index, sw->getBtnStatus(), ZTFaceGroupsConfigModel::kEnabledRole);
-    } else if (index.column() == kName) {
+    } else if (index.column() == kGroupName) {
         if (auto* edit = qobject_cast<ztClearLineEdit*>(editor))
             model->setData(index, edit->text(), Qt::EditRole);
     }
@@ -216,9 +216,9 @@ void ZTFaceGroupsDelegate::setModelData(QWidget* editor, QAbstractItemModel* mod
 
 void ZTFaceGroupsDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (index.column() == kEnabled)
+    if (index.column() == kGroupEnabled)
         editor->setGeometry(buttonRect(option.rect));
-    else if (index.column() == kName)
+    else if (index.column() == kGroupName)
         editor->setGeometry(option.rect);
 }
 

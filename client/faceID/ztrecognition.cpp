@@ -41,16 +41,16 @@
 
 namespace {
 
-const char kDbQueryMsgId[] = "Recognition_QConfig_VMS";
-constexpr int kWatchdogMs = 90000;
-constexpr int kModelGet = 53, kModelSet = 54, kGroupGet = 60, kGroupAdd = 61, kGroupSave = 62, kGroupRemove = 63;
-constexpr int kHubIndex = 79;
+const char kRecognitionDbMsgId[] = "Recognition_QConfig_VMS";
+constexpr int kRecognitionWatchdogMs = 90000;
+constexpr int kRecModelGet = 53, kRecModelSet = 54, kRecGroupGet = 60, kRecGroupAdd = 61, kRecGroupSave = 62, kRecGroupRemove = 63;
+constexpr int kRecognitionHubIndex = 79;
 // The tool tip of the library face page's button.
-constexpr int kLibraryPageTip = 9200;
+constexpr int kRecognitionLibraryTip = 9200;
 
-const char* const kPageIcons[] = {"faceID/modelConfig", "faceID/groDataBase", "faceID/dataBase", "faceID/libraryFace"};
+const char* const kRecognitionPageIcons[] = {"faceID/modelConfig", "faceID/groDataBase", "faceID/dataBase", "faceID/libraryFace"};
 
-QJsonObject settingsBody(const QJsonObject& data)
+QJsonObject recognitionBody(const QJsonObject& data)
 {
     QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}};
     if (!data.isEmpty())
@@ -60,7 +60,7 @@ QJsonObject settingsBody(const QJsonObject& data)
 
 // A "Result" that is not 0; an array (some devices answer one code per
 // group) fails when any of its codes does.
-bool resultRefused(const QJsonValue& r)
+bool groupResultRefused(const QJsonValue& r)
 {
     if (r.isArray()) {
         for (const QJsonValue& c : r.toArray())
@@ -71,7 +71,7 @@ bool resultRefused(const QJsonValue& r)
     return r.toVariant().toLongLong() != 0;
 }
 
-QPushButton* pageButton(QWidget* parent, int tip)
+QPushButton* recognitionPageButton(QWidget* parent, int tip)
 {
     auto* b = new QPushButton(parent);
     b->setFixedSize(48, 48);
@@ -80,7 +80,7 @@ QPushButton* pageButton(QWidget* parent, int tip)
     return b;
 }
 
-QPushButton* tableButton(QWidget* parent, const char* formName)
+QPushButton* recognitionTableButton(QWidget* parent, const char* formName)
 {
     auto* b = new QPushButton(parent);
     b->setProperty("formName", QLatin1String(formName));
@@ -88,7 +88,7 @@ QPushButton* tableButton(QWidget* parent, const char* formName)
     return b;
 }
 
-void setupTable(QTableView* t)
+void setupRecognitionTable(QTableView* t)
 {
     t->setFocusPolicy(Qt::NoFocus);
     t->horizontalHeader()->setFixedHeight(30);
@@ -126,7 +126,7 @@ ztRecognition::~ztRecognition()
             if (auto* hub = qobject_cast<FaceOperateObj*>(d->m_pFaceObj))
                 hub->OnOperateRsp(body, d);
         } else if (httpObj* http = d->httpClient()) {
-            http->postAPI(QStringLiteral("/API/AI/SnapedFaces/StopSearch"), body, kHubIndex, 20, -1);
+            http->postAPI(QStringLiteral("/API/AI/SnapedFaces/StopSearch"), body, kRecognitionHubIndex, 20, -1);
         }
     }
     // The rows belong to the shared model, which may outlive this tab.
@@ -134,12 +134,14 @@ ztRecognition::~ztRecognition()
     delete ui;
 }
 
+DeviceIteminfo* ztRecognition::currentDevice() const { return m_pCurDev.data(); }
+
 void ztRecognition::CreateWidget()
 {
-    ui->m_pBtnModelPage = pageButton(this, 1524);
-    ui->m_pBtnGroupPage = pageButton(this, 1525);
-    ui->m_pBtnUploadPage = pageButton(this, 1526);
-    ui->m_pBtnLibraryPage = pageButton(this, kLibraryPageTip);
+    ui->m_pBtnModelPage = recognitionPageButton(this, 1524);
+    ui->m_pBtnGroupPage = recognitionPageButton(this, 1525);
+    ui->m_pBtnUploadPage = recognitionPageButton(this, 1526);
+    ui->m_pBtnLibraryPage = recognitionPageButton(this, kRecognitionLibraryTip);
     ui->m_pListGroup = new QListWidget(this);
     ui->m_pListGroup->setObjectName(QStringLiteral("m_pListGroup"));
     ui->m_pListGroup->setFixedWidth(200);
@@ -149,8 +151,8 @@ void ztRecognition::CreateWidget()
     // Page 0: recognition models.
     auto* page0 = new QWidget(ui->stackedWidget);
     page0->setObjectName(QStringLiteral("page"));
-    ui->m_pBtnModelSave = tableButton(page0, "m_pBtnModelSave");
-    ui->m_pBtnModelRefresh = tableButton(page0, "m_pBtnModelRefresh");
+    ui->m_pBtnModelSave = recognitionTableButton(page0, "m_pBtnModelSave");
+    ui->m_pBtnModelRefresh = recognitionTableButton(page0, "m_pBtnModelRefresh");
     ui->m_plabAutoSelect = new QLabel(page0);
     ui->m_plabAutoSelect->setObjectName(QStringLiteral("m_plabAutoSelect"));
     ui->m_plabAutoSelect->setMinimumWidth(200);
@@ -167,16 +169,16 @@ void ztRecognition::CreateWidget()
     m_pModelDelegate = new ztFaceConfigurationDelegate(ui->m_pModelView);
     ui->m_pModelView->setItemDelegate(m_pModelDelegate);
     ui->m_pModelView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setupTable(ui->m_pModelView);
+    setupRecognitionTable(ui->m_pModelView);
     for (int c = 0; c < 4; ++c)
         ui->m_pModelView->setColumnWidth(c, 200);
 
     // Page 1: face groups.
     auto* page1 = new QWidget(ui->stackedWidget);
     page1->setObjectName(QStringLiteral("page_2"));
-    ui->m_pBtnAdd = tableButton(page1, "m_pBtnAdd");
-    ui->m_pBtnSaveGroupInfo = tableButton(page1, "m_pBtnSaveGroupInfo");
-    ui->m_pBtnRefresh = tableButton(page1, "m_pBtnRefresh");
+    ui->m_pBtnAdd = recognitionTableButton(page1, "m_pBtnAdd");
+    ui->m_pBtnSaveGroupInfo = recognitionTableButton(page1, "m_pBtnSaveGroupInfo");
+    ui->m_pBtnRefresh = recognitionTableButton(page1, "m_pBtnRefresh");
     ui->m_pFaceView = new QTableView(page1);
     ui->m_pFaceView->setObjectName(QStringLiteral("m_pFaceView"));
     m_pGroupsModel = new ZTFaceGroupsConfigModel(this);
@@ -185,7 +187,7 @@ void ztRecognition::CreateWidget()
     ui->m_pFaceView->setItemDelegate(m_pGroupsDelegate);
     ui->m_pFaceView->setAlternatingRowColors(true);
     ui->m_pFaceView->setShowGrid(false);
-    setupTable(ui->m_pFaceView);
+    setupRecognitionTable(ui->m_pFaceView);
     ui->m_pFaceView->horizontalHeader()->setMouseTracking(true);
     const int groupWidths[] = {100, 400, 100, 100};
     for (int c = 0; c < 4; ++c)
@@ -201,7 +203,7 @@ void ztRecognition::CreateWidget()
     m_pDataBaseDelegate = new ZTFaceConfigDataBaseDelegate(ui->m_pDataView);
     ui->m_pDataView->setItemDelegate(m_pDataBaseDelegate);
     ui->m_pDataView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setupTable(ui->m_pDataView);
+    setupRecognitionTable(ui->m_pDataView);
     const int dbWidths[] = {100, 150, 300, 300};
     for (int c = 0; c < 4; ++c)
         ui->m_pDataView->setColumnWidth(c, dbWidths[c]);
@@ -330,7 +332,7 @@ void ztRecognition::translateLanguage()
     for (int i = 0; i < 4; ++i) {
         auto* b = const_cast<QPushButton*>(pages[i]);
         const bool on = i == ModelPage;
-        b->setIcon(QIcon(ResFun::GetPngResUrlByName(QLatin1String(kPageIcons[i]) + (on ? "_on" : "_off"), true)));
+        b->setIcon(QIcon(ResFun::GetPngResUrlByName(QLatin1String(kRecognitionPageIcons[i]) + (on ? "_on" : "_off"), true)));
         setbuttonUpdata(b, on);
     }
 }
@@ -352,7 +354,7 @@ void ztRecognition::showPage(int page)
     for (int i = 0; i < 4; ++i) {
         setbuttonUpdata(pages[i], i == page);
         pages[i]->setIcon(
-            QIcon(ResFun::GetPngResUrlByName(QLatin1String(kPageIcons[i]) + (i == page ? "_on" : "_off"), true)));
+            QIcon(ResFun::GetPngResUrlByName(QLatin1String(kRecognitionPageIcons[i]) + (i == page ? "_on" : "_off"), true)));
     }
     ui->m_pListGroup->setVisible(page != DataBasePage);
     if (page == ModelPage)
@@ -457,7 +459,7 @@ void ztRecognition::startWaitForDialg(QWidget* parent)
         return;
     m_pWaitDlg = new WaitingDialog(parent, 1);
     m_pWaitDlg->Start();
-    m_pWaitTimer->start(int(ZtTimeScale::ms(kWatchdogMs)));
+    m_pWaitTimer->start(int(ZtTimeScale::ms(kRecognitionWatchdogMs)));
     m_pWaitDlg->exec();
 }
 
@@ -491,12 +493,12 @@ void ztRecognition::recHttpResp(int index, QJsonObject reply, int kind)
         return;
     }
     switch (index) {
-    case kModelGet: analyzeGetFaceModel(reply); break;
-    case kModelSet: analyzeSetFaceModel(reply); break;
-    case kGroupGet: analyzeGetFaceGroups(reply); break;
-    case kGroupAdd: analyzeAddFaceGroups(reply); break;
-    case kGroupSave: analyzeSaveFaceGroups(reply); break;
-    case kGroupRemove: analyzeDelFaceGroups(reply); break;
+    case kRecModelGet: analyzeGetFaceModel(reply); break;
+    case kRecModelSet: analyzeSetFaceModel(reply); break;
+    case kRecGroupGet: analyzeGetFaceGroups(reply); break;
+    case kRecGroupAdd: analyzeAddFaceGroups(reply); break;
+    case kRecGroupSave: analyzeSaveFaceGroups(reply); break;
+    case kRecGroupRemove: analyzeDelFaceGroups(reply); break;
     default: break;
     }
 }
@@ -524,7 +526,7 @@ void ztRecognition::StartAddInfo()
         Msg().error(LoadStringFromID(1310));
         return;
     }
-    if (postToCurrent(QStringLiteral("/API/AI/Model/Get"), settingsBody(QJsonObject()), kModelGet))
+    if (postToCurrent(QStringLiteral("/API/AI/Model/Get"), recognitionBody(QJsonObject()), kRecModelGet))
         startWaitForDialg(this);
 }
 
@@ -604,7 +606,7 @@ void ztRecognition::OnBtnSaveClick()
         data.insert(QStringLiteral("auto_select_enable"), ui->m_pBtnAutoSelect->getBtnStatus());
     if (!m_pCurDev)
         return;
-    postToCurrent(QStringLiteral("/API/AI/Model/Set"), settingsBody(data), kModelSet);
+    postToCurrent(QStringLiteral("/API/AI/Model/Set"), recognitionBody(data), kRecModelSet);
     startWaitForDialg(this);
 }
 
@@ -642,14 +644,14 @@ void ztRecognition::GetFaceGroupsInfo()
     }
     const QJsonObject data{{QStringLiteral("TypeFlags"), 1}, {QStringLiteral("DefaultVal"), 0},
                            {QStringLiteral("WithInternal"), 0}, {QStringLiteral("SimpleInfo"), 0}};
-    if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Get"), settingsBody(data), kGroupGet))
+    if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Get"), recognitionBody(data), kRecGroupGet))
         startWaitForDialg(nullptr);
 }
 
 void ztRecognition::analyzeGetFaceGroups(QJsonObject reply)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    if (data.isEmpty() || resultRefused(data.value(QStringLiteral("Result")))) {
+    if (data.isEmpty() || groupResultRefused(data.value(QStringLiteral("Result")))) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(1527));
         return;
@@ -700,13 +702,13 @@ void ztRecognition::AddFaceGroupforDev()
     const QJsonObject data{{QStringLiteral("Group"),
                             QJsonArray{QJsonObject{{QStringLiteral("DetectType"), 0},
                                                    {QStringLiteral("Name"), QStringLiteral("Group %1").arg(k)}}}}};
-    if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Add"), settingsBody(data), kGroupAdd))
+    if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Add"), recognitionBody(data), kRecGroupAdd))
         startWaitForDialg(nullptr);
 }
 
 void ztRecognition::analyzeAddFaceGroups(QJsonObject reply)
 {
-    if (resultRefused(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result")))) {
+    if (groupResultRefused(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result")))) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(1529));
         return;
@@ -718,8 +720,8 @@ void ztRecognition::SaveFaceGroupInfo()
 {
     QJsonArray groups;
     m_pGroupsModel->GetCurGroupsInfo(groups);
-    if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Modify"), settingsBody(QJsonObject{{QStringLiteral("Group"), groups}}),
-                      kGroupSave))
+    if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Modify"), recognitionBody(QJsonObject{{QStringLiteral("Group"), groups}}),
+                      kRecGroupSave))
         startWaitForDialg(nullptr);
 }
 
@@ -739,13 +741,13 @@ void ztRecognition::analyzeSaveFaceGroups(QJsonObject reply)
 void ztRecognition::DeleteFaceGroupInfo(qint64 id)
 {
     const QJsonObject data{{QStringLiteral("Group"), QJsonArray{QJsonObject{{QStringLiteral("Id"), double(id)}}}}};
-    if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Remove"), settingsBody(data), kGroupRemove))
+    if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Remove"), recognitionBody(data), kRecGroupRemove))
         startWaitForDialg(nullptr);
 }
 
 void ztRecognition::analyzeDelFaceGroups(QJsonObject reply)
 {
-    if (resultRefused(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result")))) {
+    if (groupResultRefused(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result")))) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(1528));
         return;
@@ -824,16 +826,16 @@ void ztRecognition::OnDownloadData(int row)
         if (it.key() != 4 && it.value().value(QStringLiteral("Name")).toString() != QLatin1String("Stranger"))
             groups.append(double(it.key()));
     h->sendFaceRequest(d, QStringLiteral("/API/AI/AddedFaces/GetId"),
-                       FaceApiMessage::make(QStringLiteral("AI_getAddedFacesId"), QLatin1String(kDbQueryMsgId),
+                       FaceApiMessage::make(QStringLiteral("AI_getAddedFacesId"), QLatin1String(kRecognitionDbMsgId),
                                             QJsonObject{{QStringLiteral("GrpId"), groups}}),
-                       kHubIndex);
+                       kRecognitionHubIndex);
     startWaitForDialg(this);
 }
 
 void ztRecognition::QueryFacePicslot(QJsonObject reply)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    if (data.value(QStringLiteral("MsgId")).toString() != QLatin1String(kDbQueryMsgId))
+    if (data.value(QStringLiteral("MsgId")).toString() != QLatin1String(kRecognitionDbMsgId))
         return;
     stopWaitForDialg();
     if (data.value(QStringLiteral("FaceIds")).toArray().isEmpty() || !m_pBackupDev) {

@@ -67,7 +67,7 @@ public:
     ZtLibraryFacePage* libraryPage() const { return ui->m_pLibraryPage; }
     QListWidget* deviceList() const { return ui->m_pListGroup; }
     QTableView* dataBaseTable() const { return ui->m_pDataView; }
-    DeviceIteminfo* currentDevice() const { return m_pCurDev.data(); }
+    DeviceIteminfo* currentDevice() const;
     ZTFaceGroupsConfigModel* groupsModel() const { return m_pGroupsModel; }
     ztFaceConfigurationDelegate* modelDelegate() const { return m_pModelDelegate; }
     ZTFaceGroupsDelegate* groupsDelegate() const { return m_pGroupsDelegate; }

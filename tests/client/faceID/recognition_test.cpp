@@ -15,6 +15,7 @@
 #include "model_servicelocator.h"
 #include "popup_spy.h"
 #include "waitingdialog.h"
+#include "ztfaceconfigdatabasemodel.h"
 #include "ztalarmconfigbtn.h"
 #include "ztclearlineedit.h"
 #include "ztequipmentmodel.h"

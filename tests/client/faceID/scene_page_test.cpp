@@ -6,6 +6,7 @@
 #include "fake_devices.h"
 #include "faceoperateobj.h"
 #include "inprocess_test.h"
+#include "sstoolbutton.h"
 #include "model_test_env.h"
 #include "popup_spy.h"
 

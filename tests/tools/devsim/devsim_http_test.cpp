@@ -959,7 +959,8 @@ TEST(DevsimHttp, FaceLibraryGroupsFacesAndExtraPictures)
     EXPECT_EQ(ask("/API/AI/Faces/Remove", "AI_deleteFaces", obj("{\"Count\":1,\"FaceInfo\":[{\"Id\":" + std::to_string(first) + "}]}"))["Result"],
               obj("[0]"));
     EXPECT_TRUE(zt_devsim::extra_faces(dev.face_api(), first).empty());
-    EXPECT_EQ(ask("/API/AI/FDGroup/Remove", "", obj(R"({"Group":[{"Id":6},{"Id":2}]})"))["Result"], obj("[0,5]"));
+    // The settings form (no msgType) answers one code for the whole removal: the first refusal.
+    EXPECT_EQ(ask("/API/AI/FDGroup/Remove", "", obj(R"({"Group":[{"Id":6},{"Id":2}]})"))["Result"], Json::Value(5));
     EXPECT_EQ(ask("/API/AI/FDGroup/Get", "AI_getGroupConfig", obj("{}"))["Group"].size(), 5u);
     size_t in_group_5 = 0;
     for (const auto& f : zt_devsim::library_faces(dev.face_api()))
