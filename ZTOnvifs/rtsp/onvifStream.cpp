@@ -7,6 +7,8 @@
 #include "rtsp/media_session.h"
 #include "rtsp/sps.h"
 #include "rtsp/streamClient.h"
+#include "soap/onvif_wrap.h"
+#include "soapDeviceBindingProxy.h"
 
 #include <boost/asio/steady_timer.hpp>
 
@@ -122,6 +124,17 @@ void onvifStream::start_connect(bool)
 
 void onvifStream::start()
 {
+    if (m_reopening.exchange(false) && !camera_answers()) {
+        // Reopening after the camera ended a stream, and the camera no
+        // longer answers its device service: it went away, which its device
+        // session must learn (its media server may still be serving).
+        auto self = shared_from_this();
+        hl::main_service().post([self] {
+            if (!self->m_stop.load() && self->m_funID.load() != 0)
+                self->ask_session_again();
+        });
+        return;
+    }
     bool have = false;
     int width = 0, height = 0, fps = 0;
     if (m_previewParam.stream_type == 0 || m_previewParam.stream_type == 1) {
@@ -135,6 +148,19 @@ void onvifStream::start()
     }
     auto self = shared_from_this();
     hl::main_service().post([self, have, width, height, fps] { self->get_stream(false, have, width, height, fps); });
+}
+
+bool onvifStream::camera_answers()
+{
+    // Any answer counts, a fault too; only a connection refused, closed
+    // without an answer or timed out says the camera is gone.
+    DeviceBindingProxy proxy;
+    zt_onvif::set_soap_timeouts(proxy.soap, 5, 5, 5);
+    const std::string url = "http://" + m_address + ":" + std::to_string(m_connParam.port) + "/onvif/device_service";
+    _tds__GetSystemDateAndTime req;
+    _tds__GetSystemDateAndTimeResponse resp;
+    const int rc = proxy.GetSystemDateAndTime(url.c_str(), nullptr, &req, resp);
+    return rc != SOAP_EOF && rc != SOAP_TCP_ERROR && rc != SOAP_SSL_ERROR;
 }
 
 void onvifStream::get_stream(bool, bool haveValues, int width, int height, int fps)
@@ -493,18 +519,22 @@ void onvifStream::msgCallback(int status)
         reopen_after_end();
         return;
     }
-    if (status == ZTNetMsgPreviewStreamClosed) {
-        m_shortEnds = 0;
-        std::function<void(int)> reconn;
-        {
-            std::lock_guard<std::mutex> lock(m_reconnMutex);
-            reconn = m_mainReconn;
-        }
-        if (reconn) {
-            m_streamReconnect = true;
-            // 1: the attempt failed before it played steadily; the session backs off.
-            reconn(m_playedSteady.load() ? 0 : 1);
-        }
+    if (status == ZTNetMsgPreviewStreamClosed)
+        ask_session_again();
+}
+
+void onvifStream::ask_session_again()
+{
+    m_shortEnds = 0;
+    std::function<void(int)> reconn;
+    {
+        std::lock_guard<std::mutex> lock(m_reconnMutex);
+        reconn = m_mainReconn;
+    }
+    if (reconn) {
+        m_streamReconnect = true;
+        // 1: the attempt failed before it played steadily; the session backs off.
+        reconn(m_playedSteady.load() ? 0 : 1);
     }
 }
 
@@ -527,6 +557,7 @@ void onvifStream::reopen_after_end()
         // login, is left alone.
         if (ec || !self || self->m_stop.load() || self->m_funID.load() == 0 || self->m_streamReconnect.load())
             return;
+        self->m_reopening = true;
         self->start_connect(false);
     });
 }

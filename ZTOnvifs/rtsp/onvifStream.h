@@ -127,7 +127,12 @@ private:
     std::atomic<bool> m_mediaEnded{false};
     std::atomic<int64_t> m_playedAtMs{0};
     int m_shortEnds = 0; // the I/O thread only: ends in a row of short attempts
+    std::atomic<bool> m_reopening{false}; // the next start follows such an end
     void reopen_after_end();
+    // The device session logs in again and reopens the stream then.
+    void ask_session_again();
+    // The camera answers its device service (blocks up to a few seconds).
+    bool camera_answers();
     std::atomic<bool> m_stop{false};
     std::mutex m_reconnMutex;
     std::function<void(int)> m_mainReconn;

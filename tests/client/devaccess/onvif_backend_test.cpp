@@ -538,7 +538,8 @@ TEST_F(OnvifCamera, ReconnectsAfterTheCameraStopsAndResumesAccepting)
     ASSERT_TRUE(c.wait([&] { return c.has_status("success"); }));
     sim.command(R"({"accept": false})");
     ASSERT_TRUE(wait_until([&] { return !ops(sim, "accept").empty(); }, 10000));
-    // A stream start makes the session notice the loss.
+    // A stream makes the session notice the loss: its start, or its opening
+    // again after the camera ended it (whose media server is still up).
     _preview_param_ pp{};
     pp.device = dev;
     pp.json = R"({"channel": 0})";
