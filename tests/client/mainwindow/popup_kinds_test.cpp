@@ -336,6 +336,9 @@ const Expected kKinds[] = {
     {"ztdataanalysisface.cpp|path", "success"},
     {"1591", "error"},
     {"ztdataanalysisheatmap.cpp|path", "success"},
+    {"1792", "error"},
+    {"1521", "error"},
+    {"ztdataanalysishumanvehicle.cpp|path", "success"},
 };
 
 // Comments blanked (line structure kept), string literals left alone.

@@ -137,6 +137,10 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         a.text = answer_cc_statistics(path, request, fault == FaceFault::ResultError);
         return a;
     }
+    if (path == "/API/AI/ObjectStatistics/Get") {
+        a.text = answer_object_statistics(request, fault);
+        return a;
+    }
     if (path.rfind("/API/AI/HeatMapStatistics/", 0) == 0) {
         a.text = answer_heat_map_statistics(path, request, fault);
         return a;

@@ -65,6 +65,8 @@ std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json
 std::string answer_cc_statistics(const std::string& path, const Json::Value& request, bool failed);
 // The heat-map statistics' answer to a "/API/AI/HeatMapStatistics/" path.
 std::string answer_heat_map_statistics(const std::string& path, const Json::Value& request, FaceFault fault);
+// The human and vehicle statistics' answer to "/API/AI/ObjectStatistics/Get".
+std::string answer_object_statistics(const Json::Value& request, FaceFault fault);
 // The face statistics' answer to a "/API/AI/FaceStatistics/" path (locks mu).
 std::string answer_face_statistics(FaceApi::Impl& api, const std::string& path, const Json::Value& request,
                                    bool failed);

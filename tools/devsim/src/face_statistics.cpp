@@ -159,6 +159,50 @@ std::string answer_heat_map_statistics(const std::string& path, const Json::Valu
     return json_text(out);
 }
 
+int object_statistics_count(int64_t start, int64_t end, const std::vector<int>& channels,
+                            const std::vector<int>& types)
+{
+    int n = 0;
+    start = std::max(start, kFaceStatisticsFirstSecond);
+    for (int64_t hour = start / 3600; hour * 3600 < end; ++hour)
+        for (int c : channels)
+            for (int t : types)
+                if (t >= 1 && t <= 6 && c >= 0 && c < 64)
+                    n += int((hour * hour + c * 7 + t * 5) % 5);
+    return n;
+}
+
+std::string answer_object_statistics(const Json::Value& request, FaceFault fault)
+{
+    Json::Value out(Json::objectValue);
+    out["version"] = "1.0";
+    out["result"] = "success";
+    Json::Value& data = out["data"];
+    if (fault == FaceFault::ResultError) {
+        data["Result"] = 1;
+        return json_text(out);
+    }
+    const Json::Value& q = request["data"];
+    std::vector<int> chn, types;
+    for (const Json::Value& v : q["Chn"])
+        if (v.isInt())
+            chn.push_back(v.asInt());
+    for (const Json::Value& v : q["Type"])
+        if (v.isInt())
+            types.push_back(v.asInt());
+    std::vector<int64_t> points;
+    for (const Json::Value& v : q["TimePoints"])
+        points.push_back(face_statistics_time(v.asString()));
+    Json::Value counts(Json::arrayValue);
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        counts.append(object_statistics_count(points[i], points[i + 1], chn, types));
+    if (fault == FaceFault::ShortReport)
+        counts.resize(counts.size() / 2);
+    data["Result"] = 0;
+    data["ObjectCount"] = counts;
+    return json_text(out);
+}
+
 int64_t face_statistics_time(const std::string& text)
 {
     std::tm t{};
@@ -187,7 +231,7 @@ std::vector<FaceStatisticsRecord> face_statistics_records(int64_t start, int64_t
         for (int c : chn) {
             if (c < 0 || c > 63)
                 continue;
-            const int64_t n = (hour * 7 + c * 3) % 4;
+            const int64_t n = (hour * hour + c * 3) % 5;
             for (int64_t k = 0; k < n; ++k) {
                 const int64_t at = hour * 3600 + (k * 997 + c * 131) % 3600;
                 const int64_t group = kGroups[(hour + k * 5 + c) % 6];

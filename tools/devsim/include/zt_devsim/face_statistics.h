@@ -36,6 +36,12 @@ std::vector<int> heat_map_space_values(const std::string& key, const std::string
 std::vector<int> heat_map_time_counts(const std::string& key, const std::string& report_type,
                                       const std::string& detection_type, const std::string& date);
 
+// The humans and vehicles the recorder counted from start (inclusive) to
+// end (exclusive), seconds of its wall clock, on the channels and of the
+// object types (1 to 6; others count nothing): a few per hour, channel and type.
+int object_statistics_count(int64_t start, int64_t end, const std::vector<int>& channels,
+                            const std::vector<int>& types);
+
 // One recognised face of the face statistics.
 struct FaceStatisticsRecord {
     int64_t time = 0; // seconds since 1970 of the device's wall clock
