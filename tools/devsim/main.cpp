@@ -259,7 +259,7 @@ options:
                    the search's normal and motion bits); the noon file has
                    motion in the picture's top left corner, the evening
                    file in its bottom right; a face device's snapped faces
-                   of library people each get half a minute around them
+                   of library people each get sixteen seconds around them
   --recorded-seconds N
                    the length of each of those files (1 to 120, default 5)
   --smart-search   recorders announce the smart record search (a day
@@ -329,12 +329,12 @@ void add_recorded_days(zt_devsim::Device& dev, int channels, int days, int secon
                     zt_devsim::RecordedSegment{uint64_t(t) * 1000000ull, dev.config().fps * seconds, s.type, s.motion});
         }
     for (int ch = 0; ch < channels; ++ch) {
-        // Half a minute around each snapshot of a library person, so the
+        // Sixteen seconds around each snapshot of a library person, so the
         // recording of a comparison's result plays.
         std::vector<zt_devsim::RecordedSegment> all = segments;
         for (const zt_devsim::SnappedFace& f : people)
-            if (f.channel == ch && f.person >= 0 && f.start + 30 + 55 < zt_devsim::device_wall_now(now))
-                all.push_back(zt_devsim::RecordedSegment{uint64_t(f.start - 2) * 1000000ull, dev.config().fps * 30, 1, {}});
+            if (f.channel == ch && f.person >= 0 && f.start + 16 + 55 < zt_devsim::device_wall_now(now))
+                all.push_back(zt_devsim::RecordedSegment{uint64_t(f.start - 2) * 1000000ull, dev.config().fps * 16, 1, {}});
         std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.begin_us < b.begin_us; });
         std::vector<zt_devsim::RecordedSegment> kept;
         for (const auto& g : all) {
