@@ -2,6 +2,7 @@
 
 #include "attendance_basicsetupwidget.h"
 #include "attendance_holidaysetupwidget.h"
+#include "attendance_leavesetupwidget.h"
 #include "attendance_personnelmanagementwidget.h"
 #include "attendance_workovertimesetupwidget.h"
 #include "cxmllanguage.h"
@@ -9,7 +10,6 @@
 #include "model_servicelocator.h"
 #include "ztattendanceconfigtable.h"
 #include "ztfacedevbtn.h"
-#include "zttitleonlypage.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,8 +34,14 @@ ztAttendanceWidget::ztAttendanceWidget(QWidget* parent) : QWidget(parent)
     showPage(0);
     getBasicRulesData();
     getWorkOvertimeData();
-    if (ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData())
+    if (ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData()) {
         m_pHoliday->setHolidayData(store->getholiday());
+        QStringList groups;
+        QMap<QString, QStringList> types;
+        store->getGroupList(groups);
+        store->getChirdMap(types);
+        m_pLeave->setLeaveTypeData(groups, types);
+    }
     CreateConnection();
 }
 
@@ -100,7 +106,9 @@ void ztAttendanceWidget::CreateWidget()
     leaveBox->setObjectName(QStringLiteral("verticalLayout_61"));
     leaveBox->setSpacing(0);
     leaveBox->setContentsMargins(0, 0, 0, 0);
-    leaveBox->addWidget(new ZtTitleOnlyPage(1745, leavePage));
+    m_pLeave = new Attendance_LeaveSetupWidget(leavePage);
+    m_pLeave->setObjectName(QStringLiteral("leaveSetupWidget"));
+    leaveBox->addWidget(m_pLeave);
     m_pStack->addWidget(leavePage);
 
     m_pPersonnel = new Attendance_PersonnelManagementWidget;
@@ -293,4 +301,18 @@ void ztAttendanceWidget::saveSQLData()
     if (!store)
         return;
     store->insertHolidayData(m_pHoliday->getHolidayData());
+    saveLeaveTypeData();
+}
+
+bool ztAttendanceWidget::saveLeaveTypeData()
+{
+    ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData();
+    if (!store)
+        return false;
+    const QStringList groups = m_pLeave->saveGroupData();
+    const QMap<QString, QStringList> types = m_pLeave->saveChirdData();
+    // The old rows go and the new ones come in one transaction: a failed
+    // statement leaves the stored leave types as they were (the page keeps
+    // its edits for the next save).
+    return store->saveLeaveData(groups, types);
 }

@@ -26,6 +26,8 @@ public:
     // The holidays and the leave types, without a message.
     void saveSQLData();
     void setAttendanceDev(DeviceIteminfo* device);
+    // The leave half of saveSQLData; false when the store kept the old rows.
+    bool saveLeaveTypeData();
 
     QStackedWidget* stackedWidget() const { return m_pStack; }
     Attendance_BasicSetupWidget* basicPage() const { return m_pBasic; }

@@ -4,11 +4,13 @@
 // and the linked times; the overtime levels with their week grid driven by
 // pointer events, loaded from and saved to the table; the holidays (which a
 // year and a date have, overlaps, the table with its sorts and checks, the
-// dialog driven while it runs, the calendar) saved when the page closes.
+// dialog driven while it runs, the calendar) and the leave groups with their
+// types, both saved when the page closes.
 #include "face_test_support.h"
 
 #include "attendance_basicsetupwidget.h"
 #include "attendance_holidaysetupwidget.h"
+#include "attendance_leavesetupwidget.h"
 #include "attendance_personnelmanagementwidget.h"
 #include "attendance_workovertimesetupwidget.h"
 #include "attendance_test_env.h"
@@ -23,14 +25,17 @@
 #include "ztholidayaddwidget.h"
 #include "ztholidaycalendar.h"
 #include "ztholidaysetupmodel.h"
+#include "ztleavetypemodel.h"
 #include "ztfacedevbtn.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -835,4 +840,230 @@ TEST(AttendanceHolidays, TheEditorTurnsAWeekdayOfAMonthIntoADate)
     EXPECT_EQ(back.Days, 3);
     EXPECT_EQ(back.Grade, 1);
     EXPECT_TRUE(e.findChild<QSpinBox*>(QStringLiteral("m_sBoxDays"))->maximum() == 365);
+}
+
+// ---- leave groups and their leave types
+
+namespace {
+
+QStringList listNames(const ztLeaveTypeListWidgetModel* m)
+{
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->getData(r);
+    return out;
+}
+
+QPoint rowCentre(QListView* view, int row)
+{
+    return view->visualRect(view->model()->index(row, 0)).center();
+}
+
+void pressRow(QListView* view, int row)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(view, row));
+}
+
+// Press on the row, then release on its edit button: the name editor opens.
+void openNameEditor(QListView* view, int row)
+{
+    const QRect cell = view->visualRect(view->model()->index(row, 0));
+    const QPoint edit = ztLeaveTypeListWidgetDelegate::editHitRect(cell).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, edit);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, edit);
+}
+
+QLineEdit* openEditor(QAbstractItemView* view, const QModelIndex& index)
+{
+    return qobject_cast<QLineEdit*>(view->indexWidget(index));
+}
+
+QPoint typeBox(QTableView* view, int row)
+{
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.rect = view->visualRect(view->model()->index(row, 0));
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view).center();
+}
+
+} // namespace
+
+TEST(AttendanceLeaveTypes, GroupsAreAddedFoundRenamedAndDeletedWithTheirTypes)
+{
+    modeltest::Registry r;
+    Attendance_LeaveSetupWidget page(nullptr);
+    page.resize(900, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.setLeaveTypeData({"Annual leave", "EAST", "Sick"}, {{"Annual leave", {"Paid", "Unpaid"}}, {"Gone", {"x"}}});
+    EXPECT_EQ(page.childTypes().value("EAST"), QStringList()) << "a group without types gets an empty list";
+    QListView* groups = page.groupView();
+    auto* typeAdd = page.findChild<QToolButton*>(QStringLiteral("m_BtnChirdAdd"));
+    EXPECT_FALSE(typeAdd->isEnabled());
+
+    // New names count up past those taken.
+    auto* groupAdd = page.findChild<QToolButton*>(QStringLiteral("m_BtnGroupAdd"));
+    QTest::mouseClick(groupAdd, Qt::LeftButton);
+    QTest::mouseClick(groupAdd, Qt::LeftButton);
+    EXPECT_EQ(listNames(page.listModel()).mid(3), (QStringList{"New leave group", "New leave group(1)"}));
+
+    // Search: a case-sensitive part of a name, by the magnifier only.
+    auto* search = page.findChild<QLineEdit*>(QStringLiteral("m_LinEditSearch"));
+    QTest::keyClicks(search, QStringLiteral("ea"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(page.shownRow(), -1) << "Enter starts no search";
+    page.searchAction()->trigger();
+    EXPECT_EQ(page.shownRow(), 0);
+    EXPECT_EQ(page.listDelegate()->highlightedRow(), 0);
+    EXPECT_EQ(page.tableModel()->getTypeinfoList(), (QStringList{"Paid", "Unpaid"}));
+    EXPECT_TRUE(typeAdd->isEnabled());
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("zz"));
+    page.searchAction()->trigger();
+    EXPECT_EQ(page.shownRow(), -1);
+    EXPECT_EQ(page.listDelegate()->highlightedRow(), -1);
+    EXPECT_FALSE(groups->currentIndex().isValid());
+    EXPECT_EQ(page.tableModel()->rowCount(), 0);
+    EXPECT_EQ(page.childTypes().value("Annual leave"), (QStringList{"Paid", "Unpaid"})) << "kept";
+
+    // Types added to the shown group stay with it when a group is added.
+    pressRow(groups, 2);
+    QTest::mouseClick(typeAdd, Qt::LeftButton);
+    EXPECT_EQ(page.tableModel()->getTypeinfoList(), QStringList{"New leave type"});
+    QTest::mouseClick(groupAdd, Qt::LeftButton);
+
+    // Renaming Annual leave in place, then showing another group.
+    pressRow(groups, 0);
+    openNameEditor(groups, 0);
+    QLineEdit* editor = openEditor(groups, page.listModel()->index(0));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("Annual leave"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Holiday leave"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate takes the text on its way out of the key event.
+    EXPECT_TRUE(clienttest::waitFor([&] { return page.listModel()->getData(0) == QLatin1String("Holiday leave"); }));
+    EXPECT_EQ(openEditor(groups, page.listModel()->index(0)), nullptr) << "closed once taken";
+    pressRow(groups, 1);
+    EXPECT_EQ(page.childTypes().value("Holiday leave"), (QStringList{"Paid", "Unpaid"}));
+    EXPECT_FALSE(page.childTypes().contains("Annual leave"));
+
+    // A release on the edit button 2 pixels from the edge opens nothing.
+    const QRect cell = groups->visualRect(page.listModel()->index(1, 0));
+    QTest::mousePress(groups->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.right() - 2, cell.center().y()));
+    QTest::mouseRelease(groups->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.right() - 2, cell.center().y()));
+    EXPECT_EQ(openEditor(groups, page.listModel()->index(1)), nullptr);
+
+    // Deleting the shown group; the others keep their types.
+    auto* groupDel = page.findChild<QToolButton*>(QStringLiteral("m_BtnGroupDel"));
+    QTest::mouseClick(groupDel, Qt::LeftButton);
+    EXPECT_EQ(listNames(page.listModel()), (QStringList{"Holiday leave", "Sick", "New leave group", "New leave group(1)",
+                                                        "New leave group(2)"}));
+    EXPECT_EQ(page.shownRow(), -1);
+    pressRow(groups, 1);
+    EXPECT_EQ(page.tableModel()->getTypeinfoList(), QStringList{"New leave type"});
+
+    const QStringList saved = page.saveGroupData();
+    const QMap<QString, QStringList> types = page.saveChirdData();
+    EXPECT_EQ(saved.size(), 5);
+    EXPECT_FALSE(types.contains("Gone")) << "a key that is no group is dropped";
+    EXPECT_EQ(types.value("Sick"), QStringList{"New leave type"});
+    EXPECT_EQ(types.value("Holiday leave"), (QStringList{"Paid", "Unpaid"}));
+    EXPECT_TRUE(page.listModel()->getData(-1).isEmpty());
+    EXPECT_TRUE(page.listModel()->getData(9).isEmpty());
+}
+
+TEST(AttendanceLeaveTypes, ChildTypesAreCheckedDeletedAndRenamedInTheirTable)
+{
+    modeltest::Registry r;
+    Attendance_LeaveSetupWidget page(nullptr);
+    page.resize(900, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.setLeaveTypeData({"G"}, {{"G", {"A", "B", "A"}}});
+    pressRow(page.groupView(), 0);
+    QTableView* view = page.typeView();
+    ztLeaveTypeModel* m = page.tableModel();
+    auto* del = page.findChild<QToolButton*>(QStringLiteral("m_BtnChirdDel"));
+    QHeaderView* header = view->horizontalHeader();
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, typeBox(view, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, typeBox(view, 1));
+    EXPECT_EQ(page.header()->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(del->isEnabled());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, typeBox(view, 2));
+    EXPECT_EQ(page.header()->checkState(), Qt::Checked);
+    for (int row : {0, 1, 2})
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, typeBox(view, row));
+    EXPECT_EQ(page.header()->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(del->isEnabled());
+    // The header: partly checked, a press on the box checks all; beside it
+    // the box's own state is applied again.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, typeBox(view, 0));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, ZTLeaveTypeHeaderView::boxRect().center());
+    for (int row : {0, 1, 2})
+        EXPECT_TRUE(m->index(row, 0).data(ztLeaveTypeModel::kCheckRole).toBool());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, ZTLeaveTypeHeaderView::boxRect().center());
+    EXPECT_FALSE(m->index(0, 0).data(ztLeaveTypeModel::kCheckRole).toBool());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, typeBox(view, 1));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 4));
+    EXPECT_FALSE(m->index(1, 0).data(ztLeaveTypeModel::kCheckRole).toBool()) << "beside the box: all unchecked";
+    EXPECT_EQ(page.header()->checkState(), Qt::PartiallyChecked) << "the box itself keeps its look";
+
+    // Names [A, B, A] with the third checked: the first A goes.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, typeBox(view, 2));
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(m->getTypeinfoList(), (QStringList{"B", "A"}));
+    EXPECT_FALSE(del->isEnabled());
+
+    // Renaming by the edit button: the editor closes at the next left click.
+    QSignalSpy closes(page.tableDelegate(), &ztLeaveTypeDelegate::closeTypeEditor);
+    const QPoint edit = ztLeaveTypeDelegate::buttonRect(view->visualRect(m->index(1, 2))).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, edit);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, edit);
+    QLineEdit* editor = openEditor(view, m->index(1, 1));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("A"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Marriage"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(clienttest::waitFor([&] { return m->getTypeinfoList() == QStringList{"B", "Marriage"}; }));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(m->index(0, 1)).center());
+    EXPECT_GE(closes.count(), 1);
+    EXPECT_EQ(closes.last().at(0).toInt(), 1);
+    EXPECT_EQ(openEditor(view, m->index(1, 1)), nullptr);
+    const QImage shot = page.grab().toImage();
+    shot.save(clienttest::outputDir() + QStringLiteral("/leave_types.png"));
+}
+
+TEST(AttendanceLeaveTypes, ClosingThePageStoresTheGroupsAndTheirTypes)
+{
+    modeltest::Registry r;
+    ZTFaceConfig config(nullptr);
+    config.tabWidget()->setCurrentIndex(3);
+    ztAttendanceWidget* tab = config.m_pAttendancePage;
+    ASSERT_TRUE(tab);
+    config.show();
+    click(tab->findChild<ZTFaceDevBtn*>(QStringLiteral("m_btnLeave")));
+    Attendance_LeaveSetupWidget* page = tab->leavePage();
+    ASSERT_TRUE(page->isVisible());
+    const int before = page->listModel()->rowCount();
+    auto* groupAdd = page->findChild<QToolButton*>(QStringLiteral("m_BtnGroupAdd"));
+    QTest::mouseClick(groupAdd, Qt::LeftButton);
+    pressRow(page->groupView(), before);
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("m_BtnChirdAdd")), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("m_BtnChirdAdd")), Qt::LeftButton);
+    config.savedata();
+    const QStringList groups = attendancetest::rows(r.dbs(), QStringLiteral("SELECT Leave_Type FROM TAttendanceLeaveSetting;"));
+    EXPECT_EQ(groups.size(), before + 1);
+    EXPECT_TRUE(groups.contains(QStringLiteral("New leave group")));
+    EXPECT_EQ(attendancetest::rows(r.dbs(), QStringLiteral("SELECT Type FROM TAttendanceType WHERE L_Type = 'New leave group';")),
+              (QStringList{"New leave type", "New leave type"}));
+    // Saving again replaces rather than adds.
+    config.savedata();
+    EXPECT_EQ(attendancetest::rows(r.dbs(), QStringLiteral("SELECT count(*) FROM TAttendanceLeaveSetting;")),
+              QStringList{QString::number(before + 1)});
+    ztAttendanceWidget again(nullptr);
+    EXPECT_EQ(again.leavePage()->listModel()->rowCount(), before + 1);
 }
