@@ -274,13 +274,16 @@ int main(int argc, char** argv)
         const int ipCamera = qEnvironmentVariableIntValue("ZT_DEMO_CAMERA");
         // And a recorder over its HTTP API (HTTPS), whose settings are its own web page.
         const int httpsRecorder = qEnvironmentVariableIntValue("ZT_DEMO_HTTPS_RECORDER");
+        // And a second AI recorder over its HTTP API, where the AI setup tab copies to.
+        const int aiRecorder = qEnvironmentVariableIntValue("ZT_DEMO_AI_RECORDER");
         for (int i = 0; i < count; ++i) {
             const bool camera = i + 1 == httpCamera;
-            const bool httpApi = camera || i + 1 == httpsRecorder;
+            const bool httpApi = camera || i + 1 == httpsRecorder || i + 1 == aiRecorder;
             ztGroupData group;
             group.m_name = camera                    ? QStringLiteral("PTZ camera")
                            : i + 1 == ipCamera       ? QStringLiteral("Camera")
                            : i + 1 == httpsRecorder  ? QStringLiteral("HTTPS recorder")
+                           : i + 1 == aiRecorder     ? QStringLiteral("AI recorder")
                                                      : QStringLiteral("Recorder %1").arg(i + 1);
             group.m_parentId = 1;
             if (!ztgroupTable::addGroup(group, db))

@@ -179,7 +179,8 @@ options:
                    block list, internal, visitors) over the HTTP API and the
                    face-parameter socket; repeatable
   --ai-recorder N  device N (from 1) is an AI recorder: a face device that
-                   also reports the AI functions of its HTTP API
+                   also reports the AI functions of its HTTP API; repeatable
+                   (the first one also runs the people counting)
   --scene-board    the AI recorder's people counting has its occupancy
                    board on (pictures in their proportions, 4 s each)
   --face-log FILE  one JSON line per face API request (device, transport,
@@ -380,6 +381,7 @@ int main(int argc, char** argv)
     int face_device = 0;
     std::set<int> face_api_devices;
     int ai_recorder = 0;
+    std::set<int> ai_recorders;
     bool scene_board = false;
     std::string face_log;
     int face_library = 0;
@@ -505,9 +507,12 @@ int main(int argc, char** argv)
         } else if (a == "--scene-board") {
             scene_board = true;
         } else if (a == "--ai-recorder" && (ok = take(i, argc, argv, v))) {
-            ai_recorder = std::atoi(v.c_str());
-            ok = ai_recorder > 0;
-            face_api_devices.insert(ai_recorder);
+            const int n = std::atoi(v.c_str());
+            ok = n > 0;
+            if (ai_recorder == 0)
+                ai_recorder = n;
+            ai_recorders.insert(n);
+            face_api_devices.insert(n);
         } else if (a == "--face-log" && (ok = take(i, argc, argv, v))) {
             face_log = v;
         } else if ((a == "--snapped-faces" || a == "--snapped-objects") && (ok = take(i, argc, argv, v))) {
@@ -614,7 +619,7 @@ int main(int argc, char** argv)
             }
             if (face_api_devices.count(i + 1))
                 c.face_api = true;
-            if (i + 1 == ai_recorder)
+            if (ai_recorders.count(i + 1))
                 c.ai_recorder = true;
             if (i + 1 == hybrid_device) {
                 const uint8_t analog = uint8_t(channels / 2 > 0 ? channels / 2 : 1);
