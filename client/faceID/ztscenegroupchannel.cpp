@@ -821,6 +821,8 @@ void ztSceneGroupChannel::onClickedAdvertising()
                 continue;
             if (out == m_pWidDisplay)
                 setZoom(false);
+            else
+                m_pWidAdvertising->openOrcloseTimer(false);
             out->setParent(m_pFullParent);
             out->setWindowFlags(Qt::SubWindow);
             out->showNormal();

@@ -269,3 +269,35 @@ TEST(SceneView, TheGreyLookEditionGreysThePageAndThePanel)
     }
     settings->m_bDarkPalette = grey;
 }
+
+TEST(SceneView, TheBoardLeavesFullScreenEvenWhenBoardModeWentOffMeanwhile)
+{
+    modeltest::Registry r;
+    QWidget top;
+    auto* v = new ztSceneGroupChannel(&top);
+    top.resize(900, 600);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    v->ImageConfigChangeSlot(true, false, 5);
+    v->setImageMaplist({{"a.png", pngBase64({40, 20}, Qt::red)}});
+    QTest::mouseClick(v->m_pBtnadvertising, Qt::LeftButton);
+    ztSceneAdvertising* board = v->m_pWidAdvertising;
+    ASSERT_TRUE(board->isWindow());
+    EXPECT_TRUE(board->isRotating());
+    EXPECT_EQ(board->rotationInterval(), 5000);
+    EXPECT_EQ(v->countsPanel()->parentWidget(), v->stackedWidget_3);
+    // The configuration turns the board off while it is up.
+    v->ImageConfigChangeSlot(false, true, 5);
+    QTest::keyClick(board, Qt::Key_Escape);
+    EXPECT_FALSE(v->isFullScreen());
+    EXPECT_FALSE(board->isWindow());
+    EXPECT_FALSE(board->isRotating());
+    EXPECT_TRUE(top.isVisible());
+    EXPECT_EQ(v->stackedWidget_3->currentWidget(), v->countsPanel());
+    EXPECT_EQ(v->stackedWidget_3->count(), 2);
+    // Now the full-screen button shows the panel.
+    QTest::mouseClick(v->m_pBtnadvertising, Qt::LeftButton);
+    EXPECT_TRUE(v->countsPanel()->isWindow());
+    QTest::keyClick(v->countsPanel(), Qt::Key_Escape);
+    EXPECT_FALSE(v->isFullScreen());
+}
