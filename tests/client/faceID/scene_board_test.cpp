@@ -6,6 +6,7 @@
 #include "model_test_env.h"
 
 #include "cxmllanguage.h"
+#include "sstoolbutton.h"
 #include "model_servicelocator.h"
 #include "ztaiscene.h"
 #include "ztappsettings.h"

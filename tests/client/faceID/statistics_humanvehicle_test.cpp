@@ -4,6 +4,7 @@
 // their texts, and the workbook read back by openpyxl.
 #include "statistics_rig.h"
 
+#include "cxmllanguage.h"
 #include "ztdataanalysishumanvehicle.h"
 #include "ztintelligentwidget.h"
 
