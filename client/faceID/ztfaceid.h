@@ -130,6 +130,8 @@ public:
     DeviceIteminfo* Get_DeviceItemInfo(FaceOperateObj* hub, int kind) const;
     void createDevBtn(QList<DeviceIteminfo*> devices);
     void connectSignal(bool on);
+    // Whether the page takes its devices' hub replies (connectSignal).
+    bool repliesConnected() const { return m_bSignalsOn; }
     void Get_PicInfo_By_Page(DeviceIteminfo* device, int start);
     void Get_HVPicInfo_By_Page(DeviceIteminfo* device, int start);
     void FacePicSortByTime(QList<QJsonObject>& list) const;
@@ -219,6 +221,8 @@ public slots:
 
 signals:
     void removeDevBtn(QWidget* btn);
+    // For a host that returns to its previous page; the page itself never asks.
+    void goBackMainWidget();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

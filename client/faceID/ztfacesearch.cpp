@@ -3,6 +3,7 @@
 #include "cxmllanguage.h"
 #include "resfun.h"
 #include "ztfaceid.h"
+#include "ztfaceidex.h"
 #include "ztrepeatvisitors.h"
 
 #include <QGridLayout>
@@ -29,7 +30,8 @@ ztFaceSearch::ztFaceSearch(QWidget* parent) : QWidget(parent)
     m_pBtnFace = new QPushButton(this);
     m_pBtnHumanVehicle = new QPushButton(this);
     m_pBtnRepeatVisitors = new QPushButton(this);
-    for (QPushButton* b : {m_pBtnFace, m_pBtnHumanVehicle, m_pBtnRepeatVisitors}) {
+    m_pBtnFaceDevices = new QPushButton(this);
+    for (QPushButton* b : {m_pBtnFace, m_pBtnHumanVehicle, m_pBtnRepeatVisitors, m_pBtnFaceDevices}) {
         b->setMinimumSize(48, 48);
         v->addWidget(b);
     }
@@ -57,6 +59,7 @@ ztFaceSearch::ztFaceSearch(QWidget* parent) : QWidget(parent)
     page("m_facePage", "gridLayout_4", gridLayout_3, "gridLayout_3");
     page("m_HumanVehiclePage", "gridLayout_6", gridLayout_5, "gridLayout_5");
     page("m_RepeatVisitorsPage", "gridLayout_8", gridLayout_7, "gridLayout_7");
+    page("m_FaceDevicesPage", "gridLayout_10", m_pFaceDevicesGrid, "gridLayout_9");
     stackedWidget->setCurrentIndex(1);
     h->addLayout(v);
     h->addWidget(widget, 1);
@@ -77,7 +80,8 @@ void ztFaceSearch::init()
     m_pBtnFace->setToolTip(LoadStringFromID(1431));
     m_pBtnHumanVehicle->setToolTip(LoadStringFromID(1238));
     m_pBtnRepeatVisitors->setToolTip(LoadStringFromID(1270));
-    for (QPushButton* b : {m_pBtnFace, m_pBtnHumanVehicle, m_pBtnRepeatVisitors}) {
+    m_pBtnFaceDevices->setToolTip(LoadStringFromID(9354));
+    for (QPushButton* b : {m_pBtnFace, m_pBtnHumanVehicle, m_pBtnRepeatVisitors, m_pBtnFaceDevices}) {
         b->setObjectName(QStringLiteral("tabbutton"));
         b->setIconSize(QSize(48, 48));
     }
@@ -93,9 +97,23 @@ void ztFaceSearch::setLooks(int shown)
     m_pBtnFace->setIcon(icon("faceID/Faceid", shown == 0));
     m_pBtnHumanVehicle->setIcon(icon("faceID/humanAndvehicle", shown == 1));
     m_pBtnRepeatVisitors->setIcon(icon("faceID/Repeat_Visitors", shown == 2));
+    m_pBtnFaceDevices->setIcon(icon("faceID/faceDevices", shown == 3));
     setbuttonUpdata(m_pBtnFace, shown == 0);
     setbuttonUpdata(m_pBtnHumanVehicle, shown == 1);
     setbuttonUpdata(m_pBtnRepeatVisitors, shown == 2);
+    setbuttonUpdata(m_pBtnFaceDevices, shown == 3);
+}
+
+void ztFaceSearch::holdReplies(int shown)
+{
+    // The pages' hub connections carry every search reply of their devices:
+    // only the page in view may take them.
+    if (m_pFaceSearch)
+        m_pFaceSearch->connectSignal(shown == 0);
+    if (m_pHumanVehicle)
+        m_pHumanVehicle->connectSignal(shown == 1);
+    if (m_pFaceDevices && m_pFaceDevices->facePage())
+        m_pFaceDevices->facePage()->connectSignal(shown == 3);
 }
 
 void ztFaceSearch::setbuttonUpdata(QWidget* button, bool selected)
@@ -111,23 +129,22 @@ void ztFaceSearch::CreateConnect()
     connect(stackedWidget, &QStackedWidget::currentChanged, this, &ztFaceSearch::stackedWidgetChange);
     connect(m_pBtnFace, &QPushButton::clicked, this, [this] {
         stackedWidget->setCurrentIndex(0);
-        if (m_pHumanVehicle)
-            m_pHumanVehicle->connectSignal(false);
-        if (m_pFaceSearch)
-            m_pFaceSearch->connectSignal(true);
+        holdReplies(0);
         setLooks(0);
     });
     connect(m_pBtnHumanVehicle, &QPushButton::clicked, this, [this] {
         stackedWidget->setCurrentIndex(1);
-        if (m_pHumanVehicle)
-            m_pHumanVehicle->connectSignal(true);
-        if (m_pFaceSearch)
-            m_pFaceSearch->connectSignal(false);
+        holdReplies(1);
         setLooks(1);
     });
     connect(m_pBtnRepeatVisitors, &QPushButton::clicked, this, [this] {
         stackedWidget->setCurrentIndex(2);
         setLooks(2);
+    });
+    connect(m_pBtnFaceDevices, &QPushButton::clicked, this, [this] {
+        stackedWidget->setCurrentIndex(3);
+        holdReplies(3);
+        setLooks(3);
     });
 }
 
@@ -144,5 +161,15 @@ void ztFaceSearch::stackedWidgetChange(int index)
     } else if (index == 2 && !m_pRepeatVisitors) {
         m_pRepeatVisitors = new ZTRepeatVisitors(this);
         gridLayout_7->addWidget(m_pRepeatVisitors);
+    } else if (index == 3 && !m_pFaceDevices) {
+        m_pFaceDevices = new ZTFaceIDEx(this);
+        m_pFaceDevicesGrid->addWidget(m_pFaceDevices);
+        // A face page opened from the tiles takes the replies while shown.
+        auto hold = [this] {
+            if (stackedWidget->currentIndex() == 3)
+                holdReplies(3);
+        };
+        connect(m_pFaceDevices->grid(), &ZTFaceDevWidget::openFaceIDOPReq, this, hold);
+        connect(m_pFaceDevices->stack(), &QStackedWidget::currentChanged, this, hold);
     }
 }

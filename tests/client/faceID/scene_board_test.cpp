@@ -2,6 +2,7 @@
 // state by the record, its pictures in their proportions and in turn, its
 // requests to leave full screen; the Live and Map modes, the layout picker
 // by login mode and the information overlay button.
+#include "sstoolbutton.h"
 #include "inprocess_test.h"
 #include "model_test_env.h"
 

@@ -14,6 +14,7 @@
 #include "deviceiteminfo.h"
 #include "ztaiscene.h"
 #include "ztclock.h"
+#include "sstoolbutton.h"
 #include "ztfacedevbtn.h"
 #include "ztsceneadvertising.h"
 #include "ztscenegroupchannel.h"
