@@ -356,7 +356,12 @@ void ztRecognition::showPage(int page)
         pages[i]->setIcon(
             QIcon(ResFun::GetPngResUrlByName(QLatin1String(kRecognitionPageIcons[i]) + (i == page ? "_on" : "_off"), true)));
     }
+    const int before = ui->stackedWidget->property("listedFor").toInt();
     ui->m_pListGroup->setVisible(page != DataBasePage);
+    // The library page lists more devices than the others.
+    if ((before == LibraryPage) != (page == LibraryPage))
+        updataDevLogin();
+    ui->stackedWidget->setProperty("listedFor", page);
     if (page == ModelPage)
         StartAddInfo();
     else if (page == GroupPage)
@@ -381,7 +386,10 @@ void ztRecognition::updataDevLogin()
             continue;
         if (d == m_pCurDev.data())
             currentKnown = true;
-        if (!d->m_SupportFaceOP || d->m_IsHttps == 2)
+        // The library faces go through the device's face hub, so that page
+        // also lists the devices without an HTTP API; the other pages need one.
+        const bool libraryShown = ui->stackedWidget->currentIndex() == LibraryPage;
+        if (!d->m_SupportFaceOP || (d->m_IsHttps == 2 && !libraryShown))
             continue;
         if (d->isOnlineDev() && !d->isIPCDevice()) {
             auto* item = new QListWidgetItem(d->m_Name, ui->m_pListGroup);
@@ -474,7 +482,8 @@ void ztRecognition::stopWaitForDialg()
 bool ztRecognition::postToCurrent(const QString& path, const QJsonObject& body, int index)
 {
     DeviceIteminfo* d = m_pCurDev.data();
-    httpObj* http = d ? d->httpClient() : nullptr;
+    // A device without an HTTP API (the library page lists those too) has no client to ask.
+    httpObj* http = d && d->m_IsHttps != 2 ? d->httpClient() : nullptr;
     if (!http)
         return false;
     http->postAPI(path, body, index, 20, -1);

@@ -1,9 +1,9 @@
 // The face configuration page through the real program against the
 // simulator program: two face recorders (one over its face session, one over
 // its HTTP API) with small libraries and a face database each; the home
-// tile opens the page on its recognition tab, a click on a recorder lists
-// its library faces, and the face database table backs the first one's
-// database up to a file equal to the simulator's.
+// tile opens the page on its recognition tab, its library page lists a
+// clicked recorder's library faces, and the face database page backs the
+// first one's database up to a file equal to the simulator's.
 #include "program_support.h"
 
 #include "app_folder.h"
@@ -31,6 +31,10 @@ namespace {
 // The program's 1280 x 800 screen: the home tab and the AI configuration
 // tile (right of the E-map tile).
 const QPoint kHomeTab(217, 28), kFaceTile(1165, 490);
+// The recognition tab's page buttons, top down left of its device list.
+const QPoint kLibraryPage(38, 285), kDataBasePage(38, 231);
+// Where the library page starts, right of the list.
+const int kPageLeft = 61;
 
 QList<QJsonObject> faceRequests(const QString& file)
 {
@@ -96,7 +100,7 @@ TEST(ProgramFaceConfig, TheHomeTileOpensTheRecognitionTabWithTheRecordersAndThei
 
     // The home tile opens the page: the recognition tab's device list (white)
     // at the left of the page.
-    const QRect list(20, 110, 180, 300);
+    const QRect list(75, 110, 180, 300);
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
         x.click(kHomeTab);
         QThread::msleep(500);
@@ -106,10 +110,12 @@ TEST(ProgramFaceConfig, TheHomeTileOpensTheRecognitionTabWithTheRecordersAndThei
     }, kWaitMs)) << describe(x, QStringLiteral("faceconfig-no-page"));
     x.grab().save(outputDir() + QStringLiteral("/faceconfig-page.png"));
 
-    // Recorder 1 (over its face session): its ids, then a page of records
-    // with their pictures; six names fill the table.
-    const QPoint recorder1(60, 116);
-    const QRect rows(230, 170, 1020, 190);
+    // The library page lists Recorder 1 (over its face session) too: its
+    // ids, then a page of records with their pictures; six names fill the table.
+    x.click(kLibraryPage);
+    QThread::msleep(800);
+    const QPoint recorder1(140, 112);
+    const QRect rows(230 + kPageLeft, 170, 960, 190);
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
         x.click(recorder1);
         QThread::msleep(1000);
@@ -119,7 +125,7 @@ TEST(ProgramFaceConfig, TheHomeTileOpensTheRecognitionTabWithTheRecordersAndThei
 
     // Add: a face with a picture file, to both recorders ("Allow list", the
     // group the HTTPS recorder lacks).
-    const XServer::Window add = clickForWindowAt(x, QPoint(268, 119), QPoint(640, 400));
+    const XServer::Window add = clickForWindowAt(x, QPoint(268 + kPageLeft, 119), QPoint(640, 400));
     ASSERT_NE(add.id, 0u) << describe(x, QStringLiteral("faceconfig-no-add-dialog"));
     QThread::msleep(800);
     const QPoint o = add.geometry.topLeft() - QPoint(259, 7); // the positions below are those of a dialog at 259,7
@@ -202,14 +208,17 @@ TEST(ProgramFaceConfig, TheHomeTileOpensTheRecognitionTabWithTheRecordersAndThei
     x.grab().save(outputDir() + QStringLiteral("/faceconfig-saved.png"));
     // Closed: the list is read again and shows the new face as its seventh row.
     x.click(o + QPoint(891, 21));
-    EXPECT_TRUE(waitPaced([&] { return pixelsNear(x.grab(), QRect(330, 355, 150, 28), QColor(0, 0, 0)) > 20; }, kWaitMs))
+    EXPECT_TRUE(waitPaced([&] { return pixelsNear(x.grab(), QRect(330 + kPageLeft, 355, 150, 28), QColor(0, 0, 0)) > 20; }, kWaitMs))
         << describe(x, QStringLiteral("faceconfig-no-seventh-row"));
     x.grab().save(outputDir() + QStringLiteral("/faceconfig-after-add.png"));
 
     // Its database backed up from the table's download button: the file
     // named in the save dialog ends equal to the recorder's.
     const QString backup = f.home() + QStringLiteral("/backup.db");
-    const QPoint download(1032, 591);
+    x.click(kDataBasePage);
+    QThread::msleep(800);
+    x.grab().save(outputDir() + QStringLiteral("/faceconfig-database-page.png"));
+    const QPoint download(956, 144);
     const XServer::Window dialog = clickForWindowAt(x, download, QPoint(640, 360));
     ASSERT_NE(dialog.id, 0u) << describe(x, QStringLiteral("faceconfig-no-backup-dialog"));
     const QPoint pathButton(dialog.geometry.left() + 40, dialog.geometry.bottom() - 20);
