@@ -766,3 +766,37 @@ TEST(AiSetupTab, CopyTargetGoneEndsTheCopy)
     EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1565) + LoadStringFromID(378));
     EXPECT_TRUE(w.paths(w.b).isEmpty());
 }
+
+TEST(AiSetupTab, CurrentDeviceGoingOfflineEndsTheWaitAndTheStream)
+{
+    SetupWorld w;
+    ASSERT_TRUE(w.a.ok);
+    zt_fake::ParamFacades facades;
+    facades.s_channels = 2;
+    w.a.device->login(false, false, QString());
+    ztSetupWidget tab;
+    tab.show();
+    setupClick(tab, "AI NVR A");
+    ASSERT_TRUE(tab.streaming());
+    // A read the device never answers, and the device leaves while it waits.
+    w.api(w.a).set_no_answer_ms(4000);
+    w.api(w.a).set_fault("/API/AI/Setup/PVD/Range", zt_devsim::FaceFault::NoAnswer);
+    QTimer::singleShot(200, [&] {
+        EXPECT_TRUE(tab.waiting());
+        w.a.device->m_LoginStatus = 0;
+        Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(71);
+    });
+    tab.btnPVDetectionClicked();
+    EXPECT_FALSE(tab.waiting());
+    EXPECT_EQ(tab.currentDevice(), nullptr);
+    EXPECT_FALSE(tab.streaming());
+    EXPECT_EQ(setupSession(&tab), nullptr);
+    EXPECT_EQ(tab.function(), 0);
+    EXPECT_EQ(tab.stackedWidget->currentIndex(), 0);
+    EXPECT_TRUE(tab.fdPage()->rangeMap().isEmpty());
+    EXPECT_FALSE(tab.fdPage()->m_BtnFDsave->isVisibleTo(tab.fdPage()));
+    EXPECT_EQ(tab.m_pListGroup->count(), 1);
+    // Its late answer reaches nothing.
+    QTest::qWait(300);
+    EXPECT_FALSE(tab.waiting());
+}
