@@ -30,6 +30,11 @@ namespace {
 
 constexpr int kTextFailed = 1515;
 constexpr int kTextPicturesDone = 1793;
+constexpr int kTextSaved = 225;
+constexpr int kTextSaveFailed = 1171;
+constexpr int kTextPictureAdded = 1282;
+constexpr int kTextPictureNotAdded = 1283;
+constexpr int kTextPictureNotDeleted = 1427;
 const QString kBase = QStringLiteral("/API/AI/Scenario/CC/");
 
 QJsonObject versioned(const QJsonObject& data = QJsonObject())
@@ -111,6 +116,8 @@ ztAIScene::ztAIScene(QWidget* parent) : QWidget(parent)
     connect(m_pSetupScene, &ztSceneSetup::imageConfigChange, m_pGroupChanelScene,
             &ztSceneGroupChannel::ImageConfigChangeSlot);
     connect(m_pSetupScene, &ztSceneSetup::getImageSig, this, &ztAIScene::getImageSlot);
+    connect(m_pSetupScene, &ztSceneSetup::addImageSig, this, &ztAIScene::addImageSlot);
+    connect(m_pSetupScene, &ztSceneSetup::deleteImageSig, this, &ztAIScene::deleteImageSlot);
     connect(m_pSetupScene, &ztSceneSetup::getParamConfig, this, &ztAIScene::getCCSetupData);
     connect(m_pGroupChanelScene, &ztSceneGroupChannel::togetImage, this,
             [this] { m_pGroupChanelScene->setImageMaplist(m_pictures); });
@@ -324,11 +331,24 @@ void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
         m_pSetupScene->analysisValue(reply);
         m_pSetupScene->updateInterface();
         break;
+    case 92:
+        stopWaitForDialg();
+        if (reply.value(QStringLiteral("result")).toString() == QLatin1String("success"))
+            Msg().success(LoadStringFromID(kTextSaved));
+        else
+            Msg().error(LoadStringFromID(kTextSaveFailed));
+        break;
     case 93:
         analysisGetNameList(reply);
         break;
     case 94:
         analysisGetImage(reply);
+        break;
+    case 95:
+        analysisAddImage(reply);
+        break;
+    case 96:
+        analysisDeleteImage(reply);
         break;
     default:
         break;
@@ -393,12 +413,72 @@ void ztAIScene::analysisGetImage(const QJsonObject& reply)
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     m_pictures.insert(data.value(QStringLiteral("image_name")).toString(),
                       data.value(QStringLiteral("image_data")).toString().toLatin1());
-    if (m_pAskingPicture && m_pAskingPicture == m_pSetupScene)
-        m_pSetupScene->getImageMap(m_pictures);
+    handPictures();
     if (m_pictureNames.isEmpty()) {
         stopWaitForDialg();
         Msg().info(LoadStringFromID(kTextPicturesDone));
         return;
     }
     getSingleImage();
+}
+
+void ztAIScene::handPictures()
+{
+    if (m_pAskingPicture && m_pAskingPicture == m_pSetupScene)
+        m_pSetupScene->getImageMap(m_pictures);
+}
+
+void ztAIScene::addImageSlot(QString name, QString data, QWidget* asking)
+{
+    if (name.isEmpty() || !asking || data.isEmpty())
+        return;
+    m_pendingName = name;
+    m_pendingData = data.toLatin1();
+    m_pAskingPicture = asking;
+    if (post(QStringLiteral("Config/ImageManage"),
+             versioned(QJsonObject{{"operate", "AddImage"}, {"image_name", name}, {"image_data", data}}), 95, 30))
+        startWaitForDialg(asking);
+}
+
+void ztAIScene::analysisAddImage(const QJsonObject& reply)
+{
+    stopWaitForDialg();
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
+        Msg().error(LoadStringFromID(kTextPictureNotAdded));
+        return;
+    }
+    m_pictures.insert(m_pendingName, m_pendingData);
+    handPictures();
+    Msg().success(LoadStringFromID(kTextPictureAdded));
+}
+
+void ztAIScene::deleteImageSlot(QStringList names, QWidget* asking)
+{
+    if (!asking || names.isEmpty())
+        return;
+    m_pictureNames = names;
+    if (post(QStringLiteral("Config/ImageManage"),
+             versioned(QJsonObject{{"operate", "DeleteImage"}, {"image_list", QJsonArray::fromStringList(names)}}), 96,
+             30))
+        startWaitForDialg(m_pAskingPicture);
+}
+
+void ztAIScene::analysisDeleteImage(const QJsonObject& reply)
+{
+    stopWaitForDialg();
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
+        Msg().error(LoadStringFromID(kTextPictureNotDeleted));
+        return;
+    }
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    QStringList report;
+    for (const QString& name : qAsConst(m_pictureNames)) {
+        const QString result = data.value(name).toString();
+        report << name + QLatin1Char(':') + result;
+        if (result == QLatin1String("Delete success!") || result == QLatin1String("File not exist!"))
+            m_pictures.remove(name);
+    }
+    // The device's own words per picture.
+    Msg().info(report.join(QLatin1Char('\n')));
+    handPictures();
 }

@@ -56,6 +56,8 @@ public slots:
     void recHttpResp(int index, QJsonObject reply, int status);
     void getImageSlot(QWidget* asking);
     void getSingleImage();
+    void addImageSlot(QString name, QString data, QWidget* asking);
+    void deleteImageSlot(QStringList names, QWidget* asking);
 
 private:
     void fillList(bool onlineOnly);
@@ -66,6 +68,10 @@ private:
     void getCCSearchAll(const QJsonObject& reply);
     void analysisGetNameList(const QJsonObject& reply);
     void analysisGetImage(const QJsonObject& reply);
+    void analysisAddImage(const QJsonObject& reply);
+    void analysisDeleteImage(const QJsonObject& reply);
+    // Hands a copy of the pictures to the widget that asked, if it still lives.
+    void handPictures();
 
     QPointer<WaitingDialog> m_pWait;
     QTimer* m_pWaitGuard = nullptr;
@@ -74,5 +80,7 @@ private:
     QMetaObject::Connection m_replyConnection, m_goneConnection;
     QPointer<QWidget> m_pAskingPicture;
     QStringList m_pictureNames;
+    QString m_pendingName;
+    QByteArray m_pendingData;
     QMap<QString, QByteArray> m_pictures;
 };

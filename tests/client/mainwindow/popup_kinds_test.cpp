@@ -155,6 +155,7 @@ const Expected kKinds[] = {
     {"1262", "error"},  // The USB port could not be enabled.
     {"1280", "warning"},  // No picture was chosen.
     {"1281", "success"},  // Saved.
+    {"1282", "success"},  // The picture was added.
     {"1283", "error"},  // The device could not create the face group.
     {"1296", "warning"},  // None of these devices has a face group to pick.
     {"1297", "warning"},  // Instant playback is not available while a tour is running.
@@ -296,6 +297,7 @@ const Expected kKinds[] = {
     {"mainwindow.cpp|text", "warning"},
     {"previewtreelist.cpp|LoadStringFromID(view ? kViewNotSaved : kGroupNotSaved)", "error"},
     {"widget_config.cpp|clash", "error"},
+    {"ztaiscene.cpp|report.join(QLatin1Char('\\n'))", "info"},
     {"ztsetupwidget.cpp|failure", "error"},
     {"ztsetupwidget.cpp|refusal", "error"},
     {"widget_config.cpp|message", "success/warning"},

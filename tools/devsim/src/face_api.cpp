@@ -130,7 +130,7 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         return a;
     }
     if (path.rfind("/API/AI/Scenario/CC/", 0) == 0) {
-        a.text = answer_scene(*this, path, request);
+        a.text = answer_scene(*this, path, request, fault == FaceFault::ResultError);
         return a;
     }
     if (path.rfind("/API/AI/CCStatistics/", 0) == 0) {

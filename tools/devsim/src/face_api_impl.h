@@ -59,7 +59,8 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
 void face_library_answer(FaceApi::Impl& api, const std::string& op, const Json::Value& data, Json::Value& reply);
 
 // The people-counting scenario's answer to a "/API/AI/Scenario/CC/" path (locks mu).
-std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json::Value& request);
+// refused: the device answers "failed" (its "reason" says why).
+std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json::Value& request, bool refused);
 
 // The cross-counting statistics' answer to a "/API/AI/CCStatistics/" path.
 std::string answer_cc_statistics(const std::string& path, const Json::Value& request, bool failed);

@@ -150,9 +150,16 @@ void SceneState::step(unsigned round)
             count(g.counter, in, hour);
 }
 
-std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json::Value& request)
+std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json::Value& request, bool refused)
 {
     std::lock_guard<std::mutex> lk(api.mu);
+    if (refused) {
+        Json::Value no(Json::objectValue);
+        no["result"] = "failed";
+        no["reason"] = "Operation failed!";
+        no["data"] = Json::Value(Json::objectValue);
+        return json_text(no);
+    }
     SceneState& s = state(api);
     const Json::Value& data = request["data"];
     Json::Value out(Json::objectValue);
@@ -247,7 +254,37 @@ std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json
                 out["reason"] = "Image not exist!";
             } else {
                 d["image_name"] = name;
-                d["image_data"] = colour_jpeg_base64(it->second, 320, 180, std::string());
+                const auto sent = s.added.find(name);
+                d["image_data"] = sent != s.added.end() ? sent->second
+                                                        : colour_jpeg_base64(it->second, 320, 180, std::string());
+            }
+        } else if (operate == "AddImage") {
+            const std::string name = data["image_name"].asString();
+            const std::string bytes = data["image_data"].asString();
+            if (name.empty() || bytes.empty() || name.find('/') != std::string::npos) {
+                out["result"] = "failed";
+                out["reason"] = "Invalid image!";
+            } else {
+                auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
+                                       [&](const std::pair<std::string, uint32_t>& p) { return p.first == name; });
+                if (it == s.pictures.end())
+                    s.pictures.emplace_back(name, 1u);
+                else
+                    it->second = 1u;
+                s.added[name] = bytes;
+            }
+        } else if (operate == "DeleteImage") {
+            for (const Json::Value& v : data["image_list"]) {
+                const std::string name = v.asString();
+                auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
+                                       [&](const std::pair<std::string, uint32_t>& p) { return p.first == name; });
+                if (it == s.pictures.end() || it->second == 0) {
+                    d[name] = "File not exist!";
+                } else {
+                    s.pictures.erase(it);
+                    s.added.erase(name);
+                    d[name] = "Delete success!";
+                }
             }
         } else {
             out["result"] = "failed";

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,8 @@ struct SceneState {
     // Listed scene pictures and their colour; 0: listed but missing.
     std::vector<std::pair<std::string, uint32_t>> pictures{
         {"entrance.jpg", 0x3a7bd5}, {"hall.jpg", 0xd59a3a}, {"lost.jpg", 0}};
+    // Pictures the client added: name to the Base64 text it sent.
+    std::map<std::string, std::string> added;
 
     void configure(int channels, int groups);
     void step(unsigned round);
