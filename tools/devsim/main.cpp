@@ -181,6 +181,14 @@ options:
   --ai-recorder N  device N (from 1) is an AI recorder: a face device that
                    also reports the AI functions of its HTTP API; repeatable
                    (the first one also runs the people counting)
+  --ai-lacks-pidlcd N
+                   AI recorder N (from 1) reports no perimeter intrusion and
+                   line crossing
+  --device-channels N:COUNT
+                   device N (from 1) has COUNT channels instead of --channels
+  --ai-store DIR   every AI recorder writes its stored alarm linkage and
+                   face-attendance settings to DIR/<name>-ai.json after
+                   each write it keeps
   --scene-board    the AI recorder's people counting has its occupancy
                    board on (pictures in their proportions, 4 s each)
   --face-log FILE  one JSON line per face API request (device, transport,
@@ -380,8 +388,10 @@ int main(int argc, char** argv)
     bool spare_first_login = false;
     int face_device = 0;
     std::set<int> face_api_devices;
-    int ai_recorder = 0;
-    std::set<int> ai_recorders;
+    int ai_recorder = 0; // the first, whose people counting runs
+    std::set<int> ai_recorders, ai_lacks_pidlcd;
+    std::map<int, int> device_channels;
+    std::string ai_store_dir;
     bool scene_board = false;
     std::string face_log;
     int face_library = 0;
@@ -513,6 +523,18 @@ int main(int argc, char** argv)
                 ai_recorder = n;
             ai_recorders.insert(n);
             face_api_devices.insert(n);
+        } else if (a == "--ai-lacks-pidlcd" && (ok = take(i, argc, argv, v))) {
+            const int n = std::atoi(v.c_str());
+            ok = n > 0;
+            ai_lacks_pidlcd.insert(n);
+        } else if (a == "--device-channels" && (ok = take(i, argc, argv, v))) {
+            const size_t colon = v.find(':');
+            const int n = std::atoi(v.c_str());
+            const int count = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
+            ok = n > 0 && count > 0 && count <= 64;
+            device_channels[n] = count;
+        } else if (a == "--ai-store" && (ok = take(i, argc, argv, v))) {
+            ai_store_dir = v;
         } else if (a == "--face-log" && (ok = take(i, argc, argv, v))) {
             face_log = v;
         } else if ((a == "--snapped-faces" || a == "--snapped-objects") && (ok = take(i, argc, argv, v))) {
@@ -597,7 +619,7 @@ int main(int argc, char** argv)
             c.login = fixed ? *fixed : cycle[i % 4];
             c.user = user;
             c.password = password;
-            c.channels = channels;
+            c.channels = device_channels.count(i + 1) ? device_channels[i + 1] : channels;
             c.serial = "ZTSIM" + std::to_string(100000000 + i + 1);
             c.stream_keys = keys;
             c.http_digest = digest;
@@ -619,8 +641,10 @@ int main(int argc, char** argv)
             }
             if (face_api_devices.count(i + 1))
                 c.face_api = true;
-            if (ai_recorders.count(i + 1))
+            if (ai_recorders.count(i + 1)) {
                 c.ai_recorder = true;
+                c.ai_pidlcd = !ai_lacks_pidlcd.count(i + 1);
+            }
             if (i + 1 == hybrid_device) {
                 const uint8_t analog = uint8_t(channels / 2 > 0 ? channels / 2 : 1);
                 const auto other = c.info_overlay;
@@ -682,6 +706,8 @@ int main(int argc, char** argv)
             devices.push_back(std::make_unique<Device>(c));
             if (c.face_api && !face_log.empty())
                 devices.back()->face_api().set_log_file(face_log);
+            if (c.ai_recorder && !ai_store_dir.empty())
+                devices.back()->face_api().alarm_linkage().set_store_file(ai_store_dir + "/" + c.name + "-ai.json");
             std::vector<zt_devsim::SnappedFace> snapped_people;
             if (c.face_api && (snapped_faces.count(i + 1) || snapped_objects.count(i + 1))) {
                 const zt_devsim::WallSpans hours = zt_devsim::todays_recording_hours(std::time(nullptr));

@@ -7,6 +7,8 @@
 
 #include <json/json.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -20,6 +22,8 @@ struct AlarmLinkage::Impl {
     // function + "|" + page type -> channel key -> channel object
     std::map<std::string, Json::Value> stored;
     Json::Value attendance;
+    std::string store_file;
+    void write_store() const;
 };
 
 namespace {
@@ -197,6 +201,29 @@ std::string AlarmLinkage::attendance() const
     return json_text(d_->attendance);
 }
 
+void AlarmLinkage::set_store_file(const std::string& path)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->store_file = path;
+}
+
+void AlarmLinkage::Impl::write_store() const
+{
+    if (store_file.empty())
+        return;
+    Json::Value all(Json::objectValue);
+    for (const auto& kv : stored)
+        all[kv.first] = kv.second;
+    all["fd_atd_info"] = attendance;
+    // Whole or not at all: a reader never sees half a file.
+    const std::string part = store_file + ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        out << json_text(all);
+    }
+    std::rename(part.c_str(), store_file.c_str());
+}
+
 int AlarmLinkage::sets() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);
@@ -255,6 +282,7 @@ bool AlarmLinkage::answer(const std::string& path, const std::string& body, bool
                     store[key] = ch;
                 }
                 ++d_->sets;
+                d_->write_store();
             }
         } else {
             return false;
@@ -269,6 +297,7 @@ bool AlarmLinkage::answer(const std::string& path, const std::string& body, bool
         } else {
             d_->attendance = data["fd_atd_info"];
             ++d_->sets;
+            d_->write_store();
         }
     } else {
         return false;

@@ -27,7 +27,8 @@ Json::Value http_device_info(const DeviceConfig& cfg)
     if (cfg.ai_recorder) {
         d["support_face_attribute"] = true;
         d["support_human_vehicle_search"] = true;
-        d["support_ai_pidlcd"] = true;
+        if (cfg.ai_pidlcd)
+            d["support_ai_pidlcd"] = true;
         d["support_ai_cc"] = true;
         d["support_heat_map"] = true;
         d["support_face_attendance"] = true;

@@ -307,6 +307,9 @@ struct DeviceConfig {
     // attributes, human and vehicle search, perimeter and line-crossing
     // rules, cross counting and face attendance.
     bool ai_recorder = false;
+    // An AI recorder without perimeter intrusion and line crossing reports
+    // no "support_ai_pidlcd".
+    bool ai_pidlcd = true;
 };
 
 struct Faults {

@@ -24,6 +24,9 @@ public:
     std::string stored(const std::string& function, const std::string& page_type, int channel) const;
     // The stored "fd_atd_info" as JSON text.
     std::string attendance() const;
+    // After each write it keeps, the whole store ({"<function>|<page type>":
+    // {channel: object}, "fd_atd_info": ...}) is written to this file.
+    void set_store_file(const std::string& path);
     // How many Set requests were stored.
     int sets() const;
 
