@@ -9,6 +9,8 @@
 #include "waitingdialog.h"
 #include "ztalarmconfigbtn.h"
 #include "ztalarmcopywidget.h"
+#include "ztalarmfddelegate.h"
+#include "ztalarmfdmodel.h"
 #include "ztalarmoutwidget.h"
 #include "ztappsettings.h"
 #include "ztequipmentmodel.h"
@@ -206,12 +208,23 @@ void ztAlarmWidget::buildPage0()
     auto* inner = new QVBoxLayout(m_FDwidget);
     m_FDtabelView = new QTableView(m_FDwidget);
     m_FDtabelView->setObjectName(QStringLiteral("m_FDtabelView"));
-    m_pFDModel = new QStandardItemModel(this);
-    m_pFDModel->setHorizontalHeaderLabels({LoadStringFromID(9402)});
+    QStringList headers{QStringLiteral("  "), LoadStringFromID(722), LoadStringFromID(75), LoadStringFromID(1568),
+                        LoadStringFromID(796), LoadStringFromID(1), LoadStringFromID(1558), LoadStringFromID(1557)};
+    m_pFDModel = new ztalarmFDmodel(headers);
+    m_pFDModel->setParent(this);
+    m_pFDDelegate = new ztalarmFDdelegate(m_FDtabelView);
     m_FDtabelView->setModel(m_pFDModel);
-    m_FDtabelView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_FDtabelView->horizontalHeader()->setStretchLastSection(true);
+    m_FDtabelView->setItemDelegate(m_pFDDelegate);
     m_FDtabelView->verticalHeader()->setDefaultSectionSize(40);
+    m_FDtabelView->verticalHeader()->hide();
+    m_FDtabelView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_FDtabelView->horizontalHeader()->setStretchLastSection(true);
+    m_FDtabelView->setFocusPolicy(Qt::NoFocus);
+    m_FDtabelView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_FDtabelView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_FDtabelView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_FDtabelView->setAlternatingRowColors(true);
+    m_FDtabelView->setMouseTracking(true);
     m_FDtabelView->hide();
     m_pLaNopermission = newLabel(m_FDwidget, "m_pLaNopermission", 1147);
     m_pLaNopermission->setStyleSheet(QStringLiteral("padding: 25px 0px 10px 15px;"));
@@ -513,6 +526,12 @@ void ztAlarmWidget::createConnect()
             b->setEnabled(on);
     });
     connect(m_pBtnFDRefresh, &QPushButton::clicked, this, [this] { startRequest(26, false); });
+    connect(m_pBtnFDSave, &QPushButton::clicked, this, [this] { startRequest(27, true); });
+    // A save in a policy editor saves the whole table.
+    connect(m_pFDDelegate, &ztalarmFDdelegate::SaveAlarm, m_pBtnFDSave, [this] { emit m_pBtnFDSave->clicked(); });
+    connect(m_pFDDelegate, &ztalarmFDdelegate::SaveAlarmSchedule, m_pBtnFDSave, [this] { emit m_pBtnFDSave->clicked(); });
+    connect(m_pFDDelegate, &ztalarmFDdelegate::ChangeSimilarityData, m_pFDModel, &ztalarmFDmodel::Setsimilaritydata);
+    connect(m_pFDDelegate, &ztalarmFDdelegate::ChangeEnableData, m_pFDModel, &ztalarmFDmodel::SetEnabledata);
     connect(m_pBtnFARefresh, &QPushButton::clicked, this, [this] { startRequest(23, false); });
     connect(m_pBtnFASave, &QPushButton::clicked, this, [this] {
         saveFAConfig();
@@ -619,6 +638,11 @@ void ztAlarmWidget::updataDevLogin()
             }
         }
         forgetDevice();
+        if (m_bCopy) {
+            // The run cannot go on without its device.
+            copyDevRes(false);
+            return;
+        }
     }
     m_nFunction = 0;
     stopWaitDialog();
@@ -639,6 +663,12 @@ void ztAlarmWidget::onDeviceDestroyed()
 {
     // Deleted while a request may wait: nothing will answer it.
     forgetDevice();
+    if (m_bCopy) {
+        m_bRefresh = m_bSave = false;
+        copyDevRes(false);
+        QTimer::singleShot(0, this, &ztAlarmWidget::updataDevLogin);
+        return;
+    }
     m_bRefresh = m_bSave = m_bCopy = false;
     m_nFunction = 0;
     stopWaitDialog();
@@ -653,15 +683,10 @@ void ztAlarmWidget::OnSingleClicked(QListWidgetItem* item)
 {
     if (!item)
         return;
-    forgetDevice();
     ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
-    DeviceIteminfo* d = devices ? devices->getDevItemByID(item->data(kDeviceIdRole).toULongLong()) : nullptr;
-    m_curDev = d;
-    if (d) {
-        m_replyConnection = connect(d, &DeviceIteminfo::sendHttpObjSigAlarmWidget, this, &ztAlarmWidget::HttpRespSlot);
-        m_destroyConnection = connect(d, &QObject::destroyed, this, &ztAlarmWidget::onDeviceDestroyed);
-    }
+    setCurrentDevice(devices ? devices->getDevItemByID(item->data(kDeviceIdRole).toULongLong()) : nullptr);
     m_bCopy = m_bRefresh = m_bSave = false;
+    m_copyQueue.clear();
     m_policy.clear();
     for (int f = 1; f <= 5; ++f) {
         m_range[f].clear();
@@ -672,10 +697,126 @@ void ztAlarmWidget::OnSingleClicked(QListWidgetItem* item)
     OnFaceDetectionChick();
 }
 
+void ztAlarmWidget::setCurrentDevice(DeviceIteminfo* d)
+{
+    forgetDevice();
+    m_curDev = d;
+    if (d) {
+        m_replyConnection = connect(d, &DeviceIteminfo::sendHttpObjSigAlarmWidget, this, &ztAlarmWidget::HttpRespSlot);
+        m_destroyConnection = connect(d, &QObject::destroyed, this, &ztAlarmWidget::onDeviceDestroyed);
+    }
+}
+
 void ztAlarmWidget::copyDevToDevs()
 {
-    // The copy to other devices is not built yet: the button only follows
-    // its enabling rule.
+    QListWidgetItem* current = m_pListGroup->currentItem();
+    if (!current && m_pListGroup->count() > 0)
+        current = m_pListGroup->item(0);
+    const QString source = current ? current->text() : QString();
+    QStringList names;
+    for (int i = 0; i < m_pListGroup->count(); ++i)
+        names << m_pListGroup->item(i)->text();
+    if (source.isEmpty() || names.size() < 2)
+        return;
+    QString chosenSource;
+    QStringList targets;
+    auto* copy = new ztAlarmCopyWidget;
+    copy->setItems(names, source, LoadStringFromID(1440));
+    connect(copy, &ztAlarmCopyWidget::copyRequest, this, [&](const QString& s, const QStringList& t) {
+        chosenSource = s;
+        targets = t;
+    });
+    {
+        Dialog_Base frame(copy, LoadStringFromID(1577), this, true, 0);
+        frame.exec();
+    }
+    if (chosenSource.isEmpty() || targets.isEmpty())
+        return;
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    if (!devices)
+        return;
+    m_bCopy = true;
+    m_copyTargets.clear();
+    m_copySkip.clear();
+    DeviceIteminfo* sourceDev = nullptr;
+    for (DeviceIteminfo* d : devices->devices()) {
+        if (!d)
+            continue;
+        if (targets.contains(d->m_Name))
+            m_copyTargets << d->m_ID;
+        if (d->m_Name == chosenSource)
+            sourceDev = d;
+    }
+    if (sourceDev) {
+        m_pPrevDev = m_curDev;
+        setCurrentDevice(sourceDev);
+    }
+    m_copyQueue = {8, 11, 17, 14, 20, 23, 26};
+    for (int i = 0; i < m_copyTargets.size(); ++i)
+        m_copyQueue << 10 << 13 << 16 << 19 << 22 << 25 << 27;
+    m_copyQueue << -1;
+    getNextHttp();
+    // A run that could not post ended already.
+    if (m_bCopy)
+        startWaitDialog();
+}
+
+void ztAlarmWidget::getNextHttp()
+{
+    while (!m_copyQueue.isEmpty()) {
+        const int index = m_copyQueue.takeFirst();
+        if (index == -1) {
+            copyDevRes(true);
+            return;
+        }
+        if (index == 10) {
+            ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+            const quint64 id = m_copyTargets.isEmpty() ? 0 : m_copyTargets.takeFirst();
+            DeviceIteminfo* d = devices ? devices->getDevItemByID(id) : nullptr;
+            if (!d) {
+                copyDevRes(false);
+                return;
+            }
+            setCurrentDevice(d);
+        }
+        // A function the source could not give is not written: the
+        // targets keep theirs.
+        if (m_copySkip.contains(index))
+            continue;
+        if (!sendHttpReq(index))
+            copyDevRes(false);
+        return;
+    }
+    copyDevRes(false);
+}
+
+void ztAlarmWidget::copyDevRes(bool ok)
+{
+    m_bCopy = false;
+    stopWaitDialog();
+    forgetDevice();
+    if (m_pPrevDev) {
+        const QString name = m_pPrevDev->m_Name;
+        m_pPrevDev = nullptr;
+        QListWidgetItem* found = nullptr;
+        for (int i = 0; i < m_pListGroup->count() && !found; ++i)
+            if (m_pListGroup->item(i)->text() == name)
+                found = m_pListGroup->item(i);
+        if (found) {
+            m_pListGroup->setCurrentItem(found);
+            OnSingleClicked(found);
+        } else {
+            m_nFunction = 0;
+            hideWidget();
+            changeBtnState();
+            m_pBtnFDRefresh->hide();
+            StackedWidget->setCurrentIndex(0);
+        }
+    }
+    if (ok)
+        Msg().success(LoadStringFromID(1564));
+    else
+        Msg().error(LoadStringFromID(1565));
 }
 
 // ---- functions
@@ -822,11 +963,13 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
             stopWaitDialog();
             Msg().error(LoadStringFromID(378));
         }
-        m_bCopy = false;
+        if (m_bCopy)
+            copyDevRes(false);
         return;
     }
     if (index < 8 || index > 27)
         return;
+    const bool refused = reply.value("result").toString() == QLatin1String("failed");
     if (index <= 22 || index == 23 || index == 24 || index == 25) {
         const int op = index <= 22 ? (index - 5) % 3 : index - 23;
         const int f = index <= 22 ? (index - 5) / 3 : 6;
@@ -835,8 +978,14 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
                 analysisFARange(reply);
             else
                 analysisRange(m_range[f], reply);
-            if (!sendHttpReq(index + 1) && m_bRefresh)
-                refreshTimeOut();
+            if (m_bCopy && refused)
+                m_copySkip.insert(index + 2);
+            if (!sendHttpReq(index + 1)) {
+                if (m_bRefresh)
+                    refreshTimeOut();
+                if (m_bCopy)
+                    copyDevRes(false);
+            }
             return;
         }
         if (op == 1) {
@@ -844,6 +993,12 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
                 analysisFAData(reply);
             else
                 analysisData(m_values[f], reply);
+            if (m_bCopy) {
+                if (refused)
+                    m_copySkip.insert(index + 1);
+                getNextHttp();
+                return;
+            }
             m_bRefresh = false;
             if (f == 6) {
                 updateFAInterface();
@@ -856,6 +1011,13 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
             Msg().success(LoadStringFromID(1348));
             return;
         }
+        if (m_bCopy) {
+            if (reply.value("result").toString() == QLatin1String("success"))
+                getNextHttp();
+            else
+                copyDevRes(false);
+            return;
+        }
         m_bSave = false;
         stopWaitDialog();
         if (reply.value("result").toString() == QLatin1String("success"))
@@ -866,6 +1028,12 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
     }
     if (index == 26) {
         analysisValue(m_policy, reply);
+        if (m_bCopy) {
+            if (refused)
+                m_copySkip.insert(27);
+            getNextHttp();
+            return;
+        }
         m_bRefresh = false;
         updateInterfacedetection(m_nFunction);
         StackedWidget->setCurrentIndex(0);
@@ -873,9 +1041,14 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         Msg().success(LoadStringFromID(1348));
         return;
     }
-    bool ok = true;
-    for (const QJsonValue& v : reply.value("data").toObject().value("Result").toArray())
-        ok = ok && v.toInt() == 0;
+    bool ok = modifySucceeded(reply);
+    if (m_bCopy) {
+        if (ok)
+            getNextHttp();
+        else
+            copyDevRes(false);
+        return;
+    }
     m_bSave = false;
     stopWaitDialog();
     if (ok)
@@ -1052,22 +1225,7 @@ QJsonObject ztAlarmWidget::getJsonObject(int kind)
         }
         data.insert("fd_atd_info", fa);
     } else {
-        QJsonArray groups;
-        for (auto it = m_policy.begin(); it != m_policy.end(); ++it) {
-            QJsonObject g;
-            for (auto k = it.value().begin(); k != it.value().end(); ++k) {
-                if (k.key() == QLatin1String("Name"))
-                    g.insert(k.key(), k.value().toString());
-                else if (k.key() == QLatin1String("PolicyConfigs") || k.key() == QLatin1String("EnableChnAlarm"))
-                    g.insert(k.key(), k.value().toJsonArray());
-                else if (k.key() == QLatin1String("AlarmOut"))
-                    g.insert(k.key(), k.value().toJsonObject());
-                else
-                    g.insert(k.key(), k.value().toInt());
-            }
-            groups.append(g);
-        }
-        data.insert("Group", groups);
+        return policyBody();
     }
     return QJsonObject{{"version", "1.0"}, {"data", data}};
 }
@@ -1586,7 +1744,7 @@ void ztAlarmWidget::saveFAConfig()
     }
 }
 
-// ---- face detection (least form: the group names, read only)
+// ---- face detection: the face groups' alarm policies
 
 void ztAlarmWidget::analysisValue(PolicyRows& rows, const QJsonObject& reply)
 {
@@ -1595,6 +1753,9 @@ void ztAlarmWidget::analysisValue(PolicyRows& rows, const QJsonObject& reply)
     for (int i = 0; i < groups.size(); ++i) {
         const QJsonObject g = groups.at(i).toObject();
         QMap<QString, QVariant> row;
+        // Members the page does not edit go back as they came.
+        for (auto m = g.begin(); m != g.end(); ++m)
+            row.insert(m.key(), QVariant::fromValue(m.value()));
         for (const char* k : {"Id", "Policy", "DetectType", "Similarity", "CanDel", "Enabled", "EnableAlarm"})
             row.insert(QLatin1String(k), g.value(QLatin1String(k)).toInt());
         row.insert(QStringLiteral("Name"), g.value("Name").toString());
@@ -1618,9 +1779,56 @@ void ztAlarmWidget::updateInterfacedetection(int function)
         m_pLaNopermission->show();
         return;
     }
-    m_pFDModel->removeRows(0, m_pFDModel->rowCount());
-    for (auto it = m_policy.begin(); it != m_policy.end(); ++it)
-        m_pFDModel->appendRow(new QStandardItem(it.value().value(QStringLiteral("Name")).toString()));
+    m_pFDModel->setAlarmInfo(m_policy);
+    paintEditor(m_policy.lastKey());
     m_FDtabelView->show();
+    m_pBtnFDSave->show();
     drowTable();
+}
+
+bool ztAlarmWidget::modifySucceeded(const QJsonObject& reply)
+{
+    // A refusal in "result" is a refusal even without per-group results.
+    const QJsonValue result = reply.value("result");
+    if (result.isString() && result.toString() != QLatin1String("success"))
+        return false;
+    for (const QJsonValue& v : reply.value("data").toObject().value("Result").toArray())
+        if (v.toInt() != 0)
+            return false;
+    return true;
+}
+
+void ztAlarmWidget::paintEditor(int lastRow)
+{
+    for (int row = 0; row <= lastRow && row < m_pFDModel->rowCount(); ++row) {
+        for (int column : {1, 2, 4})
+            m_FDtabelView->openPersistentEditor(m_pFDModel->index(row, column));
+        if (row >= 3)
+            m_FDtabelView->openPersistentEditor(m_pFDModel->index(row, 3));
+    }
+}
+
+QJsonObject ztAlarmWidget::policyBody() const
+{
+    // A copy writes what the source answered, not what the table shows.
+    const PolicyRows& rows = m_bCopy ? m_policy : m_pFDModel->rows();
+    QJsonArray groups;
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        QJsonObject g;
+        for (auto k = it.value().begin(); k != it.value().end(); ++k) {
+            const QString& key = k.key();
+            if (key == QLatin1String("Name"))
+                g.insert(key, k.value().toString());
+            else if (key == QLatin1String("PolicyConfigs") || key == QLatin1String("EnableChnAlarm"))
+                g.insert(key, k.value().toJsonArray());
+            else if (key == QLatin1String("AlarmOut"))
+                g.insert(key, k.value().toJsonObject());
+            else if (k.value().userType() == qMetaTypeId<QJsonValue>())
+                g.insert(key, k.value().toJsonValue());
+            else
+                g.insert(key, k.value().toInt());
+        }
+        groups.append(g);
+    }
+    return QJsonObject{{"version", "1.0"}, {"data", QJsonObject{{"Group", groups}}}};
 }

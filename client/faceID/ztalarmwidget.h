@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
 #include <QWidget>
 
@@ -24,7 +25,8 @@ class QPushButton;
 class QScrollArea;
 class QSpacerItem;
 class QStackedWidget;
-class QStandardItemModel;
+class ztalarmFDdelegate;
+class ztalarmFDmodel;
 class QTableView;
 class QTimeEdit;
 class WaitingDialog;
@@ -70,6 +72,11 @@ public:
     void updateFAInterface();
     void saveFAConfig();
     void updateInterfacedetection(int function);
+    // Persistent cell editors of every row up to lastRow.
+    void paintEditor(int lastRow);
+    // The FDGroup Modify body.
+    QJsonObject policyBody() const;
+    static bool modifySucceeded(const QJsonObject& reply);
 
     DeviceIteminfo* currentDevice() const;
     int currentFunction() const { return m_nFunction; }
@@ -90,7 +97,8 @@ public:
     // Page 0.
     QWidget* m_FDwidget = nullptr;
     QTableView* m_FDtabelView = nullptr;
-    QStandardItemModel* m_pFDModel = nullptr;
+    ztalarmFDmodel* m_pFDModel = nullptr;
+    ztalarmFDdelegate* m_pFDDelegate = nullptr;
     QLabel* m_pLaNopermission = nullptr;
     QPushButton* m_pBtnFDSave = nullptr;
     QPushButton* m_pBtnFDRefresh = nullptr;
@@ -181,6 +189,9 @@ private:
     void stopWaitDialog();
     void drowTable();
     void forgetDevice();
+    void setCurrentDevice(DeviceIteminfo* d);
+    void getNextHttp();
+    void copyDevRes(bool ok);
     void onDeviceDestroyed();
     void onRecordToggled(bool on);
     void copyChannels(const QString& source, const QStringList& targets);
@@ -192,6 +203,10 @@ private:
     void setSpacer(QSpacerItem* s, bool expanding);
 
     QPointer<DeviceIteminfo> m_curDev;
+    QPointer<DeviceIteminfo> m_pPrevDev; // shown before a copy
+    QList<int> m_copyQueue;
+    QList<quint64> m_copyTargets;
+    QSet<int> m_copySkip; // writes left out of a copy
     QMetaObject::Connection m_replyConnection;
     QMetaObject::Connection m_destroyConnection;
     int m_nFunction = -1;

@@ -14,6 +14,8 @@
 #include "popup_spy.h"
 #include "ztalarmconfigbtn.h"
 #include "ztalarmcopywidget.h"
+#include "ztalarmfddelegate.h"
+#include "ztalarmfdmodel.h"
 #include "ztalarmoutwidget.h"
 #include "ztalarmwidget.h"
 #include "ztequipmentmodel.h"
@@ -192,8 +194,8 @@ TEST(AiLinkagePage, DeviceClickLoadsTheFaceGroupsUnderTheWaitBox)
     EXPECT_EQ(page.StackedWidget->currentIndex(), 0);
     EXPECT_FALSE(page.m_policy.isEmpty());
     EXPECT_EQ(page.m_pFDModel->rowCount(), page.m_policy.size());
-    EXPECT_EQ(page.m_pFDModel->item(0)->text(), page.m_policy.value(0).value("Name").toString());
-    EXPECT_FALSE(page.m_pBtnFDSave->isVisibleTo(&page));
+    EXPECT_EQ(page.m_pFDModel->index(0, 1).data(Qt::EditRole).toString(), page.m_policy.value(0).value("Name").toString());
+    EXPECT_TRUE(page.m_pBtnFDSave->isVisibleTo(&page));
     EXPECT_TRUE(w.popups.showedText(1348));
 }
 

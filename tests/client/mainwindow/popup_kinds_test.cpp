@@ -214,6 +214,7 @@ const Expected kKinds[] = {
     {"1552", "error"},  // A device holds at most 16 face groups.
     {"1553", "warning"},  // There are no channels to save.
     {"1564", "success"},  // The settings were copied to the devices.
+    {"1565", "error"},  // The copy failed.
     {"1738", "error"},  // Enter a name for the holiday.
     {"1739", "error"},  // That month has no such weekday.
     {"1740", "error"},  // Another holiday already has this name.

@@ -1,6 +1,7 @@
 // The AI alarm linkage and face-attendance paths of an AI recorder. Channel
 // 2 is not reported ("reason" with a text); channel 3 comes with an empty
-// "reason" that sorts among its keys.
+// "reason" that sorts among its keys. A refusal asked for answers a read
+// or a write with "failed".
 #include "zt_devsim/face_alarm_linkage.h"
 
 #include "json_text.h"
@@ -180,6 +181,12 @@ void AlarmLinkage::set_channels(int n)
     d_->stored.clear();
 }
 
+int AlarmLinkage::channels() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->channels;
+}
+
 void AlarmLinkage::set_time_as_number(bool on)
 {
     std::lock_guard<std::mutex> lk(d_->mu);
@@ -256,7 +263,10 @@ bool AlarmLinkage::answer(const std::string& path, const std::string& body, bool
             for (int c = 1; c <= d_->channels; ++c)
                 store[chn(c)] = first_values(fn, c);
         }
-        if (op == "Range") {
+        if (refuse && (op == "Range" || op == "Get")) {
+            // A read refused on request: "failed" and nothing in it.
+            reply["result"] = "failed";
+        } else if (op == "Range") {
             d["channel_info"] = range_of(fn, d_->channels);
         } else if (op == "Get") {
             Json::Value info(Json::objectValue);
@@ -287,6 +297,8 @@ bool AlarmLinkage::answer(const std::string& path, const std::string& body, bool
         } else {
             return false;
         }
+    } else if (refuse && (path == "/API/AI/FDAttendance/Range" || path == "/API/AI/FDAttendance/Get")) {
+        reply["result"] = "failed";
     } else if (path == "/API/AI/FDAttendance/Range") {
         d["fd_atd_info"] = attendance_range(d_->channels);
     } else if (path == "/API/AI/FDAttendance/Get") {

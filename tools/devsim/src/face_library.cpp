@@ -1,5 +1,6 @@
 // The face device's library: groups, library faces and their extra pictures.
 #include "face_api_impl.h"
+#include "json_text.h"
 
 #include "json_text.h"
 
@@ -116,12 +117,87 @@ Json::Value face_json(const LibraryFace& f, bool simple, bool image, bool featur
     return o;
 }
 
+// A flag array with the first `n` flags of `on` set.
+Json::Value flags(int n, bool (*on)(int))
+{
+    Json::Value a(Json::arrayValue);
+    for (int e = 0; e < (n + 7) / 8; ++e) {
+        int b = 0;
+        for (int k = 0; k < 8 && e * 8 + k < n; ++k)
+            b |= on(e * 8 + k) ? 1 << k : 0;
+        a.append(b);
+    }
+    return a;
+}
+
+// The alarm policy of a group the device made: its linkage and week
+// schedule per channel, the channels it alarms on, the device's outputs and
+// a member the client does not read.
+Json::Value first_policy(const FaceGroup& g, int channels)
+{
+    Json::Value p(Json::objectValue);
+    Json::Value link(Json::objectValue);
+    Json::Value out(Json::arrayValue), buzzer(Json::arrayValue), latch(Json::arrayValue), save(Json::arrayValue),
+        schedule(Json::arrayValue);
+    for (int c = 0; c < channels; ++c) {
+        Json::Value ch(Json::arrayValue);
+        Json::Value local(Json::arrayValue);
+        local.append(c == 0 ? 1 : 0);
+        ch.append(local);
+        Json::Value camera(Json::arrayValue);
+        camera.append(0);
+        ch.append(camera);
+        out.append(ch);
+        buzzer.append(c % 5);
+        latch.append(1);
+        save.append(1);
+        Json::Value week(Json::arrayValue);
+        for (int d = 0; d < 7; ++d) {
+            Json::Value day(Json::arrayValue);
+            for (int b = 0; b < 6; ++b)
+                day.append(d < 5 ? 255 : 0);
+            week.append(day);
+        }
+        schedule.append(week);
+    }
+    link["ChnAlarmOut"] = out;
+    link["ChnBuzzerOpt"] = buzzer;
+    link["LatchTimeOpt"] = latch;
+    link["SaveImg"] = save;
+    link["ShowThumbnail"] = flags(channels, [](int) { return true; });
+    link["SendEmail"] = flags(channels, [](int c) { return c == 0; });
+    link["UploadToFtp"] = flags(channels, [](int) { return false; });
+    link["UploadToCloud"] = flags(channels, [](int) { return false; });
+    link["Record"] = flags(channels, [](int) { return true; });
+    link["Push"] = flags(channels, [](int) { return true; });
+    link["AlarmSchedule"] = schedule;
+    link["ShowHide"] = 0;
+    Json::Value configs(Json::arrayValue);
+    configs.append(link);
+    p["PolicyConfigs"] = configs;
+    p["EnableChnAlarm"] = flags(channels, [](int c) { return c % 2 == 0; });
+    p["EnableAlarm"] = g.id == 1 ? 0 : 1;
+    Json::Value outputs(Json::objectValue);
+    Json::Value local(Json::arrayValue);
+    local.append("Local->1");
+    outputs["Local"] = local;
+    Json::Value ipc(Json::arrayValue);
+    Json::Value cam(Json::objectValue);
+    cam["Channel"] = 0;
+    cam["AlarmOutCnt"] = 1;
+    ipc.append(cam);
+    outputs["Ipc"] = ipc;
+    p["AlarmOut"] = outputs;
+    p["Priority"] = int(g.id);
+    return p;
+}
+
 // The members a group answers with; those the device keeps as sent come on top.
 const char* const kGroupKeys[] = {"Id", "Name", "Policy", "Similarity", "CanDel", "Enabled", "DetectType"};
 
-Json::Value group_json(const FaceGroup& g, const std::map<int64_t, Json::Value>& kept)
+Json::Value group_json(const FaceGroup& g, const std::map<int64_t, Json::Value>& kept, int channels = 4)
 {
-    Json::Value o(Json::objectValue);
+    Json::Value o = first_policy(g, channels);
     auto k = kept.find(g.id);
     if (k != kept.end())
         for (const std::string& key : k->second.getMemberNames())
@@ -132,7 +208,8 @@ Json::Value group_json(const FaceGroup& g, const std::map<int64_t, Json::Value>&
     o["Similarity"] = g.similarity;
     o["CanDel"] = g.id > 5 ? 1 : 0;
     o["Enabled"] = g.enabled ? 1 : 0;
-    o["DetectType"] = 0;
+    if (!o.isMember("DetectType"))
+        o["DetectType"] = 0;
     return o;
 }
 
@@ -180,7 +257,7 @@ void Library::answer(const std::string& op, const Json::Value& data, Json::Value
     if (op == "AI_getGroupConfig") {
         Json::Value list(Json::arrayValue);
         for (const FaceGroup& g : api.groups)
-            list.append(group_json(g, api.group_members));
+            list.append(group_json(g, api.group_members, api.linkage.channels()));
         out["Group"] = list;
         out["Count"] = api.group_count >= 0 ? Json::UInt(api.group_count) : Json::UInt(list.size());
     } else if (op == "AI_addGroup") {

@@ -16,6 +16,7 @@ public:
 
     // Channels answered (4 unless set); stored settings start anew.
     void set_channels(int n);
+    int channels() const;
     // Get answers carry "buzzer" as a JSON number instead of its text.
     void set_time_as_number(bool on);
     // The channel object stored for a function ("AttributeDetect", "PVD",
@@ -31,7 +32,7 @@ public:
     int sets() const;
 
     // The answer to one request of these paths; false for other paths.
-    // `refuse` answers a Set with "failed" and stores nothing.
+    // `refuse` answers "failed": a Set stores nothing, a read holds nothing.
     bool answer(const std::string& path, const std::string& body, bool refuse, std::string& out);
 
     struct Impl;

@@ -1,0 +1,523 @@
+// The face-detection alarm policies of the AI alarm linkage page against the
+// simulator's face recorders on loopback: the table model's roles and
+// writes, the cells' icons and editors under real mouse and keys, the
+// Modify body with every member of every group, and the copy of all AI
+// settings from one recorder to others.
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "face_sim_device.h"
+#include "fake_devices.h"
+#include "inprocess_test.h"
+#include "model_servicelocator.h"
+#include "model_test_env.h"
+#include "popup_spy.h"
+#include "ztalarmconfigbtn.h"
+#include "ztalarmcopywidget.h"
+#include "ztalarmfddelegate.h"
+#include "ztalarmfdmodel.h"
+#include "ztalarmoutwidget.h"
+#include "ztalarmwidget.h"
+#include "ztequipmentmodel.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_library.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject apJson(const std::string& text)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
+
+// Three AI recorders of the simulator, in id order.
+struct ApWorld {
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    zt_fake::FaceSimDevice a{devices, 71, QStringLiteral("NVR A")};
+    zt_fake::FaceSimDevice b{devices, 72, QStringLiteral("NVR B")};
+    zt_fake::FaceSimDevice c{devices, 73, QStringLiteral("NVR C")};
+    zt_fake::PopupSpy popups;
+    ApWorld()
+    {
+        for (zt_fake::FaceSimDevice* f : all()) {
+            DeviceIteminfo* d = f->device;
+            d->m_SupportFaceAttribute = d->m_SupportAiPidLcd = d->m_SupportAiCC = d->m_SupportFaceAttendance = true;
+            f->sim->face_api().alarm_linkage().set_channels(4);
+        }
+    }
+    QList<zt_fake::FaceSimDevice*> all() { return {&a, &b, &c}; }
+    bool ok() { return a.ok && b.ok && c.ok; }
+    // The AI paths a device was asked, with their bodies.
+    static QList<QPair<QString, QJsonObject>> requests(zt_fake::FaceSimDevice& f)
+    {
+        QList<QPair<QString, QJsonObject>> out;
+        for (const zt_devsim::FaceRequest& r : f.sim->face_api().requests()) {
+            const QString p = QString::fromStdString(r.path);
+            if (p.startsWith("/API/AI/") && p != QLatin1String("/API/AI/processAlarm/Get"))
+                out << qMakePair(p, apJson(r.body));
+        }
+        return out;
+    }
+    static QStringList paths(zt_fake::FaceSimDevice& f)
+    {
+        QStringList out;
+        for (const auto& r : requests(f))
+            out << r.first;
+        return out;
+    }
+};
+
+void apClick(ztAlarmWidget& page, const QString& name)
+{
+    const QList<QListWidgetItem*> items = page.m_pListGroup->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    page.m_pListGroup->setCurrentItem(items.at(0));
+    page.OnSingleClicked(items.at(0));
+}
+
+QModelIndex at(ztAlarmWidget& page, int row, int column)
+{
+    return page.m_pFDModel->index(row, column);
+}
+
+// Answers the next modal dialog holding a `Dialog` once it shows.
+template <class Dialog, class Answer> void whenShown(Answer answer)
+{
+    QTimer::singleShot(0, [answer] {
+        auto tries = std::make_shared<int>(0);
+        QTimer* t = new QTimer;
+        QObject::connect(t, &QTimer::timeout, [t, answer, tries] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                if (Dialog* d = w->findChild<Dialog*>()) {
+                    t->stop();
+                    t->deleteLater();
+                    answer(d);
+                    return;
+                }
+            }
+            if (++*tries > 200) {
+                t->stop();
+                t->deleteLater();
+            }
+        });
+        t->start(20);
+    });
+}
+
+} // namespace
+
+TEST(AiPolicyModel, RolesAndWrites)
+{
+    modeltest::Registry r;
+    QStringList headers{"  ", "a", "b", "c", "d", "e", "f", "g"};
+    ztalarmFDmodel m(headers);
+    EXPECT_EQ(m.columnCount(), 8);
+    EXPECT_EQ(m.rowCount(), 0);
+    const QJsonArray configs{QJsonObject{{"ChnAlarmOut", QJsonArray{QJsonArray{}, QJsonArray{}}}}};
+    const QJsonObject outs{{"Local", QJsonArray{"Local->1"}}};
+    auto row = [&](int policy, int canDel) {
+        return QMap<QString, QVariant>{{"Policy", policy},       {"Name", QStringLiteral("G%1").arg(policy)},
+                                       {"EnableAlarm", 1},      {"CanDel", canDel},
+                                       {"Similarity", 80},      {"PolicyConfigs", configs},
+                                       {"EnableChnAlarm", QJsonArray{5}}, {"AlarmOut", outs}};
+    };
+    m.setAlarmInfo({{0, row(0, 0)}, {1, row(1, 0)}, {2, row(2, 0)}, {3, row(3, 0)}, {4, row(1, 1)}});
+    EXPECT_EQ(m.rowCount(), 5);
+    // Column 3: the fixed policy's name where the group cannot be deleted
+    // (nothing for a policy without a name), the policy under the edit role
+    // otherwise.
+    const struct {
+        int row;
+        QVariant display, edit;
+    } column3[] = {{0, LoadStringFromID(1021), QVariant()}, {1, LoadStringFromID(1022), QVariant()},
+                   {2, LoadStringFromID(1023), QVariant()}, {3, QVariant(), QVariant()},
+                   {4, QVariant(), 1}};
+    for (const auto& c : column3) {
+        EXPECT_EQ(m.index(c.row, 3).data(Qt::DisplayRole), c.display) << c.row;
+        EXPECT_EQ(m.index(c.row, 3).data(Qt::EditRole), c.edit) << c.row;
+    }
+    EXPECT_EQ(m.index(4, 0).data(Qt::EditRole), 1);
+    EXPECT_EQ(m.index(4, 1).data(Qt::EditRole), QStringLiteral("G1"));
+    EXPECT_EQ(m.index(4, 2).data(Qt::EditRole), 1);
+    EXPECT_EQ(m.index(4, 4).data(Qt::EditRole), 80);
+    EXPECT_EQ(m.index(4, 5).data(Qt::EditRole).toJsonArray(), configs);
+    EXPECT_EQ(m.index(4, 6).data(Qt::EditRole).toJsonArray(), configs);
+    EXPECT_EQ(m.index(4, 7).data(Qt::EditRole).toJsonArray(), QJsonArray{5});
+    EXPECT_EQ(m.index(4, 5).data(ztalarmFDmodel::AlarmOutRole).toJsonObject(), outs);
+    EXPECT_FALSE(m.index(4, 4).data(ztalarmFDmodel::AlarmOutRole).isValid());
+    EXPECT_EQ(m.index(4, 1).data(Qt::DisplayRole), QVariant());
+    EXPECT_EQ(m.index(0, 6).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    // Writes: which columns take an edit, and what changes.
+    const struct {
+        int column;
+        QVariant value;
+        bool taken;
+        const char* key;
+    } writes[] = {{0, 0, true, "Policy"},        {1, QStringLiteral("New"), true, "Name"},
+                  {2, 0, false, "EnableAlarm"},   {3, 0, true, "Policy"},
+                  {4, 50, false, "Similarity"},   {5, QJsonArray{1}, true, "PolicyConfigs"},
+                  {6, QJsonArray{2}, true, "PolicyConfigs"}, {7, QJsonArray{3}, true, "EnableChnAlarm"}};
+    for (const auto& w : writes) {
+        const QVariant before = m.rows().value(4).value(w.key);
+        EXPECT_EQ(m.setData(m.index(4, w.column), w.value, Qt::EditRole), w.taken) << w.column;
+        EXPECT_EQ(m.rows().value(4).value(w.key), w.taken ? w.value : before) << w.column;
+    }
+    EXPECT_FALSE(m.setData(m.index(4, 1), QStringLiteral("x"), Qt::DisplayRole));
+    EXPECT_FALSE(m.setData(m.index(4, 1), QVariant(), Qt::EditRole));
+    EXPECT_EQ(m.flags(m.index(0, 0)), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    EXPECT_TRUE(m.flags(m.index(0, 4)) & Qt::ItemIsEditable);
+    EXPECT_EQ(m.flags(QModelIndex()), Qt::NoItemFlags);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal), QStringLiteral("a"));
+    EXPECT_FALSE(m.headerData(1, Qt::Vertical).isValid());
+    // An empty answer keeps the rows; the slots store without a signal.
+    m.setAlarmInfo({});
+    EXPECT_EQ(m.rowCount(), 5);
+    m.Setsimilaritydata(1, 61);
+    m.SetEnabledata(1, 0);
+    EXPECT_EQ(m.rows().value(1).value("Similarity"), 61);
+    EXPECT_EQ(m.rows().value(1).value("EnableAlarm"), 0);
+    m.SetEnabledata(9, 1);
+    EXPECT_EQ(m.rows().value(9).value("EnableAlarm"), 1);
+}
+
+TEST(AiPolicyCells, ChannelFlagsTriggerNamesAndSquares)
+{
+    modeltest::Registry r;
+    QStringList ten;
+    for (int i = 1; i <= 10; ++i)
+        ten << LoadStringFromID(1573) + QString::number(i);
+    EXPECT_EQ(ztalarmFDdelegate::getChannelList(ten, QJsonArray{5, 2}),
+              (QStringList{ten.at(0), ten.at(2), ten.at(9)}));
+    const struct {
+        QJsonArray flags;
+        QStringList chosen;
+        QJsonArray written;
+    } cases[] = {
+        {QJsonArray{5, 2}, {ten.at(1), ten.at(8)}, QJsonArray{2, 1}},
+        // Bits of channels past the policy's stay as they were.
+        {QJsonArray{0, 0xF0}, {ten.at(0)}, QJsonArray{1, 0xF0}},
+        // A short array grows up to the policy's channels only.
+        {QJsonArray{}, {ten.at(9)}, QJsonArray{0, 2}},
+        {QJsonArray{0xFF, 3}, {}, QJsonArray{0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ztalarmFDdelegate::channelFlags(ten, c.chosen, c.flags), c.written)
+            << QJsonDocument(c.flags).toJson().toStdString();
+    // A name outside the policy's channels is never grown to.
+    EXPECT_EQ(ztalarmFDdelegate::channelFlags(ten, QStringList{LoadStringFromID(1573) + "40"}, QJsonArray{1}),
+              (QJsonArray{0, 0}));
+    EXPECT_EQ(ztalarmFDdelegate::getTriggerList(QJsonObject{
+                  {"Local", QJsonArray{"Local->1"}}, {"Ipc", QJsonArray{QJsonObject{{"Channel", 2}, {"AlarmOutCnt", 1}}}}}),
+              (QStringList{"Local->1", "IP" + LoadStringFromID(1573) + "3->1"}));
+    const struct {
+        QRect cell;
+        QRect square;
+    } squares[] = {{QRect(0, 0, 100, 40), QRect(37, 7, 25, 25)}, {QRect(10, 40, 101, 40), QRect(48, 47, 25, 25)}};
+    for (const auto& s : squares)
+        EXPECT_EQ(ztalarmFDdelegate::iconSquare(s.cell), s.square);
+}
+
+TEST(AiPolicyTable, EditsFromTheCellsReachTheDeviceWithEveryMember)
+{
+    ApWorld w;
+    ASSERT_TRUE(w.ok());
+    ztAlarmWidget page(nullptr);
+    page.resize(1200, 700);
+    page.show();
+    apClick(page, "NVR A");
+    ASSERT_EQ(page.m_pFDModel->rowCount(), 5);
+    ASSERT_TRUE(page.m_FDtabelView->isVisible());
+    EXPECT_TRUE(page.m_pBtnFDSave->isVisible());
+    QTableView* view = page.m_FDtabelView;
+    // Persistent editors: name, switch and similarity on every row, the
+    // policy combo only from row 3 on; row 2 reads "<=".
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_NE(qobject_cast<QLineEdit*>(view->indexWidget(at(page, row, 1))), nullptr) << row;
+        EXPECT_NE(qobject_cast<ztFaceAlarmEnable*>(view->indexWidget(at(page, row, 2))), nullptr) << row;
+        auto* similarity = qobject_cast<ZTFaceAlarmSimilarity*>(view->indexWidget(at(page, row, 4)));
+        ASSERT_NE(similarity, nullptr) << row;
+        EXPECT_EQ(similarity->prefix()->text(), row == 2 ? QStringLiteral("<=") : QStringLiteral(">=")) << row;
+        EXPECT_EQ(view->indexWidget(at(page, row, 3)) != nullptr, row >= 3) << row;
+    }
+    // The device's first answer, as it sent it.
+    QJsonArray read;
+    {
+        QString path;
+        QJsonObject body;
+        ASSERT_TRUE(page.requestOf(27, path, body));
+        read = body.value("data").toObject().value("Group").toArray();
+    }
+    ASSERT_EQ(read.size(), 5);
+    EXPECT_TRUE(read.at(4).toObject().contains("Priority")) << "a member the page does not edit";
+
+    // Rename row 4 by keys, switch row 3's alarm off, turn row 4's policy
+    // with its status icon, tick a channel of row 3 in the chooser.
+    auto* name = qobject_cast<QLineEdit*>(view->indexWidget(at(page, 4, 1)));
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->selectAll();
+    QTest::keyClicks(name, "Night staff");
+    QTest::keyClick(name, Qt::Key_Return);
+    auto* enable = qobject_cast<ztFaceAlarmEnable*>(view->indexWidget(at(page, 3, 2)));
+    ASSERT_TRUE(enable->button()->getBtnStatus());
+    QTest::mouseClick(enable->button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!enable->button()->getBtnStatus(), 3000);
+    EXPECT_EQ(page.m_pFDModel->rows().value(4).value("Name").toString(), QStringLiteral("Night staff"));
+    QTRY_COMPARE_WITH_TIMEOUT(page.m_pFDModel->rows().value(3).value("EnableAlarm").toInt(), 0, 3000);
+    const int policy4 = at(page, 4, 0).data(Qt::EditRole).toInt();
+    const QRect icon = ztalarmFDdelegate::iconSquare(view->visualRect(at(page, 4, 0)));
+    // Just outside the square: nothing.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, icon.topLeft() - QPoint(1, 1));
+    EXPECT_EQ(at(page, 4, 0).data(Qt::EditRole).toInt(), policy4);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, icon.center());
+    EXPECT_EQ(at(page, 4, 0).data(Qt::EditRole).toInt(), 1 - policy4);
+    // Fixed rows never toggle.
+    const QRect fixed = ztalarmFDdelegate::iconSquare(view->visualRect(at(page, 1, 0)));
+    const int policy1 = at(page, 1, 0).data(Qt::EditRole).toInt();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, fixed.center());
+    EXPECT_EQ(at(page, 1, 0).data(Qt::EditRole).toInt(), policy1);
+    // The chooser: channel 2 ticked, OK; a second run cancelled changes nothing.
+    const QJsonArray flagsBefore = at(page, 3, 7).data(Qt::EditRole).toJsonArray();
+    const QRect channels = ztalarmFDdelegate::iconSquare(view->visualRect(at(page, 3, 7)));
+    whenShown<ztAlarmOutWidget>([](ztAlarmOutWidget* chooser) {
+        for (QCheckBox* box : chooser->findChildren<QCheckBox*>())
+            if (box->text() == LoadStringFromID(1573) + "2")
+                QTest::mouseClick(box, Qt::LeftButton);
+        for (QPushButton* b : chooser->findChildren<QPushButton*>())
+            if (b->text() == LoadStringFromID(754))
+                b->click();
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, channels.center());
+    const QJsonArray flagsAfter = at(page, 3, 7).data(Qt::EditRole).toJsonArray();
+    EXPECT_EQ(flagsAfter.at(0).toInt(), flagsBefore.at(0).toInt() | 2);
+    whenShown<ztAlarmOutWidget>([](ztAlarmOutWidget* chooser) {
+        for (QCheckBox* box : chooser->findChildren<QCheckBox*>())
+            QTest::mouseClick(box, Qt::LeftButton);
+        for (QPushButton* b : chooser->findChildren<QPushButton*>())
+            if (b->text() == LoadStringFromID(755))
+                b->click();
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, channels.center());
+    EXPECT_EQ(at(page, 3, 7).data(Qt::EditRole).toJsonArray(), flagsAfter);
+
+    // Save: every group whole, in row order, with the edits.
+    w.popups.clear();
+    QTest::mouseClick(page.m_pBtnFDSave, Qt::LeftButton);
+    EXPECT_FALSE(page.waiting());
+    EXPECT_TRUE(w.popups.showedText(225)) << w.popups.lastText().toStdString();
+    const auto sent = ApWorld::requests(w.a);
+    ASSERT_EQ(sent.last().first, QStringLiteral("/API/AI/FDGroup/Modify"));
+    QJsonArray expected = read;
+    QJsonObject g3 = expected.at(3).toObject(), g4 = expected.at(4).toObject();
+    g3.insert("EnableAlarm", 0);
+    g3.insert("EnableChnAlarm", flagsAfter);
+    g4.insert("Name", "Night staff");
+    g4.insert("Policy", 1 - policy4);
+    expected[3] = g3;
+    expected[4] = g4;
+    const QJsonObject want{{"version", "1.0"}, {"data", QJsonObject{{"Group", expected}}}};
+    const QJsonArray got = sent.last().second.value("data").toObject().value("Group").toArray();
+    for (int i = 0; i < expected.size() && i < got.size(); ++i)
+        for (const QString& k : expected.at(i).toObject().keys() + got.at(i).toObject().keys())
+            EXPECT_EQ(got.at(i).toObject().value(k), expected.at(i).toObject().value(k)) << i << " " << k.toStdString();
+    EXPECT_EQ(sent.last().second, want);
+    // The device keeps them: a refresh reads the same groups back.
+    page.m_pBtnFDRefresh->click();
+    QString path;
+    QJsonObject body;
+    ASSERT_TRUE(page.requestOf(27, path, body));
+    EXPECT_EQ(body.value("data").toObject().value("Group").toArray(), expected);
+
+    // A refused Modify keeps the edits and says so.
+    zt_devsim::set_face_item_failure(w.a.sim->face_api(), "AI_modifyGroup", 1);
+    w.popups.clear();
+    page.m_pBtnFDSave->click();
+    EXPECT_TRUE(w.popups.showedText(1171));
+}
+
+TEST(AiPolicyTable, ModifyRepliesThatCountAsSaved)
+{
+    const struct {
+        const char* reply;
+        bool saved;
+    } cases[] = {{R"({"result":"success","data":{"Result":[0,0,0]}})", true},
+                 {R"({"result":"success","data":{"Result":[]}})", true},
+                 {R"({"result":"success","data":{}})", true},
+                 {R"({"data":{"Result":[0]}})", true},
+                 {R"({"result":"success","data":{"Result":[0,0,1]}})", false},
+                 {R"({"result":"failed"})", false},
+                 {R"({"result":"failed","data":{}})", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ztAlarmWidget::modifySucceeded(apJson(c.reply)), c.saved) << c.reply;
+}
+
+namespace {
+
+// Chooses the source and targets in the copy dialog once it shows, then Save.
+void answerCopy(const QString& source, const QStringList& targets)
+{
+    whenShown<ztAlarmCopyWidget>([source, targets](ztAlarmCopyWidget* copy) {
+        if (auto* combo = copy->findChild<QComboBox*>(QStringLiteral("m_pComChannel")))
+            combo->setCurrentText(source);
+        for (QCheckBox* box : copy->findChildren<QCheckBox*>())
+            if (targets.contains(box->text()))
+                box->setChecked(true);
+        copy->findChild<QPushButton*>(QStringLiteral("m_pBtnSave"))->click();
+    });
+}
+
+const QStringList kReads{"/API/AI/Alarm/AttributeDetect/Range", "/API/AI/Alarm/AttributeDetect/Get",
+                         "/API/AI/Setup/PVD/Range",             "/API/AI/Setup/PVD/Get",
+                         "/API/AI/Setup/LCD/Range",             "/API/AI/Setup/LCD/Get",
+                         "/API/AI/Setup/PID/Range",             "/API/AI/Setup/PID/Get",
+                         "/API/AI/Setup/CrossCount/Range",      "/API/AI/Setup/CrossCount/Get",
+                         "/API/AI/FDAttendance/Range",          "/API/AI/FDAttendance/Get",
+                         "/API/AI/FDGroup/Get"};
+const QStringList kWrites{"/API/AI/Alarm/AttributeDetect/Set", "/API/AI/Setup/PVD/Set", "/API/AI/Setup/PID/Set",
+                          "/API/AI/Setup/LCD/Set",             "/API/AI/Setup/CrossCount/Set",
+                          "/API/AI/FDAttendance/Set",          "/API/AI/FDGroup/Modify"};
+
+} // namespace
+
+TEST(AiPolicyCopy, AllSettingsFromOneRecorderToOthersInIdOrder)
+{
+    ApWorld w;
+    ASSERT_TRUE(w.ok());
+    ztAlarmWidget page(nullptr);
+    page.show();
+    EXPECT_TRUE(page.m_pBtnCopyDev->isEnabled());
+    apClick(page, "NVR A");
+    const int aBefore = ApWorld::paths(w.a).size();
+    w.popups.clear();
+    // Targets ticked C first: written in id order all the same.
+    answerCopy("NVR A", {"NVR C", "NVR B"});
+    page.m_pBtnCopyDev->click();
+    EXPECT_FALSE(page.m_bCopy);
+    EXPECT_FALSE(page.waiting());
+    EXPECT_TRUE(w.popups.showedText(1564)) << w.popups.lastText().toStdString();
+    const QStringList aPaths = ApWorld::paths(w.a).mid(aBefore);
+    // The source read once, then shown again with its groups.
+    EXPECT_EQ(aPaths, kReads + QStringList{"/API/AI/FDGroup/Get"});
+    EXPECT_EQ(ApWorld::paths(w.b), kWrites);
+    EXPECT_EQ(ApWorld::paths(w.c), kWrites);
+    EXPECT_EQ(page.currentDevice(), w.a.device);
+    // Device against device: what the targets keep equals the source's.
+    for (const char* fn : {"AttributeDetect", "PVD", "PID", "LCD", "CrossCount"})
+        for (int ch : {1, 4}) {
+            const std::string a = w.a.sim->face_api().alarm_linkage().stored(fn, "AlarmConfig", ch);
+            EXPECT_EQ(w.b.sim->face_api().alarm_linkage().stored(fn, "AlarmConfig", ch), a) << fn << ch;
+            EXPECT_EQ(w.c.sim->face_api().alarm_linkage().stored(fn, "AlarmConfig", ch), a) << fn << ch;
+        }
+    EXPECT_EQ(w.b.sim->face_api().alarm_linkage().attendance(), w.a.sim->face_api().alarm_linkage().attendance());
+    // The groups B was sent are the ones A answered, whole.
+    QString path;
+    QJsonObject body;
+    ASSERT_TRUE(page.requestOf(27, path, body));
+    EXPECT_EQ(ApWorld::requests(w.b).last().second, body);
+}
+
+TEST(AiPolicyCopy, RefusedWritesFailedReadsAndDevicesGone)
+{
+    // A refused write on B: C untouched, A shown again, the failure said.
+    {
+        ApWorld w;
+        ASSERT_TRUE(w.ok());
+        ztAlarmWidget page(nullptr);
+        page.show();
+        apClick(page, "NVR A");
+        w.b.sim->face_api().set_fault("/API/AI/Setup/PID/Set", zt_devsim::FaceFault::ResultError);
+        w.popups.clear();
+        answerCopy("NVR A", {"NVR B", "NVR C"});
+        page.m_pBtnCopyDev->click();
+        EXPECT_TRUE(w.popups.showedText(1565));
+        EXPECT_EQ(ApWorld::paths(w.b), kWrites.mid(0, 3));
+        EXPECT_TRUE(ApWorld::paths(w.c).isEmpty());
+        EXPECT_EQ(page.currentDevice(), w.a.device);
+        EXPECT_FALSE(page.m_bCopy);
+    }
+    // A source read answered "failed": that function is left out of the
+    // writes and the run goes on; source B while A is current.
+    {
+        ApWorld w;
+        ASSERT_TRUE(w.ok());
+        ztAlarmWidget page(nullptr);
+        page.show();
+        apClick(page, "NVR A");
+        w.b.sim->face_api().set_fault("/API/AI/Setup/LCD/Get", zt_devsim::FaceFault::ResultError);
+        w.popups.clear();
+        answerCopy("NVR B", {"NVR C"});
+        page.m_pBtnCopyDev->click();
+        EXPECT_TRUE(w.popups.showedText(1564));
+        QStringList without = kWrites;
+        without.removeAll("/API/AI/Setup/LCD/Set");
+        EXPECT_EQ(ApWorld::paths(w.c), without);
+        EXPECT_EQ(w.c.sim->face_api().alarm_linkage().stored("LCD", "AlarmConfig", 1), "null");
+        EXPECT_EQ(page.currentDevice(), w.a.device);
+    }
+    // A target deleted before its turn ends the run as failed; the source
+    // leaving the list mid-run too, and the copy flag is not left set.
+    {
+        ApWorld w;
+        ASSERT_TRUE(w.ok());
+        ztAlarmWidget page(nullptr);
+        page.show();
+        apClick(page, "NVR A");
+        w.popups.clear();
+        // C leaves the list once B's writes began.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!ApWorld::paths(w.b).isEmpty()) {
+                watch.stop();
+                Model_ServiceLocator::getDevicesModel()->removeDevice(73);
+            }
+        });
+        watch.start(1);
+        answerCopy("NVR A", {"NVR B", "NVR C"});
+        page.m_pBtnCopyDev->click();
+        EXPECT_TRUE(w.popups.showedText(1565));
+        EXPECT_FALSE(page.m_bCopy);
+        EXPECT_FALSE(page.waiting());
+        EXPECT_EQ(ApWorld::paths(w.b), kWrites);
+    }
+    {
+        ApWorld w;
+        ASSERT_TRUE(w.ok());
+        ztAlarmWidget page(nullptr);
+        page.show();
+        w.popups.clear();
+        w.a.sim->face_api().set_no_answer_ms(4000);
+        w.a.sim->face_api().set_fault("/API/AI/Setup/PVD/Range", zt_devsim::FaceFault::NoAnswer);
+        QTimer::singleShot(300, [&] {
+            w.a.device->m_LoginStatus = 0;
+            Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(71);
+        });
+        // No current device before: none after.
+        answerCopy("NVR A", {"NVR B"});
+        page.m_pBtnCopyDev->click();
+        EXPECT_TRUE(w.popups.showedText(1565));
+        EXPECT_FALSE(page.m_bCopy);
+        EXPECT_FALSE(page.waiting());
+        EXPECT_EQ(page.currentDevice(), nullptr);
+        EXPECT_TRUE(ApWorld::paths(w.b).isEmpty());
+    }
+}
