@@ -16,6 +16,7 @@
 #include "ztclock.h"
 #include "sstoolbutton.h"
 #include "ztfacedevbtn.h"
+#include "sstoolbutton.h"
 #include "ztsceneadvertising.h"
 #include "ztscenegroupchannel.h"
 #include "ztscenesetup.h"
