@@ -13,6 +13,7 @@
 #include "ztappsettings.h"
 #include "ztaiscenescreen.h"
 #include "ztsceneadvertising.h"
+#include "sstoolbutton.h"
 #include "ztscenegroupchannel.h"
 #include "ztscenegroupemap.h"
 #include "ztvideoscreenlayout.h"

@@ -2,6 +2,7 @@
 // the time points, types and channels asked, bars per slot from the
 // recorder's own counts, the object type pick list clicked, the failures by
 // their texts, and the workbook read back by openpyxl.
+#include "cxmllanguage.h"
 #include "statistics_rig.h"
 
 #include "cxmllanguage.h"
