@@ -27,6 +27,7 @@
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
+#include "zt_devsim/face_library.h"
 
 #include <QAction>
 #include <QApplication>
