@@ -321,6 +321,25 @@ TEST(AttendanceOvertimeGrid, DraggingAHandleStopsAtItsNeighboursAndCarriesEmptyL
     EXPECT_EQ(dayBounds(*g, 2), (QVector<int>{0, 12, 12, 12})) << "b2 moved b1 along and stopped at b3";
     pointer(g, QEvent::MouseButtonRelease, QPoint(1, 1), Qt::NoButton);
 
+    // A drag begun on the page beside the grid still moves the active
+    // boundary: level 1 alone, its end carries the empty levels along.
+    Attendance_WorkOvertimeSetupWidget beside(nullptr);
+    beside.resize(760, 650);
+    beside.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beside));
+    ztAttendanceScheduleFrame* bg = beside.scheduleFrame();
+    click(beside.findChild<QCheckBox*>(QStringLiteral("m_chkGrade1")));
+    ASSERT_EQ(dayBounds(*bg, 1), (QVector<int>{0, 4, 4, 4}));
+    bg->grab();
+    pointer(bg, QEvent::MouseMove, grip(*bg, 1), Qt::NoButton);
+    ASSERT_EQ(bg->activeHandle(), 3) << "of stacked handles the highest";
+    const QPoint below(bg->geometry().left() + grip(*bg, 3).x(), bg->geometry().bottom() + 8);
+    pointer(&beside, QEvent::MouseButtonPress, below, Qt::LeftButton);
+    pointer(&beside, QEvent::MouseMove, below + QPoint(col + 1, 0), Qt::LeftButton);
+    EXPECT_EQ(dayBounds(*bg, 1), (QVector<int>{0, 5, 5, 5}));
+    pointer(&beside, QEvent::MouseButtonRelease, below, Qt::NoButton);
+    EXPECT_EQ(bg->activeHandle(), -1);
+
     // Three handles stacked at 24:00: hovering there takes the lowest.
     Attendance_WorkOvertimeSetupWidget full(nullptr);
     full.resize(760, 650);
