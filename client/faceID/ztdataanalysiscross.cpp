@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -323,4 +324,12 @@ void ztDataAnalysisCross::OnBtnExportClick()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     exportTo(dialog.selectedFiles().first());
+}
+
+void ztDataAnalysisCross::showEvent(QShowEvent* event)
+{
+    // Devices that logged in (and so became AI devices) since the last look.
+    if (m_pProxy)
+        m_pProxy->update();
+    ztStatisticsTab::showEvent(event);
 }

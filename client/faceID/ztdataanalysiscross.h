@@ -40,6 +40,7 @@ public slots:
     void onCrossChannel(ztChannelData* channel, bool checked);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void readReply(int index, const QJsonObject& reply) override;
 
 private:

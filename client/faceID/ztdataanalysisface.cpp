@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 QT_CHARTS_USE_NAMESPACE
@@ -508,4 +509,12 @@ void ztDataAnalysisFace::OnExportFacePie()
 DeviceIteminfo* ztDataAnalysisFace::selectedDevice() const
 {
     return m_pSelectedDevice;
+}
+
+void ztDataAnalysisFace::showEvent(QShowEvent* event)
+{
+    // Devices that logged in (and so became AI devices) since the last look.
+    if (m_pProxy)
+        m_pProxy->update();
+    ztStatisticsTab::showEvent(event);
 }

@@ -61,6 +61,7 @@ public slots:
     void delFaceDevByIDRes(quint64 deviceId);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void readReply(int index, const QJsonObject& reply) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

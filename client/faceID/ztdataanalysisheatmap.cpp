@@ -38,6 +38,7 @@
 #include <QRegExpValidator>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 QT_CHARTS_USE_NAMESPACE
@@ -471,4 +472,12 @@ void ztDataAnalysisHeatMap::OnBtnExportClick()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     exportTo(dialog.selectedFiles().first());
+}
+
+void ztDataAnalysisHeatMap::showEvent(QShowEvent* event)
+{
+    // Devices that logged in (and so became AI devices) since the last look.
+    if (m_pProxy)
+        m_pProxy->update();
+    ztStatisticsTab::showEvent(event);
 }

@@ -57,6 +57,7 @@ public slots:
     void onHeatMapChannel(ztChannelData* channel, bool checked);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void readReply(int index, const QJsonObject& reply) override;
 
 private:

@@ -34,6 +34,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 QT_CHARTS_USE_NAMESPACE
@@ -326,4 +327,12 @@ void ztDataAnalysisHumanVehicle::OnExportVehicle()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     exportTo(dialog.selectedFiles().first());
+}
+
+void ztDataAnalysisHumanVehicle::showEvent(QShowEvent* event)
+{
+    // Devices that logged in (and so became AI devices) since the last look.
+    if (m_pProxy)
+        m_pProxy->update();
+    ztStatisticsTab::showEvent(event);
 }

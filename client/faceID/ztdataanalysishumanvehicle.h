@@ -53,6 +53,7 @@ public slots:
     void OnExportVehicle();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void readReply(int index, const QJsonObject& reply) override;
 
 private:
