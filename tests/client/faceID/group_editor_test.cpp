@@ -561,3 +561,40 @@ TEST(FaceGroupModels, RolesLimitAndSwitchRowsOutOfRange)
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.headerData(4, Qt::Horizontal).toString(), LoadStringFromID(75));
 }
+
+TEST(GroupFaceEditor, TheSnapshotPickerRunsWithTheEngineFlagAndTheChangeDialogsResultDecidesTheReload)
+{
+    EditorWorld w;
+    ASSERT_TRUE(w.a.ok);
+    seedGroup(w.a, 2, 2, 3001);
+    ztChangeGroupFace editor(nullptr, w.a.device);
+    editor.show();
+    editor.setGroupId(2);
+    ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 2; }));
+    int flagWhileOpen = -1;
+    QStringList titles;
+    int result = -1;
+    clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+        titles << content->objectName();
+        if (content->objectName() != QLatin1String("ztChangeGroupFace"))
+            flagWhileOpen = titles.size() == 1 ? FaceOperateObj::s_EngineType : flagWhileOpen;
+        frame->closeDialog(result);
+    });
+    // The picker cancelled: the flag back to 0, the pictures as they were.
+    const QJsonObject before = editor.newPicture();
+    editor.ui->m_PicWidEditPage->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(flagWhileOpen, 1);
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
+    EXPECT_EQ(editor.newPicture(), before);
+    EXPECT_EQ(answer.titles().value(0), LoadStringFromID(631));
+
+    // The change dialog: closed (-1) leaves the page, dismissed with 0 reloads it.
+    const int searches = sentBodies(w.a, "/API/AI/AddedFaces/Search").size();
+    result = -1;
+    emit editor.ui->picwidget->tiles().at(1)->setFaceInfoEdit();
+    EXPECT_EQ(answer.titles().value(1), LoadStringFromID(1010));
+    EXPECT_EQ(sentBodies(w.a, "/API/AI/AddedFaces/Search").size(), searches);
+    result = 0;
+    emit editor.ui->picwidget->tiles().at(1)->setFaceInfoEdit();
+    EXPECT_EQ(sentBodies(w.a, "/API/AI/AddedFaces/Search").size(), searches + 1);
+}
