@@ -41,6 +41,7 @@ AddFaceToGrpWidget::AddFaceToGrpWidget(DeviceIteminfo* device, QWidget* parent)
     // Nothing offered: Add would pick a group that does not exist.
     const bool none = m_ComGrp->count() == 0;
     m_BtnAdd->setEnabled(!none);
+    m_BtnAdd->setDefault(true); // Enter adds
     m_pLabNoGroup->setVisible(none);
     m_pLabNoGroup->setText(LoadStringFromID(9351));
 

@@ -35,6 +35,8 @@
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -102,6 +104,18 @@ FaceItemInfo::FaceItemInfo(int mode, DeviceIteminfo* device, const QJsonObject& 
 }
 
 FaceItemInfo::~FaceItemInfo() = default;
+
+void FaceItemInfo::showEvent(QShowEvent* event)
+{
+    Widget_DialogBase::showEvent(event);
+    // Adding or modifying, the person is named first; Enter saves.
+    if ((m_nMode == ModifyMode || m_nMode == AddMode) && !event->spontaneous()) {
+        // Only now in its frame: a default set before the frame took the
+        // content is lost, and the frame would pick its first button.
+        m_BtnOK->setDefault(true);
+        QTimer::singleShot(0, m_EdtName, [edit = m_EdtName] { edit->setFocus(Qt::OtherFocusReason); });
+    }
+}
 
 void FaceItemInfo::buildForm()
 {

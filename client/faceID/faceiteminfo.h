@@ -113,6 +113,9 @@ public slots:
     void OnBtnModifyClicked();
     void FaceItemInfoDialogSlot(const QJsonObject& reply, DeviceIteminfo* device);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildForm();
     void Init();

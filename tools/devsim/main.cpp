@@ -94,7 +94,8 @@ void run_stdin_commands(std::vector<std::unique_ptr<zt_devsim::Device>>& devices
                 r.channel = ch;
                 r.kind = k % 3 == 0 ? R::MatchedFace : k % 3 == 1 ? R::UnmatchedFace : R::Object;
                 r.group = k % 2 ? 3 : 2;
-                r.face_id = 3000 + k;
+                // The first face of the group in a seeded library (--face-library).
+                r.face_id = r.group == 2 ? 1001 : 2001;
                 r.name = "Person " + std::to_string(k + 1);
                 r.similarity = 80 + k % 20;
                 r.object_type = k % 6 + 1;

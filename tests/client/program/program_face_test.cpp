@@ -15,8 +15,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -229,4 +232,181 @@ TEST(ProgramFaceAlarms, TwoFaceDevicesAskTheirGroupsAndABurstFillsTheStrip)
     EXPECT_TRUE(folder.exists());
     EXPECT_TRUE(waitPaced([&] { return folder.entryList({QStringLiteral("*.face")}, QDir::Files).isEmpty(); }, 30000))
         << folder.entryList().join(QLatin1Char(' ')).toStdString();
+}
+
+namespace {
+
+// Presses keys (xdotool names) in the running client's X server.
+void keys(const XServer& x, const QStringList& names)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.name());
+    p.setProcessEnvironment(env);
+    QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
+    p.start(QStringLiteral("xdotool"), args + names);
+    p.waitForFinished(20000);
+}
+
+void rightClick(const XServer& x, const QPoint& at)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.name());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                        QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
+                                        QStringLiteral("3")});
+    p.waitForFinished(20000);
+}
+
+// The top of the first card title bar of that colour in the strip, or a null point.
+QPoint cardTitle(const QImage& shot, const QRect& strip, const QColor& colour)
+{
+    for (int y = strip.top(); y < strip.bottom(); ++y) {
+        int run = 0;
+        for (int x = strip.left(); x < strip.right(); ++x)
+            run += pixelsNear(shot, QRect(x, y, 1, 1), colour);
+        if (run > 150)
+            return QPoint(strip.center().x(), y);
+    }
+    return QPoint();
+}
+
+// The last logged request of that msgType from the device.
+QJsonObject loggedBody(const QString& file, const char* device, const char* type)
+{
+    QJsonObject last;
+    for (const QJsonObject& r : faceLog(file)) {
+        const QJsonObject body = QJsonDocument::fromJson(r.value("body").toString().toUtf8()).object();
+        if (r.value("device").toString() == QLatin1String(device) && body.value("msgType").toString() == QLatin1String(type))
+            last = body;
+    }
+    return last;
+}
+
+} // namespace
+
+TEST(ProgramFaceAlarmActions, AnUnknownFaceIsAddedToAPickedGroupAndAMatchedCardShowsItsLibraryFace)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("face-actions"));
+    ASSERT_TRUE(f.ok());
+    const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
+    SimRun sim(QStringLiteral("123456"), 1,
+               {QStringLiteral("--face-device"), QStringLiteral("1"), QStringLiteral("--face-api"), QStringLiteral("1"),
+                QStringLiteral("--face-library"), QStringLiteral("2"),
+                QStringLiteral("--face-log"), log, QStringLiteral("--stdin-commands")});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    QProcess demo;
+    demo.setProcessChannelMode(QProcess::MergedChannels);
+    demo.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+               {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()), QStringLiteral("1"),
+                QStringLiteral("admin"), QStringLiteral("123456")});
+    ASSERT_TRUE(demo.waitForFinished(30000));
+    ASSERT_TRUE(QString::fromUtf8(demo.readAll()).contains(QStringLiteral("1 device(s) added")));
+
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame, kWaitMs)) << run.output().toStdString();
+    registerAdmin(x, kPassword, true);
+    ASSERT_TRUE(waitMainWindow(x, kWaitMs)) << run.output().toStdString();
+    EXPECT_TRUE(waitPaced([&] { return askedGroups(faceLog(log), "sim1", "session"); }, 90000))
+        << sim.log().right(2000).toStdString();
+
+    const XServer::Window main = mainWindow(x);
+    QPoint button;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        button = faceButton(x.grab(), main.geometry);
+        return !button.isNull();
+    }, 60000)) << describe(x, QStringLiteral("actions-no-button"));
+    x.click(button);
+    const QRect strip(main.geometry.right() - 300, main.geometry.top() + 50, 290, main.geometry.height() - 130);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        return pixelsNear(x.grab(), strip, QColor(213, 230, 239)) > 1500;
+    }, kWaitMs)) << describe(x, QStringLiteral("actions-no-strip"));
+
+    // A face of the allow list's first library face, then an unknown face on top.
+    sim.command(QStringLiteral("faces 1 0 2"));
+    const QColor neutral(22, 25, 30), green(51, 228, 51);
+    QPoint unknown, matched;
+    ASSERT_TRUE(waitPaced([&] {
+        const QImage shot = x.grab();
+        unknown = cardTitle(shot, strip, neutral);
+        matched = cardTitle(shot, strip, green);
+        return !unknown.isNull() && !matched.isNull() && unknown.y() < matched.y();
+    }, 60000)) << describe(x, QStringLiteral("actions-no-cards"));
+
+    // Its menu: Playback, Add, Details; Add asks for the group (Enter takes
+    // the first offered), then the person's name (Enter saves).
+    const int addsBefore = loggedBody(log, "sim1", "AI_addFaces").isEmpty() ? 0 : 1;
+    ASSERT_EQ(addsBefore, 0);
+    rightClick(x, unknown + QPoint(-40, 90));
+    QTest::qWait(600);
+    keys(x, {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const XServer::Window& w : ws)
+            if (w.geometry.width() >= 280 && w.geometry.width() <= 520 && w.geometry.height() < 400 && w.geometry.height() >= 170)
+                return true;
+        return false;
+    }, kWaitMs)) << describe(x, QStringLiteral("actions-no-picker"));
+    QTest::qWait(500);
+    keys(x, {QStringLiteral("Return")});
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const XServer::Window& w : ws)
+            if (w.geometry.width() >= 520 && w.geometry.width() < main.geometry.width() && w.geometry.height() >= 300)
+                return true;
+        return false;
+    }, kWaitMs)) << describe(x, QStringLiteral("actions-no-add-dialog"));
+    QTest::qWait(500);
+    x.type(QStringLiteral("Walk In"));
+    keys(x, {QStringLiteral("Return")});
+    QJsonObject added;
+    EXPECT_TRUE(waitPaced([&] {
+        added = loggedBody(log, "sim1", "AI_addFaces");
+        return !added.isEmpty();
+    }, kWaitMs)) << describe(x, QStringLiteral("actions-no-add"));
+    const QJsonObject element = added.value("data").toObject().value("FaceInfo").toArray().at(0).toObject();
+    EXPECT_EQ(element.value("Name").toString(), QStringLiteral("Walk In"));
+    EXPECT_EQ(element.value("GrpId").toInt(), 2) << "the first group offered: the allow list";
+    // The card's own snapped picture: the unknown face's colour.
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(QByteArray::fromBase64(element.value("Image1").toString().toLatin1())));
+    const QColor centre = picture.pixelColor(picture.rect().center());
+    EXPECT_NEAR(centre.red(), 0x5a, 12);
+    EXPECT_NEAR(centre.green(), 0x7f, 12);
+    EXPECT_NEAR(centre.blue(), 0x37, 12);
+    // The dialogs are gone.
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const XServer::Window& w : ws)
+            if (w.geometry.width() >= 520 && w.geometry.width() < main.geometry.width() && w.geometry.height() >= 300)
+                return false;
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("actions-dialog-stays"));
+
+    // The matched card's details: its record beside the library face, read
+    // by its id with its extra pictures.
+    QTest::qWait(500);
+    rightClick(x, matched + QPoint(-40, 90));
+    QTest::qWait(600);
+    keys(x, {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitPaced([&] {
+        const QJsonObject byId = loggedBody(log, "sim1", "AI_getAddedFacesById");
+        const QJsonObject extra = loggedBody(log, "sim1", "AI_getExtraFaces");
+        return byId.value("data").toObject().value("FacesId").toArray().at(0).toInt() == 1001
+               && extra.value("data").toObject().value("FaceId").toInt() == 1001;
+    }, kWaitMs)) << describe(x, QStringLiteral("actions-no-details"));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const XServer::Window& w : ws)
+            if (w.geometry.width() >= 1000 && w.geometry.width() < main.geometry.width() + 200 && w.geometry.height() >= 500)
+                return true;
+        return false;
+    }, kWaitMs)) << describe(x, QStringLiteral("actions-no-details-window"));
+    QTest::qWait(1500);
+    x.grab().save(outputDir() + QStringLiteral("/face-actions-details.png"));
+    keys(x, {QStringLiteral("Escape")});
 }
