@@ -92,7 +92,12 @@ ztAIScene::ztAIScene(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
     QPalette pal = palette();
     const ZTAppSettings* settings = Model_ServiceLocator::getSettings();
-    pal.setColor(QPalette::Window, settings && settings->m_bDarkPalette ? QColor(119, 119, 119) : QColor(214, 226, 236));
+    QColor background(214, 226, 236);
+    if (settings && settings->m_bDarkPalette)
+        background = QColor(119, 119, 119);
+    else if (settings && settings->m_bSceneBackground2)
+        background = QColor(185, 185, 185);
+    pal.setColor(QPalette::Window, background);
     setPalette(pal);
     m_pBtnChannel->setSelectedEx(true, true);
     for (ZTFaceDevBtn* b : {m_pBtnGroup, m_pBtnSearch, m_pBtnSetup})

@@ -146,6 +146,9 @@ public:
     bool m_bGreenPalette = false;
     bool m_bGreenPalette2 = false;
     bool m_bGreenRecordMark = false;
+    // The people-counting page's second background (light grey) of some
+    // editions; the grey look above wins over it. Off here.
+    bool m_bSceneBackground2 = false;
     // Editions that raise a smart alarm for a channel whose status record
     // shows the smart state active (or record state 18); off here.
     bool m_bSmartAlarmForward = false;

@@ -252,25 +252,43 @@ TEST(SceneView, MapModeHidesTheOperatingRowAndTheLayoutPickerFollowsTheLoginMode
     EXPECT_EQ(v->m_pBtnShowInfo->styleSheet(), strip);
 }
 
-TEST(SceneView, TheGreyLookEditionGreysThePageAndThePanel)
+TEST(SceneView, TheEditionFlagsPickThePageBackground)
 {
     modeltest::Registry r;
     ZTAppSettings* settings = Model_ServiceLocator::getSettings();
     ASSERT_TRUE(settings);
-    const bool grey = settings->m_bDarkPalette;
-    settings->m_bDarkPalette = false;
-    {
+    const bool grey = settings->m_bDarkPalette, second = settings->m_bSceneBackground2;
+    struct Case {
+        bool grey, second;
+        QColor page;
+        bool greyPanel;
+    };
+    const Case cases[] = {
+        {false, false, QColor(214, 226, 236), false},
+        {true, false, QColor(119, 119, 119), true},
+        {false, true, QColor(185, 185, 185), false},
+        {true, true, QColor(119, 119, 119), true}, // the grey look wins
+    };
+    for (const Case& c : cases) {
+        settings->m_bDarkPalette = c.grey;
+        settings->m_bSceneBackground2 = c.second;
         ztAIScene page(nullptr);
-        EXPECT_EQ(page.palette().color(QPalette::Window), QColor(214, 226, 236));
-        EXPECT_TRUE(page.m_pGroupChanelScene->countsPanel()->styleSheet().isEmpty());
-    }
-    settings->m_bDarkPalette = true;
-    {
-        ztAIScene page(nullptr);
-        EXPECT_EQ(page.palette().color(QPalette::Window), QColor(119, 119, 119));
-        EXPECT_EQ(page.m_pGroupChanelScene->countsPanel()->styleSheet(), QStringLiteral("background-color:#777777"));
+        page.resize(800, 600);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        SCOPED_TRACE(testing::Message() << "grey " << c.grey << ", second " << c.second);
+        EXPECT_EQ(page.palette().color(QPalette::Window), c.page);
+        EXPECT_TRUE(page.autoFillBackground());
+        // What a person sees: a pixel of the page outside its children.
+        const QImage shot = page.grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(shot.width() - 2, shot.height() - 2)), c.page);
+        if (c.greyPanel)
+            EXPECT_EQ(page.m_pGroupChanelScene->countsPanel()->styleSheet(), QStringLiteral("background-color:#777777"));
+        else
+            EXPECT_TRUE(page.m_pGroupChanelScene->countsPanel()->styleSheet().isEmpty());
     }
     settings->m_bDarkPalette = grey;
+    settings->m_bSceneBackground2 = second;
 }
 
 TEST(SceneView, TheBoardLeavesFullScreenEvenWhenBoardModeWentOffMeanwhile)
