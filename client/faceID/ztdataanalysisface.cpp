@@ -2,6 +2,8 @@
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "deviceobjecthost.h"
+#include "faceoperateobj.h"
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
@@ -35,7 +37,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
@@ -157,6 +161,16 @@ ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({5, 6}
     m_pGroupPopup->installEventFilter(this);
     auto* popupLayout = new QVBoxLayout(m_pGroupPopup);
     popupLayout->setContentsMargins(0, 0, 0, 0);
+    auto* titleRow = new QHBoxLayout;
+    m_pGroupTitle = new QLabel(m_pGroupPopup);
+    m_pGroupTitle->setObjectName(QStringLiteral("m_pGroupTitle"));
+    titleRow->addWidget(m_pGroupTitle, 1);
+    auto* refresh = new QToolButton(m_pGroupPopup);
+    refresh->setObjectName(QStringLiteral("m_btnRefresh"));
+    refresh->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("faceID/updateGroup"), true)));
+    titleRow->addWidget(refresh);
+    popupLayout->addLayout(titleRow);
+    connect(refresh, &QToolButton::clicked, this, &ztDataAnalysisFace::onGroupRefresh);
     m_pGroupList = new QListWidget(m_pGroupPopup);
     m_pGroupList->setObjectName(QStringLiteral("m_pGroupList"));
     popupLayout->addWidget(m_pGroupList);
@@ -203,7 +217,33 @@ void ztDataAnalysisFace::showResult(bool shown)
 void ztDataAnalysisFace::onDeviceChanged(DeviceIteminfo* device)
 {
     m_pTree->viewport()->update();
+    if (m_pHub)
+        disconnect(m_pHub, &FaceOperateObj::updateAlarmGrpReq, this, &ztDataAnalysisFace::updateFaceGrpInfo);
     m_pSelectedDevice = device;
+    m_pHub = device ? qobject_cast<FaceOperateObj*>(device->m_pFaceObj) : nullptr;
+    if (m_pHub)
+        connect(m_pHub, &FaceOperateObj::updateAlarmGrpReq, this, &ztDataAnalysisFace::updateFaceGrpInfo,
+                Qt::UniqueConnection);
+    // The group reply of the refresh reaches the shared hub.
+    if (auto* shared = DeviceIteminfo::s_host ? qobject_cast<FaceOperateObj*>(DeviceIteminfo::s_host->sharedFaceHub()) : nullptr)
+        connect(shared, &FaceOperateObj::updateAlarmGrpReq, this, &ztDataAnalysisFace::updateFaceGrpInfo,
+                Qt::UniqueConnection);
+}
+
+void ztDataAnalysisFace::onGroupRefresh()
+{
+    m_pGroupTitle->setText(LoadStringFromID(1347));
+    if (m_pSelectedDevice && m_pHub)
+        m_pHub->getGroupInfo(m_pSelectedDevice, QStringLiteral("FDGroup_getGroupConfig_VMS"), 73);
+}
+
+void ztDataAnalysisFace::updateFaceGrpInfo(quint64 deviceId)
+{
+    if (!m_pSelectedDevice || quint64(m_pSelectedDevice->m_ID) != deviceId)
+        return;
+    // The device's groups as they are now, none picked.
+    fillGroupList(m_pSelectedDevice);
+    m_pGroupTitle->setText(LoadStringFromID(1348));
 }
 
 void ztDataAnalysisFace::onFilter()

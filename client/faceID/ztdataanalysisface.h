@@ -20,6 +20,8 @@ class QDateTimeEdit;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QLabel;
+class FaceOperateObj;
 class QPushButton;
 class ZtTreeView;
 class ztTreeModelProxy;
@@ -45,6 +47,7 @@ public:
     int recordCount() const { return m_recordCount; }
     QList<qint64> selectedGroups() const { return m_selectedGroups; }
     QListWidget* groupList() const { return m_pGroupList; }
+    QLabel* groupTitle() const { return m_pGroupTitle; }
     QtCharts::QChart* barChart() const { return m_pBarChart; }
     QtCharts::QChart* pieChart() const { return m_pPieChart; }
     // Writes the shown statistics to the workbook the chosen name gives;
@@ -59,6 +62,7 @@ public slots:
     void OnExportFacePie();
     void getFaceGroupId(const QList<QListWidgetItem*>& items);
     void delFaceDevByIDRes(quint64 deviceId);
+    void updateFaceGrpInfo(quint64 deviceId);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,6 +72,7 @@ protected:
 private:
     void onDeviceChanged(DeviceIteminfo* device);
     void onFilter();
+    void onGroupRefresh();
     void analyzeFaceSearch(const QJsonObject& reply);
     void GetFaceStatisticsInfo(int count);
     void analyzeFaceStatisticsInfo(const QJsonObject& reply);
@@ -94,6 +99,8 @@ private:
     // The face groups to pick from: a pop-up list whose checks stay while
     // the device (by name) stays the same.
     QWidget* m_pGroupPopup = nullptr;
+    QLabel* m_pGroupTitle = nullptr;
+    QPointer<FaceOperateObj> m_pHub;
     QListWidget* m_pGroupList = nullptr;
     QString m_groupDeviceName;
 

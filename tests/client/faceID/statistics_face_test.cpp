@@ -6,6 +6,7 @@
 // workbook read back by openpyxl.
 #include "statistics_rig.h"
 
+#include "cxmllanguage.h"
 #include "ztdataanalysiscross.h"
 #include "ztdataanalysisface.h"
 
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <map>
 
@@ -316,4 +318,25 @@ TEST(StatisticsFace, ExportHoldsSlotsGroupsAndTheSummary)
 
     EXPECT_FALSE(w.tab->exportTo(QStringLiteral("/proc/no/such/faces")));
     EXPECT_TRUE(w.popups.showedText(481));
+}
+
+TEST(StatisticsFace, TheGroupListsRefreshReadsTheDevicesGroupsAgain)
+{
+    FaceRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    w.click(w.ch[0]);
+    QTest::mouseClick(w.child<QPushButton>("m_btnGroup"), Qt::LeftButton);
+    QListWidget* list = w.tab->groupList();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->count(), 5);
+    // The recorder now has a sixth group.
+    std::vector<zt_devsim::FaceGroup> groups = zt_devsim::standard_face_groups();
+    groups.push_back({6, "Contractors"});
+    w.rec.sim->face_api().set_groups(groups);
+    QTest::mouseClick(w.tab->findChild<QToolButton*>("m_btnRefresh"), Qt::LeftButton);
+    EXPECT_EQ(w.tab->groupTitle()->text(), LoadStringFromID(1347));
+    ASSERT_TRUE(clienttest::waitFor([&] { return list->count() == 6; }, 20000))
+        << w.tab->groupTitle()->text().toStdString();
+    EXPECT_EQ(list->findItems(QStringLiteral("Contractors"), Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(w.tab->groupTitle()->text(), LoadStringFromID(1348));
 }
