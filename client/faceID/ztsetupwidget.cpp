@@ -17,7 +17,9 @@
 #include "ztfacedevbtn.h"
 #include "ztgroupdata.h"
 #include "ztsetupfdwidget.h"
+#include "ztsetuplcdwidget.h"
 #include "ztsetupleastpage.h"
+#include "ztsetuppidwidget.h"
 #include "zttreemodel.h"
 
 #include "ZTPlay.h"
@@ -105,6 +107,11 @@ ztSetupWidget::ztSetupWidget(QWidget* parent) : QWidget(parent)
             m_pFD = new ztSetupFDWidget(holder);
             m_pFD->setObjectName(QStringLiteral("fdWidget"));
             box->addWidget(m_pFD);
+        } else if (f == 2 || f == 3) {
+            ztSetupRulePage* rules = f == 2 ? static_cast<ztSetupRulePage*>(m_pPid = new ztSetupPidWidget(holder))
+                                            : static_cast<ztSetupRulePage*>(m_pLcd = new ztSetupLcdWidget(holder));
+            m_least << nullptr;
+            box->addWidget(rules);
         } else {
             auto* least = new ztSetupLeastPage(f, holder);
             m_least << least;
@@ -137,10 +144,18 @@ ztSetupLeastPage* ztSetupWidget::leastPage(int function) const
     return function >= 1 && function <= 6 ? m_least.at(function - 1) : nullptr;
 }
 
+ztSetupRulePage* ztSetupWidget::rulePage(int function) const
+{
+    return function == 2 ? static_cast<ztSetupRulePage*>(m_pPid)
+                         : function == 3 ? static_cast<ztSetupRulePage*>(m_pLcd) : nullptr;
+}
+
 QWidget* ztSetupWidget::page(int function) const
 {
     if (function == 0)
         return m_pFD;
+    if (rulePage(function))
+        return rulePage(function);
     return leastPage(function);
 }
 
@@ -186,7 +201,14 @@ void ztSetupWidget::createConnect()
     connect(m_pFD, &ztRulePageBase::channelChange, this, &ztSetupWidget::channelChangeSlot);
     connect(m_pFD, &ztSetupFDWidget::refreshFDReq, this, [this] { openFunction(0); });
     connect(m_pFD, &ztSetupFDWidget::savaFDRrq, this, [this] { saveFunction(0); });
+    for (int f : {2, 3}) {
+        connect(rulePage(f), &ztRulePageBase::channelChange, this, &ztSetupWidget::channelChangeSlot);
+        connect(rulePage(f), &ztSetupRulePage::refreshReq, this, [this, f] { openFunction(f); });
+        connect(rulePage(f), &ztSetupRulePage::saveReq, this, [this, f] { saveFunction(f); });
+    }
     for (ztSetupLeastPage* p : m_least) {
+        if (!p)
+            continue;
         const int f = p->function();
         if (f <= 5)
             connect(p, &ztRulePageBase::channelChange, this, &ztSetupWidget::channelChangeSlot);
@@ -307,6 +329,8 @@ void ztSetupWidget::openFunction(int function)
     changeBtnState();
     if (function == 0)
         m_pFD->clearData();
+    else if (rulePage(function))
+        rulePage(function)->clearData();
     else if (function <= 5)
         leastPage(function)->clearData();
     if (!sendHttpReq(28 + 3 * function)) {
@@ -333,6 +357,8 @@ void ztSetupWidget::parseRange(int function, const QJsonObject& reply)
 {
     if (function == 0)
         m_pFD->analysisFDRange(reply);
+    else if (rulePage(function))
+        rulePage(function)->analysisRange(reply);
     else
         leastPage(function)->analysisRange(reply);
 }
@@ -341,6 +367,8 @@ void ztSetupWidget::parseData(int function, const QJsonObject& reply)
 {
     if (function == 0)
         m_pFD->analysisFDData(reply);
+    else if (rulePage(function))
+        rulePage(function)->analysisValue(reply);
     else
         leastPage(function)->analysisData(reply);
 }
@@ -349,12 +377,16 @@ void ztSetupWidget::showPage(int function)
 {
     if (function == 0)
         m_pFD->updateFDInterface(QString());
+    else if (rulePage(function))
+        rulePage(function)->updateInterface(QString());
     else
         leastPage(function)->updateInterface(QString());
 }
 
 QJsonObject ztSetupWidget::setBody(int function) const
 {
+    if (rulePage(function))
+        return rulePage(function)->getHttpObject();
     return function == 0 ? m_pFD->getJsonObject() : leastPage(function)->getJsonObject();
 }
 
@@ -362,6 +394,8 @@ void ztSetupWidget::refreshTimeOut()
 {
     if (currentFunction == 0)
         m_pFD->refreshTimeOut();
+    else if (rulePage(currentFunction))
+        rulePage(currentFunction)->refreshTimeOut();
     else if (currentFunction <= 6)
         leastPage(currentFunction)->refreshTimeOut();
     if (currentFunction >= 0 && currentFunction <= 6)
@@ -732,6 +766,8 @@ void ztSetupWidget::setPixmap(const char* data, int length)
         QPixmap::fromImage(image).scaled(320, 240, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (currentFunction == 0)
         m_pFD->setPixmap(scaled);
+    else if (rulePage(currentFunction))
+        rulePage(currentFunction)->setPixmap(scaled);
     else if (currentFunction >= 1 && currentFunction <= 5)
         leastPage(currentFunction)->setPixmap(scaled);
 }

@@ -26,6 +26,9 @@ class ZTFaceDevBtn;
 class ztRulePageBase;
 class ztSetupFDWidget;
 class ztSetupLeastPage;
+class ztSetupRulePage;
+class ztSetupLcdWidget;
+class ztSetupPidWidget;
 struct PICTURE_RENDER_INFO;
 
 class ztSetupWidget : public QWidget
@@ -50,6 +53,10 @@ public:
     bool isCopying() const { return copying; }
     ztSetupFDWidget* fdPage() const { return m_pFD; }
     ztSetupLeastPage* leastPage(int function) const;
+    ztSetupLcdWidget* lcdPage() const { return m_pLcd; }
+    ztSetupPidWidget* pidPage() const { return m_pPid; }
+    // The line-crossing (3) or intrusion (2) page, else null.
+    ztSetupRulePage* rulePage(int function) const;
     QWidget* page(int function) const;
 
     QListWidget* m_pListGroup = nullptr;
@@ -121,7 +128,9 @@ private:
     WaitingDialog* waitDialog = nullptr;
 
     ztSetupFDWidget* m_pFD = nullptr;
-    QList<ztSetupLeastPage*> m_least; // functions 1 to 6
+    QList<ztSetupLeastPage*> m_least; // functions 1 to 6 (null where a page of its own serves)
+    ztSetupPidWidget* m_pPid = nullptr;
+    ztSetupLcdWidget* m_pLcd = nullptr;
 
     // When the last snapshot picture was taken (or the stream opened), in
     // ms of a steady clock: written by the player's threads and this one.

@@ -19,6 +19,8 @@
 #include "ztfacedevbtn.h"
 #include "ztsetupfdwidget.h"
 #include "ztsetupleastpage.h"
+#include "ztsetuplcdwidget.h"
+#include "ztsetuppidwidget.h"
 #include "ztsetupwidget.h"
 
 #include "ZTPlay.h"
@@ -605,7 +607,7 @@ TEST(AiSetupTab, ExchangeSaveAndFailures)
         EXPECT_EQ(w.popups.lastText(), c.popup) << c.path;
         if (!c.save) {
             EXPECT_EQ(tab.stackedWidget->currentIndex(), 3);
-            EXPECT_EQ(tab.leastPage(3)->m_pLabHint->text(), LoadStringFromID(378));
+            EXPECT_EQ(tab.lcdPage()->m_LabResHint->text(), LoadStringFromID(378));
         }
         w.api(w.a).set_fault(c.path, zt_devsim::FaceFault::None);
     }

@@ -83,6 +83,88 @@ Json::Value setup_rule_range(const std::string& fn)
     return o;
 }
 
+Json::Value setup_rect(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+
+bool setup_drawn(const std::string& fn)
+{
+    return fn == "LCD" || fn == "PID";
+}
+
+Json::Value setup_list(std::initializer_list<int> items)
+{
+    Json::Value o(Json::objectValue);
+    Json::Value a(Json::arrayValue);
+    for (int v : items)
+        a.append(v);
+    o["items"] = a;
+    return o;
+}
+
+// Line-crossing and intrusion rules: four numbered rules (two on channel 3),
+// each with the three crossing directions and its line or area extents.
+Json::Value setup_drawn_range(const std::string& fn, int c)
+{
+    Json::Value k(Json::objectValue);
+    k["switch"] = Json::Value(Json::objectValue);
+    k["iva_lines"] = Json::Value(Json::objectValue);
+    k["sensitivity"] = setup_list({1, 2, 3, 4, 5});
+    k["scene"] = setup_words({"Indoor", "Outdoor"});
+    k["detection_type"] = setup_words({"Off", "Pedestrian", "Vehicle", "Pedestrian & Vehicle"});
+    Json::Value numbers(Json::objectValue);
+    const int rules = c == 3 ? 2 : 4;
+    for (int n = 1; n <= rules; ++n) {
+        Json::Value rule(Json::objectValue);
+        rule["rule_switch"] = Json::Value(Json::objectValue);
+        rule["rule_type"] = setup_words({"A->B", "B->A", "A<-->B"});
+        if (fn == "LCD")
+            rule["rule_line"] = setup_points(2);
+        else
+            rule["rule_rect"] = setup_points(4);
+        Json::Value one(Json::objectValue);
+        one["items"] = rule;
+        numbers["rule_number" + std::to_string(n)] = one;
+    }
+    Json::Value info(Json::objectValue);
+    info["items"] = numbers;
+    k["rule_info"] = info;
+    Json::Value o(Json::objectValue);
+    o["items"] = k;
+    return o;
+}
+
+Json::Value setup_drawn_first(const std::string& fn, int c)
+{
+    Json::Value v(Json::objectValue);
+    v["switch"] = c != 2;
+    v["iva_lines"] = c == 1;
+    v["sensitivity"] = 3;
+    // Channel 4 runs a scene and a target kind of a newer firmware.
+    v["scene"] = c == 4 ? "Tunnel" : "Outdoor";
+    v["detection_type"] = c == 4 ? "Animal" : "Pedestrian & Vehicle";
+    Json::Value numbers(Json::objectValue);
+    const int rules = c == 3 ? 2 : 4;
+    for (int n = 1; n <= rules; ++n) {
+        Json::Value rule(Json::objectValue);
+        rule["rule_switch"] = c == 1 && n != 2;
+        rule["rule_type"] = n == 3 ? "A<-->B" : "A->B";
+        if (fn == "LCD") {
+            Json::Value line(Json::objectValue);
+            const bool drawn = c == 1 && (n == 1 || n == 3);
+            line["x1"] = drawn ? (n == 1 ? 150 : 300) : 0;
+            line["y1"] = drawn ? (n == 1 ? 400 : 150) : 0;
+            line["x2"] = drawn ? (n == 1 ? 850 : 700) : 0;
+            line["y2"] = drawn ? (n == 1 ? 450 : 850) : 0;
+            rule["rule_line"] = line;
+        } else {
+            rule["rule_rect"] = c == 1 && n == 1 ? setup_rect(250, 250, 750, 200, 800, 800, 200, 750)
+                                                 : setup_rect(0, 0, 0, 0, 0, 0, 0, 0);
+        }
+        numbers["rule_number" + std::to_string(n)] = rule;
+    }
+    v["rule_info"] = numbers;
+    return v;
+}
+
 Json::Value setup_channel_range(const std::string& fn)
 {
     Json::Value k(Json::objectValue);
@@ -278,7 +360,9 @@ bool AiSetup::answer(const std::string& path, const std::string& body, bool refu
     if (store.isNull()) {
         store = Json::Value(Json::objectValue);
         for (int c = 1; c <= d_->channels; ++c)
-            store[setup_ch(c)] = fn == "Schedules" ? setup_schedule_first() : setup_first(fn, c);
+            store[setup_ch(c)] = fn == "Schedules"     ? setup_schedule_first()
+                                 : setup_drawn(fn) ? setup_drawn_first(fn, c)
+                                                   : setup_first(fn, c);
     }
     Json::Value reply(Json::objectValue);
     reply["version"] = "1.0";
@@ -294,7 +378,7 @@ bool AiSetup::answer(const std::string& path, const std::string& body, bool refu
                 o["items"] = k;
                 items[setup_ch(c)] = o;
             } else {
-                items[setup_ch(c)] = setup_channel_range(fn);
+                items[setup_ch(c)] = setup_drawn(fn) ? setup_drawn_range(fn, c) : setup_channel_range(fn);
             }
         }
         Json::Value info(Json::objectValue);
