@@ -1,4 +1,5 @@
 #include "http_api.h"
+#include "zt_time_scale.h"
 #include "json_text.h"
 
 #include "http_first_login.h"
@@ -773,7 +774,8 @@ bool HttpApi::State::check_session(const Request& req)
 Answer HttpApi::State::event_check(const Request& req, Channel& ch)
 {
     (void)req;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(cfg.http_event_hold_ms);
+    const long long hold = cfg.http_event_hold_ms >= 0 ? cfg.http_event_hold_ms : zt::scaled_ms(1000);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(hold);
     std::unique_lock<std::mutex> lk(mu);
     // Held until an event comes, the hold passes, or the client leaves.
     while (events.empty() && !down && std::chrono::steady_clock::now() < until) {

@@ -252,7 +252,10 @@ struct DeviceConfig {
     int uhd_channel = -1;
     // Device HTTP API.
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;
-    int http_event_hold_ms = 1000; // an event check waits this long for events
+    // An event check waits this long for events; below 0, a second shortened
+    // by the tests' time scale (ZT_TIME_SCALE) as the client's read time-out
+    // is, so a long poll never outlasts the time-out that waits for it.
+    int http_event_hold_ms = -1;
     bool http_encryption = true;   // "enable_encryption" of the device information
     std::vector<std::string> http_channel_ids; // channel ids of the HTTP API; empty: "CH1".."CHn"
     // The device's identity over the HTTP API: "first_modify_pwd" of the
