@@ -48,7 +48,7 @@ PreViewFaceList::~PreViewFaceList()
 {
     disconnect(model(), nullptr, this, nullptr);
     delete m_pMenu;
-    delete m_pPlayer.data();
+    delete m_pPlayerFrame.data();
 }
 
 void PreViewFaceList::init()
@@ -348,25 +348,27 @@ void PreViewFaceList::playback()
         qint64(m_menuAlarm.value(QStringLiteral("StartTime")).toVariant().toLongLong()), Qt::UTC);
     const QDateTime end = QDateTime::fromSecsSinceEpoch(
         qint64(m_menuAlarm.value(QStringLiteral("EndTime")).toVariant().toLongLong()), Qt::UTC);
-    delete m_pPlayer.data(); // an earlier search still without an answer
+    delete m_pPlayerFrame.data(); // an earlier search still without an answer
     auto* player = new Widget_Playback_Fisheye(nullptr, 1);
     m_pPlayer = player;
     player->setFixedSize(1027, 768);
-    connect(player, &Widget_Playback_Fisheye::getRecSuccess, this, [this, player](bool found) {
-        QPointer<Widget_Playback_Fisheye> p(player);
+    // The frame owns the player and deletes it with itself.
+    auto* frame = new Dialog_Base(player, LoadStringFromID(927), nullptr, true, 0);
+    m_pPlayerFrame = frame;
+    connect(player, &Widget_Playback_Fisheye::getRecSuccess, this, [this, frame](bool found) {
+        QPointer<Dialog_Base> f(frame);
         if (!found) {
-            player->deleteLater();
+            frame->deleteLater();
             return;
         }
-        // Shown after the player's own signal has returned: the frame owns
-        // and deletes it when it ends.
-        QTimer::singleShot(0, this, [p] {
-            if (!p)
+        // Run after the player's own signal has returned.
+        QTimer::singleShot(0, this, [f] {
+            if (!f)
                 return;
-            Dialog_Base frame(p.data(), LoadStringFromID(927), nullptr, true, 0);
-            frame.show();
-            runFrame(frame);
-            frame.exec();
+            f->show();
+            runFrame(*f);
+            f->exec();
+            f->deleteLater();
         });
     });
     player->searchRecFile(channels.first(), 0, begin, end);

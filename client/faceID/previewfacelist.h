@@ -17,6 +17,7 @@
 
 class DeviceIteminfo;
 class FaceOperateObj;
+class Dialog_Base;
 class QAction;
 class QScrollBar;
 class ztPopMenuWidget;
@@ -109,6 +110,10 @@ private:
     QAction* m_pActAdd = nullptr;
     QAction* m_pActShow = nullptr;
     QPointer<Widget_Playback_Fisheye> m_pPlayer;
+    // The player's dialog frame, made with it (hidden until a recording is
+    // found): the player's video window must be made in the window that
+    // shows it, as moving it into a frame later makes a new one.
+    QPointer<Dialog_Base> m_pPlayerFrame;
     bool m_placing = false;
     bool m_inserting = false;
 };
