@@ -5,6 +5,7 @@
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
+#include "resfun.h"
 #include "ztchanneldata.h"
 #include "ztclock.h"
 #include "ztcrossdelegate.h"
@@ -17,7 +18,17 @@
 #include "ztxlsxdocument.h"
 #include "ztxpcombobox.h"
 
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,6 +40,8 @@
 #include <QTableView>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+QT_CHARTS_USE_NAMESPACE
 
 namespace {
 
@@ -52,10 +65,18 @@ ztDataAnalysisCross::ztDataAnalysisCross(QWidget* parent) : ztStatisticsTab({3, 
 {
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
+    m_pFilter = new QLineEdit(this);
+    m_pFilter->setObjectName(QStringLiteral("m_FilterHeapEdit"));
+    m_pFilter->setPlaceholderText(LoadStringFromID(764));
+    m_pFilter->setClearButtonEnabled(true);
+    QAction* filter = m_pFilter->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true)),
+                                           QLineEdit::TrailingPosition);
+    left->addWidget(m_pFilter);
     m_pGrpTree = new ZtTreeView(this);
     m_pGrpTree->setObjectName(QStringLiteral("m_pGrpTree"));
     m_pGrpTree->setFocusPolicy(Qt::NoFocus);
     m_pGrpTree->header()->hide();
+    m_pGrpTree->setDragEnabled(true);
     m_pGrpTree->setItemDelegate(new ztCrossDelegate(this));
     if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel()) {
         m_pProxy = new ztTreeModelProxy(true, this);
@@ -69,17 +90,18 @@ ztDataAnalysisCross::ztDataAnalysisCross(QWidget* parent) : ztStatisticsTab({3, 
     }
     left->addWidget(m_pGrpTree, 1);
     auto* grid = new QGridLayout;
-    m_pReportKind = addCombo(grid, 0, "comboBox", 1499, {1487, 1488, 1489, 1490}, this);
-    m_pDetection = addCombo(grid, 1, "comboBox_3", 1554, {1507, 146, 1007}, this);
-    m_pCross = addCombo(grid, 2, "comboBox_4", 1555, {1493, 1494}, this);
-    grid->addWidget(new QLabel(LoadStringFromID(1500), this), 3, 0);
+    m_pChartKind = addCombo(grid, 0, "comboBox_5", 1556, {1495, 1496}, this);
+    m_pReportKind = addCombo(grid, 1, "comboBox", 1499, {1487, 1488, 1489, 1490}, this);
+    m_pDetection = addCombo(grid, 2, "comboBox_3", 1554, {1507, 146, 1007}, this);
+    m_pCross = addCombo(grid, 3, "comboBox_4", 1555, {1493, 1494}, this);
+    grid->addWidget(new QLabel(LoadStringFromID(1500), this), 4, 0);
     m_pDate = new ZtDateTimeEdit(this);
     m_pDate->setObjectName(QStringLiteral("dateTimeEdit"));
     m_pDate->setDisplayFormat(QStringLiteral("yyyy-M-d"));
     m_pDate->setCalendarPopup(true);
     m_pDate->setMaximumWidth(180);
     m_pDate->setDate(ZtClock::now().date());
-    grid->addWidget(m_pDate, 3, 1);
+    grid->addWidget(m_pDate, 4, 1);
     left->addLayout(grid);
     m_pSearchBtn = new QPushButton(LoadStringFromID(781), this);
     m_pSearchBtn->setObjectName(QStringLiteral("m_SearchBtn"));
@@ -96,6 +118,20 @@ ztDataAnalysisCross::ztDataAnalysisCross(QWidget* parent) : ztStatisticsTab({3, 
     m_pExportBtn->setMinimumHeight(25);
     exportRow->addWidget(m_pExportBtn);
     right->addLayout(exportRow);
+    m_pChart = new QChart;
+    m_pChart->setTitle(LoadStringFromID(1502));
+    m_pChart->setAnimationOptions(QChart::AllAnimations);
+    m_pChart->legend()->hide();
+    m_pChart->setBackgroundBrush(QColor(245, 246, 247));
+    m_pAxisX = new QBarCategoryAxis(m_pChart);
+    m_pAxisX->setLabelsColor(Qt::black);
+    m_pAxisY = new QValueAxis(m_pChart);
+    m_pAxisY->setMin(0);
+    m_pAxisY->setLabelFormat(QStringLiteral("%d"));
+    m_pChartView = new QChartView(m_pChart, this);
+    m_pChartView->setObjectName(QStringLiteral("m_pheatMapChart"));
+    m_pChartView->setRenderHint(QPainter::Antialiasing);
+    right->addWidget(m_pChartView, 1);
     m_pModel = new QStandardItemModel(this);
     m_pTableView = new QTableView(this);
     m_pTableView->setObjectName(QStringLiteral("tableView"));
@@ -115,13 +151,77 @@ ztDataAnalysisCross::ztDataAnalysisCross(QWidget* parent) : ztStatisticsTab({3, 
     showReport(false);
 
     connect(m_pSearchBtn, &QPushButton::clicked, this, &ztDataAnalysisCross::onSreachClicked);
+    connect(filter, &QAction::triggered, this, [this] {
+        if (!m_pProxy)
+            return;
+        m_pProxy->setRegExp(QRegExp(m_pFilter->text(), Qt::CaseInsensitive, QRegExp::FixedString));
+        m_pProxy->update();
+        m_pGrpTree->expandAll();
+    });
+    connect(m_pChartKind, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        if (m_pTableView->isVisible())
+            setHistogram();
+    });
+    connect(m_pGrpTree, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid() || !m_pProxy)
+            return;
+        auto* node = static_cast<ztItemData*>(m_pProxy->mapToSource(index).internalPointer());
+        if (node && node->getTreeItemType() != 3 && node->getTreeItemType() != 8)
+            m_pGrpTree->setExpanded(index, !m_pGrpTree->isExpanded(index));
+    });
     connect(m_pExportBtn, &QPushButton::clicked, this, &ztDataAnalysisCross::OnBtnExportClick);
 }
 
 void ztDataAnalysisCross::showReport(bool shown)
 {
+    m_pChartView->setVisible(shown);
     m_pTableView->setVisible(shown);
     m_pExportBtn->setVisible(shown);
+}
+
+void ztDataAnalysisCross::setHistogram()
+{
+    auto* set = new QBarSet(QString());
+    set->setColor(QColor(0, 155, 255));
+    set->setLabelColor(Qt::black);
+    auto* line = new QLineSeries;
+    line->setPointsVisible(true);
+    line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    line->setPointLabelsVisible(true);
+    line->setPointLabelsFont(QFont(QStringLiteral("Helvetica [Cronyx]"), 15));
+    int most = 0;
+    for (int i = 0; i < m_counts.size(); ++i) {
+        *set << m_counts.at(i);
+        line->append(i, m_counts.at(i));
+        most = qMax(most, m_counts.at(i));
+    }
+    settablemodel();
+    int axisMax = 0, ticks = 0;
+    computeOrdinate(most, axisMax, ticks);
+    m_pAxisY->setMax(axisMax);
+    m_pAxisY->setTickCount(ticks);
+    showReport(true);
+    auto* bars = new QBarSeries;
+    bars->append(set);
+    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    bars->setLabelsVisible(true);
+    m_pChart->removeAllSeries();
+    if (m_pChart->axes().contains(m_pAxisX))
+        m_pChart->removeAxis(m_pAxisX);
+    if (m_pChart->axes().contains(m_pAxisY))
+        m_pChart->removeAxis(m_pAxisY);
+    m_pAxisX->clear();
+    m_pAxisX->append(m_labels);
+    QAbstractSeries* shown = m_pChartKind->currentIndex() == 0 ? static_cast<QAbstractSeries*>(bars) : line;
+    if (shown == bars)
+        delete line;
+    else
+        delete bars;
+    m_pChart->addSeries(shown);
+    m_pChart->addAxis(m_pAxisX, Qt::AlignBottom);
+    m_pChart->addAxis(m_pAxisY, Qt::AlignLeft);
+    shown->attachAxis(m_pAxisX);
+    shown->attachAxis(m_pAxisY);
 }
 
 void ztDataAnalysisCross::onCrossChannel(ztChannelData* channel, bool checked)
@@ -245,8 +345,7 @@ void ztDataAnalysisCross::analyzeCross(const QJsonObject& reply)
     QDateTime begin, end;
     getTime(m_reportKind == 3 ? 4 : m_reportKind, QDateTime(m_reportDate, QTime(0, 0), Qt::UTC), begin, end,
             m_labels);
-    settablemodel();
-    showReport(true);
+    setHistogram();
 }
 
 QString ztDataAnalysisCross::periodText(int i, bool forExport) const

@@ -14,6 +14,14 @@
 #include <QStringList>
 
 class QComboBox;
+class QLineEdit;
+
+namespace QtCharts {
+class QBarCategoryAxis;
+class QChart;
+class QChartView;
+class QValueAxis;
+} // namespace QtCharts
 class QDateTimeEdit;
 class QPushButton;
 class QStandardItemModel;
@@ -30,6 +38,7 @@ public:
     ztChannelData* currentChannel() const { return m_pChannel; }
     const QList<int>& counts() const { return m_counts; }
     const QStringList& periodLabels() const { return m_labels; }
+    QtCharts::QChart* chart() const { return m_pChart; }
     // Writes the shown report to the workbook the chosen name gives; false
     // (and the failure text) when it cannot be saved.
     bool exportTo(const QString& chosen);
@@ -48,6 +57,7 @@ private:
     void analyzeCross(const QJsonObject& reply);
     void getCCInfo();
     void settablemodel();
+    void setHistogram();
     void showReport(bool shown);
     QString periodText(int i, bool forExport) const;
 
@@ -63,6 +73,12 @@ private:
     QStandardItemModel* m_pModel = nullptr;
 
     QPointer<ztChannelData> m_pChannel;
+    QLineEdit* m_pFilter = nullptr;
+    QComboBox* m_pChartKind = nullptr;
+    QtCharts::QChartView* m_pChartView = nullptr;
+    QtCharts::QChart* m_pChart = nullptr;
+    QtCharts::QBarCategoryAxis* m_pAxisX = nullptr;
+    QtCharts::QValueAxis* m_pAxisY = nullptr;
     QList<int> m_counts;
     QStringList m_labels;
     // What the shown report was asked for: labels, table and export name

@@ -137,6 +137,7 @@ ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({5, 6}
     m_pAxisX->setLabelsColor(Qt::black);
     m_pAxisY = new QValueAxis(m_pBarChart);
     m_pAxisY->setMin(0);
+    m_pAxisY->setLabelFormat(QStringLiteral("%d"));
     m_pBarView = newChartView(m_pBarChart, "m_pFaceChart", this);
     right->addWidget(m_pBarView, 1);
 

@@ -152,6 +152,7 @@ ztDataAnalysisHeatMap::ztDataAnalysisHeatMap(QWidget* parent) : ztStatisticsTab(
     m_pAxisX->setLabelsColor(Qt::black);
     m_pAxisY = new QValueAxis(m_pChart);
     m_pAxisY->setMin(0);
+    m_pAxisY->setLabelFormat(QStringLiteral("%d"));
     m_pChartView = new QChartView(m_pChart, chartPage);
     m_pChartView->setObjectName(QStringLiteral("chart"));
     m_pChartView->setRenderHint(QPainter::Antialiasing);

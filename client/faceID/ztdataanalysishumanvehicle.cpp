@@ -120,6 +120,7 @@ ztDataAnalysisHumanVehicle::ztDataAnalysisHumanVehicle(QWidget* parent) : ztStat
     m_pAxisX->setLabelsColor(Qt::black);
     m_pAxisY = new QValueAxis(m_pChart);
     m_pAxisY->setMin(0);
+    m_pAxisY->setLabelFormat(QStringLiteral("%d"));
 
     // All six types are picked at start; the select-all row is no type.
     QMap<QString, long long> all;

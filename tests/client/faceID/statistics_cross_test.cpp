@@ -8,6 +8,11 @@
 
 #include "zt_devsim/face_statistics.h"
 
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -16,6 +21,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+
+QT_CHARTS_USE_NAMESPACE
 
 namespace {
 
@@ -85,6 +92,29 @@ TEST(StatisticsCross, SearchShowsThePeriodSearchedAndExportsNumbers)
         EXPECT_EQ(model->item(i, 1)->text(), QStringLiteral("2024-02-%1").arg(i + 1, 2, 10, QLatin1Char('0')));
         EXPECT_EQ(model->item(i, 2)->text(), QString::number(expected[size_t(i)]));
     }
+    // The chart: bars of the counts, or the same counts as a line.
+    auto values = [&] {
+        QList<int> out;
+        for (QAbstractSeries* series : w.tab->chart()->series()) {
+            if (auto* bars = qobject_cast<QBarSeries*>(series))
+                for (int i = 0; i < bars->barSets()[0]->count(); ++i)
+                    out << int(bars->barSets()[0]->at(i));
+            if (auto* line = qobject_cast<QLineSeries*>(series))
+                for (const QPointF& p : line->points())
+                    out << int(p.y());
+        }
+        return out;
+    };
+    const QList<int> bars(expected.begin(), expected.end());
+    ASSERT_EQ(w.tab->chart()->series().size(), 1);
+    EXPECT_TRUE(qobject_cast<QBarSeries*>(w.tab->chart()->series()[0]));
+    EXPECT_EQ(values(), bars);
+    w.child<QComboBox>("comboBox_5")->setCurrentIndex(1);
+    ASSERT_EQ(w.tab->chart()->series().size(), 1);
+    EXPECT_TRUE(qobject_cast<QLineSeries*>(w.tab->chart()->series()[0]));
+    EXPECT_EQ(values(), bars);
+    EXPECT_EQ(model->rowCount(), 29);
+
     // Changing the controls afterwards does not rename the shown periods.
     w.child<QDateTimeEdit>("dateTimeEdit")->setDate(QDate(2024, 4, 3));
     w.child<QComboBox>("comboBox")->setCurrentIndex(0);

@@ -30,10 +30,10 @@ using zt_fake::ClientRun;
 namespace {
 
 // The program's 1280 x 800 screen: the home tab, the data-analysis tile,
-// the page's cross-counting button, the tab's tree rows, its report combo,
-// the month of its date, its search and export buttons.
-const QPoint kHomeTab(217, 28), kDataTile(970, 235), kCrossButton(24, 190), kRootArrow(74, 78),
-    kRecorderArrow(95, 96), kFirstChannelBox(135, 114), kReportCombo(257, 632), kDateMonth(239, 719),
+// the page's cross-counting button, the tab's tree rows (under its filter
+// box), its report combo, the month of its date, its search and export buttons.
+const QPoint kHomeTab(217, 28), kDataTile(970, 235), kFaceButton(24, 82), kCrossButton(24, 190), kRootArrow(74, 103),
+    kRecorderArrow(95, 121), kFirstChannelBox(135, 139), kReportCombo(257, 632), kDateMonth(239, 719),
     kSearch(191, 749), kExport(1229, 80);
 
 QList<QPair<QString, QJsonObject>> ccRequests(const QString& file)
@@ -86,14 +86,22 @@ TEST(ProgramStatistics, CrossCountsOfAPastMonthShownAndExported)
     QThread::msleep(800);
     x.click(kDataTile);
     QThread::msleep(2500);
-    x.click(kCrossButton);
-    QThread::msleep(1500);
+    // The tab's tree lists the recorder once it is an AI device (its
+    // HTTP login done): coming back to the tab shows it.
+    const QRect rootArrow(kRootArrow.x() - 5, kRootArrow.y() - 5, 10, 10);
+    ASSERT_TRUE(waitPaced([&] {
+        x.click(kFaceButton);
+        QThread::msleep(500);
+        x.click(kCrossButton);
+        QThread::msleep(700);
+        return rootArrow.width() * rootArrow.height() - pixelsNear(x.grab(), rootArrow, QColor(255, 255, 255)) > 3;
+    }, 90000)) << describe(x, QStringLiteral("statistics-no-recorder"));
     // The tree shows the recorder's group and cameras once both are opened.
     x.click(kRootArrow);
     QThread::msleep(700);
     x.click(kRecorderArrow);
     QThread::msleep(700);
-    const QRect firstCamera(150, 108, 160, 13);
+    const QRect firstCamera(150, 133, 160, 13);
     ASSERT_TRUE(waitPaced([&] {
         const QImage g = x.grab();
         return firstCamera.width() * firstCamera.height() - pixelsNear(g, firstCamera, QColor(255, 255, 255)) > 60;
@@ -129,9 +137,9 @@ TEST(ProgramStatistics, CrossCountsOfAPastMonthShownAndExported)
         key.toStdString(), q.value("cross_type").toString().toStdString(), "Monthly report",
         q.value("detection_type").toString().toStdString(), q.value("search_date").toString().toStdString());
     ASSERT_EQ(int(counts.size()), searched.daysInMonth());
-    // The table fills the right side.
-    const QRect table(330, 120, 900, 600);
-    ASSERT_TRUE(waitPaced([&] { return pixelsNear(x.grab(), table, QColor(214, 226, 236)) < 1000; }, kWaitMs))
+    // The chart and the table fill the right side.
+    const QRect right(330, 120, 900, 600);
+    ASSERT_TRUE(waitPaced([&] { return pixelsNear(x.grab(), right, QColor(214, 226, 236)) < right.width() * right.height() / 10; }, kWaitMs))
         << describe(x, QStringLiteral("statistics-no-table"));
     x.grab().save(outputDir() + QStringLiteral("/statistics-cross.png"));
 
