@@ -1,0 +1,589 @@
+// The people-counting page at scale, under Xvfb: a simulated AI recorder in a
+// child process (its work not counted) with 64 counting channels, each on a
+// sub stream (640x360, about 0.6 Mbit/s, 25 fps), and 16 channel groups,
+// pushing its counts 20 times a second on its alarm-information stream. The
+// client's own page (ztAIScene) picks it: one page of 16 tiles shown, the
+// other 48 streaming on hidden pages, the counts panel and the hourly table
+// following the pushes and the poll. The page's group grid, hidden, streams
+// the members of its selected group (the recorder's group 0 holds every
+// channel), as the page does.
+//
+// Phases, interleaved in every round:
+//  - scene: the 64 tiles play and the pushes run; this process's CPU;
+//  - reference: ffmpeg -threads 1 -re -f null on the same 64 streams (the
+//    clip the simulator sends), its CPU read from the running processes from
+//    3 s after their start (past start-up and probing) over the same time;
+//    the tiles of both grids are closed meanwhile;
+//  - idle: the page shown, tiles closed, no pushes.
+// A probe thread posts an event every 10 ms; the main thread records how
+// late each arrives, in the scene and idle phases.
+//
+// Usage (under xvfb-run -a -s "-screen 0 1920x1080x24"):
+//   bench_scenecounts [seconds per phase (default 6)] [rounds (default 3)]
+// Last line: one JSON object; goals: CPU per stream at most 1.2 times
+// ffmpeg's, scene probe p99 at most twice max(idle p99, 1 ms).
+#include "../bench_process.h"
+#include "media.h"
+#include "tile_rig.h"
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_scene.h"
+#include "zt_devsim/session_dirs.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "faceoperateobj.h"
+#include "globalarg.h"
+#include "ztdbsettings.h"
+#include "ztsdkguard.h"
+#include "ztaiscene.h"
+#include "ztaiscenescreen.h"
+#include "ztchanneldata.h"
+#include "ztscenegroupchannel.h"
+#include "ztscenepreview.h"
+#include "ztvideoscreenlayout.h"
+
+#include "PlayInstance/PlayCounters.h"
+
+#include <QApplication>
+#include <QAuthenticator>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kChannels = 64, kGroups = 16, kShown = 16, kFps = 25, kGop = 25, kKbps = 600;
+constexpr uint16_t kW = 640, kH = 360;
+constexpr int kPushMs = 50; // 20 a second
+constexpr double kGoalRatio = 1.2;
+constexpr int kReferenceLeadS = 3;
+const QEvent::Type kProbe = QEvent::Type(QEvent::User + 733);
+
+QElapsedTimer g_clock;
+
+struct ProbeEvent : QEvent {
+    explicit ProbeEvent(qint64 ns) : QEvent(kProbe), postedNs(ns) {}
+    qint64 postedNs;
+};
+
+class ProbeReceiver : public QObject
+{
+public:
+    std::vector<double>* sink = nullptr; // milliseconds late
+
+protected:
+    void customEvent(QEvent* e) override
+    {
+        if (e->type() == kProbe && sink)
+            sink->push_back((g_clock.nsecsElapsed() - static_cast<ProbeEvent*>(e)->postedNs) / 1e6);
+    }
+};
+
+double p99(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(v.size() * 0.99))];
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template <class F>
+bool waitUntil(F f, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!f()) {
+        if (t.elapsed() > ms)
+            return false;
+        wait(20);
+    }
+    return true;
+}
+
+double processCpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = s.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::vector<std::string> f;
+    size_t pos = close + 2;
+    while (pos < s.size()) {
+        const size_t next = s.find(' ', pos);
+        f.push_back(s.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
+        if (next == std::string::npos)
+            break;
+        pos = next + 1;
+    }
+    if (f.size() < 13)
+        return 0;
+    return double(std::atoll(f[11].c_str()) + std::atoll(f[12].c_str())) / double(sysconf(_SC_CLK_TCK));
+}
+
+// --- the simulator child ---------------------------------------------------
+
+// Its port goes up the pipe; then per request byte: 'p' pushes on, 's' off,
+// 'c' the pushes delivered so far (and the live streams running), until the
+// pipe closes.
+struct SimCounts {
+    uint64_t pushed = 0;
+    uint64_t sent = 0; // video frames sent on the live streams
+    uint32_t streams = 0;
+};
+
+[[noreturn]] void runRecorder(int wfd, int rfd)
+{
+    zt_devsim::DeviceConfig c;
+    c.media = zt_devsim::MediaKind::H264;
+    c.media_kbps = kKbps;
+    c.width = kW;
+    c.height = kH;
+    c.fps = kFps;
+    c.gop = kGop;
+    c.channels = kChannels;
+    c.udp = false;
+    c.record_sent = false;
+    c.face_api = true;
+    c.name = "bench AI recorder";
+    zt_devsim::Device device(c);
+    zt_devsim::scene_configure(device.face_api(), kChannels, kGroups);
+    for (unsigned i = 0; i < 32; ++i)
+        zt_devsim::scene_step(device.face_api(), i);
+    const uint16_t port = device.port();
+    if (write(wfd, &port, sizeof port) != sizeof port)
+        _exit(1);
+    std::atomic<bool> pushing{false}, stop{false};
+    std::atomic<uint64_t> pushed{0};
+    std::thread pusher([&] {
+        auto next = std::chrono::steady_clock::now();
+        unsigned round = 32;
+        while (!stop) {
+            next += std::chrono::milliseconds(kPushMs);
+            std::this_thread::sleep_until(next);
+            if (!pushing)
+                continue;
+            zt_devsim::scene_step(device.face_api(), round++);
+            if (zt_devsim::push_cc_report(device) > 0)
+                ++pushed;
+        }
+    });
+    char ch;
+    while (read(rfd, &ch, 1) > 0) {
+        if (ch == 'p' || ch == 's')
+            pushing = ch == 'p';
+        SimCounts n;
+        n.pushed = pushed;
+        n.streams = uint32_t(device.live_streams_running());
+        for (const zt_devsim::LiveOpen& o : device.live_opens())
+            n.sent += device.sent_frame_count(o.stream);
+        if (write(wfd, &n, sizeof n) != sizeof n)
+            break;
+    }
+    stop = true;
+    pusher.join();
+    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
+    _exit(0);
+}
+
+struct Simulator {
+    int up = -1, down = -1;
+    uint16_t port = 0;
+    SimCounts ask(char c)
+    {
+        SimCounts n;
+        if (write(down, &c, 1) != 1 || read(up, &n, sizeof n) != sizeof n)
+            std::fprintf(stderr, "simulator gone\n");
+        return n;
+    }
+};
+
+// --- the reference ---------------------------------------------------------
+
+bool writeStream(const zt_devsim::Clip& clip, const QString& path, int seconds)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || clip.units.empty())
+        return false;
+    for (size_t i = 0; i < size_t(seconds) * size_t(kFps); ++i) {
+        const auto& u = clip.units[i % clip.units.size()];
+        f.write(reinterpret_cast<const char*>(u.data()), qint64(u.size()));
+    }
+    return true;
+}
+
+// Cores used by ffmpeg on 64 copies of the stream, read at the live rate,
+// over `seconds` from kReferenceLeadS after their start; failures counted.
+double ffmpegCores(const QString& stream, int seconds, long& failed)
+{
+    std::vector<pid_t> pids;
+    const std::string in = QFile::encodeName(stream).toStdString();
+    const std::string t = std::to_string(seconds + kReferenceLeadS + 1);
+    for (int i = 0; i < kChannels; ++i) {
+        const pid_t p = fork();
+        if (p == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("ffmpeg", "ffmpeg", "-nostdin", "-threads", "1", "-re", "-framerate", "25", "-f", "h264", "-i",
+                   in.c_str(), "-t", t.c_str(), "-f", "null", "-", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        pids.push_back(p);
+    }
+    auto cpu = [&] {
+        double s = 0;
+        for (pid_t p : pids)
+            s += processCpuSeconds(p);
+        return s;
+    };
+    wait(kReferenceLeadS * 1000);
+    QElapsedTimer wall;
+    wall.start();
+    const double c0 = cpu();
+    wait(seconds * 1000);
+    const double c1 = cpu();
+    const double w = wall.nsecsElapsed() / 1e9;
+    for (pid_t p : pids) {
+        int status = 0;
+        while (waitpid(p, &status, WNOHANG) == 0)
+            wait(50);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++failed;
+    }
+    return (c1 - c0) / w;
+}
+
+// --- the client ------------------------------------------------------------
+
+// The HTTP session of the recorder's API, as the login follow-ups open it.
+bool openHttp(DeviceIteminfo* d)
+{
+    QNetworkAccessManager net;
+    QObject::connect(&net, &QNetworkAccessManager::authenticationRequired, [](QNetworkReply*, QAuthenticator* a) {
+        a->setUser(QStringLiteral("admin"));
+        a->setPassword(QStringLiteral("123456"));
+    });
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/API/Web/Login").arg(d->m_HttpPort)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply* reply = net.post(request, QByteArray("{}"));
+    waitUntil([reply] { return reply->isFinished(); }, 20000);
+    const QByteArray cookie = reply->rawHeader("Set-Cookie");
+    d->m_Cookie = QString::fromLatin1(cookie.left(cookie.indexOf(';')));
+    d->m_Httptoken = QString::fromLatin1(reply->rawHeader("X-csrftoken"));
+    reply->deleteLater();
+    return !d->m_Cookie.isEmpty();
+}
+
+int streaming(const ztAISceneScreen* grid)
+{
+    int n = 0;
+    for (const ztScenePreview* t : grid->tiles())
+        n += t->isStreaming() ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// What the tests' tile rig asks of its program.
+namespace clienttest {
+QString g_appDir, g_settings;
+QString appDir()
+{
+    return g_appDir;
+}
+QString settingsFile()
+{
+    return g_settings;
+}
+bool waitFor(const std::function<bool()>& pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+} // namespace clienttest
+
+int main(int argc, char** argv)
+{
+    const int phaseS = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "needs an X server: run under xvfb-run -a -s \"-screen 0 1920x1080x24\"\n");
+        return 1;
+    }
+    QTemporaryDir work;
+    // Made here first (cached on disk) so the child only reads it.
+    const std::shared_ptr<const zt_devsim::Clip> clip = zt_devsim::media_clip(false, kW, kH, kFps, kGop, "", kKbps);
+    const QString stream = work.filePath("sub.h264");
+    if (!clip || !writeStream(*clip, stream, phaseS + kReferenceLeadS + 4)) {
+        std::fprintf(stderr, "ffmpeg could not make the stream\n");
+        return 1;
+    }
+    Simulator sim;
+    {
+        int up[2], down[2];
+        if (pipe(up) != 0 || pipe(down) != 0)
+            return 1;
+        if (fork() == 0) {
+            close(up[0]);
+            close(down[1]);
+            runRecorder(up[1], down[0]);
+        }
+        close(up[1]);
+        close(down[0]);
+        sim.up = up[0];
+        sim.down = down[1];
+        if (read(sim.up, &sim.port, sizeof sim.port) != sizeof sim.port) {
+            std::fprintf(stderr, "the simulator did not start\n");
+            return 1;
+        }
+    }
+
+    QDir().mkpath(work.path() + QStringLiteral("/home"));
+    qputenv("HOME", QFile::encodeName(work.path() + QStringLiteral("/home")));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    clienttest::g_settings = work.path() + QStringLiteral("/zentor.ini");
+    {
+        QSettings s(clienttest::g_settings, QSettings::IniFormat);
+        s.setValue(ZTDbSettings::kIterationsName, 1000);
+    }
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    clienttest::g_appDir =
+        qEnvironmentVariable("ZT_APP_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../app"));
+    QCoreApplication::addLibraryPath(clienttest::g_appDir + QStringLiteral("/plugins"));
+    GlobalArg::programName() = QStringLiteral("zentor");
+    GlobalArg::settingConfigPath() = clienttest::g_settings;
+    ZTDbSettings::setFileName(clienttest::g_settings);
+    InitXmlLanguage(clienttest::g_appDir + QStringLiteral("/Language/ENU.xml"));
+    ZtSdkGuard::initAll();
+    // Messages of the client go nowhere: the figures are on standard output.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    tiletest::Rig rig;
+    if (!rig.ok())
+        return 1;
+    DeviceIteminfo* d = rig.device(1, kChannels, QStringLiteral("127.0.0.1"), sim.port);
+    if (!rig.online(d, 60000)) {
+        std::fprintf(stderr, "no login to the simulator\n");
+        return 1;
+    }
+    for (int i = 0; i < kChannels; ++i)
+        rig.setCaps(d, i, {});
+    d->m_Name = QStringLiteral("Bench AI recorder");
+    d->m_SupportCcScenario = true;
+    d->m_IsHttps = 0;
+    d->m_HttpIp = QStringLiteral("127.0.0.1");
+    d->m_HttpPort = sim.port;
+    if (!d->m_pFaceObj)
+        d->m_pFaceObj = new FaceOperateObj(d);
+    d->httpClient();
+    if (!openHttp(d)) {
+        std::fprintf(stderr, "no HTTP session on the simulator\n");
+        return 1;
+    }
+    auto* hub = qobject_cast<FaceOperateObj*>(d->m_pFaceObj);
+    std::atomic<long> reports{0};
+    if (hub)
+        QObject::connect(hub, &FaceOperateObj::QueryFaceScene, [&](QJsonObject) { ++reports; });
+
+    ztAIScene page(nullptr);
+    page.resize(1600, 900);
+    page.show();
+    ztSceneGroupChannel* view = page.m_pGroupChanelScene;
+    ztAISceneScreen* grid = view->m_ChannelScreen;
+    if (page.m_pListGroup->count() != 1) {
+        std::fprintf(stderr, "the page lists %d devices\n", page.m_pListGroup->count());
+        return 1;
+    }
+    page.OnSingleClicked(page.m_pListGroup->item(0));
+    if (!waitUntil([&] { return streaming(grid) == kChannels; }, 60000)) {
+        std::fprintf(stderr, "%d of %d tiles streaming (%d tiles)\n", streaming(grid), kChannels,
+                     int(grid->tiles().size()));
+        return 1;
+    }
+    // One page of 16 tiles shown (a layout change opens and closes no stream).
+    ZTVideoScreenLayoutManager* layouts = ZTVideoScreenLayoutManager::instance();
+    grid->setLayout(*layouts->getLayout(layouts->indexForWindows(kShown)));
+    wait(500);
+    int visible = 0;
+    for (ztScenePreview* t : grid->tiles())
+        visible += t->isVisible() ? 1 : 0;
+
+    ProbeReceiver probe;
+    g_clock.start();
+    std::atomic<bool> stop{false};
+    std::thread prober([&] {
+        auto next = std::chrono::steady_clock::now();
+        while (!stop) {
+            next += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(next);
+            QCoreApplication::postEvent(&probe, new ProbeEvent(g_clock.nsecsElapsed()));
+        }
+    });
+    // Both grids of the page: the group page's (hidden) streams the members
+    // of its selected group too.
+    const ztAISceneScreen* groupGrid = view->m_GroupScreen;
+    const int groupTiles = streaming(groupGrid);
+    auto closeTiles = [&] {
+        for (ztAISceneScreen* g : {grid, view->m_GroupScreen})
+            for (ztScenePreview* t : g->tiles())
+                t->stopPreview();
+    };
+    auto openTiles = [&] {
+        for (ztAISceneScreen* g : {grid, view->m_GroupScreen})
+            for (ztScenePreview* t : g->tiles())
+                t->startPreview();
+        return waitUntil([&] { return streaming(grid) == kChannels && streaming(groupGrid) == groupTiles; }, 30000);
+    };
+    // Warm-up: pushes reach the page.
+    sim.ask('p');
+    const bool pushesSeen = waitUntil([&] { return reports > 20; }, 20000);
+    wait(2000);
+
+    std::vector<double> sceneProbe, idleProbe, ratios, sceneRoundP99, idleRoundP99;
+    std::vector<double> oursPerStream, ffPerStream, sentFps, decodedFps, shownFps;
+    std::vector<double> pictureRatios;
+    uint32_t streamsOpen = 0;
+    long ffFailed = 0, pushesSent = 0, reportsTaken = 0;
+    double pushSeconds = 0;
+    bool ok = pushesSeen;
+    for (int r = 0; r < rounds && ok; ++r) {
+        // Scene.
+        std::vector<double> phase;
+        const SimCounts p0 = sim.ask('p');
+        const long rep0 = reports;
+        QElapsedTimer wall;
+        wall.start();
+        double c = cpu_seconds();
+        const zt_play_counters::Counts k0 = zt_play_counters::read();
+        perf_control("enable\n");
+        probe.sink = &phase;
+        wait(phaseS * 1000);
+        probe.sink = nullptr;
+        perf_control("disable\n");
+        const double seconds = wall.nsecsElapsed() / 1e9;
+        const double cores = (cpu_seconds() - c) / seconds;
+        const zt_play_counters::Counts k1 = zt_play_counters::read();
+        const SimCounts p1 = sim.ask('s');
+        sentFps.push_back(double(p1.sent - p0.sent) / seconds / kChannels);
+        decodedFps.push_back(double(k1.decoded - k0.decoded) / seconds / kChannels);
+        shownFps.push_back(double(k1.shown - k0.shown) / seconds / kChannels);
+        streamsOpen = p1.streams;
+        ok = p1.streams >= uint32_t(kChannels) && streaming(grid) == kChannels;
+        pushesSent += long(p1.pushed - p0.pushed);
+        reportsTaken += reports - rep0;
+        pushSeconds += phaseS;
+        sceneRoundP99.push_back(p99(phase));
+        sceneProbe.insert(sceneProbe.end(), phase.begin(), phase.end());
+        const double ours = 100 * cores / kChannels;
+        oursPerStream.push_back(ours);
+
+        // Reference, tiles closed.
+        closeTiles();
+        const double ff = 100 * ffmpegCores(stream, phaseS, ffFailed) / kChannels;
+        ffPerStream.push_back(ff);
+        ratios.push_back(ff > 0 ? ours / ff : 0);
+        // Beside it: CPU per decoded picture against ffmpeg's per frame at the live rate.
+        const double pictures = decodedFps.back();
+        pictureRatios.push_back(ff > 0 && pictures > 0 ? (ours / pictures) / (ff / kFps) : 0);
+
+        // Idle.
+        phase.clear();
+        wait(500);
+        probe.sink = &phase;
+        wait(phaseS * 1000);
+        probe.sink = nullptr;
+        idleRoundP99.push_back(p99(phase));
+        idleProbe.insert(idleProbe.end(), phase.begin(), phase.end());
+        std::printf("round %d: client %.2f %% of a core per stream, ffmpeg %.2f %% (ratio %.2f); probe p99 scene "
+                    "%.2f ms, idle %.2f ms; load %.1f\n",
+                    r + 1, ours, ff, ratios.back(), sceneRoundP99.back(), idleRoundP99.back(), load_average());
+        std::fflush(stdout);
+        if (r + 1 < rounds && !openTiles())
+            ok = false;
+        wait(2000); // past the streams' start
+    }
+    stop = true;
+    prober.join();
+    close(sim.down);
+
+    const double ratio = median(ratios);
+    const double scene99 = p99(sceneProbe), idle99 = p99(idleProbe);
+    const double limit = 2 * std::max(idle99, 1.0);
+    const bool cpuMet = ok && ffFailed == 0 && ratio > 0 && ratio <= kGoalRatio;
+    const bool probeMet = ok && scene99 <= limit;
+    auto list = [](const std::vector<double>& v) {
+        std::string s = "[";
+        for (size_t i = 0; i < v.size(); ++i) {
+            char b[32];
+            std::snprintf(b, sizeof b, "%s%.3f", i ? "," : "", v[i]);
+            s += b;
+        }
+        return s + "]";
+    };
+    std::printf("group page's grid (hidden): %d tiles streaming\n", groupTiles);
+    std::printf("per stream and second: %.1f frames sent, %.1f pictures decoded, %.1f drawn; the recorder sent %u streams\n",
+                median(sentFps), median(decodedFps), median(shownFps), streamsOpen);
+    std::printf("pushes %.1f a second sent, %.1f taken by the page; %d tiles shown of %d streaming\n",
+                pushSeconds > 0 ? pushesSent / pushSeconds : 0.0, pushSeconds > 0 ? reportsTaken / pushSeconds : 0.0,
+                visible, kChannels);
+    std::printf("{\"bench\":\"scenecounts\",\"ok\":%s,\"channels\":%d,\"groups\":%d,\"tiles_shown\":%d,"
+                "\"rounds\":%d,\"phase_seconds\":%d,\"pushes_per_s\":%.1f,\"reports_taken_per_s\":%.1f,"
+                "\"cpu_percent_per_stream\":%.3f,\"ffmpeg_cpu_percent_per_stream\":%.3f,\"ratio_to_ffmpeg\":%.3f,"
+                "\"ratio_rounds\":%s,\"ratio_goal\":%.1f,\"ffmpeg_failures\":%ld,\"scene_probe_p99_ms\":%.3f,"
+                "\"idle_probe_p99_ms\":%.3f,\"scene_probe_p50_ms\":%.3f,\"idle_probe_p50_ms\":%.3f,"
+                "\"probe_limit_ms\":%.3f,\"decoded_fps_per_stream\":%.1f,\"drawn_fps_per_stream\":%.1f,"
+                "\"recorder_streams\":%u,\"group_grid_tiles\":%d,\"ratio_per_decoded_picture\":%.3f,\"cpu_goal_met\":%s,\"probe_goal_met\":%s,\"load_average\":%.2f}\n",
+                ok ? "true" : "false", kChannels, kGroups, visible, int(ratios.size()), phaseS,
+                pushSeconds > 0 ? pushesSent / pushSeconds : 0.0, pushSeconds > 0 ? reportsTaken / pushSeconds : 0.0,
+                median(oursPerStream), median(ffPerStream), ratio, list(ratios).c_str(), kGoalRatio, ffFailed,
+                scene99, idle99, median(sceneProbe), median(idleProbe), limit, median(decodedFps), median(shownFps), streamsOpen, groupTiles, median(pictureRatios), cpuMet ? "true" : "false",
+                probeMet ? "true" : "false", load_average());
+    std::fflush(stdout);
+    std::_Exit(cpuMet && probeMet ? 0 : 2);
+}
