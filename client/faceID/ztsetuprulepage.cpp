@@ -19,12 +19,12 @@ using namespace ZtRuleGeometry;
 
 namespace {
 
-const char* const kRuleKey = "rule_number";
-const char* const kCurrent = "current RNumber";
+const char* const kRulePageKey = "rule_number";
+const char* const kRulePageCurrent = "current RNumber";
 
 QString ruleKey(int n)
 {
-    return QLatin1String(kRuleKey) + QString::number(n);
+    return QLatin1String(kRulePageKey) + QString::number(n);
 }
 
 // The words the device uses for a scene and a target kind, by text number.
@@ -47,22 +47,22 @@ QString sceneWord(const QString& text)
     return text;
 }
 
-const int kKindTexts[] = {42, 1626, 1627, 1628};
-const char* const kKindWords[] = {"Off", "Pedestrian", "Vehicle", "Pedestrian & Vehicle"};
+const int kRulePageKindTexts[] = {42, 1626, 1627, 1628};
+const char* const kRulePageKindWords[] = {"Off", "Pedestrian", "Vehicle", "Pedestrian & Vehicle"};
 
 QString kindText(const QString& word)
 {
     for (int i = 0; i < 4; ++i)
-        if (word == QLatin1String(kKindWords[i]))
-            return LoadStringFromID(kKindTexts[i]);
+        if (word == QLatin1String(kRulePageKindWords[i]))
+            return LoadStringFromID(kRulePageKindTexts[i]);
     return word.isEmpty() ? LoadStringFromID(1628) : word;
 }
 
 QString kindWord(const QString& text)
 {
     for (int i = 0; i < 4; ++i)
-        if (text == LoadStringFromID(kKindTexts[i]))
-            return QLatin1String(kKindWords[i]);
+        if (text == LoadStringFromID(kRulePageKindTexts[i]))
+            return QLatin1String(kRulePageKindWords[i]);
     return text;
 }
 
@@ -223,7 +223,7 @@ void ztSetupRulePage::analysisRange(const QJsonObject& reply)
                 const QJsonObject rules = r.value("items").toObject();
                 for (auto n = rules.begin(); n != rules.end(); ++n)
                     range.insert(n.key(), n.value().toObject().value("items").toObject());
-                range.insert(QLatin1String(kCurrent), QStringLiteral("1"));
+                range.insert(QLatin1String(kRulePageCurrent), QStringLiteral("1"));
             }
         }
         rangeByChannel.insert(displayKey(it.key()), range);
@@ -253,7 +253,7 @@ void ztSetupRulePage::analysisValue(const QJsonObject& reply)
                 const QJsonObject rules = k.value().toObject();
                 for (auto n = rules.begin(); n != rules.end(); ++n)
                     values.insert(n.key(), n.value().toObject());
-                values.insert(QLatin1String(kCurrent), QStringLiteral("1"));
+                values.insert(QLatin1String(kRulePageCurrent), QStringLiteral("1"));
             }
         }
         valuesByChannel.insert(displayKey(it.key()), values);
@@ -353,7 +353,7 @@ void ztSetupRulePage::updateInterface(QString label)
         } else if (key == QLatin1String("detection_type")) {
             fillWords(m_ComboxDType, {42, 1626, 1627, 1628}, kindText(value.toString()));
             setRowShown(5, true);
-        } else if (key == QLatin1String(kCurrent)) {
+        } else if (key == QLatin1String(kRulePageCurrent)) {
             currentRuleNumber.clear();
             const QString n = value.toString();
             if (m_ComboxRNumber->findText(n, Qt::MatchExactly) < 0)
@@ -362,10 +362,10 @@ void ztSetupRulePage::updateInterface(QString label)
             rNumberItemChange(n);
             for (int r = 6; r <= 8; ++r)
                 setRowShown(r, true);
-        } else if (key.startsWith(QLatin1String(kRuleKey))) {
+        } else if (key.startsWith(QLatin1String(kRulePageKey))) {
             const QString n = key.right(1);
             const int number = n.toInt();
-            if (key.size() == int(qstrlen(kRuleKey)) + 1 && number >= 1 && number <= 4 &&
+            if (key.size() == int(qstrlen(kRulePageKey)) + 1 && number >= 1 && number <= 4 &&
                 m_ComboxRNumber->findText(n, Qt::MatchExactly) < 0)
                 m_ComboxRNumber->addItem(n);
         }
@@ -398,14 +398,14 @@ void ztSetupRulePage::rNumberItemChange(QString number)
     if (range.isEmpty() || values.isEmpty())
         return;
     if (!currentRuleNumber.isEmpty()) {
-        const QString key = QLatin1String(kRuleKey) + currentRuleNumber;
+        const QString key = QLatin1String(kRulePageKey) + currentRuleNumber;
         QJsonObject rule = values.value(key).toJsonObject();
         rule.insert("rule_switch", m_BtnRSwitch->getBtnStatus());
         values.insert(key, rule);
         valuesByChannel.insert(currentChannel, values);
     }
     currentRuleNumber = number;
-    const QString key = QLatin1String(kRuleKey) + number;
+    const QString key = QLatin1String(kRulePageKey) + number;
     m_ComboxRType->clear();
     for (const QJsonValue& v : range.value(key).toJsonObject().value("rule_type").toObject().value("items").toArray())
         m_ComboxRType->addItem(v.toString());
@@ -422,7 +422,7 @@ void ztSetupRulePage::rTypeChange(QString type)
     QMap<QString, QVariant> values = valuesByChannel.value(currentChannel);
     if (values.isEmpty())
         return;
-    const QString key = QLatin1String(kRuleKey) + currentRuleNumber;
+    const QString key = QLatin1String(kRulePageKey) + currentRuleNumber;
     QJsonObject rule = values.value(key).toJsonObject();
     rule.insert("rule_type", type);
     values.insert(key, rule);
@@ -443,13 +443,13 @@ void ztSetupRulePage::saveChannelConfig(const QString& label)
             it.value() = m_BtnDMaking->getBtnStatus();
         } else if (key == QLatin1String("sensitivity")) {
             it.value() = m_ComboxSensitivity->currentText().toInt();
-        } else if (key == QLatin1String(kCurrent)) {
+        } else if (key == QLatin1String(kRulePageCurrent)) {
             it.value() = m_ComboxRNumber->currentText();
         } else if (key == QLatin1String("scene")) {
             it.value() = sceneWord(m_ComboxScene->currentText());
         } else if (key == QLatin1String("detection_type")) {
             it.value() = kindWord(m_ComboxDType->currentText());
-        } else if (key.contains(QLatin1String(kRuleKey)) && !currentRuleNumber.isEmpty() &&
+        } else if (key.contains(QLatin1String(kRulePageKey)) && !currentRuleNumber.isEmpty() &&
                    key.endsWith(currentRuleNumber.right(1))) {
             QJsonObject rule = it.value().toJsonObject();
             rule.insert("rule_switch", m_BtnRSwitch->getBtnStatus());
@@ -481,7 +481,7 @@ QJsonObject ztSetupRulePage::getHttpObject() const
                 o.insert(key, it.value().toInt());
             } else if (key == QLatin1String("scene") || key == QLatin1String("detection_type")) {
                 o.insert(key, it.value().toString());
-            } else if (key.contains(QLatin1String(kRuleKey))) {
+            } else if (key.contains(QLatin1String(kRulePageKey))) {
                 QJsonObject rule = it.value().toJsonObject();
                 if (m_shape == Shape::Area) {
                     QJsonObject rect = rule.value("rule_rect").toObject();
@@ -497,13 +497,13 @@ QJsonObject ztSetupRulePage::getHttpObject() const
                         rule.insert("rule_rect", rect);
                     }
                 }
-                rule.insert(kRuleKey, key);
+                rule.insert(kRulePageKey, key);
                 rules.insert(key, rule);
             }
         }
-        const QString current = QLatin1String(kRuleKey) + values.value(QLatin1String(kCurrent)).toString();
+        const QString current = QLatin1String(kRulePageKey) + values.value(QLatin1String(kRulePageCurrent)).toString();
         QJsonObject rule = values.value(current).toJsonObject();
-        rule.insert(kRuleKey, current);
+        rule.insert(kRulePageKey, current);
         o.insert("rule", rule);
         o.insert("page", m_shape == Shape::Line ? "chn_lcd" : "chn_pid");
         o.insert("chn_index", chKey);

@@ -20,6 +20,7 @@
 #include "ztsetuplcdwidget.h"
 #include "ztsetupleastpage.h"
 #include "ztsetuppidwidget.h"
+#include "ztsetupschedulewidget.h"
 #include "zttreemodel.h"
 
 #include "ZTPlay.h"
@@ -112,6 +113,10 @@ ztSetupWidget::ztSetupWidget(QWidget* parent) : QWidget(parent)
                                             : static_cast<ztSetupRulePage*>(m_pLcd = new ztSetupLcdWidget(holder));
             m_least << nullptr;
             box->addWidget(rules);
+        } else if (f == 6) {
+            m_pSchedule = new ztSetupScheduleWidget(holder);
+            m_least << nullptr;
+            box->addWidget(m_pSchedule);
         } else {
             auto* least = new ztSetupLeastPage(f, holder);
             m_least << least;
@@ -156,6 +161,8 @@ QWidget* ztSetupWidget::page(int function) const
         return m_pFD;
     if (rulePage(function))
         return rulePage(function);
+    if (function == 6)
+        return m_pSchedule;
     return leastPage(function);
 }
 
@@ -206,6 +213,8 @@ void ztSetupWidget::createConnect()
         connect(rulePage(f), &ztSetupRulePage::refreshReq, this, [this, f] { openFunction(f); });
         connect(rulePage(f), &ztSetupRulePage::saveReq, this, [this, f] { saveFunction(f); });
     }
+    connect(m_pSchedule, &ztSetupScheduleWidget::refreshScheReq, this, [this] { openFunction(6); });
+    connect(m_pSchedule, &ztSetupScheduleWidget::saveScheapReq, this, [this] { saveFunction(6); });
     for (ztSetupLeastPage* p : m_least) {
         if (!p)
             continue;
@@ -359,6 +368,8 @@ void ztSetupWidget::parseRange(int function, const QJsonObject& reply)
         m_pFD->analysisFDRange(reply);
     else if (rulePage(function))
         rulePage(function)->analysisRange(reply);
+    else if (function == 6)
+        m_pSchedule->analysisScheRange(reply);
     else
         leastPage(function)->analysisRange(reply);
 }
@@ -369,6 +380,8 @@ void ztSetupWidget::parseData(int function, const QJsonObject& reply)
         m_pFD->analysisFDData(reply);
     else if (rulePage(function))
         rulePage(function)->analysisValue(reply);
+    else if (function == 6)
+        m_pSchedule->analysisScheData(reply);
     else
         leastPage(function)->analysisData(reply);
 }
@@ -379,6 +392,8 @@ void ztSetupWidget::showPage(int function)
         m_pFD->updateFDInterface(QString());
     else if (rulePage(function))
         rulePage(function)->updateInterface(QString());
+    else if (function == 6)
+        m_pSchedule->updateScheInterface();
     else
         leastPage(function)->updateInterface(QString());
 }
@@ -387,6 +402,8 @@ QJsonObject ztSetupWidget::setBody(int function) const
 {
     if (rulePage(function))
         return rulePage(function)->getHttpObject();
+    if (function == 6)
+        return m_pSchedule->getJsonObject();
     return function == 0 ? m_pFD->getJsonObject() : leastPage(function)->getJsonObject();
 }
 
@@ -396,6 +413,8 @@ void ztSetupWidget::refreshTimeOut()
         m_pFD->refreshTimeOut();
     else if (rulePage(currentFunction))
         rulePage(currentFunction)->refreshTimeOut();
+    else if (currentFunction == 6)
+        m_pSchedule->refreshTimeOut();
     else if (currentFunction <= 6)
         leastPage(currentFunction)->refreshTimeOut();
     if (currentFunction >= 0 && currentFunction <= 6)

@@ -29,6 +29,7 @@ class ztSetupLeastPage;
 class ztSetupRulePage;
 class ztSetupLcdWidget;
 class ztSetupPidWidget;
+class ztSetupScheduleWidget;
 struct PICTURE_RENDER_INFO;
 
 class ztSetupWidget : public QWidget
@@ -55,6 +56,7 @@ public:
     ztSetupLeastPage* leastPage(int function) const;
     ztSetupLcdWidget* lcdPage() const { return m_pLcd; }
     ztSetupPidWidget* pidPage() const { return m_pPid; }
+    ztSetupScheduleWidget* schedulePage() const { return m_pSchedule; }
     // The line-crossing (3) or intrusion (2) page, else null.
     ztSetupRulePage* rulePage(int function) const;
     QWidget* page(int function) const;
@@ -131,6 +133,7 @@ private:
     QList<ztSetupLeastPage*> m_least; // functions 1 to 6 (null where a page of its own serves)
     ztSetupPidWidget* m_pPid = nullptr;
     ztSetupLcdWidget* m_pLcd = nullptr;
+    ztSetupScheduleWidget* m_pSchedule = nullptr;
 
     // When the last snapshot picture was taken (or the stream opened), in
     // ms of a steady clock: written by the player's threads and this one.

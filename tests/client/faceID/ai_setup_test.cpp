@@ -665,11 +665,11 @@ TEST(AiSetupTab, SnapshotStreamFollowsTheShownChannel)
     ASSERT_EQ(tab.function(), 6);
     const QByteArray green = bmpOf(Qt::green);
     PICTURE_RENDER_INFO g{reinterpret_cast<unsigned char*>(const_cast<char*>(green.constData())), int(green.size()), 0};
-    const qint64 key = tab.leastPage(6)->snapshot().cacheKey();
+    const qint64 key = tab.lcdPage()->snapshot.cacheKey();
     QTest::qWait(250);
     ztSetupWidget::pictureCb(&g, setupSession(&tab));
     QTest::qWait(50);
-    EXPECT_EQ(tab.leastPage(6)->snapshot().cacheKey(), key);
+    EXPECT_EQ(tab.lcdPage()->snapshot.cacheKey(), key);
     // Deleting the device stops the stream at once.
     emit Model_ServiceLocator::getDevicesModel()->delDevForVMSOpReq(71);
     EXPECT_FALSE(tab.streaming());

@@ -20,6 +20,7 @@ struct AiSetup::Impl {
     std::map<std::string, std::vector<std::string>> conflicts;
     // function -> channel key -> channel object
     std::map<std::string, Json::Value> stored;
+    int schedule_shape = 0;
 };
 
 namespace {
@@ -249,24 +250,71 @@ Json::Value setup_first(const std::string& fn, int c)
     return v;
 }
 
-Json::Value setup_schedule_first()
+const char* const kScheduleKinds[] = {"fd", "pvd", "pld_lcd", "cc", "cd", "qd"};
+const char* const kScheduleDays[] = {"Sun.", "Mon.", "Tue.", "Wed.", "Thu.", "Fri.", "Sat."};
+
+// Every kind of channels 1 and 2 runs working hours (Monday to Friday,
+// 08:00 to 18:00); the other channels run face detection all week.
+Json::Value setup_schedule_first(int c)
 {
-    Json::Value v(Json::objectValue);
-    Json::Value week(Json::arrayValue);
-    for (const char* d : {"Sun.", "Mon.", "Tue.", "Wed.", "Thu.", "Fri.", "Sat."}) {
-        Json::Value day(Json::objectValue);
-        day["day"] = d;
-        Json::Value spans(Json::arrayValue);
-        Json::Value span(Json::objectValue);
-        span["start_time"] = "00:00";
-        span["end_time"] = "24:00";
-        spans.append(span);
-        day["time"] = spans;
-        week.append(day);
+    Json::Value categories(Json::arrayValue);
+    for (int k = 0; k < 6; ++k) {
+        Json::Value category(Json::objectValue);
+        category["schedule_type"] = kScheduleKinds[k];
+        Json::Value week(Json::arrayValue);
+        for (int d = 0; d < 7; ++d) {
+            Json::Value day(Json::objectValue);
+            day["day"] = kScheduleDays[d];
+            Json::Value time(Json::arrayValue);
+            for (int h = 0; h < 48; ++h) {
+                const bool on = c <= 2 ? (d >= 1 && d <= 5 && h >= 16 && h < 36) : k == 0;
+                time.append(on ? 1 : 0);
+            }
+            day["time"] = time;
+            week.append(day);
+        }
+        category["week"] = week;
+        categories.append(category);
     }
-    v["schedule_type"] = "FD";
-    v["week"] = week;
+    Json::Value v(Json::objectValue);
+    v["category"] = categories;
     return v;
+}
+
+// The stored schedule of a channel as a Get of the given shape answers it:
+// 1 adds a kind, a day and half hours past the usual; 2 halves every day.
+Json::Value setup_schedule_shaped(const Json::Value& stored, int shape)
+{
+    if (shape == 0 || !stored.isObject() || !stored["category"].isArray())
+        return stored;
+    Json::Value out = stored;
+    Json::Value& categories = out["category"];
+    for (Json::Value& category : categories) {
+        Json::Value& week = category["week"];
+        for (Json::Value& day : week) {
+            Json::Value& time = day["time"];
+            if (shape == 1) {
+                time.append(1);
+                time.append(0);
+            } else if (time.isArray() && time.size() > 24) {
+                Json::Value half(Json::arrayValue);
+                for (Json::ArrayIndex i = 0; i < 24; ++i)
+                    half.append(time[i]);
+                time = half;
+            }
+        }
+        if (shape == 1 && week.isArray() && week.size() > 0) {
+            Json::Value extra = week[0];
+            extra["day"] = "Hol.";
+            week.append(extra);
+        }
+    }
+    if (shape == 1 && categories.isArray() && categories.size() > 0) {
+        Json::Value extra = categories[0];
+        extra["schedule_type"] = "xd";
+        categories.append(extra);
+    }
+    return out;
 }
 
 // "FD" for "/API/AI/Setup/FD/Get", "Schedules" for "/API/Schedules/AI/Get".
@@ -329,6 +377,12 @@ std::string AiSetup::stored(const std::string& function, int channel) const
     return json_text(it->second[setup_ch(channel)]);
 }
 
+void AiSetup::set_schedule_shape(int shape)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->schedule_shape = shape;
+}
+
 int AiSetup::sets() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);
@@ -360,7 +414,7 @@ bool AiSetup::answer(const std::string& path, const std::string& body, bool refu
     if (store.isNull()) {
         store = Json::Value(Json::objectValue);
         for (int c = 1; c <= d_->channels; ++c)
-            store[setup_ch(c)] = fn == "Schedules"     ? setup_schedule_first()
+            store[setup_ch(c)] = fn == "Schedules"     ? setup_schedule_first(c)
                                  : setup_drawn(fn) ? setup_drawn_first(fn, c)
                                                    : setup_first(fn, c);
     }
@@ -372,8 +426,14 @@ bool AiSetup::answer(const std::string& path, const std::string& body, bool refu
         Json::Value items(Json::objectValue);
         for (int c = 1; c <= d_->channels; ++c) {
             if (fn == "Schedules") {
+                Json::Value kinds(Json::objectValue);
+                kinds["schedule_type"] = setup_words({"fd", "pvd", "pld_lcd", "cc", "cd", "qd"});
+                Json::Value list(Json::arrayValue);
+                list.append(kinds);
+                Json::Value category(Json::objectValue);
+                category["items"] = list;
                 Json::Value k(Json::objectValue);
-                k["schedule_type"] = setup_words({"FD", "PVD", "PID", "LCD", "CC", "HeatMap"});
+                k["category"] = category;
                 Json::Value o(Json::objectValue);
                 o["items"] = k;
                 items[setup_ch(c)] = o;
@@ -393,7 +453,7 @@ bool AiSetup::answer(const std::string& path, const std::string& body, bool refu
                 off["reason"] = "channel offline";
                 info[key] = off;
             } else {
-                info[key] = store[key];
+                info[key] = fn == "Schedules" ? setup_schedule_shaped(store[key], d_->schedule_shape) : store[key];
             }
         }
         d["channel_info"] = info;

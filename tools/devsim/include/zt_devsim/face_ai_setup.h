@@ -28,6 +28,9 @@ public:
     void set_conflict(const std::string& function, std::vector<std::string> functions);
     // The channel object stored for a function, as JSON text ("null" when none).
     std::string stored(const std::string& function, int channel) const;
+    // How the schedule Get answers: 0 as stored; 1 with a kind, a day and
+    // two half hours per day more than usual; 2 with 24 half hours a day.
+    void set_schedule_shape(int shape);
     // How many Set requests were stored.
     int sets() const;
 
