@@ -11,6 +11,7 @@
 #include "fake_devices.h"
 #include "inprocess_test.h"
 #include "model_servicelocator.h"
+#include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
 #include "ztfaceid.h"
 #include "ztfaceidex.h"
@@ -311,4 +312,37 @@ TEST(FaceDeviceTiles, TheAISearchPagesFourthButtonShowsThemAndItsFacePageTakesTh
     EXPECT_TRUE(host.faceButton()->property("selected").toBool());
     EXPECT_TRUE(host.m_pFaceSearch->repliesConnected());
     EXPECT_FALSE(host.m_pFaceDevices->facePage()->repliesConnected());
+}
+
+TEST(FaceDeviceTiles, TheLogSearchFillTilesTheDevicesThatKeepARemoteLog)
+{
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    zt_fake::DeviceSpec s;
+    s.id = 61;
+    s.name = QStringLiteral("HTTP NVR");
+    s.isHttps = 0;
+    DeviceIteminfo* http = devices.addDevice(s);
+    http->m_LoginStatus = 1;
+    // Its login said it has the HTTP API, where its log is read.
+    ASSERT_NE(http->m_pParamWrap, nullptr);
+    http->m_pParamWrap->m_bHttpApi = true;
+    faceDevice(devices, 62, "Face NVR", false);
+    ZTEquipmentModel* model = Model_ServiceLocator::getDevicesModel();
+    QStringList expected;
+    for (DeviceIteminfo* d : model->getSupportRemoteLogOPDev())
+        expected << d->m_Name;
+    ASSERT_TRUE(expected.contains(QStringLiteral("HTTP NVR")));
+    ZTFaceDevWidget grid;
+    grid.OnAddDevsForLogSearch();
+    QStringList names;
+    for (ZTFaceDevItem* t : grid.tiles())
+        names << t->m_pLabName->text();
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(grid.tileOf(61)->isEnabled());
+    // The face fill of the same grid adds the face device after them, disabled while offline.
+    grid.OnAddDevsForFaceID();
+    ASSERT_NE(grid.tileOf(62), nullptr);
+    EXPECT_FALSE(grid.tileOf(62)->isEnabled());
+    EXPECT_EQ(grid.tiles().last(), grid.tileOf(62));
 }

@@ -40,6 +40,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -651,4 +652,47 @@ TEST(FaceAddToGroupPicker, OffersTheDevicesGroupsButTheStrangersAndNeverAGroupTh
             EXPECT_EQ(picker.getGrpId(), picker.m_ComGrp->currentData().toInt());
         }
     }
+}
+
+TEST(FaceItemDialog, RepliesAreTakenByTheirExactTagAndNothingOfADeletedDeviceIsUsed)
+{
+    ItemWorld w;
+    auto* hub = qobject_cast<FaceOperateObj*>(w.rec.device->m_pFaceObj);
+    ASSERT_NE(hub, nullptr);
+    auto* d = new FaceItemInfo(FaceItemInfo::AddMode, w.rec.device, w.unmatched());
+    d->InitAddToWidget(2);
+    auto reply = [](const char* msgId, QJsonObject data) {
+        data.insert("MsgId", QLatin1String(msgId));
+        return QJsonObject{{"data", data}};
+    };
+    const QJsonObject face{{"Name", "Other"}, {"Id", 5}, {"Image1", facetest::picture(QColor(1, 2, 3))}};
+    int result = 0;
+    bool checked = false;
+    QPointer<FaceItemInfo> alive(d);
+    result = itemFrame(d, [&] {
+        // Only the six tags, compared whole, reach the dialog.
+        for (const char* tag : {"FaceItemInfo_getAddedFacesById_VMS_x", "FaceItemInfo_getAddedFacesById",
+                                "FaceItemInfo_getAddedFacesByid_VMS"})
+            emit hub->FaceItemInfo_Req(reply(tag, QJsonObject{{"FaceInfo", QJsonArray{face}}}), w.rec.device);
+        EXPECT_TRUE(d->libraryRecords().isEmpty());
+        EXPECT_TRUE(d->m_EdtName->text().isEmpty());
+        emit hub->FaceItemInfo_Req(reply("FaceItemInfo_addFaces_VMSx", QJsonObject{{"Result", QJsonArray{0}}}),
+                                   w.rec.device);
+        // An add refused per face, or with no result: said, the dialog stays.
+        emit hub->FaceItemInfo_Req(reply("FaceItemInfo_addFaces_VMS", QJsonObject{{"Result", QJsonArray{5}}}), w.rec.device);
+        emit hub->FaceItemInfo_Req(reply("FaceItemInfo_addFaces_VMS", QJsonObject{{"Result", QJsonArray{}}}), w.rec.device);
+        int refusals = 0;
+        for (const auto& s : w.popups.shown())
+            refusals += s.text == LoadStringFromID(1019) ? 1 : 0;
+        EXPECT_EQ(refusals, 2);
+        checked = true;
+        // The device deleted while the dialog is open: it closes.
+        emit Model_ServiceLocator::getDevicesModel()->delDevForVMSOpReq(61);
+    }, nullptr);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(result, -1) << "closed as cancelled by the device's deletion";
+    EXPECT_FALSE(alive) << "the frame freed its dialog";
+    // A late reply finds no dialog.
+    emit hub->FaceItemInfo_Req(reply("FaceItemInfo_addFaces_VMS", QJsonObject{{"Result", QJsonArray{0}}}), w.rec.device);
+    QTest::qWait(20);
 }
