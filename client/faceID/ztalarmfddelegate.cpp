@@ -5,6 +5,7 @@
 #include "resfun.h"
 #include "ztalarmconfigbtn.h"
 #include "ztalarmoutwidget.h"
+#include "ztfdalarmschedulewidget.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -69,7 +70,8 @@ ZTFaceAlarmSimilarity::ZTFaceAlarmSimilarity(const QString& prefix, QWidget* par
 ztalarmFDdelegate::ztalarmFDdelegate(QWidget* parent)
     : QStyledItemDelegate(parent),
       m_pStatusButton(new QPushButton),
-      m_policyNames{LoadStringFromID(1021), LoadStringFromID(1022)}
+      m_policyNames{LoadStringFromID(1021), LoadStringFromID(1022)},
+      m_strLastScheduleChannel(LoadStringFromID(1573) + QStringLiteral("1"))
 {
     m_pStatusButton->setObjectName(QStringLiteral("StatusButton"));
 }
@@ -155,7 +157,7 @@ void ztalarmFDdelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             button.icon = QIcon(ResFun::GetPngResUrlByName(QLatin1String(icons[policy]), true, QStringLiteral("png")));
         QStyle* style = m_pStatusButton->style() ? m_pStatusButton->style() : QApplication::style();
         style->drawControl(QStyle::CE_PushButton, &button, painter, m_pStatusButton);
-    } else if (column == 7) {
+    } else if (column == 6 || column == 7) {
         const QPixmap pm(ResFun::GetPngResUrlByName(QStringLiteral("home/Header/SystemTab"), true, QStringLiteral("png")));
         painter->drawPixmap(square, pm);
     }
@@ -174,6 +176,10 @@ bool ztalarmFDdelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
         return false;
     if (index.column() == 7) {
         chooseChannels(model, index);
+        return true;
+    }
+    if (index.column() == 6) {
+        editSchedule(model, index);
         return true;
     }
     if (index.column() == 0 && index.row() >= 3) {
@@ -198,6 +204,30 @@ void ztalarmFDdelegate::chooseChannels(QAbstractItemModel* model, const QModelIn
     Dialog_Base frame(chooser, title, nullptr, true, 0);
     if (frame.exec() == 0)
         model->setData(index, channelFlags(names, chooser->getSelectedItems(), flags), Qt::EditRole);
+}
+
+void ztalarmFDdelegate::editSchedule(QAbstractItemModel* model, const QModelIndex& index)
+{
+    const QJsonArray configs = index.data(Qt::EditRole).toJsonArray();
+    const QString title = model->index(index.row(), 1).data(Qt::EditRole).toString();
+    auto* editor = new ztFDAlarmSchedulewidget;
+    editor->setScheduleData(configs.at(0).toObject());
+    editor->setCurChannel(m_strLastScheduleChannel);
+    const QPersistentModelIndex cell(index);
+    connect(editor, &ztFDAlarmSchedulewidget::saveRequest, this, [this, editor, model, cell, configs] {
+        QJsonArray saved = configs;
+        if (saved.isEmpty())
+            saved.append(editor->getScheduleData());
+        else
+            saved[0] = editor->getScheduleData();
+        model->setData(cell, saved, Qt::EditRole);
+        emit SaveAlarmSchedule();
+    });
+    Dialog_Base frame(editor, title, nullptr, true, 0);
+    frame.exec();
+    // Closed or cancelled: what was not saved is dropped, the cell keeps
+    // what it held or what Save wrote; the channel shown is remembered.
+    m_strLastScheduleChannel = editor->currentChannel().isEmpty() ? m_strLastScheduleChannel : editor->currentChannel();
 }
 
 QWidget* ztalarmFDdelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const

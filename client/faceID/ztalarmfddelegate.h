@@ -75,7 +75,12 @@ protected:
 
 private:
     void chooseChannels(QAbstractItemModel* model, const QModelIndex& index);
+    void editSchedule(QAbstractItemModel* model, const QModelIndex& index);
 
     QPushButton* m_pStatusButton = nullptr;
     QStringList m_policyNames;
+    QString m_strLastScheduleChannel;
+
+public:
+    QString lastScheduleChannel() const { return m_strLastScheduleChannel; }
 };

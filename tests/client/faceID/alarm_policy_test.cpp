@@ -19,6 +19,8 @@
 #include "ztalarmoutwidget.h"
 #include "ztalarmwidget.h"
 #include "ztequipmentmodel.h"
+#include "ztfdalarmschedulewidget.h"
+#include "ztscheduleframe.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
@@ -310,14 +312,17 @@ TEST(AiPolicyTable, EditsFromTheCellsReachTheDeviceWithEveryMember)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, channels.center());
     const QJsonArray flagsAfter = at(page, 3, 7).data(Qt::EditRole).toJsonArray();
     EXPECT_EQ(flagsAfter.at(0).toInt(), flagsBefore.at(0).toInt() | 2);
-    whenShown<ztAlarmOutWidget>([](ztAlarmOutWidget* chooser) {
+    bool cancelledShown = false;
+    whenShown<ztAlarmOutWidget>([&cancelledShown](ztAlarmOutWidget* chooser) {
+        cancelledShown = true;
         for (QCheckBox* box : chooser->findChildren<QCheckBox*>())
             QTest::mouseClick(box, Qt::LeftButton);
         for (QPushButton* b : chooser->findChildren<QPushButton*>())
             if (b->text() == LoadStringFromID(755))
                 b->click();
     });
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, channels.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, channels.center(), QApplication::doubleClickInterval() + 100);
+    EXPECT_TRUE(cancelledShown);
     EXPECT_EQ(at(page, 3, 7).data(Qt::EditRole).toJsonArray(), flagsAfter);
 
     // Save: every group whole, in row order, with the edits.
@@ -520,4 +525,190 @@ TEST(AiPolicyCopy, RefusedWritesFailedReadsAndDevicesGone)
         EXPECT_EQ(page.currentDevice(), nullptr);
         EXPECT_TRUE(ApWorld::paths(w.b).isEmpty());
     }
+}
+
+namespace {
+
+QJsonObject schedulePolicy(const QJsonArray& channels)
+{
+    return QJsonObject{{"AlarmSchedule", channels}, {"ShowHide", 1}, {"Record", QJsonArray{3}}};
+}
+
+QJsonArray week(const QJsonArray& firstDay, int fill = 0)
+{
+    QJsonArray days{firstDay};
+    for (int d = 1; d < 7; ++d)
+        days.append(QJsonArray{fill, fill, fill, fill, fill, fill});
+    return days;
+}
+
+// Clicks one half-hour cell of the editor's grid with the mouse.
+void clickCell(ztFDAlarmSchedulewidget& e, int day, int cell)
+{
+    ztScheduleBoard* board = e.m_Schedulefram->board();
+    QTest::mouseClick(board, Qt::LeftButton, {},
+                      QPoint(int(board->columnWidth() * (cell + 0.5f)), int(board->rowHeight() * (day + 0.5f))));
+}
+
+} // namespace
+
+TEST(AiPolicySchedule, DayBytesToCellsAndBack)
+{
+    modeltest::Registry r;
+    const struct {
+        QJsonArray day;
+        QList<int> cells;
+        QJsonArray back;
+    } cases[] = {
+        {QJsonArray{129, 0, 0, 0, 0, 0}, {0, 7}, QJsonArray{129, 0, 0, 0, 0, 0}},
+        {QJsonArray{255, 0, 0, 0, 0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 40}, QJsonArray{255, 0, 0, 0, 0, 1}},
+        // Bytes past the sixth, and bits above a byte, stay outside the grid.
+        {QJsonArray{0, 0, 0, 0, 0, 0x180, 255, 255}, {47}, QJsonArray{0, 0, 0, 0, 0, 128}},
+        // A short day leaves the rest of it clear.
+        {QJsonArray{2}, {1}, QJsonArray{2, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        ztFDAlarmSchedulewidget e;
+        QJsonArray days = week(c.day);
+        days.append(QJsonArray{255, 255, 255, 255, 255, 255}); // an eighth day: ignored
+        e.setScheduleData(schedulePolicy(QJsonArray{days}));
+        const QVector<quint8> cells = e.cells(0);
+        ASSERT_EQ(cells.size(), 336);
+        QList<int> set;
+        for (int i = 0; i < 48; ++i)
+            if (cells.at(i))
+                set << i;
+        EXPECT_EQ(set, c.cells) << QJsonDocument(c.day).toJson().toStdString();
+        const QJsonObject out = e.getScheduleData();
+        EXPECT_EQ(out.value("AlarmSchedule").toArray().at(0).toArray(), week(c.back));
+        EXPECT_EQ(out.value("ShowHide"), QJsonValue(1)) << "the other keys stay";
+        EXPECT_EQ(out.value("Record"), QJsonValue(QJsonArray{3}));
+    }
+    // Empty and channel-less policies.
+    ztFDAlarmSchedulewidget empty;
+    empty.setScheduleData(QJsonObject());
+    EXPECT_TRUE(empty.getScheduleData().isEmpty());
+    ztFDAlarmSchedulewidget none;
+    const QJsonObject bare{{"ShowHide", 0}, {"SendEmail", QJsonArray{1}}};
+    none.setScheduleData(bare);
+    EXPECT_EQ(none.getScheduleData(), bare);
+    EXPECT_FALSE(none.m_pBtnCopyDay->isEnabled());
+    EXPECT_FALSE(none.m_pBtnCopyChannel->isEnabled());
+    EXPECT_EQ(none.m_pComToChannel->count(), 1);
+}
+
+TEST(AiPolicySchedule, CopiesChannelOrderAndEditsAcrossSwitches)
+{
+    modeltest::Registry r;
+    QJsonArray channels;
+    for (int n = 0; n < 12; ++n)
+        channels.append(week(QJsonArray{n + 1, 0, 0, 0, 0, 0}));
+    ztFDAlarmSchedulewidget e;
+    e.resize(806, 296);
+    e.show();
+    e.setScheduleData(schedulePolicy(channels));
+    const QString ch = LoadStringFromID(1573);
+    EXPECT_EQ(e.channelNames().at(9), ch + "10");
+    EXPECT_EQ(e.currentChannel(), ch + "1");
+    // Handed back in channel-number order.
+    const QJsonArray back = e.getScheduleData().value("AlarmSchedule").toArray();
+    ASSERT_EQ(back.size(), 12);
+    EXPECT_EQ(back.at(9).toArray().at(0).toArray().at(0).toInt(), 10);
+    EXPECT_EQ(back.at(1).toArray().at(0).toArray().at(0).toInt(), 2);
+
+    // A cell clicked on channel 3 survives a switch away and back.
+    e.setCurChannel(ch + "3");
+    QTest::qWait(50);
+    const QVector<quint8> before = e.cells(2);
+    clickCell(e, 1, 20);
+    EXPECT_NE(e.cells(2), before);
+    EXPECT_TRUE(e.cells(2).at(48 + 20));
+    e.setCurChannel(ch + "4");
+    e.setCurChannel(ch + "3");
+    EXPECT_TRUE(e.m_Schedulefram->getData()[48 + 20]);
+    EXPECT_TRUE(e.getScheduleData().value("AlarmSchedule").toArray().at(2).toArray().at(1).toArray().at(2).toInt() & 16);
+    e.setCurChannel("nothing");
+    EXPECT_EQ(e.currentChannel(), ch + "3");
+
+    // Day copies: to the same day nothing, to all days every other day.
+    e.m_pComFromDay->setCurrentIndex(1);
+    e.m_pComToDay->setCurrentIndex(1);
+    const QVector<quint8> same = e.cells(2);
+    QTest::mouseClick(e.m_pBtnCopyDay, Qt::LeftButton);
+    EXPECT_EQ(e.cells(2), same);
+    e.m_pComToDay->setCurrentIndex(7);
+    QTest::mouseClick(e.m_pBtnCopyDay, Qt::LeftButton);
+    for (int d = 0; d < 7; ++d)
+        EXPECT_EQ(e.cells(2).mid(d * 48, 48), same.mid(48, 48)) << d;
+    // Channel copies: one, the same one (nothing), all.
+    const QVector<quint8> ch4 = e.cells(3);
+    e.m_pComFromChannel->setCurrentText(ch + "3");
+    e.m_pComToChannel->setCurrentText(ch + "3");
+    QTest::mouseClick(e.m_pBtnCopyChannel, Qt::LeftButton);
+    EXPECT_EQ(e.cells(3), ch4);
+    e.m_pComToChannel->setCurrentText(ch + "4");
+    QTest::mouseClick(e.m_pBtnCopyChannel, Qt::LeftButton);
+    EXPECT_EQ(e.cells(3), e.cells(2));
+    EXPECT_NE(e.cells(4), e.cells(2));
+    e.m_pComToChannel->setCurrentText(LoadStringFromID(14));
+    QTest::mouseClick(e.m_pBtnCopyChannel, Qt::LeftButton);
+    for (int n = 0; n < 12; ++n)
+        EXPECT_EQ(e.cells(n), e.cells(2)) << n;
+}
+
+TEST(AiPolicySchedule, CancelDropsWhatWasNotSavedAndSaveSendsTheWholeTable)
+{
+    ApWorld w;
+    ASSERT_TRUE(w.ok());
+    ztAlarmWidget page(nullptr);
+    page.resize(1200, 700);
+    page.show();
+    apClick(page, "NVR A");
+    QTableView* view = page.m_FDtabelView;
+    const QRect icon = ztalarmFDdelegate::iconSquare(view->visualRect(at(page, 3, 6)));
+    const QJsonArray held = at(page, 3, 6).data(Qt::EditRole).toJsonArray();
+    const QString ch = LoadStringFromID(1573);
+    // Edited on channel 2, then cancelled: the table keeps what it held, the
+    // channel is remembered.
+    whenShown<ztFDAlarmSchedulewidget>([&](ztFDAlarmSchedulewidget* e) {
+        e->setCurChannel(ch + "2");
+        QTest::qWait(50);
+        clickCell(*e, 6, 0);
+        QTest::mouseClick(e->m_pBtnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, icon.center());
+    EXPECT_EQ(at(page, 3, 6).data(Qt::EditRole).toJsonArray(), held);
+    EXPECT_EQ(page.m_pFDDelegate->lastScheduleChannel(), ch + "2");
+    // Opened again on channel 2: Save writes the edit and sends the whole
+    // table; a later edit closed unsaved is dropped again.
+    const int sentBefore = ApWorld::paths(w.a).size();
+    QString shown;
+    bool opened = false;
+    whenShown<ztFDAlarmSchedulewidget>([&](ztFDAlarmSchedulewidget* e) {
+        opened = true;
+        shown = e->currentChannel();
+        clickCell(*e, 6, 0);
+        QTest::mouseClick(e->m_pBtnSave, Qt::LeftButton);
+        clickCell(*e, 6, 1);
+        QTest::mouseClick(e->m_pBtnCancel, Qt::LeftButton);
+    });
+    w.popups.clear();
+    // Past the double-click time: a second press, not a double click.
+    // The table may have taken its height since: the icon where it is now.
+    QTest::qWait(100);
+    const QRect again = ztalarmFDdelegate::iconSquare(view->visualRect(at(page, 3, 6)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, again.center(), QApplication::doubleClickInterval() + 100);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shown, ch + "2");
+    const QJsonArray saved = at(page, 3, 6).data(Qt::EditRole).toJsonArray();
+    const QJsonArray day = saved.at(0).toObject().value("AlarmSchedule").toArray().at(1).toArray().at(6).toArray();
+    EXPECT_EQ(day.at(0).toInt() & 3, 1) << "the saved cell in, the unsaved one out";
+    EXPECT_EQ(saved.at(0).toObject().value("ChnAlarmOut"), held.at(0).toObject().value("ChnAlarmOut"));
+    const auto sent = ApWorld::requests(w.a).mid(sentBefore);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).first, QStringLiteral("/API/AI/FDGroup/Modify"));
+    EXPECT_EQ(sent.at(0).second.value("data").toObject().value("Group").toArray().at(3).toObject().value("PolicyConfigs")
+                  .toArray(),
+              saved);
+    EXPECT_TRUE(w.popups.showedText(225));
 }
