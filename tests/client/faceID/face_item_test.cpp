@@ -696,3 +696,47 @@ TEST(FaceItemDialog, RepliesAreTakenByTheirExactTagAndNothingOfADeletedDeviceIsU
     emit hub->FaceItemInfo_Req(reply("FaceItemInfo_addFaces_VMS", QJsonObject{{"Result", QJsonArray{0}}}), w.rec.device);
     QTest::qWait(20);
 }
+
+TEST(FaceItemDialog, ARefusedExtraPictureIsCountedAndTheStripKeepsWhatItShowed)
+{
+    ItemWorld w;
+    QImage img(64, 80, QImage::Format_RGB32);
+    img.fill(QColor(20, 200, 210));
+    const QString png = w.dir.filePath(QStringLiteral("refused.png"));
+    ASSERT_TRUE(img.save(png, "PNG"));
+    zt_devsim::set_face_item_failure(w.rec.sim->face_api(), "AI_addExtraFaces", 1);
+    auto* d = new FaceItemInfo(FaceItemInfo::ModifyMode, w.rec.device, w.matched());
+    d->InitModifyWidget();
+    ItemPoller answers([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || top->property("answered").toBool())
+                continue;
+            if (auto* fd = qobject_cast<QFileDialog*>(top)) {
+                top->setProperty("answered", true);
+                fd->setDirectory(QFileInfo(png).absolutePath());
+                fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(png).fileName());
+                static_cast<QDialog*>(fd)->accept();
+            } else if (auto* choice = top->findChild<AddOptionDialog*>()) {
+                top->setProperty("answered", true);
+                choice->m_pBtnLocal->click();
+            }
+        }
+        return false;
+    });
+    bool asked = false;
+    int tilesAtTheMessage = -1;
+    itemFrame(d, nullptr, [&] {
+        if (!asked && d->m_WidgetImage->tileCount() == 1 && !d->libraryRecords().isEmpty()) {
+            asked = true;
+            d->m_BtnAddImg->click();
+        }
+        if (asked && w.popups.lastText() == QStringLiteral("Failed to add, 1 failed")) {
+            tilesAtTheMessage = d->m_WidgetImage->tileCount();
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(w.popups.lastText(), QStringLiteral("Failed to add, 1 failed"));
+    EXPECT_EQ(tilesAtTheMessage, 1) << "no new read: the strip keeps its tiles";
+    EXPECT_EQ(zt_devsim::extra_faces(w.rec.sim->face_api(), w.faceId).size(), 1u);
+}

@@ -494,6 +494,13 @@ void Library::answer(const std::string& op, const Json::Value& data, Json::Value
             made.append(id);
             return code;
         });
+        // A refused item (set_face_item_failure) still has its place: id -1.
+        for (Json::ArrayIndex i = made.size(); i < array_of(data, "ExtFaceInfo").size(); ++i) {
+            Json::Value id(Json::objectValue);
+            id["Id"] = -1;
+            id["FaceId"] = Json::Int64(id_of(array_of(data, "ExtFaceInfo")[i], "FaceId"));
+            made.append(id);
+        }
         out["ExtFaceInfo"] = made;
         // The new ids again as a plain array beside the count of pictures.
         Json::Value ids(Json::arrayValue);
