@@ -49,19 +49,8 @@ TEST(ProgramAiLinkage, AChannelsLatchTimeAndSwitchSavedReachTheRecorder)
                 QStringLiteral("--ai-lacks-pidlcd"), QStringLiteral("2"), QStringLiteral("--device-channels"),
                 QStringLiteral("2:12"), QStringLiteral("--ai-store"), store});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
-    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
-    QProcess demo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZT_DEMO_HTTPS_RECORDER"), QStringLiteral("1"));
-    //env.insert(QStringLiteral("ZT_DEMO_AI_RECORDER"), QStringLiteral("2"));
-    demo.setProcessEnvironment(env);
-    demo.setProcessChannelMode(QProcess::MergedChannels);
-    demo.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
-               {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
-                f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()), QStringLiteral("2"),
-                QStringLiteral("admin"), QStringLiteral("123456")});
-    ASSERT_TRUE(demo.waitForFinished(30000));
-    ASSERT_TRUE(QString::fromUtf8(demo.readAll()).contains(QStringLiteral("2 device(s) added")));
+    ASSERT_TRUE(addDemoRecorders(f, sim.port(),
+                                 {{QStringLiteral("ZT_DEMO_HTTPS_RECORDER"), QStringLiteral("1")}}));
 
     XServer x;
     ClientRun run(f, &x);

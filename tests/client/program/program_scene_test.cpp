@@ -74,18 +74,8 @@ TEST(ProgramScene, TheRecordersCountsStreamIntoTilesPanelAndHourlyTable)
     SimRun sim(QStringLiteral("123456"), 2,
                {QStringLiteral("--ai-recorder"), QStringLiteral("2"), QStringLiteral("--face-log"), log});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
-    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
-    QProcess demo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZT_DEMO_HTTPS_RECORDER"), QStringLiteral("2"));
-    demo.setProcessEnvironment(env);
-    demo.setProcessChannelMode(QProcess::MergedChannels);
-    demo.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
-               {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
-                f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()), QStringLiteral("2"),
-                QStringLiteral("admin"), QStringLiteral("123456")});
-    ASSERT_TRUE(demo.waitForFinished(30000));
-    ASSERT_TRUE(QString::fromUtf8(demo.readAll()).contains(QStringLiteral("2 device(s) added")));
+    ASSERT_TRUE(addDemoRecorders(f, sim.port(),
+                                 {{QStringLiteral("ZT_DEMO_HTTPS_RECORDER"), QStringLiteral("2")}}));
 
     XServer x;
     ClientRun run(f, &x);

@@ -676,4 +676,29 @@ inline ::testing::AssertionResult demoLocalRecording(const AppFolder& f, quint16
     return ::testing::AssertionFailure() << out.toStdString();
 }
 
+// The demo's device rows for two recorders of the simulator at port, written
+// into the program's folder as its first run would; env names which of them
+// the demo makes its HTTPS and AI recorders (ZT_DEMO_HTTPS_RECORDER, ...).
+inline ::testing::AssertionResult addDemoRecorders(const AppFolder& f, quint16 port,
+                                                   const QList<QPair<QString, QString>>& env)
+{
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    QProcess demo;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const auto& kv : env)
+        e.insert(kv.first, kv.second);
+    demo.setProcessEnvironment(e);
+    demo.setProcessChannelMode(QProcess::MergedChannels);
+    demo.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+               {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                f.appDir() + QStringLiteral("/base.db"), QString::number(port), QStringLiteral("2"),
+                QStringLiteral("admin"), QStringLiteral("123456")});
+    if (!demo.waitForFinished(30000))
+        return ::testing::AssertionFailure() << "the demo's device writer did not end";
+    const QString out = QString::fromUtf8(demo.readAll());
+    if (out.contains(QStringLiteral("2 device(s) added")))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << out.toStdString();
+}
+
 } // namespace programtest
