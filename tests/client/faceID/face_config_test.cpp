@@ -240,25 +240,25 @@ TEST(FaceDataBaseModel, FaceRecordersOnlyAndNoHubShowsOffline)
 {
     modeltest::Registry r;
     zt_fake::FakeDevices devices;
-    auto spec = [](qint64 id, const char* name, bool face) {
+    auto deviceRow = [](qint64 id, const char* name, bool face) {
         zt_fake::DeviceSpec s;
         s.id = id;
         s.name = QString::fromLatin1(name);
         s.face = face;
         return s;
     };
-    DeviceIteminfo* online = devices.addDevice(spec(3, "Face NVR", true));
+    DeviceIteminfo* online = devices.addDevice(deviceRow(3, "Face NVR", true));
     online->m_LoginStatus = 1;
-    DeviceIteminfo* camera = devices.addDevice(spec(4, "Face camera", true));
+    DeviceIteminfo* camera = devices.addDevice(deviceRow(4, "Face camera", true));
     camera->m_LoginStatus = 1;
     camera->m_DevType = 4;
-    DeviceIteminfo* plain = devices.addDevice(spec(5, "Plain NVR", false));
+    DeviceIteminfo* plain = devices.addDevice(deviceRow(5, "Plain NVR", false));
     plain->m_LoginStatus = 1;
-    DeviceIteminfo* hubless = devices.addDevice(spec(6, "Hubless NVR", true));
+    DeviceIteminfo* hubless = devices.addDevice(deviceRow(6, "Hubless NVR", true));
     hubless->m_LoginStatus = 1;
     delete hubless->m_pFaceObj;
     hubless->m_pFaceObj = nullptr;
-    devices.addDevice(spec(7, "Offline NVR", true));
+    devices.addDevice(deviceRow(7, "Offline NVR", true));
 
     ZTFaceConfigDateBaseModel m;
     m.initData();
