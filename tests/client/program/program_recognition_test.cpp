@@ -1,8 +1,9 @@
 // The recognition tab of the face configuration page through the real
 // program against the simulator program's HTTPS recorder: its channels'
 // recognition models read, one switched on and saved; its face groups read,
-// one added, renamed, turned off and saved; the database and library pages
-// shown.
+// one added, renamed, turned off and saved; the allow list's editor shows its
+// first page of faces and moves one to the visitors by the tile's menu; the
+// database and library pages shown.
 #include "program_support.h"
 
 #include "app_folder.h"
@@ -73,7 +74,7 @@ void shot(const XServer& x, const char* name)
 
 } // namespace
 
-TEST(ProgramRecognition, ModelsAndGroupsOfTheHttpsRecorderAreReadChangedAndSaved)
+TEST(ProgramRecognition, ModelsGroupsAndAFaceMovedInTheGroupEditor)
 {
     if (!simulatorBuilt())
         GTEST_SKIP() << "the simulator programs are not built";
@@ -204,6 +205,68 @@ TEST(ProgramRecognition, ModelsAndGroupsOfTheHttpsRecorderAreReadChangedAndSaved
     }
     QThread::msleep(1500);
     shot(x, "recognition-groups-saved");
+
+    // The allow list's editor: its faces a page at a time.
+    const XServer::Window editor = clickForWindowAt(x, QPoint(924, 204), QPoint(640, 400));
+    ASSERT_NE(editor.id, 0u) << describe(x, QStringLiteral("recognition-no-editor"));
+    // The first page: the add tile, then thirty faces by id (the two staff,
+    // then the members).
+    ASSERT_TRUE(waitPaced([&] {
+        for (const QJsonObject& b : bodies(log, QStringLiteral("/API/AI/AddedFaces/GetById")))
+            if (b.value("data").toObject().value("FacesId").toArray().size() == 30)
+                return true;
+        return false;
+    }, kWaitMs)) << describe(x, QStringLiteral("recognition-editor-no-page"));
+    ASSERT_TRUE(waitPaced([&] { return pixelsNear(x.grab(), QRect(540, 120, 130, 120), QColor(74, 140, 214)) > 5000; }, kWaitMs))
+        << describe(x, QStringLiteral("recognition-editor-no-tiles"));
+    shot(x, "recognition-editor");
+    // "Member 1" moved by its menu to the visitors.
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), x.name());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("605"), QStringLiteral("170"),
+                                            QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
+                                            QStringLiteral("3")});
+        p.waitForFinished(20000);
+    }
+    QThread::msleep(1000);
+    shot(x, "recognition-editor-menu");
+    const XServer::Window picker = clickForWindowAt(x, QPoint(635, 182), QPoint(640, 400));
+    ASSERT_NE(picker.id, 0u) << describe(x, QStringLiteral("recognition-no-group-picker"));
+    ASSERT_TRUE(x.waitForFocus(picker.id, kWaitMs));
+    const QPoint at = picker.geometry.topLeft();
+    x.click(at + QPoint(149, 58));
+    QThread::msleep(500);
+    x.type(QStringLiteral("Visitors"));
+    x.key("Return");
+    QThread::msleep(500);
+    shot(x, "recognition-group-picker");
+    const int reads = bodies(log, QStringLiteral("/API/AI/AddedFaces/GetById")).size();
+    x.click(at + QPoint(77, 98));
+    ASSERT_TRUE(waitPaced([&] { return !bodies(log, QStringLiteral("/API/AI/FDGroup/Change")).isEmpty(); }, kWaitMs))
+        << describe(x, QStringLiteral("recognition-no-move"));
+    {
+        const QJsonObject data = bodies(log, QStringLiteral("/API/AI/FDGroup/Change")).last().value("data").toObject();
+        EXPECT_EQ(data.value("Group").toInt(), 5) << QJsonDocument(data).toJson().toStdString();
+        EXPECT_EQ(data.value("Count").toInt(), 1);
+        EXPECT_EQ(data.value("FaceInfo").toArray().at(0).toObject().value("Id").toInt(), 7001);
+    }
+    // The page is read again without the moved face: "Member 2" takes its tile.
+    ASSERT_TRUE(waitPaced([&] { return bodies(log, QStringLiteral("/API/AI/AddedFaces/GetById")).size() > reads; }, kWaitMs))
+        << describe(x, QStringLiteral("recognition-editor-not-reloaded"));
+    EXPECT_TRUE(waitPaced([&] { return pixelsNear(x.grab(), QRect(540, 120, 130, 120), QColor(74, 140, 214)) < 500; }, kWaitMs))
+        << describe(x, QStringLiteral("recognition-moved-face-stays"));
+    QThread::msleep(1000);
+    shot(x, "recognition-editor-moved");
+    x.click(QPoint(1208, 15));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const auto& w : ws)
+            if (w.id == editor.id)
+                return false;
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("recognition-editor-stays"));
 
     x.click(kDataBasePage);
     QThread::msleep(1500);
