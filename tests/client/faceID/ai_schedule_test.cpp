@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,31 @@ TEST(AiSchedulePage, EditsChannelsAndSetBody)
     EXPECT_EQ(weekCell(w2, 2, 0, 1, 0), 1); // Sunday of channel 2 kept
     EXPECT_EQ(weekCell(w10, 2, 2, 0, 16), 0); // Tuesday of channel 10 not copied
     EXPECT_EQ(weekCell(w1, 2, 1, 1, 20), 1);
+
+    // The copy button's dialog: Tuesday of channel 1 to channel 2 through the real boxes;
+    // Cancel changes nothing.
+    const std::vector<unsigned char> before2(page.week(chLabel(2)), page.week(chLabel(2)) + 7 * 2 * 48);
+    for (bool save : {false, true}) {
+        QTimer::singleShot(0, [save] {
+            ztSetupCopyWidget* dlg = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!dlg && w->isVisible())
+                    dlg = w->findChild<ztSetupCopyWidget*>();
+            ASSERT_NE(dlg, nullptr);
+            dlg->m_Combchannel->setCurrentText(chLabel(1));
+            dlg->m_dayBoxes[2]->click();
+            dlg->m_channelBoxes[1]->click(); // channel 2
+            (save ? dlg->m_BtnSave : dlg->m_BtnCancel)->click();
+        });
+        page.m_BtnSchecopy->click();
+        if (!save)
+            EXPECT_TRUE(std::equal(before2.begin(), before2.end(), page.week(chLabel(2))));
+    }
+    for (int h = 0; h < 48; ++h)
+        EXPECT_EQ(weekCell(page.week(chLabel(2)), 2, 2, 0, h), weekCell(page.week(chLabel(1)), 2, 2, 0, h));
+    EXPECT_EQ(weekCell(before2.data(), 2, 2, 0, 16), 0);
+    EXPECT_EQ(weekCell(page.week(chLabel(2)), 2, 2, 0, 16), 1);
+    EXPECT_EQ(weekCell(page.week(chLabel(2)), 2, 1, 0, 16), 1); // Monday as copied before
 
     // Refresh replaces unsaved edits with the device's.
     page.analysisScheRange(scheduleRange({"CH1", "CH2", "CH10"}, 2));
