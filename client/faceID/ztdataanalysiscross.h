@@ -49,7 +49,6 @@ public slots:
     void onCrossChannel(ztChannelData* channel, bool checked);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void readReply(int index, const QJsonObject& reply) override;
 
 private:
@@ -62,7 +61,6 @@ private:
     QString periodText(int i, bool forExport) const;
 
     ZtTreeView* m_pGrpTree = nullptr;
-    ztTreeModelProxy* m_pProxy = nullptr;
     QComboBox* m_pReportKind = nullptr;
     QComboBox* m_pDetection = nullptr;
     QComboBox* m_pCross = nullptr;

@@ -523,39 +523,19 @@ bool ztDataAnalysisFace::exportTo(const QString& chosen)
     for (int total : m_groupTotals)
         doc.writeNumber(slotCount + 3, column++, total);
     doc.writeNumber(slotCount + 3, column + 1, m_recordCount);
-    if (!doc.saveAs(path)) {
-        Msg().error(LoadStringFromID(481));
-        return false;
-    }
-    Msg().Popup(path, 3, true, false, 3000, true);
-    return true;
+    return saveWorkbook(doc, path);
 }
 
 void ztDataAnalysisFace::OnExportFacePie()
 {
     if (!requestDevice() || m_recordCount == 0)
         return;
-    QFileDialog dialog(nullptr, QString(), QString(), QString());
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral(".xlsx"));
-    auto* delegate = new ZtItemDelegate;
-    delegate->setParent(&dialog);
-    dialog.setItemDelegate(delegate);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    exportTo(dialog.selectedFiles().first());
+    const QString chosen = chooseExportFile();
+    if (!chosen.isEmpty())
+        exportTo(chosen);
 }
 
 DeviceIteminfo* ztDataAnalysisFace::selectedDevice() const
 {
     return m_pSelectedDevice;
-}
-
-void ztDataAnalysisFace::showEvent(QShowEvent* event)
-{
-    // Devices that logged in (and so became AI devices) since the last look.
-    if (m_pProxy)
-        m_pProxy->update();
-    ztStatisticsTab::showEvent(event);
 }

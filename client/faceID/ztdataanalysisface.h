@@ -65,7 +65,6 @@ public slots:
     void updateFaceGrpInfo(quint64 deviceId);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void readReply(int index, const QJsonObject& reply) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -83,7 +82,6 @@ private:
 
     QLineEdit* m_pFilter = nullptr;
     ZtTreeView* m_pTree = nullptr;
-    ztTreeModelProxy* m_pProxy = nullptr;
     QComboBox* m_pKind = nullptr;
     QPushButton* m_pGroupBtn = nullptr;
     QDateTimeEdit* m_pDate = nullptr;

@@ -453,32 +453,12 @@ bool ztDataAnalysisHeatMap::exportTo(const QString& chosen)
         if (k < m_counts.size())
             doc.writeNumber(k + 2, 3, m_counts.at(k));
     }
-    if (!doc.saveAs(path)) {
-        Msg().error(LoadStringFromID(481));
-        return false;
-    }
-    Msg().Popup(path, 3, true, false, 3000, true);
-    return true;
+    return saveWorkbook(doc, path);
 }
 
 void ztDataAnalysisHeatMap::OnBtnExportClick()
 {
-    QFileDialog dialog(nullptr, QString(), QString(), QString());
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral(".xlsx"));
-    auto* delegate = new ZtItemDelegate;
-    delegate->setParent(&dialog);
-    dialog.setItemDelegate(delegate);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    exportTo(dialog.selectedFiles().first());
-}
-
-void ztDataAnalysisHeatMap::showEvent(QShowEvent* event)
-{
-    // Devices that logged in (and so became AI devices) since the last look.
-    if (m_pProxy)
-        m_pProxy->update();
-    ztStatisticsTab::showEvent(event);
+    const QString chosen = chooseExportFile();
+    if (!chosen.isEmpty())
+        exportTo(chosen);
 }

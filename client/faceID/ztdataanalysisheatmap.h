@@ -57,7 +57,6 @@ public slots:
     void onHeatMapChannel(ztChannelData* channel, bool checked);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void readReply(int index, const QJsonObject& reply) override;
 
 private:
@@ -71,7 +70,6 @@ private:
 
     QLineEdit* m_pFilter = nullptr;
     ZtTreeView* m_pTree = nullptr;
-    ztTreeModelProxy* m_pProxy = nullptr;
     QComboBox* m_pReportKind = nullptr;
     QComboBox* m_pMapKind = nullptr;
     QComboBox* m_pDetection = nullptr;

@@ -53,7 +53,6 @@ public slots:
     void OnExportVehicle();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void readReply(int index, const QJsonObject& reply) override;
 
 private:
@@ -62,7 +61,6 @@ private:
 
     QLineEdit* m_pFilter = nullptr;
     ZtTreeView* m_pTree = nullptr;
-    ztTreeModelProxy* m_pProxy = nullptr;
     QComboBox* m_pKind = nullptr;
     QPushButton* m_pTypeBtn = nullptr;
     QDateTimeEdit* m_pDate = nullptr;

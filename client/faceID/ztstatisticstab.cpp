@@ -3,6 +3,11 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "model_msghelper.h"
+#include "ztitemdelegate.h"
+#include "zttreemodelproxy.h"
+#include "ztxlsxdocument.h"
+
+#include <QFileDialog>
 
 ztStatisticsTab::ztStatisticsTab(QSet<int> ownIndexes, QWidget* parent)
     : QWidget(parent), m_ownIndexes(std::move(ownIndexes))
@@ -44,3 +49,34 @@ void ztStatisticsTab::recHttpResp(int index, QJsonObject reply, int status)
 }
 
 void ztStatisticsTab::readReply(int, const QJsonObject&) {}
+
+void ztStatisticsTab::showEvent(QShowEvent* event)
+{
+    if (m_pProxy)
+        m_pProxy->update();
+    QWidget::showEvent(event);
+}
+
+QString ztStatisticsTab::chooseExportFile()
+{
+    QFileDialog dialog(nullptr, QString(), QString(), QString());
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral(".xlsx"));
+    auto* delegate = new ZtItemDelegate;
+    delegate->setParent(&dialog);
+    dialog.setItemDelegate(delegate);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+bool ztStatisticsTab::saveWorkbook(ZtXlsxDocument& doc, const QString& path)
+{
+    if (!doc.saveAs(path)) {
+        Msg().error(LoadStringFromID(481));
+        return false;
+    }
+    Msg().Popup(path, 3, true, false, 3000, true);
+    return true;
+}

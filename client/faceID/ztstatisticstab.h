@@ -11,6 +11,8 @@
 #include <QWidget>
 
 class DeviceIteminfo;
+class ZtXlsxDocument;
+class ztTreeModelProxy;
 
 class ztStatisticsTab : public QWidget
 {
@@ -32,6 +34,16 @@ public slots:
 protected:
     // A parsed, non-empty reply of one of the tab's own indexes.
     virtual void readReply(int index, const QJsonObject& reply);
+    // Refreshes the tab's tree proxy: devices that logged in (and so became
+    // AI devices) since the last look.
+    void showEvent(QShowEvent* event) override;
+
+    // The workbook name the user picks in a save dialog; empty when cancelled.
+    static QString chooseExportFile();
+    // Saves doc to path and says so; false (and the failure text) when it cannot.
+    static bool saveWorkbook(ZtXlsxDocument& doc, const QString& path);
+
+    ztTreeModelProxy* m_pProxy = nullptr; // the tab's tree filter, if it has one
 
 private:
     QSet<int> m_ownIndexes;

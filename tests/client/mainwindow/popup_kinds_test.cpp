@@ -331,17 +331,14 @@ const Expected kKinds[] = {
     {"ztwindbase.cpp|QStringLiteral(\"Searhing device and can not be close now!\")", "warning"},    // AI statistics tabs.
     {"1637", "error"},
     {"1592", "error"},
-    {"ztdataanalysiscross.cpp|path", "success"},
+    {"ztstatisticstab.cpp|path", "success"},
     {"1791", "error"},
     {"1518", "error"},
     {"1519", "error"},
     {"1520", "info"},
-    {"ztdataanalysisface.cpp|path", "success"},
     {"1591", "error"},
-    {"ztdataanalysisheatmap.cpp|path", "success"},
     {"1792", "error"},
     {"1521", "error"},
-    {"ztdataanalysishumanvehicle.cpp|path", "success"},
 };
 
 // Comments blanked (line structure kept), string literals left alone.
