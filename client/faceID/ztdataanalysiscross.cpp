@@ -65,12 +65,8 @@ ztDataAnalysisCross::ztDataAnalysisCross(QWidget* parent) : ztStatisticsTab({3, 
 {
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    m_pFilter = new QLineEdit(this);
-    m_pFilter->setObjectName(QStringLiteral("m_FilterHeapEdit"));
-    m_pFilter->setPlaceholderText(LoadStringFromID(764));
-    m_pFilter->setClearButtonEnabled(true);
-    QAction* filter = m_pFilter->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true)),
-                                           QLineEdit::TrailingPosition);
+    QAction* filter = nullptr;
+    m_pFilter = newFilter(QStringLiteral("m_FilterHeapEdit"), &filter);
     left->addWidget(m_pFilter);
     m_pGrpTree = new ZtTreeView(this);
     m_pGrpTree->setObjectName(QStringLiteral("m_pGrpTree"));
@@ -79,13 +75,7 @@ ztDataAnalysisCross::ztDataAnalysisCross(QWidget* parent) : ztStatisticsTab({3, 
     m_pGrpTree->setDragEnabled(true);
     m_pGrpTree->setItemDelegate(new ztCrossDelegate(this));
     if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel()) {
-        m_pProxy = new ztTreeModelProxy(true, this);
-        m_pProxy->setRexType(7);
-        m_pProxy->setDynamicSortFilter(true);
-        m_pProxy->setSourceModel(tree);
-        m_pProxy->update();
-        m_pGrpTree->setModel(m_pProxy);
-        m_pGrpTree->setProxyModel(m_pProxy);
+        attachTree(m_pGrpTree, tree);
         connect(tree, &ztTreeModel::updataCross, this, &ztDataAnalysisCross::onCrossChannel);
     }
     left->addWidget(m_pGrpTree, 1);

@@ -69,12 +69,8 @@ ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({5, 6}
 {
     auto* layout = new QHBoxLayout(this);
     auto* grid = new QGridLayout;
-    m_pFilter = new QLineEdit(this);
-    m_pFilter->setObjectName(QStringLiteral("m_FilterFaceEdit"));
-    m_pFilter->setPlaceholderText(LoadStringFromID(764));
-    m_pFilter->setClearButtonEnabled(true);
-    QAction* filter = m_pFilter->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true)),
-                                           QLineEdit::TrailingPosition);
+    QAction* filter = nullptr;
+    m_pFilter = newFilter(QStringLiteral("m_FilterFaceEdit"), &filter);
     grid->addWidget(m_pFilter, 0, 0, 1, 2);
     m_pTree = new ZtTreeView(this);
     m_pTree->setObjectName(QStringLiteral("m_pFaceTree"));
@@ -83,13 +79,7 @@ ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({5, 6}
     m_pTree->setItemDelegate(new ZTFaceStatisticsDelegate(this));
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
     if (tree) {
-        m_pProxy = new ztTreeModelProxy(true, this);
-        m_pProxy->setRexType(7);
-        m_pProxy->setDynamicSortFilter(true);
-        m_pProxy->setSourceModel(tree);
-        m_pProxy->update();
-        m_pTree->setModel(m_pProxy);
-        m_pTree->setProxyModel(m_pProxy);
+        attachTree(m_pTree, tree);
     }
     grid->addWidget(m_pTree, 1, 0, 1, 2);
     m_pKind = new ZTXPComboBox(this);

@@ -70,12 +70,8 @@ ztDataAnalysisHeatMap::ztDataAnalysisHeatMap(QWidget* parent) : ztStatisticsTab(
 {
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    m_pFilter = new QLineEdit(this);
-    m_pFilter->setObjectName(QStringLiteral("m_FilterHeapEdit"));
-    m_pFilter->setPlaceholderText(LoadStringFromID(764));
-    m_pFilter->setClearButtonEnabled(true);
-    QAction* filter = m_pFilter->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true)),
-                                           QLineEdit::TrailingPosition);
+    QAction* filter = nullptr;
+    m_pFilter = newFilter(QStringLiteral("m_FilterHeapEdit"), &filter);
     left->addWidget(m_pFilter);
     m_pTree = new ZtTreeView(this);
     m_pTree->setObjectName(QStringLiteral("m_pGrpTree"));
@@ -85,13 +81,7 @@ ztDataAnalysisHeatMap::ztDataAnalysisHeatMap(QWidget* parent) : ztStatisticsTab(
     m_pTree->setItemDelegate(new ZTHeatMapDelegate(this));
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
     if (tree) {
-        m_pProxy = new ztTreeModelProxy(true, this);
-        m_pProxy->setRexType(7);
-        m_pProxy->setDynamicSortFilter(true);
-        m_pProxy->setSourceModel(tree);
-        m_pProxy->update();
-        m_pTree->setModel(m_pProxy);
-        m_pTree->setProxyModel(m_pProxy);
+        attachTree(m_pTree, tree);
     }
     left->addWidget(m_pTree, 1);
     auto* grid = new QGridLayout;

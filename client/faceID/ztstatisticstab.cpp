@@ -3,11 +3,16 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "model_msghelper.h"
+#include "resfun.h"
 #include "ztitemdelegate.h"
+#include "zttreemodel.h"
 #include "zttreemodelproxy.h"
+#include "zttreeview.h"
 #include "ztxlsxdocument.h"
 
+#include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 
 ztStatisticsTab::ztStatisticsTab(QSet<int> ownIndexes, QWidget* parent)
     : QWidget(parent), m_ownIndexes(std::move(ownIndexes))
@@ -79,4 +84,26 @@ bool ztStatisticsTab::saveWorkbook(ZtXlsxDocument& doc, const QString& path)
     }
     Msg().Popup(path, 3, true, false, 3000, true);
     return true;
+}
+
+QLineEdit* ztStatisticsTab::newFilter(const QString& name, QAction** action)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(LoadStringFromID(764));
+    edit->setClearButtonEnabled(true);
+    *action = edit->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true)),
+                              QLineEdit::TrailingPosition);
+    return edit;
+}
+
+void ztStatisticsTab::attachTree(ZtTreeView* view, ztTreeModel* tree)
+{
+    m_pProxy = new ztTreeModelProxy(true, this);
+    m_pProxy->setRexType(7);
+    m_pProxy->setDynamicSortFilter(true);
+    m_pProxy->setSourceModel(tree);
+    m_pProxy->update();
+    view->setModel(m_pProxy);
+    view->setProxyModel(m_pProxy);
 }

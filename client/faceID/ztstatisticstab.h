@@ -11,7 +11,11 @@
 #include <QWidget>
 
 class DeviceIteminfo;
+class QAction;
+class QLineEdit;
+class ZtTreeView;
 class ZtXlsxDocument;
+class ztTreeModel;
 class ztTreeModelProxy;
 
 class ztStatisticsTab : public QWidget
@@ -42,6 +46,11 @@ protected:
     static QString chooseExportFile();
     // Saves doc to path and says so; false (and the failure text) when it cannot.
     static bool saveWorkbook(ZtXlsxDocument& doc, const QString& path);
+
+    // The filter box above the tab's tree, its search action in *action.
+    QLineEdit* newFilter(const QString& name, QAction** action);
+    // Shows tree's AI-analysis devices in view through the tab's proxy.
+    void attachTree(ZtTreeView* view, ztTreeModel* tree);
 
     ztTreeModelProxy* m_pProxy = nullptr; // the tab's tree filter, if it has one
 
