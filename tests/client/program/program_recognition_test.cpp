@@ -268,12 +268,26 @@ TEST(ProgramRecognition, ModelsGroupsAndAFaceMovedInTheGroupEditor)
         return true;
     }, kWaitMs)) << describe(x, QStringLiteral("recognition-editor-stays"));
 
-    x.click(kDataBasePage);
-    QThread::msleep(1500);
+    // The database and library pages, each once its button shows it chosen
+    // (green: the tab may still be reading the groups when the editor closes).
+    auto chosen = [&](const QPoint& button) {
+        const QImage screen = x.grab();
+        const QRect icon(button.x() - 20, button.y() - 20, 40, 40);
+        return pixelsNear(screen, icon, QColor(0, 180, 80)) > 30;
+    };
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(kDataBasePage);
+        return waitPaced([&] { return chosen(kDataBasePage); }, 2000);
+    }, kWaitMs)) << describe(x, QStringLiteral("recognition-no-database-page"));
+    QThread::msleep(1000);
     shot(x, "recognition-database");
-    x.click(kLibraryPage);
-    QThread::msleep(800);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(kLibraryPage);
+        return waitPaced([&] { return chosen(kLibraryPage); }, 2000);
+    }, kWaitMs)) << describe(x, QStringLiteral("recognition-no-library-page"));
+    // Recorder 1 (over its face session) heads this page's list: its six library faces.
     x.click(kFirstDevice);
-    QThread::msleep(3000);
+    EXPECT_TRUE(waitPaced([&] { return pixelsNear(x.grab(), QRect(380, 160, 140, 180), QColor(0, 0, 0)) > 40; }, kWaitMs))
+        << describe(x, QStringLiteral("recognition-no-library-faces"));
     shot(x, "recognition-library");
 }
