@@ -15,10 +15,6 @@ namespace zt_fake {
 class AppFolder
 {
 public:
-    // The time scale the program runs with (ZT_TIME_SCALE), unless a test
-    // sets its own; the simulator of a whole-program test takes it too.
-    static constexpr const char* kTimeScale = "20";
-
     // label names the run's folder under <build>/client-runs.
     explicit AppFolder(const QString& label);
     ~AppFolder();

@@ -460,12 +460,6 @@ public:
     {
         // Its devices, and a spare or camera after them.
         m_port = freePort(recorders + 2);
-        // At the program's time scale its held event checks end within the
-        // program's shortened read time-out (a longer client scale is no
-        // harm: its time-out only waits longer).
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZT_TIME_SCALE"), QString::fromLatin1(AppFolder::kTimeScale));
-        m_sim.setProcessEnvironment(env);
         m_sim.setProcessChannelMode(QProcess::MergedChannels);
         m_sim.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_devsim"),
                     QStringList{QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--count"),
