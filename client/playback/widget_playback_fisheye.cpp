@@ -548,8 +548,13 @@ void Widget_Playback_Fisheye::onRecord(SearchContext* context, const QJsonObject
     const QString time = o.value(QStringLiteral("time")).toString();
     if (time.size() < 41)
         return;
-    const QDateTime b = QDateTime::fromString(time.mid(0, 19), QLatin1String(kTimeFormat));
-    const QDateTime e = QDateTime::fromString(time.mid(22, 19), QLatin1String(kTimeFormat));
+    // The device's wall-clock times, read in the span's own time spec: a
+    // caller's span in UTC (the device's number rendered as UTC) against
+    // times read as local would compare instants hours apart.
+    QDateTime b = QDateTime::fromString(time.mid(0, 19), QLatin1String(kTimeFormat));
+    QDateTime e = QDateTime::fromString(time.mid(22, 19), QLatin1String(kTimeFormat));
+    b.setTimeSpec(m_spanBegin.timeSpec());
+    e.setTimeSpec(m_spanBegin.timeSpec());
     QList<QPair<QDateTime, QDateTime>> parts;
     if (!clipToSpan(m_spanBegin, m_spanEnd, b, e, parts))
         return;
