@@ -245,19 +245,29 @@ void ztAlarmWidget::buildPage0()
     StackedWidget->addWidget(page);
 }
 
-void ztAlarmWidget::buildPage1()
+// A page of the stack whose content scrolls; content is made and named, the
+// page is added to the stack by its caller once the content is laid out.
+QWidget* ztAlarmWidget::newScrollPage(const QString& pageName, const QString& scrollName, const QString& contentName,
+                                      QWidget*& content)
 {
     auto* page = new QWidget(StackedWidget);
-    page->setObjectName(QStringLiteral("sharedpage"));
+    page->setObjectName(pageName);
     auto* pageBox = new QVBoxLayout(page);
     pageBox->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("m_ScrollShared"));
+    scroll->setObjectName(scrollName);
     scroll->setWidgetResizable(true);
-    scrollArea_shared = new QWidget;
-    scrollArea_shared->setObjectName(QStringLiteral("scrollArea_shared"));
-    scroll->setWidget(scrollArea_shared);
+    content = new QWidget;
+    content->setObjectName(contentName);
+    scroll->setWidget(content);
     pageBox->addWidget(scroll);
+    return page;
+}
+
+void ztAlarmWidget::buildPage1()
+{
+    QWidget* page = newScrollPage(QStringLiteral("sharedpage"), QStringLiteral("m_ScrollShared"),
+                                  QStringLiteral("scrollArea_shared"), scrollArea_shared);
     QWidget* w = scrollArea_shared;
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(20, 15, -1, 20);
@@ -345,17 +355,8 @@ void ztAlarmWidget::buildPage1()
 
 void ztAlarmWidget::buildPage2()
 {
-    auto* page = new QWidget(StackedWidget);
-    page->setObjectName(QStringLiteral("faceAttendancePage"));
-    auto* pageBox = new QVBoxLayout(page);
-    pageBox->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("m_ScrollFA"));
-    scroll->setWidgetResizable(true);
-    scrollArea_FA = new QWidget;
-    scrollArea_FA->setObjectName(QStringLiteral("scrollArea_FA"));
-    scroll->setWidget(scrollArea_FA);
-    pageBox->addWidget(scroll);
+    QWidget* page = newScrollPage(QStringLiteral("faceAttendancePage"), QStringLiteral("m_ScrollFA"),
+                                  QStringLiteral("scrollArea_FA"), scrollArea_FA);
     QWidget* w = scrollArea_FA;
     // The three select-all boxes are the first check boxes of the content.
     m_pCboxAllDays = new QCheckBox(LoadStringFromID(14), w);

@@ -174,6 +174,8 @@ private:
     void init();
     void createConnect();
     void buildPage0();
+    QWidget* newScrollPage(const QString& pageName, const QString& scrollName, const QString& contentName,
+                           QWidget*& content);
     void buildPage1();
     void buildPage2();
     void openFunction(int function);

@@ -549,8 +549,8 @@ void Widget_Playback_Fisheye::onRecord(SearchContext* context, const QJsonObject
     if (time.size() < 41)
         return;
     // The device's wall-clock times, read in the span's own time spec: a
-    // caller's span in UTC (the device's number rendered as UTC) against
-    // times read as local would compare instants hours apart.
+    // span in UTC (a face card's) against times read as local would compare
+    // instants hours apart.
     QDateTime b = QDateTime::fromString(time.mid(0, 19), QLatin1String(kTimeFormat));
     QDateTime e = QDateTime::fromString(time.mid(22, 19), QLatin1String(kTimeFormat));
     b.setTimeSpec(m_spanBegin.timeSpec());
