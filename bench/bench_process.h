@@ -68,3 +68,27 @@ inline void perf_control(const char* command)
     (void)n;
     ::close(fd);
 }
+
+// A simulator in a child made before any thread: child(portFd, stopFd) writes
+// its port (an int) on portFd and serves until stopFd closes, never
+// returning. The port, or 0 when none came; *stop is the end to close when
+// the benchmark is done.
+template <class Child>
+int forkSimulator(Child child, int* stop)
+{
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+        return 0;
+    if (fork() == 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        child(fromChild[1], toChild[0]);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    *stop = toChild[1];
+    int port = 0;
+    if (read(fromChild[0], &port, sizeof port) != sizeof port)
+        return 0;
+    return port;
+}

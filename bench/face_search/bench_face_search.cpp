@@ -142,19 +142,9 @@ double reference(int port, const Session& s, const QString& path, const QJsonObj
 
 int main(int argc, char** argv)
 {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-        return 1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(toChild[1]);
-        close(fromChild[0]);
-        runChild(fromChild[1], toChild[0]);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    int port = 0;
-    if (read(fromChild[0], &port, sizeof port) != sizeof port) {
+    int stopChild = -1;
+    const int port = forkSimulator(runChild, &stopChild);
+    if (port == 0) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
     }
@@ -300,7 +290,7 @@ int main(int argc, char** argv)
     }
     probing = false;
     prober.join();
-    close(toChild[1]);
+    close(stopChild);
 
     const double search = median(searchMs), chain = median(refChainMs), flip = median(flipMs), byId = median(refByIdMs);
     const double searchRatio = chain > 0 ? search / chain : 0, flipRatio = byId > 0 ? flip / byId : 0;

@@ -105,18 +105,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "needs libjpeg-turbo's djpeg\n");
         return 1;
     }
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-        return 1;
-    if (fork() == 0) {
-        close(toChild[1]);
-        close(fromChild[0]);
-        runChild(fromChild[1], toChild[0]);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    int port = 0;
-    if (read(fromChild[0], &port, sizeof port) != sizeof port) {
+    int stopChild = -1;
+    const int port = forkSimulator(runChild, &stopChild);
+    if (port == 0) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
     }
@@ -206,7 +197,7 @@ int main(int argc, char** argv)
         refs.push_back(ref);
         ratios.push_back(ref > 0 ? ms / ref : 0);
     }
-    close(toChild[1]);
+    close(stopChild);
     const double ratio = median(ratios);
     const bool met = ok && ratio <= 2.0;
     std::printf("{\"bench\":\"facegrid\",\"faces\":%d,\"pages\":%d,\"ok\":%s,\"page_ms\":%.1f,\"djpeg_page_ms\":%.1f,"

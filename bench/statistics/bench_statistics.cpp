@@ -158,19 +158,9 @@ double reference(const QString& body, std::map<QString, int>* counts)
 
 int main(int argc, char** argv)
 {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-        return 1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(toChild[1]);
-        close(fromChild[0]);
-        runChild(fromChild[1], toChild[0]);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    int port = 0;
-    if (read(fromChild[0], &port, sizeof port) != sizeof port) {
+    int stopChild = -1;
+    const int port = forkSimulator(runChild, &stopChild);
+    if (port == 0) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
     }
@@ -310,7 +300,7 @@ int main(int argc, char** argv)
         if (!ok)
             std::fprintf(stderr, "sqlite3 counts differ from the tab's\n");
     }
-    close(toChild[1]);
+    close(stopChild);
 
     const double ms = median(tabMs), ref = median(refMs);
     const double ratio = ref > 0 ? ms / ref : 0;
