@@ -149,6 +149,8 @@ public:
     // The people-counting page's second background (light grey) of some
     // editions; the grey look above wins over it. Off here.
     bool m_bSceneBackground2 = false;
+    // The light look of some editions: white pop-up menu backgrounds. Off here.
+    bool m_bLightMenus = false;
     // Editions that raise a smart alarm for a channel whose status record
     // shows the smart state active (or record state 18); off here.
     bool m_bSmartAlarmForward = false;
