@@ -43,11 +43,17 @@ namespace webclient_test {
 
 inline bool pumpUntil(const std::function<bool()>& ready, int ms = 30000)
 {
+    // Answers with the check that ended the wait: asking the page once more
+    // could find a passing message ("Saved.") already cleared.
     QElapsedTimer t;
     t.start();
-    while (!ready() && t.elapsed() < ms)
+    for (;;) {
+        if (ready())
+            return true;
+        if (t.elapsed() >= ms)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return ready();
+    }
 }
 
 inline void wait(int ms)
