@@ -12,6 +12,7 @@
 #include "ztgroupdata.h"
 #include "ztscenegroupchannel.h"
 #include "ztscenesearch.h"
+#include "ztsceneimagewidget.h"
 #include "ztscenesetup.h"
 #include "zttimescale.h"
 #include "ztappsettings.h"
@@ -429,8 +430,8 @@ void ztAIScene::analysisGetImage(const QJsonObject& reply)
 
 void ztAIScene::handPictures()
 {
-    if (m_pAskingPicture && m_pAskingPicture == m_pSetupScene)
-        m_pSetupScene->getImageMap(m_pictures);
+    if (auto* manager = qobject_cast<ztSceneImageWidget*>(m_pAskingPicture.data()))
+        manager->getImageMap(m_pictures);
 }
 
 void ztAIScene::addImageSlot(QString name, QString data, QWidget* asking)

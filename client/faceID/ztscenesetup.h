@@ -1,63 +1,103 @@
-// The scene configuration sub-page (least form until its tables are built):
-// it keeps the Config/Range and Config/Get replies, lists the configuration's
-// keys, passes the occupancy board's settings on and asks for the scene
-// pictures after each Config/Get.
+// The scene configuration sub-page: the occupancy board's picture settings,
+// one row per counting channel and per channel group from Config/Range and
+// Config/Get, edited in place or through the row dialogs, and sent back with
+// one Config/Set holding exactly the keys the device delivered.
 #pragma once
 
 #include <QJsonObject>
-#include <QListWidget>
 #include <QMap>
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QVariantMap>
 #include <QWidget>
 
 #include "deviceiteminfo.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class sceneChannelHeaderView;
+class sceneGroupHeaderView;
+class ztSceneChannelDelegate;
+class ztSceneChannelModel;
+class ztSceneGroupDelegate;
+class ztSceneGroupModel;
+class ztSceneImageWidget;
+class ztScenePopupWidget;
 
 class ztSceneSetup : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ztSceneSetup(QWidget* parent) : QWidget(parent), m_pListKeys(new QListWidget(this))
-    {
-        m_pListKeys->setObjectName(QStringLiteral("m_pListKeys"));
-        auto* l = new QVBoxLayout(this);
-        l->addWidget(m_pListKeys);
-    }
+    using Table = QMap<QString, QMap<QString, QVariantMap>>;
 
-    void clearData()
-    {
-        m_range = QJsonObject();
-        m_value = QJsonObject();
-        m_pListKeys->clear();
-    }
-    void setCurDevice(DeviceIteminfo* device) { m_pCurDevice = device; }
-    void analysisRange(const QJsonObject& reply) { m_range = reply; }
-    void analysisValue(const QJsonObject& reply) { m_value = reply; }
-    void updateInterface()
-    {
-        m_pListKeys->clear();
-        const QJsonObject data = m_value.value(QStringLiteral("data")).toObject();
-        for (auto it = data.constBegin(); it != data.constEnd(); ++it)
-            m_pListKeys->addItem(it.key());
-        if (data.contains(QStringLiteral("adSwitch"))) {
-            // The dwell time box takes 1 to 65535 seconds.
-            const int seconds = qBound(1, data.value(QStringLiteral("ad_seqTime")).toInt(), 65535);
-            emit imageConfigChange(data.value(QStringLiteral("adSwitch")).toBool(),
-                                   data.value(QStringLiteral("ad_displayMode")).toBool(), seconds);
-        }
-        emit getImageSig(nullptr);
-    }
-    void getImageMap(const QMap<QString, QByteArray>& pictures) { m_pictures = pictures; }
+    explicit ztSceneSetup(QWidget* parent);
+    ~ztSceneSetup() override;
 
-    QPointer<DeviceIteminfo> m_pCurDevice;
-    QListWidget* m_pListKeys;
-    QJsonObject m_range, m_value;
-    QMap<QString, QByteArray> m_pictures;
+    void setCurDevice(DeviceIteminfo* device) { m_curDevice = device; }
+    void clearData();
+    void setBtnState(bool enabled);
+    void analysisRange(const QJsonObject& reply);
+    void analysisValue(const QJsonObject& reply);
+    void updateInterface();
+    // The Config/Set body of the tables now; empty when a group's window is invalid.
+    QJsonObject setBody(bool* timesValid = nullptr) const;
+    // The picture manager open now, if any.
+    ztSceneImageWidget* imageWidget() const { return m_imageWidget; }
+
+    QLabel* m_labImageConfigration = nullptr;
+    QLabel* m_labADvertiseMode = nullptr;
+    QCheckBox* m_chkADvertiseMode = nullptr;
+    QLabel* m_labKeepAspectRatic = nullptr;
+    QCheckBox* m_chkKeepAspectRatic = nullptr;
+    QLabel* m_labSEQ = nullptr;
+    QSpinBox* m_sboxTime = nullptr;
+    QPushButton* m_btnImage = nullptr;
+    QLabel* m_labDescribe = nullptr;
+    QLabel* m_labChannel = nullptr;
+    QTableView* m_tableViewChannel = nullptr;
+    QLabel* m_labGroup = nullptr;
+    QTableView* m_tableViewGroup = nullptr;
+    QPushButton* m_btnRefresh = nullptr;
+    QPushButton* m_btnApply = nullptr;
+
+    ztSceneGroupModel* m_groupModel = nullptr;
+    sceneGroupHeaderView* m_groupHeader = nullptr;
+    ztSceneGroupDelegate* m_groupDelegate = nullptr;
+    ztSceneChannelModel* m_channelModel = nullptr;
+    sceneChannelHeaderView* m_channelHeader = nullptr;
+    ztSceneChannelDelegate* m_channelDelegate = nullptr;
+    ztScenePopupWidget* m_popupWidget = nullptr;
+    QPointer<DeviceIteminfo> m_curDevice;
+    bool m_adSwitch = false;
+    bool m_adDisplayMode = false;
+    int m_adSeqTime = -1;
+    Table m_rangeData;
+    Table m_valueData;
+
+public slots:
+    void saveCCSetup();
+    void configChangeSlot();
+    void setPopupWidgetData(int row);
+    void channelCCAlarmSlot(int row);
+    void groupAlarmSetupSlot(int row);
+    void channelCCSetupSlot(int row);
+    void imageBtnClicked();
 
 signals:
+    void getParamConfig();
     void imageConfigChange(bool advertisingOn, bool stretched, int seconds);
     void getImageSig(QWidget* asking);
     void addImageSig(QString name, QString data, QWidget* asking);
     void deleteImageSig(QStringList names, QWidget* asking);
-    void getParamConfig();
+
+private:
+    void init();
+    void createConnect();
+    void paintEditor();
+    // The alarm dialog over one cell; only what the operator changed is written back.
+    void alarmDialog(QAbstractItemModel* model, const QModelIndex& cell, const QString& title);
+
+    QPointer<ztSceneImageWidget> m_imageWidget;
 };

@@ -18,7 +18,7 @@ void ZTFileDialog::showDialog()
 {
     if (m_pFileDialog)
         return;
-    m_pFileDialog = new QFileDialog(nullptr, QString(), QString(), QString());
+    m_pFileDialog = new QFileDialog(nullptr, m_caption, QString(), QString());
     // The delegate only reaches Qt's own dialog, not a desktop one.
     m_pFileDialog->setOption(QFileDialog::DontUseNativeDialog, true);
     m_pFileDialog->setFileMode(QFileDialog::FileMode(m_fileMode));

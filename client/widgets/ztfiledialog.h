@@ -28,6 +28,7 @@ public:
     QString m_nameFilter;
     QStringList m_nameFilters;
     QString m_directory;
+    QString m_caption;
     QString m_selectedFile;
     QStringList m_selectedFiles;
     QString m_selectedNameFilter;

@@ -19,6 +19,7 @@
 #include "sstoolbutton.h"
 #include "ztsceneadvertising.h"
 #include "ztscenegroupchannel.h"
+#include "ztsceneimagewidget.h"
 #include "ztscenesetup.h"
 #include "ztxpcombobox.h"
 
@@ -135,7 +136,8 @@ TEST(ScenePage, PickAsksSetupThenCountsThenTodayAndPollsAgain)
     EXPECT_EQ(s.page->pictures().keys(), (QStringList{"entrance.jpg", "hall.jpg"}));
     EXPECT_EQ(s.paths().count("Config/ImageManage:GetImageData"), 3);
     EXPECT_FALSE(s.popups.showedText(1515));
-    EXPECT_FALSE(s.page->m_pSetupScene->m_pListKeys->findItems("Groups", Qt::MatchExactly).isEmpty());
+    EXPECT_EQ(s.page->m_pSetupScene->m_tableViewChannel->model()->rowCount(), 12);
+    EXPECT_EQ(s.page->m_pSetupScene->m_tableViewGroup->model()->rowCount(), 11);
 
     // The simulator's numbers: channel 1 (id 0) entered 3, left 1 after 7 steps.
     ztSceneGroupChannel* v = s.view();
@@ -509,55 +511,59 @@ TEST(ScenePage, PicturesAddedAndDeletedOnTheDeviceFollowInTheMap)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s.page.get()));
     s.pick();
     ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1793); }, 20000));
-    ztSceneSetup* setup = s.page->m_pSetupScene;
+    ztSceneSetup* page = s.page->m_pSetupScene;
+    // The picture manager asks; the page answers it with each new set.
+    ztSceneImageWidget manager(nullptr);
+    ztSceneImageWidget* setup = &manager;
+    auto shown = [&] { return manager.names(); };
     const int before = s.paths().size();
     // Nothing goes out without a name, data or an asking widget.
-    emit setup->addImageSig(QString(), QStringLiteral("AAAA"), setup);
-    emit setup->addImageSig(QStringLiteral("x.png"), QString(), setup);
-    emit setup->addImageSig(QStringLiteral("x.png"), QStringLiteral("AAAA"), nullptr);
-    emit setup->deleteImageSig(QStringList(), setup);
-    emit setup->deleteImageSig({QStringLiteral("hall.jpg")}, nullptr);
+    emit page->addImageSig(QString(), QStringLiteral("AAAA"), setup);
+    emit page->addImageSig(QStringLiteral("x.png"), QString(), setup);
+    emit page->addImageSig(QStringLiteral("x.png"), QStringLiteral("AAAA"), nullptr);
+    emit page->deleteImageSig(QStringList(), setup);
+    emit page->deleteImageSig({QStringLiteral("hall.jpg")}, nullptr);
     QTest::qWait(300);
     EXPECT_EQ(s.paths().size(), before);
 
     // Added: the device keeps it, the map and the asking widget have it.
     const QString data = QString::fromLatin1(QByteArray("a new picture").toBase64());
-    emit setup->addImageSig(QStringLiteral("new.png"), data, setup);
+    emit page->addImageSig(QStringLiteral("new.png"), data, setup);
     ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1282); }, 20000));
     EXPECT_FALSE(s.page->isWaiting());
     EXPECT_EQ(s.paths().last(), QStringLiteral("Config/ImageManage:AddImage"));
     EXPECT_EQ(s.scene().last().second.value("data").toObject().value("image_data").toString(), data);
     EXPECT_EQ(s.page->pictures().value("new.png"), data.toLatin1());
-    EXPECT_EQ(setup->m_pictures.keys(), (QStringList{"entrance.jpg", "hall.jpg", "new.png"}));
+    EXPECT_EQ(shown(), (QStringList{"entrance.jpg", "hall.jpg", "new.png"}));
 
     // Deleted: one that is there, one the device lists without having it,
     // one it never had; the device's word for each in one message.
     s.popups.clear();
-    emit setup->deleteImageSig({QStringLiteral("hall.jpg"), QStringLiteral("lost.jpg"), QStringLiteral("zz.png")}, setup);
+    emit page->deleteImageSig({QStringLiteral("hall.jpg"), QStringLiteral("lost.jpg"), QStringLiteral("zz.png")}, setup);
     ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.count() > 0; }, 20000));
     EXPECT_EQ(s.popups.lastText(),
               QStringLiteral("hall.jpg:Delete success!\nlost.jpg:File not exist!\nzz.png:File not exist!"));
     EXPECT_EQ(s.page->pictures().keys(), (QStringList{"entrance.jpg", "new.png"}));
-    EXPECT_EQ(setup->m_pictures.keys(), (QStringList{"entrance.jpg", "new.png"}));
+    EXPECT_EQ(shown(), (QStringList{"entrance.jpg", "new.png"}));
     EXPECT_FALSE(s.page->isWaiting());
 
     // The list asked again holds what the device now has.
     s.popups.clear();
-    emit setup->getImageSig(setup);
+    emit page->getImageSig(setup);
     ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1793); }, 20000));
     EXPECT_EQ(s.page->pictures().keys(), (QStringList{"entrance.jpg", "new.png"}));
     EXPECT_EQ(s.page->pictures().value("new.png"), data.toLatin1());
 
     // A device that refuses: the failure texts, the map unchanged.
     s.rec.sim->face_api().set_fault("/API/AI/Scenario/CC/Config/ImageManage", zt_devsim::FaceFault::NotJson);
-    emit setup->addImageSig(QStringLiteral("more.png"), data, setup);
+    emit page->addImageSig(QStringLiteral("more.png"), data, setup);
     ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1515); }, 20000));
     EXPECT_FALSE(s.page->pictures().contains("more.png"));
     EXPECT_FALSE(s.page->isWaiting());
     s.rec.sim->face_api().set_fault("/API/AI/Scenario/CC/Config/ImageManage", zt_devsim::FaceFault::ResultError);
-    emit setup->addImageSig(QStringLiteral("more.png"), data, setup);
+    emit page->addImageSig(QStringLiteral("more.png"), data, setup);
     ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1283); }, 20000));
-    emit setup->deleteImageSig({QStringLiteral("entrance.jpg")}, setup);
+    emit page->deleteImageSig({QStringLiteral("entrance.jpg")}, setup);
     ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1427); }, 20000));
     EXPECT_EQ(s.page->pictures().keys(), (QStringList{"entrance.jpg", "new.png"}));
     EXPECT_FALSE(s.page->isWaiting());

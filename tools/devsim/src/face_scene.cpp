@@ -210,34 +210,14 @@ std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json
         d["Channels"] = chs;
         d["Groups"] = grps;
     } else if (op == "Config/Range") {
-        d["ChnMax"] = int(s.channels.size());
-        d["GroupMax"] = 16;
-        d["CapacityRange"] = "1~65535";
+        d = scene_config_range(s);
     } else if (op == "Config/Get") {
-        Json::Value chs(Json::arrayValue), grps(Json::arrayValue);
-        for (size_t i = 0; i < s.channels.size(); ++i) {
-            Json::Value o(Json::objectValue);
-            o["ChnId"] = int(i);
-            o["Enable"] = true;
-            o["Capacity"] = s.channel_capacity;
-            chs.append(o);
+        d = scene_config_get(s);
+    } else if (op == "Config/Set") {
+        if (!scene_config_set(s, data)) {
+            out["result"] = "failed";
+            out["reason"] = "Invalid configuration!";
         }
-        for (const SceneGroup& g : s.groups) {
-            Json::Value o(Json::objectValue);
-            o["GroupId"] = Json::Int64(g.id);
-            o["Capacity"] = g.capacity;
-            o["ObjType"] = g.obj_type == 1 ? "Person" : "Vehicle";
-            Json::Value m(Json::arrayValue);
-            for (int c : g.members)
-                m.append(c);
-            o["Channels"] = m;
-            grps.append(o);
-        }
-        d["Channels"] = chs;
-        d["Groups"] = grps;
-        d["adSwitch"] = s.board;
-        d["ad_displayMode"] = s.board_stretched;
-        d["ad_seqTime"] = s.board_seconds;
     } else if (op == "Config/ImageManage") {
         const std::string operate = data["operate"].asString();
         if (operate == "GetImageList") {
@@ -323,6 +303,12 @@ std::string scene_counts_report(FaceApi& api)
 {
     std::lock_guard<std::mutex> lk(api.impl().mu);
     return json_text(counts_report(state(api.impl())));
+}
+
+std::string scene_config_text(FaceApi& api)
+{
+    std::lock_guard<std::mutex> lk(api.impl().mu);
+    return json_text(scene_config_get(state(api.impl())));
 }
 
 int push_cc_report(Device& device)

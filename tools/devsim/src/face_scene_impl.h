@@ -38,9 +38,17 @@ struct SceneState {
         {"entrance.jpg", 0x3a7bd5}, {"hall.jpg", 0xd59a3a}, {"lost.jpg", 0}};
     // Pictures the client added: name to the Base64 text it sent.
     std::map<std::string, std::string> added;
+    // The stored configuration: "CH<n>" and "Group<n>" records (face_scene_config.cpp).
+    Json::Value config_channels;
+    Json::Value config_groups;
 
     void configure(int channels, int groups);
     void step(unsigned round);
 };
+
+// Config/Range and Config/Get data; Config/Set stores its data (false: malformed).
+Json::Value scene_config_range(SceneState& s);
+Json::Value scene_config_get(SceneState& s);
+bool scene_config_set(SceneState& s, const Json::Value& data);
 
 } // namespace zt_devsim

@@ -3,7 +3,7 @@
  * device's view: counting channels and channel groups with their enter,
  * exit, stay and available counts and today's hourly buckets, answered under
  * "/API/AI/Scenario/CC/" (RealTime/Get and Set, Statistics/Set, Config/Range,
- * Config/Get, Config/ImageManage) and pushed as report type 6.
+ * Config/Get, Config/Set, Config/ImageManage) and pushed as report type 6.
  */
 #pragma once
 
@@ -21,6 +21,9 @@ void scene_configure(FaceApi& api, int channels, int groups);
 // The occupancy board's settings in the scene configuration: the board
 // mode, pictures stretched (else their proportions kept), seconds each.
 void scene_board(FaceApi& api, bool on, bool stretched, int seconds);
+// The stored scene configuration as Config/Get's "data" (JSON text): twelve
+// channels and eleven groups, replaced by each Config/Set.
+std::string scene_config_text(FaceApi& api);
 // One person (or vehicle) enters or leaves somewhere, by the round number;
 // the counts and this hour's bucket follow.
 void scene_step(FaceApi& api, unsigned round);
