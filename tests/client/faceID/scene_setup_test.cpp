@@ -15,6 +15,7 @@
 #include "scenechannelheaderview.h"
 #include "scenegroupheaderview.h"
 #include "ztaiscene.h"
+#include "ztfacedevbtn.h"
 #include "ztpopmenuwidget.h"
 #include "ztscenealarmwidget.h"
 #include "ztscenechanneldelegate.h"
