@@ -36,6 +36,7 @@ ztScenePreview* ztAISceneScreen::newTile()
     t->setIsAttendance(m_bAttendance);
     if (!m_bAttendance)
         t->setCurInfoHide(m_bHideInfo);
+    t->setHeld(m_bHeld);
     t->installEventFilter(this);
     t->hide();
     connect(t, &ztScenePreview::sendnumber, this, &ztAISceneScreen::sendnumberSig);
@@ -240,6 +241,13 @@ void ztAISceneScreen::setdisplaybar(bool on)
             t->channelLabel()->hide();
         }
     }
+}
+
+void ztAISceneScreen::setHold(bool held)
+{
+    m_bHeld = held;
+    for (ztScenePreview* t : m_tiles)
+        t->setHeld(held);
 }
 
 void ztAISceneScreen::reMovesize()

@@ -35,6 +35,9 @@ public:
     void setHideInfo(bool hide);
     void setdisplaybar(bool on);
     void reMovesize();
+    // Held, the tiles keep their channels but open no stream (a grid nobody sees).
+    void setHold(bool held);
+    bool isHeld() const { return m_bHeld; }
 
     const QVector<ztScenePreview*>& tiles() const { return m_tiles; }
     const QList<ztChannelData*>& channels() const { return m_channels; }
@@ -64,6 +67,7 @@ private:
     bool m_bDisplayBar = true;
     bool m_bAttendance = false;
     bool m_bHideInfo = false;
+    bool m_bHeld = false;
     QList<ztChannelData*> m_channels;
     ZTVideoScreenLayout* m_pLayout = nullptr;
     QVector<ztScenePreview*> m_tiles;

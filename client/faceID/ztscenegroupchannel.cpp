@@ -126,10 +126,12 @@ void ztSceneGroupChannel::setMapMode(bool map)
     stackedWidget->setCurrentIndex(map ? 1 : 0);
     for (QWidget* w : operatingControls())
         w->setVisible(!map);
-    if (map)
+    if (map) {
         m_GroupScreen->setdisplaybar(false);
-    else
+        holdGroupStreams();
+    } else {
         setDisplaybar(true);
+    }
 }
 
 void ztSceneGroupChannel::buildForm()
@@ -177,6 +179,7 @@ void ztSceneGroupChannel::buildForm()
     stackedWidget->setMinimumHeight(100);
     m_GroupScreen = new ztAISceneScreen(stackedWidget);
     m_GroupScreen->setObjectName(QStringLiteral("m_GroupScreen"));
+    m_GroupScreen->setHold(true);
     m_GroupEMap = new ztSceneGroupEmap(stackedWidget);
     m_GroupEMap->setObjectName(QStringLiteral("m_GroupEMap"));
     stackedWidget->addWidget(m_GroupScreen);
@@ -431,8 +434,17 @@ ztAISceneScreen* ztSceneGroupChannel::shownGrid() const
 
 void ztSceneGroupChannel::setDisplaybar(bool on)
 {
+    m_bShown = on;
     m_ChannelScreen->setdisplaybar(on && curScreen() == 0);
     m_GroupScreen->setdisplaybar(on && curScreen() == 1 && !m_pBtnMap->isChecked());
+    holdGroupStreams();
+}
+
+void ztSceneGroupChannel::holdGroupStreams()
+{
+    // The group grid streams only while its live tiles can be seen: its
+    // channels are mostly the channel grid's, decoded a second time otherwise.
+    m_GroupScreen->setHold(!(m_bShown && curScreen() == 1 && !m_pBtnMap->isChecked()));
 }
 
 void ztSceneGroupChannel::windowBaseMoveRes()

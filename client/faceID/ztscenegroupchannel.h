@@ -42,6 +42,7 @@ public:
     void setCurScreen(int page);
     int curScreen() const;
     void setDisplaybar(bool on);
+    void holdGroupStreams();
     void setImageMaplist(const QMap<QString, QByteArray>& pictures);
 
     void analyseGetCCScenario(const QJsonObject& reply, bool liveShown);
@@ -143,6 +144,7 @@ private:
     bool m_bFullScreen = false;
     bool m_bBoardMode = false;
     bool m_bShowInfo = true;
+    bool m_bShown = false;
     // The records last handed out, kept until the next set.
     QList<displayNumbar> m_channelRecords;
     displayNumbar m_groupRecord;

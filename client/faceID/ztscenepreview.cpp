@@ -82,8 +82,28 @@ void ztScenePreview::setCurChannel(ztChannelData* channel)
     startPreview();
 }
 
+void ztScenePreview::setHeld(bool held)
+{
+    if (m_bHeld == held)
+        return;
+    m_bHeld = held;
+    if (held) {
+        stopPreview();
+        m_bClosedByLogout = false;
+        return;
+    }
+    if (!m_pChannel || m_pSession)
+        return;
+    startPreview();
+    // Its device is away: open when it is back.
+    if (!m_pSession)
+        m_bClosedByLogout = true;
+}
+
 void ztScenePreview::startPreview()
 {
+    if (m_bHeld)
+        return;
     if (m_pSession)
         stopPreview();
     devBase* facade = m_pDevice ? m_pDevice->facade() : nullptr;

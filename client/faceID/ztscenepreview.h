@@ -42,6 +42,10 @@ public:
 
     // Written by the grid.
     bool m_bPlaced = false;
+    // A held tile keeps its channel but no stream; let go, it opens it (or
+    // waits for its device to come back).
+    void setHeld(bool held);
+    bool isHeld() const { return m_bHeld; }
     bool m_bDisplayBar = false;
     bool m_bCompact = false;
 
@@ -78,4 +82,5 @@ private:
     bool m_bAttendance = false;
     // Closed by the device's logout: reopened when it is online again.
     bool m_bClosedByLogout = false;
+    bool m_bHeld = false;
 };

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,6 +193,34 @@ TEST(SceneBoard, RightClickAndEscapeAskToLeaveFullScreen)
     EXPECT_EQ(leave.count(), 1);
     QTest::keyClick(&board, Qt::Key_Escape);
     EXPECT_EQ(leave.count(), 2);
+}
+
+TEST(SceneView, TheGroupGridStreamsOnlyWhileItsLiveTilesCanBeSeen)
+{
+    modeltest::Registry r;
+    QWidget top;
+    auto* v = new ztSceneGroupChannel(&top);
+    top.resize(1100, 700);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    EXPECT_TRUE(v->m_GroupScreen->isHeld()) << "built hidden behind the channel page";
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool held;
+    } steps[] = {
+        {"group page", [&] { v->setCurScreen(1); }, false},
+        {"map mode", [&] { QTest::mouseClick(v->m_pBtnMap, Qt::LeftButton); }, true},
+        {"live mode", [&] { QTest::mouseClick(v->m_pBtnLive, Qt::LeftButton); }, false},
+        {"page left", [&] { v->setDisplaybar(false); }, true},
+        {"page back", [&] { v->setDisplaybar(true); }, false},
+        {"channel page", [&] { v->setCurScreen(0); }, true},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(v->m_GroupScreen->isHeld(), s.held) << s.what;
+        EXPECT_FALSE(v->m_ChannelScreen->isHeld()) << s.what;
+    }
 }
 
 TEST(SceneView, MapModeHidesTheOperatingRowAndTheLayoutPickerFollowsTheLoginMode)

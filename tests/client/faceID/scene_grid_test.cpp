@@ -136,6 +136,33 @@ TEST(SceneGrid, LogoutClosesTheDevicesTilesAndItsReturnReopensThem)
         EXPECT_TRUE(t->isStreaming());
 }
 
+TEST(SceneGrid, AHeldGridOpensNothingUntilWantedAndClosesWhenHeldAgain)
+{
+    SceneGridRecorder rec;
+    ztAISceneScreen grid(nullptr);
+    grid.resize(800, 600);
+    grid.setLayout(sceneLayout(1));
+    grid.setHold(true);
+    const size_t started = rb::count("zt_start_preview"), stopped = rb::count("zt_stop_preview");
+    grid.setChannelVideo(rec.channels);
+    EXPECT_EQ(rb::count("zt_start_preview"), started) << "held: the tiles keep their channels, no stream";
+    for (ztScenePreview* t : grid.tiles())
+        EXPECT_TRUE(t->getCurChannel() && !t->isStreaming());
+    // A logout and return while held open nothing either.
+    emit rec.d->DevLogout(rec.d->m_ID, 0);
+    rec.d->m_LoginStatus = 1;
+    emit Model_ServiceLocator::getDevicesModel()->devConnectStatusChange(quint64(rec.d->m_ID));
+    EXPECT_EQ(rb::count("zt_start_preview"), started);
+    grid.setHold(false);
+    EXPECT_EQ(rb::count("zt_start_preview"), started + 4);
+    for (ztScenePreview* t : grid.tiles())
+        EXPECT_TRUE(t->isStreaming());
+    grid.setHold(true);
+    EXPECT_EQ(rb::count("zt_stop_preview"), stopped + 4);
+    for (ztScenePreview* t : grid.tiles())
+        EXPECT_FALSE(t->isStreaming());
+}
+
 TEST(SceneGrid, ClickSelectsAndReportsTheBarReportsWithoutSelecting)
 {
     SceneGridRecorder rec;
