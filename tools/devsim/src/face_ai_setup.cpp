@@ -2,6 +2,7 @@
 // device's side: what it reports it can do, what it runs, and what it takes.
 #include "zt_devsim/face_ai_setup.h"
 
+#include "face_ai_counting.h"
 #include "json_text.h"
 
 #include <json/json.h>
@@ -21,6 +22,8 @@ struct AiSetup::Impl {
     // function -> channel key -> channel object
     std::map<std::string, Json::Value> stored;
     int schedule_shape = 0;
+    std::map<int, int> resets;
+    std::vector<int> pending_resets;
 };
 
 namespace {
@@ -389,6 +392,21 @@ int AiSetup::sets() const
     return d_->sets;
 }
 
+int AiSetup::resets(int channel) const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    auto it = d_->resets.find(channel);
+    return it == d_->resets.end() ? 0 : it->second;
+}
+
+std::vector<int> AiSetup::take_resets()
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    std::vector<int> out;
+    out.swap(d_->pending_resets);
+    return out;
+}
+
 bool AiSetup::answer(const std::string& path, const std::string& body, bool refuse, std::string& out)
 {
     std::string op;
@@ -414,9 +432,10 @@ bool AiSetup::answer(const std::string& path, const std::string& body, bool refu
     if (store.isNull()) {
         store = Json::Value(Json::objectValue);
         for (int c = 1; c <= d_->channels; ++c)
-            store[setup_ch(c)] = fn == "Schedules"     ? setup_schedule_first(c)
-                                 : setup_drawn(fn) ? setup_drawn_first(fn, c)
-                                                   : setup_first(fn, c);
+            store[setup_ch(c)] = fn == "Schedules"            ? setup_schedule_first(c)
+                                 : setup_drawn(fn)        ? setup_drawn_first(fn, c)
+                                 : counting_function(fn) ? counting_first(fn, c)
+                                                          : setup_first(fn, c);
     }
     Json::Value reply(Json::objectValue);
     reply["version"] = "1.0";
@@ -438,7 +457,9 @@ bool AiSetup::answer(const std::string& path, const std::string& body, bool refu
                 o["items"] = k;
                 items[setup_ch(c)] = o;
             } else {
-                items[setup_ch(c)] = setup_drawn(fn) ? setup_drawn_range(fn, c) : setup_channel_range(fn);
+                items[setup_ch(c)] = setup_drawn(fn)          ? setup_drawn_range(fn, c)
+                                     : counting_function(fn) ? counting_range(fn, c)
+                                                             : setup_channel_range(fn);
             }
         }
         Json::Value info(Json::objectValue);
@@ -473,8 +494,18 @@ bool AiSetup::answer(const std::string& path, const std::string& body, bool refu
             reply["ch_error_code"] = codes;
         } else {
             const Json::Value& info = data["channel_info"];
-            for (const std::string& key : info.getMemberNames())
+            for (const std::string& key : info.getMemberNames()) {
                 store[key] = info[key];
+                // A reset is done at once; what is kept says no reset is due.
+                if (fn == "CrossCount" && store[key].isObject() && store[key]["reset_count"].isBool()) {
+                    if (store[key]["reset_count"].asBool()) {
+                        const int c = std::atoi(key.c_str() + 2);
+                        ++d_->resets[c];
+                        d_->pending_resets.push_back(c);
+                    }
+                    store[key]["reset_count"] = false;
+                }
+            }
             ++d_->sets;
         }
     } else {

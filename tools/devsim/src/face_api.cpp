@@ -2,6 +2,7 @@
 #include "face_api_impl.h"
 #include "face_database_impl.h"
 #include "face_scene_impl.h"
+#include "face_ai_counting.h"
 
 #include "json_text.h"
 #include "zt_devsim/ai_alarm.h"
@@ -156,8 +157,11 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         msg_id = data["MsgId"].asString();
     else if (request["MsgId"].isString())
         msg_id = request["MsgId"].asString();
-    if (setup.answer(path, body, fault == FaceFault::ResultError, a.text))
+    if (setup.answer(path, body, fault == FaceFault::ResultError, a.text)) {
+        for (int c : setup.take_resets())
+            counting_reset_scene(*this, c);
         return a;
+    }
     if (linkage.answer(path, body, fault == FaceFault::ResultError, a.text))
         return a;
     Json::Value out(Json::objectValue);

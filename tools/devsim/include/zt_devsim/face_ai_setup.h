@@ -33,6 +33,11 @@ public:
     void set_schedule_shape(int shape);
     // How many Set requests were stored.
     int sets() const;
+    // How often a cross-counting Set asked channel (1-based) to reset its
+    // counts; the flag itself is never stored.
+    int resets(int channel) const;
+    // The channels whose reset the last answers asked for, once each.
+    std::vector<int> take_resets();
 
     // The answer to one request of these paths; false for other paths.
     // `refuse` answers a Set with "failed" (no conflict named) and stores nothing.
