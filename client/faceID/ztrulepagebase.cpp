@@ -3,6 +3,7 @@
 #include "cxmllanguage.h"
 #include "model_servicelocator.h"
 #include "ztappsettings.h"
+#include "ztrulegeometry.h"
 
 #include <QPalette>
 
@@ -80,4 +81,44 @@ QPixmap ztRulePageBase::placeholder()
     QPixmap p(320, 240);
     p.fill(Qt::gray);
     return p;
+}
+
+QJsonObject ztRulePageBase::ruleObject() const
+{
+    return m_valueMap.value(m_curChannel).value(QStringLiteral("rule_info")).toJsonObject();
+}
+
+void ztRulePageBase::storeRule(const QJsonObject& rule)
+{
+    m_valueMap[m_curChannel].insert(QStringLiteral("rule_info"), rule);
+}
+
+int ztRulePageBase::ruleExtent(const char* shape, const char* axis) const
+{
+    return m_rangeMap.value(m_curChannel)
+        .value(QStringLiteral("rule_info"))
+        .value(QLatin1String(shape))
+        .toObject()
+        .value(QStringLiteral("items"))
+        .toObject()
+        .value(QLatin1String(axis))
+        .toObject()
+        .value(QStringLiteral("max"))
+        .toInt();
+}
+
+QJsonObject ztRulePageBase::ruleForSet(QJsonObject rule)
+{
+    QJsonObject rect = rule.value(QStringLiteral("rule_rect")).toObject();
+    QPoint c[4];
+    for (int k = 0; k < 4; ++k)
+        c[k] = QPoint(rect.value(QStringLiteral("x%1").arg(k + 1)).toInt(), rect.value(QStringLiteral("y%1").arg(k + 1)).toInt());
+    if (!ZtRuleGeometry::judgeRuleRect(c[0], c[1], c[2], c[3])) {
+        for (int k = 1; k <= 4; ++k) {
+            rect.insert(QStringLiteral("x%1").arg(k), 0);
+            rect.insert(QStringLiteral("y%1").arg(k), 0);
+        }
+        rule.insert(QStringLiteral("rule_rect"), rect);
+    }
+    return rule;
 }

@@ -41,6 +41,17 @@ public:
     QString currentChannel() const { return m_curChannel; }
     const QPixmap& snapshot() const { return m_snapshot; }
 
+    // The current channel's rule object ("rule_info" of its value entry)
+    // and its way back; storing creates the entry when it is missing.
+    QJsonObject ruleObject() const;
+    void storeRule(const QJsonObject& rule);
+    // The "max" of `axis` ("x1", "y1") of `shape` ("rule_rect",
+    // "rule_line") in the current channel's rule range; 0 when missing.
+    int ruleExtent(const char* shape, const char* axis) const;
+    // The rule as a Set carries it: an area that is not a convex
+    // quadrilateral goes out as eight zeros.
+    static QJsonObject ruleForSet(QJsonObject rule);
+
 signals:
     void channelChange(QString channel);
 

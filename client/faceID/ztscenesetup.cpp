@@ -7,6 +7,7 @@
 #include "scenechannelheaderview.h"
 #include "scenegroupheaderview.h"
 #include "ztscenealarmwidget.h"
+#include "ztsceneccountwidget.h"
 #include "ztscenechanneldelegate.h"
 #include "ztscenechannelmodel.h"
 #include "ztscenegroupdelegate.h"
@@ -477,7 +478,10 @@ void ztSceneSetup::groupAlarmSetupSlot(int row)
 
 void ztSceneSetup::channelCCSetupSlot(int row)
 {
-    Q_UNUSED(row)
+    // The editor reads and writes the rule itself; it reports nothing back.
+    auto* editor = new ztSceneCCountWidget(m_curDevice, row);
+    Dialog_Base frame(editor, LoadStringFromID(1573) + QString::number(row + 1), this, true, 0);
+    frame.exec();
 }
 
 void ztSceneSetup::imageBtnClicked()

@@ -354,8 +354,9 @@ void ztSetupFDWidget::updateFDInterface(QString key)
         showHint(1147);
         return;
     }
-    m_bRectSelected = m_bLineSelected = m_bRectPresent = m_bLinePresent = false;
-    m_rectBox = m_lineBox = QRect();
+    m_area.resetSelection();
+    m_bLineSelected = m_bLinePresent = false;
+    m_lineBox = QRect();
     m_snapshot = placeholder();
     if (key.isEmpty())
         key = m_rangeMap.firstKey();
@@ -491,6 +492,11 @@ void ztSetupFDWidget::setDefaults(int quality, int pitch, int roll, int yaw)
 
 void ztSetupFDWidget::currentFDChannelChange(const QString& text)
 {
+    // A half-drawn area is not kept on the channel being left.
+    if (m_area.abandonDrawing() && m_valueMap.contains(m_curChannel)) {
+        const QJsonObject rule = ruleObject();
+        writeRule(ZtAreaCore::zeroRect(rule.value("rule_rect").toObject()), rule.value("rule_line").toObject());
+    }
     saveFDChannelConfig(m_curChannel);
     updateFDInterface(text);
 }
@@ -629,6 +635,16 @@ void ztSetupFDWidget::extents(int& xr, int& yr, int& xl, int& yl) const
     yl = max("rule_line", "y1");
 }
 
+ZtAreaCore::Frame ztSetupFDWidget::areaFrame() const
+{
+    ZtAreaCore::Frame f;
+    int xl, yl;
+    extents(f.xmax, f.ymax, xl, yl);
+    f.W = m_snapshot.width();
+    f.H = m_snapshot.height();
+    return f;
+}
+
 QJsonObject ztSetupFDWidget::ruleObject() const
 {
     return m_valueMap.value(m_curChannel).value("rule_info").toJsonObject();
@@ -667,8 +683,19 @@ void ztSetupFDWidget::mousePressEvent(QMouseEvent* event)
     QJsonObject line = rule.value("rule_line").toObject();
     int xr, yr, xl, yl;
     extents(xr, yr, xl, yl);
+    Q_UNUSED(xr);
+    Q_UNUSED(yr);
     const int W = m_snapshot.width(), H = m_snapshot.height();
     auto inHandle = [&p](QPoint h) { return QRect(h.x() - 6, h.y() - 6, 12, 12).contains(p); };
+    // The area: a drawing under way takes its clicks whatever the kind shows.
+    if (m_area.dragMode != -1 || (m_nDragMode == -1 && isRectKind())) {
+        const ZtAreaCore::Result r = m_area.press(p, rect, areaFrame(), fullScreen());
+        if (r == ZtAreaCore::Write)
+            writeRule(rect, line);
+        if (r != ZtAreaCore::Nothing)
+            update();
+        return;
+    }
     if (m_nDragMode == -1) {
         if (isLineKind()) {
             // A line without a positive extent cannot be mapped: left alone.
@@ -697,38 +724,10 @@ void ztSetupFDWidget::mousePressEvent(QMouseEvent* event)
                         m_nDragMode = 9;
                 }
             }
-        } else if (isRectKind()) {
-            if (fullScreen() || xr <= 0 || yr <= 0)
-                return;
-            if (!m_bRectPresent) {
-                m_nPointCount = 0;
-                m_nDragMode = 0;
-                m_bDrawing = true;
-            } else if (m_rectBox.isValid() && m_rectBox.contains(p)) {
-                m_bRectSelected = !m_bRectSelected;
-                update();
-                return;
-            } else if (m_bRectSelected) {
-                QPoint c[4];
-                for (int i = 0; i < 4; ++i)
-                    c[i] = QPoint(toPicture(fdInt(rect, QStringLiteral("x%1").arg(i + 1).toLatin1().constData()), xr, W),
-                                  toPicture(fdInt(rect, QStringLiteral("y%1").arg(i + 1).toLatin1().constData()), yr, H));
-                for (int i = 0; i < 4 && m_nDragMode == -1; ++i)
-                    if (inHandle(c[i]))
-                        m_nDragMode = i + 1;
-                if (m_nDragMode == -1 && judgeIfMove(p, c[0], c[1], c[2], c[3]))
-                    m_nDragMode = 5;
-            }
         }
     }
-    if (m_nDragMode != -1) {
+    if (m_nDragMode != -1)
         m_pressPoint = m_lastPoint = p;
-        if (m_nDragMode == 0 && xr > 0 && yr > 0) {
-            ++m_nPointCount;
-            rect.insert(QStringLiteral("x%1").arg(m_nPointCount), toDevice(p.x(), xr, W));
-            rect.insert(QStringLiteral("y%1").arg(m_nPointCount), toDevice(p.y(), yr, H));
-        }
-    }
     writeRule(rect, line);
     update();
 }
@@ -736,6 +735,17 @@ void ztSetupFDWidget::mousePressEvent(QMouseEvent* event)
 void ztSetupFDWidget::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = picturePoint(event->localPos());
+    if (m_area.dragMode != -1) {
+        if (!m_valueMap.contains(m_curChannel))
+            return;
+        const QJsonObject rule = ruleObject();
+        QJsonObject rect = rule.value("rule_rect").toObject();
+        if (m_area.move(p, rect, areaFrame()) == ZtAreaCore::Write) {
+            writeRule(rect, rule.value("rule_line").toObject());
+            update();
+        }
+        return;
+    }
     if (!insidePicture(p))
         return;
     m_curPoint = p;
@@ -749,44 +759,12 @@ void ztSetupFDWidget::mouseMoveEvent(QMouseEvent* event)
     QJsonObject line = rule.value("rule_line").toObject();
     int xr, yr, xl, yl;
     extents(xr, yr, xl, yl);
+    Q_UNUSED(xr);
+    Q_UNUSED(yr);
     const int W = m_snapshot.width(), H = m_snapshot.height();
-    const bool rectOk = xr > 0 && yr > 0;
     const bool lineOk = xl > 0 && yl > 0;
-    auto corner = [](int i, const char* axis) { return QStringLiteral("%1%2").arg(QLatin1String(axis)).arg(i); };
-    auto setCorner = [&](int i, QPoint at) {
-        rect.insert(corner(i, "x"), toDevice(at.x(), xr, W));
-        rect.insert(corner(i, "y"), toDevice(at.y(), yr, H));
-    };
     auto inside = [W, H](QPoint q) { return q.x() >= 0 && q.x() <= W && q.y() >= 0 && q.y() <= H; };
     switch (m_nDragMode) {
-    case 0:
-        if (rectOk && m_nPointCount <= 3)
-            setCorner(m_nPointCount + 1, m_curPoint);
-        break;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        if (rectOk)
-            setCorner(m_nDragMode, m_curPoint);
-        break;
-    case 5:
-        if (rectOk) {
-            bool fits = true;
-            for (int i = 1; i <= 4; ++i) {
-                const QPoint c(toPicture(rect.value(corner(i, "x")).toInt(), xr, W),
-                               toPicture(rect.value(corner(i, "y")).toInt(), yr, H));
-                fits = fits && inside(c + d);
-            }
-            if (fits) {
-                const int sx = toDevice(d.x(), xr, W), sy = toDevice(d.y(), yr, H);
-                for (int i = 1; i <= 4; ++i) {
-                    rect.insert(corner(i, "x"), rect.value(corner(i, "x")).toInt() + sx);
-                    rect.insert(corner(i, "y"), rect.value(corner(i, "y")).toInt() + sy);
-                }
-            }
-        }
-        break;
     case 6:
         if (lineOk) {
             line.insert("x1", toDevice(m_pressPoint.x(), xl, W));
@@ -845,11 +823,8 @@ void ztSetupFDWidget::mouseReleaseEvent(QMouseEvent*)
             m_valueMap[m_curChannel].insert("rule_info", r);
         }
     }
-    if (m_nDragMode != 0 || m_nPointCount == 4) {
-        m_nPointCount = 0;
-        m_nDragMode = -1;
-        m_bDrawing = false;
-    }
+    m_area.release();
+    m_nDragMode = -1;
     update();
 }
 
@@ -909,51 +884,11 @@ void ztSetupFDWidget::paintEvent(QPaintEvent* event)
     }
 }
 
-void ztSetupFDWidget::paintRect(QPainter& p, const QJsonObject& rect, int xr, int yr)
+void ztSetupFDWidget::paintRect(QPainter& p, const QJsonObject& rect, int, int)
 {
     if (fullScreen())
         return;
-    if (fdInt(rect, "x1") == 0 && fdInt(rect, "x2") == 0 && fdInt(rect, "y1") == 0 && fdInt(rect, "y2") == 0)
-        return;
-    const int W = m_snapshot.width(), H = m_snapshot.height();
-    QPoint dev[4], pic[4];
-    for (int i = 0; i < 4; ++i) {
-        dev[i] = QPoint(rect.value(QStringLiteral("x%1").arg(i + 1)).toInt(), rect.value(QStringLiteral("y%1").arg(i + 1)).toInt());
-        pic[i] = QPoint(toPicture(dev[i].x(), xr, W), toPicture(dev[i].y(), yr, H));
-    }
-    const QPen outline = fdPen(m_bRectSelected ? kFdRed : kFdYellow, 1);
-    p.setPen(outline);
-    int sides = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) % 4;
-        if ((dev[j] == QPoint(0, 0) && m_bDrawing) || (dev[i] == QPoint(0, 0) && dev[j] == QPoint(0, 0)))
-            break;
-        p.drawLine(pic[i], pic[j]);
-        if (m_bRectSelected)
-            drawHandle(p, pic[i], outline);
-        ++sides;
-    }
-    if (sides != 4 || m_bDrawing)
-        return;
-    m_bRectPresent = true;
-    const QPoint c1 = pic[0];
-    m_rectBox = selectionBox(p, c1);
-    const int hw = W / 2, hh = H / 2;
-    const QString label = LoadStringFromID(1061);
-    const int tw = QFontMetrics(p.font()).boundingRect(label).width();
-    p.setPen(fdPen(kFdBlack, 1));
-    const int lx = c1.x() < hw ? c1.x() + 17 : c1.x() - 17 - tw;
-    const int ly = c1.y() < hh ? c1.y() + 17 : c1.y();
-    p.drawText(QPoint(lx, ly), label);
-    if (m_bRectSelected)
-        drawCheck(p, m_rectBox);
-    if (!judgeRuleRect(dev[0], dev[1], dev[2], dev[3])) {
-        p.save();
-        p.setClipRect(QRect(0, -30, 500, 30), Qt::ReplaceClip);
-        p.setPen(fdPen(kFdBlack, 1));
-        p.drawText(QPoint(0, -5), LoadStringFromID(1636));
-        p.restore();
-    }
+    m_area.paint(p, rect, areaFrame(), LoadStringFromID(1061), QRect(0, -30, 500, 30), QPoint(0, -5));
 }
 
 void ztSetupFDWidget::paintLine(QPainter& p, const QJsonObject& line, int xl, int yl)

@@ -6,6 +6,7 @@
 // Set body is built from the value map alone.
 #pragma once
 
+#include "ztareacore.h"
 #include "ztrulepagebase.h"
 
 #include <QList>
@@ -40,13 +41,13 @@ public:
     static QString modeWord(const QString& shown);
 
     // Editor state, read by tests.
-    int dragMode() const { return m_nDragMode; }
-    bool drawing() const { return m_bDrawing; }
-    bool rectSelected() const { return m_bRectSelected; }
+    int dragMode() const { return m_area.dragMode != -1 ? m_area.dragMode : m_nDragMode; }
+    bool drawing() const { return m_area.drawing; }
+    bool rectSelected() const { return m_area.selected; }
     bool lineSelected() const { return m_bLineSelected; }
-    bool rectPresent() const { return m_bRectPresent; }
+    bool rectPresent() const { return m_area.present; }
     bool linePresent() const { return m_bLinePresent; }
-    QRect rectSelectionBox() const { return m_rectBox; }
+    QRect rectSelectionBox() const { return m_area.box; }
     QRect lineSelectionBox() const { return m_lineBox; }
     QPoint pictureOffset() const { return m_picOffset; }
 
@@ -140,6 +141,7 @@ private:
     void extents(int& xr, int& yr, int& xl, int& yl) const;
     void writeRule(const QJsonObject& rect, const QJsonObject& line);
     QJsonObject ruleObject() const;
+    ZtAreaCore::Frame areaFrame() const;
     bool isRectKind() const;
     bool isLineKind() const;
     bool fullScreen() const;
@@ -154,15 +156,12 @@ private:
     QSpacerItem* m_hintSpacer = nullptr;
 
     QPoint m_picOffset;
-    bool m_bDrawing = false;
-    int m_nPointCount = 0;
+    // The detection area; the line's drags keep their own mode (6 to 9).
+    ZtAreaCore m_area;
     int m_nDragMode = -1;
     QPoint m_pressPoint;
     QPoint m_curPoint;
     QPoint m_lastPoint;
-    bool m_bRectSelected = false;
-    bool m_bRectPresent = false;
-    QRect m_rectBox;
     bool m_bLineSelected = false;
     bool m_bLinePresent = false;
     QRect m_lineBox;

@@ -18,7 +18,10 @@
 #include "ztgroupdata.h"
 #include "ztsetupfdwidget.h"
 #include "ztsetuplcdwidget.h"
-#include "ztsetupleastpage.h"
+#include "ztsetupccountwidget.h"
+#include "ztsetuphmwidget.h"
+#include "ztsetuppvdwidget.h"
+#include "ztpicturegate.h"
 #include "ztsetuppidwidget.h"
 #include "ztsetupschedulewidget.h"
 #include "zttreemodel.h"
@@ -39,17 +42,12 @@
 
 #include <chrono>
 
-std::atomic<qint64> ztSetupWidget::s_oldtime{0};
+ZtPictureGate ztSetupWidget::s_gate{200};
 
 namespace {
 
 constexpr int kSetupDeviceIdRole = Qt::UserRole + 1;
 
-qint64 setupNowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 const char* const kSetupPaths[] = {"/API/AI/Setup/FD/",         "/API/AI/Setup/PVD/",     "/API/AI/Setup/PID/",
                                    "/API/AI/Setup/LCD/",        "/API/AI/Setup/CrossCount/", "/API/AI/Setup/HeatMap/",
@@ -104,24 +102,27 @@ ztSetupWidget::ztSetupWidget(QWidget* parent) : QWidget(parent)
         holder->setObjectName(QLatin1String(pages[f]));
         auto* box = new QVBoxLayout(holder);
         box->setContentsMargins(0, 0, 0, 0);
+        QWidget* content = nullptr;
         if (f == 0) {
-            m_pFD = new ztSetupFDWidget(holder);
+            content = m_pFD = new ztSetupFDWidget(holder);
             m_pFD->setObjectName(QStringLiteral("fdWidget"));
-            box->addWidget(m_pFD);
-        } else if (f == 2 || f == 3) {
-            ztSetupRulePage* rules = f == 2 ? static_cast<ztSetupRulePage*>(m_pPid = new ztSetupPidWidget(holder))
-                                            : static_cast<ztSetupRulePage*>(m_pLcd = new ztSetupLcdWidget(holder));
-            m_least << nullptr;
-            box->addWidget(rules);
-        } else if (f == 6) {
-            m_pSchedule = new ztSetupScheduleWidget(holder);
-            m_least << nullptr;
-            box->addWidget(m_pSchedule);
+        } else if (f == 1) {
+            content = m_pPVD = new ztSetupPVDWidget(holder);
+            m_pPVD->setObjectName(QStringLiteral("pvdWidget"));
+        } else if (f == 2) {
+            content = m_pPid = new ztSetupPidWidget(holder);
+        } else if (f == 3) {
+            content = m_pLcd = new ztSetupLcdWidget(holder);
+        } else if (f == 4) {
+            content = m_pCC = new ztSetupCCountWidget(holder);
+            m_pCC->setObjectName(QStringLiteral("CCountingWidget"));
+        } else if (f == 5) {
+            content = m_pHM = new ztSetupHMWidget(holder);
+            m_pHM->setObjectName(QStringLiteral("heatMapWidget"));
         } else {
-            auto* least = new ztSetupLeastPage(f, holder);
-            m_least << least;
-            box->addWidget(least);
+            content = m_pSchedule = new ztSetupScheduleWidget(holder);
         }
+        box->addWidget(content);
         stackedWidget->addWidget(holder);
     }
     right->addWidget(scrollArea, 1);
@@ -144,11 +145,6 @@ DeviceIteminfo* ztSetupWidget::currentDevice() const
     return m_curDev;
 }
 
-ztSetupLeastPage* ztSetupWidget::leastPage(int function) const
-{
-    return function >= 1 && function <= 6 ? m_least.at(function - 1) : nullptr;
-}
-
 ztSetupRulePage* ztSetupWidget::rulePage(int function) const
 {
     return function == 2 ? static_cast<ztSetupRulePage*>(m_pPid)
@@ -161,9 +157,13 @@ QWidget* ztSetupWidget::page(int function) const
         return m_pFD;
     if (rulePage(function))
         return rulePage(function);
-    if (function == 6)
-        return m_pSchedule;
-    return leastPage(function);
+    switch (function) {
+    case 1: return m_pPVD;
+    case 4: return m_pCC;
+    case 5: return m_pHM;
+    case 6: return m_pSchedule;
+    default: return nullptr;
+    }
 }
 
 void ztSetupWidget::init()
@@ -215,14 +215,14 @@ void ztSetupWidget::createConnect()
     }
     connect(m_pSchedule, &ztSetupScheduleWidget::refreshScheReq, this, [this] { openFunction(6); });
     connect(m_pSchedule, &ztSetupScheduleWidget::saveScheapReq, this, [this] { saveFunction(6); });
-    for (ztSetupLeastPage* p : m_least) {
-        if (!p)
-            continue;
-        const int f = p->function();
-        if (f <= 5)
-            connect(p, &ztRulePageBase::channelChange, this, &ztSetupWidget::channelChangeSlot);
-        connect(p, &ztSetupLeastPage::refreshReq, this, [this, f] { openFunction(f); });
-    }
+    for (ztRulePageBase* p : QList<ztRulePageBase*>{m_pPVD, m_pCC, m_pHM})
+        connect(p, &ztRulePageBase::channelChange, this, &ztSetupWidget::channelChangeSlot);
+    connect(m_pPVD, &ztSetupPVDWidget::refreshPVDReq, this, [this] { openFunction(1); });
+    connect(m_pPVD, &ztSetupPVDWidget::savePVDReq, this, [this] { saveFunction(1); });
+    connect(m_pCC, &ztSetupCCountWidget::refreshCCReq, this, [this] { openFunction(4); });
+    connect(m_pCC, &ztSetupCCountWidget::saveCCountReq, this, [this] { saveFunction(4); });
+    connect(m_pHM, &ztSetupHMWidget::refreshHMReq, this, [this] { openFunction(5); });
+    connect(m_pHM, &ztSetupHMWidget::saveHMapReq, this, [this] { saveFunction(5); });
 }
 
 // ---- device list
@@ -341,7 +341,7 @@ void ztSetupWidget::openFunction(int function)
     else if (rulePage(function))
         rulePage(function)->clearData();
     else if (function <= 5)
-        leastPage(function)->clearData();
+        static_cast<ztRulePageBase*>(page(function))->clearData();
     if (!sendHttpReq(28 + 3 * function)) {
         // Nothing went out, so nothing would close a wait box.
         loading = false;
@@ -370,8 +370,12 @@ void ztSetupWidget::parseRange(int function, const QJsonObject& reply)
         rulePage(function)->analysisRange(reply);
     else if (function == 6)
         m_pSchedule->analysisScheRange(reply);
-    else
-        leastPage(function)->analysisRange(reply);
+    else if (function == 1)
+        m_pPVD->analysisPVDRange(reply);
+    else if (function == 4)
+        m_pCC->analysisCCRange(reply);
+    else if (function == 5)
+        m_pHM->analysisHMRange(reply);
 }
 
 void ztSetupWidget::parseData(int function, const QJsonObject& reply)
@@ -382,8 +386,12 @@ void ztSetupWidget::parseData(int function, const QJsonObject& reply)
         rulePage(function)->analysisValue(reply);
     else if (function == 6)
         m_pSchedule->analysisScheData(reply);
-    else
-        leastPage(function)->analysisData(reply);
+    else if (function == 1)
+        m_pPVD->analysisPVDData(reply);
+    else if (function == 4)
+        m_pCC->analysisCCData(reply);
+    else if (function == 5)
+        m_pHM->analysisHMData(reply);
 }
 
 void ztSetupWidget::showPage(int function)
@@ -394,8 +402,12 @@ void ztSetupWidget::showPage(int function)
         rulePage(function)->updateInterface(QString());
     else if (function == 6)
         m_pSchedule->updateScheInterface();
-    else
-        leastPage(function)->updateInterface(QString());
+    else if (function == 1)
+        m_pPVD->updatePVDInterface(QString());
+    else if (function == 4)
+        m_pCC->updateCCInterface(QString());
+    else if (function == 5)
+        m_pHM->updateHMInterface(QString());
 }
 
 QJsonObject ztSetupWidget::setBody(int function) const
@@ -404,7 +416,13 @@ QJsonObject ztSetupWidget::setBody(int function) const
         return rulePage(function)->getHttpObject();
     if (function == 6)
         return m_pSchedule->getJsonObject();
-    return function == 0 ? m_pFD->getJsonObject() : leastPage(function)->getJsonObject();
+    switch (function) {
+    case 0: return m_pFD->getJsonObject();
+    case 1: return m_pPVD->getJsonObject();
+    case 4: return m_pCC->getJsonObject();
+    case 5: return m_pHM->getJsonObject();
+    default: return QJsonObject();
+    }
 }
 
 void ztSetupWidget::refreshTimeOut()
@@ -415,8 +433,12 @@ void ztSetupWidget::refreshTimeOut()
         rulePage(currentFunction)->refreshTimeOut();
     else if (currentFunction == 6)
         m_pSchedule->refreshTimeOut();
-    else if (currentFunction <= 6)
-        leastPage(currentFunction)->refreshTimeOut();
+    else if (currentFunction == 1)
+        m_pPVD->refreshTimeOut();
+    else if (currentFunction == 4)
+        m_pCC->refreshTimeOut();
+    else if (currentFunction == 5)
+        m_pHM->refreshTimeOut();
     if (currentFunction >= 0 && currentFunction <= 6)
         stackedWidget->setCurrentIndex(currentFunction);
     loading = false;
@@ -719,7 +741,7 @@ void ztSetupWidget::startStream(int ch)
     params.json = json.constData();
     params.view = nullptr;
     params.picture_callback = &ztSetupWidget::pictureCb;
-    s_oldtime.store(setupNowMs());
+    s_gate.restart();
     previewHandle = facade->startPreview(params);
     previewFacade = previewHandle ? facade : nullptr;
 }
@@ -745,23 +767,7 @@ void ztSetupWidget::stopStream(quint64 deviceId)
 
 void ztSetupWidget::pictureCb(const PICTURE_RENDER_INFO* info, void* user)
 {
-    if (!info || !user)
-        return;
-    const qint64 now = setupNowMs();
-    qint64 last = s_oldtime.load();
-    if (now - last < 201 || !s_oldtime.compare_exchange_strong(last, now))
-        return;
-    auto* context = static_cast<_Session_Context_*>(user);
-    // Under the session map's lock: a stopped stream is no longer listed,
-    // so once stopPreview has returned nothing more is posted for it.
-    std::lock_guard<std::mutex> lock(devBase::m_mutex);
-    if (devBase::m_previews.find(context) == devBase::m_previews.end() || !context->receiver)
-        return;
-    if (!info->data || info->length <= 0)
-        return;
-    QCoreApplication::postEvent(context->receiver,
-                                new QPicDataEvent(DevEvent_RenderPicture, reinterpret_cast<char*>(info->data),
-                                                  info->length, quint64(info->time), context));
+    s_gate.pass(info, user);
 }
 
 bool ztSetupWidget::event(QEvent* e)
@@ -787,8 +793,8 @@ void ztSetupWidget::setPixmap(const char* data, int length)
         m_pFD->setPixmap(scaled);
     else if (rulePage(currentFunction))
         rulePage(currentFunction)->setPixmap(scaled);
-    else if (currentFunction >= 1 && currentFunction <= 5)
-        leastPage(currentFunction)->setPixmap(scaled);
+    else if (currentFunction == 1 || currentFunction == 4 || currentFunction == 5)
+        static_cast<ztRulePageBase*>(page(currentFunction))->setPixmap(scaled);
 }
 
 void ztSetupWidget::channelChangeSlot(const QString& text)

@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <atomic>
+#include "ztpicturegate.h"
 
 class DeviceIteminfo;
 class QListWidget;
@@ -25,7 +25,9 @@ class WaitingDialog;
 class ZTFaceDevBtn;
 class ztRulePageBase;
 class ztSetupFDWidget;
-class ztSetupLeastPage;
+class ztSetupCCountWidget;
+class ztSetupHMWidget;
+class ztSetupPVDWidget;
 class ztSetupRulePage;
 class ztSetupLcdWidget;
 class ztSetupPidWidget;
@@ -53,7 +55,9 @@ public:
     bool waiting() const { return waitDialog != nullptr; }
     bool isCopying() const { return copying; }
     ztSetupFDWidget* fdPage() const { return m_pFD; }
-    ztSetupLeastPage* leastPage(int function) const;
+    ztSetupPVDWidget* pvdPage() const { return m_pPVD; }
+    ztSetupCCountWidget* ccPage() const { return m_pCC; }
+    ztSetupHMWidget* hmPage() const { return m_pHM; }
     ztSetupLcdWidget* lcdPage() const { return m_pLcd; }
     ztSetupPidWidget* pidPage() const { return m_pPid; }
     ztSetupScheduleWidget* schedulePage() const { return m_pSchedule; }
@@ -130,12 +134,13 @@ private:
     WaitingDialog* waitDialog = nullptr;
 
     ztSetupFDWidget* m_pFD = nullptr;
-    QList<ztSetupLeastPage*> m_least; // functions 1 to 6 (null where a page of its own serves)
+    ztSetupPVDWidget* m_pPVD = nullptr;
+    ztSetupCCountWidget* m_pCC = nullptr;
+    ztSetupHMWidget* m_pHM = nullptr;
     ztSetupPidWidget* m_pPid = nullptr;
     ztSetupLcdWidget* m_pLcd = nullptr;
     ztSetupScheduleWidget* m_pSchedule = nullptr;
 
-    // When the last snapshot picture was taken (or the stream opened), in
-    // ms of a steady clock: written by the player's threads and this one.
-    static std::atomic<qint64> s_oldtime;
+    // At most one snapshot picture per 200 ms (the stream's start counts).
+    static ZtPictureGate s_gate;
 };

@@ -18,7 +18,6 @@
 #include "ztequipmentmodel.h"
 #include "ztfacedevbtn.h"
 #include "ztsetupfdwidget.h"
-#include "ztsetupleastpage.h"
 #include "ztsetuplcdwidget.h"
 #include "ztsetuppidwidget.h"
 #include "ztsetupwidget.h"

@@ -1,0 +1,45 @@
+#include "ztpicturegate.h"
+
+#include "ztdevbase.h"
+#include "ztdevevents.h"
+
+#include "ZTPlay.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+
+qint64 ZtPictureGate::nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void ZtPictureGate::restart()
+{
+    m_last.store(nowMs());
+}
+
+bool ZtPictureGate::take()
+{
+    const qint64 now = nowMs();
+    qint64 last = m_last.load();
+    return now - last > m_gap && m_last.compare_exchange_strong(last, now);
+}
+
+void ZtPictureGate::pass(const PICTURE_RENDER_INFO* info, void* user)
+{
+    if (!info || !user || !take())
+        return;
+    auto* context = static_cast<_Session_Context_*>(user);
+    // Under the session map's lock: a stopped stream is no longer listed,
+    // so once stopPreview has returned nothing more is posted for it.
+    std::lock_guard<std::mutex> lock(devBase::m_mutex);
+    if (devBase::m_previews.find(context) == devBase::m_previews.end() || !context->receiver)
+        return;
+    if (!info->data || info->length <= 0)
+        return;
+    QCoreApplication::postEvent(context->receiver,
+                                new QPicDataEvent(DevEvent_RenderPicture, reinterpret_cast<char*>(info->data),
+                                                  info->length, quint64(info->time), context));
+}

@@ -1,0 +1,560 @@
+#include "ztsetupccountwidget.h"
+
+#include "cxmllanguage.h"
+#include "ztalarmconfigbtn.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QTime>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kCcBool[] = {"switch", "iva_lines", "reset_count"};
+const char* const kCcText[] = {"type", "start_time", "end_time"};
+const char* const kCcInt[] = {"alarm_num", "sensitivity"};
+
+template <size_t N>
+bool ccIn(const QString& k, const char* const (&list)[N])
+{
+    for (const char* s : list)
+        if (k == QLatin1String(s))
+            return true;
+    return false;
+}
+
+} // namespace
+
+ztSetupCCountWidget::ztSetupCCountWidget(QWidget* parent) : ztRulePageBase(parent)
+{
+    buildForm();
+    init();
+    createConnect();
+}
+
+QString ztSetupCCountWidget::kindText(const QString& word)
+{
+    if (word == QLatin1String("Motion"))
+        return LoadStringFromID(146);
+    if (word == QLatin1String("Person"))
+        return LoadStringFromID(1507);
+    if (word == QLatin1String("Vehicle"))
+        return LoadStringFromID(1007);
+    return word;
+}
+
+QString ztSetupCCountWidget::kindWord(const QString& shown)
+{
+    if (shown == LoadStringFromID(146))
+        return QStringLiteral("Motion");
+    if (shown == LoadStringFromID(1507))
+        return QStringLiteral("Person");
+    if (shown == LoadStringFromID(1007))
+        return QStringLiteral("Vehicle");
+    return shown;
+}
+
+void ztSetupCCountWidget::buildForm()
+{
+    setObjectName(QStringLiteral("ztSetupCCountWidget"));
+    resize(688, 550);
+    auto* outer = new QHBoxLayout(this);
+    outer->setSpacing(30);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->setContentsMargins(20, 15, -1, 20);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(25);
+    grid->setVerticalSpacing(20);
+    auto label = [this](QLabel*& slot, const char* name) {
+        slot = new QLabel(this);
+        slot->setObjectName(QLatin1String(name));
+        return slot;
+    };
+    auto combo = [this](QComboBox*& slot, const char* name) {
+        slot = new QComboBox(this);
+        slot->setObjectName(QLatin1String(name));
+        slot->setMinimumWidth(290);
+        return slot;
+    };
+    auto toggle = [this](ZTAlarmConfigBtn*& slot, const char* name) {
+        slot = new ZTAlarmConfigBtn(this);
+        slot->setObjectName(QLatin1String(name));
+        slot->setFrameShape(QFrame::StyledPanel);
+        slot->setFrameShadow(QFrame::Raised);
+        return slot;
+    };
+    auto time = [this](QTimeEdit*& slot, const char* name) {
+        slot = new QTimeEdit(this);
+        slot->setObjectName(QLatin1String(name));
+        slot->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        slot->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        return slot;
+    };
+    auto addRow = [&](QLabel* l, QList<QWidget*> controls, bool direct) {
+        Row r;
+        r.widgets << l << controls;
+        const int at = m_rows.size();
+        grid->addWidget(l, at, 0);
+        if (direct) {
+            grid->addWidget(controls.first(), at, 1);
+        } else {
+            auto* h = new QHBoxLayout;
+            for (QWidget* w : controls)
+                h->addWidget(w);
+            r.spacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+            h->addItem(r.spacer);
+            grid->addLayout(h, at, 1);
+        }
+        m_rows << r;
+    };
+    addRow(label(m_LabCCchannel, "m_LabCCchannel"), {combo(m_CombCCchannel, "m_CombCCchannel")}, false);
+    addRow(label(m_LabCCenable, "m_LabCCenable"), {toggle(m_BtnCCenable, "m_BtnCCenable")}, true);
+    addRow(label(m_LabCCsensitivity, "m_LabCCsensitivity"), {combo(m_CombCCsensitivity, "m_CombCCsensitivity")},
+           false);
+    addRow(label(m_LabCCdynamic, "m_LabCCdynamic"), {toggle(m_BtnCCdynamic, "m_BtnCCdynamic")}, true);
+    addRow(label(m_LabCCtype, "m_LabCCtype"), {combo(m_CombCCtype, "m_CombCCtype")}, false);
+    m_SpinbCCalarmNumber = new QSpinBox(this);
+    m_SpinbCCalarmNumber->setObjectName(QStringLiteral("m_SpinbCCalarmNumber"));
+    m_SpinbCCalarmNumber->setMinimumWidth(180);
+    addRow(label(m_LabCCalarmType, "m_LabCCalarmType"),
+           {m_SpinbCCalarmNumber, label(m_LabCCalarmNumberRange, "m_LabCCalarmNumberRange")}, false);
+    addRow(label(m_LabCCstartTime, "m_LabCCstartTime"), {time(m_TimeCCstartTime, "m_TimeCCstartTime")}, false);
+    m_TimeCCstartTime->setMinimumTime(QTime(0, 0, 0));
+    addRow(label(m_LabCCendTime, "m_LabCCendTime"), {time(m_TimeCCendTime, "m_TimeCCendTime")}, false);
+    addRow(label(m_LabCCruleNumber, "m_LabCCruleNumber"), {combo(m_CombCCruleNumber, "m_CombCCruleNumber")}, false);
+    addRow(label(m_LabCCruleSwitch, "m_LabCCruleSwitch"), {toggle(m_BtnCCruleSwitch, "m_BtnCCruleSwitch")}, true);
+    addRow(label(m_LabCCruleType, "m_LabCCruleType"), {combo(m_CombCCruleType, "m_CombCCruleType")}, false);
+    column->addLayout(grid);
+    auto* hint = new QHBoxLayout;
+    hint->setContentsMargins(0, 10, 0, 10);
+    hint->addWidget(label(m_LabCCResHint, "m_LabCCResHint"));
+    m_hintSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    hint->addItem(m_hintSpacer);
+    column->addLayout(hint);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->setContentsMargins(0, 10, 0, 0);
+    auto button = [this](QPushButton*& slot, const char* name) {
+        slot = new QPushButton(this);
+        slot->setObjectName(QLatin1String(name));
+        return slot;
+    };
+    for (auto pair : {std::make_pair(&m_BtnCCsave, "m_BtnCCsave"), std::make_pair(&m_BtnCCrefresh, "m_BtnCCrefresh"),
+                      std::make_pair(&m_BtnCCresetCount, "m_BtnCCresetCount")}) {
+        buttons->addWidget(button(*pair.first, pair.second));
+        (*pair.first)->setMinimumSize(60, 25);
+    }
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    outer->addLayout(column);
+    auto* deletes = new QVBoxLayout;
+    layout_deleteButton = new QHBoxLayout;
+    layout_deleteButton->setObjectName(QStringLiteral("layout_deleteButton"));
+    layout_deleteButton->setSpacing(20);
+    layout_deleteButton->addWidget(button(m_BtnDelete, "m_BtnDelete"));
+    layout_deleteButton->addWidget(button(m_BtnDeleteAll, "m_BtnDeleteAll"));
+    m_BtnDelete->setFixedSize(80, 30);
+    m_BtnDeleteAll->setFixedSize(80, 30);
+    m_BtnDelete->setText(QStringLiteral("Delete"));
+    m_BtnDeleteAll->setText(QStringLiteral("Delete All"));
+    deletes->addLayout(layout_deleteButton);
+    deletes->addStretch(1);
+    outer->addLayout(deletes);
+    outer->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    outer->setStretch(2, 1);
+}
+
+void ztSetupCCountWidget::init()
+{
+    fillBackground();
+    const struct {
+        QLabel* l;
+        int text;
+    } captions[] = {{m_LabCCchannel, 1572},   {m_LabCCenable, 75},       {m_LabCCsensitivity, 1625},
+                    {m_LabCCdynamic, 1594},   {m_LabCCtype, 1629},       {m_LabCCalarmType, 1630},
+                    {m_LabCCstartTime, 267},  {m_LabCCendTime, 77},      {m_LabCCruleNumber, 1631},
+                    {m_LabCCruleSwitch, 1632}, {m_LabCCruleType, 1610}};
+    for (const auto& c : captions)
+        c.l->setText(LoadStringFromID(c.text));
+    m_BtnCCsave->setText(LoadStringFromID(224));
+    m_BtnCCrefresh->setText(LoadStringFromID(1342));
+    m_BtnCCresetCount->setText(LoadStringFromID(1633));
+    m_BtnDelete->setText(LoadStringFromID(54));
+    m_BtnDeleteAll->setText(LoadStringFromID(1613));
+    m_snapshot = placeholder();
+    changeLayout();
+}
+
+void ztSetupCCountWidget::createConnect()
+{
+    connect(m_BtnCCenable, &ZTAlarmConfigBtn::statusChange, this, &ztSetupCCountWidget::setBtnstatus);
+    connect(m_CombCCchannel, &QComboBox::textActivated, this, &ztSetupCCountWidget::currentChannelChange);
+    connect(m_CombCCruleType, &QComboBox::textActivated, this, &ztSetupCCountWidget::ruleTypeChange);
+    connect(m_BtnCCsave, &QPushButton::clicked, this, [this] {
+        saveCCountChannelConfig(m_curChannel);
+        emit saveCCountReq();
+    });
+    connect(m_BtnCCrefresh, &QPushButton::clicked, this, &ztSetupCCountWidget::refreshCCReq);
+    connect(m_BtnDelete, &QPushButton::clicked, this, [this] {
+        if (m_rule.selected) {
+            deleteRect();
+            update();
+        }
+    });
+    connect(m_BtnDeleteAll, &QPushButton::clicked, this, [this] {
+        deleteRect();
+        update();
+    });
+    connect(m_BtnCCresetCount, &QPushButton::clicked, this, &ztSetupCCountWidget::resetCount);
+}
+
+void ztSetupCCountWidget::changeLayout()
+{
+    const int side = (m_snapshot.width() - 180) / 2;
+    layout_deleteButton->setContentsMargins(side, m_snapshot.height() + 36, side, 0);
+}
+
+void ztSetupCCountWidget::setPixmap(const QPixmap& picture)
+{
+    m_snapshot = picture;
+    changeLayout();
+    update();
+}
+
+void ztSetupCCountWidget::setRowShown(int row, bool shown)
+{
+    const Row& r = m_rows.at(row);
+    for (QWidget* w : r.widgets)
+        w->setVisible(shown);
+    if (r.spacer) {
+        if (shown)
+            r.spacer->changeSize(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding);
+        else
+            r.spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+}
+
+void ztSetupCCountWidget::hideWidget()
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        setRowShown(row, false);
+    m_LabCCResHint->hide();
+    m_hintSpacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    for (QWidget* w : QList<QWidget*>{m_BtnCCsave, m_BtnCCresetCount, m_BtnDelete, m_BtnDeleteAll})
+        w->hide();
+    m_BtnCCrefresh->show();
+    layout()->invalidate();
+}
+
+void ztSetupCCountWidget::refreshTimeOut()
+{
+    hideWidget();
+    m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_LabCCResHint->setText(LoadStringFromID(378));
+    m_LabCCResHint->show();
+    update();
+}
+
+void ztSetupCCountWidget::analysisCCData(const QJsonObject& reply)
+{
+    if (reply.isEmpty())
+        return;
+    m_valueMap.clear();
+    const QJsonObject channels = reply.value("data").toObject().value("channel_info").toObject();
+    for (auto it = channels.begin(); it != channels.end(); ++it) {
+        const QJsonObject ch = it.value().toObject();
+        if (ch.contains(QLatin1String("reason")))
+            continue;
+        QMap<QString, QVariant> inner;
+        for (auto m = ch.begin(); m != ch.end(); ++m) {
+            const QString& k = m.key();
+            const QJsonValue v = m.value();
+            if (ccIn(k, kCcBool))
+                inner.insert(k, v.isBool() && v.toBool());
+            else if (ccIn(k, kCcText))
+                inner.insert(k, v.isString() ? v.toString() : QString());
+            else if (ccIn(k, kCcInt))
+                inner.insert(k, v.isDouble() ? v.toInt() : 0);
+            else if (k == QLatin1String("rule_info"))
+                inner.insert(k, v.toObject().value("rule_number1").toObject());
+        }
+        m_valueMap.insert(displayKey(it.key()), inner);
+    }
+}
+
+void ztSetupCCountWidget::updateCCInterface(QString key)
+{
+    hideWidget();
+    if (m_rangeMap.isEmpty()) {
+        m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_LabCCResHint->setText(LoadStringFromID(1147));
+        m_LabCCResHint->show();
+        update();
+        return;
+    }
+    m_rule.resetSelection();
+    m_snapshot = placeholder();
+    changeLayout();
+    if (key.isEmpty())
+        key = m_rangeMap.firstKey();
+    m_curChannel = key;
+    const QMap<QString, QJsonObject> range = m_rangeMap.value(key);
+    const QMap<QString, QVariant> values = m_valueMap.value(key);
+    setRowShown(0, true);
+    m_CombCCchannel->clear();
+    m_CombCCchannel->addItems(m_rangeMap.keys());
+    m_CombCCchannel->setCurrentText(key);
+    for (QWidget* w : QList<QWidget*>{m_BtnCCsave, m_BtnCCresetCount, m_BtnDelete, m_BtnDeleteAll})
+        w->show();
+    for (auto it = range.begin(); it != range.end(); ++it) {
+        const QString& k = it.key();
+        const QJsonObject& r = it.value();
+        const QVariant v = values.value(k);
+        if (k == QLatin1String("switch")) {
+            setRowShown(1, true);
+            m_BtnCCenable->setBtnStatus(v.toBool());
+            setBtnstatus(v.toBool());
+        } else if (k == QLatin1String("iva_lines")) {
+            setRowShown(3, true);
+            m_BtnCCdynamic->setBtnStatus(v.toBool());
+        } else if (k == QLatin1String("type")) {
+            m_CombCCtype->clear();
+            int chosen = 0;
+            const QJsonArray items = r.value("items").toArray();
+            for (int i = 0; i < items.size(); ++i) {
+                m_CombCCtype->addItem(kindText(items.at(i).toString()));
+                if (items.at(i).toString() == v.toString())
+                    chosen = i;
+            }
+            m_CombCCtype->setCurrentIndex(items.isEmpty() ? -1 : chosen);
+            setRowShown(4, true);
+        } else if (k == QLatin1String("sensitivity")) {
+            m_CombCCsensitivity->clear();
+            int chosen = 0;
+            const QJsonArray items = r.value("items").toArray();
+            for (int i = 0; i < items.size(); ++i) {
+                const QString text = QString::number(items.at(i).toInt());
+                m_CombCCsensitivity->addItem(text);
+                if (text == v.toString())
+                    chosen = i;
+            }
+            m_CombCCsensitivity->setCurrentIndex(items.isEmpty() ? -1 : chosen);
+            setRowShown(2, true);
+        } else if (k == QLatin1String("alarm_num")) {
+            const int lo = r.value("min").toInt(), hi = r.value("max").toInt();
+            m_SpinbCCalarmNumber->setMinimum(lo);
+            m_SpinbCCalarmNumber->setMaximum(hi);
+            m_SpinbCCalarmNumber->setValue(v.toInt());
+            m_LabCCalarmNumberRange->setText(QStringLiteral("(%1~%2)").arg(lo).arg(hi));
+            setRowShown(5, true);
+        } else if (k == QLatin1String("start_time") || k == QLatin1String("end_time")) {
+            const QTime t = QTime::fromString(v.toString(), QStringLiteral("HH:mm:ss"));
+            QTimeEdit* edit = k == QLatin1String("start_time") ? m_TimeCCstartTime : m_TimeCCendTime;
+            if (t.isValid())
+                edit->setTime(t);
+            setRowShown(k == QLatin1String("start_time") ? 6 : 7, true);
+        } else if (k == QLatin1String("rule_info")) {
+            const QJsonObject rule = v.toJsonObject();
+            m_rule.takeOffsets(rule.value("rule_rect").toObject(), rule.value("rule_line").toObject(), frame());
+            m_CombCCruleType->clear();
+            for (const QJsonValue& item : r.value("rule_type").toObject().value("items").toArray())
+                m_CombCCruleType->addItem(item.toString());
+            m_CombCCruleType->setCurrentText(rule.value("rule_type").toString());
+            m_BtnCCruleSwitch->setBtnStatus(rule.value("rule_switch").toBool());
+            m_CombCCruleNumber->clear();
+            m_CombCCruleNumber->addItem(QStringLiteral("1"));
+            for (int row = 8; row <= 10; ++row)
+                setRowShown(row, true);
+        }
+    }
+    layout()->invalidate();
+    update();
+    emit channelChange(m_curChannel);
+}
+
+void ztSetupCCountWidget::setBtnstatus(bool on)
+{
+    for (QWidget* w : QList<QWidget*>{m_CombCCruleNumber, m_CombCCruleType, m_CombCCsensitivity, m_CombCCtype,
+                                      m_SpinbCCalarmNumber})
+        w->setEnabled(on);
+    m_BtnCCdynamic->setEnable(on);
+    m_BtnCCruleSwitch->setEnable(on);
+}
+
+void ztSetupCCountWidget::ruleTypeChange(const QString& text)
+{
+    QJsonObject rule = ruleObject();
+    rule.insert("rule_type", text);
+    storeRule(rule);
+    update();
+}
+
+void ztSetupCCountWidget::currentChannelChange(const QString& key)
+{
+    saveCCountChannelConfig(m_curChannel);
+    updateCCInterface(key);
+}
+
+void ztSetupCCountWidget::saveCCountChannelConfig(const QString& key)
+{
+    if (!m_valueMap.contains(key) || m_valueMap.value(key).isEmpty())
+        return;
+    QMap<QString, QVariant> v = m_valueMap.value(key);
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const QString& k = it.key();
+        if (k == QLatin1String("type"))
+            it.value() = kindWord(m_CombCCtype->currentText());
+        else if (k == QLatin1String("sensitivity"))
+            it.value() = kindWord(m_CombCCsensitivity->currentText());
+        else if (k == QLatin1String("switch"))
+            it.value() = m_BtnCCenable->getBtnStatus();
+        else if (k == QLatin1String("iva_lines"))
+            it.value() = m_BtnCCdynamic->getBtnStatus();
+        else if (k == QLatin1String("alarm_num"))
+            it.value() = m_SpinbCCalarmNumber->value();
+        else if (k == QLatin1String("start_time"))
+            it.value() = m_TimeCCstartTime->text();
+        else if (k == QLatin1String("end_time"))
+            it.value() = m_TimeCCendTime->text();
+        else if (k == QLatin1String("rule_info")) {
+            QJsonObject rule = it.value().toJsonObject();
+            rule.insert("rule_switch", m_BtnCCruleSwitch->getBtnStatus());
+            it.value() = rule;
+        }
+    }
+    m_valueMap.insert(key, v);
+}
+
+void ztSetupCCountWidget::resetCount()
+{
+    const QString shown = m_CombCCchannel->currentText();
+    m_valueMap[shown].insert("reset_count", true);
+    saveCCountChannelConfig(m_curChannel);
+    emit saveCCountReq();
+    // The reset goes out with this one Set only; a later Save must not
+    // zero the counts again.
+    if (m_valueMap.contains(shown))
+        m_valueMap[shown].insert("reset_count", false);
+}
+
+QJsonObject ztSetupCCountWidget::getJsonObject() const
+{
+    QJsonObject channels;
+    for (auto it = m_valueMap.begin(); it != m_valueMap.end(); ++it) {
+        QJsonObject ch;
+        for (auto m = it.value().begin(); m != it.value().end(); ++m) {
+            const QString& k = m.key();
+            if (ccIn(k, kCcBool))
+                ch.insert(k, m.value().toBool());
+            else if (ccIn(k, kCcText))
+                ch.insert(k, m.value().toString());
+            else if (ccIn(k, kCcInt))
+                ch.insert(k, m.value().toInt());
+            else if (k == QLatin1String("rule_info")) {
+                QJsonObject rule = ruleForSet(m.value().toJsonObject());
+                rule.insert("rule_number", "rule_number1");
+                ch.insert(k, QJsonObject{{"rule_number1", rule}});
+            }
+        }
+        channels.insert(channelKey(it.key()), ch);
+    }
+    return envelope(QJsonObject{{"channel_info", channels}, {"page_type", "ChannelConfig"}});
+}
+
+ZtLineAreaCore::Frame ztSetupCCountWidget::frame() const
+{
+    ZtLineAreaCore::Frame f;
+    f.lxmax = ruleExtent("rule_line", "x1");
+    f.lymax = ruleExtent("rule_line", "y1");
+    f.axmax = ruleExtent("rule_rect", "x1");
+    f.aymax = ruleExtent("rule_rect", "y1");
+    f.W = m_snapshot.width();
+    f.H = m_snapshot.height();
+    return f;
+}
+
+void ztSetupCCountWidget::storeGeometry(const QJsonObject& rect, const QJsonObject& line)
+{
+    QJsonObject rule = ruleObject();
+    rule.insert("rule_rect", rect);
+    rule.insert("rule_line", line);
+    storeRule(rule);
+}
+
+void ztSetupCCountWidget::deleteRect()
+{
+    QJsonObject rule = ruleObject();
+    QJsonObject rect = rule.value("rule_rect").toObject(), line = rule.value("rule_line").toObject();
+    m_rule.clear(rect, line);
+    storeGeometry(rect, line);
+}
+
+void ztSetupCCountWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_valueMap.contains(m_curChannel))
+        return;
+    const QJsonObject rule = ruleObject();
+    const QJsonObject rect = rule.value("rule_rect").toObject(), line = rule.value("rule_line").toObject();
+    const auto r = m_rule.press(ZtRulePaint::picturePoint(event->localPos(), m_picOffset), rect, line, frame());
+    if (r == ZtAreaCore::Write)
+        storeGeometry(rect, line);
+    if (r != ZtAreaCore::Nothing)
+        update();
+}
+
+void ztSetupCCountWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_valueMap.contains(m_curChannel))
+        return;
+    const QJsonObject rule = ruleObject();
+    QJsonObject rect = rule.value("rule_rect").toObject(), line = rule.value("rule_line").toObject();
+    if (m_rule.move(ZtRulePaint::picturePoint(event->localPos(), m_picOffset), rect, line, frame()) ==
+        ZtAreaCore::Write) {
+        storeGeometry(rect, line);
+        update();
+    }
+}
+
+void ztSetupCCountWidget::mouseReleaseEvent(QMouseEvent*)
+{
+    if (m_valueMap.contains(m_curChannel)) {
+        const QJsonObject rule = ruleObject();
+        QJsonObject rect = rule.value("rule_rect").toObject(), line = rule.value("rule_line").toObject();
+        if (m_rule.release(rect, line, frame()))
+            storeGeometry(rect, line);
+    } else {
+        m_rule.drawing = false;
+        m_rule.dragMode = -1;
+    }
+    update();
+}
+
+void ztSetupCCountWidget::paintEvent(QPaintEvent* event)
+{
+    ztRulePageBase::paintEvent(event);
+    if (!m_valueMap.contains(m_curChannel) || !m_rangeMap.contains(m_curChannel))
+        return;
+    m_picOffset = QPoint(m_BtnDelete->x() - (m_snapshot.width() - 180) / 2, 30);
+    QPainter p(this);
+    p.setFont(QFont(QStringLiteral("Arial"), 12));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(m_picOffset);
+    p.setClipRect(QRect(0, 0, m_snapshot.width(), m_snapshot.height()), Qt::ReplaceClip);
+    p.drawPixmap(0, 0, m_snapshot);
+    const QJsonObject rule = ruleObject();
+    m_rule.paint(p, rule.value("rule_rect").toObject(), rule.value("rule_line").toObject(),
+                 rule.value("rule_type").toString(), frame(), QRect(0, -30, 500, 30), QPoint(0, -5));
+}

@@ -1,0 +1,78 @@
+// The heat-map page of the AI setup tab: per channel the heat-map switch
+// and one area (rule 1) with its own switch, drawn over the channel's
+// snapshot with four clicks and edited with the mouse. Every edit of the
+// area goes straight into the value map; the Set body is built from it.
+#pragma once
+
+#include "ztareacore.h"
+#include "ztrulepagebase.h"
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QSpacerItem;
+class ZTAlarmConfigBtn;
+
+class ztSetupHMWidget : public ztRulePageBase
+{
+    Q_OBJECT
+public:
+    explicit ztSetupHMWidget(QWidget* parent = nullptr);
+
+    void analysisHMRange(const QJsonObject& reply) { readRange(reply); }
+    void analysisHMData(const QJsonObject& reply);
+    void updateHMInterface(QString key);
+    void saveHMChannelConfig(const QString& key);
+    QJsonObject getJsonObject() const;
+    void hideWidget();
+    void refreshTimeOut();
+    void setPixmap(const QPixmap& picture) override;
+
+    const ZtAreaCore& editor() const { return m_area; }
+    QPoint pictureOffset() const { return m_picOffset; }
+
+    QLabel* m_LabHMchannel = nullptr;
+    QComboBox* m_CombHMchannel = nullptr;
+    QLabel* m_LabHMenable = nullptr;
+    ZTAlarmConfigBtn* m_BtnHMenable = nullptr;
+    QLabel* m_LabHMruleNumber = nullptr;
+    QComboBox* m_CombHMruleNumber = nullptr;
+    QLabel* m_LabHMruleSwitch = nullptr;
+    ZTAlarmConfigBtn* m_BtnHMruleSwitch = nullptr;
+    QLabel* m_LabHMResHint = nullptr;
+    QPushButton* m_BtnHMsave = nullptr;
+    QPushButton* m_BtnHMrefresh = nullptr;
+    QPushButton* m_BtnDelete = nullptr;
+    QPushButton* m_BtnDeleteAll = nullptr;
+
+public slots:
+    void setBtnstatus(bool on);
+    void deleteRect();
+    void currentChannelChange(const QString& key);
+
+signals:
+    void refreshHMReq();
+    void saveHMapReq();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildForm();
+    void init();
+    void createConnect();
+    void changeLayout();
+    ZtAreaCore::Frame frame() const;
+    void apply(ZtAreaCore::Result r, const QJsonObject& rect);
+
+    QHBoxLayout* m_deleteRow = nullptr;
+    QSpacerItem* m_channelSpacer = nullptr;
+    QSpacerItem* m_ruleSpacer = nullptr;
+    QSpacerItem* m_hintSpacer = nullptr;
+    QPoint m_picOffset;
+    ZtAreaCore m_area;
+};
