@@ -12,7 +12,9 @@
 
 #include "deviceiteminfo.h"
 
+class QAbstractItemModel;
 class QCheckBox;
+class QModelIndex;
 class QLabel;
 class QPushButton;
 class QSpinBox;

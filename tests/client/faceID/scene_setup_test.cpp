@@ -25,6 +25,7 @@
 #include "ztsceneimagewidget.h"
 #include "ztscenepopupwidget.h"
 #include "ztscenesetup.h"
+#include "ztsceneccountwidget.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
@@ -312,7 +313,24 @@ TEST(SceneSetup, TablesEditorsAndButtonsAgainstTheRecorder)
     const QPoint r9 = setup->m_channelDelegate->buttonRect(s.cell(s.channels(), 8, 3)).center();
     QTest::mousePress(s.channels()->viewport(), Qt::LeftButton, {}, r9);
     EXPECT_EQ(rule.size(), 0);
+    // The button opens that channel's counting-rule editor in a modal dialog.
+    QString editedChannel;
+    QTimer::singleShot(0, [&editedChannel] {
+        Dialog_Base* shown = nullptr;
+        EXPECT_TRUE(clienttest::waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<Dialog_Base*>(w))
+                    if (d->isVisible() && d->findChild<ztSceneCCountWidget*>())
+                        shown = d;
+            return shown != nullptr;
+        }));
+        if (!shown)
+            return;
+        editedChannel = shown->findChild<ztSceneCCountWidget*>()->channelKey();
+        shown->closeDialog();
+    });
     QTest::mouseRelease(s.channels()->viewport(), Qt::LeftButton, {}, r9);
+    EXPECT_EQ(editedChannel, QStringLiteral("CH9"));
     ASSERT_EQ(rule.size(), 1);
     EXPECT_EQ(rule[0][0].toInt(), 8);
     const QPoint r11 = setup->m_channelDelegate->buttonRect(s.cell(s.channels(), 10, 3)).center();
