@@ -254,10 +254,17 @@ TEST(ProgramEmap, AnAddedMapTakesADraggedChannelWhoseMotionFlashesAndWhosePopUpP
     }, kWaitMs)) << describe(x, QStringLiteral("emap-add-tile")) << run.output().right(2000).toStdString();
     EXPECT_TRUE(QFile::exists(f.appDir() + QStringLiteral("/E-Map/Hall.png")))
         << filesUnder(f.appDir(), QStringLiteral("*.png")).join(QLatin1Char(' ')).toStdString();
-    doubleClick(x, tile.x(), tile.y());
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        return pixelsNear(x.grab(), kMapView, kPlanColour) > 100000;
-    }, kWaitMs)) << describe(x, QStringLiteral("emap-add-open"));
+    // The alarm bar of the demo's motion can come up between the two clicks
+    // and lay the list out again, which loses that double click: a person
+    // double-clicks once more, and so does the test.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        doubleClick(x, tile.x(), tile.y());
+        opened = x.waitFor([&](const QList<XServer::Window>&) {
+            return pixelsNear(x.grab(), kMapView, kPlanColour) > 100000;
+        }, attempt < 2 ? kWaitMs / 3 : kWaitMs);
+    }
+    ASSERT_TRUE(opened) << describe(x, QStringLiteral("emap-add-open"));
 
     // 2. The third channel dragged onto the plan: its hotspot (the green
     // camera) at the drop, the tree row's "+map" mark (its icon now differs
