@@ -147,21 +147,51 @@ ZtAreaCore::Result ZtAreaCore::move(QPoint p, QJsonObject& rect, const Frame& f)
     } else if (dragMode >= 1 && dragMode <= 4) {
         setCorner(rect, dragMode, device(curPoint));
     } else if (dragMode == 5) {
-        bool fits = true;
-        for (int k = 1; k <= 4; ++k) {
-            const QPoint c = corner(rect, k);
-            const QPoint s = QPoint(toPicture(c.x(), f.xmax, f.W), toPicture(c.y(), f.ymax, f.H)) + d;
-            fits = fits && s.x() > 0 && s.x() <= f.W && s.y() > 0 && s.y() <= f.H;
-        }
-        if (fits) {
-            // One device step for all corners keeps the shape exact.
-            const QPoint step(toDevice(d.x(), f.xmax, f.W), toDevice(d.y(), f.ymax, f.H));
-            for (int k = 1; k <= 4; ++k)
-                setCorner(rect, k, corner(rect, k) + step);
-        }
+        moveWhole(rect, d, f);
     }
     lastPoint = curPoint;
     return Write;
+}
+
+int ZtAreaCore::paintOutline(QPainter& p, const QJsonObject& rect, const Frame& f, bool selected, bool drawing)
+{
+    if (!f.usable())
+        return 0;
+    QPoint dev[4], pic[4];
+    for (int k = 0; k < 4; ++k) {
+        dev[k] = corner(rect, k + 1);
+        pic[k] = QPoint(toPicture(dev[k].x(), f.xmax, f.W), toPicture(dev[k].y(), f.ymax, f.H));
+    }
+    p.setPen(ZtRulePaint::pen(selected ? QColor(255, 0, 0, 255) : QColor(255, 255, 0, 255), 1));
+    p.setBrush(Qt::NoBrush);
+    int sides = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        if ((dev[j] == QPoint(0, 0) && drawing) || (dev[i] == QPoint(0, 0) && dev[j] == QPoint(0, 0)))
+            break;
+        p.drawLine(pic[i], pic[j]);
+        if (selected)
+            ZtRulePaint::handle(p, pic[i]);
+        ++sides;
+    }
+    return sides;
+}
+
+bool ZtAreaCore::moveWhole(QJsonObject& rect, QPoint d, const Frame& f)
+{
+    if (!f.usable())
+        return false;
+    for (int k = 1; k <= 4; ++k) {
+        const QPoint c = corner(rect, k);
+        const QPoint s = QPoint(toPicture(c.x(), f.xmax, f.W), toPicture(c.y(), f.ymax, f.H)) + d;
+        if (s.x() <= 0 || s.x() > f.W || s.y() <= 0 || s.y() > f.H)
+            return false;
+    }
+    // One device step for all corners keeps the shape exact.
+    const QPoint step(toDevice(d.x(), f.xmax, f.W), toDevice(d.y(), f.ymax, f.H));
+    for (int k = 1; k <= 4; ++k)
+        setCorner(rect, k, corner(rect, k) + step);
+    return true;
 }
 
 void ZtAreaCore::release()
@@ -200,19 +230,7 @@ void ZtAreaCore::paint(QPainter& p, const QJsonObject& rect, const Frame& f, con
         dev[k] = corner(rect, k + 1);
         pic[k] = QPoint(toPicture(dev[k].x(), f.xmax, f.W), toPicture(dev[k].y(), f.ymax, f.H));
     }
-    p.setPen(ZtRulePaint::pen(selected ? QColor(255, 0, 0, 255) : QColor(255, 255, 0, 255), 1));
-    p.setBrush(Qt::NoBrush);
-    int sides = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) % 4;
-        if ((dev[j] == QPoint(0, 0) && drawing) || (dev[i] == QPoint(0, 0) && dev[j] == QPoint(0, 0)))
-            break;
-        p.drawLine(pic[i], pic[j]);
-        if (selected)
-            ZtRulePaint::handle(p, pic[i]);
-        ++sides;
-    }
-    if (sides != 4 || drawing)
+    if (paintOutline(p, rect, f, selected, drawing) != 4 || drawing)
         return;
     present = true;
     const QPoint c = pic[0];

@@ -46,6 +46,14 @@ public:
     void paint(QPainter& p, const QJsonObject& rect, const Frame& f, const QString& label, const QRect& warnStrip,
                QPoint warnAt);
 
+    // What every four-corner editor does alike, the intrusion page's four
+    // numbered areas included: the outline drawn so far (a drawing stops
+    // before an edge into a corner not placed yet), with handles when
+    // selected, returning the sides drawn; and one whole-area step of d
+    // picture pixels, refused (false) when a corner would leave the picture.
+    static int paintOutline(QPainter& p, const QJsonObject& rect, const Frame& f, bool selected, bool drawing);
+    static bool moveWhole(QJsonObject& rect, QPoint d, const Frame& f);
+
     static bool isEmptyArea(const QJsonObject& rect);
     static QJsonObject zeroRect(QJsonObject rect);
     static QPoint corner(const QJsonObject& rect, int k);

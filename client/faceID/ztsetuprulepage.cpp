@@ -1,5 +1,7 @@
 #include "ztsetuprulepage.h"
 
+#include "ztareacore.h"
+
 #include "cxmllanguage.h"
 #include "ztalarmconfigbtn.h"
 #include "ztrulegeometry.h"
@@ -729,20 +731,13 @@ void ztSetupRulePage::paintArea(QPainter& p)
         if (d[0].isNull() && d[1].isNull())
             continue;
         const bool selected = ruleSelected[n - 1];
-        const QPen pen(selected ? QColor(255, 0, 0) : QColor(255, 255, 0), 1);
-        p.setPen(pen);
-        int drawn = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int next = (k + 1) % 4;
-            if (d[next].isNull() && drawingNew)
-                break;
-            if (d[k].isNull() && d[next].isNull())
-                break;
-            p.drawLine(c[k], c[next]);
-            if (selected)
-                paintHandle(p, c[k], pen);
-            ++drawn;
-        }
+        ZtAreaCore::Frame f;
+        f.xmax = xmax;
+        f.ymax = ymax;
+        f.W = snapshot.width();
+        f.H = snapshot.height();
+        const int drawn =
+            ZtAreaCore::paintOutline(p, rule.value(geometryKey()).toObject(), f, selected, drawingNew);
         if (drawn < 4)
             continue;
         if (QString::number(n) == currentRuleNumber && drawingNew)
@@ -757,13 +752,8 @@ void ztSetupRulePage::paintArea(QPainter& p)
             getVerline(a, b, o1, o2);
             paintMarks(p, a, b, o2, o1, QPoint((a.x() + b.x()) / 2, (a.y() + b.y()) / 2), type);
         }
-        if (!judgeRuleRect(d[0], d[1], d[2], d[3])) {
-            p.save();
-            p.setClipRect(QRect(QPoint(0, -30), QPoint(499, -1)));
-            p.setPen(QPen(QColor(0, 0, 0), 1));
-            p.drawText(QPoint(0, -5), LoadStringFromID(1636));
-            p.restore();
-        }
+        if (!judgeRuleRect(d[0], d[1], d[2], d[3]))
+            ZtRulePaint::warning(p, QRect(QPoint(0, -30), QPoint(499, -1)), QPoint(0, -5));
     }
 }
 
@@ -944,7 +934,16 @@ void ztSetupRulePage::mouseMoveEvent(QMouseEvent* event)
     QJsonObject rule = ruleObject(target);
     auto dev = [&](QPoint q) { return QPoint(toDevice(q.x(), xmax, W), toDevice(q.y(), ymax, H)); };
     const int whole = m_shape == Shape::Line ? 3 : 5;
-    if (editMode == whole) {
+    if (editMode == whole && m_shape == Shape::Area) {
+        ZtAreaCore::Frame f;
+        f.xmax = xmax;
+        f.ymax = ymax;
+        f.W = W;
+        f.H = H;
+        QJsonObject rect = rule.value(geometryKey()).toObject();
+        if (ZtAreaCore::moveWhole(rect, d, f))
+            rule.insert(geometryKey(), rect);
+    } else if (editMode == whole) {
         bool fits = true;
         for (int k = 1; k <= pointCount(); ++k) {
             const QPoint moved = picturePoint(rule, k, xmax, ymax) + d;
