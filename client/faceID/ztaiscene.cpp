@@ -325,6 +325,7 @@ void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
         break;
     case 67:
         stopWaitForDialg();
+        m_pGroupChanelScene->analyseGroupEmapCCScenario(reply);
         break;
     case 68:
         qDebug() << "recHttpResp" << __LINE__ << "Set_CC_GroupEmap index :" << 68 << "recv obj:" << reply;

@@ -74,6 +74,8 @@ ztSceneGroupChannel::~ztSceneGroupChannel()
     for (QWidget* w : {static_cast<QWidget*>(m_pWidDisplay), static_cast<QWidget*>(m_pWidAdvertising)})
         if (m_bFullScreen && w && !w->parent())
             delete w;
+    if (m_GroupEMap && m_GroupEMap->isFullScreenMap() && !m_GroupEMap->parent())
+        delete m_GroupEMap;
     delete m_pLayoutMenu;
 }
 
@@ -132,6 +134,8 @@ void ztSceneGroupChannel::setMapMode(bool map)
     } else {
         setDisplaybar(true);
     }
+    if (map && m_pCurDevice)
+        getCCGroupEmap();
 }
 
 void ztSceneGroupChannel::buildForm()
@@ -617,6 +621,8 @@ void ztSceneGroupChannel::changeCurGroup(int index)
     if (index < 0)
         return;
     analyseGroupChannel(m_pComGroup->itemData(index, Qt::UserRole).toULongLong());
+    if (isMapMode() && m_pCurDevice)
+        getCCGroupEmap();
 }
 
 void ztSceneGroupChannel::setIcon(const QString& name)

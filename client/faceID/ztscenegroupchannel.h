@@ -48,6 +48,10 @@ public:
     void analyseGetCCScenario(const QJsonObject& reply, bool liveShown);
     void analyseSearchCCScenario(const QJsonObject& reply);
     void analyseGroupChannel(quint64 groupId);
+    // The current group's map: fetched on entering map mode and on a group
+    // change in it; the reply read into the one map data.
+    void getCCGroupEmap();
+    void analyseGroupEmapCCScenario(const QJsonObject& reply);
     void tableViewInit();
 
     bool isFullScreen() const { return m_bFullScreen; }
@@ -113,7 +117,7 @@ public slots:
     void showLayoutMenu();
     void switchScreenLayout(int index);
     void onShowInfoClicked();
-    void SetCCGroupEmap() {}
+    void SetCCGroupEmap();
     void setnumber(const displayNumbar* record);
     void analyseAppealobj(const QJsonObject& report);
     void changeCurGroup(int index);

@@ -1,39 +1,116 @@
-// The scene statistics sub-page (least form until its charts are built): it
-// takes the page's replies and shows the device it works on.
+// The scene statistics sub-page: enter, exit and stay counts of chosen
+// channels or groups over a day, week, month or year, as three pies, a bar
+// chart, a line chart and a table, and exported as a workbook.
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
-#include <QLabel>
+#include <QList>
+#include <QMap>
 #include <QPointer>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include "deviceiteminfo.h"
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QStackedWidget;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+class ZTXPComboBox;
+class ZtDateTimeEdit;
+class ztHollowPieChart;
+
+namespace QtCharts {
+class QBarCategoryAxis;
+class QChart;
+class QChartView;
+class QValueAxis;
+} // namespace QtCharts
 
 class ztSceneSearch : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ztSceneSearch(QWidget* parent) : QWidget(parent), m_pLabDevice(new QLabel(this))
-    {
-        m_pLabDevice->setObjectName(QStringLiteral("m_pLabDevice"));
-        auto* l = new QVBoxLayout(this);
-        l->addWidget(m_pLabDevice);
-        l->addStretch();
-    }
+    explicit ztSceneSearch(QWidget* parent);
 
-    void setCurDevice(DeviceIteminfo* device)
-    {
-        m_pCurDevice = device;
-        m_pLabDevice->setText(device ? device->m_Name : QString());
-    }
-    void analyseAppealobj(const QJsonObject& reply) { m_lastCounts = reply; }
-    void analyseSearchCCScenario(const QJsonObject& reply) { m_lastSearch = reply; }
+    void setCurDevice(DeviceIteminfo* device) { m_pCurDevice = device; }
+    void analyseAppealobj(const QJsonObject& reply);
+    void analyseSearchCCScenario(const QJsonObject& reply);
+    // The average of value over buckets by the searched date and today.
+    double setAverage(double value, int buckets) const;
+    void setCurChart(int number);
+    void setCurChartData(QList<int> enter, QList<int> exit, QList<int> stay);
+    QStringList getTypeTime(int buckets) const;
+    static void computeOrdinate(int value, int& max, int& ticks);
+    // Writes the shown buckets to the workbook at chosen (the export name
+    // rule applied); false, with the failure pop-up, when it cannot.
+    bool exportTo(const QString& chosen);
 
     QPointer<DeviceIteminfo> m_pCurDevice;
-    QLabel* m_pLabDevice;
-    QJsonObject m_lastCounts, m_lastSearch;
+    QList<int> m_listChannel;
+    QString m_strDate;
+    QtCharts::QChart* m_pBarChart = nullptr;
+    QtCharts::QChart* m_pLineChart = nullptr;
+    QMap<quint64, QJsonArray> m_mapChannelNum;
+    QMap<quint64, QJsonArray> m_mapGroupNum;
+    QtCharts::QBarCategoryAxis* m_pLineAxisX = nullptr;
+    QtCharts::QValueAxis* m_pLineAxisY = nullptr;
+    QtCharts::QBarCategoryAxis* m_pBarAxisX = nullptr;
+    QtCharts::QValueAxis* m_pBarAxisY = nullptr;
+    QList<int> m_listEnter, m_listExit, m_listStay;
+    int m_nBucketCount = 0;
+
+    // Form (object names fixed).
+    ztHollowPieChart* m_pWidEnter = nullptr;
+    ztHollowPieChart* m_pWidExit = nullptr;
+    ztHollowPieChart* m_pWidInside = nullptr;
+    QTabWidget* tabWidget = nullptr;
+    QListWidget* m_pListWidgetChannel = nullptr;
+    QListWidget* m_pListWidgetGroup = nullptr;
+    QLabel* m_pLabDate = nullptr;
+    ZTXPComboBox* m_pComDate = nullptr;
+    ZtDateTimeEdit* m_pDateTimeEdit = nullptr;
+    QLabel* m_pLabType = nullptr;
+    ZTXPComboBox* m_pComType = nullptr;
+    QPushButton* m_pBtnSearch = nullptr;
+    QWidget* m_pColorList = nullptr;
+    QLabel* m_pLabSelect = nullptr;
+    ZTXPComboBox* m_pComSelect = nullptr;
+    QPushButton* m_pBtnBarChart = nullptr;
+    QPushButton* m_pBtnLineChart = nullptr;
+    QPushButton* m_pBtnTable = nullptr;
+    QPushButton* m_pBtnExport = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+    QtCharts::QChartView* m_pWidBarChart = nullptr;
+    QtCharts::QChartView* m_pWidLineChart = nullptr;
+    QTableView* tableView = nullptr;
 
 signals:
     void startWaitsig(QWidget* over);
+
+public slots:
+    void onExportClicked();
+    void onSearchClicked();
+    void selectChannelList(QListWidgetItem* item);
+    void selectGroupList(QListWidgetItem* item);
+    void curChartChnChange(const QString& text);
+    void setAverageData(QMap<quint64, double> map, double total);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildForm();
+    void init();
+    void CreateConnect();
+    void fillChannelList();
+    void clearResult();
+    void setColumnWidths();
+    static void checkAll(QListWidget* list, QListWidgetItem* item);
+
+    QStandardItemModel* m_pModel = nullptr;
 };

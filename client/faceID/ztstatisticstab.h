@@ -28,6 +28,12 @@ public:
     void setRequestDevice(DeviceIteminfo* device);
     DeviceIteminfo* requestDevice() const;
 
+    // The workbook name the user picks in a save dialog; empty when cancelled.
+    // Every statistics export asks through it.
+    static QString chooseExportFile();
+    // Saves doc to path and says so; false (and the failure text) when it cannot.
+    static bool saveWorkbook(ZtXlsxDocument& doc, const QString& path);
+
 signals:
     void startWaitsig(QWidget* parent);
     void stopWaitsig();
@@ -42,10 +48,6 @@ protected:
     // AI devices) since the last look.
     void showEvent(QShowEvent* event) override;
 
-    // The workbook name the user picks in a save dialog; empty when cancelled.
-    static QString chooseExportFile();
-    // Saves doc to path and says so; false (and the failure text) when it cannot.
-    static bool saveWorkbook(ZtXlsxDocument& doc, const QString& path);
 
     // The filter box above the tab's tree, its search action in *action.
     QLineEdit* newFilter(const QString& name, QAction** action);

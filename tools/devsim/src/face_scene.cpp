@@ -1,5 +1,6 @@
 // The people-counting scenario of the AI recorder (zt_devsim/face_scene.h).
 #include "face_scene_impl.h"
+#include "face_scene_stats.h"
 
 #include "face_api_impl.h"
 #include "json_text.h"
@@ -189,26 +190,20 @@ std::string answer_scene(FaceApi::Impl& api, const std::string& path, const Json
             out["reason"] = "Unknown clear_type!";
         }
     } else if (op == "Statistics/Set") {
-        Json::Value chs(Json::arrayValue), grps(Json::arrayValue);
-        for (const Json::Value& c : data["Channels"]) {
-            const int64_t id = c.asInt64();
-            if (id < 0 || size_t(id) >= s.channels.size())
-                continue;
-            Json::Value o(Json::objectValue);
-            o["ChnId"] = Json::Int64(id);
-            o["Num"] = hours(s.channels[size_t(id)]);
-            chs.append(o);
+        scene_statistics(s, data, out);
+        if (out["result"] == "failed")
+            return json_text(out);
+        d = out["data"];
+    } else if (op == "MapConfig/Get") {
+        if (!scene_map_get(s, data, d)) {
+            out["result"] = "failed";
+            out["reason"] = "Invalid GroupId!";
         }
-        for (const Json::Value& gid : data["Groups"])
-            for (const SceneGroup& g : s.groups)
-                if (g.id == gid.asInt64()) {
-                    Json::Value o(Json::objectValue);
-                    o["GroupId"] = Json::Int64(g.id);
-                    o["Num"] = hours(g.counter);
-                    grps.append(o);
-                }
-        d["Channels"] = chs;
-        d["Groups"] = grps;
+    } else if (op == "MapConfig/Set") {
+        if (!scene_map_set(s, data)) {
+            out["result"] = "failed";
+            out["reason"] = "Invalid map!";
+        }
     } else if (op == "Config/Range") {
         d = scene_config_range(s);
     } else if (op == "Config/Get") {
@@ -309,6 +304,20 @@ std::string scene_config_text(FaceApi& api)
 {
     std::lock_guard<std::mutex> lk(api.impl().mu);
     return json_text(scene_config_get(state(api.impl())));
+}
+
+std::string scene_map_json(FaceApi& api, int64_t group)
+{
+    std::lock_guard<std::mutex> lk(api.impl().mu);
+    SceneState& s = state(api.impl());
+    Json::Value d(Json::objectValue);
+    Json::Value ask(Json::objectValue);
+    ask["GroupId"] = Json::Int64(group);
+    if (!scene_map_get(s, ask, d))
+        return std::string();
+    d.removeMember("MapImage");
+    d["HasImage"] = !s.maps[group].image.empty();
+    return json_text(d);
 }
 
 int push_cc_report(Device& device)

@@ -25,6 +25,15 @@ struct SceneGroup {
     SceneCounter counter;
 };
 
+// A group's map as the client last saved it (or as the device made it).
+struct SceneMap {
+    int ref_width = 1920, ref_height = 1080;
+    std::string image;                               // base64 picture
+    std::vector<std::pair<int, Json::Value>> cams;   // channel id, XPos/YPos as received
+    Json::Value last_set;                            // the last Set body's "data"
+    bool made = false;
+};
+
 struct SceneState {
     std::vector<SceneCounter> channels;
     int channel_capacity = 20;
@@ -41,6 +50,8 @@ struct SceneState {
     // The stored configuration: "CH<n>" and "Group<n>" records (face_scene_config.cpp).
     Json::Value config_channels;
     Json::Value config_groups;
+    // Group maps by group id, made on first Get.
+    std::map<int64_t, SceneMap> maps;
 
     void configure(int channels, int groups);
     void step(unsigned round);

@@ -3,10 +3,13 @@
  * device's view: counting channels and channel groups with their enter,
  * exit, stay and available counts and today's hourly buckets, answered under
  * "/API/AI/Scenario/CC/" (RealTime/Get and Set, Statistics/Set, Config/Range,
- * Config/Get, Config/Set, Config/ImageManage) and pushed as report type 6.
+ * Config/Get, Config/Set, Config/ImageManage, MapConfig/Get and Set) and
+ * pushed as report type 6. Statistics answer any report kind and date: today
+ * from the live hours, earlier days from a pattern fixed per channel and date.
  */
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zt_devsim {
@@ -29,6 +32,9 @@ std::string scene_config_text(FaceApi& api);
 void scene_step(FaceApi& api, unsigned round);
 // {"CCScenarioRTInfo": [...]} of the counts now.
 std::string scene_counts_report(FaceApi& api);
+// A group's map as the device holds it: {"RefWidth", "RefHeight", "CamPos"
+// as last received, "HasImage"}; empty for a group the scene lacks.
+std::string scene_map_json(FaceApi& api, int64_t group);
 // The counts now pushed as report type 6 on the alarm information sockets.
 int push_cc_report(Device& device);
 

@@ -1,0 +1,721 @@
+#include "ztscenesearch.h"
+
+#include "cxmllanguage.h"
+#include "httpobj.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "resfun.h"
+#include "ztappsettings.h"
+#include "ztclock.h"
+#include "ztdatetimeedit.h"
+#include "zthollowpiechart.h"
+#include "ztpieproportionitem.h"
+#include "ztstatisticstab.h"
+#include "ztxlsxdocument.h"
+#include "ztxpcombobox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+using namespace QtCharts;
+
+namespace {
+
+const QColor kEnterColour(65, 240, 133);
+const QColor kStayColour(88, 145, 231);
+const QColor kExitColour(209, 169, 83);
+constexpr int kCheckAll = -1;
+
+QListWidgetItem* checkable(const QString& text, QListWidget* list, int type)
+{
+    auto* item = new QListWidgetItem(text, list, type);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    return item;
+}
+
+} // namespace
+
+ztSceneSearch::ztSceneSearch(QWidget* parent) : QWidget(parent)
+{
+    buildForm();
+    init();
+    CreateConnect();
+}
+
+void ztSceneSearch::buildForm()
+{
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    m_pWidEnter = new ztHollowPieChart(this);
+    m_pWidExit = new ztHollowPieChart(this);
+    m_pWidInside = new ztHollowPieChart(this);
+    named(m_pWidEnter, "m_pWidEnter");
+    named(m_pWidExit, "m_pWidExit");
+    named(m_pWidInside, "m_pWidInside");
+
+    tabWidget = new QTabWidget(this);
+    named(tabWidget, "tabWidget");
+    tabWidget->setTabPosition(QTabWidget::South);
+    tabWidget->setMinimumWidth(255);
+    m_pListWidgetChannel = new QListWidget;
+    named(m_pListWidgetChannel, "m_pListWidgetChannel");
+    m_pListWidgetGroup = new QListWidget;
+    named(m_pListWidgetGroup, "m_pListWidgetGroup");
+    tabWidget->addTab(m_pListWidgetChannel, QString());
+    tabWidget->addTab(m_pListWidgetGroup, QString());
+
+    m_pLabDate = new QLabel(this);
+    named(m_pLabDate, "m_pLabDate");
+    m_pComDate = new ZTXPComboBox(this);
+    named(m_pComDate, "m_pComDate");
+    m_pDateTimeEdit = new ZtDateTimeEdit(this);
+    named(m_pDateTimeEdit, "m_pDateTimeEdit");
+    m_pLabType = new QLabel(this);
+    named(m_pLabType, "m_pLabType");
+    m_pComType = new ZTXPComboBox(this);
+    named(m_pComType, "m_pComType");
+    m_pBtnSearch = new QPushButton(this);
+    named(m_pBtnSearch, "m_pBtnSearch");
+    for (QWidget* w : {static_cast<QWidget*>(m_pComDate), static_cast<QWidget*>(m_pDateTimeEdit),
+                       static_cast<QWidget*>(m_pComType), static_cast<QWidget*>(m_pBtnSearch)})
+        w->setMinimumHeight(25);
+
+    m_pColorList = new QWidget(this);
+    named(m_pColorList, "m_pColorList");
+    auto* legend = new QHBoxLayout(m_pColorList);
+    legend->setSpacing(6);
+    legend->setContentsMargins(0, 0, 0, 0);
+    legend->addWidget(new ZTPieProportionItem(kEnterColour, LoadStringFromID(1649), m_pColorList));
+    legend->addWidget(new ZTPieProportionItem(kStayColour, LoadStringFromID(1650), m_pColorList));
+    legend->addWidget(new ZTPieProportionItem(kExitColour, LoadStringFromID(1685), m_pColorList));
+
+    m_pLabSelect = new QLabel(this);
+    named(m_pLabSelect, "m_pLabSelect");
+    m_pComSelect = new ZTXPComboBox(this);
+    named(m_pComSelect, "m_pComSelect");
+    m_pComSelect->setMinimumHeight(25);
+    m_pComSelect->setMinimumWidth(120);
+    auto button = [this, &named](const char* name, const char* icon) {
+        auto* b = new QPushButton(this);
+        named(b, name);
+        b->setIcon(QIcon(ResFun::GetPngResUrlByName(QLatin1String(icon), true)));
+        b->setIconSize(QSize(24, 24));
+        return b;
+    };
+    m_pBtnBarChart = button("m_pBtnBarChart", "faceID/barChart");
+    m_pBtnLineChart = button("m_pBtnLineChart", "faceID/lineChart");
+    m_pBtnTable = button("m_pBtnTable", "faceID/table");
+    m_pBtnExport = button("m_pBtnExport", "faceID/export");
+
+    stackedWidget = new QStackedWidget(this);
+    named(stackedWidget, "stackedWidget");
+    m_pWidBarChart = new QChartView(stackedWidget);
+    m_pWidLineChart = new QChartView(stackedWidget);
+    m_pWidBarChart->setObjectName(QStringLiteral("chart"));
+    m_pWidLineChart->setObjectName(QStringLiteral("chart"));
+    tableView = new QTableView(stackedWidget);
+    named(tableView, "tableView");
+    stackedWidget->addWidget(m_pWidBarChart);
+    stackedWidget->addWidget(m_pWidLineChart);
+    stackedWidget->addWidget(tableView);
+
+    auto* grid = new QGridLayout(this);
+    auto* pies = new QHBoxLayout;
+    pies->addWidget(m_pWidEnter);
+    pies->addWidget(m_pWidExit);
+    pies->addWidget(m_pWidInside);
+    grid->addLayout(pies, 0, 0);
+
+    auto* lower = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(tabWidget, 1);
+    auto* form = new QGridLayout;
+    form->addWidget(m_pLabDate, 0, 0);
+    form->addWidget(m_pComDate, 0, 1);
+    form->addWidget(m_pDateTimeEdit, 1, 1);
+    form->addWidget(m_pLabType, 2, 0);
+    form->addWidget(m_pComType, 2, 1);
+    form->addWidget(m_pBtnSearch, 3, 0, 1, 2);
+    left->addLayout(form);
+    lower->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(m_pColorList);
+    tools->addStretch();
+    tools->addWidget(m_pLabSelect);
+    tools->addWidget(m_pComSelect);
+    for (QPushButton* b : {m_pBtnBarChart, m_pBtnLineChart, m_pBtnTable, m_pBtnExport})
+        tools->addWidget(b);
+    right->addLayout(tools);
+    right->addWidget(stackedWidget, 1);
+    lower->addLayout(right, 1);
+    grid->addLayout(lower, 1, 0);
+    grid->setRowStretch(0, 4);
+    grid->setRowStretch(1, 5);
+}
+
+void ztSceneSearch::init()
+{
+    m_pDateTimeEdit->setonlydate(true);
+    m_pDateTimeEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_pDateTimeEdit->setDate(ZtClock::now().date());
+
+    m_pLabDate->setText(LoadStringFromID(1345));
+    m_pLabType->setText(LoadStringFromID(1418));
+    m_pLabSelect->setText(LoadStringFromID(1647));
+    m_pBtnSearch->setText(LoadStringFromID(764));
+    tabWidget->setTabText(0, LoadStringFromID(1647));
+    tabWidget->setTabText(1, LoadStringFromID(1648));
+    tabWidget->setStyleSheet(QStringLiteral("QTabBar::tab{width:129;height:32; border:1px solid #9cb7c4;}"));
+    stackedWidget->setStyleSheet(QStringLiteral("border:1px solid #9cb7c4;"));
+
+    const int kinds[] = {999, 1001, 1002, 1484};
+    for (int i = 0; i < 4; ++i)
+        m_pComDate->addItem(LoadStringFromID(kinds[i]), i);
+    for (int text : {14, 1507, 1627})
+        m_pComType->addItem(LoadStringFromID(text));
+
+    // Charts: bars and lines of the entry chosen, value labels in black.
+    const ZTAppSettings* settings = Model_ServiceLocator::getSettings();
+    const bool grey = settings && settings->m_bDarkPalette;
+    m_pBarChart = new QChart();
+    m_pLineChart = new QChart();
+    m_pBarAxisX = new QBarCategoryAxis(this);
+    m_pLineAxisX = new QBarCategoryAxis(this);
+    m_pBarAxisY = new QValueAxis(this);
+    m_pLineAxisY = new QValueAxis(this);
+    for (QChart* c : {m_pBarChart, m_pLineChart}) {
+        c->setTitle(QString());
+        c->setAnimationOptions(QChart::AllAnimations);
+        c->legend()->hide();
+        c->setBackgroundBrush(QBrush(grey ? QColor(119, 119, 119) : QColor(245, 246, 247)));
+    }
+    for (QBarCategoryAxis* x : {m_pBarAxisX, m_pLineAxisX})
+        x->setLabelsColor(Qt::black);
+    for (QValueAxis* y : {m_pBarAxisY, m_pLineAxisY}) {
+        // Whole counts: the default format shows "..." on narrow axes.
+        y->setLabelFormat(QStringLiteral("%d"));
+        y->setRange(0, 1);
+    }
+    m_pBarChart->addAxis(m_pBarAxisX, Qt::AlignBottom);
+    m_pBarChart->addAxis(m_pBarAxisY, Qt::AlignLeft);
+    m_pLineChart->addAxis(m_pLineAxisX, Qt::AlignBottom);
+    m_pLineChart->addAxis(m_pLineAxisY, Qt::AlignLeft);
+    m_pWidBarChart->setChart(m_pBarChart);
+    m_pWidLineChart->setChart(m_pLineChart);
+    for (QChartView* v : {m_pWidBarChart, m_pWidLineChart}) {
+        v->setRenderHint(QPainter::Antialiasing);
+        if (grey)
+            v->setStyleSheet(QStringLiteral("background-color:#777777;"));
+    }
+    stackedWidget->setCurrentIndex(0);
+
+    m_pWidEnter->setTitle(LoadStringFromID(1649));
+    m_pWidExit->setTitle(LoadStringFromID(1685));
+    m_pWidInside->setTitle(LoadStringFromID(1650));
+    for (ztHollowPieChart* pie : {m_pWidEnter, m_pWidExit, m_pWidInside})
+        pie->setData({{0, 0}}, 0, true);
+    m_pWidInside->hideTotal();
+
+    tableView->verticalHeader()->hide();
+    tableView->setFocusPolicy(Qt::NoFocus);
+    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableView->setShowGrid(true);
+    tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableView->setAlternatingRowColors(true);
+    tableView->horizontalHeader()->setStretchLastSection(true);
+    setColumnWidths();
+
+    checkable(LoadStringFromID(14), m_pListWidgetGroup, kCheckAll);
+    for (int g = 0; g < 8; ++g)
+        checkable(LoadStringFromID(1648) + QString::number(g + 1), m_pListWidgetGroup, g);
+}
+
+void ztSceneSearch::CreateConnect()
+{
+    connect(m_pBtnSearch, &QPushButton::clicked, this, &ztSceneSearch::onSearchClicked);
+    connect(m_pComSelect, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
+            &ztSceneSearch::curChartChnChange);
+    connect(m_pBtnExport, &QPushButton::clicked, this, &ztSceneSearch::onExportClicked);
+    connect(m_pListWidgetGroup, &QListWidget::itemClicked, this, &ztSceneSearch::selectGroupList);
+    connect(m_pListWidgetChannel, &QListWidget::itemClicked, this, &ztSceneSearch::selectChannelList);
+    for (ztHollowPieChart* pie : {m_pWidEnter, m_pWidExit, m_pWidInside})
+        connect(pie, &ztHollowPieChart::getAverage, this, &ztSceneSearch::setAverageData);
+    connect(m_pBtnBarChart, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(0); });
+    connect(m_pBtnLineChart, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(1); });
+    connect(m_pBtnTable, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(2); });
+}
+
+void ztSceneSearch::analyseAppealobj(const QJsonObject& reply)
+{
+    if (reply.isEmpty())
+        return;
+    const QJsonValue data = reply.value(QStringLiteral("data"));
+    if (data.isUndefined() || data.isNull() || reply.value(QStringLiteral("result")).toString() == QLatin1String("failed"))
+        return;
+    QList<int> channels;
+    for (const QJsonValue& v : data.toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray()) {
+        const QJsonObject e = v.toObject();
+        channels.clear();
+        if (e.isEmpty())
+            continue;
+        for (const QJsonValue& c : e.value(QStringLiteral("Channels")).toArray()) {
+            const QJsonObject o = c.toObject();
+            if (!o.isEmpty())
+                channels.append(o.value(QStringLiteral("ChnId")).toInt());
+        }
+    }
+    // The page asks every 30 s: the same channels keep the user's choice.
+    if (channels == m_listChannel)
+        return;
+    m_listChannel = channels;
+    fillChannelList();
+}
+
+void ztSceneSearch::fillChannelList()
+{
+    m_pListWidgetChannel->clear();
+    if (m_listChannel.isEmpty())
+        return;
+    checkable(LoadStringFromID(14), m_pListWidgetChannel, kCheckAll);
+    for (int ch : m_listChannel)
+        checkable(LoadStringFromID(1573) + QString::number(ch + 1), m_pListWidgetChannel, ch);
+}
+
+void ztSceneSearch::checkAll(QListWidget* list, QListWidgetItem* item)
+{
+    if (!item)
+        return;
+    if (item->type() == kCheckAll) {
+        const Qt::CheckState state = item->checkState() == Qt::Checked ? Qt::Checked : Qt::Unchecked;
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(state);
+        return;
+    }
+    QListWidgetItem* all = nullptr;
+    bool every = true;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* it = list->item(i);
+        if (it->type() == kCheckAll)
+            all = it;
+        else if (it->checkState() != Qt::Checked)
+            every = false;
+    }
+    if (!all)
+        return;
+    if (item->checkState() == Qt::Checked) {
+        if (every)
+            all->setCheckState(Qt::Checked);
+    } else {
+        all->setCheckState(Qt::Unchecked);
+    }
+}
+
+void ztSceneSearch::selectChannelList(QListWidgetItem* item)
+{
+    checkAll(m_pListWidgetChannel, item);
+}
+
+void ztSceneSearch::selectGroupList(QListWidgetItem* item)
+{
+    checkAll(m_pListWidgetGroup, item);
+}
+
+void ztSceneSearch::onSearchClicked()
+{
+    const QString typeText = m_pComType->currentText();
+    const int objType = typeText == LoadStringFromID(1507) ? 1 : typeText == LoadStringFromID(1627) ? 2 : 0;
+    auto checked = [objType](QListWidget* list, QJsonArray& ids, QJsonArray& kinds) {
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* it = list->item(i);
+            if (it->type() != kCheckAll && it->checkState() == Qt::Checked) {
+                ids.append(it->type());
+                kinds.append(objType);
+            }
+        }
+    };
+    QJsonArray channels, chnKinds, groups, grpKinds;
+    checked(m_pListWidgetChannel, channels, chnKinds);
+    if (!m_pCurDevice) {
+        Msg().error(LoadStringFromID(485));
+        return;
+    }
+    if (tabWidget->currentIndex() == 0 && channels.isEmpty()) {
+        Msg().error(LoadStringFromID(626));
+        return;
+    }
+    checked(m_pListWidgetGroup, groups, grpKinds);
+    if (tabWidget->currentIndex() == 1 && groups.isEmpty()) {
+        Msg().error(LoadStringFromID(196));
+        return;
+    }
+    const QDate date = m_pDateTimeEdit->date();
+    static const char* const kKinds[] = {"Day", "Week", "Month", "Year"};
+    const int kind = qBound(0, m_pComDate->currentIndex(), 3);
+    m_nBucketCount = kind == 0 ? 24 : kind == 1 ? 7 : kind == 2 ? date.daysInMonth() : 12;
+    m_strDate = date.toString(QStringLiteral("yyyy-MM-dd"));
+    const QJsonObject data{{"Channels", channels},
+                           {"Groups", groups},
+                           {"ReportType", QLatin1String(kKinds[kind])},
+                           {"Date", m_strDate},
+                           {"ChnObjType", chnKinds},
+                           {"GrpObjType", grpKinds}};
+    if (!m_pCurDevice->m_pHttp)
+        return;
+    m_pCurDevice->m_pHttp->postAPI(QStringLiteral("/API/AI/Scenario/CC/Statistics/Set"), QJsonObject{{"data", data}},
+                                   65, 20, -1);
+    emit startWaitsig(this);
+}
+
+void ztSceneSearch::clearResult()
+{
+    for (ztHollowPieChart* pie : {m_pWidEnter, m_pWidExit, m_pWidInside})
+        pie->clear();
+    m_pBarChart->removeAllSeries();
+    m_pLineChart->removeAllSeries();
+    m_pBarAxisX->clear();
+    m_pLineAxisX->clear();
+    m_listEnter.clear();
+    m_listExit.clear();
+    m_listStay.clear();
+}
+
+void ztSceneSearch::analyseSearchCCScenario(const QJsonObject& reply)
+{
+    if (reply.isEmpty())
+        return;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    m_mapChannelNum.clear();
+    m_mapGroupNum.clear();
+    QMap<quint64, double> enter, exit, stay;
+    double enterTotal = 0, exitTotal = 0, stayTotal = 0;
+    m_pComSelect->clear();
+    const bool channelTab = tabWidget->currentIndex() == 0;
+    const QJsonArray list = data.value(channelTab ? QStringLiteral("Channels") : QStringLiteral("Groups")).toArray();
+    const QString key = channelTab ? QStringLiteral("ChnId") : QStringLiteral("GroupId");
+    const QString prefix = LoadStringFromID(channelTab ? 1573 : 1648);
+    const QString caption = LoadStringFromID(channelTab ? 808 : 1034);
+    QMap<quint64, QJsonArray>& target = channelTab ? m_mapChannelNum : m_mapGroupNum;
+    // The chooser draws its first entry as it is added: the buckets must be
+    // stored before it.
+    QList<QPair<quint64, QJsonArray>> entries;
+    for (const QJsonValue& v : list) {
+        const QJsonObject o = v.toObject();
+        if (o.isEmpty())
+            continue;
+        const quint64 id = quint64(qint64(o.value(key).toDouble()));
+        const QJsonArray num = o.value(QStringLiteral("Num")).toArray();
+        target.insert(id, num);
+        entries.append({id, num});
+    }
+    for (const auto& e : entries) {
+        double in = 0, out = 0, inside = 0;
+        for (const QJsonValue& b : e.second) {
+            const QJsonObject o = b.toObject();
+            in += o.value(QStringLiteral("EnterCnt")).toDouble();
+            out += o.value(QStringLiteral("ExitCnt")).toDouble();
+            inside += o.value(QStringLiteral("StayCnt")).toDouble();
+        }
+        enter[e.first] = in;
+        exit[e.first] = out;
+        stay[e.first] = setAverage(inside, e.second.size());
+        m_pComSelect->addItem(prefix + QString::number(e.first + 1), e.first);
+        enterTotal += in;
+        exitTotal += out;
+        stayTotal += stay[e.first];
+    }
+    m_pLabSelect->setText(caption);
+    for (ztHollowPieChart* pie : {m_pWidEnter, m_pWidExit, m_pWidInside})
+        pie->m_strPrefix = caption;
+    // Nothing found: no figure of the search before may stand for this one.
+    if (entries.isEmpty()) {
+        clearResult();
+        return;
+    }
+    m_pWidEnter->setData(enter, enterTotal, true);
+    m_pWidExit->setData(exit, exitTotal, true);
+    m_pWidInside->setData(stay, stayTotal, true);
+}
+
+double ztSceneSearch::setAverage(double value, int buckets) const
+{
+    if (value == 0)
+        return 0;
+    const QDateTime now = ZtClock::now();
+    const QDate today = now.date();
+    const QDate searched = QDate::fromString(m_strDate, QStringLiteral("yyyy-MM-dd"));
+    if (buckets == 24) {
+        if (searched != today)
+            return value / 24;
+        const QTime t = now.time();
+        const int begun = t.hour() + ((t.minute() != 0 || t.second() != 0) ? 1 : 0);
+        // At midnight itself the day's first hour counts as begun.
+        return value / qMax(1, begun);
+    }
+    if (buckets == 7) {
+        if (searched.isValid() && searched.addDays(1 - searched.dayOfWeek()) == today.addDays(1 - today.dayOfWeek()))
+            return value / today.dayOfWeek();
+        return value / 7;
+    }
+    if (buckets == 12) {
+        // The months begun, whichever month of this year was searched.
+        if (searched.isValid() && searched.year() == today.year())
+            return value / today.month();
+        return value / 12;
+    }
+    return buckets > 0 ? value / buckets : value;
+}
+
+void ztSceneSearch::setAverageData(QMap<quint64, double> map, double total)
+{
+    auto* pie = qobject_cast<ztHollowPieChart*>(sender());
+    if (!pie || !(total > 0) || map.isEmpty())
+        return;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        if (it.value() != 0)
+            it.value() = setAverage(it.value(), m_nBucketCount);
+    pie->setData(map, setAverage(total, m_nBucketCount), false);
+}
+
+void ztSceneSearch::curChartChnChange(const QString& text)
+{
+    int number = 0;
+    const QString channel = LoadStringFromID(1573);
+    const QString group = LoadStringFromID(1648);
+    if (!channel.isEmpty() && text.contains(channel))
+        number = QString(text).remove(channel).toInt() - 1;
+    else if (!group.isEmpty() && text.contains(group))
+        number = QString(text).remove(group).toInt() - 1;
+    setCurChart(number);
+}
+
+void ztSceneSearch::setCurChart(int number)
+{
+    QJsonArray num;
+    if (!m_mapChannelNum.isEmpty())
+        num = m_mapChannelNum.value(quint64(number));
+    else if (!m_mapGroupNum.isEmpty())
+        num = m_mapGroupNum.value(quint64(number));
+    QList<int> enter, exit, stay;
+    for (const QJsonValue& v : num) {
+        const QJsonObject o = v.toObject();
+        if (o.isEmpty())
+            continue;
+        enter.append(o.value(QStringLiteral("EnterCnt")).toInt());
+        exit.append(o.value(QStringLiteral("ExitCnt")).toInt());
+        stay.append(o.value(QStringLiteral("StayCnt")).toInt());
+    }
+    setCurChartData(enter, exit, stay);
+}
+
+void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int> stay)
+{
+    if (m_pModel) {
+        tableView->setModel(nullptr);
+        m_pModel->clear();
+        delete m_pModel;
+        m_pModel = nullptr;
+    }
+    if (enter.isEmpty()) {
+        // No buckets: nothing of an earlier entry stays on the charts.
+        m_pBarChart->removeAllSeries();
+        m_pLineChart->removeAllSeries();
+        m_pBarAxisX->clear();
+        m_pLineAxisX->clear();
+        m_listEnter.clear();
+        m_listExit.clear();
+        m_listStay.clear();
+        return;
+    }
+    m_listEnter = enter;
+    m_listExit = exit;
+    m_listStay = stay;
+
+    const int n = enter.size();
+    m_pModel = new QStandardItemModel(this);
+    m_pModel->setColumnCount(4);
+    const int headers[] = {1345, 1649, 1650, 1685};
+    for (int c = 0; c < 4; ++c)
+        m_pModel->setHorizontalHeaderItem(c, new QStandardItem(LoadStringFromID(headers[c])));
+    m_pModel->setRowCount(n);
+    const QStringList labels = getTypeTime(n);
+    auto cell = [this](int row, int column, const QString& text) {
+        auto* item = new QStandardItem(text);
+        item->setTextAlignment(Qt::AlignCenter);
+        m_pModel->setItem(row, column, item);
+    };
+    for (int k = 0; k < n; ++k)
+        cell(k, 0, labels.value(k));
+
+    auto* enterSet = new QBarSet(QString());
+    auto* staySet = new QBarSet(QString());
+    auto* exitSet = new QBarSet(QString());
+    auto* enterLine = new QLineSeries();
+    auto* stayLine = new QLineSeries();
+    auto* exitLine = new QLineSeries();
+    enterSet->setColor(kEnterColour);
+    staySet->setColor(kStayColour);
+    exitSet->setColor(kExitColour);
+    QStringList categories;
+    int largest = 0;
+    auto fill = [&](const QList<int>& values, QBarSet* set, QLineSeries* line, int column, bool addCategories) {
+        for (int k = 0; k < values.size(); ++k) {
+            const int v = values.at(k);
+            set->append(v);
+            line->append(k, v);
+            if (k < n)
+                cell(k, column, QString::number(v));
+            if (addCategories)
+                categories.append(QString::number(k + 1));
+            largest = qMax(largest, v);
+        }
+    };
+    fill(enter, enterSet, enterLine, 1, true);
+    fill(stay, staySet, stayLine, 2, false);
+    fill(exit, exitSet, exitLine, 3, false);
+    int max = 0, ticks = 0;
+    computeOrdinate(largest, max, ticks);
+
+    for (QBarSet* set : {enterSet, staySet, exitSet})
+        set->setLabelColor(Qt::black);
+    auto* bars = new QBarSeries();
+    bars->append(enterSet);
+    bars->append(staySet);
+    bars->append(exitSet);
+    bars->setLabelsVisible(true);
+    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    m_pBarChart->removeAllSeries();
+    m_pBarAxisY->setRange(0, max);
+    m_pBarAxisY->setTickCount(ticks);
+    m_pBarAxisX->clear();
+    m_pBarAxisX->append(categories);
+    m_pBarChart->addSeries(bars);
+    bars->attachAxis(m_pBarAxisX);
+    bars->attachAxis(m_pBarAxisY);
+
+    m_pLineAxisY->setRange(0, max);
+    m_pLineAxisY->setTickCount(ticks);
+    m_pLineAxisX->clear();
+    m_pLineAxisX->append(categories);
+    m_pLineChart->removeAllSeries();
+    for (QLineSeries* line : {enterLine, stayLine, exitLine}) {
+        line->setPointsVisible(true);
+        line->setPointLabelsVisible(true);
+        line->setPointLabelsColor(Qt::black);
+        line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+        m_pLineChart->addSeries(line);
+        line->attachAxis(m_pLineAxisX);
+        line->attachAxis(m_pLineAxisY);
+    }
+    tableView->setModel(m_pModel);
+    setColumnWidths();
+}
+
+QStringList ztSceneSearch::getTypeTime(int buckets) const
+{
+    QStringList out;
+    const QDate date = QDate::fromString(m_strDate, QStringLiteral("yyyy-MM-dd"));
+    if (buckets <= 0)
+        return out;
+    if (buckets == 7) {
+        for (int d = 1; d <= 7; ++d)
+            out << date.addDays(d - date.dayOfWeek()).toString(QStringLiteral("yyyy-MM-dd"));
+    } else if (buckets == 12) {
+        for (int m = 1; m <= 12; ++m)
+            out << date.toString((m < 10 ? QStringLiteral("yyyy-0%1") : QStringLiteral("yyyy-%1")).arg(m));
+    } else if (buckets == 24) {
+        for (int h = 0; h < 24; ++h)
+            out << date.toString(QStringLiteral("yyyy-MM-dd %1:00").arg(h));
+    } else {
+        for (int d = 1; d <= buckets; ++d)
+            out << date.toString((d < 10 ? QStringLiteral("yyyy-MM-0%1") : QStringLiteral("yyyy-MM-%1")).arg(d));
+    }
+    return out;
+}
+
+void ztSceneSearch::computeOrdinate(int value, int& max, int& ticks)
+{
+    int e = 0, v = value;
+    if (value >= 101) {
+        int p = 0;
+        do {
+            p = v;
+            v = v / 10;
+            ++e;
+        } while (p > 1009);
+    }
+    int scale = 1;
+    for (int i = 0; i < e; ++i)
+        scale *= 10;
+    if (v >= 1 && v <= 20) {
+        ticks = v / 2 + 2;
+        max = (2 * (v / 2) + 4) * scale;
+    } else if (v >= 21 && v <= 50) {
+        ticks = v / 5 + 2;
+        max = 5 * ticks * scale;
+    } else if (v >= 51 && v <= 100) {
+        ticks = v / 10 + 2;
+        max = 10 * ticks * scale;
+    }
+    ticks = ticks + 1;
+    if (max <= ticks)
+        max = ticks;
+}
+
+void ztSceneSearch::setColumnWidths()
+{
+    const int quarter = tableView->width() / 4;
+    for (int c = 0; c < 4; ++c)
+        tableView->setColumnWidth(c, quarter);
+}
+
+void ztSceneSearch::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    setColumnWidths();
+}
+
+void ztSceneSearch::onExportClicked()
+{
+    const QString chosen = ztStatisticsTab::chooseExportFile();
+    if (!chosen.isEmpty())
+        exportTo(chosen);
+}
+
+bool ztSceneSearch::exportTo(const QString& chosen)
+{
+    const QString path = ZtXlsxDocument::exportPath(chosen);
+    ZtXlsxDocument doc;
+    const int headers[] = {1345, 1649, 1650, 1685};
+    for (int c = 0; c < 4; ++c)
+        doc.write(1, c + 1, LoadStringFromID(headers[c]));
+    const QStringList labels = getTypeTime(m_listEnter.size());
+    for (int k = 0; k < labels.size(); ++k) {
+        doc.write(k + 2, 1, labels.at(k));
+        doc.writeNumber(k + 2, 2, m_listEnter.value(k));
+        doc.writeNumber(k + 2, 3, m_listStay.value(k));
+        doc.writeNumber(k + 2, 4, m_listExit.value(k));
+    }
+    return ztStatisticsTab::saveWorkbook(doc, path);
+}

@@ -1,0 +1,484 @@
+// The scene statistics: the search against the simulator's AI recorder (the
+// bodies per report kind, tab and object type, the refusals, the reply read
+// on the tab shown, the channel list kept), the pies, the averages under a
+// pinned clock, the axis scaling, the time labels, the charts and table of
+// the entry chosen, and the workbook read back by openpyxl.
+#include "face_sim_device.h"
+#include "fake_devices.h"
+#include "inprocess_test.h"
+#include "model_test_env.h"
+#include "popup_spy.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "ztaiscene.h"
+#include "ztclock.h"
+#include "ztdatetimeedit.h"
+#include "ztfacedevbtn.h"
+#include "zthollowpiechart.h"
+#include "ztscenesearch.h"
+#include "ztxpcombobox.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_scene.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <QtCharts/QValueAxis>
+
+#include <gtest/gtest.h>
+
+using namespace QtCharts;
+
+namespace {
+
+template <class T>
+QList<T> repeated(int n, T value)
+{
+    QList<T> out;
+    for (int i = 0; i < n; ++i)
+        out << value;
+    return out;
+}
+
+struct StatsRig {
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    zt_fake::FaceSimDevice rec{devices, 91, QStringLiteral("AI recorder")};
+    zt_fake::PopupSpy popups;
+    std::unique_ptr<ztAIScene> page;
+
+    StatsRig()
+    {
+        rec.device->m_SupportCcScenario = true;
+        rec.device->m_LinkState = 0;
+        zt_devsim::scene_configure(rec.sim->face_api(), 3, 3);
+        page = std::make_unique<ztAIScene>(nullptr);
+        page->resize(1400, 900);
+    }
+    ~StatsRig() { ZtClock::setClock({}); }
+
+    ztSceneSearch* search() const { return page->m_pSearchScene; }
+    void pickAndOpen()
+    {
+        emit page->m_pListGroup->itemClicked(page->m_pListGroup->item(0));
+        ASSERT_TRUE(clienttest::waitFor([&] { return search()->m_pListWidgetChannel->count() == 4; }, 20000));
+        QTest::mouseClick(page->m_pBtnSearch, Qt::LeftButton);
+        ASSERT_EQ(page->stackedWidget->currentWidget(), search());
+    }
+    // Statistics requests of the statistics page (the live view's own ask
+    // for today's hours is a Day of every channel and group: told apart by
+    // the count of requests made before).
+    QList<QJsonObject> searches() const
+    {
+        QList<QJsonObject> out;
+        for (const zt_devsim::FaceRequest& q : rec.sim->face_api().requests())
+            if (QString::fromStdString(q.path).startsWith(QLatin1String("/API/AI/Scenario/CC/Statistics/Set")))
+                out << QJsonDocument::fromJson(QByteArray::fromStdString(q.body)).object();
+        return out;
+    }
+};
+
+// Clicks the check box of a list's row, as the user does.
+void clickCheck(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    QStyleOptionViewItem opt;
+    opt.initFrom(list);
+    opt.rect = list->visualItemRect(item);
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+}
+
+QList<Qt::CheckState> states(QListWidget* list)
+{
+    QList<Qt::CheckState> out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->checkState();
+    return out;
+}
+
+QStringList sliceLabels(ztHollowPieChart* pie)
+{
+    QStringList out;
+    for (QAbstractSeries* s : pie->chart()->series())
+        for (QPieSlice* slice : static_cast<QPieSeries*>(s)->slices())
+            out << slice->label();
+    return out;
+}
+
+QJsonObject reply(const QString& key, const QList<QPair<int, QList<int>>>& entries)
+{
+    QJsonArray list;
+    for (const auto& e : entries) {
+        QJsonArray num;
+        for (int v : e.second)
+            num.append(QJsonObject{{"EnterCnt", v}, {"ExitCnt", v / 2}, {"StayCnt", v - v / 2}});
+        list.append(QJsonObject{{key == "Channels" ? "ChnId" : "GroupId", e.first}, {"Num", num}});
+    }
+    return QJsonObject{{"result", "success"}, {"data", QJsonObject{{key, list}}}};
+}
+
+} // namespace
+
+TEST(SceneStatistics, SearchBodiesFollowTheKindTabAndObjectType)
+{
+    StatsRig s;
+    s.pickAndOpen();
+    ztSceneSearch* w = s.search();
+    // Check-all: the channels one by one check it; one unchecked clears it.
+    QListWidget* channels = w->m_pListWidgetChannel;
+    for (int row = 1; row <= 3; ++row)
+        clickCheck(channels, row);
+    EXPECT_EQ(states(channels).first(), Qt::Checked);
+    clickCheck(channels, 2);
+    EXPECT_EQ(states(channels), (QList<Qt::CheckState>{Qt::Unchecked, Qt::Checked, Qt::Unchecked, Qt::Checked}));
+    clickCheck(channels, 0);
+    EXPECT_EQ(states(channels), repeated(4, Qt::Checked));
+    clickCheck(w->m_pListWidgetGroup, 2); // group 2 (id 1)
+
+    struct Case {
+        int tab, kind, type;
+        QDate date;
+        const char* report;
+        int buckets;
+        int objType;
+    };
+    const Case cases[] = {
+        {0, 0, 0, QDate(2026, 5, 1), "Day", 24, 0},
+        {0, 1, 1, QDate(2026, 5, 6), "Week", 7, 1},
+        {1, 2, 2, QDate(2024, 2, 10), "Month", 29, 2}, // a leap February
+        {1, 3, 1, QDate(2025, 7, 4), "Year", 12, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        w->tabWidget->setCurrentIndex(c.tab);
+        w->m_pComDate->setCurrentIndex(c.kind);
+        w->m_pComType->setCurrentIndex(c.type);
+        w->m_pDateTimeEdit->setDate(c.date);
+        const int before = s.searches().size();
+        QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+        // The page's busy indicator may be up for its own requests still: the
+        // reply can come after the click returns.
+        const int entries = c.tab == 0 ? 3 : 1;
+        ASSERT_TRUE(clienttest::waitFor(
+            [&] { return w->m_pComSelect->count() == entries && w->m_pBarAxisX->count() == c.buckets; }, 20000));
+        QJsonObject body;
+        for (const QJsonObject& b : s.searches().mid(before))
+            if (b.value("data").toObject().value("ReportType").toString() == QLatin1String(c.report) &&
+                b.value("data").toObject().value("Date").toString() == c.date.toString(Qt::ISODate))
+                body = b;
+        ASSERT_FALSE(body.isEmpty());
+        EXPECT_FALSE(body.contains("version"));
+        const QJsonObject d = body.value("data").toObject();
+        EXPECT_EQ(d.value("Channels").toArray(), (QJsonArray{0, 1, 2}));
+        EXPECT_EQ(d.value("Groups").toArray(), QJsonArray{1});
+        EXPECT_EQ(d.value("ChnObjType").toArray(), (QJsonArray{c.objType, c.objType, c.objType}));
+        EXPECT_EQ(d.value("GrpObjType").toArray(), QJsonArray{c.objType});
+        EXPECT_EQ(w->m_nBucketCount, c.buckets);
+        // The reply is read on the tab shown: channels or the one group.
+        EXPECT_EQ(w->m_pComSelect->count(), c.tab == 0 ? 3 : 1);
+        EXPECT_EQ(w->m_pComSelect->itemText(0), LoadStringFromID(c.tab == 0 ? 1573 : 1648) + (c.tab == 0 ? "1" : "2"));
+        EXPECT_EQ(w->tableView->model()->rowCount(), c.buckets);
+        EXPECT_EQ(w->m_pBarAxisX->count(), c.buckets);
+    }
+    EXPECT_FALSE(s.popups.showedText(1515));
+}
+
+TEST(SceneStatistics, RefusalsSendNothingAndTheListKeepsItsChecks)
+{
+    StatsRig s;
+    ztSceneSearch* w = s.search();
+    w->m_pComDate->setCurrentIndex(2);
+    // No device yet.
+    QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+    EXPECT_TRUE(s.popups.showedText(485));
+    s.pickAndOpen();
+    s.popups.clear();
+    QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+    EXPECT_TRUE(s.popups.showedText(626)); // channel tab, no channel
+    clickCheck(w->m_pListWidgetChannel, 1);
+    w->tabWidget->setCurrentIndex(1);
+    QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+    EXPECT_TRUE(s.popups.showedText(196)); // group tab, only channels
+    for (const QJsonObject& b : s.searches())
+        EXPECT_EQ(b.value("data").toObject().value("ReportType").toString(), QStringLiteral("Day"));
+
+    // The polls bring the same channels: the check stays through two of them.
+    const int polls = s.searches().size();
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.searches().size() >= polls + 2; }, 30000));
+    EXPECT_EQ(w->m_pListWidgetChannel->item(1)->checkState(), Qt::Checked);
+
+    // Changed channels rebuild it; a failed or empty reply leaves it.
+    w->analyseAppealobj(QJsonObject{{"result", "failed"}, {"data", QJsonObject{}}});
+    w->analyseAppealobj(QJsonObject{{"result", "success"}, {"data", QJsonValue()}});
+    EXPECT_EQ(w->m_pListWidgetChannel->count(), 4);
+    const QJsonObject two{{"CCScenarioRTInfo", QJsonArray{QJsonObject{{"Channels", QJsonArray{QJsonObject{{"ChnId", 0}}}}},
+                                                          QJsonObject{{"Channels", QJsonArray{QJsonObject{{"ChnId", 5}}}}}}}};
+    w->analyseAppealobj(QJsonObject{{"result", "success"}, {"data", two}});
+    EXPECT_EQ(w->m_listChannel, QList<int>{5}); // the last element decides
+    EXPECT_EQ(w->m_pListWidgetChannel->item(1)->text(), LoadStringFromID(1573) + "6");
+}
+
+TEST(SceneStatistics, AReplyIsReadOnTheTabShownWhenItArrives)
+{
+    StatsRig s;
+    s.pickAndOpen();
+    ztSceneSearch* w = s.search();
+    clickCheck(w->m_pListWidgetChannel, 0);
+    clickCheck(w->m_pListWidgetGroup, 0);
+    w->m_pComDate->setCurrentIndex(2);
+    // The user turns to the group tab while the busy indicator waits.
+    QTimer::singleShot(0, w, [w] { w->tabWidget->setCurrentIndex(1); });
+    QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return w->m_pComSelect->count() == 3; }, 20000));
+    EXPECT_TRUE(w->m_mapChannelNum.isEmpty());
+    EXPECT_EQ(w->m_mapGroupNum.keys(), (QList<quint64>{0, 1, 2}));
+    EXPECT_EQ(w->m_pLabSelect->text(), LoadStringFromID(1034));
+    EXPECT_TRUE(sliceLabels(w->m_pWidEnter).first().startsWith(LoadStringFromID(1034) + "1("));
+}
+
+TEST(SceneStatistics, AveragesUnderAPinnedClock)
+{
+    modeltest::Registry r;
+    ztSceneSearch w(nullptr);
+    struct Case {
+        const char* what;
+        QDateTime now;
+        QString searched;
+        int buckets;
+        double value, expect;
+    };
+    const QDateTime wed(QDate(2026, 6, 17), QTime(9, 30));
+    const Case cases[] = {
+        {"today at 09:30: ten hours begun", wed, "2026-06-17", 24, 240, 24},
+        {"today at 09:00:00 sharp: nine", QDateTime(QDate(2026, 6, 17), QTime(9, 0)), "2026-06-17", 24, 90, 10},
+        {"today at midnight: one hour at least", QDateTime(QDate(2026, 6, 17), QTime(0, 0)), "2026-06-17", 24, 7, 7},
+        {"an earlier day", wed, "2026-06-16", 24, 240, 10},
+        {"this week on a Wednesday", wed, "2026-06-15", 7, 30, 10},
+        {"an earlier week", wed, "2026-06-14", 7, 70, 10},
+        {"a month", wed, "2026-02-03", 28, 56, 2},
+        {"this year, this month", wed, "2026-06-01", 12, 60, 10},
+        {"this year, another month", wed, "2026-01-20", 12, 60, 10},
+        {"a past year", wed, "2025-06-17", 12, 60, 5},
+        {"nothing counted", wed, "2026-06-17", 24, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDateTime now = c.now;
+        ZtClock::setClock([now] { return now; });
+        w.m_strDate = c.searched;
+        EXPECT_DOUBLE_EQ(w.setAverage(c.value, c.buckets), c.expect);
+    }
+    ZtClock::setClock({});
+}
+
+TEST(SceneStatistics, AxisScalingAndTimeLabels)
+{
+    struct Scale {
+        int value, max, ticks;
+    };
+    const Scale scales[] = {{7, 10, 6},     {35, 45, 10},  {80, 100, 11},  {100, 120, 13}, {101, 140, 8},
+                            {250, 350, 8},  {1009, 1200, 13}, {1010, 1400, 8}, {0, 1, 1},   {1, 4, 3}};
+    for (const Scale& c : scales) {
+        int max = 0, ticks = 0;
+        ztSceneSearch::computeOrdinate(c.value, max, ticks);
+        EXPECT_EQ(max, c.max) << c.value;
+        EXPECT_EQ(ticks, c.ticks) << c.value;
+    }
+    modeltest::Registry r;
+    ztSceneSearch w(nullptr);
+    struct Labels {
+        QString date;
+        int n;
+        QString first, last;
+    };
+    const Labels labels[] = {
+        {"2024-05-01", 24, "2024-05-01 0:00", "2024-05-01 23:00"},
+        {"2024-05-01", 7, "2024-04-29", "2024-05-05"}, // a Wednesday: its Monday to Sunday
+        {"2024-02-10", 29, "2024-02-01", "2024-02-29"},
+        {"2024-11-30", 12, "2024-01", "2024-12"},
+    };
+    for (const Labels& c : labels) {
+        w.m_strDate = c.date;
+        const QStringList l = w.getTypeTime(c.n);
+        ASSERT_EQ(l.size(), c.n);
+        EXPECT_EQ(l.first(), c.first);
+        EXPECT_EQ(l.last(), c.last);
+    }
+    w.m_strDate = "2024-11-30";
+    EXPECT_EQ(w.getTypeTime(12).at(9), QStringLiteral("2024-10"));
+    EXPECT_EQ(w.getTypeTime(31).at(8), QStringLiteral("2024-11-09"));
+    EXPECT_TRUE(w.getTypeTime(0).isEmpty());
+}
+
+TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
+{
+    modeltest::Registry r;
+    ztSceneSearch w(nullptr);
+    w.resize(1400, 900);
+    w.show();
+    QSignalSpy asks(w.m_pWidEnter, &ztHollowPieChart::getAverage);
+    // The placeholder: one full disc labelled 1(0).
+    EXPECT_EQ(sliceLabels(w.m_pWidEnter), QStringList{"1(0)"});
+    w.m_strDate = "2024-05-01";
+    w.m_nBucketCount = 31;
+    QList<int> month;
+    for (int d = 1; d <= 31; ++d)
+        month << d;
+    w.analyseSearchCCScenario(reply("Channels", {{0, month}, {2, repeated(31, 3)}}));
+    const QString ch = LoadStringFromID(808);
+    EXPECT_EQ(sliceLabels(w.m_pWidEnter), (QStringList{ch + "1(496)", ch + "3(93)"}));
+    auto* slices = static_cast<QPieSeries*>(w.m_pWidEnter->chart()->series().first());
+    EXPECT_DOUBLE_EQ(slices->slices().at(0)->value(), 496.0 / 589);
+    EXPECT_EQ(slices->slices().at(0)->brush().color(), QColor(66, 233, 125));
+    EXPECT_EQ(slices->slices().at(1)->brush().color(), QColor(13, 142, 154));
+    // The staying pie shows averages (the day's stays over its buckets).
+    EXPECT_EQ(sliceLabels(w.m_pWidInside).first(), ch + "1(8)");
+    EXPECT_TRUE(w.m_pWidInside->m_pBtnTotal->isHidden());
+    EXPECT_TRUE(w.m_pWidInside->m_pBtnAverage->isChecked());
+    // The first entry is drawn: 31 bars, labels and rows.
+    EXPECT_EQ(w.m_pComSelect->itemText(1), LoadStringFromID(1573) + "3");
+    EXPECT_EQ(w.m_listEnter, month);
+    EXPECT_EQ(w.m_pBarAxisX->count(), 31);
+    EXPECT_EQ(w.m_pBarAxisY->max(), 40); // largest 31: steps of 5
+    EXPECT_EQ(w.tableView->model()->rowCount(), 31);
+    EXPECT_EQ(w.tableView->model()->index(4, 0).data().toString(), QStringLiteral("2024-05-05"));
+    EXPECT_EQ(w.tableView->model()->index(4, 1).data().toString(), QStringLiteral("5"));
+    const QStringList headers{LoadStringFromID(1345), LoadStringFromID(1649), LoadStringFromID(1650), LoadStringFromID(1685)};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(w.tableView->model()->headerData(c, Qt::Horizontal).toString(), headers.at(c));
+    // The chooser draws the entry chosen.
+    w.m_pComSelect->setCurrentIndex(1);
+    EXPECT_EQ(w.m_listEnter, repeated(31, 3));
+    // Average asks the owner; Total draws the stored totals again.
+    QTest::mouseClick(w.m_pWidEnter->m_pBtnAverage, Qt::LeftButton);
+    ASSERT_EQ(asks.count(), 1);
+    EXPECT_EQ(sliceLabels(w.m_pWidEnter), (QStringList{ch + "1(16)", ch + "3(3)"}));
+    QTest::mouseClick(w.m_pWidEnter->m_pBtnTotal, Qt::LeftButton);
+    EXPECT_EQ(sliceLabels(w.m_pWidEnter), (QStringList{ch + "1(496)", ch + "3(93)"}));
+
+    // A shorter result after the longer one: only its own categories.
+    w.m_nBucketCount = 7;
+    w.analyseSearchCCScenario(reply("Channels", {{1, {1, 2, 3, 4, 5, 6, 7}}}));
+    EXPECT_EQ(w.m_pBarAxisX->categories(), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(w.m_pLineAxisX->count(), 7);
+    EXPECT_EQ(w.m_pLineChart->series().size(), 3);
+    QTest::mouseClick(w.m_pBtnLineChart, Qt::LeftButton);
+    EXPECT_EQ(w.stackedWidget->currentIndex(), 1);
+    QTest::mouseClick(w.m_pBtnTable, Qt::LeftButton);
+    EXPECT_EQ(w.stackedWidget->currentIndex(), 2);
+
+    // Nothing found: pies, bars, lines, axes and table all empty.
+    w.analyseSearchCCScenario(reply("Channels", {}));
+    for (ztHollowPieChart* pie : {w.m_pWidEnter, w.m_pWidExit, w.m_pWidInside})
+        EXPECT_TRUE(pie->chart()->series().isEmpty());
+    EXPECT_TRUE(w.m_pBarChart->series().isEmpty());
+    EXPECT_TRUE(w.m_pLineChart->series().isEmpty());
+    EXPECT_EQ(w.m_pBarAxisX->count(), 0);
+    EXPECT_EQ(w.tableView->model(), nullptr);
+    EXPECT_TRUE(w.m_listEnter.isEmpty());
+    EXPECT_EQ(w.m_pLabSelect->text(), ch);
+}
+
+TEST(SceneStatistics, HollowPieCases)
+{
+    modeltest::Registry r;
+    ztHollowPieChart pie(nullptr);
+    auto colours = [&] {
+        QList<QColor> out;
+        for (QPieSlice* s : static_cast<QPieSeries*>(pie.chart()->series().first())->slices())
+            out << s->brush().color();
+        return out;
+    };
+    pie.setData({{0, 10}, {1, 30}}, 40, true);
+    EXPECT_EQ(sliceLabels(&pie), (QStringList{"1(10)", "2(30)"}));
+    pie.setData({{4, 2.9}}, 2.9, false);
+    EXPECT_EQ(sliceLabels(&pie), QStringList{"5(2)"});
+    pie.onTotalClicked(); // a drawing with store false changes nothing stored
+    EXPECT_EQ(sliceLabels(&pie), (QStringList{"1(10)", "2(30)"}));
+    pie.setData({{0, 1}, {1, 2}, {2, 3}}, 0, true);
+    for (QPieSlice* s : static_cast<QPieSeries*>(pie.chart()->series().first())->slices())
+        EXPECT_DOUBLE_EQ(s->value(), 1.0);
+    EXPECT_EQ(colours(), repeated(3, QColor(66, 233, 125)));
+    QMap<quint64, double> many;
+    for (quint64 k = 0; k < 25; ++k)
+        many.insert(k, 1);
+    pie.setData(many, 25, true);
+    EXPECT_EQ(colours().at(22), QColor(102, 102, 153));
+    EXPECT_EQ(colours().at(23), QColor(66, 233, 125));
+    EXPECT_EQ(colours().at(24), QColor(66, 233, 125));
+    pie.setData({}, 0, true); // empty: kept as it was
+    EXPECT_EQ(pie.storedData().size(), 25);
+    QSignalSpy asks(&pie, &ztHollowPieChart::getAverage);
+    pie.hideTotal();
+    pie.onAverageClicked();
+    EXPECT_EQ(asks.count(), 0);
+    EXPECT_EQ(sliceLabels(&pie).size(), 25);
+}
+
+TEST(SceneStatistics, ExportWritesTheShownBucketsAsNumbers)
+{
+    modeltest::Registry r;
+    zt_fake::PopupSpy popups;
+    ztSceneSearch w(nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Before any search: only the header row.
+    const QString folder = dir.path() + QStringLiteral("/v1.2");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(w.exportTo(folder + QStringLiteral("/empty")));
+    w.m_strDate = "2024-05-01";
+    w.m_nBucketCount = 7;
+    w.analyseSearchCCScenario(reply("Channels", {{0, {5, 0, 12, 7, 1, 0, 3}}}));
+    ASSERT_TRUE(w.exportTo(folder + QStringLiteral("/report.old")));
+    EXPECT_EQ(popups.lastText(), folder + QStringLiteral("/report.xlsx"));
+    const QString script = QStringLiteral(
+        "import openpyxl,sys\n"
+        "for p in sys.argv[1:]:\n"
+        "  ws=openpyxl.load_workbook(p).active\n"
+        "  for row in ws.iter_rows(values_only=True): print('|'.join(type(v).__name__+':'+str(v) for v in row))\n"
+        "  print('--')\n");
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, folder + QStringLiteral("/empty.xlsx"),
+                                         folder + QStringLiteral("/report.xlsx")});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QString header = QStringLiteral("str:%1|str:%2|str:%3|str:%4")
+                               .arg(LoadStringFromID(1345), LoadStringFromID(1649), LoadStringFromID(1650),
+                                    LoadStringFromID(1685));
+    ASSERT_EQ(out.size(), 11) << out.join(QLatin1Char(10)).toStdString() << py.readAllStandardError().toStdString();
+    EXPECT_EQ(out.at(0), header);
+    EXPECT_EQ(out.at(1), QStringLiteral("--"));
+    EXPECT_EQ(out.at(2), header);
+    EXPECT_EQ(out.at(3), QStringLiteral("str:2024-04-29|int:5|int:3|int:2"));
+    EXPECT_EQ(out.at(5), QStringLiteral("str:2024-05-01|int:12|int:6|int:6"));
+    // A path that cannot be written: the failure text.
+    popups.clear();
+    EXPECT_FALSE(w.exportTo(QStringLiteral("/proc/no/such/report")));
+    EXPECT_TRUE(popups.showedText(481));
+}
