@@ -220,7 +220,7 @@ std::string floor_plan_png(int64_t group, int w, int h)
             // Walls every quarter across and a half down, doors left open.
             const bool wall = ((x % (w / 4) < 4) && (y % (h / 3) > 20)) || ((y % (h / 2) < 4) && (x % (w / 4) > 30)) ||
                               x >= w - 4 || y >= h - 4;
-            const uint32_t room = 0xC8D2DC + tint * ((x / (w / 4) + y / (h / 2)) % 2);
+            const uint32_t room = 0xC8D2DC - tint * uint32_t((x / (w / 4) + y / (h / 2)) % 2);
             const uint32_t c = wall ? 0x404850 : room;
             raw += char((c >> 16) & 0xFF);
             raw += char((c >> 8) & 0xFF);
