@@ -192,6 +192,9 @@ options:
                    each write it keeps
   --scene-board    the AI recorder's people counting has its occupancy
                    board on (pictures in their proportions, 4 s each)
+  --scene-channels C:G
+                   the AI recorder counts on C channels in G groups instead
+                   of up to 4 channels in 2 groups
   --face-log FILE  one JSON line per face API request (device, transport,
                    path, body) appended to FILE
   --snapped-faces N:COUNT
@@ -394,6 +397,7 @@ int main(int argc, char** argv)
     std::map<int, int> device_channels;
     std::string ai_store_dir;
     bool scene_board = false;
+    int scene_channels = 0, scene_groups = 2;
     std::string face_log;
     int face_library = 0;
     std::string face_db_dir;
@@ -517,6 +521,9 @@ int main(int argc, char** argv)
             face_api_devices.insert(n);
         } else if (a == "--scene-board") {
             scene_board = true;
+        } else if (a == "--scene-channels" && (ok = take(i, argc, argv, v))) {
+            ok = std::sscanf(v.c_str(), "%d:%d", &scene_channels, &scene_groups) == 2 && scene_channels > 0 &&
+                 scene_channels <= 1024 && scene_groups > 0 && scene_groups <= 64;
         } else if (a == "--ai-recorder" && (ok = take(i, argc, argv, v))) {
             const int n = std::atoi(v.c_str());
             ok = n > 0;
@@ -883,7 +890,10 @@ int main(int argc, char** argv)
     unsigned scene_round = 0;
     if (ai_recorder > 0 && size_t(ai_recorder) <= devices.size()) {
         Device& d = *devices[size_t(ai_recorder - 1)];
-        zt_devsim::scene_configure(d.face_api(), std::min(std::max(d.config().channels, 1), 4), 2);
+        if (scene_channels > 0)
+            zt_devsim::scene_configure(d.face_api(), scene_channels, scene_groups);
+        else
+            zt_devsim::scene_configure(d.face_api(), std::min(std::max(d.config().channels, 1), 4), 2);
         if (scene_board)
             zt_devsim::scene_board(d.face_api(), true, false, 4);
         for (; scene_round < 12; ++scene_round)
