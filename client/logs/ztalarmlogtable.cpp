@@ -189,19 +189,12 @@ void ZTAlarmLogTable::getAlarmLogs(ZTUser* user, QList<ztChannelData*> channels,
             }
             return log;
         });
-        if (db && db->isOpen()) {
-            QSqlQuery q(db->getDB());
-            if (ZtLogSearch::runSearch(db, q, sql)) {
-                while (q.next()) {
-                    if (int(rows->rows.size()) >= kMaxRecords)
-                        break; // the newest come first
-                    // Ids are 64-bit: values from 2^31 up must still match.
-                    rows->rows.push_back({q.value(1).toLongLong(), q.value(2).toULongLong(), q.value(3).toULongLong(),
-                                          q.value(4).toString(), q.value(7).toString(),
-                                          quint32(q.value(6).toLongLong()), quint8(q.value(5).toInt())});
-                }
-            }
-        }
+        ZtLogSearch::forEachRow(db, sql, [&](const ZtLogSearch::Cells& c) {
+            // Ids are 64-bit: values from 2^31 up must still match.
+            rows->rows.push_back({c.integer(1), quint64(c.integer(2)), quint64(c.integer(3)), c.text(4), c.text(7),
+                                  quint32(c.integer(6)), quint8(c.integer(5))});
+            return int(rows->rows.size()) < kMaxRecords; // the newest come first
+        });
         ZtLogSearch::deliver(to, ZtLogRowsPtr(std::move(rows)));
     });
 }

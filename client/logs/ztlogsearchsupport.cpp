@@ -8,9 +8,12 @@
 #include "ztuser.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -80,16 +83,78 @@ void deliver(QPointer<QObject> receiver, ZtLogRowsPtr rows)
         Qt::QueuedConnection);
 }
 
-bool runSearch(ztDataBase* db, QSqlQuery& query, const QString& sql)
+namespace {
+
+// The connection's own handle when it is SQLite's driver from Qt: that
+// plugin uses the system SQLite this library links, so the handle is ours to
+// use. SQLCipher's driver keeps its SQLite to itself: its connections, like
+// any other driver's, are read through QtSql.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    if (db.driverName() != QLatin1String("QSQLITE") || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+} // namespace
+
+qint64 Cells::integer(int column) const
+{
+    if (m_stmt)
+        return sqlite3_column_int64(m_stmt, column);
+    return m_query->value(column).toLongLong();
+}
+
+QString Cells::text(int column) const
+{
+    if (m_stmt) {
+        const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return s ? QString::fromUtf8(s, sqlite3_column_bytes(m_stmt, column)) : QString();
+    }
+    return m_query->value(column).toString();
+}
+
+bool forEachRow(ztDataBase* db, const QString& sql, const std::function<bool(const Cells&)>& onRow)
 {
     if (!db || !db->isOpen())
         return false;
+    Cells cells;
+    const QSqlDatabase conn = db->getDB();
+    if (sqlite3* handle = sqliteHandle(conn)) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), text.size(), &cells.m_stmt, nullptr) != SQLITE_OK) {
+            qWarning() << "sql errno:" << sqlite3_errmsg(handle) << "sql :" << sql;
+            sqlite3_finalize(cells.m_stmt);
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(cells.m_stmt)) == SQLITE_ROW)
+            if (!onRow(cells)) {
+                rc = SQLITE_DONE;
+                break;
+            }
+        if (rc != SQLITE_DONE)
+            qWarning() << "sql errno:" << sqlite3_errmsg(handle) << "sql :" << sql;
+        sqlite3_finalize(cells.m_stmt);
+        return rc == SQLITE_DONE;
+    }
+    // Forward only: the rows are read once and no copy of them stays behind.
+    QSqlQuery query(conn);
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
         qWarning() << "sql errno:" << query.lastError().text();
         return false;
     }
-    return db->execQuery(query);
+    if (!db->execQuery(query))
+        return false;
+    cells.m_query = &query;
+    while (query.next())
+        if (!onRow(cells))
+            break;
+    return true;
 }
 
 namespace {

@@ -12,8 +12,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class DataBaseWrap;
 class QSqlQuery;
+struct sqlite3_stmt;
 class ZTUser;
 class ztChannelData;
 class ztDataBase;
@@ -33,11 +36,24 @@ QString whereClause(const QStringList& conditions);
 // are freed.
 void deliver(QPointer<QObject> receiver, QList<ZTLogBaseClass*> logs);
 void deliver(QPointer<QObject> receiver, ZtLogRowsPtr rows);
-// On the worker: runs a search's statement on the given query of the job's
-// own (made on db's connection), forward only, so the rows are read once and
-// no copy of them stays behind with the connection's shared query for the
-// next statement to free. False (logged) when it failed.
-bool runSearch(ztDataBase* db, QSqlQuery& query, const QString& sql);
+// The cells of the row a search is on. NULL reads as 0 or an empty text.
+class Cells
+{
+public:
+    qint64 integer(int column) const;
+    QString text(int column) const;
+
+private:
+    friend bool forEachRow(ztDataBase*, const QString&, const std::function<bool(const Cells&)>&);
+    sqlite3_stmt* m_stmt = nullptr;
+    QSqlQuery* m_query = nullptr;
+};
+// On the worker: runs a search's statement on db's connection and hands each
+// row to onRow until it returns false, read once, forward only. On SQLite's
+// own driver the cells come straight from its statement (a QVariant per cell
+// cost as much as the query itself); other drivers go through QtSql. False
+// (logged) when the statement failed.
+bool forEachRow(ztDataBase* db, const QString& sql, const std::function<bool(const Cells&)>& onRow);
 // Deletions of one of the log tables (the program's own names): every row
 // at or before the time (queued), every row of the user (blocking).
 void deleteByTime(const char* table, const QDateTime& time);

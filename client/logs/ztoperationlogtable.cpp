@@ -169,15 +169,11 @@ void ZTOperationLogTable::getOperationLogs(ZTUser* user, QList<ztChannelData*> c
                 + getOperationString(log->subType, log->manner, log->deviceName);
             return log;
         });
-        if (db && db->isOpen()) {
-            QSqlQuery q(db->getDB());
-            if (ZtLogSearch::runSearch(db, q, sql))
-                while (q.next())
-                    rows->rows.push_back({q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
-                                          q.value(4).toString(), q.value(7).toString(), q.value(8).toString(),
-                                          q.value(9).toString(), q.value(10).toString(), q.value(11).toString(),
-                                          q.value(6).toInt(), quint8(q.value(5).toInt())});
-        }
+        ZtLogSearch::forEachRow(db, sql, [&](const ZtLogSearch::Cells& c) {
+            rows->rows.push_back({c.integer(1), c.integer(2), c.integer(3), c.text(4), c.text(7), c.text(8), c.text(9),
+                                  c.text(10), c.text(11), int(c.integer(6)), quint8(c.integer(5))});
+            return true;
+        });
         ZtLogSearch::deliver(to, ZtLogRowsPtr(std::move(rows)));
     });
 }

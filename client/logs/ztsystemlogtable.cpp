@@ -8,7 +8,6 @@
 #include "ztuser.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <memory>
@@ -88,13 +87,10 @@ void ZTSystemLogTable::getSystemLogs(const ZTUser* user, ZTSystemLog::SystemSubT
                 : log->comment;
             return log;
         });
-        if (db && db->isOpen()) {
-            QSqlQuery q(db->getDB());
-            if (ZtLogSearch::runSearch(db, q, sql))
-                while (q.next())
-                    rows->rows.push_back({q.value(1).toLongLong(), q.value(2).toString(), q.value(5).toString(),
-                                          quint32(q.value(4).toLongLong()), quint8(q.value(3).toInt())});
-        }
+        ZtLogSearch::forEachRow(db, sql, [&](const ZtLogSearch::Cells& c) {
+            rows->rows.push_back({c.integer(1), c.text(2), c.text(5), quint32(c.integer(4)), quint8(c.integer(3))});
+            return true;
+        });
         ZtLogSearch::deliver(to, ZtLogRowsPtr(std::move(rows)));
     });
 }

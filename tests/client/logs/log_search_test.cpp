@@ -1,16 +1,20 @@
 // The searches of the three log tables on a real "Alarm" database: user
 // scopes, channel and group conditions, all types, inclusive ends, the cap,
-// 64-bit ids, deleted-channel entries and the catalogue.
+// 64-bit ids, deleted-channel entries, texts outside ASCII, the catalogue
+// and the rows as either driver reads them.
 #include "logs_test_util.h"
 
 #include "cxmllanguage.h"
+#include "databasework.h"
 #include "deviceiteminfo.h"
 #include "fake_devices.h"
 #include "ztalarmlogtable.h"
 #include "ztchanneldata.h"
 #include "ztlog.h"
+#include "ztlogsearchsupport.h"
 #include "ztlogtypeinfo.h"
 #include "ztoperationlogtable.h"
+#include "ztsystemlogtable.h"
 
 #include <gtest/gtest.h>
 
@@ -390,4 +394,105 @@ TEST_F(LogSearchTest, AnAnswerWhoseReceiverIsDestroyedOnItsWayIsFreed)
     // them at the end of the run otherwise).
     delete receiver;
     QCoreApplication::sendPostedEvents();
+}
+
+// Names and texts outside ASCII, written through the log facade, are stored
+// as UTF-8 (the tool reads them) and come back whole through each search.
+TEST_F(LogSearchTest, TextsOutsideAsciiComeBackThroughEverySearch)
+{
+    const QString user = QString::fromUtf8("Jürgen-守卫"), groupName = QString::fromUtf8("北门 Ünïcode"),
+                  deviceName = QString::fromUtf8("Caméra-東"), channelName = QString::fromUtf8("门口 🚪"),
+                  comment = QString::fromUtf8("磁盘 2 已满 — ÄÖÜ"), guest = QString::fromUtf8("訪客");
+    // An ordinary account: every row below is his own.
+    logtest::addAccount(user, 1);
+    logtest::become(user);
+    ztGroupData* group = world.addGroup(40, groupName);
+    ASSERT_TRUE(group);
+    DeviceSpec spec;
+    spec.id = 4;
+    spec.name = deviceName;
+    spec.groupId = 40;
+    DeviceIteminfo* device = world.addDevice(spec);
+    ztChannelData* channel = world.addChannel(401, device, 0, 40, channelName);
+    ZTLog* log = ZTLog::instance();
+    log->AddDeviceOperation(device);
+    log->AddGroupChannelOperation(channel);
+    log->addAlarmLog_dev(device, ZTAlarmLog::Alarm_Device, QDateTime(QDate(2026, 5, 1), QTime(9, 0)), comment);
+    log->UserLogin();
+    log->AddUserAccountOperation(guest);
+    ClientDatabases::flush();
+    EXPECT_EQ(db.sqlite3Alarm("SELECT group_concat(ChannelName || '|' || GroupName || '|' || DeviceName || '|' || "
+                              "UserName, '#') FROM (SELECT * FROM TOperationLog ORDER BY ID);")
+                  .trimmed(),
+              "|" + groupName + "|" + deviceName + "|" + user + "#" + channelName + "|" + groupName + "||" + user);
+    EXPECT_EQ(db.sqlite3Alarm("SELECT Comment FROM TAlarmLog;").trimmed(), comment);
+
+    LogReceiver r;
+    QList<ztChannelData*> none;
+    const QDateTime from(QDate(2000, 1, 1)), to(QDate(2100, 1, 1));
+    log->getLogs(nullptr, none, false, 0, from, to, 1, &r);
+    ASSERT_TRUE(r.wait());
+    ASSERT_EQ(r.logs.size(), 2);
+    QStringList got;
+    for (ZTLogBaseClass* l : r.logs) {
+        auto* op = static_cast<ZTOperationLog*>(l);
+        got << op->channelName + "|" + op->groupName + "|" + op->deviceName + "|" + op->userName;
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, QStringList({"|" + groupName + "|" + deviceName + "|" + user,
+                                channelName + "|" + groupName + "||" + user}));
+
+    r.clear();
+    log->getLogs(nullptr, none, false, 0, from, to, 0, &r);
+    ASSERT_TRUE(r.wait());
+    ASSERT_EQ(r.logs.size(), 1);
+    EXPECT_EQ(r.logs[0]->comment, comment);
+    EXPECT_EQ(static_cast<ZTAlarmLog*>(r.logs[0])->contentText, comment);
+
+    r.clear();
+    log->getLogs(nullptr, none, false, 0, from, to, 2, &r);
+    ASSERT_TRUE(r.wait());
+    QStringList texts;
+    for (ZTLogBaseClass* l : r.logs)
+        texts << static_cast<ZTSystemLog*>(l)->contentText;
+    std::sort(texts.begin(), texts.end());
+    QStringList expected{user + ": " + LoadStringFromID(973), LoadStringFromID(710) + ": " + guest};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(texts, expected) << "the account's name and the comment as written";
+}
+
+// A search's rows read the same from SQLite's own statement ("Alarm") as
+// through QtSql (the keyed "base" file's driver): integers beyond 32 bits,
+// NULL as 0 and empty, text outside ASCII; a reader may stop early, and a
+// statement that fails says so.
+TEST_F(LogSearchTest, RowsReadTheSameOnEitherDriver)
+{
+    const QString make = QString::fromUtf8(
+        "CREATE TABLE Cells (ID INTEGER PRIMARY KEY, Big INTEGER, Name TEXT); "
+        "INSERT INTO Cells VALUES (1, 1099511627779, 'Ünï 北门'), (2, NULL, NULL), (3, -5, ''), (4, 7, 'x');");
+    const QStringList expected{QString::fromUtf8("1099511627779|Ünï 北门"), "0|", "-5|", "7|x"};
+    for (const char* name : {"Alarm", "base"}) {
+        SCOPED_TRACE(name);
+        QStringList got, firstOnly;
+        bool ok = false, stopped = false, bad = true;
+        DataBaseWrap::getSqlDB(name)->sendSqlexec([&](ztDataBase* d) {
+            for (const QString& s : make.split("; "))
+                ASSERT_TRUE(d->execSql(s));
+            ok = ZtLogSearch::forEachRow(d, "SELECT Big, Name FROM Cells ORDER BY ID", [&](const ZtLogSearch::Cells& c) {
+                got << QString::number(c.integer(0)) + "|" + c.text(1);
+                return true;
+            });
+            stopped = ZtLogSearch::forEachRow(d, "SELECT Name FROM Cells ORDER BY ID", [&](const ZtLogSearch::Cells& c) {
+                firstOnly << c.text(0);
+                return false;
+            });
+            bad = ZtLogSearch::forEachRow(d, "SELECT Nothing FROM Cells", [](const ZtLogSearch::Cells&) { return true; });
+            d->execSql("DROP TABLE Cells");
+        });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(got, expected);
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(firstOnly, QStringList{QString::fromUtf8("Ünï 北门")});
+        EXPECT_FALSE(bad);
+    }
 }
