@@ -9,6 +9,7 @@
 // most 2 x the reference chain, a page flip at most 2 x its by-id request.
 #include "../bench_client.h"
 #include "../bench_process.h"
+#include "zt_devsim/session_dirs.h"
 #include "deviceiteminfo.h"
 #include "faceoperateobj.h"
 #include "sstoolbutton.h"
@@ -81,11 +82,12 @@ protected:
     zt_devsim::set_snapped_faces(device, zt_devsim::make_snapped_faces(4, kFaces, {{day, day + kFaces * 10}}));
     zt_devsim::warm_snapped_pictures(device);
     const int port = device.port();
-    if (write(wfd, &port, sizeof port) != sizeof port)
-        _exit(1);
-    char c;
-    while (read(rfd, &c, 1) > 0) {
+    if (write(wfd, &port, sizeof port) == sizeof port) {
+        char c;
+        while (read(rfd, &c, 1) > 0) {
+        }
     }
+    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
     _exit(0);
 }
 
@@ -301,5 +303,6 @@ int main(int argc, char** argv)
                 kFaces, ok ? "true" : "false", search, chain, searchRatio, flip, byId, flipRatio, median(searchLate),
                 load_average(), met ? "true" : "false");
     std::fflush(stdout);
+    root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);
 }

@@ -262,5 +262,6 @@ int main(int argc, char** argv)
     // The cache thread ends with its folder; the process ends here.
     if (DiskThreadWrap* disk = DiskThreadWrap::getDkWrap())
         disk->stopDiskWork();
+    root.remove(); // _Exit skips its destructor
     std::_Exit(0);
 }

@@ -7,6 +7,7 @@
 // 2 x the reference.
 #include "../bench_client.h"
 #include "../bench_process.h"
+#include "zt_devsim/session_dirs.h"
 #include "deviceiteminfo.h"
 #include "faceoperateobj.h"
 #include "model_servicelocator.h"
@@ -57,11 +58,12 @@ constexpr int kPages = 20;
     zt_devsim::set_snapped_faces(device, zt_devsim::make_snapped_faces(4, kFaces, {{day, day + kFaces * 10}}));
     zt_devsim::warm_snapped_pictures(device);
     const int port = device.port();
-    if (write(wfd, &port, sizeof port) != sizeof port)
-        _exit(1);
-    char c;
-    while (read(rfd, &c, 1) > 0) {
+    if (write(wfd, &port, sizeof port) == sizeof port) {
+        char c;
+        while (read(rfd, &c, 1) > 0) {
+        }
     }
+    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
     _exit(0);
 }
 
@@ -206,5 +208,6 @@ int main(int argc, char** argv)
                 met ? "true" : "false");
     std::fflush(stdout);
     FaceOperateObj::s_EngineType = 0;
+    root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);
 }

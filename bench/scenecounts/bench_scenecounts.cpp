@@ -585,5 +585,6 @@ int main(int argc, char** argv)
                 scene99, idle99, median(sceneProbe), median(idleProbe), limit, median(decodedFps), median(shownFps), streamsOpen, groupTiles, median(pictureRatios), cpuMet ? "true" : "false",
                 probeMet ? "true" : "false", load_average());
     std::fflush(stdout);
+    work.remove(); // _Exit skips its destructor
     std::_Exit(cpuMet && probeMet ? 0 : 2);
 }

@@ -9,6 +9,7 @@
 // JSON object; goal: the tab at most 2 x sqlite3's time.
 #include "../bench_client.h"
 #include "../bench_process.h"
+#include "zt_devsim/session_dirs.h"
 #include "deviceiteminfo.h"
 #include "model_servicelocator.h"
 #include "ztchanneldata.h"
@@ -56,11 +57,12 @@ constexpr int kRounds = 5;
     cfg.name = "bench AI recorder";
     zt_devsim::Device device(cfg);
     const int port = device.port();
-    if (write(wfd, &port, sizeof port) != sizeof port)
-        _exit(1);
-    char c;
-    while (read(rfd, &c, 1) > 0) {
+    if (write(wfd, &port, sizeof port) == sizeof port) {
+        char c;
+        while (read(rfd, &c, 1) > 0) {
+        }
     }
+    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
     _exit(0);
 }
 
@@ -310,5 +312,6 @@ int main(int argc, char** argv)
                 records, static_cast<long long>(body.size()), ok ? "true" : "false", ms, ref, ratio, wholeMs,
                 load_average(), met ? "true" : "false");
     std::fflush(stdout);
+    root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);
 }
