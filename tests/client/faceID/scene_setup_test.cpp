@@ -631,3 +631,33 @@ TEST(ScenePictures, ThumbnailPlacement)
     for (const auto& c : cases)
         EXPECT_EQ(ztSceneImageWidget::thumbnailTarget(o, c.picture), c.at) << c.picture.width() << "x" << c.picture.height();
 }
+
+TEST(SceneDelegates, ATimeTheEditorCannotShowIsKeptUntilTheOperatorChangesIt)
+{
+    ztSceneGroupModel model;
+    ztSceneGroupDelegate delegate;
+    model.m_rangeMap["Group1"] = {};
+    model.m_valueMap["Group1"] = QVariantMap{{"start_time", "08:00"}, {"end_time", "8:5:3"}};
+    model.resetModel();
+    QTableView view;
+    view.setModel(&model);
+    view.setItemDelegate(&delegate);
+    view.resize(900, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.openPersistentEditor(model.index(0, 4));
+    view.openPersistentEditor(model.index(0, 5));
+    auto* start = qobject_cast<QTimeEdit*>(view.indexWidget(model.index(0, 4)));
+    auto* end = qobject_cast<QTimeEdit*>(view.indexWidget(model.index(0, 5)));
+    ASSERT_TRUE(start && end);
+    EXPECT_EQ(end->time(), QTime(8, 5, 3));
+    // Committing both untouched: the two-part time stays, the other is
+    // stored back in its two-digit form.
+    QMetaObject::invokeMethod(&view, "commitData", Q_ARG(QWidget*, start));
+    QMetaObject::invokeMethod(&view, "commitData", Q_ARG(QWidget*, end));
+    EXPECT_EQ(model.m_valueMap["Group1"]["start_time"].toString(), QStringLiteral("08:00"));
+    EXPECT_EQ(model.m_valueMap["Group1"]["end_time"].toString(), QStringLiteral("08:05:03"));
+    start->setTime(QTime(9, 30));
+    QMetaObject::invokeMethod(&view, "commitData", Q_ARG(QWidget*, start));
+    EXPECT_EQ(model.m_valueMap["Group1"]["start_time"].toString(), QStringLiteral("09:30:00"));
+}
