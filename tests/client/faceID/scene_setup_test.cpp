@@ -32,6 +32,8 @@
 #include "zt_devsim/face_scene.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -660,4 +662,41 @@ TEST(SceneDelegates, ATimeTheEditorCannotShowIsKeptUntilTheOperatorChangesIt)
     start->setTime(QTime(9, 30));
     QMetaObject::invokeMethod(&view, "commitData", Q_ARG(QWidget*, start));
     EXPECT_EQ(model.m_valueMap["Group1"]["start_time"].toString(), QStringLiteral("09:30:00"));
+}
+
+TEST(ScenePictures, DoubleClickPreviewsThePictureAndAGapOpensNothing)
+{
+    modeltest::Registry r;
+    QImage tall(100, 300, QImage::Format_RGB32);
+    tall.fill(QColor(200, 40, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(tall.save(&buffer, "PNG"));
+    ztSceneImageWidget m(nullptr);
+    m.getImageMap({{"a.png", png.toBase64()}, {"b.png", QByteArray("broken").toBase64()}});
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    m.repaint();
+    // Scaled to height 150 and centred: 50 wide at x = 30 + 75.
+    const QImage shot = m.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(130, 125)), QColor(200, 40, 40));
+    EXPECT_NE(QColor(shot.pixel(60, 125)), QColor(200, 40, 40));
+    QString title;
+    QSize shown;
+    onNextFrame([&](Dialog_Base* f) {
+        title = f->windowTitle();
+        if (auto* l = qobject_cast<QLabel*>(f->getMainWidget()))
+            shown = l->pixmap() ? l->pixmap()->size() : QSize();
+    });
+    QTest::mouseDClick(&m, Qt::LeftButton, {}, m.cellOf("a.png").center());
+    EXPECT_EQ(title, QStringLiteral("a.png"));
+    EXPECT_EQ(shown, QSize(166, 500)) << "enlarged to the 700 x 500 preview, proportions kept";
+    // The gap between the cells: the selection is cleared and nothing opens.
+    bool opened = false;
+    QTimer::singleShot(300, [&] { opened = QApplication::activeModalWidget() != nullptr; });
+    QTest::mouseDClick(&m, Qt::LeftButton, {}, QPoint(240, 100));
+    QTest::qWait(500);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(m.selectedNames().isEmpty());
 }
