@@ -25,7 +25,7 @@ using zt_fake::ClientRun;
 
 namespace {
 
-const QPoint kCountHomeTab(217, 28), kCountFaceTile(1165, 490);
+const QPoint kCountHomeTab(217, 28), kCountFaceTile(homeTileX(18), 490);
 // The cross-counting button, the page's channel box, Save and Reset count,
 // and the snapshot on the page (root coordinates of the program's window).
 const QPoint kCcButton(913, 110), kChannelBox(576, 157), kSaveButton(336, 632), kResetButton(516, 632);

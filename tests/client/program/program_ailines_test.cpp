@@ -25,7 +25,7 @@ using zt_fake::ClientRun;
 
 namespace {
 
-const QPoint kLinesHomeTab(217, 28), kLinesFaceTile(1165, 490);
+const QPoint kLinesHomeTab(217, 28), kLinesFaceTile(homeTileX(18), 490);
 
 QJsonObject lastSet(const QString& log, const QString& path)
 {

@@ -26,7 +26,7 @@ using zt_fake::ClientRun;
 
 namespace {
 
-const QPoint kHomeTab(217, 28), kFaceTile(1165, 490);
+const QPoint kHomeTab(217, 28), kFaceTile(homeTileX(18), 490);
 
 QJsonObject readJson(const QString& path)
 {

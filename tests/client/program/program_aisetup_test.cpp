@@ -28,7 +28,7 @@ using zt_fake::ClientRun;
 
 namespace {
 
-const QPoint kAiHomeTab(217, 28), kAiFaceTile(1165, 490);
+const QPoint kAiHomeTab(217, 28), kAiFaceTile(homeTileX(18), 490);
 
 } // namespace
 

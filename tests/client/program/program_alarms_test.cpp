@@ -196,7 +196,7 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
 
     // The home tile "Alarm linkage" opens its page; another channel of the
     // recorder gets motion linked to recording and pop-up, and Save writes it.
-    const QPoint homeTab(217, 28), alarmTile(243, 505);
+    const QPoint homeTab(217, 28), alarmTile(homeTileX(7), 505);
     const QRect page(mw.geometry.left(), mw.geometry.top() + 60, mw.geometry.width(), mw.geometry.height() - 120);
     const QImage beforeHome = x.grab().copy(page);
     x.click(homeTab);

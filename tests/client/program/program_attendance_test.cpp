@@ -68,7 +68,7 @@ TEST(ProgramAttendance, TheRulesTabSavesTheBasicRulesAndShowsTheHolidayCalendar)
     XServer x;
     ClientRun run(f, &x);
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
-    const QPoint homeTab(217, 28), faceTile(1165, 490);
+    const QPoint homeTab(217, 28), faceTile(homeTileX(18), 490);
     const QPoint attendanceTab(703, 77);
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
         x.click(homeTab);

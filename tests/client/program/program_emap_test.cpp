@@ -17,7 +17,7 @@ namespace {
 // page's stack right of the tree with the map list's first map tile after
 // the add tile; the opened map's view above its control strip, the overview
 // in the view's bottom-right corner.
-const QPoint kHomeTab(217, 28), kEmapTile(1035, 490), kFirstMapTile(660, 170);
+const QPoint kHomeTab(217, 28), kEmapTile(homeTileX(13), 490), kFirstMapTile(660, 170);
 const QRect kMapView(270, 70, 1000, 600), kOverview(1060, 440, 205, 260);
 
 // Pixels of the area whose colour leans to the overview's violet tint.

@@ -30,7 +30,7 @@ namespace {
 
 // The program's 1280 x 800 screen: the home tab and the AI configuration
 // tile (right of the E-map tile).
-const QPoint kHomeTab(217, 28), kFaceTile(1165, 490);
+const QPoint kHomeTab(217, 28), kFaceTile(homeTileX(18), 490);
 // The recognition tab's page buttons, top down left of its device list.
 const QPoint kLibraryPage(38, 285), kDataBasePage(38, 231);
 // Where the library page starts, right of the list.

@@ -29,7 +29,7 @@ using zt_fake::ClientRun;
 
 namespace {
 
-const QPoint kHomeTab(217, 28), kAiSearchTile(838, 235), kMagnifier(393, 85), kSearch(243, 741);
+const QPoint kHomeTab(217, 28), kAiSearchTile(homeTileX(15), 235), kMagnifier(393, 85), kSearch(243, 741);
 // Rows of the expanded tree: Recorder 1's channels 1 and 2, the HTTPS recorder's channel 1.
 const int kR1Ch0 = 199, kR1Ch1 = 181, kHttpCh0 = 289;
 QPoint kBox(int row) { return QPoint(150, row); }

@@ -21,7 +21,7 @@ namespace {
 // it: the home tab and its local playback tile, the page's tree band, the
 // calendar's day cells, the search, play buttons, the first window (its
 // picture and title clock) and the time line's first row.
-const QPoint kHomeTab(217, 28), kLocalTile(441, 225);
+const QPoint kHomeTab(217, 28), kLocalTile(homeTileX(2), 225);
 const QPoint kSearchButton(130, 750), kPlayButton(767, 593);
 const QPoint kPicture(400, 150);
 const QRect kClock(475, 69, 140, 14);

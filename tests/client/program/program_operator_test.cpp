@@ -100,7 +100,7 @@ TEST(ProgramOperator, AQuietIdleConsoleAnOfflineTileThatSaysSoAndARefusalThatLoo
 
     // The home tile "Alarm linkage": a channel of the offline recorder is
     // refused with an error, which pops up red with the error icon.
-    const QPoint homeTab(217, 28), alarmTile(243, 505);
+    const QPoint homeTab(217, 28), alarmTile(homeTileX(7), 505);
     x.click(homeTab);
     QThread::msleep(1000);
     x.click(alarmTile);

@@ -27,7 +27,7 @@ namespace {
 
 // The program's 1280 x 800 screen: the home tab and its Device tile, the
 // device table's first row (its status dot and remote settings button).
-const QPoint kHomeTab(217, 28), kDeviceTile(111, 505), kStatusDot(599, 173), kSettingsButton(1137, 174);
+const QPoint kHomeTab(217, 28), kDeviceTile(homeTileX(6), 505), kStatusDot(599, 173), kSettingsButton(1137, 174);
 
 QString outPath(const QString& name) { return outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"); }
 

@@ -27,7 +27,7 @@ namespace {
 // rows found on the screen), the calendar's day cells, the time line's first
 // row, the play and stop buttons and the first window (its picture and title
 // clock), as the screenshots the test saves show them.
-const QPoint kHomeTab(217, 28), kPlaybackTile(309, 225), kPlaybackTab(277, 28), kLiveTab(336, 28);
+const QPoint kHomeTab(217, 28), kPlaybackTile(homeTileX(1), 225), kPlaybackTab(277, 28), kLiveTab(336, 28);
 const QPoint kPlayButton(440, 597), kStopButton(487, 597), kSyncButton(343, 597), kClipButton(390, 597),
     kFasterButton(630, 597);
 const QPoint kPicture(400, 150);

@@ -29,7 +29,7 @@ using zt_fake::ClientRun;
 namespace {
 
 // The program's 1280 x 800 screen: the home tab and the AI configuration tile.
-const QPoint kHomeTab(217, 28), kFaceTile(1165, 490);
+const QPoint kHomeTab(217, 28), kFaceTile(homeTileX(18), 490);
 // The recognition tab's page buttons, top down left of its device list.
 const QPoint kModelPage(38, 123), kGroupPage(38, 177), kDataBasePage(38, 231), kLibraryPage(38, 285);
 // The first row of the device list.

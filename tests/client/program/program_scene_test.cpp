@@ -31,7 +31,7 @@ namespace {
 // The program's 1280 x 800 screen: the home tab, the people-counting tile,
 // the page's first list entry, its full-screen and group buttons, and the
 // group list box.
-const QPoint kHomeTab(217, 28), kSceneTile(1101, 235), kRecorder(80, 85), kFullScreen(1217, 151),
+const QPoint kHomeTab(217, 28), kSceneTile(homeTileX(20), 235), kRecorder(80, 85), kFullScreen(1217, 151),
     kGroupButton(383, 79);
 const QRect kGroupBox(325, 110, 60, 20);
 

@@ -36,7 +36,7 @@ namespace {
 // The program's 1280 x 800 screen: the home tab, the people-counting tile,
 // the page's first list entry, its configuration button, and on the
 // configuration page the cells, boxes and buttons the operator uses.
-const QPoint kHomeTab(217, 28), kSceneTile(1101, 235), kRecorder(80, 85), kSetupButton(549, 79);
+const QPoint kHomeTab(217, 28), kSceneTile(homeTileX(20), 235), kRecorder(80, 85), kSetupButton(549, 79);
 
 QList<QPair<QString, QJsonObject>> requests(const QString& file)
 {

@@ -32,7 +32,7 @@ namespace {
 // The program's 1280 x 800 screen: the home tab, the data-analysis tile,
 // the page's cross-counting button, the tab's tree rows (under its filter
 // box), its report combo, the month of its date, its search and export buttons.
-const QPoint kHomeTab(217, 28), kDataTile(970, 235), kFaceButton(24, 82), kCrossButton(24, 190), kRootArrow(74, 103),
+const QPoint kHomeTab(217, 28), kDataTile(homeTileX(19), 235), kFaceButton(24, 82), kCrossButton(24, 190), kRootArrow(74, 103),
     kRecorderArrow(95, 121), kFirstChannelBox(135, 139), kReportCombo(257, 632), kDateMonth(239, 719),
     kSearch(191, 749), kExport(1229, 80);
 

@@ -23,8 +23,10 @@
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace programtest {
 
@@ -38,6 +40,23 @@ const QSize kConfirmFrame(330, 150);
 const QSize kCloseScreen(598, 366);
 constexpr int kWaitMs = 30000;
 const QString kPassword = QStringLiteral("first2024run");
+
+// The home page's tiles as the administrator sees them, row by row in the
+// page's order (by page kind). Each row is centred on the 1280-pixel screen
+// with 132 pixels from tile to tile, so a tile's column follows from its
+// index and its row's length: a new tile moves the others, not the tests.
+inline int homeTileX(int pageKind)
+{
+    static const std::vector<int> operation = {0, 1, 2, 3, 16, 15, 19, 20};
+    static const std::vector<int> configuration = {6, 7, 8, 9, 10, 4, 11, 13, 18};
+    for (const auto* row : {&operation, &configuration}) {
+        const auto at = std::find(row->begin(), row->end(), pageKind);
+        if (at != row->end())
+            return 640 + int((double(at - row->begin()) - double(row->size() - 1) / 2) * 132);
+    }
+    ADD_FAILURE() << "no home tile of page kind " << pageKind;
+    return 0;
+}
 
 inline QString outputDir()
 {
@@ -584,7 +603,7 @@ inline bool showsPicture(const XServer& x, const QPoint& at)
 // until its row shows it online. shot names the screenshots.
 inline void addOnvifCamera(XServer& x, quint16 port, const QString& shot)
 {
-    const QPoint homeTab(217, 28), deviceTile(111, 505), addButton(1172, 120), statusDot(599, 173);
+    const QPoint homeTab(217, 28), deviceTile(homeTileX(6), 505), addButton(1172, 120), statusDot(599, 173);
     const QSize dialog(470, 470);
     auto homeShown = [&] {
         const QColor c = x.grab().pixelColor(deviceTile + QPoint(0, 30));

@@ -956,7 +956,7 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
 
     // Home tab, then its "Device" tile: the device table, empty.
-    const QPoint homeTab(217, 28), deviceTile(111, 505), addButton(1172, 120);
+    const QPoint homeTab(217, 28), deviceTile(homeTileX(6), 505), addButton(1172, 120);
     // The home page's tiles: the Device tile's blue.
     auto homeShown = [&] {
         const QColor c = x.grab().pixelColor(deviceTile + QPoint(0, 30));
@@ -1152,7 +1152,7 @@ TEST(ProgramDeviceManagement, TheListExportedDeletedAndImportedComesBackAndLogsI
     ClientRun run(f, &x);
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
 
-    const QPoint homeTab(217, 28), deviceTile(111, 505);
+    const QPoint homeTab(217, 28), deviceTile(homeTileX(6), 505);
     const QPoint exportButton(1053, 120), importButton(1113, 120), deleteRowButton(1167, 174);
     auto homeShown = [&] {
         const QColor c = x.grab().pixelColor(deviceTile + QPoint(0, 30));

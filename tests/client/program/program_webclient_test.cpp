@@ -27,7 +27,7 @@ namespace {
 // narrow, the busy box 130 x 89. Inside the web window (from its top left)
 // the built-in client's sensitivity choice, its Save button and the
 // network page's entry, as the screenshots the test saves show them.
-const QPoint kHomeTab(217, 28), kDeviceTile(111, 505), kStatusDot(599, 173), kSettingsButton(1137, 174);
+const QPoint kHomeTab(217, 28), kDeviceTile(homeTileX(6), 505), kStatusDot(599, 173), kSettingsButton(1137, 174);
 const QPoint kRowStep(0, 28);
 const QSize kWebWindow(964, 768), kBusyBox(130, 89);
 const QPoint kSensitivity(538, 150), kSave(919, 632), kNav(100, 400), kNetworkEntry(73, 112);

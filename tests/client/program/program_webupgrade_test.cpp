@@ -29,7 +29,7 @@ namespace {
 // live and maintenance entries, the live picture, its time and the
 // channels' states, the firmware chooser button, the chosen file's name,
 // Start and the progress bar, as the screenshots the test saves show them.
-const QPoint kHomeTab(217, 28), kDeviceTile(111, 505), kStatusDot(599, 173), kSettingsButton(1122, 174),
+const QPoint kHomeTab(217, 28), kDeviceTile(homeTileX(6), 505), kStatusDot(599, 173), kSettingsButton(1122, 174),
     kUpgradeButton(1182, 174);
 const QSize kOffer(284, 208), kWebWindow(964, 768);
 const QPoint kOfferCancel(225, 176);
