@@ -71,7 +71,16 @@ void run_stdin_commands(std::vector<std::unique_ptr<zt_devsim::Device>>& devices
         pending.erase(0, nl + 1);
         char what[16] = {0};
         int dev = 0, ch = -1, value = -1;
-        if (std::sscanf(line.c_str(), "%15s %d %d %d", what, &dev, &ch, &value) != 4 || dev < 1 ||
+        long long at = 0;
+        const int fields = std::sscanf(line.c_str(), "%15s %d %d %d %lld", what, &dev, &ch, &value, &at);
+        if (fields == 3 && std::strcmp(what, "faceops") == 0 && dev >= 1 && size_t(dev) <= devices.size() &&
+            (ch == 0 || ch == 1)) {
+            // Reported from the device's next login on.
+            devices[size_t(dev - 1)]->set_face_operations(ch == 1);
+            std::printf("zt_devsim: ok %s (next login)\n", line.c_str());
+            continue;
+        }
+        if (fields < 4 || (fields == 5 && (std::strcmp(what, "faces") != 0 || at <= 0)) || dev < 1 ||
             size_t(dev) > devices.size() || ch < 0 || value < 0 || value > 255) {
             std::printf("zt_devsim: error bad command: %s\n", line.c_str());
             continue;
@@ -100,6 +109,7 @@ void run_stdin_commands(std::vector<std::unique_ptr<zt_devsim::Device>>& devices
                 r.similarity = 80 + k % 20;
                 r.object_type = k % 6 + 1;
                 r.colour = uint32_t(0x202020 + (k * 0x3a5f17) % 0xDFDFDF);
+                r.time = int64_t(at);
                 burst.push_back(r);
             }
             got = zt_devsim::push_face_alarms(d, burst);
@@ -293,10 +303,15 @@ options:
                                        stops (0)
                      withhold N CH 1|0 channel CH's pictures held back (1)
                                        or sent again (0); streams stay open
-                     faces N CH COUNT  a burst of COUNT face alarm records on
+                     faces N CH COUNT [TIME]
+                                       a burst of COUNT face alarm records on
                                        channel CH: allow or block list
                                        matches, unmatched faces and
-                                       objects in turn
+                                       objects in turn, snapped now or at
+                                       TIME (the device's wall clock in
+                                       seconds, written as if UTC)
+                     faceops N 1|0     the device reports face operations
+                                       (1) or not (0) from its next login on
                    each answered by one line "zt_devsim: ok ..." or
                    "zt_devsim: error ..."
   --fleet N        N identities with profiles and accounts of their own

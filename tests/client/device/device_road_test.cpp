@@ -18,6 +18,7 @@
 #include "ztdevbase.h"
 #include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
+#include "ztfaceidex.h"
 #include "ztgroupdata.h"
 #include "ztsdkguard.h"
 #include "zttreemodel.h"
@@ -49,6 +50,7 @@
 #include <QImage>
 #include <QSet>
 #include <QJsonObject>
+#include <QTest>
 #include <QTreeView>
 #include <QVector>
 
@@ -623,6 +625,48 @@ TEST(DeviceRoad, TreeAfterTheLoginsShowsOnlineGroups)
                 lit += shot.pixelColor(x, y) != background;
         EXPECT_GT(lit, 10) << i;
     }
+}
+
+// Two face recorders logged in: both get a tile on the face devices page.
+// One has its face function switched off on the device itself: at its next
+// login it reports no face operations and its tile goes; switched on again,
+// the tile comes back at the login after. The other's tile stays throughout.
+TEST(DeviceRoad, AFaceRecorderReportingNoFaceOperationsLeavesTheFaceTilesAtItsNextLogin)
+{
+    FleetOptions o;
+    o.count = 2;
+    o.tweak = [](size_t, zt_devsim::Profile& p) { p.config.face_api = true; };
+    Road r(o, 4);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    ASSERT_TRUE(r.waitStatus(1, 1));
+    ZTFaceIDEx page;
+    page.resize(1024, 728);
+    page.show();
+    ZTFaceDevWidget* grid = page.grid();
+    ASSERT_TRUE(clienttest::waitFor([&] { return grid->tiles().size() == 2; })) << grid->tiles().size();
+    ASSERT_NE(grid->tileOf(1), nullptr);
+    ASSERT_TRUE(grid->tileOf(1)->isEnabled());
+
+    // Off on the device: nothing changes until the client logs in again.
+    r.fleet->device(0).set_face_operations(false);
+    const size_t before = r.logins(0);
+    QTest::qWait(200);
+    EXPECT_NE(grid->tileOf(1), nullptr);
+    r.fleet->drop(0, true);
+    ASSERT_TRUE(clienttest::waitFor([&] { return r.logins(0) > before && grid->tileOf(1) == nullptr; }, 60000))
+        << r.logins(0) << " " << grid->tiles().size();
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    EXPECT_FALSE(r.device(0)->m_SupportFaceOP);
+    ASSERT_NE(grid->tileOf(2), nullptr);
+    EXPECT_TRUE(grid->tileOf(2)->isEnabled());
+
+    r.fleet->device(0).set_face_operations(true);
+    r.fleet->drop(0, true);
+    ASSERT_TRUE(clienttest::waitFor([&] { return grid->tileOf(1) != nullptr && grid->tileOf(1)->isEnabled(); }, 60000));
+    EXPECT_TRUE(r.device(0)->m_SupportFaceOP);
+    EXPECT_EQ(grid->tiles().size(), 2);
+    EXPECT_EQ(grid->deviceOf(grid->tiles().last()), 1u) << "back at the end of the flow";
 }
 
 // The device information the client asks for after a login: each recorder's

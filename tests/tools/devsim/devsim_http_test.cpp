@@ -651,6 +651,12 @@ TEST(DevsimHttp, FaceApiAnswersLogsAndFails)
     const Json::Value info = parse(post("/API/Login/DeviceInfo/Get", "{\"version\":\"1.0\",\"data\":{}}").body);
     EXPECT_TRUE(info["data"]["support_face_config"].asBool());
     EXPECT_TRUE(info["data"]["support_face_attendance"].asBool());
+    // The face function switched off on the device: later information names
+    // no face operations, and names them again once it is back.
+    dev.set_face_operations(false);
+    EXPECT_FALSE(parse(post("/API/Login/DeviceInfo/Get", "{\"version\":\"1.0\",\"data\":{}}").body)["data"].isMember("support_face_config"));
+    dev.set_face_operations(true);
+    EXPECT_TRUE(parse(post("/API/Login/DeviceInfo/Get", "{\"version\":\"1.0\",\"data\":{}}").body)["data"]["support_face_config"].asBool());
 
     const Json::Value groups =
         parse(post("/API/AI/FDGroup/Get", R"({"msgType":"AI_getGroupConfig","data":{"MsgId":"FDGroup_getGroupConfig_VMS","TypeFlags":1}})").body);

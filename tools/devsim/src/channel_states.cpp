@@ -41,6 +41,12 @@ void Device::withhold_live_frames(int channel, bool withhold)
     d_->live->set_withheld(channel, withhold);
 }
 
+void Device::set_face_operations(bool reported)
+{
+    d_->face_ops_off = !reported;
+    d_->http->set_face_operations(reported);
+}
+
 int Device::set_light(const LightState& s)
 {
     const std::string key = d_->http->set_light(s.channel, s.flood_light_mode, s.flood_light_value, s.siren, s.red_blue);

@@ -184,8 +184,11 @@ Bytes Device::Impl::info_block(uint32_t word) const
     if (cfg.info_overlay) { cfg.info_overlay(b); put_u32(b.data() + 160, word); }
     // A face device: face alarms and face operations, bits 6 and 7 of the
     // first word of "ControlBitArray".
-    if (cfg.face_api && b.size() > 552)
+    if (cfg.face_api && b.size() > 552) {
         b[552] |= 0xC0;
+        if (face_ops_off)
+            b[552] &= uint8_t(~0x80);
+    }
     if (rewrite) { rewrite(b); put_u32(b.data() + 160, word); }
     return b;
 }

@@ -70,6 +70,7 @@ struct Device::Impl {
     std::unique_ptr<Upgrades> upgrades;
     std::unique_ptr<AiAlarm> ai;
     std::unique_ptr<FaceApi> face;
+    std::atomic<bool> face_ops_off{false}; // set_face_operations(false)
 
     struct Conn;
     std::mutex conns_mu;

@@ -264,8 +264,9 @@ std::string face_alarm_body(const std::vector<FaceAlarmRecord>& records, const s
     for (const FaceAlarmRecord& r : records) {
         Json::Value o(Json::objectValue);
         o["Chn"] = r.channel;
-        o["StartTime"] = Json::Int64(wall - 1);
-        o["EndTime"] = Json::Int64(wall);
+        const int64_t at = r.time > 0 ? r.time : wall;
+        o["StartTime"] = Json::Int64(at - 1);
+        o["EndTime"] = Json::Int64(at);
         o["SnapId"] = Json::UInt(uint32_t(now & 0x7FFFFFFF));
         const std::string picture = colour_jpeg_base64(r.colour, 96, 112, cache_dir);
         if (r.kind == FaceAlarmRecord::Object) {

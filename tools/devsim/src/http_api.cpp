@@ -22,6 +22,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -459,6 +460,7 @@ struct HttpApi::State {
     HttpApi::FeaturePaths feature_paths;
     std::function<bool(const std::string&)> session_first;
     HttpScripted scripted;
+    std::atomic<bool> face_ops_off{false};
     FirstLoginFlow first_login_flow;
     std::unique_ptr<HttpOsdNames> osd;
     HttpTags tags;
@@ -539,6 +541,7 @@ void HttpApi::set_session_first_paths(std::function<bool(const std::string& path
 }
 
 void HttpApi::set_scripted(const std::string& path, const HttpScriptedAnswer& a) { s_->scripted.set(path, a); }
+void HttpApi::set_face_operations(bool reported) { s_->face_ops_off = !reported; }
 
 void HttpApi::set_password_source(PasswordSource source)
 {
@@ -1009,6 +1012,8 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
         root["data"] = http_channel_info(cfg);
     } else if (path == "/API/Login/DeviceInfo/Get") {
         root["data"] = http_device_info(cfg);
+        if (face_ops_off)
+            root["data"].removeMember("support_face_config");
     } else if (path == "/API/Login/Heartbeat") {
         if (f.heartbeat_not_found)
             return Answer{404, "", {}, false};

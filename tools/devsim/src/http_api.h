@@ -65,6 +65,8 @@ public:
     // (it keeps a log of what it handled).
     void set_session_first_paths(std::function<bool(const std::string& path)> f);
     void set_scripted(const std::string& path, const HttpScriptedAnswer& a);
+    // Later device information answers leave "support_face_config" out (false).
+    void set_face_operations(bool reported);
 
     struct State;
 

@@ -505,6 +505,12 @@ public:
     // at a key frame. No report is sent. Logs "pictures withheld ch=N" or
     // "pictures sent ch=N" in live_log.
     void withhold_live_frames(int channel, bool withhold);
+    // The face function switched off (or on again) on the device's own
+    // menu: later logins report no face operations (bit 7 of
+    // "ControlBitArray"'s first word on the private protocol, no
+    // "support_face_config" over the HTTP API). Open connections stay, so
+    // the client learns it at its next login. For a face device only.
+    void set_face_operations(bool reported);
     // A camera's white light and siren changed (on the device's own menu or
     // by another client): the device tells its clients in a preview change
     // report (258, 72 bytes) with the channel's light state. The light page

@@ -117,10 +117,13 @@ struct FaceAlarmRecord {
     double similarity = 0;
     int object_type = 1;  // objects: 1 to 6
     uint32_t colour = 0x808080; // of its picture
+    // When it was snapped, in the device's numbers (its wall clock written
+    // as if UTC); 0: now.
+    int64_t time = 0;
 };
 
 // The body of a push ({"FaceInfo": [...]} or {"SnapedObjInfo": [...]}) of
-// records of one kind (faces, or objects); times are now, in the device's clock.
+// records of one kind (faces, or objects); times in the device's clock.
 std::string face_alarm_body(const std::vector<FaceAlarmRecord>& records, const std::string& cache_dir);
 // A scene report body (report type 6).
 std::string scene_report_body(int channel, int enter, int exit);
