@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -250,6 +251,19 @@ void rightClick(const XServer& x, const QPoint& at)
     p.waitForFinished(20000);
 }
 
+// Turns the mouse wheel up (away from the user) over a point.
+void wheelUp(const XServer& x, const QPoint& at, int clicks)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.name());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                        QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
+                                        QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("4")});
+    p.waitForFinished(20000);
+}
+
 // The top of the first card title bar of that colour in the strip, or a null point.
 QPoint cardTitle(const QImage& shot, const QRect& strip, const QColor& colour)
 {
@@ -261,6 +275,22 @@ QPoint cardTitle(const QImage& shot, const QRect& strip, const QColor& colour)
             return QPoint(strip.center().x(), y);
     }
     return QPoint();
+}
+
+// The tops of every card title bar of that colour in the strip, top first.
+QList<int> cardTitles(const QImage& shot, const QRect& strip, const QColor& colour)
+{
+    QList<int> tops;
+    bool inBar = false;
+    for (int y = strip.top(); y < strip.bottom(); ++y) {
+        int run = 0;
+        for (int x = strip.left(); x < strip.right(); ++x)
+            run += pixelsNear(shot, QRect(x, y, 1, 1), colour);
+        if (run > 150 && !inBar)
+            tops << y;
+        inBar = run > 150;
+    }
+    return tops;
 }
 
 // The last logged request of that msgType from the device.
@@ -286,7 +316,8 @@ TEST(ProgramFaceAlarmActions, AnUnknownFaceIsAddedToAPickedGroupAndAMatchedCardS
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
     SimRun sim(QStringLiteral("123456"), 1,
                {QStringLiteral("--face-device"), QStringLiteral("1"), QStringLiteral("--face-api"), QStringLiteral("1"),
-                QStringLiteral("--face-library"), QStringLiteral("2"),
+                QStringLiteral("--face-library"), QStringLiteral("2"), QStringLiteral("--recorded-days"),
+                QStringLiteral("1"), QStringLiteral("--recorded-seconds"), QStringLiteral("60"),
                 QStringLiteral("--face-log"), log, QStringLiteral("--stdin-commands")});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
@@ -398,5 +429,66 @@ TEST(ProgramFaceAlarmActions, AnUnknownFaceIsAddedToAPickedGroupAndAMatchedCardS
     }, kWaitMs)) << describe(x, QStringLiteral("actions-no-details-window"));
     QTest::qWait(1500);
     x.grab().save(outputDir() + QStringLiteral("/face-actions-details.png"));
+    keys(x, {QStringLiteral("Escape")});
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const XServer::Window& w : ws)
+            if (w.geometry != main.geometry && w.geometry.width() >= 1000 && w.geometry.height() >= 500)
+                return false;
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("actions-details-stays"));
+
+    // A matched face snapped inside yesterday's 08:00 recording (the
+    // device's numbers: its wall clock written as UTC); its card's Playback
+    // plays that recording: the video area changes between grabs.
+    const QDateTime yesterday(QDateTime::currentDateTimeUtc().date().addDays(-1), QTime(8, 0, 20), Qt::UTC);
+    sim.command(QStringLiteral("faces 1 0 1 %1").arg(yesterday.toSecsSinceEpoch()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.log().contains(QStringLiteral("ok faces 1 0 1 ")); }, kWaitMs))
+        << sim.log().right(2000).toStdString();
+    // Shown once the face-picture folder is empty again; the newest card is
+    // the list's first row: scrolled to the top, its title is the top one.
+    const QDir folder(f.home() + QStringLiteral("/zentor/facePicChche"));
+    QTest::qWait(1000);
+    ASSERT_TRUE(waitPaced([&] { return folder.entryList({QStringLiteral("*.face")}, QDir::Files).isEmpty(); }, 30000));
+    QTest::qWait(1000);
+    wheelUp(x, strip.center(), 10);
+    QPoint replayed;
+    ASSERT_TRUE(waitPaced([&] {
+        const QList<int> tops = cardTitles(x.grab(), strip, green);
+        if (tops.isEmpty() || tops.first() > strip.top() + 80)
+            return false;
+        replayed = QPoint(strip.center().x(), tops.first());
+        return true;
+    }, 60000)) << describe(x, QStringLiteral("actions-no-replay-card")) << sim.log().right(2000).toStdString();
+    QTest::qWait(500);
+    rightClick(x, replayed + QPoint(-40, 90));
+    QTest::qWait(600);
+    keys(x, {QStringLiteral("Down"), QStringLiteral("Return")});
+    QRect player;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const XServer::Window& w : ws)
+            if (w.geometry.width() >= 1027 && w.geometry.height() >= 768 && w.geometry != main.geometry) {
+                player = w.geometry;
+                return true;
+            }
+        return false;
+    }, kWaitMs)) << describe(x, QStringLiteral("actions-no-player")) << sim.log().right(2000).toStdString();
+    // The one video window fills the player's top; the time line is below it.
+    const QRect video(player.left() + player.width() / 8, player.top() + player.height() / 6, player.width() * 3 / 4,
+                      player.height() / 3);
+    QImage first;
+    bool moved = false;
+    EXPECT_TRUE(waitPaced([&] {
+        const QImage now = x.grab().copy(video);
+        if (pixelsNear(now, now.rect(), now.pixelColor(0, 0)) > now.width() * now.height() * 95 / 100)
+            return false; // nothing drawn yet
+        if (first.isNull()) {
+            first = now;
+            return false;
+        }
+        moved = now != first;
+        return moved;
+    }, 60000)) << describe(x, QStringLiteral("actions-no-video")) << sim.log().right(2000).toStdString();
+    x.grab().save(outputDir() + QStringLiteral("/face-actions-playback.png"));
+    EXPECT_TRUE(moved);
     keys(x, {QStringLiteral("Escape")});
 }
