@@ -6,6 +6,7 @@
 #include "ztalarmconfigbtn.h"
 #include "ztalarmoutwidget.h"
 #include "ztfdalarmschedulewidget.h"
+#include "ztfdalarmwidget.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -157,7 +158,7 @@ void ztalarmFDdelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             button.icon = QIcon(ResFun::GetPngResUrlByName(QLatin1String(icons[policy]), true, QStringLiteral("png")));
         QStyle* style = m_pStatusButton->style() ? m_pStatusButton->style() : QApplication::style();
         style->drawControl(QStyle::CE_PushButton, &button, painter, m_pStatusButton);
-    } else if (column == 6 || column == 7) {
+    } else if (column == 5 || column == 6 || column == 7) {
         const QPixmap pm(ResFun::GetPngResUrlByName(QStringLiteral("home/Header/SystemTab"), true, QStringLiteral("png")));
         painter->drawPixmap(square, pm);
     }
@@ -180,6 +181,10 @@ bool ztalarmFDdelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
     }
     if (index.column() == 6) {
         editSchedule(model, index);
+        return true;
+    }
+    if (index.column() == 5) {
+        editLinkage(model, index);
         return true;
     }
     if (index.column() == 0 && index.row() >= 3) {
@@ -228,6 +233,31 @@ void ztalarmFDdelegate::editSchedule(QAbstractItemModel* model, const QModelInde
     // Closed or cancelled: what was not saved is dropped, the cell keeps
     // what it held or what Save wrote; the channel shown is remembered.
     m_strLastScheduleChannel = editor->currentChannel().isEmpty() ? m_strLastScheduleChannel : editor->currentChannel();
+}
+
+void ztalarmFDdelegate::editLinkage(QAbstractItemModel* model, const QModelIndex& index)
+{
+    const QJsonArray configs = index.data(Qt::EditRole).toJsonArray();
+    const QJsonObject alarmOut = index.data(264).toJsonObject();
+    const QString title = model->index(index.row(), 1).data(Qt::EditRole).toString();
+    auto* editor = new ztFDAlarmwidget;
+    editor->analysisAlarmInfo(configs.at(0).toObject(), m_nLastLinkageChannel);
+    editor->getTriggerList(getTriggerList(alarmOut));
+    const QPersistentModelIndex cell(index);
+    connect(editor, &ztFDAlarmwidget::SendAlarmInfo, this, [this, editor, model, cell, configs] {
+        QJsonArray saved = configs;
+        if (saved.isEmpty())
+            saved.append(editor->getObject());
+        else
+            saved[0] = editor->getObject();
+        model->setData(cell, saved, Qt::EditRole);
+        emit SaveAlarm();
+    });
+    Dialog_Base frame(editor, title, nullptr, true, 0);
+    frame.exec();
+    // Closed or cancelled: what was not saved is dropped, the cell keeps
+    // what it held or what Save wrote; the channel shown is remembered.
+    m_nLastLinkageChannel = editor->currentChannel();
 }
 
 QWidget* ztalarmFDdelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const

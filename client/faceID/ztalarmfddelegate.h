@@ -76,11 +76,14 @@ protected:
 private:
     void chooseChannels(QAbstractItemModel* model, const QModelIndex& index);
     void editSchedule(QAbstractItemModel* model, const QModelIndex& index);
+    void editLinkage(QAbstractItemModel* model, const QModelIndex& index);
 
     QPushButton* m_pStatusButton = nullptr;
     QStringList m_policyNames;
     QString m_strLastScheduleChannel;
+    int m_nLastLinkageChannel = 0;
 
 public:
     QString lastScheduleChannel() const { return m_strLastScheduleChannel; }
+    int lastLinkageChannel() const { return m_nLastLinkageChannel; }
 };

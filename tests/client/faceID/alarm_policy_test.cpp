@@ -1,8 +1,8 @@
 // The face-detection alarm policies of the AI alarm linkage page against the
 // simulator's face recorders on loopback: the table model's roles and
 // writes, the cells' icons and editors under real mouse and keys, the
-// Modify body with every member of every group, and the copy of all AI
-// settings from one recorder to others.
+// Modify body with every member of every group, the linkage and schedule
+// editors, and the copy of all AI settings from one recorder to others.
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
@@ -20,6 +20,7 @@
 #include "ztalarmwidget.h"
 #include "ztequipmentmodel.h"
 #include "ztfdalarmschedulewidget.h"
+#include "ztfdalarmwidget.h"
 #include "ztscheduleframe.h"
 
 #include "zt_devsim/devsim.h"
@@ -711,4 +712,337 @@ TEST(AiPolicySchedule, CancelDropsWhatWasNotSavedAndSaveSendsTheWholeTable)
                   .toArray(),
               saved);
     EXPECT_TRUE(w.popups.showedText(225));
+}
+
+namespace {
+
+// A linkage object of n channels: each channel's outputs [[local], [camera 1]],
+// buzzer c % 5, latch 1, pictures 6, flags from masks, a member of its own.
+QJsonObject linkagePolicy(int n)
+{
+    QJsonArray outs, buzzer, latch, save, schedule;
+    for (int c = 0; c < n; ++c) {
+        outs.append(QJsonArray{QJsonArray{c == 0 ? 1 : 0}, QJsonArray{0}});
+        buzzer.append(c % 5);
+        latch.append(1);
+        save.append(6);
+        schedule.append(QJsonArray{QJsonArray{c, 0, 0, 0, 0, 0}});
+    }
+    const int elements = (n + 7) / 8;
+    auto mask = [elements](int v) {
+        QJsonArray a;
+        for (int e = 0; e < elements; ++e)
+            a.append(e == 0 ? v : 0);
+        return a;
+    };
+    return QJsonObject{{"ChnAlarmOut", outs},       {"ChnBuzzerOpt", buzzer},  {"LatchTimeOpt", latch},
+                       {"SaveImg", save},           {"ShowThumbnail", mask(1)}, {"SendEmail", mask(0)},
+                       {"UploadToFtp", mask(0)},    {"UploadToCloud", mask(0)}, {"Record", mask(1)},
+                       {"Push", mask(3)},           {"AlarmSchedule", schedule}, {"ShowHide", 1},
+                       {"VendorExtra", "kept"}};
+}
+
+// Flips a slider with the mouse and waits for its slide to end.
+void flip(ZTAlarmConfigBtn* b)
+{
+    const bool was = b->getBtnStatus();
+    QTest::mouseClick(b, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(b->getBtnStatus() != was, 3000);
+}
+
+// Picks a combo entry with the keys, as the user does (each key activates).
+void pick(QComboBox* box, int index)
+{
+    box->setFocus();
+    while (box->currentIndex() < index)
+        QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > index)
+        QTest::keyClick(box, Qt::Key_Up);
+}
+
+int flagOf(const QJsonObject& o, const char* key, int k)
+{
+    return (o.value(key).toArray().at(k / 8).toInt() >> (k % 8)) & 1;
+}
+
+} // namespace
+
+TEST(AiPolicyLinkage, ChannelsShowAndStoreTheirValuesWithinTheArrays)
+{
+    modeltest::Registry r;
+    QJsonObject policy = linkagePolicy(10);
+    QJsonArray latch = policy.value("LatchTimeOpt").toArray();
+    latch[1] = 4;
+    latch[2] = 12; // outside the list
+    policy.insert("LatchTimeOpt", latch);
+    QJsonArray buzzer = policy.value("ChnBuzzerOpt").toArray();
+    while (buzzer.size() > 7)
+        buzzer.removeLast(); // shorter than the channels
+    policy.insert("ChnBuzzerOpt", buzzer);
+    ztFDAlarmwidget e;
+    e.resize(497, 337);
+    e.show();
+    e.analysisAlarmInfo(policy, 1);
+    const QString s = LoadStringFromID(1587);
+    EXPECT_EQ(e.currentChannel(), 1);
+    EXPECT_EQ(e.m_comChannel->count(), 10);
+    EXPECT_EQ(e.m_comChannel->itemText(9), LoadStringFromID(1573) + "10");
+    EXPECT_EQ(e.m_comBuzzer->count(), 5);
+    EXPECT_EQ(e.m_comBuzzer->itemText(0), LoadStringFromID(70));
+    EXPECT_EQ(e.m_comLatchTime->currentText(), "5" + s) << "value 4 is the entry for 5";
+    EXPECT_TRUE(e.m_BtnSavethebackg->isVisible());
+    EXPECT_FALSE(e.m_BtnSavePicture->getBtnStatus());
+    EXPECT_TRUE(e.m_BtnSavethebackg->getBtnStatus());
+    EXPECT_FALSE(e.m_BtnShowthumbnall->getBtnStatus()) << "flag 1 of mask 1 is off";
+    EXPECT_TRUE(e.m_BtnTriggerAlarm->isEnabled());
+
+    // Channel 2 edited: latch "10 s" (stored 5), picture on, background off.
+    pick(e.m_comLatchTime, 5);
+    flip(e.m_BtnSavePicture);
+    flip(e.m_BtnSavethebackg);
+    // To channel 3 and back: channel 2 shows its edits; channel 3's latch
+    // outside the list shows the first entry.
+    pick(e.m_comChannel, 2);
+    EXPECT_EQ(e.currentChannel(), 2);
+    EXPECT_EQ(e.m_comLatchTime->currentIndex(), 0);
+    pick(e.m_comChannel, 1);
+    EXPECT_EQ(e.m_comLatchTime->currentText(), "10" + s);
+    EXPECT_TRUE(e.m_BtnSavePicture->getBtnStatus());
+    EXPECT_FALSE(e.m_BtnSavethebackg->getBtnStatus());
+    // Channel 9 (index 8): its flags are bit 0 of the second element; its
+    // buzzer element is missing and reads as the first entry.
+    pick(e.m_comChannel, 8);
+    EXPECT_EQ(e.m_comBuzzer->currentIndex(), 0);
+    pick(e.m_comBuzzer, 3);
+    flip(e.m_BtnSendEmall);
+    flip(e.m_BtnShowthumbnall);
+
+    // The result without a channel switch holds the shown channel's edits.
+    const QJsonObject out = e.getObject();
+    EXPECT_EQ(out.value("LatchTimeOpt").toArray().at(1).toInt(), 5);
+    EXPECT_EQ(out.value("LatchTimeOpt").toArray().at(2).toInt(), 0) << "shown as the first entry, stored 0";
+    EXPECT_EQ(out.value("SaveImg").toArray().at(1).toInt(), 3) << "6: picture on, background off, bit 1 kept";
+    const QJsonArray stored = out.value("ChnBuzzerOpt").toArray();
+    EXPECT_EQ(stored.size(), 9) << "padded up to the channel written";
+    EXPECT_EQ(stored.at(7).toInt(), 0);
+    EXPECT_EQ(stored.at(8).toInt(), 3);
+    EXPECT_EQ(out.value("SendEmail").toArray(), QJsonArray({0, 1}));
+    EXPECT_EQ(out.value("ShowThumbnail").toArray(), QJsonArray({1, 1}));
+    EXPECT_EQ(flagOf(out, "ShowThumbnail", 7), 0);
+    // What it does not edit goes back as it came, members it does not know too.
+    for (const char* key : {"ChnAlarmOut", "Record", "Push", "AlarmSchedule", "ShowHide", "VendorExtra", "UploadToFtp"})
+        EXPECT_EQ(out.value(key), policy.value(key)) << key;
+
+    // A channel index past the policy shows its first channel; a key missing
+    // hides its control and stays missing.
+    ztFDAlarmwidget partial;
+    QJsonObject noBuzzer = linkagePolicy(3);
+    noBuzzer.remove("ChnBuzzerOpt");
+    noBuzzer.remove("SendEmail");
+    partial.show();
+    partial.analysisAlarmInfo(noBuzzer, 7);
+    EXPECT_EQ(partial.currentChannel(), 0);
+    EXPECT_FALSE(partial.m_comBuzzer->isVisible());
+    EXPECT_TRUE(partial.m_BtnSendEmall->isVisible()) << "shown with its group";
+    flip(partial.m_BtnSendEmall);
+    EXPECT_FALSE(partial.getObject().contains("ChnBuzzerOpt"));
+    EXPECT_FALSE(partial.getObject().contains("SendEmail")) << "shown only for its group: never stored";
+
+    // No channels: nothing to choose or copy, the object comes back as given.
+    ztFDAlarmwidget none;
+    const QJsonObject bare{{"ChnAlarmOut", QJsonArray()}, {"SaveImg", QJsonArray{5}}, {"ShowHide", 0}};
+    none.analysisAlarmInfo(bare, 0);
+    EXPECT_FALSE(none.m_BtnTriggerAlarm->isEnabled());
+    EXPECT_FALSE(none.m_BtnCopy->isEnabled());
+    EXPECT_EQ(none.getObject(), bare);
+    ztFDAlarmwidget empty;
+    empty.analysisAlarmInfo(QJsonObject(), 0);
+    EXPECT_TRUE(empty.getObject().isEmpty());
+}
+
+TEST(AiPolicyLinkage, OutputNamesIntoFlagsAndCopiesOfStoredValues)
+{
+    modeltest::Registry r;
+    ztFDAlarmwidget e;
+    e.show();
+    e.analysisAlarmInfo(linkagePolicy(10), 0);
+    const QString ch = LoadStringFromID(1573);
+    // Names into flags: (element, flag), or not stored. Camera names are read
+    // past their first three characters ("IP" and the channel word).
+    const struct {
+        QString name;
+        bool stored;
+        int element, flag;
+    } names[] = {
+        {"Local->1", true, 0, 0},
+        {"Local->9", true, 0, 8},
+        {"IPCH3->2", true, 2, 2},
+        {"IPCH10->1", true, 1, 9},
+        {"IPCH11->1", false, 0, 0}, // a channel the policy does not have
+        {"Local->4000", false, 0, 0},
+        {"Relay 1", false, 0, 0},
+        {"IPCHx", false, 0, 0},
+    };
+    QStringList all;
+    for (const auto& n : names) {
+        int element = -1, flag = -1;
+        EXPECT_EQ(e.outputFlag(n.name, element, flag), n.stored) << n.name.toStdString();
+        if (n.stored) {
+            EXPECT_EQ(element, n.element) << n.name.toStdString();
+            EXPECT_EQ(flag, n.flag) << n.name.toStdString();
+        }
+        all << n.name;
+    }
+    e.getTriggerList(all);
+    e.getTriggerList(QStringList()); // keeps the names
+    EXPECT_EQ(e.getSelectedList(all), QStringList{"Local->1"});
+
+    // The chooser offers every name with the switched ones ticked; OK with
+    // Local->9, the camera output and the unparsed names chosen.
+    QStringList offered, ticked;
+    whenShown<ztAlarmOutWidget>([&](ztAlarmOutWidget* chooser) {
+        for (QCheckBox* box : chooser->m_boxes) {
+            offered << box->text();
+            if (box->isChecked())
+                ticked << box->text();
+            if (box->isChecked() != (box->text() == "Local->9" || box->text() == "IPCH3->2" ||
+                                     box->text() == "Relay 1"))
+                QTest::mouseClick(box, Qt::LeftButton);
+        }
+        QTest::mouseClick(chooser->m_pOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(e.m_BtnTriggerAlarm, Qt::LeftButton);
+    EXPECT_EQ(offered, all);
+    EXPECT_EQ(ticked, QStringList{"Local->1"});
+    QJsonObject out = e.getObject();
+    EXPECT_EQ(out.value("ChnAlarmOut").toArray().at(0).toArray(),
+              QJsonArray({QJsonArray{0, 1}, QJsonArray{0}, QJsonArray{4}}));
+    EXPECT_EQ(e.getSelectedList(all), (QStringList{"Local->9", "IPCH3->2"}));
+    // Cancelled: nothing changes. Confirmed with nothing: every parsed flag clears.
+    whenShown<ztAlarmOutWidget>([](ztAlarmOutWidget* chooser) {
+        for (QCheckBox* box : chooser->m_boxes)
+            if (!box->isChecked())
+                QTest::mouseClick(box, Qt::LeftButton);
+        QTest::mouseClick(chooser->m_pCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(e.m_BtnTriggerAlarm, Qt::LeftButton);
+    EXPECT_EQ(e.getObject(), out);
+    whenShown<ztAlarmOutWidget>([](ztAlarmOutWidget* chooser) {
+        for (QCheckBox* box : chooser->m_boxes)
+            if (box->isChecked())
+                QTest::mouseClick(box, Qt::LeftButton);
+        QTest::mouseClick(chooser->m_pOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(e.m_BtnTriggerAlarm, Qt::LeftButton);
+    EXPECT_EQ(e.getObject().value("ChnAlarmOut").toArray().at(0).toArray(),
+              QJsonArray({QJsonArray{0, 0}, QJsonArray{0}, QJsonArray{0}}));
+
+    // Copy channel 1 to 2 and 3 through the dialog: every per-channel member,
+    // from the stored values, not the unsaved edit on screen.
+    ztFDAlarmwidget c;
+    c.show();
+    const QJsonObject before = linkagePolicy(10);
+    c.analysisAlarmInfo(before, 0);
+    flip(c.m_BtnSendEmall); // on screen only
+    QStringList items;
+    answerCopy(ch + "1", {ch + "2", ch + "3"});
+    QTest::mouseClick(c.m_BtnCopy, Qt::LeftButton);
+    const QJsonObject copied = c.getObject();
+    for (int t : {1, 2}) {
+        EXPECT_EQ(copied.value("ChnAlarmOut").toArray().at(t), before.value("ChnAlarmOut").toArray().at(0)) << t;
+        EXPECT_EQ(copied.value("AlarmSchedule").toArray().at(t), before.value("AlarmSchedule").toArray().at(0)) << t;
+        EXPECT_EQ(copied.value("ChnBuzzerOpt").toArray().at(t).toInt(), 0) << t;
+        EXPECT_EQ(copied.value("SaveImg").toArray().at(t).toInt(), 6) << t;
+        EXPECT_EQ(flagOf(copied, "ShowThumbnail", t), 1) << t;
+        EXPECT_EQ(flagOf(copied, "Record", t), 1) << t;
+        EXPECT_EQ(flagOf(copied, "Push", t), 1) << t;
+        EXPECT_EQ(flagOf(copied, "SendEmail", t), 0) << "the stored flag, not the screen's " << t;
+    }
+    EXPECT_EQ(flagOf(copied, "SendEmail", 0), 1) << "the shown channel's edit is stored at the end";
+    EXPECT_EQ(copied.value("ChnAlarmOut").toArray().at(3), before.value("ChnAlarmOut").toArray().at(3));
+    // Names without digits or past the channels are skipped.
+    c.copyChannelToChannels(ch + "2", {ch, ch + "40"});
+    EXPECT_EQ(c.getObject(), copied);
+}
+
+TEST(AiPolicyLinkage, TheAlarmIconOpensItSaveSendsTheTableAndCancelDropsTheRest)
+{
+    ApWorld w;
+    ASSERT_TRUE(w.ok());
+    ztAlarmWidget page(nullptr);
+    page.resize(1200, 700);
+    page.show();
+    apClick(page, "NVR A");
+    QTableView* view = page.m_FDtabelView;
+    const QJsonArray held = at(page, 3, 5).data(Qt::EditRole).toJsonArray();
+    ASSERT_EQ(held.size(), 1);
+    const QString s = LoadStringFromID(1587);
+    // The icon is drawn: the square differs from the cell around it.
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect icon = ztalarmFDdelegate::iconSquare(view->visualRect(at(page, 3, 5)));
+    int lit = 0;
+    for (int y = icon.top(); y <= icon.bottom(); ++y)
+        for (int x = icon.left(); x <= icon.right(); ++x)
+            lit += shot.pixelColor(x, y) != shot.pixelColor(icon.left() - 3, icon.top());
+    EXPECT_GT(lit, 20);
+    // Just outside the square: no editor.
+    bool outsideOpened = false;
+    QTimer::singleShot(200, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* e = top->isVisible() ? top->findChild<ztFDAlarmwidget*>() : nullptr) {
+                outsideOpened = true;
+                QTest::mouseClick(e->m_BtnCancel, Qt::LeftButton);
+            }
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, icon.bottomRight() + QPoint(1, 1));
+    QTest::qWait(400);
+    EXPECT_FALSE(outsideOpened);
+
+    // Channel 2's buzzer edited and saved: the Modify goes at once with the
+    // new linkage, the dialog stays; a later edit cancelled is dropped.
+    const int sentBefore = ApWorld::paths(w.a).size();
+    QStringList names;
+    bool stayed = false;
+    whenShown<ztFDAlarmwidget>([&](ztFDAlarmwidget* e) {
+        names = ztalarmFDdelegate::getTriggerList(at(page, 3, 5).data(264).toJsonObject());
+        pick(e->m_comChannel, 1);
+        pick(e->m_comBuzzer, 4);
+        QTest::mouseClick(e->m_BtnSave, Qt::LeftButton);
+        stayed = e->isVisible();
+        pick(e->m_comLatchTime, 8);
+        QTest::mouseClick(e->m_BtnCancel, Qt::LeftButton);
+    });
+    w.popups.clear();
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, icon.center());
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(names, (QStringList{"Local->1", "IP" + LoadStringFromID(1573) + "1->1"}));
+    const QJsonArray saved = at(page, 3, 5).data(Qt::EditRole).toJsonArray();
+    const QJsonObject link = saved.at(0).toObject();
+    EXPECT_EQ(link.value("ChnBuzzerOpt").toArray().at(1).toInt(), 4);
+    EXPECT_EQ(link.value("LatchTimeOpt"), held.at(0).toObject().value("LatchTimeOpt")) << "the cancelled edit is dropped";
+    EXPECT_EQ(link.value("AlarmSchedule"), held.at(0).toObject().value("AlarmSchedule"));
+    EXPECT_EQ(page.m_pFDDelegate->lastLinkageChannel(), 1);
+    const auto sent = ApWorld::requests(w.a).mid(sentBefore);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).first, QStringLiteral("/API/AI/FDGroup/Modify"));
+    const QJsonArray groups = sent.at(0).second.value("data").toObject().value("Group").toArray();
+    ASSERT_EQ(groups.size(), 5);
+    EXPECT_EQ(groups.at(3).toObject().value("PolicyConfigs").toArray(), saved);
+    EXPECT_TRUE(groups.at(4).toObject().contains("Priority")) << "every group whole";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.popups.showedText(225); }, 10000)) << w.popups.lastText().toStdString();
+
+    // Opened again: on the channel last shown, with what was saved.
+    int shown = -1, buzzer = -1;
+    whenShown<ztFDAlarmwidget>([&](ztFDAlarmwidget* e) {
+        shown = e->currentChannel();
+        buzzer = e->m_comBuzzer->currentIndex();
+        e->window()->close(); // the title bar's close
+    });
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, icon.center());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(buzzer, 4);
+    EXPECT_EQ(at(page, 3, 5).data(Qt::EditRole).toJsonArray(), saved);
+    EXPECT_EQ(ApWorld::requests(w.a).size(), sentBefore + 1) << "closing sends nothing";
 }
