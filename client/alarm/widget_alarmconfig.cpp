@@ -13,6 +13,8 @@
 #include "ztcopyalarmconfig.h"
 #include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
+#include "ztfacealarmconfigdelegate.h"
+#include "ztfacealarmconfigmodel.h"
 #include "ztswitchcontrol.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
@@ -30,6 +32,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 const int Widget_AlarmConfig::kTabTypes[Widget_AlarmConfig::kTabs] = {0, 1, 2, 8, 4, 17};
@@ -44,6 +47,7 @@ constexpr int kAllBits = 63;
 // Our own messages.
 constexpr int kMsgOfflineDevice = 7504;
 constexpr int kMsgTargetWithoutRows = 7505;
+constexpr int kFaceTabTitle = 9450;
 
 bool soundOnly(int tab)
 {
@@ -149,6 +153,22 @@ void Widget_AlarmConfig::CreateWidget()
         }
         m_pTabWidget->addTab(page, QString());
     }
+    // The face groups of a device on our own protocol, for the shown channel.
+    auto* facePage = new QWidget(m_pTabWidget);
+    facePage->setObjectName(QStringLiteral("alarmTab%1").arg(kFaceTab + 1));
+    auto* faceLayout = new QVBoxLayout(facePage);
+    m_pFaceTable = new QTableView(facePage);
+    m_pFaceTable->setObjectName(QStringLiteral("faceGroupTable"));
+    m_pFaceModel = new ztFaceAlarmConfigmodel(this);
+    m_pFaceTable->setModel(m_pFaceModel);
+    m_pFaceTable->setItemDelegate(new ztFaceAlarmConfigDelegate(m_pFaceTable));
+    m_pFaceTable->verticalHeader()->hide();
+    m_pFaceTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_pFaceTable->setSelectionMode(QAbstractItemView::NoSelection);
+    m_pFaceTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    faceLayout->addWidget(m_pFaceTable);
+    m_pTabWidget->addTab(facePage, QString());
+
     m_pBtnRefresh = new QPushButton(this);
     m_pBtnCopy = new QPushButton(this);
     m_pBtnSave = new QPushButton(this);
@@ -229,6 +249,7 @@ void Widget_AlarmConfig::InitText()
             m_switchLabels.at(label++)->setText(LoadStringFromID(kSwitchTexts[s]));
         }
     }
+    m_pTabWidget->setTabText(kFaceTab, LoadStringFromID(kFaceTabTitle));
     m_subKindLabels.at(0)->setText(LoadStringFromID(14));
     for (int b = 0; b < 6; ++b)
         m_subKindLabels.at(b + 1)->setText(LoadStringFromID(kSubKindTexts[b]));
@@ -327,8 +348,21 @@ void Widget_AlarmConfig::showRow(int tab, const ZTChannelAlarmConfig* row)
             m_switches[tab][s]->setChecked(values[s], false);
 }
 
+void Widget_AlarmConfig::showFaceGroups(ztChannelData* channel)
+{
+    DeviceIteminfo* device = channel ? channel->getDevice() : nullptr;
+    const QJsonObject face = device ? device->m_PushSubscribe.value(QLatin1String("FaceAlarm")).toObject() : QJsonObject();
+    // Only a device on our own protocol subscribes by face group.
+    const bool listed = device && device->m_IsHttps == 2 && face.value(QLatin1String("Group")).isArray();
+    m_pFaceDevice = listed ? device : nullptr;
+    m_pFaceModel->initData(listed ? face : QJsonObject(), channel);
+    m_pTabWidget->setTabEnabled(kFaceTab, listed);
+    m_pFaceTable->setEnabled(listed);
+}
+
 void Widget_AlarmConfig::clickTreeItemRes(const QModelIndex& index, bool quiet)
 {
+    showFaceGroups(nullptr);
     if (!index.isValid() || !m_pProxy) {
         m_pCurChannel = nullptr;
         InitSwitchStatus();
@@ -389,6 +423,7 @@ void Widget_AlarmConfig::clickTreeItemRes(const QModelIndex& index, bool quiet)
         checkedSingle();
     }
     showRow(OfflineTab, ztChannelAlarm::find(id, 17));
+    showFaceGroups(channel);
     setEditable(true);
 }
 
@@ -481,7 +516,7 @@ void Widget_AlarmConfig::SaveAlarmConfig()
     m_store.saveAlarmConfig();
     if (m_pCurChannel) {
         m_pushChannels << m_pCurChannel;
-        setNorloPush(m_pCurChannel->getDevice());
+        setNorloPush(m_pCurChannel->getDevice(), true);
         const QPoint c = centrePos();
         startWaitForDialg(c.x(), c.y());
     }
@@ -606,7 +641,7 @@ void Widget_AlarmConfig::getAllNorloPush()
             d->getNorloPush();
 }
 
-void Widget_AlarmConfig::setNorloPush(DeviceIteminfo* device)
+void Widget_AlarmConfig::setNorloPush(DeviceIteminfo* device, bool withFaceGroups)
 {
     if (!device || device->m_PushSubscribe.isEmpty())
         return;
@@ -650,6 +685,12 @@ void Widget_AlarmConfig::setNorloPush(DeviceIteminfo* device)
     for (Part& p : parts) {
         p.object.insert(QStringLiteral("ChnFlags"), p.flags);
         next.insert(QLatin1String(p.key), p.object);
+    }
+    // The face groups as the tab holds them, the object's other members kept.
+    if (withFaceGroups && m_pFaceDevice == device) {
+        QJsonObject face = next.value(QLatin1String("FaceAlarm")).toObject();
+        face.insert(QStringLiteral("Group"), m_pFaceModel->getObject().value(QLatin1String("Group")));
+        next.insert(QStringLiteral("FaceAlarm"), face);
     }
     if (device->m_IsHttps != 2 || next == stored)
         return;

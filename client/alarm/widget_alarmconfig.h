@@ -18,12 +18,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class WaitingDialog;
 class ZTSwitchControl;
 class ZtTreeView;
 class ztChannelData;
 class ztItemData;
 class ztTreeModelProxy;
+class ztFaceAlarmConfigmodel;
 
 class Widget_AlarmConfig : public QFrame
 {
@@ -44,7 +46,12 @@ public:
     void setCopyData();
     // Rebuilds the device's push subscription from the current channel's
     // rows for the channels of the push list, and sends it when it changed.
-    void setNorloPush(DeviceIteminfo* device);
+    // withFaceGroups: the face-group tab's edits go in too (the shown device only).
+    void setNorloPush(DeviceIteminfo* device, bool withFaceGroups = false);
+    // The face-group tab, after the six alarm tabs.
+    static constexpr int kFaceTab = kTabs;
+    QTableView* faceTable() const { return m_pFaceTable; }
+    ztFaceAlarmConfigmodel* faceModel() const { return m_pFaceModel; }
 
     ztChannelData* currentChannel() const { return m_pCurChannel; }
     bool isDeviceWide() const { return m_bDeviceWide; }
@@ -106,5 +113,10 @@ private:
     QAction* m_pSearchAction = nullptr;
     QList<QPointer<DeviceIteminfo>> m_pushDevices;
     QList<QPointer<ztChannelData>> m_pushChannels;
+    QTableView* m_pFaceTable = nullptr;
+    ztFaceAlarmConfigmodel* m_pFaceModel = nullptr;
+    // The device whose face groups the tab holds (none: the tab is off).
+    QPointer<DeviceIteminfo> m_pFaceDevice;
+    void showFaceGroups(ztChannelData* channel);
     bool m_bDeviceWide = false;
 };

@@ -21,6 +21,8 @@
 #include "ztchannelalarmstrategy.h"
 #include "ztchanneldata.h"
 #include "ztcopyalarmconfig.h"
+#include "ztfacealarmconfigdelegate.h"
+#include "ztfacealarmconfigmodel.h"
 #include "ztdevparamwrap.h"
 #include "ztgroupdata.h"
 #include "ztswitchcontrol.h"
@@ -39,6 +41,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -735,6 +738,145 @@ TEST_F(AlarmConfigRig, PushFlagsFollowTheTriggersAndOnlyChangesAreSent)
     save(page);
     EXPECT_EQ(devA->m_PushSubscribe, subscription({0, 0}));
     devA->m_IsHttps = 2;
+}
+
+// The face-group tab: the groups of the device's subscription for the shown
+// channel, a click flipping that channel's bit only, Save sending the groups
+// with the rest of the subscription; other devices' channels disable it.
+TEST_F(AlarmConfigRig, TheFaceGroupTabFlipsTheShownChannelsBitAndSaveSendsTheGroups)
+{
+    auto subscription = [](const QJsonArray& groups) {
+        QJsonObject s;
+        for (const char* k : {"MotionAlarm", "IOAlarm", "VideoLoss", "PIRAlarm", "SmartAlarm", "HumanVehicle"})
+            s.insert(QLatin1String(k), QJsonObject{{"ChnFlags", QJsonArray{0, 0}}, {"Enable", 1}});
+        for (const char* k : {"HddAlarm", "LowPower"})
+            s.insert(QLatin1String(k), QJsonObject{{"Enable", 1}});
+        s.insert("FaceAlarm", QJsonObject{{"Enable", 1}, {"ChnFlags", QJsonArray{0, 0}}, {"Group", groups}});
+        return s;
+    };
+    const QJsonArray groups{QJsonObject{{"Id", 2}, {"Name", "Allow list"}, {"ChnFlags", QJsonArray{5, 0}}, {"Kept", 7}},
+                            QJsonObject{{"Id", 3}, {"Name", "Block list"}, {"ChnFlags", QJsonArray{0}}}};
+    devA->m_PushSubscribe = subscription(groups);
+    ztChannelData* ch11 = channel(6111, devA, 11, groupA, QStringLiteral("Gate 12"));
+    ZTChannelAlarmConfigTable::postDefaultRows({6111});
+    ASSERT_TRUE(clienttest::waitFor([&] { return hasDefaults(6111); }));
+    Widget_AlarmConfig page(nullptr);
+    page.resize(900, 600);
+    page.show();
+    QTabWidget* tabs = page.tabs();
+    ASSERT_EQ(tabs->count(), Widget_AlarmConfig::kTabs + 1);
+    EXPECT_EQ(tabs->tabText(Widget_AlarmConfig::kFaceTab), LoadStringFromID(9450));
+    QTableView* table = page.faceTable();
+    ztFaceAlarmConfigmodel* model = page.faceModel();
+    auto bits = [&] {
+        QList<int> out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 1).data(ztFaceAlarmConfigmodel::ChannelBitRole).toInt();
+        return out;
+    };
+    auto clickCell = [&](int row) {
+        table->scrollTo(model->index(row, 1));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(row, 1)).center());
+    };
+
+    // Channel 2 (bit 2 of element 0): the allow list alarms, the block list not.
+    click(page, a[2]);
+    tabs->setCurrentIndex(Widget_AlarmConfig::kFaceTab);
+    EXPECT_TRUE(tabs->isTabEnabled(Widget_AlarmConfig::kFaceTab));
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("Block list"));
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), LoadStringFromID(75));
+    EXPECT_EQ(bits(), (QList<int>{1, 0}));
+    table->grab().save(clienttest::outputDir() + QStringLiteral("/alarm_face_groups_tab.png"));
+    clickCell(0);
+    clickCell(1);
+    EXPECT_EQ(bits(), (QList<int>{0, 1}));
+    save(page);
+    QJsonArray expected = groups;
+    QJsonObject allow = expected.at(0).toObject(), block = expected.at(1).toObject();
+    allow.insert("ChnFlags", QJsonArray{1, 0});
+    block.insert("ChnFlags", QJsonArray{4});
+    expected = QJsonArray{allow, block};
+    EXPECT_EQ(devA->m_PushSubscribe, subscription(expected)) << "the groups edited, every other member kept";
+
+    // Channel 12 (bit 3 of element 1): the block list's array has no element
+    // for it, so its cell takes no write.
+    click(page, ch11);
+    EXPECT_EQ(bits(), (QList<int>{0, 0}));
+    clickCell(0);
+    clickCell(1);
+    EXPECT_EQ(bits(), (QList<int>{1, 0}));
+    EXPECT_EQ(model->getObject().value("Group").toArray().at(1).toObject().value("ChnFlags"), QJsonValue(QJsonArray{4}));
+    // Flipped twice: the groups are back as they were.
+    clickCell(0);
+    EXPECT_EQ(model->getObject().value("Group").toArray(), expected);
+
+    // A device without face groups, or an offline one, disables the tab.
+    devA->m_PushSubscribe.insert("FaceAlarm", QJsonObject{{"Enable", 1}});
+    click(page, a[1]);
+    EXPECT_FALSE(tabs->isTabEnabled(Widget_AlarmConfig::kFaceTab));
+    EXPECT_EQ(model->rowCount(), 0);
+    devA->m_PushSubscribe = subscription(groups);
+    click(page, b[0]);
+    EXPECT_FALSE(tabs->isTabEnabled(Widget_AlarmConfig::kFaceTab));
+    // A device of the HTTP API has no subscription of ours.
+    devA->m_IsHttps = 1;
+    click(page, a[1]);
+    EXPECT_FALSE(tabs->isTabEnabled(Widget_AlarmConfig::kFaceTab));
+    devA->m_IsHttps = 2;
+    click(page, a[1]);
+    EXPECT_TRUE(tabs->isTabEnabled(Widget_AlarmConfig::kFaceTab));
+}
+
+TEST_F(AlarmConfigRig, TheFaceGroupModelReadsAndWritesTheChannelsBitWithinTheArray)
+{
+    ztChannelData* ch10 = world.addChannel(7710, devA, 10, 0, QStringLiteral("ten"));
+    ztChannelData* ch7 = world.addChannel(7707, devA, 7, 0, QStringLiteral("seven"));
+    ztFaceAlarmConfigmodel m;
+    const QJsonObject settings{{"Group", QJsonArray{QJsonObject{{"Name", "A"}, {"ChnFlags", QJsonArray{0x80, 0xFB}}},
+                                                  QJsonObject{{"Name", "B"}, {"ChnFlags", QJsonArray{0}}}}}};
+    // Without a channel there is no bit to show or write.
+    m.initData(settings, nullptr);
+    EXPECT_FALSE(m.index(0, 1).data(ztFaceAlarmConfigmodel::ChannelBitRole).isValid());
+    EXPECT_FALSE(m.setData(m.index(0, 1), 1, ztFaceAlarmConfigmodel::ChannelBitRole));
+    m.initData(settings, ch10);
+    const struct {
+        const char* what;
+        int row;
+        QVariant value;
+        int role;
+        bool result;
+        QJsonArray flags;
+    } writes[] = {
+        {"channel 10 is bit 2 of the second element: set", 0, 1, ztFaceAlarmConfigmodel::ChannelBitRole, true, {0x80, 0xFF}},
+        {"cleared again", 0, 0, ztFaceAlarmConfigmodel::ChannelBitRole, true, {0x80, 0xFB}},
+        {"any other non-zero value takes its lowest bit", 0, 2, ztFaceAlarmConfigmodel::ChannelBitRole, true, {0x80, 0xFB}},
+        {"another role", 0, 1, Qt::EditRole, false, {0x80, 0xFB}},
+        {"an element the array lacks", 1, 1, ztFaceAlarmConfigmodel::ChannelBitRole, false, {0}},
+        {"a row past the rows", 5, 1, ztFaceAlarmConfigmodel::ChannelBitRole, false, {}},
+    };
+    for (const auto& w : writes) {
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        EXPECT_EQ(m.setData(m.index(w.row, 1), w.value, w.role), w.result) << w.what;
+        EXPECT_EQ(changed.count(), w.result ? 1 : 0) << w.what;
+        if (w.row < m.rowCount())
+            EXPECT_EQ(m.getObject().value("Group").toArray().at(w.row).toObject().value("ChnFlags"), QJsonValue(w.flags)) << w.what;
+    }
+    EXPECT_EQ(m.index(0, 1).data(ztFaceAlarmConfigmodel::ChannelBitRole).toInt(), 0);
+    EXPECT_EQ(m.index(1, 1).data(ztFaceAlarmConfigmodel::ChannelBitRole).toInt(), 0) << "a missing element reads 0";
+    EXPECT_EQ(m.index(0, 0).data().toString(), QStringLiteral("A"));
+    EXPECT_EQ(m.index(0, 0).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    EXPECT_EQ(m.flags(m.index(0, 1)), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    EXPECT_EQ(m.flags(QModelIndex()), Qt::NoItemFlags);
+    // Channel 7 is bit 7 of the first element; a null channel keeps it.
+    m.initData(settings, ch7);
+    EXPECT_EQ(m.index(0, 1).data(ztFaceAlarmConfigmodel::ChannelBitRole).toInt(), 1);
+    m.initData(settings, nullptr);
+    EXPECT_EQ(m.channel(), ch7);
+    EXPECT_EQ(m.index(0, 1).data(ztFaceAlarmConfigmodel::ChannelBitRole).toInt(), 1);
+    m.initData(QJsonObject(), nullptr);
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(m.getObject(), (QJsonObject{{"Group", QJsonArray()}}));
 }
 
 // ------------------------------------------------------------------------------- strategies

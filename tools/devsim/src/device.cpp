@@ -783,6 +783,15 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->ai->impl().dev = d;
     d_->face = std::make_unique<FaceApi>();
     d_->face->alarm_linkage().set_channels(config.channels > 0 ? config.channels : 4);
+    if (config.face_api)
+        d_->features->impl().face_groups_now = [d] {
+            FaceApi::Impl& api = d->face->impl();
+            std::lock_guard<std::mutex> lk(api.mu);
+            std::vector<std::pair<int64_t, std::string>> out;
+            for (const FaceGroup& g : api.groups)
+                out.emplace_back(g.id, g.name);
+            return out;
+        };
     d_->http->tags().set_on_set([d](const std::string& body) {
         Features::Impl& f = d->features->impl();
         std::lock_guard<std::mutex> lk(f.mu);

@@ -160,7 +160,10 @@ bool set_lens_modes(Features::Impl& f, const std::string& request)
 }
 
 // The device's own subscription: one "ChnFlags" element per eight channels.
-std::string own_push_subscription(const DeviceConfig& cfg)
+// A face device lists its face groups under "FaceAlarm", each alarming on
+// every channel but the strangers' group.
+std::string own_push_subscription(const DeviceConfig& cfg,
+                                  const std::vector<std::pair<int64_t, std::string>>& face_groups)
 {
     std::string flags = "[";
     for (int i = 0; i < std::max(1, (cfg.channels + 7) / 8); ++i)
@@ -173,7 +176,26 @@ std::string own_push_subscription(const DeviceConfig& cfg)
         s += ",\"PushServer\":\"push.devsim.test\",\"Version\":2";
     else
         s += ",\"HddAlarm\":{\"Enable\":1},\"LowPower\":{\"Enable\":0}";
-    s += ",\"HumanVehicle\":" + alarm + ",\"FaceAlarm\":" + alarm + "}";
+    std::string face = alarm;
+    if (!face_groups.empty()) {
+        Json::Value groups(Json::arrayValue);
+        const int elements = std::max(1, (cfg.channels + 7) / 8);
+        for (const auto& g : face_groups) {
+            Json::Value o(Json::objectValue);
+            o["Id"] = Json::Int64(g.first);
+            o["Name"] = g.second;
+            Json::Value chn(Json::arrayValue);
+            for (int e = 0; e < elements; ++e) {
+                const int left = cfg.channels - e * 8;
+                chn.append(g.first == 1 ? 0 : left >= 8 ? 255 : (1 << std::max(0, left)) - 1);
+            }
+            o["ChnFlags"] = chn;
+            groups.append(o);
+        }
+        face.pop_back();
+        face += ",\"Group\":" + json_text(groups) + "}";
+    }
+    s += ",\"HumanVehicle\":" + alarm + ",\"FaceAlarm\":" + face + "}";
     return s;
 }
 
@@ -220,7 +242,8 @@ bool handle_preview_menus(Features::Impl& f, FeatureIo& io, const Message& m)
         {
             std::lock_guard<std::mutex> lk(f.mu);
             if (f.cfg.push_subscribe.empty())
-                f.cfg.push_subscribe = own_push_subscription(f.cfg);
+                f.cfg.push_subscribe = own_push_subscription(
+                    f.cfg, f.face_groups_now ? f.face_groups_now() : std::vector<std::pair<int64_t, std::string>>());
             if (type == "setPushSubscribe") {
                 data = compact(data_object(request));
                 ok = !data.empty();

@@ -76,6 +76,8 @@ struct Features::Impl {
     bool users_dumped = false;
     // What the device's login holds now (set by the device).
     std::function<Bytes()> info_now;
+    // A face device's groups, id and name (empty for other devices).
+    std::function<std::vector<std::pair<int64_t, std::string>>()> face_groups_now;
     std::function<std::string()> password_now;
     std::function<void(const std::string&)> set_password;
     Bytes picture;
