@@ -231,6 +231,10 @@ options:
   --face-group-size N:COUNT
                    face device N (from 1) holds COUNT more faces in its
                    allow list (ids from 7001, "Member 1"...)
+  --face-extra-groups N:COUNT
+                   face device N (from 1) holds COUNT face groups of its
+                   own after the standard ones (ids from 6, "Group 6"...,
+                   allow and deny policies in turn); they can be deleted
   --face-push N    device N (from 1) pushes face alarms: every
                    --face-push-every S seconds (default 6) matched faces of
                    the allow and block lists, an unmatched face and an
@@ -419,6 +423,7 @@ int main(int argc, char** argv)
     std::map<int, std::string> face_lacks_group;
     std::set<int> face_models;
     std::map<int, int> face_group_size;
+    std::map<int, int> face_extra_groups;
     long long face_db_bytes = 1200000;
     int face_push = 0, face_push_every = 6;
     std::map<int, int> snapped_faces, snapped_objects;
@@ -583,6 +588,12 @@ int main(int argc, char** argv)
             ok = colon != std::string::npos && std::atoi(v.c_str()) > 0 && std::atoi(v.c_str() + colon + 1) > 0;
             if (ok)
                 face_group_size[std::atoi(v.c_str())] = std::atoi(v.c_str() + colon + 1);
+        } else if (a == "--face-extra-groups" && (ok = take(i, argc, argv, v))) {
+            const size_t colon = v.find(':');
+            const int count = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
+            ok = std::atoi(v.c_str()) > 0 && count > 0 && count <= 64;
+            if (ok)
+                face_extra_groups[std::atoi(v.c_str())] = count;
         } else if (a == "--face-library" && (ok = take(i, argc, argv, v))) {
             face_library = std::atoi(v.c_str());
             ok = face_library >= 0;
@@ -769,6 +780,18 @@ int main(int argc, char** argv)
                     f.image = zt_devsim::colour_jpeg_base64(colours[k % 6], 96, 112, c.media_cache_dir);
                     zt_devsim::add_library_face(devices.back()->face_api(), f);
                 }
+            }
+            if (c.face_api && face_extra_groups.count(i + 1)) {
+                std::vector<zt_devsim::FaceGroup> groups = zt_devsim::standard_face_groups();
+                for (int k = 0; k < face_extra_groups[i + 1]; ++k) {
+                    zt_devsim::FaceGroup g;
+                    g.id = 6 + k;
+                    g.name = "Group " + std::to_string(g.id);
+                    g.policy = k % 2;
+                    g.similarity = 70 + k % 3 * 10;
+                    groups.push_back(g);
+                }
+                devices.back()->face_api().set_groups(groups);
             }
             if (c.face_api && face_lacks_group.count(i + 1)) {
                 std::vector<zt_devsim::FaceGroup> groups;
