@@ -2,7 +2,9 @@
 // program: the AI setup tab, cross counting, channel 4 (no rule yet), a line
 // dragged with the real mouse shows its derived area; Save stores the line
 // and the area around it; Reset count zeroes the channel's counts once, and
-// the next Save does not reset them again.
+// the next Save does not reset them again. The people counting
+// configuration's rule button of channel 1 then opens the counting-rule
+// editor over that channel's live picture with its line and area.
 #include "program_support.h"
 
 #include "app_folder.h"
@@ -30,6 +32,9 @@ const QPoint kCountHomeTab(217, 28), kCountFaceTile(homeTileX(18), 490);
 // and the snapshot on the page (root coordinates of the program's window).
 const QPoint kCcButton(913, 110), kChannelBox(576, 157), kSaveButton(336, 632), kResetButton(516, 632);
 const QRect kPicture(752, 161, 320, 240);
+// The people-counting tile, its first recorder, the configuration button and
+// channel 1's rule button in the configuration's channel table.
+const QPoint kSceneTile(1101, 235), kSceneRecorder(80, 85), kSceneSetup(549, 79), kRuleButton(957, 268);
 
 // The Set bodies of a path in the order sent, and the reset events.
 QList<QJsonObject> logged(const QString& log, const QString& path)
@@ -167,4 +172,66 @@ TEST(ProgramAiSetup, ACountingLineDrawnSavedAndTheCountsReset)
     QThread::msleep(500);
     EXPECT_EQ(logged(log, QString()).size(), 1);
     x.grab().save(outputDir() + QStringLiteral("/aicounting-saved.png"));
+
+    // The people counting configuration: channel 1's rule button opens the
+    // counting-rule editor over the channel's live picture, its line drawn.
+    const QRect sceneList(12, 70, 250, 680);
+    ASSERT_TRUE(waitPaced([&] {
+        x.click(kCountHomeTab);
+        QThread::msleep(500);
+        x.click(kSceneTile);
+        QThread::msleep(1500);
+        return pixelsNear(x.grab(), sceneList, QColor(255, 255, 255)) > 100000;
+    }, kWaitMs)) << describe(x, QStringLiteral("aicounting-no-scene"));
+    auto askedConfig = [&] {
+        QFile lf(log);
+        return lf.open(QIODevice::ReadOnly) && lf.readAll().contains("/API/AI/Scenario/CC/Config/Get");
+    };
+    ASSERT_TRUE(waitPaced([&] {
+        if (!askedConfig()) {
+            x.click(kSceneRecorder);
+            QThread::msleep(1000);
+        }
+        return askedConfig();
+    }, 90000)) << describe(x, QStringLiteral("aicounting-no-scene-device"));
+    QThread::msleep(1500);
+    ASSERT_TRUE(waitPaced([&] {
+        x.click(kSceneSetup);
+        QThread::msleep(700);
+        return pixelsNear(x.grab(), QRect(1180, 730, 80, 20), QColor(255, 255, 255)) > 200;
+    }, kWaitMs)) << describe(x, QStringLiteral("aicounting-no-config"));
+    QThread::msleep(1500);
+    x.grab().save(outputDir() + QStringLiteral("/aicounting-config.png"));
+    const int ranges = logged(log, QStringLiteral("/API/AI/Setup/CrossCount/Range")).size();
+    x.click(kRuleButton);
+    ASSERT_TRUE(waitPaced([&] { return logged(log, QStringLiteral("/API/AI/Setup/CrossCount/Range")).size() > ranges; },
+                          kWaitMs))
+        << describe(x, QStringLiteral("aicounting-no-editor")) << run.output().right(6000).toStdString();
+    // The live picture replaces the gray placeholder and moves; the stored
+    // area's top side shows in yellow over the red quarter.
+    auto count = [](const QImage& img, const QRect& r, auto want) {
+        int n = 0;
+        for (int yy = r.top(); yy <= r.bottom(); ++yy)
+            for (int xx = r.left(); xx <= r.right(); ++xx)
+                n += want(img.pixelColor(xx, yy));
+        return n;
+    };
+    const QRect red(800, 250, 200, 150);
+    EXPECT_TRUE(waitPaced([&] {
+        return count(x.grab(), red, [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }) > 20000;
+    }, kWaitMs)) << describe(x, QStringLiteral("aicounting-editor-no-video"));
+    const QImage editor = x.grab();
+    editor.save(outputDir() + QStringLiteral("/aicounting-editor.png"));
+    EXPECT_GT(count(editor, QRect(1045, 514, 95, 7),
+                    [](QColor c) { return c.red() > 200 && c.green() > 100 && c.blue() < 60; }),
+              40)
+        << "the counting area's top side";
+    EXPECT_TRUE(waitPaced([&] { return x.grab().copy(QRect(1140, 480, 130, 180)) != editor.copy(QRect(1140, 480, 130, 180)); },
+                          5000))
+        << "the editor's picture moves";
+    // Closing the dialog closes the editor's stream.
+    const int closed = run.count(QStringLiteral("close video"));
+    x.key("Escape");
+    EXPECT_TRUE(waitPaced([&] { return run.count(QStringLiteral("close video")) > closed; }, kWaitMs))
+        << describe(x, QStringLiteral("aicounting-editor-stays"));
 }
