@@ -34,7 +34,7 @@ const QPoint kCcButton(913, 110), kChannelBox(576, 157), kSaveButton(336, 632), 
 const QRect kPicture(752, 161, 320, 240);
 // The people-counting tile, its first recorder, the configuration button and
 // channel 1's rule button in the configuration's channel table.
-const QPoint kSceneTile(1101, 235), kSceneRecorder(80, 85), kSceneSetup(549, 79), kRuleButton(957, 268);
+const QPoint kSceneTile(homeTileX(20), 235), kSceneRecorder(80, 85), kSceneSetup(549, 79), kRuleButton(957, 268);
 
 // The Set bodies of a path in the order sent, and the reset events.
 QList<QJsonObject> logged(const QString& log, const QString& path)
