@@ -105,7 +105,7 @@ void ztPicSelwidget::RepeatAddPicWidget(QList<QJsonObject> extraFaces, int mode,
                     Qt::UniqueConnection);
         }
     if (visitor)
-        m_faceObj = visitor->m_faceObj;
+        m_faceObj = visitor->m_FaceInfo;
     setBtn(extraFaces.isEmpty());
     DelAddPic(true);
     if (extraFaces.isEmpty()) {
@@ -128,7 +128,7 @@ void ztPicSelwidget::RepeatAddPicWidget(QList<QJsonObject> extraFaces, int mode,
 void ztPicSelwidget::FaceConfigAddEtrFace(QList<QJsonObject> extraFaces, DeviceIteminfo* dev, QJsonObject face)
 {
     ZTRepeatVisitorsObj visitor;
-    visitor.m_faceObj = face;
+    visitor.m_FaceInfo = face;
     RepeatAddPicWidget(extraFaces, 2, dev, &visitor);
 }
 

@@ -138,13 +138,13 @@ void ZTSearchPicWidget::AddHVPicWidget(QList<QJsonObject> records)
 
 void ZTSearchPicWidget::addVisitorTile(ZTRepeatVisitorsObj* v, const QString& title, bool setTitle, const QVariant& id)
 {
-    const QString key = v->m_snapObj.contains(QStringLiteral("Image1")) ? QStringLiteral("Image1") : QStringLiteral("FaceImage");
-    ZTFaceImageWidget* tile = addTile(v->m_snapObj, key, engineKind(), true, Visitors);
+    const QString key = v->m_SnapInfo.contains(QStringLiteral("Image1")) ? QStringLiteral("Image1") : QStringLiteral("FaceImage");
+    ZTFaceImageWidget* tile = addTile(v->m_SnapInfo, key, engineKind(), true, Visitors);
     if (setTitle)
         tile->setLabText(title);
-    tile->setChNameText(LoadStringFromID(1859) + QStringLiteral(":") + QString::number(v->m_visits.size()));
+    tile->setChNameText(LoadStringFromID(1859) + QStringLiteral(":") + QString::number(v->m_UUIds.size()));
     tile->m_picId = id;
-    tile->m_objectId = v->m_faceId;
+    tile->m_objectId = v->m_nFaceId;
     tile->setSimilarityText(QString());
 }
 
@@ -154,8 +154,8 @@ void ZTSearchPicWidget::AddSearchPic(QList<ZTRepeatVisitorsObj*> visitors, bool 
     for (ZTRepeatVisitorsObj* v : visitors) {
         if (!v)
             continue;
-        const QString title = v->m_bStranger ? LoadStringFromID(1009) : v->m_faceObj.value(QStringLiteral("Name")).toString();
-        addVisitorTile(v, title, showLabel, v->m_id);
+        const QString title = v->m_bStranger ? LoadStringFromID(1009) : v->m_FaceInfo.value(QStringLiteral("Name")).toString();
+        addVisitorTile(v, title, showLabel, v->m_UUId);
     }
     finishChecks();
 }
@@ -164,17 +164,17 @@ void ZTSearchPicWidget::AddRepeatVisitorsPic(QList<ZTRepeatVisitorsObj*>& visito
 {
     clearTiles();
     for (ZTRepeatVisitorsObj* v : visitors) {
-        if (!v || v->m_visits.size() < minVisits)
+        if (!v || v->m_UUIds.size() < minVisits)
             continue;
         QString title;
         bool setTitle = true;
-        if (v->m_faceId == -1)
+        if (v->m_nFaceId == -1)
             title = LoadStringFromID(1009);
-        else if (!v->m_faceObj.isEmpty())
-            title = v->m_faceObj.value(QStringLiteral("Name")).toString();
+        else if (!v->m_FaceInfo.isEmpty())
+            title = v->m_FaceInfo.value(QStringLiteral("Name")).toString();
         else
             setTitle = false;
-        addVisitorTile(v, title, setTitle, v->m_snapObj.value(QStringLiteral("UUId")).toVariant());
+        addVisitorTile(v, title, setTitle, v->m_SnapInfo.value(QStringLiteral("UUId")).toVariant());
     }
     finishChecks();
 }

@@ -14,6 +14,7 @@
 #include "globalarg.h"
 #include "ztappsettings.h"
 #include "ztapplytodevicemodel.h"
+#include "ztrepeatvisitorstablemodel.h"
 #include "ztchannelalarm.h"
 #include "ztchannelalarmconfigtable.h"
 #include "ztchanneldata.h"
@@ -72,6 +73,7 @@ DevMsgDistributor* s_distributor = nullptr;
 ztChannelAlarm* s_channelAlarm = nullptr;
 FaceOperateObj* s_faceHub = nullptr;
 ZTApplyToDeviceModel* s_applyToDevices = nullptr;
+ZTRepeatVisitorsTableModel* s_repeatVisitorsTable = nullptr;
 ZTPicOperateObj* s_picObj = nullptr;
 ZTCruisePlans* s_cruisePlans = nullptr;
 ZTEMapsModel* s_emaps = nullptr;
@@ -124,6 +126,7 @@ Model_ServiceLocator::~Model_ServiceLocator()
     forgetChild(s_channelAlarm, this);
     forgetChild(s_faceHub, this);
     forgetChild(s_applyToDevices, this);
+    forgetChild(s_repeatVisitorsTable, this);
     forgetChild(s_picObj, this);
     forgetChild(s_cruisePlans, this);
     forgetChild(s_emaps, this);
@@ -544,6 +547,13 @@ ZTApplyToDeviceModel* Model_ServiceLocator::getApplyToDeviceModel()
     if (!s_applyToDevices)
         s_applyToDevices = new ZTApplyToDeviceModel(m_pthis);
     return s_applyToDevices;
+}
+
+ZTRepeatVisitorsTableModel* Model_ServiceLocator::getZTRepeatVisitorsTableModel()
+{
+    if (!s_repeatVisitorsTable)
+        s_repeatVisitorsTable = new ZTRepeatVisitorsTableModel(m_pthis);
+    return s_repeatVisitorsTable;
 }
 
 ZTPicOperateObj* Model_ServiceLocator::getPicOperateObj()

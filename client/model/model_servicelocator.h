@@ -25,6 +25,7 @@ class Model_MsgHelper;
 class QWidget;
 class ZTAppSettings;
 class ZTApplyToDeviceModel;
+class ZTRepeatVisitorsTableModel;
 class ZTCurUserRight;
 class ZTDevForCMSLogins;
 class ZTEMapsModel;
@@ -114,6 +115,8 @@ public:
     static ZTPicOperateObj* getPicOperateObj();
     // The apply-to-devices table of the face dialogs, made on first use.
     static ZTApplyToDeviceModel* getApplyToDeviceModel();
+    // The one visit-records model of the repeat-visitor pages, made on first use.
+    static ZTRepeatVisitorsTableModel* getZTRepeatVisitorsTableModel();
     static Model_MsgHelper* getMsgHelper();
     static ZTLocalManualRecordFileInfoTable* getManualRecordFile();
     static ZTLocalAlarmRecordFileInfoTable* getAlarmRecordFile();

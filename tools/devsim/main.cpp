@@ -7,6 +7,7 @@
 #include "zt_devsim/face_api.h"
 #include "zt_devsim/face_scene.h"
 #include "zt_devsim/face_snapped.h"
+#include "zt_devsim/face_visitors.h"
 #include "zt_devsim/face_library.h"
 #include "zt_devsim/upgrades.h"
 #include "zt_devsim/recordings.h"
@@ -207,6 +208,10 @@ options:
                    of up to 4 channels in 2 groups
   --face-log FILE  one JSON line per face API request (device, transport,
                    path, body) appended to FILE
+  --repeat-visitors N:COUNT:PERSONS
+                   face device N's snapped faces of today are COUNT faces
+                   of PERSONS scripted persons who come back over its
+                   channels; the first persons are library faces
   --snapped-faces N:COUNT
                    face device N (from 1) keeps COUNT snapped faces of today
                    over its channels (in the hours of the demo recordings),
@@ -427,6 +432,7 @@ int main(int argc, char** argv)
     long long face_db_bytes = 1200000;
     int face_push = 0, face_push_every = 6;
     std::map<int, int> snapped_faces, snapped_objects;
+    std::map<int, std::pair<int, int>> repeat_visitors; // device -> (faces, persons)
     int params_silent_device = 0;
     int hybrid_device = 0;
     int poe_device = 0;
@@ -565,6 +571,11 @@ int main(int argc, char** argv)
             ai_store_dir = v;
         } else if (a == "--face-log" && (ok = take(i, argc, argv, v))) {
             face_log = v;
+        } else if (a == "--repeat-visitors" && (ok = take(i, argc, argv, v))) {
+            int n = 0, count = 0, persons = 0;
+            char tail = 0;
+            ok = std::sscanf(v.c_str(), "%d:%d:%d%c", &n, &count, &persons, &tail) == 3 && n > 0 && count >= 0 && persons > 0;
+            repeat_visitors[n] = {count, persons};
         } else if ((a == "--snapped-faces" || a == "--snapped-objects") && (ok = take(i, argc, argv, v))) {
             int n = 0, count = 0;
             char tail = 0;
@@ -743,7 +754,7 @@ int main(int argc, char** argv)
             if (c.ai_recorder && !ai_store_dir.empty())
                 devices.back()->face_api().alarm_linkage().set_store_file(ai_store_dir + "/" + c.name + "-ai.json");
             std::vector<zt_devsim::SnappedFace> snapped_people;
-            if (c.face_api && (snapped_faces.count(i + 1) || snapped_objects.count(i + 1))) {
+            if (c.face_api && (snapped_faces.count(i + 1) || snapped_objects.count(i + 1) || repeat_visitors.count(i + 1))) {
                 const zt_devsim::WallSpans hours = zt_devsim::todays_recording_hours(std::time(nullptr));
                 std::vector<zt_devsim::SnappedFace> faces = zt_devsim::make_snapped_faces(c.channels, snapped_faces[i + 1], hours);
                 // Some snapped faces are people of the library, so a comparison finds them.
@@ -753,6 +764,9 @@ int main(int argc, char** argv)
                     people.push_back({5001 + k, 5});
                 }
                 zt_devsim::assign_people(faces, people, 4);
+                if (repeat_visitors.count(i + 1))
+                    faces = zt_devsim::make_visitor_faces(c.channels, repeat_visitors[i + 1].first,
+                                                          repeat_visitors[i + 1].second, people, hours);
                 snapped_people = faces;
                 zt_devsim::set_snapped_faces(*devices.back(), std::move(faces));
                 zt_devsim::set_snapped_objects(*devices.back(),

@@ -253,17 +253,17 @@ TEST(FaceGrid, ExchangeSortPreTicksAndVisitors)
     EXPECT_EQ(obj.size(), 0) << "pre-ticked before the wiring";
 
     ZTRepeatVisitorsObj known, stranger, once;
-    known.m_snapObj = QJsonObject{{"UUId", "k"}, {"Image1", facetest::picture(Qt::red)}};
-    known.m_faceObj = QJsonObject{{"Name", "Kim"}};
-    known.m_visits = QJsonArray{1, 2, 3};
-    known.m_faceId = 44;
+    known.m_SnapInfo = QJsonObject{{"UUId", "k"}, {"Image1", facetest::picture(Qt::red)}};
+    known.m_FaceInfo = QJsonObject{{"Name", "Kim"}};
+    known.m_UUIds = QJsonArray{1, 2, 3};
+    known.m_nFaceId = 44;
     known.m_bStranger = false;
-    known.m_id = 100;
-    stranger.m_snapObj = QJsonObject{{"UUId", "s"}, {"FaceImage", facetest::picture(Qt::blue)}};
-    stranger.m_visits = QJsonArray{1, 2};
-    stranger.m_id = 200;
-    once.m_visits = QJsonArray{1};
-    once.m_id = 300;
+    known.m_UUId = 100;
+    stranger.m_SnapInfo = QJsonObject{{"UUId", "s"}, {"FaceImage", facetest::picture(Qt::blue)}};
+    stranger.m_UUIds = QJsonArray{1, 2};
+    stranger.m_UUId = 200;
+    once.m_UUIds = QJsonArray{1};
+    once.m_UUId = 300;
     QList<ZTRepeatVisitorsObj*> list{&known, &stranger, &once};
     QSignalSpy dbl(&grid, &ZTSearchPicWidget::picDoubleClickReq);
     QSignalSpy open(&grid, &ZTSearchPicWidget::OpenInfoPage);

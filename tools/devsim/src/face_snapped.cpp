@@ -2,6 +2,7 @@
 #include "zt_devsim/face_snapped.h"
 
 #include "face_api_impl.h"
+#include "snapped_store.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_library.h"
 
@@ -21,7 +22,9 @@ namespace {
 constexpr int kFaceW = 100, kFaceH = 120, kSceneW = 240, kSceneH = 136;
 constexpr int kPalette = 61; // prime: a page of 30 never repeats a colour
 
-uint32_t palette_colour(size_t i)
+} // namespace
+
+uint32_t snapped_palette_colour(size_t i)
 {
     // Hues round the circle in steps of 7/61, full saturation, two brightnesses.
     const double h = double((i * 7) % kPalette) / kPalette * 6.0;
@@ -41,12 +44,14 @@ uint32_t palette_colour(size_t i)
     return uint32_t(r * 255) << 16 | uint32_t(g * 255) << 8 | uint32_t(b * 255);
 }
 
-std::mutex& ffmpeg_mutex()
+std::mutex& snapped_ffmpeg_mutex()
 {
     // colour_jpeg_base64 names its temporary file by process: one maker at a time.
     static std::mutex m;
     return m;
 }
+
+namespace {
 
 bool parse_wall(const Json::Value& v, int64_t& out)
 {
@@ -118,39 +123,8 @@ int64_t total_of(const WallSpans& spans)
 
 } // namespace
 
-struct SnappedStore {
-    std::mutex mu;
-    std::string cache_dir;
-    std::vector<SnappedFace> faces;
-    std::vector<SnappedObject> objects;
-    std::unordered_map<std::string, size_t> face_at, object_at;
-    std::vector<size_t> face_search, object_search; // indexes of the current searches
-    bool face_compare = false; // the current face search is a comparison
-    std::map<std::pair<uint32_t, int>, std::string> pictures; // (colour, width) -> base64
 
-    std::string picture(uint32_t colour, int w, int h)
-    {
-        {
-            std::lock_guard<std::mutex> lk(mu);
-            auto it = pictures.find({colour, w});
-            if (it != pictures.end())
-                return it->second;
-        }
-        std::string b64;
-        {
-            std::lock_guard<std::mutex> lk(ffmpeg_mutex());
-            b64 = colour_jpeg_base64(colour, w, h, cache_dir);
-        }
-        std::lock_guard<std::mutex> lk(mu);
-        if (!b64.empty())
-            pictures[{colour, w}] = b64;
-        return b64;
-    }
-};
-
-namespace {
-
-std::shared_ptr<SnappedStore> store_of(Device& device)
+std::shared_ptr<SnappedStore> snapped_store_of(Device& device)
 {
     FaceApi::Impl& api = device.face_api().impl();
     std::lock_guard<std::mutex> lk(api.mu);
@@ -160,6 +134,8 @@ std::shared_ptr<SnappedStore> store_of(Device& device)
     }
     return api.snapped;
 }
+
+namespace {
 
 Json::Value short_record(const std::string& uuid, int channel, int64_t start)
 {
@@ -174,6 +150,8 @@ Json::Value short_record(const std::string& uuid, int channel, int64_t start)
 Json::Value face_record(SnappedStore& s, const SnappedFace& f, bool simple, const Json::Value& data)
 {
     Json::Value o = short_record(f.uuid, f.channel, f.start);
+    if (data["MatchedFaces"].asInt() == 1)
+        o["MatchedFaceId"] = f.person >= 0 ? Json::Value(Json::Int64(f.person)) : Json::Value(Json::nullValue);
     if (s.face_compare && f.person >= 0) {
         o["Similarity"] = f.similarity;
         o["MatchedId"] = Json::Int64(f.person);
@@ -250,8 +228,14 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
                                          "AI_searchSnapedObjects",    "AI_getSnapedObjects",
                                          "AI_getSnapedObjectsById",   "AI_stopSearchSnapedObjects"};
     const auto known = std::find(std::begin(kTypes), std::end(kTypes), type);
-    if (known == std::end(kTypes))
-        return false;
+    if (known == std::end(kTypes)) {
+        std::shared_ptr<SnappedStore> store;
+        {
+            std::lock_guard<std::mutex> lk(api.mu);
+            store = api.snapped;
+        }
+        return store && answer_visitors(*store, type, data.isObject() ? data : Json::Value(Json::objectValue), out);
+    }
     const int which = int(known - std::begin(kTypes));
     const bool objects = which >= 4;
     std::shared_ptr<SnappedStore> s;
@@ -262,6 +246,11 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
         s = api.snapped;
     }
     const Json::Value d = data.isObject() ? data : Json::Value(Json::objectValue);
+    int page_limit = 0;
+    {
+        std::lock_guard<std::mutex> lk(s->mu);
+        page_limit = s->knobs.page_limit;
+    }
     switch (which % 4) {
     case 0: { // search
         int64_t from = 0, to = 0;
@@ -303,6 +292,12 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
                     people.insert(who);
             }
         }
+        // Faces matched to a library face of these groups.
+        std::set<int64_t> alarm_groups;
+        if (!objects && d["AlarmGroup"].isArray())
+            for (const Json::Value& g : d["AlarmGroup"])
+                if (g.isNumeric())
+                    alarm_groups.insert(g.asInt64());
         std::lock_guard<std::mutex> lk(s->mu);
         std::vector<size_t>& result = objects ? s->object_search : s->face_search;
         result.clear();
@@ -329,6 +324,8 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
                     continue;
                 if (compare && (f.person < 0 || !people.count(f.person) || f.similarity < least))
                     continue;
+                if (!alarm_groups.empty() && (f.person < 0 || !alarm_groups.count(f.person_group)))
+                    continue;
             }
             result.push_back(i);
         }
@@ -337,7 +334,9 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
     }
     case 1: { // by index
         const int64_t first = d["StartIndex"].isIntegral() ? d["StartIndex"].asInt64() : 0;
-        const int64_t count = d["Count"].isIntegral() ? d["Count"].asInt64() : 0;
+        int64_t count = d["Count"].isIntegral() ? d["Count"].asInt64() : 0;
+        if (page_limit > 0)
+            count = std::min<int64_t>(count, page_limit);
         const bool simple = d["SimpleInfo"].asInt() == 1;
         std::vector<size_t> picked;
         {
@@ -435,7 +434,7 @@ std::vector<SnappedFace> make_snapped_faces(int channels, int count, const WallS
         f.mask = (i / 3) % 2;
         f.glasses = (i / 5) % 2;
         f.expression = i % 3;
-        f.colour = palette_colour(size_t(i));
+        f.colour = snapped_palette_colour(size_t(i));
         out.push_back(f);
     }
     return out;
@@ -466,7 +465,7 @@ std::vector<SnappedObject> make_snapped_objects(int channels, int count, const W
         r.channel = channels > 0 ? i % channels : 0;
         r.start = spread(spans, total, i, count);
         r.type = 1 + i % 6;
-        r.colour = palette_colour(size_t(i) + 17);
+        r.colour = snapped_palette_colour(size_t(i) + 17);
         out.push_back(r);
     }
     return out;
@@ -474,7 +473,7 @@ std::vector<SnappedObject> make_snapped_objects(int channels, int count, const W
 
 void set_snapped_faces(Device& device, std::vector<SnappedFace> faces)
 {
-    std::shared_ptr<SnappedStore> s = store_of(device);
+    std::shared_ptr<SnappedStore> s = snapped_store_of(device);
     std::stable_sort(faces.begin(), faces.end(), [](const SnappedFace& a, const SnappedFace& b) { return a.start < b.start; });
     std::lock_guard<std::mutex> lk(s->mu);
     s->faces = std::move(faces);
@@ -486,7 +485,7 @@ void set_snapped_faces(Device& device, std::vector<SnappedFace> faces)
 
 void set_snapped_objects(Device& device, std::vector<SnappedObject> objects)
 {
-    std::shared_ptr<SnappedStore> s = store_of(device);
+    std::shared_ptr<SnappedStore> s = snapped_store_of(device);
     std::stable_sort(objects.begin(), objects.end(),
                      [](const SnappedObject& a, const SnappedObject& b) { return a.start < b.start; });
     std::lock_guard<std::mutex> lk(s->mu);
@@ -499,7 +498,7 @@ void set_snapped_objects(Device& device, std::vector<SnappedObject> objects)
 
 void warm_snapped_pictures(Device& device)
 {
-    std::shared_ptr<SnappedStore> s = store_of(device);
+    std::shared_ptr<SnappedStore> s = snapped_store_of(device);
     std::vector<uint32_t> colours;
     {
         std::lock_guard<std::mutex> lk(s->mu);

@@ -54,6 +54,7 @@ struct SnappedFace {
     int64_t person = -1; // the library face this is, or -1
     int64_t person_group = 1;
     double similarity = 0; // how like that person the device finds it
+    int64_t identity = -1;  // the scripted person shown, library or stranger (face_visitors.h)
 };
 
 struct SnappedObject {

@@ -1,0 +1,845 @@
+// The repeat-visitor request chain (one request outstanding; a reply counts
+// only when it carries the tag the chain waits for), the visit records of a
+// clicked visitor, their playback and the picture backup.
+#include "ztrepeatvisitors.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "faceoperateobj.h"
+#include "httpobj.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "waitingdialog.h"
+#include "widget_playback_fisheye.h"
+#include "ztattributeswidget.h"
+#include "ztchanneldata.h"
+#include "ztdatetimeedit.h"
+#include "ztdevbase.h"
+#include "ztexportfacepicdlg.h"
+#include "ztfaceplaybackwidget.h"
+#include "ztrepeatvisitorstablemodel.h"
+#include "ztsearchpicwidget.h"
+#include "zttreemodel.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+const char kSearchPath[] = "/API/AI/SnapedFaces/Search";
+const char kByIndexPath[] = "/API/AI/SnapedFaces/GetByIndex";
+const char kByIdPath[] = "/API/AI/SnapedFaces/GetById";
+const char kFeaturesPath[] = "/API/AI/SnapedFeaturesId/Get";
+const char kFilterPath[] = "/API/AI/FilterSnapedFaces/Get";
+const char kMatchPath[] = "/API/AI/MatchAddedFaces/Get";
+const char kFaceIdsPath[] = "/API/AI/AddedFaces/GetId";
+const char kFacesByIdPath[] = "/API/AI/AddedFaces/GetById";
+constexpr int kVisitBatch = 30;
+
+QJsonObject body(const QString& msgType, const QString& tag, QJsonObject data)
+{
+    data.insert(QStringLiteral("MsgId"), tag);
+    return QJsonObject{{QStringLiteral("msgType"), msgType}, {QStringLiteral("data"), data}};
+}
+
+qint64 int64Of(const QJsonValue& v)
+{
+    return v.toVariant().toLongLong();
+}
+} // namespace
+
+void ZTRepeatVisitors::send(const QString& path, const QJsonObject& request)
+{
+    DeviceIteminfo* d = m_pCurDevice;
+    if (!d)
+        return;
+    if (d->m_IsHttps == 2) {
+        if (FaceOperateObj* hub = hubOf(d))
+            hub->OnOperateRsp(request, d);
+        return;
+    }
+    if (httpObj* http = d->httpClient())
+        http->postAPI(path, request, 75, 20, -1);
+}
+
+void ZTRepeatVisitors::sendChain(const QString& path, const QString& msgType, const QString& tag, QJsonObject data,
+                                 bool withVersion)
+{
+    if (!m_pCurDevice) {
+        endChain(0);
+        return;
+    }
+    QJsonObject request = body(msgType, tag, data);
+    if (withVersion)
+        request.insert(QStringLiteral("version"), 1);
+    m_chainTag = tag;
+    m_pWatchdog->start();
+    send(path, request);
+}
+
+void ZTRepeatVisitors::endChain(int message)
+{
+    m_chainTag.clear();
+    m_pWatchdog->stop();
+    if (m_pRefreshTimer->isActive()) {
+        m_pRefreshTimer->stop();
+        setWidgetState(m_VisitorMap.values(), false);
+    }
+    if (message)
+        Msg().warning(LoadStringFromID(message));
+    SetPageBtn(true, true);
+    stopWaitForDialg();
+}
+
+void ZTRepeatVisitors::emptyResult()
+{
+    // Nothing found is not a failure (1312 says the device refused).
+    endChain(9752);
+}
+
+void ZTRepeatVisitors::scheduleRefresh()
+{
+    if (!m_pRefreshTimer->isActive())
+        m_pRefreshTimer->start();
+}
+
+void ZTRepeatVisitors::clearState()
+{
+    m_bGroupSearch = false;
+    SetPageBtn(false, false);
+    if (m_pTableModel->rowCount() > 0)
+        m_pTableModel->ClearModel();
+    QList<ZTRepeatVisitorsObj*> none;
+    ui->m_pWidPic->AddRepeatVisitorsPic(none, false, m_nSortType, m_nOccurrences);
+    ui->m_pLabPage->setText(QStringLiteral("/1"));
+    ui->m_pLinePage->setText(QStringLiteral("1"));
+    if (m_bDetailMode) {
+        m_bDetailMode = false;
+        OnExitClick();
+    }
+    m_nStartIndex = 0;
+    m_nRemainCount = 0;
+    m_SnapUUIdList.clear();
+    m_FtIdList.clear();
+    m_FaceInfoList.clear();
+    forgetVisitors();
+    m_bPicClickBusy = false;
+    // A running visit fetch and anything the last chain waited for are dropped.
+    m_chainTag.clear();
+    m_pWatchdog->stop();
+    m_pRefreshTimer->stop();
+    m_bFetchPending = false;
+    m_pFetchWatchdog->stop();
+}
+
+void ZTRepeatVisitors::On_Req_Failed_Slot()
+{
+    stopWaitForDialg();
+    if (chainRunning())
+        endChain(0);
+    else if (m_bFetchPending)
+        endFetch();
+    else if (m_nBackupPending > 0)
+        --m_nBackupPending;
+}
+
+void ZTRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
+{
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QString id = data.value(QStringLiteral("MsgId")).toString();
+    if (id == QLatin1String("Repeat_GetInfoByTableClick_VMS")) {
+        if (!m_bFetchPending)
+            return;
+        m_bFetchPending = false;
+        m_pFetchWatchdog->stop();
+        parseRepeatObj_GetInfoByTableClick(data);
+        return;
+    }
+    if (id == QLatin1String("Repeat_BackupGetSnapedFacesById_VMS")) {
+        if (m_nBackupPending <= 0)
+            return;
+        --m_nBackupPending;
+        parseRepeatObj_BackupGetSnapedFacesById(data);
+        return;
+    }
+    if (id.isEmpty() || id != m_chainTag)
+        return; // another requester's, or late
+    m_chainTag.clear();
+    m_pWatchdog->stop();
+    using Handler = void (ZTRepeatVisitors::*)(QJsonObject);
+    static const QList<QPair<QString, Handler>> table{
+        {QStringLiteral("Repeat_getAddedFacesId_VMS"), &ZTRepeatVisitors::parseRepeatObj_GetAddedFacesId},
+        {QStringLiteral("Repeat_GetAddedFacesById_VMS"), &ZTRepeatVisitors::parseRepeatObj_GetAddedFacesById},
+        {QStringLiteral("Repeat_searchSnapedFacesGrp_VMS"), &ZTRepeatVisitors::parseRepeatObj_SearchSnapedFacesGrp},
+        {QStringLiteral("Repeat_GetSnapedFaces_VMS"), &ZTRepeatVisitors::parseRepeatObj_GetSnapedFaces},
+        {QStringLiteral("Repeat_GetGrpSnapedFacesById_VMS"), &ZTRepeatVisitors::parseRepeatObj_GetGrpSnapedFacesById},
+        {QStringLiteral("Repeat_GetSnapedFacesById_VMS"), &ZTRepeatVisitors::parseRepeatObj_GetSnapedFacesById},
+        {QStringLiteral("Repeat_searchSnapedFaces_VMS"), &ZTRepeatVisitors::parseRepeatObj_SearchSnapedFaces},
+        {QStringLiteral("Repeat_GetSnapedFeaturesId_VMS"), &ZTRepeatVisitors::parseRepeatObj_GetSnapedFeaturesId},
+        {QStringLiteral("Repeat_FilterSnapedFaces_VMS"), &ZTRepeatVisitors::parseRepeatObj_FilterSnapedFaces},
+        {QStringLiteral("Repeat_MatchAddedFaces_VMS"), &ZTRepeatVisitors::parseRepeatObj_MatchAddedFaces},
+    };
+    for (const auto& entry : table)
+        if (entry.first == id) {
+            (this->*entry.second)(data);
+            return;
+        }
+}
+
+// --- the two ways in
+
+void ZTRepeatVisitors::GetGroupFaceIDs()
+{
+    QJsonArray groups;
+    for (qint64 g : m_GroupIdList)
+        groups.append(g);
+    sendChain(QLatin1String(kFaceIdsPath), QStringLiteral("AI_getAddedFacesId"), QStringLiteral("Repeat_getAddedFacesId_VMS"),
+              QJsonObject{{QStringLiteral("GrpId"), groups}});
+}
+
+void ZTRepeatVisitors::StartRepeatVisitorSearch()
+{
+    FaceOperateObj::s_EngineType = 0;
+    if (!m_pCurDevice) {
+        endChain(0);
+        return;
+    }
+    const QString fmt = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    QJsonArray channels;
+    for (ztChannelData* c : m_pTreeModel->repeatVisitorCheckLs())
+        if (c && c->m_deviceId == quint64(m_pCurDevice->m_ID))
+            channels.append(int(c->m_chNo));
+    QJsonArray gender, age, mask, glasses, expression;
+    m_pAttributesWidget->getZTAttributesValue(gender, age, mask, glasses, expression);
+    QJsonObject data{{QStringLiteral("StartTime"), ui->m_pDateStart->dateTime().toString(fmt)},
+                     {QStringLiteral("EndTime"), ui->m_pDateEnd->dateTime().toString(fmt)},
+                     {QStringLiteral("Chn"), channels},
+                     {QStringLiteral("WithRecord"), 0},
+                     {QStringLiteral("Engine"), 0},
+                     {QStringLiteral("Gender"), gender},
+                     {QStringLiteral("fAttrAge"), age},
+                     {QStringLiteral("MouthMask"), mask},
+                     {QStringLiteral("GlassesType"), glasses},
+                     {QStringLiteral("Expression"), expression}};
+    const int similarity = ui->m_pLineSimilarity->text().toInt();
+    if (m_bGroupSearch && m_pCurDevice->m_IsHttps == 2) {
+        QJsonArray faces;
+        for (const QJsonValue& id : m_FaceIds)
+            faces.append(QJsonObject{{QStringLiteral("Id"), id}});
+        data.insert(QStringLiteral("Similarity"), similarity);
+        data.insert(QStringLiteral("FaceInfo"), faces);
+        data.insert(QStringLiteral("count"), faces.size());
+    } else if (m_bGroupSearch) {
+        QJsonArray groups;
+        for (qint64 g : m_GroupIdList)
+            groups.append(g);
+        data.insert(QStringLiteral("AlarmGroup"), groups);
+        data.insert(QStringLiteral("count"), 0);
+    } else {
+        data.insert(QStringLiteral("Similarity"), similarity);
+        data.insert(QStringLiteral("count"), 0);
+    }
+    sendChain(QLatin1String(kSearchPath), QStringLiteral("AI_searchSnapedFaces"),
+              m_bGroupSearch ? QStringLiteral("Repeat_searchSnapedFacesGrp_VMS") : QStringLiteral("Repeat_searchSnapedFaces_VMS"),
+              data);
+}
+
+// --- group search
+
+void ZTRepeatVisitors::parseRepeatObj_GetAddedFacesId(QJsonObject data)
+{
+    m_FaceIds = data.value(QStringLiteral("FaceIds")).toArray();
+    if (m_FaceIds.isEmpty()) {
+        emptyResult();
+        return;
+    }
+    StartRepeatVisitorSearch();
+}
+
+void ZTRepeatVisitors::parseRepeatObj_SearchSnapedFacesGrp(QJsonObject data)
+{
+    const int count = data.value(QStringLiteral("Count")).toInt();
+    if (count <= 0) {
+        emptyResult();
+        return;
+    }
+    m_nRemainCount = count;
+    m_nStartIndex = 0;
+    GetSnapsUUIdByPage();
+}
+
+void ZTRepeatVisitors::GetSnapsUUIdByPage()
+{
+    m_nBatch = std::min(m_nRemainCount, 10000);
+    sendChain(QLatin1String(kByIndexPath), QStringLiteral("AI_getSnapedFaces"), QStringLiteral("Repeat_GetSnapedFaces_VMS"),
+              QJsonObject{{QStringLiteral("Engine"), 0}, {QStringLiteral("MatchedFaces"), 1},
+                          {QStringLiteral("StartIndex"), m_nStartIndex}, {QStringLiteral("Count"), m_nBatch},
+                          {QStringLiteral("SimpleInfo"), 1}, {QStringLiteral("WithFaceImage"), 0},
+                          {QStringLiteral("WithBodyImage"), 0}, {QStringLiteral("WithBackgroud"), 0},
+                          {QStringLiteral("WithFeature"), 0}});
+}
+
+void ZTRepeatVisitors::parseRepeatObj_GetSnapedFaces(QJsonObject data)
+{
+    const QJsonArray records = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
+    for (const QJsonValue& v : records) {
+        const QJsonObject r = v.toObject();
+        const QJsonValue matched = r.value(QStringLiteral("MatchedFaceId"));
+        if (matched.isNull() || matched.isUndefined())
+            continue;
+        const qint64 face = int64Of(matched); // all 64 bits: ids above 2^31 stay apart
+        const QJsonValue uuid = r.value(QStringLiteral("UUId"));
+        ZTRepeatVisitorsObj* visitor = m_GrpVisitorMap.value(face);
+        if (!visitor) {
+            visitor = new ZTRepeatVisitorsObj;
+            visitor->m_UUIds.append(uuid);
+            visitor->m_bStranger = false;
+            m_GrpVisitorMap.insert(face, visitor);
+        } else {
+            visitor->m_UUIds.append(uuid);
+        }
+    }
+    // The rest still to read falls by what came; an empty page ends the step.
+    const int got = records.size();
+    m_nStartIndex += got;
+    m_nRemainCount = got == 0 ? 0 : std::max(0, m_nRemainCount - got);
+    if (m_nRemainCount > 0)
+        GetSnapsUUIdByPage();
+    else
+        GetSnapedInfoByGrpMap();
+}
+
+void ZTRepeatVisitors::GetSnapedInfoByGrpMap()
+{
+    QJsonArray uuids;
+    for (ZTRepeatVisitorsObj* v : m_GrpVisitorMap)
+        if (!v->m_UUIds.isEmpty()) {
+            v->m_UUId = v->m_UUIds.first().toVariant();
+            uuids.append(v->m_UUIds.first());
+        }
+    sendChain(QLatin1String(kByIdPath), QStringLiteral("AI_getSnapedFacesById"),
+              QStringLiteral("Repeat_GetGrpSnapedFacesById_VMS"),
+              QJsonObject{{QStringLiteral("Engine"), FaceOperateObj::s_EngineType}, {QStringLiteral("UUIds"), uuids},
+                          {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBodyImage"), 0},
+                          {QStringLiteral("WithBackgroud"), 1}, {QStringLiteral("WithFeature"), 0}});
+}
+
+void ZTRepeatVisitors::setVisitorDetails(ZTRepeatVisitorsObj* v, const QJsonObject& r)
+{
+    v->m_SnapInfo = r;
+    v->m_nSnapId = int64Of(r.value(QStringLiteral("SnapId")));
+    v->m_StartTime = ZTRepeatVisitorsTableModel::timeOf(r, QStringLiteral("StartTime"));
+    v->m_EndTime = ZTRepeatVisitorsTableModel::timeOf(r, QStringLiteral("EndTime"));
+}
+
+void ZTRepeatVisitors::parseRepeatObj_GetGrpSnapedFacesById(QJsonObject data)
+{
+    for (const QJsonValue& e : data.value(QStringLiteral("SnapedFaceInfo")).toArray()) {
+        const QJsonObject r = e.toObject();
+        const QVariant uuid = r.value(QStringLiteral("UUId")).toVariant();
+        for (ZTRepeatVisitorsObj* v : m_GrpVisitorMap)
+            if (v->m_UUId == uuid)
+                setVisitorDetails(v, r);
+    }
+    m_FaceIds = QJsonArray();
+    for (qint64 id : m_GrpVisitorMap.keys())
+        m_FaceIds.append(id);
+    m_nStartIndex = 0;
+    m_nRemainCount = m_FaceIds.size();
+    GetFaceInfoByGrpId();
+}
+
+// --- library records (both modes)
+
+void ZTRepeatVisitors::GetFaceInfoByGrpId()
+{
+    FaceOperateObj::s_EngineType = 0;
+    m_nBatch = std::min(m_nRemainCount, 30);
+    QJsonArray slice;
+    for (int i = m_nStartIndex; i < m_FaceIds.size() && i < m_nStartIndex + m_nBatch; ++i)
+        slice.append(m_FaceIds.at(i));
+    sendChain(QLatin1String(kFacesByIdPath), QStringLiteral("AI_getAddedFacesById"), QStringLiteral("Repeat_GetAddedFacesById_VMS"),
+              QJsonObject{{QStringLiteral("FacesId"), slice}, {QStringLiteral("SimpleInfo"), 0},
+                          {QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 0},
+                          {QStringLiteral("NeedMD5"), 0}});
+}
+
+void ZTRepeatVisitors::parseRepeatObj_GetAddedFacesById(QJsonObject data)
+{
+    for (const QJsonValue& e : data.value(QStringLiteral("FaceInfo")).toArray())
+        m_FaceInfoList << e.toObject();
+    // Moves by the slice asked: a face the device no longer has must not
+    // make the next slice ask again.
+    m_nStartIndex += m_nBatch;
+    m_nRemainCount = std::max(0, m_nRemainCount - m_nBatch);
+    if (m_nRemainCount > 0) {
+        GetFaceInfoByGrpId();
+        return;
+    }
+    finishSearch();
+}
+
+void ZTRepeatVisitors::finishSearch()
+{
+    for (const QJsonObject& face : m_FaceInfoList) {
+        const qint64 id = int64Of(face.value(QStringLiteral("Id")));
+        if (m_bGroupSearch) {
+            if (ZTRepeatVisitorsObj* v = m_GrpVisitorMap.value(id)) {
+                v->m_FaceInfo = face;
+                v->m_nFaceId = id;
+            }
+            continue;
+        }
+        for (ZTRepeatVisitorsObj* v : m_VisitorMap)
+            if (v->m_nFaceId == id) {
+                v->m_FaceInfo = face;
+                break;
+            }
+    }
+    m_pRefreshTimer->stop();
+    setWidgetState(GetCurInfoLs(), true);
+    SetPageBtn(true, true);
+    stopWaitForDialg();
+}
+
+// --- search without groups
+
+void ZTRepeatVisitors::parseRepeatObj_SearchSnapedFaces(QJsonObject data)
+{
+    const int count = data.value(QStringLiteral("Count")).toInt();
+    if (count <= 0) {
+        emptyResult();
+        return;
+    }
+    m_nRemainCount = count;
+    m_nStartIndex = 0;
+    GetSnapedFeaturesId();
+}
+
+void ZTRepeatVisitors::GetSnapedFeaturesId()
+{
+    m_nBatch = std::min(m_nRemainCount, 5000);
+    sendChain(QLatin1String(kFeaturesPath), QStringLiteral("AI_getSnapedFeaturesId"),
+              QStringLiteral("Repeat_GetSnapedFeaturesId_VMS"),
+              QJsonObject{{QStringLiteral("Engine"), 0}, {QStringLiteral("StartIndex"), m_nStartIndex},
+                          {QStringLiteral("Count"), m_nBatch}});
+}
+
+void ZTRepeatVisitors::parseRepeatObj_GetSnapedFeaturesId(QJsonObject data)
+{
+    qDebug() << "parseRepeatObj_GetSnapedFeaturesId" << "FeaturesIds: " << data.size();
+    const QJsonArray uuids = data.value(QStringLiteral("UUIds")).toArray();
+    const bool withFt = data.contains(QStringLiteral("FtIds"));
+    const QJsonArray ftIds = data.value(QStringLiteral("FtIds")).toArray();
+    if (withFt && ftIds.size() != uuids.size()) {
+        endChain(1278);
+        return;
+    }
+    for (const QJsonValue& u : uuids)
+        m_SnapUUIdList << u.toVariant();
+    for (const QJsonValue& f : ftIds)
+        m_FtIdList << uint(quint32(f.toVariant().toLongLong()));
+    // Feature ids that stop lining up with their snapshots cannot be sent.
+    if (!m_FtIdList.isEmpty() && m_FtIdList.size() != m_SnapUUIdList.size()) {
+        endChain(1278);
+        return;
+    }
+    const int got = uuids.size();
+    m_nStartIndex += got;
+    m_nRemainCount = got == 0 ? 0 : std::max(0, m_nRemainCount - got);
+    if (m_nRemainCount > 0) {
+        GetSnapedFeaturesId();
+        return;
+    }
+    if (m_SnapUUIdList.isEmpty()) {
+        emptyResult();
+        return;
+    }
+    SnapedFilter();
+}
+
+void ZTRepeatVisitors::SnapedFilter()
+{
+    QJsonArray uuids, ftIds;
+    for (const QVariant& u : m_SnapUUIdList)
+        uuids.append(QJsonValue::fromVariant(u));
+    ftIds = ListToArray(m_FtIdList);
+    QJsonObject filter{{QStringLiteral("UUId"), QJsonValue::fromVariant(m_SnapUUIdList.first())}};
+    if (!m_FtIdList.isEmpty())
+        filter.insert(QStringLiteral("FtId"), qint32(m_FtIdList.first()));
+    sendChain(QLatin1String(kFilterPath), QStringLiteral("AI_filterSnapedFaces"), QStringLiteral("Repeat_FilterSnapedFaces_VMS"),
+              QJsonObject{{QStringLiteral("Engine"), 0},
+                          {QStringLiteral("MinInterval"), ui->m_pLineInterval->text().toInt()},
+                          {QStringLiteral("Similarity"), ui->m_pLineSimilarity->text().toInt()},
+                          {QStringLiteral("FtIdSet"), QJsonObject{{QStringLiteral("UUIds"), uuids}, {QStringLiteral("FtIds"), ftIds}}},
+                          {QStringLiteral("Filter"), filter}},
+              true);
+}
+
+void ZTRepeatVisitors::DelMatchedUUIds(const QJsonArray& matched)
+{
+    for (const QJsonValue& m : matched) {
+        const int p = m_SnapUUIdList.indexOf(m.toVariant());
+        if (p < 0)
+            continue;
+        m_SnapUUIdList.removeAt(p);
+        if (p < m_FtIdList.size())
+            m_FtIdList.removeAt(p);
+    }
+}
+
+void ZTRepeatVisitors::parseRepeatObj_FilterSnapedFaces(QJsonObject data)
+{
+    qDebug() << "parseRepeatObj_FilterSnapedFaces" << "FilterSnapedFaces:" << data.value(QStringLiteral("Count"));
+    const QJsonArray matched = data.value(QStringLiteral("MatchedIds")).toArray();
+    const QJsonArray counting = data.value(QStringLiteral("Counting")).toArray();
+    // "Count" indexes both arrays: bounded by each.
+    const int count = std::max(0, std::min({data.value(QStringLiteral("Count")).toInt(), matched.size(), counting.size()}));
+    QJsonArray kept = matched;
+    for (int i = count - 1; i >= 0; --i)
+        if (counting.at(i).isDouble() && counting.at(i).toDouble() == 0)
+            kept.removeAt(i);
+    // The probe is always its own visitor's first visit and always leaves
+    // the pending lists, so the chain cannot ask for it again.
+    const QVariant probe = m_SnapUUIdList.isEmpty() ? QVariant() : m_SnapUUIdList.first();
+    bool probeKept = false;
+    for (const QJsonValue& k : kept)
+        probeKept = probeKept || k.toVariant() == probe;
+    if (!probeKept && probe.isValid())
+        kept.prepend(QJsonValue::fromVariant(probe));
+    if (kept.isEmpty()) {
+        endChain(1278);
+        return;
+    }
+    m_CurUUId = kept.first().toVariant();
+    auto* visitor = new ZTRepeatVisitorsObj;
+    visitor->m_UUIds = kept;
+    visitor->m_UUId = m_CurUUId;
+    if (ZTRepeatVisitorsObj* old = m_VisitorMap.value(m_CurUUId))
+        m_oldVisitors << old;
+    m_VisitorMap.insert(m_CurUUId, visitor);
+    DelMatchedUUIds(matched);
+    if (!m_SnapUUIdList.isEmpty() && m_SnapUUIdList.first() == probe)
+        DelMatchedUUIds(QJsonArray{QJsonValue::fromVariant(probe)});
+    GetSnapedInfoByNoGrpMap(QJsonArray{QJsonValue::fromVariant(m_CurUUId)});
+}
+
+void ZTRepeatVisitors::GetSnapedInfoByNoGrpMap(QJsonArray uuids)
+{
+    sendChain(QLatin1String(kByIdPath), QStringLiteral("AI_getSnapedFacesById"), QStringLiteral("Repeat_GetSnapedFacesById_VMS"),
+              QJsonObject{{QStringLiteral("Engine"), FaceOperateObj::s_EngineType}, {QStringLiteral("UUIds"), uuids},
+                          {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBodyImage"), 0},
+                          {QStringLiteral("WithBackgroud"), 1}, {QStringLiteral("WithFeature"), 0}});
+}
+
+void ZTRepeatVisitors::parseRepeatObj_GetSnapedFacesById(QJsonObject data)
+{
+    for (const QJsonValue& e : data.value(QStringLiteral("SnapedFaceInfo")).toArray()) {
+        const QJsonObject r = e.toObject();
+        if (r.value(QStringLiteral("UUId")).toVariant() != m_CurUUId)
+            continue;
+        if (ZTRepeatVisitorsObj* v = m_VisitorMap.value(m_CurUUId))
+            setVisitorDetails(v, r);
+    }
+    scheduleRefresh();
+    if (!m_SnapUUIdList.isEmpty()) {
+        SnapedFilter();
+        return;
+    }
+    QJsonArray keys;
+    for (const QVariant& k : m_VisitorMap.keys())
+        keys.append(QJsonValue::fromVariant(k));
+    sendChain(QLatin1String(kMatchPath), QStringLiteral("AI_matchAddedFaces"), QStringLiteral("Repeat_MatchAddedFaces_VMS"),
+              QJsonObject{{QStringLiteral("Engine"), 0}, {QStringLiteral("Similarity"), ui->m_pLineSimilarity->text().toInt()},
+                          {QStringLiteral("UUIds"), keys}});
+}
+
+void ZTRepeatVisitors::parseRepeatObj_MatchAddedFaces(QJsonObject data)
+{
+    const QJsonArray faceIds = data.value(QStringLiteral("FaceIds")).toArray();
+    qDebug() << "parseRepeatObj_MatchAddedFaces" << "MatchAddedFaces:" << "count:" << faceIds.size();
+    if (faceIds.size() != m_VisitorMap.size()) {
+        endChain(1278);
+        return;
+    }
+    const QList<QVariant> keys = m_VisitorMap.keys();
+    QMap<qint64, QList<QVariant>> byFace;
+    for (int i = 0; i < keys.size(); ++i) {
+        const qint64 id = int64Of(faceIds.at(i));
+        if (id != -1)
+            byFace[id] << keys.at(i);
+    }
+    for (auto it = byFace.cbegin(); it != byFace.cend(); ++it) {
+        ZTRepeatVisitorsObj* leader = m_VisitorMap.value(it.value().first());
+        if (!leader)
+            continue;
+        leader->m_bStranger = false;
+        leader->m_nFaceId = it.key();
+        for (int j = 1; j < it.value().size(); ++j) {
+            ZTRepeatVisitorsObj* other = m_VisitorMap.take(it.value().at(j));
+            if (!other)
+                continue;
+            for (const QJsonValue& u : other->m_UUIds)
+                leader->m_UUIds.append(u);
+            m_oldVisitors << other;
+        }
+    }
+    m_FaceIds = QJsonArray();
+    QSet<qint64> taken;
+    for (ZTRepeatVisitorsObj* v : m_VisitorMap)
+        if (v->m_nFaceId != -1 && !taken.contains(v->m_nFaceId)) {
+            taken.insert(v->m_nFaceId);
+            m_FaceIds.append(v->m_nFaceId);
+        }
+    m_nStartIndex = 0;
+    m_nRemainCount = m_FaceIds.size();
+    GetFaceInfoByGrpId();
+}
+
+// --- visit records of a clicked visitor
+
+bool ZTRepeatVisitors::OnPicClickRsp(QVariant id)
+{
+    if (ui->m_pVideo->isPlaying()) {
+        m_bPicClickBusy = false;
+        Msg().warning(LoadStringFromID(1377));
+        return false;
+    }
+    m_ClickedUUIds = QJsonArray();
+    for (ZTRepeatVisitorsObj* v : GetCurInfoLs())
+        if (v->m_UUId == id) {
+            m_ClickedUUIds = v->m_UUIds;
+            break;
+        }
+    m_nFetchIndex = 0;
+    m_ClickedSnapInfos.clear();
+    GetInfoByTableClick();
+    return m_bPicClickBusy;
+}
+
+void ZTRepeatVisitors::GetInfoByTableClick()
+{
+    if (!m_pCurDevice) {
+        endFetch();
+        return;
+    }
+    QJsonArray batch;
+    for (int i = m_nFetchIndex; i < m_ClickedUUIds.size() && batch.size() < kVisitBatch; ++i)
+        batch.append(m_ClickedUUIds.at(i));
+    m_nFetchIndex += batch.size();
+    m_bFetchPending = true;
+    m_pFetchWatchdog->start();
+    send(QLatin1String(kByIdPath),
+         body(QStringLiteral("AI_getSnapedFacesById"), QStringLiteral("Repeat_GetInfoByTableClick_VMS"),
+              QJsonObject{{QStringLiteral("Engine"), 0}, {QStringLiteral("UUIds"), batch},
+                          {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBodyImage"), 0},
+                          {QStringLiteral("WithBackgroud"), 0}, {QStringLiteral("WithFeature"), 0}}));
+}
+
+void ZTRepeatVisitors::endFetch()
+{
+    m_bFetchPending = false;
+    m_pFetchWatchdog->stop();
+    m_bPicClickBusy = false;
+    stopWaitForDialg();
+}
+
+void ZTRepeatVisitors::SortSnapPicInfoByTime(QList<QJsonObject>& records)
+{
+    auto t = [](const QJsonObject& r) { return quint32(ZTRepeatVisitorsTableModel::timeOf(r, QStringLiteral("StartTime")).toSecsSinceEpoch()); };
+    for (int i = 0; i < records.size(); ++i)
+        for (int j = i + 1; j < records.size(); ++j)
+            if (qint32(t(records[i]) - t(records[j])) > 0)
+                records.swapItemsAt(i, j);
+}
+
+void ZTRepeatVisitors::parseRepeatObj_GetInfoByTableClick(QJsonObject data)
+{
+    for (const QJsonValue& e : data.value(QStringLiteral("SnapedFaceInfo")).toArray())
+        m_ClickedSnapInfos << e.toObject();
+    if (m_nFetchIndex < m_ClickedUUIds.size()) {
+        GetInfoByTableClick();
+        return;
+    }
+    SortSnapPicInfoByTime(m_ClickedSnapInfos);
+    m_pTableModel->setInfo(m_ClickedSnapInfos, m_pCurDevice);
+    if (m_bDetailMode)
+        OnPicDoubleClickReq(QVariant());
+    endFetch();
+}
+
+void ZTRepeatVisitors::OnPicDoubleClickReq(QVariant)
+{
+    ui->m_pCheckAll->setChecked(false);
+    ui->m_pLineOccurrences->setEnabled(false);
+    ui->m_pComboBox->setEnabled(false);
+    m_nSavedPageCount = ui->m_pLabPage->text().remove(QLatin1Char('/')).toInt();
+    m_nSavedPage = ui->m_pLinePage->text().toInt();
+    ui->m_PicWidget->setCurrentIndex(1);
+    ui->m_pBtnExit->show();
+    m_DetailPicList = m_pTableModel->records;
+    m_nDetailPicCount = m_DetailPicList.size();
+    ui->m_pLabPage->setText(QStringLiteral("/%1").arg(m_nDetailPicCount / 30 + (m_nDetailPicCount % 30 ? 1 : 0)));
+    ui->m_pLinePage->setText(QStringLiteral("1"));
+    getPicByPage();
+}
+
+// --- playback
+
+ztChannelData* ZTRepeatVisitors::getChByPicID(const QVariant& id) const
+{
+    const QJsonObject* found = nullptr;
+    for (const QJsonObject& r : m_ClickedSnapInfos)
+        if (r.value(QStringLiteral("UUId")).toVariant() == id)
+            found = &r;
+    if (!found || !m_pCurDevice)
+        return nullptr;
+    QList<ztChannelData*> chs;
+    m_pTreeModel->getChsForDev(quint64(m_pCurDevice->m_ID), chs, found->value(QStringLiteral("Chn")).toInt());
+    return chs.isEmpty() ? nullptr : chs.first();
+}
+
+void ZTRepeatVisitors::playRow(const ZTRepeatVisitorsBaseObj* row, const QVariant& id)
+{
+    m_PlayRecordId = id;
+    ztChannelData* channel = getChByPicID(id);
+    m_PlayStartTime = row->m_StartTime;
+    m_PlayEndTime = row->m_EndTime;
+    ui->m_pVideo->setAttendancePlaybackParam(channel, m_PlayStartTime, m_PlayEndTime, false);
+    if (channel)
+        ui->m_pVideo->OnPlayBtnClick();
+}
+
+void ZTRepeatVisitors::OnPlayVideo(int row)
+{
+    if (ui->m_pVideo->isPlaying())
+        ui->m_pVideo->OnStopBtnClick();
+    if (row < 0 || row >= m_pTableModel->rows.size())
+        return;
+    const ZTRepeatVisitorsBaseObj* r = m_pTableModel->rows.at(row);
+    playRow(r, r->m_UUId);
+}
+
+void ZTRepeatVisitors::OnDetailPicClickRsp(QVariant id)
+{
+    if (ui->m_pVideo->isPlaying())
+        ui->m_pVideo->OnStopBtnClick();
+    for (const ZTRepeatVisitorsBaseObj* r : m_pTableModel->rows)
+        if (r->m_UUId == id) {
+            playRow(r, id);
+            return;
+        }
+}
+
+void ZTRepeatVisitors::OnFullScreenRsp()
+{
+    if (!hubOf(m_pCurDevice))
+        return;
+    ztChannelData* channel = getChByPicID(m_PlayRecordId);
+    if (!channel)
+        return;
+    auto* player = new Widget_Playback_Fisheye(nullptr, 1);
+    m_CurPlayTime = QTime();
+    ZTFacePlaybackWidget* panel = ui->m_pVideo;
+    if (panel->m_pDev && panel->m_pPlayHandle) {
+        char buffer[64] = {};
+        panel->m_pDev->getRemotePlayTime(panel->m_pPlayHandle, buffer, int(sizeof(buffer)));
+        const QString text = QString::fromLatin1(buffer, int(qstrnlen(buffer, sizeof(buffer))));
+        m_CurPlayTime = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss")).time();
+    }
+    if (panel->isPlaying())
+        panel->OnStopBtnClick();
+    player->setFixedSize(1027, 768);
+    m_pFullScreen = player;
+    connect(player, &Widget_Playback_Fisheye::getRecSuccess, this, [this, player](bool ok) {
+        if (!ok) {
+            player->deleteLater();
+            return;
+        }
+        player->setCurPlayTime(m_CurPlayTime);
+        player->SetDisableLayout();
+        Dialog_Base frame(player, LoadStringFromID(427), nullptr, true, 0);
+        frame.show();
+        frame.activateWindow();
+        frame.raise();
+        frame.exec();
+    });
+    player->searchRecFile(channel, 0, m_PlayStartTime, m_PlayEndTime);
+}
+
+// --- picture backup and the detail dialog's save
+
+void ZTRepeatVisitors::GetSelPicInfos()
+{
+    QList<QJsonObject> records;
+    ui->m_pWidPic->getSelPic(records);
+    if (records.isEmpty()) {
+        Msg().warning(LoadStringFromID(1277));
+        return;
+    }
+    const QList<ZTRepeatVisitorsObj*> visitors = GetCurInfoLs();
+    QJsonArray ids;
+    for (const QJsonObject& r : records) {
+        const QVariant uuid = r.value(QStringLiteral("UUId")).toVariant();
+        for (ZTRepeatVisitorsObj* v : visitors)
+            if (v->m_UUId == uuid) {
+                for (const QJsonValue& u : v->m_UUIds)
+                    ids.append(u);
+                break;
+            }
+    }
+    qDebug() << "cur sel count:" << ids.size();
+    if (!m_pCurDevice)
+        return;
+    ++m_nBackupPending;
+    send(QLatin1String(kByIdPath),
+         body(QStringLiteral("AI_getSnapedFacesById"), QStringLiteral("Repeat_BackupGetSnapedFacesById_VMS"),
+              QJsonObject{{QStringLiteral("Engine"), 0}, {QStringLiteral("UUIds"), ids},
+                          {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBodyImage"), 0},
+                          {QStringLiteral("WithBackgroud"), 0}, {QStringLiteral("WithFeature"), 0}}));
+}
+
+void ZTRepeatVisitors::parseRepeatObj_BackupGetSnapedFacesById(QJsonObject data)
+{
+    QList<QJsonObject> list;
+    for (const QJsonValue& e : data.value(QStringLiteral("SnapedFaceInfo")).toArray())
+        list << e.toObject();
+    if (list.isEmpty()) {
+        Msg().warning(LoadStringFromID(1232));
+        return;
+    }
+    openExport(list);
+}
+
+void ZTRepeatVisitors::openExport(const QList<QJsonObject>& records)
+{
+    auto* dlg = new ZTExportFacePicDlg(records, nullptr);
+    dlg->setFaceFlag(true);
+    Dialog_Base frame(dlg, LoadStringFromID(9800), nullptr, true, 0);
+    frame.exec();
+}
+
+void ZTRepeatVisitors::OnOpenInfoPageReq(QVariant)
+{
+    // The visitor detail dialog is not part of this build yet.
+}
+
+void ZTRepeatVisitors::SaveSuccess(ZTRepeatVisitorsObj* visitor)
+{
+    if (!visitor)
+        return;
+    QList<ZTRepeatVisitorsObj*> copy = GetCurInfoLs();
+    for (ZTRepeatVisitorsObj*& v : copy)
+        if (v && v->m_UUIds == visitor->m_UUIds)
+            v = visitor;
+    setWidgetState(copy, true);
+    ui->m_pLinePage->setText(QStringLiteral("1"));
+    emit closeDialog();
+}

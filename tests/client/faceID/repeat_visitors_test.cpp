@@ -1,0 +1,885 @@
+// The repeat-visitors page against a simulated face recorder on loopback
+// (its HTTP API, and its face session through the recording backend): the
+// conditions and checks, the request chain in both modes on both transports
+// compared whole, short pages, the endings, late replies, the grouping
+// rules, the result pages, the visit records and their playback span, and
+// the two delegates.
+#include "face_session_device.h"
+#include "face_test_support.h"
+
+#include "alarmgrpwidget.h"
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "fake_devices.h"
+#include "faceoperateobj.h"
+#include "inprocess_test.h"
+#include "model_servicelocator.h"
+#include "popup_spy.h"
+#include "ztdevevents.h"
+#include "sstoolbutton.h"
+#include "ztchanneldata.h"
+#include "ztdatetimeedit.h"
+#include "ztfaceimagewidget.h"
+#include "ztfaceplaybackwidget.h"
+#include "ztfacesearch.h"
+#include "ztgroupdata.h"
+#include "ztrepeatvisitors.h"
+#include "ztrepeatvisitorsdelegate.h"
+#include "ztrepeatvisitorstablemodel.h"
+#include "ztsearchpicwidget.h"
+#include "zttreemodel.h"
+#include "zttreeview.h"
+#include "ztxpcombobox.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_library.h"
+#include "zt_devsim/face_snapped.h"
+#include "zt_devsim/face_visitors.h"
+
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QListWidgetItem>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+class DeviceObjectHost;
+DeviceObjectHost* registryDeviceHost();
+
+namespace {
+
+int64_t wall(int hour, int minute = 0)
+{
+    return QDateTime(QDate::currentDate(), QTime(hour, minute), Qt::UTC).toSecsSinceEpoch();
+}
+
+QString sid(int n)
+{
+    return QStringLiteral("sf-%1").arg(n, 8, 10, QLatin1Char('0'));
+}
+
+const std::vector<std::pair<int64_t, int64_t>> kLibrary{{1001, 2}, {5001, 5}, {3000000001LL, 2}};
+
+} // namespace
+
+class RepeatWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(r.ok());
+        oldHost = DeviceIteminfo::s_host;
+        DeviceIteminfo::s_host = registryDeviceHost();
+        tree = Model_ServiceLocator::getGroupModel();
+        zt_devsim::DeviceConfig cfg;
+        cfg.face_api = true;
+        cfg.channels = 4;
+        cfg.name = "Visitors NVR";
+        sim = std::make_unique<zt_devsim::Device>(cfg);
+        for (const auto& p : kLibrary) {
+            zt_devsim::LibraryFace f;
+            f.id = p.first;
+            f.group = p.second;
+            f.name = "Person " + std::to_string(p.first);
+            f.image = facetest::picture(Qt::green).toStdString();
+            zt_devsim::add_library_face(sim->face_api(), f);
+        }
+        zt_fake::DeviceSpec s;
+        s.id = 81;
+        s.name = QStringLiteral("Visitors NVR");
+        s.groupId = 8100;
+        s.isHttps = 0;
+        s.face = true;
+        s.faceGroups = zt_fake::standardFaceGroups();
+        d = devices.addDevice(s);
+        d->m_HttpIp = QStringLiteral("127.0.0.1");
+        d->m_HttpPort = sim->port();
+        d->httpClient();
+        ASSERT_TRUE(facetest::httpSession(d));
+        group = devices.addGroup(8100, s.name);
+        group->m_nOffline = 0;
+        devices.attach(tree->getRoot()->childAt(0) ? tree->getRoot()->childAt(0) : tree->getRoot(), group);
+        for (int ch = 0; ch < 4; ++ch) {
+            channels << devices.addChannel(8101 + ch, d, ch, 8100);
+            devices.attach(group, channels.last());
+        }
+        FaceOperateObj::s_EngineType = 0;
+    }
+    void TearDown() override
+    {
+        tree->clearChkForRepeatVisitors();
+        DeviceIteminfo::s_host = oldHost;
+    }
+    bool check(ztChannelData* c, bool on)
+    {
+        const QModelIndex i = tree->getModelIndex(c);
+        return i.isValid() && tree->setData(i, on ? 2 : 0, 374);
+    }
+    void people(int count, int persons)
+    {
+        zt_devsim::set_snapped_faces(*sim, zt_devsim::make_visitor_faces(4, count, persons, kLibrary,
+                                                                           {{wall(10), wall(10) + count * 30}}));
+        zt_devsim::warm_snapped_pictures(*sim);
+    }
+    std::unique_ptr<ZTRepeatVisitors> page()
+    {
+        auto p = std::make_unique<ZTRepeatVisitors>(nullptr);
+        p->resize(1400, 900);
+        p->show();
+        return p;
+    }
+    QList<QJsonObject> requests(const QString& part = QString()) const
+    {
+        QList<QJsonObject> out;
+        for (const auto& q : sim->face_api().requests())
+            if (part.isEmpty() || QString::fromStdString(q.path).contains(part))
+                out << QJsonDocument::fromJson(QByteArray::fromStdString(q.body)).object();
+        return out;
+    }
+    QStringList paths() const
+    {
+        QStringList out;
+        for (const auto& q : sim->face_api().requests())
+            out << QString::fromStdString(q.path).section('/', 3);
+        return out;
+    }
+    // Search clicked; returns when the chain ended.
+    bool search(ZTRepeatVisitors& p, int ms = 60000)
+    {
+        QTest::mouseClick(p.form()->m_pBtnSearch, Qt::LeftButton);
+        return clienttest::waitFor([&] { return !p.chainRunning(); }, ms);
+    }
+    static int visits(const QList<ZTRepeatVisitorsObj*>& v)
+    {
+        int n = 0;
+        for (auto* o : v)
+            n += o->m_UUIds.size();
+        return n;
+    }
+    FaceOperateObj* hub() const { return qobject_cast<FaceOperateObj*>(d->m_pFaceObj); }
+
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    ztTreeModel* tree = nullptr;
+    std::unique_ptr<zt_devsim::Device> sim;
+    DeviceIteminfo* d = nullptr;
+    ztGroupData* group = nullptr;
+    QList<ztChannelData*> channels;
+    DeviceObjectHost* oldHost = nullptr;
+};
+
+TEST_F(RepeatWorld, FirstStartChecksAndInputRules)
+{
+    auto p = page();
+    Ui::ZTRepeatVisitors* f = p->form();
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(f->m_pDateStart->dateTime(), QDateTime(today, QTime(0, 0, 0)));
+    EXPECT_EQ(f->m_pDateEnd->dateTime(), QDateTime(today, QTime(23, 59, 59)));
+    EXPECT_EQ(f->m_pLineInterval->text(), "0");
+    EXPECT_EQ(f->m_pLineSimilarity->text(), "50");
+    EXPECT_EQ(f->m_pLineOccurrences->text(), "1");
+    EXPECT_EQ(f->m_pComboBox->currentIndex(), 3);
+    EXPECT_EQ(f->m_pLinePage->text(), "1");
+    EXPECT_EQ(f->m_pLabPage->text(), "/1");
+    EXPECT_FALSE(f->m_pBtnNext->isEnabled());
+    EXPECT_TRUE(f->m_pBtnSearch->isEnabled());
+    EXPECT_FALSE(f->m_pBtnExit->isVisibleTo(p.get()));
+    EXPECT_FALSE(f->m_pBtnDownLoad->isVisibleTo(p.get()));
+    for (int n : {1351, 1353, 1776, 1777})
+        EXPECT_FALSE(LoadStringFromID(n).startsWith("[T")) << n;
+
+    // The checks in their order; nothing is sent while any fails.
+    zt_fake::PopupSpy pops;
+    struct Step {
+        std::function<void()> set;
+        int message;
+    } steps[] = {
+        {[] {}, 626},                                              // no device chosen
+        {[&] { ASSERT_TRUE(check(channels[1], true)); ASSERT_TRUE(check(channels[1], false)); }, 626}, // unchecked: none again
+        {[&] { ASSERT_TRUE(check(channels[1], true)); f->m_pDateStart->setDateTime(f->m_pDateEnd->dateTime().addSecs(1)); }, 1349},
+        {[&] { f->m_pVideo->m_bPlaying = true; }, 1377},
+    };
+    for (Step& s : steps) {
+        s.set();
+        pops.clear();
+        QTest::mouseClick(f->m_pBtnSearch, Qt::LeftButton);
+        EXPECT_TRUE(pops.showedText(s.message)) << s.message << " " << pops.lastText().toStdString();
+        EXPECT_TRUE(requests("SnapedFaces").isEmpty());
+    }
+    f->m_pVideo->m_bPlaying = false;
+    f->m_pDateStart->setDateTime(f->m_pDateEnd->dateTime());
+    EXPECT_TRUE(p->search_check()) << "start equal to end passes";
+
+    // Number fields: emptied gives "0"; the validator's cases.
+    f->m_pLineSimilarity->clear();
+    EXPECT_EQ(f->m_pLineSimilarity->text(), "0");
+    f->m_pLineInterval->clear();
+    EXPECT_EQ(f->m_pLineInterval->text(), "0");
+    struct Typed {
+        const char* text;
+        bool accepted;
+    } typed[] = {{"100", true}, {"07", true}, {"101", false}, {"100%", false}};
+    for (const Typed& t : typed) {
+        f->m_pLineSimilarity->setFocus();
+        f->m_pLineSimilarity->selectAll();
+        QTest::keyClicks(f->m_pLineSimilarity, QLatin1String(t.text));
+        EXPECT_EQ(f->m_pLineSimilarity->text() == QLatin1String(t.text), t.accepted) << t.text;
+    }
+
+    // Face groups over HTTP turn the similarity off; the picker keeps its
+    // marks for the same device.
+    QTest::mouseClick(f->m_pBtnGroup, Qt::LeftButton);
+    QListWidget* list = p->m_pGroupWidget->m_pListAlarmGrp;
+    ASSERT_GE(list->count(), 3);
+    QListWidgetItem* allow = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == "Allow list")
+            allow = list->item(i);
+    ASSERT_NE(allow, nullptr);
+    allow->setCheckState(Qt::Checked);
+    p->m_pGroupWidget->hide();
+    EXPECT_EQ(p->m_GroupIdList, (QList<qint64>{2}));
+    EXPECT_FALSE(f->m_pLineSimilarity->isEnabled());
+    QTest::mouseClick(f->m_pBtnGroup, Qt::LeftButton);
+    EXPECT_EQ(p->m_pGroupWidget->getItems(), p->m_GroupItems) << "kept for the same device";
+    p->m_pGroupWidget->hide();
+    ASSERT_TRUE(check(channels[2], true));
+    EXPECT_TRUE(f->m_pLineSimilarity->isEnabled()) << "a tree change gives it back";
+    EXPECT_TRUE(p->m_GroupIdList.isEmpty());
+
+    // A page closed without a search sends no stop.
+    p.reset();
+    EXPECT_TRUE(requests("StopSearch").isEmpty());
+}
+
+TEST_F(RepeatWorld, SearchWithoutGroupsOverHttpFindsEveryVisitWithShortPages)
+{
+    people(230, 23);
+    zt_devsim::VisitorKnobs k;
+    k.page_limit = 70; // pages shorter than asked: nothing may be lost
+    zt_devsim::set_visitor_knobs(*sim, k);
+    auto p = page();
+    for (ztChannelData* c : channels)
+        ASSERT_TRUE(check(c, true));
+    zt_fake::PopupSpy pops;
+    ASSERT_TRUE(search(*p));
+    EXPECT_EQ(pops.count(), 0) << pops.lastText().toStdString();
+    const QList<ZTRepeatVisitorsObj*> found = p->GetCurInfoLs();
+    ASSERT_EQ(found.size(), 23);
+    EXPECT_EQ(visits(found), 230);
+    EXPECT_TRUE(p->form()->m_pBtnSearch->isEnabled());
+    EXPECT_TRUE(p->form()->m_pBtnNext->isEnabled());
+
+    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    const QList<QJsonObject> sent = requests();
+    ASSERT_GE(sent.size(), 5);
+    EXPECT_EQ(sent[0], FaceApiMessage::make("AI_searchSnapedFaces", "Repeat_searchSnapedFaces_VMS",
+                                            {{"StartTime", day + " 00:00:00"}, {"EndTime", day + " 23:59:59"},
+                                             {"Chn", QJsonArray{0, 1, 2, 3}}, {"WithRecord", 0}, {"Engine", 0},
+                                             {"Gender", QJsonArray()}, {"fAttrAge", QJsonArray()},
+                                             {"MouthMask", QJsonArray()}, {"GlassesType", QJsonArray()},
+                                             {"Expression", QJsonArray()}, {"Similarity", 50}, {"count", 0}}));
+    // Feature pages: 230 asked in short pages of 70.
+    const QList<QJsonObject> features = requests("SnapedFeaturesId");
+    ASSERT_EQ(features.size(), 4);
+    int from = 0;
+    for (const QJsonObject& q : features) {
+        EXPECT_EQ(q, FaceApiMessage::make("AI_getSnapedFeaturesId", "Repeat_GetSnapedFeaturesId_VMS",
+                                          {{"Engine", 0}, {"StartIndex", from}, {"Count", 230 - from}}));
+        from += 70;
+    }
+    const QList<QJsonObject> filters = requests("FilterSnapedFaces");
+    ASSERT_EQ(filters.size(), 23) << "one per person";
+    const QJsonObject first = filters[0];
+    EXPECT_EQ(first["version"].toInt(), 1);
+    const QJsonObject fd = first["data"].toObject();
+    EXPECT_EQ(fd["MsgId"].toString(), "Repeat_FilterSnapedFaces_VMS");
+    EXPECT_EQ(fd["FtIdSet"].toObject()["UUIds"].toArray().size(), 230);
+    EXPECT_EQ(fd["FtIdSet"].toObject()["FtIds"].toArray().size(), 230);
+    EXPECT_EQ(fd["Filter"].toObject(), (QJsonObject{{"UUId", sid(1)}, {"FtId", 1}}));
+    EXPECT_EQ(fd["MinInterval"].toInt(), 0);
+    EXPECT_EQ(fd["Similarity"].toInt(), 50);
+    // Each probe's details, then the library match and the library records.
+    const QList<QJsonObject> byId = requests("SnapedFaces/GetById");
+    ASSERT_EQ(byId.size(), 23);
+    EXPECT_EQ(byId[0], FaceApiMessage::make("AI_getSnapedFacesById", "Repeat_GetSnapedFacesById_VMS",
+                                            {{"Engine", 0}, {"UUIds", QJsonArray{sid(1)}}, {"WithFaceImage", 1},
+                                             {"WithBodyImage", 0}, {"WithBackgroud", 1}, {"WithFeature", 0}}));
+    const QList<QJsonObject> match = requests("MatchAddedFaces");
+    ASSERT_EQ(match.size(), 1);
+    EXPECT_EQ(match[0]["data"].toObject()["UUIds"].toArray().size(), 23);
+    const QList<QJsonObject> library = requests("AddedFaces/GetById");
+    ASSERT_EQ(library.size(), 1);
+    EXPECT_EQ(library[0], FaceApiMessage::make("AI_getAddedFacesById", "Repeat_GetAddedFacesById_VMS",
+                                               {{"FacesId", QJsonArray{1001, 5001, 3000000001.0}}, {"SimpleInfo", 0},
+                                                {"WithImage", 1}, {"WithFeature", 0}, {"NeedMD5", 0}}));
+    // The three library persons carry their names and their 64-bit ids.
+    QSet<qint64> ids;
+    for (auto* v : found)
+        if (!v->m_bStranger) {
+            ids.insert(v->m_nFaceId);
+            EXPECT_EQ(v->m_FaceInfo["Name"].toString(), QStringLiteral("Person %1").arg(v->m_nFaceId));
+        }
+    EXPECT_EQ(ids, (QSet<qint64>{1001, 5001, 3000000001LL}));
+
+    // The grid: most visits first, 23 tiles on one page; times in UTC.
+    QList<ZTFaceImageWidget*> tiles = p->form()->m_pWidPic->tiles();
+    ASSERT_EQ(tiles.size(), 23);
+    EXPECT_EQ(p->form()->m_pLabPage->text(), "/1");
+    EXPECT_EQ(found[0]->m_StartTime.timeSpec(), Qt::UTC);
+    EXPECT_EQ(found[0]->m_StartTime.toSecsSinceEpoch() % 86400, wall(10) % 86400) << "the device's number as UTC";
+
+    // A minimum of 11 visits hides every tile (10 each); clearing shows them again.
+    p->form()->m_pLineOccurrences->setText("11");
+    EXPECT_TRUE(p->form()->m_pWidPic->tiles().isEmpty());
+    EXPECT_EQ(p->form()->m_pLabPage->text(), "/0");
+    p->form()->m_pLineOccurrences->clear();
+    EXPECT_EQ(p->form()->m_pLineOccurrences->text(), "1");
+    EXPECT_EQ(p->form()->m_pWidPic->tiles().size(), 23);
+    p->form()->m_pLineOccurrences->setText("0");
+    EXPECT_EQ(p->form()->m_pLineOccurrences->text(), "1") << "0 restores the last minimum";
+
+    // A tile's click lists its visits in begin order with channel names.
+    tiles = p->form()->m_pWidPic->tiles();
+    ZTRepeatVisitorsObj* chosen = nullptr;
+    for (auto* v : found)
+        if (v->m_UUId == tiles[0]->m_picId)
+            chosen = v;
+    ASSERT_NE(chosen, nullptr);
+    emit p->form()->m_pWidPic->picClickReq(tiles[0]->m_picId);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !p->m_bPicClickBusy; }));
+    ZTRepeatVisitorsTableModel* model = Model_ServiceLocator::getZTRepeatVisitorsTableModel();
+    ASSERT_EQ(model->rowCount(), chosen->m_UUIds.size());
+    for (int i = 1; i < model->rowCount(); ++i)
+        EXPECT_LE(model->rows[i - 1]->m_StartTime, model->rows[i]->m_StartTime);
+    for (int i = 0; i < model->rowCount(); ++i)
+        EXPECT_FALSE(model->data(model->index(i, 1), Qt::DisplayRole).toString().isEmpty());
+    EXPECT_EQ(model->data(model->index(0, 2), Qt::DisplayRole).toString(),
+              model->rows[0]->m_StartTime.toString("yyyy-MM-dd hh:mm:ss"));
+
+    // Playing a row hands the player the visit's span, at least 30 s.
+    p->OnPlayVideo(0);
+    EXPECT_EQ(p->m_PlayRecordId, model->rows[0]->m_UUId);
+    EXPECT_EQ(p->form()->m_pVideo->begin(), model->rows[0]->m_StartTime);
+    EXPECT_EQ(p->form()->m_pVideo->end(), model->rows[0]->m_StartTime.addSecs(30)) << "a 1 s visit widened";
+    EXPECT_EQ(p->form()->m_pVideo->channel(), p->getChByPicID(model->rows[0]->m_UUId));
+    EXPECT_NE(p->form()->m_pVideo->channel(), nullptr);
+
+    // Detail mode in and out with the saved page.
+    QTest::mouseDClick(tiles[1], Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(clienttest::waitFor([&] { return p->form()->m_PicWidget->currentIndex() == 1 && !p->m_bPicClickBusy; }));
+    EXPECT_TRUE(p->m_bDetailMode);
+    EXPECT_EQ(p->form()->m_pDetail->tiles().size(), 10);
+    EXPECT_EQ(p->form()->m_pLabPage->text(), "/1");
+    EXPECT_FALSE(p->form()->m_pComboBox->isEnabled());
+    QTest::mouseClick(p->form()->m_pBtnExit, Qt::LeftButton);
+    EXPECT_FALSE(p->m_bDetailMode);
+    EXPECT_EQ(p->form()->m_PicWidget->currentIndex(), 0);
+    EXPECT_EQ(p->form()->m_pLabPage->text(), "/1");
+    EXPECT_TRUE(p->form()->m_pComboBox->isEnabled());
+
+    // The backup of two checked visitors asks for all their visits in one request.
+    tiles = p->form()->m_pWidPic->tiles();
+    tiles[0]->setChkState(true);
+    tiles[1]->setChkState(true);
+    QJsonArray expected;
+    for (ZTFaceImageWidget* t : {tiles[0], tiles[1]})
+        for (auto* v : found)
+            if (v->m_UUId == t->m_picId)
+                for (const QJsonValue& u : v->m_UUIds)
+                    expected.append(u);
+    const int before = requests("GetById").size();
+    QTimer::singleShot(0, [] {}); // the export dialog's frame is closed below
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("Dialog_Base"))
+                w->close();
+    });
+    closer.start(50);
+    QTest::mouseClick(p->form()->m_pBtnBackup, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return requests("GetById").size() == before + 1; }));
+    EXPECT_EQ(requests("GetById").last(), FaceApiMessage::make("AI_getSnapedFacesById", "Repeat_BackupGetSnapedFacesById_VMS",
+                                                                {{"Engine", 0}, {"UUIds", expected}, {"WithFaceImage", 1},
+                                                                 {"WithBodyImage", 0}, {"WithBackgroud", 0}, {"WithFeature", 0}}));
+    closer.stop();
+
+    // Closing the page sends the stop.
+    p.reset();
+    ASSERT_TRUE(clienttest::waitFor([&] { return requests("StopSearch").size() == 1; }));
+    EXPECT_EQ(requests("StopSearch")[0],
+              (QJsonObject{{"msgType", "AI_stopSearchSnapedFaces"}, {"data", QJsonObject{{"MsgId", "VMS"}, {"Engine", QJsonArray{0, 1}}}}}));
+}
+
+TEST_F(RepeatWorld, GroupSearchOverHttpAndOverTheFaceSession)
+{
+    people(120, 12);
+    auto p = page();
+    ASSERT_TRUE(check(channels[0], true));
+    ASSERT_TRUE(check(channels[2], true));
+    p->m_GroupIdList = {2}; // the allow list: 1001 and 3000000001
+    ASSERT_TRUE(search(*p));
+    const QList<ZTRepeatVisitorsObj*> found = p->GetCurInfoLs();
+    QJsonObject searchData = requests("SnapedFaces/Search")[0]["data"].toObject();
+    EXPECT_EQ(searchData["MsgId"].toString(), "Repeat_searchSnapedFacesGrp_VMS");
+    EXPECT_EQ(searchData["AlarmGroup"].toArray(), QJsonArray{2});
+    EXPECT_EQ(searchData["count"].toInt(), 0);
+    EXPECT_FALSE(searchData.contains("Similarity"));
+    EXPECT_EQ(searchData["Chn"].toArray(), (QJsonArray{0, 2}));
+    const QList<QJsonObject> pages = requests("GetByIndex");
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0]["data"].toObject()["MatchedFaces"].toInt(), 1);
+    EXPECT_EQ(pages[0]["data"].toObject()["SimpleInfo"].toInt(), 1);
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0]->m_nFaceId, 1001);
+    EXPECT_EQ(found[1]->m_nFaceId, 3000000001LL) << "ids above 2^31 kept whole";
+    EXPECT_FALSE(found[1]->m_FaceInfo.isEmpty());
+    for (auto* v : found)
+        EXPECT_FALSE(v->m_SnapInfo.isEmpty());
+    const QList<QJsonObject> details = requests("SnapedFaces/GetById");
+    ASSERT_EQ(details.size(), 1);
+    EXPECT_EQ(details[0]["data"].toObject()["MsgId"].toString(), "Repeat_GetGrpSnapedFacesById_VMS");
+    EXPECT_EQ(details[0]["data"].toObject()["UUIds"].toArray().size(), 2);
+    EXPECT_EQ(p->form()->m_pWidPic->tiles().size(), 2);
+    EXPECT_EQ(p->form()->m_pWidPic->tiles()[0]->getTitleText().isEmpty(), false);
+}
+
+TEST_F(RepeatWorld, EveryEndingGivesTheControlsBack)
+{
+    people(40, 4);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int message; // 0: none of ours (the hub's 1312 for a failure)
+        int found;
+    } cases[] = {
+        {"wrong-length feature ids", [&] { zt_devsim::VisitorKnobs k; k.wrong_ftids = true; zt_devsim::set_visitor_knobs(*sim, k); }, 1278, 0},
+        {"wrong-length match", [&] { zt_devsim::VisitorKnobs k; k.wrong_face_ids = true; zt_devsim::set_visitor_knobs(*sim, k); }, 1278, 4},
+        {"probe omitted, short count", [&] { zt_devsim::VisitorKnobs k; k.omit_probe = true; k.short_count = true; zt_devsim::set_visitor_knobs(*sim, k); }, 0, 4},
+        {"no feature ids", [&] { zt_devsim::VisitorKnobs k; k.no_ftids = true; zt_devsim::set_visitor_knobs(*sim, k); }, 0, 4},
+        {"refused", [&] { sim->face_api().set_fault("/API/AI/FilterSnapedFaces/Get", zt_devsim::FaceFault::ResultError); }, 1312, 0},
+        {"nothing today", [&] { zt_devsim::set_snapped_faces(*sim, {}); }, 9752, 0},
+    };
+    auto p = page();
+    for (ztChannelData* ch : channels)
+        ASSERT_TRUE(check(ch, true));
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        people(40, 4);
+        zt_devsim::set_visitor_knobs(*sim, {});
+        for (const char* path : {"/API/AI/FilterSnapedFaces/Get", "/API/AI/MatchAddedFaces/Get"})
+            sim->face_api().set_fault(path, zt_devsim::FaceFault::None);
+        c.arrange();
+        zt_fake::PopupSpy pops;
+        ASSERT_TRUE(search(*p, 60000));
+        if (c.message)
+            EXPECT_TRUE(pops.showedText(c.message)) << pops.lastText().toStdString();
+        else
+            EXPECT_EQ(pops.count(), 0) << pops.lastText().toStdString();
+        EXPECT_TRUE(p->form()->m_pBtnSearch->isEnabled());
+        EXPECT_TRUE(p->form()->m_pDateStart->isEnabled());
+        EXPECT_EQ(p->GetCurInfoLs().size(), c.found);
+        if (c.message == 0) {
+            EXPECT_EQ(visits(p->GetCurInfoLs()), 40) << "every snapshot is one visitor's, probe included";
+        }
+    }
+}
+
+TEST_F(RepeatWorld, LateRepliesAreDroppedAndASecondSearchLeavesOneConnection)
+{
+    people(30, 3);
+    auto p = page();
+    for (ztChannelData* ch : channels)
+        ASSERT_TRUE(check(ch, true));
+    ASSERT_TRUE(search(*p));
+    ASSERT_TRUE(search(*p));
+    const int before = requests().size();
+    ASSERT_EQ(p->GetCurInfoLs().size(), 3);
+    // A repeated reply of an earlier step runs nothing.
+    emit hub()->RepeatVisitor_rsp(facetest::reply("Repeat_searchSnapedFaces_VMS", {{"Count", 30}, {"Result", 0}}));
+    emit hub()->RepeatVisitor_rsp(facetest::reply("Repeat_FilterSnapedFaces_VMS",
+                                                  {{"MatchedIds", QJsonArray{sid(1)}}, {"Counting", QJsonArray{1}}, {"Count", 1}}));
+    emit hub()->RepeatVisitor_rsp(facetest::reply("Repeat_GetInfoByTableClick_VMS", {{"SnapedFaceInfo", QJsonArray()}}));
+    QTest::qWait(100);
+    EXPECT_EQ(requests().size(), before);
+    EXPECT_EQ(p->GetCurInfoLs().size(), 3);
+    // One connection of each hub signal, whatever the number of searches.
+    struct Peek : QObject {
+        using QObject::receivers;
+    };
+    auto* peek = static_cast<Peek*>(static_cast<QObject*>(hub()));
+    EXPECT_EQ(peek->receivers(SIGNAL(RepeatVisitor_rsp(QJsonObject))), 1);
+    EXPECT_EQ(peek->receivers(SIGNAL(Req_Failed())), 1);
+    // Removing the device forgets it.
+    const int sent = requests().size();
+    emit tree->delDevByIDSig(quint64(d->m_ID));
+    EXPECT_EQ(p->m_pCurDevice, nullptr);
+    EXPECT_EQ(p->m_pSelDevice, nullptr);
+    EXPECT_TRUE(p->form()->m_pWidPic->tiles().isEmpty());
+    p.reset();
+    EXPECT_EQ(requests().size(), sent) << "no stop to a deleted device";
+}
+
+TEST(RepeatVisitorsPages, SortsFilterPagingAndSelectAll)
+{
+    modeltest::Registry r;
+    ASSERT_TRUE(r.ok());
+    ZTRepeatVisitors p(nullptr);
+    p.resize(1400, 900);
+    p.show();
+    // 31 visitors: visit counts 1..31 (in reverse key order), times ascending.
+    for (int i = 0; i < 31; ++i) {
+        auto* v = new ZTRepeatVisitorsObj;
+        v->m_UUId = QStringLiteral("v%1").arg(i, 2, 10, QLatin1Char('0'));
+        for (int k = 0; k < 31 - i; ++k)
+            v->m_UUIds.append(k);
+        v->m_StartTime = QDateTime::fromSecsSinceEpoch(1000 + i, Qt::UTC);
+        v->m_SnapInfo = QJsonObject{{"UUId", v->m_UUId.toString()}, {"FaceImage", facetest::picture(Qt::gray)}};
+        p.m_VisitorMap.insert(v->m_UUId, v);
+    }
+    p.setWidgetState(p.GetCurInfoLs(), true);
+    EXPECT_EQ(p.form()->m_pLabPage->text(), "/2");
+    EXPECT_EQ(p.form()->m_pWidPic->tiles().size(), 30);
+    EXPECT_EQ(p.form()->m_pWidPic->tiles()[0]->m_picId.toString(), "v00") << "most visits first";
+    p.SetPageBtn(true, true);
+    QTest::mouseClick(p.form()->m_pBtnNext, Qt::LeftButton);
+    EXPECT_EQ(p.form()->m_pLinePage->text(), "2");
+    ASSERT_EQ(p.form()->m_pWidPic->tiles().size(), 1);
+    QTest::mouseClick(p.form()->m_pBtnNext, Qt::LeftButton);
+    EXPECT_EQ(p.form()->m_pLinePage->text(), "2") << "Next on the last page does nothing";
+    // An unconfirmed page out of range: Prev starts from the range.
+    p.form()->m_pLinePage->setText("-5");
+    QTest::mouseClick(p.form()->m_pBtnPrev, Qt::LeftButton);
+    EXPECT_EQ(p.form()->m_pLinePage->text(), "1");
+    EXPECT_EQ(p.form()->m_pWidPic->tiles().size(), 30);
+    zt_fake::PopupSpy pops;
+    p.form()->m_pLinePage->setText("3");
+    QTest::keyClick(&p, Qt::Key_Return);
+    EXPECT_TRUE(pops.showedText(195));
+
+    // The four sorts against an exchange sort written here.
+    auto reference = [](int kind, QList<ZTRepeatVisitorsObj*> v) {
+        for (int c = 0; c + 1 < v.size(); ++c)
+            for (int j = c + 1; j < v.size(); ++j) {
+                const qint32 dt = qint32(quint32(v[c]->m_StartTime.toSecsSinceEpoch()) - quint32(v[j]->m_StartTime.toSecsSinceEpoch()));
+                const int kc = v[c]->m_UUIds.size(), kj = v[j]->m_UUIds.size();
+                if ((kind == 0 && dt > 0) || (kind == 1 && dt < 0) || (kind == 2 && kc > kj) || (kind == 3 && kc < kj))
+                    std::swap(v[c], v[j]);
+            }
+        return v;
+    };
+    ZTRepeatVisitorsObj a, b, c;
+    a.m_UUIds = QJsonArray{1, 2};
+    b.m_UUIds = QJsonArray{1, 2};
+    c.m_UUIds = QJsonArray{1};
+    QList<ZTRepeatVisitorsObj*> abc{&a, &b, &c};
+    ZTRepeatVisitors::Array_Sort(2, abc);
+    EXPECT_EQ(abc, (QList<ZTRepeatVisitorsObj*>{&c, &b, &a}));
+    for (int kind = 0; kind < 4; ++kind) {
+        QList<ZTRepeatVisitorsObj*> mine = p.GetCurInfoLs();
+        std::reverse(mine.begin(), mine.end());
+        const QList<ZTRepeatVisitorsObj*> theirs = reference(kind, mine);
+        ZTRepeatVisitors::Array_Sort(kind, mine);
+        EXPECT_EQ(mine, theirs) << kind;
+    }
+    // Select-all: none, some, all.
+    p.form()->m_pCheckAll->click();
+    EXPECT_EQ(p.form()->m_pCheckAll->checkState(), Qt::Checked);
+    QTest::mouseClick(p.form()->m_pWidPic->tiles()[0]->form()->m_pChkSel, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_EQ(p.form()->m_pCheckAll->checkState(), Qt::PartiallyChecked);
+    p.form()->m_pWidPic->setAllPicChkStates(false);
+    EXPECT_EQ(p.form()->m_pCheckAll->checkState(), Qt::Unchecked);
+    zt_fake::PopupSpy none;
+    QTest::mouseClick(p.form()->m_pBtnBackup, Qt::LeftButton);
+    EXPECT_TRUE(none.showedText(1277));
+    // ListToArray writes 32-bit signed numbers.
+    QList<unsigned> values{1, 2, 4294967295u};
+    EXPECT_EQ(ZTRepeatVisitors::ListToArray(values), (QJsonArray{1, 2, -1}));
+}
+
+TEST(RepeatVisitorsTable, ModelAndPlayButtonSquares)
+{
+    modeltest::Registry r;
+    ASSERT_TRUE(r.ok());
+    ZTRepeatVisitorsTableModel m;
+    m.setInfo({QJsonObject{{"UUId", "a"}, {"StartTime", 1680678489.0}, {"EndTime", 4294967296.0 + 5}}, QJsonObject{}}, nullptr);
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::DisplayRole).toInt(), 1);
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::DisplayRole).toString(), "2023-04-05 07:08:09");
+    EXPECT_EQ(m.data(m.index(0, 3), Qt::DisplayRole).toString(), "1970-01-01 00:00:05") << "low 32 bits";
+    EXPECT_EQ(m.data(m.index(1, 2), Qt::DisplayRole).toString(), "1970-01-01 00:00:00");
+    EXPECT_FALSE(m.data(m.index(0, 4), Qt::DisplayRole).isValid());
+    EXPECT_EQ(m.data(m.index(0, 4), Qt::TextAlignmentRole).toInt(), 132);
+    EXPECT_FALSE(m.data(m.index(0, 1), Qt::ToolTipRole).isValid());
+    EXPECT_EQ(m.headerData(9, Qt::Vertical, Qt::TextAlignmentRole).toInt(), 132);
+    EXPECT_FALSE(m.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
+    m.ClearModel();
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(m.records.size(), 2) << "records stay";
+
+    // Drawn and hit squares by column width.
+    struct Cell {
+        int width;
+        int drawnX, hitX;
+    } cells[] = {{50, 12, 12}, {51, 13, 13}, {55, 15, 15}, {100, 37, 37}};
+    for (const Cell& c : cells) {
+        const QRect cell(0, 0, c.width, 30);
+        EXPECT_EQ(ZTRepeatVisitorsTableDelegate::hitSquare(cell).x(), (c.width - 25) / 2) << c.width;
+        EXPECT_EQ(ZTRepeatVisitorsTableDelegate::drawnSquare(cell).x(), (c.width - 55) / 2 + 15) << c.width;
+    }
+    EXPECT_EQ(ZTRepeatVisitorsTableDelegate::drawnSquare(QRect(0, 0, 50, 30)).x() - ZTRepeatVisitorsTableDelegate::hitSquare(QRect(0, 0, 50, 30)).x(), 1);
+    // Press, release, double click in and out of the square.
+    ZTRepeatVisitorsTableDelegate del(nullptr);
+    QSignalSpy play(&del, &ZTRepeatVisitorsTableDelegate::playVideo);
+    m.setInfo({QJsonObject{{"UUId", "a"}}}, nullptr);
+    QStyleOptionViewItem opt;
+    opt.rect = QRect(0, 0, 100, 30);
+    const QModelIndex i4 = m.index(0, 4), i1 = m.index(0, 1);
+    auto ev = [](QEvent::Type t, QPoint at) { return QMouseEvent(t, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier); };
+    QMouseEvent press = ev(QEvent::MouseButtonPress, {50, 15}), release = ev(QEvent::MouseButtonRelease, {50, 15}),
+                outside = ev(QEvent::MouseButtonRelease, {2, 2}), dbl = ev(QEvent::MouseButtonDblClick, {2, 2});
+    EXPECT_FALSE(del.editorEvent(&press, &m, opt, i4));
+    EXPECT_EQ(del.pressState(), 1);
+    EXPECT_TRUE(del.editorEvent(&outside, &m, opt, i4));
+    EXPECT_EQ(play.size(), 0);
+    EXPECT_TRUE(del.editorEvent(&dbl, &m, opt, i4));
+    EXPECT_TRUE(del.editorEvent(&release, &m, opt, i4));
+    ASSERT_EQ(play.size(), 1);
+    EXPECT_EQ(play[0][0].toInt(), 0);
+    EXPECT_FALSE(del.editorEvent(&release, &m, opt, i1)) << "other columns are never consumed";
+}
+
+TEST_F(RepeatWorld, TreeDelegateTogglesTheRepeatChecks)
+{
+    auto p = page();
+    QTreeView view;
+    view.setModel(tree);
+    view.expandAll();
+    view.resize(400, 600);
+    view.show();
+    QApplication::processEvents();
+    const QModelIndex idx = tree->getModelIndex(channels[3]);
+    ASSERT_TRUE(idx.isValid());
+    QStyleOptionViewItem opt;
+    opt.initFrom(&view);
+    opt.rect = view.visualRect(idx);
+    opt.widget = &view;
+    opt.state |= QStyle::State_Enabled;
+    QStyleOptionViewItem init(opt);
+    init.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &init, &view);
+    auto ev = [&](QEvent::Type t, QPoint at) { return QMouseEvent(t, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier); };
+    QMouseEvent press = ev(QEvent::MouseButtonPress, box.center()), release = ev(QEvent::MouseButtonRelease, box.center()),
+                dbl = ev(QEvent::MouseButtonDblClick, box.center()), away = ev(QEvent::MouseButtonPress, box.center() + QPoint(200, 0));
+    EXPECT_FALSE(p->m_pTreeDelegate->editorEvent(&away, tree, opt, idx)) << "outside the box";
+    EXPECT_EQ(idx.data(374).toInt(), 0);
+    EXPECT_TRUE(p->m_pTreeDelegate->editorEvent(&press, tree, opt, idx));
+    EXPECT_EQ(idx.data(374).toInt(), 2);
+    EXPECT_EQ(p->m_pSelDevice, d);
+    EXPECT_TRUE(p->m_pTreeDelegate->editorEvent(&release, tree, opt, idx));
+    EXPECT_EQ(idx.data(374).toInt(), 2) << "the release changes nothing";
+    EXPECT_TRUE(p->m_pTreeDelegate->editorEvent(&dbl, tree, opt, idx));
+    EXPECT_EQ(idx.data(374).toInt(), 0);
+    EXPECT_EQ(p->m_pSelDevice, nullptr);
+}
+
+TEST(RepeatVisitorsSession, GroupSearchOverTheFaceSessionReadsTheGroupsFacesFirst)
+{
+    namespace rb = recording_backend;
+    facetest::SessionDevice s;
+    ASSERT_TRUE(s.ok);
+    ASSERT_EQ(s.d->m_IsHttps, 2);
+    s.d->m_FaceGroups = zt_fake::standardFaceGroups();
+    zt_devsim::DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.channels = 4;
+    auto sim = std::make_unique<zt_devsim::Device>(cfg);
+    for (const auto& p : kLibrary) {
+        zt_devsim::LibraryFace f;
+        f.id = p.first;
+        f.group = p.second;
+        f.name = "Person " + std::to_string(p.first);
+        f.image = facetest::picture(Qt::green).toStdString();
+        zt_devsim::add_library_face(sim->face_api(), f);
+    }
+    zt_devsim::set_snapped_faces(*sim, zt_devsim::make_visitor_faces(4, 80, 8, kLibrary, {{wall(10), wall(10) + 80 * 30}}));
+    zt_devsim::warm_snapped_pictures(*sim);
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    auto check = [&](ztChannelData* c) { return tree->setData(tree->getModelIndex(c), 2, 374); };
+    size_t answered = 0;
+    QTimer link;
+    QObject::connect(&link, &QTimer::timeout, [&] {
+        const auto sent = rb::calls("zt_send_human_face_param");
+        for (; answered < sent.size(); ++answered) {
+            const std::string text = zt_devsim::face_session_answer(sim->face_api(), "session-nvr", sent.at(answered).args.at(1));
+            if (text.empty())
+                continue;
+            QDevDataEvent e(DevEvent_FaceParam, text.c_str(), int(text.size()), s.d);
+            QCoreApplication::sendEvent(s.d, &e);
+        }
+    });
+    link.start(10);
+    rb::reset();
+    // The session device's channels in the tree.
+    QList<ztChannelData*> chs;
+    tree->getChsForDev(quint64(s.d->m_ID), chs, -1);
+    ASSERT_FALSE(chs.isEmpty());
+    auto p = std::make_unique<ZTRepeatVisitors>(nullptr);
+    p->show();
+    for (ztChannelData* c : chs)
+        ASSERT_TRUE(check(c));
+    ASSERT_EQ(p->m_pSelDevice, s.d);
+    p->m_GroupIdList = {5};
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !p->chainRunning(); }, 60000));
+    QStringList kinds;
+    QList<QJsonObject> bodies;
+    for (const auto& q : sim->face_api().requests()) {
+        kinds << QString::fromStdString(q.path);
+        bodies << QJsonDocument::fromJson(QByteArray::fromStdString(q.body)).object();
+    }
+    ASSERT_GE(kinds.size(), 4) << kinds.join(' ').toStdString();
+    EXPECT_EQ(kinds[0], "AI_getAddedFacesId");
+    EXPECT_EQ(bodies[0], FaceApiMessage::make("AI_getAddedFacesId", "Repeat_getAddedFacesId_VMS", {{"GrpId", QJsonArray{5}}}));
+    const QJsonObject sd = bodies[1]["data"].toObject();
+    EXPECT_EQ(sd["FaceInfo"].toArray(), (QJsonArray{QJsonObject{{"Id", 5001}}}));
+    EXPECT_EQ(sd["count"].toInt(), 1);
+    EXPECT_EQ(sd["Similarity"].toInt(), 50);
+    EXPECT_FALSE(sd.contains("AlarmGroup"));
+    ASSERT_EQ(p->GetCurInfoLs().size(), 1);
+    EXPECT_EQ(p->GetCurInfoLs()[0]->m_nFaceId, 5001);
+    EXPECT_EQ(p->GetCurInfoLs()[0]->m_UUIds.size(), 10);
+    tree->clearChkForRepeatVisitors();
+}
+
+// The grouping rules on replies as the device could send them; the device
+// never answers on its own here (the chain's requests are only logged).
+TEST(RepeatVisitorsSession, GroupingRulesAsATable)
+{
+    namespace rb = recording_backend;
+    facetest::SessionDevice s;
+    ASSERT_TRUE(s.ok);
+    s.d->m_FaceGroups = zt_fake::standardFaceGroups();
+    rb::reset();
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    QList<ztChannelData*> chs;
+    tree->getChsForDev(quint64(s.d->m_ID), chs, -1);
+    ASSERT_FALSE(chs.isEmpty());
+    auto p = std::make_unique<ZTRepeatVisitors>(nullptr);
+    p->show();
+    ASSERT_TRUE(tree->setData(tree->getModelIndex(chs[0]), 2, 374));
+    auto* hub = qobject_cast<FaceOperateObj*>(s.d->m_pFaceObj);
+    ASSERT_NE(hub, nullptr);
+    auto answer = [&](const char* tag, QJsonObject data) { emit hub->RepeatVisitor_rsp(facetest::reply(tag, data)); };
+    // What went out over the session, by the part of its msgType.
+    auto requests = [](const QString& part) {
+        QList<QJsonObject> out;
+        for (const auto& c : rb::calls("zt_send_human_face_param")) {
+            const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(c.args.at(1))).object();
+            const QString type = o["msgType"].toString();
+            if (part.startsWith("AI_") ? type == part : type.contains(part))
+                out << o;
+        }
+        return out;
+    };
+
+    // Without groups: three pending, the filter keeps u1 and u3, u2 leaves too.
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 4}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"u1", "u2", "u3", "u2"}}, {"FtIds", QJsonArray{1, 2, 3, 4}}});
+    EXPECT_EQ(p->m_SnapUUIdList.size(), 4);
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"u1", "u2", "u3"}}, {"Counting", QJsonArray{1, 0, 1}}, {"Count", 3}});
+    ASSERT_EQ(p->m_VisitorMap.size(), 1);
+    EXPECT_EQ(p->m_VisitorMap.first()->m_UUIds, (QJsonArray{"u1", "u3"}));
+    EXPECT_EQ(p->m_SnapUUIdList, (QList<QVariant>{"u2"})) << "only the first u2 and its feature id left";
+    EXPECT_EQ(p->m_FtIdList, (QList<uint>{4}));
+    answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray{QJsonObject{{"UUId", "u1"}, {"StartTime", 4294967295.0}, {"SnapId", 5000000000.0}}}}});
+    EXPECT_EQ(p->m_VisitorMap.first()->m_nSnapId, 5000000000LL);
+    EXPECT_EQ(p->m_VisitorMap.first()->m_StartTime, QDateTime::fromSecsSinceEpoch(4294967295LL, Qt::UTC));
+    // "Count" 2 of three matches: index 2 is not examined; omitted probe u2 is its own first visit.
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"x1", "x2", "x3"}}, {"Counting", QJsonArray{1, 0, 0}}, {"Count", 2}});
+    ASSERT_EQ(p->m_VisitorMap.size(), 2);
+    EXPECT_EQ(p->m_VisitorMap.value(QVariant("u2"))->m_UUIds, (QJsonArray{"u2", "x1", "x3"}));
+    EXPECT_TRUE(p->m_SnapUUIdList.isEmpty()) << "the probe always leaves";
+    // "Count" above the arrays is bounded by them.
+    EXPECT_TRUE(p->chainRunning());
+    answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray()}});
+    // Library match [7, -1] over keys u1 < u2 with a 64-bit id.
+    answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", QJsonArray{3000000007.0, -1}}});
+    EXPECT_EQ(p->m_VisitorMap.value(QVariant("u1"))->m_nFaceId, 3000000007LL);
+    EXPECT_FALSE(p->m_VisitorMap.value(QVariant("u1"))->m_bStranger);
+    EXPECT_TRUE(p->m_VisitorMap.value(QVariant("u2"))->m_bStranger);
+    EXPECT_EQ(p->m_FaceIds, (QJsonArray{3000000007.0}));
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 3000000007.0}, {"Name", "Big"}}}}});
+    EXPECT_FALSE(p->chainRunning());
+    EXPECT_EQ(p->m_VisitorMap.value(QVariant("u1"))->m_FaceInfo["Name"].toString(), "Big");
+
+    // A merge: k1 and k3 matched to one face.
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 3}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"k1", "k2", "k3"}}});
+    for (const char* k : {"k1", "k2", "k3"}) {
+        answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{k}}, {"Counting", QJsonArray{1}}, {"Count", 1}});
+        answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray()}});
+    }
+    const QJsonObject lastFilter = requests("filterSnapedFaces").last()["data"].toObject();
+    EXPECT_EQ(lastFilter["FtIdSet"].toObject()["FtIds"].toArray(), QJsonArray()) << "no feature ids sent";
+    EXPECT_FALSE(lastFilter["Filter"].toObject().contains("FtId"));
+    answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", QJsonArray{7, -1, 7}}});
+    ASSERT_EQ(p->m_VisitorMap.size(), 2);
+    EXPECT_EQ(p->m_VisitorMap.value(QVariant("k1"))->m_UUIds, (QJsonArray{"k1", "k3"}));
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+
+    // Group search: (A, 7), (B, 2^31 + 9), (C, 7), (D, null); an empty page ends the step.
+    p->m_GroupIdList = {2};
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_EQ(requests("AI_getAddedFacesId").size(), 1) << "the groups' faces first over the session";
+    answer("Repeat_getAddedFacesId_VMS", {{"FaceIds", QJsonArray{7, 2147483657.0}}});
+    EXPECT_EQ(requests("AI_searchSnapedFaces").last()["data"].toObject()["FaceInfo"].toArray(),
+              (QJsonArray{QJsonObject{{"Id", 7}}, QJsonObject{{"Id", 2147483657.0}}}));
+    answer("Repeat_searchSnapedFacesGrp_VMS", {{"Count", 12345}});
+    ASSERT_FALSE(requests("AI_getSnapedFaces").isEmpty());
+    EXPECT_EQ(requests("AI_getSnapedFaces").last()["data"].toObject()["Count"].toInt(), 10000);
+    answer("Repeat_GetSnapedFaces_VMS",
+           {{"SnapedFaceInfo", QJsonArray{QJsonObject{{"UUId", "A"}, {"MatchedFaceId", 7}}, QJsonObject{{"UUId", "B"}, {"MatchedFaceId", 2147483657.0}},
+                                          QJsonObject{{"UUId", "C"}, {"MatchedFaceId", 7}}, QJsonObject{{"UUId", "D"}, {"MatchedFaceId", QJsonValue()}}}}});
+    EXPECT_EQ(requests("AI_getSnapedFaces").last()["data"].toObject()["StartIndex"].toInt(), 4) << "the rest from what came";
+    EXPECT_EQ(requests("AI_getSnapedFaces").last()["data"].toObject()["Count"].toInt(), 10000);
+    answer("Repeat_GetSnapedFaces_VMS", {{"SnapedFaceInfo", QJsonArray()}});
+    ASSERT_EQ(p->m_GrpVisitorMap.size(), 2);
+    EXPECT_EQ(p->m_GrpVisitorMap.value(7)->m_UUIds, (QJsonArray{"A", "C"}));
+    EXPECT_EQ(p->m_GrpVisitorMap.value(2147483657LL)->m_UUIds, (QJsonArray{"B"}));
+    EXPECT_EQ(requests("getSnapedFacesById").last()["data"].toObject()["UUIds"], (QJsonArray{"A", "B"}));
+    answer("Repeat_GetGrpSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray()}});
+    EXPECT_EQ(requests("getAddedFacesById").last()["data"].toObject()["FacesId"].toArray(), (QJsonArray{7, 2147483657.0}));
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 7}, {"Name", "Seven"}}}}});
+    EXPECT_FALSE(p->chainRunning());
+    EXPECT_EQ(p->m_GrpVisitorMap.value(7)->m_nFaceId, 7);
+    EXPECT_EQ(p->m_GrpVisitorMap.value(2147483657LL)->m_nFaceId, -1) << "its record did not come back";
+
+    // Silence: the face session has no time-out; the watchdog gives the controls back.
+    p->m_GroupIdList.clear();
+    zt_fake::PopupSpy pops;
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    EXPECT_TRUE(p->chainRunning());
+    EXPECT_FALSE(p->form()->m_pBtnSearch->isEnabled());
+    ASSERT_TRUE(clienttest::waitFor([&] { return !p->chainRunning(); }, 20000));
+    EXPECT_TRUE(pops.showedText(9751));
+    EXPECT_TRUE(p->form()->m_pBtnSearch->isEnabled());
+    tree->clearChkForRepeatVisitors();
+}
+
