@@ -2,49 +2,104 @@
 
 #include "cxmllanguage.h"
 #include "model_msghelper.h"
+#include "ztboundedpicture.h"
+#include "ztdiskworkthreadwrap.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QThread>
+#include <QProgressBar>
+#include <QSpacerItem>
+#include <QToolButton>
+#include <QVBoxLayout>
 
-ZTExportFacePicDlg::ZTExportFacePicDlg(const QList<QJsonObject>& pictures, QWidget* parent)
-    : Widget_DialogBase(parent), m_pictures(pictures)
+namespace {
+// Snapped and playback pictures are small; a header claiming more is refused before decoding.
+const zt::PictureBound kExportBound{8192, 8192, 8192LL * 8192, 32LL << 20};
+} // namespace
+
+ZTExportFacePicDlg::ZTExportFacePicDlg(QList<QJsonObject> pictures, QWidget* parent)
+    : Widget_DialogBase(parent), m_pictures(std::move(pictures))
 {
     setObjectName(QStringLiteral("ZTExportFacePicDlg"));
-    auto* g = new QGridLayout(this);
-    m_pEditPath = new QLineEdit(this);
-    m_pEditPath->setObjectName(QStringLiteral("m_pEditPath"));
-    m_pBtnBrowse = new QPushButton(QStringLiteral("..."), this);
-    m_pBtnBrowse->setObjectName(QStringLiteral("m_pBtnBrowse"));
-    m_pBtnStart = new QPushButton(LoadStringFromID(1638), this);
-    m_pBtnStart->setObjectName(QStringLiteral("m_pBtnStart"));
-    m_pBtnStop = new QPushButton(LoadStringFromID(269), this);
-    m_pBtnStop->setObjectName(QStringLiteral("m_pBtnStop"));
-    m_pLabProgress = new QLabel(LoadStringFromID(1181) + QStringLiteral(" 0/%1").arg(m_pictures.size()), this);
-    m_pLabProgress->setObjectName(QStringLiteral("m_pLabProgress"));
-    g->addWidget(m_pEditPath, 0, 0, 1, 2);
-    g->addWidget(m_pBtnBrowse, 0, 2);
-    g->addWidget(m_pLabProgress, 1, 0);
-    g->addWidget(m_pBtnStart, 1, 1);
-    g->addWidget(m_pBtnStop, 1, 2);
-    connect(m_pBtnBrowse, &QAbstractButton::clicked, this, &ZTExportFacePicDlg::browse);
-    connect(m_pBtnStart, &QAbstractButton::clicked, this, &ZTExportFacePicDlg::start);
-    connect(m_pBtnStop, &QAbstractButton::clicked, this, &ZTExportFacePicDlg::stop);
+    resize(288, 100);
+    auto* grid = new QGridLayout(this);
+    auto* rows = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    m_plabPlease = new QLabel(LoadStringFromID(1181), this);
+    m_plabPlease->setObjectName(QStringLiteral("m_plabPlease"));
+    m_pLineeditPath = new QLineEdit(this);
+    m_pLineeditPath->setObjectName(QStringLiteral("m_pLineeditPath"));
+    m_pLineeditPath->setReadOnly(true);
+    m_pSelPath = new QToolButton(this);
+    m_pSelPath->setText(QStringLiteral("..."));
+    top->addWidget(m_plabPlease);
+    top->addWidget(m_pLineeditPath, 1);
+    top->addWidget(m_pSelPath);
+    m_pProgressBar = new QProgressBar(this);
+    m_pProgressBar->setObjectName(QStringLiteral("m_pProgressBar"));
+    m_pProgressBar->setRange(0, 100);
+    m_pProgressBar->setValue(0);
+    auto* bottom = new QHBoxLayout;
+    bottom->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pStart = new QToolButton(this);
+    m_pStart->setText(LoadStringFromID(1638));
+    m_pBtnCancel = new QToolButton(this);
+    m_pBtnCancel->setText(LoadStringFromID(269));
+    bottom->addWidget(m_pStart);
+    bottom->addWidget(m_pBtnCancel);
+    rows->addLayout(top);
+    rows->addWidget(m_pProgressBar);
+    rows->addLayout(bottom);
+    grid->addLayout(rows, 0, 0);
+    for (QToolButton* b : {m_pSelPath, m_pStart, m_pBtnCancel})
+        b->setObjectName(QStringLiteral("compareOPBtn"));
+    m_pBtnCancel->setEnabled(false);
+
+    m_pDisk = new ztDiskWorkThreadWrap(this);
+    m_pDisk->startWork(0, threadCallback(), false);
+    connect(m_pSelPath, &QToolButton::clicked, this, &ZTExportFacePicDlg::browse);
+    connect(m_pStart, &QToolButton::clicked, this, &ZTExportFacePicDlg::start);
+    connect(m_pBtnCancel, &QToolButton::clicked, this, &ZTExportFacePicDlg::stop);
+    // Emitted on the worker: the handlers run on the GUI thread.
+    connect(this, &ZTExportFacePicDlg::exportPicPro, this, &ZTExportFacePicDlg::progress, Qt::QueuedConnection);
+    connect(this, &ZTExportFacePicDlg::SendStopExport, this, &ZTExportFacePicDlg::stopped, Qt::QueuedConnection);
 }
 
 ZTExportFacePicDlg::~ZTExportFacePicDlg()
 {
+    // Closing the frame mid-export stops as Cancel does: at most the picture
+    // being written is waited for.
     m_bStop = true;
-    if (m_pThread) {
-        m_pThread->wait();
-        delete m_pThread;
+    m_pDisk->exitThread();
+}
+
+QString ZTExportFacePicDlg::targetPath(const QString& picked, int index)
+{
+    const QFileInfo f(picked);
+    const QString file = f.fileName();
+    const int first = file.indexOf(QLatin1Char('.'));
+    const int last = file.lastIndexOf(QLatin1Char('.'));
+    QString name = first >= 0 ? file.left(first) : file;
+    const QString extension = last >= 0 ? file.mid(last + 1) : QString();
+    if (index > 0)
+        name += QLatin1Char('_') + QString::number(index);
+    return QStringLiteral("%1/%2.%3").arg(f.absolutePath(), name, extension);
+}
+
+QString ZTExportFacePicDlg::pictureOf(const QJsonObject& r, bool playback, bool face)
+{
+    if (playback) {
+        const QJsonValue image = r.value(QStringLiteral("Image"));
+        if (!image.isUndefined() && !image.isNull())
+            return image.toString();
+        return r.value(QStringLiteral("image")).toString();
     }
+    return r.value(face ? QStringLiteral("FaceImage") : QStringLiteral("ObjectImage")).toString();
 }
 
 void ZTExportFacePicDlg::browse()
@@ -54,67 +109,85 @@ void ZTExportFacePicDlg::browse()
         Msg().warning(LoadStringFromID(1420));
         return;
     }
-    m_pEditPath->setText(path);
-}
-
-QString ZTExportFacePicDlg::targetPath(const QString& picked, int index)
-{
-    const QFileInfo f(picked);
-    QString name = f.fileName();
-    const int dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name = name.left(dot);
-    if (index > 0)
-        name += QLatin1Char('_') + QString::number(index);
-    return QStringLiteral("%1/%2.%3").arg(f.absolutePath(), name, f.suffix());
+    m_nDone = 0;
+    m_nWritten = 0;
+    m_pProgressBar->setValue(0);
+    m_pLineeditPath->setText(path);
+    m_pLineeditPath->setToolTip(path);
 }
 
 void ZTExportFacePicDlg::start()
 {
-    const QString picked = m_pEditPath->text().trimmed();
+    const QString picked = m_pLineeditPath->text();
     if (picked.isEmpty()) {
         Msg().warning(LoadStringFromID(1766));
         return;
     }
-    if (m_pThread)
-        return;
+    m_strPath = picked;
+    const QFileInfo f(picked);
+    const QString file = f.fileName();
+    const int first = file.indexOf(QLatin1Char('.'));
+    const int last = file.lastIndexOf(QLatin1Char('.'));
+    const QString name = first >= 0 ? file.left(first) : file;
+    const QString extension = last >= 0 ? file.mid(last + 1) : QString();
+    const QString folder = f.absolutePath();
     m_bStop = false;
-    m_nWritten = 0;
-    m_pBtnStart->setEnabled(false);
-    const QList<QJsonObject> pictures = m_pictures;
-    QPointer<ZTExportFacePicDlg> self(this);
-    m_pThread = QThread::create([this, self, pictures, picked] {
-        const QString format = QFileInfo(picked).suffix().toUpper();
-        for (int i = 0; i < pictures.size() && !m_bStop; ++i) {
-            const QJsonObject& p = pictures[i];
-            const QJsonValue v = p.contains(QStringLiteral("Image")) && !p.value(QStringLiteral("Image")).isNull()
-                                     ? p.value(QStringLiteral("Image"))
-                                     : p.value(QStringLiteral("image"));
-            const QImage image = QImage::fromData(QByteArray::fromBase64(v.toString().toLatin1()));
-            const bool ok = !image.isNull() && image.save(targetPath(picked, i), format.toLatin1().constData());
-            QMetaObject::invokeMethod(this, [self, i, ok] {
-                if (self)
-                    self->progress(i + 1, ok);
-            }, Qt::QueuedConnection);
+    m_pDisk->postWork([this, name, extension, folder] { OnExportFacePic(name, extension, folder); });
+    m_pStart->setEnabled(false);
+    m_pSelPath->setEnabled(false);
+    m_pBtnCancel->setEnabled(true);
+}
+
+void ZTExportFacePicDlg::OnExportFacePic(QString name, QString extension, QString folder)
+{
+    const bool playback = m_bPlaybackPic, face = m_bFacePic;
+    for (int i = 0; i < m_pictures.size(); ++i) {
+        if (m_bStop.exchange(false)) {
+            emit SendStopExport();
+            return;
         }
-    });
-    connect(m_pThread, &QThread::finished, this, [this] {
-        m_pThread->deleteLater();
-        m_pThread = nullptr;
-        m_pBtnStart->setEnabled(true);
-        emit exportFinished(m_nWritten);
-    });
-    m_pThread->start();
+        QImage image;
+        const QByteArray bytes = QByteArray::fromBase64(pictureOf(m_pictures.at(i), playback, face).toLatin1());
+        bool ok = !bytes.isEmpty() &&
+                  zt::decodeBoundedPicture(bytes, zt::PictureJpeg | zt::PicturePng | zt::PictureBmp, kExportBound, &image);
+        const QString file = i == 0 ? name : name + QLatin1Char('_') + QString::number(i);
+        // Written as decoded in the chosen format, never the bytes as received.
+        ok = ok && image.save(QStringLiteral("%1/%2.%3").arg(folder, file, extension));
+        emit exportPicPro(ok);
+    }
+}
+
+void ZTExportFacePicDlg::progress(bool ok)
+{
+    if (ok)
+        ++m_nWritten;
+    ++m_nDone;
+    const int value = m_pictures.isEmpty() ? 100 : int(float(m_nDone) / float(m_pictures.size()) * 100);
+    m_pProgressBar->setValue(value);
+    if (m_pProgressBar->value() != 100)
+        return;
+    if (m_nWritten == 0)
+        Msg().warning(LoadStringFromID(1421));
+    else if (m_nWritten >= m_nDone)
+        Msg().Popup(m_strPath, 4, true, false, 3000, true);
+    else
+        Msg().warning(LoadStringFromID(1422));
+    emit exportFinished(m_nWritten);
+    emit doneRequest(ResultType(1), nullptr);
 }
 
 void ZTExportFacePicDlg::stop()
 {
     m_bStop = true;
+    m_pDisk->stopWork();
+    m_pStart->setEnabled(true);
+    m_pSelPath->setEnabled(true);
+    m_pBtnCancel->setEnabled(false);
 }
 
-void ZTExportFacePicDlg::progress(int done, bool ok)
+void ZTExportFacePicDlg::stopped()
 {
-    if (ok)
-        ++m_nWritten;
-    m_pLabProgress->setText(LoadStringFromID(1181) + QStringLiteral(" %1/%2").arg(done).arg(m_pictures.size()));
+    Msg().warning(LoadStringFromID(1423));
+    emit exportFinished(m_nWritten);
+    emit doneRequest(ResultType(1), nullptr);
 }

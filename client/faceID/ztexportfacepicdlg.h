@@ -1,38 +1,53 @@
-// Export of pictures to files (least form of the face library's export
-// dialog: the playback-picture mode only). The user picks a target path;
-// the files are written on a worker thread, "<folder>/<name>[_i].<suffix>".
+// Copies picture records (snapped faces, snapped objects or playback
+// pictures) into image files named after the user's choice: "<folder>/<name>
+// [_i].<ext>". Each picture is decoded through the bounded decoder and
+// written in the chosen format on the dialog's own disk worker, one at a
+// time; Cancel, or closing the frame, stops before the next picture.
 #pragma once
 
 #include "widget_dialogbase.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QString>
 
 #include <atomic>
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QThread;
+class QProgressBar;
+class QToolButton;
+class ztDiskWorkThreadWrap;
 
 class ZTExportFacePicDlg : public Widget_DialogBase
 {
     Q_OBJECT
 public:
-    ZTExportFacePicDlg(const QList<QJsonObject>& pictures, QWidget* parent = nullptr);
+    ZTExportFacePicDlg(QList<QJsonObject> pictures, QWidget* parent = nullptr);
     ~ZTExportFacePicDlg() override;
 
-    void setPlayBackPicMode(bool on) { m_bPlayBackPic = on; }
-    // true: snapped faces (their "FaceImage"); false: human and vehicle objects.
-    void setFaceFlag(bool face) { m_bFace = face; }
-    bool faceFlag() const { return m_bFace; }
+    // Face snapshots ("FaceImage"), else objects ("ObjectImage"); playback
+    // pictures ("Image", else "image") take precedence.
+    bool m_bFacePic = true;
+    bool m_bPlaybackPic = false;
+    void setPlayBackPicMode(bool on) { m_bPlaybackPic = on; }
+    void setFaceFlag(bool face) { m_bFacePic = face; }
+    bool faceFlag() const { return m_bFacePic; }
+
     const QList<QJsonObject>& pictures() const { return m_pictures; }
-    QLineEdit* pathEdit() const { return m_pEditPath; }
-    QPushButton* startButton() const { return m_pBtnStart; }
+    QLineEdit* pathEdit() const { return m_pLineeditPath; }
+    QToolButton* startButton() const { return m_pStart; }
+    QToolButton* cancelButton() const { return m_pBtnCancel; }
+    QToolButton* pathButton() const { return m_pSelPath; }
+    QProgressBar* progressBar() const { return m_pProgressBar; }
     int written() const { return m_nWritten; }
-    bool running() const { return m_pThread != nullptr; }
-    // The path a picture of the list goes to.
+    int done() const { return m_nDone; }
+    // The file the picture of index i goes to for a chosen path.
     static QString targetPath(const QString& picked, int index);
+    // The picture text of a record for the kinds.
+    static QString pictureOf(const QJsonObject& record, bool playback, bool face);
+
+    void OnExportFacePic(QString name, QString extension, QString folder);
 
 public slots:
     void browse();
@@ -40,20 +55,23 @@ public slots:
     void stop();
 
 signals:
+    void exportPicPro(bool written);
+    void SendStopExport();
+    // The export ended (all processed, or stopped) with this many written.
     void exportFinished(int written);
 
 private:
-    void progress(int done, bool ok);
+    void progress(bool ok);
+    void stopped();
 
     QList<QJsonObject> m_pictures;
-    bool m_bPlayBackPic = false;
-    bool m_bFace = true;
-    QLineEdit* m_pEditPath = nullptr;
-    QPushButton* m_pBtnBrowse = nullptr;
-    QPushButton* m_pBtnStart = nullptr;
-    QPushButton* m_pBtnStop = nullptr;
-    QLabel* m_pLabProgress = nullptr;
-    QThread* m_pThread = nullptr;
-    std::atomic<bool> m_bStop{false};
+    QString m_strPath;
+    int m_nDone = 0;
     int m_nWritten = 0;
+    std::atomic<bool> m_bStop{false};
+    ztDiskWorkThreadWrap* m_pDisk = nullptr;
+    QLabel* m_plabPlease = nullptr;
+    QLineEdit* m_pLineeditPath = nullptr;
+    QToolButton *m_pSelPath = nullptr, *m_pStart = nullptr, *m_pBtnCancel = nullptr;
+    QProgressBar* m_pProgressBar = nullptr;
 };

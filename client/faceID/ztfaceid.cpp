@@ -1285,7 +1285,7 @@ void ZTFaceID::OnBackupClick()
         return;
     }
     auto* content = new ZTExportFacePicDlg(picked, nullptr);
-    content->setFaceFlag(m_bFaceSearch);
+    content->m_bFacePic = m_bFaceSearch;
     Dialog_Base dialog(content, LoadStringFromID(kExportTitle), nullptr, true, 0);
     dialog.exec();
 }

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ztchanneldata.h" // channel() converts its guarded pointer inline
+
 #include <memory>
 #include <vector>
 

@@ -10,6 +10,7 @@
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
+#include "sstoolbutton.h"
 #include "waitingdialog.h"
 #include "widget_playback_fisheye.h"
 #include "ztattributeswidget.h"
@@ -21,6 +22,7 @@
 #include "ztrepeatvisitorstablemodel.h"
 #include "ztsearchpicwidget.h"
 #include "zttreemodel.h"
+#include "ztxpcombobox.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -821,7 +823,6 @@ void ZTRepeatVisitors::parseRepeatObj_BackupGetSnapedFacesById(QJsonObject data)
 void ZTRepeatVisitors::openExport(const QList<QJsonObject>& records)
 {
     auto* dlg = new ZTExportFacePicDlg(records, nullptr);
-    dlg->setFaceFlag(true);
     Dialog_Base frame(dlg, LoadStringFromID(9800), nullptr, true, 0);
     frame.exec();
 }

@@ -497,7 +497,7 @@ void Widget_Playback::exportCheckedPictures()
         return;
     }
     auto* content = new ZTExportFacePicDlg(checked);
-    content->setPlayBackPicMode(true);
+    content->m_bPlaybackPic = true;
     Dialog_Base dialog(content, QStringLiteral("Copy pic"), this, true, 0);
     dialog.setObjectName(QStringLiteral("pictureExportDialog"));
     dialog.exec();
