@@ -638,6 +638,51 @@ TEST(PvdPage, FormWordsAndFullScreen)
     EXPECT_EQ(page.editor().dragMode, -1);
 }
 
+TEST(AreaPages, SetBodiesCarryEveryChannelOfTheGet)
+{
+    modeltest::Registry r;
+    // Heat map: channel 2 reported "reason" is left out; a crossed area goes
+    // out as zeros with its other members; only "rule_number1" is sent.
+    ztSetupHMWidget hm;
+    hm.analysisHMRange(rangeReply({{"CH1", hmRange()}, {"CH2", hmRange()}, {"CH3", hmRange()}}));
+    const QJsonObject crossed = rect({100, 100, 600, 600, 600, 100, 100, 600});
+    hm.analysisHMData(getReply(QJsonObject{
+        {"CH1", QJsonObject{{"switch", true}, {"junk", 1},
+                            {"rule_info", QJsonObject{{"rule_number1", QJsonObject{{"rule_switch", true}, {"rule_rect", crossed}, {"keep", "x"}}},
+                                                      {"rule_number2", QJsonObject{{"rule_switch", true}}}}}}},
+        {"CH2", QJsonObject{{"reason", "offline"}}},
+        {"CH3", QJsonObject{{"switch", false}}}}));
+    hm.updateHMInterface(QString());
+    hm.m_BtnHMruleSwitch->setBtnStatus(false);
+    hm.m_BtnHMsave->click();
+    const QJsonObject hmWant{
+        {"version", "1.0"},
+        {"data", QJsonObject{{"page_type", "ChannelConfig"},
+                             {"channel_info",
+                              QJsonObject{{"CH1", QJsonObject{{"switch", true},
+                                                              {"rule_info", QJsonObject{{"rule_number1",
+                                                                                         QJsonObject{{"rule_switch", false},
+                                                                                                     {"rule_rect", rect({0, 0, 0, 0, 0, 0, 0, 0})},
+                                                                                                     {"keep", "x"}}}}}}},
+                                          {"CH3", QJsonObject{{"switch", false}}}}}}}};
+    EXPECT_EQ(QJsonDocument(hm.getJsonObject()).toJson(), QJsonDocument(hmWant).toJson());
+    EXPECT_EQ(areaOf(hm), crossed) << "the value map keeps the crossed area";
+
+    // Pedestrian and vehicle: every channel with exactly its known keys.
+    ztSetupPVDWidget pvd;
+    pvd.analysisPVDRange(rangeReply({{"CH1", pvdRange()}, {"CH2", pvdRange()}}));
+    QJsonObject v1 = pvdValue(rect({100, 100, 600, 100, 600, 600, 100, 600}));
+    v1.insert("unknown", 3);
+    pvd.analysisPVDData(getReply(QJsonObject{{"CH1", v1}, {"CH2", pvdValue(rect({}), "FullScreen")}}));
+    const QJsonObject body = pvd.getJsonObject();
+    QJsonObject want1 = pvdValue(rect({100, 100, 600, 100, 600, 600, 100, 600}));
+    QJsonObject want2 = pvdValue(rect({0, 0, 0, 0, 0, 0, 0, 0}), "FullScreen");
+    const QJsonObject pvdWant{{"version", "1.0"},
+                              {"data", QJsonObject{{"page_type", "ChannelConfig"},
+                                                   {"channel_info", QJsonObject{{"CH1", want1}, {"CH2", want2}}}}}};
+    EXPECT_EQ(QJsonDocument(body).toJson(), QJsonDocument(pvdWant).toJson());
+}
+
 // ---- scene counting-rule editor against the simulator
 
 namespace {
