@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -105,4 +106,158 @@ TEST(ProgramAiLinkage, AChannelsLatchTimeAndSwitchSavedReachTheRecorder)
     ASSERT_TRUE(waitPaced([&] { return loads() >= 3; }, kWaitMs)) << describe(x, QStringLiteral("ailinkage-no-attendance"));
     QThread::msleep(800);
     x.grab().save(outputDir() + QStringLiteral("/ailinkage-attendance.png"));
+}
+
+namespace {
+
+// The requests of the simulator's face log of that device and path, bodies in order.
+QList<QJsonObject> loggedBodies(const QString& file, const char* device, const char* path)
+{
+    QList<QJsonObject> out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QJsonObject r = QJsonDocument::fromJson(line).object();
+        if (r.value("device").toString() == QLatin1String(device) && r.value("path").toString() == QLatin1String(path))
+            out << QJsonDocument::fromJson(r.value("body").toString().toUtf8()).object();
+    }
+    return out;
+}
+
+} // namespace
+
+// The face-group policies of the first AI recorder through the real program:
+// a deletable group renamed, its alarm switched off and its policy turned by
+// its status icon, a channel's buzzer changed in its linkage editor and
+// saved there; then Copy writes the first recorder's AI settings to the
+// second (which holds the same groups). The first recorder got every group
+// whole with the edits; the second got the same groups and keeps the other
+// functions' settings written to it.
+TEST(ProgramAiLinkage, FaceGroupPoliciesEditedSavedAndCopiedToTheSecondRecorder)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("aipolicies"));
+    ASSERT_TRUE(f.ok());
+    const QString store = f.home() + QStringLiteral("/ai");
+    QDir().mkpath(store);
+    const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
+    SimRun sim(QStringLiteral("123456"), 2,
+               {QStringLiteral("--ai-recorder"), QStringLiteral("1"), QStringLiteral("--ai-recorder"), QStringLiteral("2"),
+                QStringLiteral("--face-extra-groups"), QStringLiteral("1:3"), QStringLiteral("--face-extra-groups"),
+                QStringLiteral("2:3"), QStringLiteral("--ai-store"), store,
+                QStringLiteral("--face-log"), log});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    ASSERT_TRUE(addDemoRecorders(f, sim.port(),
+                                 {{QStringLiteral("ZT_DEMO_HTTPS_RECORDER"), QStringLiteral("1")},
+                                  {QStringLiteral("ZT_DEMO_AI_RECORDER"), QStringLiteral("2")}}));
+    XServer x;
+    ClientRun run(f, &x);
+    run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    const QRect list(20, 110, 180, 300);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(kHomeTab);
+        QThread::msleep(500);
+        x.click(kFaceTile);
+        QThread::msleep(1500);
+        return pixelsNear(x.grab(), list, QColor(255, 255, 255)) > 20000;
+    }, kWaitMs)) << describe(x, QStringLiteral("aipolicies-no-page"));
+    x.click(QPoint(503, 77));
+    ASSERT_TRUE(waitPaced([&] { return textRows(x.grab(), 40, 260, 100, 400).size() >= 2; }, kWaitMs))
+        << describe(x, QStringLiteral("aipolicies-list"));
+    auto loads = [&] { return run.output().count(QStringLiteral("pop-up: \"Loaded.\"")); };
+    x.click(QPoint(90, 115));
+    ASSERT_TRUE(waitPaced([&] { return loads() >= 1; }, kWaitMs)) << describe(x, QStringLiteral("aipolicies-no-groups"));
+    QThread::msleep(800);
+    x.grab().save(outputDir() + QStringLiteral("/aipolicies-table.png"));
+    // Group 7 (deletable, row 7): renamed, its alarm off, its policy turned.
+    const int row7 = 419;
+    x.click(QPoint(500, row7));
+    QThread::msleep(300);
+    x.key("End");
+    for (int i = 0; i < 8; ++i)
+        x.key("BackSpace");
+    x.type(QStringLiteral("Night staff"));
+    x.key("Return");
+    QThread::msleep(300);
+    x.click(QPoint(590, row7));
+    QThread::msleep(600);
+    x.click(QPoint(346, row7));
+    QThread::msleep(600);
+    x.grab().save(outputDir() + QStringLiteral("/aipolicies-edited.png"));
+    // Its linkage editor: channel 2's siren one step on and FTP upload on, Save.
+    const int modifiesBefore = loggedBodies(log, "sim1", "/API/AI/FDGroup/Modify").size();
+    x.click(QPoint(952, row7));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const XServer::Window& w : ws)
+            if (w.geometry.width() > 300 && w.geometry.width() < 600 && w.geometry.height() > 300 && w.geometry.height() < 500)
+                return true;
+        return false;
+    }, kWaitMs)) << describe(x, QStringLiteral("aipolicies-no-editor"));
+    QThread::msleep(800);
+    x.click(QPoint(661, 230));
+    QThread::msleep(400);
+    x.key("Down");
+    x.key("Return");
+    QThread::msleep(400);
+    x.click(QPoint(661, 265));
+    QThread::msleep(400);
+    x.key("Down");
+    x.key("Return");
+    QThread::msleep(400);
+    x.click(QPoint(635, 453));
+    QThread::msleep(600);
+    x.grab().save(outputDir() + QStringLiteral("/aipolicies-editor.png"));
+    x.click(QPoint(678, 518));
+    ASSERT_TRUE(waitPaced([&] { return loggedBodies(log, "sim1", "/API/AI/FDGroup/Modify").size() > modifiesBefore; }, kWaitMs))
+        << describe(x, QStringLiteral("aipolicies-not-saved"));
+    ASSERT_TRUE(run.waitForOutput(QStringLiteral("pop-up: \"Saved.\""), kWaitMs)) << describe(x, QStringLiteral("aipolicies-no-saved"));
+    QThread::msleep(500);
+    x.click(QPoint(768, 518));
+    QThread::msleep(800);
+    // What the first recorder got: every group whole, with the edits.
+    const QJsonObject saved = loggedBodies(log, "sim1", "/API/AI/FDGroup/Modify").last();
+    const QJsonArray groups = saved.value("data").toObject().value("Group").toArray();
+    ASSERT_EQ(groups.size(), 8) << QJsonDocument(saved).toJson().toStdString();
+    for (int i = 0; i < groups.size(); ++i) {
+        const QJsonObject g = groups.at(i).toObject();
+        EXPECT_EQ(g.value("Priority").toInt(), g.value("Id").toInt()) << "a member the client does not read, kept " << i;
+        EXPECT_FALSE(g.value("AlarmOut").toObject().isEmpty()) << i;
+    }
+    const QJsonObject g7 = groups.at(6).toObject();
+    EXPECT_EQ(g7.value("Id").toInt(), 7);
+    EXPECT_EQ(g7.value("Name").toString(), QStringLiteral("Night staff"));
+    EXPECT_EQ(g7.value("EnableAlarm").toInt(), 0);
+    EXPECT_EQ(g7.value("Policy").toInt(), 0) << "turned from the block list by its icon";
+    const QJsonObject link = g7.value("PolicyConfigs").toArray().at(0).toObject();
+    EXPECT_EQ(link.value("ChnBuzzerOpt").toArray(), QJsonArray({0, 2, 2, 3})) << "channel 2's siren";
+    EXPECT_EQ(link.value("UploadToFtp").toArray(), QJsonArray({2})) << "channel 2's FTP upload";
+    EXPECT_EQ(link.value("AlarmSchedule").toArray().size(), 4);
+    EXPECT_EQ(groups.at(5).toObject().value("Name").toString(), QStringLiteral("Group 6")) << "the other groups as they were";
+
+    // Copy: the first recorder's AI settings to the second.
+    x.click(QPoint(229, 745));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const XServer::Window& w : ws)
+            if (w.geometry.width() > 150 && w.geometry.width() < 400 && w.geometry.height() > 100 && w.geometry.height() < 300)
+                return true;
+        return false;
+    }, kWaitMs)) << describe(x, QStringLiteral("aipolicies-no-copy"));
+    QThread::msleep(800);
+    x.click(QPoint(650, 385));
+    QThread::msleep(400);
+    x.grab().save(outputDir() + QStringLiteral("/aipolicies-copy.png"));
+    x.click(QPoint(610, 418));
+    ASSERT_TRUE(run.waitForOutput(QStringLiteral("pop-up: \"The settings were copied to the devices.\""), kWaitMs))
+        << describe(x, QStringLiteral("aipolicies-not-copied"))
+        << run.output().split(QLatin1Char('\n')).filter(QStringLiteral("pop-up")).join(QLatin1Char('\n')).toStdString();
+    const QList<QJsonObject> copied = loggedBodies(log, "sim2", "/API/AI/FDGroup/Modify");
+    ASSERT_FALSE(copied.isEmpty());
+    EXPECT_EQ(copied.last().value("data").toObject().value("Group").toArray(), groups) << "the same groups, whole";
+    // The other functions' settings were written to the second, which keeps them.
+    EXPECT_FALSE(readJson(store + QStringLiteral("/sim2-ai.json")).isEmpty());
+    EXPECT_TRUE(readJson(store + QStringLiteral("/sim1-ai.json")).isEmpty()) << "nothing written to the source";
+    x.grab().save(outputDir() + QStringLiteral("/aipolicies-copied.png"));
 }
