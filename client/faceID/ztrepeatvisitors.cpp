@@ -392,7 +392,7 @@ void ZTRepeatVisitors::CreateConnect()
     });
     connect(m_pFetchWatchdog, &QTimer::timeout, this, [this] {
         if (m_bFetchPending) {
-            Msg().warning(LoadStringFromID(9751));
+            Msg().error(LoadStringFromID(9751));
             endFetch();
         }
     });
@@ -543,7 +543,7 @@ bool ZTRepeatVisitors::search_check()
         return false;
     }
     if (ui->m_pDateStart->dateTime().msecsTo(ui->m_pDateEnd->dateTime()) < 0) {
-        Msg().warning(LoadStringFromID(1349));
+        Msg().error(LoadStringFromID(1349));
         return false;
     }
     return true;
@@ -680,7 +680,7 @@ void ZTRepeatVisitors::keyPressEvent(QKeyEvent* event)
     const int p = ui->m_pLinePage->text().toInt();
     const int t = ui->m_pLabPage->text().remove(QLatin1Char('/')).toInt();
     if (p <= 0 || p > t) {
-        Msg().warning(LoadStringFromID(195));
+        Msg().error(LoadStringFromID(195));
         return;
     }
     getPicByPage();

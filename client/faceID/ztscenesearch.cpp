@@ -358,16 +358,16 @@ void ztSceneSearch::onSearchClicked()
     QJsonArray channels, chnKinds, groups, grpKinds;
     checked(m_pListWidgetChannel, channels, chnKinds);
     if (!m_pCurDevice) {
-        Msg().error(LoadStringFromID(485));
+        Msg().warning(LoadStringFromID(485));
         return;
     }
     if (tabWidget->currentIndex() == 0 && channels.isEmpty()) {
-        Msg().error(LoadStringFromID(626));
+        Msg().warning(LoadStringFromID(626));
         return;
     }
     checked(m_pListWidgetGroup, groups, grpKinds);
     if (tabWidget->currentIndex() == 1 && groups.isEmpty()) {
-        Msg().error(LoadStringFromID(196));
+        Msg().warning(LoadStringFromID(196));
         return;
     }
     const QDate date = m_pDateTimeEdit->date();

@@ -413,7 +413,7 @@ void ztSceneSetup::saveCCSetup()
     bool valid = true;
     const QJsonObject body = setBody(&valid);
     if (!valid) {
-        Msg().warning(LoadStringFromID(484));
+        Msg().error(LoadStringFromID(484));
         return;
     }
     if (!m_curDevice->m_pHttp)

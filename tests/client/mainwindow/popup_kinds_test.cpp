@@ -339,6 +339,19 @@ const Expected kKinds[] = {
     {"1591", "error"},
     {"1792", "error"},
     {"1521", "error"},
+    // People counting.
+    {"1690", "warning"},  // The picture file is too large.
+    {"10500", "error"},  // A map picture the map cannot draw.
+    {"ztsceneccountwidget.cpp|analysisRes(reply)", "error"},
+    // Repeat visitors and the picture export.
+    {"1092", "warning"},  // The device has no face functions.
+    {"1277", "warning"},  // Please check the visitors to export first.
+    {"9751", "error"},  // The device did not answer in time.
+    {"ztrepeatvisitors_chain.cpp|LoadStringFromID(message)", "warning"},
+    {"1421", "warning"},  // No picture was exported.
+    {"1422", "warning"},  // Some of the pictures could not be exported.
+    {"1423", "warning"},  // The export was stopped.
+    {"ztexportfacepicdlg.cpp|m_strPath", "success"},
 };
 
 // Comments blanked (line structure kept), string literals left alone.
