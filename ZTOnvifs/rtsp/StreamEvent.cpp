@@ -47,11 +47,16 @@ void StreamEvent::start_work()
     m_trigger = true;
     m_started.set();
     {
+        // Sleeps until there is work: stop() stops the context after setting
+        // the flag, so the flag is seen either before run() or as its end.
+        // (It used to wake every 10 ms to look at the flag, a hundred
+        // wake-ups a second with no stream open.)
         auto guard = boost::asio::make_work_guard(*ctx);
         while (!m_stop.load()) {
-            ctx->run_for(std::chrono::milliseconds(10));
-            if (ctx->stopped())
-                ctx->restart();
+            ctx->run();
+            if (m_stop.load())
+                break;
+            ctx->restart();
         }
     }
     stop_work();
