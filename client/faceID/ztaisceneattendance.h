@@ -1,70 +1,181 @@
-// The attendance board (least form until it is built: its title text and the
-// device picker, whose pick it remembers; the calls other windows make are
-// counted).
+// The live attendance board: one face device at a time, its clock, login
+// state, live video of the theme's channels, a summary tile per face group
+// and a card per person the device recognised today. A lookup cycle (face ids
+// per theme group, today's matched snapshots in pages, the library records of
+// the persons seen) rebuilds tiles and cards; pushed faces keep them current
+// in between. One request of a cycle is outstanding at a time.
 #pragma once
 
-#include "cxmllanguage.h"
-#include "deviceiteminfo.h"
-#include "model_servicelocator.h"
-#include "ztappsettings.h"
-#include "ztselectdevicelabel.h"
-#include "zttitleonlypage.h"
+#include "ztattendanceboardtypes.h"
+#include "ztattendanceobj.h"
 
-#include <QLayout>
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QPointer>
+#include <QSet>
+#include <QTime>
+#include <QWidget>
 
-class ztAISceneAttendance : public ZtTitleOnlyPage
+class DeviceIteminfo;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class SSToolButton;
+class ztAISceneScreen;
+class ztAISceneWidgetShow;
+class ztAIsceneAttendancedata;
+class ztChannelData;
+class ztSelectDeviceLabel;
+
+class ztAISceneAttendance : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ztAISceneAttendance(QWidget* parent) : ZtTitleOnlyPage(1269, parent)
-    {
-        m_pLabCustomName = new ztSelectDeviceLabel(this);
-        m_pLabCustomName->setObjectName(QStringLiteral("m_pLabCustomName"));
-        m_pLabCustomName->setAlignment(Qt::AlignCenter);
-        layout()->addWidget(m_pLabCustomName);
-        connect(m_pLabCustomName, &ztSelectDeviceLabel::setCurDevice, this, &ztAISceneAttendance::curDeviceChange);
-        m_pLabCustomName->setFirstDevice();
-    }
+    explicit ztAISceneAttendance(QWidget* parent);
+    ~ztAISceneAttendance() override;
 
-    void setDisplaybar(bool show) { m_displayCalls.append(show); }
-    QList<bool> m_displayCalls;
-    int m_nMoves = 0;
-    int m_nResizes = 0;
+    void setDisplaybar(bool show);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        ++m_nResizes;
-        ZtTitleOnlyPage::resizeEvent(event);
-    }
+    void setcurGroupChannel(quint64 deviceId);
+    void setCurCommuteTime();
+    void setcurGroupdata();
+    void saveDeviceInfo();
+    static bool caseInsensitiveLessThan(AttendancePicInfo* a, AttendancePicInfo* b);
+
+    void OnAttendanceSearchReq();
+    void GetAttendanceSnapsByPage();
+    void setPicInfo(const QJsonArray& snapshots);
+    void GetFaceInfoByPage();
+    void GetFaceInfoById(const QList<qint64>& ids);
+    bool isHave(qint64 id) const { return m_listKnownFaceId.contains(id); }
+    void OnSearchOk();
+
+    // Whether a cycle has a request outstanding.
+    bool cycleBusy() const { return !m_waitingFor.isEmpty(); }
+    DeviceIteminfo* currentDevice() const { return m_pCurDevice.data(); }
+
+    // --- the form
+    ztSelectDeviceLabel* m_pLabCustomName = nullptr;
+    QLabel* m_pLabStatus = nullptr;
+    QPushButton* m_pBtnRefresh = nullptr;
+    QPushButton* m_pBtnSearch = nullptr;
+    QPushButton* m_pBtnSetup = nullptr;
+    QLabel* m_pLabTime = nullptr;
+    QLabel* m_pLabDate = nullptr;
+    QLabel* m_pLabWeek = nullptr;
+    ztAIsceneAttendancedata* m_pWidAllGroupdata = nullptr;
+    QWidget* widget = nullptr;
+    QWidget* widget_2 = nullptr;
+    QWidget* widget_3 = nullptr;
+    ztAISceneScreen* m_pWidPreview = nullptr;
+    QPushButton* m_pBtnRayout1 = nullptr;
+    QPushButton* m_pBtnRayout4 = nullptr;
+    QPushButton* m_pBtnSelectChn = nullptr;
+    ztAISceneWidgetShow* m_pWidGroup = nullptr;
+    SSToolButton* m_pBtnPrve_3 = nullptr;
+    SSToolButton* m_pBtnNext_3 = nullptr;
+    QPushButton* m_pBtnSelectGro = nullptr;
+    ztAISceneWidgetShow* m_pWidFaceShow = nullptr;
+    SSToolButton* m_pBtnPrve_2 = nullptr;
+    SSToolButton* m_pBtnNext_2 = nullptr;
+    QLineEdit* m_pEditPage_2 = nullptr;
+    QLabel* m_pLabPage_2 = nullptr;
+
+    // --- state
+    bool m_bLayout4 = true;
+    int m_nPicPageCount = 0;
+    int m_nGroupPageIndex = 0;
+    int m_nPicPageSize = 6;
+    int m_nGroupPageSize = 4;
+    QTime m_OnDutyTime;
+    QTime m_OffDutyTime;
+    QList<qint64> m_listNewFaceId;
+    qint64 m_nCurGroupId = 0;
+    QMap<qint64, QJsonArray> m_mapGroupFaceId;
+    QList<int> m_listGroupId;
+    QList<ztChannelData*> m_listChannel;
+    QJsonArray m_arrAllFaceId;
+    QMap<qint64, ZTAttendanceObj*> m_mapAttendanceObj;
+    QMap<qint64, AttendanceStruct*> m_mapGroupData;
+    QList<AttendanceStruct*> m_listGroupData;
+    QList<AttendancePicInfo*> m_listPicInfo;
+    QPointer<DeviceIteminfo> m_pCurDevice;
+    QTimer* m_pClockTimer = nullptr;
+    QTimer* m_pFaceInfoTimer = nullptr;
+    // A step's request that never answers (an SDK-session request) ends the cycle.
+    QTimer* m_pStepWatchdog = nullptr;
+
+    int m_nSnapRemain = 0;
+    int m_nSnapStartIndex = 0;
+    int m_nFaceInfoRemain = 0;
+    int m_nFaceInfoPageIndex = 0;
+    QJsonArray m_arrMatchedFaceId;
+    QList<QJsonObject> m_listFaceInfo;
+    QList<qint64> m_listKnownFaceId;
+    // The day the cards are of (the client's clock).
+    QDate m_today;
 
 signals:
-    void toSearchWidget(DeviceIteminfo* device);
     void toSetupWidget(DeviceIteminfo* device);
+    void toSearchWidget(DeviceIteminfo* device);
+    // A cycle rebuilt the cards and tiles, or ended early.
+    void cycleFinished();
 
 public slots:
-    void windowBaseMoveRes() { ++m_nMoves; }
-    void curDeviceChange(DeviceIteminfo* device)
-    {
-        if (!device) {
-            m_pCurDevice = nullptr;
-            m_pLabCustomName->setText(LoadStringFromID(1846));
-            return;
-        }
-        if (device == m_pCurDevice)
-            return;
-        m_pCurDevice = device;
-        m_pLabCustomName->setText(device->m_Name);
-        // A logged-in device is picked again at the next start.
-        if (device->m_LinkState == 0)
-            if (ZTAppSettings* settings = Model_ServiceLocator::getSettings())
-                ZTAppSettingItemBase::settings()->setValue(settings->sceneAttendanceDevice.key(),
-                                                           QVariant::fromValue<qulonglong>(quint64(device->m_ID)));
-    }
+    void windowBaseMoveRes();
+    void curDeviceattendanceChange(QJsonObject face);
+    void curDeviceChange(DeviceIteminfo* device);
+    void OnAttendanceGroupPicAdd();
+    void switchScreenLayout1();
+    void switchScreenLayout4();
+    void Attendance_rspSlot(QJsonObject reply);
+    void onPrveClicked();
+    void onNextClicked();
+    void onDataPrveClicked();
+    void onDataNextClicked();
+    void onSearchClicked();
+    void onSetupClicked();
+    void onRefreshClicked();
+    void setCurDeviceStatus();
+    void onSelectChannel();
+    void onSelectGroup();
 
-public:
-    ztSelectDeviceLabel* m_pLabCustomName = nullptr;
-    QPointer<DeviceIteminfo> m_pCurDevice;
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateWidget();
+    void init();
+    void CreateConnect();
+    void onClockTick();
+    void onDeferredLookup();
+    void onStepFailed();
+    void onDeviceDeleted(quint64 id);
+    void connectDevice(DeviceIteminfo* device, bool on);
+    void applyStatus(bool loggedIn);
+    void setLayoutIcons();
+    // Sends one request of the board; a cycle's step waits for its reply.
+    bool sendRequest(const QString& msgType, const QString& msgId, const QJsonObject& data, bool step);
+    void stepAnswered();
+    void startCycle();
+    void showCards(int from, int to);
+    void showGroups(int from, int to);
+    void showFirstCards();
+    void refillGroupList();
+    void cardTimes(const ZTAttendanceObj* o, QTime& on, QTime& off) const;
+    void clearCards();
+    QSet<qint64> themeFaceIds() const;
+    int pageNumber() const;
+
+    QString m_waitingFor;      // MsgId of the cycle's outstanding request
+    bool m_bRestartPending = false;
+    QSet<qint64> m_requestedNew; // ids looked up since the last tick
+    QMetaObject::Connection m_failConnection;
 };

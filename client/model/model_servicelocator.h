@@ -26,6 +26,7 @@ class QWidget;
 class ZTAppSettings;
 class ZTApplyToDeviceModel;
 class ZTRepeatVisitorsTableModel;
+class ZTAttendanceTableModel;
 class ZTCurUserRight;
 class ZTDevForCMSLogins;
 class ZTEMapsModel;
@@ -117,6 +118,9 @@ public:
     static ZTApplyToDeviceModel* getApplyToDeviceModel();
     // The one visit-records model of the repeat-visitor pages, made on first use.
     static ZTRepeatVisitorsTableModel* getZTRepeatVisitorsTableModel();
+    // The attendance table of the face attendance page and the board, made on
+    // first use without parent, kept for the process.
+    static ZTAttendanceTableModel* getAttendModel();
     static Model_MsgHelper* getMsgHelper();
     static ZTLocalManualRecordFileInfoTable* getManualRecordFile();
     static ZTLocalAlarmRecordFileInfoTable* getAlarmRecordFile();

@@ -2,6 +2,7 @@
 // without a parent, so that they outlive every registry a test makes.
 #include "model_servicelocator.h"
 
+#include "ztattendancetablemodel.h"
 #include "ztfaceconfigdatabasemodel.h"
 #include "ztfaceconfigmodel.h"
 #include "ztfacemodelconfiguration.h"
@@ -21,5 +22,11 @@ ZTFaceConfigDateBaseModel* Model_ServiceLocator::getFaceConfigDataBaseModel()
 ZTFaceModelConfiguration* Model_ServiceLocator::getFaceConfiguration()
 {
     static ZTFaceModelConfiguration* model = new ZTFaceModelConfiguration(nullptr);
+    return model;
+}
+
+ZTAttendanceTableModel* Model_ServiceLocator::getAttendModel()
+{
+    static ZTAttendanceTableModel* model = new ZTAttendanceTableModel(nullptr);
     return model;
 }

@@ -151,6 +151,11 @@ public:
     bool m_bSceneBackground2 = false;
     // The light look of some editions: white pop-up menu backgrounds. Off here.
     bool m_bLightMenus = false;
+    // The attendance board's looks of some editions (off here): light board
+    // colours, green board colours, the dark frame of its channel picker.
+    bool m_bLightBoardColours = false;
+    bool m_bGreenBoardColours = false;
+    bool m_bDarkFormColours = false;
     // Editions that raise a smart alarm for a channel whose status record
     // shows the smart state active (or record state 18); off here.
     bool m_bSmartAlarmForward = false;

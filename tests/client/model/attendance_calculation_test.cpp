@@ -30,33 +30,8 @@ namespace {
 // 3 March 2025 is a Monday.
 const QDate kMonday(2025, 3, 3);
 
-// The process's zone for a while (the suite runs under others too).
-class Zone
-{
-public:
-    explicit Zone(const char* tz) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~Zone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
-
-struct PinnedClock {
-    explicit PinnedClock(const QDateTime& at) { ZtClock::setClock([at] { return at; }); }
-    ~PinnedClock() { ZtClock::setClock({}); }
-};
+using attendancetest::PinnedClock;
+using attendancetest::Zone;
 
 basic dayRules()
 {

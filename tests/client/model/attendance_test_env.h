@@ -4,9 +4,13 @@
 
 #include "client_databases.h"
 #include "inprocess_test.h"
+#include "ztclock.h"
+
+#include <QDateTime>
 
 #include <QStringList>
 
+#include <ctime>
 #include <memory>
 
 namespace attendancetest {
@@ -27,5 +31,33 @@ inline QStringList rows(const zt_fake::ClientDatabases& dbs, const QString& sql)
         out.removeFirst();
     return out;
 }
+
+// The process's zone for a while (the suite runs under others too).
+class Zone
+{
+public:
+    explicit Zone(const char* tz) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~Zone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+struct PinnedClock {
+    explicit PinnedClock(const QDateTime& at) { ZtClock::setClock([at] { return at; }); }
+    ~PinnedClock() { ZtClock::setClock({}); }
+};
 
 } // namespace attendancetest

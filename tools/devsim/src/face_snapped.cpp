@@ -150,6 +150,7 @@ Json::Value short_record(const std::string& uuid, int channel, int64_t start)
 Json::Value face_record(SnappedStore& s, const SnappedFace& f, bool simple, const Json::Value& data)
 {
     Json::Value o = short_record(f.uuid, f.channel, f.start);
+    o["EndTime"] = Json::Int64(f.start + f.duration);
     if (data["MatchedFaces"].asInt() == 1)
         o["MatchedFaceId"] = f.person >= 0 ? Json::Value(Json::Int64(f.person)) : Json::Value(Json::nullValue);
     if (s.face_compare && f.person >= 0) {
@@ -329,6 +330,8 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
             }
             result.push_back(i);
         }
+        if (!objects && s->newest_first)
+            std::reverse(result.begin(), result.end());
         out["Count"] = Json::UInt(result.size());
         return true;
     }
@@ -494,6 +497,20 @@ void set_snapped_objects(Device& device, std::vector<SnappedObject> objects)
     for (size_t i = 0; i < s->objects.size(); ++i)
         s->object_at.emplace(s->objects[i].uuid, i);
     s->object_search.clear();
+}
+
+void set_snapped_page_limit(Device& device, int records)
+{
+    std::shared_ptr<SnappedStore> s = snapped_store_of(device);
+    std::lock_guard<std::mutex> lk(s->mu);
+    s->knobs.page_limit = records;
+}
+
+void set_snapped_newest_first(Device& device, bool on)
+{
+    std::shared_ptr<SnappedStore> s = snapped_store_of(device);
+    std::lock_guard<std::mutex> lk(s->mu);
+    s->newest_first = on;
 }
 
 void warm_snapped_pictures(Device& device)

@@ -31,6 +31,7 @@ struct SnappedStore {
     bool face_compare = false; // the current face search is a comparison
     std::map<std::pair<uint32_t, int>, std::string> pictures; // (colour, width) -> base64
     VisitorKnobs knobs;
+    bool newest_first = false; // face searches list their records newest first
 
     std::string picture(uint32_t colour, int w, int h)
     {

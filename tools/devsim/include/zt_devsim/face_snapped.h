@@ -26,6 +26,8 @@
  *   picture of a snapped face of that person) at or above "Similarity";
  *   their records then carry "Similarity", "MatchedId", "Id" (the person)
  *   and the person's "GrpId".
+ * - A face record ends its duration after its start ("EndTime"). Knobs:
+ *   pages shorter than asked, face searches newest first.
  * Every picture is a small real JPEG made by ffmpeg, one colour per record
  * (a palette, so neighbouring records always differ).
  */
@@ -55,6 +57,7 @@ struct SnappedFace {
     int64_t person_group = 1;
     double similarity = 0; // how like that person the device finds it
     int64_t identity = -1;  // the scripted person shown, library or stranger (face_visitors.h)
+    int64_t duration = 1;  // seconds from start to end
 };
 
 struct SnappedObject {
@@ -89,6 +92,10 @@ void set_snapped_faces(Device& device, std::vector<SnappedFace> faces);
 void set_snapped_objects(Device& device, std::vector<SnappedObject> objects);
 // Makes every palette picture now, so that the first pages answer fast.
 void warm_snapped_pictures(Device& device);
+// Pages of snapped faces hold at most `records` (0: as many as asked).
+void set_snapped_page_limit(Device& device, int records);
+// Searches list their faces newest first instead of in time order.
+void set_snapped_newest_first(Device& device, bool on);
 // Age band of the search's "fAttrAge" for an age in years.
 int snapped_age_band(int age);
 

@@ -1,0 +1,1295 @@
+#include "ztaisceneattendance.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "faceoperateobj.h"
+#include "httpobj.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "resfun.h"
+#include "sstoolbutton.h"
+#include "ztaisceneattendancedata.h"
+#include "ztaiscenescreen.h"
+#include "ztaiscenewidgetshow.h"
+#include "ztalarmoutwidget.h"
+#include "ztappsettings.h"
+#include "ztattendanceconfigtable.h"
+#include "ztattendancetablemodel.h"
+#include "ztattentdancescenetable.h"
+#include "ztchanneldata.h"
+#include "ztclock.h"
+#include "ztdebuglog.h"
+#include "ztequipmentmodel.h"
+#include "ztselectdevicelabel.h"
+#include "zttimescale.h"
+#include "zttreemodel.h"
+#include "ztvideoscreenlayout.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPage = 50;
+constexpr int kFaceIndex = 76;
+constexpr int kNoDevice = 1846;
+constexpr int kOffline = 1310;
+constexpr qint64 kStepWatchdogMs = 30000;
+
+const char kGetFaceIds[] = "Attendance_GetAddedFacesId_VMS";
+const char kSearch[] = "Attendance_SearchSnapedFaces_VMS";
+const char kSnaps[] = "Attendance_GetSnapedFaces_VMS";
+const char kFaces[] = "Attendance_GetAddedFacesById_VMS";
+const char kNewFaces[] = "Attendance_NewGetAddedFacesById_VMS";
+
+QString png(const char* name)
+{
+    return ResFun::GetPngResUrlByName(QString::fromLatin1(name), true, QStringLiteral("png"));
+}
+
+void setIcon(QPushButton* b, const char* name, int size)
+{
+    b->setIcon(QIcon(png(name)));
+    b->setIconSize(QSize(size, size));
+}
+
+QString joinIds(const QList<qint64>& ids)
+{
+    QStringList parts;
+    for (qint64 id : ids)
+        parts.append(QString::number(id));
+    return parts.join(QLatin1Char('-'));
+}
+
+bool loggedIn(const DeviceIteminfo* d)
+{
+    return d && d->isOnlineDev();
+}
+
+// The device's groups the board offers: all but id 4 and "Stranger".
+bool offeredGroup(qint64 id, const QJsonObject& group)
+{
+    return id != 4 && group.value(QStringLiteral("Name")).toString() != QLatin1String("Stranger");
+}
+
+} // namespace
+
+ztAISceneAttendance::ztAISceneAttendance(QWidget* parent) : QWidget(parent)
+{
+    CreateWidget();
+    init();
+    CreateConnect();
+}
+
+ztAISceneAttendance::~ztAISceneAttendance()
+{
+    qDeleteAll(m_mapAttendanceObj);
+    qDeleteAll(m_mapGroupData);
+    qDeleteAll(m_listPicInfo);
+}
+
+void ztAISceneAttendance::CreateWidget()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ztAISceneAttendance"));
+    resize(1124, 743);
+    auto* outer = new QGridLayout(this);
+    outer->setObjectName(QStringLiteral("gridLayout_6"));
+    auto* halves = new QHBoxLayout;
+    halves->setObjectName(QStringLiteral("horizontalLayout_2"));
+    outer->addLayout(halves, 0, 0);
+    auto* left = new QVBoxLayout;
+    left->setObjectName(QStringLiteral("verticalLayout"));
+    left->setSpacing(9);
+    halves->addLayout(left, 1);
+
+    auto* header = new QHBoxLayout;
+    header->setObjectName(QStringLiteral("horizontalLayout"));
+    m_pLabCustomName = new ztSelectDeviceLabel(this);
+    m_pLabCustomName->setObjectName(QStringLiteral("m_pLabCustomName"));
+    m_pLabStatus = new QLabel(this);
+    m_pLabStatus->setObjectName(QStringLiteral("m_pLabStatus"));
+    header->addWidget(m_pLabCustomName);
+    header->addWidget(m_pLabStatus);
+    header->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto makeButton = [this](const char* name, bool fixed) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        if (fixed)
+            b->setFixedSize(40, 40);
+        else
+            b->setMinimumSize(40, 40);
+        b->setIconSize(QSize(40, 40));
+        return b;
+    };
+    m_pBtnRefresh = makeButton("m_pBtnRefresh", false);
+    m_pBtnSearch = makeButton("m_pBtnSearch", false);
+    m_pBtnSetup = makeButton("m_pBtnSetup", false);
+    header->addWidget(m_pBtnRefresh);
+    header->addWidget(m_pBtnSearch);
+    header->addWidget(m_pBtnSetup);
+    left->addLayout(header);
+
+    auto* clock = new QGridLayout;
+    clock->setObjectName(QStringLiteral("gridLayout"));
+    clock->setSpacing(0);
+    m_pLabTime = new QLabel(this);
+    m_pLabTime->setObjectName(QStringLiteral("m_pLabTime"));
+    m_pLabDate = new QLabel(this);
+    m_pLabDate->setObjectName(QStringLiteral("m_pLabDate"));
+    m_pLabWeek = new QLabel(this);
+    m_pLabWeek->setObjectName(QStringLiteral("m_pLabWeek"));
+    clock->addWidget(m_pLabTime, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    clock->addWidget(m_pLabDate, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
+    clock->addWidget(m_pLabWeek, 1, 1, Qt::AlignLeft | Qt::AlignTop);
+    clock->addItem(new QSpacerItem(198, 25, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2, 2, 1);
+    m_pWidAllGroupdata = new ztAIsceneAttendancedata(this, QString());
+    m_pWidAllGroupdata->setObjectName(QStringLiteral("m_pWidAllGroupdata"));
+    clock->addWidget(m_pWidAllGroupdata, 0, 3, 2, 1);
+    left->addLayout(clock);
+
+    widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("widget"));
+    auto* video = new QGridLayout(widget);
+    video->setObjectName(QStringLiteral("gridLayout_2"));
+    video->setVerticalSpacing(0);
+    {
+        int l, t, r, b;
+        video->getContentsMargins(&l, &t, &r, &b);
+        video->setContentsMargins(l, 16, r, 9);
+    }
+    m_pWidPreview = new ztAISceneScreen(widget);
+    m_pWidPreview->setObjectName(QStringLiteral("m_pWidPreview"));
+    m_pWidPreview->setMinimumSize(0, 0);
+    video->addWidget(m_pWidPreview, 0, 0);
+    video->setRowStretch(0, 1);
+    auto* videoButtons = new QHBoxLayout;
+    videoButtons->setObjectName(QStringLiteral("horizontalLayout_3"));
+    m_pBtnRayout1 = makeButton("m_pBtnRayout1", false);
+    m_pBtnRayout4 = makeButton("m_pBtnRayout4", false);
+    m_pBtnSelectChn = makeButton("m_pBtnSelectChn", true);
+    for (QPushButton* b : {m_pBtnRayout1, m_pBtnRayout4, m_pBtnSelectChn}) {
+        b->setParent(widget);
+        videoButtons->addWidget(b);
+    }
+    videoButtons->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    video->addLayout(videoButtons, 1, 0);
+    left->addWidget(widget, 5);
+
+    widget_2 = new QWidget(this);
+    widget_2->setObjectName(QStringLiteral("widget_2"));
+    auto* groups = new QVBoxLayout(widget_2);
+    groups->setObjectName(QStringLiteral("verticalLayout_2"));
+    groups->setSpacing(0);
+    {
+        int l, t, r, b;
+        groups->getContentsMargins(&l, &t, &r, &b);
+        groups->setContentsMargins(l, 13, r, 0);
+    }
+    m_pWidGroup = new ztAISceneWidgetShow(widget_2);
+    m_pWidGroup->setObjectName(QStringLiteral("m_pWidGroup"));
+    groups->addWidget(m_pWidGroup, 1);
+    auto* groupRow = new QHBoxLayout;
+    groupRow->setObjectName(QStringLiteral("horizontalLayout_7"));
+    auto* groupPaging = new QHBoxLayout;
+    groupPaging->setObjectName(QStringLiteral("horizontalLayout_8"));
+    groupPaging->setSpacing(3);
+    auto makeArrow = [](QWidget* parent, const char* name, int size) {
+        auto* b = new SSToolButton(parent, false);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFixedSize(size, size);
+        b->setIconSize(QSize(size, size));
+        return b;
+    };
+    m_pBtnPrve_3 = makeArrow(widget_2, "m_pBtnPrve_3", 40);
+    m_pBtnNext_3 = makeArrow(widget_2, "m_pBtnNext_3", 40);
+    m_pBtnSelectGro = makeButton("m_pBtnSelectGro", true);
+    m_pBtnSelectGro->setParent(widget_2);
+    groupPaging->addWidget(m_pBtnPrve_3);
+    groupPaging->addWidget(m_pBtnNext_3);
+    groupPaging->addWidget(m_pBtnSelectGro);
+    groupRow->addLayout(groupPaging);
+    groupRow->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    groups->addLayout(groupRow);
+    left->addWidget(widget_2, 3);
+
+    widget_3 = new QWidget(this);
+    widget_3->setObjectName(QStringLiteral("widget_3"));
+    auto* right = new QGridLayout(widget_3);
+    right->setObjectName(QStringLiteral("gridLayout_5"));
+    {
+        int l, t, r, b;
+        right->getContentsMargins(&l, &t, &r, &b);
+        right->setContentsMargins(30, t, r, 0);
+    }
+    m_pWidFaceShow = new ztAISceneWidgetShow(widget_3);
+    m_pWidFaceShow->setObjectName(QStringLiteral("m_pWidFaceShow"));
+    right->addWidget(m_pWidFaceShow, 0, 0);
+    right->setRowStretch(0, 1);
+    auto* cardRow = new QHBoxLayout;
+    cardRow->setObjectName(QStringLiteral("horizontalLayout_4"));
+    auto* cardPaging = new QHBoxLayout;
+    cardPaging->setObjectName(QStringLiteral("horizontalLayout_5"));
+    cardPaging->setSpacing(3);
+    m_pBtnPrve_2 = makeArrow(widget_3, "m_pBtnPrve_2", 48);
+    m_pEditPage_2 = new QLineEdit(widget_3);
+    m_pEditPage_2->setObjectName(QStringLiteral("m_pEditPage_2"));
+    m_pEditPage_2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_pEditPage_2->setFixedWidth(36);
+    m_pEditPage_2->setMinimumHeight(32);
+    m_pEditPage_2->setMaxLength(3);
+    m_pLabPage_2 = new QLabel(widget_3);
+    m_pLabPage_2->setObjectName(QStringLiteral("m_pLabPage_2"));
+    m_pBtnNext_2 = makeArrow(widget_3, "m_pBtnNext_2", 48);
+    cardPaging->addWidget(m_pBtnPrve_2);
+    cardPaging->addWidget(m_pEditPage_2);
+    cardPaging->addWidget(m_pLabPage_2);
+    cardPaging->addWidget(m_pBtnNext_2);
+    cardRow->addLayout(cardPaging);
+    cardRow->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    right->addLayout(cardRow, 1, 0);
+    halves->addWidget(widget_3, 1);
+}
+
+void ztAISceneAttendance::init()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(QString::fromLatin1(byLook("#f0f0f0", "#ffffff", "#182028"))));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    const QString plain = QString::fromLatin1(byLook("background-color: #f0f0f0; border:none",
+                                                     "background-color: #ffffff; border:none",
+                                                     "background-color: #182028; border:none"));
+    for (QPushButton* b : {m_pBtnRayout1, m_pBtnRayout4, m_pBtnSearch, m_pBtnSetup, m_pBtnRefresh, m_pBtnSelectChn})
+        b->setStyleSheet(plain);
+    m_pBtnSelectGro->setStyleSheet(QString::fromLatin1(byLook("background-color: #2c3742; border:none",
+                                                              "background-color: #D3E5DA; border:none",
+                                                              "background-color: #2c3742; border:none")));
+    m_pEditPage_2->setStyleSheet(QString::fromLatin1(
+        byLook("background-color: #2b3741; font-size: 12px; color:#ffffff;",
+               "background-color: #D3E5DA; font-size: 12px; color:#00b450;",
+               "background-color: #2b3741; font-size: 12px; color:#ffffff;")));
+    m_pLabTime->setStyleSheet(QString::fromLatin1(
+        byLook("font-size: 50px; color:#fa4616;", "font-size: 50px; color:#00b450;", "font-size: 50px; color:#0f4cb2;")));
+    m_pLabDate->setStyleSheet(QString::fromLatin1(
+        byLook("font-size: 25px; color:#fa4616;", "font-size: 25px; color:#00b450;", "font-size: 25px; color:#0f4cb2;")));
+    m_pLabWeek->setStyleSheet(QString::fromLatin1(
+        byLook("font-size: 20px; color:#fa4616;", "font-size: 20px; color:#00b450;", "font-size: 25px; color:#0f4cb2;")));
+    m_pLabCustomName->setStyleSheet(QString::fromLatin1(
+        byLook("font-size: 30px; color:#878787;", "font-size: 30px; color:#00b450;", "font-size: 30px; color:#ffffff;")));
+    m_pLabPage_2->setStyleSheet(QString::fromLatin1(
+        byLook("font-size: 12px; color:#000000", "font-size: 12px; color:#00b450;", "font-size: 12px; color:#ffffff;")));
+
+    setIcon(m_pBtnSearch, "faceID/attendance_statistic_on", 40);
+    setIcon(m_pBtnSetup, "faceID/attendance_setup_on", 40);
+    setIcon(m_pBtnSelectGro, "faceID/attendance_group", 40);
+    setIcon(m_pBtnSelectChn, "faceID/attendance_channel", 40);
+    setIcon(m_pBtnRefresh, "faceID/attendance_refresh", 40);
+    setLayoutIcons();
+    const QString back = ResFun::GetPngResUrlByName(QStringLiteral("preview/action_back"), true, QStringLiteral("svg"));
+    const QString forward =
+        ResFun::GetPngResUrlByName(QStringLiteral("preview/action_forward"), true, QStringLiteral("svg"));
+    m_pBtnPrve_2->setBorderImage(back, 3, 48, 6, 0);
+    m_pBtnPrve_3->setBorderImage(back, 3, 48, 6, 0);
+    m_pBtnNext_2->setBorderImage(forward, 3, 48, 6, 0);
+    m_pBtnNext_3->setBorderImage(forward, 3, 48, 6, 0);
+    m_pBtnPrve_2->setToolTip(LoadStringFromID(1052));
+    m_pBtnNext_2->setToolTip(LoadStringFromID(1053));
+
+    m_pWidPreview->setIsAtten(true);
+    if (ZTVideoScreenLayoutManager* layouts = ZTVideoScreenLayoutManager::instance())
+        if (ZTVideoScreenLayout* four = layouts->getLayout(1))
+            m_pWidPreview->setLayout(*four);
+
+    m_pClockTimer = new QTimer(this);
+    m_pClockTimer->start(1000);
+    m_pFaceInfoTimer = new QTimer(this);
+    m_pFaceInfoTimer->setInterval(int(ZtTimeScale::ms(5000)));
+    m_pStepWatchdog = new QTimer(this);
+    m_pStepWatchdog->setSingleShot(true);
+    m_pStepWatchdog->setInterval(int(ZtTimeScale::ms(kStepWatchdogMs)));
+    m_pEditPage_2->setText(QStringLiteral("1"));
+    m_pEditPage_2->installEventFilter(this);
+    m_pLabPage_2->setText(QStringLiteral("/1"));
+    m_today = ZtClock::now().date();
+}
+
+void ztAISceneAttendance::setLayoutIcons()
+{
+    setIcon(m_pBtnRayout1, m_bLayout4 ? "faceID/layout_1" : "faceID/layout_1-on", 40);
+    setIcon(m_pBtnRayout4, m_bLayout4 ? "faceID/layout_4-on" : "faceID/layout_4", 40);
+}
+
+void ztAISceneAttendance::CreateConnect()
+{
+    connect(m_pClockTimer, &QTimer::timeout, this, &ztAISceneAttendance::onClockTick);
+    connect(m_pBtnRayout1, &QPushButton::clicked, this, &ztAISceneAttendance::switchScreenLayout1);
+    connect(m_pBtnRayout4, &QPushButton::clicked, this, &ztAISceneAttendance::switchScreenLayout4);
+    connect(m_pBtnPrve_2, &QToolButton::clicked, this, &ztAISceneAttendance::onPrveClicked);
+    connect(m_pBtnNext_2, &QToolButton::clicked, this, &ztAISceneAttendance::onNextClicked);
+    connect(m_pBtnPrve_3, &QToolButton::clicked, this, &ztAISceneAttendance::onDataPrveClicked);
+    connect(m_pBtnNext_3, &QToolButton::clicked, this, &ztAISceneAttendance::onDataNextClicked);
+    connect(m_pBtnSearch, &QPushButton::clicked, this, &ztAISceneAttendance::onSearchClicked);
+    connect(m_pBtnSetup, &QPushButton::clicked, this, &ztAISceneAttendance::onSetupClicked);
+    connect(m_pBtnRefresh, &QPushButton::clicked, this, &ztAISceneAttendance::onRefreshClicked);
+    connect(m_pFaceInfoTimer, &QTimer::timeout, this, &ztAISceneAttendance::onDeferredLookup);
+    connect(m_pStepWatchdog, &QTimer::timeout, this, &ztAISceneAttendance::onStepFailed);
+    connect(m_pBtnSelectChn, &QPushButton::clicked, this, &ztAISceneAttendance::onSelectChannel);
+    connect(m_pBtnSelectGro, &QPushButton::clicked, this, &ztAISceneAttendance::onSelectGroup);
+    connect(m_pLabCustomName, &ztSelectDeviceLabel::setCurDevice, this, &ztAISceneAttendance::curDeviceChange);
+    connect(m_pLabCustomName, &ztSelectDeviceLabel::setCurDevStatus, this, &ztAISceneAttendance::setCurDeviceStatus);
+    if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
+        connect(devices, &ZTEquipmentModel::delDevForVMSOpReq, this, &ztAISceneAttendance::onDeviceDeleted);
+    m_pLabCustomName->setFirstDevice();
+}
+
+void ztAISceneAttendance::setDisplaybar(bool show)
+{
+    m_pWidPreview->setdisplaybar(show);
+}
+
+void ztAISceneAttendance::windowBaseMoveRes()
+{
+    m_pWidPreview->reMovesize();
+}
+
+void ztAISceneAttendance::onClockTick()
+{
+    const QDateTime now = ZtClock::now();
+    m_pLabDate->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    m_pLabTime->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
+    m_pLabWeek->setText(LoadStringFromID(1701 + now.date().dayOfWeek()));
+    // A wall display runs past midnight: the new day starts with a new cycle.
+    if (now.date() != m_today) {
+        m_today = now.date();
+        if (loggedIn(m_pCurDevice))
+            onRefreshClicked();
+    }
+}
+
+// --- device ------------------------------------------------------------------------------
+
+void ztAISceneAttendance::connectDevice(DeviceIteminfo* device, bool on)
+{
+    auto* hub = device ? qobject_cast<FaceOperateObj*>(device->m_pFaceObj) : nullptr;
+    if (!hub)
+        return;
+    if (on) {
+        connect(hub, &FaceOperateObj::Attendance_Req, this, &ztAISceneAttendance::Attendance_rspSlot,
+                Qt::UniqueConnection);
+        connect(hub, &FaceOperateObj::UpdataAttendancePic, this, &ztAISceneAttendance::curDeviceattendanceChange,
+                Qt::UniqueConnection);
+        m_failConnection = connect(hub, &FaceOperateObj::Req_Failed, this, &ztAISceneAttendance::onStepFailed);
+    } else {
+        disconnect(hub, &FaceOperateObj::Attendance_Req, this, &ztAISceneAttendance::Attendance_rspSlot);
+        disconnect(hub, &FaceOperateObj::UpdataAttendancePic, this, &ztAISceneAttendance::curDeviceattendanceChange);
+        disconnect(m_failConnection);
+    }
+}
+
+void ztAISceneAttendance::applyStatus(bool on)
+{
+    if (on)
+        m_pLabStatus->setStyleSheet(QString::fromLatin1(byLook(
+            "font-size: 30px; color:#fa4616", "font-size: 30px; color:#00b450", "font-size: 30px; color:#0f4cb2;")));
+    else
+        m_pLabStatus->setStyleSheet(QString::fromLatin1(byLook(
+            "font-size: 30px; color:#708090", "font-size: 30px; color:#708090", "font-size: 30px; color:#ff0000;")));
+    m_pLabStatus->setText(LoadStringFromID(on ? 1840 : 1111));
+}
+
+void ztAISceneAttendance::clearCards()
+{
+    qDeleteAll(m_listPicInfo);
+    m_listPicInfo.clear();
+    m_listGroupData.clear();
+}
+
+void ztAISceneAttendance::curDeviceChange(DeviceIteminfo* device)
+{
+    if (device == m_pCurDevice.data()) {
+        if (!device)
+            m_pLabCustomName->setText(LoadStringFromID(kNoDevice));
+        return;
+    }
+    connectDevice(m_pCurDevice, false);
+    // What the last device had outstanding is not answered to this one.
+    m_waitingFor.clear();
+    m_bRestartPending = false;
+    m_pStepWatchdog->stop();
+    m_pCurDevice = device;
+    if (!device)
+        m_pLabCustomName->setText(LoadStringFromID(kNoDevice));
+    else {
+        m_pLabCustomName->setText(device->m_Name);
+        m_pLabPage_2->setText(QStringLiteral("1"));
+        m_pEditPage_2->setText(QStringLiteral("1"));
+    }
+    if (loggedIn(device)) {
+        applyStatus(true);
+        Model_ServiceLocator::s_IsGetPersonnelManagement = false;
+        if (ZTAppSettings* s = Model_ServiceLocator::getSettings())
+            ZTAppSettingItemBase::settings()->setValue(s->sceneAttendanceDevice.key(), quint64(device->m_ID));
+        connectDevice(device, true);
+        clearCards();
+        setcurGroupChannel(quint64(device->m_ID));
+        m_bLayout4 = true;
+        setLayoutIcons();
+        return;
+    }
+    if (device)
+        applyStatus(false);
+    else {
+        m_pLabStatus->clear();
+    }
+    m_pWidGroup->clearRayout();
+    m_pWidFaceShow->clearRayout();
+    m_pWidAllGroupdata->setCurData(0, 0, 0, -1);
+    m_pWidPreview->setChannelVideo({});
+    clearCards();
+}
+
+void ztAISceneAttendance::onDeviceDeleted(quint64 id)
+{
+    // A deleted device is let go as a logged-out one is; its pages stay empty.
+    if (m_pCurDevice && quint64(m_pCurDevice->m_ID) == id) {
+        DeviceIteminfo* gone = m_pCurDevice;
+        connectDevice(gone, false);
+        m_pCurDevice = nullptr;
+        m_waitingFor.clear();
+        m_pStepWatchdog->stop();
+        m_pFaceInfoTimer->stop();
+        m_listNewFaceId.clear();
+        m_listChannel.clear();
+        m_pLabCustomName->setText(LoadStringFromID(kNoDevice));
+        m_pLabStatus->clear();
+        m_pWidGroup->clearRayout();
+        m_pWidFaceShow->clearRayout();
+        m_pWidAllGroupdata->setCurData(0, 0, 0, -1);
+        clearCards();
+        m_pLabCustomName->setFirstDevice();
+    }
+}
+
+void ztAISceneAttendance::setCurDeviceStatus()
+{
+    if (m_pCurDevice)
+        applyStatus(loggedIn(m_pCurDevice));
+    else
+        applyStatus(false);
+}
+
+// --- theme -------------------------------------------------------------------------------
+
+void ztAISceneAttendance::setcurGroupChannel(quint64 deviceId)
+{
+    m_listGroupId.clear();
+    m_listChannel.clear();
+    m_pWidGroup->clearRayout();
+    m_pWidFaceShow->clearRayout();
+    m_pWidAllGroupdata->setCurData(0, 0, 0, -1);
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    const QList<ztChannelData*> all = tree ? tree->getChannelbyDevID(deviceId) : QList<ztChannelData*>();
+    std::unique_ptr<attendanceScene> theme;
+    if (ztAttentdanceSceneTable* store = Model_ServiceLocator::getAttentanceSceneData())
+        theme.reset(store->getAttendanceScene(deviceId));
+    if (theme && !theme->ThemeName.isEmpty()) {
+        if (!theme->ChannelIDList.isEmpty())
+            for (const QString& part : theme->ChannelIDList.split(QLatin1Char('-'))) {
+                const qint64 no = part.toLongLong();
+                for (ztChannelData* ch : all)
+                    if (ch->m_chNo == no)
+                        m_listChannel.append(ch);
+            }
+        if (!theme->GroupIDList.isEmpty())
+            for (const QString& part : theme->GroupIDList.split(QLatin1Char('-')))
+                m_listGroupId.append(part.toInt());
+    } else {
+        m_listChannel = all;
+        if (m_pCurDevice)
+            for (auto it = m_pCurDevice->m_FaceGroups.cbegin(); it != m_pCurDevice->m_FaceGroups.cend(); ++it)
+                if (offeredGroup(it.key(), it.value()))
+                    m_listGroupId.append(int(it.key()));
+    }
+    setCurCommuteTime();
+    m_pWidPreview->setChannelVideo(m_listChannel);
+    setcurGroupdata();
+    m_nCurGroupId = 0;
+    m_arrAllFaceId = QJsonArray();
+    startCycle();
+}
+
+void ztAISceneAttendance::setCurCommuteTime()
+{
+    if (ztAttendanceConfigTable* rules = Model_ServiceLocator::getAttentanceConfigData()) {
+        const basic b = rules->getbasic();
+        m_OnDutyTime = b.On_duty_time;
+        m_OffDutyTime = b.Off_duty_time;
+    }
+    qCDebug(ztDebugLog) << "attendance duty times" << m_OnDutyTime << m_OffDutyTime;
+}
+
+void ztAISceneAttendance::setcurGroupdata()
+{
+    qDeleteAll(m_mapGroupData);
+    m_mapGroupData.clear();
+    if (!m_pCurDevice)
+        return;
+    const QMap<qint64, QJsonObject>& groups = m_pCurDevice->m_FaceGroups;
+    if (m_listGroupId.isEmpty()) {
+        int position = 0;
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            auto* g = new AttendanceStruct;
+            g->name = it.value().value(QStringLiteral("Name")).toString();
+            g->colourIndex = position++;
+            m_mapGroupData.insert(it.key(), g);
+        }
+    } else {
+        for (int i = 0; i < m_listGroupId.size(); ++i) {
+            const qint64 id = m_listGroupId.at(i);
+            if (m_mapGroupData.contains(id))
+                continue;
+            auto* g = new AttendanceStruct;
+            g->name = groups.value(id).value(QStringLiteral("Name")).toString();
+            g->colourIndex = i;
+            m_mapGroupData.insert(id, g);
+        }
+    }
+    refillGroupList();
+}
+
+void ztAISceneAttendance::refillGroupList()
+{
+    m_listGroupData = m_mapGroupData.values();
+    if (!m_listGroupData.isEmpty()) {
+        m_nGroupPageIndex = 0;
+        showGroups(0, std::min(m_nGroupPageSize, int(m_listGroupData.size())));
+    } else {
+        m_pWidGroup->AddGroupData({});
+    }
+}
+
+void ztAISceneAttendance::saveDeviceInfo()
+{
+    if (!m_pCurDevice)
+        return;
+    QList<qint64> channels, groups;
+    for (ztChannelData* ch : m_listChannel)
+        channels.append(ch->m_chNo);
+    for (int g : m_listGroupId)
+        groups.append(g);
+    attendanceScene scene;
+    scene.DeviceID = qint64(m_pCurDevice->m_ID);
+    scene.ThemeName = m_pCurDevice->m_Name;
+    scene.ChannelIDList = joinIds(channels);
+    scene.GroupIDList = joinIds(groups);
+    ztAttentdanceSceneTable* store = Model_ServiceLocator::getAttentanceSceneData();
+    if (!store)
+        return;
+    std::unique_ptr<attendanceScene> stored(store->getAttendanceScene(quint64(m_pCurDevice->m_ID)));
+    if (stored && !stored->ThemeName.isEmpty()) {
+        scene.ID = stored->ID;
+        store->ModifyAttendanceScene(&scene);
+    } else {
+        store->addAttendanceScene(&scene);
+    }
+}
+
+void ztAISceneAttendance::onSelectChannel()
+{
+    if (!m_pCurDevice)
+        return;
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    const QList<ztChannelData*> all = tree ? tree->getChannelbyDevID(quint64(m_pCurDevice->m_ID)) : QList<ztChannelData*>();
+    auto itemText = [](ztChannelData* ch) { return LoadStringFromID(1573) + QString::number(ch->m_chNo + 1); };
+    QStringList items, ticked;
+    for (ztChannelData* ch : all)
+        items.append(itemText(ch));
+    for (ztChannelData* ch : m_listChannel)
+        ticked.append(itemText(ch));
+    auto* content = new ztAlarmOutWidget(items, ticked, true, nullptr);
+    Dialog_Base frame(content, LoadStringFromID(1782), nullptr, true, 0);
+    const ZTAppSettings* s = Model_ServiceLocator::getSettings();
+    if (s && s->m_bGreenBoardColours)
+        frame.setStyleSheet(QStringLiteral(".Dialog_Base{background-color: #ffffff; border:1px solid #00b450;}"));
+    else if (s && s->m_bDarkFormColours)
+        frame.setStyleSheet(QStringLiteral(".Dialog_Base{background-color: #ffffff; border:1px solid #414345;}"));
+    else
+        frame.setStyleSheet(QStringLiteral(".Dialog_Base{background-color: #2b3741; border:1px solid #0f4cb2;}"));
+    const QPoint at = m_pBtnSelectChn->mapToGlobal(QPoint(0, 0));
+    frame.move(at.x() + m_pBtnSelectChn->width(), at.y() + frame.height() / 4);
+    const int result = frame.exec();
+    if (result != 0 || !m_pCurDevice)
+        return;
+    const QStringList chosen = content->getSelectedItems();
+    m_listChannel.clear();
+    for (ztChannelData* ch : all)
+        for (const QString& t : chosen)
+            if (t == itemText(ch))
+                m_listChannel.append(ch);
+    saveDeviceInfo();
+    m_pWidPreview->setChannelVideo(m_listChannel);
+}
+
+void ztAISceneAttendance::onSelectGroup()
+{
+    if (!m_pCurDevice)
+        return;
+    const QMap<qint64, QJsonObject> groups = m_pCurDevice->m_FaceGroups;
+    QStringList items, ticked;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        if (!offeredGroup(it.key(), it.value()))
+            continue;
+        const QString name = it.value().value(QStringLiteral("Name")).toString();
+        items.append(name);
+        if (m_listGroupId.contains(int(it.key())))
+            ticked.append(name);
+    }
+    auto* content = new ztAlarmOutWidget(items, ticked, true, nullptr);
+    Dialog_Base frame(content, LoadStringFromID(1783), nullptr, true, 0);
+    const ZTAppSettings* s = Model_ServiceLocator::getSettings();
+    frame.setStyleSheet(s && s->m_bGreenBoardColours
+                            ? QStringLiteral(".Dialog_Base{background-color: #ffffff; border:1px solid #00b450;}")
+                            : QStringLiteral(".Dialog_Base{background-color: #2b3741; border:1px solid #0f4cb2;}"));
+    const QPoint at = m_pBtnSelectGro->mapToGlobal(QPoint(0, 0));
+    frame.move(at.x() + m_pBtnSelectGro->width(), at.y() + int(frame.height() / 1.5));
+    const int result = frame.exec();
+    if (result != 0 || !m_pCurDevice)
+        return;
+    const QStringList chosen = content->getSelectedItems();
+    m_listGroupId.clear();
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        if (!offeredGroup(it.key(), it.value()))
+            continue;
+        const QString name = it.value().value(QStringLiteral("Name")).toString();
+        for (const QString& t : chosen)
+            if (t == name) {
+                m_listGroupId.append(int(it.key()));
+                break;
+            }
+    }
+    saveDeviceInfo();
+    setcurGroupChannel(quint64(m_pCurDevice->m_ID));
+}
+
+// --- video grid --------------------------------------------------------------------------
+
+void ztAISceneAttendance::switchScreenLayout1()
+{
+    if (m_bLayout4) {
+        m_bLayout4 = false;
+        if (ZTVideoScreenLayoutManager* layouts = ZTVideoScreenLayoutManager::instance())
+            if (ZTVideoScreenLayout* one = layouts->getLayout(0))
+                m_pWidPreview->setLayout(*one);
+        setLayoutIcons();
+    } else {
+        m_pWidPreview->nextScreenPage();
+    }
+}
+
+void ztAISceneAttendance::switchScreenLayout4()
+{
+    if (!m_bLayout4) {
+        m_bLayout4 = true;
+        if (ZTVideoScreenLayoutManager* layouts = ZTVideoScreenLayoutManager::instance())
+            if (ZTVideoScreenLayout* four = layouts->getLayout(1))
+                m_pWidPreview->setLayout(*four);
+        setLayoutIcons();
+    } else {
+        m_pWidPreview->nextScreenPage();
+    }
+}
+
+void ztAISceneAttendance::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The card area's new height is the rule: lay the page out first.
+    if (layout())
+        layout()->activate();
+    if (m_pWidFaceShow->height() >= 621) {
+        m_nPicPageSize = 12;
+        m_nGroupPageSize = 9;
+    } else {
+        m_nPicPageSize = 6;
+        m_nGroupPageSize = 4;
+    }
+    const int n = m_listPicInfo.size();
+    if (n > 0) {
+        m_nPicPageCount = (n + m_nPicPageSize - 1) / m_nPicPageSize;
+        m_pEditPage_2->setText(QStringLiteral("1"));
+        m_pLabPage_2->setText(QStringLiteral("/%1").arg(m_nPicPageCount));
+        showCards(0, std::min(m_nPicPageSize, n));
+    }
+    if (!m_listGroupData.isEmpty()) {
+        m_nGroupPageIndex = 0;
+        showGroups(0, std::min(m_nGroupPageSize, int(m_listGroupData.size())));
+    }
+    update();
+}
+
+// --- requests ----------------------------------------------------------------------------
+
+bool ztAISceneAttendance::sendRequest(const QString& msgType, const QString& msgId, const QJsonObject& data,
+                                      bool step)
+{
+    DeviceIteminfo* d = m_pCurDevice;
+    if (!d)
+        return false;
+    auto* hub = qobject_cast<FaceOperateObj*>(d->m_pFaceObj);
+    if (d->m_IsHttps == 2 && !hub)
+        return false;
+    const QJsonObject body = FaceApiMessage::make(msgType, msgId, data);
+    if (step) {
+        m_waitingFor = msgId;
+        m_pStepWatchdog->start();
+    }
+    if (d->m_IsHttps == 2)
+        hub->OnOperateRsp(body, d);
+    else if (httpObj* http = d->httpClient())
+        http->postAPI(FaceApiMessage::pathOf(msgType), body, kFaceIndex, 20, -1);
+    return true;
+}
+
+void ztAISceneAttendance::stepAnswered()
+{
+    m_waitingFor.clear();
+    m_pStepWatchdog->stop();
+}
+
+void ztAISceneAttendance::onStepFailed()
+{
+    if (m_waitingFor.isEmpty())
+        return;
+    qCDebug(ztDebugLog) << "attendance board: no answer to" << m_waitingFor;
+    stepAnswered();
+    // What shows stays; a refresh asked meanwhile starts now.
+    if (m_bRestartPending) {
+        m_bRestartPending = false;
+        startCycle();
+    } else {
+        emit cycleFinished();
+    }
+}
+
+void ztAISceneAttendance::startCycle()
+{
+    m_nCurGroupId = 0;
+    m_arrAllFaceId = QJsonArray();
+    OnAttendanceGroupPicAdd();
+}
+
+void ztAISceneAttendance::OnAttendanceGroupPicAdd()
+{
+    m_pFaceInfoTimer->stop();
+    if (!m_pCurDevice) {
+        Msg().error(LoadStringFromID(kNoDevice));
+        return;
+    }
+    if (m_listGroupId.isEmpty())
+        for (auto it = m_pCurDevice->m_FaceGroups.cbegin(); it != m_pCurDevice->m_FaceGroups.cend(); ++it)
+            m_listGroupId.append(int(it.value().value(QStringLiteral("Id")).toVariant().toLongLong()));
+    if (m_listGroupId.isEmpty())
+        return;
+    if (m_nCurGroupId == 0)
+        m_nCurGroupId = m_listGroupId.first();
+    else {
+        const int i = m_listGroupId.indexOf(int(m_nCurGroupId));
+        if (i < 0 || i + 1 >= m_listGroupId.size())
+            return;
+        m_nCurGroupId = m_listGroupId.at(i + 1);
+    }
+    sendRequest(QStringLiteral("AI_getAddedFacesId"), QLatin1String(kGetFaceIds),
+                QJsonObject{{QStringLiteral("GrpId"), QJsonArray{double(m_nCurGroupId)}}}, true);
+}
+
+void ztAISceneAttendance::OnAttendanceSearchReq()
+{
+    if (!m_pCurDevice)
+        return;
+    const QString today = ZtClock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    QJsonArray channels;
+    if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+        for (ztChannelData* ch : tree->getChannelbyDevID(quint64(m_pCurDevice->m_ID)))
+            channels.append(double(ch->m_chNo));
+    QJsonObject data{{QStringLiteral("StartTime"), today + QStringLiteral(" 00:00:00")},
+                     {QStringLiteral("EndTime"), today + QStringLiteral(" 23:59:59")},
+                     {QStringLiteral("Chn"), channels},
+                     {QStringLiteral("Engine"), 0}};
+    if (m_pCurDevice->m_IsHttps == 2) {
+        QJsonArray faces;
+        for (const QJsonValue& v : m_arrAllFaceId)
+            faces.append(QJsonObject{{QStringLiteral("Id"), int(v.toVariant().toLongLong())}});
+        data.insert(QStringLiteral("FaceInfo"), faces);
+        data.insert(QStringLiteral("count"), m_arrAllFaceId.size());
+    } else {
+        QJsonArray groups;
+        for (int g : m_listGroupId)
+            groups.append(g);
+        data.insert(QStringLiteral("AlarmGroup"), groups);
+        data.insert(QStringLiteral("count"), 0);
+    }
+    sendRequest(QStringLiteral("AI_searchSnapedFaces"), QLatin1String(kSearch), data, true);
+}
+
+void ztAISceneAttendance::GetAttendanceSnapsByPage()
+{
+    qCDebug(ztDebugLog) << "total:" << m_nSnapRemain << " index:" << m_nSnapStartIndex;
+    const int n = std::min(m_nSnapRemain, kPage);
+    sendRequest(QStringLiteral("AI_getSnapedFaces"), QLatin1String(kSnaps),
+                QJsonObject{{QStringLiteral("Engine"), 0},
+                            {QStringLiteral("MatchedFaces"), 1},
+                            {QStringLiteral("StartIndex"), m_nSnapStartIndex},
+                            {QStringLiteral("Count"), n},
+                            {QStringLiteral("SimpleInfo"), 0},
+                            {QStringLiteral("WithFaceImage"), 0},
+                            {QStringLiteral("WithBodyImage"), 0},
+                            {QStringLiteral("WithBackgroud"), 0},
+                            {QStringLiteral("WithFeature"), 0}},
+                true);
+}
+
+void ztAISceneAttendance::setPicInfo(const QJsonArray& snapshots)
+{
+    for (const QJsonValue& v : snapshots) {
+        qint64 person = 0;
+        ZTAttendanceObj::HumanType record;
+        if (!ZTAttendanceObj::recordOf(v.toObject(), QStringLiteral("UUId"), person, record))
+            continue;
+        ZTAttendanceObj*& o = m_mapAttendanceObj[person];
+        if (!o) {
+            o = new ZTAttendanceObj;
+            o->personId = person;
+        }
+        o->addRecord(record);
+    }
+}
+
+void ztAISceneAttendance::GetFaceInfoByPage()
+{
+    qCDebug(ztDebugLog) << "Faceidtotal:" << m_nFaceInfoRemain << " Faceidindex:" << m_nFaceInfoPageIndex;
+    const int n = std::min(m_nFaceInfoRemain, kPage);
+    m_nFaceInfoRemain -= n;
+    FaceOperateObj::s_EngineType = 0;
+    QJsonArray ids;
+    for (int i = m_nFaceInfoPageIndex * kPage; i < m_nFaceInfoPageIndex * kPage + n && i < m_arrMatchedFaceId.size(); ++i)
+        ids.append(int(m_arrMatchedFaceId.at(i).toVariant().toLongLong()));
+    sendRequest(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kFaces),
+                QJsonObject{{QStringLiteral("FacesId"), ids},
+                            {QStringLiteral("SimpleInfo"), 0},
+                            {QStringLiteral("WithImage"), 1},
+                            {QStringLiteral("WithFeature"), 0},
+                            {QStringLiteral("NeedMD5"), 0}},
+                true);
+}
+
+void ztAISceneAttendance::GetFaceInfoById(const QList<qint64>& list)
+{
+    QJsonArray ids;
+    for (qint64 id : list)
+        ids.append(double(id));
+    sendRequest(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kNewFaces),
+                QJsonObject{{QStringLiteral("FacesId"), ids},
+                            {QStringLiteral("SimpleInfo"), 0},
+                            {QStringLiteral("WithImage"), 1},
+                            {QStringLiteral("WithFeature"), 0},
+                            {QStringLiteral("NeedMD5"), 0}},
+                false);
+}
+
+void ztAISceneAttendance::onRefreshClicked()
+{
+    if (!m_pCurDevice) {
+        Msg().error(LoadStringFromID(kNoDevice));
+        return;
+    }
+    // One cycle at a time: the next starts once the outstanding request ends.
+    if (cycleBusy()) {
+        m_bRestartPending = true;
+        return;
+    }
+    startCycle();
+}
+
+// --- replies -----------------------------------------------------------------------------
+
+void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
+{
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QString msgId = data.value(QStringLiteral("MsgId")).toString();
+    if (msgId == QLatin1String(kNewFaces)) {
+        for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray())
+            if (!v.toObject().isEmpty())
+                m_listFaceInfo.append(v.toObject());
+        OnSearchOk();
+        return;
+    }
+    // A reply no step of this cycle waits for is a late one of an earlier cycle.
+    if (msgId.isEmpty() || msgId != m_waitingFor)
+        return;
+    stepAnswered();
+    if (m_bRestartPending) {
+        m_bRestartPending = false;
+        startCycle();
+        return;
+    }
+
+    if (msgId == QLatin1String(kGetFaceIds)) {
+        const QJsonArray ids = data.value(QStringLiteral("FaceIds")).toArray();
+        for (const QJsonValue& v : ids)
+            m_arrAllFaceId.append(v);
+        m_mapGroupFaceId.insert(m_nCurGroupId, ids);
+        if (!m_listGroupId.isEmpty() && m_nCurGroupId != m_listGroupId.last()) {
+            OnAttendanceGroupPicAdd();
+            return;
+        }
+        if (m_arrAllFaceId.isEmpty()) {
+            emit cycleFinished();
+            return;
+        }
+        for (AttendanceStruct* g : m_mapGroupData)
+            g->total = g->present = g->absent = 0;
+        for (auto it = m_mapGroupFaceId.cbegin(); it != m_mapGroupFaceId.cend(); ++it)
+            if (AttendanceStruct* g = m_mapGroupData.value(it.key())) {
+                g->total = it.value().size();
+                g->absent = g->total;
+            }
+        refillGroupList();
+        const int n = themeFaceIds().size();
+        m_pWidAllGroupdata->setCurData(n, 0, n, -1);
+        m_listKnownFaceId.clear();
+        m_listFaceInfo.clear();
+        OnAttendanceSearchReq();
+    } else if (msgId == QLatin1String(kSearch)) {
+        m_nSnapRemain = data.value(QStringLiteral("Count")).toVariant().toInt();
+        qDeleteAll(m_mapAttendanceObj);
+        m_mapAttendanceObj.clear();
+        if (m_nSnapRemain < 1) {
+            OnSearchOk();
+            return;
+        }
+        m_nSnapStartIndex = 0;
+        GetAttendanceSnapsByPage();
+    } else if (msgId == QLatin1String(kSnaps)) {
+        const QJsonArray page = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
+        // What remains falls by what arrived; an empty page ends the paging.
+        const int got = page.size();
+        m_nSnapStartIndex += got;
+        m_nSnapRemain = got > 0 ? std::max(0, m_nSnapRemain - got) : 0;
+        if (ZTAttendanceTableModel* model = Model_ServiceLocator::getAttendModel())
+            model->setBoardInfo(page);
+        setPicInfo(page);
+        if (m_nSnapRemain != 0) {
+            GetAttendanceSnapsByPage();
+            return;
+        }
+        m_nFaceInfoRemain = m_mapAttendanceObj.size();
+        m_nFaceInfoPageIndex = 0;
+        m_arrMatchedFaceId = QJsonArray();
+        for (qint64 id : m_mapAttendanceObj.keys())
+            m_arrMatchedFaceId.append(double(id));
+        GetFaceInfoByPage();
+    } else if (msgId == QLatin1String(kFaces)) {
+        for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray())
+            if (!v.toObject().isEmpty())
+                m_listFaceInfo.append(v.toObject());
+        if (m_nFaceInfoRemain > 0) {
+            ++m_nFaceInfoPageIndex;
+            GetFaceInfoByPage();
+            return;
+        }
+        QList<QJsonObject> kept;
+        for (const QJsonObject& f : m_listFaceInfo) {
+            const qint64 id = f.value(QStringLiteral("Id")).toVariant().toLongLong();
+            if (isHave(id))
+                continue;
+            m_listKnownFaceId.append(id);
+            kept.append(f);
+        }
+        m_listFaceInfo = kept;
+        // Without library records the cards still rebuild: everyone seen
+        // today is counted, no one gets a card.
+        OnSearchOk();
+    }
+}
+
+QSet<qint64> ztAISceneAttendance::themeFaceIds() const
+{
+    QSet<qint64> ids;
+    for (const QJsonValue& v : m_arrAllFaceId)
+        ids.insert(v.toVariant().toLongLong());
+    return ids;
+}
+
+void ztAISceneAttendance::cardTimes(const ZTAttendanceObj* o, QTime& on, QTime& off) const
+{
+    // Today's earliest start and latest end, whatever order the records came in;
+    // a person seen once has one time.
+    const QList<ZTAttendanceObj::HumanType> today = o->dayRecords.values(m_today);
+    const QList<ZTAttendanceObj::HumanType> records = today.isEmpty() ? o->dayRecords.values() : today;
+    QDateTime first, last;
+    for (const ZTAttendanceObj::HumanType& r : records) {
+        if (!first.isValid() || r.startDateTime < first)
+            first = r.startDateTime;
+        const QDateTime end = records.size() == 1 ? r.startDateTime : std::max(r.startDateTime, r.endDateTime);
+        if (!last.isValid() || end > last)
+            last = end;
+    }
+    on = first.time();
+    off = last.time();
+}
+
+void ztAISceneAttendance::OnSearchOk()
+{
+    qDeleteAll(m_listPicInfo);
+    m_listPicInfo.clear();
+    for (AttendanceStruct* g : m_mapGroupData) {
+        g->present = 0;
+        g->absent = g->total;
+    }
+    QMap<qint64, QSet<qint64>> members;
+    for (auto it = m_mapGroupFaceId.cbegin(); it != m_mapGroupFaceId.cend(); ++it)
+        for (const QJsonValue& v : it.value())
+            members[it.key()].insert(v.toVariant().toLongLong());
+    const QSet<qint64> theme = themeFaceIds();
+    int present = 0;
+    for (auto it = m_mapAttendanceObj.cbegin(); it != m_mapAttendanceObj.cend(); ++it) {
+        const qint64 id = it.key();
+        if (theme.contains(id))
+            ++present;
+        // A group counts its own members only, never past its total.
+        for (auto g = m_mapGroupData.begin(); g != m_mapGroupData.end(); ++g)
+            if (members.value(g.key()).contains(id) && g.value()->present < g.value()->total) {
+                ++g.value()->present;
+                g.value()->absent = g.value()->total - g.value()->present;
+            }
+        const QJsonObject* record = nullptr;
+        for (const QJsonObject& f : m_listFaceInfo)
+            if (f.value(QStringLiteral("Id")).toVariant().toLongLong() == id) {
+                record = &f;
+                break;
+            }
+        if (!record)
+            continue;
+        auto* card = new AttendancePicInfo;
+        card->faceId = id;
+        cardTimes(it.value(), card->onDutyTime, card->offDutyTime);
+        card->groupId = record->value(QStringLiteral("GrpId")).toVariant().toLongLong();
+        card->name = record->value(QStringLiteral("Name")).toString();
+        card->picture = QByteArray::fromBase64(record->value(QStringLiteral("Image1")).toString().toLatin1());
+        if (m_pCurDevice)
+            card->groupName = m_pCurDevice->m_FaceGroups.value(card->groupId).value(QStringLiteral("Name")).toString();
+        m_listPicInfo.append(card);
+    }
+    const int t = theme.size();
+    m_pWidAllGroupdata->setCurData(t, present, t - present, -1);
+    refillGroupList();
+    std::stable_sort(m_listPicInfo.begin(), m_listPicInfo.end(), caseInsensitiveLessThan);
+    showFirstCards();
+    m_pWidFaceShow->curdutyTimeChange(m_OnDutyTime, m_OffDutyTime);
+    emit cycleFinished();
+}
+
+bool ztAISceneAttendance::caseInsensitiveLessThan(AttendancePicInfo* a, AttendancePicInfo* b)
+{
+    auto ms = [](const QTime& t) { return t.isValid() ? t.msecsSinceStartOfDay() : -1; };
+    return ms(a->offDutyTime) > ms(b->offDutyTime);
+}
+
+void ztAISceneAttendance::showFirstCards()
+{
+    const int n = m_listPicInfo.size();
+    m_nPicPageCount = n / m_nPicPageSize + (n % m_nPicPageSize ? 1 : 0);
+    m_pEditPage_2->setText(QStringLiteral("1"));
+    m_pLabPage_2->setText(n > 0 ? QStringLiteral("/%1").arg(m_nPicPageCount) : QStringLiteral("1"));
+    showCards(0, std::min(m_nPicPageSize, n));
+}
+
+// --- pushed faces ------------------------------------------------------------------------
+
+void ztAISceneAttendance::curDeviceattendanceChange(QJsonObject face)
+{
+    if (face.isEmpty())
+        return;
+    const qint64 id = face.value(QStringLiteral("Id")).toVariant().toLongLong();
+    if (id == -1 || id == 0)
+        return;
+    ZTAttendanceObj::HumanType record;
+    record.startDateTime = ZTAttendanceObj::deviceTime(face.value(QStringLiteral("StartTime")));
+    record.endDateTime = ZTAttendanceObj::deviceTime(face.value(QStringLiteral("EndTime")));
+    // The cards are of today: a face of another day changes nothing.
+    if (record.startDateTime.date() != m_today)
+        return;
+    record.startTime = record.startDateTime.time();
+    record.endTime = record.endDateTime.time();
+    record.channel = face.value(QStringLiteral("Chn")).toVariant().toInt();
+    if (face.contains(QStringLiteral("SnapId")))
+        record.snapId = face.value(QStringLiteral("SnapId")).toVariant();
+    ZTAttendanceObj*& o = m_mapAttendanceObj[id];
+    if (!o) {
+        o = new ZTAttendanceObj;
+        o->personId = id;
+    }
+    o->addRecord(record);
+    AttendancePicInfo* card = nullptr;
+    for (AttendancePicInfo* c : m_listPicInfo)
+        if (c->faceId == id) {
+            card = c;
+            break;
+        }
+    if (card) {
+        QTime on;
+        cardTimes(o, on, card->offDutyTime);
+        card->onDutyTime = on;
+        std::stable_sort(m_listPicInfo.begin(), m_listPicInfo.end(), caseInsensitiveLessThan);
+        showFirstCards();
+        return;
+    }
+    if (!m_pFaceInfoTimer->isActive())
+        m_pFaceInfoTimer->start();
+    if (!m_listNewFaceId.contains(id))
+        m_listNewFaceId.append(id);
+}
+
+void ztAISceneAttendance::onDeferredLookup()
+{
+    if (m_listNewFaceId.isEmpty() || !m_pCurDevice)
+        return;
+    GetFaceInfoById(m_listNewFaceId);
+    m_listNewFaceId.clear();
+}
+
+// --- paging ------------------------------------------------------------------------------
+
+void ztAISceneAttendance::showCards(int from, int to)
+{
+    m_pWidFaceShow->AddImagePic(m_listPicInfo.mid(from, std::max(0, to - from)));
+    m_pWidFaceShow->curdutyTimeChange(m_OnDutyTime, m_OffDutyTime);
+}
+
+void ztAISceneAttendance::showGroups(int from, int to)
+{
+    m_pWidGroup->AddGroupData(m_listGroupData.mid(from, std::max(0, to - from)));
+}
+
+int ztAISceneAttendance::pageNumber() const
+{
+    bool ok = false;
+    const int p = m_pEditPage_2->text().toInt(&ok);
+    return ok ? p : 0;
+}
+
+void ztAISceneAttendance::onNextClicked()
+{
+    const int s = m_nPicPageSize, n = m_listPicInfo.size(), P = m_nPicPageCount;
+    int p = pageNumber();
+    if (p > P)
+        p = P - 1;
+    if (P == 0 || p == P || p <= 0)
+        return;
+    showCards(p * s, std::min((p + 1) * s, n));
+    m_pEditPage_2->setText(QString::number(p + 1));
+}
+
+void ztAISceneAttendance::onPrveClicked()
+{
+    const int s = m_nPicPageSize, n = m_listPicInfo.size(), P = m_nPicPageCount;
+    const int p = pageNumber();
+    if (p < 2 || n == 0)
+        return;
+    const int t = std::min(p - 1, P);
+    showCards((t - 1) * s, std::min(t * s, n));
+    m_pEditPage_2->setText(QString::number(t));
+}
+
+void ztAISceneAttendance::onDataPrveClicked()
+{
+    const int g = m_nGroupPageSize, m = m_listGroupData.size();
+    if (m_nGroupPageIndex == 0 || m == 0)
+        return;
+    --m_nGroupPageIndex;
+    const int h = std::min(g, m);
+    showGroups(m_nGroupPageIndex * h, (m_nGroupPageIndex + 1) * h);
+}
+
+void ztAISceneAttendance::onDataNextClicked()
+{
+    const int g = m_nGroupPageSize, m = m_listGroupData.size();
+    if (g * (m_nGroupPageIndex + 1) >= m)
+        return;
+    ++m_nGroupPageIndex;
+    showGroups(m_nGroupPageIndex * g, std::min((m_nGroupPageIndex + 1) * g, m));
+}
+
+bool ztAISceneAttendance::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pEditPage_2 && event->type() == QEvent::KeyPress && m_nPicPageCount != 0) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            int p = pageNumber();
+            p = std::max(1, std::min(p, m_nPicPageCount));
+            m_pEditPage_2->setText(QString::number(p));
+            showCards((p - 1) * m_nPicPageSize, std::min(p * m_nPicPageSize, int(m_listPicInfo.size())));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- header buttons and painting ---------------------------------------------------------
+
+void ztAISceneAttendance::onSearchClicked()
+{
+    if (!m_pCurDevice) {
+        Msg().error(LoadStringFromID(kNoDevice));
+        return;
+    }
+    if (!loggedIn(m_pCurDevice)) {
+        Msg().error(LoadStringFromID(kOffline));
+        return;
+    }
+    emit toSearchWidget(m_pCurDevice);
+}
+
+void ztAISceneAttendance::onSetupClicked()
+{
+    if (!m_pCurDevice) {
+        Msg().error(LoadStringFromID(kNoDevice));
+        return;
+    }
+    if (!loggedIn(m_pCurDevice)) {
+        Msg().error(LoadStringFromID(kOffline));
+        return;
+    }
+    emit toSetupWidget(m_pCurDevice);
+}
+
+void ztAISceneAttendance::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Each panel's drawing at the panel's own place on the page.
+    const struct {
+        const char* name;
+        QWidget* panel;
+    } panels[] = {{"faceID/attendance_table", widget_2},
+                  {"faceID/attendance_preview", widget},
+                  {"faceID/attendance_picShow", widget_3}};
+    for (const auto& panel : panels) {
+        QSvgRenderer svg(ResFun::GetSvgResUrlByName(QString::fromLatin1(panel.name), true));
+        if (!svg.isValid())
+            continue;
+        svg.render(&p, QRectF(panel.panel->mapTo(this, QPoint(0, 0)), QSizeF(panel.panel->size())));
+    }
+    QWidget::paintEvent(event);
+}

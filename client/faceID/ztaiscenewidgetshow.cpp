@@ -1,0 +1,83 @@
+#include "ztaiscenewidgetshow.h"
+
+#include "model_servicelocator.h"
+#include "ztaisceneattendancedata.h"
+#include "ztaisceneattendancewid.h"
+#include "ztappsettings.h"
+#include "ztflowlayout.h"
+
+BoardLook boardLook()
+{
+    const ZTAppSettings* s = Model_ServiceLocator::getSettings();
+    if (!s)
+        return BoardLook::Standard;
+    if (s->m_bLightBoardColours)
+        return BoardLook::Light;
+    if (s->m_bGreenBoardColours)
+        return BoardLook::Green;
+    return BoardLook::Standard;
+}
+
+ztAISceneWidgetShow::ztAISceneWidgetShow(QWidget* parent) : QWidget(parent)
+{
+    m_pLayout = new ZTFlowlayout(this, -1, -1, -1);
+    setLayout(m_pLayout);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void ztAISceneWidgetShow::removeGroups()
+{
+    for (ztAIsceneAttendancedata* t : m_groups) {
+        m_pLayout->removeWidget(t);
+        delete t;
+    }
+    m_groups.clear();
+}
+
+void ztAISceneWidgetShow::removeCards()
+{
+    for (ztAISceneAttendanceWid* c : m_cards) {
+        m_pLayout->removeWidget(c);
+        delete c;
+    }
+    m_cards.clear();
+}
+
+void ztAISceneWidgetShow::AddGroupData(QList<AttendanceStruct*> groups)
+{
+    removeGroups();
+    for (const AttendanceStruct* g : groups) {
+        auto* t = new ztAIsceneAttendancedata(this, g->name);
+        t->setCurData(g->total, g->present, g->absent, g->colourIndex);
+        m_groups.append(t);
+        m_pLayout->addWidget(t);
+        t->show();
+    }
+}
+
+void ztAISceneWidgetShow::AddImagePic(QList<AttendancePicInfo*> persons)
+{
+    removeCards();
+    for (AttendancePicInfo* p : persons) {
+        auto* c = new ztAISceneAttendanceWid(this);
+        c->setcurInfo(p);
+        c->setcurStatus(m_onDutyRule, m_offDutyRule);
+        m_cards.append(c);
+        m_pLayout->addWidget(c);
+        c->show();
+    }
+}
+
+void ztAISceneWidgetShow::curdutyTimeChange(QTime onDutyRule, QTime offDutyRule)
+{
+    m_onDutyRule = onDutyRule;
+    m_offDutyRule = offDutyRule;
+    for (ztAISceneAttendanceWid* c : m_cards)
+        c->setcurStatus(onDutyRule, offDutyRule);
+}
+
+void ztAISceneWidgetShow::clearRayout()
+{
+    removeGroups();
+    removeCards();
+}

@@ -1,0 +1,49 @@
+// The attendance table's painting: the detail button of column 3 and the
+// status icon of every day column, drawn through hidden buttons that lend
+// their looks (no widget per cell); a left release on the detail button
+// reports its row.
+#pragma once
+
+#include <QIcon>
+#include <QPoint>
+#include <QSize>
+#include <QStyledItemDelegate>
+
+#include <memory>
+
+class QPushButton;
+class SSPushButton;
+
+class ZTAttendanceTableDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit ZTAttendanceTableDelegate(QObject* parent);
+    ~ZTAttendanceTableDelegate() override;
+
+    void setEndIndex(int index) { endIndex = index; }
+    int getEndIndex() const { return endIndex; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool DetailEvent(QEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index);
+
+    QPoint mousePos;
+    std::unique_ptr<SSPushButton> detailButton;
+    std::unique_ptr<SSPushButton> lateButton;
+    std::unique_ptr<SSPushButton> leaveEarlyButton;
+    std::unique_ptr<QPushButton> iconButton;
+    int spacing = 5;
+    QSize buttonSize{25, 25};
+    int pressState = -1;
+    int endIndex = 0;
+    bool eventResult = false;
+    QIcon normalIcon, lateIcon, leaveEarlyIcon, absenceIcon;
+
+signals:
+    void openDetail(int row);
+
+private:
+    QRect buttonRect(const QRect& cell) const;
+};

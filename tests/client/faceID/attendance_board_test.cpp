@@ -1,0 +1,531 @@
+// The live attendance board against a simulated face recorder on loopback:
+// one lookup cycle in its order, short pages and newest first losing
+// nothing, the cards' times and marks, group and all-groups boardCounts; a failure
+// per step; a refresh mid-cycle; midnight on a pinned clock; pushed faces
+// (a carded person to the front, new persons looked up together, unmatched
+// ones ignored); paging of cards and tiles; the tiles' colours and the
+// cards' marks at and a second past the rules; no device.
+#include "face_test_support.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "face_sim_device.h"
+#include "faceoperateobj.h"
+#include "fake_devices.h"
+#include "inprocess_test.h"
+#include "model_servicelocator.h"
+#include "popup_spy.h"
+#include "sstoolbutton.h"
+#include "ztaisceneattendance.h"
+#include "ztaisceneattendancedata.h"
+#include "ztaisceneattendancepic.h"
+#include "ztaisceneattendancewid.h"
+#include "ztaiscenewidgetshow.h"
+#include "ztalarmoutwidget.h"
+#include "ztchanneldata.h"
+#include "ztattendanceconfigtable.h"
+#include "ztattentdancescenetable.h"
+#include "ztclock.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_library.h"
+#include "zt_devsim/face_snapped.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QDate kBoardDay(2025, 3, 5); // a Wednesday
+
+struct BoardClock {
+    QDateTime at;
+    BoardClock() : at(kBoardDay, QTime(20, 0))
+    {
+        ZtClock::setClock([this] { return at; });
+    }
+    ~BoardClock() { ZtClock::setClock({}); }
+};
+
+// Device seconds of a boardWall time of the day (the device's clock written as UTC).
+int64_t boardWall(const QDate& day, const char* hhmmss)
+{
+    return QDateTime(day, QTime::fromString(QLatin1String(hhmmss), QStringLiteral("hh:mm:ss")), Qt::UTC)
+        .toSecsSinceEpoch();
+}
+
+zt_devsim::SnappedFace boardSighting(const char* uuid, int64_t person, int64_t group, int64_t start, int64_t duration = 1)
+{
+    zt_devsim::SnappedFace f;
+    f.uuid = uuid;
+    f.channel = 0;
+    f.start = start;
+    f.duration = duration;
+    f.person = person;
+    f.person_group = group;
+    f.similarity = 90;
+    return f;
+}
+
+struct BoardWorld {
+    BoardClock clock;
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    zt_fake::FaceSimDevice rec{devices, 71, QStringLiteral("Gate NVR")};
+    zt_fake::PopupSpy popups;
+
+    explicit BoardWorld(int persons = 3)
+    {
+        devices.addChannel(7100, rec.device, 0);
+        devices.addChannel(7101, rec.device, 1);
+        basic rules = Model_ServiceLocator::getAttentanceConfigData()->getbasic();
+        rules.On_duty_time = QTime(8, 30);
+        rules.Off_duty_time = QTime(17, 30);
+        Model_ServiceLocator::getAttentanceConfigData()->insertBasicRulesData(rules);
+        const char* names[] = {"Ann", "Bob", "Cid", "Dee", "Eve", "Fay", "Gus", "Hal", "Ivy", "Jon", "Kim", "Lea",
+                               "Max", "Ned"};
+        for (int i = 0; i < persons; ++i) {
+            zt_devsim::LibraryFace f;
+            f.id = 3001 + i;
+            f.group = i == 2 ? 5 : 2;
+            f.name = names[i % 14];
+            f.image = facetest::picture(QColor(40 + 10 * i, 90, 200)).toStdString();
+            zt_devsim::add_library_face(rec.sim->face_api(), f);
+        }
+    }
+
+    // What the device received, as (msgType, body) in order.
+    QList<QJsonObject> requests() const
+    {
+        QList<QJsonObject> out;
+        for (const zt_devsim::FaceRequest& q : rec.sim->face_api().requests())
+            out.append(QJsonDocument::fromJson(QByteArray::fromStdString(q.body)).object());
+        return out;
+    }
+    QStringList requestTypes() const
+    {
+        QStringList out;
+        for (const QJsonObject& o : requests())
+            out.append(o.value("msgType").toString());
+        return out;
+    }
+    int count(const char* type) const { return requestTypes().count(QLatin1String(type)); }
+};
+
+bool waitBoardCycle(QSignalSpy& spy, int count = 1)
+{
+    return clienttest::waitFor([&] { return spy.count() >= count; }, 30000);
+}
+
+QStringList boardCardNames(ztAISceneAttendance& b)
+{
+    QStringList out;
+    for (ztAISceneAttendanceWid* c : b.m_pWidFaceShow->cards())
+        out.append(c->m_pLabName->text());
+    return out;
+}
+
+QString boardCounts(ztAIsceneAttendancedata* t)
+{
+    return t->m_pLabTotal->text() + "/" + t->m_pLabPresent->text() + "/" + t->m_pLabAbsent->text();
+}
+
+} // namespace
+
+TEST(AttendanceBoard, OneCycleInOrderBuildsCardsAndCountsWhateverThePaging)
+{
+    struct Case {
+        const char* what;
+        int pageLimit;
+        bool newestFirst;
+    };
+    const Case cases[] = {{"whole pages", 0, false}, {"short pages", 7, false}, {"newest first", 0, true},
+                          {"short pages newest first", 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoardWorld w(4);
+        ASSERT_TRUE(w.rec.ok);
+        std::vector<zt_devsim::SnappedFace> faces;
+        // Ann on time (arrives 08:10, leaves 17:40), Bob late (09:00) and
+        // leaving early (16:00), Cid seen once; a stranger; a person the
+        // library does not hold; yesterday's face of Dee.
+        faces.push_back(boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00")));
+        faces.push_back(boardSighting("a2", 3001, 2, boardWall(kBoardDay, "12:00:00")));
+        faces.push_back(boardSighting("a3", 3001, 2, boardWall(kBoardDay, "17:39:00"), 60));
+        faces.push_back(boardSighting("b1", 3002, 2, boardWall(kBoardDay, "09:00:00")));
+        faces.push_back(boardSighting("b2", 3002, 2, boardWall(kBoardDay, "16:00:00")));
+        faces.push_back(boardSighting("c1", 3003, 5, boardWall(kBoardDay, "08:20:00")));
+        faces.push_back(boardSighting("s1", -1, 1, boardWall(kBoardDay, "10:00:00")));
+        faces.push_back(boardSighting("x1", 3999, 2, boardWall(kBoardDay, "10:30:00")));
+        faces.push_back(boardSighting("d0", 3004, 2, boardWall(kBoardDay.addDays(-1), "09:00:00")));
+        for (int i = 0; i < 40; ++i) // many more of Ann over the day: paging
+            faces.push_back(boardSighting(QString("an%1").arg(i).toLatin1().constData(), 3001, 2,
+                                     boardWall(kBoardDay, "10:00:00") + 60 * i));
+        zt_devsim::set_snapped_faces(*w.rec.sim, faces);
+        zt_devsim::set_snapped_page_limit(*w.rec.sim, c.pageLimit);
+        zt_devsim::set_snapped_newest_first(*w.rec.sim, c.newestFirst);
+
+        ztAISceneAttendance board(nullptr);
+        QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+        board.resize(1400, 900);
+        board.show();
+        ASSERT_TRUE(waitBoardCycle(done));
+        EXPECT_EQ(board.m_pLabCustomName->text(), QStringLiteral("Gate NVR"));
+        EXPECT_EQ(board.m_pLabStatus->text(), LoadStringFromID(1840));
+
+        // The cycle's order: the face ids group by group (the theme leaves
+        // out "Stranger" and group 4), the search, its pages, the library.
+        const QStringList types = w.requestTypes();
+        QStringList order = types;
+        order.removeDuplicates();
+        EXPECT_EQ(order, (QStringList{"AI_getAddedFacesId", "AI_searchSnapedFaces", "AI_getSnapedFaces",
+                                      "AI_getAddedFacesById"}));
+        QList<int> groups;
+        for (const QJsonObject& q : w.requests())
+            if (q.value("msgType") == "AI_getAddedFacesId")
+                groups.append(q.value("data").toObject().value("GrpId").toArray().at(0).toInt());
+        EXPECT_EQ(groups, (QList<int>{2, 3, 5}));
+        const QJsonObject search = [&] {
+            for (const QJsonObject& q : w.requests())
+                if (q.value("msgType") == "AI_searchSnapedFaces")
+                    return q.value("data").toObject();
+            return QJsonObject();
+        }();
+        EXPECT_EQ(search.value("StartTime").toString(), "2025-03-05 00:00:00");
+        EXPECT_EQ(search.value("EndTime").toString(), "2025-03-05 23:59:59");
+        EXPECT_EQ(search.value("AlarmGroup").toArray(), (QJsonArray{2, 3, 5}));
+        EXPECT_EQ(search.value("Chn").toArray(), (QJsonArray{0, 1}));
+        // Nothing lost: every one of today's matched snapshots came (3 + 2 + 1 + 1 + 40).
+        int pages = 0;
+        for (const QJsonObject& q : w.requests())
+            pages += q.value("msgType") == "AI_getSnapedFaces";
+        if (c.pageLimit == 0)
+            EXPECT_EQ(pages, 1);
+        else
+            EXPECT_GE(pages, 47 / c.pageLimit);
+        ASSERT_TRUE(board.m_mapAttendanceObj.contains(3001));
+        EXPECT_EQ(board.m_mapAttendanceObj.value(3001)->dayRecords.size(), 43);
+        EXPECT_FALSE(board.m_mapAttendanceObj.contains(3004)) << "yesterday's face is not of today";
+
+        // Cards: latest boardSighting first; the person the library does not hold gets none.
+        EXPECT_EQ(boardCardNames(board), (QStringList{"Ann", "Bob", "Cid"}));
+        const QList<ztAISceneAttendanceWid*> cards = board.m_pWidFaceShow->cards();
+        ASSERT_EQ(cards.size(), 3);
+        EXPECT_TRUE(cards[0]->m_pLabOnDuty->text().endsWith("08:10:00"));
+        EXPECT_TRUE(cards[0]->m_pLabOffDuty->text().endsWith("17:40:00")) << "the latest end";
+        EXPECT_FALSE(cards[0]->onDutyMarked());
+        EXPECT_FALSE(cards[0]->offDutyMarked());
+        EXPECT_TRUE(cards[1]->onDutyMarked()) << "Bob came late";
+        EXPECT_TRUE(cards[1]->offDutyMarked()) << "and left early";
+        EXPECT_TRUE(cards[2]->m_pLabOffDuty->text().endsWith(LoadStringFromID(9603))) << "seen once";
+        EXPECT_FALSE(cards[2]->offDutyMarked());
+        EXPECT_FALSE(cards[0]->m_pWidPic->image().isNull()) << "the library picture";
+        EXPECT_EQ(board.m_pLabPage_2->text(), "/1");
+
+        // Groups: 2 holds Ann, Bob and Dee (all present but Dee), 3 nobody, 5 Cid.
+        QStringList tiles;
+        for (ztAIsceneAttendancedata* t : board.m_pWidGroup->groupTiles())
+            tiles.append(t->m_name + " " + boardCounts(t));
+        const QMap<qint64, QJsonObject> g = w.rec.device->m_FaceGroups;
+        EXPECT_EQ(tiles, (QStringList{g.value(2).value("Name").toString() + " 3/2/1",
+                                      g.value(3).value("Name").toString() + " 0/0/0",
+                                      g.value(5).value("Name").toString() + " 1/1/0"}));
+        // Everyone of the theme's groups, the library's unknown person not.
+        EXPECT_EQ(boardCounts(board.m_pWidAllGroupdata), "4/3/1");
+        EXPECT_TRUE(w.popups.shown().isEmpty());
+    }
+}
+
+TEST(AttendanceBoard, AFailedStepKeepsWhatShowsAndTheNextCycleRuns)
+{
+    const char* steps[] = {"/API/AI/AddedFaces/GetId", "/API/AI/SnapedFaces/Search",
+                           "/API/AI/SnapedFaces/GetByIndex", "/API/AI/AddedFaces/GetById"};
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        BoardWorld w;
+        zt_devsim::set_snapped_faces(*w.rec.sim, {boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00"))});
+        ztAISceneAttendance board(nullptr);
+        QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+        ASSERT_TRUE(waitBoardCycle(done));
+        ASSERT_EQ(boardCardNames(board), QStringList{"Ann"});
+        w.popups.clear();
+        w.rec.sim->face_api().set_fault(step, zt_devsim::FaceFault::ResultError);
+        QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+        ASSERT_TRUE(waitBoardCycle(done, 2));
+        EXPECT_TRUE(w.popups.showedText(1312));
+        EXPECT_EQ(boardCardNames(board), QStringList{"Ann"}) << "what shows stays";
+        EXPECT_FALSE(board.cycleBusy());
+        // Mended, the next refresh runs through (and finds nobody now).
+        w.rec.sim->face_api().set_fault(step, zt_devsim::FaceFault::None);
+        zt_devsim::set_snapped_faces(*w.rec.sim, {});
+        QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+        ASSERT_TRUE(waitBoardCycle(done, 3));
+        EXPECT_TRUE(boardCardNames(board).isEmpty());
+        EXPECT_EQ(board.m_pLabPage_2->text(), "1");
+    }
+}
+
+TEST(AttendanceBoard, ARefreshMidCycleWaitsAndNothingDoubles)
+{
+    BoardWorld w;
+    zt_devsim::set_snapped_faces(*w.rec.sim, {boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00")),
+                                              boardSighting("b1", 3002, 2, boardWall(kBoardDay, "09:10:00"))});
+    // The snapshot search is held a while, then answered with nothing.
+    w.rec.sim->face_api().set_no_answer_ms(1500);
+    w.rec.sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::NoAnswer);
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.count("AI_searchSnapedFaces") == 1; }, 20000));
+    EXPECT_TRUE(board.cycleBusy());
+    const int idsBefore = w.count("AI_getAddedFacesId");
+    w.rec.sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::None);
+    QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+    QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+    EXPECT_EQ(w.count("AI_getAddedFacesId"), idsBefore) << "nothing new while a request is out";
+    ASSERT_TRUE(waitBoardCycle(done));
+    EXPECT_EQ(w.count("AI_getAddedFacesId"), idsBefore * 2) << "one new cycle";
+    EXPECT_EQ(boardCardNames(board), (QStringList{"Bob", "Ann"}));
+    EXPECT_EQ(boardCounts(board.m_pWidAllGroupdata), "3/2/1") << "not doubled";
+}
+
+TEST(AttendanceBoard, ANewDayStartsANewCycleAtMidnight)
+{
+    BoardWorld w;
+    zt_devsim::set_snapped_faces(*w.rec.sim, {boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00")),
+                                              boardSighting("n1", 3002, 2, boardWall(kBoardDay.addDays(1), "00:00:30"))});
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    ASSERT_TRUE(waitBoardCycle(done));
+    EXPECT_EQ(boardCardNames(board), QStringList{"Ann"});
+    w.clock.at = QDateTime(kBoardDay.addDays(1), QTime(0, 0, 5));
+    ASSERT_TRUE(waitBoardCycle(done, 2));
+    EXPECT_EQ(boardCardNames(board), QStringList{"Bob"}) << "yesterday's arrivals are gone";
+    EXPECT_EQ(board.m_pLabDate->text(), "2025-03-06");
+    EXPECT_EQ(board.m_pLabWeek->text(), LoadStringFromID(1705));
+}
+
+TEST(AttendanceBoard, PushedFacesMoveCardsAndNewPersonsAreLookedUpTogether)
+{
+    BoardWorld w(5);
+    zt_devsim::set_snapped_faces(*w.rec.sim, {boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00")),
+                                              boardSighting("b1", 3002, 2, boardWall(kBoardDay, "09:10:00"))});
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    ASSERT_TRUE(waitBoardCycle(done));
+    ASSERT_EQ(boardCardNames(board), (QStringList{"Bob", "Ann"}));
+    FaceOperateObj* shared = Model_ServiceLocator::getFaceOperateObj();
+    auto push = [&](qint64 id, qint64 group, const char* at, DeviceIteminfo* from = nullptr) {
+        QJsonObject r = facetest::faceRecord(0, id, int(group), boardWall(kBoardDay, at));
+        r.insert("SnapId", QString("p-%1-%2").arg(id).arg(at));
+        const QByteArray body = QJsonDocument(QJsonObject{{"FaceInfo", QJsonArray{r}}}).toJson();
+        shared->ParseFaceAlarmData(body.constData(), QStringLiteral("{\"report type\": 1}"), from ? from : w.rec.device);
+    };
+    // Ann seen again: her card goes to the front with her new time.
+    push(3001, 2, "10:00:00");
+    EXPECT_EQ(boardCardNames(board), (QStringList{"Ann", "Bob"}));
+    EXPECT_TRUE(board.m_pWidFaceShow->cards().first()->m_pLabOffDuty->text().endsWith("10:00:00"));
+    // Unmatched faces and faces of other devices change nothing.
+    push(-1, 1, "10:01:00");
+    zt_fake::DeviceSpec other;
+    other.id = 72;
+    other.name = "Other";
+    other.face = true;
+    DeviceIteminfo* second = w.devices.addDevice(other);
+    push(3004, 2, "10:02:00", second);
+    // Two new persons, one of them twice: looked up together once.
+    const int lookups = w.count("AI_getAddedFacesById");
+    push(3003, 5, "10:03:00");
+    push(3005, 2, "10:04:00");
+    push(3003, 5, "10:05:00");
+    EXPECT_EQ(board.m_listNewFaceId, (QList<qint64>{3003, 3005}));
+    ASSERT_TRUE(clienttest::waitFor([&] { return boardCardNames(board).size() == 4; }, 20000));
+    EXPECT_EQ(w.count("AI_getAddedFacesById"), lookups + 1);
+    QJsonArray asked;
+    for (const QJsonObject& q : w.requests())
+        if (q.value("data").toObject().value("MsgId") == "Attendance_NewGetAddedFacesById_VMS")
+            asked = q.value("data").toObject().value("FacesId").toArray();
+    EXPECT_EQ(asked, (QJsonArray{3003, 3005}));
+    EXPECT_EQ(boardCardNames(board), (QStringList{"Cid", "Eve", "Ann", "Bob"}));
+    EXPECT_FALSE(boardCardNames(board).contains("Dee"));
+    // A group never boardCounts past its total, present never past all.
+    EXPECT_EQ(boardCounts(board.m_pWidAllGroupdata), "5/4/1");
+}
+
+TEST(AttendanceBoard, CardsAndTilesPageAsTheButtonsAndTheFieldSay)
+{
+    BoardWorld w(13);
+    std::vector<zt_devsim::SnappedFace> faces;
+    for (int i = 0; i < 13; ++i)
+        faces.push_back(boardSighting(QString("s%1").arg(i).toLatin1().constData(), 3001 + i, i == 2 ? 5 : 2,
+                                 boardWall(kBoardDay, "08:00:00") + 60 * i));
+    zt_devsim::set_snapped_faces(*w.rec.sim, faces);
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    board.resize(1300, 640);
+    board.show();
+    ASSERT_TRUE(waitBoardCycle(done));
+    ASSERT_EQ(board.m_nPicPageSize, 6);
+    EXPECT_EQ(board.m_pLabPage_2->text(), "/3");
+    auto shownCards = [&] { return int(board.m_pWidFaceShow->cards().size()); };
+    auto type = [&](const char* text) {
+        board.m_pEditPage_2->setText(QLatin1String(text));
+        QTest::keyClick(board.m_pEditPage_2, Qt::Key_Return);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* field;
+        int cards;
+    };
+    const Step steps[] = {
+        {"next", [&] { QTest::mouseClick(board.m_pBtnNext_2, Qt::LeftButton); }, "2", 6},
+        {"next to the last", [&] { QTest::mouseClick(board.m_pBtnNext_2, Qt::LeftButton); }, "3", 1},
+        {"next at the end", [&] { QTest::mouseClick(board.m_pBtnNext_2, Qt::LeftButton); }, "3", 1},
+        {"previous", [&] { QTest::mouseClick(board.m_pBtnPrve_2, Qt::LeftButton); }, "2", 6},
+        {"typed 1", [&] { type("1"); }, "1", 6},
+        {"previous at the start", [&] { QTest::mouseClick(board.m_pBtnPrve_2, Qt::LeftButton); }, "1", 6},
+        {"typed beyond", [&] { type("9"); }, "3", 1},
+        {"typed zero", [&] { type("0"); }, "1", 6},
+        {"typed no number", [&] { type("x"); }, "1", 6},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(board.m_pEditPage_2->text(), QLatin1String(s.field));
+        EXPECT_EQ(shownCards(), s.cards);
+    }
+    // Three tiles at four a page: the buttons change nothing.
+    EXPECT_EQ(board.m_pWidGroup->groupTiles().size(), 3);
+    QTest::mouseClick(board.m_pBtnNext_3, Qt::LeftButton);
+    EXPECT_EQ(board.m_nGroupPageIndex, 0);
+
+    // A taller card area takes 12 cards and 9 tiles a page.
+    board.resize(1300, 1060);
+    ASSERT_TRUE(clienttest::waitFor([&] { return board.m_pWidFaceShow->height() >= 621; }, 5000));
+    EXPECT_EQ(board.m_nPicPageSize, 12);
+    EXPECT_EQ(board.m_nGroupPageSize, 9);
+    EXPECT_EQ(board.m_pLabPage_2->text(), "/2");
+    EXPECT_EQ(shownCards(), 12);
+    board.grab().save(clienttest::outputDir() + "/attendance_board_tall.png");
+}
+
+TEST(AttendanceBoardTiles, ColoursTooltipsAndMarksAtTheRules)
+{
+    modeltest::Registry r;
+    struct Tile {
+        int index;
+        const char* style;
+    };
+    for (const Tile& t : {Tile{0, "rgb(0, 51, 102)"}, Tile{15, "rgb(153, 102, 153)"}, Tile{16, "rgb(153, 102, 153)"},
+                          Tile{40, "rgb(153, 102, 153)"}}) {
+        ztAIsceneAttendancedata tile(nullptr, "Staff");
+        tile.setCurData(5, 2, 3, t.index);
+        EXPECT_EQ(tile.m_pLabName->styleSheet(), QStringLiteral("background-color: %1").arg(t.style));
+        EXPECT_EQ(boardCounts(&tile), "5/2/3");
+        EXPECT_EQ(tile.width(), 280);
+    }
+    ztAIsceneAttendancedata all(nullptr, QString());
+    all.setCurData(1, 1, 0, -1);
+    EXPECT_EQ(all.width(), 219);
+    EXPECT_FALSE(all.m_pLabName->styleSheet().contains("background"));
+
+    struct Mark {
+        const char* on;
+        const char* off;
+        bool late, early;
+    };
+    const Mark marks[] = {{"08:30:00", "18:00:00", false, false},
+                          {"08:30:01", "18:00:00", true, false},
+                          {"08:00:00", "17:59:59", false, true},
+                          {"08:00:00", "08:00:00", false, false}};
+    for (const Mark& m : marks) {
+        SCOPED_TRACE(std::string(m.on) + " " + m.off);
+        AttendancePicInfo info;
+        info.name = "Ann";
+        info.groupName = "Staff";
+        info.onDutyTime = QTime::fromString(m.on, "hh:mm:ss");
+        info.offDutyTime = QTime::fromString(m.off, "hh:mm:ss");
+        info.picture = QByteArray::fromBase64(facetest::picture(Qt::red).toLatin1());
+        ztAISceneWidgetShow show(nullptr);
+        show.AddImagePic({&info});
+        ASSERT_EQ(show.cards().size(), 1);
+        EXPECT_FALSE(show.cards().first()->onDutyMarked()) << "no rules yet";
+        show.curdutyTimeChange(QTime(8, 30), QTime(18, 0));
+        EXPECT_EQ(show.cards().first()->onDutyMarked(), m.late);
+        EXPECT_EQ(show.cards().first()->offDutyMarked(), m.early);
+        EXPECT_EQ(show.cards().first()->m_pWidPic->decodes(), 1);
+        show.cards().first()->grab();
+        show.cards().first()->grab();
+        EXPECT_EQ(show.cards().first()->m_pWidPic->decodes(), 1) << "decoded once, not per paint";
+    }
+    // A picture that is no picture leaves the empty frame.
+    AttendancePicInfo bad;
+    bad.picture = QByteArray("\xff\xd8 not a picture");
+    ztAISceneWidgetShow show(nullptr);
+    show.AddImagePic({&bad});
+    EXPECT_TRUE(show.cards().first()->m_pWidPic->image().isNull());
+    show.AddGroupData({});
+    EXPECT_EQ(show.cards().size(), 1) << "tiles and cards apart";
+    show.clearRayout();
+    EXPECT_TRUE(show.cards().isEmpty());
+}
+
+TEST(AttendanceBoard, WithoutADeviceTheClockRunsAndButtonsSaySo)
+{
+    BoardClock clock;
+    modeltest::Registry r;
+    zt_fake::PopupSpy popups;
+    ztAISceneAttendance board(nullptr);
+    EXPECT_EQ(board.m_pLabCustomName->text(), LoadStringFromID(1846));
+    EXPECT_TRUE(board.m_pLabStatus->text().isEmpty());
+    ASSERT_TRUE(clienttest::waitFor([&] { return !board.m_pLabTime->text().isEmpty(); }, 5000));
+    EXPECT_EQ(board.m_pLabTime->text(), "20:00:00");
+    EXPECT_EQ(board.m_pLabWeek->text(), LoadStringFromID(1704));
+    for (QPushButton* b : {board.m_pBtnRefresh, board.m_pBtnSearch, board.m_pBtnSetup}) {
+        popups.clear();
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_TRUE(popups.showedText(1846)) << b->objectName().toStdString();
+    }
+}
+
+TEST(AttendanceBoard, ThePickedChannelsAreStoredAndAReopenRestoresThem)
+{
+    BoardWorld w;
+    {
+        ztAISceneAttendance board(nullptr);
+        QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+        ASSERT_TRUE(waitBoardCycle(done));
+        ASSERT_EQ(board.m_listChannel.size(), 2);
+        // Untick the first channel and confirm.
+        QTimer::singleShot(0, [] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* picker = top->findChild<ztAlarmOutWidget*>()) {
+                    picker->m_boxes.first()->setChecked(false);
+                    QTest::mouseClick(picker->m_pOk, Qt::LeftButton);
+                }
+        });
+        QTest::mouseClick(board.m_pBtnSelectChn, Qt::LeftButton);
+        ASSERT_EQ(board.m_listChannel.size(), 1);
+        EXPECT_EQ(board.m_listChannel.first()->m_chNo, 1);
+    }
+    std::unique_ptr<attendanceScene> stored(Model_ServiceLocator::getAttentanceSceneData()->getAttendanceScene(71));
+    EXPECT_EQ(stored->ThemeName, "Gate NVR");
+    EXPECT_EQ(stored->ChannelIDList, "1");
+    EXPECT_EQ(stored->GroupIDList, "2-3-5");
+    ztAISceneAttendance reopened(nullptr);
+    ASSERT_EQ(reopened.m_listChannel.size(), 1);
+    EXPECT_EQ(reopened.m_listChannel.first()->m_chNo, 1);
+}
