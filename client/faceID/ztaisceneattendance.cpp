@@ -64,6 +64,14 @@ void setIcon(QPushButton* b, const char* name, int size)
     b->setIconSize(QSize(size, size));
 }
 
+// Margins where -1 keeps the layout's own value for that side.
+void setSomeMargins(QLayout* layout, int left, int top, int right, int bottom)
+{
+    int l, t, r, b;
+    layout->getContentsMargins(&l, &t, &r, &b);
+    layout->setContentsMargins(left < 0 ? l : left, top < 0 ? t : top, right < 0 ? r : right, bottom < 0 ? b : bottom);
+}
+
 QString joinIds(const QList<qint64>& ids)
 {
     QStringList parts;
@@ -164,11 +172,7 @@ void ztAISceneAttendance::CreateWidget()
     auto* video = new QGridLayout(widget);
     video->setObjectName(QStringLiteral("gridLayout_2"));
     video->setVerticalSpacing(0);
-    {
-        int l, t, r, b;
-        video->getContentsMargins(&l, &t, &r, &b);
-        video->setContentsMargins(l, 16, r, 9);
-    }
+    setSomeMargins(video, -1, 16, -1, 9);
     m_pWidPreview = new ztAISceneScreen(widget);
     m_pWidPreview->setObjectName(QStringLiteral("m_pWidPreview"));
     m_pWidPreview->setMinimumSize(0, 0);
@@ -192,11 +196,7 @@ void ztAISceneAttendance::CreateWidget()
     auto* groups = new QVBoxLayout(widget_2);
     groups->setObjectName(QStringLiteral("verticalLayout_2"));
     groups->setSpacing(0);
-    {
-        int l, t, r, b;
-        groups->getContentsMargins(&l, &t, &r, &b);
-        groups->setContentsMargins(l, 13, r, 0);
-    }
+    setSomeMargins(groups, -1, 13, -1, 0);
     m_pWidGroup = new ztAISceneWidgetShow(widget_2);
     m_pWidGroup->setObjectName(QStringLiteral("m_pWidGroup"));
     groups->addWidget(m_pWidGroup, 1);
@@ -228,11 +228,7 @@ void ztAISceneAttendance::CreateWidget()
     widget_3->setObjectName(QStringLiteral("widget_3"));
     auto* right = new QGridLayout(widget_3);
     right->setObjectName(QStringLiteral("gridLayout_5"));
-    {
-        int l, t, r, b;
-        right->getContentsMargins(&l, &t, &r, &b);
-        right->setContentsMargins(30, t, r, 0);
-    }
+    setSomeMargins(right, 30, -1, -1, 0);
     m_pWidFaceShow = new ztAISceneWidgetShow(widget_3);
     m_pWidFaceShow->setObjectName(QStringLiteral("m_pWidFaceShow"));
     right->addWidget(m_pWidFaceShow, 0, 0);

@@ -22,6 +22,7 @@
 #include "ztaisceneattendancewid.h"
 #include "ztaiscenewidgetshow.h"
 #include "ztalarmoutwidget.h"
+#include "ztselectdevicelabel.h"
 #include "ztchanneldata.h"
 #include "ztattendanceconfigtable.h"
 #include "ztattentdancescenetable.h"
@@ -528,4 +529,39 @@ TEST(AttendanceBoard, ThePickedChannelsAreStoredAndAReopenRestoresThem)
     ztAISceneAttendance reopened(nullptr);
     ASSERT_EQ(reopened.m_listChannel.size(), 1);
     EXPECT_EQ(reopened.m_listChannel.first()->m_chNo, 1);
+}
+
+TEST(AttendanceBoard, AStoredThemeWithoutGroupsCoversEveryGroupAndASilentRequestEndsTheCycle)
+{
+    BoardWorld w;
+    attendanceScene theme;
+    theme.DeviceID = 71;
+    theme.ThemeName = QStringLiteral("Gate NVR");
+    theme.ChannelIDList = QStringLiteral("1");
+    Model_ServiceLocator::getAttentanceSceneData()->addAttendanceScene(&theme);
+    {
+        ztAISceneAttendance board(nullptr);
+        QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+        ASSERT_TRUE(waitBoardCycle(done));
+        QList<int> groups;
+        for (const QJsonObject& q : w.requests())
+            if (q.value("msgType") == "AI_getAddedFacesId")
+                groups.append(q.value("data").toObject().value("GrpId").toArray().at(0).toInt());
+        EXPECT_EQ(groups, (QList<int>{1, 2, 3, 4, 5})) << "Stranger and group 4 too";
+        EXPECT_EQ(board.m_pWidGroup->groupTiles().size(), 4) << "a page of four of the five";
+        ASSERT_EQ(board.m_listChannel.size(), 1);
+        EXPECT_EQ(board.m_listChannel.first()->m_chNo, 1);
+    }
+    // A device reached over its SDK session that never answers: the step's
+    // watchdog ends the cycle and a refresh runs again.
+    w.rec.device->m_IsHttps = 2;
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    EXPECT_TRUE(board.cycleBusy());
+    ASSERT_TRUE(waitBoardCycle(done));
+    EXPECT_FALSE(board.cycleBusy());
+    QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+    EXPECT_TRUE(board.cycleBusy());
+    ASSERT_TRUE(waitBoardCycle(done, 2));
+    w.rec.device->m_IsHttps = 0;
 }
