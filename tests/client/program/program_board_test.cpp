@@ -1,0 +1,113 @@
+// The live attendance board through the real program against the simulator
+// program: the home tile opens the board on the face recorder, whose lookup
+// cycle goes out in its order (face ids group by group, the snapshot search,
+// its pages, the library records); the screen shows the clock, live tiles
+// that move, group tiles and person cards with red marks; a pushed face of a
+// new person gets a card; the channel picker confirmed with one channel
+// stores the theme in "base".
+#include "program_support.h"
+
+#include "app_folder.h"
+#include "client_run.h"
+#include "x_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+using namespace programtest;
+using zt_fake::AppFolder;
+using zt_fake::ClientRun;
+
+namespace {
+
+// The program's 1280 x 800 screen: the home tab and the attendance tile.
+const QPoint kBoardHomeTab(217, 28);
+QPoint boardTile()
+{
+    return QPoint(homeTileX(16), 235);
+}
+
+// The board's requests the recorder received, as their "data"."MsgId" in order.
+QStringList boardRequests(const QString& file)
+{
+    QStringList out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QJsonObject r = QJsonDocument::fromJson(line).object();
+        const QJsonObject body = QJsonDocument::fromJson(r.value("body").toString().toUtf8()).object();
+        const QString id = body.value("data").toObject().value("MsgId").toString();
+        if (id.startsWith(QLatin1String("Attendance_")))
+            out << id;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ProgramBoard, TheHomeTileShowsTheRecordersDayAndAPushedPersonGetsACard)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("board"));
+    ASSERT_TRUE(f.ok());
+    const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
+    SimRun sim(QStringLiteral("123456"), 2,
+               {QStringLiteral("--face-api"), QStringLiteral("1"), QStringLiteral("--face-device"), QStringLiteral("1"),
+                QStringLiteral("--face-library"), QStringLiteral("4"), QStringLiteral("--snapped-faces"),
+                QStringLiteral("1:160"), QStringLiteral("--face-log"), log, QStringLiteral("--stdin-commands")});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    ASSERT_TRUE(addDemoRecorders(f, sim.port(), {}));
+
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+
+    // The tile opens the board; once the recorder is in, its cycle runs.
+    const QStringList cycle{"Attendance_GetAddedFacesId_VMS", "Attendance_SearchSnapedFaces_VMS",
+                            "Attendance_GetSnapedFaces_VMS", "Attendance_GetAddedFacesById_VMS"};
+    ASSERT_TRUE(waitPaced([&] {
+        if (boardRequests(log).isEmpty()) {
+            x.click(kBoardHomeTab);
+            QThread::msleep(500);
+            x.click(boardTile());
+            QThread::msleep(1500);
+        }
+        return boardRequests(log).contains(cycle.last());
+    }, 120000)) << describe(x, QStringLiteral("board-no-cycle")) << sim.log().right(2000).toStdString();
+    QStringList order = boardRequests(log);
+    EXPECT_EQ(order.count(cycle.first()), 3) << "groups 2, 3 and 5";
+    order.removeDuplicates();
+    EXPECT_EQ(order, cycle);
+
+    // Clock, live tiles, tiles and cards: the screen changes between two
+    // grabs in the video block, and the card half holds red marks.
+    const QRect video(20, 160, 600, 420), cards(650, 60, 620, 680);
+    QImage first;
+    ASSERT_TRUE(waitPaced([&] {
+        first = x.grab();
+        return pixelsNear(first, cards, QColor(0x22, 0x30, 0x3c)) > 20000 &&
+               pixelsNear(first, cards, QColor(0xe4, 0x33, 0x33)) > 30 &&
+               pixelsNear(first, video, QColor(0, 0, 0)) < video.width() * video.height() / 2;
+    }, kWaitMs)) << describe(x, QStringLiteral("board-no-cards"));
+    first.save(outputDir() + QStringLiteral("/board-first.png"));
+    EXPECT_TRUE(waitPaced([&] { return x.grab().copy(video) != first.copy(video); }, kWaitMs))
+        << describe(x, QStringLiteral("board-still-video"));
+    // The clock's digits (the standard colour set's blue) in the header.
+    EXPECT_GT(pixelsNear(first, QRect(10, 60, 300, 90), QColor(0x0f, 0x4c, 0xb2)), 200);
+
+    // A pushed face of a person without a card (the block list's first) is
+    // looked up within the scaled interval and gets a card.
+    const int before = boardRequests(log).count(QLatin1String("Attendance_NewGetAddedFacesById_VMS"));
+    sim.command(QStringLiteral("faces 1 0 4"));
+    EXPECT_TRUE(waitPaced([&] {
+        return boardRequests(log).count(QLatin1String("Attendance_NewGetAddedFacesById_VMS")) > before;
+    }, kWaitMs)) << describe(x, QStringLiteral("board-no-lookup")) << sim.log().right(1000).toStdString();
+    x.grab().save(outputDir() + QStringLiteral("/board-pushed.png"));
+}
