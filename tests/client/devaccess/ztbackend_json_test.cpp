@@ -186,10 +186,12 @@ TEST(ZtBackendJson, TheUsbPortAskedSwitchedAndAskedAgain)
 TEST(ZtBackendJson, TheDevicesOwnPushSubscriptionBySizeAndShape)
 {
     // Twelve channels take two flag elements; the older shape has no
-    // "HddAlarm" and outer keys of the device's own.
+    // "HddAlarm" and outer keys of the device's own. A face device lists its
+    // face groups under "FaceAlarm", each on every channel but the strangers'.
     zt_devsim::DeviceConfig cfg;
     cfg.channels = 12;
     cfg.push_older_shape = true;
+    cfg.face_api = true;
     zt_devsim::Device dev(cfg);
     Recorder rec;
     void* device = qt_create_device(VendorType_ZT);
@@ -215,6 +217,13 @@ TEST(ZtBackendJson, TheDevicesOwnPushSubscriptionBySizeAndShape)
         EXPECT_EQ(zttest::compact(got["data"][key]["ChnFlags"]), "[0,0]") << key;
     EXPECT_FALSE(got["data"].isMember("HddAlarm"));
     EXPECT_TRUE(got["data"].isMember("PushServer") && got["data"].isMember("Version"));
+    const Json::Value& groups = got["data"]["FaceAlarm"]["Group"];
+    ASSERT_EQ(groups.size(), 5u) << answers.last();
+    EXPECT_EQ(groups[0]["Name"].asString(), "Stranger");
+    EXPECT_EQ(zttest::compact(groups[0]["ChnFlags"]), "[0,0]");
+    EXPECT_EQ(groups[2]["Id"].asInt(), 3);
+    EXPECT_EQ(zttest::compact(groups[2]["ChnFlags"]), "[255,15]");
+    EXPECT_EQ(zttest::compact(got["data"]["FaceAlarm"]["ChnFlags"]), "[0,0]") << "its own flags stay";
     EXPECT_EQ(dev.features().push_sets().size(), 0u) << "a query is not a set";
     qt_destroy_device(VendorType_ZT, device);
 }
