@@ -26,6 +26,7 @@ class QWidget;
 class ZTAppSettings;
 class ZTApplyToDeviceModel;
 class ZTRepeatVisitorsTableModel;
+class ZTAttendanceDetailTableModel;
 class ZTAttendanceTableModel;
 class ZTCurUserRight;
 class ZTDevForCMSLogins;
@@ -121,6 +122,9 @@ public:
     // The attendance table of the face attendance page and the board, made on
     // first use without parent, kept for the process.
     static ZTAttendanceTableModel* getAttendModel();
+    // The records of one person and date for the attendance detail dialog,
+    // made on first use without parent, kept for the process.
+    static ZTAttendanceDetailTableModel* getAttendanceDetailModel();
     static Model_MsgHelper* getMsgHelper();
     static ZTLocalManualRecordFileInfoTable* getManualRecordFile();
     static ZTLocalAlarmRecordFileInfoTable* getAlarmRecordFile();

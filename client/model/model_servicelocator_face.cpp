@@ -2,6 +2,7 @@
 // without a parent, so that they outlive every registry a test makes.
 #include "model_servicelocator.h"
 
+#include "ztattendancedetailtablemodel.h"
 #include "ztattendancetablemodel.h"
 #include "ztfaceconfigdatabasemodel.h"
 #include "ztfaceconfigmodel.h"
@@ -28,5 +29,11 @@ ZTFaceModelConfiguration* Model_ServiceLocator::getFaceConfiguration()
 ZTAttendanceTableModel* Model_ServiceLocator::getAttendModel()
 {
     static ZTAttendanceTableModel* model = new ZTAttendanceTableModel(nullptr);
+    return model;
+}
+
+ZTAttendanceDetailTableModel* Model_ServiceLocator::getAttendanceDetailModel()
+{
+    static ZTAttendanceDetailTableModel* model = new ZTAttendanceDetailTableModel(nullptr);
     return model;
 }
