@@ -1,11 +1,16 @@
 #include "ztpicturegate.h"
 
+#include "deviceiteminfo.h"
 #include "ztdevbase.h"
 #include "ztdevevents.h"
+#include "ztdevparamwrap.h"
 
 #include "ZTPlay.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <chrono>
 
@@ -42,4 +47,44 @@ void ZtPictureGate::pass(const PICTURE_RENDER_INFO* info, void* user)
     QCoreApplication::postEvent(context->receiver,
                                 new QPicDataEvent(DevEvent_RenderPicture, reinterpret_cast<char*>(info->data),
                                                   info->length, quint64(info->time), context));
+}
+
+void* ZtPictureGate::open(DeviceIteminfo* device, int channel, QObject* receiver, Callback callback, void*& facadeOut)
+{
+    facadeOut = nullptr;
+    devBase* facade = device ? device->facade() : nullptr;
+    if (!facade)
+        return nullptr;
+    int total = 0, analog = 0;
+    facade->getchNums(total, analog);
+    if (channel < 0 || channel >= total)
+        return nullptr;
+    ZTDevParamWrap* caps = device->m_pParamWrap;
+    const bool sub = !caps || caps->isSupportSubStream(quint64(channel));
+    const QByteArray json = QJsonDocument(QJsonObject{{"channel", channel},
+                                                      {"stream type", sub ? "sub stream" : "main stream"},
+                                                      {"auto connect", true}})
+                                .toJson(QJsonDocument::Compact);
+    _Stream_Params_ params;
+    params.receiver = receiver;
+    params.user = receiver;
+    params.json = json.constData();
+    params.view = nullptr;
+    params.picture_callback = callback;
+    restart();
+    void* handle = facade->startPreview(params);
+    facadeOut = handle ? facade : nullptr;
+    return handle;
+}
+
+void ZtPictureGate::close(DeviceIteminfo* device, void*& handle, void*& facade)
+{
+    if (!handle)
+        return;
+    devBase* current = device ? device->facade() : nullptr;
+    if (current && current == facade)
+        current->stopPreview(handle);
+    handle = nullptr;
+    facade = nullptr;
+    qDebug() << "close video";
 }

@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+class DeviceIteminfo;
+class QObject;
 struct PICTURE_RENDER_INFO;
 
 class ZtPictureGate
@@ -23,6 +25,15 @@ public:
     // take(), then the picture posted as DevEvent_RenderPicture to the
     // receiver of the session `user` names, if that session still runs.
     void pass(const PICTURE_RENDER_INFO* info, void* user);
+
+    using Callback = void (*)(const PICTURE_RENDER_INFO*, void*);
+    // Opens the channel's picture stream without a view (the sub stream
+    // where the channel has one), counting its start as the last picture;
+    // the session or null, and in `facade` the facade that opened it.
+    void* open(DeviceIteminfo* device, int channel, QObject* receiver, Callback callback, void*& facade);
+    // Stops it through the facade that opened it (a new login's facade
+    // never had it) and clears both.
+    static void close(DeviceIteminfo* device, void*& handle, void*& facade);
 
     static qint64 nowMs();
 

@@ -12,6 +12,8 @@
 #include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
 #include "ztrulepagebase.h"
+#include "ztsetupccountwidget.h"
+#include "ztsetupwidget.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -30,41 +32,6 @@
 ZtPictureGate ztSceneCCountWidget::s_oldtime{200};
 
 namespace {
-
-const char* const kSceneBool[] = {"switch", "iva_lines", "reset_count"};
-const char* const kSceneText[] = {"type", "start_time", "end_time"};
-const char* const kSceneInt[] = {"alarm_num", "sensitivity"};
-
-template <size_t N>
-bool sceneIn(const QString& k, const char* const (&list)[N])
-{
-    for (const char* s : list)
-        if (k == QLatin1String(s))
-            return true;
-    return false;
-}
-
-QString sceneKindText(const QString& word)
-{
-    if (word == QLatin1String("Motion"))
-        return LoadStringFromID(146);
-    if (word == QLatin1String("Person"))
-        return LoadStringFromID(1507);
-    if (word == QLatin1String("Vehicle"))
-        return LoadStringFromID(1007);
-    return word;
-}
-
-QString sceneKindWord(const QString& shown)
-{
-    if (shown == LoadStringFromID(146))
-        return QStringLiteral("Motion");
-    if (shown == LoadStringFromID(1507))
-        return QStringLiteral("Person");
-    if (shown == LoadStringFromID(1007))
-        return QStringLiteral("Vehicle");
-    return shown;
-}
 
 const char* const kScenePaths[] = {"/API/AI/Setup/CrossCount/Range", "/API/AI/Setup/CrossCount/Get",
                                    "/API/AI/Setup/CrossCount/Set"};
@@ -289,19 +256,7 @@ void ztSceneCCountWidget::analysisCCData(const QJsonObject& reply)
         const QJsonObject ch = it.value().toObject();
         if (ch.contains(QLatin1String("reason")))
             continue;
-        QMap<QString, QVariant> inner;
-        for (auto m = ch.begin(); m != ch.end(); ++m) {
-            const QString& k = m.key();
-            const QJsonValue v = m.value();
-            if (sceneIn(k, kSceneBool))
-                inner.insert(k, v.isBool() && v.toBool());
-            else if (sceneIn(k, kSceneText))
-                inner.insert(k, v.isString() ? v.toString() : QString());
-            else if (sceneIn(k, kSceneInt))
-                inner.insert(k, v.isDouble() ? v.toInt() : 0);
-            else if (k == QLatin1String("rule_info"))
-                inner.insert(k, v.toObject().value("rule_number1").toObject());
-        }
+        const QMap<QString, QVariant> inner = ztSetupCCountWidget::readChannel(ch);
         m_valuesByChannel.insert(it.key(), inner);
     }
 }
@@ -310,21 +265,7 @@ QJsonObject ztSceneCCountWidget::getJsonObject() const
 {
     QJsonObject channels;
     for (auto it = m_valuesByChannel.begin(); it != m_valuesByChannel.end(); ++it) {
-        QJsonObject ch;
-        for (auto m = it.value().begin(); m != it.value().end(); ++m) {
-            const QString& k = m.key();
-            if (sceneIn(k, kSceneBool))
-                ch.insert(k, m.value().toBool());
-            else if (sceneIn(k, kSceneText))
-                ch.insert(k, m.value().toString());
-            else if (sceneIn(k, kSceneInt))
-                ch.insert(k, m.value().toInt());
-            else if (k == QLatin1String("rule_info")) {
-                QJsonObject rule = ztRulePageBase::ruleForSet(m.value().toJsonObject());
-                rule.insert("rule_number", "rule_number1");
-                ch.insert(k, QJsonObject{{"rule_number1", rule}});
-            }
-        }
+        const QJsonObject ch = ztSetupCCountWidget::channelBody(it.value());
         channels.insert(it.key(), ch);
     }
     return QJsonObject{{"version", "1.0"},
@@ -333,19 +274,7 @@ QJsonObject ztSceneCCountWidget::getJsonObject() const
 
 QString ztSceneCCountWidget::analysisRes(const QJsonObject& reply)
 {
-    const QJsonArray codes = reply.value("ch_error_code").toArray();
-    if (codes.isEmpty() || codes.at(0).toObject().isEmpty())
-        return LoadStringFromID(1171);
-    QStringList names;
-    for (const QJsonValue& v : codes.at(0).toObject().value("mutual_array").toArray()) {
-        const QString w = v.toString();
-        names << (w == QLatin1String("PD&VD") ? LoadStringFromID(1563)
-                  : w == QLatin1String("PID") ? LoadStringFromID(1567)
-                  : w == QLatin1String("LCD") ? LoadStringFromID(1566)
-                  : w == QLatin1String("CC")  ? LoadStringFromID(1583)
-                                              : w);
-    }
-    return LoadStringFromID(1645) + names.join(QLatin1Char(','));
+    return ztSetupWidget::analysisRes(reply);
 }
 
 // ---- form
@@ -375,7 +304,7 @@ void ztSceneCCountWidget::updateCCInterface()
             int chosen = 0;
             const QJsonArray items = r.value("items").toArray();
             for (int i = 0; i < items.size(); ++i) {
-                m_CombCCtype->addItem(sceneKindText(items.at(i).toString()));
+                m_CombCCtype->addItem(ztSetupCCountWidget::kindText(items.at(i).toString()));
                 if (items.at(i).toString() == v.toString())
                     chosen = i;
             }
@@ -431,9 +360,9 @@ bool ztSceneCCountWidget::saveCCountChannelConfig()
     for (auto it = v.begin(); it != v.end(); ++it) {
         const QString& k = it.key();
         if (k == QLatin1String("sensitivity"))
-            it.value() = sceneKindWord(m_CombCCsensitivity->currentText());
+            it.value() = ztSetupCCountWidget::kindWord(m_CombCCsensitivity->currentText());
         else if (k == QLatin1String("type"))
-            it.value() = sceneKindWord(m_CombCCtype->currentText());
+            it.value() = ztSetupCCountWidget::kindWord(m_CombCCtype->currentText());
         else if (k == QLatin1String("switch"))
             it.value() = m_BtnCCenable->getBtnStatus();
         else if (k == QLatin1String("iva_lines"))
@@ -452,42 +381,14 @@ bool ztSceneCCountWidget::saveCCountChannelConfig()
 void ztSceneCCountWidget::startStream()
 {
     stopStream();
-    devBase* facade = m_curDev ? m_curDev->facade() : nullptr;
-    if (!facade)
-        return;
-    int total = 0, analog = 0;
-    facade->getchNums(total, analog);
-    if (channel < 0 || channel >= total)
-        return;
-    ZTDevParamWrap* caps = m_curDev->m_pParamWrap;
-    const bool sub = !caps || caps->isSupportSubStream(quint64(channel));
-    const QByteArray json = QJsonDocument(QJsonObject{{"channel", channel},
-                                                      {"stream type", sub ? "sub stream" : "main stream"},
-                                                      {"auto connect", true}})
-                                .toJson(QJsonDocument::Compact);
-    _Stream_Params_ params;
-    params.receiver = this;
-    params.user = this;
-    params.json = json.constData();
-    params.view = nullptr;
-    params.picture_callback = &ztSceneCCountWidget::pictureCb;
-    s_oldtime.restart();
-    previewHandle = facade->startPreview(params);
-    previewFacade = previewHandle ? facade : nullptr;
+    previewHandle = s_oldtime.open(m_curDev, channel, this, &ztSceneCCountWidget::pictureCb, previewFacade);
 }
 
 void ztSceneCCountWidget::stopStream()
 {
-    if (!previewHandle)
-        return;
-    devBase* facade = m_curDev ? m_curDev->facade() : nullptr;
     // The session leaves the facade's list under its lock: no callback
     // posts for it once this returns.
-    if (facade && facade == previewFacade)
-        facade->stopPreview(previewHandle);
-    previewHandle = nullptr;
-    previewFacade = nullptr;
-    qDebug() << "close video";
+    ZtPictureGate::close(m_curDev, previewHandle, previewFacade);
 }
 
 void ztSceneCCountWidget::stopStream(quint64 deviceId)

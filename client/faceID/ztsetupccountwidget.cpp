@@ -2,6 +2,7 @@
 
 #include "cxmllanguage.h"
 #include "ztalarmconfigbtn.h"
+#include "ztruleform.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -76,31 +77,10 @@ void ztSetupCCountWidget::buildForm()
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(25);
     grid->setVerticalSpacing(20);
-    auto label = [this](QLabel*& slot, const char* name) {
-        slot = new QLabel(this);
-        slot->setObjectName(QLatin1String(name));
-        return slot;
-    };
-    auto combo = [this](QComboBox*& slot, const char* name) {
-        slot = new QComboBox(this);
-        slot->setObjectName(QLatin1String(name));
-        slot->setMinimumWidth(290);
-        return slot;
-    };
-    auto toggle = [this](ZTAlarmConfigBtn*& slot, const char* name) {
-        slot = new ZTAlarmConfigBtn(this);
-        slot->setObjectName(QLatin1String(name));
-        slot->setFrameShape(QFrame::StyledPanel);
-        slot->setFrameShadow(QFrame::Raised);
-        return slot;
-    };
-    auto time = [this](QTimeEdit*& slot, const char* name) {
-        slot = new QTimeEdit(this);
-        slot->setObjectName(QLatin1String(name));
-        slot->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        slot->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        return slot;
-    };
+    auto label = [this](QLabel*& slot, const char* name) { return ZtRuleForm::label(this, slot, name); };
+    auto combo = [this](QComboBox*& slot, const char* name) { return ZtRuleForm::combo(this, slot, name, 290); };
+    auto toggle = [this](ZTAlarmConfigBtn*& slot, const char* name) { return ZtRuleForm::toggle(this, slot, name); };
+    auto time = [this](QTimeEdit*& slot, const char* name) { return ZtRuleForm::time(this, slot, name); };
     auto addRow = [&](QLabel* l, QList<QWidget*> controls, bool direct) {
         Row r;
         r.widgets << l << controls;
@@ -277,19 +257,7 @@ void ztSetupCCountWidget::analysisCCData(const QJsonObject& reply)
         const QJsonObject ch = it.value().toObject();
         if (ch.contains(QLatin1String("reason")))
             continue;
-        QMap<QString, QVariant> inner;
-        for (auto m = ch.begin(); m != ch.end(); ++m) {
-            const QString& k = m.key();
-            const QJsonValue v = m.value();
-            if (ccIn(k, kCcBool))
-                inner.insert(k, v.isBool() && v.toBool());
-            else if (ccIn(k, kCcText))
-                inner.insert(k, v.isString() ? v.toString() : QString());
-            else if (ccIn(k, kCcInt))
-                inner.insert(k, v.isDouble() ? v.toInt() : 0);
-            else if (k == QLatin1String("rule_info"))
-                inner.insert(k, v.toObject().value("rule_number1").toObject());
-        }
+        const QMap<QString, QVariant> inner = readChannel(ch);
         m_valueMap.insert(displayKey(it.key()), inner);
     }
 }
@@ -453,24 +421,48 @@ QJsonObject ztSetupCCountWidget::getJsonObject() const
 {
     QJsonObject channels;
     for (auto it = m_valueMap.begin(); it != m_valueMap.end(); ++it) {
-        QJsonObject ch;
-        for (auto m = it.value().begin(); m != it.value().end(); ++m) {
-            const QString& k = m.key();
-            if (ccIn(k, kCcBool))
-                ch.insert(k, m.value().toBool());
-            else if (ccIn(k, kCcText))
-                ch.insert(k, m.value().toString());
-            else if (ccIn(k, kCcInt))
-                ch.insert(k, m.value().toInt());
-            else if (k == QLatin1String("rule_info")) {
-                QJsonObject rule = ruleForSet(m.value().toJsonObject());
-                rule.insert("rule_number", "rule_number1");
-                ch.insert(k, QJsonObject{{"rule_number1", rule}});
-            }
-        }
+        const QJsonObject ch = channelBody(it.value());
         channels.insert(channelKey(it.key()), ch);
     }
     return envelope(QJsonObject{{"channel_info", channels}, {"page_type", "ChannelConfig"}});
+}
+
+QMap<QString, QVariant> ztSetupCCountWidget::readChannel(const QJsonObject& ch)
+{
+    QMap<QString, QVariant> inner;
+    for (auto m = ch.begin(); m != ch.end(); ++m) {
+        const QString& k = m.key();
+        const QJsonValue v = m.value();
+        if (ccIn(k, kCcBool))
+            inner.insert(k, v.isBool() && v.toBool());
+        else if (ccIn(k, kCcText))
+            inner.insert(k, v.isString() ? v.toString() : QString());
+        else if (ccIn(k, kCcInt))
+            inner.insert(k, v.isDouble() ? v.toInt() : 0);
+        else if (k == QLatin1String("rule_info"))
+            inner.insert(k, v.toObject().value("rule_number1").toObject());
+    }
+    return inner;
+}
+
+QJsonObject ztSetupCCountWidget::channelBody(const QMap<QString, QVariant>& values)
+{
+    QJsonObject ch;
+    for (auto m = values.begin(); m != values.end(); ++m) {
+        const QString& k = m.key();
+        if (ccIn(k, kCcBool))
+            ch.insert(k, m.value().toBool());
+        else if (ccIn(k, kCcText))
+            ch.insert(k, m.value().toString());
+        else if (ccIn(k, kCcInt))
+            ch.insert(k, m.value().toInt());
+        else if (k == QLatin1String("rule_info")) {
+            QJsonObject rule = ruleForSet(m.value().toJsonObject());
+            rule.insert("rule_number", "rule_number1");
+            ch.insert(k, QJsonObject{{"rule_number1", rule}});
+        }
+    }
+    return ch;
 }
 
 ZtLineAreaCore::Frame ztSetupCCountWidget::frame() const

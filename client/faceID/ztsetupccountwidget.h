@@ -37,6 +37,10 @@ public:
 
     static QString kindText(const QString& word);
     static QString kindWord(const QString& shown);
+    // One channel object of a Get reply as kept, and a kept channel as a
+    // Set sends it (the scene counting-rule editor reads and writes alike).
+    static QMap<QString, QVariant> readChannel(const QJsonObject& channel);
+    static QJsonObject channelBody(const QMap<QString, QVariant>& values);
 
     const ZtLineAreaCore& editor() const { return m_rule; }
     QPoint pictureOffset() const { return m_picOffset; }

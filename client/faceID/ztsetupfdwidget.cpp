@@ -3,6 +3,7 @@
 #include "cxmllanguage.h"
 #include "model_msghelper.h"
 #include "ztalarmconfigbtn.h"
+#include "ztruleform.h"
 #include "ztrulegeometry.h"
 
 #include <QComboBox>
@@ -111,30 +112,10 @@ void ztSetupFDWidget::buildForm()
     grid->setHorizontalSpacing(25);
     grid->setVerticalSpacing(20);
 
-    auto label = [this](QLabel*& slot, const char* name) {
-        slot = new QLabel(this);
-        slot->setObjectName(QLatin1String(name));
-        return slot;
-    };
-    auto combo = [this](QComboBox*& slot, const char* name) {
-        slot = new QComboBox(this);
-        slot->setObjectName(QLatin1String(name));
-        slot->setMinimumWidth(290);
-        return slot;
-    };
-    auto spin = [this](QSpinBox*& slot, const char* name) {
-        slot = new QSpinBox(this);
-        slot->setObjectName(QLatin1String(name));
-        slot->setMinimumWidth(180);
-        return slot;
-    };
-    auto toggle = [this](ZTAlarmConfigBtn*& slot, const char* name) {
-        slot = new ZTAlarmConfigBtn(this);
-        slot->setObjectName(QLatin1String(name));
-        slot->setFrameShape(QFrame::StyledPanel);
-        slot->setFrameShadow(QFrame::Raised);
-        return slot;
-    };
+    auto label = [this](QLabel*& slot, const char* name) { return ZtRuleForm::label(this, slot, name); };
+    auto combo = [this](QComboBox*& slot, const char* name) { return ZtRuleForm::combo(this, slot, name, 290); };
+    auto spin = [this](QSpinBox*& slot, const char* name) { return ZtRuleForm::spin(this, slot, name); };
+    auto toggle = [this](ZTAlarmConfigBtn*& slot, const char* name) { return ZtRuleForm::toggle(this, slot, name); };
     // A row: label in column 0, the controls (and a trailing spacer) in column 1.
     auto addRow = [&](QLabel* l, QList<QWidget*> controls, bool direct) {
         Row r;

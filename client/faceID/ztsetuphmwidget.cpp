@@ -2,6 +2,7 @@
 
 #include "cxmllanguage.h"
 #include "ztalarmconfigbtn.h"
+#include "ztruleform.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -34,24 +35,9 @@ void ztSetupHMWidget::buildForm()
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(25);
     grid->setVerticalSpacing(20);
-    auto label = [this](QLabel*& slot, const char* name) {
-        slot = new QLabel(this);
-        slot->setObjectName(QLatin1String(name));
-        return slot;
-    };
-    auto combo = [this](QComboBox*& slot, const char* name) {
-        slot = new QComboBox(this);
-        slot->setObjectName(QLatin1String(name));
-        slot->setMinimumWidth(120);
-        return slot;
-    };
-    auto toggle = [this](ZTAlarmConfigBtn*& slot, const char* name) {
-        slot = new ZTAlarmConfigBtn(this);
-        slot->setObjectName(QLatin1String(name));
-        slot->setFrameShape(QFrame::StyledPanel);
-        slot->setFrameShadow(QFrame::Raised);
-        return slot;
-    };
+    auto label = [this](QLabel*& slot, const char* name) { return ZtRuleForm::label(this, slot, name); };
+    auto combo = [this](QComboBox*& slot, const char* name) { return ZtRuleForm::combo(this, slot, name, 120); };
+    auto toggle = [this](ZTAlarmConfigBtn*& slot, const char* name) { return ZtRuleForm::toggle(this, slot, name); };
     auto comboRow = [&](int row, QLabel* l, QComboBox* c, QSpacerItem*& spacer) {
         grid->addWidget(l, row, 0);
         auto* h = new QHBoxLayout;

@@ -722,41 +722,12 @@ void ztSetupWidget::startStream(int ch)
 {
     if (previewHandle)
         stopStream();
-    devBase* facade = m_curDev ? m_curDev->facade() : nullptr;
-    if (!facade)
-        return;
-    int total = 0, analog = 0;
-    facade->getchNums(total, analog);
-    if (ch < 0 || ch >= total)
-        return;
-    ZTDevParamWrap* caps = m_curDev->m_pParamWrap;
-    const bool sub = !caps || caps->isSupportSubStream(quint64(ch));
-    const QByteArray json = QJsonDocument(QJsonObject{{"channel", ch},
-                                                      {"stream type", sub ? "sub stream" : "main stream"},
-                                                      {"auto connect", true}})
-                                .toJson(QJsonDocument::Compact);
-    _Stream_Params_ params;
-    params.receiver = this;
-    params.user = this;
-    params.json = json.constData();
-    params.view = nullptr;
-    params.picture_callback = &ztSetupWidget::pictureCb;
-    s_gate.restart();
-    previewHandle = facade->startPreview(params);
-    previewFacade = previewHandle ? facade : nullptr;
+    previewHandle = s_gate.open(m_curDev, ch, this, &ztSetupWidget::pictureCb, previewFacade);
 }
 
 void ztSetupWidget::stopStream()
 {
-    if (!previewHandle)
-        return;
-    devBase* facade = m_curDev ? m_curDev->facade() : nullptr;
-    // Only the facade that opened it: a new login's facade never had this handle.
-    if (facade && facade == previewFacade)
-        facade->stopPreview(previewHandle);
-    previewHandle = nullptr;
-    previewFacade = nullptr;
-    qDebug() << "close video";
+    ZtPictureGate::close(m_curDev, previewHandle, previewFacade);
 }
 
 void ztSetupWidget::stopStream(quint64 deviceId)
