@@ -1,23 +1,80 @@
-// The personnel sub-page of the attendance rules tab (least form until it is
-// built: only its title text; the device handed to it is kept).
+// The attendance personnel: the library persons of one face device, asked
+// for in one face-id and one record request and kept in step with the local
+// personnel store through the shared personnel model. Per person the table
+// offers edit, corrections and delete; the checked persons can be exported.
 #pragma once
 
-#include "zttitleonlypage.h"
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QWidget>
 
 class DeviceIteminfo;
+class QComboBox;
+class QPushButton;
+class QTableView;
+class QTimer;
+class WaitingDialog;
+class ZTEquipmentHeadView;
+class ZTPersonManagementModel;
+class ZTPersonnelManagementDelegate;
 
-class Attendance_PersonnelManagementWidget : public ZtTitleOnlyPage
+class Attendance_PersonnelManagementWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Attendance_PersonnelManagementWidget(QWidget* parent = nullptr) : ZtTitleOnlyPage(1746, parent) {}
+    explicit Attendance_PersonnelManagementWidget(QWidget* parent = nullptr);
+    ~Attendance_PersonnelManagementWidget() override;
 
-    void quickOpenSelectDev(DeviceIteminfo* device)
-    {
-        ++m_nSelectDev;
-        m_pDevice = device;
-    }
+    void quickOpenSelectDev(DeviceIteminfo* device);
+    void GetFaceInfos(const QJsonArray& faceIds);
+    void GetFaceInfo(qint64 faceId);
 
-    int m_nSelectDev = 0;
-    DeviceIteminfo* m_pDevice = nullptr;
+    DeviceIteminfo* currentDevice() const { return m_pCurDev.data(); }
+    quint64 selectedDeviceId() const { return m_selDeviceId; }
+    bool isWaiting() const { return m_pWaitDlg != nullptr; }
+    QTimer* watchdog() const { return m_pWaitTimer; }
+    ZTPersonnelManagementDelegate* delegate() const { return m_pDelegate; }
+
+    QComboBox* comDevList = nullptr;
+    QPushButton* btnObtain = nullptr;
+    QPushButton* btnExport = nullptr;
+    QTableView* PersonTable = nullptr;
+
+public slots:
+    void RecvDevFaceInfo();
+    void exportFaceInfo();
+    void ModifyInfo(int row);
+    void deleteInfo(int row);
+    void FillCheckSetting(int row);
+    void Personnel_rspSlot(QJsonObject reply);
+    void ParsePersonnelObj_GetAddedFacesId(QJsonObject data);
+    void ParsePersonnelObj_GetAddedFacesById(QJsonObject data);
+    void ParsePersonnelObj_GetAddedFaceById(QJsonObject data);
+    void ParsePersonnelObj_RemoveFace(QJsonObject data);
+    void updataDevLogin();
+    void startWaitForDialg(QWidget* parent);
+    void stopWaitForDialg();
+    void OnSwitchDevslot(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateWidget();
+    void Init();
+    void Createconnect();
+    void listenTo(DeviceIteminfo* device);
+    void sendFaceIds(DeviceIteminfo* device);
+    bool sendToCurrent(const QString& path, const QJsonObject& body);
+    void forgetDevice(quint64 id);
+
+    ZTPersonManagementModel* m_pModel = nullptr;
+    ZTEquipmentHeadView* m_pHeader = nullptr;
+    ZTPersonnelManagementDelegate* m_pDelegate = nullptr;
+    QPointer<DeviceIteminfo> m_pCurDev;
+    WaitingDialog* m_pWaitDlg = nullptr;
+    QTimer* m_pWaitTimer = nullptr;
+    quint64 m_selDeviceId = 0;
+    QJsonArray m_faceIds;
 };

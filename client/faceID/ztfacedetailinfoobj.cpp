@@ -1,99 +1,149 @@
 #include "ztfacedetailinfoobj.h"
 
 #include "cxmllanguage.h"
+#include "deviceiteminfo.h"
 #include "dialog_base.h"
+#include "model_servicelocator.h"
 #include "ztattendancedetailhost.h"
+#include "ztequipmentmodel.h"
 #include "ztpersondata.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace {
-enum Text {
-    TextName = 9501,
-    TextFaceGroup = 9532,
-    TextSex = 9533,
-    TextAge = 9534,
-    TextIdCode = 9535,
-    TextPhone = 9536,
-    TextMale = 9538,
-    TextFemale = 9539,
-    TextTitle = 9540,
-    TextFaceId = 9541
+
+struct DetailRowSpec {
+    const char* label;
+    const char* edit;
+    int text;
+    QSize minimum; // of the label; 0 for none
 };
+
+// gridLayout_3's rows, then gridLayout_4's.
+const DetailRowSpec kDetailRows[] = {
+    {"m_labMname", "m_pLineName", 761, {0, 25}},
+    {"m_labGroupName", "m_pLineGroupName", 489, {0, 0}},
+    {"m_labMsex", "m_pComboSexEditPage", 1035, {0, 25}},
+    {"m_labMage", "m_pLineAge", 1036, {0, 25}},
+    {"m_labMcountry", "m_pLineCountry", 1037, {0, 25}},
+    {"m_labMnation", "m_pLineNation", 1038, {0, 25}},
+    {"m_labMnative", "m_pLineNative", 1039, {100, 25}},
+    {"m_labMidcode", "m_pLineIDcode", 1041, {100, 25}},
+    {"m_labMoccupation", "m_pLineOccupation", 1042, {0, 25}},
+    {"m_labMphone", "m_pLinePhone", 1040, {0, 25}},
+    {"m_labMemail", "m_pLineEmail", 907, {0, 25}},
+    {"m_labMresidence", "m_pLineResidence", 1346, {0, 25}},
+    {"m_labMremark", "m_pTextRemark", 1044, {0, 0}},
+};
+constexpr int kDetailFirstGridRows = 7;
+constexpr int kDetailTitleText = 1011;
+
 } // namespace
 
-ZTFaceDetailinfoObj::ZTFaceDetailinfoObj(ZTPersonData* person, QWidget* parent)
-    : Widget_DialogBase(parent)
-    , m_person(person)
+ZTFaceDetailinfoObj::ZTFaceDetailinfoObj(ZTPersonData* person, QWidget* parent) : Widget_DialogBase(parent)
 {
     setObjectName(QStringLiteral("ZTFaceDetailinfoObj"));
+    resize(425, 493);
+    setWindowTitle(tr("Form"));
     CreateWidget();
     CreateConnection();
     CreateLayout();
     SetStyle();
     translateLanguage();
+    if (person)
+        fill(person);
+}
+
+ZTFaceDetailinfoObj::~ZTFaceDetailinfoObj() = default;
+
+QLineEdit* ZTFaceDetailinfoObj::field(const QString& name) const
+{
+    for (const Row& r : m_rows)
+        if (r.edit->objectName() == name)
+            return r.edit;
+    return nullptr;
 }
 
 void ZTFaceDetailinfoObj::CreateWidget()
 {
-    auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QLatin1String(name));
-        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return l;
-    };
-    m_name = label("detailName");
-    m_faceId = label("detailFaceId");
-    m_group = label("detailGroup");
-    m_sex = label("detailSex");
-    m_age = label("detailAge");
-    m_idCode = label("detailIdCode");
-    m_phone = label("detailPhone");
+    for (const DetailRowSpec& spec : kDetailRows) {
+        Row r;
+        r.label = new QLabel(this);
+        r.label->setObjectName(QLatin1String(spec.label));
+        if (spec.minimum.height() > 0)
+            r.label->setMinimumSize(spec.minimum);
+        r.edit = new QLineEdit(this);
+        r.edit->setObjectName(QLatin1String(spec.edit));
+        r.edit->setReadOnly(true);
+        r.text = spec.text;
+        m_rows.append(r);
+    }
 }
 
 void ZTFaceDetailinfoObj::CreateConnection() {}
 
 void ZTFaceDetailinfoObj::CreateLayout()
 {
-    m_form = new QFormLayout(this);
-    m_form->setContentsMargins(20, 16, 20, 20);
-    m_form->setHorizontalSpacing(16);
-    m_form->setVerticalSpacing(8);
-    for (QLabel* value : {m_name, m_faceId, m_group, m_sex, m_age, m_idCode, m_phone})
-        m_form->addRow(new QLabel(this), value);
-    setMinimumWidth(320);
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    auto* column = new QVBoxLayout;
+    column->setObjectName(QStringLiteral("verticalLayout_2"));
+    m_pGrid3 = new QGridLayout;
+    m_pGrid3->setObjectName(QStringLiteral("gridLayout_3"));
+    m_pGrid4 = new QGridLayout;
+    m_pGrid4->setObjectName(QStringLiteral("gridLayout_4"));
+    m_pGrid4->setVerticalSpacing(5);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        QGridLayout* g = i < kDetailFirstGridRows ? m_pGrid3 : m_pGrid4;
+        const int row = i < kDetailFirstGridRows ? i : i - kDetailFirstGridRows;
+        g->addWidget(m_rows[i].label, row, 0);
+        g->addWidget(m_rows[i].edit, row, 1);
+    }
+    column->addLayout(m_pGrid3);
+    column->addLayout(m_pGrid4);
+    grid->addLayout(column, 0, 0);
 }
 
 void ZTFaceDetailinfoObj::SetStyle() {}
 
 void ZTFaceDetailinfoObj::translateLanguage()
 {
-    const int titles[] = {TextName, TextFaceId, TextFaceGroup, TextSex, TextAge, TextIdCode, TextPhone};
-    for (int row = 0; row < m_form->rowCount(); ++row)
-        if (auto* title = qobject_cast<QLabel*>(m_form->itemAt(row, QFormLayout::LabelRole)->widget()))
-            title->setText(LoadStringFromID(titles[row]));
-    if (!m_person)
-        return;
-    m_name->setText(m_person->name);
-    m_faceId->setText(QString::number(m_person->faceId));
-    m_group->setText(QString::number(m_person->groupId));
-    m_sex->setText(LoadStringFromID(m_person->sex != 0 ? TextFemale : TextMale));
-    m_age->setText(QString::number(m_person->age));
-    m_idCode->setText(m_person->idCode);
-    m_phone->setText(m_person->phone);
+    for (const Row& r : m_rows)
+        r.label->setText(LoadStringFromID(r.text));
+}
+
+void ZTFaceDetailinfoObj::fill(ZTPersonData* p)
+{
+    // The sex texts of this dialog: female only for code 1.
+    const QString sex = LoadStringFromID(p->sex == 1 ? 1018 : 1017);
+    QString group;
+    if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
+        if (DeviceIteminfo* d = devices->getDevItemByID(p->deviceId)) {
+            auto it = d->m_FaceGroups.constFind(qint64(p->groupId));
+            if (it != d->m_FaceGroups.constEnd())
+                group = it.value().value(QStringLiteral("Name")).toString();
+        }
+    const QString values[] = {p->name,    group,  sex,    QString::number(p->age), p->country, p->nation, p->nativePlace,
+                              p->idCode,  p->job, p->phone, p->email,              p->domicile, p->remark};
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rows[i].edit->setText(values[i]);
 }
 
 namespace {
 
 // The attendance models' way to the dialog.
-class DetailHost : public ZTAttendanceDetailHost
+class PersonDetailHost : public ZTAttendanceDetailHost
 {
 public:
     void showPersonDetail(ZTPersonData* person) override
     {
+        if (!person)
+            return;
         auto* content = new ZTFaceDetailinfoObj(person, nullptr);
-        Dialog_Base dialog(content, LoadStringFromID(TextTitle), nullptr, true, 0);
+        Dialog_Base dialog(content, LoadStringFromID(kDetailTitleText), nullptr, true, 0);
         dialog.raise();
         dialog.activateWindow();
         dialog.exec();
@@ -101,8 +151,8 @@ public:
 };
 
 // Never destroyed: a model may ask while the program's statics go.
-struct Install {
-    Install() { ZTAttendanceDetailHost::install(new DetailHost); }
+struct PersonDetailInstall {
+    PersonDetailInstall() { ZTAttendanceDetailHost::install(new PersonDetailHost); }
 } s_install;
 
 } // namespace

@@ -1,12 +1,13 @@
-// The details of one person of the attendance personnel list, as the
-// content of a Dialog_Base: the name and the library fields the personnel
-// store keeps.
+// The details of one person of the attendance personnel list, read-only, as
+// the content of a Dialog_Base: the library face's fields and the name of
+// the person's face group on its device. The person is read once.
 #pragma once
 
 #include "widget_dialogbase.h"
 
-class QFormLayout;
+class QGridLayout;
 class QLabel;
+class QLineEdit;
 class ZTPersonData;
 
 class ZTFaceDetailinfoObj : public Widget_DialogBase
@@ -14,6 +15,10 @@ class ZTFaceDetailinfoObj : public Widget_DialogBase
     Q_OBJECT
 public:
     ZTFaceDetailinfoObj(ZTPersonData* person, QWidget* parent = nullptr);
+    ~ZTFaceDetailinfoObj() override;
+
+    // The line edit of a row by its object name ("m_pLineName" ...).
+    QLineEdit* field(const QString& name) const;
 
 private:
     void CreateWidget();
@@ -21,14 +26,14 @@ private:
     void CreateLayout();
     void SetStyle();
     void translateLanguage();
+    void fill(ZTPersonData* person);
 
-    ZTPersonData* m_person;
-    QLabel* m_name = nullptr;
-    QLabel* m_faceId = nullptr;
-    QLabel* m_group = nullptr;
-    QLabel* m_sex = nullptr;
-    QLabel* m_age = nullptr;
-    QLabel* m_idCode = nullptr;
-    QLabel* m_phone = nullptr;
-    QFormLayout* m_form = nullptr;
+    struct Row {
+        QLabel* label = nullptr;
+        QLineEdit* edit = nullptr;
+        int text = 0;
+    };
+    QList<Row> m_rows;
+    QGridLayout* m_pGrid3 = nullptr;
+    QGridLayout* m_pGrid4 = nullptr;
 };

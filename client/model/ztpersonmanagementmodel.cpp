@@ -245,6 +245,7 @@ void ZTPersonManagementModel::ClearAllFaceInfo()
     beginResetModel();
     dropRows();
     endResetModel();
+    m_pCurDevice = nullptr;
     // A read on its way belongs to the fill just cleared.
     ++m_fill;
 }

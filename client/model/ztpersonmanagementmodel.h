@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QQueue>
 #include <QStringList>
 
@@ -46,6 +47,11 @@ public:
     // Shows every stored person of all devices (no synchronisation; the
     // device's persons are forgotten); ends with SaveFaceInfoFinished.
     void getAllPersonInfo();
+
+    // The device whose library persons the model holds (a device object;
+    // null when none or once it is destroyed). The pages set and compare it.
+    void setCurDevice(QObject* device) { m_pCurDevice = device; }
+    QObject* curDevice() const { return m_pCurDevice.data(); }
 
     // Whether the last fill failed (its read or its write).
     bool fillFailed() const { return m_fillFailed; }
@@ -80,4 +86,5 @@ private:
     QQueue<PendingRead> m_pending;
     quint64 m_fill = 0;
     bool m_fillFailed = false;
+    QPointer<QObject> m_pCurDevice;
 };

@@ -8,6 +8,7 @@
 #include "zt_devsim/face_scene.h"
 #include "zt_devsim/face_snapped.h"
 #include "zt_devsim/face_visitors.h"
+#include "zt_devsim/face_attendance.h"
 #include "zt_devsim/face_library.h"
 #include "zt_devsim/upgrades.h"
 #include "zt_devsim/recordings.h"
@@ -218,6 +219,11 @@ options:
                    their pictures made at start
   --snapped-objects N:COUNT
                    the same for snapped humans and vehicles
+  --attendance N:COUNT
+                   face device N (from 1) has COUNT employees in its allow
+                   list and two weeks of their attendance up to now: a first
+                   and a last sighting per working day near 08:30 and 17:30,
+                   some late, early, absent or on overtime
   --face-library N every face device's library holds N faces with pictures
                    in each of the allow list, the block list and visitors
                    (default 0: an empty library); every fourth snapped face
@@ -431,7 +437,7 @@ int main(int argc, char** argv)
     std::map<int, int> face_extra_groups;
     long long face_db_bytes = 1200000;
     int face_push = 0, face_push_every = 6;
-    std::map<int, int> snapped_faces, snapped_objects;
+    std::map<int, int> snapped_faces, snapped_objects, attendance;
     std::map<int, std::pair<int, int>> repeat_visitors; // device -> (faces, persons)
     int params_silent_device = 0;
     int hybrid_device = 0;
@@ -576,6 +582,11 @@ int main(int argc, char** argv)
             char tail = 0;
             ok = std::sscanf(v.c_str(), "%d:%d:%d%c", &n, &count, &persons, &tail) == 3 && n > 0 && count >= 0 && persons > 0;
             repeat_visitors[n] = {count, persons};
+        } else if (a == "--attendance" && (ok = take(i, argc, argv, v))) {
+            int n = 0, count = 0;
+            char tail = 0;
+            ok = std::sscanf(v.c_str(), "%d:%d%c", &n, &count, &tail) == 2 && n > 0 && count >= 0;
+            attendance[n] = count;
         } else if ((a == "--snapped-faces" || a == "--snapped-objects") && (ok = take(i, argc, argv, v))) {
             int n = 0, count = 0;
             char tail = 0;
@@ -775,6 +786,21 @@ int main(int argc, char** argv)
             }
             if (c.face_api && face_library > 0)
                 zt_devsim::seed_face_library(devices.back()->face_api(), face_library, c.media_cache_dir);
+            if (c.face_api && attendance.count(i + 1)) {
+                const std::vector<zt_devsim::AttendancePerson> staff =
+                    zt_devsim::seed_employees(devices.back()->face_api(), attendance[i + 1], c.media_cache_dir);
+                std::vector<zt_devsim::SnappedFace> faces = snapped_people;
+                const int64_t wall = zt_devsim::device_wall_now(std::time(nullptr));
+                const std::vector<zt_devsim::SnappedFace> seen =
+                    zt_devsim::attendance_sightings(staff, c.channels, wall, 14);
+                faces.insert(faces.end(), seen.begin(), seen.end());
+                // Recordings only around the last four days' sightings: each
+                // of their frames is made at start.
+                for (const zt_devsim::SnappedFace& f : seen)
+                    if (f.start >= wall - 4 * 86400)
+                        snapped_people.push_back(f);
+                zt_devsim::set_snapped_faces(*devices.back(), std::move(faces));
+            }
             if (c.face_api && face_models.count(i + 1)) {
                 std::vector<zt_devsim::RecognitionModel> rows;
                 for (int ch = 0; ch < std::max(c.channels, 1); ++ch)

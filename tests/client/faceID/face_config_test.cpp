@@ -119,9 +119,12 @@ TEST(FaceConfigPage, QuickOpenBuildsOneAttendancePageOnItsPersonnelPage)
     EXPECT_EQ(page.findChildren<ztAttendanceWidget*>().size(), 1);
     EXPECT_EQ(attendance->stackedWidget()->currentWidget(), attendance->personnelPage());
     EXPECT_EQ(page.m_pSetupPage, nullptr);
-    auto* device = reinterpret_cast<DeviceIteminfo*>(0x20);
-    page.setBaseCurDev(device);
-    EXPECT_EQ(attendance->personnelPage()->m_pDevice, device);
+    DeviceIteminfo device(false, nullptr);
+    device.m_Name = QStringLiteral("Setup recorder");
+    Model_ServiceLocator::s_IsGetPersonnelManagement = true;
+    page.setBaseCurDev(&device);
+    Model_ServiceLocator::s_IsGetPersonnelManagement = false;
+    EXPECT_EQ(attendance->personnelPage()->currentDevice(), &device);
 }
 
 TEST(FaceConfigModel, HeaderStatesAndCheckedRowsInClickOrder)

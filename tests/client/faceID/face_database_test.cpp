@@ -72,38 +72,6 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Answers the next file dialog: one path, several (all in one folder), or cancel.
-void answerFileDialog(const QStringList& paths)
-{
-    QTimer::singleShot(0, [paths] {
-        QFileDialog* shown = nullptr;
-        EXPECT_TRUE(clienttest::waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QFileDialog*>(w))
-                    if (d->isVisible())
-                        shown = d;
-            return shown != nullptr;
-        }, 10000));
-        if (!shown)
-            return;
-        if (paths.isEmpty()) {
-            QMetaObject::invokeMethod(shown, "reject");
-            return;
-        }
-        if (paths.size() == 1) {
-            shown->selectFile(paths.at(0));
-        } else {
-            shown->setDirectory(QFileInfo(paths.at(0)).absolutePath());
-            QStringList quoted;
-            for (const QString& p : paths)
-                quoted << QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"');
-            if (auto* edit = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                edit->setText(quoted.join(QLatin1Char(' ')));
-        }
-        QMetaObject::invokeMethod(shown, "accept");
-    });
-}
-
 struct DbWorld {
     modeltest::Registry r;
     zt_fake::FakeDevices devices;
@@ -134,7 +102,7 @@ int runTransfer(DbWorld& w, int mode, const QStringList& files, const std::funct
     });
     QTimer::singleShot(60000, &frame, [&] { frame.closeDialog(-3); });
     QTimer::singleShot(0, &frame, [&] {
-        answerFileDialog(files);
+        facetest::answerFileDialog(files);
         content->m_pBtnSelPath->click();
         if (started)
             started(content);

@@ -16,6 +16,12 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QString>
+#include <gtest/gtest.h>
+#include <QTimer>
+#include <QLineEdit>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QApplication>
 
 namespace facetest {
 
@@ -78,5 +84,38 @@ inline bool httpSession(DeviceIteminfo* d)
     reply->deleteLater();
     return !d->m_Cookie.isEmpty() && !d->m_Httptoken.isEmpty();
 }
+
+// Answers the next file dialog: one path, several (all in one folder), or cancel.
+inline void answerFileDialog(const QStringList& paths)
+{
+    QTimer::singleShot(0, [paths] {
+        QFileDialog* shown = nullptr;
+        EXPECT_TRUE(clienttest::waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w))
+                    if (d->isVisible())
+                        shown = d;
+            return shown != nullptr;
+        }, 10000));
+        if (!shown)
+            return;
+        if (paths.isEmpty()) {
+            QMetaObject::invokeMethod(shown, "reject");
+            return;
+        }
+        if (paths.size() == 1) {
+            shown->selectFile(paths.at(0));
+        } else {
+            shown->setDirectory(QFileInfo(paths.at(0)).absolutePath());
+            QStringList quoted;
+            for (const QString& p : paths)
+                quoted << QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"');
+            if (auto* edit = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(quoted.join(QLatin1Char(' ')));
+        }
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+}
+
 
 } // namespace facetest

@@ -17,6 +17,7 @@
 #include "ztchanneldata.h"
 #include "ztgroupdata.h"
 #include "ztattendancedataanalysis.h"
+#include "ztattendancerecordorcalculation.h"
 #include "ztdataanalysis.h"
 #include "ztdataanalysiscross.h"
 #include "ztdataanalysisface.h"
@@ -256,10 +257,13 @@ TEST(StatisticsPage, TabSwitchesIconsAndTheSharedSelection)
 
     // The quick entry: the attendance tab, then the device handed to it.
     p.page->onAttendanceBtnClicked();
-    DeviceIteminfo* device = reinterpret_cast<DeviceIteminfo*>(0x10);
-    p.page->quickSetCurDevice(device);
+    DeviceIteminfo device(false, nullptr);
+    device.m_Name = QStringLiteral("Quick recorder");
+    Model_ServiceLocator::s_IsGetPersonnelManagement = true;
+    p.page->quickSetCurDevice(&device);
+    Model_ServiceLocator::s_IsGetPersonnelManagement = false;
     EXPECT_EQ(stack->currentWidget(), p.page->attendanceTab());
-    EXPECT_EQ(p.page->attendanceTab()->m_pDevice, device);
+    EXPECT_EQ(p.page->attendanceTab()->recordPage()->currentDevice(), &device);
 }
 
 TEST(StatisticsPage, OneWaitingDialogWithAScaledSilentWatchdog)

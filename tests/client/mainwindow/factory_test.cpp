@@ -5,6 +5,7 @@
 #include "cxmllanguage.h"
 #include "dialog_base.h"
 #include "mainwindow.h"
+#include "deviceiteminfo.h"
 #include "model_servicelocator.h"
 #include "popup_spy.h"
 #include "titlebar.h"
@@ -16,6 +17,7 @@
 #include "ztcuruserright.h"
 #include "ztdataanalysis.h"
 #include "ztattendancedataanalysis.h"
+#include "ztattendancerecordorcalculation.h"
 #include <QStackedWidget>
 #include "attendance_personnelmanagementwidget.h"
 #include "ztattendancewidget.h"
@@ -187,7 +189,12 @@ TEST(PageFactory, ShortcutsNeedTheirRights)
 {
     Main m;
     zt_fake::PopupSpy spy;
-    DeviceIteminfo* device = reinterpret_cast<DeviceIteminfo*>(0x1234);
+    // A device the reports and the personnel list only take (the persons
+    // count as loaded, so nothing is asked of it).
+    DeviceIteminfo deviceObject(false, nullptr);
+    deviceObject.m_Name = QStringLiteral("Shortcut recorder");
+    DeviceIteminfo* device = &deviceObject;
+    Model_ServiceLocator::s_IsGetPersonnelManagement = true;
     ZTUser limited = mwtest::ordinaryUser(QStringLiteral("limited"));
     limited.DataAnalyzeOP = 0;
     limited.AIConfigOP = 0;
@@ -204,16 +211,17 @@ TEST(PageFactory, ShortcutsNeedTheirRights)
     auto* analysis = qobject_cast<ztDataAnalysis*>(m.w->isPageExist(QStringLiteral("Data_Analysis")));
     ASSERT_TRUE(analysis);
     EXPECT_EQ(analysis->stackedWidget()->currentWidget(), analysis->attendanceTab());
-    EXPECT_EQ(analysis->attendanceTab()->m_nSetDevice, 1);
-    EXPECT_EQ(analysis->attendanceTab()->m_pDevice, device);
+    EXPECT_EQ(analysis->attendanceTab()->stackedWidget()->currentWidget(), analysis->attendanceTab()->recordPage());
+    EXPECT_EQ(analysis->attendanceTab()->recordPage()->currentDevice(), device);
     m.w->quickOpenAIConfig(device);
     auto* config = qobject_cast<ZTFaceConfig*>(m.w->isPageExist(QStringLiteral("Face_Config")));
     ASSERT_TRUE(config);
     ASSERT_TRUE(config->m_pAttendancePage);
     EXPECT_EQ(config->m_pAttendancePage->stackedWidget()->currentWidget(), config->m_pAttendancePage->personnelPage());
-    EXPECT_EQ(config->m_pAttendancePage->personnelPage()->m_pDevice, device);
+    EXPECT_EQ(config->m_pAttendancePage->personnelPage()->currentDevice(), device);
     m.w->quickOpenAISearch(nullptr);
-    EXPECT_EQ(analysis->attendanceTab()->m_nSetDevice, 2) << "an open page is reused";
+    EXPECT_EQ(analysis->attendanceTab()->recordPage()->currentDevice(), device) << "an open page is reused";
     EXPECT_EQ(m.count(QStringLiteral("Data_Analysis")), 1);
+    Model_ServiceLocator::s_IsGetPersonnelManagement = false;
     mwtest::becomeUser(mwtest::administrator());
 }

@@ -16,6 +16,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -413,14 +414,14 @@ TEST_F(AttendanceCalculation, DetailsThroughTheHook)
     ASSERT_NE(real, nullptr);
     QString seenName;
     clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
-        if (auto* name = content->findChild<QLabel*>(QStringLiteral("detailName")))
+        if (auto* name = content->findChild<QLineEdit*>(QStringLiteral("m_pLineName")))
             seenName = name->text();
         frame->reject();
     });
     m.ShowDetailinfo(0);
     EXPECT_EQ(answer.seen(), 1);
     EXPECT_EQ(seenName, QStringLiteral("Ann Example"));
-    EXPECT_EQ(answer.titles(), QStringList{LoadStringFromID(9540)});
+    EXPECT_EQ(answer.titles(), QStringList{LoadStringFromID(1011)});
 
     RecordingHost host;
     ZTAttendanceDetailHost::install(&host);

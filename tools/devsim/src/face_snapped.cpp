@@ -1,5 +1,6 @@
 // The snapped faces and objects of a face device and their search requests.
 #include "zt_devsim/face_snapped.h"
+#include "zt_devsim/face_attendance.h"
 
 #include "face_api_impl.h"
 #include "snapped_store.h"

@@ -1,0 +1,217 @@
+#include "ztattendancedataanalysis.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "faceoperateobj.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "waitingdialog.h"
+#include "ztattendancedevices.h"
+#include "ztattendancerecordorcalculation.h"
+#include "ztfacedevbtn.h"
+#include "ztpersonmanagementmodel.h"
+#include "zttimescale.h"
+#include "ztdebuglog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+const char kReportTabIdsMsgId[] = "getCurModel_GetAddedFacesId_VMS";
+const char kReportTabFacesMsgId[] = "getCurModel_GetAddedFaces_VMS";
+constexpr int kReportTabRequestIndex = 117;
+constexpr int kReportTabWatchdogMs = 60000;
+const char* const kReportTabButtonNames[] = {"AttendanceRecord", "AttendanceCalculation", "StatisticsReport"};
+const int kReportTabButtonTexts[] = {1753, 1754, 1755};
+} // namespace
+
+ztAttendanceDataAnalysis::ztAttendanceDataAnalysis(QWidget* parent) : QWidget(parent)
+{
+    CreateWidget();
+    Init();
+    CreateConnect();
+}
+
+ztAttendanceDataAnalysis::~ztAttendanceDataAnalysis() = default;
+
+void ztAttendanceDataAnalysis::CreateWidget()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ztAttendanceDataAnalysis"));
+    setWindowTitle(tr("Form"));
+    resize(923, 493);
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    auto* row = new QHBoxLayout;
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    for (int i = 0; i < 3; ++i) {
+        m_pButtons[i] = new ZTFaceDevBtn(this);
+        m_pButtons[i]->setObjectName(QLatin1String(kReportTabButtonNames[i]));
+        m_pButtons[i]->setMinimumSize(75, 25);
+        row->addWidget(m_pButtons[i]);
+    }
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    grid->addLayout(row, 0, 0);
+    m_pStack = new QStackedWidget(this);
+    m_pStack->setObjectName(QStringLiteral("stackedWidget"));
+    m_AttandanceRecordPage = new ZTAttendanceRecordOrCalculation(nullptr);
+    m_AttandanceRecordPage->setObjectName(QStringLiteral("m_AttandanceRecordPage"));
+    m_AttandanceCalculationPage = new ZTAttendanceRecordOrCalculation(nullptr);
+    m_AttandanceCalculationPage->setObjectName(QStringLiteral("m_AttandanceCalculationPage"));
+    auto* statistics = new QWidget;
+    statistics->setObjectName(QStringLiteral("page_3"));
+    m_pStack->addWidget(m_AttandanceRecordPage);
+    m_pStack->addWidget(m_AttandanceCalculationPage);
+    m_pStack->addWidget(statistics);
+    grid->addWidget(m_pStack, 1, 0);
+}
+
+void ztAttendanceDataAnalysis::Init()
+{
+    for (int i = 0; i < 3; ++i) {
+        m_pButtons[i]->hideClose();
+        m_pButtons[i]->setName(LoadStringFromID(kReportTabButtonTexts[i]));
+        m_pButtons[i]->setSelectedEx(i == 0, true);
+    }
+    m_pButtons[2]->hide();
+    m_AttandanceRecordPage->SetAttendancePage(true);
+    m_AttandanceCalculationPage->SetAttendancePage(false);
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setSingleShot(true);
+}
+
+void ztAttendanceDataAnalysis::CreateConnect()
+{
+    connect(m_pButtons[0], &ZTFaceDevBtn::btnClicked, this, &ztAttendanceDataAnalysis::OnAttendanceDataRecordClick);
+    connect(m_pButtons[1], &ZTFaceDevBtn::btnClicked, this,
+            &ztAttendanceDataAnalysis::OnAttendanceDataCalculationClick);
+    connect(m_pButtons[2], &ZTFaceDevBtn::btnClicked, this, &ztAttendanceDataAnalysis::OnStatisticalReportClick);
+    connect(m_waitTimer, &QTimer::timeout, this, &ztAttendanceDataAnalysis::stopWaitForDialg);
+    // Direct: the page's emit returns once the load and its search ran.
+    connect(m_AttandanceRecordPage, &ZTAttendanceRecordOrCalculation::updataCurModel, this,
+            &ztAttendanceDataAnalysis::GetFacesId);
+    connect(m_AttandanceCalculationPage, &ZTAttendanceRecordOrCalculation::updataCurModel, this,
+            &ztAttendanceDataAnalysis::GetFacesId);
+}
+
+void ztAttendanceDataAnalysis::showPage(int index)
+{
+    m_pStack->setCurrentIndex(index);
+    for (int i = 0; i < 3; ++i)
+        m_pButtons[i]->setSelectedEx(i == index, true);
+}
+
+void ztAttendanceDataAnalysis::OnAttendanceDataRecordClick()
+{
+    showPage(0);
+}
+
+void ztAttendanceDataAnalysis::OnAttendanceDataCalculationClick()
+{
+    showPage(1);
+}
+
+void ztAttendanceDataAnalysis::OnStatisticalReportClick()
+{
+    showPage(2);
+}
+
+void ztAttendanceDataAnalysis::setCurDevice(DeviceIteminfo* device)
+{
+    showPage(0);
+    m_AttandanceRecordPage->quickSetCurDevice(device);
+}
+
+void ztAttendanceDataAnalysis::GetFacesId(DeviceIteminfo* device)
+{
+    m_requestPage = qobject_cast<ZTAttendanceRecordOrCalculation*>(sender());
+    if (m_connectedHub)
+        disconnect(m_connectedHub.data(), nullptr, this, nullptr);
+    m_connectedHub = nullptr;
+    m_curDevice = device;
+    if (!device)
+        return;
+    if (auto* hub = qobject_cast<FaceOperateObj*>(device->m_pFaceObj)) {
+        m_connectedHub = hub;
+        connect(hub, &FaceOperateObj::SendUpdataModel, this, &ztAttendanceDataAnalysis::getCurModelAnalysisRes);
+    }
+    ztattendance::send(device, QStringLiteral("/API/AI/AddedFaces/GetId"),
+                       ztattendance::request(QStringLiteral("AI_getAddedFacesId"), QLatin1String(kReportTabIdsMsgId),
+                                             QJsonObject{{QStringLiteral("GrpId"), ztattendance::faceGroupIds(device)}}),
+                       kReportTabRequestIndex);
+    startWaitForDialg(nullptr);
+}
+
+void ztAttendanceDataAnalysis::getCurModelAnalysisRes(QJsonObject reply)
+{
+    qCDebug(ztDebugLog) << "attendance persons reply" << reply;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QString msgId = data.value(QStringLiteral("MsgId")).toString();
+    if (msgId == QLatin1String(kReportTabIdsMsgId))
+        getCurModel_GetAddedFacesId(data);
+    else if (msgId == QLatin1String(kReportTabFacesMsgId))
+        getCurModel_GetAddedFacesById(data);
+}
+
+void ztAttendanceDataAnalysis::getCurModel_GetAddedFacesId(QJsonObject data)
+{
+    m_faceIds = data.value(QStringLiteral("FaceIds")).toArray();
+    if (m_faceIds.isEmpty()) {
+        Msg().error(LoadStringFromID(1312));
+        stopWaitForDialg();
+        return;
+    }
+    GetFaceInfos(m_faceIds);
+}
+
+void ztAttendanceDataAnalysis::GetFaceInfos(const QJsonArray& faceIds)
+{
+    if (!m_curDevice)
+        return;
+    ztattendance::send(m_curDevice.data(), QStringLiteral("/API/AI/AddedFaces/GetById"),
+                       ztattendance::request(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kReportTabFacesMsgId),
+                                             QJsonObject{{QStringLiteral("FacesId"), faceIds},
+                                                         {QStringLiteral("SimpleInfo"), 0},
+                                                         {QStringLiteral("WithImage"), 0},
+                                                         {QStringLiteral("WithFeature"), 1}}),
+                       kReportTabRequestIndex);
+}
+
+void ztAttendanceDataAnalysis::getCurModel_GetAddedFacesById(QJsonObject data)
+{
+    const QJsonArray faces = data.value(QStringLiteral("FaceInfo")).toArray();
+    ZTPersonManagementModel* people = Model_ServiceLocator::getPersonModel();
+    if (faces.isEmpty() || !people || !m_curDevice) {
+        stopWaitForDialg();
+        return;
+    }
+    QList<QJsonObject> list;
+    for (const QJsonValue& v : faces)
+        list.append(v.toObject());
+    people->setCurDevice(m_curDevice.data());
+    people->AddPersonInfo(list, quint64(m_curDevice->m_ID));
+    stopWaitForDialg();
+    if (m_requestPage)
+        m_requestPage->OnSearchAttendanceRecord();
+}
+
+void ztAttendanceDataAnalysis::startWaitForDialg(QWidget* parent)
+{
+    if (m_waitDialog)
+        return;
+    m_waitDialog = new WaitingDialog(parent, 1);
+    m_waitDialog->Start();
+    m_waitTimer->start(int(ZtTimeScale::ms(kReportTabWatchdogMs)));
+    m_waitDialog->exec();
+}
+
+void ztAttendanceDataAnalysis::stopWaitForDialg()
+{
+    if (!m_waitDialog)
+        return;
+    m_waitTimer->stop();
+    WaitingDialog::finish(m_waitDialog);
+}

@@ -1,0 +1,85 @@
+#include "ztattendancedevices.h"
+
+#include "deviceiteminfo.h"
+#include "faceoperateobj.h"
+#include "httpobj.h"
+#include "model_servicelocator.h"
+#include "ztequipmentmodel.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace ztattendance {
+
+void fillFaceDeviceBox(QComboBox* box)
+{
+    const bool blocked = box->blockSignals(true);
+    box->clear();
+    if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
+        for (auto it = devices->devices().constBegin(); it != devices->devices().constEnd(); ++it) {
+            DeviceIteminfo* d = it.value();
+            if (d && d->isOnlineDev() && d->m_SupportFaceOP)
+                box->addItem(d->m_Name, QVariant::fromValue<quint64>(it.key()));
+        }
+    box->blockSignals(blocked);
+}
+
+int entryOf(const QComboBox* box, quint64 id)
+{
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemData(i).toULongLong() == id)
+            return i;
+    return -1;
+}
+
+DeviceIteminfo* deviceById(quint64 id)
+{
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    return devices ? devices->getDevItemByID(id) : nullptr;
+}
+
+QJsonArray faceGroupIds(const DeviceIteminfo* device)
+{
+    QJsonArray ids;
+    if (device)
+        for (auto it = device->m_FaceGroups.constBegin(); it != device->m_FaceGroups.constEnd(); ++it)
+            ids.append(QJsonValue(it.key()));
+    return ids;
+}
+
+bool send(DeviceIteminfo* device, const QString& path, const QJsonObject& body, int index)
+{
+    if (!device)
+        return false;
+    if (device->m_IsHttps == 2) {
+        auto* hub = qobject_cast<FaceOperateObj*>(device->m_pFaceObj);
+        if (!hub)
+            return false;
+        hub->OnOperateRsp(body, device);
+        return true;
+    }
+    httpObj* http = device->httpClient();
+    if (!http)
+        return false;
+    http->postAPI(path, body, index, 20, -1);
+    return true;
+}
+
+QJsonObject request(const QString& msgType, const QString& msgId, QJsonObject data, bool versioned)
+{
+    data.insert(QStringLiteral("MsgId"), msgId);
+    QJsonObject body{{QStringLiteral("msgType"), msgType}, {QStringLiteral("data"), data}};
+    if (versioned)
+        body.insert(QStringLiteral("version"), QStringLiteral("1.0"));
+    return body;
+}
+
+void centreOnScreen(QWidget* w)
+{
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        w->move(s->availableGeometry().center() - w->rect().center());
+}
+
+} // namespace ztattendance

@@ -1,0 +1,689 @@
+#include "ztattendancerecordorcalculation.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "faceoperateobj.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "resfun.h"
+#include "sstoolbutton.h"
+#include "waitingdialog.h"
+#include "widget_playback_fisheye.h"
+#include "ztattendancecalculationmodel.h"
+#include "ztattendanceconfigtable.h"
+#include "ztattendancedatamodel.h"
+#include "ztattendancedevices.h"
+#include "ztdatetimeedit.h"
+#include "ztequipmentheadview.h"
+#include "ztequipmentmodel.h"
+#include "ztpersondata.h"
+#include "ztpersonmanagementmodel.h"
+#include "ztrecordcalculationdelegate.h"
+#include "ztstatisticstab.h"
+#include "zttimescale.h"
+#include "zttreemodel.h"
+#include "ztxlsxdocument.h"
+#include "ztdebuglog.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSpacerItem>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kReportWatchdogMs = 60000;
+constexpr int kReportPageSize = 200;
+constexpr int kReportRecordSearchIndex = 108;
+constexpr int kReportCalcSearchIndex = 109;
+constexpr int kReportPageIndex = 110;
+constexpr int kReportSearchText = 9701;
+constexpr int kReportExportText = 9702;
+constexpr int kReportPlaybackTitle = 9703;
+const char kReportDateTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+const char kReportDateFormat[] = "yyyy-MM-dd";
+
+QSpacerItem* reportSpacer()
+{
+    return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+
+QVBoxLayout* reportColumn(const char* name, QWidget* top, QWidget* bottom)
+{
+    auto* v = new QVBoxLayout;
+    v->setObjectName(QLatin1String(name));
+    v->addWidget(top);
+    v->addWidget(bottom);
+    return v;
+}
+
+} // namespace
+
+ZTAttendanceRecordOrCalculation::ZTAttendanceRecordOrCalculation(QWidget* parent) : QWidget(parent)
+{
+    CreateWidget();
+    Setup();
+    CreateConnect();
+}
+
+ZTAttendanceRecordOrCalculation::~ZTAttendanceRecordOrCalculation()
+{
+    m_persons.clear();
+    m_snapRecords.clear();
+}
+
+void ZTAttendanceRecordOrCalculation::CreateWidget()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ZTAttendanceRecordOrCalculation"));
+    setWindowTitle(tr("Form"));
+    resize(934, 769);
+    auto named = [this](QWidget* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    LabStartTime = static_cast<QLabel*>(named(new QLabel(this), "LabStartTime"));
+    labDataSource = static_cast<QLabel*>(named(new QLabel(this), "labDataSource"));
+    labEndTime = static_cast<QLabel*>(named(new QLabel(this), "labEndTime"));
+    labName = static_cast<QLabel*>(named(new QLabel(this), "labName"));
+    StartDateTimeEdit = static_cast<ZtDateTimeEdit*>(named(new ZtDateTimeEdit(this), "StartDateTimeEdit"));
+    EndDateTimeEdit = static_cast<ZtDateTimeEdit*>(named(new ZtDateTimeEdit(this), "EndDateTimeEdit"));
+    for (ZtDateTimeEdit* e : {StartDateTimeEdit, EndDateTimeEdit}) {
+        e->setMinimumSize(240, 30);
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    }
+    comboBox = static_cast<QComboBox*>(named(new QComboBox(this), "comboBox"));
+    comboBox->setMinimumHeight(30);
+    comboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    EditName = static_cast<QLineEdit*>(named(new QLineEdit(this), "EditName"));
+    EditName->setMinimumHeight(30);
+    btnSearch = static_cast<QPushButton*>(named(new QPushButton(this), "btnSearch"));
+    btnSearch->setMinimumSize(100, 30);
+    btnReport = static_cast<QPushButton*>(named(new QPushButton(this), "btnReport"));
+    btnReport->setMinimumHeight(30);
+    btnExport = static_cast<QPushButton*>(named(new QPushButton(this), "btnExport"));
+    btnExport->setMinimumHeight(30);
+    AttendanceTable = static_cast<QTableView*>(named(new QTableView(this), "AttendanceTable"));
+
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    auto* h7 = new QHBoxLayout;
+    h7->setObjectName(QStringLiteral("horizontalLayout_7"));
+    auto* h6 = new QHBoxLayout;
+    h6->setObjectName(QStringLiteral("horizontalLayout_6"));
+    h6->setSpacing(110);
+    auto* h2 = new QHBoxLayout;
+    h2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    h2->setSpacing(20);
+    h2->addItem(reportSpacer());
+    h2->addLayout(reportColumn("verticalLayout_5", LabStartTime, labDataSource));
+    h2->addLayout(reportColumn("verticalLayout_4", StartDateTimeEdit, comboBox));
+    auto* h5 = new QHBoxLayout;
+    h5->setObjectName(QStringLiteral("horizontalLayout_5"));
+    h5->setSpacing(20);
+    h5->addLayout(reportColumn("verticalLayout_3", labEndTime, labName));
+    h5->addLayout(reportColumn("verticalLayout_2", EndDateTimeEdit, EditName));
+    h6->addLayout(h2);
+    h6->addLayout(h5);
+    h7->addLayout(h6);
+    h7->addItem(reportSpacer());
+    h7->addWidget(btnSearch);
+    h7->addItem(reportSpacer());
+    grid->addLayout(h7, 0, 0);
+
+    auto* v = new QVBoxLayout;
+    v->setObjectName(QStringLiteral("verticalLayout"));
+    auto* h3 = new QHBoxLayout;
+    h3->setObjectName(QStringLiteral("horizontalLayout_3"));
+    h3->addWidget(btnReport);
+    h3->addWidget(btnExport);
+    h3->addItem(reportSpacer());
+    v->addLayout(h3);
+    v->addWidget(AttendanceTable);
+    // The paging row of the form; the table holds every row of a search, so
+    // it never shows.
+    auto* h4 = new QHBoxLayout;
+    h4->setObjectName(QStringLiteral("horizontalLayout_4"));
+    h4->addWidget(named(new QLabel(this), "label_5"));
+    h4->addWidget(named(new QComboBox(this), "comboBox_2"));
+    h4->addItem(reportSpacer());
+    for (const char* name : {"m_pBtnFirst", "m_pBtnPrev"}) {
+        auto* b = new SSToolButton(this, false);
+        b->setObjectName(QLatin1String(name));
+        b->setMaximumSize(16, 16);
+        m_pagingButtons << b;
+        h4->addWidget(b);
+    }
+    auto* page = new QLineEdit(this);
+    page->setObjectName(QStringLiteral("m_pLinePage"));
+    page->setMaximumWidth(40);
+    h4->addWidget(page);
+    h4->addWidget(named(new QLabel(this), "m_pLabPage"));
+    for (const char* name : {"m_pBtnNext", "m_pBtnLast"}) {
+        auto* b = new SSToolButton(this, false);
+        b->setObjectName(QLatin1String(name));
+        b->setMaximumSize(16, 16);
+        m_pagingButtons << b;
+        h4->addWidget(b);
+    }
+    v->addLayout(h4);
+    grid->addLayout(v, 1, 0);
+    for (int i = 0; i < h4->count(); ++i)
+        if (QWidget* w = h4->itemAt(i)->widget())
+            w->hide();
+}
+
+void ZTAttendanceRecordOrCalculation::Setup()
+{
+    LabStartTime->setText(LoadStringFromID(798));
+    labEndTime->setText(LoadStringFromID(812));
+    labDataSource->setText(LoadStringFromID(1841));
+    labName->setText(LoadStringFromID(794));
+    btnSearch->setText(LoadStringFromID(kReportSearchText));
+    btnExport->setText(LoadStringFromID(kReportExportText));
+    btnReport->setText(LoadStringFromID(1842));
+    const char* const images[] = {"faceID/first", "faceID/prev", "faceID/next", "faceID/last"};
+    for (int i = 0; i < m_pagingButtons.size(); ++i)
+        m_pagingButtons[i]->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(images[i]), true), 3, 16, 6, 0);
+    for (ZtDateTimeEdit* e : {StartDateTimeEdit, EndDateTimeEdit}) {
+        e->setonlydate(true);
+        e->setDate(QDate::currentDate());
+    }
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setSingleShot(true);
+    ztattendance::fillFaceDeviceBox(comboBox);
+    m_selDeviceId = comboBox->currentData().toULongLong();
+}
+
+void ZTAttendanceRecordOrCalculation::CreateConnect()
+{
+    if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel()) {
+        connect(devices, &ZTEquipmentModel::devConnectStatusChange, this,
+                &ZTAttendanceRecordOrCalculation::updataDevLogin);
+        connect(devices, &ZTEquipmentModel::delDevForVMSOpReq, this, &ZTAttendanceRecordOrCalculation::forgetDevice);
+    }
+    if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+        connect(tree, &ztTreeModel::UpdataConfig, this, &ZTAttendanceRecordOrCalculation::updataDevLogin);
+    connect(btnSearch, &QPushButton::clicked, this, &ZTAttendanceRecordOrCalculation::OnSearchAttendanceRecord);
+    connect(m_waitTimer, &QTimer::timeout, this, [this] {
+        // The chain ends here: late replies belong to no step.
+        m_step = Step::Idle;
+        stopWaitForDialg();
+    });
+    connect(btnExport, &QPushButton::clicked, this, &ZTAttendanceRecordOrCalculation::exportRecords);
+    connect(btnReport, &QPushButton::clicked, this, &ZTAttendanceRecordOrCalculation::exportStatisticsReport);
+    connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ZTAttendanceRecordOrCalculation::OnSwitchDevslot);
+}
+
+void ZTAttendanceRecordOrCalculation::SetAttendancePage(bool isRecordPage)
+{
+    m_headView = new ZTEquipmentHeadView(0, Qt::Horizontal, this);
+    AttendanceTable->setHorizontalHeader(m_headView);
+    m_isRecordPage = isRecordPage;
+    if (isRecordPage) {
+        m_dataModel = new ZTAttendanceDataModel(this);
+        AttendanceTable->setModel(m_dataModel);
+        connect(m_dataModel, &ZTAttendanceDataModel::checkstatetoheadview, m_headView,
+                &ZTEquipmentHeadView::onCheckStateChangeToTable);
+        connect(m_headView, &ZTEquipmentHeadView::checkStateChange, m_dataModel,
+                &ZTAttendanceDataModel::oncheckstatechange);
+        btnReport->hide();
+        m_delegate = new ZTRecordCalculationDelegate(0, this);
+        connect(m_delegate, &ZTRecordCalculationDelegate::playVideo, this,
+                &ZTAttendanceRecordOrCalculation::PlayRecordVideo);
+    } else {
+        m_calcModel = new ZTAttendanceCalculationModel(this);
+        AttendanceTable->setModel(m_calcModel);
+        connect(m_calcModel, &ZTAttendanceCalculationModel::checkstatetoheadview, m_headView,
+                &ZTEquipmentHeadView::onCheckStateChangeToTable);
+        connect(m_headView, &ZTEquipmentHeadView::checkStateChange, m_calcModel,
+                &ZTAttendanceCalculationModel::oncheckstatechange);
+        m_delegate = new ZTRecordCalculationDelegate(1, this);
+        connect(m_delegate, &ZTRecordCalculationDelegate::detailinfo, m_calcModel,
+                &ZTAttendanceCalculationModel::ShowDetailinfo);
+    }
+    AttendanceTable->setItemDelegate(m_delegate);
+    m_headView->setStretchLastSection(true);
+    AttendanceTable->verticalHeader()->hide();
+    m_headView->setMouseTracking(true);
+    AttendanceTable->setMouseTracking(true);
+    AttendanceTable->setFocusPolicy(Qt::NoFocus);
+    AttendanceTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    AttendanceTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AttendanceTable->setAlternatingRowColors(true);
+    AttendanceTable->setShowGrid(false);
+    AttendanceTable->resizeColumnsToContents();
+}
+
+// ------------------------------------------------------------ devices
+
+void ZTAttendanceRecordOrCalculation::disconnectDevice()
+{
+    if (m_connectedHub)
+        disconnect(m_connectedHub.data(), nullptr, this, nullptr);
+    m_connectedHub = nullptr;
+}
+
+void ZTAttendanceRecordOrCalculation::connectDevice(DeviceIteminfo* device)
+{
+    disconnectDevice();
+    m_curDevice = device;
+    auto* hub = device ? qobject_cast<FaceOperateObj*>(device->m_pFaceObj) : nullptr;
+    if (!hub)
+        return;
+    m_connectedHub = hub;
+    if (m_isRecordPage)
+        connect(hub, &FaceOperateObj::SendRecordObj, this, &ZTAttendanceRecordOrCalculation::RecordAnalysisRes);
+    else
+        connect(hub, &FaceOperateObj::SendCalculatObj, this, &ZTAttendanceRecordOrCalculation::CalculatAnalysisRes);
+}
+
+void ZTAttendanceRecordOrCalculation::forgetDevice(quint64 id)
+{
+    if (m_curDevice && quint64(m_curDevice->m_ID) == id) {
+        disconnectDevice();
+        m_curDevice = nullptr;
+    }
+}
+
+void ZTAttendanceRecordOrCalculation::updataDevLogin()
+{
+    // Another device coming or going leaves a running search connected;
+    // only a change of this page's own device cuts it.
+    ztattendance::fillFaceDeviceBox(comboBox);
+    int entry = ztattendance::entryOf(comboBox, m_selDeviceId);
+    if (entry < 0 && m_curDevice)
+        entry = ztattendance::entryOf(comboBox, quint64(m_curDevice->m_ID));
+    if (entry >= 0) {
+        const bool blocked = comboBox->blockSignals(true);
+        comboBox->setCurrentIndex(entry);
+        comboBox->blockSignals(blocked);
+        m_selDeviceId = comboBox->itemData(entry).toULongLong();
+    }
+}
+
+void ZTAttendanceRecordOrCalculation::OnSwitchDevslot(int index)
+{
+    m_selDeviceId = comboBox->itemData(index).toULongLong();
+}
+
+void ZTAttendanceRecordOrCalculation::quickSetCurDevice(DeviceIteminfo* device)
+{
+    updataDevLogin();
+    if (!device)
+        return;
+    const int entry = comboBox->findText(device->m_Name);
+    if (entry >= 0)
+        comboBox->setCurrentIndex(entry);
+    connectDevice(device);
+    if (Model_ServiceLocator::s_IsGetPersonnelManagement) {
+        OnSearchAttendanceRecord();
+    } else {
+        Model_ServiceLocator::s_IsGetPersonnelManagement = true;
+        emit updataCurModel(m_curDevice.data());
+    }
+}
+
+// ------------------------------------------------------------ search
+
+void ZTAttendanceRecordOrCalculation::OnSearchAttendanceRecord()
+{
+    const QDate from = StartDateTimeEdit->date();
+    const QDate to = EndDateTimeEdit->date();
+    if (to < from) {
+        Msg().error(LoadStringFromID(1349));
+        return;
+    }
+    DeviceIteminfo* d = comboBox->currentIndex() >= 0
+                            ? ztattendance::deviceById(comboBox->currentData().toULongLong())
+                            : nullptr;
+    if (!d || !d->isOnlineDev())
+        return;
+    if (d != m_curDevice.data() || !m_connectedHub)
+        connectDevice(d);
+    ZTPersonManagementModel* people = Model_ServiceLocator::getPersonModel();
+    if (!people || people->curDevice() != d) {
+        emit updataCurModel(d);
+        return;
+    }
+    m_snapRecords.clear();
+    QJsonArray channels;
+    for (int c = 0; c < d->m_ChannelNum; ++c)
+        channels.append(c);
+    QTime windowStart(0, 0);
+    if (ztAttendanceConfigTable* rules = Model_ServiceLocator::getAttentanceConfigData())
+        if (rules->getbasic().In_effective_start.isValid())
+            windowStart = rules->getbasic().In_effective_start;
+    QJsonObject body{
+        {QStringLiteral("StartTime"), from.toString(QLatin1String(kReportDateFormat)) + QStringLiteral(" 00:00:00")},
+        {QStringLiteral("EndTime"), QDateTime(to.addDays(1), windowStart).toString(QLatin1String(kReportDateTimeFormat))},
+        {QStringLiteral("Chn"), channels},
+        {QStringLiteral("Engine"), 0}};
+    m_persons.clear();
+    if (m_isRecordPage)
+        m_dataModel->ClearCurRecord();
+    else
+        m_calcModel->ClearAllRecord();
+    m_headView->onCheckStateChangeToTable(0);
+    m_persons = people->getPersonMap(EditName->text());
+    if (m_persons.isEmpty()) {
+        Msg().error(LoadStringFromID(1312));
+        return;
+    }
+    const QList<qint64> faceIds = people->getPersonMap(QString()).keys();
+    if (d->m_IsHttps == 2) {
+        QJsonArray faces;
+        for (qint64 id : faceIds)
+            faces.append(QJsonObject{{QStringLiteral("Id"), QJsonValue(id)}});
+        body.insert(QStringLiteral("FaceInfo"), faces);
+        body.insert(QStringLiteral("count"), faces.size());
+    } else {
+        body.insert(QStringLiteral("AlarmGroup"), ztattendance::faceGroupIds(d));
+        body.insert(QStringLiteral("count"), 0);
+    }
+    if (!m_isRecordPage)
+        m_calcModel->SetFaceRecord(faceIds, from, to);
+    m_step = Step::Search;
+    ztattendance::send(d, QStringLiteral("/API/AI/SnapedFaces/Search"),
+                       ztattendance::request(QStringLiteral("AI_searchSnapedFaces"), tag() + QStringLiteral("_SearchSnapedFaces_VMS"), body),
+                       m_isRecordPage ? kReportRecordSearchIndex : kReportCalcSearchIndex);
+    startWaitForDialg(nullptr);
+}
+
+void ZTAttendanceRecordOrCalculation::GetRecordSnapsBypage()
+{
+    const int n = std::min(m_remaining, kReportPageSize);
+    m_step = Step::Page;
+    ztattendance::send(m_curDevice.data(), QStringLiteral("/API/AI/SnapedFaces/GetByIndex"),
+                       ztattendance::request(QStringLiteral("AI_getSnapedFaces"), tag() + QStringLiteral("_GetSnapedFaces_VMS"),
+                                             QJsonObject{{QStringLiteral("Engine"), 0},
+                                                         {QStringLiteral("MatchedFaces"), 1},
+                                                         {QStringLiteral("StartIndex"), m_received},
+                                                         {QStringLiteral("Count"), n},
+                                                         {QStringLiteral("SimpleInfo"), 0},
+                                                         {QStringLiteral("WithFaceImage"), 0},
+                                                         {QStringLiteral("WithBodyImage"), 0},
+                                                         {QStringLiteral("WithBackgroud"), 0},
+                                                         {QStringLiteral("WithFeature"), 0}}),
+                       kReportPageIndex);
+}
+
+void ZTAttendanceRecordOrCalculation::analyse(const QJsonObject& reply, const char* tagText)
+{
+    qCDebug(ztDebugLog) << "attendance report reply" << reply;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QString msgId = data.value(QStringLiteral("MsgId")).toString();
+    const QString t = QLatin1String(tagText);
+    if (msgId == t + QStringLiteral("_SearchSnapedFaces_VMS"))
+        ParseRecord_SearchSnapedFaces(reply);
+    else if (msgId == t + QStringLiteral("_GetSnapedFaces_VMS"))
+        ParseRecord_GetSnapedFaces(reply);
+}
+
+void ZTAttendanceRecordOrCalculation::RecordAnalysisRes(QJsonObject reply)
+{
+    analyse(reply, "Clock");
+}
+
+void ZTAttendanceRecordOrCalculation::CalculatAnalysisRes(QJsonObject reply)
+{
+    analyse(reply, "Calculat");
+}
+
+void ZTAttendanceRecordOrCalculation::parseCalculat_SearchSnapedFaces(QJsonObject reply)
+{
+    qCDebug(ztDebugLog) << "attendance calculation search" << reply;
+}
+
+void ZTAttendanceRecordOrCalculation::ParseRecord_SearchSnapedFaces(QJsonObject reply)
+{
+    // Only the answer to the search waited for counts.
+    if (m_step != Step::Search)
+        return;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    m_remaining = data.value(QStringLiteral("Count")).toInt();
+    if (m_remaining < 1) {
+        GetSnapFinished();
+        return;
+    }
+    m_received = 0;
+    GetRecordSnapsBypage();
+}
+
+void ZTAttendanceRecordOrCalculation::ParseRecord_GetSnapedFaces(QJsonObject reply)
+{
+    if (m_step != Step::Page)
+        return;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QJsonArray records = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
+    for (const QJsonValue& v : records)
+        m_snapRecords.append(v.toObject());
+    // What is still to come falls by what arrived; a page without records
+    // ends the search with what came.
+    const int arrived = records.size();
+    m_received += arrived;
+    m_remaining -= arrived;
+    if (arrived > 0 && m_remaining > 0)
+        GetRecordSnapsBypage();
+    else
+        GetSnapFinished();
+}
+
+void ZTAttendanceRecordOrCalculation::GetSnapFinished()
+{
+    m_step = Step::Idle;
+    QMap<qint64, QString> names;
+    for (auto it = m_persons.constBegin(); it != m_persons.constEnd(); ++it)
+        if (it.value())
+            names.insert(it.key(), it.value()->name);
+    if (m_isRecordPage)
+        m_dataModel->SetAttendanceRecord(m_snapRecords, names);
+    else
+        m_calcModel->SetCalculatData(m_snapRecords, names, m_persons);
+    stopWaitForDialg();
+}
+
+// ------------------------------------------------------------ waiting
+
+void ZTAttendanceRecordOrCalculation::startWaitForDialg(QWidget* parent)
+{
+    if (m_waitDialog)
+        return;
+    m_waitDialog = new WaitingDialog(parent, 1);
+    m_waitDialog->Start();
+    m_waitTimer->start(int(ZtTimeScale::ms(kReportWatchdogMs)));
+    m_waitDialog->exec();
+}
+
+void ZTAttendanceRecordOrCalculation::stopWaitForDialg()
+{
+    if (!m_waitDialog)
+        return;
+    m_waitTimer->stop();
+    WaitingDialog::finish(m_waitDialog);
+}
+
+// ------------------------------------------------------------ playback
+
+void ZTAttendanceRecordOrCalculation::PlayRecordVideo(int row)
+{
+    if (m_openPlayers > 0) {
+        Msg().warning(LoadStringFromID(1377));
+        return;
+    }
+    if (!m_dataModel || !m_curDevice || row < 0 || row >= m_dataModel->rows().size())
+        return;
+    const ZTAttendanceRecordObj* r = m_dataModel->rows().at(row);
+    QList<ztChannelData*> channels;
+    if (Model_ServiceLocator::zt_nLoginType == 0) {
+        if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+            tree->getChsForDev(quint64(m_curDevice->m_ID), channels, r->channel);
+    } else {
+        m_curDevice->getChsForDev(channels, r->channel);
+    }
+    if (channels.isEmpty() || !channels.first())
+        return;
+    auto* player = new Widget_Playback_Fisheye(nullptr, 1);
+    player->setFixedSize(1027, 768);
+    auto counted = std::make_shared<bool>(false);
+    connect(player, &Widget_Playback_Fisheye::getRecSuccess, this, [this, player, counted](bool found) {
+        if (!found) {
+            if (*counted)
+                --m_openPlayers;
+            *counted = false;
+            player->deleteLater();
+            return;
+        }
+        QPointer<Widget_Playback_Fisheye> p(player);
+        // Shown after the player's own signal has returned.
+        QTimer::singleShot(0, this, [this, p, counted] {
+            if (!p) {
+                if (*counted)
+                    --m_openPlayers;
+                return;
+            }
+            p->SetDisableLayout();
+            auto* frame = new Dialog_Base(p.data(), LoadStringFromID(kReportPlaybackTitle), nullptr, true, 0);
+            frame->show();
+            frame->activateWindow();
+            frame->raise();
+            frame->exec();
+            if (*counted)
+                --m_openPlayers;
+            *counted = false;
+            delete frame;
+        });
+    });
+    player->searchRecFile(channels.first(), 0, r->start, r->end);
+    // A player whose search did not start never answers: it goes at once.
+    if (player->pendingSearches() > 0) {
+        *counted = true;
+        ++m_openPlayers;
+    } else {
+        player->deleteLater();
+    }
+}
+
+void ZTAttendanceRecordOrCalculation::DetailRecord(int) {}
+
+// ------------------------------------------------------------ layout
+
+void ZTAttendanceRecordOrCalculation::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_headView)
+        return;
+    const int n = m_headView->count();
+    if (n < 3)
+        return;
+    AttendanceTable->setColumnWidth(0, 20);
+    AttendanceTable->setColumnWidth(1, 30);
+    AttendanceTable->setColumnWidth(2, 150);
+    for (int c = 3; c < n; ++c)
+        AttendanceTable->setColumnWidth(c, (AttendanceTable->width() - 200) / (n - 2));
+}
+
+// ------------------------------------------------------------ export
+
+void ZTAttendanceRecordOrCalculation::exportRecords()
+{
+    QAbstractItemModel* model = m_isRecordPage ? static_cast<QAbstractItemModel*>(m_dataModel)
+                                               : static_cast<QAbstractItemModel*>(m_calcModel);
+    if (!model)
+        return;
+    // The checked rows in the order they were checked, as table rows.
+    QList<int> rows;
+    if (m_isRecordPage) {
+        for (ZTAttendanceRecordObj* r : m_dataModel->checkedRecords())
+            rows << m_dataModel->rows().indexOf(r);
+    } else {
+        for (ZTAttendanceCalculationObj* r : m_calcModel->checkedRows())
+            rows << m_calcModel->rows().indexOf(r);
+    }
+    rows.removeAll(-1);
+    if (rows.isEmpty()) {
+        Msg().warning(LoadStringFromID(1864));
+        return;
+    }
+    const QString chosen = ztStatisticsTab::chooseExportFile();
+    if (chosen.isEmpty())
+        return;
+    // The cells are the table's own texts, header and rows alike.
+    const int lastColumn = m_isRecordPage ? 4 : 10;
+    ZtXlsxDocument doc;
+    for (int c = 1; c <= lastColumn; ++c)
+        doc.write(1, c, model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    int n = 0;
+    for (int row : rows) {
+        ++n;
+        doc.write(n + 1, 1, QString::number(n));
+        for (int c = 2; c <= lastColumn; ++c)
+            doc.write(n + 1, c, model->index(row, c).data(Qt::DisplayRole).toString());
+    }
+    ztStatisticsTab::saveWorkbook(doc, ZtXlsxDocument::exportPath(chosen));
+}
+
+void ZTAttendanceRecordOrCalculation::exportStatisticsReport()
+{
+    if (m_isRecordPage || !m_calcModel)
+        return;
+    struct Counts {
+        int scheduled = 0, attended = 0, late = 0, early = 0, absent = 0, overtime = 0, leave = 0;
+    };
+    const int persons = m_persons.size();
+    QMap<QDate, Counts> days;
+    for (const ZTAttendanceCalculationObj* r : m_calcModel->checkedRows()) {
+        Counts& c = days[r->date];
+        if (r->arranged)
+            c.scheduled = persons;
+        if (r->status != AttendanceAbsent && r->status != AttendanceRest)
+            ++c.attended;
+        if (r->status == AttendanceLate || r->status == AttendanceLateAndLeaveEarly)
+            ++c.late;
+        if (r->status == AttendanceLeaveEarly || r->status == AttendanceLateAndLeaveEarly)
+            ++c.early;
+        if (r->status == AttendanceAbsent)
+            ++c.absent;
+        if (r->overtimeLevel != 0)
+            ++c.overtime;
+        if (r->leave)
+            ++c.leave;
+    }
+    const QString chosen = ztStatisticsTab::chooseExportFile();
+    if (chosen.isEmpty())
+        return;
+    ZtXlsxDocument doc;
+    QString title;
+    if (m_curDevice && !m_curDevice->m_Name.isEmpty())
+        title = m_curDevice->m_Name + QLatin1Char(' ');
+    doc.write(1, 5, title + tr("Attendance statistics report"));
+    const QString first = days.isEmpty() ? QString() : days.firstKey().toString(QLatin1String(kReportDateFormat));
+    const QString last = days.isEmpty() ? QString() : days.lastKey().toString(QLatin1String(kReportDateFormat));
+    doc.write(2, 5, QStringLiteral("%1 - %2").arg(first, last));
+    const int headers[] = {1345, 1683, 1881, 1882, 1337, 1338, 1883, 1764, 1884};
+    for (int c = 0; c < 9; ++c)
+        doc.write(3, c + 1, LoadStringFromID(headers[c]));
+    int row = 4;
+    for (auto it = days.constBegin(); it != days.constEnd(); ++it, ++row) {
+        const Counts& c = it.value();
+        const int values[] = {persons, c.scheduled, c.attended, c.late, c.early, c.absent, c.overtime, c.leave};
+        doc.write(row, 1, it.key().toString(QLatin1String(kReportDateFormat)));
+        for (int k = 0; k < 8; ++k)
+            doc.write(row, k + 2, QString::number(values[k]));
+    }
+    ztStatisticsTab::saveWorkbook(doc, ZtXlsxDocument::exportPath(chosen));
+}

@@ -1,0 +1,782 @@
+// The attendance personnel list, the corrections editor with its flip, the
+// person detail dialog and the record and calculation reports with their
+// exports, against a face recorder of the simulator on loopback (its HTTP
+// API), the real personnel and correction stores on "base" (read back with
+// sqlcipher) and workbooks read back by openpyxl.
+#include "face_test_support.h"
+
+#include "attendance_personnelmanagementwidget.h"
+#include "attendance_test_env.h"
+#include "cxmllanguage.h"
+#include "dialog_base.h"
+#include "face_sim_device.h"
+#include "fake_devices.h"
+#include "faceoperateobj.h"
+#include "model_servicelocator.h"
+#include "popup_spy.h"
+#include "ztaiattendancefillcheck.h"
+#include "ztattendancecalculationmodel.h"
+#include "ztattendanceconfigtable.h"
+#include "ztattendancedataanalysis.h"
+#include "ztattendancedatamodel.h"
+#include "ztattendancerecordorcalculation.h"
+#include "ztcalendar.h"
+#include "ztdatetimeedit.h"
+#include "sspushbutton.h"
+#include "ztequipmentmodel.h"
+#include "ztfaceconfigaddfacedialog.h"
+#include "ztfacedetailinfoobj.h"
+#include "ztpersonfillcheckdelegate.h"
+#include "ztpersonfillcheckmodel.h"
+#include "ztpersonmanagementmodel.h"
+#include "ztpersonnelmanagementdelegate.h"
+#include "ztrecordcalculationdelegate.h"
+#include "zttransformwidget.h"
+#include "ztxlsxdocument.h"
+#include "ztxpcombobox.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_attendance.h"
+#include "zt_devsim/face_library.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+QJsonObject bodyOf(const zt_devsim::FaceRequest& r)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+}
+
+struct AttendanceWorld {
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    zt_fake::FaceSimDevice rec{devices, 71, QStringLiteral("Attendance NVR")};
+    zt_fake::PopupSpy popups;
+    QTemporaryDir cache;
+    std::vector<zt_devsim::AttendancePerson> staff;
+
+    explicit AttendanceWorld(int employees)
+    {
+        Model_ServiceLocator::s_IsGetPersonnelManagement = false;
+        rec.device->m_ChannelNum = 2;
+        staff = zt_devsim::seed_employees(rec.sim->face_api(), employees, cache.path().toStdString());
+    }
+    ~AttendanceWorld()
+    {
+        Model_ServiceLocator::s_IsGetPersonnelManagement = false;
+        if (ZTPersonManagementModel* m = Model_ServiceLocator::getPersonModel())
+            m->ClearAllFaceInfo();
+    }
+    ZTPersonManagementModel* people() const { return Model_ServiceLocator::getPersonModel(); }
+    // The bodies the recorder received of one msgType, in order.
+    QList<QJsonObject> bodies(const char* msgType) const
+    {
+        QList<QJsonObject> out;
+        for (const zt_devsim::FaceRequest& q : rec.sim->face_api().requests()) {
+            const QJsonObject b = bodyOf(q);
+            if (b.value(QStringLiteral("msgType")).toString() == QLatin1String(msgType))
+                out << b;
+        }
+        return out;
+    }
+    QStringList storeRows()
+    {
+        return attendancetest::rows(r.dbs(), QStringLiteral("SELECT ID, FACEID, FACENAME FROM TPersonnelManagement "
+                                                            "ORDER BY FACEID;"));
+    }
+    bool settled()
+    {
+        return clienttest::waitFor([&] { return !people()->fillRunning(); }, 20000);
+    }
+};
+
+// Presses and releases the left button at a point of a table's viewport.
+void clickCell(QTableView* view, const QPoint& at)
+{
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+QString runPython(const QString& script, const QString& file)
+{
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
+    if (!py.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
+}
+
+const char kSheetRows[] = "import openpyxl,sys\n"
+                          "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                          "for r in ws.iter_rows(min_row=1,max_row=ws.max_row):\n"
+                          "  print('|'.join('' if c.value is None else str(c.value) for c in r))\n";
+
+bool haveOpenpyxl()
+{
+    return QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) == 0;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ flip
+
+TEST(AttendanceFlip, AnglesPickTheirPageAndTurnsAlternate)
+{
+    const struct {
+        double angle;
+        bool back;
+    } cases[] = {{0, false},  {90, false}, {91, true},  {179, true},  {180, false},
+                 {270, false}, {271, true}, {359, true}, {360, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ztTransformWidget::showsBack(c.angle), c.back) << c.angle;
+
+    QWidget front, back;
+    front.resize(350, 510);
+    back.resize(350, 510);
+    front.setAutoFillBackground(true);
+    back.setAutoFillBackground(true);
+    QPalette p = front.palette();
+    p.setColor(QPalette::Window, QColor(200, 30, 30));
+    front.setPalette(p);
+    p.setColor(QPalette::Window, QColor(30, 30, 200));
+    back.setPalette(p);
+    ztTransformWidget flip;
+    flip.setFront(&front);
+    flip.setBack(&back);
+    flip.setFront(nullptr);
+    EXPECT_EQ(flip.front(), &front);
+    EXPECT_EQ(flip.size(), QSize(350, 510));
+
+    QSignalSpy changed(&flip, &ztTransformWidget::tranformYChanged);
+    flip.setTranformY(0);
+    EXPECT_EQ(changed.count(), 0) << "the angle it holds";
+    const QImage atFront = flip.grab().toImage();
+    flip.setTranformY(135);
+    EXPECT_EQ(changed.count(), 1);
+    const QImage atBack = flip.grab().toImage();
+    atFront.save(clienttest::outputDir() + QStringLiteral("/attendance-flip-front.png"));
+    atBack.save(clienttest::outputDir() + QStringLiteral("/attendance-flip-back.png"));
+    EXPECT_NE(atFront, atBack);
+    EXPECT_EQ(QColor(atFront.pixel(175, 255)), QColor(200, 30, 30));
+    EXPECT_EQ(QColor(atBack.pixel(175, 255)), QColor(30, 30, 200));
+
+    // Each finished turn reverses the next one.
+    flip.setTranformY(0);
+    for (double end : {360.0, 0.0, 360.0}) {
+        QSignalSpy finished(flip.animation(), &QAbstractAnimation::finished);
+        flip.start();
+        ASSERT_TRUE(clienttest::waitFor([&] { return finished.count() > 0; }, 10000));
+        EXPECT_EQ(flip.tranformY(), end);
+    }
+}
+
+// ------------------------------------------------------------ delegates
+
+TEST(AttendanceDelegates, ButtonsSitWhereTheyAreDrawn)
+{
+    const struct {
+        QRect cell;
+        int button;
+        QPoint topLeft;
+    } personnel[] = {{QRect(0, 0, 100, 30), 0, {7, 2}},
+                     {QRect(0, 0, 100, 30), 1, {37, 2}},
+                     {QRect(0, 0, 100, 30), 2, {67, 2}},
+                     {QRect(50, 40, 121, 31), 0, {50 + 18, 40 + 3}}};
+    for (const auto& c : personnel) {
+        const QRect r = ZTPersonnelManagementDelegate::buttonRect(c.cell, c.button);
+        EXPECT_EQ(r.topLeft(), c.topLeft) << c.button;
+        EXPECT_EQ(r.size(), QSize(25, 25));
+    }
+    EXPECT_EQ(ztPersonFillCheckDelegate::buttonRect(QRect(0, 0, 70, 30)).topLeft(), QPoint(22, 2));
+    EXPECT_EQ(ZTRecordCalculationDelegate::buttonRect(QRect(10, 10, 65, 35)), QRect(30, 15, 25, 25));
+}
+
+// ------------------------------------------------------------ personnel
+
+TEST(AttendancePersonnel, HundredsOfPersonsComeInOneRequestAndTheStoreFollowsTheDevice)
+{
+    AttendanceWorld w(300);
+    ASSERT_TRUE(w.rec.ok);
+    Attendance_PersonnelManagementWidget page;
+    page.resize(1000, 500);
+    page.show();
+    // The device box: online face devices only.
+    EXPECT_EQ(page.comDevList->count(), 1);
+    EXPECT_EQ(page.comDevList->itemText(0), QStringLiteral("Attendance NVR"));
+    EXPECT_EQ(page.comDevList->itemData(0).toULongLong(), 71u);
+
+    page.quickOpenSelectDev(w.rec.device);
+    ASSERT_TRUE(w.settled());
+    EXPECT_FALSE(page.isWaiting());
+    EXPECT_TRUE(Model_ServiceLocator::s_IsGetPersonnelManagement);
+    const QList<QJsonObject> ids = w.bodies("AI_getAddedFacesId");
+    const QList<QJsonObject> faces = w.bodies("AI_getAddedFacesById");
+    ASSERT_EQ(ids.size(), 1);
+    ASSERT_EQ(faces.size(), 1);
+    EXPECT_EQ(ids[0].value("data").toObject().value("GrpId").toArray(), (QJsonArray{1, 2, 3, 4, 5}));
+    const QJsonObject asked = faces[0].value("data").toObject();
+    EXPECT_EQ(asked.value("FacesId").toArray().size(), 300);
+    EXPECT_EQ(asked.value("MsgId").toString(), QStringLiteral("PersonnelManagement_GetAddedFaces_VMS"));
+    EXPECT_EQ(asked.value("WithImage").toInt(), 0);
+    EXPECT_EQ(asked.value("WithFeature").toInt(), 1);
+    // Rows in the order of the reply.
+    ASSERT_EQ(w.people()->rowCount(), 300);
+    for (int row : {0, 1, 150, 299})
+        EXPECT_EQ(w.people()->getRowPersonInfo(row)->faceId, w.staff[size_t(row)].face_id) << row;
+    const QStringList stored = w.storeRows();
+    ASSERT_EQ(stored.size(), 300);
+
+    // The flag set: a second opening selects and listens but asks nothing.
+    page.quickOpenSelectDev(w.rec.device);
+    EXPECT_EQ(w.bodies("AI_getAddedFacesId").size(), 1);
+    EXPECT_EQ(page.currentDevice(), w.rec.device);
+
+    // A row's delete button: the face goes on release over the button, the
+    // list is read again and the store loses that row only.
+    const int row = 4;
+    const qint64 gone = w.people()->getRowPersonInfo(row)->faceId;
+    const QRect cell = page.PersonTable->visualRect(w.people()->index(row, 8));
+    clickCell(page.PersonTable, ZTPersonnelManagementDelegate::buttonRect(cell, 2).center());
+    ASSERT_TRUE(w.settled());
+    const QList<QJsonObject> removes = w.bodies("AI_deleteFaces");
+    ASSERT_EQ(removes.size(), 1);
+    const QJsonObject removed = removes[0].value("data").toObject();
+    EXPECT_EQ(removed.value("Count").toInt(), 1);
+    EXPECT_EQ(removed.value("FaceInfo").toArray().at(0).toObject().value("Id").toVariant().toLongLong(), gone);
+    EXPECT_TRUE(removed.value("FaceInfo").toArray().at(0).toObject().contains("Feature"));
+    EXPECT_EQ(removes[0].value("version").toString(), QStringLiteral("1.0"));
+    EXPECT_EQ(w.bodies("AI_getAddedFacesId").size(), 2) << "reloaded";
+    EXPECT_EQ(w.people()->rowCount(), 299);
+    QStringList kept = stored;
+    for (const QString& s : stored)
+        if (s.section('|', 1, 1).toLongLong() == gone)
+            kept.removeOne(s);
+    EXPECT_EQ(w.storeRows(), kept) << "the others keep their IDs";
+
+    // A refusal shows its message and reloads nothing.
+    zt_devsim::set_face_item_failure(w.rec.sim->face_api(), "AI_deleteFaces", 3);
+    w.popups.clear();
+    page.deleteInfo(0);
+    EXPECT_TRUE(w.popups.showedText(1549));
+    EXPECT_EQ(w.bodies("AI_getAddedFacesId").size(), 2);
+    EXPECT_EQ(w.people()->rowCount(), 299);
+}
+
+TEST(AttendancePersonnel, AnEditTakesTheDialogsResultAndTheDeviceBoxFollowsLogins)
+{
+    AttendanceWorld w(5);
+    ASSERT_TRUE(w.rec.ok);
+    Attendance_PersonnelManagementWidget page;
+    page.quickOpenSelectDev(w.rec.device);
+    ASSERT_TRUE(w.settled());
+    ASSERT_EQ(w.people()->rowCount(), 5);
+    ZTPersonData* p = w.people()->getRowPersonInfo(1);
+    const QString name = p->name;
+
+    const struct {
+        int result;
+        bool failedMessage;
+        bool changed;
+    } cases[] = {{ResultType_Confirm, true, false}, {ResultType_Cancel, false, false}, {ResultType_Done, false, true}};
+    for (const auto& c : cases) {
+        w.popups.clear();
+        QJsonObject shown;
+        clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+            auto* dialog = qobject_cast<ZTFaceConfigAddFaceDialog*>(content);
+            if (!dialog) {
+                frame->reject();
+                return;
+            }
+            shown = dialog->m_editFace;
+            if (c.result == ResultType_Cancel) {
+                frame->reject();
+                return;
+            }
+            QJsonObject edited = shown;
+            edited.insert("Name", QStringLiteral("Renamed Person"));
+            edited.insert("Age", 52);
+            edited.insert("Phone", QStringLiteral("=1+1"));
+            dialog->m_faceObj = edited;
+            frame->doneResponse(ResultType(c.result), nullptr);
+        });
+        page.ModifyInfo(1);
+        ASSERT_TRUE(clienttest::waitFor([&] { return answer.seen() == 1; }, 20000)) << c.result;
+        EXPECT_EQ(answer.titles(), QStringList{LoadStringFromID(1010)});
+        EXPECT_EQ(shown.value("Id").toVariant().toLongLong(), p->faceId);
+        EXPECT_FALSE(shown.value("Image1").toString().isEmpty()) << "the edit asks for the picture";
+        EXPECT_EQ(w.popups.lastText() == QStringLiteral("modify failed !"), c.failedMessage) << c.result;
+        EXPECT_EQ(p->name, c.changed ? QStringLiteral("Renamed Person") : name) << c.result;
+    }
+    EXPECT_EQ(p->age, 52);
+    const QStringList row = attendancetest::rows(
+        w.r.dbs(), QStringLiteral("SELECT FACENAME, AGE, PHONE FROM TPersonnelManagement WHERE ID = %1;").arg(p->rowId));
+    EXPECT_EQ(row, QStringList{QStringLiteral("Renamed Person|52|=1+1")});
+
+    // The box: a device that goes offline leaves it at the next refresh; the
+    // choice of the box alone loads nothing.
+    const int asked = w.bodies("AI_getAddedFacesId").size();
+    page.comDevList->setCurrentIndex(-1);
+    page.comDevList->setCurrentIndex(0);
+    EXPECT_EQ(page.selectedDeviceId(), 71u);
+    EXPECT_EQ(w.bodies("AI_getAddedFacesId").size(), asked);
+    w.rec.device->m_LoginStatus = 2;
+    Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(71);
+    EXPECT_EQ(page.comDevList->count(), 0);
+    page.RecvDevFaceInfo();
+    EXPECT_EQ(w.people()->rowCount(), 0) << "emptied, nothing sent";
+    EXPECT_EQ(w.bodies("AI_getAddedFacesId").size(), asked);
+    w.rec.device->m_LoginStatus = 1;
+    Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(71);
+    EXPECT_EQ(page.comDevList->count(), 1);
+}
+
+TEST(AttendancePersonnel, TheExportWritesTheCheckedPersonsNumberedFromOne)
+{
+    AttendanceWorld w(10);
+    ASSERT_TRUE(w.rec.ok);
+    Attendance_PersonnelManagementWidget page;
+    page.quickOpenSelectDev(w.rec.device);
+    ASSERT_TRUE(w.settled());
+    ASSERT_EQ(w.people()->rowCount(), 10);
+    w.popups.clear();
+    page.exportFaceInfo();
+    EXPECT_TRUE(w.popups.showedText(1765)) << "nothing checked: no dialog";
+    for (int row : {2, 5, 9})
+        w.people()->setData(w.people()->index(row, 0), 2, Qt::CheckStateRole);
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/first.last.XXXXXX"));
+    facetest::answerFileDialog({dir.path() + QStringLiteral("/report.2024")});
+    page.exportFaceInfo();
+    const QString file = dir.path() + QStringLiteral("/report.xlsx");
+    ASSERT_TRUE(QFile::exists(file));
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    QStringList want{LoadStringFromID(157) + "|" + LoadStringFromID(761) + "|" + LoadStringFromID(1752) + "|" +
+                     LoadStringFromID(1035) + "|" + LoadStringFromID(1036) + "|" + LoadStringFromID(1041) + "|" +
+                     LoadStringFromID(1040)};
+    int n = 0;
+    for (int row : {2, 5, 9}) {
+        const ZTPersonData* p = w.people()->getRowPersonInfo(row);
+        want << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                    .arg(++n)
+                    .arg(p->name)
+                    .arg(p->groupId)
+                    .arg(LoadStringFromID(p->sex == 0 ? 1017 : 1018))
+                    .arg(p->age)
+                    .arg(p->idCode, p->phone);
+    }
+    EXPECT_EQ(runPython(QLatin1String(kSheetRows), file), want.join('\n'));
+
+    // An unwritable folder: the failure text, and a file already there stays whole.
+    w.popups.clear();
+    facetest::answerFileDialog({QStringLiteral("/proc/no/such/list")});
+    page.exportFaceInfo();
+    EXPECT_TRUE(w.popups.showedText(481));
+}
+
+TEST(AttendanceExports, TheFileNameRule)
+{
+    const struct {
+        const char* chosen;
+        const char* path;
+    } cases[] = {{"/data/a.b/report.2024.xlsx", "/data/a.b/report.xlsx"},
+                 {"/data/a.b/report", "/data/a.b/report.xlsx"},
+                 {"/data/report.xlsx", "/data/report.xlsx"},
+                 {"/data/list.xls", "/data/list.xlsx"},
+                 {"/data/a.b.c", "/data/a.xlsx"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ZtXlsxDocument::exportPath(QLatin1String(c.chosen)), QLatin1String(c.path)) << c.chosen;
+}
+
+// ------------------------------------------------------------ details
+
+TEST(AttendanceDetails, TheDialogShowsTheLibraryFieldsReadOnly)
+{
+    AttendanceWorld w(1);
+    ZTPersonData p;
+    p.name = QStringLiteral("Ann Example");
+    p.sex = 2;
+    p.age = 0;
+    p.groupId = 2;
+    p.deviceId = 71;
+    p.phone = QStringLiteral("555");
+    p.remark = QStringLiteral("night shift");
+    ZTFaceDetailinfoObj shown(&p, nullptr);
+    const struct {
+        const char* edit;
+        QString text;
+    } cases[] = {{"m_pLineName", QStringLiteral("Ann Example")},
+                 {"m_pLineGroupName", w.rec.device->m_FaceGroups.value(2).value("Name").toString()},
+                 {"m_pComboSexEditPage", LoadStringFromID(1017)},
+                 {"m_pLineAge", QStringLiteral("0")},
+                 {"m_pLinePhone", QStringLiteral("555")},
+                 {"m_pTextRemark", QStringLiteral("night shift")},
+                 {"m_pLineCountry", QString()}};
+    for (const auto& c : cases) {
+        QLineEdit* e = shown.field(QLatin1String(c.edit));
+        ASSERT_TRUE(e) << c.edit;
+        EXPECT_EQ(e->text(), c.text) << c.edit;
+        EXPECT_TRUE(e->isReadOnly()) << c.edit;
+    }
+    EXPECT_FALSE(shown.field(QStringLiteral("m_pLineGroupName"))->text().isEmpty());
+    p.sex = 1;
+    p.deviceId = 999; // no longer in the list
+    ZTFaceDetailinfoObj gone(&p, nullptr);
+    EXPECT_EQ(gone.field(QStringLiteral("m_pComboSexEditPage"))->text(), LoadStringFromID(1018));
+    EXPECT_TRUE(gone.field(QStringLiteral("m_pLineGroupName"))->text().isEmpty());
+}
+
+// ------------------------------------------------------------ corrections
+
+TEST(AttendanceCorrections, NewModifyBackAndDeleteStatesWithTheFlipOnlyInAndOut)
+{
+    AttendanceWorld w(0);
+    if (ztAttendanceConfigTable* rules = Model_ServiceLocator::getAttentanceConfigData())
+        ASSERT_TRUE(rules->saveLeaveData({QStringLiteral("Leave"), QStringLiteral("Trip")},
+                                         {{QStringLiteral("Leave"), {QStringLiteral("Sick"), QStringLiteral("Annual")}},
+                                          {QStringLiteral("Trip"), {QStringLiteral("Client")}}}));
+    const int person = 42;
+    ztAIAttendanceFillCheck editor;
+    editor.getPersonFillCheckInfo(person);
+    editor.show();
+    EXPECT_EQ(editor.m_pLabTitle->text(), LoadStringFromID(767));
+    EXPECT_FALSE(editor.m_pBtnBack->isVisible());
+    EXPECT_EQ(editor.m_pComMainType->count(), 2);
+    int turns = 0;
+    QObject::connect(editor.flip()->animation(), &QAbstractAnimation::stateChanged, &editor,
+                     [&](QAbstractAnimation::State now, QAbstractAnimation::State) {
+                         turns += now == QAbstractAnimation::Running ? 1 : 0;
+                     });
+    auto flips = [&] { return turns; };
+
+    // A several-day correction, stored and picked back.
+    const QDate d3(2024, 3, 3);
+    editor.m_pFrameDate->setSelectDates({d3, d3.addDays(1), d3.addDays(2)});
+    editor.m_pComMainType->setCurrentIndex(editor.m_pComMainType->findText(QStringLiteral("Trip")));
+    EXPECT_EQ(editor.m_pComSubType->itemText(0), QStringLiteral("Client"));
+    editor.m_pTimeStart->setTime(QTime(8, 0));
+    editor.m_pTimeEnd->setTime(QTime(17, 0));
+    editor.m_pTextRemark->setPlainText(QStringLiteral("fair"));
+    QTest::mouseClick(editor.m_pBtnSave, Qt::LeftButton);
+    ASSERT_EQ(editor.corrections().size(), 1);
+    EXPECT_EQ(attendancetest::rows(w.r.dbs(), QStringLiteral("SELECT personID, StartTime, EndTime, MainType, SubType, "
+                                                             "Remark FROM TAttendanceFillCheck;")),
+              QStringList{QStringLiteral("42|2024-03-03 08:00:00|2024-03-05 17:00:00|Trip|Client|fair")});
+
+    // End before start: refused, nothing stored.
+    w.popups.clear();
+    editor.m_pTimeStart->setTime(QTime(10, 0));
+    editor.m_pTimeEnd->setTime(QTime(9, 59));
+    QTest::mouseClick(editor.m_pBtnSave, Qt::LeftButton);
+    EXPECT_TRUE(w.popups.showedText(484));
+    EXPECT_EQ(editor.corrections().size(), 1);
+    editor.m_pTimeEnd->setTime(QTime(18, 0));
+    editor.m_pComMainType->setCurrentIndex(editor.m_pComMainType->findText(QStringLiteral("Leave")));
+    QTest::mouseClick(editor.m_pBtnSave, Qt::LeftButton);
+    ASSERT_EQ(editor.corrections().size(), 2);
+    EXPECT_EQ(flips(), 0);
+
+    // Into modify (with the flip), another row (without), back (with).
+    const QRect edit0 = editor.m_pTableView->visualRect(editor.model()->index(0, 2));
+    clickCell(editor.m_pTableView, edit0.center());
+    EXPECT_EQ(editor.m_pLabTitle->text(), LoadStringFromID(1010));
+    EXPECT_TRUE(editor.m_pBtnBack->isVisible());
+    EXPECT_TRUE(editor.flip()->isVisible());
+    EXPECT_EQ(flips(), 1);
+    EXPECT_EQ(editor.currentCorrection(), editor.corrections().at(0));
+    EXPECT_EQ(editor.m_pFrameDate->getSelectDates(), (QList<QDate>{d3, d3.addDays(1), d3.addDays(2)}));
+    EXPECT_EQ(editor.m_pTimeStart->time(), QTime(8, 0));
+    EXPECT_EQ(editor.m_pTimeEnd->time(), QTime(17, 0));
+    EXPECT_EQ(editor.m_pComMainType->currentText(), QStringLiteral("Trip"));
+    editor.modfiyRow(1);
+    EXPECT_EQ(flips(), 1);
+    EXPECT_EQ(editor.m_pComMainType->currentText(), QStringLiteral("Leave"));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !editor.flip()->isVisible(); }, 10000)) << "the flip hides again";
+    QTest::mouseClick(editor.m_pBtnBack, Qt::LeftButton);
+    EXPECT_EQ(flips(), 2);
+    EXPECT_EQ(editor.m_pLabTitle->text(), LoadStringFromID(767));
+    EXPECT_EQ(editor.currentCorrection(), nullptr);
+    EXPECT_EQ(editor.m_pTimeStart->time(), QTime(0, 0));
+    EXPECT_EQ(editor.m_pTimeEnd->time(), QTime(0, 0));
+    EXPECT_EQ(editor.m_pFrameDate->getSelectDates(), QList<QDate>{QDate::currentDate()});
+
+    // Deleting another row keeps the modify state on the re-read record of
+    // the same correction, so a save there shows.
+    editor.modfiyRow(1);
+    const int kept = editor.currentCorrection()->ID;
+    editor.model()->setData(editor.model()->index(0, 0), 2, Qt::CheckStateRole);
+    QTest::mouseClick(editor.m_pBtnDelete, Qt::LeftButton);
+    ASSERT_EQ(editor.corrections().size(), 1);
+    EXPECT_EQ(editor.m_pLabTitle->text(), LoadStringFromID(1010));
+    ASSERT_TRUE(editor.currentCorrection());
+    EXPECT_EQ(editor.currentCorrection()->ID, kept);
+    EXPECT_EQ(editor.currentCorrection(), editor.corrections().at(0));
+    editor.m_pTextRemark->setPlainText(QStringLiteral("changed"));
+    QTest::mouseClick(editor.m_pBtnSave, Qt::LeftButton);
+    EXPECT_EQ(editor.model()->index(0, 7).data().toString(), QStringLiteral("changed"));
+
+    // Deleting the current one: back to new without a flip.
+    const int before = flips();
+    editor.model()->setData(editor.model()->index(0, 0), 2, Qt::CheckStateRole);
+    QTest::mouseClick(editor.m_pBtnDelete, Qt::LeftButton);
+    EXPECT_EQ(flips(), before);
+    EXPECT_EQ(editor.m_pLabTitle->text(), LoadStringFromID(767));
+    EXPECT_EQ(editor.corrections().size(), 0);
+    EXPECT_EQ(attendancetest::rows(w.r.dbs(), QStringLiteral("SELECT COUNT(*) FROM TAttendanceFillCheck;")),
+              QStringList{QStringLiteral("0")});
+
+    // An insert the store refuses is not listed, and says so.
+    w.r.dbs().sqlcipher(QStringLiteral("ALTER TABLE TAttendanceFillCheck RENAME TO TAttendanceFillCheckAway;"));
+    w.popups.clear();
+    editor.m_pTimeStart->setTime(QTime(8, 0));
+    editor.m_pTimeEnd->setTime(QTime(9, 0));
+    QTest::mouseClick(editor.m_pBtnSave, Qt::LeftButton);
+    EXPECT_TRUE(w.popups.showedText(9700));
+    EXPECT_EQ(editor.corrections().size(), 0);
+    EXPECT_EQ(editor.model()->rowCount(), 0);
+    w.r.dbs().sqlcipher(QStringLiteral("ALTER TABLE TAttendanceFillCheckAway RENAME TO TAttendanceFillCheck;"));
+}
+
+// ------------------------------------------------------------ reports
+
+namespace {
+
+struct ReportWorld : AttendanceWorld {
+    std::vector<zt_devsim::SnappedFace> seen;
+    QDate today = QDate::currentDate();
+    ztAttendanceDataAnalysis tab;
+    explicit ReportWorld(int employees) : AttendanceWorld(employees)
+    {
+        const int64_t wall = zt_devsim::device_wall_now(std::time(nullptr));
+        seen = zt_devsim::attendance_sightings(staff, 2, wall, 14);
+        // A stranger and someone of another group are not attendance.
+        std::vector<zt_devsim::SnappedFace> all = seen;
+        zt_devsim::SnappedFace stranger = seen.front();
+        stranger.uuid = "stranger";
+        stranger.person = -1;
+        all.push_back(stranger);
+        zt_devsim::set_snapped_faces(*rec.sim, all);
+        tab.resize(1200, 700);
+        tab.show();
+    }
+    // The sightings a search of these dates finds.
+    std::vector<zt_devsim::SnappedFace> within(const QDate& from, const QDate& to) const
+    {
+        QTime window(0, 0);
+        if (ztAttendanceConfigTable* rules = Model_ServiceLocator::getAttentanceConfigData())
+            window = rules->getbasic().In_effective_start;
+        const int64_t begin = QDateTime(from, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        const int64_t end = QDateTime(to.addDays(1), window, Qt::UTC).toSecsSinceEpoch();
+        std::vector<zt_devsim::SnappedFace> out;
+        for (const auto& f : seen)
+            if (f.start >= begin && f.start <= end)
+                out.push_back(f);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(AttendanceReports, TheRecordReportLoadsThePersonsThenFetchesEveryPage)
+{
+    ReportWorld w(40);
+    ASSERT_TRUE(w.rec.ok);
+    ZTAttendanceRecordOrCalculation* page = w.tab.recordPage();
+    page->StartDateTimeEdit->setDate(w.today.addDays(-13));
+    // Short pages: the device hands out fewer than asked.
+    zt_devsim::set_snapped_page_limit(*w.rec.sim, 37);
+    // Another device coming online while pages are fetched cuts nothing.
+    bool poked = false;
+    QObject::connect(qobject_cast<FaceOperateObj*>(w.rec.device->m_pFaceObj), &FaceOperateObj::SendRecordObj, page,
+                     [&](QJsonObject reply) {
+                         if (!poked && reply.value("data").toObject().contains("SnapedFaceInfo")) {
+                             poked = true;
+                             Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(12345);
+                         }
+                     });
+    w.tab.OnAttendanceDataCalculationClick();
+    w.tab.setCurDevice(w.rec.device);
+    EXPECT_EQ(w.tab.stackedWidget()->currentWidget(), page);
+    EXPECT_FALSE(page->isWaiting());
+    EXPECT_FALSE(w.tab.isWaiting());
+    EXPECT_TRUE(poked);
+
+    const std::vector<zt_devsim::SnappedFace> want = w.within(page->StartDateTimeEdit->date(), w.today);
+    ASSERT_GT(want.size(), 200u);
+    ASSERT_EQ(page->dataModel()->rowCount(), int(want.size()));
+    std::multiset<std::string> got, expected;
+    for (const ZTAttendanceRecordObj* r : page->dataModel()->rows())
+        got.insert((r->name + r->start.toString(Qt::ISODate)).toStdString());
+    for (const auto& f : want) {
+        const QString name = QStringLiteral("Employee %1").arg(f.person - 7000);
+        expected.insert((name + QDateTime::fromSecsSinceEpoch(f.start, Qt::UTC).toString(Qt::ISODate)).toStdString());
+    }
+    EXPECT_EQ(got, expected);
+
+    // The persons were loaded through the tab, then the search and its pages.
+    const QList<QJsonObject> loads = w.bodies("AI_getAddedFacesId");
+    ASSERT_EQ(loads.size(), 1);
+    EXPECT_EQ(loads[0].value("data").toObject().value("MsgId").toString(), QStringLiteral("getCurModel_GetAddedFacesId_VMS"));
+    const QList<QJsonObject> searches = w.bodies("AI_searchSnapedFaces");
+    ASSERT_EQ(searches.size(), 1);
+    const QJsonObject s = searches[0].value("data").toObject();
+    EXPECT_EQ(s.value("MsgId").toString(), QStringLiteral("Clock_SearchSnapedFaces_VMS"));
+    EXPECT_EQ(s.value("StartTime").toString(), w.today.addDays(-13).toString("yyyy-MM-dd") + " 00:00:00");
+    EXPECT_EQ(s.value("AlarmGroup").toArray(), (QJsonArray{1, 2, 3, 4, 5}));
+    EXPECT_EQ(s.value("count").toInt(), 0);
+    EXPECT_EQ(s.value("Chn").toArray(), (QJsonArray{0, 1}));
+    int start = 0;
+    for (const QJsonObject& b : w.bodies("AI_getSnapedFaces")) {
+        const QJsonObject d = b.value("data").toObject();
+        EXPECT_EQ(d.value("StartIndex").toInt(), start);
+        EXPECT_LE(d.value("Count").toInt(), 200);
+        EXPECT_EQ(d.value("WithFaceImage").toInt(), 0);
+        EXPECT_EQ(d.value("MatchedFaces").toInt(), 1);
+        start += std::min(37, d.value("Count").toInt());
+    }
+    EXPECT_EQ(start, int(want.size()));
+
+    // A late page reply, after the chain ended, changes nothing.
+    QJsonObject late{{"data", QJsonObject{{"MsgId", "Clock_GetSnapedFaces_VMS"}, {"Count", 1},
+                                          {"SnapedFaceInfo", QJsonArray{QJsonObject{{"MatchedFaceId", 7001}}}}}}};
+    page->RecordAnalysisRes(late);
+    EXPECT_EQ(page->dataModel()->rowCount(), int(want.size()));
+
+    // The name filter: one person, or nobody (its message, an empty table).
+    page->EditName->setText(QStringLiteral("Employee 3"));
+    QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+    int ofThree = 0;
+    for (const auto& f : want)
+        ofThree += f.person == 7003 ? 1 : 0;
+    EXPECT_EQ(page->dataModel()->rowCount(), ofThree);
+    w.popups.clear();
+    page->EditName->setText(QStringLiteral("employee 3"));
+    QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+    EXPECT_TRUE(w.popups.showedText(1312));
+    EXPECT_EQ(page->dataModel()->rowCount(), 0);
+
+    // End before start: its message, nothing sent.
+    const int sent = w.bodies("AI_searchSnapedFaces").size();
+    page->EndDateTimeEdit->setDate(w.today.addDays(-20));
+    QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+    EXPECT_TRUE(w.popups.showedText(1349));
+    EXPECT_EQ(w.bodies("AI_searchSnapedFaces").size(), sent);
+}
+
+TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsCheckedRows)
+{
+    ReportWorld w(6);
+    ASSERT_TRUE(w.rec.ok);
+    ZTAttendanceRecordOrCalculation* page = w.tab.calculationPage();
+    w.tab.OnAttendanceDataCalculationClick();
+    EXPECT_TRUE(page->btnReport->isVisibleTo(&w.tab));
+    EXPECT_FALSE(w.tab.recordPage()->btnReport->isVisibleTo(&w.tab));
+    page->StartDateTimeEdit->setDate(w.today.addDays(-6));
+    page->EndDateTimeEdit->setDate(w.today.addDays(-1));
+    QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+    ASSERT_EQ(page->calcModel()->rowCount(), 6 * 6);
+    EXPECT_EQ(page->persons().size(), 6);
+    const QJsonObject s = w.bodies("AI_searchSnapedFaces").last().value("data").toObject();
+    EXPECT_EQ(s.value("MsgId").toString(), QStringLiteral("Calculat_SearchSnapedFaces_VMS"));
+
+    // Rows checked 5, 2, 9: exported in that order, numbered 1, 2, 3, with
+    // the table's own texts.
+    w.popups.clear();
+    page->exportRecords();
+    EXPECT_TRUE(w.popups.showedText(1864));
+    ZTAttendanceCalculationModel* m = page->calcModel();
+    for (int row : {5, 2, 9})
+        m->setData(m->index(row, 0), 2, Qt::CheckStateRole);
+    QTemporaryDir dir;
+    facetest::answerFileDialog({dir.path() + QStringLiteral("/calc")});
+    page->exportRecords();
+    ASSERT_TRUE(QFile::exists(dir.path() + QStringLiteral("/calc.xlsx")));
+    facetest::answerFileDialog({dir.path() + QStringLiteral("/stats")});
+    page->exportStatisticsReport();
+    ASSERT_TRUE(QFile::exists(dir.path() + QStringLiteral("/stats.xlsx")));
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    QStringList want;
+    QString header;
+    for (int c = 1; c <= 10; ++c)
+        header += (c > 1 ? "|" : "") + m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    want << header;
+    int n = 0;
+    for (int row : {5, 2, 9}) {
+        QString line = QString::number(++n);
+        for (int c = 2; c <= 10; ++c)
+            line += "|" + m->index(row, c).data().toString();
+        want << line;
+    }
+    EXPECT_EQ(runPython(QLatin1String(kSheetRows), dir.path() + QStringLiteral("/calc.xlsx")), want.join('\n'));
+
+    // The report's counts, made here from the checked rows.
+    const QStringList sheet = runPython(QLatin1String(kSheetRows), dir.path() + QStringLiteral("/stats.xlsx")).split('\n');
+    ASSERT_GE(sheet.size(), 4);
+    EXPECT_EQ(sheet[0].section('|', 4, 4), QStringLiteral("Attendance NVR Attendance statistics report"));
+    QMap<QDate, QList<const ZTAttendanceCalculationObj*>> days;
+    for (const ZTAttendanceCalculationObj* r : m->checkedRows())
+        days[r->date] << r;
+    EXPECT_EQ(sheet[1].section('|', 4, 4), days.firstKey().toString("yyyy-MM-dd") + " - " + days.lastKey().toString("yyyy-MM-dd"));
+    ASSERT_EQ(sheet.size(), 3 + days.size());
+    int line = 3;
+    for (auto it = days.constBegin(); it != days.constEnd(); ++it, ++line) {
+        int arranged = 0, attended = 0, late = 0, early = 0, absent = 0, overtime = 0, leave = 0;
+        for (const ZTAttendanceCalculationObj* r : it.value()) {
+            arranged |= r->arranged ? 1 : 0;
+            attended += r->status != 0 && r->status != 6;
+            late += r->status == 2 || r->status == 4;
+            early += r->status == 3 || r->status == 4;
+            absent += r->status == 0;
+            overtime += r->overtimeLevel != 0;
+            leave += r->leave;
+        }
+        EXPECT_EQ(sheet[line], QStringLiteral("%1|6|%2|%3|%4|%5|%6|%7|%8")
+                                   .arg(it.key().toString("yyyy-MM-dd"))
+                                   .arg(arranged ? 6 : 0)
+                                   .arg(attended)
+                                   .arg(late)
+                                   .arg(early)
+                                   .arg(absent)
+                                   .arg(overtime)
+                                   .arg(leave));
+    }
+}
+
+TEST(AttendanceReports, OnePlayerAtATimeAndAFailedSearchReleasesIt)
+{
+    ReportWorld w(3);
+    ASSERT_TRUE(w.rec.ok);
+    ZTAttendanceRecordOrCalculation* page = w.tab.recordPage();
+    page->StartDateTimeEdit->setDate(w.today.addDays(-13));
+    w.tab.setCurDevice(w.rec.device);
+    ASSERT_GT(page->dataModel()->rowCount(), 0);
+    // The channel is not in the tree: nothing starts, nothing is pending.
+    page->PlayRecordVideo(0);
+    EXPECT_EQ(page->openPlayers(), 0);
+    page->PlayRecordVideo(0);
+    EXPECT_EQ(page->openPlayers(), 0) << "an unstartable search holds nothing";
+    // The details button only in the calculation table, the play button only in the record table.
+    EXPECT_EQ(page->delegate()->kind(), 0);
+    EXPECT_EQ(w.tab.calculationPage()->delegate()->kind(), 1);
+}
