@@ -352,6 +352,8 @@ const Expected kKinds[] = {
     {"1422", "warning"},  // Some of the pictures could not be exported.
     {"1423", "warning"},  // The export was stopped.
     {"ztexportfacepicdlg.cpp|m_strPath", "success"},
+    // The attendance board.
+    {"1846", "error"},
 };
 
 // Comments blanked (line structure kept), string literals left alone.
