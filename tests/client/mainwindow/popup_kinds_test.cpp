@@ -354,6 +354,11 @@ const Expected kKinds[] = {
     {"ztexportfacepicdlg.cpp|m_strPath", "success"},
     // The attendance board.
     {"1846", "error"},
+    // Personnel, corrections and attendance reports.
+    {"9700", "error"},
+    {"1864", "warning"},
+    {"1765", "warning"},
+    {"attendance_personnelmanagementwidget.cpp|QStringLiteral(\"modify failed !\")", "error"},
 };
 
 // Comments blanked (line structure kept), string literals left alone.
