@@ -215,7 +215,9 @@ void ztSceneSearch::init()
     for (QValueAxis* y : {m_pBarAxisY, m_pLineAxisY}) {
         // Whole counts: the default format shows "..." on narrow axes.
         y->setLabelFormat(QStringLiteral("%d"));
+        // Empty: 0 and 1 only (five ticks would repeat 0 in whole numbers).
         y->setRange(0, 1);
+        y->setTickCount(2);
     }
     m_pBarChart->addAxis(m_pBarAxisX, Qt::AlignBottom);
     m_pBarChart->addAxis(m_pBarAxisY, Qt::AlignLeft);
@@ -396,6 +398,10 @@ void ztSceneSearch::clearResult()
     m_pLineChart->removeAllSeries();
     m_pBarAxisX->clear();
     m_pLineAxisX->clear();
+    for (QValueAxis* y : {m_pBarAxisY, m_pLineAxisY}) {
+        y->setRange(0, 1);
+        y->setTickCount(2);
+    }
     m_listEnter.clear();
     m_listExit.clear();
     m_listStay.clear();

@@ -400,6 +400,8 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
     EXPECT_TRUE(w.m_pBarChart->series().isEmpty());
     EXPECT_TRUE(w.m_pLineChart->series().isEmpty());
     EXPECT_EQ(w.m_pBarAxisX->count(), 0);
+    EXPECT_EQ(w.m_pBarAxisY->max(), 1);
+    EXPECT_EQ(w.m_pBarAxisY->tickCount(), 2);
     EXPECT_EQ(w.tableView->model(), nullptr);
     EXPECT_TRUE(w.m_listEnter.isEmpty());
     EXPECT_EQ(w.m_pLabSelect->text(), ch);
