@@ -2,6 +2,7 @@
 // only when it carries the tag the chain waits for), the visit records of a
 // clicked visitor, their playback and the picture backup.
 #include "ztrepeatvisitors.h"
+#include "ztrepeatvisitorsdetailinfomation.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -24,6 +25,8 @@
 #include "zttreemodel.h"
 #include "ztxpcombobox.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QDebug>
 #include <QLabel>
@@ -827,9 +830,26 @@ void ZTRepeatVisitors::openExport(const QList<QJsonObject>& records)
     frame.exec();
 }
 
-void ZTRepeatVisitors::OnOpenInfoPageReq(QVariant)
+void ZTRepeatVisitors::OnOpenInfoPageReq(QVariant id)
 {
-    // The visitor detail dialog is not part of this build yet.
+    auto* dlg = new ZTRepeatVisitorsDetailInfomation(this);
+    const bool matched = ui->m_pWidPic->judgePic(id);
+    dlg->m_bMatched = matched;
+    for (ZTRepeatVisitorsObj* v : GetCurInfoLs())
+        if (v && v->m_UUId == id)
+            dlg->updateInfo(v, m_pCurDevice, matched);
+    Dialog_Base frame(dlg, LoadStringFromID(1011), nullptr, true, 0);
+    connect(this, &ZTRepeatVisitors::closeDialog, dlg, &ZTRepeatVisitorsDetailInfomation::closeDialogSlot);
+    connect(dlg, &ZTRepeatVisitorsDetailInfomation::SaveFinshed, this, &ZTRepeatVisitors::SaveSuccess);
+    frame.activateWindow();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->geometry();
+        frame.move(g.x() + (g.width() - 1) / 2 - (frame.width() - 1) / 2,
+                   g.y() + (g.height() - 1) / 2 - (frame.height() - 1) / 2);
+    }
+    QPointer<ZTRepeatVisitors> self(this);
+    if (frame.exec() == 1 && self)
+        activateWindow();
 }
 
 void ZTRepeatVisitors::SaveSuccess(ZTRepeatVisitorsObj* visitor)

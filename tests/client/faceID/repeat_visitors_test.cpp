@@ -24,6 +24,11 @@
 #include "ztfacesearch.h"
 #include "ztgroupdata.h"
 #include "ztrepeatvisitors.h"
+#include "ztrepeatvisitorsaddgroupdialog.h"
+#include "ztrepeatvisitorsdetailinfomation.h"
+#include "ztfacedevbtn.h"
+#include "ztpicselwidget.h"
+#include "dialog_base.h"
 #include "ztrepeatvisitorsdelegate.h"
 #include "ztrepeatvisitorstablemodel.h"
 #include "ztsearchpicwidget.h"
@@ -50,6 +55,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QComboBox>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -883,3 +889,167 @@ TEST(RepeatVisitorsSession, GroupingRulesAsATable)
     tree->clearChkForRepeatVisitors();
 }
 
+
+namespace {
+
+ZTFaceImageWidget* tileOf(ZTRepeatVisitors& p, const QVariant& id)
+{
+    for (ZTFaceImageWidget* t : p.form()->m_pWidPic->tiles())
+        if (t->m_picId == id)
+            return t;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(RepeatWorld, InfoButtonOpensTheDetailsAndAStrangerJoinsAGroup)
+{
+    people(40, 8);
+    auto p = page();
+    for (ztChannelData* c : channels)
+        ASSERT_TRUE(check(c, true));
+    ASSERT_TRUE(search(*p));
+    ZTRepeatVisitorsObj* stranger = nullptr;
+    ZTRepeatVisitorsObj* known = nullptr;
+    for (ZTRepeatVisitorsObj* v : p->GetCurInfoLs()) {
+        if (v->m_bStranger && !stranger)
+            stranger = v;
+        if (!v->m_bStranger && v->m_nFaceId == 1001 && !known)
+            known = v;
+    }
+    ASSERT_TRUE(stranger && known);
+    ASSERT_TRUE(tileOf(*p, stranger->m_UUId) && tileOf(*p, known->m_UUId));
+    const auto before = zt_devsim::library_faces(sim->face_api()).size();
+
+    // A stranger: the narrow page, a group picked (neither group 4 nor one
+    // named "Stranger" offered), a name typed, Save.
+    zt_fake::PopupSpy pops;
+    QStringList offered;
+    QSize strangerSize;
+    bool editTabShown = true;
+    QString typedName = QStringLiteral("Visitor Seven");
+    QPointer<ZTRepeatVisitorsDetailInfomation> detail;
+    clienttest::ModalAnswerer answer([&](Dialog_Base*, QWidget* content) {
+        if (auto* dlg = qobject_cast<ZTRepeatVisitorsDetailInfomation*>(content)) {
+            detail = dlg;
+            strangerSize = dlg->size();
+            editTabShown = dlg->form()->m_EditPage->isVisibleTo(dlg);
+            QTimer::singleShot(0, dlg->form()->m_pBtnModifyStrangerPage, &QPushButton::click);
+        } else if (auto* g = qobject_cast<ZTRepeatVisitorsAddGroupDialog*>(content)) {
+            for (int i = 0; i < g->m_pComboGroup->count(); ++i)
+                offered << g->m_pComboGroup->itemText(i);
+            g->m_pComboGroup->setCurrentIndex(g->m_pComboGroup->findData(qint64(2)));
+            ASSERT_TRUE(detail);
+            QTimer::singleShot(0, g->m_pBtnOk, &QPushButton::click);
+            QTimer::singleShot(50, detail, [&detail, typedName] {
+                detail->form()->m_pLineNameEditPage->setText(typedName);
+                QTest::keyClicks(detail->form()->m_pLineAgeEditPage, "256");
+                detail->form()->m_pBtnSaveEditPage->click();
+            });
+        }
+    });
+    QTest::mouseClick(tileOf(*p, stranger->m_UUId)->form()->m_pBtnInfo, Qt::LeftButton);
+    EXPECT_EQ(answer.titles().value(0), LoadStringFromID(1011));
+    EXPECT_EQ(strangerSize, QSize(440, 750));
+    EXPECT_FALSE(editTabShown);
+    for (const QString& t : offered)
+        EXPECT_FALSE(t.startsWith("[G4]") || t.endsWith("]Stranger")) << t.toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("[G2]") + d->m_FaceGroups.value(2).value("Name").toString()));
+    EXPECT_TRUE(pops.showedText(1282)) << pops.lastText().toStdString();
+
+    const QList<QJsonObject> adds = requests("Faces/Add");
+    ASSERT_EQ(adds.size(), 1);
+    QJsonObject rec{{"GrpId", 2}, {"Sex", 0}, {"Age", 25}, {"Name", typedName}, {"Country", ""}, {"Nation", ""},
+                    {"NativePlace", ""}, {"IdCode", ""}, {"Job", ""}, {"Phone", ""}, {"Email", ""},
+                    {"Domicile", ""}, {"Remark", ""},
+                    {"Image1", stranger->m_SnapInfo.value("FaceImage").toString()}};
+    EXPECT_EQ(adds[0], FaceApiMessage::make("AI_addFaces", "RepeatDetail_AddFaces_VMS", {{"FaceInfo", QJsonArray{rec}}}));
+    const auto lib = zt_devsim::library_faces(sim->face_api());
+    ASSERT_EQ(lib.size(), before + 1);
+    const auto& made = lib.back();
+    EXPECT_EQ(made.group, 2);
+    EXPECT_EQ(made.image, stranger->m_SnapInfo.value("FaceImage").toString().toStdString());
+    // The library already holds 3000000001: the new id lies above 2^31 and is kept whole.
+    EXPECT_GT(made.id, int64_t(1) << 31);
+    EXPECT_EQ(stranger->m_nFaceId, made.id);
+    EXPECT_FALSE(stranger->m_bStranger);
+    EXPECT_EQ(qint64(stranger->m_FaceInfo.value("Id").toDouble()), made.id);
+    ZTFaceImageWidget* t = tileOf(*p, stranger->m_UUId);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->getTitleText(), typedName);
+    EXPECT_EQ(p->form()->m_pLinePage->text(), "1");
+}
+
+TEST_F(RepeatWorld, DetailsOfALibraryFaceModifyAndTheirFailures)
+{
+    people(40, 8);
+    const int64_t extraId = zt_devsim::add_extra_face(sim->face_api(), 1001, facetest::picture(Qt::red).toStdString());
+    auto p = page();
+    for (ztChannelData* c : channels)
+        ASSERT_TRUE(check(c, true));
+    ASSERT_TRUE(search(*p));
+    ZTRepeatVisitorsObj* known = nullptr;
+    for (ZTRepeatVisitorsObj* v : p->GetCurInfoLs())
+        if (!v->m_bStranger && v->m_nFaceId == 1001)
+            known = v;
+    ASSERT_TRUE(known);
+    const QJsonObject library = known->m_FaceInfo;
+    ASSERT_FALSE(library.isEmpty());
+
+    struct Case {
+        const char* name;
+        int deviceCode; // the modify's item result
+        int message;
+    };
+    for (const Case& c : {Case{"refused", 5, 1020}, Case{"done", 0, 1281}}) {
+        SCOPED_TRACE(c.name);
+        zt_devsim::set_face_item_failure(sim->face_api(), "AI_modifyFaces", c.deviceCode);
+        zt_fake::PopupSpy pops;
+        QSize shown, editing;
+        QString group, name;
+        int extras = -1;
+        clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+            auto* dlg = qobject_cast<ZTRepeatVisitorsDetailInfomation*>(content);
+            if (!dlg)
+                return;
+            shown = dlg->size();
+            QTimer::singleShot(0, dlg, [&, dlg, frame] {
+                clienttest::waitFor([&] { return !dlg->m_ExtraFaces.isEmpty(); });
+                extras = dlg->form()->m_AddPic->extraTiles().size();
+                group = dlg->form()->m_pLineGroup->text();
+                name = dlg->form()->m_pLineName->text();
+                QTest::mouseClick(dlg->form()->m_EditPage, Qt::LeftButton);
+                editing = dlg->size();
+                dlg->form()->m_pLineNameEditPage->setText("Renamed");
+                dlg->form()->m_pComboSexEditPage->setCurrentIndex(1);
+                dlg->form()->m_pBtnSaveEditPage->click();
+                // The dialog stays after a modify: the frame is closed here.
+                frame->close();
+            });
+        });
+        QTest::mouseClick(tileOf(*p, known->m_UUId)->form()->m_pBtnInfo, Qt::LeftButton);
+        EXPECT_EQ(shown, QSize(900, 750));
+        EXPECT_EQ(editing, QSize(800, 600));
+        EXPECT_EQ(name, library.value("Name").toString());
+        EXPECT_EQ(group, d->m_FaceGroups.value(2).value("Name").toString());
+        EXPECT_EQ(extras, 1);
+        EXPECT_TRUE(pops.showedText(c.message)) << pops.lastText().toStdString();
+        const QList<QJsonObject> mods = requests("Faces/Modify");
+        ASSERT_FALSE(mods.isEmpty());
+        const QJsonObject sent = mods.last().value("data").toObject().value("FaceInfo").toArray().at(0).toObject();
+        EXPECT_EQ(sent.value("Name").toString(), "Renamed");
+        EXPECT_EQ(sent.value("Sex").toInt(), 1);
+        EXPECT_EQ(sent.value("Id").toDouble(), 1001);
+        EXPECT_EQ(sent.value("Image1"), library.value("Image1"));
+        EXPECT_TRUE(sent.contains("Chn"));
+        EXPECT_FALSE(sent.contains("Feature") || sent.contains("FtVersion"));
+        // Only a modify the device took reaches the visitor.
+        EXPECT_EQ(known->m_FaceInfo.value("Name").toString(),
+                  c.deviceCode == 0 ? QString("Renamed") : library.value("Name").toString());
+    }
+    (void)extraId;
+    const QList<QJsonObject> asked = requests("ExtraFaces/Get");
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked[0], FaceApiMessage::make("AI_getExtraFaces", "RepeatDetail_GetExtraFaces_VMS",
+                                             {{"FaceId", 1001}, {"WithImage", 1}, {"WithFeature", 0}}));
+}

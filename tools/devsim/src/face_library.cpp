@@ -353,6 +353,11 @@ void Library::answer(const std::string& op, const Json::Value& data, Json::Value
             return code;
         });
         out["FaceInfo"] = made;
+        // The ids once more as a plain array, one per face sent (-1 refused).
+        Json::Value ids(Json::arrayValue);
+        for (const auto& m : made)
+            ids.append(m["Id"]);
+        out["Id"] = ids;
     } else if (op == "AI_modifyFaces") {
         out["Result"] = each(array_of(data, "FaceInfo"), [&](const Json::Value& o) {
             auto it = s.faces.find(id_of(o, "Id"));
