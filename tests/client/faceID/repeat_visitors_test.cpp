@@ -25,6 +25,8 @@
 #include "ztgroupdata.h"
 #include "ztrepeatvisitors.h"
 #include "ztrepeatvisitorsaddgroupdialog.h"
+#include "addoptiondialog.h"
+#include "file_dialog_answer.h"
 #include "ztrepeatvisitorsdetailinfomation.h"
 #include "ztfacedevbtn.h"
 #include "ztpicselwidget.h"
@@ -55,6 +57,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QComboBox>
 #include <QToolButton>
 #include <QTreeView>
@@ -1052,4 +1056,78 @@ TEST_F(RepeatWorld, DetailsOfALibraryFaceModifyAndTheirFailures)
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_EQ(asked[0], FaceApiMessage::make("AI_getExtraFaces", "RepeatDetail_GetExtraFaces_VMS",
                                              {{"FaceId", 1001}, {"WithImage", 1}, {"WithFeature", 0}}));
+}
+
+TEST_F(RepeatWorld, AChangedHeadPictureReachesTheVisitorOnlyWithASuccessfulModify)
+{
+    people(40, 8);
+    auto p = page();
+    for (ztChannelData* c : channels)
+        ASSERT_TRUE(check(c, true));
+    ASSERT_TRUE(search(*p));
+    ZTRepeatVisitorsObj* known = nullptr;
+    for (ZTRepeatVisitorsObj* v : p->GetCurInfoLs())
+        if (!v->m_bStranger && v->m_nFaceId == 1001)
+            known = v;
+    ASSERT_TRUE(known);
+    const QString oldHead = known->m_FaceInfo.value("Image1").toString();
+
+    QTemporaryDir dir;
+    const QString good = dir.filePath("head.png");
+    const QByteArray png = QByteArray::fromBase64(facetest::picture(Qt::blue, "PNG").toLatin1());
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png);
+    }
+    const QString bad = dir.filePath("notes.png");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture at all");
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        bool taken;
+    };
+    for (const Case& c : {Case{"not a picture", bad, false}, Case{"cancelled", QString(), false},
+                          Case{"a picture", good, true}}) {
+        SCOPED_TRACE(c.name);
+        zt_fake::PopupSpy pops;
+        zt_fake::FileDialogAnswer files({c.path});
+        QString edited, visitorAfterPick;
+        clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+            if (auto* choice = qobject_cast<AddOptionDialog*>(content)) {
+                QTimer::singleShot(0, choice->m_pBtnLocal, &QPushButton::click);
+                return;
+            }
+            auto* dlg = qobject_cast<ZTRepeatVisitorsDetailInfomation*>(content);
+            if (!dlg)
+                return;
+            QTimer::singleShot(0, dlg, [&, dlg, frame] {
+                QTest::mouseClick(dlg->form()->m_EditPage, Qt::LeftButton);
+                dlg->form()->m_pBtnChangeHead->click();
+                edited = dlg->m_EditFaceInfo.value("Image1").toString();
+                visitorAfterPick = known->m_FaceInfo.value("Image1").toString();
+                if (c.taken)
+                    dlg->form()->m_pBtnSaveEditPage->click();
+                frame->close();
+            });
+        });
+        QTest::mouseClick(tileOf(*p, known->m_UUId)->form()->m_pBtnInfo, Qt::LeftButton);
+        // Picked but not saved: the library record of the visitor is untouched.
+        EXPECT_EQ(visitorAfterPick, oldHead);
+        if (c.taken) {
+            EXPECT_EQ(edited, QString::fromLatin1(png.toBase64()));
+            EXPECT_TRUE(pops.showedText(1281)) << pops.lastText().toStdString();
+            EXPECT_EQ(known->m_FaceInfo.value("Image1").toString(), edited);
+            const QJsonObject sent =
+                requests("Faces/Modify").last().value("data").toObject().value("FaceInfo").toArray().at(0).toObject();
+            EXPECT_EQ(sent.value("Image1").toString(), edited);
+        } else {
+            EXPECT_EQ(edited, oldHead);
+            EXPECT_TRUE(pops.showedText(1280)) << pops.lastText().toStdString();
+        }
+    }
 }
