@@ -51,6 +51,12 @@ Attendance_PersonnelManagementWidget::Attendance_PersonnelManagementWidget(QWidg
     Createconnect();
 }
 
+// Out of line: the pointer's cast needs the whole device class.
+DeviceIteminfo* Attendance_PersonnelManagementWidget::currentDevice() const
+{
+    return m_pCurDev.data();
+}
+
 Attendance_PersonnelManagementWidget::~Attendance_PersonnelManagementWidget() = default;
 
 void Attendance_PersonnelManagementWidget::CreateWidget()

@@ -30,7 +30,7 @@ public:
     void GetFaceInfos(const QJsonArray& faceIds);
     void GetFaceInfo(qint64 faceId);
 
-    DeviceIteminfo* currentDevice() const { return m_pCurDev.data(); }
+    DeviceIteminfo* currentDevice() const;
     quint64 selectedDeviceId() const { return m_selDeviceId; }
     bool isWaiting() const { return m_pWaitDlg != nullptr; }
     QTimer* watchdog() const { return m_pWaitTimer; }
