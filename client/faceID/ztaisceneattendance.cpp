@@ -745,11 +745,17 @@ bool ztAISceneAttendance::sendRequest(const QString& msgType, const QString& msg
     auto* hub = qobject_cast<FaceOperateObj*>(d->m_pFaceObj);
     if (d->m_IsHttps == 2 && !hub)
         return false;
-    const QJsonObject body = FaceApiMessage::make(msgType, msgId, data);
+    // A step's MsgId carries a request number before its "_VMS": replies carry
+    // nothing else, and a step given up on (its watchdog) may still answer
+    // while the next cycle waits for the same step.
+    QString sentId = msgId;
     if (step) {
-        m_waitingFor = msgId;
+        sentId.insert(sentId.size() - 4, QLatin1Char('_') + QString::number(++m_nRequestNo));
+        m_waitingFor = sentId;
+        m_waitingStep = msgId;
         m_pStepWatchdog->start();
     }
+    const QJsonObject body = FaceApiMessage::make(msgType, sentId, data);
     if (d->m_IsHttps == 2)
         hub->OnOperateRsp(body, d);
     else if (httpObj* http = d->httpClient())
@@ -930,9 +936,11 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
         OnSearchOk();
         return;
     }
-    // A reply no step of this cycle waits for is a late one of an earlier cycle.
+    // Only the reply to the request outstanding counts: any other is a late
+    // one of a request given up on.
     if (msgId.isEmpty() || msgId != m_waitingFor)
         return;
+    const QString step = m_waitingStep;
     stepAnswered();
     if (m_bRestartPending) {
         m_bRestartPending = false;
@@ -940,7 +948,7 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
         return;
     }
 
-    if (msgId == QLatin1String(kGetFaceIds)) {
+    if (step == QLatin1String(kGetFaceIds)) {
         const QJsonArray ids = data.value(QStringLiteral("FaceIds")).toArray();
         for (const QJsonValue& v : ids)
             m_arrAllFaceId.append(v);
@@ -966,7 +974,7 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
         m_listKnownFaceId.clear();
         m_listFaceInfo.clear();
         OnAttendanceSearchReq();
-    } else if (msgId == QLatin1String(kSearch)) {
+    } else if (step == QLatin1String(kSearch)) {
         m_nSnapRemain = data.value(QStringLiteral("Count")).toVariant().toInt();
         qDeleteAll(m_mapAttendanceObj);
         m_mapAttendanceObj.clear();
@@ -976,7 +984,7 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
         }
         m_nSnapStartIndex = 0;
         GetAttendanceSnapsByPage();
-    } else if (msgId == QLatin1String(kSnaps)) {
+    } else if (step == QLatin1String(kSnaps)) {
         const QJsonArray page = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
         // What remains falls by what arrived; an empty page ends the paging.
         const int got = page.size();
@@ -995,7 +1003,7 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
         for (qint64 id : m_mapAttendanceObj.keys())
             m_arrMatchedFaceId.append(double(id));
         GetFaceInfoByPage();
-    } else if (msgId == QLatin1String(kFaces)) {
+    } else if (step == QLatin1String(kFaces)) {
         for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray())
             if (!v.toObject().isEmpty())
                 m_listFaceInfo.append(v.toObject());

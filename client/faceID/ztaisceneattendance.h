@@ -174,7 +174,9 @@ private:
     QSet<qint64> themeFaceIds() const;
     int pageNumber() const;
 
-    QString m_waitingFor;      // MsgId of the cycle's outstanding request
+    QString m_waitingFor;      // MsgId of the cycle's outstanding request, as sent
+    QString m_waitingStep;     // the step it is (its MsgId without the request number)
+    quint32 m_nRequestNo = 0;  // numbers every step's MsgId, so a late reply is known
     bool m_bRestartPending = false;
     QSet<qint64> m_requestedNew; // ids looked up since the last tick
     QMetaObject::Connection m_failConnection;

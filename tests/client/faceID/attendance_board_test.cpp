@@ -4,7 +4,9 @@
 // per step; a refresh mid-cycle; midnight on a pinned clock; pushed faces
 // (a carded person to the front, new persons looked up together, unmatched
 // ones ignored); paging of cards and tiles; the tiles' colours and the
-// cards' marks at and a second past the rules; no device.
+// cards' marks at and a second past the rules; no device; over the face
+// session, a late reply of a step given up on taken for nothing.
+#include "face_session_device.h"
 #include "face_test_support.h"
 
 #include "cxmllanguage.h"
@@ -15,6 +17,8 @@
 #include "inprocess_test.h"
 #include "model_servicelocator.h"
 #include "popup_spy.h"
+#include "recording_backend.h"
+#include "ztdevevents.h"
 #include "sstoolbutton.h"
 #include "ztaisceneattendance.h"
 #include "ztaisceneattendancedata.h"
@@ -564,4 +568,75 @@ TEST(AttendanceBoard, AStoredThemeWithoutGroupsCoversEveryGroupAndASilentRequest
     EXPECT_TRUE(board.cycleBusy());
     ASSERT_TRUE(waitBoardCycle(done, 2));
     w.rec.device->m_IsHttps = 0;
+}
+
+// Over the face session (no time-out of its own) a page of snapshots is
+// answered only after the step's watchdog gave it up; by then a refresh
+// waits for the same step of a new cycle. The late page is the old day's
+// and must not stand in for the new one.
+TEST(AttendanceBoard, ALateReplyOfAStepGivenUpOnCountsForNothingInTheNextCycle)
+{
+    namespace rb = recording_backend;
+    BoardClock clock;
+    facetest::SessionDevice s;
+    ASSERT_TRUE(s.ok);
+    s.d->m_FaceGroups = zt_fake::standardFaceGroups();
+    zt_devsim::DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.channels = 4;
+    auto sim = std::make_unique<zt_devsim::Device>(cfg);
+    const std::pair<int64_t, const char*> persons[] = {{3001, "Ann"}, {3002, "Bob"}};
+    for (const auto& p : persons) {
+        zt_devsim::LibraryFace f;
+        f.id = p.first;
+        f.group = 2;
+        f.name = p.second;
+        f.image = facetest::picture(Qt::green).toStdString();
+        zt_devsim::add_library_face(sim->face_api(), f);
+    }
+    zt_devsim::set_snapped_faces(*sim, {boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00"))});
+    // The session's link: every request answered at once, but the first
+    // snapshot page's answer held until the next page is asked for.
+    rb::reset();
+    size_t answered = 0;
+    int pages = 0;
+    std::string held;
+    QStringList pageIds;
+    QTimer link;
+    QObject::connect(&link, &QTimer::timeout, [&] {
+        const auto sent = rb::calls("zt_send_human_face_param");
+        for (; answered < sent.size(); ++answered) {
+            const std::string request = sent.at(answered).args.at(1);
+            const std::string text = zt_devsim::face_session_answer(sim->face_api(), "session-nvr", request);
+            const QJsonObject q = QJsonDocument::fromJson(QByteArray::fromStdString(request)).object();
+            std::vector<std::string> out{text};
+            if (q.value("msgType") == "AI_getSnapedFaces") {
+                pageIds << q.value("data").toObject().value("MsgId").toString();
+                if (++pages == 1) {
+                    held = text;
+                    continue;
+                }
+                out.insert(out.begin(), held); // the late one first
+            }
+            for (const std::string& t : out) {
+                QDevDataEvent e(DevEvent_FaceParam, t.c_str(), int(t.size()), s.d);
+                QCoreApplication::sendEvent(s.d, &e);
+            }
+        }
+    });
+    link.start(10);
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    ASSERT_TRUE(waitBoardCycle(done)) << "the watchdog gives the held page up";
+    EXPECT_TRUE(boardCardNames(board).isEmpty());
+    // The day moves on: Bob now, Ann no more.
+    zt_devsim::set_snapped_faces(*sim, {boardSighting("b1", 3002, 2, boardWall(kBoardDay, "09:10:00"))});
+    QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+    ASSERT_TRUE(waitBoardCycle(done, 2));
+    ASSERT_EQ(pages, 2);
+    EXPECT_NE(pageIds[0].toStdString(), pageIds[1].toStdString()) << "each request is told apart";
+    for (const QString& id : pageIds)
+        EXPECT_TRUE(id.startsWith("Attendance_GetSnapedFaces_") && id.endsWith("_VMS")) << id.toStdString();
+    EXPECT_EQ(boardCardNames(board), QStringList{"Bob"}) << "the late page of Ann is not the new cycle's";
+    EXPECT_EQ(board.m_mapAttendanceObj.keys(), QList<qint64>{3002});
 }

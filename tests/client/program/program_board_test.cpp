@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QThread>
 
 using namespace programtest;
@@ -42,7 +43,9 @@ QStringList boardRequests(const QString& file)
     for (const QByteArray& line : f.readAll().split('\n')) {
         const QJsonObject r = QJsonDocument::fromJson(line).object();
         const QJsonObject body = QJsonDocument::fromJson(r.value("body").toString().toUtf8()).object();
-        const QString id = body.value("data").toObject().value("MsgId").toString();
+        // A step's request number ("_12_VMS") left out.
+        QString id = body.value("data").toObject().value("MsgId").toString();
+        id.replace(QRegularExpression(QStringLiteral("_\\d+_VMS$")), QStringLiteral("_VMS"));
         if (id.startsWith(QLatin1String("Attendance_")))
             out << id;
     }
