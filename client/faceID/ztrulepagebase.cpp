@@ -5,7 +5,16 @@
 #include "ztappsettings.h"
 #include "ztrulegeometry.h"
 
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPainter>
 #include <QPalette>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QVBoxLayout>
 
 ztRulePageBase::ztRulePageBase(QWidget* parent) : QWidget(parent) {}
 
@@ -56,6 +65,63 @@ void ztRulePageBase::readRange(const QJsonObject& reply)
         }
         m_rangeMap.insert(displayKey(it.key()), inner);
     }
+}
+
+void ztRulePageBase::readValues(const QJsonObject& reply, const Members& members)
+{
+    if (reply.isEmpty())
+        return;
+    m_valueMap.clear();
+    const QJsonObject channels = reply.value("data").toObject().value("channel_info").toObject();
+    for (auto it = channels.begin(); it != channels.end(); ++it) {
+        const QJsonObject ch = it.value().toObject();
+        if (ch.contains(QLatin1String("reason")))
+            continue;
+        m_valueMap.insert(displayKey(it.key()), readChannel(ch, members));
+    }
+}
+
+QMap<QString, QVariant> ztRulePageBase::readChannel(const QJsonObject& ch, const Members& members)
+{
+    QMap<QString, QVariant> inner;
+    for (auto m = ch.begin(); m != ch.end(); ++m) {
+        const QString& k = m.key();
+        const QJsonValue v = m.value();
+        if (members.bools.contains(k))
+            inner.insert(k, v.isBool() && v.toBool());
+        else if (members.ints.contains(k))
+            inner.insert(k, v.isDouble() ? v.toInt() : 0);
+        else if (members.texts.contains(k))
+            inner.insert(k, v.isString() ? v.toString() : QString());
+        else if (k == QLatin1String("rule_info"))
+            inner.insert(k, v.toObject().value("rule_number1").toObject());
+    }
+    return inner;
+}
+
+QJsonObject ztRulePageBase::channelBody(const QMap<QString, QVariant>& values, const Members& members)
+{
+    QJsonObject ch;
+    for (auto m = values.begin(); m != values.end(); ++m) {
+        const QString& k = m.key();
+        if (members.bools.contains(k))
+            ch.insert(k, m.value().toBool());
+        else if (members.ints.contains(k))
+            ch.insert(k, m.value().toInt());
+        else if (members.texts.contains(k))
+            ch.insert(k, m.value().toString());
+        else if (k == QLatin1String("rule_info"))
+            ch.insert(k, QJsonObject{{"rule_number1", ruleForSet(m.value().toJsonObject())}});
+    }
+    return ch;
+}
+
+QJsonObject ztRulePageBase::setBody(const Members& members) const
+{
+    QJsonObject channels;
+    for (auto it = m_valueMap.begin(); it != m_valueMap.end(); ++it)
+        channels.insert(channelKey(it.key()), channelBody(it.value(), members));
+    return envelope(QJsonObject{{"channel_info", channels}, {"page_type", "ChannelConfig"}});
 }
 
 void ztRulePageBase::setPixmap(const QPixmap& picture)
@@ -121,4 +187,195 @@ QJsonObject ztRulePageBase::ruleForSet(QJsonObject rule)
         rule.insert(QStringLiteral("rule_rect"), rect);
     }
     return rule;
+}
+
+QString ztRulePageBase::detectionRangeWord(const QString& shown)
+{
+    if (shown == LoadStringFromID(1624))
+        return QStringLiteral("FullScreen");
+    if (shown == LoadStringFromID(1061))
+        return QStringLiteral("Customize");
+    return shown;
+}
+
+// ---- the form
+
+QGridLayout* ztRulePageBase::beginForm(QHBoxLayout*& outer, QVBoxLayout*& column)
+{
+    outer = new QHBoxLayout(this);
+    outer->setSpacing(30);
+    outer->setContentsMargins(0, 0, 0, 0);
+    column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->setContentsMargins(20, 15, -1, 20);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(25);
+    grid->setVerticalSpacing(20);
+    return grid;
+}
+
+QHBoxLayout* ztRulePageBase::addRow(QGridLayout* grid, QLabel* caption, const QList<QWidget*>& controls, bool direct)
+{
+    FormRow r;
+    r.widgets << caption << controls;
+    const int at = m_rows.size();
+    grid->addWidget(caption, at, 0);
+    QHBoxLayout* h = nullptr;
+    if (direct) {
+        grid->addWidget(controls.first(), at, 1);
+    } else {
+        h = new QHBoxLayout;
+        for (QWidget* w : controls)
+            h->addWidget(w);
+        r.spacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+        h->addItem(r.spacer);
+        grid->addLayout(h, at, 1);
+    }
+    m_rows << r;
+    return h;
+}
+
+void ztRulePageBase::setRowShown(int row, bool shown)
+{
+    const FormRow& r = m_rows.at(row);
+    for (QWidget* w : r.widgets)
+        w->setVisible(shown);
+    if (r.spacer) {
+        const QSizePolicy::Policy p = shown ? QSizePolicy::Expanding : QSizePolicy::Fixed;
+        r.spacer->changeSize(0, 0, p, p);
+    }
+}
+
+void ztRulePageBase::setAllRowsShown(bool shown)
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        setRowShown(row, shown);
+}
+
+QHBoxLayout* ztRulePageBase::addHint(QVBoxLayout* column, QLabel* hint, int spacerWidth)
+{
+    m_hint = hint;
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 10, 0, 10);
+    row->addWidget(hint);
+    m_hintSpacer = new QSpacerItem(spacerWidth, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    row->addItem(m_hintSpacer);
+    column->addLayout(row);
+    return row;
+}
+
+QHBoxLayout* ztRulePageBase::buttonRow()
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->setContentsMargins(0, 10, 0, 0);
+    return buttons;
+}
+
+void ztRulePageBase::showHint(int text)
+{
+    m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_hint->setText(LoadStringFromID(text));
+    m_hint->show();
+    layout()->invalidate();
+    update();
+}
+
+void ztRulePageBase::hideHint()
+{
+    m_hint->hide();
+    m_hintSpacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString ztRulePageBase::showChannels(QComboBox* box, QString key)
+{
+    if (key.isEmpty())
+        key = m_rangeMap.firstKey();
+    m_curChannel = key;
+    setRowShown(0, true);
+    box->clear();
+    box->addItems(m_rangeMap.keys());
+    box->setCurrentText(key);
+    return key;
+}
+
+bool ztRulePageBase::showSpin(const QList<SpinMember>& spins, const QString& key, const QJsonObject& range,
+                              const QVariant& value)
+{
+    for (const SpinMember& s : spins) {
+        if (key != QLatin1String(s.key))
+            continue;
+        setSpinRange(s.spin, s.range, range, value.toInt());
+        if (s.row >= 0)
+            setRowShown(s.row, true);
+        return true;
+    }
+    return false;
+}
+
+void ztRulePageBase::setSpinRange(QSpinBox* spin, QLabel* rangeLabel, const QJsonObject& range, int value)
+{
+    const int lo = range.value("min").toInt(), hi = range.value("max").toInt();
+    spin->setMinimum(lo);
+    spin->setMaximum(hi);
+    spin->setValue(value);
+    rangeLabel->setText(QStringLiteral("(%1~%2)").arg(lo).arg(hi));
+}
+
+void ztRulePageBase::fillChoices(QComboBox* box, const QJsonObject& range, const QString& value,
+                                 QString (*shown)(const QString&))
+{
+    box->clear();
+    int chosen = 0;
+    const QJsonArray items = range.value("items").toArray();
+    for (int i = 0; i < items.size(); ++i) {
+        const QString word = items.at(i).toString();
+        box->addItem(shown ? shown(word) : word);
+        if (word == value)
+            chosen = i;
+    }
+    box->setCurrentIndex(items.isEmpty() ? -1 : chosen);
+}
+
+// ---- the picture
+
+void ztRulePageBase::beginPicture(QPainter& p, QPoint offset)
+{
+    m_picOffset = offset;
+    p.setFont(QFont(QStringLiteral("Arial"), 12));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(m_picOffset);
+    p.setClipRect(QRect(0, 0, m_snapshot.width(), m_snapshot.height()), Qt::ReplaceClip);
+    p.drawPixmap(0, 0, m_snapshot);
+}
+
+ZtAreaCore::Frame ztRulePageBase::areaFrame() const
+{
+    ZtAreaCore::Frame f;
+    f.xmax = ruleExtent("rule_rect", "x1");
+    f.ymax = ruleExtent("rule_rect", "y1");
+    f.W = m_snapshot.width();
+    f.H = m_snapshot.height();
+    return f;
+}
+
+void ztRulePageBase::applyArea(ZtAreaCore::Result r, const QJsonObject& rect)
+{
+    if (r == ZtAreaCore::Write) {
+        QJsonObject rule = ruleObject();
+        rule.insert("rule_rect", rect);
+        storeRule(rule);
+    }
+    if (r != ZtAreaCore::Nothing)
+        update();
+}
+
+void ztRulePageBase::dropHalfDrawnArea(ZtAreaCore& area)
+{
+    if (area.abandonDrawing() && m_valueMap.contains(m_curChannel)) {
+        QJsonObject rule = ruleObject();
+        rule.insert("rule_rect", ZtAreaCore::zeroRect(rule.value("rule_rect").toObject()));
+        storeRule(rule);
+    }
 }

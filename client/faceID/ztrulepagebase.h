@@ -1,16 +1,30 @@
 // What every AI rule page of the setup tab shares: the device's Range and
 // Get replies per channel (kept under the channel's shown name), the
-// channel names and their way back to the device's keys, and the snapshot
-// the rules are drawn over. The tab drives a page; a page never talks to a
-// device.
+// channel names and their way back to the device's keys, the snapshot the
+// rules are drawn over, and the form around it (rows that show only for
+// members the device has, the hint under them). The tab drives a page; a
+// page never talks to a device.
 #pragma once
 
+#include "ztareacore.h"
+
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
+
+class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPainter;
+class QSpacerItem;
+class QSpinBox;
+class QVBoxLayout;
 
 class ztRulePageBase : public QWidget
 {
@@ -20,6 +34,14 @@ public:
     using RangeMap = QMap<QString, QMap<QString, QJsonObject>>;
     // Shown channel name -> member -> value.
     using ValueMap = QMap<QString, QMap<QString, QVariant>>;
+
+    // A page's members by how a Get reply and a Set carry them; every
+    // page also has "rule_info", whose rule 1 is kept.
+    struct Members {
+        QStringList bools;
+        QStringList ints;
+        QStringList texts;
+    };
 
     explicit ztRulePageBase(QWidget* parent = nullptr);
 
@@ -33,6 +55,15 @@ public:
     void clearData();
     // Fills the range map from a whole Range reply; an empty reply changes nothing.
     void readRange(const QJsonObject& reply);
+    // Fills the value map from a whole Get reply, leaving out channels that
+    // carry a "reason"; an empty reply changes nothing.
+    void readValues(const QJsonObject& reply, const Members& members);
+    // One channel of a Get reply as kept (a member of the wrong JSON type
+    // reads as false, 0 or empty), and a kept channel as a Set sends it.
+    static QMap<QString, QVariant> readChannel(const QJsonObject& channel, const Members& members);
+    static QJsonObject channelBody(const QMap<QString, QVariant>& values, const Members& members);
+    // The Set body of every channel kept.
+    QJsonObject setBody(const Members& members) const;
     // The snapshot under the rules (the tab hands 320 x 240 pictures).
     virtual void setPixmap(const QPixmap& picture);
 
@@ -40,6 +71,7 @@ public:
     const ValueMap& valueMap() const { return m_valueMap; }
     QString currentChannel() const { return m_curChannel; }
     const QPixmap& snapshot() const { return m_snapshot; }
+    QPoint pictureOffset() const { return m_picOffset; }
 
     // The current channel's rule object ("rule_info" of its value entry)
     // and its way back; storing creates the entry when it is missing.
@@ -51,6 +83,9 @@ public:
     // The rule as a Set carries it: an area that is not a convex
     // quadrilateral goes out as eight zeros.
     static QJsonObject ruleForSet(QJsonObject rule);
+    // The device word of a shown detection range ("FullScreen",
+    // "Customize"); another text goes back as it is.
+    static QString detectionRangeWord(const QString& shown);
 
 signals:
     void channelChange(QString channel);
@@ -60,8 +95,62 @@ protected:
     void fillBackground();
     static QPixmap placeholder();
 
+    // ---- the form
+    struct FormRow {
+        QList<QWidget*> widgets;
+        QSpacerItem* spacer = nullptr;
+    };
+    // The page's outer row and the form's column with its grid; the column
+    // is added to the outer row by the page, after the hint and buttons.
+    QGridLayout* beginForm(QHBoxLayout*& outer, QVBoxLayout*& column);
+    // A row: the caption in column 0, the controls in column 1 either
+    // directly (a switch) or in a row of their own ending in a spacer,
+    // which is returned.
+    QHBoxLayout* addRow(QGridLayout* grid, QLabel* caption, const QList<QWidget*>& controls, bool direct);
+    void setRowShown(int row, bool shown);
+    void setAllRowsShown(bool shown);
+    // The hint line under the form, and the row of its buttons.
+    QHBoxLayout* addHint(QVBoxLayout* column, QLabel* hint, int spacerWidth = 40);
+    static QHBoxLayout* buttonRow();
+    void showHint(int text);
+    void hideHint();
+    // Row 0 holds the channel box: shown and filled with the channels of
+    // the range map, `key` (the first channel when empty) chosen and made
+    // the current channel, which is returned.
+    QString showChannels(QComboBox* box, QString key);
+
+    // A number box within the device's range, the range written beside it.
+    struct SpinMember {
+        const char* key;
+        QSpinBox* spin;
+        QLabel* range;
+        int row; // shown with its range, or -1 when a mode shows it
+    };
+    // Fills the number box of member `key`; false when no box has it.
+    bool showSpin(const QList<SpinMember>& spins, const QString& key, const QJsonObject& range, const QVariant& value);
+    static void setSpinRange(QSpinBox* spin, QLabel* rangeLabel, const QJsonObject& range, int value);
+    // A choice box of the range's "items", shown through `shown` (as the
+    // device wrote them when null), the entry equal to `value` chosen.
+    static void fillChoices(QComboBox* box, const QJsonObject& range, const QString& value,
+                            QString (*shown)(const QString&) = nullptr);
+
+    // ---- the picture
+    // The painter over the snapshot at `offset` (kept for the mouse),
+    // clipped to it, the snapshot drawn.
+    void beginPicture(QPainter& p, QPoint offset);
+    // The device extents of the current channel's area and the snapshot's size.
+    ZtAreaCore::Frame areaFrame() const;
+    // An area edit's result: a write goes into the current rule.
+    void applyArea(ZtAreaCore::Result r, const QJsonObject& rect);
+    // A half-drawn area is not kept on the channel being left.
+    void dropHalfDrawnArea(ZtAreaCore& area);
+
     RangeMap m_rangeMap;
     ValueMap m_valueMap;
     QString m_curChannel;
     QPixmap m_snapshot;
+    QPoint m_picOffset;
+    QList<FormRow> m_rows;
+    QLabel* m_hint = nullptr;
+    QSpacerItem* m_hintSpacer = nullptr;
 };

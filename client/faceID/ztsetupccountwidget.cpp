@@ -20,17 +20,12 @@
 
 namespace {
 
-const char* const kCcBool[] = {"switch", "iva_lines", "reset_count"};
-const char* const kCcText[] = {"type", "start_time", "end_time"};
-const char* const kCcInt[] = {"alarm_num", "sensitivity"};
-
-template <size_t N>
-bool ccIn(const QString& k, const char* const (&list)[N])
+const ztRulePageBase::Members& ccMembers()
 {
-    for (const char* s : list)
-        if (k == QLatin1String(s))
-            return true;
-    return false;
+    static const ztRulePageBase::Members m{{"switch", "iva_lines", "reset_count"},
+                                           {"alarm_num", "sensitivity"},
+                                           {"type", "start_time", "end_time"}};
+    return m;
 }
 
 } // namespace
@@ -68,36 +63,14 @@ void ztSetupCCountWidget::buildForm()
 {
     setObjectName(QStringLiteral("ztSetupCCountWidget"));
     resize(688, 550);
-    auto* outer = new QHBoxLayout(this);
-    outer->setSpacing(30);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(0);
-    column->setContentsMargins(20, 15, -1, 20);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(25);
-    grid->setVerticalSpacing(20);
+    QHBoxLayout* outer = nullptr;
+    QVBoxLayout* column = nullptr;
+    QGridLayout* grid = beginForm(outer, column);
     auto label = [this](QLabel*& slot, const char* name) { return ZtRuleForm::label(this, slot, name); };
     auto combo = [this](QComboBox*& slot, const char* name) { return ZtRuleForm::combo(this, slot, name, 290); };
     auto toggle = [this](ZTAlarmConfigBtn*& slot, const char* name) { return ZtRuleForm::toggle(this, slot, name); };
     auto time = [this](QTimeEdit*& slot, const char* name) { return ZtRuleForm::time(this, slot, name); };
-    auto addRow = [&](QLabel* l, QList<QWidget*> controls, bool direct) {
-        Row r;
-        r.widgets << l << controls;
-        const int at = m_rows.size();
-        grid->addWidget(l, at, 0);
-        if (direct) {
-            grid->addWidget(controls.first(), at, 1);
-        } else {
-            auto* h = new QHBoxLayout;
-            for (QWidget* w : controls)
-                h->addWidget(w);
-            r.spacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-            h->addItem(r.spacer);
-            grid->addLayout(h, at, 1);
-        }
-        m_rows << r;
-    };
+    auto addRow = [&](QLabel* l, QList<QWidget*> controls, bool direct) { this->addRow(grid, l, controls, direct); };
     addRow(label(m_LabCCchannel, "m_LabCCchannel"), {combo(m_CombCCchannel, "m_CombCCchannel")}, false);
     addRow(label(m_LabCCenable, "m_LabCCenable"), {toggle(m_BtnCCenable, "m_BtnCCenable")}, true);
     addRow(label(m_LabCCsensitivity, "m_LabCCsensitivity"), {combo(m_CombCCsensitivity, "m_CombCCsensitivity")},
@@ -116,15 +89,8 @@ void ztSetupCCountWidget::buildForm()
     addRow(label(m_LabCCruleSwitch, "m_LabCCruleSwitch"), {toggle(m_BtnCCruleSwitch, "m_BtnCCruleSwitch")}, true);
     addRow(label(m_LabCCruleType, "m_LabCCruleType"), {combo(m_CombCCruleType, "m_CombCCruleType")}, false);
     column->addLayout(grid);
-    auto* hint = new QHBoxLayout;
-    hint->setContentsMargins(0, 10, 0, 10);
-    hint->addWidget(label(m_LabCCResHint, "m_LabCCResHint"));
-    m_hintSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    hint->addItem(m_hintSpacer);
-    column->addLayout(hint);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->setContentsMargins(0, 10, 0, 0);
+    addHint(column, label(m_LabCCResHint, "m_LabCCResHint"));
+    QHBoxLayout* buttons = buttonRow();
     auto button = [this](QPushButton*& slot, const char* name) {
         slot = new QPushButton(this);
         slot->setObjectName(QLatin1String(name));
@@ -213,25 +179,10 @@ void ztSetupCCountWidget::setPixmap(const QPixmap& picture)
     update();
 }
 
-void ztSetupCCountWidget::setRowShown(int row, bool shown)
-{
-    const Row& r = m_rows.at(row);
-    for (QWidget* w : r.widgets)
-        w->setVisible(shown);
-    if (r.spacer) {
-        if (shown)
-            r.spacer->changeSize(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding);
-        else
-            r.spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-}
-
 void ztSetupCCountWidget::hideWidget()
 {
-    for (int row = 0; row < m_rows.size(); ++row)
-        setRowShown(row, false);
-    m_LabCCResHint->hide();
-    m_hintSpacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAllRowsShown(false);
+    hideHint();
     for (QWidget* w : QList<QWidget*>{m_BtnCCsave, m_BtnCCresetCount, m_BtnDelete, m_BtnDeleteAll})
         w->hide();
     m_BtnCCrefresh->show();
@@ -241,49 +192,27 @@ void ztSetupCCountWidget::hideWidget()
 void ztSetupCCountWidget::refreshTimeOut()
 {
     hideWidget();
-    m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_LabCCResHint->setText(LoadStringFromID(378));
-    m_LabCCResHint->show();
-    update();
+    showHint(378);
 }
 
 void ztSetupCCountWidget::analysisCCData(const QJsonObject& reply)
 {
-    if (reply.isEmpty())
-        return;
-    m_valueMap.clear();
-    const QJsonObject channels = reply.value("data").toObject().value("channel_info").toObject();
-    for (auto it = channels.begin(); it != channels.end(); ++it) {
-        const QJsonObject ch = it.value().toObject();
-        if (ch.contains(QLatin1String("reason")))
-            continue;
-        const QMap<QString, QVariant> inner = readChannel(ch);
-        m_valueMap.insert(displayKey(it.key()), inner);
-    }
+    readValues(reply, ccMembers());
 }
 
 void ztSetupCCountWidget::updateCCInterface(QString key)
 {
     hideWidget();
     if (m_rangeMap.isEmpty()) {
-        m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_LabCCResHint->setText(LoadStringFromID(1147));
-        m_LabCCResHint->show();
-        update();
+        showHint(1147);
         return;
     }
     m_rule.resetSelection();
     m_snapshot = placeholder();
     changeLayout();
-    if (key.isEmpty())
-        key = m_rangeMap.firstKey();
-    m_curChannel = key;
+    key = showChannels(m_CombCCchannel, key);
     const QMap<QString, QJsonObject> range = m_rangeMap.value(key);
     const QMap<QString, QVariant> values = m_valueMap.value(key);
-    setRowShown(0, true);
-    m_CombCCchannel->clear();
-    m_CombCCchannel->addItems(m_rangeMap.keys());
-    m_CombCCchannel->setCurrentText(key);
     for (QWidget* w : QList<QWidget*>{m_BtnCCsave, m_BtnCCresetCount, m_BtnDelete, m_BtnDeleteAll})
         w->show();
     for (auto it = range.begin(); it != range.end(); ++it) {
@@ -298,15 +227,7 @@ void ztSetupCCountWidget::updateCCInterface(QString key)
             setRowShown(3, true);
             m_BtnCCdynamic->setBtnStatus(v.toBool());
         } else if (k == QLatin1String("type")) {
-            m_CombCCtype->clear();
-            int chosen = 0;
-            const QJsonArray items = r.value("items").toArray();
-            for (int i = 0; i < items.size(); ++i) {
-                m_CombCCtype->addItem(kindText(items.at(i).toString()));
-                if (items.at(i).toString() == v.toString())
-                    chosen = i;
-            }
-            m_CombCCtype->setCurrentIndex(items.isEmpty() ? -1 : chosen);
+            fillChoices(m_CombCCtype, r, v.toString(), &ztSetupCCountWidget::kindText);
             setRowShown(4, true);
         } else if (k == QLatin1String("sensitivity")) {
             m_CombCCsensitivity->clear();
@@ -321,11 +242,7 @@ void ztSetupCCountWidget::updateCCInterface(QString key)
             m_CombCCsensitivity->setCurrentIndex(items.isEmpty() ? -1 : chosen);
             setRowShown(2, true);
         } else if (k == QLatin1String("alarm_num")) {
-            const int lo = r.value("min").toInt(), hi = r.value("max").toInt();
-            m_SpinbCCalarmNumber->setMinimum(lo);
-            m_SpinbCCalarmNumber->setMaximum(hi);
-            m_SpinbCCalarmNumber->setValue(v.toInt());
-            m_LabCCalarmNumberRange->setText(QStringLiteral("(%1~%2)").arg(lo).arg(hi));
+            setSpinRange(m_SpinbCCalarmNumber, m_LabCCalarmNumberRange, r, v.toInt());
             setRowShown(5, true);
         } else if (k == QLatin1String("start_time") || k == QLatin1String("end_time")) {
             const QTime t = QTime::fromString(v.toString(), QStringLiteral("HH:mm:ss"));
@@ -420,47 +337,24 @@ void ztSetupCCountWidget::resetCount()
 QJsonObject ztSetupCCountWidget::getJsonObject() const
 {
     QJsonObject channels;
-    for (auto it = m_valueMap.begin(); it != m_valueMap.end(); ++it) {
-        const QJsonObject ch = channelBody(it.value());
-        channels.insert(channelKey(it.key()), ch);
-    }
+    for (auto it = m_valueMap.begin(); it != m_valueMap.end(); ++it)
+        channels.insert(channelKey(it.key()), channelBody(it.value()));
     return envelope(QJsonObject{{"channel_info", channels}, {"page_type", "ChannelConfig"}});
 }
 
 QMap<QString, QVariant> ztSetupCCountWidget::readChannel(const QJsonObject& ch)
 {
-    QMap<QString, QVariant> inner;
-    for (auto m = ch.begin(); m != ch.end(); ++m) {
-        const QString& k = m.key();
-        const QJsonValue v = m.value();
-        if (ccIn(k, kCcBool))
-            inner.insert(k, v.isBool() && v.toBool());
-        else if (ccIn(k, kCcText))
-            inner.insert(k, v.isString() ? v.toString() : QString());
-        else if (ccIn(k, kCcInt))
-            inner.insert(k, v.isDouble() ? v.toInt() : 0);
-        else if (k == QLatin1String("rule_info"))
-            inner.insert(k, v.toObject().value("rule_number1").toObject());
-    }
-    return inner;
+    return ztRulePageBase::readChannel(ch, ccMembers());
 }
 
 QJsonObject ztSetupCCountWidget::channelBody(const QMap<QString, QVariant>& values)
 {
-    QJsonObject ch;
-    for (auto m = values.begin(); m != values.end(); ++m) {
-        const QString& k = m.key();
-        if (ccIn(k, kCcBool))
-            ch.insert(k, m.value().toBool());
-        else if (ccIn(k, kCcText))
-            ch.insert(k, m.value().toString());
-        else if (ccIn(k, kCcInt))
-            ch.insert(k, m.value().toInt());
-        else if (k == QLatin1String("rule_info")) {
-            QJsonObject rule = ruleForSet(m.value().toJsonObject());
-            rule.insert("rule_number", "rule_number1");
-            ch.insert(k, QJsonObject{{"rule_number1", rule}});
-        }
+    QJsonObject ch = ztRulePageBase::channelBody(values, ccMembers());
+    if (ch.contains(QLatin1String("rule_info"))) {
+        // This page names the rule inside it as well.
+        QJsonObject rule = ch.value("rule_info").toObject().value("rule_number1").toObject();
+        rule.insert("rule_number", "rule_number1");
+        ch.insert("rule_info", QJsonObject{{"rule_number1", rule}});
     }
     return ch;
 }
@@ -538,14 +432,8 @@ void ztSetupCCountWidget::paintEvent(QPaintEvent* event)
     ztRulePageBase::paintEvent(event);
     if (!m_valueMap.contains(m_curChannel) || !m_rangeMap.contains(m_curChannel))
         return;
-    m_picOffset = QPoint(m_BtnDelete->x() - (m_snapshot.width() - 180) / 2, 30);
     QPainter p(this);
-    p.setFont(QFont(QStringLiteral("Arial"), 12));
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.translate(m_picOffset);
-    p.setClipRect(QRect(0, 0, m_snapshot.width(), m_snapshot.height()), Qt::ReplaceClip);
-    p.drawPixmap(0, 0, m_snapshot);
+    beginPicture(p, QPoint(m_BtnDelete->x() - (m_snapshot.width() - 180) / 2, 30));
     const QJsonObject rule = ruleObject();
     m_rule.paint(p, rule.value("rule_rect").toObject(), rule.value("rule_line").toObject(),
                  rule.value("rule_type").toString(), frame(), QRect(0, -30, 500, 30), QPoint(0, -5));

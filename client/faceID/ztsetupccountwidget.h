@@ -43,7 +43,6 @@ public:
     static QJsonObject channelBody(const QMap<QString, QVariant>& values);
 
     const ZtLineAreaCore& editor() const { return m_rule; }
-    QPoint pictureOffset() const { return m_picOffset; }
 
     QLabel* m_LabCCchannel = nullptr;
     QComboBox* m_CombCCchannel = nullptr;
@@ -93,21 +92,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Row {
-        QList<QWidget*> widgets;
-        QSpacerItem* spacer = nullptr;
-    };
     void buildForm();
     void init();
     void createConnect();
     void changeLayout();
-    void setRowShown(int row, bool shown);
     void resetCount();
     ZtLineAreaCore::Frame frame() const;
     void storeGeometry(const QJsonObject& rect, const QJsonObject& line);
 
-    QList<Row> m_rows;
-    QSpacerItem* m_hintSpacer = nullptr;
-    QPoint m_picOffset;
     ZtLineAreaCore m_rule;
 };

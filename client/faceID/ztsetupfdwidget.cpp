@@ -35,21 +35,14 @@ const struct {
                 {"FrontalView", 1618},  {"MultiiView", 1619},  {"Customize", 1061},    {"StaticMode", 1620},
                 {"MotionMode", 1621},   {"Rect", 1622},        {"Line", 1623},         {"FullScreen", 1624}};
 
-const char* const kFdBoolKeys[] = {"switch", "iva_lines", "face_enhance", "face_attribute"};
-const char* const kFdTextKeys[] = {"snap_mode", "snap_num", "apply_mode", "detection_mode"};
-const char* const kFdIntKeys[] = {"snap_frequency", "min_pixel", "max_pixel", "roll_range",
-                                  "pitch_range",    "yaw_range", "picture_quality"};
-
-bool fdIn(const QString& key, const char* const* list, int n)
+const ztRulePageBase::Members& fdMembers()
 {
-    for (int i = 0; i < n; ++i)
-        if (key == QLatin1String(list[i]))
-            return true;
-    return false;
+    static const ztRulePageBase::Members m{
+        {"switch", "iva_lines", "face_enhance", "face_attribute"},
+        {"snap_frequency", "min_pixel", "max_pixel", "roll_range", "pitch_range", "yaw_range", "picture_quality"},
+        {"snap_mode", "snap_num", "apply_mode", "detection_mode"}};
+    return m;
 }
-bool fdBoolKey(const QString& k) { return fdIn(k, kFdBoolKeys, 4); }
-bool fdTextKey(const QString& k) { return fdIn(k, kFdTextKeys, 4); }
-bool fdIntKey(const QString& k) { return fdIn(k, kFdIntKeys, 7); }
 
 int fdInt(const QJsonObject& o, const char* key)
 {
@@ -102,41 +95,16 @@ void ztSetupFDWidget::buildForm()
         setObjectName(QStringLiteral("ztSetupFDWidget"));
     resize(964, 870);
     setWindowTitle(QStringLiteral("Form"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setSpacing(30);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(0);
-    column->setContentsMargins(20, 15, -1, 20);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(25);
-    grid->setVerticalSpacing(20);
+    QHBoxLayout* outer = nullptr;
+    QVBoxLayout* column = nullptr;
+    QGridLayout* grid = beginForm(outer, column);
 
     auto label = [this](QLabel*& slot, const char* name) { return ZtRuleForm::label(this, slot, name); };
     auto combo = [this](QComboBox*& slot, const char* name) { return ZtRuleForm::combo(this, slot, name, 290); };
     auto spin = [this](QSpinBox*& slot, const char* name) { return ZtRuleForm::spin(this, slot, name); };
     auto toggle = [this](ZTAlarmConfigBtn*& slot, const char* name) { return ZtRuleForm::toggle(this, slot, name); };
-    // A row: label in column 0, the controls (and a trailing spacer) in column 1.
-    auto addRow = [&](QLabel* l, QList<QWidget*> controls, bool direct) {
-        Row r;
-        r.label = l;
-        r.controls = controls;
-        const int at = m_rows.size();
-        grid->addWidget(l, at, 0);
-        if (direct) {
-            grid->addWidget(controls.first(), at, 1);
-        } else {
-            auto* h = new QHBoxLayout;
-            for (QWidget* w : controls)
-                h->addWidget(w);
-            r.spacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-            h->addItem(r.spacer);
-            grid->addLayout(h, at, 1);
-        }
-        m_rows << r;
-    };
+    auto addRow = [&](QLabel* l, QList<QWidget*> controls, bool direct) { this->addRow(grid, l, controls, direct); };
     addRow(label(m_LabFDchannel, "m_LabFDchannel"), {combo(m_CombFDchannel, "m_CombFDchannel")}, false);
-    m_channelSpacer = m_rows.last().spacer;
     addRow(label(m_LabFDenable, "m_LabFDenable"), {toggle(m_BtnFDenable, "m_BtnFDenable")}, true);
     addRow(label(m_LabFDdynamic, "m_LabFDdynamic"), {toggle(m_BtnFDdynamic, "m_BtnFDdynamic")}, true);
     addRow(label(m_LabFDenhance, "m_LabFDenhance"), {toggle(m_BtnFDenhance, "m_BtnFDenhance")}, true);
@@ -176,18 +144,9 @@ void ztSetupFDWidget::buildForm()
     m_SpinbFDmaxPixel->setValue(999999);
     column->addLayout(grid);
 
-    auto* hint = new QHBoxLayout;
-    hint->setSpacing(6);
-    hint->setContentsMargins(0, 10, 0, 10);
-    label(m_LabFDResHint, "m_LabFDResHint");
-    hint->addWidget(m_LabFDResHint);
-    m_hintSpacer = new QSpacerItem(198, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    hint->addItem(m_hintSpacer);
-    column->addLayout(hint);
+    addHint(column, label(m_LabFDResHint, "m_LabFDResHint"), 198)->setSpacing(6);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->setContentsMargins(0, 10, 0, 0);
+    QHBoxLayout* buttons = buttonRow();
     auto button = [&](QPushButton*& slot, const char* name) {
         slot = new QPushButton(this);
         slot->setObjectName(QLatin1String(name));
@@ -213,7 +172,7 @@ void ztSetupFDWidget::init()
     static const int texts[] = {1573, 75, 1594, 1595, 1596, 1597, 1598, 1599, 1600, 1606,
                                 1607, 1608, 1609, 1601, 1602, 1603, 1604, 1605, 1610};
     for (int i = 0; i < m_rows.size(); ++i)
-        m_rows[i].label->setText(LoadStringFromID(texts[i]));
+        static_cast<QLabel*>(m_rows[i].widgets.first())->setText(LoadStringFromID(texts[i]));
     m_BtnFDsave->setText(LoadStringFromID(224));
     m_BtnFDrefresh->setText(LoadStringFromID(1342));
     m_BtnFDfrontalDefault->setText(LoadStringFromID(1611));
@@ -240,132 +199,67 @@ void ztSetupFDWidget::createConnect()
 
 // ---- form
 
-void ztSetupFDWidget::collapseSpacer(QSpacerItem* s, bool expanding)
-{
-    if (!s)
-        return;
-    const QSizePolicy::Policy p = expanding ? QSizePolicy::Expanding : QSizePolicy::Fixed;
-    s->changeSize(0, 0, p, p);
-}
-
 void ztSetupFDWidget::setRowVisible(int row, bool visible)
 {
-    Row& r = m_rows[row];
-    r.label->setVisible(visible);
-    for (QWidget* w : r.controls)
-        w->setVisible(visible);
-    collapseSpacer(r.spacer, visible);
+    setRowShown(row, visible);
     if (layout())
         layout()->invalidate();
 }
 
 void ztSetupFDWidget::hideWidget()
 {
-    for (int i = 0; i < m_rows.size(); ++i)
-        setRowVisible(i, false);
-    m_LabFDResHint->hide();
-    collapseSpacer(m_hintSpacer, false);
+    setAllRowsShown(false);
+    hideHint();
     m_BtnFDsave->hide();
     m_BtnFDrefresh->hide();
     m_BtnFDfrontalDefault->hide();
     m_BtnFDmultiDefault->hide();
 }
 
-void ztSetupFDWidget::showHint(int text)
+void ztSetupFDWidget::showHintAlone(int text)
 {
     hideWidget();
-    m_LabFDResHint->setText(LoadStringFromID(text));
-    m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_LabFDResHint->show();
     m_BtnFDrefresh->show();
-    layout()->invalidate();
-    update();
+    showHint(text);
 }
 
 void ztSetupFDWidget::refreshTimeOut()
 {
-    showHint(378);
+    showHintAlone(378);
 }
 
 void ztSetupFDWidget::analysisFDData(const QJsonObject& reply)
 {
-    if (reply.isEmpty())
-        return;
-    m_valueMap.clear();
-    const QJsonObject channels = reply.value("data").toObject().value("channel_info").toObject();
-    for (auto it = channels.begin(); it != channels.end(); ++it) {
-        const QJsonObject ch = it.value().toObject();
-        if (ch.contains(QLatin1String("reason")))
-            continue;
-        QMap<QString, QVariant> inner;
-        for (auto m = ch.begin(); m != ch.end(); ++m) {
-            const QString k = m.key();
-            const QJsonValue v = m.value();
-            if (fdBoolKey(k))
-                inner.insert(k, v.isBool() ? v.toBool() : false);
-            else if (fdTextKey(k))
-                inner.insert(k, v.isString() ? v.toString() : QString());
-            else if (fdIntKey(k))
-                inner.insert(k, v.isDouble() ? v.toInt() : 0);
-            else if (k == QLatin1String("rule_info"))
-                inner.insert(k, v.toObject().value("rule_number1").toObject());
-        }
-        m_valueMap.insert(displayKey(it.key()), inner);
-    }
-}
-
-void ztSetupFDWidget::fillCombo(QComboBox* c, const QJsonObject& range, const QString& value, bool replaceWords)
-{
-    c->clear();
-    int chosen = 0;
-    const QJsonArray items = range.value("items").toArray();
-    for (int i = 0; i < items.size(); ++i) {
-        const QString word = items.at(i).toString();
-        c->addItem(replaceWords ? shownText(word) : word);
-        if (word == value)
-            chosen = i;
-    }
-    c->setCurrentIndex(items.isEmpty() ? -1 : chosen);
+    readValues(reply, fdMembers());
 }
 
 void ztSetupFDWidget::updateFDInterface(QString key)
 {
     hideWidget();
     if (m_rangeMap.isEmpty()) {
-        showHint(1147);
+        showHintAlone(1147);
         return;
     }
     m_area.resetSelection();
     m_bLineSelected = m_bLinePresent = false;
     m_lineBox = QRect();
     m_snapshot = placeholder();
-    if (key.isEmpty())
-        key = m_rangeMap.firstKey();
-    m_curChannel = key;
+    key = showChannels(m_CombFDchannel, key);
+    layout()->invalidate();
     const QMap<QString, QJsonObject> range = m_rangeMap.value(key);
     const QMap<QString, QVariant> values = m_valueMap.value(key);
 
-    setRowVisible(0, true);
-    m_channelSpacer->changeSize(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_CombFDchannel->clear();
-    m_CombFDchannel->addItems(m_rangeMap.keys());
-    m_CombFDchannel->setCurrentText(key);
     m_BtnFDsave->show();
     m_BtnFDrefresh->show();
 
-    struct SpinRow {
-        const char* key;
-        QSpinBox* spin;
-        QLabel* hint;
-        int row; // shown here, or -1 when a mode rule shows it
-    };
-    const SpinRow spins[] = {{"snap_frequency", m_SpinbFDsnapFrequency, m_LabFDsnapFrequencyRange, -1},
-                             {"min_pixel", m_SpinbFDminPixel, m_LabFDminPixelRange, 13},
-                             {"max_pixel", m_SpinbFDmaxPixel, m_LabFDmaxPixelRange, 14},
-                             {"roll_range", m_SpinbFDrollRange, m_LabFDrollRangerange, -1},
-                             {"pitch_range", m_SpinbFDpitchRange, m_LabFDpitchRangerange, -1},
-                             {"yaw_range", m_SpinbFDyawRange, m_LabFDyawRangerange, -1},
-                             {"picture_quality", m_SpinbFDpictureQuality, m_LabFDpictureQualityRange, -1}};
+    // The modes show the rows of the others.
+    const QList<SpinMember> spins{{"snap_frequency", m_SpinbFDsnapFrequency, m_LabFDsnapFrequencyRange, -1},
+                                  {"min_pixel", m_SpinbFDminPixel, m_LabFDminPixelRange, 13},
+                                  {"max_pixel", m_SpinbFDmaxPixel, m_LabFDmaxPixelRange, 14},
+                                  {"roll_range", m_SpinbFDrollRange, m_LabFDrollRangerange, -1},
+                                  {"pitch_range", m_SpinbFDpitchRange, m_LabFDpitchRangerange, -1},
+                                  {"yaw_range", m_SpinbFDyawRange, m_LabFDyawRangerange, -1},
+                                  {"picture_quality", m_SpinbFDpictureQuality, m_LabFDpictureQualityRange, -1}};
     for (auto it = range.begin(); it != range.end(); ++it) {
         const QString& k = it.key();
         const QJsonObject& r = it.value();
@@ -384,39 +278,29 @@ void ztSetupFDWidget::updateFDInterface(QString key)
             setRowVisible(4, true);
             m_BtnFDattribute->setBtnStatus(values.value(k).toBool());
         } else if (k == QLatin1String("snap_mode")) {
-            fillCombo(m_CombFDsnapMode, r, values.value(k).toString(), true);
+            fillChoices(m_CombFDsnapMode, r, values.value(k).toString(), &shownText);
             setRowVisible(5, true);
             ChangeFDmodel(m_CombFDsnapMode->currentText());
         } else if (k == QLatin1String("snap_num")) {
-            fillCombo(m_CombFDsnapNum, r, values.value(k).toString(), true);
+            fillChoices(m_CombFDsnapNum, r, values.value(k).toString(), &shownText);
         } else if (k == QLatin1String("apply_mode")) {
-            fillCombo(m_CombFDapplyMode, r, values.value(k).toString(), true);
+            fillChoices(m_CombFDapplyMode, r, values.value(k).toString(), &shownText);
             ChangeFDContorl(m_CombFDapplyMode->currentText());
             setRowVisible(6, true);
         } else if (k == QLatin1String("detection_mode")) {
-            fillCombo(m_CombFDdetectionMode, r, values.value(k).toString(), true);
+            fillChoices(m_CombFDdetectionMode, r, values.value(k).toString(), &shownText);
             setRowVisible(15, true);
         } else if (k == QLatin1String("rule_info")) {
             const QJsonObject rule = values.value(k).toJsonObject();
-            fillCombo(m_CombFDruleKind, r.value("rule_kind").toObject(), rule.value("rule_kind").toString(), true);
+            fillChoices(m_CombFDruleKind, r.value("rule_kind").toObject(), rule.value("rule_kind").toString(),
+                        &shownText);
             rKindChange(m_CombFDruleKind->currentText());
             setRowVisible(16, true);
-            fillCombo(m_CombFDdetectionRange, r.value("detection_range").toObject(),
-                      rule.value("detection_range").toString(), true);
-            fillCombo(m_CombFDruleType, r.value("rule_type").toObject(), rule.value("rule_type").toString(), false);
-        } else {
-            for (const SpinRow& s : spins) {
-                if (k != QLatin1String(s.key))
-                    continue;
-                const int lo = r.value("min").toInt();
-                const int hi = r.value("max").toInt();
-                s.spin->setMinimum(lo);
-                s.spin->setMaximum(hi);
-                s.spin->setValue(values.value(k).toInt());
-                s.hint->setText(QStringLiteral("(%1~%2)").arg(lo).arg(hi));
-                if (s.row >= 0)
-                    setRowVisible(s.row, true);
-            }
+            fillChoices(m_CombFDdetectionRange, r.value("detection_range").toObject(),
+                        rule.value("detection_range").toString(), &shownText);
+            fillChoices(m_CombFDruleType, r.value("rule_type").toObject(), rule.value("rule_type").toString());
+        } else if (showSpin(spins, k, r, values.value(k))) {
+            layout()->invalidate();
         }
     }
     update();
@@ -473,11 +357,7 @@ void ztSetupFDWidget::setDefaults(int quality, int pitch, int roll, int yaw)
 
 void ztSetupFDWidget::currentFDChannelChange(const QString& text)
 {
-    // A half-drawn area is not kept on the channel being left.
-    if (m_area.abandonDrawing() && m_valueMap.contains(m_curChannel)) {
-        const QJsonObject rule = ruleObject();
-        writeRule(ZtAreaCore::zeroRect(rule.value("rule_rect").toObject()), rule.value("rule_line").toObject());
-    }
+    dropHalfDrawnArea(m_area);
     saveFDChannelConfig(m_curChannel);
     updateFDInterface(text);
 }
@@ -537,10 +417,7 @@ bool ztSetupFDWidget::saveFDChannelConfig(const QString& key)
             it.value() = m_SpinbFDpictureQuality->value();
         else if (k == QLatin1String("rule_info")) {
             QJsonObject rule = it.value().toJsonObject();
-            const QString range = m_CombFDdetectionRange->currentText();
-            rule.insert("detection_range", range == LoadStringFromID(1624)   ? QStringLiteral("FullScreen")
-                                           : range == LoadStringFromID(1061) ? QStringLiteral("Customize")
-                                                                             : range);
+            rule.insert("detection_range", detectionRangeWord(m_CombFDdetectionRange->currentText()));
             rule.insert("rule_type", m_CombFDruleType->currentText());
             const QString kind = m_CombFDruleKind->currentText();
             rule.insert("rule_kind", kind == LoadStringFromID(1622)   ? QStringLiteral("Rect")
@@ -555,33 +432,7 @@ bool ztSetupFDWidget::saveFDChannelConfig(const QString& key)
 
 QJsonObject ztSetupFDWidget::getJsonObject() const
 {
-    QJsonObject channels;
-    for (auto it = m_valueMap.begin(); it != m_valueMap.end(); ++it) {
-        QJsonObject ch;
-        for (auto m = it.value().begin(); m != it.value().end(); ++m) {
-            const QString& k = m.key();
-            if (fdBoolKey(k))
-                ch.insert(k, m.value().toBool());
-            else if (fdTextKey(k))
-                ch.insert(k, m.value().toString());
-            else if (fdIntKey(k))
-                ch.insert(k, m.value().toInt());
-            else if (k == QLatin1String("rule_info")) {
-                QJsonObject rule = m.value().toJsonObject();
-                QJsonObject rect = rule.value("rule_rect").toObject();
-                const QPoint p1(fdInt(rect, "x1"), fdInt(rect, "y1")), p2(fdInt(rect, "x2"), fdInt(rect, "y2"));
-                const QPoint p3(fdInt(rect, "x3"), fdInt(rect, "y3")), p4(fdInt(rect, "x4"), fdInt(rect, "y4"));
-                if (!judgeRuleRect(p1, p2, p3, p4)) {
-                    for (const char* c : {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"})
-                        rect.insert(QLatin1String(c), 0);
-                    rule.insert("rule_rect", rect);
-                }
-                ch.insert(k, QJsonObject{{"rule_number1", rule}});
-            }
-        }
-        channels.insert(channelKey(it.key()), ch);
-    }
-    return envelope(QJsonObject{{"channel_info", channels}, {"page_type", "ChannelConfig"}});
+    return setBody(fdMembers());
 }
 
 // ---- editor
@@ -599,36 +450,10 @@ bool ztSetupFDWidget::insidePicture(QPoint p) const
 
 void ztSetupFDWidget::extents(int& xr, int& yr, int& xl, int& yl) const
 {
-    const QJsonObject rule = m_rangeMap.value(m_curChannel).value("rule_info");
-    auto max = [&rule](const char* shape, const char* axis) {
-        return rule.value(QLatin1String(shape))
-            .toObject()
-            .value("items")
-            .toObject()
-            .value(QLatin1String(axis))
-            .toObject()
-            .value("max")
-            .toInt();
-    };
-    xr = max("rule_rect", "x1");
-    yr = max("rule_rect", "y1");
-    xl = max("rule_line", "x1");
-    yl = max("rule_line", "y1");
-}
-
-ZtAreaCore::Frame ztSetupFDWidget::areaFrame() const
-{
-    ZtAreaCore::Frame f;
-    int xl, yl;
-    extents(f.xmax, f.ymax, xl, yl);
-    f.W = m_snapshot.width();
-    f.H = m_snapshot.height();
-    return f;
-}
-
-QJsonObject ztSetupFDWidget::ruleObject() const
-{
-    return m_valueMap.value(m_curChannel).value("rule_info").toJsonObject();
+    xr = ruleExtent("rule_rect", "x1");
+    yr = ruleExtent("rule_rect", "y1");
+    xl = ruleExtent("rule_line", "x1");
+    yl = ruleExtent("rule_line", "y1");
 }
 
 void ztSetupFDWidget::writeRule(const QJsonObject& rect, const QJsonObject& line)
@@ -845,15 +670,8 @@ void ztSetupFDWidget::paintEvent(QPaintEvent* event)
     if (!m_valueMap.contains(m_curChannel) || !m_rangeMap.contains(m_curChannel))
         return;
     const QJsonObject rule = ruleObject();
-    m_picOffset = QPoint(m_CombFDchannel->x() + m_CombFDchannel->width() + 30, 30);
     QPainter p(this);
-    QFont f(QStringLiteral("Arial"), 12);
-    p.setFont(f);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.translate(m_picOffset);
-    p.setClipRect(QRect(0, 0, m_snapshot.width(), m_snapshot.height()), Qt::ReplaceClip);
-    p.drawPixmap(0, 0, m_snapshot);
+    beginPicture(p, QPoint(m_CombFDchannel->x() + m_CombFDchannel->width() + 30, 30));
     int xr, yr, xl, yl;
     extents(xr, yr, xl, yl);
     // A shape whose range gives no positive extent cannot be placed: only the picture.

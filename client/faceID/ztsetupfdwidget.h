@@ -49,7 +49,6 @@ public:
     bool linePresent() const { return m_bLinePresent; }
     QRect rectSelectionBox() const { return m_area.box; }
     QRect lineSelectionBox() const { return m_lineBox; }
-    QPoint pictureOffset() const { return m_picOffset; }
 
     QLabel* m_LabFDchannel = nullptr;
     QComboBox* m_CombFDchannel = nullptr;
@@ -120,28 +119,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Row {
-        QLabel* label = nullptr;
-        QList<QWidget*> controls;
-        QSpacerItem* spacer = nullptr;
-    };
     void buildForm();
     void init();
     void createConnect();
+    // Shows or hides the row and lays the form out again.
     void setRowVisible(int row, bool visible);
-    void collapseSpacer(QSpacerItem* s, bool expanding);
-    void showHint(int text);
+    // Only the hint and the refresh button.
+    void showHintAlone(int text);
     void onSave();
     void setDefaults(int quality, int pitch, int roll, int yaw);
-    void fillCombo(QComboBox* combo, const QJsonObject& range, const QString& value, bool replaceWords);
 
     // Editor helpers.
     QPoint picturePoint(const QPointF& pos) const;
     bool insidePicture(QPoint p) const;
     void extents(int& xr, int& yr, int& xl, int& yl) const;
     void writeRule(const QJsonObject& rect, const QJsonObject& line);
-    QJsonObject ruleObject() const;
-    ZtAreaCore::Frame areaFrame() const;
     bool isRectKind() const;
     bool isLineKind() const;
     bool fullScreen() const;
@@ -151,11 +143,6 @@ private:
     QRect selectionBox(QPainter& p, QPoint at);
     void drawCheck(QPainter& p, const QRect& box);
 
-    QList<Row> m_rows;
-    QSpacerItem* m_channelSpacer = nullptr;
-    QSpacerItem* m_hintSpacer = nullptr;
-
-    QPoint m_picOffset;
     // The detection area; the line's drags keep their own mode (6 to 9).
     ZtAreaCore m_area;
     int m_nDragMode = -1;

@@ -30,7 +30,6 @@ public:
     void setPixmap(const QPixmap& picture) override;
 
     const ZtAreaCore& editor() const { return m_area; }
-    QPoint pictureOffset() const { return m_picOffset; }
 
     QLabel* m_LabHMchannel = nullptr;
     QComboBox* m_CombHMchannel = nullptr;
@@ -66,13 +65,7 @@ private:
     void init();
     void createConnect();
     void changeLayout();
-    ZtAreaCore::Frame frame() const;
-    void apply(ZtAreaCore::Result r, const QJsonObject& rect);
 
     QHBoxLayout* m_deleteRow = nullptr;
-    QSpacerItem* m_channelSpacer = nullptr;
-    QSpacerItem* m_ruleSpacer = nullptr;
-    QSpacerItem* m_hintSpacer = nullptr;
-    QPoint m_picOffset;
     ZtAreaCore m_area;
 };

@@ -27,17 +27,12 @@ const struct {
                  {"Vehicle", 1007},     {"Pedestrian & Vehicle", 1628}, {"StaticMode", 1620},
                  {"MotionMode", 1621}};
 
-const char* const kPvdBool[] = {"switch", "iva_lines"};
-const char* const kPvdInt[] = {"sensitivity", "snap_frequency", "min_pixel", "max_pixel"};
-const char* const kPvdText[] = {"snap_mode", "snap_num", "detection_type", "detection_mode"};
-
-template <size_t N>
-bool pvdIn(const QString& k, const char* const (&list)[N])
+const ztRulePageBase::Members& pvdMembers()
 {
-    for (const char* s : list)
-        if (k == QLatin1String(s))
-            return true;
-    return false;
+    static const ztRulePageBase::Members m{{"switch", "iva_lines"},
+                                           {"sensitivity", "snap_frequency", "min_pixel", "max_pixel"},
+                                           {"snap_mode", "snap_num", "detection_type", "detection_mode"}};
+    return m;
 }
 
 } // namespace
@@ -73,37 +68,17 @@ void ztSetupPVDWidget::buildForm()
 {
     setObjectName(QStringLiteral("ztSetupPVDWidget"));
     resize(828, 642);
-    auto* outer = new QHBoxLayout(this);
-    outer->setSpacing(30);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(0);
-    column->setContentsMargins(20, 15, -1, 20);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(25);
-    grid->setVerticalSpacing(20);
+    QHBoxLayout* outer = nullptr;
+    QVBoxLayout* column = nullptr;
+    QGridLayout* grid = beginForm(outer, column);
     auto label = [this](QLabel*& slot, const char* name) { return ZtRuleForm::label(this, slot, name); };
     auto combo = [this](QComboBox*& slot, const char* name) { return ZtRuleForm::combo(this, slot, name, 290); };
     auto spin = [this](QSpinBox*& slot, const char* name) { return ZtRuleForm::spin(this, slot, name); };
     auto toggle = [this](ZTAlarmConfigBtn*& slot, const char* name) { return ZtRuleForm::toggle(this, slot, name); };
     auto addRow = [&](QLabel* l, QList<QWidget*> controls, bool direct, QHBoxLayout** rowLayout = nullptr) {
-        Row r;
-        r.widgets << l << controls;
-        const int at = m_rows.size();
-        grid->addWidget(l, at, 0);
-        if (direct) {
-            grid->addWidget(controls.first(), at, 1);
-        } else {
-            auto* h = new QHBoxLayout;
-            for (QWidget* w : controls)
-                h->addWidget(w);
-            r.spacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-            h->addItem(r.spacer);
-            grid->addLayout(h, at, 1);
-            if (rowLayout)
-                *rowLayout = h;
-        }
-        m_rows << r;
+        QHBoxLayout* h = this->addRow(grid, l, controls, direct);
+        if (rowLayout)
+            *rowLayout = h;
     };
     addRow(label(m_LabPVDchannel, "m_LabPVDchannel"), {combo(m_CombPVDchannel, "m_CombPVDchannel")}, false);
     addRow(label(m_LabPVDenable, "m_LabPVDenable"), {toggle(m_BtnPVDenable, "m_BtnPVDenable")}, true);
@@ -132,15 +107,8 @@ void ztSetupPVDWidget::buildForm()
     addRow(label(m_LabPVDdetectionRange, "m_LabPVDdetectionRange"),
            {combo(m_CombPVDdetectionRange, "m_CombPVDdetectionRange")}, false);
     column->addLayout(grid);
-    auto* hint = new QHBoxLayout;
-    hint->setContentsMargins(0, 10, 0, 10);
-    hint->addWidget(label(m_LabPVDResHint, "m_LabPVDResHint"));
-    m_hintSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    hint->addItem(m_hintSpacer);
-    column->addLayout(hint);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->setContentsMargins(0, 10, 0, 0);
+    addHint(column, label(m_LabPVDResHint, "m_LabPVDResHint"));
+    QHBoxLayout* buttons = buttonRow();
     for (auto pair : {std::make_pair(&m_BtnPVDsave, "m_BtnPVDsave"), std::make_pair(&m_BtnPVDrefresh, "m_BtnPVDrefresh")}) {
         *pair.first = new QPushButton(this);
         (*pair.first)->setObjectName(QLatin1String(pair.second));
@@ -189,25 +157,10 @@ void ztSetupPVDWidget::createConnect()
     connect(m_BtnPVDrefresh, &QPushButton::clicked, this, &ztSetupPVDWidget::refreshPVDReq);
 }
 
-void ztSetupPVDWidget::setRowShown(int row, bool shown)
-{
-    const Row& r = m_rows.at(row);
-    for (QWidget* w : r.widgets)
-        w->setVisible(shown);
-    if (r.spacer) {
-        if (shown)
-            r.spacer->changeSize(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding);
-        else
-            r.spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-}
-
 void ztSetupPVDWidget::hideWidget()
 {
-    for (int row = 0; row < m_rows.size(); ++row)
-        setRowShown(row, false);
-    m_LabPVDResHint->hide();
-    m_hintSpacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAllRowsShown(false);
+    hideHint();
     m_BtnPVDsave->hide();
     m_BtnPVDrefresh->show();
     layout()->invalidate();
@@ -216,84 +169,32 @@ void ztSetupPVDWidget::hideWidget()
 void ztSetupPVDWidget::refreshTimeOut()
 {
     hideWidget();
-    m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_LabPVDResHint->setText(LoadStringFromID(378));
-    m_LabPVDResHint->show();
-    update();
+    showHint(378);
 }
 
 void ztSetupPVDWidget::analysisPVDData(const QJsonObject& reply)
 {
-    if (reply.isEmpty())
-        return;
-    m_valueMap.clear();
-    const QJsonObject channels = reply.value("data").toObject().value("channel_info").toObject();
-    for (auto it = channels.begin(); it != channels.end(); ++it) {
-        const QJsonObject ch = it.value().toObject();
-        if (ch.contains(QLatin1String("reason")))
-            continue;
-        QMap<QString, QVariant> inner;
-        for (auto m = ch.begin(); m != ch.end(); ++m) {
-            const QString& k = m.key();
-            const QJsonValue v = m.value();
-            if (pvdIn(k, kPvdBool))
-                inner.insert(k, v.isBool() && v.toBool());
-            else if (pvdIn(k, kPvdInt))
-                inner.insert(k, v.isDouble() ? v.toInt() : 0);
-            else if (pvdIn(k, kPvdText))
-                inner.insert(k, v.isString() ? v.toString() : QString());
-            else if (k == QLatin1String("rule_info"))
-                inner.insert(k, v.toObject().value("rule_number1").toObject());
-        }
-        m_valueMap.insert(displayKey(it.key()), inner);
-    }
-}
-
-void ztSetupPVDWidget::fillCombo(QComboBox* c, const QJsonObject& range, const QString& value)
-{
-    c->clear();
-    int chosen = 0;
-    const QJsonArray items = range.value("items").toArray();
-    for (int i = 0; i < items.size(); ++i) {
-        const QString word = items.at(i).toString();
-        c->addItem(shownText(word));
-        if (word == value)
-            chosen = i;
-    }
-    c->setCurrentIndex(items.isEmpty() ? -1 : chosen);
+    readValues(reply, pvdMembers());
 }
 
 void ztSetupPVDWidget::updatePVDInterface(QString key)
 {
     hideWidget();
     if (m_rangeMap.isEmpty()) {
-        m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_LabPVDResHint->setText(LoadStringFromID(1147));
-        m_LabPVDResHint->show();
-        update();
+        showHint(1147);
         return;
     }
     m_area.resetSelection();
     m_snapshot = placeholder();
-    if (key.isEmpty())
-        key = m_rangeMap.firstKey();
-    m_curChannel = key;
+    key = showChannels(m_CombPVDchannel, key);
     const QMap<QString, QJsonObject> range = m_rangeMap.value(key);
     const QMap<QString, QVariant> values = m_valueMap.value(key);
-    setRowShown(0, true);
-    m_CombPVDchannel->clear();
-    m_CombPVDchannel->addItems(m_rangeMap.keys());
-    m_CombPVDchannel->setCurrentText(key);
     m_BtnPVDsave->show();
-    const struct {
-        const char* key;
-        QSpinBox* spin;
-        QLabel* hint;
-        int row; // -1: only interval snapping shows it
-    } spins[] = {{"sensitivity", m_SpinbPVDsensitivity, m_LabPVDsensitivityRange, 2},
-                 {"snap_frequency", m_SpinbPVDsnapFrequency, m_LabPVDsnapFrequencyRange, -1},
-                 {"min_pixel", m_SpinbPVDminPixel, m_LabPVDminPixelRange, 7},
-                 {"max_pixel", m_SpinbPVDmaxPixel, m_LabPVDmaxPixelRange, 8}};
+    // Only interval snapping shows the snapping frequency.
+    const QList<SpinMember> spins{{"sensitivity", m_SpinbPVDsensitivity, m_LabPVDsensitivityRange, 2},
+                                  {"snap_frequency", m_SpinbPVDsnapFrequency, m_LabPVDsnapFrequencyRange, -1},
+                                  {"min_pixel", m_SpinbPVDminPixel, m_LabPVDminPixelRange, 7},
+                                  {"max_pixel", m_SpinbPVDmaxPixel, m_LabPVDmaxPixelRange, 8}};
     for (auto it = range.begin(); it != range.end(); ++it) {
         const QString& k = it.key();
         const QJsonObject& r = it.value();
@@ -306,33 +207,23 @@ void ztSetupPVDWidget::updatePVDInterface(QString key)
             setRowShown(3, true);
             m_BtnPVDdynamic->setBtnStatus(v.toBool());
         } else if (k == QLatin1String("snap_mode")) {
-            fillCombo(m_CombPVDsnapMode, r, v.toString());
+            fillChoices(m_CombPVDsnapMode, r, v.toString(), &shownText);
             ChangePVDmodel(m_CombPVDsnapMode->currentText());
             setRowShown(4, true);
         } else if (k == QLatin1String("snap_num")) {
-            fillCombo(m_CombPVDsnapNum, r, v.toString());
+            fillChoices(m_CombPVDsnapNum, r, v.toString(), &shownText);
         } else if (k == QLatin1String("detection_type")) {
-            fillCombo(m_CombPVDdetectionType, r, v.toString());
+            fillChoices(m_CombPVDdetectionType, r, v.toString(), &shownText);
             setRowShown(9, true);
         } else if (k == QLatin1String("detection_mode")) {
-            fillCombo(m_CombPVDdetectionMode, r, v.toString());
+            fillChoices(m_CombPVDdetectionMode, r, v.toString(), &shownText);
             setRowShown(10, true);
         } else if (k == QLatin1String("rule_info")) {
-            fillCombo(m_CombPVDdetectionRange, r.value("detection_range").toObject(),
-                      v.toJsonObject().value("detection_range").toString());
+            fillChoices(m_CombPVDdetectionRange, r.value("detection_range").toObject(),
+                        v.toJsonObject().value("detection_range").toString(), &shownText);
             setRowShown(11, true);
         } else {
-            for (const auto& s : spins) {
-                if (k != QLatin1String(s.key))
-                    continue;
-                const int lo = r.value("min").toInt(), hi = r.value("max").toInt();
-                s.spin->setMinimum(lo);
-                s.spin->setMaximum(hi);
-                s.spin->setValue(v.toInt());
-                s.hint->setText(QStringLiteral("(%1~%2)").arg(lo).arg(hi));
-                if (s.row >= 0)
-                    setRowShown(s.row, true);
-            }
+            showSpin(spins, k, r, v);
         }
     }
     layout()->invalidate();
@@ -360,12 +251,7 @@ void ztSetupPVDWidget::setBtnstatus(bool on)
 
 void ztSetupPVDWidget::currentChannelChange(const QString& key)
 {
-    // A half-drawn area is not kept on the channel being left.
-    if (m_area.abandonDrawing() && m_valueMap.contains(m_curChannel)) {
-        QJsonObject rule = ruleObject();
-        rule.insert("rule_rect", ZtAreaCore::zeroRect(rule.value("rule_rect").toObject()));
-        storeRule(rule);
-    }
+    dropHalfDrawnArea(m_area);
     savePVDChannelConfig(m_curChannel);
     updatePVDInterface(key);
 }
@@ -399,10 +285,7 @@ void ztSetupPVDWidget::savePVDChannelConfig(const QString& key)
             it.value() = m_SpinbPVDmaxPixel->value();
         else if (k == QLatin1String("rule_info")) {
             QJsonObject rule = it.value().toJsonObject();
-            const QString range = m_CombPVDdetectionRange->currentText();
-            rule.insert("detection_range", range == LoadStringFromID(1624)   ? QStringLiteral("FullScreen")
-                                           : range == LoadStringFromID(1061) ? QStringLiteral("Customize")
-                                                                             : range);
+            rule.insert("detection_range", detectionRangeWord(m_CombPVDdetectionRange->currentText()));
             it.value() = rule;
         }
     }
@@ -411,23 +294,7 @@ void ztSetupPVDWidget::savePVDChannelConfig(const QString& key)
 
 QJsonObject ztSetupPVDWidget::getJsonObject() const
 {
-    QJsonObject channels;
-    for (auto it = m_valueMap.begin(); it != m_valueMap.end(); ++it) {
-        QJsonObject ch;
-        for (auto m = it.value().begin(); m != it.value().end(); ++m) {
-            const QString& k = m.key();
-            if (pvdIn(k, kPvdBool))
-                ch.insert(k, m.value().toBool());
-            else if (pvdIn(k, kPvdText))
-                ch.insert(k, m.value().toString());
-            else if (pvdIn(k, kPvdInt))
-                ch.insert(k, m.value().toInt());
-            else if (k == QLatin1String("rule_info"))
-                ch.insert(k, QJsonObject{{"rule_number1", ruleForSet(m.value().toJsonObject())}});
-        }
-        channels.insert(channelKey(it.key()), ch);
-    }
-    return envelope(QJsonObject{{"channel_info", channels}, {"page_type", "ChannelConfig"}});
+    return setBody(pvdMembers());
 }
 
 bool ztSetupPVDWidget::fullScreen() const
@@ -435,33 +302,13 @@ bool ztSetupPVDWidget::fullScreen() const
     return m_CombPVDdetectionRange->currentText() == LoadStringFromID(1624);
 }
 
-ZtAreaCore::Frame ztSetupPVDWidget::frame() const
-{
-    ZtAreaCore::Frame f;
-    f.xmax = ruleExtent("rule_rect", "x1");
-    f.ymax = ruleExtent("rule_rect", "y1");
-    f.W = m_snapshot.width();
-    f.H = m_snapshot.height();
-    return f;
-}
-
-void ztSetupPVDWidget::apply(ZtAreaCore::Result r, const QJsonObject& rect)
-{
-    if (r == ZtAreaCore::Write) {
-        QJsonObject rule = ruleObject();
-        rule.insert("rule_rect", rect);
-        storeRule(rule);
-    }
-    if (r != ZtAreaCore::Nothing)
-        update();
-}
-
 void ztSetupPVDWidget::mousePressEvent(QMouseEvent* event)
 {
     if (!m_valueMap.contains(m_curChannel))
         return;
     QJsonObject rect = ruleObject().value("rule_rect").toObject();
-    apply(m_area.press(ZtRulePaint::picturePoint(event->localPos(), m_picOffset), rect, frame(), fullScreen()), rect);
+    applyArea(m_area.press(ZtRulePaint::picturePoint(event->localPos(), m_picOffset), rect, areaFrame(), fullScreen()),
+              rect);
 }
 
 void ztSetupPVDWidget::mouseMoveEvent(QMouseEvent* event)
@@ -469,7 +316,7 @@ void ztSetupPVDWidget::mouseMoveEvent(QMouseEvent* event)
     if (!m_valueMap.contains(m_curChannel))
         return;
     QJsonObject rect = ruleObject().value("rule_rect").toObject();
-    apply(m_area.move(ZtRulePaint::picturePoint(event->localPos(), m_picOffset), rect, frame()), rect);
+    applyArea(m_area.move(ZtRulePaint::picturePoint(event->localPos(), m_picOffset), rect, areaFrame()), rect);
 }
 
 void ztSetupPVDWidget::mouseReleaseEvent(QMouseEvent*)
@@ -483,16 +330,10 @@ void ztSetupPVDWidget::paintEvent(QPaintEvent* event)
     ztRulePageBase::paintEvent(event);
     if (!m_valueMap.contains(m_curChannel) || !m_rangeMap.contains(m_curChannel))
         return;
-    m_picOffset = QPoint(m_CombPVDchannel->x() + m_CombPVDchannel->width() + 30, 30);
     QPainter p(this);
-    p.setFont(QFont(QStringLiteral("Arial"), 12));
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.translate(m_picOffset);
-    p.setClipRect(QRect(0, 0, m_snapshot.width(), m_snapshot.height()), Qt::ReplaceClip);
-    p.drawPixmap(0, 0, m_snapshot);
+    beginPicture(p, QPoint(m_CombPVDchannel->x() + m_CombPVDchannel->width() + 30, 30));
     if (fullScreen())
         return;
-    m_area.paint(p, ruleObject().value("rule_rect").toObject(), frame(), LoadStringFromID(1061),
+    m_area.paint(p, ruleObject().value("rule_rect").toObject(), areaFrame(), LoadStringFromID(1061),
                  QRect(0, -30, 500, 30), QPoint(0, -5));
 }

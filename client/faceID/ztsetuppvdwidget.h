@@ -37,7 +37,6 @@ public:
     static QString deviceWord(const QString& shown);
 
     const ZtAreaCore& editor() const { return m_area; }
-    QPoint pictureOffset() const { return m_picOffset; }
 
     QLabel* m_LabPVDchannel = nullptr;
     QComboBox* m_CombPVDchannel = nullptr;
@@ -88,21 +87,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Row {
-        QList<QWidget*> widgets;
-        QSpacerItem* spacer = nullptr;
-    };
     void buildForm();
     void init();
     void createConnect();
-    void setRowShown(int row, bool shown);
-    void fillCombo(QComboBox* c, const QJsonObject& range, const QString& value);
     bool fullScreen() const;
-    ZtAreaCore::Frame frame() const;
-    void apply(ZtAreaCore::Result r, const QJsonObject& rect);
 
-    QList<Row> m_rows;
-    QSpacerItem* m_hintSpacer = nullptr;
-    QPoint m_picOffset;
     ZtAreaCore m_area;
 };
