@@ -15,7 +15,7 @@ QJsonArray allowedTypes(const QVariantMap& range)
 
 } // namespace
 
-ztSceneGroupModel::ztSceneGroupModel() = default;
+ztSceneGroupModel::ztSceneGroupModel() : ztSceneTableModel({"Group", 1648, 8, 7, "grp_"}) {}
 
 QString ztSceneGroupModel::typeShown(const QString& device)
 {
@@ -40,16 +40,6 @@ QString ztSceneGroupModel::typeForDevice(const QString& shown)
     return shown;
 }
 
-int ztSceneGroupModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_rangeMap.size();
-}
-
-int ztSceneGroupModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 8;
-}
-
 Qt::ItemFlags ztSceneGroupModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
@@ -60,19 +50,9 @@ Qt::ItemFlags ztSceneGroupModel::flags(const QModelIndex& index) const
     return f;
 }
 
-QVariant ztSceneGroupModel::data(const QModelIndex& index, int role) const
+QVariant ztSceneGroupModel::field(const QString& key, const QVariantMap& value, int column, int role) const
 {
-    if (!index.isValid())
-        return QVariant();
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    const QString key = rowKey(index.row());
-    const QVariantMap value = m_valueMap.value(key);
-    switch (index.column()) {
-    case 0:
-        if (role == Qt::DisplayRole)
-            return QString(key).replace(QLatin1String("Group"), LoadStringFromID(1648));
-        break;
+    switch (column) {
     case 2:
         if (role == RoleValue)
             return value.value(QStringLiteral("group_switch")).toBool();
@@ -103,68 +83,36 @@ QVariant ztSceneGroupModel::data(const QModelIndex& index, int role) const
         if (role == RoleValue)
             return typeShown(value.value(QStringLiteral("alarm_type")).toString());
         break;
-    case 7:
-        switch (role) {
-        case RoleValue:
-            return value.value(QStringLiteral("grp_buzzer")).toString();
-        case RoleLatch:
-            return value.value(QStringLiteral("grp_latch_time")).toString();
-        case RoleLinked:
-            return outputsShown(value.value(QStringLiteral("grp_alarm_out")).toJsonArray());
-        case RoleOffered:
-            return outputsShown(offeredOutputs(m_rangeMap.value(key).value(QStringLiteral("grp_alarm_out"))));
-        default:
-            break;
-        }
-        break;
     default:
         break;
     }
     return QVariant();
 }
 
-bool ztSceneGroupModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool ztSceneGroupModel::writeField(QVariantMap& record, int column, int role, const QVariant& value)
 {
-    if (index.row() < 0 || index.column() < 0 || !index.model())
+    if (role != RoleValue)
         return false;
-    const QString key = rowKey(index.row());
-    QVariantMap record = m_valueMap.value(key);
-    bool written = true;
-    const int c = index.column();
-    if (c == 2 && role == RoleValue)
+    if (column == 2)
         record.insert(QStringLiteral("group_switch"), value.toBool());
-    else if (c == 3 && role == RoleValue)
+    else if (column == 3)
         record.insert(QStringLiteral("group_capacity"), value.toInt());
-    else if (c == 4 && role == RoleValue)
+    else if (column == 4)
         record.insert(QStringLiteral("start_time"), value.toString());
-    else if (c == 5 && role == RoleValue)
+    else if (column == 5)
         record.insert(QStringLiteral("end_time"), value.toString());
-    else if (c == 6 && role == RoleValue)
+    else if (column == 6)
         record.insert(QStringLiteral("alarm_type"), typeForDevice(value.toString()));
-    else if (c == 7 && role == RoleValue)
-        record.insert(QStringLiteral("grp_buzzer"), value.toString());
-    else if (c == 7 && role == RoleLatch)
-        record.insert(QStringLiteral("grp_latch_time"), value.toString());
-    else if (c == 7 && role == RoleLinked)
-        record.insert(QStringLiteral("grp_alarm_out"), outputsForDevice(value.toStringList()));
     else
-        written = false;
-    m_valueMap.insert(key, record);
-    emit dataChanged(index, index, {});
-    return written;
-}
-
-void ztSceneGroupModel::resetModel()
-{
-    beginResetModel();
-    endResetModel();
+        return false;
+    return true;
 }
 
 void ztSceneGroupModel::changeEnableStateSlot(bool checked)
 {
     for (auto it = m_valueMap.begin(); it != m_valueMap.end(); ++it)
         it->insert(QStringLiteral("group_switch"), checked);
-    emit dataChanged(index(0, 2), index(m_valueMap.size() - 1, 2), {});
+    columnChanged(2);
 }
 
 void ztSceneGroupModel::changeTypeSlot(QString type)
@@ -177,5 +125,5 @@ void ztSceneGroupModel::changeTypeSlot(QString type)
             }
         }
     }
-    emit dataChanged(index(0, 6), index(m_valueMap.size() - 1, 6), {});
+    columnChanged(6);
 }
