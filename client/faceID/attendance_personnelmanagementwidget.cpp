@@ -193,8 +193,7 @@ bool Attendance_PersonnelManagementWidget::sendToCurrent(const QString& path, co
 void Attendance_PersonnelManagementWidget::sendFaceIds(DeviceIteminfo* device)
 {
     sendToCurrent(QStringLiteral("/API/AI/AddedFaces/GetId"),
-                  ztattendance::request(QStringLiteral("AI_getAddedFacesId"), QLatin1String(kPersonnelIdsMsgId),
-                                        QJsonObject{{QStringLiteral("GrpId"), ztattendance::faceGroupIds(device)}}));
+                  ztattendance::faceIdsRequest(device, QLatin1String(kPersonnelIdsMsgId)));
 }
 
 void Attendance_PersonnelManagementWidget::quickOpenSelectDev(DeviceIteminfo* device)
@@ -228,22 +227,14 @@ void Attendance_PersonnelManagementWidget::RecvDevFaceInfo()
 void Attendance_PersonnelManagementWidget::GetFaceInfos(const QJsonArray& faceIds)
 {
     sendToCurrent(QStringLiteral("/API/AI/AddedFaces/GetById"),
-                  ztattendance::request(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kPersonnelFacesMsgId),
-                                        QJsonObject{{QStringLiteral("FacesId"), faceIds},
-                                                    {QStringLiteral("SimpleInfo"), 0},
-                                                    {QStringLiteral("WithImage"), 0},
-                                                    {QStringLiteral("WithFeature"), 1}}));
+                  ztattendance::facesRequest(faceIds, QLatin1String(kPersonnelFacesMsgId), false, false));
 }
 
 void Attendance_PersonnelManagementWidget::GetFaceInfo(qint64 faceId)
 {
     sendToCurrent(QStringLiteral("/API/AI/AddedFaces/GetById"),
-                  ztattendance::request(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kPersonnelFaceMsgId),
-                                        QJsonObject{{QStringLiteral("FacesId"), QJsonArray{QJsonValue(faceId)}},
-                                                    {QStringLiteral("SimpleInfo"), 0},
-                                                    {QStringLiteral("WithImage"), 1},
-                                                    {QStringLiteral("WithFeature"), 1}},
-                                        true));
+                  ztattendance::facesRequest(QJsonArray{QJsonValue(faceId)}, QLatin1String(kPersonnelFaceMsgId), true,
+                                             true));
 }
 
 void Attendance_PersonnelManagementWidget::Personnel_rspSlot(QJsonObject reply)
@@ -262,9 +253,8 @@ void Attendance_PersonnelManagementWidget::Personnel_rspSlot(QJsonObject reply)
 
 void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFacesId(QJsonObject data)
 {
-    m_faceIds = data.value(QStringLiteral("FaceIds")).toArray();
+    m_faceIds = ztattendance::takeFaceIds(data);
     if (m_faceIds.isEmpty()) {
-        Msg().error(LoadStringFromID(1312));
         stopWaitForDialg();
         return;
     }
@@ -273,16 +263,8 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFacesId(QJs
 
 void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFacesById(QJsonObject data)
 {
-    const QJsonArray faces = data.value(QStringLiteral("FaceInfo")).toArray();
-    if (faces.isEmpty() || !m_pModel || !m_pCurDev) {
+    if (!ztattendance::addPersons(m_pModel, m_pCurDev.data(), data))
         stopWaitForDialg();
-        return;
-    }
-    QList<QJsonObject> objects;
-    for (const QJsonValue& v : faces)
-        objects.append(v.toObject());
-    m_pModel->setCurDevice(m_pCurDev.data());
-    m_pModel->AddPersonInfo(objects, quint64(m_pCurDev->m_ID));
 }
 
 void Attendance_PersonnelManagementWidget::ModifyInfo(int row)

@@ -139,9 +139,7 @@ void ztAttendanceDataAnalysis::GetFacesId(DeviceIteminfo* device)
         connect(hub, &FaceOperateObj::SendUpdataModel, this, &ztAttendanceDataAnalysis::getCurModelAnalysisRes);
     }
     ztattendance::send(device, QStringLiteral("/API/AI/AddedFaces/GetId"),
-                       ztattendance::request(QStringLiteral("AI_getAddedFacesId"), QLatin1String(kReportTabIdsMsgId),
-                                             QJsonObject{{QStringLiteral("GrpId"), ztattendance::faceGroupIds(device)}}),
-                       kReportTabRequestIndex);
+                       ztattendance::faceIdsRequest(device, QLatin1String(kReportTabIdsMsgId)), kReportTabRequestIndex);
     startWaitForDialg(nullptr);
 }
 
@@ -158,9 +156,8 @@ void ztAttendanceDataAnalysis::getCurModelAnalysisRes(QJsonObject reply)
 
 void ztAttendanceDataAnalysis::getCurModel_GetAddedFacesId(QJsonObject data)
 {
-    m_faceIds = data.value(QStringLiteral("FaceIds")).toArray();
+    m_faceIds = ztattendance::takeFaceIds(data);
     if (m_faceIds.isEmpty()) {
-        Msg().error(LoadStringFromID(1312));
         stopWaitForDialg();
         return;
     }
@@ -172,27 +169,16 @@ void ztAttendanceDataAnalysis::GetFaceInfos(const QJsonArray& faceIds)
     if (!m_curDevice)
         return;
     ztattendance::send(m_curDevice.data(), QStringLiteral("/API/AI/AddedFaces/GetById"),
-                       ztattendance::request(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kReportTabFacesMsgId),
-                                             QJsonObject{{QStringLiteral("FacesId"), faceIds},
-                                                         {QStringLiteral("SimpleInfo"), 0},
-                                                         {QStringLiteral("WithImage"), 0},
-                                                         {QStringLiteral("WithFeature"), 1}}),
+                       ztattendance::facesRequest(faceIds, QLatin1String(kReportTabFacesMsgId), false, false),
                        kReportTabRequestIndex);
 }
 
 void ztAttendanceDataAnalysis::getCurModel_GetAddedFacesById(QJsonObject data)
 {
-    const QJsonArray faces = data.value(QStringLiteral("FaceInfo")).toArray();
-    ZTPersonManagementModel* people = Model_ServiceLocator::getPersonModel();
-    if (faces.isEmpty() || !people || !m_curDevice) {
+    if (!ztattendance::addPersons(Model_ServiceLocator::getPersonModel(), m_curDevice.data(), data)) {
         stopWaitForDialg();
         return;
     }
-    QList<QJsonObject> list;
-    for (const QJsonValue& v : faces)
-        list.append(v.toObject());
-    people->setCurDevice(m_curDevice.data());
-    people->AddPersonInfo(list, quint64(m_curDevice->m_ID));
     stopWaitForDialg();
     if (m_requestPage)
         m_requestPage->OnSearchAttendanceRecord();

@@ -3,7 +3,10 @@
 #include "deviceiteminfo.h"
 #include "faceoperateobj.h"
 #include "httpobj.h"
+#include "model_msghelper.h"
 #include "model_servicelocator.h"
+#include "cxmllanguage.h"
+#include "ztpersonmanagementmodel.h"
 #include "ztequipmentmodel.h"
 
 #include <QComboBox>
@@ -74,6 +77,43 @@ QJsonObject request(const QString& msgType, const QString& msgId, QJsonObject da
     if (versioned)
         body.insert(QStringLiteral("version"), QStringLiteral("1.0"));
     return body;
+}
+
+QJsonObject faceIdsRequest(const DeviceIteminfo* device, const QString& msgId)
+{
+    return request(QStringLiteral("AI_getAddedFacesId"), msgId,
+                   QJsonObject{{QStringLiteral("GrpId"), faceGroupIds(device)}});
+}
+
+QJsonArray takeFaceIds(const QJsonObject& data)
+{
+    const QJsonArray ids = data.value(QStringLiteral("FaceIds")).toArray();
+    if (ids.isEmpty())
+        Msg().error(LoadStringFromID(1312));
+    return ids;
+}
+
+QJsonObject facesRequest(const QJsonArray& faceIds, const QString& msgId, bool withImage, bool versioned)
+{
+    return request(QStringLiteral("AI_getAddedFacesById"), msgId,
+                   QJsonObject{{QStringLiteral("FacesId"), faceIds},
+                               {QStringLiteral("SimpleInfo"), 0},
+                               {QStringLiteral("WithImage"), withImage ? 1 : 0},
+                               {QStringLiteral("WithFeature"), 1}},
+                   versioned);
+}
+
+bool addPersons(ZTPersonManagementModel* model, DeviceIteminfo* device, const QJsonObject& data)
+{
+    const QJsonArray faces = data.value(QStringLiteral("FaceInfo")).toArray();
+    if (faces.isEmpty() || !model || !device)
+        return false;
+    QList<QJsonObject> objects;
+    for (const QJsonValue& v : faces)
+        objects.append(v.toObject());
+    model->setCurDevice(device);
+    model->AddPersonInfo(objects, quint64(device->m_ID));
+    return true;
 }
 
 void centreOnScreen(QWidget* w)
