@@ -1,8 +1,9 @@
 // The attendance personnel list, the corrections editor with its flip, the
 // person detail dialog and the record and calculation reports with their
 // exports, against a face recorder of the simulator on loopback (its HTTP
-// API), the real personnel and correction stores on "base" (read back with
+// API, and its face session through the recording backend), the real personnel and correction stores on "base" (read back with
 // sqlcipher) and workbooks read back by openpyxl.
+#include "face_session_device.h"
 #include "face_test_support.h"
 
 #include "attendance_personnelmanagementwidget.h"
@@ -14,6 +15,8 @@
 #include "faceoperateobj.h"
 #include "model_servicelocator.h"
 #include "popup_spy.h"
+#include "recording_backend.h"
+#include "ztdevevents.h"
 #include "ztaiattendancefillcheck.h"
 #include "ztattendancecalculationmodel.h"
 #include "ztattendanceconfigtable.h"
@@ -55,6 +58,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -779,4 +783,118 @@ TEST(AttendanceReports, OnePlayerAtATimeAndAFailedSearchReleasesIt)
     // The details button only in the calculation table, the play button only in the record table.
     EXPECT_EQ(page->delegate()->kind(), 0);
     EXPECT_EQ(w.tab.calculationPage()->delegate()->kind(), 1);
+}
+
+// Both reports over the face session of a recorder without an HTTP
+// connection: the person load, then the search naming the persons (not the
+// groups) and its pages, all through the session; every sighting arrives.
+TEST(AttendanceReports, BothReportsOverTheFaceSession)
+{
+    namespace rb = recording_backend;
+    facetest::SessionDevice s;
+    ASSERT_TRUE(s.ok);
+    ASSERT_EQ(s.d->m_IsHttps, 2);
+    s.d->m_FaceGroups = zt_fake::standardFaceGroups();
+    s.d->m_ChannelNum = 2;
+    EXPECT_TRUE(s.d->isOnlineDev());
+    zt_fake::PopupSpy popups;
+    QTemporaryDir cache;
+    zt_devsim::DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.channels = 2;
+    auto sim = std::make_unique<zt_devsim::Device>(cfg);
+    const auto staff = zt_devsim::seed_employees(sim->face_api(), 5, cache.path().toStdString());
+    const auto seen = zt_devsim::attendance_sightings(staff, 2, zt_devsim::device_wall_now(std::time(nullptr)), 14);
+    zt_devsim::set_snapped_faces(*sim, seen);
+    // Fewer than asked per page.
+    zt_devsim::set_snapped_page_limit(*sim, 9);
+    rb::reset();
+    size_t answered = 0;
+    QTimer link;
+    QObject::connect(&link, &QTimer::timeout, [&] {
+        const auto sent = rb::calls("zt_send_human_face_param");
+        for (; answered < sent.size(); ++answered) {
+            const std::string text = zt_devsim::face_session_answer(sim->face_api(), "session-nvr", sent.at(answered).args.at(1));
+            if (text.empty())
+                continue;
+            // Posted, as the SDK's callback does: the pages wait in nested loops.
+            QCoreApplication::postEvent(s.d, new QDevDataEvent(DevEvent_FaceParam, text.c_str(), int(text.size()), s.d));
+        }
+    });
+    link.start(10);
+    Model_ServiceLocator::s_IsGetPersonnelManagement = false;
+    const QDate today = QDate::currentDate();
+    ztAttendanceDataAnalysis tab;
+    tab.resize(1200, 700);
+    tab.show();
+    auto bodies = [&](const char* type) {
+        QList<QJsonObject> out;
+        for (const zt_devsim::FaceRequest& q : sim->face_api().requests())
+            if (q.path == type) {
+                EXPECT_EQ(q.transport, "session");
+                out << bodyOf(q);
+            }
+        return out;
+    };
+
+    // Record mode, the last week.
+    ZTAttendanceRecordOrCalculation* records = tab.recordPage();
+    records->StartDateTimeEdit->setDate(today.addDays(-6));
+    tab.setCurDevice(s.d);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !records->isWaiting() && !tab.isWaiting(); }, 30000));
+    const QList<QJsonObject> loads = bodies("AI_getAddedFacesId");
+    ASSERT_EQ(loads.size(), 1);
+    EXPECT_EQ(loads[0].value("data").toObject().value("MsgId").toString(), "getCurModel_GetAddedFacesId_VMS");
+    ASSERT_EQ(bodies("AI_getAddedFacesById").size(), 1);
+    const QList<QJsonObject> searches = bodies("AI_searchSnapedFaces");
+    ASSERT_EQ(searches.size(), 1);
+    const QJsonObject sd = searches[0].value("data").toObject();
+    EXPECT_EQ(sd.value("MsgId").toString(), "Clock_SearchSnapedFaces_VMS");
+    QJsonArray named;
+    for (const auto& p : staff)
+        named.append(QJsonObject{{"Id", double(p.face_id)}});
+    EXPECT_EQ(sd.value("FaceInfo").toArray(), named);
+    EXPECT_EQ(sd.value("count").toInt(), int(staff.size()));
+    EXPECT_FALSE(sd.contains("AlarmGroup")) << "the session names the persons";
+    QTime window(0, 0);
+    if (ztAttendanceConfigTable* rules = Model_ServiceLocator::getAttentanceConfigData())
+        window = rules->getbasic().In_effective_start;
+    const int64_t begin = QDateTime(today.addDays(-6), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const int64_t end = QDateTime(today.addDays(1), window, Qt::UTC).toSecsSinceEpoch();
+    std::multiset<std::string> want, got;
+    for (const auto& f : seen)
+        if (f.start >= begin && f.start <= end)
+            want.insert((QStringLiteral("Employee %1").arg(f.person - 7000) +
+                         QDateTime::fromSecsSinceEpoch(f.start, Qt::UTC).toString(Qt::ISODate)).toStdString());
+    ASSERT_GT(want.size(), 9u) << "more than one page";
+    for (const ZTAttendanceRecordObj* r : records->dataModel()->rows())
+        got.insert((r->name + r->start.toString(Qt::ISODate)).toStdString());
+    EXPECT_EQ(got, want);
+    int start = 0;
+    for (const QJsonObject& b : bodies("AI_getSnapedFaces")) {
+        const QJsonObject d = b.value("data").toObject();
+        EXPECT_EQ(d.value("MsgId").toString(), "Clock_GetSnapedFaces_VMS");
+        EXPECT_EQ(d.value("StartIndex").toInt(), start);
+        start += std::min(9, d.value("Count").toInt());
+    }
+    EXPECT_EQ(start, int(want.size()));
+
+    // Calculation mode over the same session: a row per person and day, the
+    // persons already loaded.
+    ZTAttendanceRecordOrCalculation* calc = tab.calculationPage();
+    tab.OnAttendanceDataCalculationClick();
+    calc->StartDateTimeEdit->setDate(today.addDays(-6));
+    calc->EndDateTimeEdit->setDate(today.addDays(-1));
+    QTest::mouseClick(calc->btnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !calc->isWaiting(); }, 30000));
+    EXPECT_EQ(calc->calcModel()->rowCount(), 5 * 6);
+    ASSERT_EQ(bodies("AI_searchSnapedFaces").size(), 2);
+    const QJsonObject cd = bodies("AI_searchSnapedFaces").last().value("data").toObject();
+    EXPECT_EQ(cd.value("MsgId").toString(), "Calculat_SearchSnapedFaces_VMS");
+    EXPECT_EQ(cd.value("FaceInfo").toArray(), named);
+    EXPECT_EQ(bodies("AI_getAddedFacesId").size(), 1) << "no second person load";
+    EXPECT_TRUE(popups.shown().isEmpty());
+    Model_ServiceLocator::s_IsGetPersonnelManagement = false;
+    if (ZTPersonManagementModel* m = Model_ServiceLocator::getPersonModel())
+        m->ClearAllFaceInfo();
 }
