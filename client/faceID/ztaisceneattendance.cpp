@@ -37,6 +37,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 
 namespace {
@@ -602,6 +605,25 @@ void ztAISceneAttendance::saveDeviceInfo()
     }
 }
 
+// A picker beside its button, lowered by a part of its own height. The frame
+// is laid out first (before that its height is a default, not its own) and
+// kept on the screen: the group button sits at the page's foot.
+void ztAISceneAttendance::placePicker(QWidget& frame, QWidget* button, double drop)
+{
+    frame.adjustSize();
+    const QPoint at = button->mapToGlobal(QPoint(0, 0));
+    QPoint to(at.x() + button->width(), at.y() + int(frame.height() / drop));
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        to.setX(std::max(room.left(), std::min(to.x(), room.right() + 1 - frame.width())));
+        to.setY(std::max(room.top(), std::min(to.y(), room.bottom() + 1 - frame.height())));
+    }
+    frame.move(to);
+}
+
 void ztAISceneAttendance::onSelectChannel()
 {
     if (!m_pCurDevice)
@@ -623,8 +645,7 @@ void ztAISceneAttendance::onSelectChannel()
         frame.setStyleSheet(QStringLiteral(".Dialog_Base{background-color: #ffffff; border:1px solid #414345;}"));
     else
         frame.setStyleSheet(QStringLiteral(".Dialog_Base{background-color: #2b3741; border:1px solid #0f4cb2;}"));
-    const QPoint at = m_pBtnSelectChn->mapToGlobal(QPoint(0, 0));
-    frame.move(at.x() + m_pBtnSelectChn->width(), at.y() + frame.height() / 4);
+    placePicker(frame, m_pBtnSelectChn, 4.0);
     const int result = frame.exec();
     if (result != 0 || !m_pCurDevice)
         return;
@@ -658,8 +679,7 @@ void ztAISceneAttendance::onSelectGroup()
     frame.setStyleSheet(s && s->m_bGreenBoardColours
                             ? QStringLiteral(".Dialog_Base{background-color: #ffffff; border:1px solid #00b450;}")
                             : QStringLiteral(".Dialog_Base{background-color: #2b3741; border:1px solid #0f4cb2;}"));
-    const QPoint at = m_pBtnSelectGro->mapToGlobal(QPoint(0, 0));
-    frame.move(at.x() + m_pBtnSelectGro->width(), at.y() + int(frame.height() / 1.5));
+    placePicker(frame, m_pBtnSelectGro, 1.5);
     const int result = frame.exec();
     if (result != 0 || !m_pCurDevice)
         return;

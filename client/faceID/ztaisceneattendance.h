@@ -164,6 +164,7 @@ private:
     // Sends one request of the board; a cycle's step waits for its reply.
     bool sendRequest(const QString& msgType, const QString& msgId, const QJsonObject& data, bool step);
     void stepAnswered();
+    static void placePicker(QWidget& frame, QWidget* button, double drop);
     void startCycle();
     void showCards(int from, int to);
     void showGroups(int from, int to);

@@ -3,8 +3,10 @@
 // cycle goes out in its order (face ids group by group, the snapshot search,
 // its pages, the library records); the screen shows the clock, live tiles
 // that move, group tiles and person cards with red marks; a pushed face of a
-// new person gets a card; the channel picker confirmed with one channel
-// stores the theme in "base".
+// new person gets a card; the channel picker confirmed with two of the four
+// channels and the group picker with two of the three groups store the theme
+// in "base" (read by sqlcipher), the grid shows those channels, the next
+// cycle asks for those groups, and the next start restores both.
 #include "program_support.h"
 
 #include "app_folder.h"
@@ -28,6 +30,9 @@ namespace {
 
 // The program's 1280 x 800 screen: the home tab and the attendance tile.
 const QPoint kBoardHomeTab(217, 28);
+// The board's channel and group pickers, the first video window's red bar.
+const QPoint kChannelPicker(127, 511), kGroupPicker(125, 741), kTopLeftWindow(60, 230);
+const QRect screen(0, 0, 1280, 800);
 QPoint boardTile()
 {
     return QPoint(homeTileX(16), 235);
@@ -113,4 +118,73 @@ TEST(ProgramBoard, TheHomeTileShowsTheRecordersDayAndAPushedPersonGetsACard)
         return boardRequests(log).count(QLatin1String("Attendance_NewGetAddedFacesById_VMS")) > before;
     }, kWaitMs)) << describe(x, QStringLiteral("board-no-lookup")) << sim.log().right(1000).toStdString();
     x.grab().save(outputDir() + QStringLiteral("/board-pushed.png"));
+
+    // The channel picker: CH1 and CH2 unticked, confirmed. The theme is
+    // stored for the recorder and the grid keeps CH3 and CH4 only.
+    const QString base = f.appDir() + QStringLiteral("/sqldatabase/base.db");
+    auto theme = [&] {
+        return runTool(QStringLiteral("sqlcipher"),
+                       {base, QStringLiteral("PRAGMA key='%1';").arg(sqlKey()) +
+                                  QStringLiteral("SELECT ThemeName, ChannelIDList, GroupIDList FROM TAttendanceScene;")})
+            .remove(QStringLiteral("ok"))
+            .trimmed();
+    };
+    EXPECT_EQ(theme(), QString()) << "nothing stored before a picker is confirmed";
+    const XServer::Window channels = clickForWindowAt(x, kChannelPicker, kChannelPicker + QPoint(60, 40));
+    ASSERT_NE(channels.id, 0u) << describe(x, QStringLiteral("board-no-channel-picker"));
+    ASSERT_TRUE(screen.contains(channels.geometry));
+    const QPoint c = channels.geometry.topLeft();
+    x.click(c + QPoint(17, 79));
+    x.click(c + QPoint(69, 79));
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/board-channel-picker.png"));
+    x.click(c + QPoint(82, 117));
+    EXPECT_TRUE(waitPaced([&] { return theme() == QLatin1String("Recorder 1|2-3|2-3-5"); }, kWaitMs)) << theme().toStdString();
+    // Two channels in the four windows: the top two show pictures, the
+    // bottom two stay empty.
+    auto twoOfFour = [&] {
+        return showsPicture(x, kTopLeftWindow) && showsPicture(x, kTopLeftWindow + QPoint(305, 0)) &&
+               !showsPicture(x, kTopLeftWindow + QPoint(0, 145)) && !showsPicture(x, kTopLeftWindow + QPoint(305, 145));
+    };
+    EXPECT_TRUE(waitPaced(twoOfFour, kWaitMs)) << describe(x, QStringLiteral("board-two-channels"));
+    x.grab().save(outputDir() + QStringLiteral("/board-two-channels.png"));
+
+    // The group picker (at the page's foot, kept on the screen): the block
+    // list unticked, confirmed. The theme keeps groups 2 and 5 and a new
+    // cycle asks for those two only.
+    const int idsBefore = boardRequests(log).count(QLatin1String("Attendance_GetAddedFacesId_VMS"));
+    const XServer::Window groups = clickForWindowAt(x, kGroupPicker, kGroupPicker + QPoint(60, -20));
+    ASSERT_NE(groups.id, 0u) << describe(x, QStringLiteral("board-no-group-picker"));
+    ASSERT_TRUE(screen.contains(groups.geometry)) << groups.geometry.y() << "+" << groups.geometry.height();
+    const QPoint g = groups.geometry.topLeft();
+    x.click(g + QPoint(97, 79));
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/board-group-picker.png"));
+    x.click(g + QPoint(106, 117));
+    EXPECT_TRUE(waitPaced([&] { return theme() == QLatin1String("Recorder 1|2-3|2-5"); }, kWaitMs)) << theme().toStdString();
+    EXPECT_TRUE(waitPaced([&] {
+        return boardRequests(log).count(QLatin1String("Attendance_GetAddedFacesById_VMS")) >= 2;
+    }, kWaitMs)) << describe(x, QStringLiteral("board-no-group-cycle"));
+    EXPECT_EQ(boardRequests(log).count(QLatin1String("Attendance_GetAddedFacesId_VMS")) - idsBefore, 2) << "groups 2 and 5";
+
+    // A reopen restores the theme: the next start's board shows the two
+    // channels and asks for groups 2 and 5.
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Return");
+    ASSERT_TRUE(run.waitFinished(60000)) << run.output().toStdString();
+    const int idsBeforeReopen = boardRequests(log).count(QLatin1String("Attendance_GetAddedFacesId_VMS"));
+    ClientRun again(f, &x);
+    ASSERT_NO_FATAL_FAILURE(startAndLogIn(x, again));
+    ASSERT_TRUE(waitPaced([&] {
+        if (boardRequests(log).count(QLatin1String("Attendance_GetAddedFacesId_VMS")) == idsBeforeReopen) {
+            x.click(kBoardHomeTab);
+            QThread::msleep(500);
+            x.click(boardTile());
+            QThread::msleep(1500);
+        }
+        return boardRequests(log).count(QLatin1String("Attendance_GetAddedFacesById_VMS")) >= 3;
+    }, 120000)) << describe(x, QStringLiteral("board-reopen-no-cycle"));
+    EXPECT_EQ(boardRequests(log).count(QLatin1String("Attendance_GetAddedFacesId_VMS")) - idsBeforeReopen, 2);
+    EXPECT_TRUE(waitPaced(twoOfFour, kWaitMs)) << describe(x, QStringLiteral("board-reopen-two-channels"));
+    x.grab().save(outputDir() + QStringLiteral("/board-reopened.png"));
 }
