@@ -17,8 +17,6 @@
 #include "inprocess_test.h"
 #include "model_servicelocator.h"
 #include "popup_spy.h"
-#include "recording_backend.h"
-#include "ztdevevents.h"
 #include "sstoolbutton.h"
 #include "ztaisceneattendance.h"
 #include "ztaisceneattendancedata.h"
@@ -598,33 +596,20 @@ TEST(AttendanceBoard, ALateReplyOfAStepGivenUpOnCountsForNothingInTheNextCycle)
     // The session's link: every request answered at once, but the first
     // snapshot page's answer held until the next page is asked for.
     rb::reset();
-    size_t answered = 0;
     int pages = 0;
     std::string held;
     QStringList pageIds;
-    QTimer link;
-    QObject::connect(&link, &QTimer::timeout, [&] {
-        const auto sent = rb::calls("zt_send_human_face_param");
-        for (; answered < sent.size(); ++answered) {
-            const std::string request = sent.at(answered).args.at(1);
-            const std::string text = zt_devsim::face_session_answer(sim->face_api(), "session-nvr", request);
-            const QJsonObject q = QJsonDocument::fromJson(QByteArray::fromStdString(request)).object();
-            std::vector<std::string> out{text};
-            if (q.value("msgType") == "AI_getSnapedFaces") {
-                pageIds << q.value("data").toObject().value("MsgId").toString();
-                if (++pages == 1) {
-                    held = text;
-                    continue;
-                }
-                out.insert(out.begin(), held); // the late one first
-            }
-            for (const std::string& t : out) {
-                QDevDataEvent e(DevEvent_FaceParam, t.c_str(), int(t.size()), s.d);
-                QCoreApplication::sendEvent(s.d, &e);
-            }
+    facetest::SessionLink link(s.d, sim->face_api(), [&](const std::string& request, const std::string& answer) {
+        const QJsonObject q = QJsonDocument::fromJson(QByteArray::fromStdString(request)).object();
+        if (q.value("msgType") != "AI_getSnapedFaces")
+            return std::vector<std::string>{answer};
+        pageIds << q.value("data").toObject().value("MsgId").toString();
+        if (++pages == 1) {
+            held = answer;
+            return std::vector<std::string>{};
         }
+        return std::vector<std::string>{held, answer}; // the late one first
     });
-    link.start(10);
     ztAISceneAttendance board(nullptr);
     QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
     ASSERT_TRUE(waitBoardCycle(done)) << "the watchdog gives the held page up";

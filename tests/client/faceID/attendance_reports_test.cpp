@@ -15,8 +15,6 @@
 #include "faceoperateobj.h"
 #include "model_servicelocator.h"
 #include "popup_spy.h"
-#include "recording_backend.h"
-#include "ztdevevents.h"
 #include "ztaiattendancefillcheck.h"
 #include "ztattendancecalculationmodel.h"
 #include "ztattendanceconfigtable.h"
@@ -809,19 +807,7 @@ TEST(AttendanceReports, BothReportsOverTheFaceSession)
     // Fewer than asked per page.
     zt_devsim::set_snapped_page_limit(*sim, 9);
     rb::reset();
-    size_t answered = 0;
-    QTimer link;
-    QObject::connect(&link, &QTimer::timeout, [&] {
-        const auto sent = rb::calls("zt_send_human_face_param");
-        for (; answered < sent.size(); ++answered) {
-            const std::string text = zt_devsim::face_session_answer(sim->face_api(), "session-nvr", sent.at(answered).args.at(1));
-            if (text.empty())
-                continue;
-            // Posted, as the SDK's callback does: the pages wait in nested loops.
-            QCoreApplication::postEvent(s.d, new QDevDataEvent(DevEvent_FaceParam, text.c_str(), int(text.size()), s.d));
-        }
-    });
-    link.start(10);
+    facetest::SessionLink link(s.d, sim->face_api());
     Model_ServiceLocator::s_IsGetPersonnelManagement = false;
     const QDate today = QDate::currentDate();
     ztAttendanceDataAnalysis tab;

@@ -7,11 +7,20 @@
 #include "deviceiteminfo.h"
 #include "loaded_devices.h"
 #include "recording_backend.h"
+#include "ztdevevents.h"
+
+#include "zt_devsim/face_library.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace facetest {
 
@@ -42,6 +51,35 @@ struct SessionDevice {
         EXPECT_NE(d->m_pFaceParamSession, nullptr);
         ok = ok && d->m_pFaceParamSession;
     }
+};
+
+// The session's wire to a simulated recorder: every face request the
+// backend sent is answered by the simulator's face API and the answer posted
+// to the device, as the SDK's callback does (the pages wait in nested
+// loops). `route` may hold answers back: given the request and its answer it
+// returns the answers to deliver now, in order. Call rb::reset() first.
+class SessionLink
+{
+public:
+    using Route = std::function<std::vector<std::string>(const std::string& request, const std::string& answer)>;
+    SessionLink(DeviceIteminfo* d, zt_devsim::FaceApi& api, Route route = {})
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, d, &api, route] {
+            const auto sent = rb::calls("zt_send_human_face_param");
+            for (; m_answered < sent.size(); ++m_answered) {
+                const std::string request = sent.at(m_answered).args.at(1);
+                const std::string text = zt_devsim::face_session_answer(api, "session-nvr", request);
+                for (const std::string& t : route ? route(request, text) : std::vector<std::string>{text})
+                    if (!t.empty())
+                        QCoreApplication::postEvent(d, new QDevDataEvent(DevEvent_FaceParam, t.c_str(), int(t.size()), d));
+            }
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+    size_t m_answered = 0;
 };
 
 } // namespace facetest
