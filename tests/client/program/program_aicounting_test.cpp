@@ -69,31 +69,14 @@ TEST(ProgramAiSetup, ACountingLineDrawnSavedAndTheCountsReset)
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
     SimRun sim(QStringLiteral("123456"), 1, {QStringLiteral("--ai-recorder"), QStringLiteral("1"), QStringLiteral("--face-log"), log});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
-    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
-    QProcess demo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZT_DEMO_HTTPS_RECORDER"), QStringLiteral("1"));
-    demo.setProcessEnvironment(env);
-    demo.setProcessChannelMode(QProcess::MergedChannels);
-    demo.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
-               {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
-                f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()), QStringLiteral("1"),
-                QStringLiteral("admin"), QStringLiteral("123456")});
-    ASSERT_TRUE(demo.waitForFinished(30000));
-    ASSERT_TRUE(QString::fromUtf8(demo.readAll()).contains(QStringLiteral("1 device(s) added")));
+    ASSERT_TRUE(addDemoRecorders(f, sim.port(), {{QStringLiteral("ZT_DEMO_HTTPS_RECORDER"), QStringLiteral("1")}}, 1));
 
     XServer x;
     ClientRun run(f, &x);
     run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     const QRect list(20, 110, 180, 300);
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        x.click(kCountHomeTab);
-        QThread::msleep(500);
-        x.click(kCountFaceTile);
-        QThread::msleep(1500);
-        return pixelsNear(x.grab(), list, QColor(255, 255, 255)) > 20000;
-    }, kWaitMs)) << describe(x, QStringLiteral("aicounting-no-page"));
+    ASSERT_TRUE(openFromHome(x, kCountHomeTab, kCountFaceTile, list, QStringLiteral("aicounting-no-page")));
     x.click(QPoint(303, 77));
     QThread::msleep(1500);
     EXPECT_TRUE(waitPaced([&] { return textRows(x.grab(), 40, 260, 100, 400).size() == 1; }, kWaitMs))

@@ -60,13 +60,7 @@ TEST(ProgramAiLinkage, AChannelsLatchTimeAndSwitchSavedReachTheRecorder)
     run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     const QRect list(20, 110, 180, 300);
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        x.click(kHomeTab);
-        QThread::msleep(500);
-        x.click(kFaceTile);
-        QThread::msleep(1500);
-        return pixelsNear(x.grab(), list, QColor(255, 255, 255)) > 20000;
-    }, kWaitMs)) << describe(x, QStringLiteral("ailinkage-no-page"));
+    ASSERT_TRUE(openFromHome(x, kHomeTab, kFaceTile, list, QStringLiteral("ailinkage-no-page")));
     // Tab 2: the first AI recorder listed once online.
     x.click(QPoint(503, 77));
     ASSERT_TRUE(waitPaced([&] { return !textRows(x.grab(), 40, 260, 100, 400).isEmpty(); }, kWaitMs))
@@ -157,13 +151,7 @@ TEST(ProgramAiLinkage, FaceGroupPoliciesEditedSavedAndCopiedToTheSecondRecorder)
     run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     const QRect list(20, 110, 180, 300);
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        x.click(kHomeTab);
-        QThread::msleep(500);
-        x.click(kFaceTile);
-        QThread::msleep(1500);
-        return pixelsNear(x.grab(), list, QColor(255, 255, 255)) > 20000;
-    }, kWaitMs)) << describe(x, QStringLiteral("aipolicies-no-page"));
+    ASSERT_TRUE(openFromHome(x, kHomeTab, kFaceTile, list, QStringLiteral("aipolicies-no-page")));
     x.click(QPoint(503, 77));
     ASSERT_TRUE(waitPaced([&] { return textRows(x.grab(), 40, 260, 100, 400).size() >= 2; }, kWaitMs))
         << describe(x, QStringLiteral("aipolicies-list"));

@@ -54,13 +54,7 @@ TEST(ProgramAiSetup, TheTabDrawsAndSavesAFaceDetectionArea)
     run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     const QRect list(20, 110, 180, 300);
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        x.click(kAiHomeTab);
-        QThread::msleep(500);
-        x.click(kAiFaceTile);
-        QThread::msleep(1500);
-        return pixelsNear(x.grab(), list, QColor(255, 255, 255)) > 20000;
-    }, kWaitMs)) << describe(x, QStringLiteral("aisetup-no-page"));
+    ASSERT_TRUE(openFromHome(x, kAiHomeTab, kAiFaceTile, list, QStringLiteral("aisetup-no-page")));
     // The AI setup tab lists the two AI recorders (two text rows in the list).
     x.click(QPoint(303, 77));
     QThread::msleep(1500);

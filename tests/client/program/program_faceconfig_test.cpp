@@ -91,13 +91,7 @@ TEST(ProgramFaceConfig, TheHomeTileOpensTheRecognitionTabWithTheRecordersAndThei
     // The home tile opens the page: the recognition tab's device list (white)
     // at the left of the page.
     const QRect list(75, 110, 180, 300);
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        x.click(kHomeTab);
-        QThread::msleep(500);
-        x.click(kFaceTile);
-        QThread::msleep(1500);
-        return pixelsNear(x.grab(), list, QColor(255, 255, 255)) > 20000;
-    }, kWaitMs)) << describe(x, QStringLiteral("faceconfig-no-page"));
+    ASSERT_TRUE(openFromHome(x, kHomeTab, kFaceTile, list, QStringLiteral("faceconfig-no-page")));
     x.grab().save(outputDir() + QStringLiteral("/faceconfig-page.png"));
 
     // The library page lists Recorder 1 (over its face session) too: its

@@ -124,13 +124,7 @@ TEST(ProgramRecognition, ModelsGroupsAndAFaceMovedInTheGroupEditor)
 
     // The home tile opens the page on its models page with the device list.
     const QRect list(75, 110, 180, 300);
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        x.click(kHomeTab);
-        QThread::msleep(500);
-        x.click(kFaceTile);
-        QThread::msleep(1500);
-        return pixelsNear(x.grab(), list, QColor(255, 255, 255)) > 20000;
-    }, kWaitMs)) << describe(x, QStringLiteral("recognition-no-page"));
+    ASSERT_TRUE(openFromHome(x, kHomeTab, kFaceTile, list, QStringLiteral("recognition-no-page")));
 
     // Models: the recorder clicked reads its channels' models.
     const int modelReads = bodies(log, QStringLiteral("/API/AI/Model/Get")).size();

@@ -83,13 +83,7 @@ TEST(ProgramScene, TheRecordersCountsStreamIntoTilesPanelAndHourlyTable)
 
     // The home tile opens the page with the AI recorder in its list.
     const QRect list(12, 70, 250, 680);
-    ASSERT_TRUE(waitPaced([&] {
-        x.click(kHomeTab);
-        QThread::msleep(500);
-        x.click(kSceneTile);
-        QThread::msleep(1500);
-        return pixelsNear(x.grab(), list, QColor(255, 255, 255)) > 100000;
-    }, kWaitMs)) << describe(x, QStringLiteral("scene-no-page"));
+    ASSERT_TRUE(openFromHome(x, kHomeTab, kSceneTile, list, QStringLiteral("scene-no-page"), 100000));
     // A click on the recorder picks it once it is logged in.
     ASSERT_TRUE(waitPaced([&] {
         if (!scenePaths(log).contains(QLatin1String("RealTime/Get"))) {

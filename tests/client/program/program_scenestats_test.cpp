@@ -85,13 +85,7 @@ TEST(ProgramSceneStats, AMonthOfEveryChannelChartsExportsAndTheGroupMapSavesADra
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
 
     const QRect list(12, 70, 250, 680);
-    ASSERT_TRUE(waitPaced([&] {
-        x.click(kHomeTab);
-        QThread::msleep(500);
-        x.click(kSceneTile);
-        QThread::msleep(1500);
-        return pixelsNear(x.grab(), list, QColor(255, 255, 255)) > 100000;
-    }, kWaitMs)) << describe(x, QStringLiteral("scenestats-no-page"));
+    ASSERT_TRUE(openFromHome(x, kHomeTab, kSceneTile, list, QStringLiteral("scenestats-no-page"), 100000));
     ASSERT_TRUE(waitPaced([&] {
         if (bodies(log, QStringLiteral("RealTime/Get")).isEmpty()) {
             x.click(kRecorder);

@@ -695,11 +695,11 @@ inline ::testing::AssertionResult demoLocalRecording(const AppFolder& f, quint16
     return ::testing::AssertionFailure() << out.toStdString();
 }
 
-// The demo's device rows for two recorders of the simulator at port, written
-// into the program's folder as its first run would; env names which of them
-// the demo makes its HTTPS and AI recorders (ZT_DEMO_HTTPS_RECORDER, ...).
+// The demo's device rows for `count` recorders of the simulator at port,
+// written into the program's folder as its first run would; env names which
+// of them the demo makes its HTTPS and AI recorders (ZT_DEMO_HTTPS_RECORDER, ...).
 inline ::testing::AssertionResult addDemoRecorders(const AppFolder& f, quint16 port,
-                                                   const QList<QPair<QString, QString>>& env)
+                                                   const QList<QPair<QString, QString>>& env, int count = 2)
 {
     QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
     QProcess demo;
@@ -710,14 +710,31 @@ inline ::testing::AssertionResult addDemoRecorders(const AppFolder& f, quint16 p
     demo.setProcessChannelMode(QProcess::MergedChannels);
     demo.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
                {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
-                f.appDir() + QStringLiteral("/base.db"), QString::number(port), QStringLiteral("2"),
+                f.appDir() + QStringLiteral("/base.db"), QString::number(port), QString::number(count),
                 QStringLiteral("admin"), QStringLiteral("123456")});
     if (!demo.waitForFinished(30000))
         return ::testing::AssertionFailure() << "the demo's device writer did not end";
     const QString out = QString::fromUtf8(demo.readAll());
-    if (out.contains(QStringLiteral("2 device(s) added")))
+    if (out.contains(QStringLiteral("%1 device(s) added").arg(count)))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << out.toStdString();
+}
+
+// Opens a home page: the home tab, then the page's tile, again until more
+// than `white` pixels of the page's `area` are white (the program may still
+// be starting).
+inline ::testing::AssertionResult openFromHome(XServer& x, const QPoint& homeTab, const QPoint& tile,
+                                               const QRect& area, const QString& what, int white = 20000)
+{
+    if (waitPaced([&] {
+            x.click(homeTab);
+            QThread::msleep(500);
+            x.click(tile);
+            QThread::msleep(1500);
+            return pixelsNear(x.grab(), area, QColor(255, 255, 255)) > white;
+        }, kWaitMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << describe(x, what);
 }
 
 } // namespace programtest
