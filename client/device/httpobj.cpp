@@ -28,7 +28,12 @@
 #include <malloc.h>
 #endif
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -503,4 +508,29 @@ void httpObj::httpTimeout()
         else
             emit HttpResp(p.index, QJsonObject(), 2);
     }
+}
+
+// Qt's HTTP client writes a request's head and its body in two writes, with
+// Nagle's algorithm left on, and offers no way to set a socket option on its
+// connections. On a kept connection the body then waits for the device's
+// acknowledgement of the head, which the device delays (about 40 ms), so
+// every request but a connection's first took that long. Every TCP socket
+// this process connects therefore has Nagle's algorithm off (the name is
+// looked up in the executable's libraries before the C library's, Qt's
+// included); the call itself is the C library's.
+extern "C" int connect(int fd, const struct sockaddr* addr, socklen_t len)
+{
+    using Connect = int (*)(int, const struct sockaddr*, socklen_t);
+    static const Connect next = reinterpret_cast<Connect>(::dlsym(RTLD_NEXT, "connect"));
+    if (addr && (addr->sa_family == AF_INET || addr->sa_family == AF_INET6)) {
+        int type = 0;
+        socklen_t typeLen = sizeof type;
+        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLen) == 0 && type == SOCK_STREAM) {
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        }
+    }
+    if (next)
+        return next(fd, addr, len);
+    return int(::syscall(SYS_connect, fd, addr, len));
 }

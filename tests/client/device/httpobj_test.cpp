@@ -4,7 +4,8 @@
 // only while no request is in flight and a burst's as their replies end,
 // the PTZ flag across
 // replies and time-outs, the session headers over HTTP and HTTPS, the
-// certificate pinned on first use and a changed one refused, challenges
+// certificate pinned on first use and a changed one refused, a kept
+// connection sending each request at once, challenges
 // answered once and only for the posted origin, redirects not followed.
 #include "deviceiteminfo.h"
 #include "httpobj.h"
@@ -23,7 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -101,6 +109,29 @@ struct Replies {
 QJsonObject json(const char* text)
 {
     return QJsonDocument::fromJson(text).object();
+}
+
+// TCP_NODELAY of each socket of this process connected to 127.0.0.1:port.
+std::vector<int> noDelayOfConnectionsTo(int port)
+{
+    std::vector<int> out;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return out;
+    while (dirent* e = ::readdir(dir)) {
+        const int fd = std::atoi(e->d_name);
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (fd <= 2 || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET
+            || ntohs(peer.sin_port) != port || peer.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
+            continue;
+        int on = 0;
+        len = sizeof on;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &len) == 0)
+            out.push_back(on);
+    }
+    ::closedir(dir);
+    return out;
 }
 
 } // namespace
@@ -204,6 +235,28 @@ TEST(HttpObj, OneSignalPerRequest)
     clienttest::waitFor([] { return false; }, 1500);
     EXPECT_TRUE(replies.got.isEmpty());
     EXPECT_EQ(f.dev->http_requests().size(), before);
+}
+
+TEST(HttpObj, AKeptConnectionSendsEachRequestAtOnce)
+{
+    // Qt writes a request's head and body apart: with Nagle's algorithm on,
+    // the body of every request after a connection's first waited for the
+    // device's delayed acknowledgement of the head (about 40 ms a request).
+    for (int https : {0, 1}) {
+        SCOPED_TRACE(https ? "HTTPS" : "HTTP");
+        Fixture f(https);
+        Replies replies(f.http);
+        f.answer("/API/Kept", 200, R"({"ok":true})");
+        for (int i = 1; i <= 3; ++i) {
+            f.http->postAPI(QStringLiteral("/API/Kept"), QJsonObject{{"n", i}}, i, kNoTimeOut);
+            ASSERT_TRUE(replies.waitFor(i));
+            EXPECT_EQ(replies.got.last().result, 0);
+        }
+        EXPECT_EQ(f.dev->connections_accepted(), 1);
+        const std::vector<int> noDelay = noDelayOfConnectionsTo(f.dev->port());
+        ASSERT_EQ(noDelay.size(), 1u) << "the kept connection";
+        EXPECT_EQ(noDelay.front(), 1);
+    }
 }
 
 TEST(HttpObj, IdleConnectionsClosedOnlyWithNoRequestInFlight)
