@@ -46,8 +46,10 @@ void ZTAttendanceDetailDelegate::paint(QPainter* painter, const QStyleOptionView
         QApplication::style()->drawControl(QStyle::CE_PushButtonLabel, &box, painter);
         painter->save();
         painter->setPen(Qt::black);
-        painter->drawText(QRect(box.rect.right() + 6, box.rect.top(), 50, box.rect.height()),
-                          QString::number(index.row() + 1));
+        // The number beside the icon, centred in the row as the icon is: the
+        // font is taller than the icon, so a box of the icon's height cuts it.
+        painter->drawText(QRect(box.rect.right() + 6, option.rect.top(), 50, option.rect.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, QString::number(index.row() + 1));
         painter->restore();
     } else if (index.column() == 4) {
         QStyleOptionButton button;

@@ -359,6 +359,8 @@ const Expected kKinds[] = {
     {"1864", "warning"},
     {"1765", "warning"},
     {"attendance_personnelmanagementwidget.cpp|QStringLiteral(\"modify failed !\")", "error"},
+    // The attendance detail dialog.
+    {"9890", "warning"},  // The date is not one of the searched dates.
 };
 
 // Comments blanked (line structure kept), string literals left alone.
