@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QFileInfo>
+#include <QFile>
 #include <QFileDialog>
 #include <QApplication>
 
@@ -117,5 +118,16 @@ inline void answerFileDialog(const QStringList& paths)
     });
 }
 
+// The application's style sheet for the life of the guard.
+struct AppSheet {
+    AppSheet()
+    {
+        QFile qss(QStringLiteral(":/qss/res/darkgreen/Zentor_gray1.qss"));
+        ok = qss.open(QIODevice::ReadOnly);
+        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    }
+    ~AppSheet() { qApp->setStyleSheet(QString()); }
+    bool ok = false;
+};
 
 } // namespace facetest

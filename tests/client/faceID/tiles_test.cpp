@@ -67,17 +67,6 @@ void doubleClick(QWidget& w, const QPoint& at)
     QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, at);
 }
 
-struct AppSheet {
-    AppSheet()
-    {
-        QFile qss(QStringLiteral(":/qss/res/darkgreen/Zentor_gray1.qss"));
-        ok = qss.open(QIODevice::ReadOnly);
-        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
-    }
-    ~AppSheet() { qApp->setStyleSheet(QString()); }
-    bool ok = false;
-};
-
 } // namespace
 
 TEST(FacePicture, DecodesOncePerNewBytesAndKeepsOldCallersWorking)
@@ -399,7 +388,7 @@ TEST(AlarmSwitch, LooksToldApartByPixelsAndSetEnableIsSilent)
 
 TEST(FaceDevTab, HoverPressedAndSelectedLookDifferent)
 {
-    AppSheet sheet;
+    facetest::AppSheet sheet;
     ASSERT_TRUE(sheet.ok);
     auto look = [](bool hover, bool pressed, bool selected) {
         ZTFaceDevBtn tab;
