@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kTimeFormat[] = "hh:mm:ss";
+const char kDutyTimeFormat[] = "hh:mm:ss";
 const char kLate[] = "color:#e43333;";
 
 QString inTime()
@@ -105,11 +105,11 @@ void ztAISceneAttendanceWid::setcurInfo(AttendancePicInfo* info)
     m_faceId = info->faceId;
     m_pLabName->setText(info->name);
     m_pLabGroup->setText(groupPrefix() + info->groupName);
-    m_pLabOnDuty->setText(onPrefix() + info->onDutyTime.toString(QLatin1String(kTimeFormat)));
+    m_pLabOnDuty->setText(onPrefix() + info->onDutyTime.toString(QLatin1String(kDutyTimeFormat)));
     if (info->offDutyTime == info->onDutyTime)
         m_pLabOffDuty->setText(offPrefix() + LoadStringFromID(9603));
     else
-        m_pLabOffDuty->setText(offPrefix() + info->offDutyTime.toString(QLatin1String(kTimeFormat)));
+        m_pLabOffDuty->setText(offPrefix() + info->offDutyTime.toString(QLatin1String(kDutyTimeFormat)));
     m_pWidPic->setImage(info->picture);
 }
 
@@ -117,7 +117,7 @@ void ztAISceneAttendanceWid::setcurStatus(QTime onDutyRule, QTime offDutyRule)
 {
     // Compared to the second; an unparsable time (seen once) or no rule is in time.
     auto parse = [](const QString& text, const QString& prefix) {
-        return QTime::fromString(text.mid(text.startsWith(prefix) ? prefix.size() : 0), QLatin1String(kTimeFormat));
+        return QTime::fromString(text.mid(text.startsWith(prefix) ? prefix.size() : 0), QLatin1String(kDutyTimeFormat));
     };
     auto secs = [](const QTime& t) { return t.msecsSinceStartOfDay() / 1000; };
     const QTime on = parse(m_pLabOnDuty->text(), onPrefix());
