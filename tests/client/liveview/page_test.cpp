@@ -770,7 +770,9 @@ TEST_F(PageTest, ATourKeepsItsStepsLockedOnEveryPageAndAStopDuringAStepHolds)
         auto* step = new ZTView;
         step->Name = QStringLiteral("Step%1").arg(i);
         step->ScreenIndex = 0;
-        step->Time = 5;
+        // The test steps the tour itself: a step's own time (half a minute
+        // even scaled) never ends during it, however slow the machine.
+        step->Time = 600;
         step->CruisePlanID = plan->ID;
         step->Channels[0] = ViewChInfo{ch.all.at(i)->m_id, 1};
         ZTViewTable table;
@@ -836,7 +838,9 @@ TEST_F(PageTest, ATourKeepsItsStepsLockedOnEveryPageAndAStopDuringAStepHolds)
     EXPECT_TRUE(box->isEnabled());
     EXPECT_FALSE(isTourRunning(plan->ID));
     const int layout = first.page->curLayoutIndex();
-    QTest::qWait(int(ZtTimeScale::ms(5000)) + 300);
+    // What the stopped step left queued runs; nothing arms the timer again.
+    QTest::qWait(300);
+    EXPECT_FALSE(timer->isActive()) << "the stopped step armed the tour later";
     EXPECT_EQ(first.page->curLayoutIndex(), layout);
     EXPECT_FALSE(first.page->tourRunning());
 

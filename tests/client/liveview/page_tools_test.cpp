@@ -1064,11 +1064,15 @@ TEST_F(PageToolsTest, RestorePollsAtTheIntervalUntilTheLensIsIdleAndEmptyRefresh
     // not at once again and again.
     camera.progressAnswers.clear();
     const int refreshes = camera.progressRequests();
+    QElapsedTimer refreshClock;
+    refreshClock.start();
     emit lens->getPTZstat(QStringLiteral("Ptz_Btn_Refresh"));
-    QTest::qWait(3 * previewPTZ::pollIntervalMs() + previewPTZ::pollIntervalMs() / 2);
+    ASSERT_TRUE(clienttest::waitFor([&] { return camera.progressRequests() - refreshes >= 3; }, 20000))
+        << "the empty refresh is asked again";
+    const qint64 took = refreshClock.elapsed();
     const int asked = camera.progressRequests() - refreshes;
-    EXPECT_GE(asked, 2);
-    EXPECT_LE(asked, 5);
+    EXPECT_GE(took, 2 * previewPTZ::pollIntervalMs() - 50) << "three asks take two intervals at least";
+    EXPECT_LE(asked, int(took / previewPTZ::pollIntervalMs()) + 2) << "at most one ask per interval";
 }
 
 TEST_F(PageToolsTest, ATagPostsItsDateMonthFirstAndAChannelNotRecordingIsRefused)
