@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kUnits = 12;
+constexpr int kTimelineUnits = 12;
 constexpr int kDaySeconds = 86400;
 
 struct ZoomStep {
@@ -113,9 +113,9 @@ int ZTAttendanceTimeLine::ChangeTimeToPos(int hour, int minute, int second) cons
 
 bool ZTAttendanceTimeLine::GetCurTimeByPos(int x, QTime& time) const
 {
-    if (x < m_nLeftMargin || x > m_nLeftMargin + kUnits * m_nUnitWidth - 1 || m_nUnitWidth <= 0)
+    if (x < m_nLeftMargin || x > m_nLeftMargin + kTimelineUnits * m_nUnitWidth - 1 || m_nUnitWidth <= 0)
         return false;
-    const int secs = GetStartSecondTime() + (720 * (x - m_nLeftMargin) * m_nMinutesPerUnit) / (kUnits * m_nUnitWidth);
+    const int secs = GetStartSecondTime() + (720 * (x - m_nLeftMargin) * m_nMinutesPerUnit) / (kTimelineUnits * m_nUnitWidth);
     time = time.addSecs(secs);
     return true;
 }
@@ -126,14 +126,14 @@ void ZTAttendanceTimeLine::ZoomChange()
     m_nUnitsPerDay = kZoom[m_nZoomLevel].unitsPerDay;
     const int m = m_nMinutesPerUnit;
     const int s = m_AxisStartTime.hour() * 60 + m_AxisStartTime.minute();
-    if (s + kUnits * m <= 1440) {
+    if (s + kTimelineUnits * m <= 1440) {
         m_nFirstUnit = s / m;
-        m_nLastUnit = m_nFirstUnit + kUnits;
+        m_nLastUnit = m_nFirstUnit + kTimelineUnits;
         m_AxisStartTime = QTime(s / 60, (s % 60) / m * m);
     } else {
         m_nLastUnit = m_nUnitsPerDay;
-        m_nFirstUnit = m_nUnitsPerDay - kUnits;
-        const int start = 1440 - kUnits * m;
+        m_nFirstUnit = m_nUnitsPerDay - kTimelineUnits;
+        const int start = 1440 - kTimelineUnits * m;
         m_AxisStartTime = QTime(start / 60, start % 60);
     }
 }
@@ -234,7 +234,7 @@ void ZTAttendanceTimeLine::resizeEvent(QResizeEvent* event)
     QFrame::resizeEvent(event);
     m_nLeftMargin = 70;
     m_nDayCount = m_DateList.isEmpty() ? 7 : m_DateList.size();
-    m_nUnitWidth = (width() - 150) / kUnits;
+    m_nUnitWidth = (width() - 150) / kTimelineUnits;
     m_nRowHeight = std::max(25, (height() - m_nReservedHeight) / m_nDayCount);
 }
 
@@ -245,7 +245,7 @@ void ZTAttendanceTimeLine::paintEvent(QPaintEvent*)
         m_nRowHeight = std::max(25, (height() - m_nReservedHeight) / m_nDayCount);
     }
     const int h = m_nRowHeight;
-    const int axisEnd = m_nLeftMargin + kUnits * m_nUnitWidth;
+    const int axisEnd = m_nLeftMargin + kTimelineUnits * m_nUnitWidth;
     QPainter p(this);
     QFont font = p.font();
     font.setPixelSize(12);
@@ -265,7 +265,7 @@ void ZTAttendanceTimeLine::paintEvent(QPaintEvent*)
     const int bottom = height() - 1;
     auto dutyMark = [&](const QTime& t, int& markX) {
         const int off = ChangeTimeToPos(t.hour(), t.minute(), t.second());
-        if (off >= 0 && off <= kUnits * m_nUnitWidth) {
+        if (off >= 0 && off <= kTimelineUnits * m_nUnitWidth) {
             markX = m_nLeftMargin + off;
             p.drawLine(markX, 0, markX, bottom);
         } else {
