@@ -83,6 +83,7 @@ void ZTAttendanceTimeLine::updateData(qint64 personId, QList<QDate> dates, QTime
     m_OnDutyTime = onDuty;
     m_OffDutyTime = offDuty;
     m_RecordMap = o->dayRecords;
+    placeDutyMarks();
     update();
 }
 
@@ -138,8 +139,21 @@ void ZTAttendanceTimeLine::ZoomChange()
     }
 }
 
+void ZTAttendanceTimeLine::placeDutyMarks()
+{
+    auto place = [this](const QTime& t) {
+        const int off = ChangeTimeToPos(t.hour(), t.minute(), t.second());
+        return off >= 0 && off <= kTimelineUnits * m_nUnitWidth ? m_nLeftMargin + off : -1;
+    };
+    m_nOnDutyX = place(m_OnDutyTime);
+    m_nOffDutyX = place(m_OffDutyTime);
+}
+
 void ZTAttendanceTimeLine::windowMoved()
 {
+    // The frame paints its duty labels before this line paints again: they
+    // follow the marks' new places, not the last paint's.
+    placeDutyMarks();
     update();
     if (m_pParentWidget)
         m_pParentWidget->repaint();
@@ -236,6 +250,7 @@ void ZTAttendanceTimeLine::resizeEvent(QResizeEvent* event)
     m_nDayCount = m_DateList.isEmpty() ? 7 : m_DateList.size();
     m_nUnitWidth = (width() - 150) / kTimelineUnits;
     m_nRowHeight = std::max(25, (height() - m_nReservedHeight) / m_nDayCount);
+    placeDutyMarks();
 }
 
 void ZTAttendanceTimeLine::paintEvent(QPaintEvent*)
@@ -263,20 +278,16 @@ void ZTAttendanceTimeLine::paintEvent(QPaintEvent*)
 
     p.setPen(QPen(Qt::black, 2));
     const int bottom = height() - 1;
-    auto dutyMark = [&](const QTime& t, int& markX) {
-        const int off = ChangeTimeToPos(t.hour(), t.minute(), t.second());
-        if (off >= 0 && off <= kTimelineUnits * m_nUnitWidth) {
-            markX = m_nLeftMargin + off;
-            p.drawLine(markX, 0, markX, bottom);
-        } else {
-            markX = -1;
-        }
-    };
-    dutyMark(m_OnDutyTime, m_nOnDutyX);
-    dutyMark(m_OffDutyTime, m_nOffDutyX);
+    placeDutyMarks();
+    for (int x : {m_nOnDutyX, m_nOffDutyX})
+        if (x >= 0)
+            p.drawLine(x, 0, x, bottom);
     p.drawLine(m_nLeftMargin, 0, m_nLeftMargin, bottom);
 
     p.setPen(Qt::NoPen);
+    // A record before the window's start stops at the axis instead of
+    // covering the date labels.
+    p.setClipRect(QRect(m_nLeftMargin, 0, width() - m_nLeftMargin, height()));
     const int onDuty = m_OnDutyTime.isValid() ? m_OnDutyTime.msecsSinceStartOfDay() : -1;
     const int offDuty = m_OffDutyTime.isValid() ? m_OffDutyTime.msecsSinceStartOfDay() : -1;
     for (auto it = m_RecordMap.cbegin(); it != m_RecordMap.cend(); ++it) {

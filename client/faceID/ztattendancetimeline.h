@@ -79,6 +79,8 @@ private:
     // Offset of a count of seconds after midnight (may pass 24 h).
     int offsetOfSeconds(int seconds) const;
     void windowMoved();
+    // The x of the duty marks on the current axis, -1 off it.
+    void placeDutyMarks();
 };
 
 Q_DECLARE_METATYPE(ZTAttendanceObj::HumanType)

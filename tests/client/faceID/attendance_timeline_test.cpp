@@ -12,6 +12,8 @@
 #include "ztattendancetablemodel.h"
 #include "ztattendancetimeline.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -325,6 +327,30 @@ TEST(AttendanceTimeLine, WeekScreenshot)
         for (int y = 600 - 31; y < 600 - 18; ++y)
             dark += qGray(shot.pixel(x, y)) < 80;
     EXPECT_GT(dark, 100); // the hour labels and ticks
+
+    // The duty labels above follow the window as the screen shows it after
+    // each move: on a 12:00-24:00 axis only the off-duty label, at 17:30.
+    f.click(f.frame->m_pZoomSumBtn);
+    f.click(f.frame->m_pNextBtn, 12);
+    EXPECT_EQ(f.line->m_nOnDutyX, -1);
+    EXPECT_EQ(f.line->m_nOffDutyX, f.xOf(QTime(17, 30)));
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(f.frame->winId()).toImage();
+    shown.save(clienttest::outputDir() + "/attendance_timeline_afternoon.png");
+    auto inkIn = [&](int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x <= x1; ++x)
+            for (int y = 8; y <= 17; ++y)
+                n += qGray(shown.pixel(x, y)) < 100;
+        return n;
+    };
+    const int off = f.xOf(QTime(17, 30));
+    EXPECT_GT(inkIn(off - 12, off + 22), 10);
+    EXPECT_EQ(inkIn(60, off - 14), 0);
+    EXPECT_EQ(inkIn(off + 24, 820), 0);
+    // Wednesday's morning record ends at the window's start: no bar over its date.
+    for (int x = 0; x < 68; ++x)
+        EXPECT_FALSE(near(shown.pixel(x, 30 + 2 * h + 5), QColor(255, 0, 0))) << x;
+    f.click(f.frame->m_pZoomSubBtn);
 
     f.load(77, dates);
     EXPECT_TRUE(f.line->m_DateList.isEmpty());
