@@ -32,25 +32,25 @@
 
 namespace {
 
-QLineEdit* readOnlyLine(QWidget* parent)
+QLineEdit* detailReadOnlyLine(QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setReadOnly(true);
     return e;
 }
 
-QString pngPath(const char* name)
+QString detailPngPath(const char* name)
 {
     return ResFun::GetPngResUrlByName(QLatin1String(name), true, QStringLiteral("PNG"));
 }
 
-QByteArray unbase64(const QJsonValue& v)
+QByteArray detailUnbase64(const QJsonValue& v)
 {
     return QByteArray::fromBase64(v.toString().toLatin1());
 }
 
 // The calendar's language for the program's language bit; the country is open.
-QLocale::Language calendarLanguage(unsigned int bit)
+QLocale::Language detailCalendarLanguage(unsigned int bit)
 {
     switch (bit) {
     case 2: return QLocale::Chinese;
@@ -128,7 +128,7 @@ void Ui::ZTAttendanceDetail::setupUi(QWidget* w)
             for (const Field& f : fields) {
                 *f.label = new QLabel(LoadStringFromID(f.text), m_Page1);
                 (*f.label)->setObjectName(QLatin1String(f.lab));
-                *f.line = readOnlyLine(m_Page1);
+                *f.line = detailReadOnlyLine(m_Page1);
                 (*f.line)->setObjectName(QLatin1String(f.lin));
                 g->addWidget(*f.label, r, 0);
                 g->addWidget(*f.line, r++, 1);
@@ -187,14 +187,14 @@ void Ui::ZTAttendanceDetail::setupUi(QWidget* w)
             g->addWidget(*state, 0, 2);
             *stateLab = new QLabel(m_Page2);
             (*stateLab)->setObjectName(QStringLiteral("m_pLabState") + s);
-            *stateLine = readOnlyLine(m_Page2);
+            *stateLine = detailReadOnlyLine(m_Page2);
             (*stateLine)->setObjectName(QStringLiteral("m_pLineState") + s);
             (*stateLine)->setMinimumWidth(80);
             g->addWidget(*stateLab, 1, 0);
             g->addWidget(*stateLine, 1, 1, 1, 2);
             *timeLab = new QLabel(m_Page2);
             (*timeLab)->setObjectName(QStringLiteral("m_pLabTime") + s);
-            *timeLine = readOnlyLine(m_Page2);
+            *timeLine = detailReadOnlyLine(m_Page2);
             (*timeLine)->setObjectName(QStringLiteral("m_pLineTime") + s);
             (*timeLine)->setMinimumWidth(80);
             g->addWidget(*timeLab, 2, 0);
@@ -271,11 +271,11 @@ void ZTAttendanceDetail::init()
     for (QLabel* l : {ui->m_pLabTimeOn, ui->m_pLabTimeOff})
         l->setText(LoadStringFromID(1344));
     ui->m_pLabDate->setText(LoadStringFromID(1345));
-    ui->m_pBtnPrevDay->setBorderImage(pngPath("faceID/left"), 0, 0, 0, 0);
+    ui->m_pBtnPrevDay->setBorderImage(detailPngPath("faceID/left"), 0, 0, 0, 0);
     ui->m_pBtnPrevDay->setToolTip(LoadStringFromID(1366));
-    ui->m_pBtnNextDay->setBorderImage(pngPath("faceID/right"), 0, 0, 0, 0);
+    ui->m_pBtnNextDay->setBorderImage(detailPngPath("faceID/right"), 0, 0, 0, 0);
     ui->m_pBtnNextDay->setToolTip(LoadStringFromID(1365));
-    ui->m_pBtnDownLoad->setBorderImage(pngPath("faceID/Download"), 3, 48, 6, 0);
+    ui->m_pBtnDownLoad->setBorderImage(detailPngPath("faceID/Download"), 3, 48, 6, 0);
     ui->m_pBtnDownLoad->setToolTip(LoadStringFromID(833));
     ui->m_pDateTime->setCalendarPopup(true);
 
@@ -314,7 +314,7 @@ void ZTAttendanceDetail::setCalendarLanguage()
 {
     ZTAppSettings* s = Model_ServiceLocator::getSettings();
     const unsigned int bit = s ? s->languageCurrent.value() : 1u;
-    ui->m_pDateTime->calendarWidget()->setLocale(QLocale(calendarLanguage(bit), QLocale::AnyCountry));
+    ui->m_pDateTime->calendarWidget()->setLocale(QLocale(detailCalendarLanguage(bit), QLocale::AnyCountry));
 }
 
 void ZTAttendanceDetail::CreateConnect()
@@ -362,7 +362,7 @@ void ZTAttendanceDetail::setStatus(QLabel* icon, QLineEdit* line, Status status)
                                                         {"faceID/attendance_leaveearly", 1338},
                                                         {"faceID/attendance_absence", 1339}};
     const auto& look = looks[int(status)];
-    icon->setPixmap(QPixmap(pngPath(look.first)));
+    icon->setPixmap(QPixmap(detailPngPath(look.first)));
     line->setText(LoadStringFromID(look.second));
 }
 
@@ -404,7 +404,7 @@ void ZTAttendanceDetail::updateData()
             t.second->setText(person.value(QLatin1String(t.first)).toString());
     }
     const QJsonObject libPic = getObject(m_LibPicList, m_nPersonId);
-    showPicture(ui->m_pFacePic, unbase64(libPic.value(QStringLiteral("Image1"))));
+    showPicture(ui->m_pFacePic, detailUnbase64(libPic.value(QStringLiteral("Image1"))));
 
     m_pDetailModel->setInfo(m_nPersonId, date, m_pDevice);
     // The model starts each day without checks: the box follows.
@@ -423,7 +423,7 @@ void ZTAttendanceDetail::updateData()
         if (r->startDateTime < on->startDateTime)
             on = r;
     ui->m_pLineTimeOn->setText(on->startDateTime.toString(QStringLiteral("hh:mm:ss")));
-    showPicture(ui->m_pFacePicOn, unbase64(getPicObj(m_SnapPicList, on->snapId).value(QStringLiteral("Background"))));
+    showPicture(ui->m_pFacePicOn, detailUnbase64(getPicObj(m_SnapPicList, on->snapId).value(QStringLiteral("Background"))));
     const int onDuty = table ? table->onDutyTime.msecsSinceStartOfDay() : 0;
     setStatus(ui->m_pStateOn, ui->m_pLineStateOn,
               on->startDateTime.time().msecsSinceStartOfDay() > onDuty ? Status::Late : Status::Normal);
@@ -457,7 +457,7 @@ void ZTAttendanceDetail::updateData()
     }
     ui->m_pLineTimeOff->setText(off->endDateTime.toString(QStringLiteral("hh:mm:ss")));
     showPicture(ui->m_pFacePicOff,
-                unbase64(getPicObj(m_SnapPicList, off->snapId).value(QStringLiteral("Background"))));
+                detailUnbase64(getPicObj(m_SnapPicList, off->snapId).value(QStringLiteral("Background"))));
     const QDateTime offDuty(date, table ? table->offDutyTime : QTime(0, 0), Qt::UTC);
     setStatus(ui->m_pStateOff, ui->m_pLineStateOff, offEnd < offDuty ? Status::LeaveEarly : Status::Normal);
 }

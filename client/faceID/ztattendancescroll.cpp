@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int kUnits = 12;
+constexpr int kScrollAxisUnits = 12;
 
-SSToolButton* stripButton(QWidget* parent, const char* name, const char* form, int cell, int tip)
+SSToolButton* scrollStripButton(QWidget* parent, const char* name, const char* form, int cell, int tip)
 {
     auto* b = new SSToolButton(parent, false);
     b->setObjectName(QString::fromLatin1(name).section(QLatin1Char('/'), 1));
@@ -25,7 +25,7 @@ SSToolButton* stripButton(QWidget* parent, const char* name, const char* form, i
     return b;
 }
 
-QString hourMinute(int hour, int minute)
+QString axisHourMinute(int hour, int minute)
 {
     return QString::asprintf("%02d:%02d", hour, minute);
 }
@@ -55,10 +55,10 @@ ZTAttendanceScroll::ZTAttendanceScroll(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_pScrollArea);
     setLayout(layout);
 
-    m_pZoomSumBtn = stripButton(this, "faceID/ZoomSumTimeline", "PNG", 20, 322);
-    m_pZoomSubBtn = stripButton(this, "faceID/ZoomSubTimeline", "PNG", 20, 319);
-    m_pPrevBtn = stripButton(this, "faceID/prev", "svg", 16, 848);
-    m_pNextBtn = stripButton(this, "faceID/next", "svg", 16, 849);
+    m_pZoomSumBtn = scrollStripButton(this, "faceID/ZoomSumTimeline", "PNG", 20, 322);
+    m_pZoomSubBtn = scrollStripButton(this, "faceID/ZoomSubTimeline", "PNG", 20, 319);
+    m_pPrevBtn = scrollStripButton(this, "faceID/prev", "svg", 16, 848);
+    m_pNextBtn = scrollStripButton(this, "faceID/next", "svg", 16, 849);
     m_nHeadHeight = 30;
     CreateConnection();
 }
@@ -99,19 +99,19 @@ void ZTAttendanceScroll::paintEvent(QPaintEvent* event)
     auto dutyLabel = [&](int x, const QTime& time) {
         if (x > 0)
             p.drawText(QRect(QPoint(x - 12, 8), QPoint(x + 22, 17)), Qt::AlignCenter,
-                       hourMinute(time.hour(), time.minute()));
+                       axisHourMinute(time.hour(), time.minute()));
     };
     dutyLabel(t.m_nOnDutyX, t.m_OnDutyTime);
     dutyLabel(t.m_nOffDutyX, t.m_OffDutyTime);
 
     p.setPen(QPen(Qt::black, 2));
     const int start = t.m_AxisStartTime.hour() * 60 + t.m_AxisStartTime.minute();
-    for (int i = 0; i <= kUnits; ++i) {
+    for (int i = 0; i <= kScrollAxisUnits; ++i) {
         const int x = t.m_nLeftMargin + i * t.m_nUnitWidth;
         const int m = start + i * t.m_nMinutesPerUnit;
         p.drawText(QRect(QPoint(x - 8, yb), QPoint(x + 30, yb + 11)), Qt::AlignCenter,
-                   hourMinute((m / 60) % 24, m % 60));
+                   axisHourMinute((m / 60) % 24, m % 60));
         p.drawLine(x, yb, x, yb - 6);
     }
-    p.drawLine(t.m_nLeftMargin, yb, t.m_nLeftMargin + kUnits * t.m_nUnitWidth, yb);
+    p.drawLine(t.m_nLeftMargin, yb, t.m_nLeftMargin + kScrollAxisUnits * t.m_nUnitWidth, yb);
 }

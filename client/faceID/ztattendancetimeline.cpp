@@ -11,17 +11,17 @@
 
 namespace {
 
-constexpr int kTimelineUnits = 12;
-constexpr int kDaySeconds = 86400;
+constexpr int kTimeLineUnits = 12;
+constexpr int kTimeLineDaySeconds = 86400;
 
-struct ZoomStep {
+struct TimeLineZoomStep {
     int minutesPerUnit;
     int unitsPerDay;
 };
-constexpr ZoomStep kZoom[] = {{120, 12}, {60, 24}, {30, 48}, {15, 96}, {10, 144}, {5, 288}};
-constexpr int kTopLevel = int(sizeof(kZoom) / sizeof(kZoom[0])) - 1;
+constexpr TimeLineZoomStep kTimeLineZoom[] = {{120, 12}, {60, 24}, {30, 48}, {15, 96}, {10, 144}, {5, 288}};
+constexpr int kTimeLineTopLevel = int(sizeof(kTimeLineZoom) / sizeof(kTimeLineZoom[0])) - 1;
 
-int secondsOf(const QTime& t)
+int timeLineSeconds(const QTime& t)
 {
     // An invalid time lies before midnight, off the axis.
     return t.isValid() ? t.msecsSinceStartOfDay() / 1000 : -3661;
@@ -29,15 +29,15 @@ int secondsOf(const QTime& t)
 
 // A record whose end falls on a later date than its start runs past
 // midnight (compared as dates, so the last night of a year counts too).
-bool crossesMidnight(const ZTAttendanceObj::HumanType& r)
+bool recordCrossesMidnight(const ZTAttendanceObj::HumanType& r)
 {
     return r.startDateTime.isValid() && r.endDateTime.isValid() && r.endDateTime.date() > r.startDateTime.date();
 }
 
 // The end the pointer is compared with: past 24 h for a record crossing midnight.
-int endSeconds(const ZTAttendanceObj::HumanType& r)
+int recordEndSeconds(const ZTAttendanceObj::HumanType& r)
 {
-    return secondsOf(r.endTime) + (crossesMidnight(r) ? kDaySeconds : 0);
+    return timeLineSeconds(r.endTime) + (recordCrossesMidnight(r) ? kTimeLineDaySeconds : 0);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ void ZTAttendanceTimeLine::initWindow()
     m_nRowHeight = 25;
     m_nAxisOffset = 30;
     m_nUnitWidth = 0;
-    m_nMinutesPerUnit = kZoom[0].minutesPerUnit;
+    m_nMinutesPerUnit = kTimeLineZoom[0].minutesPerUnit;
     m_nFirstUnit = 0;
     m_nLastUnit = 0;
     m_nUnitsPerDay = 0;
@@ -114,27 +114,27 @@ int ZTAttendanceTimeLine::ChangeTimeToPos(int hour, int minute, int second) cons
 
 bool ZTAttendanceTimeLine::GetCurTimeByPos(int x, QTime& time) const
 {
-    if (x < m_nLeftMargin || x > m_nLeftMargin + kTimelineUnits * m_nUnitWidth - 1 || m_nUnitWidth <= 0)
+    if (x < m_nLeftMargin || x > m_nLeftMargin + kTimeLineUnits * m_nUnitWidth - 1 || m_nUnitWidth <= 0)
         return false;
-    const int secs = GetStartSecondTime() + (720 * (x - m_nLeftMargin) * m_nMinutesPerUnit) / (kTimelineUnits * m_nUnitWidth);
+    const int secs = GetStartSecondTime() + (720 * (x - m_nLeftMargin) * m_nMinutesPerUnit) / (kTimeLineUnits * m_nUnitWidth);
     time = time.addSecs(secs);
     return true;
 }
 
 void ZTAttendanceTimeLine::ZoomChange()
 {
-    m_nMinutesPerUnit = kZoom[m_nZoomLevel].minutesPerUnit;
-    m_nUnitsPerDay = kZoom[m_nZoomLevel].unitsPerDay;
+    m_nMinutesPerUnit = kTimeLineZoom[m_nZoomLevel].minutesPerUnit;
+    m_nUnitsPerDay = kTimeLineZoom[m_nZoomLevel].unitsPerDay;
     const int m = m_nMinutesPerUnit;
     const int s = m_AxisStartTime.hour() * 60 + m_AxisStartTime.minute();
-    if (s + kTimelineUnits * m <= 1440) {
+    if (s + kTimeLineUnits * m <= 1440) {
         m_nFirstUnit = s / m;
-        m_nLastUnit = m_nFirstUnit + kTimelineUnits;
+        m_nLastUnit = m_nFirstUnit + kTimeLineUnits;
         m_AxisStartTime = QTime(s / 60, (s % 60) / m * m);
     } else {
         m_nLastUnit = m_nUnitsPerDay;
-        m_nFirstUnit = m_nUnitsPerDay - kTimelineUnits;
-        const int start = 1440 - kTimelineUnits * m;
+        m_nFirstUnit = m_nUnitsPerDay - kTimeLineUnits;
+        const int start = 1440 - kTimeLineUnits * m;
         m_AxisStartTime = QTime(start / 60, start % 60);
     }
 }
@@ -143,7 +143,7 @@ void ZTAttendanceTimeLine::placeDutyMarks()
 {
     auto place = [this](const QTime& t) {
         const int off = ChangeTimeToPos(t.hour(), t.minute(), t.second());
-        return off >= 0 && off <= kTimelineUnits * m_nUnitWidth ? m_nLeftMargin + off : -1;
+        return off >= 0 && off <= kTimeLineUnits * m_nUnitWidth ? m_nLeftMargin + off : -1;
     };
     m_nOnDutyX = place(m_OnDutyTime);
     m_nOffDutyX = place(m_OffDutyTime);
@@ -161,7 +161,7 @@ void ZTAttendanceTimeLine::windowMoved()
 
 void ZTAttendanceTimeLine::btnZoomOut()
 {
-    if (m_nZoomLevel >= kTopLevel)
+    if (m_nZoomLevel >= kTimeLineTopLevel)
         return;
     ++m_nZoomLevel;
     ZoomChange();
@@ -218,17 +218,17 @@ void ZTAttendanceTimeLine::mouseReleaseEvent(QMouseEvent* event)
         return;
     QTime time(0, 0);
     GetCurTimeByPos(qRound(event->localPos().x()), time);
-    const int at = secondsOf(time);
+    const int at = timeLineSeconds(time);
     // The record under the pointer by time, whatever order the device sent
     // the records in: the earliest-starting one that ends after that time.
     QList<ZTAttendanceObj::HumanType> records = m_RecordMap.values(m_SelectedDate);
     std::reverse(records.begin(), records.end());
     std::stable_sort(records.begin(), records.end(),
                      [](const ZTAttendanceObj::HumanType& a, const ZTAttendanceObj::HumanType& b) {
-                         return secondsOf(a.startTime) < secondsOf(b.startTime);
+                         return timeLineSeconds(a.startTime) < timeLineSeconds(b.startTime);
                      });
     for (const ZTAttendanceObj::HumanType& r : records) {
-        if (!r.endTime.isValid() || endSeconds(r) <= at)
+        if (!r.endTime.isValid() || recordEndSeconds(r) <= at)
             continue;
         ZTAttendanceObj::HumanType picked = r;
         picked.startTime = time;
@@ -248,7 +248,7 @@ void ZTAttendanceTimeLine::resizeEvent(QResizeEvent* event)
     QFrame::resizeEvent(event);
     m_nLeftMargin = 70;
     m_nDayCount = m_DateList.isEmpty() ? 7 : m_DateList.size();
-    m_nUnitWidth = (width() - 150) / kTimelineUnits;
+    m_nUnitWidth = (width() - 150) / kTimeLineUnits;
     m_nRowHeight = std::max(25, (height() - m_nReservedHeight) / m_nDayCount);
     placeDutyMarks();
 }
@@ -260,7 +260,7 @@ void ZTAttendanceTimeLine::paintEvent(QPaintEvent*)
         m_nRowHeight = std::max(25, (height() - m_nReservedHeight) / m_nDayCount);
     }
     const int h = m_nRowHeight;
-    const int axisEnd = m_nLeftMargin + kTimelineUnits * m_nUnitWidth;
+    const int axisEnd = m_nLeftMargin + kTimeLineUnits * m_nUnitWidth;
     QPainter p(this);
     QFont font = p.font();
     font.setPixelSize(12);
@@ -295,20 +295,20 @@ void ZTAttendanceTimeLine::paintEvent(QPaintEvent*)
         // Placeholders of days without records have no times: nothing to draw.
         if (!r.startTime.isValid() || !r.endTime.isValid())
             continue;
-        int end = secondsOf(r.endTime);
+        int end = timeLineSeconds(r.endTime);
         // A record within one minute is drawn 30 s long, so that it can be seen.
         if (r.startTime.hour() == r.endTime.hour() && r.startTime.minute() == r.endTime.minute() &&
             r.startTime.second() - r.endTime.second() <= 14)
-            end = secondsOf(r.startTime) + 30;
+            end = timeLineSeconds(r.startTime) + 30;
         const int top = getRank(it.key()) * h;
         QColor colour(255, 0, 0);
-        if (crossesMidnight(r)) {
+        if (recordCrossesMidnight(r)) {
             colour = QColor(0, 255, 0);
-            end += kDaySeconds;
+            end += kTimeLineDaySeconds;
         } else if (r.startTime.msecsSinceStartOfDay() < onDuty || r.endTime.msecsSinceStartOfDay() > offDuty) {
             colour = QColor(0, 255, 0);
         }
-        const int left = m_nLeftMargin + offsetOfSeconds(secondsOf(r.startTime));
+        const int left = m_nLeftMargin + offsetOfSeconds(timeLineSeconds(r.startTime));
         const int right = m_nLeftMargin + offsetOfSeconds(end);
         p.fillRect(QRect(QPoint(left, top), QPoint(right, top + 2 * m_nBarMargin)).normalized(), colour);
     }

@@ -46,7 +46,7 @@ using attendancetest::PinnedClock;
 
 const QDate kMonday(2025, 3, 3);
 
-QList<QDate> week()
+QList<QDate> detailWeek()
 {
     QList<QDate> d;
     for (int i = 0; i < 7; ++i)
@@ -54,7 +54,7 @@ QList<QDate> week()
     return d;
 }
 
-QByteArray png(const QColor& colour)
+QByteArray detailPng(const QColor& colour)
 {
     QImage img(16, 16, QImage::Format_RGB32);
     img.fill(colour);
@@ -117,7 +117,7 @@ struct Week {
         table->setPersonInfo({QJsonObject{{"Id", 5}, {"GrpId", 2}, {"Name", "Ann"}},
                               QJsonObject{{"Id", 6}, {"GrpId", 2}, {"Name", "Bob"}}},
                              {{2, QJsonObject{{"Name", "Staff"}}}});
-        table->updateHeaderData(week());
+        table->updateHeaderData(detailWeek());
         table->setInitTime(QTime(8, 30), QTime(17, 30), {6, 7});
         QJsonArray page;
         for (const Snap& s : kWeek) {
@@ -127,7 +127,7 @@ struct Week {
                                 {"EndTime", secs(d.addDays(s.endDays), s.end)},
                                 {"Chn", s.channel},
                                 {"UUId", s.uuid},
-                                {"Background", QString::fromLatin1(png(colourOf(s.uuid)).toBase64())}};
+                                {"Background", QString::fromLatin1(detailPng(colourOf(s.uuid)).toBase64())}};
             page.append(o);
             snaps.append(o);
         }
@@ -154,7 +154,7 @@ struct Opened {
         detail = new ZTAttendanceDetail(&page);
         detail->m_nPersonId = person;
         detail->m_pDevice = w.device;
-        detail->m_DateList = week();
+        detail->m_DateList = detailWeek();
         detail->m_PersonList = persons;
         detail->m_LibPicList = libPics;
         detail->m_SnapPicList = w.snaps;
@@ -188,7 +188,7 @@ QJsonObject ann()
 
 QJsonObject annPicture()
 {
-    return QJsonObject{{"Id", 5}, {"Image1", QString::fromLatin1(png(Qt::yellow).toBase64())}};
+    return QJsonObject{{"Id", 5}, {"Image1", QString::fromLatin1(detailPng(Qt::yellow).toBase64())}};
 }
 
 QImage iconOf(const char* name)

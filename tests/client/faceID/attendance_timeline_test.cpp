@@ -29,7 +29,7 @@ using attendancetest::PinnedClock;
 
 const QDate kMon(2025, 3, 3);
 
-QList<QDate> days(const QDate& first, int n)
+QList<QDate> lineDays(const QDate& first, int n)
 {
     QList<QDate> d;
     for (int i = 0; i < n; ++i)
@@ -45,7 +45,7 @@ struct Rec {
     const char* uuid;
 };
 
-QJsonObject snap(qint64 person, const QDate& first, const Rec& r)
+QJsonObject lineSnap(qint64 person, const QDate& first, const Rec& r)
 {
     auto at = [](const QDate& d, const char* t) {
         return QDateTime(d, QTime::fromString(QLatin1String(t), QStringLiteral("hh:mm:ss")), Qt::UTC)
@@ -60,7 +60,7 @@ QJsonObject snap(qint64 person, const QDate& first, const Rec& r)
 }
 
 // The search's table holding one person's records, sent in the given order.
-void seed(qint64 person, const QList<QDate>& dates, const QList<Rec>& recs, bool newestFirst)
+void seedLine(qint64 person, const QList<QDate>& dates, const QList<Rec>& recs, bool newestFirst)
 {
     ZTAttendanceTableModel* table = Model_ServiceLocator::getAttendModel();
     table->clearAttendances();
@@ -70,7 +70,7 @@ void seed(qint64 person, const QList<QDate>& dates, const QList<Rec>& recs, bool
     table->setInitTime(QTime(8, 30), QTime(17, 30), {6, 7});
     QJsonArray page;
     for (const Rec& r : recs)
-        page.append(snap(person, dates.first(), r));
+        page.append(lineSnap(person, dates.first(), r));
     if (newestFirst) {
         QJsonArray rev;
         for (int i = page.size() - 1; i >= 0; --i)
@@ -133,7 +133,7 @@ struct Frame {
     }
 };
 
-bool near(QRgb px, QColor c)
+bool nearRgb(QRgb px, QColor c)
 {
     return std::abs(qRed(px) - c.red()) < 40 && std::abs(qGreen(px) - c.green()) < 40 && std::abs(qBlue(px) - c.blue()) < 40;
 }
@@ -216,8 +216,8 @@ TEST(AttendanceTimeLine, PressAndReleasePickDateTimeAndRecord)
     for (bool newestFirst : {false, true}) {
         SCOPED_TRACE(newestFirst ? "newest first" : "oldest first");
         Frame f;
-        const QList<QDate> dates = days(kMon, 7);
-        seed(5, dates, kWeekRecs, newestFirst);
+        const QList<QDate> dates = lineDays(kMon, 7);
+        seedLine(5, dates, kWeekRecs, newestFirst);
         f.load(5, dates);
         ZTAttendanceTimeLine* t = f.line;
         const int h = t->m_nRowHeight;
@@ -289,8 +289,8 @@ TEST(AttendanceTimeLine, WeekScreenshot)
 {
     using namespace timelinetest;
     Frame f;
-    const QList<QDate> dates = days(kMon, 7);
-    seed(5, dates, kWeekRecs, true);
+    const QList<QDate> dates = lineDays(kMon, 7);
+    seedLine(5, dates, kWeekRecs, true);
     f.load(5, dates);
     const QImage shot = f.frame->grab().toImage();
     shot.save(clienttest::outputDir() + "/attendance_timeline_week.png");
@@ -298,20 +298,20 @@ TEST(AttendanceTimeLine, WeekScreenshot)
     const int top = 30; // the scroll area's place in the frame
     auto px = [&](const QTime& t, int row, int dy = 5) { return shot.pixel(f.xOf(t), top + row * h + dy); };
     const QColor red(255, 0, 0), green(0, 255, 0);
-    EXPECT_TRUE(near(px(QTime(12, 1), 0), red));               // inside the hours
-    EXPECT_TRUE(near(px(QTime(17, 27), 0), red));              // ends exactly at off duty
-    EXPECT_TRUE(near(px(QTime(9, 0), 1), green));              // starts a second early
-    EXPECT_TRUE(near(px(QTime(17, 0), 1), green));             // ends after off duty
-    EXPECT_TRUE(near(px(QTime(10, 30), 2), red));              // 09:00-12:00, the whole span
-    EXPECT_TRUE(near(px(QTime(11, 50), 2), red));
-    EXPECT_TRUE(near(px(QTime(7, 30), 4), green));             // before on duty
-    EXPECT_TRUE(near(px(QTime(23, 56), 4), green));            // into Saturday
-    EXPECT_TRUE(near(shot.pixel(f.line->m_nLeftMargin + 12 * 60 + 4, top + 4 * h + 5), green)); // past 24:00
-    EXPECT_FALSE(near(px(QTime(14, 0), 0), red));              // no bar between records
+    EXPECT_TRUE(nearRgb(px(QTime(12, 1), 0), red));               // inside the hours
+    EXPECT_TRUE(nearRgb(px(QTime(17, 27), 0), red));              // ends exactly at off duty
+    EXPECT_TRUE(nearRgb(px(QTime(9, 0), 1), green));              // starts a second early
+    EXPECT_TRUE(nearRgb(px(QTime(17, 0), 1), green));             // ends after off duty
+    EXPECT_TRUE(nearRgb(px(QTime(10, 30), 2), red));              // 09:00-12:00, the whole span
+    EXPECT_TRUE(nearRgb(px(QTime(11, 50), 2), red));
+    EXPECT_TRUE(nearRgb(px(QTime(7, 30), 4), green));             // before on duty
+    EXPECT_TRUE(nearRgb(px(QTime(23, 56), 4), green));            // into Saturday
+    EXPECT_TRUE(nearRgb(shot.pixel(f.line->m_nLeftMargin + 12 * 60 + 4, top + 4 * h + 5), green)); // past 24:00
+    EXPECT_FALSE(nearRgb(px(QTime(14, 0), 0), red));              // no bar between records
     for (int row : {3, 5}) // the days without records (Sunday lies below the frame's view)
         for (int hour = 1; hour < 24; hour += 2) {
             const QRgb p = px(QTime(hour, 10), row, 2);
-            EXPECT_FALSE(near(p, red) || near(p, green)) << row << " " << hour;
+            EXPECT_FALSE(nearRgb(p, red) || nearRgb(p, green)) << row << " " << hour;
         }
     // The duty marks run the whole height; the axis' labels sit below.
     for (const QTime& duty : {QTime(8, 30), QTime(17, 30)}) {
@@ -349,7 +349,7 @@ TEST(AttendanceTimeLine, WeekScreenshot)
     EXPECT_EQ(inkIn(off + 24, 820), 0);
     // Wednesday's morning record ends at the window's start: no bar over its date.
     for (int x = 0; x < 68; ++x)
-        EXPECT_FALSE(near(shown.pixel(x, 30 + 2 * h + 5), QColor(255, 0, 0))) << x;
+        EXPECT_FALSE(nearRgb(shown.pixel(x, 30 + 2 * h + 5), QColor(255, 0, 0))) << x;
     f.click(f.frame->m_pZoomSubBtn);
 
     f.load(77, dates);
@@ -363,8 +363,8 @@ TEST(AttendanceTimeLine, ShortRecordsAndYearEnd)
 {
     using namespace timelinetest;
     Frame f;
-    const QList<QDate> dates = days(kMon, 4);
-    seed(5, dates,
+    const QList<QDate> dates = lineDays(kMon, 4);
+    seedLine(5, dates,
          {{0, "08:00:05", "08:00:10", 0, "a"},
           {1, "08:00:10", "08:00:55", 0, "b"},
           {2, "08:00:40", "08:01:05", 0, "c"},
@@ -376,7 +376,7 @@ TEST(AttendanceTimeLine, ShortRecordsAndYearEnd)
     ASSERT_EQ(f.line->m_AxisStartTime, QTime(8, 0));
     const QImage shot = f.line->grab().toImage();
     const int h = f.line->m_nRowHeight;
-    auto greenAt = [&](const QTime& t, int row) { return near(shot.pixel(f.xOf(t), row * h + 5), QColor(0, 255, 0)); };
+    auto greenAt = [&](const QTime& t, int row) { return nearRgb(shot.pixel(f.xOf(t), row * h + 5), QColor(0, 255, 0)); };
     EXPECT_TRUE(greenAt(QTime(8, 0, 30), 0));
     EXPECT_FALSE(greenAt(QTime(8, 0, 45), 0));
     EXPECT_TRUE(greenAt(QTime(8, 0, 35), 1));
@@ -385,12 +385,12 @@ TEST(AttendanceTimeLine, ShortRecordsAndYearEnd)
     EXPECT_TRUE(greenAt(QTime(8, 50), 3)); // an hour long, drawn an hour long
 
     f.click(f.frame->m_pZoomSubBtn, 5);
-    const QList<QDate> yearEnd = days(QDate(2025, 12, 31), 1);
-    seed(8, yearEnd, {{0, "23:50:00", "00:10:00", 1, "n"}}, false);
+    const QList<QDate> yearEnd = lineDays(QDate(2025, 12, 31), 1);
+    seedLine(8, yearEnd, {{0, "23:50:00", "00:10:00", 1, "n"}}, false);
     f.load(8, yearEnd);
     const QImage night = f.line->grab().toImage();
-    EXPECT_TRUE(near(night.pixel(f.xOf(QTime(23, 55)), 5), QColor(0, 255, 0)));
-    EXPECT_TRUE(near(night.pixel(f.line->m_nLeftMargin + 12 * 60 + 3, 5), QColor(0, 255, 0)));
+    EXPECT_TRUE(nearRgb(night.pixel(f.xOf(QTime(23, 55)), 5), QColor(0, 255, 0)));
+    EXPECT_TRUE(nearRgb(night.pixel(f.line->m_nLeftMargin + 12 * 60 + 3, 5), QColor(0, 255, 0)));
     const QRgb noon = night.pixel(f.xOf(QTime(12, 0)), 5);
-    EXPECT_FALSE(near(noon, QColor(0, 255, 0)) || near(noon, QColor(255, 0, 0)));
+    EXPECT_FALSE(nearRgb(noon, QColor(0, 255, 0)) || nearRgb(noon, QColor(255, 0, 0)));
 }
