@@ -39,6 +39,13 @@ SimDevLoginDevice::SimDevLoginDevice(const std::string& profile,
     Model_ServiceLocator::reSetDevLogin();
     m_device = Model_ServiceLocator::getDevForDevLogin();
     m_device->CreateConnection(); // as the login dialog does
+    m_reported.fill(false, m_channels);
+    m_reports = QObject::connect(m_device->m_pParamWrap, &ZTDevParamWrap::updateChState, [this](int channel, int) {
+        if (channel < 0)
+            m_reported.fill(true);
+        else if (channel < m_reported.size())
+            m_reported[channel] = true;
+    });
     m_device->m_ID = 1;
     m_device->m_FactoryType = VendorType_ZT;
     m_device->m_User = QString::fromStdString(p.config.user);
@@ -60,6 +67,7 @@ SimDevLoginDevice::SimDevLoginDevice(const std::string& profile,
 
 SimDevLoginDevice::~SimDevLoginDevice()
 {
+    QObject::disconnect(m_reports);
     if (m_device) {
         m_device->logout();
         // The registry keeps the object: the next test starts without this
@@ -93,10 +101,11 @@ bool SimDevLoginDevice::online(int ms)
                 return false;
             if (m_camera)
                 return true;
-            // The status report of every channel came (the device reports them online).
+            // The status report of every channel came in this login (the
+            // device reports them online).
             for (int i = 0; i < m_channels; ++i) {
                 const ChnStatusInfo* r = w->channelStatus(i);
-                if (!r || r->chState != 2)
+                if (!m_reported.at(i) || !r || r->chState != 2)
                     return false;
             }
             return true;

@@ -5,6 +5,9 @@
 // login for as long as it lives.
 #pragma once
 
+#include <QMetaObject>
+#include <QVector>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,7 +34,8 @@ public:
     SimDevLoginDevice& operator=(const SimDevLoginDevice&) = delete;
 
     // Waits until the device is online with its channels and their status
-    // records as the device reported them.
+    // records as the device reported them in this login (the registry's one
+    // device-login object keeps an earlier login's records until then).
     bool online(int ms = 30000);
     DeviceIteminfo* device() const { return m_device; }
     zt_devsim::Device& sim() const { return *m_sim; }
@@ -41,6 +45,8 @@ private:
     std::unique_ptr<RelayServer> m_relay;
     DeviceIteminfo* m_device = nullptr;
     int m_channels = 0;
+    QVector<bool> m_reported; // by channel: a status report came in this login
+    QMetaObject::Connection m_reports;
     bool m_camera = false;
     bool m_hostSet = false;
 };
