@@ -224,6 +224,10 @@ options:
                    list and two weeks of their attendance up to now: a first
                    and a last sighting per working day near 08:30 and 17:30,
                    some late, early, absent or on overtime
+  --board-day N    face device N (from 1) holds six persons of the allow
+                   list with a designed day for the attendance board (early,
+                   exactly on time, late, leaving early, both, seen once),
+                   sighted today up to now
   --face-library N every face device's library holds N faces with pictures
                    in each of the allow list, the block list and visitors
                    (default 0: an empty library); every fourth snapped face
@@ -438,6 +442,7 @@ int main(int argc, char** argv)
     long long face_db_bytes = 1200000;
     int face_push = 0, face_push_every = 6;
     std::map<int, int> snapped_faces, snapped_objects, attendance;
+    std::set<int> board_day;
     std::map<int, std::pair<int, int>> repeat_visitors; // device -> (faces, persons)
     int params_silent_device = 0;
     int hybrid_device = 0;
@@ -582,6 +587,10 @@ int main(int argc, char** argv)
             char tail = 0;
             ok = std::sscanf(v.c_str(), "%d:%d:%d%c", &n, &count, &persons, &tail) == 3 && n > 0 && count >= 0 && persons > 0;
             repeat_visitors[n] = {count, persons};
+        } else if (a == "--board-day" && (ok = take(i, argc, argv, v))) {
+            const int n = std::atoi(v.c_str());
+            ok = n > 0;
+            board_day.insert(n);
         } else if (a == "--attendance" && (ok = take(i, argc, argv, v))) {
             int n = 0, count = 0;
             char tail = 0;
@@ -786,13 +795,19 @@ int main(int argc, char** argv)
             }
             if (c.face_api && face_library > 0)
                 zt_devsim::seed_face_library(devices.back()->face_api(), face_library, c.media_cache_dir);
-            if (c.face_api && attendance.count(i + 1)) {
-                const std::vector<zt_devsim::AttendancePerson> staff =
-                    zt_devsim::seed_employees(devices.back()->face_api(), attendance[i + 1], c.media_cache_dir);
+            if (c.face_api && (attendance.count(i + 1) || board_day.count(i + 1))) {
                 std::vector<zt_devsim::SnappedFace> faces = snapped_people;
                 const int64_t wall = zt_devsim::device_wall_now(std::time(nullptr));
-                const std::vector<zt_devsim::SnappedFace> seen =
-                    zt_devsim::attendance_sightings(staff, c.channels, wall, 14);
+                std::vector<zt_devsim::SnappedFace> seen;
+                if (attendance.count(i + 1))
+                    seen = zt_devsim::attendance_sightings(
+                        zt_devsim::seed_employees(devices.back()->face_api(), attendance[i + 1], c.media_cache_dir),
+                        c.channels, wall, 14);
+                if (board_day.count(i + 1)) {
+                    const std::vector<zt_devsim::SnappedFace> day =
+                        zt_devsim::board_day_sightings(devices.back()->face_api(), c.channels, wall, c.media_cache_dir);
+                    seen.insert(seen.end(), day.begin(), day.end());
+                }
                 faces.insert(faces.end(), seen.begin(), seen.end());
                 // Recordings only around the last four days' sightings: each
                 // of their frames is made at start.

@@ -32,6 +32,7 @@
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
+#include "zt_devsim/face_attendance.h"
 #include "zt_devsim/face_library.h"
 #include "zt_devsim/face_snapped.h"
 
@@ -44,6 +45,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -624,4 +626,46 @@ TEST(AttendanceBoard, ALateReplyOfAStepGivenUpOnCountsForNothingInTheNextCycle)
         EXPECT_TRUE(id.startsWith("Attendance_GetSnapedFaces_") && id.endsWith("_VMS")) << id.toStdString();
     EXPECT_EQ(boardCardNames(board), QStringList{"Bob"}) << "the late page of Ann is not the new cycle's";
     EXPECT_EQ(board.m_mapAttendanceObj.keys(), QList<qint64>{3002});
+}
+
+// The demo's designed day (what scripts/start gives Recorder 1): each of
+// its persons shows the code it is made for, in the evening and at noon.
+TEST(AttendanceBoard, TheDemosDesignedDayShowsEveryCode)
+{
+    struct Case {
+        const char* at;
+        QStringList cards;  // latest first
+        QStringList marks;  // per card: on-duty and off-duty red ("-" none)
+    };
+    const Case cases[] = {
+        {"20:00:00",
+         {"Ada Early", "Cleo Late", "Ben Punctual", "Dan Leaves Early", "Eve Late And Early", "Finn Seen Once"},
+         {"--", "L-", "--", "-E", "LE", "--"}},
+        // At noon nobody has left yet: only the arrivals tell.
+        {"12:00:00",
+         {"Eve Late And Early", "Cleo Late", "Ben Punctual", "Dan Leaves Early", "Finn Seen Once", "Ada Early"},
+         {"L-", "L-", "--", "--", "--", "--"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        BoardWorld w(0);
+        ASSERT_TRUE(w.rec.ok);
+        w.clock.at = QDateTime(kBoardDay, QTime::fromString(QLatin1String(c.at), QStringLiteral("hh:mm:ss")));
+        QTemporaryDir cache;
+        zt_devsim::set_snapped_faces(*w.rec.sim, zt_devsim::board_day_sightings(w.rec.sim->face_api(), 2,
+                                                                                boardWall(kBoardDay, c.at),
+                                                                                cache.path().toStdString()));
+        ztAISceneAttendance board(nullptr);
+        QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+        board.resize(1400, 1000);
+        board.show();
+        ASSERT_TRUE(waitBoardCycle(done));
+        QStringList names, marks;
+        for (ztAISceneAttendanceWid* card : board.m_pWidFaceShow->cards()) {
+            names << card->m_pLabName->text();
+            marks << QString(card->onDutyMarked() ? "L" : "-") + (card->offDutyMarked() ? "E" : "-");
+        }
+        EXPECT_EQ(names, c.cards);
+        EXPECT_EQ(marks, c.marks);
+    }
 }

@@ -104,4 +104,46 @@ std::vector<AttendancePerson> seed_employees(FaceApi& api, int count, const std:
     return people;
 }
 
+std::vector<SnappedFace> board_day_sightings(FaceApi& api, int channels, int64_t wall_now, const std::string& cache_dir)
+{
+    struct Person {
+        const char* name;
+        uint32_t colour;
+        int first, last; // seconds of the day; last -1: seen once
+    } const persons[] = {
+        {"Ada Early", 0x3ad57b, 7 * 3600 + 58 * 60, 17 * 3600 + 52 * 60},
+        {"Ben Punctual", 0x3a7bd5, 8 * 3600 + 30 * 60, 17 * 3600 + 30 * 60},
+        {"Cleo Late", 0xd5a33a, 9 * 3600 + 7 * 60, 17 * 3600 + 41 * 60},
+        {"Dan Leaves Early", 0x9b3ad5, 8 * 3600 + 16 * 60, 16 * 3600 + 4 * 60},
+        {"Eve Late And Early", 0xd53a7b, 9 * 3600 + 21 * 60, 15 * 3600 + 47 * 60},
+        {"Finn Seen Once", 0x3ad5c8, 8 * 3600 + 11 * 60, -1},
+    };
+    const int64_t today = wall_now - ((wall_now % kDay) + kDay) % kDay;
+    std::vector<SnappedFace> out;
+    int64_t id = 8001;
+    for (const Person& p : persons) {
+        LibraryFace f;
+        f.id = id++;
+        f.group = 2;
+        f.name = p.name;
+        f.job = "Staff";
+        f.image = colour_jpeg_base64(p.colour, 96, 112, cache_dir);
+        add_library_face(api, f);
+        for (int at : {p.first, p.last}) {
+            if (at < 0 || today + at > wall_now)
+                continue;
+            SnappedFace s;
+            s.uuid = "board-" + std::to_string(f.id) + "-" + std::to_string(at);
+            s.channel = channels > 0 ? int(out.size() % size_t(channels)) : 0;
+            s.start = today + at;
+            s.person = f.id;
+            s.person_group = f.group;
+            s.similarity = 91;
+            s.colour = p.colour;
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
 } // namespace zt_devsim

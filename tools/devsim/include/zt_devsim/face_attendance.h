@@ -42,4 +42,11 @@ std::vector<SnappedFace> attendance_sightings(const std::vector<AttendancePerson
 // 7001, with pictures made into cache_dir; their persons.
 std::vector<AttendancePerson> seed_employees(FaceApi& api, int count, const std::string& cache_dir);
 
+// A designed day for the attendance board, whatever the weekday: six persons
+// of the allow list (ids from 8001, with pictures made into cache_dir) and
+// their sightings of today against the default duty times 08:30 and 17:30,
+// none later than wall_now: early and on time, exactly at both times, late,
+// leaving early, late and leaving early, seen once.
+std::vector<SnappedFace> board_day_sightings(FaceApi& api, int channels, int64_t wall_now, const std::string& cache_dir);
+
 } // namespace zt_devsim
