@@ -15,7 +15,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTcpSocket>
@@ -518,6 +521,26 @@ private:
     QString m_log;
     quint16 m_port = 0;
 };
+
+// The face API requests of a --face-log file whose path starts with one of
+// the prefixes, in order, with their bodies.
+inline QList<QPair<QString, QJsonObject>> faceLogRequests(const QString& file, const QStringList& prefixes)
+{
+    QList<QPair<QString, QJsonObject>> out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QJsonObject r = QJsonDocument::fromJson(line).object();
+        const QString path = r.value(QStringLiteral("path")).toString();
+        for (const QString& prefix : prefixes)
+            if (path.startsWith(prefix)) {
+                out.append({path, QJsonDocument::fromJson(r.value(QStringLiteral("body")).toString().toUtf8()).object()});
+                break;
+            }
+    }
+    return out;
+}
 
 inline bool simulatorBuilt()
 {

@@ -1,0 +1,196 @@
+// The attendance reports through the real program against the simulator
+// program: the data analysis tile's attendance tab searches the past week of
+// the recorder's employees; the recorder's request log holds the person
+// load, the search and every page, each body whole as the page sends it, and
+// the table shows the rows.
+#include "program_support.h"
+
+#include "app_folder.h"
+#include "client_run.h"
+#include "x_server.h"
+
+#include "zt_devsim/face_attendance.h"
+#include "zt_devsim/face_snapped.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <ctime>
+
+using namespace programtest;
+using zt_fake::AppFolder;
+using zt_fake::ClientRun;
+
+namespace {
+
+// The program's 1280 x 800 screen: the home tab, the data-analysis tile,
+// the page's attendance button; on the record page the day of the start
+// date, the search button and the table below its header.
+const QPoint kHomeTab(217, 28), kAttendanceButton(24, 298), kStartDay(276, 123), kSearch(1072, 148);
+const QRect kTable(100, 252, 1150, 475);
+QPoint dataTile()
+{
+    return QPoint(homeTileX(19), 235);
+}
+
+QList<QPair<QString, QJsonObject>> attendanceRequests(const QString& file)
+{
+    return faceLogRequests(file, {QStringLiteral("/API/AI/AddedFaces/"), QStringLiteral("/API/AI/SnapedFaces/")});
+}
+
+// A body as compact JSON text (keys in order), for comparing whole.
+std::string body(const char* msgType, QJsonObject data)
+{
+    return QJsonDocument(QJsonObject{{"msgType", msgType}, {"data", data}}).toJson(QJsonDocument::Compact).toStdString();
+}
+std::string text(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+} // namespace
+
+TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("reports"));
+    ASSERT_TRUE(f.ok());
+    const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
+    constexpr int kEmployees = 8;
+    SimRun sim(QStringLiteral("123456"), 2,
+               {QStringLiteral("--ai-recorder"), QStringLiteral("2"), QStringLiteral("--attendance"),
+                QStringLiteral("2:%1").arg(kEmployees), QStringLiteral("--face-log"), log});
+    // What the recorder holds: the employees' timetable up to its start.
+    std::vector<zt_devsim::AttendancePerson> staff;
+    for (int i = 0; i < kEmployees; ++i)
+        staff.push_back({7001 + i, 2});
+    const std::vector<zt_devsim::SnappedFace> seen =
+        zt_devsim::attendance_sightings(staff, 4, zt_devsim::device_wall_now(std::time(nullptr)), 14);
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    ASSERT_TRUE(addDemoRecorders(f, sim.port(), {{QStringLiteral("ZT_DEMO_HTTPS_RECORDER"), QStringLiteral("2")}}));
+
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    // The recorder has logged in over its HTTP API once it asked for its face groups.
+    ASSERT_TRUE(waitPaced([&] { QFile l(log); return l.exists() && l.size() > 0; }, 90000)) << sim.log().right(2000).toStdString();
+    const int before = attendanceRequests(log).size();
+
+    // Data analysis, its attendance tab: the record page of today, the
+    // recorder in its device box.
+    x.click(kHomeTab);
+    QThread::msleep(800);
+    x.click(dataTile());
+    QThread::msleep(2500);
+    const QRect header(100, 232, 1150, 16);
+    ASSERT_TRUE(waitPaced([&] {
+        x.click(kAttendanceButton);
+        QThread::msleep(700);
+        return pixelsNear(x.grab(), header, QColor(255, 255, 255)) < header.width() * header.height() / 2 &&
+               pixelsNear(x.grab(), kTable, QColor(255, 255, 255)) > kTable.width() * kTable.height() * 9 / 10;
+    }, kWaitMs)) << describe(x, QStringLiteral("reports-no-tab"));
+    x.grab().save(outputDir() + QStringLiteral("/reports-tab.png"));
+
+    // The past week: the start date's day stepped back six times (it stays
+    // at the first of the month early in a month).
+    const QDate today = QDate::currentDate();
+    const QDate from = today.day() > 6 ? today.addDays(-6) : QDate(today.year(), today.month(), 1);
+    x.click(kStartDay);
+    for (int i = 0; i < 6; ++i)
+        x.key("Down");
+    QThread::msleep(300);
+    auto searched = [&] {
+        for (const auto& r : attendanceRequests(log).mid(before))
+            if (r.first == QLatin1String("/API/AI/SnapedFaces/Search"))
+                return true;
+        return false;
+    };
+    QStringList sent;
+    ASSERT_TRUE(waitPaced([&] {
+        x.click(kSearch);
+        QThread::msleep(2000);
+        sent.clear();
+        for (const auto& r : attendanceRequests(log).mid(before))
+            sent << r.first;
+        return searched();
+    }, kWaitMs)) << sent.join(' ').toStdString() << describe(x, QStringLiteral("reports-no-search"));
+
+    // Every sighting of the range, which ends the day after its last date
+    // when that day's sign-in window opens (08:00 by the default rules).
+    const int64_t begin = QDateTime(from, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const int64_t end = QDateTime(today.addDays(1), QTime(8, 0), Qt::UTC).toSecsSinceEpoch();
+    int want = 0;
+    for (const zt_devsim::SnappedFace& s : seen)
+        want += s.start >= begin && s.start <= end;
+    ASSERT_GT(want, 0);
+    auto paged = [&] {
+        int n = 0;
+        for (const auto& r : attendanceRequests(log).mid(before))
+            if (r.first == QLatin1String("/API/AI/SnapedFaces/GetByIndex"))
+                n = r.second.value("data").toObject().value("StartIndex").toInt() +
+                    r.second.value("data").toObject().value("Count").toInt();
+        return n;
+    };
+    ASSERT_TRUE(waitPaced([&] { return paged() >= want; }, 60000))
+        << paged() << " of " << want << "; " << describe(x, QStringLiteral("reports-no-pages"));
+
+    // The person load, the search and its pages, each body whole.
+    const auto reqs = attendanceRequests(log).mid(before);
+    QStringList paths;
+    for (const auto& r : reqs)
+        paths << r.first;
+    ASSERT_GE(reqs.size(), 4) << paths.join(' ').toStdString();
+    const QJsonArray groups{1, 2, 3, 4, 5};
+    EXPECT_EQ(reqs[0].first, QStringLiteral("/API/AI/AddedFaces/GetId"));
+    EXPECT_EQ(text(reqs[0].second), body("AI_getAddedFacesId", {{"MsgId", "getCurModel_GetAddedFacesId_VMS"}, {"GrpId", groups}}));
+    QJsonArray ids;
+    for (const auto& p : staff)
+        ids.append(double(p.face_id));
+    EXPECT_EQ(reqs[1].first, QStringLiteral("/API/AI/AddedFaces/GetById"));
+    EXPECT_EQ(text(reqs[1].second), body("AI_getAddedFacesById", {{"MsgId", "getCurModel_GetAddedFaces_VMS"},
+                                                            {"FacesId", ids},
+                                                            {"SimpleInfo", 0},
+                                                            {"WithImage", 0},
+                                                            {"WithFeature", 1}}));
+    EXPECT_EQ(reqs[2].first, QStringLiteral("/API/AI/SnapedFaces/Search"));
+    EXPECT_EQ(text(reqs[2].second),
+              body("AI_searchSnapedFaces", {{"MsgId", "Clock_SearchSnapedFaces_VMS"},
+                                            {"StartTime", from.toString("yyyy-MM-dd") + " 00:00:00"},
+                                            {"EndTime", today.addDays(1).toString("yyyy-MM-dd") + " 08:00:00"},
+                                            {"Chn", QJsonArray{0, 1, 2, 3}},
+                                            {"Engine", 0},
+                                            {"AlarmGroup", groups},
+                                            {"count", 0}}));
+    int start = 0;
+    for (int i = 3; i < reqs.size(); ++i) {
+        EXPECT_EQ(reqs[i].first, QStringLiteral("/API/AI/SnapedFaces/GetByIndex"));
+        EXPECT_EQ(text(reqs[i].second), body("AI_getSnapedFaces", {{"MsgId", "Clock_GetSnapedFaces_VMS"},
+                                                             {"Engine", 0},
+                                                             {"MatchedFaces", 1},
+                                                             {"StartIndex", start},
+                                                             {"Count", std::min(200, want - start)},
+                                                             {"SimpleInfo", 0},
+                                                             {"WithFaceImage", 0},
+                                                             {"WithBodyImage", 0},
+                                                             {"WithBackgroud", 0},
+                                                             {"WithFeature", 0}}));
+        start += std::min(200, want - start);
+    }
+    EXPECT_EQ(start, want);
+
+    // The table is full of rows (as many as fit, or all of them).
+    QList<int> rows;
+    EXPECT_TRUE(waitPaced([&] {
+        rows = textRows(x.grab(), kTable.left(), kTable.right(), kTable.top(), kTable.bottom());
+        return rows.size() >= std::min(want, 15);
+    }, kWaitMs)) << rows.size() << " rows; " << describe(x, QStringLiteral("reports-no-rows"));
+    x.grab().save(outputDir() + QStringLiteral("/reports-records.png"));
+}
