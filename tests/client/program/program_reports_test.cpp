@@ -2,7 +2,10 @@
 // program: the data analysis tile's attendance tab searches the past week of
 // the recorder's employees; the recorder's request log holds the person
 // load, the search and every page, each body whole as the page sends it, and
-// the table shows the rows.
+// the table shows the rows. The calculation report of the same days, every
+// row checked by the header's box, is exported through the file dialog and
+// read back by openpyxl: a text row per person and day with the clock times
+// of the recorder's timetable.
 #include "program_support.h"
 
 #include "app_folder.h"
@@ -16,10 +19,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QSet>
 #include <QThread>
 
 #include <ctime>
@@ -33,7 +39,8 @@ namespace {
 // The program's 1280 x 800 screen: the home tab, the data-analysis tile,
 // the page's attendance button; on the record page the day of the start
 // date, the search button and the table below its header.
-const QPoint kHomeTab(217, 28), kAttendanceButton(24, 298), kStartDay(276, 123), kSearch(1072, 148);
+const QPoint kHomeTab(217, 28), kAttendanceButton(24, 298), kStartDay(276, 123), kEndDay(704, 123),
+    kSearch(1072, 148), kCalculationTab(312, 79), kCheckAll(84, 244), kCalculationExport(223, 209);
 const QRect kTable(100, 252, 1150, 475);
 QPoint dataTile()
 {
@@ -193,4 +200,101 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
         return rows.size() >= std::min(want, 15);
     }, kWaitMs)) << rows.size() << " rows; " << describe(x, QStringLiteral("reports-no-rows"));
     x.grab().save(outputDir() + QStringLiteral("/reports-records.png"));
+
+    // The calculation report from the same start to yesterday (today while
+    // it is the first of a month): a row per person and day.
+    x.click(kCalculationTab);
+    QThread::msleep(1000);
+    const QDate to = today.day() > 1 ? today.addDays(-1) : today;
+    x.click(kStartDay);
+    for (int i = 0; i < 6; ++i)
+        x.key("Down");
+    x.click(kEndDay);
+    x.key("Down");
+    QThread::msleep(300);
+    const int calcBefore = attendanceRequests(log).size();
+    auto calcSearch = [&] {
+        QJsonObject found;
+        for (const auto& r : attendanceRequests(log).mid(calcBefore))
+            if (r.first == QLatin1String("/API/AI/SnapedFaces/Search"))
+                found = r.second.value("data").toObject();
+        return found;
+    };
+    ASSERT_TRUE(waitPaced([&] {
+        x.click(kSearch);
+        QThread::msleep(2000);
+        return !calcSearch().isEmpty();
+    }, kWaitMs)) << describe(x, QStringLiteral("reports-no-calculation"));
+    EXPECT_EQ(calcSearch().value("MsgId").toString(), QStringLiteral("Calculat_SearchSnapedFaces_VMS"));
+    EXPECT_EQ(calcSearch().value("StartTime").toString(), from.toString("yyyy-MM-dd") + " 00:00:00");
+    EXPECT_EQ(calcSearch().value("EndTime").toString(), to.addDays(1).toString("yyyy-MM-dd") + " 08:00:00");
+    const int days = int(from.daysTo(to)) + 1;
+    ASSERT_TRUE(waitPaced([&] {
+        return textRows(x.grab(), kTable.left(), kTable.right(), kTable.top(), kTable.bottom()).size() >=
+               std::min(kEmployees * days, 15);
+    }, kWaitMs)) << describe(x, QStringLiteral("reports-no-calculation-rows"));
+    x.grab().save(outputDir() + QStringLiteral("/reports-calculation.png"));
+
+    // Every row checked by the header's box, exported through the file dialog.
+    x.click(kCheckAll);
+    QThread::msleep(500);
+    const QString folder = f.home() + QStringLiteral("/reports.out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QList<unsigned long> windowsBefore = windowIds(x);
+    x.click(kCalculationExport);
+    ASSERT_TRUE(waitPaced([&] { return windowIds(x).size() > windowsBefore.size(); }, kWaitMs))
+        << describe(x, QStringLiteral("reports-no-dialog"));
+    QThread::msleep(1000);
+    x.type(folder + QStringLiteral("/week.calc"));
+    x.key("Return");
+    const QString saved = folder + QStringLiteral("/week.xlsx");
+    ASSERT_TRUE(waitPaced([&] { return QFile::exists(saved); }, kWaitMs)) << describe(x, QStringLiteral("reports-no-file"));
+    QThread::msleep(500);
+    int code = -1;
+    const QString sheet = runTool(QStringLiteral("/usr/bin/python3"),
+                                  {QStringLiteral("-c"),
+                                   QStringLiteral("import openpyxl,sys\n"
+                                                  "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                                  "for r in ws.iter_rows():\n"
+                                                  "  print('|'.join('' if c.value is None else type(c.value).__name__+':'+str(c.value) for c in r))\n"),
+                                   saved},
+                                  &code);
+    if (code != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed: " << sheet.toStdString();
+    const QStringList lines = sheet.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 1 + kEmployees * days) << sheet.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("str:No.|str:Name|str:Date|str:Schedule|str:Status|str:First clock-in|"
+                                       "str:Last clock-out|str:Leave type|str:Leave|str:Overtime"));
+    // Numbered from 1; per person and day its first sighting and its last
+    // one up to the end of the sign-out window, from the recorder's
+    // timetable; every cell text.
+    QMap<QString, QPair<QString, QString>> clock; // "name|date" -> first, last
+    for (const zt_devsim::SnappedFace& s : seen) {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(s.start, Qt::UTC);
+        if (at.date() < from || at.date() > to)
+            continue;
+        const QString key = QStringLiteral("Employee %1|%2").arg(s.person - 7000).arg(at.date().toString("yyyy-MM-dd"));
+        auto& c = clock[key];
+        const QString t = at.time().toString("hh:mm:ss");
+        if (c.first.isEmpty() || t < c.first)
+            c.first = t;
+        // A sighting after the sign-out window (it closes at 18:00 by the
+        // default rules) is overtime, not a clock-out.
+        if ((c.second.isEmpty() || t > c.second) && t <= QLatin1String("18:00:00"))
+            c.second = t;
+    }
+    QSet<QString> rowsSeen;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].split(QLatin1Char('|'));
+        ASSERT_EQ(cells.size(), 10) << lines[i].toStdString();
+        EXPECT_EQ(cells[0], QStringLiteral("str:%1").arg(i));
+        for (const QString& c : cells)
+            EXPECT_TRUE(c.isEmpty() || c.startsWith(QLatin1String("str:"))) << "text cells only: " << lines[i].toStdString();
+        const QString key = cells[1].mid(4) + QLatin1Char('|') + cells[2].mid(4);
+        rowsSeen.insert(key);
+        const auto c = clock.value(key);
+        EXPECT_EQ(cells[5].mid(4), c.first) << key.toStdString();
+        EXPECT_EQ(cells[6].mid(4), c.first == c.second ? QString() : c.second) << key.toStdString();
+    }
+    EXPECT_EQ(rowsSeen.size(), kEmployees * days) << "a row per person and day";
 }
