@@ -12,10 +12,14 @@
 #include "ztsdkguard.h"
 #include "ztuser.h"
 
+#include <QAuthenticator>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -23,8 +27,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 // ZT_APP_DIR, or the build's application folder beside bin/.
@@ -178,3 +185,74 @@ inline DeviceIteminfo* loginSimulatedRecorder(const std::string& user, const std
     device->login(false, true, QString());
     return device;
 }
+
+// The HTTP API session of a simulated device on loopback (its cookie and
+// CSRF token), opened as the device object's login follow-ups open it;
+// empty when the login failed.
+struct HttpApiSession {
+    QString cookie, token;
+};
+
+inline HttpApiSession loginHttpApi(int port)
+{
+    QNetworkAccessManager net;
+    QObject::connect(&net, &QNetworkAccessManager::authenticationRequired, [](QNetworkReply*, QAuthenticator* a) {
+        a->setUser(QStringLiteral("admin"));
+        a->setPassword(QStringLiteral("123456"));
+    });
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/API/Web/Login").arg(port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply* reply = net.post(request, QByteArray("{}"));
+    waitFor([reply] { return reply->isFinished(); }, 20000, 1);
+    HttpApiSession s;
+    const QByteArray cookie = reply->rawHeader("Set-Cookie");
+    s.cookie = QString::fromLatin1(cookie.left(cookie.indexOf(';')));
+    s.token = QString::fromLatin1(reply->rawHeader("X-csrftoken"));
+    reply->deleteLater();
+    return s;
+}
+
+// A thread posting an event to this object every 10 ms; while `sink` is
+// set, the main thread records there how late each arrives (ms).
+class EventProbe : public QObject
+{
+public:
+    EventProbe()
+    {
+        m_clock.start();
+        m_thread = std::thread([this] {
+            auto next = std::chrono::steady_clock::now();
+            while (!m_stop) {
+                next += std::chrono::milliseconds(10);
+                std::this_thread::sleep_until(next);
+                QCoreApplication::postEvent(this, new Posted(m_clock.nsecsElapsed()));
+            }
+        });
+    }
+    ~EventProbe() override { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::vector<double>* sink = nullptr;
+
+protected:
+    void customEvent(QEvent* e) override
+    {
+        if (e->type() == kType && sink)
+            sink->push_back((m_clock.nsecsElapsed() - static_cast<Posted*>(e)->postedNs) / 1e6);
+    }
+
+private:
+    static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 741);
+    struct Posted : QEvent {
+        explicit Posted(qint64 ns) : QEvent(kType), postedNs(ns) {}
+        qint64 postedNs;
+    };
+    QElapsedTimer m_clock;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
