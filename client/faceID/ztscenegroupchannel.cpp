@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -506,12 +507,22 @@ void ztSceneGroupChannel::analyseGetCCScenario(const QJsonObject& reply, bool li
                 names.insert(id, LoadStringFromID(kTextGroupPrefix) + QString::number(id + 1));
         }
         if (names != m_groupNames) {
+            const bool hadGroups = !m_groupNames.isEmpty();
+            const quint64 before = selectedGroup();
             m_groupNames = names;
             const QSignalBlocker quiet(m_pComGroup);
             m_pComGroup->clear();
             for (auto it = names.cbegin(); it != names.cend(); ++it)
                 m_pComGroup->addItem(it.value(), QVariant::fromValue<qulonglong>(it.key()));
             m_pComGroup->setCurrentIndex(names.isEmpty() ? -1 : 0);
+            // Map mode shown before the groups came (or with a group now
+            // gone): the map of the group now current, once this reply is
+            // read (the fetch runs the busy indicator's own loop).
+            if (isMapMode() && !names.isEmpty() && (!hadGroups || selectedGroup() != before))
+                QTimer::singleShot(0, this, [this] {
+                    if (isMapMode() && m_pCurDevice && m_pComGroup->count() > 0)
+                        getCCGroupEmap();
+                });
         }
         QList<quint64> numbers;
         for (const displayNumbar& r : records)

@@ -226,6 +226,65 @@ TEST(SceneMap, ANewPictureGoesWithEverySaveUntilTheNextFetch)
     EXPECT_FALSE(s.bodies("MapConfig/Set").at(2).value("data").toObject().contains("MapImage"));
 }
 
+TEST(SceneMap, MapModeBeforeTheFirstCountsReplyWaitsForTheGroupsAndKeepsEveryCamera)
+{
+    MapRig s;
+    zt_devsim::FaceApi& api = s.rec.sim->face_api();
+    const QJsonArray device = s.stored(0).value("CamPos").toArray();
+    ASSERT_EQ(device.size(), 4);
+    // The counts are refused until told otherwise: no group is known yet.
+    api.set_fault("/API/AI/Scenario/CC/RealTime/Get", zt_devsim::FaceFault::ResultError);
+    emit s.page->m_pListGroup->itemClicked(s.page->m_pListGroup->item(0));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !s.bodies("RealTime/Get").isEmpty() && !s.page->isWaiting(); }, 20000));
+    QTest::mouseClick(s.page->m_pBtnGroup, Qt::LeftButton);
+    QTest::mouseClick(s.view()->m_pBtnMap, Qt::LeftButton);
+    // An empty map, nothing asked, no busy indicator, the buttons and Escape dead.
+    EXPECT_TRUE(s.view()->isMapMode());
+    EXPECT_FALSE(s.map()->isEnabledMap());
+    EXPECT_FALSE(s.page->isWaiting());
+    EXPECT_TRUE(s.bodies("MapConfig/Get").isEmpty());
+    EXPECT_TRUE(s.spots().isEmpty());
+    for (SSToolButton* b : {s.map()->m_BtnAddEmap, s.map()->m_BtnEditEmap, s.map()->m_BtnFullScreen})
+        EXPECT_FALSE(b->isEnabled());
+    s.map()->setFocus();
+    QTest::keyClick(s.map(), Qt::Key_Escape);
+    EXPECT_FALSE(s.map()->isFullScreenMap());
+    s.view()->SetCCGroupEmap();
+    EXPECT_TRUE(s.bodies("MapConfig/Set").isEmpty()) << "no group, nothing to save";
+
+    // The poll's first good counts reply brings the groups: the map of the
+    // first group follows by itself, a hotspot per counted camera.
+    api.set_fault("/API/AI/Scenario/CC/RealTime/Get", zt_devsim::FaceFault::None);
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        return s.bodies("MapConfig/Get").size() == 1 && s.map()->isEnabledMap() && !s.page->isWaiting();
+    }, 30000));
+    EXPECT_EQ(s.bodies("MapConfig/Get").first(), (QJsonObject{{"data", QJsonObject{{"GroupId", 0}}}}));
+    EXPECT_EQ(s.spots().size(), 3);
+    EXPECT_FALSE(s.editor()->picture().isNull());
+
+    // A new picture saved at once: every camera goes back as the device gave it.
+    QTemporaryDir dir;
+    const QString plan = dir.path() + QStringLiteral("/plan.png");
+    {
+        QFile f(plan);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png(640, 360, QColor(30, 120, 200)));
+    }
+    {
+        zt_fake::FileDialogAnswer answer({plan});
+        QTest::mouseClick(s.map()->m_BtnAddEmap, Qt::LeftButton);
+    }
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.bodies("MapConfig/Set").size() == 1; }, 20000));
+    const QJsonObject set = s.bodies("MapConfig/Set").first().value("data").toObject();
+    EXPECT_TRUE(set.contains("MapImage"));
+    EXPECT_EQ(set.value("CamPos").toArray(), device);
+    EXPECT_EQ(s.stored(0).value("CamPos").toArray(), device);
+    const int polls = s.bodies("RealTime/Get").size();
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.bodies("RealTime/Get").size() > polls && !s.page->isWaiting(); }, 30000));
+    QTest::qWait(200);
+    EXPECT_EQ(s.bodies("MapConfig/Get").size(), 1) << "a poll with the same groups fetches nothing";
+}
+
 TEST(SceneMap, RepliesWithoutAFrameOrWithFractionsPlaceSafely)
 {
     MapRig s;
