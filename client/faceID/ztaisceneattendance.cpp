@@ -27,6 +27,7 @@
 #include "ztvideoscreenlayout.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1086,6 +1087,14 @@ void ztAISceneAttendance::OnSearchOk()
         for (const QJsonValue& v : it.value())
             members[it.key()].insert(v.toVariant().toLongLong());
     const QSet<qint64> theme = themeFaceIds();
+    // The library records by person (the first of an id, as the list's order gives it).
+    QHash<qint64, const QJsonObject*> records;
+    records.reserve(m_listFaceInfo.size());
+    for (const QJsonObject& f : m_listFaceInfo) {
+        const qint64 id = f.value(QStringLiteral("Id")).toVariant().toLongLong();
+        if (!records.contains(id))
+            records.insert(id, &f);
+    }
     int present = 0;
     for (auto it = m_mapAttendanceObj.cbegin(); it != m_mapAttendanceObj.cend(); ++it) {
         const qint64 id = it.key();
@@ -1097,12 +1106,7 @@ void ztAISceneAttendance::OnSearchOk()
                 ++g.value()->present;
                 g.value()->absent = g.value()->total - g.value()->present;
             }
-        const QJsonObject* record = nullptr;
-        for (const QJsonObject& f : m_listFaceInfo)
-            if (f.value(QStringLiteral("Id")).toVariant().toLongLong() == id) {
-                record = &f;
-                break;
-            }
+        const QJsonObject* record = records.value(id);
         if (!record)
             continue;
         auto* card = new AttendancePicInfo;

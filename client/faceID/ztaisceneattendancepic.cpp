@@ -48,6 +48,10 @@ void ztAISceneAttendancepic::resizeEvent(QResizeEvent* event)
 
 void ztAISceneAttendancepic::setImage(QByteArray picture)
 {
+    // A card given the same person again keeps its decoded picture.
+    if (m_bPictureSet && picture == m_picture)
+        return;
+    m_bPictureSet = true;
     m_picture = picture;
     m_image = QImage();
     if (!picture.isEmpty()) {

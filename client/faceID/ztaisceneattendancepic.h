@@ -28,4 +28,5 @@ private:
     QByteArray m_picture;
     QImage m_image;
     int m_nDecodes = 0;
+    bool m_bPictureSet = false;
 };

@@ -122,10 +122,15 @@ void ztAISceneAttendanceWid::setcurStatus(QTime onDutyRule, QTime offDutyRule)
     auto secs = [](const QTime& t) { return t.msecsSinceStartOfDay() / 1000; };
     const QTime on = parse(m_pLabOnDuty->text(), onPrefix());
     m_bOnLate = on.isValid() && onDutyRule.isValid() && secs(on) > secs(onDutyRule);
-    m_pLabOnDuty->setStyleSheet(m_bOnLate ? QString::fromLatin1(kLate) : inTime());
+    // A style sheet set again restyles the label even when unchanged.
+    auto style = [](QLabel* label, const QString& sheet) {
+        if (label->styleSheet() != sheet)
+            label->setStyleSheet(sheet);
+    };
+    style(m_pLabOnDuty, m_bOnLate ? QString::fromLatin1(kLate) : inTime());
     const QTime off = parse(m_pLabOffDuty->text(), offPrefix());
     m_bOffEarly = off.isValid() && offDutyRule.isValid() && secs(off) < secs(offDutyRule);
-    m_pLabOffDuty->setStyleSheet(m_bOffEarly ? QString::fromLatin1(kLate) : inTime());
+    style(m_pLabOffDuty, m_bOffEarly ? QString::fromLatin1(kLate) : inTime());
 }
 
 bool ztAISceneAttendanceWid::eventFilter(QObject* watched, QEvent* event)

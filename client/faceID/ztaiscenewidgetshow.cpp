@@ -57,14 +57,26 @@ void ztAISceneWidgetShow::AddGroupData(QList<AttendanceStruct*> groups)
 
 void ztAISceneWidgetShow::AddImagePic(QList<AttendancePicInfo*> persons)
 {
-    removeCards();
-    for (AttendancePicInfo* p : persons) {
-        auto* c = new ztAISceneAttendanceWid(this);
-        c->setcurInfo(p);
+    // The cards shown take the new persons in place: a pushed face reorders
+    // the cards many times a second, and a new card costs its background,
+    // its layout and its picture.
+    while (m_cards.size() > persons.size()) {
+        ztAISceneAttendanceWid* c = m_cards.takeLast();
+        m_pLayout->removeWidget(c);
+        delete c;
+    }
+    for (int i = 0; i < persons.size(); ++i) {
+        ztAISceneAttendanceWid* c = i < m_cards.size() ? m_cards.at(i) : nullptr;
+        const bool fresh = !c;
+        if (fresh)
+            c = new ztAISceneAttendanceWid(this);
+        c->setcurInfo(persons.at(i));
         c->setcurStatus(m_onDutyRule, m_offDutyRule);
-        m_cards.append(c);
-        m_pLayout->addWidget(c);
-        c->show();
+        if (fresh) {
+            m_cards.append(c);
+            m_pLayout->addWidget(c);
+            c->show();
+        }
     }
 }
 

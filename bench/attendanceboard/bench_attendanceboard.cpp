@@ -1,0 +1,326 @@
+// The live attendance board under a face recorder's load: a simulated
+// recorder in a child process (over its HTTP API) with 5 000 library persons
+// and 20 000 of today's matched snapshots of 3 000 of them. The board's first
+// lookup cycle (face ids per group, the snapshots in pages, the library
+// records of everyone seen), then a minute of pushed faces, 50 a second, a
+// third of them persons not seen before (looked up together by the board),
+// the others carded persons moving to the front. The pushes are the
+// simulator's own push bodies, queued from another thread to the device
+// object's host as the device object's face-alarm event hands them on (the
+// SDK's alarm stream itself is not in the run: the device is reached over
+// its HTTP API only).
+// Phases of pushes interleave with phases of the board idle. A probe thread
+// posts an event every 10 ms; the main thread records how late each arrives.
+//
+// Usage (under xvfb-run -a -s "-screen 0 1920x1080x24", or offscreen):
+//   bench_attendanceboard [seconds of pushes per round (default 20)] [rounds (default 3)]
+// Last line: one JSON object; goal: the p99 delay of the cycle and of the
+// pushes each at most twice max(idle p99, 1 ms).
+#include "../bench_client.h"
+#include "../bench_process.h"
+#include "deviceiteminfo.h"
+#include "faceoperateobj.h"
+#include "model_servicelocator.h"
+#include "ztaisceneattendance.h"
+#include "ztaiscenewidgetshow.h"
+#include "ztappsettings.h"
+#include "ztchanneldata.h"
+#include "deviceobjecthost.h"
+#include "ztdevparamwrap.h"
+#include "ztequipmentmodel.h"
+#include "ztgroupdata.h"
+#include "zttreemodel.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_library.h"
+#include "zt_devsim/face_snapped.h"
+#include "zt_devsim/session_dirs.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kPersons = 5000, kSeen = 3000, kSnapshots = 20000, kChannels = 4;
+constexpr int64_t kFirstId = 10001;
+constexpr int kPushMs = 20; // 50 a second
+const int64_t kGroups[] = {2, 3, 5}; // the theme's groups when none is stored
+const QString kPushHead = QStringLiteral("{\"report type\": 1}");
+
+// The device's clock: local wall time written as UTC seconds.
+int64_t deviceNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return int64_t(timegm(&local));
+}
+
+uint32_t colourOf(int64_t person)
+{
+    static const uint32_t palette[] = {0x3366cc, 0xcc6633, 0x66cc33, 0x9933cc, 0x33cccc, 0xcccc33, 0xcc3366, 0x666699};
+    return palette[size_t(person) % 8];
+}
+
+[[noreturn]] void runChild(int wfd, int rfd, const std::string& cache)
+{
+    zt_devsim::DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.channels = kChannels;
+    cfg.name = "bench face recorder";
+    zt_devsim::Device device(cfg);
+    for (int i = 0; i < kPersons; ++i) {
+        zt_devsim::LibraryFace f;
+        f.id = kFirstId + i;
+        f.group = kGroups[i % 3];
+        f.name = "Person " + std::to_string(f.id);
+        f.image = zt_devsim::colour_jpeg_base64(colourOf(f.id), 96, 112, cache);
+        zt_devsim::add_library_face(device.face_api(), f);
+    }
+    // Today's snapshots of the first 3 000 persons, from midnight to now.
+    const int64_t now = deviceNow(), midnight = now - now % 86400;
+    const int64_t span = std::max<int64_t>(60, now - midnight - 1);
+    std::vector<zt_devsim::SnappedFace> faces;
+    faces.reserve(kSnapshots);
+    for (int i = 0; i < kSnapshots; ++i) {
+        zt_devsim::SnappedFace f;
+        f.uuid = "s" + std::to_string(i);
+        const int64_t person = kFirstId + i % kSeen;
+        f.channel = i % kChannels;
+        f.start = midnight + 1 + span * i / kSnapshots;
+        f.person = person;
+        f.person_group = kGroups[(person - kFirstId) % 3];
+        f.similarity = 90;
+        f.colour = colourOf(person);
+        faces.push_back(f);
+    }
+    zt_devsim::set_snapped_faces(device, faces);
+    zt_devsim::warm_snapped_pictures(device);
+    const int port = device.port();
+    if (write(wfd, &port, sizeof port) == sizeof port) {
+        char c;
+        while (read(rfd, &c, 1) > 0) {
+        }
+    }
+    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
+    _exit(0);
+}
+
+bool openHttp(DeviceIteminfo* d)
+{
+    const HttpApiSession s = loginHttpApi(d->m_HttpPort);
+    d->m_Cookie = s.cookie;
+    d->m_Httptoken = s.token;
+    return !d->m_Cookie.isEmpty();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int pushS = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int idleS = std::max(2, pushS / 2);
+    QTemporaryDir cacheDir; // the pictures both processes make
+    const std::string cache = QFile::encodeName(cacheDir.path()).toStdString();
+    int stopChild = -1;
+    const int port = forkSimulator([&](int w, int r) { runChild(w, r, cache); }, &stopChild);
+    if (port == 0) {
+        std::fprintf(stderr, "the simulator did not start\n");
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir root;
+    qputenv("HOME", QFile::encodeName(root.path()));
+    QApplication app(argc, argv);
+    qInstallMessageHandler(quietMessages);
+    if (!startClientIn(root) || !openClientDatabases(root))
+        return 1;
+    startServices(true);
+    DeviceIteminfo::s_host = registryDeviceHost();
+    ZTAppSettings::instance()->m_bAIEdition = true;
+
+    // The recorder online over its HTTP API with face operations, its groups
+    // and channels in the tree, as after its login.
+    auto* d = new DeviceIteminfo(false, nullptr);
+    d->m_ID = 904;
+    d->m_Name = QStringLiteral("Bench face recorder");
+    d->m_GroupID = 9040;
+    d->m_LoginStatus = 1;
+    d->m_IsHttps = 0;
+    d->m_HttpIp = QStringLiteral("127.0.0.1");
+    d->m_HttpPort = port;
+    d->CreateConnection();
+    d->m_pParamWrap->m_LoginRsp.insert(QStringLiteral("ControlBitArray"), QJsonArray{0xC0, 0});
+    d->m_SupportFaceOP = true;
+    d->m_pFaceObj = new FaceOperateObj(d);
+    for (const zt_devsim::FaceGroup& g : zt_devsim::standard_face_groups())
+        d->m_FaceGroups.insert(g.id, QJsonObject{{"Id", double(g.id)}, {"Name", QString::fromStdString(g.name)}});
+    d->m_bFaceGroupsKnown = true;
+    Model_ServiceLocator::getDevicesModel()->addDevice(d);
+    d->httpClient();
+    if (!openHttp(d)) {
+        std::fprintf(stderr, "no HTTP session on the simulator\n");
+        return 1;
+    }
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    auto* group = new ztGroupData;
+    group->m_id = d->m_GroupID;
+    group->m_name = d->m_Name;
+    group->setTreeItemType(2);
+    tree->addGroup(group->m_id, group);
+    tree->getRoot()->appendChild(group);
+    for (int ch = 0; ch < kChannels; ++ch) {
+        auto* c = new ztChannelData;
+        c->m_id = 9041 + ch;
+        c->m_deviceId = quint64(d->m_ID);
+        c->m_chNo = ch;
+        c->m_groupId = group->m_id;
+        c->m_name = QStringLiteral("Gate %1").arg(ch + 1);
+        c->setTreeItemType(3);
+        tree->addChannel(c->m_id, c);
+        group->appendChild(c);
+    }
+
+    EventProbe probe;
+    std::atomic<bool> stop{false}, pushing{false};
+    // The pushes: every third a person not seen today, the others carded ones.
+    std::atomic<long> pushed{0}, pushedNew{0};
+    std::thread feeder([&] {
+        std::mt19937 random(7);
+        int64_t nextNew = kFirstId + kSeen;
+        auto next = std::chrono::steady_clock::now();
+        long n = 0;
+        while (!stop) {
+            next += std::chrono::milliseconds(kPushMs);
+            std::this_thread::sleep_until(next);
+            if (!pushing)
+                continue;
+            const bool fresh = n++ % 3 == 2 && nextNew < kFirstId + kPersons;
+            const int64_t person = fresh ? nextNew++ : kFirstId + int64_t(random() % kSeen);
+            zt_devsim::FaceAlarmRecord r;
+            r.kind = zt_devsim::FaceAlarmRecord::MatchedFace;
+            r.channel = int(person % kChannels);
+            r.group = kGroups[(person - kFirstId) % 3];
+            r.face_id = person;
+            r.name = "Person " + std::to_string(person);
+            r.similarity = 91;
+            r.colour = colourOf(person);
+            const QByteArray body = QByteArray::fromStdString(zt_devsim::face_alarm_body({r}, cache));
+            // What the device object's face-alarm event does on the main thread.
+            QMetaObject::invokeMethod(
+                d, [=] { DeviceIteminfo::s_host->parseFaceAlarmData(body.constData(), kPushHead, d); },
+                Qt::QueuedConnection);
+            ++pushed;
+            pushedNew += fresh ? 1 : 0;
+        }
+    });
+
+    // The first cycle, from the board's start to its cards and tiles.
+    std::vector<double> cycleProbe, pushProbe, idleProbe, pushRoundP99, idleRoundP99;
+    std::atomic<int> cycles{0};
+    QElapsedTimer cycleClock;
+    cycleClock.start();
+    probe.sink = &cycleProbe;
+    perf_control("enable\n");
+    ztAISceneAttendance board(nullptr);
+    QObject::connect(&board, &ztAISceneAttendance::cycleFinished, [&] { ++cycles; });
+    board.resize(1400, 900);
+    board.show();
+    bool ok = waitFor([&] { return cycles > 0; }, 300000, 5);
+    probe.sink = nullptr;
+    perf_control("disable\n");
+    const double cycleMs = cycleClock.nsecsElapsed() / 1e6;
+    const int seenPersons = board.m_mapAttendanceObj.size();
+    const int cardsShown = int(board.m_pWidFaceShow->cards().size());
+    ok = ok && board.currentDevice() == d && seenPersons == kSeen;
+    if (!ok)
+        std::fprintf(stderr, "the cycle saw %d persons of %d (%d cycles)\n", seenPersons, kSeen, int(cycles));
+    runFor(1000);
+
+    double pushSeconds = 0, pushCpu = 0, idleCpu = 0, idleSeconds = 0;
+    const long before = pushed;
+    for (int r = 0; r < rounds && ok; ++r) {
+        std::vector<double> phase;
+        QElapsedTimer wall;
+        wall.start();
+        double c = cpu_seconds();
+        perf_control("enable\n");
+        pushing = true;
+        probe.sink = &phase;
+        runFor(pushS * 1000);
+        probe.sink = nullptr;
+        pushing = false;
+        perf_control("disable\n");
+        pushSeconds += wall.nsecsElapsed() / 1e9;
+        pushCpu += cpu_seconds() - c;
+        pushRoundP99.push_back(p99(phase));
+        pushProbe.insert(pushProbe.end(), phase.begin(), phase.end());
+        runFor(6000); // the last new persons' lookup (every 5 s)
+        phase.clear();
+        wall.restart();
+        c = cpu_seconds();
+        probe.sink = &phase;
+        runFor(idleS * 1000);
+        probe.sink = nullptr;
+        idleSeconds += wall.nsecsElapsed() / 1e9;
+        idleCpu += cpu_seconds() - c;
+        idleRoundP99.push_back(p99(phase));
+        idleProbe.insert(idleProbe.end(), phase.begin(), phase.end());
+        std::fprintf(stderr, "round %d: pushes p99 %.2f ms, idle p99 %.2f ms, persons %d, load %.1f\n", r + 1,
+                     pushRoundP99.back(), idleRoundP99.back(), int(board.m_mapAttendanceObj.size()), load_average());
+    }
+    stop = true;
+    feeder.join();
+    probe.stop();
+    close(stopChild);
+    const long pushes = pushed - before;
+
+    const int personsAfter = board.m_mapAttendanceObj.size();
+    // Every new person pushed got a record from the library.
+    ok = ok && personsAfter == kSeen + int(pushedNew);
+
+    const double idle99 = p99(idleProbe), cycle99 = p99(cycleProbe), push99 = p99(pushProbe);
+    const double limit = 2 * std::max(idle99, 1.0);
+    const bool met = ok && cycle99 <= limit && push99 <= limit;
+    auto list = [](const std::vector<double>& v) {
+        std::string s = "[";
+        for (size_t i = 0; i < v.size(); ++i) {
+            char b[32];
+            std::snprintf(b, sizeof b, "%s%.3f", i ? "," : "", v[i]);
+            s += b;
+        }
+        return s + "]";
+    };
+    std::printf("{\"bench\":\"attendanceboard\",\"ok\":%s,\"library_persons\":%d,\"snapshots\":%d,\"seen_persons\":%d,"
+                "\"cards_shown\":%d,\"cycle_ms\":%.0f,\"pushes_per_s\":%.1f,\"new_persons_pushed\":%ld,"
+                "\"persons_after\":%d,\"cycle_probe_p99_ms\":%.3f,\"push_probe_p99_ms\":%.3f,\"idle_probe_p99_ms\":%.3f,"
+                "\"push_round_p99_ms\":%s,\"idle_round_p99_ms\":%s,\"push_probe_max_ms\":%.3f,\"probe_limit_ms\":%.3f,"
+                "\"push_cpu_percent\":%.1f,\"idle_cpu_percent\":%.1f,\"load_average\":%.2f,\"met\":%s}\n",
+                ok ? "true" : "false", kPersons, kSnapshots, seenPersons, cardsShown, cycleMs,
+                pushSeconds > 0 ? pushes / pushSeconds : 0.0, long(pushedNew), personsAfter, cycle99, push99, idle99,
+                list(pushRoundP99).c_str(), list(idleRoundP99).c_str(),
+                pushProbe.empty() ? 0.0 : *std::max_element(pushProbe.begin(), pushProbe.end()), limit,
+                pushSeconds > 0 ? 100 * pushCpu / pushSeconds : 0.0, idleSeconds > 0 ? 100 * idleCpu / idleSeconds : 0.0,
+                load_average(), met ? "true" : "false");
+    std::fflush(stdout);
+    root.remove(); // _exit skips their destructors
+    cacheDir.remove();
+    _exit(met ? 0 : 2);
+}
