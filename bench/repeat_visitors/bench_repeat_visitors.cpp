@@ -1,0 +1,291 @@
+// The repeat-visitor search at scale: a simulated face recorder in a child
+// process (over its HTTP API) with 20 000 of today's snapped faces of 1 000
+// scripted persons (a hundred of them library faces) on four channels. The
+// real page, offscreen: all channels checked, no groups, from the Search
+// click to the final grid of visitors drawn. Interleaved in the same run, the
+// outside reference: python3 (http.client on one kept connection, json)
+// sending the same chain, the page's requests as the simulator logged them,
+// in order, to the same simulator and parsing every reply. A probe thread
+// posts an event every 10 ms while the page searches; its p99 is printed.
+//
+// Usage: bench_repeat_visitors [faces (default 20000)] [persons (default 1000)] [rounds (default 2)]
+// Last line: one JSON object; goal: the page at most 1.5 x the reference.
+#include "../bench_client.h"
+#include "../bench_process.h"
+#include "deviceiteminfo.h"
+#include "faceoperateobj.h"
+#include "model_servicelocator.h"
+#include "ztchanneldata.h"
+#include "ztdevparamwrap.h"
+#include "ztequipmentmodel.h"
+#include "ztgroupdata.h"
+#include "ztrepeatvisitors.h"
+#include "ztrepeatvisitorsobj.h"
+#include "zttreemodel.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_library.h"
+#include "zt_devsim/face_snapped.h"
+#include "zt_devsim/face_visitors.h"
+#include "zt_devsim/session_dirs.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kChannels = 4;
+constexpr double kGoal = 1.5;
+
+// The reference: the logged requests (one JSON line each: path, body) posted
+// in order on one kept connection, each reply read whole and parsed.
+const char* const kReplay = R"PY(
+import http.client, json, sys, time
+port, cookie, token, log = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+start, end = int(sys.argv[5]), int(sys.argv[6])
+with open(log, 'rb') as f:
+    f.seek(start)
+    lines = f.read(end - start).splitlines()
+steps = [json.loads(l) for l in lines if l.strip()]
+headers = {'Content-Type': 'application/json', 'Cookie': cookie, 'X-csrftoken': token}
+t = time.perf_counter()
+conn = http.client.HTTPConnection('127.0.0.1', port)
+ok = 0
+for s in steps:
+    conn.request('POST', s['path'], body=s['body'].encode(), headers=headers)
+    r = conn.getresponse()
+    reply = json.loads(r.read())
+    ok += 1 if isinstance(reply, dict) else 0
+print('%.3f %d %d' % ((time.perf_counter() - t) * 1000, len(steps), ok))
+)PY";
+
+int64_t wall(const QTime& at)
+{
+    return QDateTime(QDate::currentDate(), at, Qt::UTC).toSecsSinceEpoch();
+}
+
+struct ChildArgs {
+    int faces, persons;
+    std::string log;
+};
+
+[[noreturn]] void runChild(int wfd, int rfd, const ChildArgs& a)
+{
+    zt_devsim::DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.channels = kChannels;
+    cfg.name = "bench visitors recorder";
+    zt_devsim::Device device(cfg);
+    std::vector<std::pair<int64_t, int64_t>> library;
+    for (int i = 0; i < a.persons / 10; ++i) {
+        zt_devsim::LibraryFace f;
+        f.id = 20001 + i;
+        f.group = i % 2 ? 5 : 2;
+        f.name = "Person " + std::to_string(f.id);
+        zt_devsim::add_library_face(device.face_api(), f);
+        library.emplace_back(f.id, f.group);
+    }
+    const int64_t from = wall(QTime(7, 0));
+    zt_devsim::set_snapped_faces(device, zt_devsim::make_visitor_faces(kChannels, a.faces, a.persons, library,
+                                                                        {{from, from + 12 * 3600}}));
+    zt_devsim::warm_snapped_pictures(device);
+    device.face_api().set_log_file(a.log);
+    const int port = device.port();
+    if (write(wfd, &port, sizeof port) == sizeof port) {
+        char c;
+        while (read(rfd, &c, 1) > 0) {
+        }
+    }
+    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
+    _exit(0);
+}
+
+bool openHttp(DeviceIteminfo* d)
+{
+    const HttpApiSession s = loginHttpApi(d->m_HttpPort);
+    d->m_Cookie = s.cookie;
+    d->m_Httptoken = s.token;
+    return !d->m_Cookie.isEmpty();
+}
+
+qint64 fileSize(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ChildArgs args;
+    args.faces = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
+    args.persons = argc > 2 ? std::max(10, std::atoi(argv[2])) : 1000;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2;
+    QTemporaryDir work;
+    const QString log = work.filePath(QStringLiteral("requests.jsonl"));
+    args.log = QFile::encodeName(log).toStdString();
+    int stopChild = -1;
+    const int port = forkSimulator([&](int w, int r) { runChild(w, r, args); }, &stopChild);
+    if (port == 0) {
+        std::fprintf(stderr, "the simulator did not start\n");
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir root;
+    qputenv("HOME", QFile::encodeName(root.path()));
+    QApplication app(argc, argv);
+    qInstallMessageHandler(quietMessages);
+    if (!startClientIn(root) || !openClientDatabases(root))
+        return 1;
+    startServices(true);
+    DeviceIteminfo::s_host = registryDeviceHost();
+    FaceOperateObj::s_EngineType = 0;
+
+    auto* d = new DeviceIteminfo(false, nullptr);
+    d->m_ID = 905;
+    d->m_Name = QStringLiteral("Bench visitors recorder");
+    d->m_GroupID = 9050;
+    d->m_LoginStatus = 1;
+    d->m_IsHttps = 0;
+    d->m_HttpIp = QStringLiteral("127.0.0.1");
+    d->m_HttpPort = port;
+    d->m_pParamWrap = new ZTDevParamWrap(d);
+    d->m_pParamWrap->m_LoginRsp.insert(QStringLiteral("ControlBitArray"), QJsonArray{0xC0, 0});
+    d->m_SupportFaceOP = true;
+    d->m_pFaceObj = new FaceOperateObj(d);
+    for (const zt_devsim::FaceGroup& g : zt_devsim::standard_face_groups())
+        d->m_FaceGroups.insert(g.id, QJsonObject{{"Id", double(g.id)}, {"Name", QString::fromStdString(g.name)}});
+    d->m_bFaceGroupsKnown = true;
+    Model_ServiceLocator::getDevicesModel()->addDevice(d);
+    d->httpClient();
+    if (!openHttp(d)) {
+        std::fprintf(stderr, "no HTTP session on the simulator\n");
+        return 1;
+    }
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    auto* top = new ztGroupData;
+    top->m_id = 9000;
+    top->m_name = QStringLiteral("All");
+    top->setTreeItemType(1);
+    tree->addGroup(top->m_id, top);
+    tree->getRoot()->appendChild(top);
+    auto* group = new ztGroupData;
+    group->m_id = d->m_GroupID;
+    group->m_name = d->m_Name;
+    group->m_nOffline = 0;
+    group->setTreeItemType(2);
+    tree->addGroup(group->m_id, group);
+    top->appendChild(group);
+    QList<ztChannelData*> channels;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        auto* c = new ztChannelData;
+        c->m_id = 9051 + ch;
+        c->m_deviceId = quint64(d->m_ID);
+        c->m_chNo = ch;
+        c->m_groupId = group->m_id;
+        c->m_name = QStringLiteral("Door %1").arg(ch + 1);
+        c->setTreeItemType(3);
+        tree->addChannel(c->m_id, c);
+        group->appendChild(c);
+        channels << c;
+    }
+
+    ZTRepeatVisitors page(nullptr);
+    page.resize(1400, 900);
+    page.show();
+    for (ztChannelData* c : channels) {
+        const QModelIndex i = tree->getModelIndex(c);
+        if (!i.isValid() || !tree->setData(i, 2, 374)) {
+            std::fprintf(stderr, "the channels cannot be checked\n");
+            return 1;
+        }
+    }
+    const QString replay = work.filePath(QStringLiteral("replay.py"));
+    {
+        QFile f(replay);
+        if (!f.open(QIODevice::WriteOnly) || f.write(kReplay) < 0)
+            return 1;
+    }
+
+    EventProbe probe;
+
+    std::vector<double> pageMs, pageCpuMs, refMs, probeAll;
+    int visitors = 0, visits = 0, requests = 0;
+    bool ok = true;
+    for (int r = 0; r < rounds && ok; ++r) {
+        runFor(200);
+        const qint64 from = fileSize(log);
+        std::vector<double> phase;
+        probe.sink = &phase;
+        perf_control("enable\n");
+        QElapsedTimer t;
+        t.start();
+        const double cpu0 = cpu_seconds();
+        QTest::mouseClick(page.form()->m_pBtnSearch, Qt::LeftButton);
+        ok = waitFor([&] { return !page.chainRunning(); }, 1800000, 2);
+        runFor(250); // the display's coalesced refresh (one per 200 ms, the last always runs)
+        page.grab();
+        pageMs.push_back(t.nsecsElapsed() / 1e6 - 250);
+        pageCpuMs.push_back((cpu_seconds() - cpu0) * 1000);
+        perf_control("disable\n");
+        probe.sink = nullptr;
+        probeAll.insert(probeAll.end(), phase.begin(), phase.end());
+        const QList<ZTRepeatVisitorsObj*> found = page.GetCurInfoLs();
+        visitors = found.size();
+        visits = 0;
+        for (ZTRepeatVisitorsObj* o : found)
+            visits += o->m_UUIds.size();
+        ok = ok && visitors == args.persons && visits == args.faces;
+        const qint64 to = fileSize(log);
+
+        // The reference over the same requests.
+        QProcess py;
+        py.start(QStringLiteral("python3"), {replay, QString::number(port), d->m_Cookie, d->m_Httptoken, log,
+                                             QString::number(from), QString::number(to)});
+        if (!py.waitForFinished(1800000) || py.exitCode() != 0) {
+            std::fprintf(stderr, "python3: %s\n", py.readAllStandardError().constData());
+            ok = false;
+            break;
+        }
+        const QStringList out = QString::fromLatin1(py.readAllStandardOutput()).simplified().split(' ');
+        refMs.push_back(out.value(0).toDouble());
+        requests = out.value(1).toInt();
+        ok = ok && out.value(2).toInt() == requests && requests > 0;
+        std::fprintf(stderr, "round %d: page %.0f ms (%d visitors, %d visits), python3 %.0f ms over %d requests; probe p99 %.2f ms; load %.1f\n",
+                     r + 1, pageMs.back(), visitors, visits, refMs.back(), requests, p99(phase), load_average());
+    }
+    probe.stop();
+    close(stopChild);
+
+    const double ours = median(pageMs), ref = median(refMs);
+    const double ratio = ref > 0 ? ours / ref : 0;
+    const bool met = ok && ratio > 0 && ratio <= kGoal;
+    std::printf("{\"bench\":\"repeat_visitors\",\"ok\":%s,\"faces\":%d,\"persons\":%d,\"visitors\":%d,\"visits\":%d,"
+                "\"requests\":%d,\"rounds\":%d,\"page_ms\":%.0f,\"page_cpu_ms\":%.0f,\"python3_ms\":%.0f,\"ratio\":%.3f,\"goal\":%.1f,"
+                "\"probe_p99_ms\":%.3f,\"page_ms_per_request\":%.2f,\"python3_ms_per_request\":%.2f,"
+                "\"load_average\":%.2f,\"met\":%s}\n",
+                ok ? "true" : "false", args.faces, args.persons, visitors, visits, requests, int(pageMs.size()), ours,
+                median(pageCpuMs), ref, ratio, kGoal, p99(probeAll), requests > 0 ? ours / requests : 0.0,
+                requests > 0 ? ref / requests : 0.0, load_average(), met ? "true" : "false");
+    std::fflush(stdout);
+    root.remove(); // _exit skips their destructors
+    work.remove();
+    _exit(met ? 0 : 2);
+}
