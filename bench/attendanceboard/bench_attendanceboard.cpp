@@ -16,32 +16,18 @@
 //   bench_attendanceboard [seconds of pushes per round (default 20)] [rounds (default 3)]
 // Last line: one JSON object; goal: the p99 delay of the cycle and of the
 // pushes each at most twice max(idle p99, 1 ms).
-#include "../bench_client.h"
-#include "../bench_process.h"
-#include "deviceiteminfo.h"
-#include "faceoperateobj.h"
-#include "model_servicelocator.h"
+#include "../bench_ai_recorder.h"
+#include "deviceobjecthost.h"
 #include "ztaisceneattendance.h"
 #include "ztaiscenewidgetshow.h"
 #include "ztappsettings.h"
-#include "ztchanneldata.h"
-#include "deviceobjecthost.h"
-#include "ztdevparamwrap.h"
-#include "ztequipmentmodel.h"
-#include "ztgroupdata.h"
-#include "zttreemodel.h"
 
-#include "zt_devsim/devsim.h"
-#include "zt_devsim/face_api.h"
 #include "zt_devsim/face_library.h"
 #include "zt_devsim/face_snapped.h"
-#include "zt_devsim/session_dirs.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -111,22 +97,7 @@ uint32_t colourOf(int64_t person)
     }
     zt_devsim::set_snapped_faces(device, faces);
     zt_devsim::warm_snapped_pictures(device);
-    const int port = device.port();
-    if (write(wfd, &port, sizeof port) == sizeof port) {
-        char c;
-        while (read(rfd, &c, 1) > 0) {
-        }
-    }
-    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
-    _exit(0);
-}
-
-bool openHttp(DeviceIteminfo* d)
-{
-    const HttpApiSession s = loginHttpApi(d->m_HttpPort);
-    d->m_Cookie = s.cookie;
-    d->m_Httptoken = s.token;
-    return !d->m_Cookie.isEmpty();
+    serveUntilClosed(device, wfd, rfd);
 }
 
 } // namespace
@@ -149,54 +120,16 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("HOME", QFile::encodeName(root.path()));
     QApplication app(argc, argv);
-    qInstallMessageHandler(quietMessages);
-    if (!startClientIn(root) || !openClientDatabases(root))
+    if (!startBenchClient(root))
         return 1;
-    startServices(true);
-    DeviceIteminfo::s_host = registryDeviceHost();
     ZTAppSettings::instance()->m_bAIEdition = true;
 
     // The recorder online over its HTTP API with face operations, its groups
     // and channels in the tree, as after its login.
-    auto* d = new DeviceIteminfo(false, nullptr);
-    d->m_ID = 904;
-    d->m_Name = QStringLiteral("Bench face recorder");
-    d->m_GroupID = 9040;
-    d->m_LoginStatus = 1;
-    d->m_IsHttps = 0;
-    d->m_HttpIp = QStringLiteral("127.0.0.1");
-    d->m_HttpPort = port;
-    d->CreateConnection();
-    d->m_pParamWrap->m_LoginRsp.insert(QStringLiteral("ControlBitArray"), QJsonArray{0xC0, 0});
-    d->m_SupportFaceOP = true;
-    d->m_pFaceObj = new FaceOperateObj(d);
-    for (const zt_devsim::FaceGroup& g : zt_devsim::standard_face_groups())
-        d->m_FaceGroups.insert(g.id, QJsonObject{{"Id", double(g.id)}, {"Name", QString::fromStdString(g.name)}});
-    d->m_bFaceGroupsKnown = true;
-    Model_ServiceLocator::getDevicesModel()->addDevice(d);
-    d->httpClient();
-    if (!openHttp(d)) {
-        std::fprintf(stderr, "no HTTP session on the simulator\n");
+    DeviceIteminfo* d = addHttpApiRecorder(904, QStringLiteral("Bench face recorder"), port, true);
+    if (!d)
         return 1;
-    }
-    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    auto* group = new ztGroupData;
-    group->m_id = d->m_GroupID;
-    group->m_name = d->m_Name;
-    group->setTreeItemType(2);
-    tree->addGroup(group->m_id, group);
-    tree->getRoot()->appendChild(group);
-    for (int ch = 0; ch < kChannels; ++ch) {
-        auto* c = new ztChannelData;
-        c->m_id = 9041 + ch;
-        c->m_deviceId = quint64(d->m_ID);
-        c->m_chNo = ch;
-        c->m_groupId = group->m_id;
-        c->m_name = QStringLiteral("Gate %1").arg(ch + 1);
-        c->setTreeItemType(3);
-        tree->addChannel(c->m_id, c);
-        group->appendChild(c);
-    }
+    addTreeChannels(d, kChannels, QStringLiteral("Gate "));
 
     EventProbe probe;
     std::atomic<bool> stop{false}, pushing{false};

@@ -10,32 +10,18 @@
 //
 // Usage: bench_repeat_visitors [faces (default 20000)] [persons (default 1000)] [rounds (default 2)]
 // Last line: one JSON object; goal: the page at most 1.5 x the reference.
-#include "../bench_client.h"
-#include "../bench_process.h"
-#include "deviceiteminfo.h"
-#include "faceoperateobj.h"
-#include "model_servicelocator.h"
-#include "ztchanneldata.h"
-#include "ztdevparamwrap.h"
-#include "ztequipmentmodel.h"
-#include "ztgroupdata.h"
+#include "../bench_ai_recorder.h"
 #include "ztrepeatvisitors.h"
 #include "ztrepeatvisitorsobj.h"
-#include "zttreemodel.h"
 
-#include "zt_devsim/devsim.h"
-#include "zt_devsim/face_api.h"
 #include "zt_devsim/face_library.h"
 #include "zt_devsim/face_snapped.h"
 #include "zt_devsim/face_visitors.h"
-#include "zt_devsim/session_dirs.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,23 +92,9 @@ struct ChildArgs {
                                                                         {{from, from + 12 * 3600}}));
     zt_devsim::warm_snapped_pictures(device);
     device.face_api().set_log_file(a.log);
-    const int port = device.port();
-    if (write(wfd, &port, sizeof port) == sizeof port) {
-        char c;
-        while (read(rfd, &c, 1) > 0) {
-        }
-    }
-    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
-    _exit(0);
+    serveUntilClosed(device, wfd, rfd);
 }
 
-bool openHttp(DeviceIteminfo* d)
-{
-    const HttpApiSession s = loginHttpApi(d->m_HttpPort);
-    d->m_Cookie = s.cookie;
-    d->m_Httptoken = s.token;
-    return !d->m_Cookie.isEmpty();
-}
 
 qint64 fileSize(const QString& path)
 {
@@ -151,61 +123,15 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("HOME", QFile::encodeName(root.path()));
     QApplication app(argc, argv);
-    qInstallMessageHandler(quietMessages);
-    if (!startClientIn(root) || !openClientDatabases(root))
+    if (!startBenchClient(root))
         return 1;
-    startServices(true);
-    DeviceIteminfo::s_host = registryDeviceHost();
     FaceOperateObj::s_EngineType = 0;
 
-    auto* d = new DeviceIteminfo(false, nullptr);
-    d->m_ID = 905;
-    d->m_Name = QStringLiteral("Bench visitors recorder");
-    d->m_GroupID = 9050;
-    d->m_LoginStatus = 1;
-    d->m_IsHttps = 0;
-    d->m_HttpIp = QStringLiteral("127.0.0.1");
-    d->m_HttpPort = port;
-    d->m_pParamWrap = new ZTDevParamWrap(d);
-    d->m_pParamWrap->m_LoginRsp.insert(QStringLiteral("ControlBitArray"), QJsonArray{0xC0, 0});
-    d->m_SupportFaceOP = true;
-    d->m_pFaceObj = new FaceOperateObj(d);
-    for (const zt_devsim::FaceGroup& g : zt_devsim::standard_face_groups())
-        d->m_FaceGroups.insert(g.id, QJsonObject{{"Id", double(g.id)}, {"Name", QString::fromStdString(g.name)}});
-    d->m_bFaceGroupsKnown = true;
-    Model_ServiceLocator::getDevicesModel()->addDevice(d);
-    d->httpClient();
-    if (!openHttp(d)) {
-        std::fprintf(stderr, "no HTTP session on the simulator\n");
+    DeviceIteminfo* d = addHttpApiRecorder(905, QStringLiteral("Bench visitors recorder"), port, true);
+    if (!d)
         return 1;
-    }
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    auto* top = new ztGroupData;
-    top->m_id = 9000;
-    top->m_name = QStringLiteral("All");
-    top->setTreeItemType(1);
-    tree->addGroup(top->m_id, top);
-    tree->getRoot()->appendChild(top);
-    auto* group = new ztGroupData;
-    group->m_id = d->m_GroupID;
-    group->m_name = d->m_Name;
-    group->m_nOffline = 0;
-    group->setTreeItemType(2);
-    tree->addGroup(group->m_id, group);
-    top->appendChild(group);
-    QList<ztChannelData*> channels;
-    for (int ch = 0; ch < kChannels; ++ch) {
-        auto* c = new ztChannelData;
-        c->m_id = 9051 + ch;
-        c->m_deviceId = quint64(d->m_ID);
-        c->m_chNo = ch;
-        c->m_groupId = group->m_id;
-        c->m_name = QStringLiteral("Door %1").arg(ch + 1);
-        c->setTreeItemType(3);
-        tree->addChannel(c->m_id, c);
-        group->appendChild(c);
-        channels << c;
-    }
+    const QList<ztChannelData*> channels = addTreeChannels(d, kChannels, QStringLiteral("Door "));
 
     ZTRepeatVisitors page(nullptr);
     page.resize(1400, 900);

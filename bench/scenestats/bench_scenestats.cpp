@@ -12,22 +12,15 @@
 // timed apart and printed beside (with the ratio it gives when counted).
 // Last line: one JSON object; goal: the page at most 1.5 x the reference for
 // each kind.
-#include "../bench_client.h"
-#include "../bench_process.h"
-#include "deviceiteminfo.h"
-#include "model_servicelocator.h"
+#include "../bench_ai_recorder.h"
 #include "ztaiscene.h"
 #include "ztdatetimeedit.h"
-#include "ztequipmentmodel.h"
 #include "ztfacedevbtn.h"
 #include "zthollowpiechart.h"
 #include "ztscenesearch.h"
 #include "ztxpcombobox.h"
 
-#include "zt_devsim/devsim.h"
-#include "zt_devsim/face_api.h"
 #include "zt_devsim/face_scene.h"
-#include "zt_devsim/session_dirs.h"
 
 #include <QApplication>
 #include <QGraphicsLayout>
@@ -84,14 +77,7 @@ constexpr double kGoal = 1.5;
     zt_devsim::scene_configure(device.face_api(), kChannels, kGroups);
     for (unsigned i = 0; i < 400; ++i)
         zt_devsim::scene_step(device.face_api(), i);
-    const int port = device.port();
-    if (write(wfd, &port, sizeof port) == sizeof port) {
-        char c;
-        while (read(rfd, &c, 1) > 0) {
-        }
-    }
-    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
-    _exit(0);
+    serveUntilClosed(device, wfd, rfd);
 }
 
 // The reply body of a post on the kept connection, waited for in the event
@@ -321,31 +307,18 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("HOME", QFile::encodeName(root.path()));
     QApplication app(argc, argv);
-    qInstallMessageHandler(quietMessages);
-    if (!startClientIn(root) || !openClientDatabases(root))
+    if (!startBenchClient(root))
         return 1;
-    startServices(true);
-    DeviceIteminfo::s_host = registryDeviceHost();
 
     // The recorder online over its HTTP API, as the people-counting page lists it.
-    auto* d = new DeviceIteminfo(false, nullptr);
-    d->m_ID = 903;
-    d->m_Name = QStringLiteral("Bench AI recorder");
-    d->m_LoginStatus = 1;
-    d->m_LinkState = 0;
+    DeviceIteminfo* d = addHttpApiRecorder(903, QStringLiteral("Bench AI recorder"), port, false);
+    if (!d)
+        return 1;
     d->m_SupportCcScenario = true;
-    d->m_IsHttps = 0;
-    d->m_HttpIp = QStringLiteral("127.0.0.1");
-    d->m_HttpPort = port;
-    Model_ServiceLocator::getDevicesModel()->addDevice(d);
-    d->httpClient();
     Reference ref;
     ref.port = port;
-    const HttpApiSession ours = loginHttpApi(port);
-    d->m_Cookie = ours.cookie;
-    d->m_Httptoken = ours.token;
     ref.session = loginHttpApi(port);
-    if (d->m_Cookie.isEmpty() || ref.session.cookie.isEmpty()) {
+    if (ref.session.cookie.isEmpty()) {
         std::fprintf(stderr, "no HTTP session on the simulator\n");
         return 1;
     }

@@ -1,0 +1,121 @@
+// A simulated AI recorder reached over its HTTP API, as the in-process client
+// benchmarks of the AI pages use it: the simulator in a child process that
+// serves until the benchmark ends, the device object of the device list
+// online with its HTTP session, and its channels in the channel tree.
+#pragma once
+
+#include "bench_client.h"
+#include "bench_process.h"
+#include "deviceiteminfo.h"
+#include "faceoperateobj.h"
+#include "model_servicelocator.h"
+#include "ztchanneldata.h"
+#include "ztdevparamwrap.h"
+#include "ztequipmentmodel.h"
+#include "ztgroupdata.h"
+#include "zttreemodel.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/session_dirs.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <unistd.h>
+
+// In the simulator child, once its device is ready: hands its port up and
+// serves until the benchmark closes its end; never returns.
+[[noreturn]] inline void serveUntilClosed(zt_devsim::Device& device, int wfd, int rfd)
+{
+    const int port = device.port();
+    if (write(wfd, &port, sizeof port) == sizeof port) {
+        char c;
+        while (read(rfd, &c, 1) > 0) {
+        }
+    }
+    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
+    _exit(0);
+}
+
+// The recorder in the device list, online over its HTTP API on loopback with
+// its session open; with face operations and the simulator's face groups
+// when asked. Null (said on stderr) without a session.
+inline DeviceIteminfo* addHttpApiRecorder(qint64 id, const QString& name, int port, bool face)
+{
+    auto* d = new DeviceIteminfo(false, nullptr);
+    d->m_ID = id;
+    d->m_Name = name;
+    d->m_GroupID = quint64(id * 10);
+    d->m_LoginStatus = 1;
+    d->m_LinkState = 0;
+    d->m_IsHttps = 0;
+    d->m_HttpIp = QStringLiteral("127.0.0.1");
+    d->m_HttpPort = port;
+    if (face) {
+        d->CreateConnection();
+        d->m_pParamWrap->m_LoginRsp.insert(QStringLiteral("ControlBitArray"), QJsonArray{0xC0, 0});
+        d->m_SupportFaceOP = true;
+        d->m_pFaceObj = new FaceOperateObj(d);
+        for (const zt_devsim::FaceGroup& g : zt_devsim::standard_face_groups())
+            d->m_FaceGroups.insert(g.id, QJsonObject{{"Id", double(g.id)}, {"Name", QString::fromStdString(g.name)}});
+        d->m_bFaceGroupsKnown = true;
+    }
+    Model_ServiceLocator::getDevicesModel()->addDevice(d);
+    d->httpClient();
+    const HttpApiSession s = loginHttpApi(port);
+    d->m_Cookie = s.cookie;
+    d->m_Httptoken = s.token;
+    if (d->m_Cookie.isEmpty()) {
+        std::fprintf(stderr, "no HTTP session on the simulator\n");
+        return nullptr;
+    }
+    return d;
+}
+
+// The recorder's group under a top group of the tree, with channels
+// 0 .. count-1 named by prefix and number.
+inline QList<ztChannelData*> addTreeChannels(DeviceIteminfo* d, int count, const QString& prefix)
+{
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    auto* top = new ztGroupData;
+    top->m_id = d->m_GroupID + 1;
+    top->m_name = QStringLiteral("All");
+    top->setTreeItemType(1);
+    tree->addGroup(top->m_id, top);
+    tree->getRoot()->appendChild(top);
+    auto* group = new ztGroupData;
+    group->m_id = d->m_GroupID;
+    group->m_name = d->m_Name;
+    group->m_nOffline = 0;
+    group->setTreeItemType(2);
+    tree->addGroup(group->m_id, group);
+    top->appendChild(group);
+    QList<ztChannelData*> out;
+    for (int ch = 0; ch < count; ++ch) {
+        auto* c = new ztChannelData;
+        c->m_id = d->m_GroupID + 2 + quint64(ch);
+        c->m_deviceId = quint64(d->m_ID);
+        c->m_chNo = ch;
+        c->m_groupId = group->m_id;
+        c->m_name = prefix + QString::number(ch + 1);
+        c->setTreeItemType(3);
+        tree->addChannel(c->m_id, c);
+        group->appendChild(c);
+        out << c;
+    }
+    return out;
+}
+
+// The client's start in a temporary home after the QApplication, as the
+// program's own start makes it, the device objects' host set; false (said on
+// stderr) when something is missing.
+inline bool startBenchClient(const QTemporaryDir& root)
+{
+    qInstallMessageHandler(quietMessages);
+    if (!startClientIn(root) || !openClientDatabases(root))
+        return false;
+    startServices(true);
+    DeviceIteminfo::s_host = registryDeviceHost();
+    return true;
+}
