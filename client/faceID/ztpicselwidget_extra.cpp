@@ -117,8 +117,8 @@ void ztPicSelwidget::RepeatAddPicWidget(QList<QJsonObject> extraFaces, int mode,
         const QByteArray picture = QByteArray::fromBase64(r.value(QStringLiteral("Image")).toString().toLatin1());
         ZTRepeatVisitorsFaceImage* tile = makeExtraTile(picture, r);
         tile->ShowBtn(mode != 1);
-        tile->m_nId = r.value(QStringLiteral("Id")).toInt();
-        tile->m_bAdd = false;
+        tile->m_nPicId = r.value(QStringLiteral("Id")).toInt();
+        tile->m_bClickable = false;
         connect(tile, &ZTRepeatVisitorsFaceImage::DelPicReq, this, &ztPicSelwidget::OnDelPicReq);
     }
     if (mode != 1)
@@ -137,8 +137,8 @@ void ztPicSelwidget::AdditionalPic(DeviceIteminfo* dev)
     m_pDev = dev;
     ZTRepeatVisitorsFaceImage* tile = makeExtraTile(addTilePicture(), QJsonObject());
     tile->ShowBtn(false);
-    tile->m_nId = -1;
-    tile->m_bAdd = true;
+    tile->m_nPicId = -1;
+    tile->m_bClickable = true;
     connect(tile, &ZTRepeatVisitorsFaceImage::RepeatPicIsClick, this, &ztPicSelwidget::OnPicIsClickReq);
     m_pAddTile = tile;
 }
@@ -231,7 +231,7 @@ void ztPicSelwidget::OnAddExtrPicJson(QList<QJsonObject> records)
                                  QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes)
         return;
     for (ZTRepeatVisitorsFaceImage* tile : m_mapExtra.keys())
-        tile->m_bAdd = false;
+        tile->m_bClickable = false;
     m_listAddExtraFaces = records;
     QJsonArray items;
     for (const QJsonObject& r : records)
@@ -316,7 +316,7 @@ void ztPicSelwidget::restoreAfterFailure()
     }
     // The add tile answers again.
     if (m_pAddTile)
-        m_pAddTile->m_bAdd = true;
+        m_pAddTile->m_bClickable = true;
 }
 
 void ztPicSelwidget::startWaitForDialg()

@@ -18,6 +18,7 @@
 #include "ztrepeatselsnapedfacepicdialog.h"
 #include "ztrepeatvisitorsaddgroupdialog.h"
 #include "ztrepeatvisitorsobj.h"
+#include "zttimescale.h"
 #include "zttreemodel.h"
 #include "ztxpcombobox.h"
 
@@ -683,7 +684,7 @@ void ZTRepeatVisitorsDetailInfomation::startWaitForDialg(QWidget* parent)
         return;
     m_pWaitDlg = new WaitingDialog(parent, 1);
     m_pWaitDlg->Start();
-    m_pWaitTimer->start(60000);
+    m_pWaitTimer->start(int(ZtTimeScale::ms(60000)));
     m_pWaitDlg->exec();
 }
 

@@ -1,13 +1,13 @@
-// One extra face picture of a library face in the picture strip: the
-// picture (decoded through the bounded decoder) with a delete button in its
-// corner. The strip's add tile is one too, with its add flag set: a left
-// press on it asks for new pictures.
+// One extra face picture of a library face in the picture strip: a small
+// delete button above the picture. The strip's add tile is one too, made
+// clickable: a left press on it asks for new pictures. Hover, press and
+// selection are dynamic properties the style sheet colours the border by.
 #pragma once
 
 #include <QByteArray>
 #include <QFrame>
 
-class QPushButton;
+class SSToolButton;
 class ZTFacePicWidget;
 
 class ZTRepeatVisitorsFaceImage : public QFrame
@@ -18,12 +18,17 @@ public:
     ~ZTRepeatVisitorsFaceImage() override;
 
     void ShowBtn(bool show);
-    QPushButton* deleteButton() const { return m_pBtnDel; }
-    ZTFacePicWidget* pictureWidget() const { return m_pPic; }
+    void setSelectRes(bool selected);
+    bool selectRes() const { return m_bSelected; }
+    SSToolButton* deleteButton() const { return m_pBtnDel; }
+    ZTFacePicWidget* pictureWidget() const { return m_FacePic; }
 
-    int m_nId = 0;
-    // While set, a left press emits RepeatPicIsClick.
-    bool m_bAdd = true;
+    // While set, a left press emits RepeatPicIsClick with m_nPicId.
+    bool m_bClickable = true;
+    int m_nPicId = 0;
+
+public slots:
+    void OnDelBtnClick();
 
 signals:
     void DelPicReq(ZTRepeatVisitorsFaceImage* tile);
@@ -31,9 +36,15 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
-    ZTFacePicWidget* m_pPic = nullptr;
-    QPushButton* m_pBtnDel = nullptr;
+    void setLook(const char* property, bool on);
+
+    bool m_bPressing = false;
+    bool m_bSelected = false;
+    ZTFacePicWidget* m_FacePic = nullptr;
+    SSToolButton* m_pBtnDel = nullptr;
 };

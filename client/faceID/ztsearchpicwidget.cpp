@@ -289,9 +289,12 @@ void ZTSearchPicWidget::selPicStatus(int state)
 
 void ZTSearchPicWidget::getSelPic(QList<QJsonObject>& out) const
 {
-    for (auto it = m_mapPic.constBegin(); it != m_mapPic.constEnd(); ++it)
-        if (it.key()->isSel() && !it.value().isEmpty())
+    // In tile order (the registry is ordered by address).
+    for (ZTFaceImageWidget* tile : tiles()) {
+        const auto it = m_mapPic.constFind(tile);
+        if (it != m_mapPic.constEnd() && tile->isSel() && !it.value().isEmpty())
             out.append(it.value());
+    }
 }
 
 void ZTSearchPicWidget::setAllPicChkStates(bool checked)

@@ -10,6 +10,7 @@
 #include "zt_devsim/face_visitors.h"
 #include "zt_devsim/face_attendance.h"
 #include "zt_devsim/face_library.h"
+#include "zt_devsim/face_pick.h"
 #include "zt_devsim/upgrades.h"
 #include "zt_devsim/recordings.h"
 #include "fleet_cli.h"
@@ -199,6 +200,10 @@ options:
                    line crossing
   --device-channels N:COUNT
                    device N (from 1) has COUNT channels instead of --channels
+  --face-library-out DIR
+                   every face device writes its library faces (id, group,
+                   name, picture) to DIR/<name>-library.json after each
+                   change
   --ai-store DIR   every AI recorder writes its stored alarm linkage and
                    face-attendance settings to DIR/<name>-ai.json after
                    each write it keeps
@@ -433,6 +438,7 @@ int main(int argc, char** argv)
     bool scene_board = false;
     int scene_channels = 0, scene_groups = 2;
     std::string face_log;
+    std::string face_library_dir;
     int face_library = 0;
     std::string face_db_dir;
     std::map<int, std::string> face_lacks_group;
@@ -580,6 +586,8 @@ int main(int argc, char** argv)
             device_channels[n] = count;
         } else if (a == "--ai-store" && (ok = take(i, argc, argv, v))) {
             ai_store_dir = v;
+        } else if (a == "--face-library-out" && (ok = take(i, argc, argv, v))) {
+            face_library_dir = v;
         } else if (a == "--face-log" && (ok = take(i, argc, argv, v))) {
             face_log = v;
         } else if (a == "--repeat-visitors" && (ok = take(i, argc, argv, v))) {
@@ -795,6 +803,16 @@ int main(int argc, char** argv)
             }
             if (c.face_api && face_library > 0)
                 zt_devsim::seed_face_library(devices.back()->face_api(), face_library, c.media_cache_dir);
+            if (c.face_api && !face_library_dir.empty())
+                zt_devsim::set_library_file(devices.back()->face_api(), face_library_dir + "/" + c.name + "-library.json");
+            // Repeat visitors of the library carry extra pictures: two more
+            // for the second staff member, one for the second visitor.
+            if (c.face_api && face_library > 1 && repeat_visitors.count(i + 1)) {
+                zt_devsim::FaceApi& api = devices.back()->face_api();
+                for (uint32_t colour : {0x3a8a5aU, 0x5aaa7aU})
+                    zt_devsim::add_extra_face(api, 1002, zt_devsim::colour_jpeg_base64(colour, 96, 112, c.media_cache_dir));
+                zt_devsim::add_extra_face(api, 5002, zt_devsim::colour_jpeg_base64(0x6a7ad2U, 96, 112, c.media_cache_dir));
+            }
             if (c.face_api && (attendance.count(i + 1) || board_day.count(i + 1))) {
                 std::vector<zt_devsim::SnappedFace> faces = snapped_people;
                 const int64_t wall = zt_devsim::device_wall_now(std::time(nullptr));

@@ -24,6 +24,7 @@
 #include "ztpicselwidget.h"
 #include "ztrepeatselsnapedfacepicdialog.h"
 #include "ztsearchpicwidget.h"
+#include "sstoolbutton.h"
 #include "ztrepeatvisitorsfaceimage.h"
 
 #include "zt_devsim/devsim.h"
@@ -130,7 +131,11 @@ protected:
         sim = std::make_unique<zt_devsim::Device>(cfg);
         zt_devsim::seed_face_library(sim->face_api(), 2, dir.path().toStdString());
         const int64_t wall = zt_devsim::device_wall_now(std::time(nullptr));
-        zt_devsim::set_snapped_faces(*sim, zt_devsim::make_snapped_faces(2, 6, {{wall - wall % 86400, wall - wall % 86400 + 86400}}));
+        // All six show library face 1001 (the face whose pictures the strip shows).
+        std::vector<zt_devsim::SnappedFace> snapped =
+            zt_devsim::make_snapped_faces(2, 6, {{wall - wall % 86400, wall - wall % 86400 + 86400}});
+        zt_devsim::assign_people(snapped, {{1001, 2}}, 1);
+        zt_devsim::set_snapped_faces(*sim, std::move(snapped));
         // Pictures made now: the picker's watchdog is a tenth of 15 s here.
         zt_devsim::warm_snapped_pictures(*sim);
         zt_fake::DeviceSpec s;
@@ -206,7 +211,11 @@ protected:
     void pressAddTile()
     {
         ASSERT_TRUE(strip.addTile());
-        QTest::mousePress(strip.addTile(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+        // Pressed and let go as a user does; the dialogs it opens may refill the strip meanwhile.
+        QPointer<ZTRepeatVisitorsFaceImage> tile(strip.addTile());
+        QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+        if (tile)
+            QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     }
 
     QTemporaryDir dir;
@@ -247,13 +256,13 @@ TEST_F(ExtraStrip, FillModesAndTheAddTile)
         EXPECT_EQ(strip.addTile() != nullptr, c.addTile);
         if (c.addTile) {
             EXPECT_EQ(tiles.last(), strip.addTile());
-            EXPECT_EQ(strip.addTile()->m_nId, -1);
-            EXPECT_TRUE(strip.addTile()->m_bAdd);
+            EXPECT_EQ(strip.addTile()->m_nPicId, -1);
+            EXPECT_TRUE(strip.addTile()->m_bClickable);
             EXPECT_FALSE(strip.addTile()->pictureWidget()->picture().isNull()) << "the add picture";
         }
         if (c.withPictures) {
-            EXPECT_EQ(tiles.first()->m_nId, extras.first().value("Id").toInt());
-            EXPECT_FALSE(tiles.first()->m_bAdd);
+            EXPECT_EQ(tiles.first()->m_nPicId, extras.first().value("Id").toInt());
+            EXPECT_FALSE(tiles.first()->m_bClickable);
             EXPECT_EQ(tiles.first()->deleteButton()->isVisibleTo(tiles.first()), c.deleteButtons);
             EXPECT_FALSE(tiles.first()->pictureWidget()->picture().isNull()) << "the device's JPEG";
         }
@@ -302,7 +311,7 @@ TEST_F(ExtraStrip, LocalFilesAreCheckedThenSentInOneRequest)
     pressAddTile();
     EXPECT_EQ(a.confirmTexts.value(0), LoadStringFromID(1388));
     EXPECT_TRUE(requests("/API/AI/ExtraFaces/Add").isEmpty());
-    EXPECT_TRUE(strip.addTile()->m_bAdd) << "a cancel leaves the add tile answering";
+    EXPECT_TRUE(strip.addTile()->m_bClickable) << "a cancel leaves the add tile answering";
 
     // 30 files: one request with all, then the device's answer and the refill.
     a.files = jpegs(30);
@@ -329,7 +338,7 @@ TEST_F(ExtraStrip, LocalFilesAreCheckedThenSentInOneRequest)
     // The device keeps ten extra pictures a face; the refill shows them and a working add tile.
     EXPECT_EQ(deviceExtras().size(), size_t(zt_devsim::kMaxExtraFaces));
     EXPECT_EQ(strip.extraTiles().size(), zt_devsim::kMaxExtraFaces + 1);
-    EXPECT_TRUE(strip.addTile()->m_bAdd);
+    EXPECT_TRUE(strip.addTile()->m_bClickable);
     EXPECT_TRUE(strip.m_listAddExtraFaces.isEmpty());
 }
 
@@ -347,7 +356,7 @@ TEST_F(ExtraStrip, RefusedAddsAndDeletesLeaveTheStripAsTheDeviceIs)
     pressAddTile();
     ASSERT_TRUE(clienttest::waitFor([&] { return pops.showedText(1430); }, 20000));
     EXPECT_TRUE(strip.m_listAddExtraFaces.isEmpty());
-    EXPECT_TRUE(strip.addTile()->m_bAdd);
+    EXPECT_TRUE(strip.addTile()->m_bClickable);
     a.confirms = {QMessageBox::Cancel};
     const int before = a.sources;
     pressAddTile();
@@ -440,27 +449,33 @@ TEST_F(ExtraStrip, DeviceSnapshotsPickedInThePickerBecomeOneAddRequest)
     EXPECT_EQ(pickers, 1);
     EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
     EXPECT_TRUE(requests("/API/AI/ExtraFaces/Add").isEmpty());
-    // Its first search ran with the engine flag set.
-    ASSERT_FALSE(requests("/API/AI/SnapedFaces/Search").isEmpty());
-    EXPECT_EQ(json(requests("/API/AI/SnapedFaces/GetByIndex").last().body).value("data").toObject().value("Engine").toInt(), 1);
+    EXPECT_TRUE(requests("/API/AI/SnapedFaces/Search").isEmpty()) << "the picker searches only when asked";
 
-    // Then two snapshots are ticked and taken.
+    // Then a search for the face's snapshots, two of them ticked and taken.
     QStringList picked;
     int engineSeen = -1;
+    bool searched = false;
     a.onFrame = [&](Dialog_Base* frame) {
         auto* picker = frame->findChild<ZTRepeatSelSnapedFacePicDialog*>();
-        if (!picker || picker->m_pSearchPic->tiles().size() < 2)
+        if (!picker)
             return;
-        engineSeen = FaceOperateObj::s_EngineType;
-        EXPECT_EQ(picker->m_nSelMode, 2);
-        EXPECT_TRUE(picker->m_pChkSelectAll->isVisibleTo(picker)) << "hideChk(true) shows it";
-        EXPECT_EQ(picker->m_headFace, face);
-        for (int i = 0; i < 2; ++i) {
-            ZTFaceImageWidget* tile = picker->m_pSearchPic->tiles().at(i);
-            tile->findChild<QCheckBox*>("m_pChkSel")->click();
-            picked << picker->m_pSearchPic->picMap().value(tile).value("FaceImage").toString();
+        if (!searched) {
+            searched = true;
+            engineSeen = FaceOperateObj::s_EngineType;
+            EXPECT_EQ(picker->m_nSelMode, 2);
+            EXPECT_TRUE(picker->m_pChkSelectAll->isVisibleTo(picker)) << "hideChk(true) shows it";
+            EXPECT_EQ(picker->m_pHeadPic->picMap().values(), QList<QJsonObject>{face}) << "the face as head picture";
+            QTimer::singleShot(0, picker->m_pBtnSearch, &QPushButton::click);
+            return;
         }
-        picker->m_pBtnOK->click();
+        if (picker->m_pWidSelPic->tiles().size() < 2)
+            return;
+        for (int i = 0; i < 2; ++i) {
+            ZTFaceImageWidget* tile = picker->m_pWidSelPic->tiles().at(i);
+            tile->findChild<QCheckBox*>("m_pChkSel")->click();
+            picked << picker->m_pWidSelPic->picMap().value(tile).value("FaceImage").toString();
+        }
+        picker->m_pBtnOk->click();
     };
     a.confirms = {QMessageBox::Yes};
     QSignalSpy added(&strip, &ztPicSelwidget::AddPicFinish);
@@ -468,6 +483,8 @@ TEST_F(ExtraStrip, DeviceSnapshotsPickedInThePickerBecomeOneAddRequest)
     ASSERT_TRUE(clienttest::waitFor([&] { return added.count() == 1; }, 20000));
     EXPECT_EQ(engineSeen, 1);
     EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
+    EXPECT_EQ(json(requests("/API/AI/SnapedFaces/Search").last().body).value("data").toObject().value("FaceInfo").toArray(),
+              (QJsonArray{QJsonObject{{"Id", 1001}}}));
     ASSERT_EQ(requests("/API/AI/ExtraFaces/Add").size(), 1);
     const QJsonObject data = json(requests("/API/AI/ExtraFaces/Add").first().body).value("data").toObject();
     EXPECT_EQ(data.value("Count").toInt(), 2);

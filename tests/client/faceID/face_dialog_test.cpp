@@ -92,14 +92,18 @@ struct DialogAnswers {
                     if (!pickSnapshot) {
                         w->setProperty("zt_answered", true);
                         frame->reject();
-                    } else if (!picker->m_pSearchPic->tiles().isEmpty()) {
-                        w->setProperty("zt_answered", true);
+                    } else if (!w->property("zt_searched").toBool()) {
+                        // The picker searches when asked; the engine flag is its caller's until then.
+                        w->setProperty("zt_searched", true);
                         engineSeen = FaceOperateObj::s_EngineType;
-                        ZTFaceImageWidget* tile = picker->m_pSearchPic->tiles().at(0);
+                        QTimer::singleShot(0, picker->m_pBtnSearch, &QPushButton::click);
+                    } else if (!picker->m_pWidSelPic->tiles().isEmpty()) {
+                        w->setProperty("zt_answered", true);
+                        ZTFaceImageWidget* tile = picker->m_pWidSelPic->tiles().at(0);
                         QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, QPoint(40, 60));
                         QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, QPoint(40, 60));
-                        picked = picker->m_pSearchPic->picMap().value(tile).value("FaceImage").toString();
-                        picker->m_pBtnOK->click();
+                        picked = picker->m_pWidSelPic->picMap().value(tile).value("FaceImage").toString();
+                        picker->m_pBtnOk->click();
                     }
                     continue;
                 }

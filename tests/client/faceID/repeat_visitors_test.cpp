@@ -17,12 +17,16 @@
 #include "popup_spy.h"
 #include "ztdevevents.h"
 #include "sstoolbutton.h"
+#include "ztfacepicwidget.h"
+#include "ztrepeatvisitorsfaceimage.h"
 #include "ztchanneldata.h"
 #include "ztdatetimeedit.h"
 #include "ztfaceimagewidget.h"
 #include "ztfaceplaybackwidget.h"
 #include "ztfacesearch.h"
 #include "ztgroupdata.h"
+#include "selchannelwidget.h"
+#include "ztrepeatselsnapedfacepicdialog.h"
 #include "ztrepeatvisitors.h"
 #include "ztrepeatvisitorsaddgroupdialog.h"
 #include "addoptiondialog.h"
@@ -41,10 +45,13 @@
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
 #include "zt_devsim/face_library.h"
+#include "zt_devsim/face_pick.h"
 #include "zt_devsim/face_snapped.h"
 #include "zt_devsim/face_visitors.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +72,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 class DeviceObjectHost;
@@ -172,6 +180,21 @@ protected:
     {
         QTest::mouseClick(p.form()->m_pBtnSearch, Qt::LeftButton);
         return clienttest::waitFor([&] { return !p.chainRunning(); }, ms);
+    }
+    // Every channel checked and searched.
+    bool searchAllChannels(ZTRepeatVisitors& p)
+    {
+        for (ztChannelData* c : channels)
+            if (!check(c, true))
+                return false;
+        return search(p);
+    }
+    static ZTRepeatVisitorsObj* libraryVisitor(ZTRepeatVisitors& p, qint64 faceId)
+    {
+        for (ZTRepeatVisitorsObj* v : p.GetCurInfoLs())
+            if (!v->m_bStranger && v->m_nFaceId == faceId)
+                return v;
+        return nullptr;
     }
     static int visits(const QList<ZTRepeatVisitorsObj*>& v)
     {
@@ -989,13 +1012,8 @@ TEST_F(RepeatWorld, DetailsOfALibraryFaceModifyAndTheirFailures)
     people(40, 8);
     const int64_t extraId = zt_devsim::add_extra_face(sim->face_api(), 1001, facetest::picture(Qt::red).toStdString());
     auto p = page();
-    for (ztChannelData* c : channels)
-        ASSERT_TRUE(check(c, true));
-    ASSERT_TRUE(search(*p));
-    ZTRepeatVisitorsObj* known = nullptr;
-    for (ZTRepeatVisitorsObj* v : p->GetCurInfoLs())
-        if (!v->m_bStranger && v->m_nFaceId == 1001)
-            known = v;
+    ASSERT_TRUE(searchAllChannels(*p));
+    ZTRepeatVisitorsObj* known = libraryVisitor(*p, 1001);
     ASSERT_TRUE(known);
     const QJsonObject library = known->m_FaceInfo;
     ASSERT_FALSE(library.isEmpty());
@@ -1062,13 +1080,8 @@ TEST_F(RepeatWorld, AChangedHeadPictureReachesTheVisitorOnlyWithASuccessfulModif
 {
     people(40, 8);
     auto p = page();
-    for (ztChannelData* c : channels)
-        ASSERT_TRUE(check(c, true));
-    ASSERT_TRUE(search(*p));
-    ZTRepeatVisitorsObj* known = nullptr;
-    for (ZTRepeatVisitorsObj* v : p->GetCurInfoLs())
-        if (!v->m_bStranger && v->m_nFaceId == 1001)
-            known = v;
+    ASSERT_TRUE(searchAllChannels(*p));
+    ZTRepeatVisitorsObj* known = libraryVisitor(*p, 1001);
     ASSERT_TRUE(known);
     const QString oldHead = known->m_FaceInfo.value("Image1").toString();
 
@@ -1129,5 +1142,625 @@ TEST_F(RepeatWorld, AChangedHeadPictureReachesTheVisitorOnlyWithASuccessfulModif
             EXPECT_EQ(edited, oldHead);
             EXPECT_TRUE(pops.showedText(1280)) << pops.lastText().toStdString();
         }
+    }
+}
+
+// --- the snapped-face pick dialog
+
+namespace {
+
+// Search pressed: its indicator's modal run returns when the device has
+// answered the search; the pages follow without it.
+bool pickSearch(ZTRepeatSelSnapedFacePicDialog& dlg, int results, int ms = 60000)
+{
+    dlg.m_pBtnSearch->click();
+    return clienttest::waitFor([&] { return dlg.m_nResultCount == results && !dlg.m_pWaitDlg; }, ms);
+}
+
+QStringList uuidsOf(const QList<QJsonObject>& records)
+{
+    QStringList out;
+    for (const QJsonObject& r : records)
+        out << r.value("UUId").toString();
+    return out;
+}
+
+void clickPicture(ZTFaceImageWidget* tile)
+{
+    QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, QPoint(60, 80));
+    QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, QPoint(60, 80));
+}
+
+} // namespace
+
+TEST_F(RepeatWorld, PickDialogFetchesShortPagesWithoutLossAndPagesTen)
+{
+    people(450, 9);
+    zt_devsim::set_snapped_page_limit(*sim, 150); // pages shorter than asked
+    ZTRepeatSelSnapedFacePicDialog dlg(d, nullptr);
+    dlg.m_nSelMode = 2;
+    dlg.show();
+    EXPECT_EQ(dlg.size(), QSize(900, 790));
+    EXPECT_EQ(dlg.m_pLineSimilarity->text(), "70");
+    EXPECT_EQ(dlg.m_pLabPage->text(), "/1");
+    EXPECT_TRUE(requests("SnapedFaces").isEmpty()) << "no search before the user asks";
+
+    FaceOperateObj::s_EngineType = 1; // as its callers set it
+    zt_fake::PopupSpy pops;
+    ASSERT_TRUE(pickSearch(dlg, 450)) << pops.lastText().toStdString();
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
+    EXPECT_EQ(FaceOperateObj::s_SearchType, 1);
+    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    EXPECT_EQ(requests("SnapedFaces/Search").last(),
+              FaceApiMessage::make("AI_searchSnapedFaces", "RepeatDialog_SearchSnapedFaces_VMS",
+                                   {{"StartTime", day + " 00:00:00"}, {"EndTime", day + " 23:59:59"},
+                                    {"Chn", QJsonArray{0, 1, 2, 3}}, {"Similarity", 70}, {"Engine", 0}, {"count", 0}}));
+    // Asked 200 at a time; each page brought 150, and the next starts where it ended.
+    const QList<QJsonObject> pages = requests("GetByIndex");
+    ASSERT_EQ(pages.size(), 3);
+    const int starts[] = {0, 150, 300}, counts[] = {200, 200, 150};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pages[i], FaceApiMessage::make("AI_getSnapedFaces", "RepeatDialog_GetSnapedFaces_VMS",
+                                                 {{"Engine", 0}, {"StartIndex", starts[i]}, {"Count", counts[i]},
+                                                  {"SimpleInfo", 0}, {"WithFaceImage", 1}, {"WithBodyImage", 0},
+                                                  {"WithBackgroud", 0}, {"WithFeature", 0}}));
+    EXPECT_EQ(QSet<QString>::fromList(uuidsOf(dlg.m_SnapInfoList)).size(), 450) << "nothing lost, nothing twice";
+    EXPECT_EQ(dlg.m_pLabPage->text(), "/45");
+    ASSERT_EQ(dlg.m_pWidSelPic->tiles().size(), 10);
+    EXPECT_FALSE(dlg.m_pWidSelPic->picMap().value(dlg.m_pWidSelPic->tiles()[0]).value("FaceImage").toString().isEmpty());
+
+    // The page buttons and Return, as a table: the page field and the first record shown.
+    auto firstShown = [&] { return dlg.m_pWidSelPic->picMap().value(dlg.m_pWidSelPic->tiles().value(0)); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString page;
+        int first;
+        int message;
+    } steps[] = {
+        {"previous on page 1", [&] { dlg.m_pBtnPrev->click(); }, "1", 0, 0},
+        {"last", [&] { dlg.m_pBtnLast->click(); }, "45", 440, 0},
+        {"next on the last page", [&] { dlg.m_pBtnNext->click(); }, "45", 440, 0},
+        {"first", [&] { dlg.m_pBtnFirst->click(); }, "1", 0, 0},
+        {"next", [&] { dlg.m_pBtnNext->click(); }, "2", 10, 0},
+        {"page 3 and Return", [&] { dlg.m_pLinePage->setText("3"); QTest::keyClick(&dlg, Qt::Key_Return); }, "3", 20, 0},
+        {"page 0 and Return", [&] { dlg.m_pLinePage->setText("0"); QTest::keyClick(&dlg, Qt::Key_Return); }, "0", 20, 195},
+        {"page 46 and Return", [&] { dlg.m_pLinePage->setText("46"); QTest::keyClick(&dlg, Qt::Key_Return); }, "46", 20, 195},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        pops.clear();
+        s.act();
+        EXPECT_EQ(dlg.m_pLinePage->text(), s.page);
+        EXPECT_EQ(firstShown(), dlg.m_SnapInfoList.at(s.first));
+        EXPECT_EQ(dlg.m_pWidSelPic->tiles().size(), 10);
+        if (s.message)
+            EXPECT_TRUE(pops.showedText(s.message));
+        else
+            EXPECT_EQ(pops.count(), 0);
+    }
+    // Select-all takes the page shown; turning the page drops its checks.
+    dlg.m_pChkSelectAll->click();
+    QList<QJsonObject> picked;
+    dlg.getSelPic(picked);
+    EXPECT_EQ(picked.size(), 10);
+    dlg.m_pBtnFirst->click();
+    picked.clear();
+    dlg.getSelPic(picked);
+    EXPECT_TRUE(picked.isEmpty());
+    EXPECT_EQ(dlg.m_pChkSelectAll->checkState(), Qt::Unchecked);
+    dlg.m_pLineSimilarity->clear();
+    EXPECT_EQ(dlg.m_pLineSimilarity->text(), "0") << "an emptied similarity is 0 at once";
+
+    // A head picture (a library face) and a similarity: the device keeps its faces at that similarity.
+    zt_devsim::set_snapped_page_limit(*sim, 0);
+    QJsonObject head{{"Id", 1001}, {"Name", "Person 1001"}, {"Image1", facetest::picture(Qt::green)}};
+    dlg.setPic(head);
+    ASSERT_EQ(dlg.m_pHeadPic->picMap().size(), 1);
+    dlg.m_pLineSimilarity->setText("85");
+    const int before = requests("GetByIndex").size();
+    dlg.m_pBtnSearch->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return requests("GetByIndex").size() > before && dlg.m_nResultCount > 0; }))
+        << pops.lastText().toStdString();
+    const QJsonObject compared = requests("SnapedFaces/Search").last()["data"].toObject();
+    EXPECT_EQ(compared["FaceInfo"].toArray(), (QJsonArray{QJsonObject{{"Id", 1001}}}));
+    EXPECT_EQ(compared["count"].toInt(), 1);
+    EXPECT_EQ(compared["Similarity"].toInt(), 85);
+    for (const QJsonObject& r : dlg.m_SnapInfoList) {
+        EXPECT_EQ(r["MatchedId"].toInt(), 1001);
+        EXPECT_GE(r["Similarity"].toDouble(), 85);
+    }
+
+    // No channel: message 626, nothing sent, the old results already gone.
+    dlg.m_pSelChannel->m_pChkChAll->click();
+    QList<int> none;
+    dlg.m_pSelChannel->getChkChannels(none);
+    ASSERT_TRUE(none.isEmpty());
+    const int searches = requests("SnapedFaces/Search").size();
+    pops.clear();
+    dlg.m_pBtnSearch->click();
+    EXPECT_TRUE(pops.showedText(626));
+    EXPECT_EQ(requests("SnapedFaces/Search").size(), searches);
+    EXPECT_TRUE(dlg.m_pWidSelPic->tiles().isEmpty());
+    EXPECT_EQ(dlg.m_pLabPage->text(), "/0");
+    EXPECT_EQ(dlg.m_pWaitDlg, nullptr);
+}
+
+TEST_F(RepeatWorld, PickDialogStepsDaysAsATable)
+{
+    people(20, 4);
+    const QDate today = QDate::currentDate();
+    const QDateTime midnight(today, QTime(0, 0));
+    struct Case {
+        const char* what;
+        QDateTime start, end;
+        int item; // of the day-span box
+        bool previous;
+        QDateTime wantStart, wantEnd;
+    } cases[] = {
+        {"one day back from today", midnight, QDateTime(today, QTime(23, 59, 59)), 0, true, midnight.addDays(-1),
+         midnight.addSecs(-1)},
+        {"a week back from a long span", midnight, QDateTime(today.addDays(2), QTime(12, 0)), 6, true,
+         midnight.addDays(-7), midnight.addSecs(-1)},
+        {"one day on from today", midnight, QDateTime(today, QTime(23, 59, 59)), 0, false, midnight.addDays(1),
+         QDateTime(today.addDays(1), QTime(23, 59, 59))},
+        {"a month on from a morning", QDateTime(today, QTime(8, 0)), QDateTime(today, QTime(10, 30)), 7, false,
+         QDateTime(today, QTime(10, 30, 1)), QDateTime(today.addDays(30), QTime(10, 30))},
+        {"five days back", QDateTime(today, QTime(6, 30)), QDateTime(today, QTime(7, 0)), 4, true,
+         QDateTime(today.addDays(-5), QTime(6, 30)), QDateTime(today, QTime(6, 29, 59))},
+    };
+    ZTRepeatSelSnapedFacePicDialog dlg(d, nullptr);
+    dlg.m_nSelMode = 1;
+    dlg.show();
+    ASSERT_EQ(dlg.m_pComBoxDaySearch->count(), 8);
+    EXPECT_EQ(dlg.m_pComBoxDaySearch->itemData(7).toInt(), 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zt_fake::PopupSpy pops;
+        dlg.m_pDateStart->setDateTime(c.start);
+        dlg.m_pDateEnd->setDateTime(c.end);
+        dlg.m_pComBoxDaySearch->setCurrentIndex(c.item);
+        const int before = requests("SnapedFaces/Search").size();
+        QTest::mouseClick(c.previous ? dlg.m_pBtnPrevDay : dlg.m_pBtnNextDay, Qt::LeftButton);
+        EXPECT_EQ(dlg.m_pDateStart->dateTime(), c.wantStart);
+        EXPECT_EQ(dlg.m_pDateEnd->dateTime(), c.wantEnd);
+        ASSERT_EQ(requests("SnapedFaces/Search").size(), before + 1) << "each step searches";
+        const QJsonObject sent = requests("SnapedFaces/Search").last()["data"].toObject();
+        EXPECT_EQ(sent["StartTime"].toString(), c.wantStart.toString("yyyy-MM-dd hh:mm:ss"));
+        EXPECT_EQ(sent["EndTime"].toString(), c.wantEnd.toString("yyyy-MM-dd hh:mm:ss"));
+        // Today's faces lie from ten o'clock on for ten minutes: the spans without them find nothing.
+        const bool holdsThem = c.wantStart <= QDateTime(today, QTime(10, 10)) && c.wantEnd >= QDateTime(today, QTime(10, 0));
+        if (!holdsThem)
+            EXPECT_TRUE(clienttest::waitFor([&] { return pops.showedText(1278); }));
+    }
+}
+
+TEST_F(RepeatWorld, PickDialogRefinesThroughCompareFacesAndPicksInBothModes)
+{
+    people(90, 9);
+    auto* dlg = new ZTRepeatSelSnapedFacePicDialog(d, nullptr);
+    Dialog_Base frame(dlg, LoadStringFromID(631), nullptr, true, 0);
+    dlg->m_nSelMode = 2;
+    dlg->setPic(QJsonObject{{"Id", 1001}, {"Name", "Person 1001"}, {"Image1", facetest::picture(Qt::green)}});
+    dlg->hideChk(true);
+    frame.show();
+    // The head picture unchecked: a plain search of everything.
+    dlg->m_pChkSelectAllHeadPic->click();
+    EXPECT_EQ(dlg->m_pChkSelectAllHeadPic->checkState(), Qt::Unchecked);
+    ASSERT_TRUE(pickSearch(*dlg, 90));
+    EXPECT_FALSE(requests("SnapedFaces/Search").last()["data"].toObject().contains("FaceInfo"));
+
+    // Two results checked, Search: they go to the device as compare faces
+    // first; the unchecked head picture leaves, the compare faces come in.
+    QList<ZTFaceImageWidget*> tiles = dlg->m_pWidSelPic->tiles();
+    const QJsonObject r0 = dlg->m_pWidSelPic->picMap().value(tiles[0]);
+    const QJsonObject r1 = dlg->m_pWidSelPic->picMap().value(tiles[1]);
+    tiles[0]->findChild<QCheckBox*>("m_pChkSel")->click();
+    tiles[1]->findChild<QCheckBox*>("m_pChkSel")->click();
+    int shown = 0;
+    for (const QJsonObject& r : dlg->m_SnapInfoList)
+        shown += r["FaceImage"] == r0["FaceImage"] || r["FaceImage"] == r1["FaceImage"];
+    ASSERT_TRUE(pickSearch(*dlg, shown));
+    const QList<QJsonObject> adds = requests("CompareFaces/Add");
+    ASSERT_EQ(adds.size(), 1);
+    EXPECT_EQ(adds[0], FaceApiMessage::make("AI_addCompareFaces", "RepeatDialog_AddCompareFaces_VMS",
+                                            {{"WithImage", 1}, {"WithFeature", 0},
+                                             {"FaceInfo", QJsonArray{QJsonObject{{"Image1", r0["FaceImage"]}},
+                                                                     QJsonObject{{"Image1", r1["FaceImage"]}}}}}));
+    const std::vector<zt_devsim::CompareFace> stored = zt_devsim::compare_faces(sim->face_api());
+    ASSERT_EQ(stored.size(), 2u);
+    const QJsonObject refined = requests("SnapedFaces/Search").last()["data"].toObject();
+    EXPECT_EQ(refined["FaceInfo"].toArray(), (QJsonArray{QJsonObject{{"Id", double(stored[0].id)}},
+                                                         QJsonObject{{"Id", double(stored[1].id)}}}));
+    EXPECT_EQ(refined["count"].toInt(), 2);
+    QList<qint64> heads;
+    for (const QJsonObject& h : dlg->m_pHeadPic->picMap())
+        heads << qint64(h["Id"].toDouble());
+    std::sort(heads.begin(), heads.end());
+    EXPECT_EQ(heads, (QList<qint64>{stored[0].id, stored[1].id})) << "the unchecked library face left";
+    for (const QJsonObject& r : dlg->m_SnapInfoList)
+        EXPECT_TRUE(r["FaceImage"] == r0["FaceImage"] || r["FaceImage"] == r1["FaceImage"]);
+
+    // Mode 2: a click on a picture toggles it; OK hands back every checked one, in tile order.
+    tiles = dlg->m_pWidSelPic->tiles();
+    ASSERT_GE(tiles.size(), 3);
+    clickPicture(tiles[2]);
+    clickPicture(tiles[0]);
+    clickPicture(tiles[1]);
+    clickPicture(tiles[1]);
+    QList<QJsonObject> picked;
+    dlg->getSelPic(picked);
+    EXPECT_EQ(picked, (QList<QJsonObject>{dlg->m_pWidSelPic->picMap().value(tiles[0]),
+                                          dlg->m_pWidSelPic->picMap().value(tiles[2])}));
+    QTimer::singleShot(0, dlg->m_pBtnOk, &QPushButton::click);
+    EXPECT_EQ(frame.exec(), 1);
+}
+
+TEST_F(RepeatWorld, PickDialogModeOneTakesOnePictureAndCancelGivesNothing)
+{
+    people(30, 3);
+    zt_fake::PopupSpy pops;
+    {
+        auto* dlg = new ZTRepeatSelSnapedFacePicDialog(d, nullptr);
+        Dialog_Base frame(dlg, LoadStringFromID(631), nullptr, true, 0);
+        dlg->m_nSelMode = 1;
+        dlg->hideChk(false);
+        frame.show();
+        EXPECT_FALSE(dlg->m_pChkSelectAll->isVisibleTo(dlg));
+        ASSERT_TRUE(pickSearch(*dlg, 30));
+        const QList<ZTFaceImageWidget*> tiles = dlg->m_pWidSelPic->tiles();
+        // A click on a picture leaves exactly that tile checked.
+        clickPicture(tiles[0]);
+        clickPicture(tiles[2]);
+        QList<QJsonObject> picked;
+        dlg->getSelPic(picked);
+        ASSERT_EQ(picked, QList<QJsonObject>{dlg->m_pWidSelPic->picMap().value(tiles[2])});
+        // A second one by its check box: OK refuses with 1694 and the dialog stays.
+        tiles[3]->findChild<QCheckBox*>("m_pChkSel")->click();
+        QSignalSpy done(dlg, &Widget_DialogBase::doneRequest);
+        dlg->m_pBtnOk->click();
+        EXPECT_TRUE(pops.showedText(1694));
+        EXPECT_EQ(done.count(), 0);
+        tiles[3]->findChild<QCheckBox*>("m_pChkSel")->click();
+        QTimer::singleShot(0, dlg->m_pBtnOk, &QPushButton::click);
+        EXPECT_EQ(frame.exec(), 1);
+        picked.clear();
+        dlg->getSelPic(picked);
+        EXPECT_EQ(uuidsOf(picked), uuidsOf({dlg->m_SnapInfoList.at(2)}));
+    }
+    // OK with nothing checked stays; Cancel ends with -1, checks or not.
+    auto* dlg = new ZTRepeatSelSnapedFacePicDialog(d, nullptr);
+    Dialog_Base frame(dlg, LoadStringFromID(631), nullptr, true, 0);
+    dlg->m_nSelMode = 1;
+    frame.show();
+    ASSERT_TRUE(pickSearch(*dlg, 30));
+    QSignalSpy done(dlg, &Widget_DialogBase::doneRequest);
+    dlg->m_pBtnOk->click();
+    EXPECT_EQ(done.count(), 0);
+    clickPicture(dlg->m_pWidSelPic->tiles()[1]);
+    QTimer::singleShot(0, dlg->m_pBtnCancel, &QPushButton::click);
+    EXPECT_EQ(frame.exec(), -1);
+}
+
+TEST_F(RepeatWorld, PickDialogWatchdogAndALatePageOfAnEarlierSearch)
+{
+    people(200, 8);
+    ZTRepeatSelSnapedFacePicDialog dlg(d, nullptr);
+    dlg.m_nSelMode = 2;
+    dlg.show();
+    // The device never answers the search: the watchdog (15 s, scaled) closes the indicator, without a message.
+    sim->face_api().set_no_answer_ms(4000);
+    sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::NoAnswer);
+    zt_fake::PopupSpy pops;
+    QElapsedTimer t;
+    t.start();
+    dlg.m_pBtnSearch->click();
+    EXPECT_LT(t.elapsed(), 3800) << "closed before the device gave up";
+    EXPECT_GE(t.elapsed(), 15000 / 10 - 200);
+    EXPECT_EQ(dlg.m_pWaitDlg, nullptr);
+    EXPECT_EQ(pops.count(), 0);
+    // The held request ends in a failure; nothing waits for it any more.
+    ASSERT_TRUE(clienttest::waitFor([&] { return pops.showedText(1312); }, 20000));
+    EXPECT_EQ(dlg.m_nResultCount, 0);
+
+    // A page of the first search comes late, after a second search on channel 0 alone took its place.
+    sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::None);
+    sim->face_api().set_no_answer_ms(1200); // below the client's time-out of 20 s (scaled)
+    sim->face_api().set_fault("/API/AI/SnapedFaces/GetByIndex", zt_devsim::FaceFault::Late);
+    QSignalSpy replies(hub(), &FaceOperateObj::RepeatVisitor_rsp);
+    dlg.m_pBtnSearch->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return requests("GetByIndex").size() == 1; }));
+    sim->face_api().set_fault("/API/AI/SnapedFaces/GetByIndex", zt_devsim::FaceFault::None);
+    dlg.m_pSelChannel->setChkChannels({0});
+    QList<int> chosen;
+    dlg.m_pSelChannel->getChkChannels(chosen);
+    ASSERT_EQ(chosen, QList<int>{0});
+    dlg.m_pBtnSearch->click();
+    auto pageReplies = [&] {
+        int n = 0;
+        for (const QList<QVariant>& r : replies)
+            n += r.at(0).toJsonObject()["data"].toObject()["MsgId"].toString() == "RepeatDialog_GetSnapedFaces_VMS";
+        return n;
+    };
+    ASSERT_TRUE(clienttest::waitFor([&] { return pageReplies() == 2; }, 30000)) << paths().join(' ').toStdString()
+        << " replies " << replies.count() << " " << pops.lastText().toStdString();
+    int onZero = 0;
+    for (const QJsonObject& r : dlg.m_SnapInfoList)
+        onZero += r["Chn"].toInt() == 0;
+    EXPECT_GT(dlg.m_nResultCount, 0);
+    EXPECT_EQ(onZero, dlg.m_SnapInfoList.size()) << "no record of the first search counted in";
+    EXPECT_EQ(dlg.m_nResultCount, dlg.m_SnapInfoList.size());
+    EXPECT_EQ(requests("SnapedFaces/Search").last()["data"].toObject()["Chn"].toArray(), QJsonArray{0});
+}
+
+TEST_F(RepeatWorld, ChangeHeadFromADeviceCaptureThroughThePickDialog)
+{
+    people(40, 8);
+    auto p = page();
+    ASSERT_TRUE(searchAllChannels(*p));
+    ZTRepeatVisitorsObj* known = libraryVisitor(*p, 1001);
+    ASSERT_TRUE(known);
+    zt_fake::PopupSpy pops;
+    int engineSeen = -1;
+    QJsonObject headShown;
+    QString taken;
+    bool searched = false;
+    clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+        if (auto* choice = qobject_cast<AddOptionDialog*>(content)) {
+            QTimer::singleShot(0, choice->m_pBtnCaptrue, &QPushButton::click);
+        } else if (auto* picker = qobject_cast<ZTRepeatSelSnapedFacePicDialog*>(content)) {
+            if (searched)
+                return;
+            searched = true;
+            engineSeen = FaceOperateObj::s_EngineType;
+            EXPECT_EQ(picker->m_nSelMode, 1);
+            EXPECT_FALSE(picker->m_pChkSelectAll->isVisibleTo(picker));
+            headShown = picker->m_pHeadPic->picMap().values().value(0);
+            QTimer::singleShot(0, picker, [&, picker] {
+                // The library face as head picture: its own snapped faces.
+                picker->m_pBtnSearch->click();
+                ASSERT_TRUE(clienttest::waitFor([&] { return picker->m_nResultCount > 0; }));
+                clickPicture(picker->m_pWidSelPic->tiles()[0]);
+                taken = picker->m_pWidSelPic->picMap().value(picker->m_pWidSelPic->tiles()[0])["FaceImage"].toString();
+                picker->m_pBtnOk->click();
+            });
+        } else if (auto* dlg = qobject_cast<ZTRepeatVisitorsDetailInfomation*>(content)) {
+            QTimer::singleShot(0, dlg, [&, dlg, frame] {
+                QTest::mouseClick(dlg->form()->m_EditPage, Qt::LeftButton);
+                dlg->form()->m_pBtnChangeHead->click();
+                EXPECT_EQ(dlg->m_EditFaceInfo["Image1"].toString(), taken);
+                dlg->form()->m_pBtnSaveEditPage->click();
+                frame->close();
+            });
+        }
+    });
+    QTest::mouseClick(tileOf(*p, known->m_UUId)->form()->m_pBtnInfo, Qt::LeftButton);
+    EXPECT_EQ(engineSeen, 1) << "the caller's engine flag while the picker is open";
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
+    EXPECT_EQ(qint64(headShown["Id"].toDouble()), 1001);
+    ASSERT_FALSE(taken.isEmpty());
+    const QJsonObject sought = requests("SnapedFaces/Search").last()["data"].toObject();
+    EXPECT_EQ(sought["FaceInfo"].toArray(), (QJsonArray{QJsonObject{{"Id", 1001}}}));
+    EXPECT_TRUE(pops.showedText(1281)) << pops.lastText().toStdString();
+    const QJsonObject sent = requests("Faces/Modify").last()["data"].toObject()["FaceInfo"].toArray().at(0).toObject();
+    EXPECT_EQ(sent["Image1"].toString(), taken) << "the snapped face picture as the new head picture";
+    EXPECT_EQ(known->m_FaceInfo["Image1"].toString(), taken);
+}
+
+// --- the extra-picture tile and the group dialog
+
+TEST(RepeatVisitorsTile, PressesHoverAndSelectionAsTables)
+{
+    modeltest::Registry r;
+    ASSERT_TRUE(r.ok());
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Zentor_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    const QByteArray jpeg = QByteArray::fromBase64(facetest::picture(Qt::red).toLatin1());
+
+    // Presses: which emit, and the look they leave.
+    struct Press {
+        const char* what;
+        bool fresh; // a new tile, or on with the one before
+        bool clickable;
+        int id;
+        std::function<void(QWidget*)> act;
+        int emitted; // -2: nothing
+        bool pressedAfter;
+    } presses[] = {
+        {"add tile, left press", true, true, -1, [](QWidget* t) { QTest::mousePress(t, Qt::LeftButton); }, -1, true},
+        {"add tile, the release emits nothing more", false, true, -1,
+         [](QWidget* t) { QTest::mouseRelease(t, Qt::LeftButton); }, -2, false},
+        {"add tile, a second press before the release", true, true, -1,
+         [](QWidget* t) {
+             QTest::mousePress(t, Qt::LeftButton);
+             QTest::mousePress(t, Qt::LeftButton);
+         },
+         -1, true},
+        {"extra picture, left press", true, false, 77, [](QWidget* t) { QTest::mousePress(t, Qt::LeftButton); }, -2, true},
+        {"right press and release", true, true, 5,
+         [](QWidget* t) {
+             QTest::mousePress(t, Qt::RightButton);
+             QTest::mouseRelease(t, Qt::RightButton);
+         },
+         -2, false},
+    };
+    std::unique_ptr<ZTRepeatVisitorsFaceImage> tile;
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.what);
+        if (p.fresh || !tile)
+            tile = std::make_unique<ZTRepeatVisitorsFaceImage>(jpeg, nullptr);
+        tile->m_bClickable = p.clickable;
+        tile->m_nPicId = p.id;
+        tile->show();
+        QSignalSpy clicks(tile.get(), &ZTRepeatVisitorsFaceImage::RepeatPicIsClick);
+        p.act(tile.get());
+        if (p.emitted == -2)
+            EXPECT_EQ(clicks.count(), 0);
+        else
+            ASSERT_EQ(clicks.count(), 1) << "once, with the press";
+        if (p.emitted != -2)
+            EXPECT_EQ(clicks.at(0).at(0).toInt(), p.emitted);
+        EXPECT_EQ(tile->property("pressed").toBool(), p.pressedAfter);
+    }
+
+    // The add tile's click opens a dialog, which gets the release: the tile
+    // takes the next press again.
+    {
+        ZTRepeatVisitorsFaceImage add(jpeg, nullptr);
+        add.m_nPicId = -1;
+        add.show();
+        int opened = 0;
+        QObject::connect(&add, &ZTRepeatVisitorsFaceImage::RepeatPicIsClick, [&] {
+            ++opened;
+            QDialog source;
+            QTimer::singleShot(0, &source, [&source] {
+                QTest::mouseRelease(&source, Qt::LeftButton);
+                source.accept();
+            });
+            source.exec();
+        });
+        QTest::mousePress(&add, Qt::LeftButton);
+        EXPECT_FALSE(add.property("pressed").toBool());
+        QTest::mousePress(&add, Qt::LeftButton);
+        EXPECT_EQ(opened, 2);
+    }
+
+    // Borders: the selection decides the colour, whatever hover and press say.
+    struct Look {
+        bool hover, pressed, selected;
+    } looks[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, false},
+                 {false, false, true},  {true, true, true}};
+    for (const Look& l : looks) {
+        SCOPED_TRACE(testing::Message() << "hover " << l.hover << " pressed " << l.pressed << " selected " << l.selected);
+        ZTRepeatVisitorsFaceImage tile(jpeg, nullptr);
+        tile.show();
+        if (l.hover) {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(&tile, &enter);
+        }
+        if (l.pressed)
+            QTest::mousePress(&tile, Qt::LeftButton);
+        tile.setSelectRes(l.selected);
+        EXPECT_EQ(tile.property("hover").toBool(), l.hover);
+        EXPECT_EQ(tile.property("pressed").toBool(), l.pressed);
+        EXPECT_EQ(tile.property("selected").toBool(), l.selected);
+        const QImage shot = tile.grab().toImage();
+        const QColor edge = shot.pixelColor(0, 10);
+        EXPECT_EQ(edge, QColor(l.selected ? "#00b450" : "#9fc3d6")) << edge.name().toStdString();
+        if (l.hover) {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(&tile, &leave);
+            EXPECT_FALSE(tile.property("hover").toBool());
+        }
+    }
+    // The delete button asks for the tile's removal; ShowBtn hides it.
+    ZTRepeatVisitorsFaceImage one(jpeg, nullptr);
+    one.show();
+    QSignalSpy del(&one, &ZTRepeatVisitorsFaceImage::DelPicReq);
+    one.deleteButton()->click();
+    ASSERT_EQ(del.count(), 1);
+    EXPECT_EQ(del.at(0).at(0).value<ZTRepeatVisitorsFaceImage*>(), &one);
+    one.ShowBtn(false);
+    EXPECT_FALSE(one.deleteButton()->isVisibleTo(&one));
+    EXPECT_EQ(one.pictureWidget()->size(), QSize(154, 150));
+    qApp->setStyleSheet(QString());
+}
+
+TEST(RepeatVisitorsGroupDialog, GroupListsAndResultsAsATable)
+{
+    modeltest::Registry r;
+    ASSERT_TRUE(r.ok());
+    zt_fake::FakeDevices devices;
+    auto groups = [](std::initializer_list<std::pair<qint64, const char*>> list) {
+        QMap<qint64, QJsonObject> m;
+        for (const auto& g : list)
+            m.insert(g.first, QJsonObject{{"Id", double(g.first)}, {"Name", g.second}});
+        return m;
+    };
+    struct Case {
+        const char* what;
+        QMap<qint64, QJsonObject> groups;
+        QStringList listed;
+        int pick; // combo index chosen, -1: none
+        bool ok;  // OK (true) or Cancel
+        int choice;
+        qint64 id;
+    } cases[] = {
+        {"only group 4 and strangers", groups({{1, "Stranger"}, {4, "Internal"}, {9, "Stranger"}}), {}, -1, true, 1, 0},
+        {"letter case counts", groups({{1, "Stranger"}, {6, "stranger"}, {7, "Staff"}}), {"[G6]stranger", "[G7]Staff"},
+         1, true, 1, 7},
+        {"by ascending id, whatever the names", groups({{30, "Alpha"}, {2, "Zulu"}, {2147483658LL, "Big"}}),
+         {"[G2]Zulu", "[G30]Alpha", "[G2147483658]Big"}, 2, true, 1, 2147483658LL},
+        {"cancelled", groups({{2, "Zulu"}}), {"[G2]Zulu"}, 0, false, -1, -1},
+    };
+    qint64 id = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zt_fake::DeviceSpec s;
+        s.id = ++id;
+        s.face = true;
+        s.faceGroups = c.groups;
+        DeviceIteminfo* dev = devices.addDevice(s);
+        auto* dlg = new ZTRepeatVisitorsAddGroupDialog(dev, nullptr);
+        Dialog_Base frame(dlg, LoadStringFromID(9804), nullptr, true, 0);
+        QStringList listed;
+        for (int i = 0; i < dlg->m_pComboGroup->count(); ++i)
+            listed << dlg->m_pComboGroup->itemText(i);
+        EXPECT_EQ(listed, c.listed);
+        if (c.pick >= 0)
+            dlg->m_pComboGroup->setCurrentIndex(c.pick);
+        QTimer::singleShot(0, c.ok ? dlg->m_pBtnOk : dlg->m_pBtnCancel, &QPushButton::click);
+        EXPECT_EQ(frame.exec(), 1);
+        EXPECT_EQ(dlg->m_nChoice, c.choice);
+        EXPECT_EQ(dlg->m_nSelGroupId, c.id);
+    }
+    // The frame's own close button sets neither result.
+    zt_fake::DeviceSpec s;
+    s.id = ++id;
+    s.face = true;
+    s.faceGroups = groups({{2, "Zulu"}});
+    auto* dlg = new ZTRepeatVisitorsAddGroupDialog(devices.addDevice(s), nullptr);
+    Dialog_Base frame(dlg, LoadStringFromID(9804), nullptr, true, 0);
+    QTimer::singleShot(0, &frame, &Dialog_Base::reject);
+    EXPECT_NE(frame.exec(), 1);
+    EXPECT_EQ(dlg->m_nChoice, -1);
+    EXPECT_EQ(dlg->m_nSelGroupId, -1);
+}
+
+TEST_F(RepeatWorld, ExtraPicturesAsManyAsTheCountSaysUpToTheStripsLimit)
+{
+    people(40, 8);
+    zt_devsim::add_extra_face(sim->face_api(), 1001, facetest::picture(Qt::red).toStdString());
+    auto p = page();
+    ASSERT_TRUE(searchAllChannels(*p));
+    ZTRepeatVisitorsObj* known = libraryVisitor(*p, 1001);
+    ASSERT_TRUE(known);
+    struct Case {
+        int over; // "Count" above the one picture the device sends
+        int entries;
+    } cases[] = {{0, 1}, {2, 3}, {500, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.over);
+        zt_devsim::set_extra_count_over(sim->face_api(), c.over);
+        QList<QJsonObject> shown;
+        int tiles = -1;
+        clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+            auto* dlg = qobject_cast<ZTRepeatVisitorsDetailInfomation*>(content);
+            if (!dlg)
+                return;
+            QTimer::singleShot(0, dlg, [&, dlg, frame] {
+                clienttest::waitFor([&] { return !dlg->m_ExtraFaces.isEmpty(); });
+                shown = dlg->m_ExtraFaces;
+                tiles = dlg->form()->m_AddPic->extraTiles().size();
+                frame->close();
+            });
+        });
+        QTest::mouseClick(tileOf(*p, known->m_UUId)->form()->m_pBtnInfo, Qt::LeftButton);
+        ASSERT_EQ(shown.size(), c.entries);
+        EXPECT_EQ(tiles, c.entries);
+        EXPECT_FALSE(shown[0].value("Image").toString().isEmpty());
+        for (int i = 1; i < shown.size(); ++i)
+            EXPECT_TRUE(shown[i].isEmpty()) << "past the array: an empty entry";
     }
 }

@@ -352,6 +352,9 @@ const Expected kKinds[] = {
     {"1422", "warning"},  // Some of the pictures could not be exported.
     {"1423", "warning"},  // The export was stopped.
     {"ztexportfacepicdlg.cpp|m_strPath", "success"},
+    // The snapped-face pick dialog.
+    {"1278", "warning"},  // The search found nothing to show.
+    {"1694", "warning"},  // Pick one picture only.
     // The attendance board.
     {"1846", "error"},
     // Personnel, corrections and attendance reports.

@@ -117,6 +117,8 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         hold = no_answer_ms;
     }
     FaceAnswer a;
+    if (fault == FaceFault::Late)
+        a.hold_ms = hold;
     if (fault == FaceFault::NoAnswer) {
         a.answered = false;
         a.hold_ms = hold;
@@ -174,6 +176,8 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
     if (fault != FaceFault::ResultError) {
         const std::string op = face_operation(path, type);
         face_library_answer(*this, op, data, d);
+        if (owner)
+            write_library_file(*owner, op);
         // The settings form of a group add or removal answers one code.
         if (type.empty() && (op == "AI_addGroup" || op == "AI_deleteGroup") && d["Result"].isArray()) {
             int code = 0;
@@ -204,6 +208,8 @@ std::optional<HttpFeatureAnswer> http_face_api(FaceApi& api, const std::string& 
         std::this_thread::sleep_for(std::chrono::milliseconds(a.hold_ms));
         return HttpFeatureAnswer{200, std::string()};
     }
+    if (a.hold_ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(a.hold_ms));
     return HttpFeatureAnswer{200, a.text};
 }
 

@@ -472,7 +472,7 @@ void Library::answer(const std::string& op, const Json::Value& data, Json::Value
                     o["Feature"] = kFeature;
                 list.append(o);
             }
-        out["Count"] = Json::UInt(list.size());
+        out["Count"] = Json::UInt(list.size() + size_t(std::max(0, s.extra_count_over)));
         out["ExtFaceInfo"] = list;
     } else if (op == "AI_addExtraFaces") {
         Json::Value made(Json::arrayValue);

@@ -23,7 +23,14 @@ struct FaceLibraryState {
     std::map<int64_t, CompareFace> compares;
     int64_t next_compare = 900001;
     bool md5 = true;
+    // The extra-picture answer's "Count" above its array by this many.
+    int extra_count_over = 0;
+    // Where the faces are written after each change (empty: nowhere).
+    std::string file;
 };
+
+// Writes the library's faces to its file, when it has one (face_pick.h).
+void write_library_file(FaceApi& api, const std::string& op);
 
 // The operation of a request: its msgType, or the one of its path.
 std::string face_operation(const std::string& path, const std::string& type);

@@ -157,6 +157,8 @@ Json::Value face_record(SnappedStore& s, const SnappedFace& f, bool simple, cons
     if (s.face_compare && f.person >= 0) {
         o["Similarity"] = f.similarity;
         o["MatchedId"] = Json::Int64(f.person);
+    } else if (s.face_compare && f.identity >= 0) {
+        o["Similarity"] = f.similarity; // a compared stranger
     }
     if (simple)
         return o;
@@ -266,7 +268,7 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
                 ok = ok && int_set(d[keys[k]], a[k]);
         }
         // A comparison: the people the compared faces stand for.
-        std::set<int64_t> people;
+        std::set<int64_t> people, strangers;
         const bool compare = !objects && d["FaceInfo"].isArray() && d["FaceInfo"].size() > 0;
         const double least = d["Similarity"].isNumeric() ? d["Similarity"].asDouble() : 0;
         if (compare && api.owner) {
@@ -289,6 +291,17 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
                             who = f.person;
                             break;
                         }
+                    // The snapped face of a stranger: that stranger's faces.
+                    std::vector<SnappedFace> unknown;
+                    if (who < 0) {
+                        std::lock_guard<std::mutex> lk(s->mu);
+                        for (const SnappedFace& f : s->faces)
+                            if (f.person < 0 && f.identity >= 0)
+                                unknown.push_back(f);
+                    }
+                    for (const SnappedFace& f : unknown)
+                        if (!strangers.count(f.identity) && s->picture(f.colour, kFaceW, kFaceH) == picture)
+                            strangers.insert(f.identity);
                 }
                 if (who >= 0)
                     people.insert(who);
@@ -324,7 +337,9 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
                 if (!allowed(a[0], f.gender) || !allowed(a[1], snapped_age_band(f.age)) || !allowed(a[2], f.mask) ||
                     !allowed(a[3], f.glasses) || !allowed(a[4], f.expression))
                     continue;
-                if (compare && (f.person < 0 || !people.count(f.person) || f.similarity < least))
+                const bool someone = f.person >= 0 ? people.count(f.person) > 0
+                                                   : f.identity >= 0 && strangers.count(f.identity) > 0;
+                if (compare && (!someone || f.similarity < least))
                     continue;
                 if (!alarm_groups.empty() && (f.person < 0 || !alarm_groups.count(f.person_group)))
                     continue;

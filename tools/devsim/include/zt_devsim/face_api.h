@@ -44,10 +44,12 @@ struct FaceGroup {
 // the internal group (4) and visitors (5).
 std::vector<FaceGroup> standard_face_groups();
 
+// Late: the answer (made when the request came) is held as long as
+// NoAnswer holds its empty body, then given in full.
 // BadPicture, BadGrid and ShortReport: a statistics answer whose scene
 // picture does not decode, whose heat grid holds fewer values than its size
 // names, or whose report holds fewer counts than its period has.
-enum class FaceFault { None, NoAnswer, NotJson, ResultError, BadPicture, BadGrid, ShortReport };
+enum class FaceFault { None, NoAnswer, NotJson, ResultError, BadPicture, BadGrid, ShortReport, Late };
 
 // One channel's recognition model row.
 struct RecognitionModel {
