@@ -5,7 +5,9 @@
 // the table shows the rows. The calculation report of the same days, every
 // row checked by the header's box, is exported through the file dialog and
 // read back by openpyxl: a text row per person and day with the clock times
-// of the recorder's timetable.
+// of the recorder's timetable. A recent row's play button plays its
+// recording; the attendance board's search and setup buttons reach the
+// report and the personnel list for the board's recorder.
 #include "program_support.h"
 
 #include "app_folder.h"
@@ -40,7 +42,10 @@ namespace {
 // the page's attendance button; on the record page the day of the start
 // date, the search button and the table below its header.
 const QPoint kHomeTab(217, 28), kAttendanceButton(24, 298), kStartDay(276, 123), kEndDay(704, 123),
-    kSearch(1072, 148), kCalculationTab(312, 79), kCheckAll(84, 244), kCalculationExport(223, 209);
+    kSearch(1072, 148), kRecordTab(140, 79), kCalculationTab(312, 79), kCheckAll(84, 244), kCalculationExport(223, 209),
+    kFirstPlay(1009, 265);
+// The attendance board's search and setup buttons.
+const QPoint kBoardSearch(562, 88), kBoardSetup(614, 88);
 const QRect kTable(100, 252, 1150, 475);
 QPoint dataTile()
 {
@@ -74,7 +79,8 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
     constexpr int kEmployees = 8;
     SimRun sim(QStringLiteral("123456"), 2,
                {QStringLiteral("--ai-recorder"), QStringLiteral("2"), QStringLiteral("--attendance"),
-                QStringLiteral("2:%1").arg(kEmployees), QStringLiteral("--face-log"), log});
+                QStringLiteral("2:%1").arg(kEmployees), QStringLiteral("--recorded-days"), QStringLiteral("1"),
+                QStringLiteral("--playback-real-time"), QStringLiteral("--face-log"), log});
     // What the recorder holds: the employees' timetable up to its start.
     std::vector<zt_devsim::AttendancePerson> staff;
     for (int i = 0; i < kEmployees; ++i)
@@ -297,4 +303,91 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
         EXPECT_EQ(cells[6].mid(4), c.first == c.second ? QString() : c.second) << key.toStdString();
     }
     EXPECT_EQ(rowsSeen.size(), kEmployees * days) << "a row per person and day";
+
+    // Back in the record report from three days ago (the recorder keeps the
+    // recordings of the last four days' sightings): the first row's play
+    // button opens the player on its recording, which moves.
+    x.click(kRecordTab);
+    QThread::msleep(1000);
+    const QDate recent = std::max(from, today.addDays(-3));
+    x.click(kStartDay);
+    for (qint64 i = 0; i < from.daysTo(recent); ++i)
+        x.key("Up");
+    QThread::msleep(300);
+    const int playBefore = attendanceRequests(log).size();
+    ASSERT_TRUE(waitPaced([&] {
+        x.click(kSearch);
+        QThread::msleep(2000);
+        for (const auto& r : attendanceRequests(log).mid(playBefore))
+            if (r.first == QLatin1String("/API/AI/SnapedFaces/Search"))
+                return r.second.value("data").toObject().value("StartTime").toString() ==
+                       recent.toString("yyyy-MM-dd") + " 00:00:00";
+        return false;
+    }, kWaitMs)) << describe(x, QStringLiteral("reports-no-recent-search"));
+    QThread::msleep(2000);
+    const XServer::Window player = clickForWindowAt(x, kFirstPlay, QPoint(640, 400), kWaitMs);
+    ASSERT_NE(player.id, 0u) << describe(x, QStringLiteral("reports-no-player"));
+    const QRect video = player.geometry.intersected(QRect(0, 0, 1280, 800)).adjusted(10, 40, -10, -60);
+    auto colourful = [&](const QImage& shot) {
+        return pixelsNear(shot, video, QColor(0xee, 0x11, 0x11)) + pixelsNear(shot, video, QColor(0x11, 0xee, 0x11)) +
+               pixelsNear(shot, video, QColor(0x11, 0x11, 0xee));
+    };
+    QImage was;
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage now = x.grab();
+        const bool moved = !was.isNull() && now.copy(video) != was.copy(video) && colourful(now) > 2000;
+        was = now;
+        QThread::msleep(400);
+        return moved;
+    }, 60000)) << describe(x, QStringLiteral("reports-still-player"));
+    x.grab().save(outputDir() + QStringLiteral("/reports-playing.png"));
+    x.close(player.id);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const auto& w : ws)
+            if (w.id == player.id)
+                return false;
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("reports-player-stays"));
+
+    // The attendance board of the recorder: its search button brings the
+    // report back for its device (a person load and a search go out), its
+    // setup button the personnel list of its persons.
+    x.click(kHomeTab);
+    QThread::msleep(800);
+    x.click(QPoint(homeTileX(16), 235));
+    ASSERT_TRUE(waitPaced([&] {
+        for (const auto& r : faceLogRequests(log, {QStringLiteral("/API/AI/SnapedFaces/GetByIndex")}))
+            if (r.second.value("data").toObject().value("MsgId").toString().startsWith(QLatin1String("Attendance_")))
+                return true;
+        return false;
+    }, 60000)) << describe(x, QStringLiteral("reports-no-board"));
+    auto msgIds = [&](int from) {
+        QStringList out;
+        for (const auto& r : attendanceRequests(log).mid(from))
+            out << r.second.value("data").toObject().value("MsgId").toString();
+        return out;
+    };
+    const int boardBefore = attendanceRequests(log).size();
+    EXPECT_TRUE(waitPaced([&] {
+        x.click(kBoardSearch);
+        QThread::msleep(2000);
+        return msgIds(boardBefore).contains(QStringLiteral("Clock_SearchSnapedFaces_VMS"));
+    }, kWaitMs)) << msgIds(boardBefore).join(' ').toStdString() << describe(x, QStringLiteral("reports-board-search"));
+    EXPECT_TRUE(msgIds(boardBefore).contains(QStringLiteral("getCurModel_GetAddedFacesId_VMS")));
+    x.grab().save(outputDir() + QStringLiteral("/reports-from-board.png"));
+    x.click(kHomeTab);
+    QThread::msleep(800);
+    x.click(QPoint(homeTileX(16), 235));
+    QThread::msleep(1500);
+    // The personnel list of the recorder: its eight employees, one a row
+    // (the persons the report just loaded).
+    const QRect names(240, 170, 100, 570);
+    QList<int> people;
+    EXPECT_TRUE(waitPaced([&] {
+        x.click(kBoardSetup);
+        QThread::msleep(2000);
+        people = textRows(x.grab(), names.left(), names.right(), names.top(), names.bottom());
+        return people.size() == kEmployees;
+    }, kWaitMs)) << people.size() << " rows; " << describe(x, QStringLiteral("reports-board-setup"));
+    x.grab().save(outputDir() + QStringLiteral("/reports-personnel-from-board.png"));
 }
