@@ -64,6 +64,9 @@ const OperationPath kPaths[] = {
 };
 
 const char kInitGroupMsgId[] = "FDGroup_getInitGroupConfig_VMS";
+const char kAttendanceGroupPicsMsgId[] = "Add_GroupPic_VMS";
+// The face attendance page's HTTP reply index (to the device's own hub).
+constexpr int kAttendancePageIndex = 76;
 
 // A "Result" that reports failure: present, not null, not an array (an
 // array is its requester's business) and not 0.
@@ -184,7 +187,12 @@ void FaceOperateObj::getAttendanceGrpFace(const QJsonArray& faceIds, const QStri
         QStringLiteral("AI_getAddedFacesById"), msgId,
         QJsonObject{{QStringLiteral("FacesId"), faceIds}, {QStringLiteral("SimpleInfo"), 0},
                     {QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 0}, {QStringLiteral("NeedMD5"), 0}});
-    OnOperateRsp(message, currentDevice());
+    // Over the device's own transport: an HTTP API device answers no SDK
+    // face session.
+    DeviceIteminfo* device = currentDevice();
+    if (!device)
+        device = qobject_cast<DeviceIteminfo*>(parent());
+    sendFaceRequest(device, QStringLiteral("/API/AI/AddedFaces/GetById"), message, kAttendancePageIndex);
 }
 
 namespace {
@@ -234,6 +242,13 @@ void FaceOperateObj::analyseMsgid(const QJsonObject& reply, DeviceIteminfo* devi
         return;
     }
 
+    if (msgId == QLatin1String(kAttendanceGroupPicsMsgId)) {
+        m_attendGroupPics.clear();
+        for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray())
+            m_attendGroupPics.append(v.toObject());
+        emit attendanceGroupPicsReady();
+        return;
+    }
     auto has = [&](const char* tag) { return msgId.contains(QLatin1String(tag)); };
     if (has("FaceID"))
         emit FaceID_Req(reply);

@@ -95,6 +95,10 @@ public:
     // What the pages of the attendance, repeat-visitor and face search read
     // and fill (nothing in the hub fills the record lists).
     QList<QJsonObject> m_comparePicList;   // "UIid", "bSelOnUi"
+    // The library records the device answered to "Add_GroupPic_VMS" (the
+    // face attendance page's group pictures; attendanceGroupPicsReady
+    // follows). That page keeps m_attendFaceArray: its groups' face ids.
+    QList<QJsonObject> m_attendGroupPics;
     QList<QJsonObject> m_attendFaceList;   // "UIid"
     QJsonArray m_attendFaceArray;
     QList<QJsonObject> m_snapList;         // snapped face records ("UUId", "FaceImage")
@@ -128,6 +132,7 @@ signals:
     void SelDevPicDialog_Req(QJsonObject reply);
     void RepeatVisitor_rsp(QJsonObject reply);
     void Attendance_Req(QJsonObject reply);
+    void attendanceGroupPicsReady();
     void FaceConfigAddFaceDialog(QJsonObject reply, DeviceIteminfo* device);
     void DBOperatRespondProcess(QJsonObject reply);
     void FaceConfigFaceReq(QJsonObject reply, QObject* device);

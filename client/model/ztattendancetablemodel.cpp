@@ -175,6 +175,17 @@ void ZTAttendanceTableModel::clearAttendances()
     endResetModel();
 }
 
+bool ZTAttendanceTableModel::removePerson(qint64 id)
+{
+    if (!attendances.contains(id))
+        return false;
+    beginResetModel();
+    delete attendances.take(id);
+    personIds.removeOne(id);
+    endResetModel();
+    return true;
+}
+
 void ZTAttendanceTableModel::setBoardInfo(const QJsonArray& records)
 {
     for (const QJsonValue& v : records) {

@@ -59,6 +59,8 @@ public:
     void getPersonInfo(QMap<long long, PersonInfos>& out) const;
     // Deletes the search's objects and resets the views.
     void clearAttendances();
+    // Drops one person's row and object; false when it had no object.
+    bool removePerson(qint64 id);
     // The person ids of the rows, in row order: those of personIds that have
     // an object.
     QList<qint64> rowKeys() const;

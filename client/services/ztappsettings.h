@@ -156,6 +156,9 @@ public:
     bool m_bLightBoardColours = false;
     bool m_bGreenBoardColours = false;
     bool m_bDarkFormColours = false;
+    // The grey form colours of some editions (the face attendance page's
+    // background); off here.
+    bool m_bGreyFormColours = false;
     // Editions that raise a smart alarm for a channel whose status record
     // shows the smart state active (or record state 18); off here.
     bool m_bSmartAlarmForward = false;

@@ -15,6 +15,7 @@
 #include "widget_statusbar.h"
 #include "ztaiscene.h"
 #include "ztaisceneattendance.h"
+#include "ztattendance.h"
 #include "ztappsettings.h"
 #include "ztchanneldata.h"
 #include "ztcuruserright.h"
@@ -140,6 +141,8 @@ const std::vector<ZTPageKind> kPages = {
      faceOrCar},
     {16, "Face_Attendance", "home/Header/Attendance", 1269, "m_pFaceAttendance", 1269,
      "home/controlPanel/17_Attendance", true, 1271, granted<&R::isPermissionAttendanceOP>, attendance},
+    {21, "Face_Attendance_Table", "home/Header/Attendance", 9852, "m_pFaceAttendanceTable", 9850,
+     "home/controlPanel/17_Attendance", true, 9851, granted<&R::isPermissionAttendanceOP>, plain<ZTAttendance>},
     {15, "AI_Search", "home/Header/AI_Search", 1677, "m_pBtnAISearch", 1677, "home/controlPanel/19_AI_Search", true,
      1680, aiSearchShown, plain<ztFaceSearch>},
     {19, "Data_Analysis", "home/Header/Data_Analysis", 1678, "m_pDataAnalysis", 1678,

@@ -1,4 +1,4 @@
-// The pages the main window opens by kind (0 to 20), in one table: the
+// The pages the main window opens by kind (0 to 21), in one table: the
 // page's object name, tab icon and title; its home tile (object name,
 // caption, picture, group; none for a page without a tile) and info text;
 // the right that shows the tile; and the factory that makes the page.

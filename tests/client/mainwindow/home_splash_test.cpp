@@ -57,17 +57,17 @@ TEST(HomePage, TilesFollowTheRightsOfTheCurrentUser)
 {
     ZTHomepage page;
     EXPECT_EQ(page.objectName(), QStringLiteral("ZTHomepage"));
-    EXPECT_EQ(page.tiles().size(), 20);
+    EXPECT_EQ(page.tiles().size(), 21);
     for (HomeToolButton* t : page.tiles())
         EXPECT_EQ(t->size(), QSize(116, 116)) << t->objectName().toStdString();
     // The administrator sees all but the three that never show.
-    EXPECT_EQ(shownTiles(page), (QList<int>{0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 13, 15, 16, 18, 19, 20}));
+    EXPECT_EQ(shownTiles(page), (QList<int>{0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 13, 15, 16, 18, 19, 20, 21}));
 
     struct Row {
         quint8 ZTUser::*flag;
         int id;
     } rows[] = {
-        {&ZTUser::LogOP, 3},        {&ZTUser::AttendanceOP, 16}, {&ZTUser::AISearchOP, 15},
+        {&ZTUser::LogOP, 3},        {&ZTUser::AttendanceOP, 16}, {&ZTUser::AttendanceOP, 21}, {&ZTUser::AISearchOP, 15},
         {&ZTUser::DataAnalyzeOP, 19}, {&ZTUser::AISceneOP, 20},  {&ZTUser::DeviceOP, 6},
         {&ZTUser::AlarmConfig, 7},  {&ZTUser::EmapOP, 13},       {&ZTUser::AIConfigOP, 18},
     };
@@ -99,7 +99,7 @@ TEST(HomePage, EachShownTileOpensThePageOfItsKind)
                  {7, "Alarm_Config", 652},     {8, "Cruise_Setting", 653},    {9, "Account_Management", 654},
                  {11, "System_Config", 279},   {13, "Emap_Config", 1236},     {15, "AI_Search", 1677},
                  {16, "Face_Attendance", 1269}, {18, "Face_Config", 1523},    {19, "Data_Analysis", 1678},
-                 {20, "AI_Scene", 1679}};
+                 {20, "AI_Scene", 1679},        {21, "Face_Attendance_Table", 9852}};
     std::unique_ptr<MainWindow> window = shownMainWindow();
     MainWindow* w = window.get();
     ZTHomepage* page = w->homePage();

@@ -62,7 +62,7 @@ const Expected kKinds[] = {
     {"295", "warning"},  // At most four live view pages can be open.
     {"300", "error"},  // You do not have permission to manage devices.
     {"378", "error"},  // The device did not answer, or its answer could not be read.
-    {"481", "error"},  // The log file could not be saved.
+    {"481", "error"},  // The file could not be saved.
     {"484", "error"},  // The start time must be earlier than the end time.
     {"485", "warning"},  // Please choose a device first.
     {"503", "error"},  // The strategy could not be saved.
@@ -198,6 +198,7 @@ const Expected kKinds[] = {
     {"1429", "success"},  // The extra face pictures were added.
     {"1430", "error"},  // The device did not add the extra face pictures.
     {"1439", "error"},  // Playback stopped: not enough bandwidth.
+    {"1456", "warning"},  // Check a picture of a person first.
     {"1457", "info"},  // The device is reached through the relay server: the live vie
     {"1458", "warning"},  // The device has no faces to back up.
     {"1459", "warning"},  // Playback of the main stream over the relay server may be slo

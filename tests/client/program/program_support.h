@@ -50,7 +50,7 @@ const QString kPassword = QStringLiteral("first2024run");
 // index and its row's length: a new tile moves the others, not the tests.
 inline int homeTileX(int pageKind)
 {
-    static const std::vector<int> operation = {0, 1, 2, 3, 16, 15, 19, 20};
+    static const std::vector<int> operation = {0, 1, 2, 3, 16, 21, 15, 19, 20};
     static const std::vector<int> configuration = {6, 7, 8, 9, 10, 4, 11, 13, 18};
     for (const auto* row : {&operation, &configuration}) {
         const auto at = std::find(row->begin(), row->end(), pageKind);

@@ -1,0 +1,202 @@
+// The face attendance page: the face devices' channels checked in a tree,
+// the persons chosen by face groups or by library pictures (a strip of 12 a
+// page), a date range with working weekdays; Search asks the device for
+// every snapshot of the checked persons over the range and the shared
+// attendance table shows each person's code per day and the totals. A row
+// click draws the person's presence on the time line, a bar plays its
+// recording in the event player (full screen from there); a row's detail
+// button opens the day-by-day records; Export writes the table as xlsx.
+// Device requests go one at a time, each sent from the reply before.
+#pragma once
+
+#include "ztattendanceobj.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QListWidgetItem> // the group picker's signal carries its items
+#include <QPointer>
+#include <QTime>
+#include <QVariant>
+
+class AlarmGrpWidget;
+class DeviceIteminfo;
+class FaceOperateObj;
+class FaceOption;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QTableView;
+class QTimeEdit;
+class QTimer;
+class SSToolButton;
+class WaitingDialog;
+class ZTAttendanceDelegate;
+class ZTAttendanceDetailObj;
+class ZTAttendanceTableDelegate;
+class ZTAttendanceTableModel;
+class ZTComparePicWidget;
+class ZTFaceDevBtn;
+class ZTFacePlaybackWidget;
+class ZTXPComboBox;
+class ZtTreeView;
+class ztChannelData;
+class ztTreeModel;
+class ztTreeModelProxy;
+
+namespace Ui {
+struct ZTAttendance
+{
+    QLineEdit* m_FilterEdit = nullptr;
+    ZtTreeView* treeView = nullptr;
+    QLabel *m_pLabSelectMode = nullptr, *m_pLabSetTime = nullptr;
+    ZTXPComboBox* m_pComBoxGroup = nullptr;
+    QPushButton *m_pBtnSelGroup = nullptr, *m_pBtnPopUpTime = nullptr;
+    QScrollArea* scrollArea_2 = nullptr;
+    ZTComparePicWidget* m_pComparePic = nullptr;
+    SSToolButton *m_pBtnFirst = nullptr, *m_pBtnPrev = nullptr, *m_pBtnNext = nullptr, *m_pBtnLast = nullptr;
+    QLineEdit* m_pLinePage = nullptr;
+    QLabel* m_pLabPage = nullptr;
+    QCheckBox* m_pCheckAll = nullptr;
+    QLabel *m_pLabSimilarity = nullptr, *m_pLabPercent = nullptr;
+    QLineEdit* m_pEditSimilarity = nullptr;
+    SSToolButton *m_pBtnDeleteSel = nullptr, *m_pBtnConfig = nullptr;
+    QPushButton* m_pBtnSearch = nullptr;
+    QFrame *frame_2 = nullptr, *frame_3 = nullptr, *frame = nullptr;
+    ZTFaceDevBtn* m_pWidDevName = nullptr;
+    QLabel *On_Duty_Time = nullptr, *Off_Duty_Time = nullptr;
+    QTimeEdit *OnTime = nullptr, *OffTime = nullptr;
+    QPushButton *m_pBtnRefresh = nullptr, *m_pBtnExport = nullptr;
+    QScrollArea* scrollArea = nullptr;
+    QTableView* tableView = nullptr;
+    QLabel *Icon1 = nullptr, *Icon2 = nullptr, *Icon3 = nullptr, *Icon4 = nullptr;
+    QLabel *m_pLabNormal = nullptr, *m_pLabLate = nullptr, *m_pLabLeaveEarly = nullptr, *m_pLabAbsence = nullptr;
+    ZTFacePlaybackWidget* m_pVideo = nullptr;
+    QFrame* m_pChart = nullptr;
+    void setupUi(QFrame* page);
+};
+} // namespace Ui
+
+class ZTAttendance : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit ZTAttendance(QWidget* parent);
+    ~ZTAttendance() override;
+
+    Ui::ZTAttendance* form() const { return ui; }
+    FaceOption* options() const { return m_pFaceOption; }
+    AlarmGrpWidget* groupPicker() const { return m_pGroupWidget; }
+    WaitingDialog* waitDialog() const { return m_pWaitDialog; }
+    DeviceIteminfo* currentDevice() const { return m_pCurDevice; }
+
+    void playVideo(ZTAttendanceDetailObj* record);
+    ztChannelData* getChByPicID(const QVariant& id) const;
+    void pageBtnShow(bool show);
+    void SetWidth(int n);
+
+    bool m_bGroupMode = true;
+    int m_nStartIndex = 0;
+    int m_nRemain = 0;
+    QJsonArray m_groupFaceIds;
+    QList<QJsonObject> m_snapList;
+    int m_nPicCount = 0;
+    QVariant m_curPicId = -1;
+    QTime m_onDutyTime{8, 30};
+    QTime m_offDutyTime{17, 30};
+    QDateTime m_startTime, m_endTime;
+    QJsonArray m_faceIdArray;
+    QList<QJsonObject> m_searchFaces;
+    QList<QListWidgetItem*> m_groupItems;
+    QList<QJsonObject> m_personPics;
+    QList<QJsonObject> m_groupPics;
+    QTime m_fullScreenTime;
+
+public slots:
+    void SearchFilter();
+    void OnupdateGroup();
+    void OnupdateAlarmGrpReq(quint64 deviceId);
+    void OnTableClicked(const QModelIndex& index);
+    void OnReadyPlay(ZTAttendanceObj::HumanType segment);
+    void OnFullScreenRsp();
+    void openDetail(int row);
+    void OntempTimerOut();
+    void setSelAllChkBoxStatus(int);
+
+    void On_Req_Failed_Slot();
+    void Attendance_rspSlot(QJsonObject reply);
+    void openTimeConfig();
+    void startWaitForDialg(QWidget* parent = nullptr);
+    void stopWaitForDialg();
+    void OnSearchOk();
+    void OnSearchFail();
+    void OnBtnSearchReq();
+    void OnBtnRefreshClick();
+    void OnAttendanceSearchReq();
+
+    void JudgeGroupOrPerson();
+    void showGroup(QList<QListWidgetItem*> items);
+    void faceIdsToPic();
+    void faceIDToPersen();
+    void OnDelBtnClick();
+    void OnPageBtnClick();
+    void OnAddGroupPicFinish();
+
+    void OnBtnExportClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void init();
+    void CreateConnect();
+    void switchDevice(DeviceIteminfo* device);
+    FaceOperateObj* hubOf(DeviceIteminfo* device) const;
+    // The one transport rule of the page's requests (reply index 76).
+    void send(const QString& path, const QJsonObject& body);
+    // {"msgType", "data": {...data, "MsgId"}}
+    static QJsonObject requestBody(const QString& msgType, const QString& msgId, QJsonObject data);
+    void playSpan(const QVariant& picId, const QDateTime& begin, const QDateTime& end);
+    // A day's code as the export writes it.
+    static QString codeText(int code);
+
+    bool search_check();
+    void clearState();
+    void parseAttendanceObj_SearchSnapedFaces(QJsonObject data);
+    void parseAttendanceObj_GetSnapedFaces(QJsonObject data);
+    void GetAttendanceSnapsByPage();
+
+    void openGroup();
+    void openPerson();
+    void OnAttendanceGroupPicAdd(QList<QJsonObject> groups, QList<DeviceIteminfo*> devices);
+    void parseAttendanceObj_GetAddedFacesId(QJsonObject data);
+    void parseAttendanceObj_GetAddedFacesById(QJsonObject data);
+    void GetFaceInfoByPage();
+    void ShowPersonPicByPage();
+    void getPicReq();
+    void showPicReq(QList<QJsonObject> faces);
+    void setPaging(int count);
+    int pageCount() const;
+    // The face ids of page p of a list of ids.
+    static QJsonArray pageOf(const QJsonArray& ids, int page);
+
+    Ui::ZTAttendance* ui = nullptr;
+    FaceOption* m_pFaceOption = nullptr;
+    ztTreeModel* m_pGroupModel = nullptr;
+    QPointer<DeviceIteminfo> m_pCurDevice;
+    QPointer<DeviceIteminfo> m_pSelDevice;
+    WaitingDialog* m_pWaitDialog = nullptr;
+    ztTreeModelProxy* m_pProxyModel = nullptr;
+    AlarmGrpWidget* m_pGroupWidget = nullptr;
+    ZTAttendanceDelegate* m_pTreeDelegate = nullptr;
+    ZTAttendanceTableModel* m_pTableModel = nullptr;
+    ZTAttendanceTableDelegate* m_pTableDelegate = nullptr;
+    QAction* m_pSearchAction = nullptr;
+    QTimer* m_pWaitTimer = nullptr;
+    QTimer* m_pTempTimer = nullptr;
+};

@@ -1,0 +1,336 @@
+// The face attendance page's choice of persons: face groups (their face ids
+// asked of the device, then 12 library records a page) or library pictures
+// picked in the picture picker; the strip's paging and deletion.
+#include "ztattendance.h"
+
+#include "alarmgrpwidget.h"
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "faceoperateobj.h"
+#include "model_msghelper.h"
+#include "ztattendancetablemodel.h"
+#include "ztcomparepicwidget.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidgetItem>
+#include <QPushButton>
+#include <QTableView>
+
+#include "sstoolbutton.h"
+#include "ztxpcombobox.h"
+
+namespace {
+constexpr int kStripPage = 12;
+
+
+qint64 idOf(const QJsonValue& v)
+{
+    return v.toVariant().toLongLong();
+}
+
+int pagesOf(int n)
+{
+    return n / kStripPage + (n % kStripPage ? 1 : 0);
+}
+
+void removeFirstId(QJsonArray& ids, qint64 id)
+{
+    for (int i = 0; i < ids.size(); ++i)
+        if (idOf(ids.at(i)) == id) {
+            ids.removeAt(i);
+            return;
+        }
+}
+} // namespace
+
+int ZTAttendance::pageCount() const
+{
+    return ui->m_pLabPage->text().remove(QLatin1Char('/')).toInt();
+}
+
+QJsonArray ZTAttendance::pageOf(const QJsonArray& ids, int page)
+{
+    QJsonArray out;
+    for (int i = qMax(0, (page - 1) * kStripPage); i < ids.size() && i < page * kStripPage; ++i)
+        out.append(double(idOf(ids.at(i))));
+    return out;
+}
+
+void ZTAttendance::setPaging(int count)
+{
+    ui->m_pLabPage->setText(QStringLiteral("/%1").arg(pagesOf(count)));
+    ui->m_pLinePage->setText(QStringLiteral("1"));
+    ui->m_pCheckAll->setEnabled(true);
+}
+
+void ZTAttendance::showPicReq(QList<QJsonObject> faces)
+{
+    ui->m_pComparePic->AddPicWidget(faces, true);
+    ui->m_pCheckAll->setCheckState(Qt::Unchecked);
+    setSelAllChkBoxStatus(0);
+}
+
+void ZTAttendance::JudgeGroupOrPerson()
+{
+    const QString mode = ui->m_pComBoxGroup->currentText();
+    if (mode == LoadStringFromID(1333)) {
+        m_bGroupMode = true;
+        openGroup();
+    } else if (mode == LoadStringFromID(1334)) {
+        m_bGroupMode = false;
+        openPerson();
+    }
+}
+
+void ZTAttendance::openGroup()
+{
+    if (!m_pCurDevice) {
+        Msg().warning(LoadStringFromID(642));
+        return;
+    }
+    const QPoint frame = ui->frame_2->mapToGlobal(QPoint(0, 0));
+    const QPoint button = ui->m_pBtnPopUpTime->mapToGlobal(QPoint(0, 0));
+    m_pGroupWidget->move(frame.x(), button.y() + ui->m_pBtnPopUpTime->height() - m_pGroupWidget->height());
+    if (m_pCurDevice->m_FaceGroups.isEmpty()) {
+        Msg().warning(LoadStringFromID(1296));
+        return;
+    }
+    if (m_groupItems.isEmpty()) {
+        m_pGroupWidget->updateAlarmGrpItem(m_pCurDevice->m_FaceGroups, true, false, false);
+        m_groupItems = m_pGroupWidget->getItems();
+    } else {
+        m_pGroupWidget->haveItemList(m_groupItems);
+    }
+    if (m_pGroupWidget->LabHaveText())
+        m_pGroupWidget->setLabText(QString());
+    m_pGroupWidget->show();
+}
+
+void ZTAttendance::showGroup(QList<QListWidgetItem*> items)
+{
+    if (!m_pCurDevice)
+        return;
+    QList<QJsonObject> chosen;
+    for (QListWidgetItem* item : items) {
+        if (!item || item->data(Qt::CheckStateRole).toInt() != Qt::Checked)
+            continue;
+        for (auto it = m_pCurDevice->m_FaceGroups.cbegin(); it != m_pCurDevice->m_FaceGroups.cend(); ++it)
+            if (it.value().value(QStringLiteral("Name")).toString() == item->text() && !chosen.contains(it.value()))
+                chosen.append(it.value());
+    }
+    OnAttendanceGroupPicAdd(chosen, {m_pCurDevice});
+}
+
+void ZTAttendance::OnAttendanceGroupPicAdd(QList<QJsonObject> groups, QList<DeviceIteminfo*> devices)
+{
+    if (groups.isEmpty()) {
+        QList<QJsonObject> removed;
+        ui->m_pComparePic->setAllPicChkStates(true);
+        ui->m_pComparePic->delSelPic(removed);
+        ui->m_pCheckAll->setCheckState(Qt::Unchecked);
+        pageBtnShow(false);
+        return;
+    }
+    QJsonArray ids;
+    for (const QJsonObject& g : groups)
+        ids.append(double(idOf(g.value(QStringLiteral("Id")))));
+    const QJsonObject request =
+        requestBody(QStringLiteral("AI_getAddedFacesId"), QStringLiteral("Attendance_GetAddedFacesId_VMS"),
+             QJsonObject{{QStringLiteral("GrpId"), ids}});
+    for (DeviceIteminfo* d : devices) {
+        QPointer<DeviceIteminfo> keep = m_pCurDevice;
+        m_pCurDevice = d;
+        send(QStringLiteral("/API/AI/AddedFaces/GetId"), request);
+        m_pCurDevice = keep;
+    }
+    startWaitForDialg(nullptr);
+}
+
+void ZTAttendance::parseAttendanceObj_GetAddedFacesId(QJsonObject data)
+{
+    m_groupFaceIds = data.value(QStringLiteral("FaceIds")).toArray();
+    // The device's hub keeps the same list: a delete trims both.
+    if (FaceOperateObj* hub = hubOf(m_pCurDevice))
+        hub->m_attendFaceArray = m_groupFaceIds;
+    if (m_groupFaceIds.isEmpty()) {
+        Msg().error(LoadStringFromID(1312));
+        stopWaitForDialg();
+        return;
+    }
+    m_personPics.clear();
+    m_nPicCount = m_groupFaceIds.size();
+    setPaging(m_groupFaceIds.size());
+    pageBtnShow(true);
+    GetFaceInfoByPage();
+}
+
+void ZTAttendance::GetFaceInfoByPage()
+{
+    FaceOperateObj::s_EngineType = 0;
+    const int p = ui->m_pLinePage->text().toInt();
+    send(QStringLiteral("/API/AI/AddedFaces/GetById"),
+         requestBody(QStringLiteral("AI_getAddedFacesById"), QStringLiteral("Attendance_GetAddedFacesById_VMS"),
+              QJsonObject{{QStringLiteral("FacesId"), pageOf(m_groupFaceIds, p)},
+                          {QStringLiteral("SimpleInfo"), 0},
+                          {QStringLiteral("WithImage"), 1},
+                          {QStringLiteral("WithFeature"), 0},
+                          {QStringLiteral("NeedMD5"), 0}}));
+}
+
+void ZTAttendance::parseAttendanceObj_GetAddedFacesById(QJsonObject data)
+{
+    QList<QJsonObject> faces;
+    for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray())
+        faces.append(v.toObject());
+    showPicReq(faces);
+}
+
+void ZTAttendance::openPerson()
+{
+    if (!m_pCurDevice) {
+        Msg().warning(LoadStringFromID(642));
+        return;
+    }
+    // The picture picker comes with its dialog.
+    FaceOperateObj::s_EngineType = 0;
+}
+
+void ZTAttendance::ShowPersonPicByPage()
+{
+    const int p = ui->m_pLinePage->text().toInt();
+    QList<QJsonObject> page;
+    for (int i = qMax(0, (p - 1) * kStripPage); i < m_personPics.size() && i < p * kStripPage; ++i)
+        page.append(m_personPics.at(i));
+    showPicReq(page);
+}
+
+void ZTAttendance::OnPageBtnClick()
+{
+    QObject* from = sender();
+    int page = ui->m_pLinePage->text().toInt();
+    const int total = pageCount();
+    // A page field left empty or out of range first comes back into range.
+    page = qBound(1, page, qMax(1, total));
+    if (from == ui->m_pBtnFirst) {
+        page = 1;
+    } else if (from == ui->m_pBtnLast) {
+        page = total;
+    } else if (from == ui->m_pBtnPrev) {
+        if (page > 1)
+            --page;
+    } else if (from == ui->m_pBtnNext) {
+        if (page < total)
+            ++page;
+    }
+    if (page <= 0) {
+        ui->m_pLinePage->setText(QStringLiteral("1"));
+        return;
+    }
+    const bool changed = ui->m_pLinePage->text().toInt() != page;
+    ui->m_pLinePage->setText(QString::number(page));
+    if (!changed && (from == ui->m_pBtnPrev || from == ui->m_pBtnNext))
+        return;
+    if (m_bGroupMode)
+        GetFaceInfoByPage();
+    else
+        ShowPersonPicByPage();
+}
+
+void ZTAttendance::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const int p = ui->m_pLinePage->text().toInt();
+    if (p <= 0 || p > pageCount()) {
+        Msg().error(LoadStringFromID(195));
+        return;
+    }
+    if (m_bGroupMode)
+        GetFaceInfoByPage();
+    else
+        ShowPersonPicByPage();
+}
+
+void ZTAttendance::OnDelBtnClick()
+{
+    QList<QJsonObject> removed;
+    ui->m_pComparePic->delSelPic(removed);
+    ui->m_pCheckAll->setCheckState(Qt::Unchecked);
+    FaceOperateObj* hub = hubOf(m_pCurDevice);
+    for (const QJsonObject& r : removed) {
+        const qint64 id = idOf(r.value(QStringLiteral("Id")));
+        if (hub)
+            removeFirstId(hub->m_attendFaceArray, id);
+        removeFirstId(m_groupFaceIds, id);
+        m_pTableModel->removePerson(id);
+    }
+    if (m_personPics.isEmpty()) {
+        faceIdsToPic();
+    } else {
+        for (const QJsonObject& r : removed) {
+            const qint64 id = idOf(r.value(QStringLiteral("Id")));
+            for (int i = 0; i < m_personPics.size(); ++i)
+                if (idOf(m_personPics.at(i).value(QStringLiteral("Id"))) == id) {
+                    m_personPics.removeAt(i);
+                    break;
+                }
+        }
+        faceIDToPersen();
+    }
+    const bool noIds = !hub || hub->m_attendFaceArray.isEmpty();
+    if (noIds && m_personPics.isEmpty()) {
+        pageBtnShow(false);
+        m_groupItems.clear();
+        if (m_pCurDevice)
+            m_pGroupWidget->updateAlarmGrpItem(m_pCurDevice->m_FaceGroups, true, false, false);
+    }
+}
+
+void ZTAttendance::faceIDToPersen()
+{
+    m_nPicCount = m_personPics.size();
+    setPaging(m_nPicCount);
+    ShowPersonPicByPage();
+    pageBtnShow(true);
+}
+
+void ZTAttendance::faceIdsToPic()
+{
+    m_personPics.clear();
+    FaceOperateObj* hub = hubOf(m_pCurDevice);
+    m_faceIdArray = hub ? hub->m_attendFaceArray : QJsonArray();
+    m_nPicCount = m_faceIdArray.size();
+    setPaging(m_nPicCount);
+    getPicReq();
+    pageBtnShow(true);
+}
+
+void ZTAttendance::getPicReq()
+{
+    const int p = ui->m_pLinePage->text().toInt();
+    if (m_personPics.isEmpty()) {
+        const QJsonArray ids = pageOf(m_faceIdArray, p);
+        FaceOperateObj* hub = hubOf(m_pCurDevice);
+        if (hub && !ids.isEmpty())
+            hub->getAttendanceGrpFace(ids, QStringLiteral("Add_GroupPic_VMS"));
+        else if (ids.isEmpty())
+            showPicReq({});
+        return;
+    }
+    ShowPersonPicByPage();
+}
+
+void ZTAttendance::OnAddGroupPicFinish()
+{
+    FaceOperateObj* hub = hubOf(m_pCurDevice);
+    if (!hub)
+        return;
+    m_groupPics = hub->m_attendGroupPics;
+    showPicReq(m_groupPics);
+}

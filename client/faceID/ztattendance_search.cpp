@@ -1,0 +1,294 @@
+// The face attendance page's search: checks, the snapshot chain (one
+// request outstanding, 200 records a page), the busy indicator with its
+// watchdog, the refresh of the duty times, the options panel and the export.
+#include "ztattendance.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "faceoperateobj.h"
+#include "faceoption.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "waitingdialog.h"
+#include "ztattendancetabledelegate.h"
+#include "ztattendancetablemodel.h"
+#include "ztchanneldata.h"
+#include "ztcomparepicwidget.h"
+#include "ztfaceplaybackwidget.h"
+#include "ztstatisticstab.h"
+#include "zttimescale.h"
+#include "zttreemodel.h"
+#include "ztxlsxdocument.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QtDebug>
+
+namespace {
+constexpr int kPageRecords = 200;
+constexpr int kWaitMs = 60000;
+constexpr int kRequestIndex = 76;
+
+} // namespace
+
+QJsonObject ZTAttendance::requestBody(const QString& msgType, const QString& msgId, QJsonObject data)
+{
+    data.insert(QStringLiteral("MsgId"), msgId);
+    return QJsonObject{{QStringLiteral("msgType"), msgType}, {QStringLiteral("data"), data}};
+}
+
+void ZTAttendance::send(const QString& path, const QJsonObject& request)
+{
+    // The replies come back to the device's own hub, which the page listens to.
+    if (FaceOperateObj* hub = hubOf(m_pCurDevice))
+        hub->sendFaceRequest(m_pCurDevice, path, request, kRequestIndex);
+}
+
+bool ZTAttendance::search_check()
+{
+    QList<QJsonObject> checked;
+    ui->m_pComparePic->getSelPic(checked, true);
+    if (checked.isEmpty()) {
+        Msg().warning(LoadStringFromID(1456));
+        return false;
+    }
+    m_searchFaces = checked;
+    if (ui->m_pVideo->isPlaying()) {
+        Msg().warning(LoadStringFromID(1377));
+        return false;
+    }
+    if (!hubOf(m_pSelDevice ? m_pSelDevice : m_pCurDevice)) {
+        Msg().warning(LoadStringFromID(1296));
+        return false;
+    }
+    if (m_pGroupModel->attendanceCheckLs().isEmpty()) {
+        Msg().warning(LoadStringFromID(626));
+        return false;
+    }
+    return true;
+}
+
+void ZTAttendance::clearState()
+{
+    m_searchFaces.clear();
+    m_snapList.clear();
+    m_pTableModel->clearAttendances();
+    m_pTableModel->personIds.clear();
+}
+
+void ZTAttendance::OnBtnSearchReq()
+{
+    if (!search_check())
+        return;
+    clearState();
+    if (m_pSelDevice)
+        m_pCurDevice = m_pSelDevice;
+    ui->m_pComparePic->getSelPic(m_searchFaces, true);
+    const QList<QDate> dates = m_pFaceOption->getAllDate();
+    const int n = dates.size();
+    m_pTableModel->setPersonInfo(m_searchFaces, m_pCurDevice ? m_pCurDevice->m_FaceGroups : QMap<qint64, QJsonObject>());
+    m_pTableModel->updateHeaderData(dates);
+    SetWidth(n);
+    m_pTableModel->setInitTime(m_onDutyTime, m_offDutyTime, m_pFaceOption->getRestDays());
+    m_pTableDelegate->setEndIndex(n + 4);
+    m_pTableModel->clearAttendances();
+    ui->tableView->setShowGrid(true);
+    ui->tableView->viewport()->update();
+    OnAttendanceSearchReq();
+}
+
+void ZTAttendance::OnAttendanceSearchReq()
+{
+    FaceOperateObj::s_SearchType = 1;
+    FaceOperateObj::s_EngineType = 0;
+    QJsonArray channels;
+    for (ztChannelData* c : m_pGroupModel->attendanceCheckLs())
+        if (c && m_pCurDevice && c->m_deviceId == quint64(m_pCurDevice->m_ID))
+            channels.append(int(c->m_chNo));
+    QJsonArray faces;
+    for (const QJsonObject& f : m_searchFaces)
+        faces.append(f);
+    const QJsonObject data{
+        {QStringLiteral("StartTime"), m_pFaceOption->getStartTime().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")},
+        {QStringLiteral("EndTime"), m_pFaceOption->getEndTime().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")},
+        {QStringLiteral("Chn"), channels},
+        {QStringLiteral("Similarity"), ui->m_pEditSimilarity->text().toInt()},
+        {QStringLiteral("Engine"), 0},
+        {QStringLiteral("count"), faces.size()},
+        {QStringLiteral("FaceInfo"), faces},
+        {QStringLiteral("AlarmGroup"), QJsonArray()}};
+    send(QStringLiteral("/API/AI/SnapedFaces/Search"),
+         requestBody(QStringLiteral("AI_searchSnapedFaces"), QStringLiteral("Attendance_SearchSnapedFaces_VMS"), data));
+    startWaitForDialg(nullptr);
+}
+
+void ZTAttendance::Attendance_rspSlot(QJsonObject reply)
+{
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QString tag = data.value(QStringLiteral("MsgId")).toString();
+    if (tag == QLatin1String("Attendance_GetAddedFacesId_VMS"))
+        parseAttendanceObj_GetAddedFacesId(data);
+    else if (tag == QLatin1String("Attendance_GetAddedFacesById_VMS"))
+        parseAttendanceObj_GetAddedFacesById(data);
+    else if (tag == QLatin1String("Attendance_SearchSnapedFaces_VMS"))
+        parseAttendanceObj_SearchSnapedFaces(data);
+    else if (tag == QLatin1String("Attendance_GetSnapedFaces_VMS"))
+        parseAttendanceObj_GetSnapedFaces(data);
+}
+
+void ZTAttendance::parseAttendanceObj_SearchSnapedFaces(QJsonObject data)
+{
+    m_nRemain = data.value(QStringLiteral("Count")).toInt();
+    if (m_nRemain < 1) {
+        OnSearchOk();
+        return;
+    }
+    m_nStartIndex = 0;
+    GetAttendanceSnapsByPage();
+}
+
+void ZTAttendance::GetAttendanceSnapsByPage()
+{
+    qDebug() << "total:" << m_nRemain << " index:" << m_nStartIndex;
+    const int n = qMin(m_nRemain, kPageRecords);
+    const QJsonObject data{{QStringLiteral("Engine"), 0},        {QStringLiteral("MatchedFaces"), 1},
+                           {QStringLiteral("StartIndex"), m_nStartIndex}, {QStringLiteral("Count"), n},
+                           {QStringLiteral("SimpleInfo"), 0},    {QStringLiteral("WithFaceImage"), 0},
+                           {QStringLiteral("WithBodyImage"), 0}, {QStringLiteral("WithBackgroud"), 1},
+                           {QStringLiteral("WithFeature"), 0}};
+    send(QStringLiteral("/API/AI/SnapedFaces/GetByIndex"),
+         requestBody(QStringLiteral("AI_getSnapedFaces"), QStringLiteral("Attendance_GetSnapedFaces_VMS"), data));
+}
+
+void ZTAttendance::parseAttendanceObj_GetSnapedFaces(QJsonObject data)
+{
+    const QJsonArray records = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
+    // What arrived counts, not what was asked: a short page leaves the rest
+    // for the next request, and an empty one ends the search.
+    m_nStartIndex += records.size();
+    m_nRemain = qMax(0, m_nRemain - records.size());
+    for (const QJsonValue& v : records)
+        m_snapList.append(v.toObject());
+    Model_ServiceLocator::getAttendModel()->setInfo(records);
+    if (m_nRemain > 0 && !records.isEmpty())
+        GetAttendanceSnapsByPage();
+    else
+        OnSearchOk();
+}
+
+void ZTAttendance::OnSearchOk()
+{
+    if (!hubOf(m_pCurDevice))
+        return;
+    stopWaitForDialg();
+    QList<qint64> missing;
+    for (qint64 id : m_pTableModel->personIds)
+        if (!m_pTableModel->attendances.value(id))
+            missing.append(id);
+    if (!missing.isEmpty())
+        m_pTableModel->setFailInfo(missing);
+}
+
+void ZTAttendance::OnSearchFail()
+{
+    Msg().error(LoadStringFromID(229));
+    stopWaitForDialg();
+}
+
+void ZTAttendance::On_Req_Failed_Slot()
+{
+    stopWaitForDialg();
+}
+
+void ZTAttendance::startWaitForDialg(QWidget* parent)
+{
+    if (m_pWaitDialog)
+        return;
+    m_pWaitDialog = new WaitingDialog(parent, 1);
+    m_pWaitDialog->Start();
+    m_pWaitTimer->start(int(ZtTimeScale::ms(kWaitMs)));
+    m_pWaitDialog->exec();
+}
+
+void ZTAttendance::stopWaitForDialg()
+{
+    if (!m_pWaitDialog)
+        return;
+    m_pWaitTimer->stop();
+    WaitingDialog::finish(m_pWaitDialog);
+}
+
+void ZTAttendance::OnBtnRefreshClick()
+{
+    m_onDutyTime = ui->OnTime->time();
+    m_offDutyTime = ui->OffTime->time();
+    m_pTableModel->setInitTime(m_onDutyTime, m_offDutyTime, m_pFaceOption->getRestDays());
+    if (ui->OffTime->time() < ui->OnTime->time()) {
+        Msg().error(LoadStringFromID(1349));
+        return;
+    }
+    ui->m_pChart->update();
+}
+
+void ZTAttendance::openTimeConfig()
+{
+    const QPoint frame = ui->frame_2->mapToGlobal(QPoint(0, 0));
+    const QPoint button = ui->m_pBtnPopUpTime->mapToGlobal(QPoint(0, 0));
+    m_pFaceOption->move(frame.x(), button.y() + ui->m_pBtnPopUpTime->height() - m_pFaceOption->height());
+    m_pFaceOption->show();
+}
+
+// --- export
+
+QString ZTAttendance::codeText(int code)
+{
+    switch (code) {
+    case 1: return LoadStringFromID(159);
+    case 2: return LoadStringFromID(1337);
+    case 4: return LoadStringFromID(1338);
+    // Both on one day: both words, not "no record".
+    case 6: return LoadStringFromID(1337) + QStringLiteral(", ") + LoadStringFromID(1338);
+    case 8: return LoadStringFromID(1339);
+    default: return LoadStringFromID(1350);
+    }
+}
+
+void ZTAttendance::OnBtnExportClick()
+{
+    const QString chosen = ztStatisticsTab::chooseExportFile();
+    if (chosen.isEmpty())
+        return;
+    const QList<QDate> dates = m_pFaceOption->getAllDate();
+    const int n = dates.size();
+    // Names and group names go in as text cells only, whatever they hold.
+    ZtXlsxDocument doc;
+    doc.write(1, 1, LoadStringFromID(157));
+    doc.write(1, 2, LoadStringFromID(761));
+    doc.write(1, 3, LoadStringFromID(1034));
+    for (int i = 0; i < n; ++i)
+        doc.write(1, 4 + i, dates.at(i).toString(QStringLiteral("MM.dd")));
+    doc.write(1, n + 4, LoadStringFromID(1337));
+    doc.write(1, n + 5, LoadStringFromID(1338));
+    doc.write(1, n + 6, LoadStringFromID(1339));
+    // The rows the table shows: the searched persons that have an object.
+    const QList<qint64> keys = m_pTableModel->rowKeys();
+    int row = 0;
+    for (qint64 key : keys) {
+        const ZTAttendanceObj* o = m_pTableModel->attendances.value(key);
+        if (!o)
+            continue;
+        const int r = 2 + row++;
+        doc.write(r, 1, QString::number(row));
+        doc.write(r, 2, o->name);
+        doc.write(r, 3, o->groupName);
+        for (int i = 0; i < n; ++i)
+            doc.write(r, 4 + i, codeText(o->dayCodes.value(dates.at(i), 0)));
+        doc.write(r, n + 4, QString::number(o->lateCount));
+        doc.write(r, n + 5, QString::number(o->leaveEarlyCount));
+        doc.write(r, n + 6, QString::number(o->absenceCount));
+    }
+    ztStatisticsTab::saveWorkbook(doc, ZtXlsxDocument::exportPath(chosen));
+}

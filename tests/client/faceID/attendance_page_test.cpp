@@ -1,0 +1,578 @@
+// The face attendance page against a face recorder of the simulator on
+// loopback (its HTTP API): channels checked in the page's tree, a face group
+// chosen in its picker, the strip's pictures checked, Search; the requests
+// the device received, the table's codes per day, the paging of the chain
+// and of the strip, deletes, the options panel and the export read back by
+// openpyxl.
+#include "face_test_support.h"
+
+#include "alarmgrpwidget.h"
+#include "cxmllanguage.h"
+#include "face_sim_device.h"
+#include "fake_devices.h"
+#include "faceoperateobj.h"
+#include "faceoption.h"
+#include "model_servicelocator.h"
+#include "popup_spy.h"
+#include "sstoolbutton.h"
+#include "waitingdialog.h"
+#include "ztattendance.h"
+#include "ztattendanceboardtypes.h"
+#include "ztattendancetabledelegate.h"
+#include "ztattendancetablemodel.h"
+#include "ztchanneldata.h"
+#include "ztcomparepicwidget.h"
+#include "ztattendancefaceimagewidget.h"
+#include "ztdatetimeedit.h"
+#include "ztfacedevbtn.h"
+#include "ztgroupdata.h"
+#include "zttreemodel.h"
+#include "zttreemodelproxy.h"
+#include "zttreeview.h"
+#include "ztxpcombobox.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_library.h"
+#include "zt_devsim/face_snapped.h"
+
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A past week, Monday 14 to Sunday 20 December 2026.
+const QDate kMonday(2026, 12, 14);
+
+int64_t wallAt(const QDate& day, int h, int m)
+{
+    return QDateTime(day, QTime(h, m), Qt::UTC).toSecsSinceEpoch();
+}
+
+zt_devsim::SnappedFace sighting(const std::string& uuid, int64_t person, int64_t group, int channel, int64_t start)
+{
+    zt_devsim::SnappedFace f;
+    f.uuid = uuid;
+    f.channel = channel;
+    f.start = start;
+    f.duration = 60;
+    f.person = person;
+    f.person_group = group;
+    f.similarity = 90;
+    return f;
+}
+
+QString sheetText(const QString& file)
+{
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import openpyxl,sys\n"
+                             "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "for r in ws.iter_rows(min_row=1,max_row=ws.max_row):\n"
+                             "  print('|'.join('' if c.value is None else str(c.value) for c in r))\n"),
+              file});
+    if (!py.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
+}
+
+struct AttendancePage : ::testing::Test {
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    zt_fake::FaceSimDevice rec{devices, 91, QStringLiteral("Duty NVR")};
+    zt_fake::PopupSpy popups;
+    ztTreeModel* tree = nullptr;
+    ztGroupData* group = nullptr;
+    QList<ztChannelData*> channels;
+    std::unique_ptr<ZTAttendance> page;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(rec.ok);
+        tree = Model_ServiceLocator::getGroupModel();
+        group = devices.addGroup(9100, QStringLiteral("Duty NVR"));
+        group->m_nOffline = 0;
+        group->m_bFaceSupport = true;
+        devices.attach(tree->getRoot()->childAt(0) ? tree->getRoot()->childAt(0) : tree->getRoot(), group);
+        for (int ch = 0; ch < 2; ++ch) {
+            channels << devices.addChannel(9101 + ch, rec.device, ch, 9100);
+            devices.attach(group, channels.last());
+        }
+        // Ann and Bob in the allow list, Cid a visitor, Dan on the block list.
+        const struct { int64_t id; int64_t group; const char* name; } people[] = {
+            {3001, 2, "Ann"}, {3002, 2, "Bob"}, {3003, 5, "Cid"}, {3004, 3, "Dan"}};
+        for (const auto& p : people) {
+            zt_devsim::LibraryFace f;
+            f.id = p.id;
+            f.group = p.group;
+            f.name = p.name;
+            f.image = facetest::picture(QColor(40 + 30 * int(p.id % 7), 90, 200)).toStdString();
+            zt_devsim::add_library_face(rec.sim->face_api(), f);
+        }
+        page = std::make_unique<ZTAttendance>(nullptr);
+        page->resize(1280, 800);
+        page->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        tree->clearChkForAttendance();
+    }
+    Ui::ZTAttendance* ui() const { return page->form(); }
+
+    // Ann: on time Monday, late Tuesday, absent Wednesday, early Thursday,
+    // late and early Friday; Cid (not in the allow list) every day.
+    void week(bool newestFirst = false)
+    {
+        std::vector<zt_devsim::SnappedFace> faces;
+        const int on[] = {8 * 60 + 20, 8 * 60 + 45, -1, 8 * 60, 8 * 60 + 50};
+        const int off[] = {17 * 60 + 40, 17 * 60 + 35, -1, 16 * 60, 16 * 60 + 30};
+        for (int d = 0; d < 5; ++d) {
+            const QDate day = kMonday.addDays(d);
+            if (on[d] >= 0) {
+                faces.push_back(sighting("ann-in-" + std::to_string(d), 3001, 2, 0, wallAt(day, on[d] / 60, on[d] % 60)));
+                faces.push_back(sighting("ann-out-" + std::to_string(d), 3001, 2, 1, wallAt(day, off[d] / 60, off[d] % 60)));
+            }
+            faces.push_back(sighting("cid-" + std::to_string(d), 3003, 5, 0, wallAt(day, 9, 0)));
+        }
+        zt_devsim::set_snapped_faces(*rec.sim, faces);
+        zt_devsim::set_snapped_newest_first(*rec.sim, newestFirst);
+    }
+    void range(const QDate& from, const QDate& to)
+    {
+        page->options()->startEdit()->setDate(from);
+        page->options()->endEdit()->setDate(to);
+    }
+    // A real press and release on the check box of a tree row.
+    void clickCheck(ztItemData* node)
+    {
+        ZtTreeView* view = ui()->treeView;
+        view->expandAll();
+        QApplication::processEvents();
+        auto* proxy = static_cast<ztTreeModelProxy*>(view->model());
+        const QModelIndex idx = proxy->mapFromSource(tree->getModelIndex(node));
+        ASSERT_TRUE(idx.isValid());
+        QStyleOptionViewItem opt;
+        opt.initFrom(view);
+        opt.rect = view->visualRect(idx);
+        opt.widget = view;
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    }
+    // Opens the group picker, checks the groups of these names and closes
+    // it: the strip then shows the first page of their persons.
+    void chooseGroups(const QStringList& names)
+    {
+        QTest::mouseClick(ui()->m_pBtnSelGroup, Qt::LeftButton);
+        AlarmGrpWidget* picker = page->groupPicker();
+        ASSERT_TRUE(picker->isVisible());
+        for (int i = 0; i < picker->m_pListAlarmGrp->count(); ++i) {
+            QListWidgetItem* item = picker->m_pListAlarmGrp->item(i);
+            if (!names.contains(item->text()) || item->checkState() == Qt::Checked)
+                continue;
+            QListWidget* list = picker->m_pListAlarmGrp;
+            QStyleOptionViewItem opt;
+            opt.initFrom(list);
+            opt.rect = list->visualItemRect(item);
+            opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+            EXPECT_EQ(item->checkState(), Qt::Checked) << item->text().toStdString();
+        }
+        // Closing the pop-up runs the request and its busy indicator.
+        picker->close();
+        EXPECT_TRUE(clienttest::waitFor([&] { return !page->waitDialog(); }, 20000));
+    }
+    void checkAllPictures()
+    {
+        ui()->m_pCheckAll->click();
+    }
+    void search()
+    {
+        QTest::mouseClick(ui()->m_pBtnSearch, Qt::LeftButton);
+        EXPECT_TRUE(clienttest::waitFor([&] { return !page->waitDialog(); }, 20000));
+    }
+    QList<QJsonObject> bodies(const char* msgType) const
+    {
+        QList<QJsonObject> out;
+        for (const zt_devsim::FaceRequest& q : rec.sim->face_api().requests()) {
+            const QJsonObject b = QJsonDocument::fromJson(QByteArray::fromStdString(q.body)).object();
+            if (b.value(QStringLiteral("msgType")).toString() == QLatin1String(msgType))
+                out << b;
+        }
+        return out;
+    }
+    ZTAttendanceTableModel* table() const { return Model_ServiceLocator::getAttendModel(); }
+    // The row's codes per date column and its three totals.
+    QString rowText(int row) const
+    {
+        ZTAttendanceTableModel* m = table();
+        QStringList cells;
+        for (int c = 1; c < m->columnCount(); ++c) {
+            if (c == 3)
+                continue;
+            const QModelIndex i = m->index(row, c);
+            const QVariant code = i.data(ZTAttendanceTableModel::CodeRole);
+            cells << (code.isValid() ? code.toString() : i.data().toString());
+        }
+        return cells.join(QLatin1Char('|'));
+    }
+    QStringList stripNames() const
+    {
+        QList<QJsonObject> all;
+        ui()->m_pComparePic->getSelPic(all, false);
+        QStringList names;
+        for (const QJsonObject& f : all)
+            names << f.value(QStringLiteral("Name")).toString();
+        names.sort();
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(AttendancePage, AGroupsPersonsSearchedOverAWeekShowTheirCodesPerDay)
+{
+    week();
+    range(kMonday, kMonday.addDays(6));
+    clickCheck(group);
+    EXPECT_EQ(page->currentDevice(), rec.device);
+    EXPECT_FALSE(ui()->m_pWidDevName->isHidden());
+    EXPECT_EQ(ui()->m_pWidDevName->name(), QStringLiteral("Duty NVR"));
+    chooseGroups({QStringLiteral("Allow list")});
+    EXPECT_EQ(stripNames(), (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")}));
+    EXPECT_EQ(bodies("AI_getAddedFacesId").value(0).value("data").toObject().value("GrpId").toArray(), QJsonArray{2});
+    checkAllPictures();
+    search();
+
+    // The search body as the device received it.
+    const QList<QJsonObject> searches = bodies("AI_searchSnapedFaces");
+    ASSERT_EQ(searches.size(), 1);
+    QJsonObject data = searches[0].value("data").toObject();
+    const QJsonArray faces = data.take("FaceInfo").toArray();
+    EXPECT_EQ(data, (QJsonObject{{"MsgId", "Attendance_SearchSnapedFaces_VMS"},
+                                 {"StartTime", "2026-12-14 00:00:00"},
+                                 {"EndTime", "2026-12-20 23:59:59"},
+                                 {"Chn", QJsonArray{0, 1}},
+                                 {"Similarity", 70},
+                                 {"Engine", 0},
+                                 {"count", 2},
+                                 {"AlarmGroup", QJsonArray()}}));
+    ASSERT_EQ(faces.size(), 2);
+    for (const QJsonValue& f : faces)
+        EXPECT_FALSE(f.toObject().value("Image1").toString().isEmpty()) << "the library records go whole";
+    const QList<QJsonObject> pages = bodies("AI_getSnapedFaces");
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].value("data").toObject(),
+              (QJsonObject{{"MsgId", "Attendance_GetSnapedFaces_VMS"}, {"Engine", 0}, {"MatchedFaces", 1},
+                           {"StartIndex", 0}, {"Count", 8}, {"SimpleInfo", 0}, {"WithFaceImage", 0},
+                           {"WithBodyImage", 0}, {"WithBackgroud", 1}, {"WithFeature", 0}}));
+
+    // Ann by day (Monday to Sunday), then late, leave early, absence; Bob,
+    // seen never, absent on every working day.
+    ASSERT_EQ(table()->rowCount(), 2);
+    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|1|1|2|2|1"));
+    EXPECT_EQ(rowText(1), QStringLiteral("Bob|Allow list|8|8|8|8|8|1|1|0|0|5"));
+    EXPECT_EQ(table()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("12.14"));
+    ASSERT_EQ(table()->columnCount(), 14) << "4 person columns, 7 days, 3 totals";
+    for (int c = 0; c < 14; ++c)
+        EXPECT_FALSE(ui()->tableView->isColumnHidden(c)) << c;
+    EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
+    ui()->tableView->grab().save(QStringLiteral("%1/attendance-week.png").arg(clienttest::outputDir()));
+}
+
+TEST_F(AttendancePage, RecordsNewestFirstJudgeTheSame)
+{
+    week(true);
+    range(kMonday, kMonday.addDays(6));
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    search();
+    ASSERT_EQ(table()->rowCount(), 2);
+    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|1|1|2|2|1"));
+
+    // Only the checked channel is searched: Ann's arrivals alone; one
+    // before on-duty is no attendance. (A check in the tree empties the strip.)
+    clickCheck(channels[1]);
+    EXPECT_TRUE(stripNames().isEmpty());
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    search();
+    EXPECT_EQ(bodies("AI_searchSnapedFaces").value(1).value("data").toObject().value("Chn").toArray(), QJsonArray{0});
+    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|8|6|8|8|6|1|1|2|2|3"));
+}
+
+TEST_F(AttendancePage, ShortPagesLoseNothingAndAnEmptyPageEndsTheChain)
+{
+    // 450 sightings of Ann: pages of 200, 200 and 50 asked; the device
+    // answers at most 7 records a page.
+    std::vector<zt_devsim::SnappedFace> faces;
+    for (int i = 0; i < 450; ++i)
+        faces.push_back(sighting("s" + std::to_string(i), 3001, 2, i % 2, wallAt(kMonday, 8, 0) + i * 60));
+    zt_devsim::set_snapped_faces(*rec.sim, faces);
+    range(kMonday, kMonday);
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+
+    search();
+    QList<int> asked;
+    for (const QJsonObject& b : bodies("AI_getSnapedFaces"))
+        asked << b.value("data").toObject().value("Count").toInt();
+    EXPECT_EQ(asked, (QList<int>{200, 200, 50}));
+    EXPECT_EQ(page->m_snapList.size(), 450);
+
+    zt_devsim::set_snapped_page_limit(*rec.sim, 7);
+    const int before = bodies("AI_getSnapedFaces").size();
+    search();
+    QList<int> starts;
+    const QList<QJsonObject> all = bodies("AI_getSnapedFaces");
+    for (int i = before; i < all.size(); ++i)
+        starts << all[i].value("data").toObject().value("StartIndex").toInt();
+    EXPECT_EQ(starts.size(), 65) << "450 records, 7 a page";
+    EXPECT_EQ(starts.value(1), 7);
+    EXPECT_EQ(starts.last(), 448);
+    EXPECT_EQ(page->m_snapList.size(), 450) << "nothing lost";
+    EXPECT_EQ(table()->rowCount(), 2);
+}
+
+TEST_F(AttendancePage, SearchChecksAndTheirMessages)
+{
+    week();
+    const struct {
+        const char* what;
+        int message;
+    } cases[] = {{"no picture checked", 1456}, {"no channel checked", 626}};
+    // No picture.
+    clickCheck(group);
+    QTest::mouseClick(ui()->m_pBtnSearch, Qt::LeftButton);
+    EXPECT_TRUE(popups.showedText(cases[0].message)) << cases[0].what;
+    // Pictures, then the channels unchecked.
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    clickCheck(group);
+    ASSERT_TRUE(tree->attendanceCheckLs().isEmpty());
+    popups.clear();
+    QTest::mouseClick(ui()->m_pBtnSearch, Qt::LeftButton);
+    EXPECT_TRUE(popups.showedText(cases[1].message)) << cases[1].what;
+    EXPECT_TRUE(bodies("AI_searchSnapedFaces").isEmpty());
+    // The device answers "Result" 1: its message, the indicator closes.
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    rec.sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::ResultError);
+    popups.clear();
+    search();
+    EXPECT_TRUE(popups.showedText(1312));
+    EXPECT_EQ(page->waitDialog(), nullptr);
+}
+
+TEST_F(AttendancePage, NoAnswerIsEndedByTheWatchdog)
+{
+    week();
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    rec.sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::NoAnswer);
+    rec.sim->face_api().set_no_answer_ms(9000);
+    QElapsedTimer t;
+    t.start();
+    search();
+    EXPECT_EQ(page->waitDialog(), nullptr);
+    // 60 s scaled by ZT_TIME_SCALE, before the device's connection ends.
+    EXPECT_LT(t.elapsed(), 8500);
+}
+
+TEST_F(AttendancePage, RefreshWithOffDutyBeforeOnDutyIsRefused)
+{
+    ui()->OnTime->setTime(QTime(9, 0));
+    ui()->OffTime->setTime(QTime(8, 0));
+    QTest::mouseClick(ui()->m_pBtnRefresh, Qt::LeftButton);
+    EXPECT_TRUE(popups.showedText(1349));
+    EXPECT_EQ(table()->onDutyTime, QTime(9, 0)) << "the model has the new times";
+    EXPECT_EQ(page->m_offDutyTime, QTime(8, 0));
+}
+
+TEST_F(AttendancePage, StripPagesDeletesAndTheGroupPickerKeepsItsChecks)
+{
+    // 14 persons on the block list: two pages of 12 and 2 (Dan first).
+    for (int i = 0; i < 13; ++i) {
+        zt_devsim::LibraryFace f;
+        f.id = 4001 + i;
+        f.group = 3;
+        f.name = "Guard " + std::to_string(i + 1);
+        f.image = facetest::picture(QColor(200, 40 + 10 * i, 90)).toStdString();
+        zt_devsim::add_library_face(rec.sim->face_api(), f);
+    }
+    week();
+    range(kMonday, kMonday.addDays(1));
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Block list"), QStringLiteral("Allow list")});
+    EXPECT_EQ(ui()->m_pLabPage->text(), QStringLiteral("/2"));
+    EXPECT_FALSE(ui()->m_pBtnNext->isHidden());
+    EXPECT_EQ(stripNames().size(), 12);
+    QTest::mouseClick(ui()->m_pBtnNext, Qt::LeftButton);
+    EXPECT_TRUE(clienttest::waitFor([&] { return stripNames().size() == 4; }, 10000));
+    QTest::mouseClick(ui()->m_pBtnNext, Qt::LeftButton);
+    QTest::qWait(200);
+    EXPECT_EQ(ui()->m_pLinePage->text(), QStringLiteral("2")) << "next on the last page does nothing";
+    // Return with a page out of range: message 195; in range: that page.
+    ui()->m_pLinePage->setText(QStringLiteral("3"));
+    QTest::keyClick(page.get(), Qt::Key_Return);
+    EXPECT_TRUE(popups.showedText(195));
+    ui()->m_pLinePage->setText(QStringLiteral("1"));
+    QTest::keyClick(page.get(), Qt::Key_Return);
+    EXPECT_TRUE(clienttest::waitFor([&] { return stripNames().size() == 12; }, 10000));
+    // An empty page field comes into range first.
+    ui()->m_pLinePage->clear();
+    QTest::mouseClick(ui()->m_pBtnNext, Qt::LeftButton);
+    EXPECT_EQ(ui()->m_pLinePage->text(), QStringLiteral("2"));
+    EXPECT_TRUE(clienttest::waitFor([&] { return stripNames().size() == 4; }, 10000));
+
+    // Page 1, search, then delete Ann: her row goes, the rest stay.
+    QTest::mouseClick(ui()->m_pBtnFirst, Qt::LeftButton);
+    EXPECT_TRUE(clienttest::waitFor([&] { return stripNames().size() == 12; }, 10000));
+    checkAllPictures();
+    search();
+    EXPECT_EQ(table()->rowCount(), 12);
+    const QList<ztAttendanceFaceImageWidget*> tiles = ui()->m_pComparePic->tiles();
+    ui()->m_pCheckAll->click(); // all off
+    int ann = -1;
+    for (int i = 0; i < tiles.size(); ++i)
+        if (ui()->m_pComparePic->pictureOf(tiles[i]).value("Name").toString() == QLatin1String("Ann"))
+            ann = i;
+    ASSERT_GE(ann, 0);
+    tiles[ann]->checkBox()->click();
+    EXPECT_TRUE(ui()->m_pBtnDeleteSel->isEnabled());
+    QTest::mouseClick(ui()->m_pBtnDeleteSel, Qt::LeftButton);
+    EXPECT_EQ(table()->rowCount(), 11);
+    for (int row = 0; row < table()->rowCount(); ++row)
+        EXPECT_NE(table()->index(row, 1).data().toString(), QStringLiteral("Ann"));
+    auto* hub = qobject_cast<FaceOperateObj*>(rec.device->m_pFaceObj);
+    EXPECT_EQ(hub->m_attendFaceArray.size(), 15) << "the hub's list follows the delete";
+    EXPECT_EQ(page->m_groupFaceIds, hub->m_attendFaceArray);
+    EXPECT_TRUE(clienttest::waitFor([&] { return stripNames().size() == 12 && !stripNames().contains("Ann"); }, 10000))
+        << stripNames().join(',').toStdString();
+    EXPECT_EQ(ui()->m_pLabPage->text(), QStringLiteral("/2"));
+
+    // The picker opened again keeps its checks.
+    QTest::mouseClick(ui()->m_pBtnSelGroup, Qt::LeftButton);
+    int checked = 0;
+    for (int i = 0; i < page->groupPicker()->m_pListAlarmGrp->count(); ++i)
+        checked += page->groupPicker()->m_pListAlarmGrp->item(i)->checkState() == Qt::Checked;
+    EXPECT_EQ(checked, 2);
+    page->groupPicker()->hide();
+    EXPECT_TRUE(clienttest::waitFor([&] { return !page->waitDialog(); }, 20000));
+}
+
+TEST(AttendanceOptions, RangesAndWeekdays)
+{
+    modeltest::Registry r;
+    QWidget host;
+    FaceOption o(&host);
+    EXPECT_EQ(o.getRestDays(), (QList<int>{6, 7}));
+    EXPECT_EQ(o.getRestDays(), (QList<int>{6, 7})) << "not doubled";
+    EXPECT_EQ(o.getAllDate(), QList<QDate>{QDate::currentDate()});
+    struct Case {
+        QDate from, to;
+        int count;
+        QDate last;
+    } cases[] = {
+        {{2026, 3, 3}, {2026, 3, 17}, 15, {2026, 3, 17}},
+        {{2026, 1, 15}, {2026, 2, 14}, 31, {2026, 2, 14}},
+        {{2026, 1, 15}, {2026, 2, 15}, 31, {2026, 2, 14}},
+        {{2026, 1, 15}, {2026, 2, 16}, 0, {}},
+        {{2026, 2, 27}, {2026, 3, 30}, 31, {2026, 3, 29}},
+        {{2026, 3, 10}, {2026, 3, 9}, 0, {}},
+        {{2026, 12, 28}, {2027, 1, 3}, 0, {}},
+        // Past the month after the start: refused.
+        {{2026, 1, 31}, {2026, 3, 2}, 0, {}},
+        {{2026, 1, 15}, {2026, 3, 10}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        o.startEdit()->setDate(c.from);
+        o.endEdit()->setDate(c.to);
+        const QList<QDate> dates = o.getAllDate();
+        EXPECT_EQ(dates.size(), c.count) << c.from.toString().toStdString() << " " << c.to.toString().toStdString();
+        if (c.count) {
+            EXPECT_EQ(dates.first(), c.from);
+            EXPECT_EQ(dates.last(), c.last);
+        }
+    }
+    for (QCheckBox* b : o.dayBoxes())
+        b->setChecked(true);
+    EXPECT_TRUE(o.getRestDays().isEmpty());
+    for (QCheckBox* b : o.dayBoxes())
+        b->setChecked(false);
+    EXPECT_EQ(o.getRestDays(), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+    o.startEdit()->setDate({2026, 3, 2});
+    o.endEdit()->setDate({2026, 3, 8});
+    EXPECT_EQ(o.getAllDate().size(), 7) << "rest days stay in the dates";
+    o.show();
+    o.close();
+    EXPECT_TRUE(o.isHidden());
+    EXPECT_EQ(o.getStartTime(), QDate(2026, 3, 2)) << "closing keeps the settings";
+}
+
+TEST_F(AttendancePage, ExportWritesTheTableAndOnlyTheSearchedPersons)
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
+        GTEST_SKIP() << "python3-openpyxl missing";
+    week();
+    range(kMonday, kMonday.addDays(6));
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    search();
+    // A board feeding the shared model meanwhile changes no cell.
+    table()->setBoardInfo(QJsonArray{QJsonObject{{"MatchedFaceId", 3002}, {"StartTime", double(wallAt(kMonday, 8, 0))},
+                                                 {"EndTime", double(wallAt(kMonday, 18, 0))}, {"Chn", 0}, {"SnapId", "b1"}},
+                                     QJsonObject{{"MatchedFaceId", 3003}, {"StartTime", double(wallAt(kMonday, 8, 0))},
+                                                 {"EndTime", double(wallAt(kMonday, 18, 0))}, {"Chn", 0}, {"SnapId", "b2"}}});
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/first.last-XXXXXX"));
+    const QString chosen = dir.path() + QStringLiteral("/att.2024");
+    facetest::answerFileDialog({chosen});
+    QTest::mouseClick(ui()->m_pBtnExport, Qt::LeftButton);
+    const QString file = dir.path() + QStringLiteral("/att.xlsx");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(popups.showedText(481));
+    const QString n = LoadStringFromID(159), late = LoadStringFromID(1337), early = LoadStringFromID(1338),
+                  absent = LoadStringFromID(1339);
+    const QStringList expected{
+        QStringList{LoadStringFromID(157), LoadStringFromID(761), LoadStringFromID(1034), "12.14", "12.15", "12.16",
+                    "12.17", "12.18", "12.19", "12.20", late, early, absent}
+            .join('|'),
+        QStringList{"1", "Ann", "Allow list", n, late, absent, early, late + ", " + early, n, n, "2", "2", "1"}.join('|'),
+        QStringList{"2", "Bob", "Allow list", absent, absent, absent, absent, absent, n, n, "0", "0", "5"}.join('|')};
+    EXPECT_EQ(sheetText(file), expected.join('\n'));
+    table()->clearBoardInfo();
+}
+
+TEST_F(AttendancePage, TheHubHandsTheGroupPicturesToThePage)
+{
+    auto* hub = qobject_cast<FaceOperateObj*>(rec.device->m_pFaceObj);
+    ASSERT_TRUE(hub);
+    clickCheck(group);
+    QSignalSpy ready(hub, &FaceOperateObj::attendanceGroupPicsReady);
+    hub->getAttendanceGrpFace(QJsonArray{3001, 3004}, QStringLiteral("Add_GroupPic_VMS"));
+    ASSERT_TRUE(clienttest::waitFor([&] { return ready.count() == 1; }, 10000)) << "over the device's HTTP API";
+    EXPECT_EQ(hub->m_attendGroupPics.size(), 2);
+    EXPECT_EQ(stripNames(), (QStringList{QStringLiteral("Ann"), QStringLiteral("Dan")}));
+    EXPECT_EQ(bodies("AI_getAddedFacesById").value(0).value("data").toObject().value("MsgId").toString(),
+              QStringLiteral("Add_GroupPic_VMS"));
+}
