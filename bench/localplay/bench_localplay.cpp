@@ -7,13 +7,19 @@
 // - playing the .mp4 through a local-file instance as fast as it decodes
 //   (render callback only, no view), process CPU per frame, against
 //   `ffmpeg -threads 1 -i same.mp4 -f null -` (its CPU per frame);
-// - converting the .dat to .mp4 (ZTPlayConvertFileStart, until 100), wall
-//   time, against `ffmpeg -f h264 -framerate 25 -i same.h264 -c copy`.
+// - converting a .dat of the same minute ten times over (ten minutes, about
+//   320 MB) to .mp4 (ZTPlayConvertFileStart, until 100), process CPU (the
+//   wall times, mostly the disk's, printed beside), against
+//   `ffmpeg -f h264 -framerate 25 -i same.h264 -c copy` (a copy of one
+//   minute lasted about as long as ffmpeg's start, so the difference of the
+//   two was mostly noise).
 // Best of three each. Goals: play at most 1.1 times ffmpeg's CPU per frame,
-// conversion at most 1.0 times ffmpeg's copy. ffmpeg's figure holds its
-// start (loading its libraries, opening the file), which the play figure
-// does not: a one-frame ffmpeg run each round measures it, and the ratio
-// without it is printed too. Last line: one JSON object.
+// conversion at most 1.0 times ffmpeg's copy, every converted file read
+// whole by `ffprobe`. ffmpeg's figures hold its start (loading its
+// libraries, opening and probing the file), which ours do not: one-frame
+// runs of the same commands each round measure it, and both are judged
+// without it (the whole runs' ratios printed beside). Last line: one JSON
+// object.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,8 +35,10 @@
 #include <time.h>
 #include <unistd.h>
 #include <vector>
+#include <cstdlib>
 
 #include "ZTPlay.h"
+#include "zt_command.h"
 #include "zt_media_fixture.h"
 
 extern char** environ;
@@ -42,6 +50,7 @@ namespace {
 
 constexpr int kClipSeconds = 10;
 constexpr int kRepeats = 6; // one minute
+constexpr int kConvertRepeats = 10; // of that minute
 constexpr int kRuns = 3;
 constexpr uint64_t kEpoch = 1700000000000000ull;
 
@@ -169,12 +178,15 @@ struct Convert {
     }
 };
 
-double convert_once(const std::string& source, const std::string& target)
+// CPU seconds of this process converting source to target (wall seconds
+// in wall); -1 when it failed.
+double convert_once(const std::string& source, const std::string& target, double& wall)
 {
     ::unlink(target.c_str());
     ZTPLAY_HANDLE h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_LOCAL_FILE);
     Convert c;
     auto t0 = Clock::now();
+    const double cpu0 = process_cpu();
     if (ZTPlayConvertFileStart(h, source.c_str(), target.c_str(), &c, &Convert::status) != 0) {
         ZTPlayDestroyPlayInstance(h);
         return -1;
@@ -183,10 +195,11 @@ double convert_once(const std::string& source, const std::string& target)
         std::unique_lock<std::mutex> l(c.m);
         c.cv.wait(l, [&] { return c.last == 100 || c.last < 0; });
     }
-    const double wall = seconds_since(t0);
+    const double cpu = process_cpu() - cpu0;
+    wall = seconds_since(t0);
     ZTPlayConvertFileStop(h);
     ZTPlayDestroyPlayInstance(h);
-    return c.last == 100 ? wall : -1;
+    return c.last == 100 ? cpu : -1;
 }
 
 } // namespace
@@ -199,8 +212,8 @@ int main()
     std::vector<AccessUnit> units = split_annexb(bytes, false);
     bytes.clear();
     const int frames = int(units.size());
-    const std::string mp4 = cache() + "/localplay_source.mp4", dat = cache() + "/localplay_source.dat";
-    for (const std::string& path : {mp4, dat}) {
+    const std::string mp4 = cache() + "/localplay_source.mp4";
+    for (const std::string& path : {mp4}) {
         void* f = ZTPlayCreateRecordFile(path.c_str());
         if (!f) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -213,9 +226,33 @@ int main()
         }
         ZTPlayDestroyRecordFile(f);
     }
+    const std::string long_es = cache() + "/testsrc2_1080p25_4M_" +
+                                std::to_string(kClipSeconds * kRepeats * kConvertRepeats) + "s.h264";
+    cached_file(long_es, [&](const std::string& tmp) {
+        std::string cmd = "cat";
+        for (int i = 0; i < kConvertRepeats; ++i)
+            cmd += " " + shell_quote(es);
+        return run_command(cmd + " > " + shell_quote(tmp));
+    });
+    const std::string dat = cache() + "/localplay_convert_source.dat";
+    const int convert_frames = frames * kConvertRepeats;
+    if (void* f = ZTPlayCreateRecordFile(dat.c_str())) {
+        for (int i = 0; i < convert_frames; ++i) {
+            const AccessUnit& u = units[size_t(i % frames)];
+            std::vector<uint8_t> fr =
+                make_frame(u.data, ZT_VCODEC_H264, u.key ? 'I' : 'P', i + 1, 1920, 1080, kEpoch + uint64_t(i) * 40000);
+            ZTPlayInputRecordFile(f, as_frame(fr), int(fr.size()));
+        }
+        ZTPlayDestroyRecordFile(f);
+    } else {
+        std::fprintf(stderr, "cannot write %s\n", dat.c_str());
+        return 1;
+    }
     units.clear();
 
-    double play = 1e9, ff_play = 1e9, ff_start = 1e9, conv = 1e9, ff_copy = 1e9;
+    double play = 1e9, ff_play = 1e9, ff_start = 1e9, conv = 1e9, ff_copy = 1e9, ff_copy_start = 1e9;
+    double conv_wall = 1e9, ff_copy_wall = 1e9;
+    int converted_frames = -1;
     const std::string out_ours = cache() + "/localplay_converted.mp4", out_ff = cache() + "/localplay_ffmpeg.mp4";
     for (int run = 0; run < kRuns; ++run) {
         double cpu = play_once(mp4, frames);
@@ -231,24 +268,55 @@ int main()
                           "-frames:v", "1", "-f", "null", "-"},
                          start_cpu, start_wall))
             ff_start = std::min(ff_start, start_cpu);
-        double wall = convert_once(dat, out_ours);
-        if (wall > 0)
-            conv = std::min(conv, wall);
+        double wall = 0;
+        const double conv_cpu = convert_once(dat, out_ours, wall);
+        if (conv_cpu > 0) {
+            conv = std::min(conv, conv_cpu);
+            conv_wall = std::min(conv_wall, wall);
+        }
+        // Every converted file must hold every frame.
+        const std::string probed = conv_cpu > 0 ? command_output("ffprobe -v error -count_frames -select_streams v:0 "
+                                                             "-show_entries stream=nb_read_frames -of csv=p=0 " +
+                                                             shell_quote(out_ours))
+                                            : std::string();
+        const int got = probed.empty() ? -1 : std::atoi(probed.c_str());
+        converted_frames = run == 0 ? got : std::min(converted_frames, got);
         if (run_measured({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "h264", "-framerate", "25",
-                          "-i", es, "-c", "copy", out_ff},
-                         copy_cpu, copy_wall))
-            ff_copy = std::min(ff_copy, copy_wall);
+                          "-i", long_es, "-c", "copy", out_ff},
+                         copy_cpu, copy_wall)) {
+            ff_copy = std::min(ff_copy, copy_cpu);
+            ff_copy_wall = std::min(ff_copy_wall, copy_wall);
+        }
+        double copy_start_cpu = 0, copy_start_wall = 0;
+        if (run_measured({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "h264", "-framerate",
+                          "25", "-i", long_es, "-frames:v", "1", "-c", "copy", out_ff},
+                         copy_start_cpu, copy_start_wall))
+            ff_copy_start = std::min(ff_copy_start, copy_start_cpu);
         std::fprintf(stderr,
-                     "run %d: play %.2f s cpu, ffmpeg %.2f s cpu (one frame %.2f s); convert %.2f s, ffmpeg copy %.2f s\n",
-                     run, cpu, ff_cpu, start_cpu, wall, copy_wall);
+                     "run %d: play %.2f s cpu, ffmpeg %.2f s cpu (one frame %.2f s); convert %.3f s cpu, %.3f s wall "
+                     "(%d frames read back), ffmpeg copy %.3f s cpu, %.3f s wall (one frame %.3f s cpu)\n",
+                     run, cpu, ff_cpu, start_cpu, conv_cpu, wall, got, copy_cpu, copy_wall, copy_start_cpu);
     }
     const double play_us = play * 1e6 / frames, ff_us = ff_play * 1e6 / frames;
     const double ff_net_us = (ff_play - (ff_start < ff_play ? ff_start : 0)) * 1e6 / frames;
+    const double ff_copy_net = ff_copy - (ff_copy_start < ff_copy ? ff_copy_start : 0);
+    const double play_judged = play_us / ff_net_us, convert_judged = ff_copy_net > 0 ? conv / ff_copy_net : -1;
+    const bool all_read = converted_frames == convert_frames;
+    const bool play_met = play < 1e9 && ff_play < 1e9 && play_judged <= 1.1;
+    const bool convert_met = conv < 1e9 && all_read && convert_judged > 0 && convert_judged <= 1.0;
+    double load[1] = {-1};
+    ::getloadavg(load, 1);
     std::printf("{\"frames\":%d,\"play_cpu_us_per_frame\":%.1f,\"ffmpeg_decode_cpu_us_per_frame\":%.1f,"
                 "\"play_ratio\":%.3f,\"play_goal\":1.1,\"ffmpeg_start_cpu_s\":%.3f,"
-                "\"play_ratio_without_ffmpeg_start\":%.3f,\"convert_s\":%.3f,\"ffmpeg_copy_s\":%.3f,"
-                "\"convert_ratio\":%.3f,\"convert_goal\":1.0}\n",
-                frames, play_us, ff_us, play_us / ff_us, ff_start, play_us / ff_net_us, conv, ff_copy, conv / ff_copy);
+                "\"play_ratio_without_ffmpeg_start\":%.3f,\"play_met\":%s,\"convert_cpu_s\":%.3f,"
+                "\"ffmpeg_copy_cpu_s\":%.3f,\"ffmpeg_copy_start_cpu_s\":%.3f,\"convert_wall_s\":%.3f,"
+                "\"ffmpeg_copy_wall_s\":%.3f,\"convert_ratio\":%.3f,"
+                "\"convert_ratio_without_ffmpeg_start\":%.3f,\"converted_frames_read\":%d,\"convert_goal\":1.0,"
+                "\"convert_met\":%s,\"judged\":\"without ffmpeg's start\",\"met\":%s,\"load_average\":%.1f,"
+                "\"cores\":%u}\n",
+                frames, play_us, ff_us, play_us / ff_us, ff_start, play_judged, play_met ? "true" : "false", conv,
+                ff_copy, ff_copy_start, conv_wall, ff_copy_wall, conv / ff_copy, convert_judged, converted_frames, convert_met ? "true" : "false",
+                play_met && convert_met ? "true" : "false", load[0], std::thread::hardware_concurrency());
     ZTPlayDeinitPlayLib();
-    return 0;
+    return play_met && convert_met ? 0 : 1;
 }

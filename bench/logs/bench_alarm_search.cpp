@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -156,9 +157,13 @@ int main(int argc, char** argv)
     std::printf("rows %d, matched %d\n", kRows, expected);
     std::printf("sqlite3 tool, same statement: %.1f ms\n", bestTool);
     std::printf("search job and event:         %.1f ms\n", best);
+    double load[1] = {-1};
+    ::getloadavg(load, 1);
+    const double ratio = bestTool / best;
     std::printf("{\"rows\": %d, \"matched\": %d, \"sqlite3_tool_ms\": %.1f, \"search_ms\": %.1f, \"ratio\": %.3f, "
-                "\"goal\": 0.5}\n",
-                kRows, expected, bestTool, best, bestTool / best);
+                "\"goal\": 0.5, \"met\": %s, \"load_average\": %.1f, \"cores\": %d}\n",
+                kRows, expected, bestTool, best, ratio, ratio >= 0.5 ? "true" : "false", load[0],
+                QThread::idealThreadCount());
     std::fflush(stdout);
     return 0;
 }
