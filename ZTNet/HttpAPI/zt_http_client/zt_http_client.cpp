@@ -161,12 +161,45 @@ int clamp_timeout(int seconds, int fallback)
     return seconds < 1 ? 1 : (seconds > 3599 ? 3599 : seconds);
 }
 
+// Whether the first read after a request's send should wait for the reply
+// before it reads. Where the device answers while the caller is still busy
+// (free cores, a quick peer) that read finds the reply and a wait would be
+// one more call; where it does not (two busy cores) the read only says
+// EAGAIN and the wait follows anyway. Two empty first reads in a row switch
+// to waiting first; every kProbe-th request reads first again to see
+// whether the reply has come to be there by then.
+class first_read_guess {
+public:
+    bool wait_first()
+    {
+        if (!wait_ || ++since_probe_ < kProbe)
+            return wait_;
+        since_probe_ = 0;
+        return false;
+    }
+    void saw(bool reply_there)
+    {
+        if (reply_there) {
+            misses_ = 0;
+            wait_ = false;
+        } else if (++misses_ >= 2) {
+            wait_ = true;
+        }
+    }
+
+private:
+    static constexpr unsigned kProbe = 32;
+    bool wait_ = false;
+    unsigned misses_ = 0;
+    unsigned since_probe_ = 0;
+};
+
 // The socket of a kept connection, driven from a blocked caller's thread with
 // plain system calls and a deadline. The descriptor stays non-blocking, as
 // the service's reactor set it; asio's objects are never touched here.
 class direct_stream {
 public:
-    explicit direct_stream(int fd) : fd_(fd) {}
+    direct_stream(int fd, first_read_guess& guess) : fd_(fd), guess_(guess) {}
 
     void expires_after(std::chrono::milliseconds d) { deadline_ = std::chrono::steady_clock::now() + d; }
 
@@ -216,9 +249,24 @@ private:
         ec = {};
         if (m.msg_iovlen == 0)
             return 0;
+        // The first read after a send learns whether replies come in time.
+        bool first = reading && sent_;
+        if (reading)
+            sent_ = false;
+        if (first && guess_.wait_first()) {
+            first = false;
+            if (!wait(POLLIN, ec))
+                return 0;
+        }
         for (;;) {
             const ssize_t n =
                 reading ? ::recvmsg(fd_, &m, MSG_DONTWAIT) : ::sendmsg(fd_, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (first) {
+                guess_.saw(!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)));
+                first = false;
+            }
+            if (!reading && n > 0)
+                sent_ = true;
             if (n > 0 || (n == 0 && !reading))
                 return static_cast<size_t>(n);
             if (n == 0) {
@@ -279,6 +327,8 @@ private:
     }
 
     int fd_;
+    first_read_guess& guess_;
+    bool sent_ = false; // bytes sent since the last read
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now();
 };
 
@@ -428,7 +478,7 @@ public:
         take(std::move(info));
         direct_ = true;
         detach();
-        direct_stream s(native_fd());
+        direct_stream s(native_fd(), first_read_);
         for (;;) {
             build_request();
             error_code ec;
@@ -885,6 +935,7 @@ private:
     bool op_pending_ = false, write_pending_ = false, closed_ = false;
     bool connected_ = false;
     bool direct_ = false; // driven by a caller's thread (send_direct)
+    first_read_guess first_read_; // of the requests sent by send_direct
     // The socket while it is out of the reactor (detach), else -1.
     int detached_fd_ = -1;
     tcp protocol_ = tcp::v4();
