@@ -531,6 +531,12 @@ int CNetStreamPlay::StartRecording(const char* path, const char* picture, bool p
             for (auto it = m_frames.begin(); it != m_frames.end() && *it; ++it)
                 if ((*it)->FrameType == ZT_FRAME_KIND_I)
                     from = it;
+            // Frames that went only into the file (no output, a shortage)
+            // were never queued: a queue whose newest 'I' frame is older
+            // than the last one that came in is behind, its frames are in
+            // the file before, and this file begins at the next key frame.
+            if (from != m_frames.end() && *from && m_pLastInputIFrame && (*from)->Time < m_pLastInputIFrame->Time)
+                from = m_frames.end();
             for (auto it = from; it != m_frames.end(); ++it) {
                 if (!*it)
                     break;

@@ -467,3 +467,56 @@ TEST(LocalRecord, FilesBegunOnAStalledQueueStartAtItsNewestKeyFrame)
         EXPECT_EQ(ffmpeg_errors(path), "");
     }
 }
+
+// Without an output, frames that arrive while recording go only into the file
+// and are not queued: the queue keeps what came before. A file begun after
+// such a one must not begin with that old queue again (its start would be the
+// old key frame's, long before the file began), but at the next key frame.
+TEST(LocalRecord, AFileBegunAfterFramesWentOnlyIntoTheLastDoesNotRepeatTheOldQueue)
+{
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    zt_test::MediaSpec spec = zt_test::media_spec(zt_test::Codec::H264, 320, 240, 150, 25);
+    const uint64_t base = utc(2024, 3, 7, 11, 0, 0);
+    Frames frames = stream_frames(spec, base);
+    ASSERT_EQ(frames.size(), 150u);
+    ScratchDir dir;
+    Recorder r;
+    r.h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
+    ASSERT_EQ(ZTPlayStartPlay(r.h), 0); // playing, with no output at all
+    int fed = 0;
+    const auto feedTo = [&](int to) {
+        for (; fed < to; ++fed) {
+            std::vector<uint8_t> f = frames[size_t(fed)];
+            ZTPlayInputNetFrame(r.h, zt_test::as_frame(f), int(f.size()));
+        }
+    };
+    // Key frames at 0, 25, 50 ...
+    struct Case {
+        const char* file;
+        int recordedTo;
+        int firstIndex; // the frame the file begins with
+    } cases[] = {
+        {"first.mp4", 110, 50},  // begun on the queue of frames 0 to 59
+        {"second.mp4", 150, 125}, // begun at 110: the queue still ends at 59
+    };
+    feedTo(60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir.path(c.file);
+        ZTFILE_INFO_EX info{};
+        info.path = path.c_str();
+        ASSERT_EQ(ZTPlayStartlocalrecordFileEx(r.h, &info), 0);
+        feedTo(c.recordedTo);
+        uint64_t begin = 0, end = 0;
+        EXPECT_EQ(ZTPlayStoplocalrecord(r.h, &begin, &end), 0);
+        EXPECT_EQ(begin, base + uint64_t(c.firstIndex) * 40000ull);
+        EXPECT_EQ(end, base + uint64_t(c.recordedTo - 1) * 40000ull);
+        FileFacts f = facts(path);
+        ASSERT_FALSE(f.numbers.empty());
+        EXPECT_EQ(f.numbers.front(), c.firstIndex + 1);
+        EXPECT_EQ(f.numbers.back(), c.recordedTo);
+        for (size_t k = 1; k < f.numbers.size(); ++k)
+            ASSERT_EQ(f.numbers[k], f.numbers[k - 1] + 1) << "in order, none twice";
+        EXPECT_EQ(ffmpeg_errors(path), "");
+    }
+}
