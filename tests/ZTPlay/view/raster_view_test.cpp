@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -443,9 +444,18 @@ TEST_F(RasterView, PicturesScaledAheadArePutAsAViewScalingThemPutsThem)
         EXPECT_TRUE(!f[0].rgba.empty() && f[0].rgba == f[1].rgba) << "picture " << i << ": the frame";
         if (!redirected_)
             return;
-        XSync(x_.get(), False);
-        const Frame s0 = screen(parents[0], f[0].width, f[0].height);
-        const Frame s1 = screen(parents[1], f[1].width, f[1].height);
+        // Each view puts on a connection of its own, flushed but not synced:
+        // the server takes those requests in its own time.
+        Frame s0, s1;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            XSync(x_.get(), False);
+            s0 = screen(parents[0], f[0].width, f[0].height);
+            s1 = screen(parents[1], f[1].width, f[1].height);
+            if (!s0.rgba.empty() && s0.rgba == s1.rgba)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < until);
         EXPECT_TRUE(!s0.rgba.empty() && s0.rgba == s1.rgba) << "picture " << i << ": on the server";
     };
     // As the decoding thread hands them: another thread than the pass's.
