@@ -27,7 +27,7 @@ using zt_fake::ClientRun;
 
 namespace {
 
-const QPoint kHomeTab(217, 28), kAiSearchTile(838, 235), kRepeatView(40, 214), kMagnifier(459, 86);
+const QPoint kHomeTab(217, 28), kAiSearchTile(homeTileX(15), 235), kRepeatView(40, 214), kMagnifier(459, 86);
 const QPoint kChannelIcon(174, 152), kRecorderBox(133, 134), kSearch(277, 740), kMinimum(895, 88);
 const QPoint kFirstTile(540, 190), kPanelStop(949, 736), kPageTab(277, 28), kPageTabClose(297, 7);
 const QRect kGrid(482, 102, 780, 385), kTableRows(482, 540, 388, 195), kVideo(874, 510, 388, 208);
