@@ -83,6 +83,14 @@ void ztHollowPieChart::setData(QMap<quint64, double> data, double total, bool st
 {
     if (data.isEmpty())
         return;
+    // Average shown: the owner's averages are what is drawn, once (a pie of
+    // many slices costs its legend and labels each time it is made).
+    if (store && total > 0 && m_pBtnAverage->isChecked() && !m_pBtnTotal->isHidden()) {
+        m_mapData = data;
+        m_dTotal = total;
+        emit getAverage(m_mapData, m_dTotal);
+        return;
+    }
     m_pChart->removeAllSeries();
     auto* series = new QPieSeries();
     series->setHoleSize(0.0);
@@ -105,7 +113,8 @@ void ztHollowPieChart::setData(QMap<quint64, double> data, double total, bool st
     if (store) {
         m_mapData = data;
         m_dTotal = total;
-        if (m_pBtnAverage->isChecked())
+        // Without a total the stored figures are the averages: drawn already.
+        if (m_pBtnAverage->isChecked() && !m_pBtnTotal->isHidden())
             onAverageClicked();
     }
 }
