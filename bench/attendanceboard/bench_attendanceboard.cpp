@@ -170,12 +170,14 @@ int main(int argc, char** argv)
     std::atomic<int> cycles{0};
     QElapsedTimer cycleClock;
     cycleClock.start();
-    probe.sink = &cycleProbe;
-    perf_control("enable\n");
     ztAISceneAttendance board(nullptr);
     QObject::connect(&board, &ztAISceneAttendance::cycleFinished, [&] { ++cycles; });
     board.resize(1400, 900);
     board.show();
+    // The board's own making and first show are not the cycle's.
+    const double openMs = cycleClock.nsecsElapsed() / 1e6;
+    probe.sink = &cycleProbe;
+    perf_control("enable\n");
     bool ok = waitFor([&] { return cycles > 0; }, 300000, 5);
     probe.sink = nullptr;
     perf_control("disable\n");
@@ -242,11 +244,11 @@ int main(int argc, char** argv)
         return s + "]";
     };
     std::printf("{\"bench\":\"attendanceboard\",\"ok\":%s,\"library_persons\":%d,\"snapshots\":%d,\"seen_persons\":%d,"
-                "\"cards_shown\":%d,\"cycle_ms\":%.0f,\"pushes_per_s\":%.1f,\"new_persons_pushed\":%ld,"
+                "\"cards_shown\":%d,\"open_ms\":%.0f,\"cycle_ms\":%.0f,\"pushes_per_s\":%.1f,\"new_persons_pushed\":%ld,"
                 "\"persons_after\":%d,\"cycle_probe_p99_ms\":%.3f,\"push_probe_p99_ms\":%.3f,\"idle_probe_p99_ms\":%.3f,"
                 "\"push_round_p99_ms\":%s,\"idle_round_p99_ms\":%s,\"push_probe_max_ms\":%.3f,\"probe_limit_ms\":%.3f,"
                 "\"push_cpu_percent\":%.1f,\"idle_cpu_percent\":%.1f,\"load_average\":%.2f,\"met\":%s}\n",
-                ok ? "true" : "false", kPersons, kSnapshots, seenPersons, cardsShown, cycleMs,
+                ok ? "true" : "false", kPersons, kSnapshots, seenPersons, cardsShown, openMs, cycleMs - openMs,
                 pushSeconds > 0 ? pushes / pushSeconds : 0.0, long(pushedNew), personsAfter, cycle99, push99, idle99,
                 list(pushRoundP99).c_str(), list(idleRoundP99).c_str(),
                 pushProbe.empty() ? 0.0 : *std::max_element(pushProbe.begin(), pushProbe.end()), limit,

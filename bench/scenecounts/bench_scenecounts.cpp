@@ -541,8 +541,9 @@ int main(int argc, char** argv)
         idleRoundP99.push_back(p99(phase));
         idleProbe.insert(idleProbe.end(), phase.begin(), phase.end());
         std::printf("round %d: client %.2f %% of a core per stream, ffmpeg %.2f %% (ratio %.2f); probe p99 scene "
-                    "%.2f ms, idle %.2f ms; load %.1f\n",
-                    r + 1, ours, ff, ratios.back(), sceneRoundP99.back(), idleRoundP99.back(), load_average());
+                    "%.2f ms, idle %.2f ms; %.1f frames sent and %.1f decoded a stream and second; %ld threads; load %.1f\n",
+                    r + 1, ours, ff, ratios.back(), sceneRoundP99.back(), idleRoundP99.back(), sentFps.back(),
+                    decodedFps.back(), proc_status_field("Threads:"), load_average());
         std::fflush(stdout);
         if (r + 1 < rounds && !openTiles())
             ok = false;
