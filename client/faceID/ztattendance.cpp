@@ -22,7 +22,10 @@
 #include "ztattendancetabledelegate.h"
 #include "ztattendancetablemodel.h"
 #include "ztchanneldata.h"
-#include "ztcomparepicwidget.h"
+#include "ztattendancecomparewidget.h"
+#include "ztattendancedetail.h"
+#include "ztattendancescroll.h"
+#include "ztattendancetimeline.h"
 #include "ztfacedevbtn.h"
 #include "ztfaceplaybackwidget.h"
 #include "zttimescale.h"
@@ -119,7 +122,7 @@ void Ui::ZTAttendance::setupUi(QFrame* page)
     auto* stripGrid = named(new QGridLayout(stripContent), "gridLayout_2");
     stripGrid->setSpacing(0);
     stripGrid->setContentsMargins(0, 0, 0, 0);
-    m_pComparePic = named(new ZTComparePicWidget(stripContent), "m_pComparePic");
+    m_pComparePic = named(new ztAttendanceCompareWidget(stripContent), "m_pComparePic");
     m_pComparePic->setMinimumHeight(265);
     stripGrid->addWidget(m_pComparePic);
     scrollArea_2->setWidget(stripContent);
@@ -252,7 +255,8 @@ void Ui::ZTAttendance::setupUi(QFrame* page)
     player->setContentsMargins(0, 30, 0, 0);
     m_pVideo = named(new ZTFacePlaybackWidget(frame), "m_pVideo");
     player->addWidget(m_pVideo);
-    m_pChart = named(new QFrame(frame_2), "m_pChart");
+    m_pChart = named(new ZTAttendanceScroll(frame_2), "m_pChart");
+    m_pChart->setMinimumHeight(300);
     playRow->addWidget(frame, 1);
     playRow->addWidget(m_pChart, 2);
     right->addLayout(playRow, 4, 0);
@@ -414,10 +418,10 @@ void ZTAttendance::CreateConnect()
     connect(ui->m_pCheckAll, &QCheckBox::clicked, this, [this](bool checked) {
         ui->m_pComparePic->setAllPicChkStates(checked);
     });
-    connect(ui->m_pComparePic, &ZTComparePicWidget::picSelReq, this, &ZTAttendance::setSelAllChkBoxStatus);
+    connect(ui->m_pComparePic, &ztAttendanceCompareWidget::picSelReq, this, &ZTAttendance::setSelAllChkBoxStatus);
     connect(ui->m_pBtnDeleteSel, &QToolButton::clicked, this, &ZTAttendance::OnDelBtnClick);
     connect(m_pWaitTimer, &QTimer::timeout, this, &ZTAttendance::stopWaitForDialg);
-    connect(ui->m_pComparePic, &ZTComparePicWidget::addPicFinish, this, &ZTAttendance::stopWaitForDialg);
+    connect(ui->m_pComparePic, &ztAttendanceCompareWidget::addPicFinish, this, &ZTAttendance::stopWaitForDialg);
     for (SSToolButton* b : {ui->m_pBtnFirst, ui->m_pBtnPrev, ui->m_pBtnNext, ui->m_pBtnLast})
         connect(b, &QToolButton::clicked, this, &ZTAttendance::OnPageBtnClick);
     connect(ui->m_pBtnSearch, &QPushButton::clicked, this, &ZTAttendance::OnBtnSearchReq);
@@ -471,10 +475,11 @@ void ZTAttendance::switchDevice(DeviceIteminfo* device)
     ui->tableView->viewport()->update();
     SetWidth(0);
     ui->m_pCheckAll->setCheckState(Qt::Unchecked);
-    QList<QJsonObject> removed;
-    ui->m_pComparePic->setAllPicChkStates(true);
-    ui->m_pComparePic->delSelPic(removed);
+    ui->m_pComparePic->delAllPic();
     pageBtnShow(false);
+    ZTAttendanceTimeLine* line = ui->m_pChart->m_pTimeLine;
+    line->m_RecordMap.clear();
+    line->update();
     ui->m_pChart->update();
 }
 
@@ -536,14 +541,26 @@ void ZTAttendance::OnTableClicked(const QModelIndex& index)
     }
     if (!hubOf(m_pCurDevice))
         return;
-    // The person's presence on the time line comes with the time line widget.
-    ui->m_pChart->update();
+    const QList<qint64> keys = m_pTableModel->rowKeys();
+    if (index.row() >= keys.size())
+        return;
+    ZTAttendanceScroll* chart = ui->m_pChart;
+    chart->m_pScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    chart->m_pTimeLine->updateData(keys.at(index.row()), m_pFaceOption->getAllDate(), ui->OnTime->time(),
+                                   ui->OffTime->time());
+    chart->m_pTimeLine->update();
+    chart->update();
+    connect(chart->m_pTimeLine, &ZTAttendanceTimeLine::readyPlay, this, &ZTAttendance::OnReadyPlay,
+            Qt::UniqueConnection);
 }
 
 void ZTAttendance::OnReadyPlay(ZTAttendanceObj::HumanType segment)
 {
-    const QDate day = segment.startDateTime.date();
-    playSpan(segment.snapId, QDateTime(day, segment.startTime, Qt::UTC), QDateTime(day, segment.endTime, Qt::UTC));
+    // From the chosen time of the shown date to the record's end, on the
+    // record's own end date: a record past midnight ends the next day.
+    const QDate day = ui->m_pChart->m_pTimeLine->m_SelectedDate;
+    const QDate endDay = segment.endDateTime.isValid() ? segment.endDateTime.date() : day;
+    playSpan(segment.snapId, QDateTime(day, segment.startTime, Qt::UTC), QDateTime(endDay, segment.endTime, Qt::UTC));
 }
 
 void ZTAttendance::playVideo(ZTAttendanceDetailObj* record)
@@ -615,11 +632,30 @@ void ZTAttendance::OnFullScreenRsp()
 void ZTAttendance::openDetail(int row)
 {
     const QList<qint64> keys = m_pTableModel->rowKeys();
-    if (row < 0 || row >= keys.size())
+    const QList<QDate> dates = m_pFaceOption->getAllDate();
+    // The dialog shows one of the searched dates at a time: none, nothing to show.
+    if (row < 0 || row >= keys.size() || dates.isEmpty())
         return;
-    // The day-by-day records come with the detail dialog.
+    ui->tableView->blockSignals(true);
+    // The shared detail rows of an earlier person go first.
     if (ZTAttendanceDetailTableModel* details = Model_ServiceLocator::getAttendanceDetailModel())
-        Q_UNUSED(details);
+        details->setInfo(-1, QDate(), nullptr);
+    QList<QJsonObject> pictures;
+    ui->m_pComparePic->getSelPic(pictures, false);
+    auto* detail = new ZTAttendanceDetail(this);
+    detail->m_DateList = dates;
+    detail->m_nPersonId = keys.at(row);
+    detail->m_pDevice = m_pCurDevice;
+    detail->m_PersonList = m_searchFaces;
+    detail->m_LibPicList = pictures;
+    detail->m_SnapPicList = m_snapList;
+    detail->updateData();
+    {
+        Dialog_Base frame(detail, LoadStringFromID(1011), nullptr, true, 0);
+        frame.activateWindow();
+        frame.exec();
+    }
+    m_pTempTimer->start();
 }
 
 void ZTAttendance::OntempTimerOut()

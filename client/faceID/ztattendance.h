@@ -36,11 +36,12 @@ class QTimeEdit;
 class QTimer;
 class SSToolButton;
 class WaitingDialog;
+class ztAttendanceCompareWidget;
 class ZTAttendanceDelegate;
+class ZTAttendanceScroll;
 class ZTAttendanceDetailObj;
 class ZTAttendanceTableDelegate;
 class ZTAttendanceTableModel;
-class ZTComparePicWidget;
 class ZTFaceDevBtn;
 class ZTFacePlaybackWidget;
 class ZTXPComboBox;
@@ -58,7 +59,7 @@ struct ZTAttendance
     ZTXPComboBox* m_pComBoxGroup = nullptr;
     QPushButton *m_pBtnSelGroup = nullptr, *m_pBtnPopUpTime = nullptr;
     QScrollArea* scrollArea_2 = nullptr;
-    ZTComparePicWidget* m_pComparePic = nullptr;
+    ztAttendanceCompareWidget* m_pComparePic = nullptr;
     SSToolButton *m_pBtnFirst = nullptr, *m_pBtnPrev = nullptr, *m_pBtnNext = nullptr, *m_pBtnLast = nullptr;
     QLineEdit* m_pLinePage = nullptr;
     QLabel* m_pLabPage = nullptr;
@@ -77,7 +78,7 @@ struct ZTAttendance
     QLabel *Icon1 = nullptr, *Icon2 = nullptr, *Icon3 = nullptr, *Icon4 = nullptr;
     QLabel *m_pLabNormal = nullptr, *m_pLabLate = nullptr, *m_pLabLeaveEarly = nullptr, *m_pLabAbsence = nullptr;
     ZTFacePlaybackWidget* m_pVideo = nullptr;
-    QFrame* m_pChart = nullptr;
+    ZTAttendanceScroll* m_pChart = nullptr;
     void setupUi(QFrame* page);
 };
 } // namespace Ui
@@ -95,7 +96,6 @@ public:
     WaitingDialog* waitDialog() const { return m_pWaitDialog; }
     DeviceIteminfo* currentDevice() const { return m_pCurDevice; }
 
-    void playVideo(ZTAttendanceDetailObj* record);
     ztChannelData* getChByPicID(const QVariant& id) const;
     void pageBtnShow(bool show);
     void SetWidth(int n);
@@ -118,6 +118,8 @@ public:
     QTime m_fullScreenTime;
 
 public slots:
+    // The detail dialog plays a row's recording through this (by name).
+    void playVideo(ZTAttendanceDetailObj* record);
     void SearchFilter();
     void OnupdateGroup();
     void OnupdateAlarmGrpReq(quint64 deviceId);

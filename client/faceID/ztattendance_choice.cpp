@@ -9,7 +9,7 @@
 #include "faceoperateobj.h"
 #include "model_msghelper.h"
 #include "ztattendancetablemodel.h"
-#include "ztcomparepicwidget.h"
+#include "ztattendancecomparewidget.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -68,7 +68,7 @@ void ZTAttendance::setPaging(int count)
 
 void ZTAttendance::showPicReq(QList<QJsonObject> faces)
 {
-    ui->m_pComparePic->AddPicWidget(faces, true);
+    ui->m_pComparePic->AddPicWidget(faces);
     ui->m_pCheckAll->setCheckState(Qt::Unchecked);
     setSelAllChkBoxStatus(0);
 }

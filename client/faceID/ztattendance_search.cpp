@@ -13,7 +13,9 @@
 #include "ztattendancetabledelegate.h"
 #include "ztattendancetablemodel.h"
 #include "ztchanneldata.h"
-#include "ztcomparepicwidget.h"
+#include "ztattendancecomparewidget.h"
+#include "ztattendancescroll.h"
+#include "ztattendancetimeline.h"
 #include "ztfaceplaybackwidget.h"
 #include "ztstatisticstab.h"
 #include "zttimescale.h"
@@ -226,10 +228,16 @@ void ZTAttendance::OnBtnRefreshClick()
     m_onDutyTime = ui->OnTime->time();
     m_offDutyTime = ui->OffTime->time();
     m_pTableModel->setInitTime(m_onDutyTime, m_offDutyTime, m_pFaceOption->getRestDays());
+    ZTAttendanceTimeLine* line = ui->m_pChart->m_pTimeLine;
+    if (line->m_RecordMap.isEmpty())
+        return;
     if (ui->OffTime->time() < ui->OnTime->time()) {
         Msg().error(LoadStringFromID(1349));
         return;
     }
+    line->m_OnDutyTime = ui->OnTime->time();
+    line->m_OffDutyTime = ui->OffTime->time();
+    line->update();
     ui->m_pChart->update();
 }
 

@@ -8,6 +8,7 @@
 
 #include "alarmgrpwidget.h"
 #include "cxmllanguage.h"
+#include "dialog_base.h"
 #include "face_sim_device.h"
 #include "fake_devices.h"
 #include "faceoperateobj.h"
@@ -21,10 +22,14 @@
 #include "ztattendancetabledelegate.h"
 #include "ztattendancetablemodel.h"
 #include "ztchanneldata.h"
-#include "ztcomparepicwidget.h"
+#include "ztattendancecomparewidget.h"
+#include "ztattendancedetail.h"
+#include "ztattendancescroll.h"
+#include "ztattendancetimeline.h"
 #include "ztattendancefaceimagewidget.h"
 #include "ztdatetimeedit.h"
 #include "ztfacedevbtn.h"
+#include "ztfaceplaybackwidget.h"
 #include "ztgroupdata.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
@@ -196,6 +201,16 @@ struct AttendancePage : ::testing::Test {
         // Closing the pop-up runs the request and its busy indicator.
         picker->close();
         EXPECT_TRUE(clienttest::waitFor([&] { return !page->waitDialog(); }, 20000));
+    }
+    // The allow list's persons over the week, on both channels.
+    void searchTheWeek()
+    {
+        week();
+        range(kMonday, kMonday.addDays(6));
+        clickCheck(group);
+        chooseGroups({QStringLiteral("Allow list")});
+        checkAllPictures();
+        search();
     }
     void checkAllPictures()
     {
@@ -398,14 +413,27 @@ TEST_F(AttendancePage, NoAnswerIsEndedByTheWatchdog)
     EXPECT_LT(t.elapsed(), 8500);
 }
 
-TEST_F(AttendancePage, RefreshWithOffDutyBeforeOnDutyIsRefused)
+TEST_F(AttendancePage, RefreshWithOffDutyBeforeOnDutyIsRefusedWhileTheTimeLineShowsAPerson)
 {
     ui()->OnTime->setTime(QTime(9, 0));
     ui()->OffTime->setTime(QTime(8, 0));
     QTest::mouseClick(ui()->m_pBtnRefresh, Qt::LeftButton);
-    EXPECT_TRUE(popups.showedText(1349));
+    EXPECT_FALSE(popups.showedText(1349)) << "no person on the time line";
     EXPECT_EQ(table()->onDutyTime, QTime(9, 0)) << "the model has the new times";
     EXPECT_EQ(page->m_offDutyTime, QTime(8, 0));
+
+    searchTheWeek();
+    QTableView* view = ui()->tableView;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(table()->index(0, 1)).center());
+    ZTAttendanceTimeLine* line = ui()->m_pChart->m_pTimeLine;
+    ASSERT_FALSE(line->m_RecordMap.isEmpty());
+    QTest::mouseClick(ui()->m_pBtnRefresh, Qt::LeftButton);
+    EXPECT_TRUE(popups.showedText(1349));
+    ui()->OnTime->setTime(QTime(8, 0));
+    ui()->OffTime->setTime(QTime(17, 0));
+    QTest::mouseClick(ui()->m_pBtnRefresh, Qt::LeftButton);
+    EXPECT_EQ(line->m_OnDutyTime, QTime(8, 0));
+    EXPECT_EQ(line->m_OffDutyTime, QTime(17, 0));
 }
 
 TEST_F(AttendancePage, StripPagesDeletesAndTheGroupPickerKeepsItsChecks)
@@ -454,7 +482,7 @@ TEST_F(AttendancePage, StripPagesDeletesAndTheGroupPickerKeepsItsChecks)
     ui()->m_pCheckAll->click(); // all off
     int ann = -1;
     for (int i = 0; i < tiles.size(); ++i)
-        if (ui()->m_pComparePic->pictureOf(tiles[i]).value("Name").toString() == QLatin1String("Ann"))
+        if (ui()->m_pComparePic->recordOf(tiles[i]).value("Name").toString() == QLatin1String("Ann"))
             ann = i;
     ASSERT_GE(ann, 0);
     tiles[ann]->checkBox()->click();
@@ -533,12 +561,7 @@ TEST_F(AttendancePage, ExportWritesTheTableAndOnlyTheSearchedPersons)
 {
     if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
         GTEST_SKIP() << "python3-openpyxl missing";
-    week();
-    range(kMonday, kMonday.addDays(6));
-    clickCheck(group);
-    chooseGroups({QStringLiteral("Allow list")});
-    checkAllPictures();
-    search();
+    searchTheWeek();
     // A board feeding the shared model meanwhile changes no cell.
     table()->setBoardInfo(QJsonArray{QJsonObject{{"MatchedFaceId", 3002}, {"StartTime", double(wallAt(kMonday, 8, 0))},
                                                  {"EndTime", double(wallAt(kMonday, 18, 0))}, {"Chn", 0}, {"SnapId", "b1"}},
@@ -575,4 +598,58 @@ TEST_F(AttendancePage, TheHubHandsTheGroupPicturesToThePage)
     EXPECT_EQ(stripNames(), (QStringList{QStringLiteral("Ann"), QStringLiteral("Dan")}));
     EXPECT_EQ(bodies("AI_getAddedFacesById").value(0).value("data").toObject().value("MsgId").toString(),
               QStringLiteral("Add_GroupPic_VMS"));
+}
+
+TEST_F(AttendancePage, ARowClickLoadsTheTimeLineABarPlaysAndTheDetailButtonOpensTheDays)
+{
+    searchTheWeek();
+    ASSERT_EQ(table()->rowCount(), 2);
+    QTableView* view = ui()->tableView;
+    const QRect cell = view->visualRect(table()->index(0, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ZTAttendanceTimeLine* line = ui()->m_pChart->m_pTimeLine;
+    EXPECT_EQ(line->m_nPersonId, 3001);
+    EXPECT_EQ(line->m_RecordMap.size(), 8) << "Ann's records of the week";
+    EXPECT_EQ(line->m_DateList.size(), 7);
+    ui()->m_pChart->grab().save(QStringLiteral("%1/attendance-timeline.png").arg(clienttest::outputDir()));
+
+    // Tuesday's leaving record chosen on the line: it plays on its channel
+    // (channel 1) from the chosen time to its end.
+    ZTAttendanceObj::HumanType out;
+    for (const ZTAttendanceObj::HumanType& r : line->m_RecordMap.values(kMonday.addDays(1)))
+        if (r.snapId.toString() == QLatin1String("ann-out-1"))
+            out = r;
+    ASSERT_TRUE(out.snapId.isValid());
+    line->m_SelectedDate = kMonday.addDays(1);
+    emit line->readyPlay(out);
+    ZTFacePlaybackWidget* player = ui()->m_pVideo;
+    EXPECT_EQ(player->channel(), channels[1]);
+    EXPECT_EQ(player->begin(), QDateTime(kMonday.addDays(1), QTime(17, 35), Qt::UTC));
+    EXPECT_EQ(player->end(), QDateTime(kMonday.addDays(1), QTime(17, 36), Qt::UTC));
+    if (player->isPlaying())
+        player->OnStopBtnClick();
+
+    // The detail button of Bob's row opens his days; a row click meanwhile
+    // reaches nothing.
+    const QRect button = view->visualRect(table()->index(1, 3));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
+    ZTAttendanceDetail* shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        clienttest::waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<Dialog_Base*>(w) && w->isVisible())
+                    if (auto* d = w->findChild<ZTAttendanceDetail*>())
+                        shown = d;
+            return shown != nullptr;
+        }, 10000);
+        if (!shown)
+            return;
+        EXPECT_TRUE(view->signalsBlocked());
+        EXPECT_EQ(shown->m_nPersonId, 3002);
+        EXPECT_EQ(shown->m_DateList.size(), 7);
+        QMetaObject::invokeMethod(shown->window(), "reject", Qt::QueuedConnection);
+    });
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(clienttest::waitFor([&] { return !view->signalsBlocked(); }, 5000)) << "unblocked after the dialog";
 }
