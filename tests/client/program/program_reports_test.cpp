@@ -41,7 +41,8 @@ namespace {
 // The program's 1280 x 800 screen: the home tab, the data-analysis tile,
 // the page's attendance button; on the record page the day of the start
 // date, the search button and the table below its header.
-const QPoint kHomeTab(217, 28), kAttendanceButton(24, 298), kStartDay(276, 123), kEndDay(704, 123),
+const QPoint kHomeTab(217, 28), kAttendanceButton(24, 298), kStartDay(276, 123), kStartMonth(257, 123),
+    kEndDay(704, 123),
     kSearch(1072, 148), kRecordTab(140, 79), kCalculationTab(312, 79), kCheckAll(84, 244), kCalculationExport(223, 209),
     kFirstPlay(1009, 265);
 // The attendance board's search and setup buttons.
@@ -112,14 +113,18 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
     }, kWaitMs)) << describe(x, QStringLiteral("reports-no-tab"));
     x.grab().save(outputDir() + QStringLiteral("/reports-tab.png"));
 
-    // The past week: the start date's day stepped back six times (it stays
-    // at the first of the month early in a month).
+    // The past week: the start date's day stepped back six times; early in
+    // a month (the day would stop at the first) its month stepped back once.
     const QDate today = QDate::currentDate();
-    const QDate from = today.day() > 6 ? today.addDays(-6) : QDate(today.year(), today.month(), 1);
-    x.click(kStartDay);
-    for (int i = 0; i < 6; ++i)
-        x.key("Down");
-    QThread::msleep(300);
+    const bool byDays = today.day() > 6 && !qEnvironmentVariableIsSet("ZT_TEST_REPORTS_BY_MONTH");
+    const QDate from = byDays ? today.addDays(-6) : today.addMonths(-1);
+    auto stepStartBack = [&] {
+        x.click(byDays ? kStartDay : kStartMonth);
+        for (int i = 0; i < (byDays ? 6 : 1); ++i)
+            x.key("Down");
+        QThread::msleep(300);
+    };
+    stepStartBack();
     auto searched = [&] {
         for (const auto& r : attendanceRequests(log).mid(before))
             if (r.first == QLatin1String("/API/AI/SnapedFaces/Search"))
@@ -212,9 +217,7 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
     x.click(kCalculationTab);
     QThread::msleep(1000);
     const QDate to = today.day() > 1 ? today.addDays(-1) : today;
-    x.click(kStartDay);
-    for (int i = 0; i < 6; ++i)
-        x.key("Down");
+    stepStartBack();
     x.click(kEndDay);
     x.key("Down");
     QThread::msleep(300);
@@ -309,10 +312,14 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
     // button opens the player on its recording, which moves.
     x.click(kRecordTab);
     QThread::msleep(1000);
-    const QDate recent = std::max(from, today.addDays(-3));
-    x.click(kStartDay);
-    for (qint64 i = 0; i < from.daysTo(recent); ++i)
+    const QDate recent = byDays ? today.addDays(-3) : QDate(today.year(), today.month(), std::max(1, today.day() - 3));
+    if (!byDays) {
+        x.click(kStartMonth);
         x.key("Up");
+    }
+    x.click(kStartDay);
+    for (int i = 0; i < 3; ++i)
+        x.key(byDays ? "Up" : "Down");
     QThread::msleep(300);
     const int playBefore = attendanceRequests(log).size();
     ASSERT_TRUE(waitPaced([&] {
@@ -356,7 +363,8 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
     QThread::msleep(800);
     x.click(QPoint(homeTileX(16), 235));
     ASSERT_TRUE(waitPaced([&] {
-        for (const auto& r : faceLogRequests(log, {QStringLiteral("/API/AI/SnapedFaces/GetByIndex")}))
+        // Its cycle's snapshot search (with nothing to page before the day's first sighting).
+        for (const auto& r : faceLogRequests(log, {QStringLiteral("/API/AI/SnapedFaces/Search")}))
             if (r.second.value("data").toObject().value("MsgId").toString().startsWith(QLatin1String("Attendance_")))
                 return true;
         return false;
