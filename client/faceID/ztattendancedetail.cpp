@@ -6,6 +6,7 @@
 #include "model_servicelocator.h"
 #include "resfun.h"
 #include "sstoolbutton.h"
+#include "ztattendance.h"
 #include "ztappsettings.h"
 #include "ztattendancedetaildelegate.h"
 #include "ztattendancedetailtablemodel.h"
@@ -258,7 +259,7 @@ ZTAttendanceDetail::~ZTAttendanceDetail()
 void ZTAttendanceDetail::init()
 {
     setFixedSize(700, 570);
-    m_pAttendance = parentWidget();
+    m_pAttendance = qobject_cast<ZTAttendance*>(parentWidget());
     m_pDetailModel = Model_ServiceLocator::getAttendanceDetailModel();
     m_pDelegate = new ZTAttendanceDetailDelegate(ui->tableView);
 
@@ -537,7 +538,7 @@ void ZTAttendanceDetail::OnPlayVideo(int row)
     ZTAttendanceDetailObj* r = m_pDetailModel->rows.value(row, nullptr);
     if (!r || !m_pAttendance)
         return;
-    QMetaObject::invokeMethod(m_pAttendance, "playVideo", Qt::DirectConnection, Q_ARG(ZTAttendanceDetailObj*, r));
+    m_pAttendance->playVideo(r);
 }
 
 void ZTAttendanceDetail::DownLoadVideo()

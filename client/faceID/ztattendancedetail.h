@@ -4,7 +4,7 @@
 // selector with previous and next day, and the table of the day's records
 // with a check-all box and a play button per row. The opener (the face
 // attendance page) fills the public inputs, calls updateData and hosts it in
-// a Dialog_Base; a row's play button asks the opener's playVideo slot.
+// a Dialog_Base; a row's play button asks the page to play that record.
 #pragma once
 
 #include "widget_dialogbase.h"
@@ -23,6 +23,7 @@ class QLineEdit;
 class QStackedWidget;
 class QTableView;
 class SSToolButton;
+class ZTAttendance;
 class ZTAttendanceDetailDelegate;
 class ZTAttendanceDetailTableModel;
 class ZTFaceDevBtn;
@@ -77,8 +78,9 @@ public:
     QList<QJsonObject> m_SnapPicList;
     ZTAttendanceDetailTableModel* m_pDetailModel = nullptr;
     ZTAttendanceDetailDelegate* m_pDelegate = nullptr;
-    // The opening page; its playVideo(ZTAttendanceDetailObj*) slot plays a row.
-    QPointer<QWidget> m_pAttendance;
+    // The opening page, which plays a row's recording; null when the dialog
+    // was opened from anything else.
+    QPointer<ZTAttendance> m_pAttendance;
 
     void updateData();
     QJsonObject getObject(QList<QJsonObject> list, qint64 id);

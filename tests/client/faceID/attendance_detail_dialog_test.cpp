@@ -7,7 +7,6 @@
 
 #include "cxmllanguage.h"
 #include "dialog_base.h"
-#include "fake_attendance_page.h"
 #include "fake_devices.h"
 #include "inprocess_test.h"
 #include "model_servicelocator.h"
@@ -15,6 +14,7 @@
 #include "popup_spy.h"
 #include "resfun.h"
 #include "sstoolbutton.h"
+#include "ztattendance.h"
 #include "ztappsettings.h"
 #include "ztattendancedetail.h"
 #include "ztattendancedetaildelegate.h"
@@ -101,8 +101,10 @@ struct Week {
     std::unique_ptr<PinnedClock> clock;
     QList<QJsonObject> snaps; // the snapped faces as the search returned them, with pictures
 
+    bool newestFirst;
+
     // newestFirst: the device answers with the latest record first.
-    explicit Week(bool newestFirst)
+    explicit Week(bool newest) : newestFirst(newest)
     {
         zt_fake::DeviceSpec spec;
         spec.id = 91;
@@ -111,6 +113,13 @@ struct Week {
         front = Model_ServiceLocator::getChName(devices.addChannel(9100, device, 0));
         back = Model_ServiceLocator::getChName(devices.addChannel(9101, device, 1));
         clock = std::make_unique<PinnedClock>(QDateTime(kMonday.addDays(10), QTime(9, 0), Qt::UTC));
+    }
+
+    // The search's results in the shared table, as the page leaves them
+    // (the page empties the table when it is made).
+    void search()
+    {
+        snaps.clear();
         ZTAttendanceTableModel* table = Model_ServiceLocator::getAttendModel();
         table->clearAttendances();
         table->personIds.clear();
@@ -144,13 +153,14 @@ struct Week {
 
 // The dialog as the page opens it, in its frame, shown.
 struct Opened {
-    zt_fake::FakeAttendancePage page;
+    ZTAttendance page{nullptr};
     ZTAttendanceDetail* detail = nullptr;
     std::unique_ptr<Dialog_Base> frame;
     Ui::ZTAttendanceDetail* ui = nullptr;
 
-    Opened(const Week& w, qint64 person, QList<QJsonObject> persons, QList<QJsonObject> libPics)
+    Opened(Week& w, qint64 person, QList<QJsonObject> persons, QList<QJsonObject> libPics)
     {
+        w.search();
         detail = new ZTAttendanceDetail(&page);
         detail->m_nPersonId = person;
         detail->m_pDevice = w.device;
@@ -401,15 +411,16 @@ TEST(AttendanceDetailDialog, ChecksWithTheHeaderBoxAndPlayButtons)
     EXPECT_EQ(box->checkState(), Qt::Unchecked);
     EXPECT_TRUE(m->getChkLs().isEmpty());
 
-    // Tuesday's second row plays on its channel's span; a click beside the button plays nothing.
+    // Tuesday's second row is played by the page over its span; a click
+    // beside the button plays nothing.
     QTest::mouseClick(d.ui->tableView->viewport(), Qt::LeftButton, {}, d.cellCentre(1, 4));
-    ASSERT_EQ(d.page.played.size(), 1);
-    EXPECT_EQ(d.page.played.at(0).snapId.toString(), "tue-b");
-    EXPECT_EQ(d.page.played.at(0).startDateTime, QDateTime(kMonday.addDays(1), QTime(17, 0), Qt::UTC));
-    EXPECT_EQ(d.page.played.at(0).endDateTime, QDateTime(kMonday.addDays(1), QTime(17, 29, 59), Qt::UTC));
+    EXPECT_EQ(d.page.m_curPicId.toString(), "tue-b");
+    EXPECT_EQ(d.page.m_startTime, QDateTime(kMonday.addDays(1), QTime(17, 0), Qt::UTC));
+    EXPECT_EQ(d.page.m_endTime, QDateTime(kMonday.addDays(1), QTime(17, 29, 59), Qt::UTC));
+    d.page.m_curPicId = -1;
     const QRect cell = d.ui->tableView->visualRect(m->index(0, 4));
     QTest::mouseClick(d.ui->tableView->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 2, cell.center().y()));
-    EXPECT_EQ(d.page.played.size(), 1);
+    EXPECT_EQ(d.page.m_curPicId, QVariant(-1));
 }
 
 // The calendar pop-up speaks the program's language (any country).
@@ -429,9 +440,9 @@ TEST(AttendanceDetailDialog, CalendarLanguageTable)
         {65536, QLocale::Chinese},  {131072, QLocale::Japanese}, {262144, QLocale::English}, {524288, QLocale::English},
         {3, QLocale::English},
     };
+    QWidget page;
     for (const auto& row : table) {
         ZTAppSettingItemBase::settings()->setValue(key, row.first);
-        zt_fake::FakeAttendancePage page;
         ZTAttendanceDetail detail(&page);
         EXPECT_EQ(detail.form()->m_pDateTime->calendarWidget()->locale().language(), row.second) << row.first;
         EXPECT_TRUE(detail.form()->m_pDateTime->calendarPopup());
