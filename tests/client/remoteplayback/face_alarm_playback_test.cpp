@@ -87,6 +87,9 @@ TEST(FaceAlarmPlayback, TheCardsPlaybackPlaysTheEventsRecordingAndWithoutOneFree
     };
     // The card's menu, its Playback clicked as the user clicks it.
     auto playback = [&] {
+        // A card just delivered is laid out by the list in its own time.
+        if (!QTest::qWaitFor([&] { return list->count() > 0 && list->entryAt(0) && list->visualItemRect(list->item(0)).isValid(); }, 10000))
+            return false;
         const QPoint at = list->visualItemRect(list->item(0)).center();
         bool clicked = false;
         QTimer poll;
@@ -103,6 +106,10 @@ TEST(FaceAlarmPlayback, TheCardsPlaybackPlaysTheEventsRecordingAndWithoutOneFree
         QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at);
         QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(list->viewport(), &menu);
+        if (!clicked)
+            ADD_FAILURE() << "no menu: " << list->count() << " rows, the card pressed is "
+                          << (list->currentEntry() == list->entryAt(0) ? "the first" : "another")
+                          << ", its alarm " << (list->currentAlarm() == list->alarmAt(0) ? "current" : "not current");
         return clicked;
     };
 
