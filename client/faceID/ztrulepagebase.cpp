@@ -47,24 +47,28 @@ void ztRulePageBase::readRange(const QJsonObject& reply)
         return;
     m_rangeMap.clear();
     const QJsonObject channels = reply.value("data").toObject().value("channel_info").toObject().value("items").toObject();
-    for (auto it = channels.begin(); it != channels.end(); ++it) {
-        QMap<QString, QJsonObject> inner;
-        const QJsonObject members = it.value().toObject().value("items").toObject();
-        for (auto m = members.begin(); m != members.end(); ++m) {
-            if (m.key() == QLatin1String("rule_info"))
-                inner.insert(m.key(), m.value()
-                                          .toObject()
-                                          .value("items")
-                                          .toObject()
-                                          .value("rule_number1")
-                                          .toObject()
-                                          .value("items")
-                                          .toObject());
-            else
-                inner.insert(m.key(), m.value().toObject());
-        }
-        m_rangeMap.insert(displayKey(it.key()), inner);
+    for (auto it = channels.begin(); it != channels.end(); ++it)
+        m_rangeMap.insert(displayKey(it.key()), rangeMembers(it.value().toObject()));
+}
+
+QMap<QString, QJsonObject> ztRulePageBase::rangeMembers(const QJsonObject& channel)
+{
+    QMap<QString, QJsonObject> inner;
+    const QJsonObject members = channel.value("items").toObject();
+    for (auto m = members.begin(); m != members.end(); ++m) {
+        if (m.key() == QLatin1String("rule_info"))
+            inner.insert(m.key(), m.value()
+                                      .toObject()
+                                      .value("items")
+                                      .toObject()
+                                      .value("rule_number1")
+                                      .toObject()
+                                      .value("items")
+                                      .toObject());
+        else
+            inner.insert(m.key(), m.value().toObject());
     }
+    return inner;
 }
 
 void ztRulePageBase::readValues(const QJsonObject& reply, const Members& members)
@@ -332,6 +336,20 @@ void ztRulePageBase::fillChoices(QComboBox* box, const QJsonObject& range, const
         const QString word = items.at(i).toString();
         box->addItem(shown ? shown(word) : word);
         if (word == value)
+            chosen = i;
+    }
+    box->setCurrentIndex(items.isEmpty() ? -1 : chosen);
+}
+
+void ztRulePageBase::fillNumbers(QComboBox* box, const QJsonObject& range, const QString& value)
+{
+    box->clear();
+    int chosen = 0;
+    const QJsonArray items = range.value("items").toArray();
+    for (int i = 0; i < items.size(); ++i) {
+        const QString text = QString::number(items.at(i).toInt());
+        box->addItem(text);
+        if (text == value)
             chosen = i;
     }
     box->setCurrentIndex(items.isEmpty() ? -1 : chosen);

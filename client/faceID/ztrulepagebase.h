@@ -55,6 +55,9 @@ public:
     void clearData();
     // Fills the range map from a whole Range reply; an empty reply changes nothing.
     void readRange(const QJsonObject& reply);
+    // One channel of a Range reply: member -> range descriptor, the rule's
+    // of rule 1.
+    static QMap<QString, QJsonObject> rangeMembers(const QJsonObject& channel);
     // Fills the value map from a whole Get reply, leaving out channels that
     // carry a "reason"; an empty reply changes nothing.
     void readValues(const QJsonObject& reply, const Members& members);
@@ -86,6 +89,14 @@ public:
     // The device word of a shown detection range ("FullScreen",
     // "Customize"); another text goes back as it is.
     static QString detectionRangeWord(const QString& shown);
+
+    // A choice box of the range's "items", shown through `shown` (as the
+    // device wrote them when null), the entry equal to `value` chosen.
+    static void fillChoices(QComboBox* box, const QJsonObject& range, const QString& value,
+                            QString (*shown)(const QString&) = nullptr);
+    // The same for items that are numbers, `value` their decimal text.
+    static void fillNumbers(QComboBox* box, const QJsonObject& range, const QString& value);
+    static void setSpinRange(QSpinBox* spin, QLabel* rangeLabel, const QJsonObject& range, int value);
 
 signals:
     void channelChange(QString channel);
@@ -128,11 +139,6 @@ protected:
     };
     // Fills the number box of member `key`; false when no box has it.
     bool showSpin(const QList<SpinMember>& spins, const QString& key, const QJsonObject& range, const QVariant& value);
-    static void setSpinRange(QSpinBox* spin, QLabel* rangeLabel, const QJsonObject& range, int value);
-    // A choice box of the range's "items", shown through `shown` (as the
-    // device wrote them when null), the entry equal to `value` chosen.
-    static void fillChoices(QComboBox* box, const QJsonObject& range, const QString& value,
-                            QString (*shown)(const QString&) = nullptr);
 
     // ---- the picture
     // The painter over the snapshot at `offset` (kept for the mouse),

@@ -229,21 +229,8 @@ void ztSceneCCountWidget::analysisCCRange(const QJsonObject& reply)
         return;
     m_rangeByChannel.clear();
     const QJsonObject channels = reply.value("data").toObject().value("channel_info").toObject().value("items").toObject();
-    for (auto it = channels.begin(); it != channels.end(); ++it) {
-        QMap<QString, QJsonObject> inner;
-        const QJsonObject members = it.value().toObject().value("items").toObject();
-        for (auto m = members.begin(); m != members.end(); ++m)
-            inner.insert(m.key(), m.key() == QLatin1String("rule_info") ? m.value()
-                                                                               .toObject()
-                                                                               .value("items")
-                                                                               .toObject()
-                                                                               .value("rule_number1")
-                                                                               .toObject()
-                                                                               .value("items")
-                                                                               .toObject()
-                                                                         : m.value().toObject());
-        m_rangeByChannel.insert(it.key(), inner);
-    }
+    for (auto it = channels.begin(); it != channels.end(); ++it)
+        m_rangeByChannel.insert(it.key(), ztRulePageBase::rangeMembers(it.value().toObject()));
 }
 
 void ztSceneCCountWidget::analysisCCData(const QJsonObject& reply)
@@ -301,24 +288,9 @@ void ztSceneCCountWidget::updateCCInterface()
             m_CombCCdynamic->addItem(LoadStringFromID(75));
             m_CombCCdynamic->setCurrentIndex(v.toBool() ? 1 : 0);
         } else if (k == QLatin1String("type")) {
-            int chosen = 0;
-            const QJsonArray items = r.value("items").toArray();
-            for (int i = 0; i < items.size(); ++i) {
-                m_CombCCtype->addItem(ztSetupCCountWidget::kindText(items.at(i).toString()));
-                if (items.at(i).toString() == v.toString())
-                    chosen = i;
-            }
-            m_CombCCtype->setCurrentIndex(items.isEmpty() ? -1 : chosen);
+            ztRulePageBase::fillChoices(m_CombCCtype, r, v.toString(), &ztSetupCCountWidget::kindText);
         } else if (k == QLatin1String("sensitivity")) {
-            int chosen = 0;
-            const QJsonArray items = r.value("items").toArray();
-            for (int i = 0; i < items.size(); ++i) {
-                const QString text = QString::number(items.at(i).toInt());
-                m_CombCCsensitivity->addItem(text);
-                if (text == v.toString())
-                    chosen = i;
-            }
-            m_CombCCsensitivity->setCurrentIndex(items.isEmpty() ? -1 : chosen);
+            ztRulePageBase::fillNumbers(m_CombCCsensitivity, r, v.toString());
         } else if (k == QLatin1String("rule_info")) {
             const QJsonObject rule = v.toJsonObject();
             m_rule.takeOffsets(rule.value("rule_rect").toObject(), rule.value("rule_line").toObject(), frame());

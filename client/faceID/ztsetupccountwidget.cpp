@@ -230,16 +230,7 @@ void ztSetupCCountWidget::updateCCInterface(QString key)
             fillChoices(m_CombCCtype, r, v.toString(), &ztSetupCCountWidget::kindText);
             setRowShown(4, true);
         } else if (k == QLatin1String("sensitivity")) {
-            m_CombCCsensitivity->clear();
-            int chosen = 0;
-            const QJsonArray items = r.value("items").toArray();
-            for (int i = 0; i < items.size(); ++i) {
-                const QString text = QString::number(items.at(i).toInt());
-                m_CombCCsensitivity->addItem(text);
-                if (text == v.toString())
-                    chosen = i;
-            }
-            m_CombCCsensitivity->setCurrentIndex(items.isEmpty() ? -1 : chosen);
+            fillNumbers(m_CombCCsensitivity, r, v.toString());
             setRowShown(2, true);
         } else if (k == QLatin1String("alarm_num")) {
             setSpinRange(m_SpinbCCalarmNumber, m_LabCCalarmNumberRange, r, v.toInt());
