@@ -419,6 +419,14 @@ TEST_F(RepeatWorld, SearchWithoutGroupsOverHttpFindsEveryVisitWithShortPages)
     EXPECT_EQ(p->form()->m_pDetail->tiles().size(), 10);
     EXPECT_EQ(p->form()->m_pLabPage->text(), "/1");
     EXPECT_FALSE(p->form()->m_pComboBox->isEnabled());
+    {
+        // The backup with no picture checked in the detail view: message 1232, nothing asked.
+        zt_fake::PopupSpy none;
+        const int asked = requests("GetById").size();
+        QTest::mouseClick(p->form()->m_pBtnBackup, Qt::LeftButton);
+        EXPECT_TRUE(none.showedText(1232));
+        EXPECT_EQ(requests("GetById").size(), asked);
+    }
     QTest::mouseClick(p->form()->m_pBtnExit, Qt::LeftButton);
     EXPECT_FALSE(p->m_bDetailMode);
     EXPECT_EQ(p->form()->m_PicWidget->currentIndex(), 0);
