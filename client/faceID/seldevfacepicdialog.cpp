@@ -5,6 +5,7 @@
 #include "dialog_base.h"
 #include "faceengineflag.h"
 #include "faceoperateobj.h"
+#include "facepickerform.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "resfun.h"
@@ -52,15 +53,6 @@ const QString kGetSnappedById = QStringLiteral("SelDevPicDialog_getSnapedFacesBy
 const QString kSearchAdded = QStringLiteral("SelDevPicDialog_searchAddedFaces_VMS");
 const QString kGetAdded = QStringLiteral("SelDevPicDialog_GetAddedFaces_VMS");
 const QString kGetAddedById = QStringLiteral("SelDevPicDialog_GetAddedFacesById_VMS");
-
-SSToolButton* pageButton(QWidget* parent, const char* name, const char* picture)
-{
-    auto* b = new SSToolButton(parent, false);
-    b->setObjectName(QLatin1String(name));
-    b->setMaximumSize(16, 16);
-    b->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(picture), true, QStringLiteral("svg")), 3, 16, 6, 0);
-    return b;
-}
 
 QPushButton* button(QWidget* parent, const char* name, int minW, int minH)
 {
@@ -168,11 +160,11 @@ void SelDevFacePicDialog::buildForm()
     days->setObjectName(QStringLiteral("horizontalLayout_5"));
     days->setSpacing(2);
     days->setContentsMargins(10, 0, 10, 0);
-    m_pBtnPrevDay = pageButton(m_pCaptureFacePage, "m_pBtnPrevDay", "faceID/prev");
+    m_pBtnPrevDay = FacePickerForm::pageButton(m_pCaptureFacePage, "m_pBtnPrevDay", "faceID/prev");
     m_pComDay = new QComboBox(m_pCaptureFacePage);
     m_pComDay->setObjectName(QStringLiteral("m_pComDay"));
     m_pComDay->setMinimumHeight(25);
-    m_pBtnNextDay = pageButton(m_pCaptureFacePage, "m_pBtnNextDay", "faceID/next");
+    m_pBtnNextDay = FacePickerForm::pageButton(m_pCaptureFacePage, "m_pBtnNextDay", "faceID/next");
     days->addWidget(m_pBtnPrevDay);
     days->addWidget(m_pComDay);
     days->addWidget(m_pBtnNextDay);
@@ -197,81 +189,30 @@ void SelDevFacePicDialog::buildForm()
     gridArea->setWidget(gridContents);
     right->addWidget(gridArea, 1);
 
-    auto* pageBar = new QFrame(this);
-    pageBar->setObjectName(QStringLiteral("m_pPageBtnFrame"));
-    pageBar->setFrameShape(QFrame::StyledPanel);
-    pageBar->setFrameShadow(QFrame::Raised);
-    pageBar->setMinimumHeight(35);
-    auto* bar = new QHBoxLayout(pageBar);
-    bar->setObjectName(QStringLiteral("horizontalLayout_9"));
-    auto* barInner = new QHBoxLayout;
-    barInner->setObjectName(QStringLiteral("horizontalLayout"));
-    barInner->setContentsMargins(15, 0, 0, 0);
-    m_pChkAll = new QCheckBox(pageBar);
-    m_pChkAll->setObjectName(QStringLiteral("m_pChkAll"));
-    m_pChkAllEx = new QCheckBox(pageBar);
+    const FacePickerForm::PageBar bar = FacePickerForm::pageBar(this);
+    m_pChkAll = bar.checkAll;
+    m_pBtnFirst = bar.first;
+    m_pBtnPrev = bar.prev;
+    m_pEditPage = bar.page;
+    m_pLabPage = bar.count;
+    m_pBtnNext = bar.next;
+    m_pBtnLast = bar.last;
+    m_pChkAllEx = new QCheckBox(bar.frame);
     m_pChkAllEx->setObjectName(QStringLiteral("m_pChkAllEx"));
-    m_pBtnFirst = pageButton(pageBar, "m_pBtnFirst", "faceID/first");
-    m_pBtnPrev = pageButton(pageBar, "m_pBtnPrev", "faceID/prev");
-    m_pEditPage = new QLineEdit(pageBar);
-    m_pEditPage->setObjectName(QStringLiteral("m_pEditPage"));
-    m_pEditPage->setMinimumHeight(23);
-    m_pEditPage->setMaximumWidth(70);
-    m_pLabPage = new QLabel(pageBar);
-    m_pLabPage->setObjectName(QStringLiteral("m_pLabPage"));
-    m_pLabPage->setMinimumHeight(25);
-    m_pBtnNext = pageButton(pageBar, "m_pBtnNext", "faceID/next");
-    m_pBtnLast = pageButton(pageBar, "m_pBtnLast", "faceID/last");
-    barInner->addWidget(m_pChkAll);
-    barInner->addStretch();
-    barInner->addWidget(m_pChkAllEx);
-    barInner->addStretch();
-    for (QWidget* w : {static_cast<QWidget*>(m_pBtnFirst), static_cast<QWidget*>(m_pBtnPrev),
-                       static_cast<QWidget*>(m_pEditPage), static_cast<QWidget*>(m_pLabPage),
-                       static_cast<QWidget*>(m_pBtnNext), static_cast<QWidget*>(m_pBtnLast)})
-        barInner->addWidget(w);
-    bar->addLayout(barInner);
-    right->addWidget(pageBar);
+    bar.row->insertWidget(2, m_pChkAllEx);
+    bar.row->insertStretch(3);
+    right->addWidget(bar.frame);
     outer->addLayout(upper, 2);
 
     auto* lower = new QVBoxLayout;
     lower->setObjectName(QStringLiteral("verticalLayout_3"));
     lower->setSpacing(0);
-    auto* bottom = new QFrame(this);
-    bottom->setObjectName(QStringLiteral("m_pFrameBottom"));
-    bottom->setFrameShape(QFrame::StyledPanel);
-    bottom->setFrameShadow(QFrame::Raised);
-    auto* bottomRow = new QHBoxLayout(bottom);
-    bottomRow->setObjectName(QStringLiteral("horizontalLayout_8"));
-    bottomRow->setSpacing(15);
-    auto* bottomInner = new QHBoxLayout;
-    bottomInner->setObjectName(QStringLiteral("horizontalLayout_2"));
-    bottomInner->setContentsMargins(10, 10, 10, 10);
-    m_pLabSelPic = new QLabel(bottom);
-    m_pLabSelPic->setObjectName(QStringLiteral("m_pLabSelPic"));
-    m_pChkSelAll = new QCheckBox(bottom);
-    m_pChkSelAll->setObjectName(QStringLiteral("m_pChkSelAll"));
-    m_pBtnCancel = button(bottom, "m_pBtnCancel", 100, 28);
-    m_pBtnOK = button(bottom, "m_pBtnOK", 100, 28);
-    bottomInner->addWidget(m_pLabSelPic);
-    bottomInner->addStretch();
-    bottomInner->addWidget(m_pChkSelAll);
-    bottomInner->addWidget(m_pBtnCancel);
-    bottomInner->addWidget(m_pBtnOK);
-    bottomRow->addLayout(bottomInner);
-    lower->addWidget(bottom);
-    auto* stripArea = new QScrollArea(this);
-    stripArea->setObjectName(QStringLiteral("scrollArea"));
-    stripArea->setWidgetResizable(true);
-    auto* stripContents = new QWidget;
-    stripContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    auto* stripLayout = new QVBoxLayout(stripContents);
-    stripLayout->setObjectName(QStringLiteral("verticalLayout_2"));
-    facePicWidget = new ztPicSelwidget(stripContents);
-    facePicWidget->setObjectName(QStringLiteral("facePicWidget"));
-    stripLayout->addWidget(facePicWidget);
-    stripArea->setWidget(stripContents);
-    lower->addWidget(stripArea, 1);
+    const FacePickerForm::ChosenBlock chosen = FacePickerForm::chosenBlock(this, lower);
+    m_pLabSelPic = chosen.caption;
+    m_pChkSelAll = chosen.checkAll;
+    m_pBtnCancel = chosen.remove;
+    m_pBtnOK = chosen.ok;
+    facePicWidget = chosen.strip;
     outer->addLayout(lower, 1);
 }
 
