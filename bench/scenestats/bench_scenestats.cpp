@@ -66,6 +66,7 @@ namespace {
 constexpr int kChannels = 128, kGroups = 8;
 constexpr int kRounds = 5;
 constexpr double kGoal = 1.5;
+constexpr int kSettleMs = 1500;
 
 [[noreturn]] void runChild(int wfd, int rfd)
 {
@@ -378,7 +379,7 @@ int main(int argc, char** argv)
             search->m_pComDate->setCurrentIndex(k.index);
             search->m_pDateTimeEdit->setDate(lastYear);
             QFile::remove(book + ".xlsx");
-            runFor(50);
+            runFor(kSettleMs); // the last search's chart animations and notice run out, as a user looks at a result
             // The page: the click runs the busy indicator until the reply is read.
             perf_control("enable\n");
             QElapsedTimer t;
