@@ -417,28 +417,67 @@ TEST(LocalRecord, FullDiskIsReportedAndRecordingResumesInANewFile)
     }
 }
 
+namespace {
+
+// A live instance fed with a 6 s stream (key frames at 0, 25, 50 ...) and
+// files recorded on it: each file's range and frames are checked against the
+// frame it must begin with.
+struct QueueRecording {
+    explicit QueueRecording(uint64_t base_time, bool playing) : base(base_time)
+    {
+        ZTPlayInitPlayLib(4, 0, nullptr);
+        frames = stream_frames(zt_test::media_spec(zt_test::Codec::H264, 320, 240, 150, 25), base);
+        r.h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
+        if (playing)
+            EXPECT_EQ(ZTPlayStartPlay(r.h), 0); // playing, with no output at all
+        else
+            r.pictures.attach(r.h);
+    }
+    void feedTo(int to)
+    {
+        for (; fed < to; ++fed) {
+            std::vector<uint8_t> f = frames[size_t(fed)];
+            ZTPlayInputNetFrame(r.h, zt_test::as_frame(f), int(f.size()));
+        }
+    }
+    void record(const char* file, int recordedTo, int firstIndex)
+    {
+        SCOPED_TRACE(file);
+        const std::string path = dir.path(file);
+        ZTFILE_INFO_EX info{};
+        info.path = path.c_str();
+        ASSERT_EQ(ZTPlayStartlocalrecordFileEx(r.h, &info), 0);
+        feedTo(recordedTo);
+        uint64_t begin = 0, end = 0;
+        EXPECT_EQ(ZTPlayStoplocalrecord(r.h, &begin, &end), 0);
+        EXPECT_EQ(begin, base + uint64_t(firstIndex) * 40000ull);
+        EXPECT_EQ(end, base + uint64_t(recordedTo - 1) * 40000ull);
+        FileFacts f = facts(path);
+        ASSERT_FALSE(f.numbers.empty());
+        EXPECT_EQ(f.numbers.front(), firstIndex + 1);
+        EXPECT_EQ(f.numbers.back(), recordedTo);
+        for (size_t k = 1; k < f.numbers.size(); ++k)
+            ASSERT_EQ(f.numbers[k], f.numbers[k - 1] + 1) << "in order, none twice";
+        EXPECT_EQ(ffmpeg_errors(path), "");
+    }
+
+    const uint64_t base;
+    Frames frames;
+    ScratchDir dir;
+    Recorder r;
+    int fed = 0;
+};
+
+} // namespace
+
 // A live instance whose decoding does not run (not started: the queue only
 // fills) begins each new file at the newest 'I' frame it holds: before, every
 // file began with the whole old queue, at the same first time.
 TEST(LocalRecord, FilesBegunOnAStalledQueueStartAtItsNewestKeyFrame)
 {
-    ZTPlayInitPlayLib(4, 0, nullptr);
-    zt_test::MediaSpec spec = zt_test::media_spec(zt_test::Codec::H264, 320, 240, 150, 25);
-    const uint64_t base = utc(2024, 3, 7, 10, 0, 0);
-    Frames frames = stream_frames(spec, base);
-    ASSERT_EQ(frames.size(), 150u);
-    ScratchDir dir;
-    Recorder r;
-    r.h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
-    r.pictures.attach(r.h);
-    int fed = 0;
-    const auto feedTo = [&](int to) {
-        for (; fed < to; ++fed) {
-            std::vector<uint8_t> f = frames[size_t(fed)];
-            ZTPlayInputNetFrame(r.h, zt_test::as_frame(f), int(f.size()));
-        }
-    };
-    // Key frames at 0, 25, 50 ...; each file starts on a queue of several.
+    QueueRecording q(utc(2024, 3, 7, 10, 0, 0), false);
+    ASSERT_EQ(q.frames.size(), 150u);
+    // Each file starts on a queue of several key frames.
     struct Case {
         const char* file;
         int queuedTo, recordedTo;
@@ -448,23 +487,9 @@ TEST(LocalRecord, FilesBegunOnAStalledQueueStartAtItsNewestKeyFrame)
         {"b.mp4", 130, 150, 125},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        feedTo(c.queuedTo);
-        ASSERT_GE(ZTPlayGetNetPlayBufNum(r.h), 50) << "the frames wait in the queue";
-        const std::string path = dir.path(c.file);
-        ZTFILE_INFO_EX info{};
-        info.path = path.c_str();
-        ASSERT_EQ(ZTPlayStartlocalrecordFileEx(r.h, &info), 0);
-        feedTo(c.recordedTo);
-        uint64_t begin = 0, end = 0;
-        EXPECT_EQ(ZTPlayStoplocalrecord(r.h, &begin, &end), 0);
-        EXPECT_EQ(begin, base + uint64_t(c.firstIndex) * 40000ull);
-        EXPECT_EQ(end, base + uint64_t(c.recordedTo - 1) * 40000ull);
-        FileFacts f = facts(path);
-        ASSERT_FALSE(f.numbers.empty());
-        EXPECT_EQ(f.numbers.front(), c.firstIndex + 1);
-        EXPECT_EQ(f.numbers.back(), c.recordedTo);
-        EXPECT_EQ(ffmpeg_errors(path), "");
+        q.feedTo(c.queuedTo);
+        ASSERT_GE(ZTPlayGetNetPlayBufNum(q.r.h), 50) << "the frames wait in the queue";
+        q.record(c.file, c.recordedTo, c.firstIndex);
     }
 }
 
@@ -474,49 +499,9 @@ TEST(LocalRecord, FilesBegunOnAStalledQueueStartAtItsNewestKeyFrame)
 // old key frame's, long before the file began), but at the next key frame.
 TEST(LocalRecord, AFileBegunAfterFramesWentOnlyIntoTheLastDoesNotRepeatTheOldQueue)
 {
-    ZTPlayInitPlayLib(4, 0, nullptr);
-    zt_test::MediaSpec spec = zt_test::media_spec(zt_test::Codec::H264, 320, 240, 150, 25);
-    const uint64_t base = utc(2024, 3, 7, 11, 0, 0);
-    Frames frames = stream_frames(spec, base);
-    ASSERT_EQ(frames.size(), 150u);
-    ScratchDir dir;
-    Recorder r;
-    r.h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
-    ASSERT_EQ(ZTPlayStartPlay(r.h), 0); // playing, with no output at all
-    int fed = 0;
-    const auto feedTo = [&](int to) {
-        for (; fed < to; ++fed) {
-            std::vector<uint8_t> f = frames[size_t(fed)];
-            ZTPlayInputNetFrame(r.h, zt_test::as_frame(f), int(f.size()));
-        }
-    };
-    // Key frames at 0, 25, 50 ...
-    struct Case {
-        const char* file;
-        int recordedTo;
-        int firstIndex; // the frame the file begins with
-    } cases[] = {
-        {"first.mp4", 110, 50},  // begun on the queue of frames 0 to 59
-        {"second.mp4", 150, 125}, // begun at 110: the queue still ends at 59
-    };
-    feedTo(60);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const std::string path = dir.path(c.file);
-        ZTFILE_INFO_EX info{};
-        info.path = path.c_str();
-        ASSERT_EQ(ZTPlayStartlocalrecordFileEx(r.h, &info), 0);
-        feedTo(c.recordedTo);
-        uint64_t begin = 0, end = 0;
-        EXPECT_EQ(ZTPlayStoplocalrecord(r.h, &begin, &end), 0);
-        EXPECT_EQ(begin, base + uint64_t(c.firstIndex) * 40000ull);
-        EXPECT_EQ(end, base + uint64_t(c.recordedTo - 1) * 40000ull);
-        FileFacts f = facts(path);
-        ASSERT_FALSE(f.numbers.empty());
-        EXPECT_EQ(f.numbers.front(), c.firstIndex + 1);
-        EXPECT_EQ(f.numbers.back(), c.recordedTo);
-        for (size_t k = 1; k < f.numbers.size(); ++k)
-            ASSERT_EQ(f.numbers[k], f.numbers[k - 1] + 1) << "in order, none twice";
-        EXPECT_EQ(ffmpeg_errors(path), "");
-    }
+    QueueRecording q(utc(2024, 3, 7, 11, 0, 0), true);
+    ASSERT_EQ(q.frames.size(), 150u);
+    q.feedTo(60);
+    q.record("first.mp4", 110, 50);  // begun on the queue of frames 0 to 59
+    q.record("second.mp4", 150, 125); // begun at 110: the queue still ends at 59
 }
