@@ -118,7 +118,7 @@ public:
     QTime m_fullScreenTime;
 
 public slots:
-    // The detail dialog plays a row's recording through this (by name).
+    // The detail dialog plays a row's recording through this.
     void playVideo(ZTAttendanceDetailObj* record);
     void SearchFilter();
     void OnupdateGroup();

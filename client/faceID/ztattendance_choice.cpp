@@ -6,8 +6,10 @@
 #include "alarmgrpwidget.h"
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "dialog_base.h"
 #include "faceoperateobj.h"
 #include "model_msghelper.h"
+#include "selattendancepicdialog.h"
 #include "ztattendancetablemodel.h"
 #include "ztattendancecomparewidget.h"
 
@@ -194,8 +196,26 @@ void ZTAttendance::openPerson()
         Msg().warning(LoadStringFromID(642));
         return;
     }
-    // The picture picker comes with its dialog.
+    FaceOperateObj::s_EngineType = 1;
+    auto* picker = new SelAttendancePicDialog(m_pCurDevice, nullptr);
+    QList<QJsonObject> picked;
+    bool accepted = false;
+    {
+        Dialog_Base frame(picker, LoadStringFromID(631), nullptr, true, 0);
+        frame.activateWindow();
+        frame.raise();
+        accepted = frame.exec() == 1;
+        if (accepted)
+            picker->getSelPic(picked);
+    }
     FaceOperateObj::s_EngineType = 0;
+    if (!accepted)
+        return;
+    m_personPics = picked;
+    m_nPicCount = m_personPics.size();
+    setPaging(m_nPicCount);
+    ShowPersonPicByPage();
+    pageBtnShow(true);
 }
 
 void ZTAttendance::ShowPersonPicByPage()

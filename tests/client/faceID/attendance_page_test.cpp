@@ -15,6 +15,7 @@
 #include "faceoption.h"
 #include "model_servicelocator.h"
 #include "popup_spy.h"
+#include "selattendancepicdialog.h"
 #include "sstoolbutton.h"
 #include "waitingdialog.h"
 #include "ztattendance.h"
@@ -652,4 +653,54 @@ TEST_F(AttendancePage, ARowClickLoadsTheTimeLineABarPlaysAndTheDetailButtonOpens
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
     ASSERT_TRUE(shown);
     EXPECT_TRUE(clienttest::waitFor([&] { return !view->signalsBlocked(); }, 5000)) << "unblocked after the dialog";
+}
+
+TEST_F(AttendancePage, PersonsPickedByPictureFillTheStripAndACancelKeepsIt)
+{
+    week();
+    range(kMonday, kMonday.addDays(6));
+    clickCheck(group);
+    ui()->m_pComBoxGroup->setCurrentIndex(1);
+    // The picker: its first group's pictures all ticked, then OK (or Cancel).
+    auto pick = [&](bool ok) {
+        // Polled: the picker's constructor waits for its first group before
+        // its frame shows.
+        QTimer poll;
+        bool done = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (done)
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<Dialog_Base*>(w) && w->isVisible())
+                    if (auto* picker = w->findChild<SelAttendancePicDialog*>()) {
+                        if (picker->m_pWaitDialog)
+                            return;
+                        done = true;
+                        EXPECT_EQ(FaceOperateObj::s_EngineType, 1);
+                        if (!ok) {
+                            QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+                            return;
+                        }
+                        picker->m_pChkAll->click();
+                        QTest::mouseClick(picker->m_pBtnOK, Qt::LeftButton);
+                        return;
+                    }
+        });
+        poll.start(100);
+        QTest::mouseClick(ui()->m_pBtnSelGroup, Qt::LeftButton);
+        EXPECT_TRUE(done);
+    };
+    pick(true);
+    EXPECT_FALSE(page->m_bGroupMode);
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
+    const QStringList picked = stripNames();
+    ASSERT_FALSE(picked.isEmpty());
+    EXPECT_EQ(page->m_personPics.size(), picked.size());
+    EXPECT_EQ(ui()->m_pLabPage->text(), QStringLiteral("/1"));
+    pick(false);
+    EXPECT_EQ(stripNames(), picked) << "a cancel keeps the strip";
+    // The picked persons are searched like a group's.
+    checkAllPictures();
+    search();
+    EXPECT_EQ(table()->rowCount(), picked.size());
 }
