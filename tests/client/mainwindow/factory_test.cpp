@@ -89,11 +89,11 @@ TEST(PageFactory, EveryKindOpensOnePageWithItsNameAndTab)
         {14, "Car_ID", 1238, "CarTab"},            {15, "AI_Search", 1677, "AI_Search"},
         {16, "Face_Attendance", 1269, "Attendance"}, {17, "Repeat_Visitors", 1270, "Repeat_Visitors"},
         {18, "Face_Config", 1523, "FaceTab"},      {19, "Data_Analysis", 1678, "Data_Analysis"},
-        {20, "AI_Scene", 1679, "SceneTab"},
+        {20, "AI_Scene", 1679, "SceneTab"},        {21, "Face_Attendance_Table", 9852, "Attendance"},
     };
     Main m;
     zt_fake::setCurrentRecordFolder(mwtest::freshDir(QStringLiteral("records")));
-    EXPECT_EQ(m.w->pageNames().size(), 21);
+    EXPECT_EQ(m.w->pageNames().size(), 22);
     for (const Row& r : rows) {
         const QString name = QLatin1String(r.name);
         m.w->openSubWindow(r.kind);
@@ -117,7 +117,7 @@ TEST(PageFactory, EveryKindOpensOnePageWithItsNameAndTab)
     EXPECT_TRUE(qobject_cast<ZTFaceID*>(m.w->isPageExist(QStringLiteral("Face_ID")))->m_bFaceSearch);
     EXPECT_FALSE(qobject_cast<ZTFaceID*>(m.w->isPageExist(QStringLiteral("Car_ID")))->m_bFaceSearch);
     const int tabs = m.w->titleBar()->count();
-    for (int kind : {-1, 21, 99})
+    for (int kind : {-1, 22, 99})
         m.w->openSubWindow(kind);
     EXPECT_EQ(m.w->titleBar()->count(), tabs) << "kinds outside the table do nothing";
     EXPECT_EQ(m.w->isPageExist(QStringLiteral("ZTHomepage")), static_cast<QWidget*>(m.w->homePage())) << "the home page is found by its name only";
