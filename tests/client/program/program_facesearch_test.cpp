@@ -96,10 +96,20 @@ TEST(ProgramFaceSearch, TwoRecordersTabsPagesAndStops)
     AppFolder f(QStringLiteral("facesearch"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
+    // The recorders keep the client's zone, as at a site: their today, which
+    // their snapped faces are of, is the day the page searches by default
+    // (in UTC the two days differ for nine hours a day).
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Asia/Tokyo");
     SimRun sim(QStringLiteral("123456"), 2,
                {QStringLiteral("--face-api"), QStringLiteral("1"), QStringLiteral("--ai-recorder"), QStringLiteral("2"),
                 QStringLiteral("--snapped-faces"), QStringLiteral("1:120"), QStringLiteral("--snapped-faces"),
                 QStringLiteral("2:40"), QStringLiteral("--face-log"), log});
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     ASSERT_TRUE(addDemoRecorders(f, sim.port(),
                                  {{QStringLiteral("ZT_DEMO_HTTPS_RECORDER"), QStringLiteral("2")}}));
