@@ -33,9 +33,10 @@ using zt_fake::ClientRun;
 
 namespace {
 
-// The program's 1280 x 800 screen: the home tab, the people-counting tile,
-// the page's first list entry, its group and statistics buttons.
-const QPoint kHomeTab(217, 28), kSceneTile(1101, 235), kRecorder(80, 85), kGroupButton(383, 79),
+// The program's 1280 x 800 screen: the home tab (the people-counting tile is
+// found by its page kind), the page's first list entry, its group and
+// statistics buttons.
+const QPoint kHomeTab(217, 28), kRecorder(80, 85), kGroupButton(383, 79),
     kSearchButton(467, 79), kMapButton(739, 119);
 // The statistics page: the channel list's check-all box, the report kind,
 // Search, the line chart, table and export buttons; the map's edit button.
@@ -85,7 +86,7 @@ TEST(ProgramSceneStats, AMonthOfEveryChannelChartsExportsAndTheGroupMapSavesADra
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
 
     const QRect list(12, 70, 250, 680);
-    ASSERT_TRUE(openFromHome(x, kHomeTab, kSceneTile, list, QStringLiteral("scenestats-no-page"), 100000));
+    ASSERT_TRUE(openFromHome(x, kHomeTab, QPoint(homeTileX(20), 235), list, QStringLiteral("scenestats-no-page"), 100000));
     ASSERT_TRUE(waitPaced([&] {
         if (bodies(log, QStringLiteral("RealTime/Get")).isEmpty()) {
             x.click(kRecorder);
