@@ -348,9 +348,9 @@ void ZTAttendance::init()
     image(ui->m_pBtnNext, "faceID/next", "svg", 16);
     image(ui->m_pBtnLast, "faceID/last", "svg", 16);
     image(ui->m_pBtnDeleteSel, "faceID/delete", "PNG", 20);
-    ui->m_pBtnConfig->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("faceID/Chroma"), true, QStringLiteral("PNG")),
-                                     0, 0, 0, 0);
-    ui->m_pBtnSelGroup->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("faceID/grouporperson"), true,
+    // The configuration button stays hidden for good: it has no picture.
+    // The group-or-person button shows the face groups' own picture.
+    ui->m_pBtnSelGroup->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("faceID/attendance_group"), true,
                                                                  QStringLiteral("PNG"))));
 
     m_groupItems.clear();

@@ -45,7 +45,7 @@ TEST(Pictures, EveryPictureAskedForExistsAtItsSize)
         ZTWindBase::s_preWnds.clear();
         MainWindow w;
         w.show();
-        for (int kind = 0; kind <= 20; ++kind)
+        for (int kind = 0; kind <= 21; ++kind)
             w.openSubWindow(kind);
         w.btnMaxClicked();
         w.statusBar()->soundButton()->click();
