@@ -11,7 +11,7 @@
 #include <QToolTip>
 
 ZTAttendanceDetailDelegate::ZTAttendanceDetailDelegate(QObject* parent)
-    : QStyledItemDelegate(parent), playButton(std::make_unique<SSPushButton>(nullptr))
+    : ztCellButtonDelegate(parent), playButton(std::make_unique<SSPushButton>(nullptr))
 {
     playButton->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("faceID/attendanceplay"), true), 3, 48, 6, 0);
 }
@@ -56,13 +56,7 @@ void ZTAttendanceDetailDelegate::paint(QPainter* painter, const QStyleOptionView
         button.rect = QRect(option.rect.x() + (option.rect.width() - 2 * buttonSize.width() - spacing) / 2 + 3 * spacing,
                             option.rect.y() + (option.rect.height() - buttonSize.height()) / 2, buttonSize.width(),
                             buttonSize.height());
-        button.state = QStyle::State_Enabled;
-        if (button.rect.contains(mousePos)) {
-            if (pressState == 1)
-                button.state |= QStyle::State_Sunken;
-            else if (pressState == 0)
-                button.state |= QStyle::State_MouseOver;
-        }
+        button.state = buttonLook(button.rect);
         playButton->style()->drawControl(QStyle::CE_PushButton, &button, painter, playButton.get());
     }
 }
@@ -87,27 +81,10 @@ bool ZTAttendanceDetailDelegate::editorEvent(QEvent* event, QAbstractItemModel* 
 
 bool ZTAttendanceDetailDelegate::PlayEvent(QEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    const QEvent::Type t = event->type();
-    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseMove)
-        return eventResult;
-    auto* e = static_cast<QMouseEvent*>(event);
-    mousePos = e->localPos().toPoint();
-    pressState = -1;
-    const QRect hit(option.rect.x() + (option.rect.width() - buttonSize.width()) / 2,
-                    option.rect.y() + (option.rect.height() - buttonSize.height()) / 2, buttonSize.width(),
-                    buttonSize.height());
-    const bool inside = hit.contains(mousePos);
-    eventResult = true;
-    if (t == QEvent::MouseButtonPress) {
-        eventResult = false;
-        if (e->button() == Qt::LeftButton && inside)
-            pressState = 1;
-    } else if (t == QEvent::MouseButtonRelease) {
-        if (e->button() == Qt::LeftButton && inside)
-            emit playVideo(index.row());
-    } else if (inside) {
-        pressState = 0;
-        QToolTip::showText(e->globalPos(), LoadStringFromID(193), nullptr, QRect(), 5000);
-    }
-    return eventResult;
+    return buttonEvent(event, centredButton(option.rect), index);
+}
+
+void ZTAttendanceDetailDelegate::hovered(const QPoint& global)
+{
+    QToolTip::showText(global, LoadStringFromID(193), nullptr, QRect(), 5000);
 }

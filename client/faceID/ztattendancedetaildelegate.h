@@ -3,15 +3,13 @@
 // press on the icon toggles the row, a left release on the button plays it.
 #pragma once
 
-#include <QPoint>
-#include <QSize>
-#include <QStyledItemDelegate>
+#include "ztcellbuttondelegate.h"
 
 #include <memory>
 
 class SSPushButton;
 
-class ZTAttendanceDetailDelegate : public QStyledItemDelegate
+class ZTAttendanceDetailDelegate : public ztCellButtonDelegate
 {
     Q_OBJECT
 public:
@@ -24,13 +22,12 @@ public:
     QRect getCheckBoxRect(const QStyleOptionViewItem& option) const;
     bool PlayEvent(QEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index);
 
-    QPoint mousePos;
     std::unique_ptr<SSPushButton> playButton;
-    int spacing = 5;
-    QSize buttonSize{25, 25};
-    int pressState = -1;
-    bool eventResult = false;
 
 signals:
     void playVideo(int row);
+
+protected:
+    void clicked(int row) override { emit playVideo(row); }
+    void hovered(const QPoint& global) override;
 };

@@ -4,7 +4,6 @@
 #include "sspushbutton.h"
 #include "ztattendancetablemodel.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -18,7 +17,7 @@ QString png(const char* name)
 } // namespace
 
 ZTAttendanceTableDelegate::ZTAttendanceTableDelegate(QObject* parent)
-    : QStyledItemDelegate(parent), detailButton(std::make_unique<SSPushButton>(nullptr)),
+    : ztCellButtonDelegate(parent), detailButton(std::make_unique<SSPushButton>(nullptr)),
       lateButton(std::make_unique<SSPushButton>(nullptr)), leaveEarlyButton(std::make_unique<SSPushButton>(nullptr)),
       iconButton(std::make_unique<QPushButton>())
 {
@@ -34,12 +33,6 @@ ZTAttendanceTableDelegate::ZTAttendanceTableDelegate(QObject* parent)
 
 ZTAttendanceTableDelegate::~ZTAttendanceTableDelegate() = default;
 
-QRect ZTAttendanceTableDelegate::buttonRect(const QRect& cell) const
-{
-    return QRect(cell.x() + (cell.width() - buttonSize.width()) / 2,
-                 cell.y() + (cell.height() - buttonSize.height()) / 2, buttonSize.width(), buttonSize.height());
-}
-
 void ZTAttendanceTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const
 {
@@ -48,17 +41,11 @@ void ZTAttendanceTableDelegate::paint(QPainter* painter, const QStyleOptionViewI
     opt.state &= ~QStyle::State_HasFocus;
     QStyledItemDelegate::paint(painter, opt, index);
     const int column = index.column();
-    const QRect rect = buttonRect(option.rect);
+    const QRect rect = centredButton(option.rect);
     if (column == 3) {
         QStyleOptionButton button;
         button.rect = rect;
-        button.state = QStyle::State_Enabled;
-        if (rect.contains(mousePos)) {
-            if (pressState == 1)
-                button.state |= QStyle::State_Sunken;
-            else if (pressState == 0)
-                button.state |= QStyle::State_MouseOver;
-        }
+        button.state = buttonLook(rect);
         detailButton->style()->drawControl(QStyle::CE_PushButton, &button, painter, detailButton.get());
         return;
     }
@@ -102,25 +89,5 @@ bool ZTAttendanceTableDelegate::editorEvent(QEvent* event, QAbstractItemModel*, 
 bool ZTAttendanceTableDelegate::DetailEvent(QEvent* event, const QStyleOptionViewItem& option,
                                             const QModelIndex& index)
 {
-    const QEvent::Type t = event->type();
-    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseMove)
-        return eventResult;
-    auto* e = static_cast<QMouseEvent*>(event);
-    mousePos = e->localPos().toPoint();
-    pressState = -1;
-    const QRect rect = buttonRect(option.rect);
-    const bool inside = rect.contains(mousePos);
-    eventResult = true;
-    if (t == QEvent::MouseButtonPress) {
-        // Not consumed: the view still selects the row.
-        eventResult = false;
-        if (e->button() == Qt::LeftButton && inside)
-            pressState = 1;
-    } else if (t == QEvent::MouseButtonRelease) {
-        if (e->button() == Qt::LeftButton && inside)
-            emit openDetail(index.row());
-    } else if (inside) {
-        pressState = 0;
-    }
-    return eventResult;
+    return buttonEvent(event, centredButton(option.rect), index);
 }

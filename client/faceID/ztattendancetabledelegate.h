@@ -4,17 +4,16 @@
 // reports its row.
 #pragma once
 
+#include "ztcellbuttondelegate.h"
+
 #include <QIcon>
-#include <QPoint>
-#include <QSize>
-#include <QStyledItemDelegate>
 
 #include <memory>
 
 class QPushButton;
 class SSPushButton;
 
-class ZTAttendanceTableDelegate : public QStyledItemDelegate
+class ZTAttendanceTableDelegate : public ztCellButtonDelegate
 {
     Q_OBJECT
 public:
@@ -29,21 +28,16 @@ public:
                      const QModelIndex& index) override;
     bool DetailEvent(QEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index);
 
-    QPoint mousePos;
     std::unique_ptr<SSPushButton> detailButton;
     std::unique_ptr<SSPushButton> lateButton;
     std::unique_ptr<SSPushButton> leaveEarlyButton;
     std::unique_ptr<QPushButton> iconButton;
-    int spacing = 5;
-    QSize buttonSize{25, 25};
-    int pressState = -1;
     int endIndex = 0;
-    bool eventResult = false;
     QIcon normalIcon, lateIcon, leaveEarlyIcon, absenceIcon;
 
 signals:
     void openDetail(int row);
 
-private:
-    QRect buttonRect(const QRect& cell) const;
+protected:
+    void clicked(int row) override { emit openDetail(row); }
 };
