@@ -3,27 +3,19 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "faceoperateobj.h"
-#include "facepickerform.h"
 #include "model_msghelper.h"
 #include "sstoolbutton.h"
-#include "waitingdialog.h"
 #include "ztfaceimagewidget.h"
 #include "ztpicselwidget.h"
 #include "ztsearchpicwidget.h"
-#include "zttimescale.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -41,7 +33,7 @@ qint64 pickedFaceId(const QJsonObject& record)
 } // namespace
 
 SelAttendancePicDialog::SelAttendancePicDialog(DeviceIteminfo* device, QWidget* parent)
-    : Widget_DialogBase(parent), m_pDevice(device)
+    : FacePickerDialog(parent, kPickerWatchdogMs), m_pDevice(device)
 {
     buildForm();
     Init();
@@ -58,95 +50,17 @@ void SelAttendancePicDialog::buildForm()
 {
     setObjectName(QStringLiteral("SelAttendancePicDialog"));
     setWindowTitle(QStringLiteral("Form"));
-    resize(1130, 760);
-    setMinimumSize(1024, 728);
-    auto* outer = new QVBoxLayout(this);
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    auto* upper = new QHBoxLayout;
-    upper->setSpacing(10);
-    upper->setContentsMargins(10, -1, -1, 6);
     m_pListGrp = new QListWidget(this);
     m_pListGrp->setObjectName(QStringLiteral("m_pListGrp"));
-    upper->addWidget(m_pListGrp);
-    auto* right = new QVBoxLayout;
-    right->setSpacing(0);
-    upper->addLayout(right, 3);
-
-    m_pRightStack = new QStackedWidget(this);
-    m_pRightStack->setObjectName(QStringLiteral("m_pRightStack"));
-    m_pRightStack->setMinimumHeight(40);
-    m_pGrpFacePage = new QWidget;
-    m_pGrpFacePage->setObjectName(QStringLiteral("m_pGrpFacePage"));
-    auto* grp = new QHBoxLayout(m_pGrpFacePage);
-    grp->setSpacing(4);
-    grp->setContentsMargins(20, 0, 0, 0);
-    m_pLabName = new QLabel(m_pGrpFacePage);
-    m_pLabName->setObjectName(QStringLiteral("m_pLabName"));
-    m_pLabName->setMinimumWidth(80);
-    m_pEditName = new QLineEdit(m_pGrpFacePage);
-    m_pEditName->setObjectName(QStringLiteral("m_pEditName"));
-    m_pEditName->setMinimumHeight(25);
-    m_pEditName->setMaximumSize(200, 30);
-    grp->addWidget(m_pLabName);
-    grp->addWidget(m_pEditName);
-    grp->addStretch();
-    m_pRightStack->addWidget(m_pGrpFacePage);
-    right->addWidget(m_pRightStack);
-
-    auto* gridArea = new QScrollArea(this);
-    gridArea->setObjectName(QStringLiteral("scrollArea_2"));
-    gridArea->setWidgetResizable(true);
-    auto* gridContents = new QWidget;
-    auto* gridLayout = new QVBoxLayout(gridContents);
-    m_pSearchPic = new ZTSearchPicWidget(gridContents);
-    m_pSearchPic->setObjectName(QStringLiteral("m_pSearchPic"));
-    m_pSearchPic->setStyleSheet(QString());
-    gridLayout->addWidget(m_pSearchPic);
-    gridArea->setWidget(gridContents);
-    right->addWidget(gridArea, 1);
-
-    const FacePickerForm::PageBar bar = FacePickerForm::pageBar(this);
-    m_pPageBtnFrame = bar.frame;
-    m_pChkAll = bar.checkAll;
-    m_pBtnFirst = bar.first;
-    m_pBtnPrev = bar.prev;
-    m_pEditPage = bar.page;
-    m_pLabPage = bar.count;
-    m_pBtnNext = bar.next;
-    m_pBtnLast = bar.last;
-    right->addWidget(m_pPageBtnFrame);
-    outer->addLayout(upper, 2);
-
-    auto* lower = new QVBoxLayout;
-    lower->setSpacing(0);
-    lower->setContentsMargins(-1, 0, -1, 0);
-    const FacePickerForm::ChosenBlock chosen = FacePickerForm::chosenBlock(this, lower);
-    m_pLabSelPic = chosen.caption;
-    m_pChkSelAll = chosen.checkAll;
-    m_pBtnCancel = chosen.remove;
-    m_pBtnOK = chosen.ok;
-    facePicWidget = chosen.strip;
-    outer->addLayout(lower, 1);
+    buildLower(buildUpper(m_pListGrp, 0));
 }
 
 void SelAttendancePicDialog::Init()
 {
-    m_pLabName->setText(LoadStringFromID(486));
-    m_pChkAll->setText(LoadStringFromID(795));
-    m_pLabSelPic->setText(LoadStringFromID(1360));
-    m_pChkSelAll->setText(LoadStringFromID(795));
-    m_pBtnCancel->setText(LoadStringFromID(54));
-    m_pBtnOK->setText(LoadStringFromID(224));
+    initShared(1360);
     // The style sheet draws both bottom buttons as table buttons.
     m_pBtnOK->setObjectName(QStringLiteral("tablebtn"));
     m_pBtnCancel->setObjectName(QStringLiteral("tablebtn"));
-    m_pLabPage->setText(QStringLiteral("/999999"));
-    m_pEditPage->setValidator(new QIntValidator(1, 666666666, m_pEditPage));
-    m_pChkAll->hide();
-    m_pWaitTimer = new QTimer(this);
-    m_pWaitTimer->setSingleShot(true);
 }
 
 void SelAttendancePicDialog::CreateConnect()
@@ -154,19 +68,9 @@ void SelAttendancePicDialog::CreateConnect()
     connect(m_pListGrp, &QListWidget::currentRowChanged, this, &SelAttendancePicDialog::OnSearchBtnClick);
     for (SSToolButton* b : {m_pBtnFirst, m_pBtnLast, m_pBtnPrev, m_pBtnNext})
         connect(b, &QToolButton::clicked, this, &SelAttendancePicDialog::OnPageBtnClick);
-    connect(m_pEditName, &QLineEdit::textChanged, this, &SelAttendancePicDialog::OnNameEditTextChange);
-    // A click on a partly checked box lands on checked or unchecked alike:
-    // whatever it shows after the click is applied to the page.
-    connect(m_pChkAll, &QCheckBox::clicked, this,
-            [this] { m_pSearchPic->setAllPicChkStates(m_pChkAll->checkState() != Qt::Unchecked); });
-    connect(m_pChkSelAll, &QCheckBox::clicked, this,
-            [this] { facePicWidget->selPic(m_pChkSelAll->checkState() != Qt::Unchecked); });
-    connect(m_pSearchPic, &ZTSearchPicWidget::addPicFinish, this, &SelAttendancePicDialog::stopWaitForDialg);
-    connect(m_pSearchPic, &ZTSearchPicWidget::selPicObj, this, &SelAttendancePicDialog::selPicObjSlot);
+    connectShared();
     connect(facePicWidget, &ztPicSelwidget::CurPicSel, this, &SelAttendancePicDialog::JudgeChkSelAllState);
-    connect(m_pBtnOK, &QPushButton::clicked, this, &SelAttendancePicDialog::OnOkClicked);
     connect(m_pBtnCancel, &QPushButton::clicked, this, &SelAttendancePicDialog::OnRemoveClicked);
-    connect(m_pWaitTimer, &QTimer::timeout, this, &SelAttendancePicDialog::stopWaitForDialg);
     if (auto* hub = m_pDevice ? qobject_cast<FaceOperateObj*>(m_pDevice->m_pFaceObj) : nullptr) {
         connect(hub, &FaceOperateObj::Req_Failed, this, &SelAttendancePicDialog::On_Req_Failed_Slot);
         connect(hub, &FaceOperateObj::Attendance_Req, this, &SelAttendancePicDialog::Attendance_rspSlot);
@@ -279,11 +183,6 @@ void SelAttendancePicDialog::parseAttendanceDialogObj_GetAddedFacesById(const QJ
     JudgeChkAllState();
 }
 
-void SelAttendancePicDialog::OnNameEditTextChange(QString text)
-{
-    m_pSearchPic->compareName(text);
-}
-
 void SelAttendancePicDialog::OnPageBtnClick()
 {
     const int count = pageCount();
@@ -367,14 +266,6 @@ void SelAttendancePicDialog::JudgeChkSelAllState()
                                                                      : Qt::PartiallyChecked);
 }
 
-void SelAttendancePicDialog::OnOkClicked()
-{
-    QList<QJsonObject> ticked;
-    facePicWidget->getSelPic(ticked);
-    if (!ticked.isEmpty())
-        emit doneRequest(ResultType_Done, nullptr);
-}
-
 void SelAttendancePicDialog::OnRemoveClicked()
 {
     QList<QJsonObject> ticked;
@@ -402,27 +293,4 @@ void SelAttendancePicDialog::OnRemoveClicked()
 void SelAttendancePicDialog::getSelPic(QList<QJsonObject>& out)
 {
     facePicWidget->getSelPic(out);
-}
-
-void SelAttendancePicDialog::startWaitForDialg(QWidget* parent)
-{
-    if (m_pWaitDialog)
-        return;
-    m_pWaitTimer->start(int(ZtTimeScale::ms(kPickerWatchdogMs)));
-    m_pWaitDialog = new WaitingDialog(parent, 1);
-    m_pWaitDialog->Start();
-    m_pWaitDialog->exec();
-}
-
-void SelAttendancePicDialog::stopWaitForDialg()
-{
-    if (!m_pWaitDialog)
-        return;
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitDialog);
-}
-
-void SelAttendancePicDialog::On_Req_Failed_Slot()
-{
-    stopWaitForDialg();
 }

@@ -6,7 +6,7 @@
 // tagged "AttendanceDialog"; one watchdog covers a group's whole chain.
 #pragma once
 
-#include "widget_dialogbase.h"
+#include "facepickerdialog.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,21 +15,10 @@
 #include <QPointer>
 
 class DeviceIteminfo;
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
-class QPushButton;
-class QStackedWidget;
-class QTimer;
-class SSToolButton;
-class WaitingDialog;
-class ZTSearchPicWidget;
-class ztPicSelwidget;
 
-class SelAttendancePicDialog : public Widget_DialogBase
+class SelAttendancePicDialog : public FacePickerDialog
 {
     Q_OBJECT
 public:
@@ -51,39 +40,15 @@ public:
     QJsonArray m_faceIds;
     QList<QJsonObject> m_selFaces;
     QList<qint64> m_selFaceIds;
-    WaitingDialog* m_pWaitDialog = nullptr;
-    QTimer* m_pWaitTimer = nullptr;
 
-    // The form.
+    // The form's own part.
     QListWidget* m_pListGrp = nullptr;
-    QStackedWidget* m_pRightStack = nullptr;
-    QWidget* m_pGrpFacePage = nullptr;
-    QLabel* m_pLabName = nullptr;
-    QLineEdit* m_pEditName = nullptr;
-    ZTSearchPicWidget* m_pSearchPic = nullptr;
-    QFrame* m_pPageBtnFrame = nullptr;
-    QCheckBox* m_pChkAll = nullptr;
-    SSToolButton* m_pBtnFirst = nullptr;
-    SSToolButton* m_pBtnPrev = nullptr;
-    QLineEdit* m_pEditPage = nullptr;
-    QLabel* m_pLabPage = nullptr;
-    SSToolButton* m_pBtnNext = nullptr;
-    SSToolButton* m_pBtnLast = nullptr;
-    QLabel* m_pLabSelPic = nullptr;
-    QCheckBox* m_pChkSelAll = nullptr;
-    QPushButton* m_pBtnCancel = nullptr;
-    QPushButton* m_pBtnOK = nullptr;
-    ztPicSelwidget* facePicWidget = nullptr;
 
 public slots:
-    void On_Req_Failed_Slot();
     void Attendance_rspSlot(QJsonObject reply);
     void OnSearchBtnClick();
-    void startWaitForDialg(QWidget* parent = nullptr);
-    void stopWaitForDialg();
     void OnPageBtnClick();
-    void selPicObjSlot(int state, QJsonObject record);
-    void OnNameEditTextChange(QString text);
+    void selPicObjSlot(int state, QJsonObject record) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -99,7 +64,6 @@ private:
     void parseAttendanceDialogObj_GetAddedFacesById(const QJsonObject& data);
     void JudgeChkAllState();
     void JudgeChkSelAllState();
-    void OnOkClicked();
     void OnRemoveClicked();
 
     // The page whose faces were last asked for (0: none yet).

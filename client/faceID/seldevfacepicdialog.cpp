@@ -11,7 +11,6 @@
 #include "resfun.h"
 #include "selchannelwidget.h"
 #include "sstoolbutton.h"
-#include "waitingdialog.h"
 #include "ztchanneldata.h"
 #include "ztdatetimeedit.h"
 #include "ztgroupdata.h"
@@ -19,7 +18,6 @@
 #include "ztpicselwidget.h"
 #include "ztfaceimagewidget.h"
 #include "ztsearchpicwidget.h"
-#include "zttimescale.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 #include "zttreeview.h"
@@ -29,16 +27,13 @@
 #include <QComboBox>
 #include <QDesktopWidget>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,7 +70,7 @@ ZtDateTimeEdit* timeEdit(QWidget* parent, const char* name)
 
 } // namespace
 
-SelDevFacePicDialog::SelDevFacePicDialog(DeviceIteminfo* dev, QWidget* parent) : Widget_DialogBase(parent), m_pDev(dev)
+SelDevFacePicDialog::SelDevFacePicDialog(DeviceIteminfo* dev, QWidget* parent) : FacePickerDialog(parent, 15000), m_pDev(dev)
 {
     buildForm();
     Init();
@@ -97,44 +92,9 @@ SelDevFacePicDialog::~SelDevFacePicDialog()
 void SelDevFacePicDialog::buildForm()
 {
     setObjectName(QStringLiteral("SelDevFacePicDialog"));
-    resize(1130, 760);
-    setMinimumSize(1024, 728);
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout_4"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    auto* upper = new QHBoxLayout;
-    upper->setObjectName(QStringLiteral("horizontalLayout_6"));
-    upper->setSpacing(10);
-    upper->setContentsMargins(10, -1, -1, 6);
     faceTree = new ZtTreeView(this);
     faceTree->setObjectName(QStringLiteral("faceTree"));
-    upper->addWidget(faceTree, 1);
-    auto* right = new QVBoxLayout;
-    right->setObjectName(QStringLiteral("verticalLayout"));
-    right->setSpacing(0);
-    upper->addLayout(right, 3);
-
-    m_pRightStack = new QStackedWidget(this);
-    m_pRightStack->setObjectName(QStringLiteral("m_pRightStack"));
-    m_pRightStack->setMinimumHeight(40);
-    m_pGrpFacePage = new QWidget;
-    m_pGrpFacePage->setObjectName(QStringLiteral("m_pGrpFacePage"));
-    auto* grp = new QHBoxLayout(m_pGrpFacePage);
-    grp->setObjectName(QStringLiteral("horizontalLayout_7"));
-    grp->setSpacing(4);
-    grp->setContentsMargins(20, 0, 0, 0);
-    m_pLabName = new QLabel(m_pGrpFacePage);
-    m_pLabName->setObjectName(QStringLiteral("m_pLabName"));
-    m_pLabName->setMinimumWidth(80);
-    m_pEditName = new QLineEdit(m_pGrpFacePage);
-    m_pEditName->setObjectName(QStringLiteral("m_pEditName"));
-    m_pEditName->setMinimumHeight(25);
-    m_pEditName->setMaximumSize(200, 30);
-    grp->addWidget(m_pLabName);
-    grp->addWidget(m_pEditName);
-    grp->addStretch();
+    QVBoxLayout* right = buildUpper(faceTree, 1);
     m_pCaptureFacePage = new QWidget;
     m_pCaptureFacePage->setObjectName(QStringLiteral("m_pCaptureFacePage"));
     auto* cap = new QHBoxLayout(m_pCaptureFacePage);
@@ -172,64 +132,23 @@ void SelDevFacePicDialog::buildForm()
     m_pBtnChannels = button(m_pCaptureFacePage, "m_pBtnChannels", 110, 28);
     cap->addWidget(m_pBtnChannels);
     cap->addStretch();
-    m_pRightStack->addWidget(m_pGrpFacePage);
     m_pRightStack->addWidget(m_pCaptureFacePage);
-    right->addWidget(m_pRightStack);
 
-    auto* gridArea = new QScrollArea(this);
-    gridArea->setObjectName(QStringLiteral("scrollArea_2"));
-    gridArea->setWidgetResizable(true);
-    auto* gridContents = new QWidget;
-    gridContents->setObjectName(QStringLiteral("scrollAreaWidgetContents_3"));
-    auto* gridLayout = new QVBoxLayout(gridContents);
-    gridLayout->setObjectName(QStringLiteral("verticalLayout_7"));
-    m_pSearchPic = new ZTSearchPicWidget(gridContents);
-    m_pSearchPic->setObjectName(QStringLiteral("m_pSearchPic"));
-    gridLayout->addWidget(m_pSearchPic);
-    gridArea->setWidget(gridContents);
-    right->addWidget(gridArea, 1);
-
-    const FacePickerForm::PageBar bar = FacePickerForm::pageBar(this);
-    m_pChkAll = bar.checkAll;
-    m_pBtnFirst = bar.first;
-    m_pBtnPrev = bar.prev;
-    m_pEditPage = bar.page;
-    m_pLabPage = bar.count;
-    m_pBtnNext = bar.next;
-    m_pBtnLast = bar.last;
+    const FacePickerForm::PageBar bar = buildLower(right);
     m_pChkAllEx = new QCheckBox(bar.frame);
     m_pChkAllEx->setObjectName(QStringLiteral("m_pChkAllEx"));
     bar.row->insertWidget(2, m_pChkAllEx);
     bar.row->insertStretch(3);
-    right->addWidget(bar.frame);
-    outer->addLayout(upper, 2);
-
-    auto* lower = new QVBoxLayout;
-    lower->setObjectName(QStringLiteral("verticalLayout_3"));
-    lower->setSpacing(0);
-    const FacePickerForm::ChosenBlock chosen = FacePickerForm::chosenBlock(this, lower);
-    m_pLabSelPic = chosen.caption;
-    m_pChkSelAll = chosen.checkAll;
-    m_pBtnCancel = chosen.remove;
-    m_pBtnOK = chosen.ok;
-    facePicWidget = chosen.strip;
-    outer->addLayout(lower, 1);
 }
 
 void SelDevFacePicDialog::Init()
 {
-    m_pLabName->setText(LoadStringFromID(486));
+    initShared(1858);
     m_pLabStartTime->setText(LoadStringFromID(798));
     m_pLabEndTime->setText(LoadStringFromID(799));
     m_pBtnSearch->setText(LoadStringFromID(764));
     m_pBtnChannels->setText(LoadStringFromID(921));
-    m_pChkAll->setText(LoadStringFromID(795));
     m_pChkAllEx->setText(LoadStringFromID(914));
-    m_pLabSelPic->setText(LoadStringFromID(1858));
-    m_pChkSelAll->setText(LoadStringFromID(795));
-    m_pBtnCancel->setText(LoadStringFromID(54));
-    m_pBtnOK->setText(LoadStringFromID(224));
-    m_pLabPage->setText(QStringLiteral("/999999"));
     if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel()) {
         m_pTreeProxy = new ztTreeModelProxy(true, nullptr);
         m_pTreeProxy->setRexType(6);
@@ -247,10 +166,7 @@ void SelDevFacePicDialog::Init()
     const QDate today = QDate::currentDate();
     m_pDateStart->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     m_pDateEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
-    m_pEditPage->setValidator(new QIntValidator(1, 666666666, m_pEditPage));
     m_pEditPage->setText(QStringLiteral("1"));
-    m_pWaitTimer = new QTimer(this);
-    m_pWaitTimer->setSingleShot(true);
     m_pSelChannel = new SelChannelWidget(this);
     m_pSelChannel->hide();
     m_pComDay->addItem(QStringLiteral("1 ") + LoadStringFromID(999), 1);
@@ -260,35 +176,24 @@ void SelDevFacePicDialog::Init()
     m_pComDay->addItem(LoadStringFromID(1002), 30);
     m_pComDay->setCurrentIndex(0);
     m_pBtnSearch->setEnabled(false);
-    m_pChkAll->hide();
     m_pChkSelAll->setChecked(true);
 }
 
 void SelDevFacePicDialog::CreateConnect()
 {
     connect(m_pBtnSearch, &QPushButton::clicked, this, &SelDevFacePicDialog::OnSearchBtnClick);
-    connect(m_pSearchPic, &ZTSearchPicWidget::addPicFinish, this, &SelDevFacePicDialog::stopWaitForDialg);
-    connect(m_pSearchPic, &ZTSearchPicWidget::selPicObj, this, &SelDevFacePicDialog::selPicObjSlot);
+    connectShared();
     connect(m_pSearchPic, &ZTSearchPicWidget::picSelReq, this, &SelDevFacePicDialog::setSelAllChkBoxStatus);
     connect(m_pSearchPic, &ZTSearchPicWidget::picSelReq, this, [this] { refreshPageAllBox(); });
     for (SSToolButton* b : {m_pBtnFirst, m_pBtnLast, m_pBtnPrev, m_pBtnNext})
         connect(b, &QToolButton::clicked, this, &SelDevFacePicDialog::OnPageBtnClick);
-    connect(m_pBtnOK, &QPushButton::clicked, this, [this] {
-        QList<QJsonObject> chosen;
-        facePicWidget->getSelPic(chosen);
-        if (!chosen.isEmpty())
-            emit doneRequest(ResultType_Done, nullptr);
-    });
     connect(m_pBtnCancel, &QPushButton::clicked, this, [this] {
         QList<QJsonObject> chosen;
         facePicWidget->getSelPic(chosen);
         if (!chosen.isEmpty())
             facePicWidget->delSelPic();
     });
-    for (QCheckBox* box : {m_pChkAll, m_pChkAllEx})
-        connect(box, &QCheckBox::clicked, m_pSearchPic, &ZTSearchPicWidget::setAllPicChkStates);
-    connect(m_pChkSelAll, &QCheckBox::clicked, facePicWidget, &ztPicSelwidget::selPic);
-    connect(m_pWaitTimer, &QTimer::timeout, this, &SelDevFacePicDialog::stopWaitForDialg);
+    connect(m_pChkAllEx, &QCheckBox::clicked, m_pSearchPic, &ZTSearchPicWidget::setAllPicChkStates);
     connect(m_pBtnChannels, &QPushButton::clicked, this, [this] {
         const QPoint at = m_pBtnChannels->mapToGlobal(QPoint(0, 0));
         m_pSelChannel->setGeometry(at.x(), at.y() + m_pBtnChannels->height(), m_pBtnChannels->width(), 450);
@@ -296,7 +201,6 @@ void SelDevFacePicDialog::CreateConnect()
     });
     connect(m_pBtnPrevDay, &QToolButton::clicked, this, &SelDevFacePicDialog::OnPrevDayBtnClick);
     connect(m_pBtnNextDay, &QToolButton::clicked, this, &SelDevFacePicDialog::OnNextDayBtnClick);
-    connect(m_pEditName, &QLineEdit::textChanged, this, &SelDevFacePicDialog::OnNameEditTextChange);
     connect(faceTree, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         m_pBtnSearch->setEnabled(true);
         if (m_pTreeProxy)
@@ -523,8 +427,6 @@ void SelDevFacePicDialog::OnNextDayBtnClick()
     OnSearchSnappedFaces();
 }
 
-void SelDevFacePicDialog::OnNameEditTextChange(QString text) { m_pSearchPic->compareName(text); }
-
 void SelDevFacePicDialog::selPicObjSlot(int state, QJsonObject record)
 {
     if (state != 0)
@@ -549,26 +451,6 @@ void SelDevFacePicDialog::setSelAllChkBoxStatus(int state)
     const int tiles = m_pSearchPic->tiles().size();
     m_pChkAll->setCheckState(m_nChkCount == 0 ? Qt::Unchecked : m_nChkCount == tiles ? Qt::Checked : Qt::PartiallyChecked);
 }
-
-void SelDevFacePicDialog::startWaitForDialg(QWidget* parent)
-{
-    if (m_pWaitDlg)
-        return;
-    m_pWaitTimer->start(int(ZtTimeScale::ms(15000)));
-    m_pWaitDlg = new WaitingDialog(parent, 1);
-    m_pWaitDlg->Start();
-    m_pWaitDlg->exec();
-}
-
-void SelDevFacePicDialog::stopWaitForDialg()
-{
-    if (!m_pWaitDlg)
-        return;
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitDlg);
-}
-
-void SelDevFacePicDialog::On_Req_Failed_Slot() { stopWaitForDialg(); }
 
 bool SelDevFacePicDialog::fromCurrentHub() const
 {

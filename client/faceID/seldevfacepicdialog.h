@@ -6,7 +6,7 @@
 // node through its face request hub, tagged "SelDevPicDialog".
 #pragma once
 
-#include "widget_dialogbase.h"
+#include "facepickerdialog.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -14,24 +14,14 @@
 #include <QVariant>
 
 class DeviceIteminfo;
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QTimer;
-class SSToolButton;
 class SelChannelWidget;
-class WaitingDialog;
-class ZTSearchPicWidget;
 class ZtDateTimeEdit;
 class ZtTreeView;
 class ztChannelData;
-class ztPicSelwidget;
 class ztTreeModelProxy;
 
-class SelDevFacePicDialog : public Widget_DialogBase
+class SelDevFacePicDialog : public FacePickerDialog
 {
     Q_OBJECT
 public:
@@ -63,18 +53,12 @@ public:
     int m_nPageCount = 0;
     int m_nCurPage = 0;
     int m_nChkCount = 0;
-    WaitingDialog* m_pWaitDlg = nullptr;
-    QTimer* m_pWaitTimer = nullptr;
     SelChannelWidget* m_pSelChannel = nullptr;
     ztTreeModelProxy* m_pTreeProxy = nullptr;
 
-    // The form.
+    // The form's own part.
     ZtTreeView* faceTree = nullptr;
-    QStackedWidget* m_pRightStack = nullptr;
-    QWidget* m_pGrpFacePage = nullptr;
     QWidget* m_pCaptureFacePage = nullptr;
-    QLabel* m_pLabName = nullptr;
-    QLineEdit* m_pEditName = nullptr;
     QLabel* m_pLabStartTime = nullptr;
     ZtDateTimeEdit* m_pDateStart = nullptr;
     QLabel* m_pLabEndTime = nullptr;
@@ -84,36 +68,19 @@ public:
     QComboBox* m_pComDay = nullptr;
     SSToolButton* m_pBtnNextDay = nullptr;
     QPushButton* m_pBtnChannels = nullptr;
-    ZTSearchPicWidget* m_pSearchPic = nullptr;
-    QCheckBox* m_pChkAll = nullptr;
     QCheckBox* m_pChkAllEx = nullptr;
-    SSToolButton* m_pBtnFirst = nullptr;
-    SSToolButton* m_pBtnPrev = nullptr;
-    QLineEdit* m_pEditPage = nullptr;
-    QLabel* m_pLabPage = nullptr;
-    SSToolButton* m_pBtnNext = nullptr;
-    SSToolButton* m_pBtnLast = nullptr;
-    QLabel* m_pLabSelPic = nullptr;
-    QCheckBox* m_pChkSelAll = nullptr;
-    QPushButton* m_pBtnCancel = nullptr;
-    QPushButton* m_pBtnOK = nullptr;
-    ztPicSelwidget* facePicWidget = nullptr;
 
 public slots:
     void OnSearchBtnClick();
     void updatePageCountRsp(int count);
     void updatePicForPageRsp();
-    void startWaitForDialg(QWidget* parent = nullptr);
-    void stopWaitForDialg();
     void OnPageBtnClick();
     void setSelAllChkBoxStatus(int state);
     void updateGrpFacePicForPageRsp();
     void OnPrevDayBtnClick();
     void OnNextDayBtnClick();
-    void OnNameEditTextChange(QString text);
     void doTreeItemClicked(QModelIndex index);
-    virtual void selPicObjSlot(int state, QJsonObject record);
-    void On_Req_Failed_Slot();
+    void selPicObjSlot(int state, QJsonObject record) override;
     void On_SelDevPicDialog_Req_Slot(QJsonObject reply);
     void parseObj_SearchSnapedFaces(QJsonObject data);
     void parseObj_GetSnapedFaces(QJsonObject data);

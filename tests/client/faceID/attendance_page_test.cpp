@@ -35,6 +35,7 @@
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 #include "zttreeview.h"
+#include "ztwaitbox.h"
 #include "ztxpcombobox.h"
 
 #include "zt_devsim/devsim.h"
@@ -673,7 +674,7 @@ TEST_F(AttendancePage, PersonsPickedByPictureFillTheStripAndACancelKeepsIt)
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (qobject_cast<Dialog_Base*>(w) && w->isVisible())
                     if (auto* picker = w->findChild<SelAttendancePicDialog*>()) {
-                        if (picker->m_pWaitDialog)
+                        if (picker->m_pWait->isOpen())
                             return;
                         done = true;
                         EXPECT_EQ(FaceOperateObj::s_EngineType, 1);

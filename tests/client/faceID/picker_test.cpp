@@ -30,6 +30,7 @@
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 #include "zttreeview.h"
+#include "ztwaitbox.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
@@ -121,7 +122,7 @@ protected:
     // Acts and waits until the grid is filled again and the waiting dialog is gone.
     static void settle(SelDevFacePicDialog& w)
     {
-        ASSERT_TRUE(clienttest::waitFor([&] { return w.m_pWaitDlg == nullptr; }, 30000));
+        ASSERT_TRUE(clienttest::waitFor([&] { return !w.m_pWait->isOpen(); }, 30000));
     }
     QModelIndex treeIndexOf(SelDevFacePicDialog& w, const QString& name)
     {
@@ -148,8 +149,8 @@ TEST_F(Picker, FirstSearchTodayOnEveryChannelThenPagesAndDays)
     zt_fake::PopupSpy pops;
     SelDevFacePicDialog w(d, nullptr);
     // The constructor returned after the first page under its waiting dialog.
-    EXPECT_EQ(w.m_pWaitDlg, nullptr);
-    EXPECT_FALSE(w.m_pWaitTimer->isActive());
+    EXPECT_FALSE(w.m_pWait->isOpen());
+    EXPECT_FALSE(w.m_pWait->watchdog()->isActive());
     EXPECT_FALSE(w.m_pBtnSearch->isEnabled()) << "until a tree click";
     ASSERT_EQ(requests("/API/AI/SnapedFaces/Search").size(), 1);
     const QJsonObject sf1 = dataOf(requests("/API/AI/SnapedFaces/Search").first());
@@ -334,7 +335,7 @@ TEST_F(Picker, ADeviceWithoutATreeNodeSendsNothing)
     const int before = total();
     SelDevFacePicDialog w(plain, nullptr);
     EXPECT_EQ(total(), before);
-    EXPECT_EQ(w.m_pWaitDlg, nullptr);
+    EXPECT_FALSE(w.m_pWait->isOpen());
     EXPECT_FALSE(w.m_pBtnSearch->isEnabled());
     EXPECT_EQ(w.m_pLabPage->text(), QStringLiteral("/999999"));
     // Paging without a node: its message.
@@ -358,8 +359,8 @@ TEST_F(Picker, TheWatchdogEndsAWaitTheDeviceNeverAnswers)
     EXPECT_GE(t.elapsed(), 1400);
     EXPECT_LT(t.elapsed(), 15000);
     EXPECT_FALSE(pops.showedText(1312)) << "ended by the watchdog, not by the failure";
-    EXPECT_EQ(w.m_pWaitDlg, nullptr);
-    EXPECT_FALSE(w.m_pWaitTimer->isActive());
+    EXPECT_FALSE(w.m_pWait->isOpen());
+    EXPECT_FALSE(w.m_pWait->watchdog()->isActive());
     EXPECT_EQ(tileCount(w), 0);
     EXPECT_EQ(w.m_pLabPage->text(), QStringLiteral("/999999"));
 }

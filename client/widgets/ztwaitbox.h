@@ -1,0 +1,34 @@
+// A page's modal busy box while it waits on a device: open() shows it
+// (nothing while one shows) and returns once it is closed, since the
+// replies arrive inside its event loop; a watchdog of the given length,
+// shortened by ZT_TIME_SCALE, closes it and reports timedOut() so the page
+// can give up its request (0: no watchdog). close() ends box and watchdog.
+#pragma once
+
+#include <QObject>
+
+class QTimer;
+class QWidget;
+class WaitingDialog;
+
+class ZtWaitBox : public QObject
+{
+    Q_OBJECT
+public:
+    ZtWaitBox(QObject* owner, int watchdogMs);
+    ~ZtWaitBox() override;
+
+    void open(QWidget* parent = nullptr);
+    void close();
+    bool isOpen() const { return m_dialog != nullptr; }
+    WaitingDialog* dialog() const { return m_dialog; }
+    QTimer* watchdog() const { return m_timer; }
+
+signals:
+    void timedOut();
+
+private:
+    WaitingDialog* m_dialog = nullptr;
+    QTimer* m_timer = nullptr;
+    int m_watchdogMs = 0;
+};
