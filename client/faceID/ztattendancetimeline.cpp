@@ -40,6 +40,17 @@ int recordEndSeconds(const ZTAttendanceObj::HumanType& r)
     return timeLineSeconds(r.endTime) + (recordCrossesMidnight(r) ? kTimeLineDaySeconds : 0);
 }
 
+// Where the record's bar ends: a record within one minute is drawn 30 s
+// long, so that it can be seen.
+int drawnEndSeconds(const ZTAttendanceObj::HumanType& r)
+{
+    int end = timeLineSeconds(r.endTime);
+    if (r.startTime.hour() == r.endTime.hour() && r.startTime.minute() == r.endTime.minute() &&
+        r.startTime.second() - r.endTime.second() <= 14)
+        end = timeLineSeconds(r.startTime) + 30;
+    return end + (recordCrossesMidnight(r) ? kTimeLineDaySeconds : 0);
+}
+
 } // namespace
 
 ZTAttendanceTimeLine::ZTAttendanceTimeLine(QWidget* parent) : QFrame(parent), m_pParentWidget(parent)
@@ -219,8 +230,13 @@ void ZTAttendanceTimeLine::mouseReleaseEvent(QMouseEvent* event)
     QTime time(0, 0);
     GetCurTimeByPos(qRound(event->localPos().x()), time);
     const int at = timeLineSeconds(time);
+    // A bar is drawn from rounded pixels and the pointer's pixel is read back
+    // truncated: a click on a bar's last pixel reads up to half a pixel's
+    // seconds past where the bar ends, and still means that bar.
+    const int pixelSeconds = m_nUnitWidth > 0 ? (60 * m_nMinutesPerUnit + m_nUnitWidth - 1) / m_nUnitWidth : 0;
+    const int slack = (pixelSeconds + 1) / 2;
     // The record under the pointer by time, whatever order the device sent
-    // the records in: the earliest-starting one that ends after that time.
+    // the records in: the earliest-starting one whose bar ends after that time.
     QList<ZTAttendanceObj::HumanType> records = m_RecordMap.values(m_SelectedDate);
     std::reverse(records.begin(), records.end());
     std::stable_sort(records.begin(), records.end(),
@@ -228,10 +244,13 @@ void ZTAttendanceTimeLine::mouseReleaseEvent(QMouseEvent* event)
                          return timeLineSeconds(a.startTime) < timeLineSeconds(b.startTime);
                      });
     for (const ZTAttendanceObj::HumanType& r : records) {
-        if (!r.endTime.isValid() || recordEndSeconds(r) <= at)
+        if (!r.endTime.isValid() || std::max(recordEndSeconds(r), drawnEndSeconds(r) + slack) <= at)
             continue;
         ZTAttendanceObj::HumanType picked = r;
-        picked.startTime = time;
+        // Played from the pointer's time; a click past the record's own end
+        // (on its drawn length) plays the record from its start.
+        if (recordEndSeconds(r) > at)
+            picked.startTime = time;
         emit readyPlay(picked);
         return;
     }
@@ -295,16 +314,11 @@ void ZTAttendanceTimeLine::paintEvent(QPaintEvent*)
         // Placeholders of days without records have no times: nothing to draw.
         if (!r.startTime.isValid() || !r.endTime.isValid())
             continue;
-        int end = timeLineSeconds(r.endTime);
-        // A record within one minute is drawn 30 s long, so that it can be seen.
-        if (r.startTime.hour() == r.endTime.hour() && r.startTime.minute() == r.endTime.minute() &&
-            r.startTime.second() - r.endTime.second() <= 14)
-            end = timeLineSeconds(r.startTime) + 30;
+        const int end = drawnEndSeconds(r);
         const int top = getRank(it.key()) * h;
         QColor colour(255, 0, 0);
         if (recordCrossesMidnight(r)) {
             colour = QColor(0, 255, 0);
-            end += kTimeLineDaySeconds;
         } else if (r.startTime.msecsSinceStartOfDay() < onDuty || r.endTime.msecsSinceStartOfDay() > offDuty) {
             colour = QColor(0, 255, 0);
         }

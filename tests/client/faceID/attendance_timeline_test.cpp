@@ -274,6 +274,41 @@ TEST(AttendanceTimeLine, PressAndReleasePickDateTimeAndRecord)
         EXPECT_EQ(offered.at(0).at(0).value<ZTAttendanceObj::HumanType>().snapId.toString(), "mon-a");
         EXPECT_EQ(offered.at(0).at(0).value<ZTAttendanceObj::HumanType>().startTime, QTime(0, 0));
         // The date row is red while chosen; a press beside every band clears the choice.
+        // (Checked after the short bars below.)
+        {
+            // A snapshot of one second, drawn 30 s long on the pixel its start
+            // rounds to: a click on any pixel of its bar plays it, from its
+            // start when the pixel reads past its own end; one pixel further
+            // on is the gap after it.
+            Frame g;
+            seedLine(6, dates, {{0, "17:37:50", "17:37:51", 0, "short"}, {0, "17:52:10", "17:52:11", 0, "next"}},
+                     newestFirst);
+            g.load(6, dates);
+            QSignalSpy shortOffered(g.line, &ZTAttendanceTimeLine::readyPlay);
+            const int barX = g.xOf(QTime(17, 37, 50));
+            ASSERT_EQ(barX, g.xOf(QTime(17, 38, 20))) << "one pixel at the widest zoom";
+            QTime read(0, 0);
+            ASSERT_TRUE(g.line->GetCurTimeByPos(barX, read));
+            ASSERT_GT(read, QTime(17, 37, 51)) << "the pixel reads past the snapshot's end";
+            QTest::mousePress(g.line, Qt::LeftButton, {}, QPoint(barX, 3));
+            QTest::mouseRelease(g.line, Qt::LeftButton, {}, QPoint(barX, 3));
+            ASSERT_EQ(shortOffered.count(), 1);
+            auto r = shortOffered.at(0).at(0).value<ZTAttendanceObj::HumanType>();
+            EXPECT_EQ(r.snapId.toString(), "short");
+            EXPECT_EQ(r.startTime, QTime(17, 37, 50));
+            EXPECT_EQ(r.endTime, QTime(17, 37, 51));
+            shortOffered.clear();
+            QTest::mousePress(g.line, Qt::LeftButton, {}, QPoint(barX + 2, 3));
+            QTest::mouseRelease(g.line, Qt::LeftButton, {}, QPoint(barX + 2, 3));
+            ASSERT_EQ(shortOffered.count(), 1);
+            r = shortOffered.at(0).at(0).value<ZTAttendanceObj::HumanType>();
+            EXPECT_EQ(r.snapId.toString(), "next");
+            QTime gap(0, 0);
+            g.line->GetCurTimeByPos(barX + 2, gap);
+            EXPECT_EQ(r.startTime, gap) << "a click in the gap plays from its own time";
+            seedLine(5, dates, kWeekRecs, newestFirst);
+            f.load(5, dates);
+        }
         QTest::mousePress(t, Qt::LeftButton, {}, QPoint(400, 6 * h + 20));
         EXPECT_FALSE(t->m_bRowSelected);
         offered.clear();

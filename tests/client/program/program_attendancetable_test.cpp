@@ -9,6 +9,9 @@
 #include "client_run.h"
 #include "x_server.h"
 
+#include "zt_devsim/face_attendance.h"
+#include "zt_devsim/face_snapped.h"
+
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -17,6 +20,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QThread>
+#include <QSet>
+#include <QDateTime>
 
 using namespace programtest;
 using zt_fake::AppFolder;
@@ -24,6 +29,54 @@ using zt_fake::ClientRun;
 
 namespace {
 const QPoint kTableHomeTab(217, 28);
+// The time line's part of the screen: its axis' left border at x 675, 30
+// pixels to the hour at the widest zoom; the scroll area's viewport.
+const int kAxisX = 675;
+const QRect kTimeLineView(kAxisX + 2, 423, 1245 - kAxisX - 2, 297);
+
+// One bar seen on the time line: its middle on the screen and its colour.
+struct Bar {
+    QPoint at;
+    bool red = false;
+};
+
+// The pure green and red runs of the time line's view, one per bar.
+QList<Bar> barsOn(const QImage& shot)
+{
+    QList<Bar> bars;
+    QSet<int> seen;
+    for (int x = kTimeLineView.left(); x <= kTimeLineView.right(); ++x)
+        for (int y = kTimeLineView.top(); y <= kTimeLineView.bottom(); ++y) {
+            const QRgb c = shot.pixel(x, y) & 0xffffff;
+            if ((c != 0x00ff00 && c != 0xff0000) || seen.contains(y * 4096 + x))
+                continue;
+            // The bar's extent from here: right and down while the colour holds.
+            int r = x, b = y;
+            while (r + 1 <= kTimeLineView.right() && (shot.pixel(r + 1, y) & 0xffffff) == c)
+                ++r;
+            while (b + 1 <= kTimeLineView.bottom() && (shot.pixel(x, b + 1) & 0xffffff) == c)
+                ++b;
+            for (int i = x; i <= r; ++i)
+                for (int j = y; j <= b; ++j)
+                    seen.insert(j * 4096 + i);
+            bars << Bar{QPoint((x + r) / 2, (y + b) / 2), c == 0xff0000};
+        }
+    return bars;
+}
+
+// The x of the black marks that cross the whole view (the duty times).
+QList<int> marksOn(const QImage& shot)
+{
+    QList<int> xs;
+    for (int x = kTimeLineView.left(); x <= kTimeLineView.right(); ++x) {
+        int black = 0;
+        for (int y = kTimeLineView.top(); y <= kTimeLineView.bottom(); ++y)
+            black += (shot.pixel(x, y) & 0xffffff) == 0;
+        if (black > kTimeLineView.height() * 9 / 10 && (xs.isEmpty() || xs.last() < x - 3))
+            xs << x;
+    }
+    return xs;
+}
 QPoint tableTile()
 {
     return QPoint(homeTileX(21), 235);
@@ -35,6 +88,8 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     if (!simulatorBuilt())
         GTEST_SKIP() << "the simulator programs are not built";
     AppFolder f(QStringLiteral("attendancetable"));
+    // The recorder's wall clock when it makes its timetable.
+    const int64_t wall = zt_devsim::device_wall_now(std::time(nullptr));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
     SimRun sim(QStringLiteral("123456"), 1,
@@ -89,12 +144,36 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     QThread::msleep(500);
     x.grab().save(outputDir() + QStringLiteral("/attendancetable-strip.png"));
 
-    // Today searched: a row per person with today's code.
+    // The past week through the search options: the start date's day
+    // stepped back six times (early in a month back to its first day, since
+    // a range stays within one year).
+    const QDate today = QDate::currentDate();
+    const QDate from = today.day() > 6 ? today.addDays(-6) : QDate(today.year(), today.month(), 1);
+    const QList<unsigned long> beforeOptions = windowIds(x);
+    x.click(QPoint(190, 407));
+    XServer::Window options;
+    ASSERT_TRUE(waitPaced([&] {
+        for (const XServer::Window& w : x.windows())
+            if (!beforeOptions.contains(w.id))
+                options = w;
+        return options.id != 0;
+    }, kWaitMs)) << describe(x, QStringLiteral("attendancetable-no-options"));
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/attendancetable-options.png"));
+    x.click(options.geometry.topLeft() + QPoint(220, 22));
+    for (int i = 0; i < from.daysTo(today); ++i)
+        x.key("Down");
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/attendancetable-range.png"));
+    x.key("Escape");
+    QThread::msleep(300);
+
+    // The week searched: a row per person with its codes.
     x.click(QPoint(215, 743));
     const QRect rows(274, 130, 984, 120);
     ASSERT_TRUE(waitPaced([&] {
         return pixelsNear(x.grab(), rows, QColor(255, 255, 255)) < rows.width() * rows.height() - 3000;
-    }, kWaitMs)) << describe(x, QStringLiteral("attendancetable-no-rows"));
+    }, kWaitMs)) << faceLogRequests(log, {QStringLiteral("/API/AI/")}).size() << describe(x, QStringLiteral("attendancetable-no-rows"));
     QThread::msleep(1000);
     x.grab().save(outputDir() + QStringLiteral("/attendancetable-rows.png"));
     const QStringList searches = [&] {
@@ -105,6 +184,125 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     }();
     EXPECT_TRUE(searches.contains(QStringLiteral("AI_searchSnapedFaces"))) << searches.join(',').toStdString();
     EXPECT_TRUE(searches.contains(QStringLiteral("AI_getSnapedFaces"))) << searches.join(',').toStdString();
+
+    // A row click draws the person's bars on the time line, a row per date,
+    // 30 pixels to the hour: green for a sighting before on-duty or after
+    // off-duty, red between the two marks (08:30 and 17:30). The person is
+    // one with a sighting of the last three days that the recorder holds,
+    // better one who was also late or left early in the range.
+    const std::vector<zt_devsim::SnappedFace> seen = [&] {
+        std::vector<zt_devsim::AttendancePerson> people;
+        for (int i = 0; i < 5; ++i)
+            people.push_back({7001 + i, 2});
+        return zt_devsim::attendance_sightings(people, 4, wall, 14);
+    }();
+    const int64_t fromSecs = QDateTime(from, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    auto between = [](const zt_devsim::SnappedFace& f) {
+        const int t = int(f.start % 86400);
+        return t > 8 * 3600 + 30 * 60 && t + int(f.duration) < 17 * 3600 + 30 * 60;
+    };
+    int person = -1;
+    zt_devsim::SnappedFace played;
+    for (int p = 0; p < 5; ++p) {
+        const zt_devsim::SnappedFace* last = nullptr;
+        bool red = false;
+        for (const zt_devsim::SnappedFace& f : seen)
+            if (f.person == 7001 + p && f.start >= fromSecs) {
+                red = red || between(f);
+                if (f.start >= wall - 3 * 86400 && f.start + 80 < wall && !between(f))
+                    last = &f;
+            }
+        if (last && (person < 0 || red)) {
+            person = p;
+            played = *last;
+            if (red)
+                break;
+        }
+    }
+    if (person < 0)
+        GTEST_SKIP() << "no sighting of the last three days has been recorded yet";
+    const QRect chart(605, 423, 655, 295);
+    const QImage idle = x.grab().copy(chart);
+    x.click(QPoint(375, 143 + 28 * person));
+    ASSERT_TRUE(waitRedrawn(x, chart, idle)) << describe(x, QStringLiteral("attendancetable-no-bars"));
+    x.grab().save(outputDir() + QStringLiteral("/attendancetable-timeline.png"));
+    const QList<int> marks = marksOn(x.grab());
+    ASSERT_EQ(marks.size(), 2) << describe(x, QStringLiteral("attendancetable-no-marks"));
+    EXPECT_NEAR(marks[0], kAxisX + 255, 2) << "on-duty at 08:30";
+    EXPECT_NEAR(marks[1], kAxisX + 525, 2) << "off-duty at 17:30";
+    // Page by page down the dates (the view takes the keys once clicked
+    // beside the rows): each date's bars where its sightings are.
+    const int dates = int(from.daysTo(today)) + 1;
+    const int rowHeight = std::max(25, (775 - 30) / dates);
+    QSet<int> drawn, shown;
+    QPoint playAt;
+    int page = 0, offset = 0;
+    bool red = false;
+    for (;; ++page) {
+        const QImage shot = x.grab();
+        offset = std::min(page * kTimeLineView.height(), 775 - kTimeLineView.height());
+        for (int i = 0; i < int(seen.size()); ++i) {
+            const int row = int(from.daysTo(QDateTime::fromSecsSinceEpoch(seen[i].start, Qt::UTC).date()));
+            if (seen[i].person == 7001 + person && row >= 0 && row < dates && row * rowHeight >= offset &&
+                row * rowHeight + 11 <= offset + kTimeLineView.height())
+                shown.insert(i);
+        }
+        for (const Bar& b : barsOn(shot)) {
+            const QDate date = from.addDays((b.at.y() - kTimeLineView.top() + offset) / rowHeight);
+            bool matched = false;
+            for (const zt_devsim::SnappedFace& f : seen) {
+                const QDateTime at = QDateTime::fromSecsSinceEpoch(f.start, Qt::UTC);
+                const int x0 = kAxisX + int(at.time().msecsSinceStartOfDay() / 120000);
+                if (f.person != 7001 + person || at.date() != date || std::abs(b.at.x() - x0) > 2)
+                    continue;
+                matched = true;
+                drawn.insert(int(&f - seen.data()));
+                red = red || b.red;
+                EXPECT_EQ(b.red, between(f)) << at.toString(Qt::ISODate).toStdString();
+                EXPECT_EQ(b.red, b.at.x() > marks[0] && b.at.x() < marks[1]) << at.toString(Qt::ISODate).toStdString();
+                if (f.uuid == played.uuid)
+                    playAt = QPoint(b.at.x(), b.at.y() - kTimeLineView.top() + offset); // on the time line
+            }
+            EXPECT_TRUE(matched) << "a bar without a sighting at " << b.at.x() << "," << b.at.y() << " of "
+                                 << date.toString(Qt::ISODate).toStdString();
+        }
+        if (offset == 775 - kTimeLineView.height())
+            break;
+        if (page == 0)
+            x.click(QPoint(kAxisX - 35, kTimeLineView.top() + rowHeight / 2 + 10));
+        x.key("Next");
+        ASSERT_TRUE(waitRedrawn(x, chart, shot.copy(chart))) << describe(x, QStringLiteral("attendancetable-no-page"));
+    }
+    x.grab().save(outputDir() + QStringLiteral("/attendancetable-timeline-end.png"));
+    EXPECT_EQ(drawn, shown) << "every sighting in view drawn";
+    EXPECT_GE(drawn.size(), 2);
+    EXPECT_TRUE(red || person > 0) << "the person chosen for a late or early day shows it red";
+    ASSERT_FALSE(playAt.isNull()) << describe(x, QStringLiteral("attendancetable-no-played-bar"));
+    // Back up the dates until that bar is in view.
+    while (playAt.y() < offset) {
+        const QImage before = x.grab().copy(chart);
+        x.key("Prior");
+        offset = std::max(0, offset - kTimeLineView.height());
+        ASSERT_TRUE(waitRedrawn(x, chart, before)) << describe(x, QStringLiteral("attendancetable-no-page-back"));
+    }
+    playAt.ry() += kTimeLineView.top() - offset;
+
+    // A click on the bar plays its recording in the event player: the
+    // picture leaves the idle black and moves.
+    const QRect video(280, 430, 310, 280);
+    const QImage still = x.grab().copy(video);
+    x.click(playAt);
+    QImage was;
+    int changes = 0;
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage now = x.grab().copy(video);
+        if (now != still && !was.isNull() && now != was)
+            ++changes;
+        was = now;
+        QThread::msleep(200);
+        return changes >= 2;
+    }, 60000)) << describe(x, QStringLiteral("attendancetable-still-player"));
+    x.grab().save(outputDir() + QStringLiteral("/attendancetable-playing.png"));
 
     // Export: the file dialog, a name typed, saved; read back by openpyxl.
     const QString xlsx = f.home() + QStringLiteral("/week.xlsx");
@@ -125,12 +323,31 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
                                                   "  print('|'.join('' if c.value is None else str(c.value) for c in r))\n"),
                                    xlsx});
     const QStringList lines = sheet.trimmed().split(QLatin1Char('\n'));
-    const QString today = QDate::currentDate().toString(QStringLiteral("MM.dd"));
+    QStringList days;
+    for (QDate d = from; d <= today; d = d.addDays(1))
+        days << d.toString(QStringLiteral("MM.dd"));
     ASSERT_GE(lines.size(), 2) << sheet.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("No.|Name|group|%1|Late|Leave early|Absence").arg(today));
+    EXPECT_EQ(lines[0], QStringLiteral("No.|Name|group|%1|Late|Leave early|Absence").arg(days.join('|')));
     ASSERT_EQ(lines.size(), 6) << sheet.toStdString();
-    for (int i = 1; i <= 5; ++i)
+    // Each past day's code as the recorder's timetable made it; Saturday and
+    // Sunday are rest days and read normal.
+    for (int i = 1; i <= 5; ++i) {
         EXPECT_TRUE(lines[i].startsWith(QStringLiteral("%1|Employee %1|Allow list|").arg(i))) << lines[i].toStdString();
+        const QStringList cells = lines[i].split(QLatin1Char('|'));
+        for (QDate d = from; d < today; d = d.addDays(1)) {
+            const int64_t day = d.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+            const char* want = "Normal";
+            if (d.dayOfWeek() < 6)
+                switch (zt_devsim::attendance_day(size_t(i - 1), day)) {
+                case zt_devsim::AttendanceDay::Late: want = "Late"; break;
+                case zt_devsim::AttendanceDay::LeaveEarly: want = "Leave early"; break;
+                case zt_devsim::AttendanceDay::Absent: want = "Absence"; break;
+                default: break;
+                }
+            EXPECT_EQ(cells.value(3 + int(from.daysTo(d))), QLatin1String(want))
+                << "Employee " << i << " on " << d.toString(Qt::ISODate).toStdString();
+        }
+    }
     // LibreOffice opens it: converted to CSV, the same cells.
     const QString outDir = f.home() + QStringLiteral("/csv");
     runTool(QStringLiteral("soffice"), {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
