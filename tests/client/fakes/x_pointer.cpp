@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 
 namespace zt_fake {
 
@@ -12,10 +13,14 @@ bool xdotool(const QStringList& args)
     p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForStarted(5000))
         return false;
+    // The events meanwhile (the drag's own reach the widgets under it),
+    // asleep in the event loop between them rather than polling.
     QElapsedTimer t;
     t.start();
+    QTimer wake;
+    wake.start(5);
     while (p.state() != QProcess::NotRunning && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 

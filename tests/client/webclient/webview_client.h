@@ -41,6 +41,18 @@
 
 namespace webclient_test {
 
+// Takes the events that come, asleep in the event loop until one does, for
+// at most a few milliseconds (a state another thread sets sends none). A
+// loop that only asked again and again would keep a core from the web
+// engine's processes and the simulator beside it.
+inline void takeEvents(int ms = 5)
+{
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(ms);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 inline bool pumpUntil(const std::function<bool()>& ready, int ms = 30000)
 {
     // Answers with the check that ended the wait: asking the page once more
@@ -52,7 +64,7 @@ inline bool pumpUntil(const std::function<bool()>& ready, int ms = 30000)
             return true;
         if (t.elapsed() >= ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        takeEvents();
     }
 }
 
@@ -61,7 +73,7 @@ inline void wait(int ms)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        takeEvents(int(qBound<qint64>(1, ms - t.elapsed(), 5)));
 }
 
 // A text as a script's string literal.

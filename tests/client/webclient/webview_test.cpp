@@ -78,17 +78,11 @@ bool pump(const std::function<bool()>& ready, int ms = 30000)
     QElapsedTimer t;
     t.start();
     while (!ready() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        webclient_test::takeEvents();
     return ready();
 }
 
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+void settle(int ms) { webclient_test::wait(ms); }
 
 class WebView : public ::testing::Test
 {
