@@ -220,11 +220,8 @@ bool DevConnection::StartEx(const ZTNetConnectionParam& p, bool restart)
     login_failures_ = 0;
     logged_in_event_.reset();
     conn_down_event_.reset();
-    if (!post_conn_job([this] { ConnectionFun(this); })) {
-        conn_down_event_.set();
-        return false;
-    }
-    return true;
+    // The task's first hold: a job that cannot be had sets the event again.
+    return PostJob([this] { ConnectionFun(this); });
 }
 
 void DevConnection::SetOneShot(int mode, const void* blob, uint32_t len)
@@ -260,9 +257,10 @@ void DevConnection::Stop(bool notify)
     p2p_event_.set();
     StopHttpClient();
     // Wakes a task blocked in a receive (or the reactor reading the socket);
-    // repeated because the task may be just about to open a new socket. The
-    // first shutdown comes before any wait, or every stop would cost a full
-    // wait. A round waiting between attempts goes on at once.
+    // repeated because the task may be just about to open a new socket, or
+    // to set a wait's timer. The first shutdown comes before any wait, or
+    // every stop would cost a full wait. A round waiting between attempts
+    // goes on at once.
     do {
         main_socket_.KillSocket(401);
         WakeWait();
@@ -343,6 +341,23 @@ void DevConnection::ReportPeerKind()
     }
 }
 
+DevConnection::TaskHold::TaskHold(DevConnection* c) : c_(c) { c_->task_holds_.fetch_add(1, std::memory_order_relaxed); }
+
+DevConnection::TaskHold::~TaskHold()
+{
+    if (!c_ || c_->task_holds_.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    if (gEnableLoginStatus)
+        net_log_printf("%s mConnectionDownEvent.Set()\n", c_->log_tag_);
+    // Last touch of the connection: a stop may free it right after.
+    c_->conn_down_event_.set();
+}
+
+bool DevConnection::PostJob(std::function<void()> fn)
+{
+    return post_conn_job([hold = TaskHold(this), fn = std::move(fn)] { fn(); });
+}
+
 void DevConnection::RoundJob()
 {
     switch (RunRound()) {
@@ -362,7 +377,7 @@ void DevConnection::RoundJob()
         return;
     }
     // The next round waits its turn behind the other connections' jobs.
-    if (!post_conn_job([this] { RoundJob(); }))
+    if (!PostJob([this] { RoundJob(); }))
         FinishTask();
 }
 
@@ -376,25 +391,22 @@ bool DevConnection::EndOfRound()
 
 void DevConnection::FinishTask()
 {
-    if (gEnableLoginStatus)
-        net_log_printf("%s mConnectionDownEvent.Set()\n", log_tag_);
     // The task is done with the account: nothing of it stays in its socket.
+    // The down event follows when the last hold goes (a timer a stop has
+    // yet to cancel, the job running this).
     main_socket_.srp.clear();
-    // Last touch of this object: a stop may free it right after.
-    conn_down_event_.set();
 }
 
 void DevConnection::ScheduleWait(uint32_t ms)
 {
-    {
-        std::lock_guard<std::mutex> lk(wait_mutex_);
-        waiting_ = true;
-        wait_reactor_ = &Reactor::pick();
-        wait_timer_ = wait_reactor_->add_timer(uint64_t(zt::scaled_ms(ms)), [this] { EndWait(); });
-    }
-    // Nothing of this object is touched after the timer is set: it may end
-    // the round at once and a stop free the connection. A stop that came
-    // before the timer was there wakes it again within its 20 ms rounds.
+    // The wait holds the task for whoever ends it, and the timer for its own
+    // callback: a stop's wake may win the wait and end the task while the
+    // timer is still set, and is cancelled by the stop's next wake.
+    std::lock_guard<std::mutex> lk(wait_mutex_);
+    waiting_ = true;
+    wait_hold_ = std::make_unique<TaskHold>(this);
+    wait_reactor_ = &Reactor::pick();
+    wait_timer_ = wait_reactor_->add_timer(uint64_t(zt::scaled_ms(ms)), [this, hold = TaskHold(this)] { EndWait(); });
 }
 
 void DevConnection::WakeWait()
@@ -414,10 +426,17 @@ void DevConnection::WakeWait()
 
 void DevConnection::EndWait()
 {
-    // A timer due at once may fire before ScheduleWait let go of the lock.
-    { std::lock_guard<std::mutex> lk(wait_mutex_); }
-    // Whichever comes first, the timer or a wake, goes on with the round.
-    if (waiting_.exchange(false) && !post_conn_job([this] {
+    // Whichever comes first, the timer or a wake, goes on with the round,
+    // holding the task with the wait's hold until the job has its own.
+    std::unique_ptr<TaskHold> hold;
+    {
+        std::lock_guard<std::mutex> lk(wait_mutex_);
+        if (!waiting_)
+            return;
+        waiting_ = false;
+        hold.swap(wait_hold_);
+    }
+    if (!PostJob([this] {
             if (EndOfRound())
                 RoundJob();
             else

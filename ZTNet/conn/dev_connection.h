@@ -38,6 +38,9 @@
 // session the application left running is stopped, waited for and deleted
 // while the connection still stands; the handle leaves the live table, so
 // the exports reject it (and any session handle under it) afterwards.
+// The task counts as stopped once the last of its parties is gone (see
+// TaskHold), not when one of them ends the round: a round's end may race a
+// wait's timer, a stop's wake and a session's end.
 #pragma once
 #include "ZTNet.h"
 #include "conn/session_host.h"
@@ -50,6 +53,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -144,6 +148,25 @@ public:
     void Dispatch(MsgBuf& msg);
 
 private:
+    // One party of the connection task that may still touch the connection:
+    // a round's job, a wait's timer and the wait itself, a logged-in
+    // session, a session's end on its way to a job. The last one to go sets
+    // conn_down_event_, so a stop waits for all of them. Only a party that
+    // holds one makes another (StartEx makes the first).
+    class TaskHold {
+    public:
+        explicit TaskHold(DevConnection* c);
+        TaskHold(const TaskHold& o) : TaskHold(o.c_) {}
+        TaskHold(TaskHold&& o) noexcept : c_(o.c_) { o.c_ = nullptr; }
+        TaskHold& operator=(const TaskHold&) = delete;
+        ~TaskHold();
+
+    private:
+        DevConnection* c_;
+    };
+    // Runs fn on a job that holds the task until fn is over.
+    bool PostJob(std::function<void()> fn);
+
     // What one round (or what is left of it) ends in.
     enum class Step { End, Next, Wait, OnReactor };
     struct MainLink;
@@ -246,11 +269,13 @@ private:
     int login_failures_ = 0;
     uint32_t retry_wait_ms_ = 0; // set by a failed attempt: the wait before the round ends
     // The wait between attempts as a reactor timer; whoever clears waiting_
-    // (the timer or a stop) starts the rest of the round.
+    // (the timer or a stop) takes the wait's hold and starts the rest of
+    // the round. All under wait_mutex_.
     std::mutex wait_mutex_;
     ztnet::Reactor* wait_reactor_ = nullptr;
     uint64_t wait_timer_ = 0;
-    std::atomic<bool> waiting_{false};
+    bool waiting_ = false;
+    std::unique_ptr<TaskHold> wait_hold_;
     // The logged-in private-protocol session: its reads and heartbeats run
     // on a reactor; made and freed by the round's jobs.
     std::unique_ptr<MainLink> link_;
@@ -266,6 +291,8 @@ private:
     std::map<uint32_t, ZTNetAsyncRequest> async_;
     SessionRegistry sessions_;
 
+    // The parties of the task (TaskHold); 0 when it is down.
+    std::atomic<int> task_holds_{0};
     std::atomic<int> stop_flag_{0};
     std::atomic<bool> running_{false};
     std::mutex state_mutex_;

@@ -492,7 +492,11 @@ int DevConnection::HttpAPILogin(int http_state, std::string& dev_info, std::stri
 // starts from the reply before it, on the HTTP client's I/O thread: no
 // thread waits in a session.
 struct DevConnection::HttpLink : std::enable_shared_from_this<HttpLink> {
-    DevConnection* c = nullptr;
+    explicit HttpLink(DevConnection* conn) : c(conn), hold(conn) {}
+
+    DevConnection* c;
+    // Until the last request's callback lets go of the link.
+    TaskHold hold;
     bool https = false;
     bool beats_unsupported = false;
     uint8_t kind = 0;
@@ -581,13 +585,13 @@ struct DevConnection::HttpLink : std::enable_shared_from_this<HttpLink> {
     }
 
     // Once: the rest (sessions closed, statuses, the next round) runs on a
-    // job; nothing of the connection is touched after it is handed over.
+    // job, which holds the task on once the link lets go of it.
     void End()
     {
         if (ended.exchange(true))
             return;
         DevConnection* conn = c;
-        if (!post_conn_job([conn] { conn->HttpSessionDown(); }))
+        if (!conn->PostJob([conn] { conn->HttpSessionDown(); }))
             conn->HttpSessionDown();
     }
 };
@@ -596,8 +600,7 @@ bool DevConnection::HttpAPIStartSession()
 {
     if (stop_event_.is_set())
         return false;
-    auto link = std::make_shared<HttpLink>();
-    link->c = this;
+    auto link = std::make_shared<HttpLink>(this);
     {
         std::lock_guard<std::mutex> lk(state_mutex_);
         link->https = http_state_ == 1;

@@ -316,8 +316,8 @@ void DevConnection::MainLink::End()
     // handed over once this callback is over, so nothing here touches the
     // link after the job may have freed it.
     DevConnection* conn = c;
-    reactor->add_timer(0, [conn] {
-        if (!post_conn_job([conn] { conn->AfterSession(); }))
+    reactor->add_timer(0, [conn, h = hold] {
+        if (!conn->PostJob([conn] { conn->AfterSession(); }))
             conn->AfterSession();
     });
 }

@@ -10,9 +10,12 @@
 // socket as they come, hands each on, and sends the heartbeat. Everything
 // here runs on the reactor's thread.
 struct DevConnection::MainLink final : ztnet::ReactorWatch {
-    explicit MainLink(DevConnection* conn) : c(conn) {}
+    explicit MainLink(DevConnection* conn) : c(conn), hold(conn) {}
 
     DevConnection* c;
+    // The session holds the task until it is freed; its end's hand-over
+    // holds it on.
+    TaskHold hold;
     ztnet::Reactor* reactor = nullptr;
     int fd = -1;
     uint64_t watch = 0;

@@ -10,7 +10,9 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -637,6 +639,118 @@ TEST(SharedThreads, AFailedHttpCheckStillLogsInOverThePrivateProtocol)
     ZTNetConnectionStop(&h2);
     EXPECT_LE(std::chrono::steady_clock::now() - t0, 1s);
     EXPECT_EQ(count_of(rec2, ZTNetMsgLoginSuccess), 0u);
+}
+
+// A stop that comes just as a round hands over to what follows (the retry
+// wait after a refusal, the round after a lost session, over either
+// protocol) waits for all of the round still under way, so nothing of the
+// task touches the connection once the stop has freed it (AddressSanitizer
+// and ThreadSanitizer see it if it does). The stop follows the status at
+// once while the callback's thread lingers a few microseconds more, a
+// little longer each run, so the stop meets the hand-over at each of its
+// steps.
+TEST(SharedThreads, AStopAsTheRoundHandsOverWaitsForAllOfIt)
+{
+    sdk_init();
+    struct Case {
+        const char* name;
+        uint8_t mask;
+        const char* password;  // null: the right one
+        uint16_t login_result; // a private-protocol refusal
+        bool lose_session;     // logs in, then the device drops the session
+        uint32_t stop_after;
+    };
+    const Case cases[] = {
+        {"refused private login", 1, nullptr, 13, false, ZTNetMsgIpFilter},
+        {"refused HTTP login", 2, "not-the-password", 0, false, ZTNetMsgConnectClosed},
+        {"lost private session", 1, nullptr, 0, true, ZTNetMsgConnectClosed},
+        {"lost HTTP session", 2, nullptr, 0, true, ZTNetMsgConnectClosed},
+    };
+    constexpr int kRuns = 80;
+    // One connection's life: its statuses, and the moment its stop starts.
+    struct Life {
+        Recorder rec;
+        uint32_t stop_after = 0;
+        std::chrono::microseconds linger{0};
+        std::atomic<bool> due{false};
+        bool logged_in = false;
+        size_t seen_at_stop = 0;
+        std::chrono::steady_clock::duration stop_took{};
+
+        static void on_status(uint32_t s, void* info, void* u)
+        {
+            auto* l = static_cast<Life*>(u);
+            Recorder::on_status(s, info, &l->rec);
+            if (s != l->stop_after || l->due.exchange(true))
+                return;
+            for (const auto until = std::chrono::steady_clock::now() + l->linger;
+                 std::chrono::steady_clock::now() < until;) {
+            }
+        }
+        static void on_http(uint32_t s, const char* dev, const char* ch, void* u)
+        {
+            Recorder::on_http(s, dev, ch, &static_cast<Life*>(u)->rec);
+        }
+    };
+    std::vector<std::vector<std::unique_ptr<Life>>> lives(std::size(cases));
+    std::vector<std::thread> workers;
+    for (size_t k = 0; k < std::size(cases); ++k)
+        workers.emplace_back([&c = cases[k], &mine = lives[k]] {
+            Device dev(DeviceConfig{});
+            if (c.login_result) {
+                zt_devsim::Faults f;
+                f.login_result = c.login_result;
+                dev.set_faults(f);
+            }
+            for (int i = 0; i < kRuns; ++i) {
+                mine.push_back(std::make_unique<Life>());
+                Life& l = *mine.back();
+                l.stop_after = c.stop_after;
+                l.linger = std::chrono::microseconds((i * 37) % 600);
+                void* h = start_connection(dev, c.mask, l.rec, 1, c.password, [&l](ZTNetConnectionParam& p) {
+                    p.user_data = &l;
+                    p.status_callback = &Life::on_status;
+                    p.http_callback = &Life::on_http;
+                    p.alarm_callback = nullptr;
+                });
+                if (!h)
+                    return;
+                if (c.lose_session) {
+                    l.logged_in = l.rec.wait([&] {
+                        return c.mask == 1 ? count_of_locked(l.rec, ZTNetMsgLoginSuccess) > 0 : !l.rec.logins.empty();
+                    });
+                    if (l.logged_in)
+                        dev.drop_connections();
+                }
+                for (const auto end = std::chrono::steady_clock::now() + 10s;
+                     !l.due && std::chrono::steady_clock::now() < end;)
+                    std::this_thread::yield();
+                const auto t0 = std::chrono::steady_clock::now();
+                ZTNetConnectionStop(&h);
+                l.stop_took = std::chrono::steady_clock::now() - t0;
+                l.seen_at_stop = l.rec.status_list().size();
+            }
+        });
+    for (std::thread& t : workers)
+        t.join();
+    // Longer than the retry wait (500 ms scaled): a timer left behind would
+    // have fired by now.
+    std::this_thread::sleep_for(800ms);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        ASSERT_EQ(lives[k].size(), size_t(kRuns));
+        for (size_t i = 0; i < lives[k].size(); ++i) {
+            Life& l = *lives[k][i];
+            SCOPED_TRACE(i);
+            if (cases[k].lose_session) {
+                EXPECT_TRUE(l.logged_in);
+            }
+            EXPECT_TRUE(l.due) << ::testing::PrintToString(l.rec.status_list());
+            // The stop waits for the rest of the round, not for a retry wait.
+            EXPECT_LT(l.stop_took, 2s);
+            EXPECT_EQ(l.rec.status_list().size(), l.seen_at_stop);
+        }
+    }
 }
 
 } // namespace
