@@ -6,7 +6,6 @@
 #include "faceoperateobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
-#include "waitingdialog.h"
 #include "ztaiattendancefillcheck.h"
 #include "ztattendancedevices.h"
 #include "ztequipmentheadview.h"
@@ -16,8 +15,8 @@
 #include "ztpersonnelmanagementdelegate.h"
 #include "ztpersonnelmanagementtable.h"
 #include "ztstatisticstab.h"
-#include "zttimescale.h"
 #include "zttreemodel.h"
+#include "ztwaitbox.h"
 #include "ztxlsxdocument.h"
 #include "ztdebuglog.h"
 
@@ -28,7 +27,6 @@
 #include <QResizeEvent>
 #include <QSpacerItem>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,8 +93,7 @@ void Attendance_PersonnelManagementWidget::Init()
     m_pModel = Model_ServiceLocator::getPersonModel();
     m_pHeader = new ZTEquipmentHeadView(0, Qt::Horizontal, this);
     m_pDelegate = new ZTPersonnelManagementDelegate(this);
-    m_pWaitTimer = new QTimer(this);
-    m_pWaitTimer->setSingleShot(true);
+    m_pWaitBox = new ZtWaitBox(this, kPersonnelWatchdogMs);
     PersonTable->setHorizontalHeader(m_pHeader);
     m_pHeader->setStretchLastSection(true);
     PersonTable->verticalHeader()->hide();
@@ -115,7 +112,6 @@ void Attendance_PersonnelManagementWidget::Init()
 
 void Attendance_PersonnelManagementWidget::Createconnect()
 {
-    connect(m_pWaitTimer, &QTimer::timeout, this, &Attendance_PersonnelManagementWidget::stopWaitForDialg);
     connect(btnObtain, &QPushButton::clicked, this, &Attendance_PersonnelManagementWidget::RecvDevFaceInfo);
     connect(btnExport, &QPushButton::clicked, this, &Attendance_PersonnelManagementWidget::exportFaceInfo);
     if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel()) {
@@ -386,20 +382,12 @@ void Attendance_PersonnelManagementWidget::exportFaceInfo()
 
 void Attendance_PersonnelManagementWidget::startWaitForDialg(QWidget* parent)
 {
-    if (m_pWaitDlg)
-        return;
-    m_pWaitDlg = new WaitingDialog(parent, 1);
-    m_pWaitDlg->Start();
-    m_pWaitTimer->start(int(ZtTimeScale::ms(kPersonnelWatchdogMs)));
-    m_pWaitDlg->exec();
+    m_pWaitBox->open(parent);
 }
 
 void Attendance_PersonnelManagementWidget::stopWaitForDialg()
 {
-    if (!m_pWaitDlg)
-        return;
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
 }
 
 void Attendance_PersonnelManagementWidget::resizeEvent(QResizeEvent*)

@@ -4,6 +4,8 @@
 // offers edit, corrections and delete; the checked persons can be exported.
 #pragma once
 
+#include "ztwaitbox.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -14,7 +16,6 @@ class QComboBox;
 class QPushButton;
 class QTableView;
 class QTimer;
-class WaitingDialog;
 class ZTEquipmentHeadView;
 class ZTPersonManagementModel;
 class ZTPersonnelManagementDelegate;
@@ -32,8 +33,8 @@ public:
 
     DeviceIteminfo* currentDevice() const;
     quint64 selectedDeviceId() const { return m_selDeviceId; }
-    bool isWaiting() const { return m_pWaitDlg != nullptr; }
-    QTimer* watchdog() const { return m_pWaitTimer; }
+    bool isWaiting() const { return m_pWaitBox->isOpen(); }
+    QTimer* watchdog() const { return m_pWaitBox->watchdog(); }
     ZTPersonnelManagementDelegate* delegate() const { return m_pDelegate; }
 
     QComboBox* comDevList = nullptr;
@@ -73,8 +74,7 @@ private:
     ZTEquipmentHeadView* m_pHeader = nullptr;
     ZTPersonnelManagementDelegate* m_pDelegate = nullptr;
     QPointer<DeviceIteminfo> m_pCurDev;
-    WaitingDialog* m_pWaitDlg = nullptr;
-    QTimer* m_pWaitTimer = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
     quint64 m_selDeviceId = 0;
     QJsonArray m_faceIds;
 };

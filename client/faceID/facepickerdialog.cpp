@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 FacePickerDialog::FacePickerDialog(QWidget* parent, int watchdogMs)
-    : Widget_DialogBase(parent), m_pWait(new ZtWaitBox(this, watchdogMs))
+    : Widget_DialogBase(parent), m_pWaitBox(new ZtWaitBox(this, watchdogMs))
 {
 }
 
@@ -134,12 +134,12 @@ void FacePickerDialog::connectShared()
 
 void FacePickerDialog::startWaitForDialg(QWidget* parent)
 {
-    m_pWait->open(parent);
+    m_pWaitBox->open(parent);
 }
 
 void FacePickerDialog::stopWaitForDialg()
 {
-    m_pWait->close();
+    m_pWaitBox->close();
 }
 
 void FacePickerDialog::On_Req_Failed_Slot()

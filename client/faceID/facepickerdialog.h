@@ -23,7 +23,7 @@ public:
     FacePickerDialog(QWidget* parent, int watchdogMs);
     ~FacePickerDialog() override;
 
-    ZtWaitBox* m_pWait = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
 
     // The form.
     QStackedWidget* m_pRightStack = nullptr;

@@ -5,7 +5,6 @@
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
-#include "waitingdialog.h"
 #include "ztclock.h"
 #include "ztequipmentmodel.h"
 #include "ztfacedevbtn.h"
@@ -17,6 +16,7 @@
 #include "zttimescale.h"
 #include "ztappsettings.h"
 #include "zttreemodel.h"
+#include "ztwaitbox.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -104,8 +104,7 @@ ztAIScene::ztAIScene(QWidget* parent) : QWidget(parent)
     for (ZTFaceDevBtn* b : {m_pBtnGroup, m_pBtnSearch, m_pBtnSetup})
         b->setSelectedEx(false, true);
 
-    m_pWaitGuard = new QTimer(this);
-    m_pWaitGuard->setSingleShot(true);
+    m_pWaitBox = new ZtWaitBox(this, 480000);
     m_pPoll = new QTimer(this);
     m_pPoll->setInterval(int(ZtTimeScale::ms(30000)));
     fillList(false);
@@ -115,7 +114,6 @@ ztAIScene::ztAIScene(QWidget* parent) : QWidget(parent)
     if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
         connect(devices, &ZTEquipmentModel::devConnectStatusChange, this, &ztAIScene::updataDevLogin);
     connect(m_pListGroup, &QListWidget::itemClicked, this, &ztAIScene::OnSingleClicked);
-    connect(m_pWaitGuard, &QTimer::timeout, this, &ztAIScene::stopWaitForDialg);
     connect(m_pPoll, &QTimer::timeout, this, &ztAIScene::getCCScenario);
     connect(m_pSearchScene, &ztSceneSearch::startWaitsig, this, &ztAIScene::startWaitForDialg);
     connect(m_pGroupChanelScene, &ztSceneGroupChannel::startWaitsig, this, &ztAIScene::startWaitForDialg);
@@ -230,23 +228,13 @@ void ztAIScene::windowBaseMoveRes()
 
 void ztAIScene::startWaitForDialg(QWidget* over)
 {
-    if (m_pWait || !over)
-        return;
-    auto* wait = new WaitingDialog(over, 1);
-    m_pWait = wait;
-    wait->Start();
-    m_pWaitGuard->start(int(ZtTimeScale::ms(480000)));
-    wait->exec();
+    if (over)
+        m_pWaitBox->open(over);
 }
 
 void ztAIScene::stopWaitForDialg()
 {
-    m_pWaitGuard->stop();
-    if (!m_pWait)
-        return;
-    WaitingDialog* wait = m_pWait.data();
-    m_pWait = nullptr;
-    WaitingDialog::finish(wait);
+    m_pWaitBox->close();
 }
 
 bool ztAIScene::post(const QString& path, const QJsonObject& body, int index, int timeout)

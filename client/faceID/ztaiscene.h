@@ -11,11 +11,11 @@
 #include <QWidget>
 
 #include "deviceiteminfo.h"
+#include "ztwaitbox.h"
 class QListWidget;
 class QListWidgetItem;
 class QStackedWidget;
 class QTimer;
-class WaitingDialog;
 class ZTFaceDevBtn;
 class ztSceneGroupChannel;
 class ztSceneSearch;
@@ -32,7 +32,7 @@ public:
 
     DeviceIteminfo* curDevice() const { return m_pCurDevice; }
     bool isPolling() const;
-    bool isWaiting() const { return !m_pWait.isNull(); }
+    bool isWaiting() const { return m_pWaitBox->isOpen(); }
     const QMap<QString, QByteArray>& pictures() const { return m_pictures; }
 
     QListWidget* m_pListGroup = nullptr;
@@ -73,8 +73,7 @@ private:
     // Hands a copy of the pictures to the widget that asked, if it still lives.
     void handPictures();
 
-    QPointer<WaitingDialog> m_pWait;
-    QTimer* m_pWaitGuard = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
     QTimer* m_pPoll = nullptr;
     QPointer<DeviceIteminfo> m_pCurDevice;
     QMetaObject::Connection m_replyConnection, m_goneConnection;

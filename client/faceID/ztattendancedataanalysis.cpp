@@ -5,19 +5,17 @@
 #include "faceoperateobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
-#include "waitingdialog.h"
 #include "ztattendancedevices.h"
 #include "ztattendancerecordorcalculation.h"
 #include "ztfacedevbtn.h"
 #include "ztpersonmanagementmodel.h"
-#include "zttimescale.h"
 #include "ztdebuglog.h"
+#include "ztwaitbox.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSpacerItem>
 #include <QStackedWidget>
-#include <QTimer>
 
 namespace {
 const char kReportTabIdsMsgId[] = "getCurModel_GetAddedFacesId_VMS";
@@ -79,8 +77,7 @@ void ztAttendanceDataAnalysis::Init()
     m_pButtons[2]->hide();
     m_AttandanceRecordPage->SetAttendancePage(true);
     m_AttandanceCalculationPage->SetAttendancePage(false);
-    m_waitTimer = new QTimer(this);
-    m_waitTimer->setSingleShot(true);
+    m_pWaitBox = new ZtWaitBox(this, kReportTabWatchdogMs);
 }
 
 void ztAttendanceDataAnalysis::CreateConnect()
@@ -89,7 +86,6 @@ void ztAttendanceDataAnalysis::CreateConnect()
     connect(m_pButtons[1], &ZTFaceDevBtn::btnClicked, this,
             &ztAttendanceDataAnalysis::OnAttendanceDataCalculationClick);
     connect(m_pButtons[2], &ZTFaceDevBtn::btnClicked, this, &ztAttendanceDataAnalysis::OnStatisticalReportClick);
-    connect(m_waitTimer, &QTimer::timeout, this, &ztAttendanceDataAnalysis::stopWaitForDialg);
     // Direct: the page's emit returns once the load and its search ran.
     connect(m_AttandanceRecordPage, &ZTAttendanceRecordOrCalculation::updataCurModel, this,
             &ztAttendanceDataAnalysis::GetFacesId);
@@ -186,18 +182,10 @@ void ztAttendanceDataAnalysis::getCurModel_GetAddedFacesById(QJsonObject data)
 
 void ztAttendanceDataAnalysis::startWaitForDialg(QWidget* parent)
 {
-    if (m_waitDialog)
-        return;
-    m_waitDialog = new WaitingDialog(parent, 1);
-    m_waitDialog->Start();
-    m_waitTimer->start(int(ZtTimeScale::ms(kReportTabWatchdogMs)));
-    m_waitDialog->exec();
+    m_pWaitBox->open(parent);
 }
 
 void ztAttendanceDataAnalysis::stopWaitForDialg()
 {
-    if (!m_waitDialog)
-        return;
-    m_waitTimer->stop();
-    WaitingDialog::finish(m_waitDialog);
+    m_pWaitBox->close();
 }

@@ -4,6 +4,8 @@
 // model when a report page asks, then calls that page back to search.
 #pragma once
 
+#include "ztwaitbox.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -12,7 +14,6 @@
 class DeviceIteminfo;
 class QStackedWidget;
 class QTimer;
-class WaitingDialog;
 class ZTAttendanceRecordOrCalculation;
 class ZTFaceDevBtn;
 
@@ -29,8 +30,8 @@ public:
     ZTAttendanceRecordOrCalculation* recordPage() const { return m_AttandanceRecordPage; }
     ZTAttendanceRecordOrCalculation* calculationPage() const { return m_AttandanceCalculationPage; }
     QStackedWidget* stackedWidget() const { return m_pStack; }
-    bool isWaiting() const { return m_waitDialog != nullptr; }
-    QTimer* watchdog() const { return m_waitTimer; }
+    bool isWaiting() const { return m_pWaitBox->isOpen(); }
+    QTimer* watchdog() const { return m_pWaitBox->watchdog(); }
 
 public slots:
     void OnAttendanceDataRecordClick();
@@ -53,10 +54,9 @@ private:
     QStackedWidget* m_pStack = nullptr;
     ZTAttendanceRecordOrCalculation* m_AttandanceRecordPage = nullptr;
     ZTAttendanceRecordOrCalculation* m_AttandanceCalculationPage = nullptr;
-    QTimer* m_waitTimer = nullptr;
     QPointer<ZTAttendanceRecordOrCalculation> m_requestPage;
     QPointer<DeviceIteminfo> m_curDevice;
     QPointer<QObject> m_connectedHub;
     QJsonArray m_faceIds;
-    WaitingDialog* m_waitDialog = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
 };

@@ -8,7 +8,6 @@
 #include "model_servicelocator.h"
 #include "resfun.h"
 #include "sstoolbutton.h"
-#include "waitingdialog.h"
 #include "widget_playback_fisheye.h"
 #include "ztattendancecalculationmodel.h"
 #include "ztattendanceconfigtable.h"
@@ -21,8 +20,8 @@
 #include "ztpersonmanagementmodel.h"
 #include "ztrecordcalculationdelegate.h"
 #include "ztstatisticstab.h"
-#include "zttimescale.h"
 #include "zttreemodel.h"
+#include "ztwaitbox.h"
 #include "ztxlsxdocument.h"
 #include "ztdebuglog.h"
 
@@ -202,8 +201,7 @@ void ZTAttendanceRecordOrCalculation::Setup()
         e->setonlydate(true);
         e->setDate(QDate::currentDate());
     }
-    m_waitTimer = new QTimer(this);
-    m_waitTimer->setSingleShot(true);
+    m_pWaitBox = new ZtWaitBox(this, kReportWatchdogMs);
     ztattendance::fillFaceDeviceBox(comboBox);
     m_selDeviceId = comboBox->currentData().toULongLong();
 }
@@ -218,7 +216,7 @@ void ZTAttendanceRecordOrCalculation::CreateConnect()
     if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
         connect(tree, &ztTreeModel::UpdataConfig, this, &ZTAttendanceRecordOrCalculation::updataDevLogin);
     connect(btnSearch, &QPushButton::clicked, this, &ZTAttendanceRecordOrCalculation::OnSearchAttendanceRecord);
-    connect(m_waitTimer, &QTimer::timeout, this, [this] {
+    connect(m_pWaitBox, &ZtWaitBox::timedOut, this, [this] {
         // The chain ends here: late replies belong to no step.
         m_step = Step::Idle;
         stopWaitForDialg();
@@ -501,20 +499,12 @@ void ZTAttendanceRecordOrCalculation::GetSnapFinished()
 
 void ZTAttendanceRecordOrCalculation::startWaitForDialg(QWidget* parent)
 {
-    if (m_waitDialog)
-        return;
-    m_waitDialog = new WaitingDialog(parent, 1);
-    m_waitDialog->Start();
-    m_waitTimer->start(int(ZtTimeScale::ms(kReportWatchdogMs)));
-    m_waitDialog->exec();
+    m_pWaitBox->open(parent);
 }
 
 void ZTAttendanceRecordOrCalculation::stopWaitForDialg()
 {
-    if (!m_waitDialog)
-        return;
-    m_waitTimer->stop();
-    WaitingDialog::finish(m_waitDialog);
+    m_pWaitBox->close();
 }
 
 // ------------------------------------------------------------ playback

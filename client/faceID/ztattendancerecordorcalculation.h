@@ -10,6 +10,8 @@
 // still to come by what arrived, an empty one ends the chain with what came.
 #pragma once
 
+#include "ztwaitbox.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -24,7 +26,6 @@ class QPushButton;
 class QTableView;
 class QTimer;
 class SSToolButton;
-class WaitingDialog;
 class ZTAttendanceCalculationModel;
 class ZTAttendanceDataModel;
 class ZTEquipmentHeadView;
@@ -55,8 +56,8 @@ public:
     ZTRecordCalculationDelegate* delegate() const { return m_delegate; }
     const QMap<qint64, ZTPersonData*>& persons() const { return m_persons; }
     int openPlayers() const { return m_openPlayers; }
-    bool isWaiting() const { return m_waitDialog != nullptr; }
-    QTimer* watchdog() const { return m_waitTimer; }
+    bool isWaiting() const { return m_pWaitBox->isOpen(); }
+    QTimer* watchdog() const { return m_pWaitBox->watchdog(); }
 
     QLabel* LabStartTime = nullptr;
     QLabel* labEndTime = nullptr;
@@ -112,7 +113,6 @@ private:
     bool m_isRecordPage = true;
     QPointer<DeviceIteminfo> m_curDevice;
     QPointer<QObject> m_connectedHub;
-    QTimer* m_waitTimer = nullptr;
     int m_remaining = 0;
     int m_received = 0;
     Step m_step = Step::Idle;
@@ -121,6 +121,6 @@ private:
     ZTRecordCalculationDelegate* m_delegate = nullptr;
     quint64 m_selDeviceId = 0;
     int m_openPlayers = 0;
-    WaitingDialog* m_waitDialog = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
     QList<SSToolButton*> m_pagingButtons;
 };

@@ -9,7 +9,6 @@
 #include "model_servicelocator.h"
 #include "resfun.h"
 #include "sstoolbutton.h"
-#include "waitingdialog.h"
 #include "ztapplytodevicedelegate.h"
 #include "ztapplytodevicemodel.h"
 #include "ztdebuglog.h"
@@ -22,7 +21,7 @@
 #include "ztrepeatselsnapedfacepicdialog.h"
 #include "ztsearchpicwidget.h"
 #include "ztselectfacegroupdialog.h"
-#include "zttimescale.h"
+#include "ztwaitbox.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -46,7 +45,6 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,11 +114,9 @@ ztChangeGroupFace::ztChangeGroupFace(QWidget* parent, DeviceIteminfo* device)
 
 ztChangeGroupFace::~ztChangeGroupFace()
 {
-    m_pWaitTimer->stop();
     if (m_pDevice)
         disconnect(m_pDevice, &DeviceIteminfo::sendHttpObjSigChangeGroup, this, &ztChangeGroupFace::recHttpResp);
-    if (m_pWaitDlg)
-        WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
     delete ui;
 }
 
@@ -292,8 +288,7 @@ void ztChangeGroupFace::buildForm()
 
 void ztChangeGroupFace::init()
 {
-    m_pWaitTimer = new QTimer(this);
-    m_pWaitTimer->setSingleShot(true);
+    m_pWaitBox = new ZtWaitBox(this, kEditorWatchdogMs);
     const std::pair<SSToolButton*, const char*> pages[] = {{ui->m_pBtnFirst, "faceID/first"},
                                                            {ui->m_pBtnPrev, "faceID/prev"},
                                                            {ui->m_pBtnNext, "faceID/next"},
@@ -379,7 +374,6 @@ void ztChangeGroupFace::CreateConnect()
     if (m_pDevice)
         connect(m_pDevice, &DeviceIteminfo::sendHttpObjSigChangeGroup, this, &ztChangeGroupFace::recHttpResp,
                 Qt::UniqueConnection);
-    connect(m_pWaitTimer, &QTimer::timeout, this, &ztChangeGroupFace::stopWaitForDialg);
     for (SSToolButton* b : {ui->m_pBtnFirst, ui->m_pBtnLast, ui->m_pBtnPrev, ui->m_pBtnNext})
         connect(b, &QAbstractButton::clicked, this, &ztChangeGroupFace::OnPageBtnClick);
     connect(ui->m_pBtnAdd, &QPushButton::clicked, this, &ztChangeGroupFace::OnAddBtnClick);
@@ -516,20 +510,12 @@ void ztChangeGroupFace::setSelAllChkBoxStatus(int state)
 
 void ztChangeGroupFace::startWaitForDialg(QWidget* parent)
 {
-    if (m_pWaitDlg)
-        return;
-    m_pWaitDlg = new WaitingDialog(parent, 1);
-    m_pWaitDlg->Start();
-    m_pWaitTimer->start(int(ZtTimeScale::ms(kEditorWatchdogMs)));
-    m_pWaitDlg->exec();
+    m_pWaitBox->open(parent);
 }
 
 void ztChangeGroupFace::stopWaitForDialg()
 {
-    if (!m_pWaitDlg)
-        return;
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
 }
 
 bool ztChangeGroupFace::post(const QString& path, const QJsonObject& body, int index)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "widget_dialogbase.h"
+#include "ztwaitbox.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -25,7 +26,6 @@ class QTableView;
 class QTextEdit;
 class QTimer;
 class SSToolButton;
-class WaitingDialog;
 class ZTApplyToDeviceDelegate;
 class ZTApplyToDeviceModel;
 class ZTSearchPicWidget;
@@ -110,7 +110,7 @@ public:
     QList<QJsonObject> extraFaces() const { return m_extraFaceList; }
     QJsonObject currentFace() const { return m_curFaceObj; }
     QJsonObject newPicture() const { return m_newPicObj; }
-    WaitingDialog* waitDialog() const { return m_pWaitDlg; }
+    WaitingDialog* waitDialog() const { return m_pWaitBox->dialog(); }
     QCheckBox* headerCheckBox() const { return m_pHeaderChkBox; }
 
 signals:
@@ -161,9 +161,8 @@ private:
 
     int m_nTotalFace = 0;
     int m_nSelCount = 0;
-    QTimer* m_pWaitTimer = nullptr;
     QPointer<DeviceIteminfo> m_pDevice;
-    WaitingDialog* m_pWaitDlg = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
     int m_nCurPage = 0;
     int m_nPageCount = 0;
     qint64 m_nGroupId = 0;

@@ -3,21 +3,19 @@
 #include "cxmllanguage.h"
 #include "model_servicelocator.h"
 #include "resfun.h"
-#include "waitingdialog.h"
-#include "zttimescale.h"
 #include "zttreemodel.h"
 #include "ztattendancedataanalysis.h"
 #include "ztdataanalysiscross.h"
 #include "ztdataanalysisface.h"
 #include "ztdataanalysisheatmap.h"
 #include "ztdataanalysishumanvehicle.h"
+#include "ztwaitbox.h"
 
 #include <QGridLayout>
 #include <QIcon>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,13 +93,11 @@ void ztDataAnalysis::CreateWidget()
         m_tabs.append(Tab{button, b.icon, b.page});
     }
 
-    m_pWatchdog = new QTimer(this);
-    m_pWatchdog->setSingleShot(true);
+    m_pWaitBox = new ZtWaitBox(this, kWatchdogMs);
 }
 
 void ztDataAnalysis::CreateConnection()
 {
-    connect(m_pWatchdog, &QTimer::timeout, this, &ztDataAnalysis::stopWaitForDialg);
     for (int i = 0; i < m_tabs.size(); ++i) {
         if (i == kAttendance)
             connect(m_tabs[i].button, &QPushButton::clicked, this, &ztDataAnalysis::onAttendanceBtnClicked);
@@ -174,20 +170,10 @@ void ztDataAnalysis::quickSetCurDevice(DeviceIteminfo* device)
 
 void ztDataAnalysis::startWaitForDialg(QWidget* parent)
 {
-    if (m_pWaiting)
-        return;
-    m_pWaiting = new WaitingDialog(parent, 1);
-    m_pWaiting->Start();
-    m_pWatchdog->start(int(ZtTimeScale::ms(kWatchdogMs)));
-    // Returns once the dialog is closed: the replies, the stop and the
-    // watchdog all run inside its event loop.
-    m_pWaiting->exec();
+    m_pWaitBox->open(parent);
 }
 
 void ztDataAnalysis::stopWaitForDialg()
 {
-    if (!m_pWaiting)
-        return;
-    m_pWatchdog->stop();
-    WaitingDialog::finish(m_pWaiting);
+    m_pWaitBox->close();
 }

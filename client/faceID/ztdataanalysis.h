@@ -3,13 +3,14 @@
 // gives the statistics tabs one modal waiting dialog with a watchdog.
 #pragma once
 
+#include "ztwaitbox.h"
+
 #include <QWidget>
 
 class DeviceIteminfo;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
-class WaitingDialog;
 class ztAttendanceDataAnalysis;
 class ztDataAnalysisCross;
 class ztDataAnalysisFace;
@@ -28,8 +29,8 @@ public:
     void setbuttonUpdata(QWidget* button, bool selected);
 
     QStackedWidget* stackedWidget() const { return m_pStack; }
-    WaitingDialog* waitingDialog() const { return m_pWaiting; }
-    QTimer* watchdog() const { return m_pWatchdog; }
+    WaitingDialog* waitingDialog() const { return m_pWaitBox->dialog(); }
+    QTimer* watchdog() const { return m_pWaitBox->watchdog(); }
     ztDataAnalysisFace* faceTab() const { return m_pWidgetFace; }
     ztDataAnalysisHumanVehicle* humanVehicleTab() const { return m_pWidgetHumanVehicle; }
     ztDataAnalysisHeatMap* heatMapTab() const { return m_pWidgetHeatMap; }
@@ -62,6 +63,5 @@ private:
     ztDataAnalysisCross* m_pWidgetCross = nullptr;
     ztAttendanceDataAnalysis* m_pWidgetAttendance = nullptr;
     QList<Tab> m_tabs;
-    WaitingDialog* m_pWaiting = nullptr;
-    QTimer* m_pWatchdog = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
 };

@@ -8,7 +8,6 @@
 #include "faceoperateobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
-#include "waitingdialog.h"
 #include "ztappsettings.h"
 #include "ztapplytodevicedelegate.h"
 #include "ztapplytodevicemodel.h"
@@ -18,7 +17,7 @@
 #include "ztfiledialog.h"
 #include "ztpicselwidget.h"
 #include "ztrepeatselsnapedfacepicdialog.h"
-#include "zttimescale.h"
+#include "ztwaitbox.h"
 #include "ztxpcombobox.h"
 
 #include <QCheckBox>
@@ -37,7 +36,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -94,15 +92,14 @@ ZTFaceConfigAddFaceDialog::ZTFaceConfigAddFaceDialog(QWidget* parent, DeviceItem
 
 ZTFaceConfigAddFaceDialog::~ZTFaceConfigAddFaceDialog()
 {
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
     if (m_pApplyModel)
         m_pApplyModel->clearChk();
 }
 
 void ZTFaceConfigAddFaceDialog::CreateWidget()
 {
-    m_pWaitTimer = new QTimer(this);
-    m_pWaitTimer->setSingleShot(true);
+    m_pWaitBox = new ZtWaitBox(this, kSaveWaitMs);
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 
@@ -274,7 +271,6 @@ void ZTFaceConfigAddFaceDialog::translateLanguage()
 
 void ZTFaceConfigAddFaceDialog::CreateConnection()
 {
-    connect(m_pWaitTimer, &QTimer::timeout, this, &ZTFaceConfigAddFaceDialog::stopWaitForDialg);
     connect(m_pAddPicEditPage, &ztPicSelwidget::AddPicFinish, this, &ZTFaceConfigAddFaceDialog::OnAddPinFinish);
     connect(m_pAddPicEditPage, &ztPicSelwidget::DelPicFinish, this, &ZTFaceConfigAddFaceDialog::OnDelPicFinish);
     connect(m_pBtnChangeHead, &QPushButton::clicked, this, &ZTFaceConfigAddFaceDialog::OnBtnChangeHeadClick);
@@ -669,20 +665,12 @@ void ZTFaceConfigAddFaceDialog::OnSearchFail()
 
 void ZTFaceConfigAddFaceDialog::startWaitForDialg(QWidget* parent)
 {
-    if (m_pWaitDlg)
-        return;
-    m_pWaitDlg = new WaitingDialog(parent, 1);
-    m_pWaitDlg->Start();
-    m_pWaitTimer->start(int(ZtTimeScale::ms(kSaveWaitMs)));
-    m_pWaitDlg->exec();
+    m_pWaitBox->open(parent);
 }
 
 void ZTFaceConfigAddFaceDialog::stopWaitForDialg()
 {
-    if (!m_pWaitDlg)
-        return;
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
 }
 
 void ZTFaceConfigAddFaceDialog::headerCheckBoxRsp()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "widget_dialogbase.h"
+#include "ztwaitbox.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -20,7 +21,6 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTimer;
-class WaitingDialog;
 class ZTApplyToDeviceDelegate;
 class ZTApplyToDeviceModel;
 class ZTFacePicWidget;
@@ -48,7 +48,7 @@ public:
     void AddGroupReq(DeviceIteminfo* device);
     void AddFaceInfoReq(DeviceIteminfo* device, qint64 groupId);
     void startWaitForDialg(QWidget* parent);
-    bool isWaiting() const { return m_pWaitDlg != nullptr; }
+    bool isWaiting() const { return m_pWaitBox->isOpen(); }
 
     int m_nMode = -1;
     bool m_bTableHide = false;
@@ -109,8 +109,7 @@ private:
     DeviceIteminfo* m_pDev = nullptr;
     ZTApplyToDeviceModel* m_pApplyModel = nullptr;
     ZTApplyToDeviceDelegate* m_pApplyDelegate = nullptr;
-    WaitingDialog* m_pWaitDlg = nullptr;
-    QTimer* m_pWaitTimer = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
     QLabel* m_pLabAddGroup = nullptr;
     QWidget* m_EditPageWidget = nullptr;
 };

@@ -5,11 +5,10 @@
 #include "faceoperateobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
-#include "waitingdialog.h"
 #include "ztapplytodevicedelegate.h"
 #include "ztapplytodevicemodel.h"
 #include "ztequipmentmodel.h"
-#include "zttimescale.h"
+#include "ztwaitbox.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -18,7 +17,6 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,15 +41,14 @@ ZTFaceConfigDeviceDialog::ZTFaceConfigDeviceDialog(QWidget* parent, DeviceItemin
 
 ZTFaceConfigDeviceDialog::~ZTFaceConfigDeviceDialog()
 {
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
 }
 
 void ZTFaceConfigDeviceDialog::CreateWidget()
 {
     resize(600, 254);
     setMinimumWidth(600);
-    m_pWaitTimer = new QTimer(this);
-    m_pWaitTimer->setSingleShot(true);
+    m_pWaitBox = new ZtWaitBox(this, kRemoveWaitMs);
     m_pViewDev = new QTableView(this);
     m_pViewDev->setObjectName(QStringLiteral("m_pViewDev"));
     m_pViewDev->setFocusPolicy(Qt::NoFocus);
@@ -85,7 +82,6 @@ void ZTFaceConfigDeviceDialog::CreateWidget()
 void ZTFaceConfigDeviceDialog::CreateConnection()
 {
     connect(m_pBtnOk, &QPushButton::clicked, this, &ZTFaceConfigDeviceDialog::OnBtnOkClick);
-    connect(m_pWaitTimer, &QTimer::timeout, this, &ZTFaceConfigDeviceDialog::stopWaitForDialg);
     connect(this, &ZTFaceConfigDeviceDialog::headerViewStateChange, m_pModel, &ZTApplyToDeviceModel::headerViewStateToTable);
     connect(m_pHeaderChk, &QCheckBox::clicked, this, &ZTFaceConfigDeviceDialog::headerCheckBoxRsp);
     connect(m_pModel, &ZTApplyToDeviceModel::checkStateToHeaderView, this, &ZTFaceConfigDeviceDialog::tableItemChangedRsp);
@@ -189,20 +185,12 @@ void ZTFaceConfigDeviceDialog::OnDeleteFaceFinish(int code, DeviceIteminfo* devi
 
 void ZTFaceConfigDeviceDialog::startWaitForDialg(QWidget* parent)
 {
-    if (m_pWaitDlg)
-        return;
-    m_pWaitDlg = new WaitingDialog(parent, 1);
-    m_pWaitDlg->Start();
-    m_pWaitTimer->start(int(ZtTimeScale::ms(kRemoveWaitMs)));
-    m_pWaitDlg->exec();
+    m_pWaitBox->open(parent);
 }
 
 void ZTFaceConfigDeviceDialog::stopWaitForDialg()
 {
-    if (!m_pWaitDlg)
-        return;
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
 }
 
 void ZTFaceConfigDeviceDialog::headerCheckBoxRsp()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "widget_dialogbase.h"
+#include "ztwaitbox.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -14,7 +15,6 @@ class QCheckBox;
 class QPushButton;
 class QTableView;
 class QTimer;
-class WaitingDialog;
 class ZTApplyToDeviceDelegate;
 class ZTApplyToDeviceModel;
 
@@ -29,7 +29,7 @@ public:
     QList<QJsonObject> faces;
 
     void startWaitForDialg(QWidget* parent);
-    bool isWaiting() const { return m_pWaitDlg != nullptr; }
+    bool isWaiting() const { return m_pWaitBox->isOpen(); }
 
     QTableView* m_pViewDev = nullptr;
     QPushButton* m_pBtnOk = nullptr;
@@ -55,6 +55,5 @@ private:
     DeviceIteminfo* m_pDevice = nullptr;
     ZTApplyToDeviceModel* m_pModel = nullptr;
     ZTApplyToDeviceDelegate* m_pDelegate = nullptr;
-    QTimer* m_pWaitTimer = nullptr;
-    WaitingDialog* m_pWaitDlg = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
 };

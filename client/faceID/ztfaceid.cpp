@@ -9,7 +9,6 @@
 #include "model_servicelocator.h"
 #include "resfun.h"
 #include "sstoolbutton.h"
-#include "waitingdialog.h"
 #include "ztattributeswidget.h"
 #include "ztchanneldata.h"
 #include "ztcomparepicwidget.h"
@@ -21,9 +20,9 @@
 #include "ztgroupdata.h"
 #include "ztfaceplaybackwidget.h"
 #include "ztsearchpicwidget.h"
-#include "zttimescale.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
+#include "ztwaitbox.h"
 #include "ztxpcombobox.h"
 
 #include <QAction>
@@ -42,7 +41,6 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -513,8 +511,7 @@ void ZTFaceID::Init()
     ui->m_pEditSimilarity->setValidator(
         new QRegExpValidator(QRegExp(QStringLiteral("^100|([0-9]{2})$")), ui->m_pEditSimilarity));
 
-    m_pWaitTimer = new QTimer(this);
-    m_pWaitTimer->setSingleShot(true);
+    m_pWaitBox = new ZtWaitBox(this, 60000);
     ui->stackedWidget->setCurrentWidget(ui->m_pPageFace);
     ui->m_pBtnCompare->hide();
     m_pAttributesWidget = new ZTAttributesWidget(this);
@@ -551,7 +548,6 @@ void ZTFaceID::CreateConnect()
         if (ui->m_pComparePic->tileCount() > 0)
             ui->m_pBtnDel->setEnabled(true);
     });
-    connect(m_pWaitTimer, &QTimer::timeout, this, &ZTFaceID::stopWaitForDialg);
     connect(ui->m_pBtnAlarmGrp, &QPushButton::clicked, this, &ZTFaceID::OnAlarmGrpClick);
     connect(ui->m_pBtnSearchHV, &QPushButton::clicked, this, &ZTFaceID::OnHVSearchBtnClick);
     connect(ui->m_pSliderSimilarity, &QSlider::valueChanged, this, [this](int v) {
@@ -598,7 +594,7 @@ ZTFaceID::~ZTFaceID()
     }
     if (m_pGroupModel)
         m_pGroupModel->ClearTreeForFaceOrVehicle(m_bFaceSearch);
-    WaitingDialog::finish(m_pWaitingDlg);
+    m_pWaitBox->close();
     qDeleteAll(m_devBtnMap);
     delete ui;
 }
@@ -722,20 +718,12 @@ void ZTFaceID::setBeforeSwitchPage()
 
 void ZTFaceID::startWaitForDialg(QWidget* parent)
 {
-    if (m_pWaitingDlg)
-        return;
-    m_pWaitingDlg = new WaitingDialog(parent, 1);
-    m_pWaitingDlg->Start();
-    m_pWaitTimer->start(int(ZtTimeScale::ms(60000)));
-    m_pWaitingDlg->exec();
+    m_pWaitBox->open(parent);
 }
 
 void ZTFaceID::stopWaitForDialg()
 {
-    if (!m_pWaitingDlg)
-        return;
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitingDlg);
+    m_pWaitBox->close();
 }
 
 void ZTFaceID::On_Req_Failed_Slot()

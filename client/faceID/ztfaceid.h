@@ -31,7 +31,7 @@ class QToolButton;
 class QTreeView;
 class QVBoxLayout;
 class SSToolButton;
-class WaitingDialog;
+class ZtWaitBox;
 class ZTAttributesWidget;
 class ZTComparePicWidget;
 class ZTFaceDevBtn;
@@ -145,8 +145,7 @@ public:
     QMap<DeviceIteminfo*, HVSearchResult> m_mapHVResult;
     int m_nPageCount = 0;
     int m_nCurPage = 0;
-    WaitingDialog* m_pWaitingDlg = nullptr;
-    QTimer* m_pWaitTimer = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
     ZTAttributesWidget* m_pAttributesWidget = nullptr;
     QAction* m_pFilterAction = nullptr;
     ztTreeModelProxy* m_pTreeProxy = nullptr;

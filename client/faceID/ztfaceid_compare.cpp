@@ -12,7 +12,6 @@
 #include "model_msghelper.h"
 #include "seldevfacepicdialog.h"
 #include "sstoolbutton.h"
-#include "waitingdialog.h"
 #include "widget_playback_fisheye.h"
 #include "ztappsettings.h"
 #include "ztattributeswidget.h"

@@ -3,7 +3,7 @@
 #include "faceoperateobj.h"
 #include "resfun.h"
 #include "zttimescale.h"
-#include "waitingdialog.h"
+#include "ztwaitbox.h"
 #include "ztfaceimagewidget.h"
 
 #include <QHBoxLayout>
@@ -62,16 +62,12 @@ ztPicSelwidget::ztPicSelwidget(QWidget* parent) : QWidget(parent)
     m_pLayout->addWidget(m_pBtnBackward);
     connect(m_pBtnForward, &QToolButton::clicked, this, &ztPicSelwidget::on_btn_forward_clicked);
     connect(m_pBtnBackward, &QToolButton::clicked, this, &ztPicSelwidget::on_btn_backward_clicked);
-    m_pWaitTimer = new QTimer(this);
-    m_pWaitTimer->setSingleShot(true);
-    m_pWaitTimer->setInterval(int(ZtTimeScale::ms(60000)));
-    connect(m_pWaitTimer, &QTimer::timeout, this, &ztPicSelwidget::stopWaitForDialg);
+    m_pWaitBox = new ZtWaitBox(this, 60000);
 }
 
 ztPicSelwidget::~ztPicSelwidget()
 {
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
 }
 
 bool ztPicSelwidget::shows(const QJsonObject& record) const

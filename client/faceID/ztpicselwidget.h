@@ -10,6 +10,8 @@
 // DelPicFinish.
 #pragma once
 
+#include "ztwaitbox.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -20,7 +22,6 @@
 class DeviceIteminfo;
 class QHBoxLayout;
 class QTimer;
-class WaitingDialog;
 class ZTRepeatVisitorsFaceImage;
 class ZTRepeatVisitorsObj;
 class QListWidget;
@@ -66,8 +67,8 @@ public:
     // The extra-face tiles in strip order (the add tile last).
     QList<ZTRepeatVisitorsFaceImage*> extraTiles() const;
     ZTRepeatVisitorsFaceImage* addTile() const { return m_pAddTile; }
-    WaitingDialog* waitDialog() const { return m_pWaitDlg; }
-    QTimer* waitTimer() const { return m_pWaitTimer; }
+    WaitingDialog* waitDialog() const { return m_pWaitBox->dialog(); }
+    QTimer* waitTimer() const { return m_pWaitBox->watchdog(); }
 
     // The records of the last confirmed add; the owner takes them after AddPicFinish.
     QList<QJsonObject> m_listAddExtraFaces;
@@ -121,6 +122,5 @@ private:
     // The tile whose deletion waits for the device: it comes back when the
     // device refuses.
     QPointer<ZTRepeatVisitorsFaceImage> m_pDeleting;
-    WaitingDialog* m_pWaitDlg = nullptr;
-    QTimer* m_pWaitTimer = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
 };

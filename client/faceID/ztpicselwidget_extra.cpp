@@ -11,7 +11,7 @@
 #include "faceoperateobj.h"
 #include "model_msghelper.h"
 #include "resfun.h"
-#include "waitingdialog.h"
+#include "ztwaitbox.h"
 #include "ztboundedpicture.h"
 #include "ztfiledialog.h"
 #include "ztrepeatvisitorsfaceimage.h"
@@ -321,19 +321,13 @@ void ztPicSelwidget::restoreAfterFailure()
 
 void ztPicSelwidget::startWaitForDialg()
 {
-    if (m_pWaitDlg)
-        return;
     const QPoint at = mapToGlobal(pos());
-    m_pWaitTimer->start();
-    WaitingDialog::runCentred(m_pWaitDlg, this, at.x() + width() / 2, at.y() - height());
+    m_pWaitBox->openCentred(this, QPoint(at.x() + width() / 2, at.y() - height()));
 }
 
 void ztPicSelwidget::stopWaitForDialg()
 {
-    if (!m_pWaitDlg)
-        return;
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
 }
 
 void ztPicSelwidget::On_Req_Failed_Slot()

@@ -8,7 +8,6 @@
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "resfun.h"
-#include "waitingdialog.h"
 #include "ztalarmconfigbtn.h"
 #include "ztchangegroupface.h"
 #include "ztequipmentmodel.h"
@@ -21,9 +20,9 @@
 #include "ztfacemodelconfiguration.h"
 #include "ztgroupdata.h"
 #include "ztlibraryfacepage.h"
-#include "zttimescale.h"
 #include "zttreemodel.h"
 #include "ztdebuglog.h"
+#include "ztwaitbox.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -106,8 +105,7 @@ ztRecognition::ztRecognition(QWidget* parent) : QWidget(parent), ui(new Ui_ztRec
 {
     setObjectName(QStringLiteral("ztRecognition"));
     resize(853, 671);
-    m_pWaitTimer = new QTimer(this);
-    m_pWaitTimer->setSingleShot(true);
+    m_pWaitBox = new ZtWaitBox(this, kRecognitionWatchdogMs);
     CreateWidget();
     CreateConnection();
     CreateLayout();
@@ -117,7 +115,6 @@ ztRecognition::ztRecognition(QWidget* parent) : QWidget(parent), ui(new Ui_ztRec
 
 ztRecognition::~ztRecognition()
 {
-    m_pWaitTimer->stop();
     m_pDataBaseModel->clearRows();
     if (DeviceIteminfo* d = m_pCurDev.data()) {
         const QJsonObject body = FaceApiMessage::make(QStringLiteral("AI_stopSearchSnapedFaces"), QStringLiteral("VMS"),
@@ -220,7 +217,6 @@ void ztRecognition::CreateWidget()
 
 void ztRecognition::CreateConnection()
 {
-    connect(m_pWaitTimer, &QTimer::timeout, this, &ztRecognition::stopWaitForDialg);
     connect(ui->m_pBtnModelPage, &QPushButton::clicked, this, [this] { showPage(ModelPage); });
     connect(ui->m_pBtnGroupPage, &QPushButton::clicked, this, [this] { showPage(GroupPage); });
     connect(ui->m_pBtnUploadPage, &QPushButton::clicked, this, [this] { showPage(DataBasePage); });
@@ -463,20 +459,12 @@ void ztRecognition::OnSingleClicked(QListWidgetItem* item)
 
 void ztRecognition::startWaitForDialg(QWidget* parent)
 {
-    if (m_pWaitDlg)
-        return;
-    m_pWaitDlg = new WaitingDialog(parent, 1);
-    m_pWaitDlg->Start();
-    m_pWaitTimer->start(int(ZtTimeScale::ms(kRecognitionWatchdogMs)));
-    m_pWaitDlg->exec();
+    m_pWaitBox->open(parent);
 }
 
 void ztRecognition::stopWaitForDialg()
 {
-    if (!m_pWaitDlg)
-        return;
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
 }
 
 bool ztRecognition::postToCurrent(const QString& path, const QJsonObject& body, int index)

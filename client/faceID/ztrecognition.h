@@ -4,6 +4,8 @@
 // device, and the device's library faces.
 #pragma once
 
+#include "ztwaitbox.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -21,7 +23,6 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QTimer;
-class WaitingDialog;
 class ZTAlarmConfigBtn;
 class ZTFaceConfigDataBaseDelegate;
 class ZTFaceConfigDateBaseModel;
@@ -71,8 +72,8 @@ public:
     ZTFaceGroupsConfigModel* groupsModel() const { return m_pGroupsModel; }
     ztFaceConfigurationDelegate* modelDelegate() const { return m_pModelDelegate; }
     ZTFaceGroupsDelegate* groupsDelegate() const { return m_pGroupsDelegate; }
-    WaitingDialog* waitDialog() const { return m_pWaitDlg; }
-    QTimer* waitTimer() const { return m_pWaitTimer; }
+    WaitingDialog* waitDialog() const { return m_pWaitBox->dialog(); }
+    QTimer* waitTimer() const { return m_pWaitBox->watchdog(); }
     QList<QJsonObject> groupList() const { return m_groupList; }
 
     // The logged-in device of a database row, or none.
@@ -125,8 +126,7 @@ private:
     QPointer<DeviceIteminfo> m_pBackupDev;
     QPointer<FaceOperateObj> m_pBackupHub;
     QMap<quint64, DeviceIteminfo*> m_devMap;
-    WaitingDialog* m_pWaitDlg = nullptr;
-    QTimer* m_pWaitTimer = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
     QList<Configuration*> m_modelRows;
     QList<QJsonObject> m_groupList;
     ZTFaceModelConfiguration* m_pModelConfig = nullptr;

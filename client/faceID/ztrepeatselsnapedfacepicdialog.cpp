@@ -7,12 +7,11 @@
 #include "resfun.h"
 #include "selchannelwidget.h"
 #include "sstoolbutton.h"
-#include "waitingdialog.h"
 #include "ztdatetimeedit.h"
 #include "ztfaceimagewidget.h"
 #include "ztpicselwidget.h"
 #include "ztsearchpicwidget.h"
-#include "zttimescale.h"
+#include "ztwaitbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +27,6 @@
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,8 +88,7 @@ ZTRepeatSelSnapedFacePicDialog::ZTRepeatSelSnapedFacePicDialog(DeviceIteminfo* d
 
 ZTRepeatSelSnapedFacePicDialog::~ZTRepeatSelSnapedFacePicDialog()
 {
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
 }
 
 void ZTRepeatSelSnapedFacePicDialog::buildForm()
@@ -223,9 +220,7 @@ void ZTRepeatSelSnapedFacePicDialog::init()
     m_pBtnChannels->setAutoDefault(false);
     m_pBtnSearch->setAutoDefault(false);
 
-    m_pWaitTimer = new QTimer(this);
-    m_pWaitTimer->setSingleShot(true);
-    m_pWaitTimer->setInterval(int(ZtTimeScale::ms(kWatchdogMs)));
+    m_pWaitBox = new ZtWaitBox(this, kWatchdogMs);
     m_pSelChannel = new SelChannelWidget(this);
     m_pSelChannel->hide();
     if (m_pDevice)
@@ -265,7 +260,6 @@ void ZTRepeatSelSnapedFacePicDialog::CreateConnect()
         connect(b, &QToolButton::clicked, this, &ZTRepeatSelSnapedFacePicDialog::OnPageBtnClick);
     connect(m_pBtnPrevDay, &QToolButton::clicked, this, &ZTRepeatSelSnapedFacePicDialog::OnPrevDayBtnClick);
     connect(m_pBtnNextDay, &QToolButton::clicked, this, &ZTRepeatSelSnapedFacePicDialog::OnNextDayBtnClick);
-    connect(m_pWaitTimer, &QTimer::timeout, this, &ZTRepeatSelSnapedFacePicDialog::stopWaitForDialg);
     connect(m_pLineSimilarity, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty())
             m_pLineSimilarity->setText(QString::number(0));
@@ -594,20 +588,12 @@ void ZTRepeatSelSnapedFacePicDialog::OnDeleteBtnClick()
 
 void ZTRepeatSelSnapedFacePicDialog::startWaitForDialg()
 {
-    if (m_pWaitDlg)
-        return;
-    m_pWaitTimer->start();
-    m_pWaitDlg = new WaitingDialog(nullptr, 1);
-    m_pWaitDlg->Start();
-    m_pWaitDlg->exec();
+    m_pWaitBox->open(nullptr);
 }
 
 void ZTRepeatSelSnapedFacePicDialog::stopWaitForDialg()
 {
-    if (!m_pWaitDlg)
-        return;
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
 }
 
 void ZTRepeatSelSnapedFacePicDialog::On_Req_Failed_Slot()

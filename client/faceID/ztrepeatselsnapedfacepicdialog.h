@@ -25,7 +25,7 @@ class QPushButton;
 class QTimer;
 class SSToolButton;
 class SelChannelWidget;
-class WaitingDialog;
+class ZtWaitBox;
 class ZTSearchPicWidget;
 class ZtDateTimeEdit;
 class ztPicSelwidget;
@@ -60,8 +60,7 @@ public:
     QList<QJsonObject> m_SnapInfoList;
     QList<QJsonObject> m_CompareFaceList;
     QPointer<DeviceIteminfo> m_pDevice;
-    WaitingDialog* m_pWaitDlg = nullptr;
-    QTimer* m_pWaitTimer = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
     SelChannelWidget* m_pSelChannel = nullptr;
 
     // The form.

@@ -12,7 +12,6 @@
 #include "model_servicelocator.h"
 #include "resfun.h"
 #include "sstoolbutton.h"
-#include "waitingdialog.h"
 #include "ztappsettings.h"
 #include "ztattributeswidget.h"
 #include "ztdatetimeedit.h"
@@ -24,6 +23,7 @@
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 #include "zttreeview.h"
+#include "ztwaitbox.h"
 #include "ztxpcombobox.h"
 
 #include <QAction>
@@ -313,6 +313,7 @@ void ZTRepeatVisitors::init()
 
     // The chain waits at most this long for one answer: the face-parameter
     // path has no time-out of its own.
+    m_pWaitBox = new ZtWaitBox(this, 0);
     m_pWatchdog = new QTimer(this);
     m_pWatchdog->setSingleShot(true);
     m_pWatchdog->setInterval(int(ZtTimeScale::ms(30000)));
@@ -369,7 +370,7 @@ void ZTRepeatVisitors::CreateConnect()
         if (m_bPicClickBusy)
             return;
         m_bPicClickBusy = true;
-        if (OnPicClickRsp(id) && !m_pWaitDlg)
+        if (OnPicClickRsp(id) && !m_pWaitBox->isOpen())
             startWaitForDialg(nullptr);
     });
     connect(ui->m_pWidPic, &ZTSearchPicWidget::OpenInfoPage, this, &ZTRepeatVisitors::OnOpenInfoPageReq);
@@ -414,7 +415,7 @@ ZTRepeatVisitors::~ZTRepeatVisitors()
     }
     if (m_pTableModel && m_pTableModel->rowCount() > 0)
         m_pTableModel->ClearModel();
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
     forgetVisitors();
     delete m_pTreeDelegate;
     delete ui;
@@ -744,16 +745,12 @@ void ZTRepeatVisitors::OnExitClick()
 
 void ZTRepeatVisitors::startWaitForDialg(QWidget* parent)
 {
-    if (m_pWaitDlg)
-        return;
-    m_pWaitDlg = new WaitingDialog(parent, 1);
-    m_pWaitDlg->Start();
-    m_pWaitDlg->exec();
+    m_pWaitBox->open(parent);
 }
 
 void ZTRepeatVisitors::stopWaitForDialg()
 {
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
 }
 
 void ZTRepeatVisitors::delDevByIDSlot(quint64 deviceId)

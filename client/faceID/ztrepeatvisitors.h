@@ -34,7 +34,7 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class SSToolButton;
-class WaitingDialog;
+class ZtWaitBox;
 class Widget_Playback_Fisheye;
 class ZTAttributesWidget;
 class ZTFaceDevBtn;
@@ -133,7 +133,7 @@ public:
     QList<QJsonObject> m_ClickedSnapInfos;
     QPointer<DeviceIteminfo> m_pCurDevice;
     QPointer<DeviceIteminfo> m_pSelDevice;
-    WaitingDialog* m_pWaitDlg = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
     AlarmGrpWidget* m_pGroupWidget = nullptr;
     ZTAttributesWidget* m_pAttributesWidget = nullptr;
     ZTRepeatVisitorsTableModel* m_pTableModel = nullptr;

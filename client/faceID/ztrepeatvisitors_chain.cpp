@@ -12,7 +12,6 @@
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "sstoolbutton.h"
-#include "waitingdialog.h"
 #include "widget_playback_fisheye.h"
 #include "ztattributeswidget.h"
 #include "ztchanneldata.h"

@@ -8,7 +8,6 @@
 #include "faceoperateobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
-#include "waitingdialog.h"
 #include "ztboundedpicture.h"
 #include "ztchanneldata.h"
 #include "ztfacedevbtn.h"
@@ -18,8 +17,8 @@
 #include "ztrepeatselsnapedfacepicdialog.h"
 #include "ztrepeatvisitorsaddgroupdialog.h"
 #include "ztrepeatvisitorsobj.h"
-#include "zttimescale.h"
 #include "zttreemodel.h"
+#include "ztwaitbox.h"
 #include "ztxpcombobox.h"
 
 #include <QApplication>
@@ -38,7 +37,6 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -283,8 +281,7 @@ ZTRepeatVisitorsDetailInfomation::ZTRepeatVisitorsDetailInfomation(QWidget* pare
 
 ZTRepeatVisitorsDetailInfomation::~ZTRepeatVisitorsDetailInfomation()
 {
-    if (m_pWaitDlg)
-        WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
     delete ui;
 }
 
@@ -293,8 +290,7 @@ void ZTRepeatVisitorsDetailInfomation::init()
     setFixedSize(900, 750);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
-    m_pWaitTimer = new QTimer(this);
-    m_pWaitTimer->setSingleShot(true);
+    m_pWaitBox = new ZtWaitBox(this, 60000);
     ui->m_pComboSexEditPage->addItem(LoadStringFromID(1017));
     ui->m_pComboSexEditPage->addItem(LoadStringFromID(1018));
     ui->m_pBtnModifyStrangerPage->setText(LoadStringFromID(815));
@@ -316,7 +312,6 @@ void ZTRepeatVisitorsDetailInfomation::init()
 
 void ZTRepeatVisitorsDetailInfomation::CreateConnect()
 {
-    connect(m_pWaitTimer, &QTimer::timeout, this, &ZTRepeatVisitorsDetailInfomation::stopWaitForDialg);
     connect(ui->m_DetailPage, &ZTFaceDevBtn::btnClicked, this, &ZTRepeatVisitorsDetailInfomation::OnDetailPageClick);
     connect(ui->m_EditPage, &ZTFaceDevBtn::btnClicked, this, &ZTRepeatVisitorsDetailInfomation::OnEditPageClick);
     connect(ui->m_pBtnModifyStrangerPage, &QPushButton::clicked, this,
@@ -680,21 +675,12 @@ void ZTRepeatVisitorsDetailInfomation::OnAddFaceReq()
 
 void ZTRepeatVisitorsDetailInfomation::startWaitForDialg(QWidget* parent)
 {
-    if (m_pWaitDlg)
-        return;
-    m_pWaitDlg = new WaitingDialog(parent, 1);
-    m_pWaitDlg->Start();
-    m_pWaitTimer->start(int(ZtTimeScale::ms(60000)));
-    m_pWaitDlg->exec();
+    m_pWaitBox->open(parent);
 }
 
 void ZTRepeatVisitorsDetailInfomation::stopWaitForDialg()
 {
-    if (!m_pWaitDlg)
-        return;
-    m_pWaitTimer->stop();
-    m_pWaitDlg->Stop();
-    WaitingDialog::finish(m_pWaitDlg);
+    m_pWaitBox->close();
 }
 
 void ZTRepeatVisitorsDetailInfomation::On_Req_Failed_Slot()

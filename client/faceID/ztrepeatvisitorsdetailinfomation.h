@@ -16,7 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
-class WaitingDialog;
+class ZtWaitBox;
 class ZTFaceDevBtn;
 class ZTFacePicWidget;
 class ZTRepeatVisitorsObj;
@@ -85,8 +85,7 @@ public:
     bool m_bMatched = false;
     qint64 m_nGroupId = -1;
     int m_nSaveMode = -1;
-    QTimer* m_pWaitTimer = nullptr;
-    WaitingDialog* m_pWaitDlg = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
     QJsonObject m_EditFaceInfo;
     QJsonObject m_CurSnapInfo;
     QList<QJsonObject> m_ExtraFaces;

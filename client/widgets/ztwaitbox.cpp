@@ -21,17 +21,34 @@ ZtWaitBox::~ZtWaitBox()
 
 void ZtWaitBox::open(QWidget* parent)
 {
+    run(parent, nullptr);
+}
+
+void ZtWaitBox::openCentred(QWidget* parent, const QPoint& centre)
+{
+    run(parent, &centre);
+}
+
+void ZtWaitBox::run(QWidget* parent, const QPoint* centre)
+{
     if (m_dialog)
         return;
-    m_dialog = new WaitingDialog(parent, 1);
-    m_dialog->Start();
+    auto* dialog = new WaitingDialog(parent, 1);
+    m_dialog = dialog;
+    if (centre)
+        dialog->move(centre->x() - dialog->width() / 2, centre->y() - dialog->height() / 2);
+    dialog->Start();
+    if (centre)
+        dialog->activateWindow();
     if (m_watchdogMs > 0)
         m_timer->start(int(ZtTimeScale::ms(m_watchdogMs)));
-    m_dialog->exec();
+    dialog->exec();
 }
 
 void ZtWaitBox::close()
 {
     m_timer->stop();
-    WaitingDialog::finish(m_dialog);
+    WaitingDialog* dialog = m_dialog.data();
+    m_dialog = nullptr;
+    WaitingDialog::finish(dialog);
 }

@@ -3,13 +3,15 @@
 // replies arrive inside its event loop; a watchdog of the given length,
 // shortened by ZT_TIME_SCALE, closes it and reports timedOut() so the page
 // can give up its request (0: no watchdog). close() ends box and watchdog.
+// A box whose parent went away with it is simply gone.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+
+#include "waitingdialog.h"
 
 class QTimer;
-class QWidget;
-class WaitingDialog;
 
 class ZtWaitBox : public QObject
 {
@@ -19,16 +21,20 @@ public:
     ~ZtWaitBox() override;
 
     void open(QWidget* parent = nullptr);
+    // The same with the box centred on a global point.
+    void openCentred(QWidget* parent, const QPoint& centre);
     void close();
     bool isOpen() const { return m_dialog != nullptr; }
-    WaitingDialog* dialog() const { return m_dialog; }
+    WaitingDialog* dialog() const { return m_dialog.data(); }
     QTimer* watchdog() const { return m_timer; }
 
 signals:
     void timedOut();
 
 private:
-    WaitingDialog* m_dialog = nullptr;
+    void run(QWidget* parent, const QPoint* centre);
+
+    QPointer<WaitingDialog> m_dialog;
     QTimer* m_timer = nullptr;
     int m_watchdogMs = 0;
 };

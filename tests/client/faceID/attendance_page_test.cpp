@@ -674,7 +674,7 @@ TEST_F(AttendancePage, PersonsPickedByPictureFillTheStripAndACancelKeepsIt)
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (qobject_cast<Dialog_Base*>(w) && w->isVisible())
                     if (auto* picker = w->findChild<SelAttendancePicDialog*>()) {
-                        if (picker->m_pWait->isOpen())
+                        if (picker->m_pWaitBox->isOpen())
                             return;
                         done = true;
                         EXPECT_EQ(FaceOperateObj::s_EngineType, 1);

@@ -133,7 +133,7 @@ protected:
     }
     static void settle(Dialog& w)
     {
-        ASSERT_TRUE(clienttest::waitFor([&] { return !w.m_pWait->isOpen(); }, 30000));
+        ASSERT_TRUE(clienttest::waitFor([&] { return !w.m_pWaitBox->isOpen(); }, 30000));
     }
     static QStringList names(Dialog& w)
     {
@@ -201,8 +201,8 @@ TEST_F(AttendancePicker, ListsTheGroupsAllowedAndRunsTheFirstGroupsChain)
     zt_fake::PopupSpy pops;
     Dialog w(d, nullptr);
     // The constructor returned after the first group's pictures.
-    EXPECT_FALSE(w.m_pWait->isOpen());
-    EXPECT_FALSE(w.m_pWait->watchdog()->isActive());
+    EXPECT_FALSE(w.m_pWaitBox->isOpen());
+    EXPECT_FALSE(w.m_pWaitBox->watchdog()->isActive());
     QStringList listed;
     for (int i = 0; i < w.m_pListGrp->count(); ++i)
         listed << w.m_pListGrp->item(i)->text();
@@ -502,14 +502,14 @@ TEST_F(AttendancePicker, TheWatchdogEndsASilentWaitAndAFailureEndsItAtOnce)
         EXPECT_GE(t.elapsed(), 1400);
         EXPECT_LT(t.elapsed(), 3500);
         EXPECT_FALSE(pops.showedText(1312)) << "ended by the watchdog";
-        EXPECT_FALSE(w.m_pWait->isOpen());
-        EXPECT_FALSE(w.m_pWait->watchdog()->isActive());
+        EXPECT_FALSE(w.m_pWaitBox->isOpen());
+        EXPECT_FALSE(w.m_pWaitBox->watchdog()->isActive());
         EXPECT_EQ(w.m_pLabPage->text(), QStringLiteral("/3")) << "the ids arrived";
         EXPECT_TRUE(names(w).isEmpty());
         EXPECT_TRUE(w.m_pChkAll->isHidden());
         // The silent request fails later: its message, nothing else changes.
         EXPECT_TRUE(clienttest::waitFor([&] { return pops.showedText(1312); }, 20000));
-        EXPECT_FALSE(w.m_pWait->isOpen());
+        EXPECT_FALSE(w.m_pWaitBox->isOpen());
     }
 
     // A refusal ("Result" not 0) ends the indicator at once, with the hub's message.
@@ -520,8 +520,8 @@ TEST_F(AttendancePicker, TheWatchdogEndsASilentWaitAndAFailureEndsItAtOnce)
     Dialog w(d, nullptr);
     EXPECT_LT(t.elapsed(), 1400);
     EXPECT_TRUE(pops.showedText(1312));
-    EXPECT_FALSE(w.m_pWait->isOpen());
-    EXPECT_FALSE(w.m_pWait->watchdog()->isActive());
+    EXPECT_FALSE(w.m_pWaitBox->isOpen());
+    EXPECT_FALSE(w.m_pWaitBox->watchdog()->isActive());
     EXPECT_EQ(w.m_pLabPage->text(), QStringLiteral("/999999"));
     EXPECT_TRUE(w.m_pEditPage->text().isEmpty());
     EXPECT_TRUE(names(w).isEmpty());

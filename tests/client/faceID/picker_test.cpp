@@ -122,7 +122,7 @@ protected:
     // Acts and waits until the grid is filled again and the waiting dialog is gone.
     static void settle(SelDevFacePicDialog& w)
     {
-        ASSERT_TRUE(clienttest::waitFor([&] { return !w.m_pWait->isOpen(); }, 30000));
+        ASSERT_TRUE(clienttest::waitFor([&] { return !w.m_pWaitBox->isOpen(); }, 30000));
     }
     QModelIndex treeIndexOf(SelDevFacePicDialog& w, const QString& name)
     {
@@ -149,8 +149,8 @@ TEST_F(Picker, FirstSearchTodayOnEveryChannelThenPagesAndDays)
     zt_fake::PopupSpy pops;
     SelDevFacePicDialog w(d, nullptr);
     // The constructor returned after the first page under its waiting dialog.
-    EXPECT_FALSE(w.m_pWait->isOpen());
-    EXPECT_FALSE(w.m_pWait->watchdog()->isActive());
+    EXPECT_FALSE(w.m_pWaitBox->isOpen());
+    EXPECT_FALSE(w.m_pWaitBox->watchdog()->isActive());
     EXPECT_FALSE(w.m_pBtnSearch->isEnabled()) << "until a tree click";
     ASSERT_EQ(requests("/API/AI/SnapedFaces/Search").size(), 1);
     const QJsonObject sf1 = dataOf(requests("/API/AI/SnapedFaces/Search").first());
@@ -335,7 +335,7 @@ TEST_F(Picker, ADeviceWithoutATreeNodeSendsNothing)
     const int before = total();
     SelDevFacePicDialog w(plain, nullptr);
     EXPECT_EQ(total(), before);
-    EXPECT_FALSE(w.m_pWait->isOpen());
+    EXPECT_FALSE(w.m_pWaitBox->isOpen());
     EXPECT_FALSE(w.m_pBtnSearch->isEnabled());
     EXPECT_EQ(w.m_pLabPage->text(), QStringLiteral("/999999"));
     // Paging without a node: its message.
@@ -359,8 +359,8 @@ TEST_F(Picker, TheWatchdogEndsAWaitTheDeviceNeverAnswers)
     EXPECT_GE(t.elapsed(), 1400);
     EXPECT_LT(t.elapsed(), 15000);
     EXPECT_FALSE(pops.showedText(1312)) << "ended by the watchdog, not by the failure";
-    EXPECT_FALSE(w.m_pWait->isOpen());
-    EXPECT_FALSE(w.m_pWait->watchdog()->isActive());
+    EXPECT_FALSE(w.m_pWaitBox->isOpen());
+    EXPECT_FALSE(w.m_pWaitBox->watchdog()->isActive());
     EXPECT_EQ(tileCount(w), 0);
     EXPECT_EQ(w.m_pLabPage->text(), QStringLiteral("/999999"));
 }

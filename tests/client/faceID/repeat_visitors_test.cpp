@@ -40,6 +40,7 @@
 #include "ztsearchpicwidget.h"
 #include "zttreemodel.h"
 #include "zttreeview.h"
+#include "ztwaitbox.h"
 #include "ztxpcombobox.h"
 
 #include "zt_devsim/devsim.h"
@@ -1162,7 +1163,7 @@ namespace {
 bool pickSearch(ZTRepeatSelSnapedFacePicDialog& dlg, int results, int ms = 60000)
 {
     dlg.m_pBtnSearch->click();
-    return clienttest::waitFor([&] { return dlg.m_nResultCount == results && !dlg.m_pWaitDlg; }, ms);
+    return clienttest::waitFor([&] { return dlg.m_nResultCount == results && !dlg.m_pWaitBox->isOpen(); }, ms);
 }
 
 QStringList uuidsOf(const QList<QJsonObject>& records)
@@ -1291,7 +1292,7 @@ TEST_F(RepeatWorld, PickDialogFetchesShortPagesWithoutLossAndPagesTen)
     EXPECT_EQ(requests("SnapedFaces/Search").size(), searches);
     EXPECT_TRUE(dlg.m_pWidSelPic->tiles().isEmpty());
     EXPECT_EQ(dlg.m_pLabPage->text(), "/0");
-    EXPECT_EQ(dlg.m_pWaitDlg, nullptr);
+    EXPECT_FALSE(dlg.m_pWaitBox->isOpen());
 }
 
 TEST_F(RepeatWorld, PickDialogStepsDaysAsATable)
@@ -1465,7 +1466,7 @@ TEST_F(RepeatWorld, PickDialogWatchdogAndALatePageOfAnEarlierSearch)
     dlg.m_pBtnSearch->click();
     EXPECT_LT(t.elapsed(), 3800) << "closed before the device gave up";
     EXPECT_GE(t.elapsed(), 15000 / 10 - 200);
-    EXPECT_EQ(dlg.m_pWaitDlg, nullptr);
+    EXPECT_FALSE(dlg.m_pWaitBox->isOpen());
     EXPECT_EQ(pops.count(), 0);
     // The held request ends in a failure; nothing waits for it any more.
     ASSERT_TRUE(clienttest::waitFor([&] { return pops.showedText(1312); }, 20000));

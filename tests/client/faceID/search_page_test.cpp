@@ -34,6 +34,7 @@
 #include "ztgroupdata.h"
 #include "ztsearchpicwidget.h"
 #include "zttreemodel.h"
+#include "ztwaitbox.h"
 #include "ztxpcombobox.h"
 
 #include "zt_devsim/devsim.h"
@@ -246,7 +247,7 @@ TEST_F(SearchWorld, TwoDevicesTabsSearchPagesAndStopsAsTheUserGetsThem)
 
     zt_fake::PopupSpy popups;
     QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton); // returns when the busy dialog closed
-    EXPECT_EQ(p->m_pWaitingDlg, nullptr);
+    EXPECT_FALSE(p->m_pWaitBox->isOpen());
     EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString() << " " << a.paths().join(' ').toStdString();
     QList<ZTFaceImageWidget*> tiles = p->form()->m_pSearchPic->tiles();
     ASSERT_EQ(tiles.size(), 30);
@@ -597,7 +598,7 @@ TEST_F(SearchWorld, TheBusyDialogEndsOnAFailureOrTheWatchdogAndLateRepliesLeaveT
     // A failed index request: the hub's failure text, the dialog ends, the grid keeps what it had.
     a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetByIndex", zt_devsim::FaceFault::ResultError);
     QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
-    EXPECT_EQ(p->m_pWaitingDlg, nullptr);
+    EXPECT_FALSE(p->m_pWaitBox->isOpen());
     EXPECT_TRUE(popups.showedText(1312));
     EXPECT_TRUE(p->form()->m_pSearchPic->tiles().isEmpty());
     a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetByIndex", zt_devsim::FaceFault::None);
@@ -618,7 +619,7 @@ TEST_F(SearchWorld, TheBusyDialogEndsOnAFailureOrTheWatchdogAndLateRepliesLeaveT
     a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetById", zt_devsim::FaceFault::NoAnswer);
     popups.clear();
     QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
-    EXPECT_EQ(p->m_pWaitingDlg, nullptr);
+    EXPECT_FALSE(p->m_pWaitBox->isOpen());
     EXPECT_TRUE(popups.showedText(1312));
     EXPECT_EQ(ids(p->form()->m_pSearchPic->tiles()), shown) << "the grid keeps the page before";
     EXPECT_TRUE(p->m_mapFaceResult.value(a.d).pageObjs.isEmpty());
@@ -632,7 +633,7 @@ TEST_F(SearchWorld, TheBusyDialogEndsOnAFailureOrTheWatchdogAndLateRepliesLeaveT
     QTest::mouseClick(p->form()->m_pBtnPrev, Qt::LeftButton);
     EXPECT_GE(t.elapsed(), 5500);
     EXPECT_LT(t.elapsed(), 30000);
-    EXPECT_EQ(p->m_pWaitingDlg, nullptr);
+    EXPECT_FALSE(p->m_pWaitBox->isOpen());
     EXPECT_EQ(popups.count(), 0) << "without a message";
     EXPECT_EQ(ids(p->form()->m_pSearchPic->tiles()), shown);
     a.d->m_IsHttps = 0;
@@ -770,7 +771,7 @@ TEST_F(SearchWorld, APickedGroupFillsTheStripPageByPageAndSearchComparesWithIt)
     // The allow list (group 2): ten faces, eight to a page.
     whileModal<GroupWidget>([](GroupWidget* g) { g->groupBoxes()[0]->click(); }, ResultType_Done);
     p->form()->m_pBtnAlarmGrp->click();
-    EXPECT_EQ(p->m_pWaitingDlg, nullptr);
+    EXPECT_FALSE(p->m_pWaitBox->isOpen());
     ASSERT_EQ(a.requests("AddedFaces/GetId").size(), 1);
     EXPECT_EQ(a.requests("AddedFaces/GetId")[0],
               FaceApiMessage::make("AI_getAddedFacesId", "FaceID_GetAddedFacesId_VMS", {{"GrpId", QJsonArray{2}}}));
