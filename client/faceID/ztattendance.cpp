@@ -14,7 +14,6 @@
 #include "model_servicelocator.h"
 #include "resfun.h"
 #include "sstoolbutton.h"
-#include "waitingdialog.h"
 #include "widget_playback_fisheye.h"
 #include "ztappsettings.h"
 #include "ztattendancedelegate.h"
@@ -28,10 +27,10 @@
 #include "ztattendancetimeline.h"
 #include "ztfacedevbtn.h"
 #include "ztfaceplaybackwidget.h"
-#include "zttimescale.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 #include "zttreeview.h"
+#include "ztwaitbox.h"
 #include "ztxpcombobox.h"
 #include "ztdevbase.h"
 
@@ -52,6 +51,8 @@
 #include <QVBoxLayout>
 
 namespace {
+// The busy box gives up on the device after this long.
+constexpr int kWaitMs = 60000;
 constexpr int kFixedColumns = 7;
 } // namespace
 
@@ -273,7 +274,7 @@ ZTAttendance::~ZTAttendance()
 {
     if (m_pGroupModel)
         m_pGroupModel->clearChkForAttendance();
-    WaitingDialog::finish(m_pWaitDialog);
+    m_pWaitBox->close();
     delete ui;
     delete m_pTempTimer;
     delete m_pProxyModel;
@@ -369,8 +370,7 @@ void ZTAttendance::init()
     m_pTreeDelegate = new ZTAttendanceDelegate;
     ui->treeView->setItemDelegate(m_pTreeDelegate);
 
-    m_pWaitTimer = new QTimer(this);
-    m_pWaitTimer->setSingleShot(true);
+    m_pWaitBox = new ZtWaitBox(this, kWaitMs);
     m_pGroupWidget = new AlarmGrpWidget(this);
     m_pGroupWidget->setObjectName(QStringLiteral("AlarmAttendance"));
     m_pGroupWidget->setWindowFlags(Qt::Popup);
@@ -420,7 +420,6 @@ void ZTAttendance::CreateConnect()
     });
     connect(ui->m_pComparePic, &ztAttendanceCompareWidget::picSelReq, this, &ZTAttendance::setSelAllChkBoxStatus);
     connect(ui->m_pBtnDeleteSel, &QToolButton::clicked, this, &ZTAttendance::OnDelBtnClick);
-    connect(m_pWaitTimer, &QTimer::timeout, this, &ZTAttendance::stopWaitForDialg);
     connect(ui->m_pComparePic, &ztAttendanceCompareWidget::addPicFinish, this, &ZTAttendance::stopWaitForDialg);
     for (SSToolButton* b : {ui->m_pBtnFirst, ui->m_pBtnPrev, ui->m_pBtnNext, ui->m_pBtnLast})
         connect(b, &QToolButton::clicked, this, &ZTAttendance::OnPageBtnClick);

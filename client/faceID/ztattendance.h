@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ztattendanceobj.h"
+#include "ztwaitbox.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -35,7 +36,6 @@ class QTableView;
 class QTimeEdit;
 class QTimer;
 class SSToolButton;
-class WaitingDialog;
 class ztAttendanceCompareWidget;
 class ZTAttendanceDelegate;
 class ZTAttendanceScroll;
@@ -93,7 +93,7 @@ public:
     Ui::ZTAttendance* form() const { return ui; }
     FaceOption* options() const { return m_pFaceOption; }
     AlarmGrpWidget* groupPicker() const { return m_pGroupWidget; }
-    WaitingDialog* waitDialog() const { return m_pWaitDialog; }
+    WaitingDialog* waitDialog() const { return m_pWaitBox->dialog(); }
     DeviceIteminfo* currentDevice() const { return m_pCurDevice; }
 
     ztChannelData* getChByPicID(const QVariant& id) const;
@@ -192,13 +192,12 @@ private:
     ztTreeModel* m_pGroupModel = nullptr;
     QPointer<DeviceIteminfo> m_pCurDevice;
     QPointer<DeviceIteminfo> m_pSelDevice;
-    WaitingDialog* m_pWaitDialog = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
     ztTreeModelProxy* m_pProxyModel = nullptr;
     AlarmGrpWidget* m_pGroupWidget = nullptr;
     ZTAttendanceDelegate* m_pTreeDelegate = nullptr;
     ZTAttendanceTableModel* m_pTableModel = nullptr;
     ZTAttendanceTableDelegate* m_pTableDelegate = nullptr;
     QAction* m_pSearchAction = nullptr;
-    QTimer* m_pWaitTimer = nullptr;
     QTimer* m_pTempTimer = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "faceoption.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
-#include "waitingdialog.h"
 #include "ztattendancetabledelegate.h"
 #include "ztattendancetablemodel.h"
 #include "ztchanneldata.h"
@@ -18,20 +17,18 @@
 #include "ztattendancetimeline.h"
 #include "ztfaceplaybackwidget.h"
 #include "ztstatisticstab.h"
-#include "zttimescale.h"
 #include "zttreemodel.h"
+#include "ztwaitbox.h"
 #include "ztxlsxdocument.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimeEdit>
-#include <QTimer>
 #include <QtDebug>
 
 namespace {
 constexpr int kPageRecords = 200;
-constexpr int kWaitMs = 60000;
 constexpr int kRequestIndex = 76;
 
 } // namespace
@@ -207,20 +204,12 @@ void ZTAttendance::On_Req_Failed_Slot()
 
 void ZTAttendance::startWaitForDialg(QWidget* parent)
 {
-    if (m_pWaitDialog)
-        return;
-    m_pWaitDialog = new WaitingDialog(parent, 1);
-    m_pWaitDialog->Start();
-    m_pWaitTimer->start(int(ZtTimeScale::ms(kWaitMs)));
-    m_pWaitDialog->exec();
+    m_pWaitBox->open(parent);
 }
 
 void ZTAttendance::stopWaitForDialg()
 {
-    if (!m_pWaitDialog)
-        return;
-    m_pWaitTimer->stop();
-    WaitingDialog::finish(m_pWaitDialog);
+    m_pWaitBox->close();
 }
 
 void ZTAttendance::OnBtnRefreshClick()
