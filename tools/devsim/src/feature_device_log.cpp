@@ -62,14 +62,13 @@ void put_span_time(uint8_t* p, const int t[6])
     put_u16(p + 6, uint16_t(t[0]));
 }
 
-Bytes entry_record(const DeviceLogEntry& e)
+// Writes the entry's record into p, kEntry bytes cleared.
+void put_entry(uint8_t* p, const DeviceLogEntry& e)
 {
-    Bytes r(kEntry, 0);
-    put_time(r.data(), e);
-    r[8] = uint8_t(e.level);
-    r[9] = uint8_t(e.main_type);
-    put_u16(r.data() + 12, uint16_t(e.operation));
-    uint8_t* p = r.data();
+    put_time(p, e);
+    p[8] = uint8_t(e.level);
+    p[9] = uint8_t(e.main_type);
+    put_u16(p + 12, uint16_t(e.operation));
     const std::string& target = e.target_user.empty() ? e.user : e.target_user;
     switch (e.main_type) {
     case 0:
@@ -97,22 +96,22 @@ Bytes entry_record(const DeviceLogEntry& e)
     case 6: put_text(p, 16, 32, e.user); p[32] = e.network_record ? 1 : 0; put_text(p, 48, 64, e.ip); break;
     default: break;
     }
-    return r;
 }
 
-// The entries within [from, to] of one main type (255 or -1: all), in the
-// order the device keeps them.
+// Whether the entry is within [from, to] and of the main type (255 or -1: all).
+bool selected(const DeviceLogEntry& e, long long from, long long to, int main_type)
+{
+    const long long k = key_of(e);
+    return k >= from && k <= to && (main_type == 255 || main_type == -1 || e.main_type == main_type);
+}
+
+// The entries selected, in the order the device keeps them.
 std::vector<DeviceLogEntry> select(const std::vector<DeviceLogEntry>& log, long long from, long long to, int main_type)
 {
     std::vector<DeviceLogEntry> out;
-    for (const DeviceLogEntry& e : log) {
-        const long long k = key_of(e);
-        if (k < from || k > to)
-            continue;
-        if (main_type != 255 && main_type != -1 && e.main_type != main_type)
-            continue;
-        out.push_back(e);
-    }
+    for (const DeviceLogEntry& e : log)
+        if (selected(e, from, to, main_type))
+            out.push_back(e);
     return out;
 }
 
@@ -344,16 +343,23 @@ bool handle_device_log(Features::Impl& f, FeatureIo& io, const Message& m)
             search.end = time_text(get_u16(c + 14), c[13], c[12], c[11], c[10], c[9]);
             search.main_type = int(int32_t(get_u32(c + 16)));
             search.sub_type = int(int16_t(get_u16(c + 20)));
-            const std::vector<DeviceLogEntry> found =
-                select(f.device_log, key_of(get_u16(c + 6), c[5], c[4], c[3], c[2], c[1]),
-                       key_of(get_u16(c + 14), c[13], c[12], c[11], c[10], c[9]), search.main_type);
-            append_u32(body, uint32_t(found.size()));
-            append_u32(body, uint32_t(kEntry));
-            for (const DeviceLogEntry& e : found) {
-                const Bytes r = entry_record(e);
-                append(body, r.data(), r.size());
-            }
-            search.sent = int(found.size());
+            const long long from = key_of(get_u16(c + 6), c[5], c[4], c[3], c[2], c[1]);
+            const long long to = key_of(get_u16(c + 14), c[13], c[12], c[11], c[10], c[9]);
+            // Written in place, entries uncopied: a device answers a search
+            // of tens of thousands of entries well within the client's wait.
+            size_t n = 0;
+            for (const DeviceLogEntry& e : f.device_log)
+                n += selected(e, from, to, search.main_type) ? 1 : 0;
+            body.assign(8 + n * kEntry, 0);
+            put_u32(body.data(), uint32_t(n));
+            put_u32(body.data() + 4, uint32_t(kEntry));
+            uint8_t* at = body.data() + 8;
+            for (const DeviceLogEntry& e : f.device_log)
+                if (selected(e, from, to, search.main_type)) {
+                    put_entry(at, e);
+                    at += kEntry;
+                }
+            search.sent = int(n);
             f.log_searches.push_back(search);
         }
     }
