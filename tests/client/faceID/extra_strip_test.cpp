@@ -119,6 +119,22 @@ struct Answers {
     }
 };
 
+// Asks `check` about each waiting dialog the moment it is shown.
+struct WaitingShown : QObject {
+    explicit WaitingShown(std::function<bool(WaitingDialog*)> check) : check(std::move(check)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<WaitingDialog*>(o)) {
+            ++times;
+            held = check(static_cast<WaitingDialog*>(o));
+        }
+        return false;
+    }
+    std::function<bool(WaitingDialog*)> check;
+    int times = 0;
+    bool held = false;
+};
+
 class ExtraStrip : public ::testing::Test
 {
 protected:
@@ -374,16 +390,12 @@ TEST_F(ExtraStrip, RefusedAddsAndDeletesLeaveTheStripAsTheDeviceIs)
     // A refused delete: the tile goes while the device answers, and comes back.
     zt_devsim::set_face_item_failure(sim->face_api(), "AI_deleteExtraFaces", 7);
     a.confirms = {QMessageBox::Yes};
-    bool goneWhileWaiting = false;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (strip.waitDialog())
-            goneWhileWaiting = goneWhileWaiting || !strip.extraTiles().contains(tile);
-    });
-    probe.start(5);
+    // Looked at as the waiting dialog comes up: the answer may end it in the
+    // first turn of its loop, before any timer of the test.
+    WaitingShown shown([&](WaitingDialog* w) { return strip.waitDialog() == w && !strip.extraTiles().contains(tile); });
     tile->deleteButton()->click(); // returns when the waiting dialog ends
-    probe.stop();
-    EXPECT_TRUE(goneWhileWaiting);
+    EXPECT_EQ(shown.times, 1);
+    EXPECT_TRUE(shown.held) << "the tile is gone while the device answers";
     EXPECT_TRUE(pops.showedText(1427));
     EXPECT_EQ(strip.waitDialog(), nullptr);
     EXPECT_FALSE(strip.waitTimer()->isActive());
