@@ -78,6 +78,12 @@ TEST(FaceAlarmPlayback, TheCardsPlaybackPlaysTheEventsRecordingAndWithoutOneFree
     strip.resize(266, 900);
     strip.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    // Active, as the window a user right-clicks in is: without a window
+    // manager a shown window is not, so only an open menu made the program
+    // active, and a focus change left over from the last menu or pop-up then
+    // made it inactive, which closes every open menu.
+    strip.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&strip));
     int serial = 0;
     auto deliver = [&](const char* start) {
         const qint64 s = utcSeconds(start);
