@@ -6,7 +6,6 @@
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
-#include "waitingdialog.h"
 #include "ztalarmconfigbtn.h"
 #include "ztalarmcopywidget.h"
 #include "ztalarmfddelegate.h"
@@ -17,6 +16,7 @@
 #include "ztfacedevbtn.h"
 #include "ztgroupdata.h"
 #include "zttreemodel.h"
+#include "ztwaitbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,7 +123,7 @@ QTimeEdit* newTime(QWidget* parent, const char* name)
 
 } // namespace
 
-ztAlarmWidget::ztAlarmWidget(QWidget* parent) : QWidget(parent)
+ztAlarmWidget::ztAlarmWidget(QWidget* parent) : QWidget(parent), m_pWaitBox(new ZtWaitBox(this, 0))
 {
     setObjectName(QStringLiteral("ztAlarmWidget"));
     resize(823, 621);
@@ -944,13 +944,12 @@ void ztAlarmWidget::startRequest(int index, bool save)
 
 void ztAlarmWidget::startWaitDialog()
 {
-    const QPoint c = mapToGlobal(QPoint(width() / 2, height() / 2));
-    WaitingDialog::runCentred(m_pWaiting, this, c.x(), c.y());
+    m_pWaitBox->openCentred(this, mapToGlobal(QPoint(width() / 2, height() / 2)));
 }
 
 void ztAlarmWidget::stopWaitDialog()
 {
-    WaitingDialog::finish(m_pWaiting);
+    m_pWaitBox->close();
 }
 
 void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)

@@ -5,6 +5,8 @@
 // their replies come back under the same index.
 #pragma once
 
+#include "ztwaitbox.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
@@ -29,7 +31,6 @@ class ztalarmFDdelegate;
 class ztalarmFDmodel;
 class QTableView;
 class QTimeEdit;
-class WaitingDialog;
 class ZTAlarmConfigBtn;
 class ZTFaceDevBtn;
 
@@ -80,7 +81,7 @@ public:
 
     DeviceIteminfo* currentDevice() const;
     int currentFunction() const { return m_nFunction; }
-    bool waiting() const { return m_pWaiting != nullptr; }
+    bool waiting() const { return m_pWaitBox->isOpen(); }
 
     // The form (object names as the controls').
     QListWidget* m_pListGroup = nullptr;
@@ -212,7 +213,7 @@ private:
     QMetaObject::Connection m_replyConnection;
     QMetaObject::Connection m_destroyConnection;
     int m_nFunction = -1;
-    WaitingDialog* m_pWaiting = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
     QMap<QString, QSpacerItem*> m_sharedSpacers; // by row key, "hint" for the hint row
     QList<QSpacerItem*> m_FASpacers;
     QSpacerItem* m_pFAHintSpacer = nullptr;

@@ -7,7 +7,6 @@
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "previewpicstream.h"
-#include "waitingdialog.h"
 #include "ztalarmcopywidget.h"
 #include "ztappsettings.h"
 #include "ztdevbase.h"
@@ -27,6 +26,7 @@
 #include "zttreemodel.h"
 
 #include "ZTPlay.h"
+#include "ztwaitbox.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -56,7 +56,7 @@ const char* const kSetupOps[] = {"Range", "Get", "Set"};
 
 } // namespace
 
-ztSetupWidget::ztSetupWidget(QWidget* parent) : QWidget(parent)
+ztSetupWidget::ztSetupWidget(QWidget* parent) : QWidget(parent), m_pWaitBox(new ZtWaitBox(this, 0))
 {
     setObjectName(QStringLiteral("ztSetupWidget"));
     resize(841, 563);
@@ -137,7 +137,7 @@ ztSetupWidget::~ztSetupWidget()
     disconnect(m_replyConnection);
     disconnect(m_destroyConnection);
     // A modal run still on the stack below would come back to a deleted tab.
-    WaitingDialog::finish(waitDialog);
+    m_pWaitBox->close();
 }
 
 DeviceIteminfo* ztSetupWidget::currentDevice() const
@@ -705,15 +705,12 @@ void ztSetupWidget::copyDevRes(bool ok, const QString& text)
 
 void ztSetupWidget::startWaitDialog()
 {
-    if (waitDialog)
-        return;
-    const QPoint c = mapToGlobal(QPoint(width() / 2, height() / 2));
-    WaitingDialog::runCentred(waitDialog, this, c.x(), c.y());
+    m_pWaitBox->openCentred(this, mapToGlobal(QPoint(width() / 2, height() / 2)));
 }
 
 void ztSetupWidget::stopWaitDialog()
 {
-    WaitingDialog::finish(waitDialog);
+    m_pWaitBox->close();
 }
 
 // ---- snapshot stream

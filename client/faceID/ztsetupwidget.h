@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "ztpicturegate.h"
+#include "ztwaitbox.h"
 
 class DeviceIteminfo;
 class QListWidget;
@@ -21,7 +22,6 @@ class QListWidgetItem;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class WaitingDialog;
 class ZTFaceDevBtn;
 class ztRulePageBase;
 class ztSetupFDWidget;
@@ -52,7 +52,7 @@ public:
     int function() const { return currentFunction; }
     int streamChannel() const { return channel; }
     bool streaming() const { return previewHandle != nullptr; }
-    bool waiting() const { return waitDialog != nullptr; }
+    bool waiting() const { return m_pWaitBox->isOpen(); }
     bool isCopying() const { return copying; }
     ztSetupFDWidget* fdPage() const { return m_pFD; }
     ztSetupPVDWidget* pvdPage() const { return m_pPVD; }
@@ -131,7 +131,7 @@ private:
     QList<QString> onlineChannels;
     QList<QString> allChannels;
     QPointer<DeviceIteminfo> deviceBeforeCopy;
-    WaitingDialog* waitDialog = nullptr;
+    ZtWaitBox* m_pWaitBox = nullptr;
 
     ztSetupFDWidget* m_pFD = nullptr;
     ztSetupPVDWidget* m_pPVD = nullptr;
