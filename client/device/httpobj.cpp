@@ -125,12 +125,22 @@ constexpr qint64 kIdleCloseMs = 5000;
 // with its connections and thread, as soon as its last reply is.
 constexpr int kHostsPerManager = 16;
 
+class DeviceNetworkManager;
+
+// Every manager not yet deleted, the current one and those retired.
+QSet<DeviceNetworkManager*>& liveManagers()
+{
+    static auto* all = new QSet<DeviceNetworkManager*>;
+    return *all;
+}
+
 class DeviceNetworkManager : public QNetworkAccessManager
 {
 public:
     explicit DeviceNetworkManager(QObject* parent)
         : QNetworkAccessManager(parent)
     {
+        liveManagers().insert(this);
         m_idle.setSingleShot(true);
         m_idle.setInterval(int(ZtTimeScale::ms(kIdleCloseMs)));
         connect(&m_idle, &QTimer::timeout, &m_watch, [this] {
@@ -152,6 +162,8 @@ public:
             });
         });
     }
+
+    ~DeviceNetworkManager() override { liveManagers().remove(this); }
 
     // True when this manager takes requests to host:port (it already holds
     // the host, or has room for one more).
@@ -248,6 +260,17 @@ QNetworkAccessManager* httpObj::managerFor(const QString& host, int port)
     }
     manager->add(key);
     return manager;
+}
+
+void httpObj::releaseManagers()
+{
+    const QList<DeviceNetworkManager*> all = liveManagers().values();
+    for (DeviceNetworkManager* m : all) {
+        // Its replies go with it (a device object left holding one forgets
+        // it); clearing the cache ends its thread before the delete returns.
+        m->clearConnectionCache();
+        delete m;
+    }
 }
 
 QString httpObj::pinFilePath()
@@ -367,6 +390,12 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
     QNetworkReply* reply = managerFor(host, port)->post(request, body);
     reply->setProperty(kOwnerProperty, QVariant::fromValue<QObject*>(this));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { networkResp(reply); });
+    // A reply its manager deleted unanswered is forgotten, not touched again.
+    connect(reply, &QObject::destroyed, this, [this, reply] {
+        m_pending.remove(reply);
+        if (m_pending.isEmpty())
+            m_timer->stop();
+    });
     if (https)
         connect(reply, &QNetworkReply::encrypted, this, [this, reply] { checkCertificate(reply); });
     if (!uploadToken && isPtzIndex(index))

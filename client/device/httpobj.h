@@ -73,6 +73,12 @@ public:
     // The manager to send a request to host:port with. Requests are not
     // kept to a manager: it may be deleted once its replies are.
     static QNetworkAccessManager* managerFor(const QString& host, int port);
+    // Ends every manager now, each with its network thread; what is still
+    // in flight is dropped. Called at the program's end, once the device
+    // objects are gone, while the application still stands: left to the
+    // application's own end, a manager's thread still winding down could
+    // post to it after it is gone. A later request makes a new manager.
+    static void releaseManagers();
 
     // False while a PTZ request (index 100, 103 or 104) is outstanding; the
     // live view sends no further PTZ command of that kind meanwhile.

@@ -7,6 +7,7 @@
 #include "dialog_base.h"
 #include "dialog_titlebar.h"
 #include "globalarg.h"
+#include "httpobj.h"
 #include "mainwindow.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
@@ -239,6 +240,8 @@ int main(int argc, char** argv)
             std::fflush(stderr);
             std::_Exit(result);
         }
+        // The device HTTP threads end while the application still stands.
+        httpObj::releaseManagers();
         ZtSdkGuard::releasePlayerAndNet();
         ZtSdkGuard::releaseOnvif();
         return result;

@@ -134,6 +134,24 @@ std::vector<int> noDelayOfConnectionsTo(int port)
     return out;
 }
 
+// Threads of this process that a network manager runs its HTTP in.
+int networkThreads()
+{
+    int n = 0;
+    DIR* dir = ::opendir("/proc/self/task");
+    if (!dir)
+        return -1;
+    while (dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(QString::fromLatin1(e->d_name)));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QNetworkAccessM"))
+            ++n;
+    }
+    ::closedir(dir);
+    return n;
+}
+
 } // namespace
 
 TEST(HttpObj, ResultsAndTheKeysItAdds)
@@ -566,4 +584,37 @@ TEST(HttpObj, EveryRequestsChallengeAnsweredAlsoAfterTheIdleClose)
         EXPECT_LE(recs.size() - before, 2u);
         EXPECT_FALSE(recs.back().authorized);
     }
+}
+
+// At the program's end the managers go with their network threads while the
+// application still stands: a request still out is dropped (its device
+// object forgets it, no signal comes), and a later request makes a new
+// manager and is answered.
+TEST(HttpObj, ReleasedManagersTakeTheirThreadsAlong)
+{
+    httpObj::releaseManagers();
+    const int before = networkThreads();
+    Fixture f;
+    Fixture slow;
+    f.answer("/API/Fast", 200, R"({"ok":true})");
+    slow.answer("/API/Slow", 200, R"({"late":true})", {}, 1500);
+    Replies replies(f.http);
+    Replies slowReplies(slow.http);
+    f.http->postAPI(QStringLiteral("/API/Fast"), QJsonObject(), 1, kNoTimeOut);
+    ASSERT_TRUE(replies.waitFor(1));
+    slow.http->postAPI(QStringLiteral("/API/Slow"), QJsonObject(), 2, kNoTimeOut);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !slow.requests("/API/Slow").empty(); }, 20000));
+    EXPECT_GT(networkThreads(), before);
+
+    httpObj::releaseManagers();
+    EXPECT_EQ(networkThreads(), before);
+    EXPECT_EQ(slow.http->pendingCount(), 0);
+    EXPECT_TRUE(clienttest::waitFor([&] { return slow.dev->open_connections() == 0; }, 20000));
+    clienttest::waitFor([] { return false; }, 300);
+    EXPECT_TRUE(slowReplies.got.isEmpty());
+
+    f.http->postAPI(QStringLiteral("/API/Fast"), QJsonObject(), 3, kNoTimeOut);
+    ASSERT_TRUE(replies.waitFor(2));
+    EXPECT_EQ(replies.got.at(1).index, 3);
+    EXPECT_EQ(replies.got.at(1).result, 0);
 }
