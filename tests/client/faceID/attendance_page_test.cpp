@@ -705,3 +705,38 @@ TEST_F(AttendancePage, PersonsPickedByPictureFillTheStripAndACancelKeepsIt)
     search();
     EXPECT_EQ(table()->rowCount(), picked.size());
 }
+
+// A group of the tree holding channels of two recorders: checked, it makes
+// its first channel's recorder the page's, and the search asks that recorder
+// for its own channels only; the other recorder is asked nothing.
+TEST_F(AttendancePage, ChannelsOfASecondRecorderAreLeftOutOfTheSearch)
+{
+    zt_fake::FaceSimDevice gate{devices, 92, QStringLiteral("Gate NVR")};
+    ASSERT_TRUE(gate.ok);
+    ztGroupData* lobby = devices.addGroup(9200, QStringLiteral("Lobby"));
+    lobby->m_nOffline = 0;
+    lobby->m_bFaceSupport = true;
+    devices.attach(group->m_parent, lobby);
+    devices.attach(lobby, devices.addChannel(9201, rec.device, 1, 9200));
+    devices.attach(lobby, devices.addChannel(9202, gate.device, 3, 9200));
+    devices.attach(lobby, devices.addChannel(9203, rec.device, 0, 9200));
+    // A page made after the tree grew (the tree takes no rows added behind it).
+    page.reset();
+    page = std::make_unique<ZTAttendance>(nullptr);
+    page->resize(1280, 800);
+    page->show();
+    week();
+    range(kMonday, kMonday.addDays(6));
+    clickCheck(lobby);
+    ASSERT_EQ(page->currentDevice(), rec.device);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    search();
+    const QList<QJsonObject> searches = bodies("AI_searchSnapedFaces");
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches[0].value("data").toObject().value("Chn").toArray(), (QJsonArray{1, 0}))
+        << "the recorder's channels in the check list's order, the gate's channel 3 left out";
+    EXPECT_TRUE(gate.sim->face_api().requests().empty()) << "the other recorder is asked nothing";
+    ASSERT_EQ(table()->rowCount(), 2);
+    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|1|1|2|2|1"));
+}

@@ -1,8 +1,11 @@
 // The face attendance table through the real program against the simulator
 // program: the home tile opens the page; the recorder checked in its tree,
-// the allow list chosen in the group picker and its persons checked, today
-// searched: a row per person with the day's code; the export is read by
-// openpyxl and opened by LibreOffice.
+// the allow list chosen in the group picker and its persons checked, the
+// past week set in the date editor and searched: a row per person with a
+// code per day; a row click draws the person's bars, a bar plays in the
+// event player, a row click while it plays is refused, full screen plays
+// the recording in a player of its own; the export is read by openpyxl and
+// opened by LibreOffice.
 #include "program_support.h"
 
 #include "app_folder.h"
@@ -95,7 +98,7 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     SimRun sim(QStringLiteral("123456"), 1,
                {QStringLiteral("--face-api"), QStringLiteral("1"), QStringLiteral("--face-device"), QStringLiteral("1"),
                 QStringLiteral("--attendance"), QStringLiteral("1:5"), QStringLiteral("--recorded-days"),
-                QStringLiteral("3"), QStringLiteral("--face-log"), log});
+                QStringLiteral("3"), QStringLiteral("--playback-real-time"), QStringLiteral("--face-log"), log});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     ASSERT_TRUE(addDemoRecorders(f, sim.port(), {}, 1));
 
@@ -299,10 +302,52 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
         if (now != still && !was.isNull() && now != was)
             ++changes;
         was = now;
-        QThread::msleep(200);
+        QThread::msleep(50);
         return changes >= 2;
     }, 60000)) << describe(x, QStringLiteral("attendancetable-still-player"));
+    // Paused at once: a snapshot's recording lasts a second or two.
+    x.click(QPoint(318, 734));
+    QThread::msleep(300);
     x.grab().save(outputDir() + QStringLiteral("/attendancetable-playing.png"));
+
+    // While it plays (paused) a row click is refused with a warning (stop
+    // the playback first), and the time line keeps the person's bars.
+    const QImage bars = x.grab().copy(kTimeLineView);
+    x.click(QPoint(375, 143 + 28 * ((person + 1) % 5)));
+    EXPECT_TRUE(run.waitForOutput(QStringLiteral("pop-up: \"Stop the playback first.\""), kWaitMs))
+        << describe(x, QStringLiteral("attendancetable-no-warning"));
+    EXPECT_EQ(x.grab().copy(kTimeLineView), bars) << "the time line keeps its person";
+
+    // Full screen from the event player: the recording opens in a player of
+    // its own, 1027 x 768 under its title bar, and plays; the small one stops.
+    const QList<unsigned long> beforeFull = windowIds(x);
+    x.click(QPoint(583, 734));
+    XServer::Window full;
+    ASSERT_TRUE(waitPaced([&] {
+        for (const XServer::Window& w : x.windows())
+            if (!beforeFull.contains(w.id) && w.geometry.width() == 1027)
+                full = w;
+        return full.id != 0;
+    }, kWaitMs)) << describe(x, QStringLiteral("attendancetable-no-full-screen"));
+    EXPECT_EQ(full.geometry.height(), 768 + 30) << "the player and the frame's title bar";
+    const QRect fullVideo = full.geometry.intersected(QRect(0, 0, 1280, 800)).adjusted(40, 60, -40, -120);
+    QImage fullWas;
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage now = x.grab().copy(fullVideo);
+        const bool moved = !fullWas.isNull() && now != fullWas &&
+                           pixelsNear(x.grab(), fullVideo, QColor(0xee, 0x11, 0x11)) > 2000;
+        fullWas = now;
+        QThread::msleep(100);
+        return moved;
+    }, kWaitMs)) << describe(x, QStringLiteral("attendancetable-still-full-screen"));
+    x.grab().save(outputDir() + QStringLiteral("/attendancetable-full-screen.png"));
+    x.close(full.id);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const auto& w : ws)
+            if (w.id == full.id)
+                return false;
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("attendancetable-full-screen-stays"));
 
     // Export: the file dialog, a name typed, saved; read back by openpyxl.
     const QString xlsx = f.home() + QStringLiteral("/week.xlsx");
