@@ -5,6 +5,7 @@
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "cert_pins.h"
 #include "http_auth.h"
+#include "http_wire.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -13,7 +14,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
 #include <openssl/ssl.h>
@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -36,7 +37,6 @@ namespace zt {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-namespace bhttp = boost::beast::http;
 namespace ssl = boost::asio::ssl;
 using tcp = boost::asio::ip::tcp;
 using error_code = boost::system::error_code;
@@ -203,71 +203,60 @@ public:
 
     void expires_after(std::chrono::milliseconds d) { deadline_ = std::chrono::steady_clock::now() + d; }
 
-    template <class Buffers>
-    size_t write_some(const Buffers& buffers, error_code& ec)
+    // Head and body in one call where the socket takes them.
+    void write(const std::string& head, const char* body, size_t body_size, error_code& ec)
     {
-        return transfer<asio::const_buffer>(buffers, ec, false);
-    }
-    template <class Buffers>
-    size_t read_some(const Buffers& buffers, error_code& ec)
-    {
-        return transfer<asio::mutable_buffer>(buffers, ec, true);
-    }
-
-    // The throwing forms the stream concepts ask for.
-    template <class Buffers>
-    size_t write_some(const Buffers& buffers)
-    {
-        return or_throw([&](error_code& ec) { return write_some(buffers, ec); });
-    }
-    template <class Buffers>
-    size_t read_some(const Buffers& buffers)
-    {
-        return or_throw([&](error_code& ec) { return read_some(buffers, ec); });
-    }
-
-private:
-    static constexpr size_t kMaxIov = 16;
-
-    template <class F>
-    static size_t or_throw(F f)
-    {
-        error_code ec;
-        const size_t n = f(ec);
-        if (ec)
-            throw boost::system::system_error(ec);
-        return n;
-    }
-
-    template <class Buffer, class Buffers>
-    size_t transfer(const Buffers& buffers, error_code& ec, bool reading)
-    {
-        iovec iov[kMaxIov];
+        iovec iov[2] = {{const_cast<char*>(head.data()), head.size()}, {const_cast<char*>(body), body_size}};
         msghdr m{};
         m.msg_iov = iov;
-        m.msg_iovlen = gather<Buffer>(buffers, iov);
+        m.msg_iovlen = body_size ? 2 : 1;
         ec = {};
-        if (m.msg_iovlen == 0)
-            return 0;
+        while (m.msg_iovlen > 0) {
+            const ssize_t n = ::sendmsg(fd_, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                    failed(ec);
+                    return;
+                }
+                if (!wait(POLLOUT, ec)) // a full send buffer
+                    return;
+                continue;
+            }
+            sent_ = true;
+            size_t done = static_cast<size_t>(n);
+            while (m.msg_iovlen > 0 && done >= m.msg_iov[0].iov_len) {
+                done -= m.msg_iov[0].iov_len;
+                ++m.msg_iov;
+                --m.msg_iovlen;
+            }
+            if (m.msg_iovlen > 0) {
+                m.msg_iov[0].iov_base = static_cast<char*>(m.msg_iov[0].iov_base) + done;
+                m.msg_iov[0].iov_len -= done;
+            }
+        }
+    }
+
+    // Some bytes into p; 0 with eof when the peer closed.
+    size_t read_some(char* p, size_t size, error_code& ec)
+    {
+        ec = {};
         // The first read after a send learns whether replies come in time.
-        bool first = reading && sent_;
-        if (reading)
-            sent_ = false;
+        bool first = sent_;
+        sent_ = false;
         if (first && guess_.wait_first()) {
             first = false;
             if (!wait(POLLIN, ec))
                 return 0;
         }
         for (;;) {
-            const ssize_t n =
-                reading ? ::recvmsg(fd_, &m, MSG_DONTWAIT) : ::sendmsg(fd_, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n = ::recv(fd_, p, size, MSG_DONTWAIT);
             if (first) {
                 guess_.saw(!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)));
                 first = false;
             }
-            if (!reading && n > 0)
-                sent_ = true;
-            if (n > 0 || (n == 0 && !reading))
+            if (n > 0)
                 return static_cast<size_t>(n);
             if (n == 0) {
                 ec = asio::error::eof;
@@ -277,28 +266,13 @@ private:
                 continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
                 return failed(ec);
-            // A reply that is not there yet, or a full send buffer.
-            if (!wait(reading ? POLLIN : POLLOUT, ec))
+            // The reply is not there yet.
+            if (!wait(POLLIN, ec))
                 return 0;
         }
     }
 
-    template <class Buffer, class Buffers>
-    static size_t gather(const Buffers& buffers, iovec* iov)
-    {
-        size_t n = 0;
-        for (auto it = asio::buffer_sequence_begin(buffers); it != asio::buffer_sequence_end(buffers) && n < kMaxIov;
-             ++it) {
-            const Buffer b(*it);
-            if (b.size() == 0)
-                continue;
-            iov[n].iov_base = const_cast<void*>(static_cast<const void*>(b.data()));
-            iov[n].iov_len = b.size();
-            ++n;
-        }
-        return n;
-    }
-
+private:
     size_t failed(error_code& ec) const
     {
         ec = error_code(errno, boost::system::system_category());
@@ -379,7 +353,7 @@ public:
     void stop() override;
 
     // Called by the connection, on the service thread.
-    void deliver(const std::string& target, http_reply&& reply);
+    void deliver(const std::string& target, const http_reply& reply);
     void finish(const std::string& target, const error_code& result, const error_code& cause);
     const char* shown_address() const { return display_.empty() ? address_.c_str() : display_.c_str(); }
 
@@ -435,7 +409,7 @@ public:
           body_(std::move(info.body)), https_(info.https != 0), verify_(info.https != 0 && info.verify_peer != 0), post_(owner_->post_),
           get_with_body_(info.get_with_body != 0),
           debug_(info.debug[0] ? std::string(info.debug, strnlen(info.debug, sizeof info.debug)) : "empty"),
-          hold_(svc_->context()), connect_timeout_(clamp_timeout(info.connect_timeout, 5)),
+          writer_(owner_->address_), hold_(svc_->context()), connect_timeout_(clamp_timeout(info.connect_timeout, 5)),
           read_timeout_(clamp_timeout(info.read_timeout, 15))
     {
     }
@@ -461,6 +435,7 @@ public:
     {
         if (detached_fd_ >= 0)
             ::close(detached_fd_);
+        delete spare_.load();
     }
 
     enum class direct_end {
@@ -480,28 +455,37 @@ public:
         detach();
         direct_stream s(native_fd(), first_read_);
         for (;;) {
-            build_request();
+            if (!build_request())
+                return direct_fail(http_err::write_err, make_error_code(boost::system::errc::invalid_argument));
             error_code ec;
             s.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
-            bhttp::write(s, req_, ec);
+            s.write(head_, body_.data(), post_ ? body_.size() : 0, ec);
             if (!owner_->app_running_)
                 return direct_stopped();
             if (ec)
                 return direct_fail(ec == beast::error::timeout ? http_err::write_timeout : http_err::write_err, ec);
-            prepare_parser();
             s.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
-            bhttp::read(s, buffer_, *parser_, ec);
+            auto st = begin_read();
+            while (st == http_wire::reply_reader::status::more) {
+                char* room = reader_.space();
+                const size_t n = s.read_some(room, reader_.space_size(), ec);
+                if (ec && ec != asio::error::eof)
+                    break;
+                ec = {};
+                st = reader_.received(n);
+            }
             if (!owner_->app_running_)
                 return direct_stopped();
             if (ec)
                 return direct_fail(ec == beast::error::timeout ? http_err::read_timeout : http_err::read_err, ec);
-            auto& res = parser_->get();
-            const bool keep = res.keep_alive();
-            if (res.result_int() != 401) {
-                take_reply(res, keep);
+            if (st == http_wire::reply_reader::status::failed)
+                return direct_fail(http_err::read_err, reader_.error());
+            const bool keep = reader_.keep_alive();
+            if (reading_->status != 401) {
+                take_reply(keep);
                 return direct_end::reported;
             }
-            if (!answer(res))
+            if (!answer(*reading_))
                 return direct_fail(http_err::generate_auth_err, neutral_);
             if (!keep) {
                 direct_ = false;
@@ -637,7 +621,7 @@ private:
     // not be sent again.
     void begin_request()
     {
-        req_ = {};
+        authorization_.clear();
         auth_sent_ = 0;
     }
 
@@ -653,6 +637,7 @@ private:
             ::close(detached_fd_);
             detached_fd_ = -1;
         }
+        reader_.clear();
         stream_.reset(new stream_type(svc_->context(), verify_ ? verified_tls_context() : tls_context()));
         op_pending_ = true;
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
@@ -754,38 +739,28 @@ private:
         return false;
     }
 
-    void build_request()
+    // The head of the current request into head_; false when a piece of it
+    // would break the head.
+    bool build_request()
     {
-        req_.version(11);
-        req_.method(post_ && !get_with_body_ ? bhttp::verb::post : bhttp::verb::get);
-        req_.target(target_);
-        req_.set(bhttp::field::host, owner_->address_);
-        req_.set(bhttp::field::user_agent, "Boost.Beast/266");
-        if (post_) {
-            req_.body() = body_;
-            req_.set(bhttp::field::content_length, std::to_string(body_.size()));
-        }
-        req_.set(bhttp::field::content_type, "application/json");
-        if (!owner_->cookie.empty() && !owner_->csrf_token.empty()) {
-            req_.set(bhttp::field::cookie, owner_->cookie);
-            req_.set("X-csrftoken", owner_->csrf_token);
-        } else {
-            req_.erase(bhttp::field::cookie);
-            req_.erase("X-csrftoken");
-        }
+        return writer_.write(head_, post_ && !get_with_body_ ? "POST" : "GET", target_, post_, body_.size(),
+                             owner_->cookie, owner_->csrf_token, authorization_);
     }
 
     void write()
     {
-        build_request();
+        if (!build_request())
+            return fail(http_err::write_err, make_error_code(boost::system::errc::invalid_argument));
         write_pending_ = true;
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
         tcp_layer.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
         auto done = [self = shared_from_this()](const error_code& ec, size_t) { self->on_write(ec); };
+        const std::array<asio::const_buffer, 2> pieces{asio::buffer(head_),
+                                                       asio::buffer(body_.data(), post_ ? body_.size() : 0)};
         if (https_)
-            bhttp::async_write(*stream_, req_, std::move(done));
+            asio::async_write(*stream_, pieces, std::move(done));
         else
-            bhttp::async_write(tcp_layer, req_, std::move(done));
+            asio::async_write(tcp_layer, pieces, std::move(done));
     }
 
     void on_write(const error_code& ec)
@@ -798,24 +773,44 @@ private:
         if (ec)
             return fail(http_err::write_err, ec);
         op_pending_ = true;
-        prepare_parser();
-        auto& tcp_layer = beast::get_lowest_layer(*stream_);
-        tcp_layer.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
-        auto done = [self = shared_from_this()](const error_code& e, size_t) { self->on_read(e); };
-        if (https_)
-            bhttp::async_read(*stream_, buffer_, *parser_, std::move(done));
-        else
-            bhttp::async_read(tcp_layer, buffer_, *parser_, std::move(done));
+        beast::get_lowest_layer(*stream_).expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
+        const auto st = begin_read();
+        if (st != http_wire::reply_reader::status::more)
+            return on_read(error_code(), st);
+        read_some();
     }
 
-    void prepare_parser()
+    // The reply of the current request into reading_, from the bytes already
+    // here when they hold it.
+    http_wire::reply_reader::status begin_read()
     {
-        parser_.emplace();
-        parser_->header_limit(8 * 1024);
-        parser_->body_limit(8 * 1024 * 1024);
+        if (!reading_) {
+            http_reply* kept = spare_.exchange(nullptr);
+            reading_.reset(kept ? kept : new http_reply);
+        }
+        reader_.start(*reading_);
+        return reader_.parse();
     }
 
-    void on_read(const error_code& ec)
+    void read_some()
+    {
+        auto done = [self = shared_from_this()](const error_code& ec, size_t n) {
+            http_wire::reply_reader::status st = http_wire::reply_reader::status::failed;
+            if (!ec || ec == asio::error::eof)
+                st = self->reader_.received(ec ? 0 : n);
+            if (!ec && st == http_wire::reply_reader::status::more && self->owner_->app_running_)
+                return self->read_some();
+            self->on_read(ec == asio::error::eof ? error_code() : ec, st);
+        };
+        char* at = reader_.space();
+        const auto room = asio::buffer(at, reader_.space_size());
+        if (https_)
+            stream_->async_read_some(room, std::move(done));
+        else
+            beast::get_lowest_layer(*stream_).async_read_some(room, std::move(done));
+    }
+
+    void on_read(const error_code& ec, http_wire::reply_reader::status st)
     {
         op_pending_ = false;
         if (!owner_->app_running_)
@@ -828,39 +823,39 @@ private:
         // outcome). The next request opens a new connection.
         if (ec)
             return fail(http_err::read_err, ec);
+        if (st == http_wire::reply_reader::status::failed)
+            return fail(http_err::read_err, reader_.error());
         if (closed_)
             return;
-        auto& res = parser_->get();
-        const bool keep = res.keep_alive();
-        if (res.result_int() == 401)
-            return answer_challenge(res, keep);
-        take_reply(res, keep);
+        const bool keep = reader_.keep_alive();
+        if (reading_->status == 401)
+            return answer_challenge(keep);
+        take_reply(keep);
     }
 
-    void take_reply(bhttp::response<bhttp::string_body>& res, bool keep)
+    void take_reply(bool keep)
     {
-        const unsigned status = res.result_int();
-        http_reply reply;
-        reply.status = status;
-        reply.version = res.version();
-        for (auto& f : res)
-            reply.fields.emplace_back(std::string(f.name_string()), std::string(f.value()));
-        reply.body = std::move(res.body());
-        parser_.reset();
+        std::unique_ptr<http_reply> reply = std::move(reading_);
+        const unsigned status = reply->status;
         // Closed before the callback runs, so a request that the callback
         // starts never lands on a connection that is about to close.
         if (!(status == 200 && keep))
             close();
         direct_ = false;
-        // A copy: a request that the callback starts may reuse this
-        // connection at once.
-        const std::string target = target_;
-        owner_->deliver(target, std::move(reply));
+        // A copy for the log lines: a request that the callback starts may
+        // reuse this connection at once.
+        const std::string target = zt_net_log_enabled(ZT_LOG_HTTP_CLIENT) ? target_ : std::string();
+        owner_->deliver(target, *reply);
+        // Kept for the next reply unless it grew large. Another request may
+        // have begun meanwhile (the callback started it); whichever reply
+        // came back last stays.
+        if (reply->body.capacity() <= kKeptReply && reply->fields.size() <= 64)
+            reply.reset(spare_.exchange(reply.release()));
     }
 
-    void answer_challenge(bhttp::response<bhttp::string_body>& res, bool keep)
+    void answer_challenge(bool keep)
     {
-        if (!answer(res))
+        if (!answer(*reading_))
             return fail(http_err::generate_auth_err, neutral_);
         if (keep)
             return write();
@@ -869,14 +864,14 @@ private:
 
     // Puts the answer to the challenge into the request; false when there
     // is none to give.
-    bool answer(bhttp::response<bhttp::string_body>& res)
+    bool answer(const http_reply& res)
     {
         // A device may offer several schemes; Digest is preferred.
         std::string challenge;
         bool found = false;
-        for (auto& f : res)
-            if (f.name() == bhttp::field::www_authenticate) {
-                std::string v(f.value());
+        for (auto& f : res.fields)
+            if (ieq(f.first, "WWW-Authenticate")) {
+                const std::string& v = f.second;
                 if (!found || icontains(v, "digest"))
                     challenge = v;
                 found = true;
@@ -891,8 +886,7 @@ private:
                             target_, out))
             return false;
         ++auth_sent_;
-        parser_.reset();
-        req_.set(bhttp::field::authorization, out);
+        authorization_ = std::move(out);
         return true;
     }
 
@@ -901,7 +895,6 @@ private:
         attach();
         error_code ignored;
         beast::get_lowest_layer(*stream_).socket().close(ignored);
-        buffer_.consume(buffer_.size());
         connect();
     }
 
@@ -926,9 +919,16 @@ private:
     std::string prefix_;
     int connect_count_ = 0;
     std::unique_ptr<stream_type> stream_;
-    beast::flat_buffer buffer_;
-    bhttp::request<bhttp::string_body> req_;
-    std::optional<bhttp::response_parser<bhttp::string_body>> parser_;
+    http_wire::request_writer writer_;
+    std::string head_;          // of the current request
+    std::string authorization_; // the current request's answer to a challenge
+    http_wire::reply_reader reader_;
+    // The reply being read, and one kept for the next (its storage reused).
+    // A request's callback holds its reply; the next reply may be read
+    // meanwhile (a request the callback starts), into a reply of its own.
+    static constexpr size_t kKeptReply = 64 * 1024;
+    std::unique_ptr<http_reply> reading_;
+    std::atomic<http_reply*> spare_{nullptr};
     asio::steady_timer hold_;
     error_code neutral_;
     int connect_timeout_, read_timeout_;
@@ -988,16 +988,20 @@ void http_client_impl::post(client_info&& info, http_callback&& cb, bool reset_a
         cb(make_error(http_err::operation_fail), neutral_, empty);
         return;
     }
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    http_callback wrapped = [&, user_cb = std::move(cb)](const error_code& r, const error_code& c,
-                                                         const http_reply& reply) {
-        if (user_cb)
-            user_cb(r, c, reply);
-        std::lock_guard<std::mutex> lk(m);
-        done = true;
-        cv.notify_all();
+    struct waiter {
+        explicit waiter(http_callback&& c) : cb(std::move(c)) {}
+        http_callback cb;
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+    } w(std::move(cb));
+    // One pointer: held inside the function object, not on the heap.
+    http_callback wrapped = [wp = &w](const error_code& r, const error_code& c, const http_reply& reply) {
+        if (wp->cb)
+            wp->cb(r, c, reply);
+        std::lock_guard<std::mutex> lk(wp->m);
+        wp->done = true;
+        wp->cv.notify_all();
     };
     // With nothing else in progress or waiting, the next request on an idle
     // kept connection runs here: the service thread's turn would only add a
@@ -1017,8 +1021,8 @@ void http_client_impl::post(client_info&& info, http_callback&& cb, bool reset_a
     } else {
         enqueue(std::move(info), std::move(wrapped), reset_address);
     }
-    std::unique_lock<std::mutex> lk(m);
-    cv.wait(lk, [&] { return done; });
+    std::unique_lock<std::mutex> lk(w.m);
+    w.cv.wait(lk, [&] { return w.done; });
 }
 
 std::shared_ptr<private_client> http_client_impl::lend(const client_info& info, bool reset)
@@ -1088,7 +1092,7 @@ void http_client_impl::pump()
 
 void http_client_impl::log_start(const client_info& info, const char* step) const
 {
-    if (info.target == "/API/Event/Check")
+    if (!zt_net_log_enabled(ZT_LOG_HTTP_CLIENT) || info.target == "/API/Event/Check")
         return;
     zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT, "===[ip:%s, this:%p]: start post(%d):%s, %s, dbg_msg:%s\n",
                shown_address(), static_cast<const void*>(this), info.https, shown_target(info.target).c_str(), step,
@@ -1191,13 +1195,17 @@ void http_client_impl::take_callback(const error_code& result, const error_code&
         asio::post(svc_->context(), [self = shared_from_this()] { self->pump(); });
 }
 
-void http_client_impl::deliver(const std::string& target, http_reply&& reply)
+void http_client_impl::deliver(const std::string& target, const http_reply& reply)
 {
     const bool delivered = static_cast<bool>(cb_);
     const unsigned status = reply.status;
     const size_t size = reply.body.size();
-    std::string head = reply.body.substr(0, 255);
+    // The reply is the connection's again once the callback returned.
+    const bool logged = zt_net_log_enabled(ZT_LOG_HTTP_CLIENT);
+    std::string head = logged && status != 200 ? reply.body.substr(0, 255) : std::string();
     take_callback(make_error(http_err::operation_success), error_code(), reply);
+    if (!logged)
+        return;
     if (status == 200) {
         if (target != "/API/Event/Check")
             zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT,
