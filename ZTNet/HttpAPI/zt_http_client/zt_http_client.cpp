@@ -19,6 +19,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -31,7 +32,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <optional>
 
 namespace zt {
 
@@ -161,45 +161,13 @@ int clamp_timeout(int seconds, int fallback)
     return seconds < 1 ? 1 : (seconds > 3599 ? 3599 : seconds);
 }
 
-// Whether the first read after a request's send should wait for the reply
-// before it reads. Where the device answers while the caller is still busy
-// (free cores, a quick peer) that read finds the reply and a wait would be
-// one more call; where it does not (two busy cores) the read only says
-// EAGAIN and the wait follows anyway. Two empty first reads in a row switch
-// to waiting first; every kProbe-th request reads first again to see
-// whether the reply has come to be there by then.
-class first_read_guess {
-public:
-    bool wait_first()
-    {
-        if (!wait_ || ++since_probe_ < kProbe)
-            return wait_;
-        since_probe_ = 0;
-        return false;
-    }
-    void saw(bool reply_there)
-    {
-        if (reply_there) {
-            misses_ = 0;
-            wait_ = false;
-        } else if (++misses_ >= 2) {
-            wait_ = true;
-        }
-    }
-
-private:
-    static constexpr unsigned kProbe = 32;
-    bool wait_ = false;
-    unsigned misses_ = 0;
-    unsigned since_probe_ = 0;
-};
-
 // The socket of a kept connection, driven from a blocked caller's thread with
-// plain system calls and a deadline. The descriptor stays non-blocking, as
-// the service's reactor set it; asio's objects are never touched here.
+// plain system calls and a deadline; asio's objects are never touched here.
+// While a caller holds it the socket blocks (send and receive time-outs set
+// to the read time-out): the read that waits for the reply is one call.
 class direct_stream {
 public:
-    direct_stream(int fd, first_read_guess& guess) : fd_(fd), guess_(guess) {}
+    explicit direct_stream(int fd) : fd_(fd) {}
 
     void expires_after(std::chrono::milliseconds d) { deadline_ = std::chrono::steady_clock::now() + d; }
 
@@ -212,17 +180,15 @@ public:
         m.msg_iovlen = body_size ? 2 : 1;
         ec = {};
         while (m.msg_iovlen > 0) {
-            const ssize_t n = ::sendmsg(fd_, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (past_deadline(ec))
+                return;
+            const ssize_t n = ::sendmsg(fd_, &m, MSG_NOSIGNAL);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                    failed(ec);
-                    return;
-                }
-                if (!wait(POLLOUT, ec)) // a full send buffer
-                    return;
-                continue;
+                ec = errno == EAGAIN || errno == EWOULDBLOCK ? error_code(beast::error::timeout)
+                                                            : error_code(errno, boost::system::system_category());
+                return;
             }
             sent_ = true;
             size_t done = static_cast<size_t>(n);
@@ -242,20 +208,14 @@ public:
     size_t read_some(char* p, size_t size, error_code& ec)
     {
         ec = {};
-        // The first read after a send learns whether replies come in time.
-        bool first = sent_;
+        // The first read after a send waits in the call itself (the receive
+        // time-out is the read time-out); later ones wait for what is left.
+        const bool first = sent_;
         sent_ = false;
-        if (first && guess_.wait_first()) {
-            first = false;
-            if (!wait(POLLIN, ec))
-                return 0;
-        }
         for (;;) {
-            const ssize_t n = ::recv(fd_, p, size, MSG_DONTWAIT);
-            if (first) {
-                guess_.saw(!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)));
-                first = false;
-            }
+            if (!first && !wait_readable(ec))
+                return 0;
+            const ssize_t n = ::recv(fd_, p, size, 0);
             if (n > 0)
                 return static_cast<size_t>(n);
             if (n == 0) {
@@ -264,24 +224,24 @@ public:
             }
             if (errno == EINTR)
                 continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                return failed(ec);
-            // The reply is not there yet.
-            if (!wait(POLLIN, ec))
-                return 0;
+            ec = errno == EAGAIN || errno == EWOULDBLOCK ? error_code(beast::error::timeout)
+                                                        : error_code(errno, boost::system::system_category());
+            return 0;
         }
     }
 
 private:
-    size_t failed(error_code& ec) const
+    bool past_deadline(error_code& ec) const
     {
-        ec = error_code(errno, boost::system::system_category());
-        return 0;
+        if (std::chrono::steady_clock::now() < deadline_)
+            return false;
+        ec = beast::error::timeout;
+        return true;
     }
 
-    // Until the socket is ready or the deadline passes; an error or a hang-up
-    // shows in the call that follows.
-    bool wait(short events, error_code& ec)
+    // Until the socket is readable or the deadline passes; an error or a
+    // hang-up shows in the call that follows.
+    bool wait_readable(error_code& ec)
     {
         for (;;) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
@@ -289,19 +249,18 @@ private:
                 ec = beast::error::timeout;
                 return false;
             }
-            pollfd p{fd_, events, 0};
+            pollfd p{fd_, POLLIN, 0};
             const int r = ::poll(&p, 1, left.count() > INT_MAX ? INT_MAX : static_cast<int>(left.count()));
             if (r > 0)
                 return true;
             if (r < 0 && errno != EINTR) {
-                failed(ec);
+                ec = error_code(errno, boost::system::system_category());
                 return false;
             }
         }
     }
 
     int fd_;
-    first_read_guess& guess_;
     bool sent_ = false; // bytes sent since the last read
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now();
 };
@@ -453,7 +412,7 @@ public:
         take(std::move(info));
         direct_ = true;
         detach();
-        direct_stream s(native_fd(), first_read_);
+        direct_stream s(native_fd());
         for (;;) {
             if (!build_request())
                 return direct_fail(http_err::write_err, make_error_code(boost::system::errc::invalid_argument));
@@ -534,6 +493,8 @@ private:
     // Out of the service's reactor while callers' threads drive the
     // connection: registered, every reply would also wake the service thread
     // (asio watches a socket's readiness whether or not it waits on it).
+    // Blocking meanwhile, with the read time-out on its calls: a caller waits
+    // for the reply inside its receive instead of in a poll before it.
     // Only on an idle connection whose turn a caller holds.
     void detach()
     {
@@ -549,6 +510,15 @@ private:
             return;
         protocol_ = local.protocol();
         detached_fd_ = fd;
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        const auto limit = zt::scaled(std::chrono::seconds(read_timeout_));
+        timeval tv{};
+        tv.tv_sec = static_cast<time_t>(limit.count() / 1000);
+        tv.tv_usec = static_cast<suseconds_t>(limit.count() % 1000 * 1000);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     }
 
     // Back into the reactor before the service thread's own steps use the
@@ -560,6 +530,10 @@ private:
             return;
         const int fd = detached_fd_;
         detached_fd_ = -1;
+        // The reactor's steps never block.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
         error_code ec;
         beast::get_lowest_layer(*stream_).socket().assign(protocol_, fd, ec);
         if (ec)
@@ -935,7 +909,6 @@ private:
     bool op_pending_ = false, write_pending_ = false, closed_ = false;
     bool connected_ = false;
     bool direct_ = false; // driven by a caller's thread (send_direct)
-    first_read_guess first_read_; // of the requests sent by send_direct
     // The socket while it is out of the reactor (detach), else -1.
     int detached_fd_ = -1;
     tcp protocol_ = tcp::v4();
