@@ -10,8 +10,9 @@ namespace http_wire {
 
 namespace {
 
-constexpr size_t kReadSize = 16 * 1024;     // a read into the buffer at least
-constexpr size_t kKeptBuffer = 64 * 1024;   // more is given back after a reply
+// A kept connection holds its buffer: small, as most replies are.
+constexpr size_t kReadSize = 4 * 1024;      // a read into the buffer at least
+constexpr size_t kKeptBuffer = 16 * 1024;   // more is given back after a reply
 constexpr size_t kChunkLineLimit = 4 * 1024; // a chunk's size line
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -200,7 +201,7 @@ char* reply_reader::space()
         }
         // Until the close: the body grows by a read's size.
         const size_t had = r.body.size();
-        space_size_ = std::min(kReadSize * 4, kBodyLimit + 1 - had);
+        space_size_ = std::min(size_t(64 * 1024), kBodyLimit + 1 - had);
         r.body.resize(had + space_size_);
         grown_from_ = had;
         return &r.body[had];

@@ -900,7 +900,7 @@ private:
     // The reply being read, and one kept for the next (its storage reused).
     // A request's callback holds its reply; the next reply may be read
     // meanwhile (a request the callback starts), into a reply of its own.
-    static constexpr size_t kKeptReply = 64 * 1024;
+    static constexpr size_t kKeptReply = 16 * 1024;
     std::unique_ptr<http_reply> reading_;
     std::atomic<http_reply*> spare_{nullptr};
     asio::steady_timer hold_;
