@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Audio/AudioRenderWrapper.h"
+#include "Base/zt_decode_gate.h"
 #include "Decoder/VideoDecodeWrapper.h"
 #include "Video/VideoRenderWrapper.h"
 
@@ -22,7 +23,11 @@ namespace {
 class WrappedDecoder : public StreamDecoder {
 public:
     WrappedDecoder() { m_wrapper.SetHandOverFrame(true); }
-    int Decode(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out) override { return m_wrapper.DecodeVideoFrame(frame, out, true); }
+    int Decode(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out) override
+    {
+        zt_decode_gate::Pass pass;
+        return m_wrapper.DecodeVideoFrame(frame, out, true);
+    }
     void Reset() override { m_wrapper.ResetDecodeState(); }
     void SetCallbacks(const ZTPlayManyCallbacks* callbacks) override { m_wrapper.RegisterManyCallbacks(callbacks); }
     void SetHardware(bool allowed) override { m_wrapper.SetHardwareDecode(allowed); }

@@ -1,6 +1,7 @@
-// Task pool, event objects and the timer line.
+// Task pool, event objects, the timer line and the decode gate.
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Base/sl_event.h"
 #include "Base/sl_task.h"
 #include "Base/zt_clock.h"
+#include "Base/zt_decode_gate.h"
 #include "zt_main_queue.h"
 
 using namespace std::chrono;
@@ -354,4 +356,80 @@ TEST(MainQueue, InstalledDispatcherGetsTheWork)
     other.join();
     EXPECT_EQ(n.load(), 2) << "the async item ran on the host's loop";
     zt_main_queue_install(nullptr, nullptr);
+}
+
+TEST(DecodeGate, NoMorePassesInsideThanTheLimitAndEveryOneGetsThrough)
+{
+    EXPECT_GE(zt_decode_gate::limit(), 1u);
+    for (size_t limit : {size_t(1), size_t(3)}) {
+        SCOPED_TRACE(limit);
+        zt_decode_gate::set_limit_for_test(limit);
+        std::atomic<int> inside{0}, most{0}, done{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 12; ++t)
+            threads.emplace_back([&] {
+                for (int i = 0; i < 40; ++i) {
+                    zt_decode_gate::Pass pass;
+                    const int now = ++inside;
+                    int seen = most.load();
+                    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                    }
+                    std::this_thread::sleep_for(microseconds(200));
+                    --inside;
+                    ++done;
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        EXPECT_EQ(done.load(), 12 * 40);
+        EXPECT_EQ(size_t(most.load()), limit);
+        EXPECT_EQ(zt_decode_gate::inside_for_test(), 0u);
+        EXPECT_EQ(zt_decode_gate::waiting_for_test(), 0u);
+    }
+    zt_decode_gate::set_limit_for_test(0);
+}
+
+TEST(DecodeGate, WaitersGoInInArrivalOrderAndARaisedLimitLetsThemInAtOnce)
+{
+    zt_decode_gate::set_limit_for_test(1);
+    zt_decode_gate::enter(); // the one pass the limit allows
+    std::mutex m;
+    std::vector<int> order;
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i) {
+        waiters.emplace_back([&, i] {
+            zt_decode_gate::Pass pass;
+            std::lock_guard<std::mutex> lock(m);
+            order.push_back(i);
+        });
+        // Each waits before the next comes.
+        EXPECT_TRUE(wait_until([&] { return zt_decode_gate::waiting_for_test() == size_t(i + 1); }));
+    }
+    std::this_thread::sleep_for(milliseconds(50));
+    {
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_TRUE(order.empty()) << "a waiter passed a full gate";
+    }
+    zt_decode_gate::leave();
+    for (auto& t : waiters)
+        t.join();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+
+    // Two held passes and a waiter; the limit raised to three lets it in.
+    zt_decode_gate::set_limit_for_test(2);
+    zt_decode_gate::enter();
+    zt_decode_gate::enter();
+    std::atomic<bool> passed{false};
+    std::thread late([&] {
+        zt_decode_gate::Pass pass;
+        passed = true;
+    });
+    EXPECT_TRUE(wait_until([] { return zt_decode_gate::waiting_for_test() == 1; }));
+    zt_decode_gate::set_limit_for_test(3);
+    EXPECT_TRUE(wait_until([&] { return passed.load(); }));
+    late.join();
+    zt_decode_gate::leave();
+    zt_decode_gate::leave();
+    EXPECT_EQ(zt_decode_gate::inside_for_test(), 0u);
+    zt_decode_gate::set_limit_for_test(0);
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Base/zt_decode_gate.h"
 #include "PlayInstance/NetStreamPlay.h"
 #include "ZTPlay.h"
 #include "zt_media_fixture.h"
@@ -188,4 +189,57 @@ TEST(LiveDecode, OnePicturePerFrameEqualToFfmpegsDecode)
             EXPECT_EQ(seen.pictures[i].md5, expected[i].md5) << "frame " << expected[i].no;
         }
     }
+}
+
+// Streams decode through the process's decode gate: while its one pass is
+// held, no stream gets a picture and their decoders wait in line; let go,
+// every stream gets every picture.
+TEST(LiveDecode, StreamsWaitAtAFullDecodeGateAndAllDecodeOnceItOpens)
+{
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    const MediaSpec spec = media_spec(Codec::H264, 320, 240, 12, 6);
+    const std::string es = make_elementary_stream(spec);
+    ASSERT_FALSE(es.empty());
+    const std::vector<AccessUnit> aus = load_access_units(es, spec.codec);
+    ASSERT_EQ(aus.size(), size_t(spec.frames));
+    constexpr int kStreams = 4;
+    zt_decode_gate::set_limit_for_test(1);
+    zt_decode_gate::enter();
+    std::vector<Collector> seen(kStreams);
+    std::vector<ZTPLAY_HANDLE> handles;
+    for (int s = 0; s < kStreams; ++s) {
+        ZTPLAY_HANDLE h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
+        ASSERT_NE(h, nullptr);
+        ZTPlayManyCallbacks cbs{};
+        cbs.user = &seen[s];
+        cbs.video_render = &Collector::render;
+        ZTPlayRegisterManyCallbacks(h, &cbs);
+        PictureCallbackParam pic{};
+        pic.callback = ignore_bmp;
+        ZTPlayRegisterPictureCallback(h, &pic);
+        ASSERT_EQ(ZTPlayStartPlay(h), 0);
+        handles.push_back(h);
+        for (size_t i = 0; i < aus.size(); ++i) {
+            std::vector<uint8_t> f = make_frame(aus[i], spec, int(i + 1), 1700000000000000ull + (i + 1) * 40000ull);
+            EXPECT_EQ(ZTPlayInputNetFrame(h, as_frame(f), int(f.size())), 0);
+        }
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (zt_decode_gate::waiting_for_test() < size_t(kStreams) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(zt_decode_gate::waiting_for_test(), size_t(kStreams));
+    for (Collector& c : seen)
+        EXPECT_EQ(c.count(), 0u);
+    zt_decode_gate::leave();
+    end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (Collector& c : seen)
+        while (c.count() < aus.size() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (ZTPLAY_HANDLE h : handles) {
+        ZTPlayStopPlay(h);
+        ZTPlayDestroyPlayInstance(h);
+    }
+    zt_decode_gate::set_limit_for_test(0);
+    for (int s = 0; s < kStreams; ++s)
+        EXPECT_EQ(seen[s].count(), aus.size()) << "stream " << s;
 }
