@@ -1,5 +1,7 @@
 #include "ztaiscenescreen.h"
 
+#include <QHash>
+
 #include "ztchanneldata.h"
 #include "ztdisplaynumbar.h"
 #include "ztscenepreview.h"
@@ -7,6 +9,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QToolButton>
 #include <QMap>
@@ -183,13 +186,17 @@ void ztAISceneScreen::setSelectedVideo(ztScenePreview* tile)
 
 void ztAISceneScreen::setnumber(const QList<displayNumbar*>& records)
 {
+    // By channel: a reply or push names every channel, many times a second.
+    QHash<quint64, const displayNumbar*> byChannel;
+    for (const displayNumbar* r : records)
+        if (r)
+            byChannel.insert(r->ChnId, r); // the last of a channel listed twice wins
     for (ztScenePreview* t : m_tiles) {
         ztChannelData* ch = t->getCurChannel();
         if (!ch)
             continue;
-        for (const displayNumbar* r : records)
-            if (r && r->ChnId == quint64(ch->m_chNo))
-                t->countBar()->setNumber(r);
+        if (const displayNumbar* r = byChannel.value(quint64(ch->m_chNo)))
+            t->countBar()->setNumber(r);
     }
 }
 

@@ -96,7 +96,10 @@ ztSceneAdvertising::ztSceneAdvertising(QWidget* parent) : QWidget(parent)
 
 void ztSceneAdvertising::setIcon(const QString& name)
 {
+    if (name == m_iconName && m_bIconShown)
+        return;
     m_iconName = name;
+    m_bIconShown = true;
     label_2->setPixmap(QPixmap(ResFun::GetPngResUrlByName(name, true)));
 }
 
@@ -132,16 +135,18 @@ void ztSceneAdvertising::setnumber(const displayNumbar* record)
         return;
     }
     const QString colour = full ? QStringLiteral("red") : QStringLiteral("green");
-    m_pLabAvailable_2->setStyleSheet(QStringLiteral("color:%1;").arg(colour));
-    m_pIntAvailable_2->setStyleSheet(QStringLiteral("font-size: 25px;color:%1;").arg(colour));
+    setSceneStyle(m_pLabAvailable_2, QStringLiteral("color:%1;").arg(colour));
+    setSceneStyle(m_pIntAvailable_2, QStringLiteral("font-size: 25px;color:%1;").arg(colour));
     setIcon(QStringLiteral("faceID/%1_%2").arg(kind, colour));
     m_pLabPlease_2->setText(LoadStringFromID(full ? kTextFull : kTextPlease));
 }
 
 void ztSceneAdvertising::setCurIcon(const QPixmap* pixmap)
 {
-    if (pixmap)
-        label_2->setPixmap(*pixmap);
+    if (!pixmap)
+        return;
+    label_2->setPixmap(*pixmap);
+    m_bIconShown = false; // the next count sets its icon again
 }
 
 void ztSceneAdvertising::setImageMap(const QMap<QString, QByteArray>& pictures)

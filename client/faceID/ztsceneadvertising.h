@@ -75,4 +75,5 @@ private:
     // every paint; null when it did not decode.
     QImage m_curImage;
     QString m_iconName;
+    bool m_bIconShown = false; // label_2 shows m_iconName
 };

@@ -3,7 +3,18 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QString>
+#include <QWidget>
 #include <QtGlobal>
+
+// The counts come many times a second and mostly leave a label's colour as
+// it was: setting a style sheet polishes the widget again even when it is
+// the same text, so only a changed one is set.
+inline void setSceneStyle(QWidget* w, const QString& style)
+{
+    if (w->styleSheet() != style)
+        w->setStyleSheet(style);
+}
 
 struct displayNumbar {
     qint32 AvailableCnt = 0;

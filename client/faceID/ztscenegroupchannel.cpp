@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHash>
 #include <QJsonArray>
 #include <QTimer>
 #include <QKeyEvent>
@@ -570,17 +571,32 @@ void ztSceneGroupChannel::analyseAppealobj(const QJsonObject& report)
                 const QString key = QLatin1String(k);
                 s.insert(key, p.contains(key) ? p.value(key) : QJsonValue());
             }
-            const QJsonArray pushed = p.value(QStringLiteral("ChnDetail")).toArray();
+            // The pushed members by channel (the last of a channel listed twice
+            // wins, as when each was applied in turn).
+            const QJsonArray pushedList = p.value(QStringLiteral("ChnDetail")).toArray();
+            QHash<double, QJsonObject> pushed;
+            for (const QJsonValue& pv : pushedList) {
+                const QJsonObject q = pv.toObject();
+                const QJsonValue id = q.value(QStringLiteral("ChnId"));
+                if (id.isDouble())
+                    pushed.insert(id.toDouble(), q);
+            }
             QJsonArray members = s.value(QStringLiteral("ChnDetail")).toArray();
             for (int i = 0; i < members.size(); ++i) {
                 QJsonObject m = members.at(i).toObject();
-                for (const QJsonValue& pv : pushed) {
-                    const QJsonObject q = pv.toObject();
-                    if (q.value(QStringLiteral("ChnId")) == m.value(QStringLiteral("ChnId"))) {
-                        m.insert(QStringLiteral("EnterCnt"), q.value(QStringLiteral("EnterCnt")));
-                        m.insert(QStringLiteral("ExitCnt"), q.value(QStringLiteral("ExitCnt")));
-                    }
+                const QJsonValue id = m.value(QStringLiteral("ChnId"));
+                QJsonObject q;
+                if (id.isDouble()) {
+                    q = pushed.value(id.toDouble());
+                } else {
+                    for (const QJsonValue& pv : pushedList)
+                        if (pv.toObject().value(QStringLiteral("ChnId")) == id)
+                            q = pv.toObject();
                 }
+                if (q.isEmpty())
+                    continue;
+                m.insert(QStringLiteral("EnterCnt"), q.value(QStringLiteral("EnterCnt")));
+                m.insert(QStringLiteral("ExitCnt"), q.value(QStringLiteral("ExitCnt")));
                 members.replace(i, m);
             }
             s.insert(QStringLiteral("ChnDetail"), members);
@@ -638,6 +654,8 @@ void ztSceneGroupChannel::changeCurGroup(int index)
 
 void ztSceneGroupChannel::setIcon(const QString& name)
 {
+    if (name == m_iconName)
+        return;
     m_iconName = name;
     label->setPixmap(QPixmap(ResFun::GetPngResUrlByName(name, true)));
 }
@@ -657,8 +675,8 @@ void ztSceneGroupChannel::setPanelState(const displayNumbar& r)
     }
     const QString big = m_bFullScreen ? QStringLiteral("font-size: 100px;") : QStringLiteral("font-size: 25px;");
     const QString small = m_bFullScreen ? QStringLiteral("font-size: 50px;") : QString();
-    m_pLabAvailable->setStyleSheet(QStringLiteral("color:%1;").arg(state) + small);
-    m_pIntAvailable->setStyleSheet(big + QStringLiteral("color:%1;").arg(state));
+    setSceneStyle(m_pLabAvailable, QStringLiteral("color:%1;").arg(state) + small);
+    setSceneStyle(m_pIntAvailable, big + QStringLiteral("color:%1;").arg(state));
     setIcon(QStringLiteral("faceID/%1_%2").arg(kind, state));
     m_pLabPlease->setText(LoadStringFromID(state == QLatin1String("red") ? 1655 : 1654));
 }

@@ -21,6 +21,7 @@
 
 #include <QBuffer>
 #include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -56,6 +57,26 @@ QByteArray pngBase64(const QSize& size, const QColor& colour)
 }
 
 } // namespace
+
+// The panel hands the board its icon when the board opens; the counts that
+// follow set the icon for their state again, even one equal to the last.
+TEST(SceneBoard, TheCountsAfterAnIconFromThePanelShowTheirOwnIcon)
+{
+    modeltest::Registry r;
+    ztSceneAdvertising board(nullptr);
+    const displayNumbar full = boardRecord(0, 3, 1);
+    board.setnumber(&full);
+    auto shown = [&] { return board.label_2->pixmap(Qt::ReturnByValue).toImage(); };
+    const QImage own = shown();
+    ASSERT_FALSE(own.isNull());
+    QPixmap other(8, 8);
+    other.fill(Qt::blue);
+    board.setCurIcon(&other);
+    EXPECT_EQ(shown(), other.toImage());
+    board.setnumber(&full);
+    EXPECT_EQ(shown(), own);
+    EXPECT_EQ(board.iconName(), QStringLiteral("faceID/human_red"));
+}
 
 TEST(SceneBoard, StateFollowsTheRecord)
 {
