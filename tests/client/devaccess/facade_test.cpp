@@ -7,6 +7,7 @@
 #include "ztdev.h"
 #include "ztdevbase.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <cstring>
@@ -694,7 +695,11 @@ TEST_F(FacadeTest, CyclesWhileTheBackendFires)
 {
     rb::Storm storm(2);
     const int cycles = 150;
-    for (int i = 0; i < cycles; ++i) {
+    // The cycles, and more until the storm has fired among them: on a busy
+    // machine its threads may not run at all while the first ones pass.
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < cycles || (storm.fired() == 0 && t.elapsed() < 60000); ++i) {
         const VendorType vendor = i % 3 == 2 ? VendorType_ONVIF : VendorType_ZT;
         auto* facadeReceiver = new Receiver;
         auto* sessionReceiver = new Receiver;
