@@ -279,7 +279,10 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     x.grab().save(outputDir() + QStringLiteral("/attendancetable-timeline-end.png"));
     EXPECT_EQ(drawn, shown) << "every sighting in view drawn";
     EXPECT_GE(drawn.size(), 2);
-    EXPECT_TRUE(red || person > 0) << "the person chosen for a late or early day shows it red";
+    bool lateOrEarly = false;
+    for (int i : shown)
+        lateOrEarly = lateOrEarly || between(seen[size_t(i)]);
+    EXPECT_EQ(red, lateOrEarly) << "a red bar for each arrival late or leaving early in view";
     ASSERT_FALSE(playAt.isNull()) << describe(x, QStringLiteral("attendancetable-no-played-bar"));
     // Back up the dates until that bar is in view.
     while (playAt.y() < offset) {
