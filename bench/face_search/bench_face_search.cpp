@@ -7,27 +7,14 @@
 // 10 ms; how late they arrive during the search (its index reply of 5 000
 // records) is printed beside. Last line: one JSON object; goals: search at
 // most 2 x the reference chain, a page flip at most 2 x its by-id request.
-#include "../bench_client.h"
-#include "../bench_process.h"
-#include "zt_devsim/session_dirs.h"
-#include "deviceiteminfo.h"
-#include "faceoperateobj.h"
+#include "../bench_ai_recorder.h"
 #include "sstoolbutton.h"
-#include "model_servicelocator.h"
-#include "ztchanneldata.h"
-#include "ztdevparamwrap.h"
-#include "ztequipmentmodel.h"
 #include "ztfaceid.h"
-#include "ztgroupdata.h"
 #include "ztsearchpicwidget.h"
-#include "zttreemodel.h"
 
-#include "zt_devsim/devsim.h"
-#include "zt_devsim/face_api.h"
 #include "zt_devsim/face_snapped.h"
 
 #include <QApplication>
-#include <QAuthenticator>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,41 +68,11 @@ protected:
     const int64_t day = QDateTime(QDate::currentDate(), QTime(1, 0), Qt::UTC).toSecsSinceEpoch();
     zt_devsim::set_snapped_faces(device, zt_devsim::make_snapped_faces(4, kFaces, {{day, day + kFaces * 10}}));
     zt_devsim::warm_snapped_pictures(device);
-    const int port = device.port();
-    if (write(wfd, &port, sizeof port) == sizeof port) {
-        char c;
-        while (read(rfd, &c, 1) > 0) {
-        }
-    }
-    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
-    _exit(0);
-}
-
-struct Session {
-    QString cookie, token;
-};
-
-Session login(int port)
-{
-    QNetworkAccessManager net;
-    QObject::connect(&net, &QNetworkAccessManager::authenticationRequired, [](QNetworkReply*, QAuthenticator* a) {
-        a->setUser(QStringLiteral("admin"));
-        a->setPassword(QStringLiteral("123456"));
-    });
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/API/Web/Login").arg(port)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    QNetworkReply* reply = net.post(request, QByteArray("{}"));
-    waitFor([reply] { return reply->isFinished(); }, 20000);
-    Session s;
-    const QByteArray cookie = reply->rawHeader("Set-Cookie");
-    s.cookie = QString::fromLatin1(cookie.left(cookie.indexOf(';')));
-    s.token = QString::fromLatin1(reply->rawHeader("X-csrftoken"));
-    reply->deleteLater();
-    return s;
+    serveUntilClosed(device, wfd, rfd);
 }
 
 // The reference step: curl posts the body, python3 parses the reply; ms, -1 on failure.
-double reference(int port, const Session& s, const QString& path, const QJsonObject& body, QJsonObject* reply = nullptr)
+double reference(int port, const HttpApiSession& s, const QString& path, const QJsonObject& body, QJsonObject* reply = nullptr)
 {
     const QString out = QDir::temp().filePath(QStringLiteral("bench_face_search_%1.json").arg(getpid()));
     QElapsedTimer t;
@@ -156,11 +113,8 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("HOME", QFile::encodeName(root.path()));
     QApplication app(argc, argv);
-    qInstallMessageHandler(quietMessages);
-    if (!startClientIn(root) || !openClientDatabases(root))
+    if (!startBenchClient(root))
         return 1;
-    startServices(true);
-    DeviceIteminfo::s_host = registryDeviceHost();
     g_clock.start();
 
     // The recorder: its HTTP API, its face hub, its group and four channels in the tree.
@@ -176,10 +130,10 @@ int main(int argc, char** argv)
     d->m_HttpPort = port;
     Model_ServiceLocator::getDevicesModel()->addDevice(d);
     d->httpClient();
-    const Session ours = login(port);
+    const HttpApiSession ours = loginHttpApi(port);
     d->m_Cookie = ours.cookie;
     d->m_Httptoken = ours.token;
-    const Session refs = login(port);
+    const HttpApiSession refs = loginHttpApi(port);
     if (ours.cookie.isEmpty() || refs.cookie.isEmpty()) {
         std::fprintf(stderr, "no HTTP session on the simulator\n");
         return 1;

@@ -5,32 +5,17 @@
 // reference: libjpeg-turbo's djpeg decoding the same page's 30 JPEGs (one run
 // a picture, as files). Last line: one JSON object; goal: a page at most
 // 2 x the reference.
-#include "../bench_client.h"
-#include "../bench_process.h"
-#include "zt_devsim/session_dirs.h"
-#include "deviceiteminfo.h"
-#include "faceoperateobj.h"
-#include "model_servicelocator.h"
-#include "zttreemodel.h"
-#include "ztchanneldata.h"
-#include "ztgroupdata.h"
+#include "../bench_ai_recorder.h"
 #include "seldevfacepicdialog.h"
 #include "sstoolbutton.h"
-#include "ztdevparamwrap.h"
-#include "ztequipmentmodel.h"
 #include "ztfaceimagewidget.h"
 #include "ztsearchpicwidget.h"
 
-#include "zt_devsim/devsim.h"
-#include "zt_devsim/face_api.h"
 #include "zt_devsim/face_snapped.h"
 
 #include <QApplication>
-#include <QAuthenticator>
 #include <QDateTime>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,32 +42,7 @@ constexpr int kPages = 20;
     const int64_t day = QDateTime(QDate::currentDate(), QTime(1, 0), Qt::UTC).toSecsSinceEpoch();
     zt_devsim::set_snapped_faces(device, zt_devsim::make_snapped_faces(4, kFaces, {{day, day + kFaces * 10}}));
     zt_devsim::warm_snapped_pictures(device);
-    const int port = device.port();
-    if (write(wfd, &port, sizeof port) == sizeof port) {
-        char c;
-        while (read(rfd, &c, 1) > 0) {
-        }
-    }
-    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
-    _exit(0);
-}
-
-bool login(DeviceIteminfo* d)
-{
-    QNetworkAccessManager net;
-    QObject::connect(&net, &QNetworkAccessManager::authenticationRequired, [](QNetworkReply*, QAuthenticator* a) {
-        a->setUser(QStringLiteral("admin"));
-        a->setPassword(QStringLiteral("123456"));
-    });
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/API/Web/Login").arg(d->m_HttpPort)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    QNetworkReply* reply = net.post(request, QByteArray("{}"));
-    waitFor([reply] { return reply->isFinished(); }, 20000);
-    const QByteArray cookie = reply->rawHeader("Set-Cookie");
-    d->m_Cookie = QString::fromLatin1(cookie.left(cookie.indexOf(';')));
-    d->m_Httptoken = QString::fromLatin1(reply->rawHeader("X-csrftoken"));
-    reply->deleteLater();
-    return !d->m_Cookie.isEmpty();
+    serveUntilClosed(device, wfd, rfd);
 }
 
 // djpeg over each file; ms, -1 on a failure.
@@ -118,11 +78,8 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("HOME", QFile::encodeName(root.path()));
     QApplication app(argc, argv);
-    qInstallMessageHandler(quietMessages);
-    if (!startClientIn(root) || !openClientDatabases(root))
+    if (!startBenchClient(root))
         return 1;
-    startServices(true);
-    DeviceIteminfo::s_host = registryDeviceHost();
 
     auto* d = new DeviceIteminfo(false, nullptr);
     d->m_ID = 902;
@@ -137,7 +94,10 @@ int main(int argc, char** argv)
     d->m_HttpPort = port;
     Model_ServiceLocator::getDevicesModel()->addDevice(d);
     d->httpClient();
-    if (!login(d)) {
+    const HttpApiSession session = loginHttpApi(port);
+    d->m_Cookie = session.cookie;
+    d->m_Httptoken = session.token;
+    if (d->m_Cookie.isEmpty()) {
         std::fprintf(stderr, "no HTTP session on the simulator\n");
         return 1;
     }

@@ -7,24 +7,12 @@
 // reference: sqlite3 counting the same saved body per month and group
 // (json_each, GROUP BY). Its counts must equal the tab's. Last line: one
 // JSON object; goal: the tab at most 2 x sqlite3's time.
-#include "../bench_client.h"
-#include "../bench_process.h"
-#include "zt_devsim/session_dirs.h"
-#include "deviceiteminfo.h"
-#include "model_servicelocator.h"
-#include "ztchanneldata.h"
+#include "../bench_ai_recorder.h"
 #include "ztdataanalysisface.h"
-#include "ztequipmentmodel.h"
-#include "ztgroupdata.h"
-#include "zttreemodel.h"
 #include "zttreeview.h"
-
-#include "zt_devsim/devsim.h"
-#include "zt_devsim/face_api.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
-#include <QAuthenticator>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QJsonArray>
@@ -56,41 +44,11 @@ constexpr int kRounds = 5;
     cfg.channels = 4;
     cfg.name = "bench AI recorder";
     zt_devsim::Device device(cfg);
-    const int port = device.port();
-    if (write(wfd, &port, sizeof port) == sizeof port) {
-        char c;
-        while (read(rfd, &c, 1) > 0) {
-        }
-    }
-    zt_devsim::remove_session_dirs(); // _exit skips the device's destructor
-    _exit(0);
-}
-
-struct Session {
-    QString cookie, token;
-};
-
-Session login(int port)
-{
-    QNetworkAccessManager net;
-    QObject::connect(&net, &QNetworkAccessManager::authenticationRequired, [](QNetworkReply*, QAuthenticator* a) {
-        a->setUser(QStringLiteral("admin"));
-        a->setPassword(QStringLiteral("123456"));
-    });
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/API/Web/Login").arg(port)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    QNetworkReply* reply = net.post(request, QByteArray("{}"));
-    waitFor([reply] { return reply->isFinished(); }, 20000);
-    Session s;
-    const QByteArray cookie = reply->rawHeader("Set-Cookie");
-    s.cookie = QString::fromLatin1(cookie.left(cookie.indexOf(';')));
-    s.token = QString::fromLatin1(reply->rawHeader("X-csrftoken"));
-    reply->deleteLater();
-    return s;
+    serveUntilClosed(device, wfd, rfd);
 }
 
 // The raw reply body of a post on the session; empty on failure.
-QByteArray post(int port, const Session& s, const QString& path, const QJsonObject& body)
+QByteArray post(int port, const HttpApiSession& s, const QString& path, const QJsonObject& body)
 {
     QNetworkAccessManager net;
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
@@ -172,61 +130,26 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("HOME", QFile::encodeName(root.path()));
     QApplication app(argc, argv);
-    qInstallMessageHandler(quietMessages);
-    if (!startClientIn(root) || !openClientDatabases(root))
+    if (!startBenchClient(root))
         return 1;
-    startServices(true);
-    DeviceIteminfo::s_host = registryDeviceHost();
 
     // The recorder online over its HTTP API, with its face groups, in an
     // AI-analysis group of the tree with its channels.
-    auto* d = new DeviceIteminfo(false, nullptr);
-    d->m_ID = 902;
-    d->m_Name = QStringLiteral("Bench AI recorder");
-    d->m_GroupID = 9020;
-    d->m_LoginStatus = 1;
+    DeviceIteminfo* d = addHttpApiRecorder(902, QStringLiteral("Bench AI recorder"), port, false);
+    if (!d)
+        return 1;
     d->m_SupportFaceConfig = true;
-    d->m_IsHttps = 0;
-    d->m_HttpIp = QStringLiteral("127.0.0.1");
-    d->m_HttpPort = port;
     for (const zt_devsim::FaceGroup& g : zt_devsim::standard_face_groups())
         d->m_FaceGroups.insert(g.id, QJsonObject{{"Id", double(g.id)}, {"Name", QString::fromStdString(g.name)}});
-    Model_ServiceLocator::getDevicesModel()->addDevice(d);
-    d->httpClient();
-    const Session ours = login(port);
-    d->m_Cookie = ours.cookie;
-    d->m_Httptoken = ours.token;
-    const Session refs = login(port);
-    if (ours.cookie.isEmpty() || refs.cookie.isEmpty()) {
+    const HttpApiSession refs = loginHttpApi(port);
+    if (refs.cookie.isEmpty()) {
         std::fprintf(stderr, "no HTTP session on the simulator\n");
         return 1;
     }
+    addTreeChannels(d, kChannels, QStringLiteral("AI camera "));
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    auto* top = new ztGroupData;
-    top->m_id = 9000;
-    top->m_name = QStringLiteral("All");
-    top->setTreeItemType(1);
-    tree->addGroup(top->m_id, top);
-    tree->getRoot()->appendChild(top);
-    auto* group = new ztGroupData;
-    group->m_id = d->m_GroupID;
-    group->m_name = d->m_Name;
-    group->m_nOffline = 0;
+    ztGroupData* group = tree->getGroupByGrpID(d->m_GroupID);
     group->m_bAIAnalysis = true;
-    group->setTreeItemType(2);
-    tree->addGroup(group->m_id, group);
-    top->appendChild(group);
-    for (int ch = 0; ch < kChannels; ++ch) {
-        auto* c = new ztChannelData;
-        c->m_id = 9021 + ch;
-        c->m_deviceId = quint64(d->m_ID);
-        c->m_chNo = ch;
-        c->m_groupId = group->m_id;
-        c->m_name = QStringLiteral("AI camera %1").arg(ch + 1);
-        c->setTreeItemType(3);
-        tree->addChannel(c->m_id, c);
-        group->appendChild(c);
-    }
 
     BenchFace tab;
     tab.resize(1280, 800);
