@@ -318,6 +318,7 @@ TEST_F(SearchWorld, TwoDevicesTabsSearchPagesAndStopsAsTheUserGetsThem)
     // Women only: device A has none (an empty grid and our message, not the failure text), B has them all.
     p->m_pAttributesWidget->box("m_CheFemale")->click();
     popups.clear();
+    const int bPages = b.requests("GetById").size();
     QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
     EXPECT_EQ(a.requests("Search").last()["data"].toObject()["Gender"].toArray(), QJsonArray{1});
     EXPECT_TRUE(p->form()->m_pSearchPic->tiles().isEmpty());
@@ -325,6 +326,11 @@ TEST_F(SearchWorld, TwoDevicesTabsSearchPagesAndStopsAsTheUserGetsThem)
     EXPECT_FALSE(popups.showedText(1312));
     EXPECT_TRUE(clienttest::waitFor([&] { return tabNames(*p) == QStringList{"Face NVR A[0]*", "Face NVR B[31]"}; }));
     EXPECT_EQ(a.requests("GetByIndex").last()["data"].toObject()["Count"].toInt(), 0);
+    // The tabs' counts come before the other device's first page, which is
+    // asked for after them: counted before it, it would count as sent below.
+    EXPECT_TRUE(clienttest::waitFor([&] { return b.requests("GetById").size() == bPages + 1; }))
+        << "the other device fetched its first page of women";
+    EXPECT_EQ(uuidsOf(b.requests("GetById").last()).size(), 30);
 
     // Start after end: nothing goes out.
     const int all = a.requests().size() + b.requests().size();
