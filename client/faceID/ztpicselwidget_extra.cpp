@@ -341,20 +341,9 @@ bool ztPicSelwidget::selPicByDevCapture(QList<QJsonObject>& out, QJsonObject)
 {
     // Before the picker is made: its first search carries the flag.
     FaceEngineFlag engine;
-    auto* picker = new ZTRepeatSelSnapedFacePicDialog(m_pDev, nullptr);
-    picker->m_nSelMode = 2;
-    picker->setPic(m_faceObj);
-    picker->hideChk(true);
-    Dialog_Base frame(picker, LoadStringFromID(631), nullptr, true, 0);
-    frame.activateWindow();
-    const QRect screen = QApplication::desktop()->screenGeometry();
-    frame.move(screen.width() / 2 - frame.width() / 2, screen.height() / 2 - frame.height() / 2);
-    frame.raise();
-    QPointer<ztPicSelwidget> self(this);
-    if (frame.exec() != 1 || !self)
-        return false;
     QList<QJsonObject> picked;
-    picker->getSelPic(picked);
+    if (!ZTRepeatSelSnapedFacePicDialog::pick(m_pDev, 2, m_faceObj, true, this, picked))
+        return false;
     if (picked.isEmpty()) {
         Msg().warning(LoadStringFromID(1280));
         return false;

@@ -2,6 +2,7 @@
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "dialog_base.h"
 #include "faceoperateobj.h"
 #include "model_msghelper.h"
 #include "resfun.h"
@@ -13,9 +14,11 @@
 #include "ztsearchpicwidget.h"
 #include "ztwaitbox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QDesktopWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -24,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QScrollArea>
@@ -602,4 +606,23 @@ void ZTRepeatSelSnapedFacePicDialog::On_Req_Failed_Slot()
     // The failure names no request: whatever this dialog waits for stops here.
     m_waiting.clear();
     m_deferred.clear();
+}
+
+bool ZTRepeatSelSnapedFacePicDialog::pick(DeviceIteminfo* device, int mode, const QJsonObject& head, bool showChk,
+                                          QObject* owner, QList<QJsonObject>& picked)
+{
+    auto* picker = new ZTRepeatSelSnapedFacePicDialog(device, nullptr);
+    picker->m_nSelMode = mode;
+    picker->setPic(head);
+    picker->hideChk(showChk);
+    Dialog_Base frame(picker, LoadStringFromID(631), nullptr, true, 0);
+    frame.activateWindow();
+    const QRect screen = QApplication::desktop()->screenGeometry();
+    frame.move(screen.width() / 2 - frame.width() / 2, screen.height() / 2 - frame.height() / 2);
+    frame.raise();
+    const QPointer<QObject> alive(owner);
+    if (frame.exec() != 1 || !alive)
+        return false;
+    picker->getSelPic(picked);
+    return true;
 }

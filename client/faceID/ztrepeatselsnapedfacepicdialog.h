@@ -43,6 +43,11 @@ public:
     void hideChk(bool show);
     // Appends the checked results of the page shown.
     void getSelPic(QList<QJsonObject>& out) const;
+    // The callers' run: the picker of a mode with one head picture in a
+    // frame titled 631, centred on the screen; false when it ends otherwise
+    // than with OK or its owner went away meanwhile, else the picked results.
+    static bool pick(DeviceIteminfo* device, int mode, const QJsonObject& head, bool showChk, QObject* owner,
+                     QList<QJsonObject>& picked);
 
     void OnSearchSnappedFaces();
     void ToSearchSnapedFace(const QList<QJsonObject>& heads);

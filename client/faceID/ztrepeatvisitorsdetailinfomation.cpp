@@ -574,20 +574,9 @@ void ZTRepeatVisitorsDetailInfomation::selPicByLocal(QList<QJsonObject>& out)
 bool ZTRepeatVisitorsDetailInfomation::selPicByDevCapture(QList<QJsonObject>& out)
 {
     FaceEngineFlag engine;
-    auto* picker = new ZTRepeatSelSnapedFacePicDialog(m_pDevice, nullptr);
-    picker->m_nSelMode = 1;
-    picker->setPic(m_EditFaceInfo);
-    picker->hideChk(false);
-    Dialog_Base frame(picker, LoadStringFromID(631), nullptr, true, 0);
-    frame.activateWindow();
-    const QRect screen = QApplication::desktop()->screenGeometry();
-    frame.move(screen.width() / 2 - frame.width() / 2, screen.height() / 2 - frame.height() / 2);
-    frame.raise();
-    QPointer<ZTRepeatVisitorsDetailInfomation> self(this);
-    if (frame.exec() != 1 || !self)
-        return true;
     QList<QJsonObject> picked;
-    picker->getSelPic(picked);
+    if (!ZTRepeatSelSnapedFacePicDialog::pick(m_pDevice, 1, m_EditFaceInfo, false, this, picked))
+        return true;
     if (picked.size() != 1) {
         Msg().warning(LoadStringFromID(1280));
         return false;
