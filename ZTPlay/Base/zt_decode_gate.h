@@ -3,21 +3,34 @@
 // streams come together, as many threads would be runnable at once, and
 // every other thread of the program (the user interface first) would wait
 // behind all of them for a core. Past the limit a decoder waits its turn,
-// first come first served, and the turn is handed straight to it.
+// and the turn is handed straight to the waiting decoder whose stream has
+// had the least decoding time (in arrival order among equals), as the
+// kernel would share the cores: a light stream is not kept waiting behind
+// every heavy stream's frames, and one that was idle gets no credit for it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zt_decode_gate {
 
-void enter();
-void leave();
+// One per decoder: its stream's decoding time.
+struct Account {
+    int64_t used_ns = 0;
+};
+
+void enter(Account& account);
+void leave(Account& account, int64_t used_ns);
 
 struct Pass {
-    Pass() { enter(); }
-    ~Pass() { leave(); }
+    explicit Pass(Account& account);
+    ~Pass();
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
+
+private:
+    Account& m_account;
+    int64_t m_startNs;
 };
 
 // The cores this process may run on when the gate was first used (at least 1).

@@ -25,7 +25,7 @@ public:
     WrappedDecoder() { m_wrapper.SetHandOverFrame(true); }
     int Decode(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out) override
     {
-        zt_decode_gate::Pass pass;
+        zt_decode_gate::Pass pass(m_decodeTime);
         return m_wrapper.DecodeVideoFrame(frame, out, true);
     }
     void Reset() override { m_wrapper.ResetDecodeState(); }
@@ -35,6 +35,7 @@ public:
 
 private:
     VideoDecodeWrapper m_wrapper;
+    zt_decode_gate::Account m_decodeTime;
 };
 
 class WrappedRender : public StreamRender {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -368,8 +369,9 @@ TEST(DecodeGate, NoMorePassesInsideThanTheLimitAndEveryOneGetsThrough)
         std::vector<std::thread> threads;
         for (int t = 0; t < 12; ++t)
             threads.emplace_back([&] {
+                zt_decode_gate::Account account;
                 for (int i = 0; i < 40; ++i) {
-                    zt_decode_gate::Pass pass;
+                    zt_decode_gate::Pass pass(account);
                     const int now = ++inside;
                     int seen = most.load();
                     while (now > seen && !most.compare_exchange_weak(seen, now)) {
@@ -389,18 +391,31 @@ TEST(DecodeGate, NoMorePassesInsideThanTheLimitAndEveryOneGetsThrough)
     zt_decode_gate::set_limit_for_test(0);
 }
 
-TEST(DecodeGate, WaitersGoInInArrivalOrderAndARaisedLimitLetsThemInAtOnce)
+// The turn goes to the waiting stream with the least decoding time, in
+// arrival order among equals; a stream back from idle gets no credit; a
+// raised limit lets waiters in at once.
+TEST(DecodeGate, TheLeastServedStreamGoesFirstAndAnIdleOneStartsLevel)
 {
+    // Far above what the other cases of this process have decoded.
+    const int64_t base = int64_t(1) << 50;
     zt_decode_gate::set_limit_for_test(1);
-    zt_decode_gate::enter(); // the one pass the limit allows
+    zt_decode_gate::Account holder;
+    zt_decode_gate::enter(holder); // the one pass the limit allows
+    struct Stream {
+        const char* name;
+        int64_t used_ms;
+    };
+    const Stream streams[] = {{"heavy", 50}, {"light", 0}, {"mid", 10}, {"light, later", 0}};
+    std::vector<zt_decode_gate::Account> accounts(4);
     std::mutex m;
-    std::vector<int> order;
+    std::vector<std::string> order;
     std::vector<std::thread> waiters;
     for (int i = 0; i < 4; ++i) {
+        accounts[i].used_ns = base + streams[i].used_ms * 1000000;
         waiters.emplace_back([&, i] {
-            zt_decode_gate::Pass pass;
+            zt_decode_gate::Pass pass(accounts[i]);
             std::lock_guard<std::mutex> lock(m);
-            order.push_back(i);
+            order.push_back(streams[i].name);
         });
         // Each waits before the next comes.
         EXPECT_TRUE(wait_until([&] { return zt_decode_gate::waiting_for_test() == size_t(i + 1); }));
@@ -410,26 +425,31 @@ TEST(DecodeGate, WaitersGoInInArrivalOrderAndARaisedLimitLetsThemInAtOnce)
         std::lock_guard<std::mutex> lock(m);
         EXPECT_TRUE(order.empty()) << "a waiter passed a full gate";
     }
-    zt_decode_gate::leave();
+    zt_decode_gate::leave(holder, 0);
     for (auto& t : waiters)
         t.join();
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(order, (std::vector<std::string>{"light", "light, later", "mid", "heavy"}));
+    zt_decode_gate::Account fresh;
+    zt_decode_gate::enter(fresh);
+    EXPECT_GE(fresh.used_ns, base + 10 * 1000000) << "the idle stream starts at the least time let in";
+    zt_decode_gate::leave(fresh, 0);
 
     // Two held passes and a waiter; the limit raised to three lets it in.
     zt_decode_gate::set_limit_for_test(2);
-    zt_decode_gate::enter();
-    zt_decode_gate::enter();
+    zt_decode_gate::Account a, b, c;
+    zt_decode_gate::enter(a);
+    zt_decode_gate::enter(b);
     std::atomic<bool> passed{false};
     std::thread late([&] {
-        zt_decode_gate::Pass pass;
+        zt_decode_gate::Pass pass(c);
         passed = true;
     });
     EXPECT_TRUE(wait_until([] { return zt_decode_gate::waiting_for_test() == 1; }));
     zt_decode_gate::set_limit_for_test(3);
     EXPECT_TRUE(wait_until([&] { return passed.load(); }));
     late.join();
-    zt_decode_gate::leave();
-    zt_decode_gate::leave();
+    zt_decode_gate::leave(a, 0);
+    zt_decode_gate::leave(b, 0);
     EXPECT_EQ(zt_decode_gate::inside_for_test(), 0u);
     zt_decode_gate::set_limit_for_test(0);
 }

@@ -204,7 +204,8 @@ TEST(LiveDecode, StreamsWaitAtAFullDecodeGateAndAllDecodeOnceItOpens)
     ASSERT_EQ(aus.size(), size_t(spec.frames));
     constexpr int kStreams = 4;
     zt_decode_gate::set_limit_for_test(1);
-    zt_decode_gate::enter();
+    zt_decode_gate::Account held;
+    zt_decode_gate::enter(held);
     std::vector<Collector> seen(kStreams);
     std::vector<ZTPLAY_HANDLE> handles;
     for (int s = 0; s < kStreams; ++s) {
@@ -230,7 +231,7 @@ TEST(LiveDecode, StreamsWaitAtAFullDecodeGateAndAllDecodeOnceItOpens)
     EXPECT_EQ(zt_decode_gate::waiting_for_test(), size_t(kStreams));
     for (Collector& c : seen)
         EXPECT_EQ(c.count(), 0u);
-    zt_decode_gate::leave();
+    zt_decode_gate::leave(held, 0);
     end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (Collector& c : seen)
         while (c.count() < aus.size() && std::chrono::steady_clock::now() < end)
