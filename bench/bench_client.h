@@ -239,10 +239,18 @@ public:
 
     std::vector<double>* sink = nullptr;
 
+    // Records from now on: events posted before (while the main thread was
+    // held by something not measured) are not counted.
+    void record(std::vector<double>* to)
+    {
+        m_since = m_clock.nsecsElapsed();
+        sink = to;
+    }
+
 protected:
     void customEvent(QEvent* e) override
     {
-        if (e->type() == kType && sink)
+        if (e->type() == kType && sink && static_cast<Posted*>(e)->postedNs >= m_since)
             sink->push_back((m_clock.nsecsElapsed() - static_cast<Posted*>(e)->postedNs) / 1e6);
     }
 
@@ -253,6 +261,7 @@ private:
         qint64 postedNs;
     };
     QElapsedTimer m_clock;
+    qint64 m_since = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -29,6 +29,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -174,14 +175,18 @@ int main(int argc, char** argv)
     QObject::connect(&board, &ztAISceneAttendance::cycleFinished, [&] { ++cycles; });
     board.resize(1400, 900);
     board.show();
-    // The board's own making and first show are not the cycle's.
+    // The board's own making and first show (its window exposed and painted)
+    // are not the cycle's; the probe's events queued meanwhile are not counted.
+    waitFor([&] { return board.windowHandle() && board.windowHandle()->isExposed(); }, 20000, 1);
     const double openMs = cycleClock.nsecsElapsed() / 1e6;
-    probe.sink = &cycleProbe;
+    probe.record(&cycleProbe);
     perf_control("enable\n");
     bool ok = waitFor([&] { return cycles > 0; }, 300000, 5);
+    const double cycleMs = cycleClock.nsecsElapsed() / 1e6;
+    // The probe's events held by the cycle's last work still count.
+    runFor(30);
     probe.sink = nullptr;
     perf_control("disable\n");
-    const double cycleMs = cycleClock.nsecsElapsed() / 1e6;
     const int seenPersons = board.m_mapAttendanceObj.size();
     const int cardsShown = int(board.m_pWidFaceShow->cards().size());
     ok = ok && board.currentDevice() == d && seenPersons == kSeen;
@@ -198,7 +203,7 @@ int main(int argc, char** argv)
         double c = cpu_seconds();
         perf_control("enable\n");
         pushing = true;
-        probe.sink = &phase;
+        probe.record(&phase);
         runFor(pushS * 1000);
         probe.sink = nullptr;
         pushing = false;
@@ -211,7 +216,7 @@ int main(int argc, char** argv)
         phase.clear();
         wall.restart();
         c = cpu_seconds();
-        probe.sink = &phase;
+        probe.record(&phase);
         runFor(idleS * 1000);
         probe.sink = nullptr;
         idleSeconds += wall.nsecsElapsed() / 1e9;

@@ -26,6 +26,7 @@
 #include "zttreemodel.h"
 #include "ztvideoscreenlayout.h"
 
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHash>
 #include <QHBoxLayout>
@@ -33,8 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPair>
 #include <QPushButton>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -50,6 +51,8 @@ constexpr int kFaceIndex = 76;
 constexpr int kNoDevice = 1846;
 constexpr int kOffline = 1310;
 constexpr qint64 kStepWatchdogMs = 30000;
+// How long one slice of a cycle's end may hold the event loop.
+constexpr qint64 kBuildSliceNs = 500000;
 
 const char kGetFaceIds[] = "Attendance_GetAddedFacesId_VMS";
 const char kSearch[] = "Attendance_SearchSnapedFaces_VMS";
@@ -96,6 +99,31 @@ bool offeredGroup(qint64 id, const QJsonObject& group)
 }
 
 } // namespace
+
+struct ztAISceneAttendance::CardBuild {
+    // The inputs as the build started.
+    QJsonArray allIds;
+    QList<QPair<qint64, QJsonArray>> groups;
+    QList<QJsonObject> faces;
+    QList<qint64> persons;
+    int allAt = 0, group = 0, groupAt = 0, faceAt = 0, personAt = 0;
+    // What it has made so far.
+    QSet<qint64> theme;
+    QHash<qint64, QSet<qint64>> members;
+    QHash<qint64, QJsonObject> records;
+    QSet<qint64> counted;
+    QHash<qint64, int> groupPresent;
+    int present = 0;
+    QList<AttendancePicInfo*> cards;
+    QHash<qint64, AttendancePicInfo*> cardOf;
+    // Persons whose faces were pushed meanwhile.
+    QSet<qint64> touched;
+    bool slowStep = false; // the last step was one that ends its slice
+    bool sorted = false;
+    int decodedAt = 0;
+
+    ~CardBuild() { qDeleteAll(cards); }
+};
 
 ztAISceneAttendance::ztAISceneAttendance(QWidget* parent) : QWidget(parent)
 {
@@ -319,10 +347,17 @@ void ztAISceneAttendance::init()
     m_pStepWatchdog = new QTimer(this);
     m_pStepWatchdog->setSingleShot(true);
     m_pStepWatchdog->setInterval(int(ZtTimeScale::ms(kStepWatchdogMs)));
+    m_pBuildTimer = new QTimer(this);
+    m_pBuildTimer->setSingleShot(true);
+    m_pBuildTimer->setInterval(0);
     m_pEditPage_2->setText(QStringLiteral("1"));
     m_pEditPage_2->installEventFilter(this);
     m_pLabPage_2->setText(QStringLiteral("/1"));
     m_today = ZtClock::now().date();
+    // The first page's card frames come with the page: the first of them
+    // (styles, fonts) costs several milliseconds, too long inside a cycle.
+    while (m_pWidFaceShow->prepareCard(m_nPicPageSize))
+        ;
 }
 
 void ztAISceneAttendance::setLayoutIcons()
@@ -345,6 +380,7 @@ void ztAISceneAttendance::CreateConnect()
     connect(m_pBtnRefresh, &QPushButton::clicked, this, &ztAISceneAttendance::onRefreshClicked);
     connect(m_pFaceInfoTimer, &QTimer::timeout, this, &ztAISceneAttendance::onDeferredLookup);
     connect(m_pStepWatchdog, &QTimer::timeout, this, &ztAISceneAttendance::onStepFailed);
+    connect(m_pBuildTimer, &QTimer::timeout, this, &ztAISceneAttendance::buildSlice);
     connect(m_pBtnSelectChn, &QPushButton::clicked, this, &ztAISceneAttendance::onSelectChannel);
     connect(m_pBtnSelectGro, &QPushButton::clicked, this, &ztAISceneAttendance::onSelectGroup);
     connect(m_pLabCustomName, &ztSelectDeviceLabel::setCurDevice, this, &ztAISceneAttendance::curDeviceChange);
@@ -411,6 +447,7 @@ void ztAISceneAttendance::applyStatus(bool on)
 
 void ztAISceneAttendance::clearCards()
 {
+    cancelBuild();
     qDeleteAll(m_listPicInfo);
     m_listPicInfo.clear();
     m_listGroupData.clear();
@@ -807,6 +844,7 @@ void ztAISceneAttendance::onStepFailed()
 
 void ztAISceneAttendance::startCycle()
 {
+    cancelBuild();
     m_nCurGroupId = 0;
     m_arrAllFaceId = QJsonArray();
     OnAttendanceGroupPicAdd();
@@ -1025,23 +1063,22 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
             m_arrMatchedFaceId.append(double(id));
         GetFaceInfoByPage();
     } else if (step == QLatin1String(kFaces)) {
-        for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray())
-            if (!v.toObject().isEmpty())
-                m_listFaceInfo.append(v.toObject());
+        // The first record of a person counts, page by page.
+        for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray()) {
+            const QJsonObject f = v.toObject();
+            if (f.isEmpty())
+                continue;
+            const qint64 id = f.value(QStringLiteral("Id")).toVariant().toLongLong();
+            if (isHave(id))
+                continue;
+            m_listKnownFaceId.insert(id);
+            m_listFaceInfo.append(f);
+        }
         if (m_nFaceInfoRemain > 0) {
             ++m_nFaceInfoPageIndex;
             GetFaceInfoByPage();
             return;
         }
-        QList<QJsonObject> kept;
-        for (const QJsonObject& f : m_listFaceInfo) {
-            const qint64 id = f.value(QStringLiteral("Id")).toVariant().toLongLong();
-            if (isHave(id))
-                continue;
-            m_listKnownFaceId.append(id);
-            kept.append(f);
-        }
-        m_listFaceInfo = kept;
         // Without library records the cards still rebuild: everyone seen
         // today is counted, no one gets a card.
         OnSearchOk();
@@ -1076,56 +1113,147 @@ void ztAISceneAttendance::cardTimes(const ZTAttendanceObj* o, QTime& on, QTime& 
 
 void ztAISceneAttendance::OnSearchOk()
 {
-    qDeleteAll(m_listPicInfo);
-    m_listPicInfo.clear();
-    for (AttendanceStruct* g : m_mapGroupData) {
-        g->present = 0;
-        g->absent = g->total;
-    }
-    QMap<qint64, QSet<qint64>> members;
+    // Thousands of persons take tens of milliseconds: the work goes in short
+    // slices, and a build asked again starts over from what is known now.
+    cancelBuild();
+    m_build = std::make_unique<CardBuild>();
+    CardBuild& b = *m_build;
+    b.allIds = m_arrAllFaceId;
     for (auto it = m_mapGroupFaceId.cbegin(); it != m_mapGroupFaceId.cend(); ++it)
-        for (const QJsonValue& v : it.value())
-            members[it.key()].insert(v.toVariant().toLongLong());
-    const QSet<qint64> theme = themeFaceIds();
-    // The library records by person (the first of an id, as the list's order gives it).
-    QHash<qint64, const QJsonObject*> records;
-    records.reserve(m_listFaceInfo.size());
-    for (const QJsonObject& f : m_listFaceInfo) {
+        b.groups.append({it.key(), it.value()});
+    b.faces = m_listFaceInfo;
+    b.persons = m_mapAttendanceObj.keys();
+    m_pBuildTimer->start();
+}
+
+bool ztAISceneAttendance::buildStep(CardBuild& b)
+{
+    if (b.allAt < b.allIds.size()) {
+        b.theme.insert(b.allIds.at(b.allAt++).toVariant().toLongLong());
+        return true;
+    }
+    if (b.group < b.groups.size()) {
+        const QPair<qint64, QJsonArray>& g = b.groups.at(b.group);
+        if (b.groupAt < g.second.size())
+            b.members[g.first].insert(g.second.at(b.groupAt++).toVariant().toLongLong());
+        else {
+            ++b.group;
+            b.groupAt = 0;
+        }
+        return true;
+    }
+    if (b.faceAt < b.faces.size()) {
+        // The library records by person (the first of an id, as the list's order gives it).
+        const QJsonObject& f = b.faces.at(b.faceAt++);
         const qint64 id = f.value(QStringLiteral("Id")).toVariant().toLongLong();
-        if (!records.contains(id))
-            records.insert(id, &f);
+        if (!b.records.contains(id))
+            b.records.insert(id, f);
+        return true;
     }
-    int present = 0;
-    for (auto it = m_mapAttendanceObj.cbegin(); it != m_mapAttendanceObj.cend(); ++it) {
-        const qint64 id = it.key();
-        if (theme.contains(id))
-            ++present;
-        // A group counts its own members only, never past its total.
-        for (auto g = m_mapGroupData.begin(); g != m_mapGroupData.end(); ++g)
-            if (members.value(g.key()).contains(id) && g.value()->present < g.value()->total) {
-                ++g.value()->present;
-                g.value()->absent = g.value()->total - g.value()->present;
-            }
-        const QJsonObject* record = records.value(id);
-        if (!record)
-            continue;
-        auto* card = new AttendancePicInfo;
-        card->faceId = id;
-        cardTimes(it.value(), card->onDutyTime, card->offDutyTime);
-        card->groupId = record->value(QStringLiteral("GrpId")).toVariant().toLongLong();
-        card->name = record->value(QStringLiteral("Name")).toString();
-        card->picture = QByteArray::fromBase64(record->value(QStringLiteral("Image1")).toString().toLatin1());
-        if (m_pCurDevice)
-            card->groupName = m_pCurDevice->m_FaceGroups.value(card->groupId).value(QStringLiteral("Name")).toString();
-        m_listPicInfo.append(card);
+    if (b.personAt < b.persons.size()) {
+        countPerson(b, b.persons.at(b.personAt++));
+        return true;
     }
-    const int t = theme.size();
-    m_pWidAllGroupdata->setCurData(t, present, t - present, -1);
+    const int firstPage = std::min(m_nPicPageSize, int(b.cards.size()));
+    if (!b.sorted) {
+        std::stable_sort(b.cards.begin(), b.cards.end(), caseInsensitiveLessThan);
+        b.sorted = b.slowStep = true;
+        return true;
+    }
+    // The card frames of the first page, one a slice (a new one costs about a millisecond).
+    if (m_pWidFaceShow->prepareCard(firstPage)) {
+        b.slowStep = true;
+        return true;
+    }
+    // Its pictures, one a step.
+    if (b.decodedAt < firstPage) {
+        AttendancePicInfo* card = b.cards.at(b.decodedAt++);
+        if (!card->picture.isEmpty())
+            decodeCardPicture(card->picture, &card->image);
+        card->decoded = true;
+        return true;
+    }
+    return false;
+}
+
+void ztAISceneAttendance::countPerson(CardBuild& b, qint64 id)
+{
+    const ZTAttendanceObj* o = m_mapAttendanceObj.value(id);
+    if (!o || b.counted.contains(id))
+        return;
+    b.counted.insert(id);
+    if (b.theme.contains(id))
+        ++b.present;
+    // A group counts its own members only (its total caps it when shown).
+    for (auto g = b.members.cbegin(); g != b.members.cend(); ++g)
+        if (g.value().contains(id))
+            ++b.groupPresent[g.key()];
+    const auto record = b.records.constFind(id);
+    if (record == b.records.cend())
+        return;
+    auto* card = new AttendancePicInfo;
+    card->faceId = id;
+    cardTimes(o, card->onDutyTime, card->offDutyTime);
+    card->groupId = record->value(QStringLiteral("GrpId")).toVariant().toLongLong();
+    card->name = record->value(QStringLiteral("Name")).toString();
+    card->picture = QByteArray::fromBase64(record->value(QStringLiteral("Image1")).toString().toLatin1());
+    if (m_pCurDevice)
+        card->groupName = m_pCurDevice->m_FaceGroups.value(card->groupId).value(QStringLiteral("Name")).toString();
+    b.cards.append(card);
+    b.cardOf.insert(id, card);
+}
+
+void ztAISceneAttendance::buildSlice()
+{
+    if (!m_build)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    m_build->slowStep = false;
+    while (!m_build->slowStep && clock.nsecsElapsed() < kBuildSliceNs)
+        if (!buildStep(*m_build)) {
+            finishBuild();
+            return;
+        }
+    m_pBuildTimer->start();
+}
+
+void ztAISceneAttendance::finishBuild()
+{
+    std::unique_ptr<CardBuild> done = std::move(m_build);
+    CardBuild& b = *done;
+    // Faces pushed while the build ran: a person new to it is counted now, a
+    // card made before the push takes the new times.
+    for (qint64 id : b.touched) {
+        if (AttendancePicInfo* card = b.cardOf.value(id)) {
+            if (const ZTAttendanceObj* o = m_mapAttendanceObj.value(id))
+                cardTimes(o, card->onDutyTime, card->offDutyTime);
+        } else {
+            countPerson(b, id);
+        }
+    }
+    for (auto g = m_mapGroupData.begin(); g != m_mapGroupData.end(); ++g) {
+        g.value()->present = std::min(b.groupPresent.value(g.key()), g.value()->total);
+        g.value()->absent = g.value()->total - g.value()->present;
+    }
+    qDeleteAll(m_listPicInfo);
+    m_listPicInfo = b.cards;
+    b.cards.clear();
+    const int t = b.theme.size();
+    m_pWidAllGroupdata->setCurData(t, b.present, t - b.present, -1);
     refillGroupList();
-    std::stable_sort(m_listPicInfo.begin(), m_listPicInfo.end(), caseInsensitiveLessThan);
+    if (!b.touched.isEmpty())
+        std::stable_sort(m_listPicInfo.begin(), m_listPicInfo.end(), caseInsensitiveLessThan);
     showFirstCards();
     m_pWidFaceShow->curdutyTimeChange(m_OnDutyTime, m_OffDutyTime);
     emit cycleFinished();
+}
+
+void ztAISceneAttendance::cancelBuild()
+{
+    if (m_pBuildTimer)
+        m_pBuildTimer->stop();
+    m_build.reset();
 }
 
 bool ztAISceneAttendance::caseInsensitiveLessThan(AttendancePicInfo* a, AttendancePicInfo* b)
@@ -1169,6 +1297,8 @@ void ztAISceneAttendance::curDeviceattendanceChange(QJsonObject face)
         o->personId = id;
     }
     o->addRecord(record);
+    if (m_build)
+        m_build->touched.insert(id);
     AttendancePicInfo* card = nullptr;
     for (AttendancePicInfo* c : m_listPicInfo)
         if (c->faceId == id) {
@@ -1305,7 +1435,6 @@ void ztAISceneAttendance::onSetupClicked()
 void ztAISceneAttendance::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     // Each panel's drawing at the panel's own place on the page.
     const struct {
         const char* name;
@@ -1313,11 +1442,8 @@ void ztAISceneAttendance::paintEvent(QPaintEvent* event)
     } panels[] = {{"faceID/attendance_table", widget_2},
                   {"faceID/attendance_preview", widget},
                   {"faceID/attendance_picShow", widget_3}};
-    for (const auto& panel : panels) {
-        QSvgRenderer svg(ResFun::GetSvgResUrlByName(QString::fromLatin1(panel.name), true));
-        if (!svg.isValid())
-            continue;
-        svg.render(&p, QRectF(panel.panel->mapTo(this, QPoint(0, 0)), QSizeF(panel.panel->size())));
-    }
+    for (const auto& panel : panels)
+        p.drawPixmap(panel.panel->mapTo(this, QPoint(0, 0)),
+                     boardBackground(QString::fromLatin1(panel.name), panel.panel->size()));
     QWidget::paintEvent(event);
 }

@@ -19,6 +19,8 @@
 #include <QTime>
 #include <QWidget>
 
+#include <memory>
+
 class DeviceIteminfo;
 class QGridLayout;
 class QLabel;
@@ -57,6 +59,8 @@ public:
 
     // Whether a cycle has a request outstanding.
     bool cycleBusy() const { return !m_waitingFor.isEmpty(); }
+    // Whether the cards and counts of a cycle's end are still being made.
+    bool cardsBuilding() const { return bool(m_build); }
     DeviceIteminfo* currentDevice() const { return m_pCurDevice.data(); }
 
     // --- the form
@@ -116,7 +120,7 @@ public:
     int m_nFaceInfoPageIndex = 0;
     QJsonArray m_arrMatchedFaceId;
     QList<QJsonObject> m_listFaceInfo;
-    QList<qint64> m_listKnownFaceId;
+    QSet<qint64> m_listKnownFaceId;
     // The day the cards are of (the client's clock).
     QDate m_today;
 
@@ -172,6 +176,12 @@ private:
     void refillGroupList();
     void cardTimes(const ZTAttendanceObj* o, QTime& on, QTime& off) const;
     void clearCards();
+    struct CardBuild;
+    bool buildStep(CardBuild& b);
+    void countPerson(CardBuild& b, qint64 id);
+    void buildSlice();
+    void finishBuild();
+    void cancelBuild();
     QSet<qint64> themeFaceIds() const;
     int pageNumber() const;
 
@@ -181,4 +191,8 @@ private:
     bool m_bRestartPending = false;
     QSet<qint64> m_requestedNew; // ids looked up since the last tick
     QMetaObject::Connection m_failConnection;
+    // The cards and counts of a cycle's end, made a slice per turn of the
+    // event loop; what shows stays until they are done.
+    std::unique_ptr<CardBuild> m_build;
+    QTimer* m_pBuildTimer = nullptr;
 };

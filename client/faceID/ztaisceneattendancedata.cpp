@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QToolTip>
 
 namespace {
@@ -21,9 +22,16 @@ const char* const kPalette[16] = {
 QLabel* iconLabel(QWidget* parent, const char* image, int tip)
 {
     auto* l = new QLabel(parent);
-    QPixmap p(ResFun::GetPngResUrlByName(QString::fromLatin1(image), true, QStringLiteral("png")));
-    if (p.width() > 40)
-        p = p.scaledToWidth(40, Qt::SmoothTransformation);
+    // Every tile shows the same three icons: read and scaled once.
+    const QString file = ResFun::GetPngResUrlByName(QString::fromLatin1(image), true, QStringLiteral("png"));
+    const QString key = QStringLiteral("boardtile|") + file;
+    QPixmap p;
+    if (!QPixmapCache::find(key, &p)) {
+        p = QPixmap(file);
+        if (p.width() > 40)
+            p = p.scaledToWidth(40, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, p);
+    }
     l->setPixmap(p);
     l->setMaximumWidth(40);
     l->setToolTip(LoadStringFromID(tip));
@@ -33,7 +41,7 @@ QLabel* iconLabel(QWidget* parent, const char* image, int tip)
 } // namespace
 
 
-ztAIsceneAttendancedata::ztAIsceneAttendancedata(QWidget* parent, QString name) : QWidget(parent), m_name(name)
+ztAIsceneAttendancedata::ztAIsceneAttendancedata(QWidget* parent, QString name) : QWidget(parent)
 {
     const QString text = QString::fromLatin1(byLook("color:#000000;", "color:#00b450;", "color:#ffffff;"));
     m_pLabName = new QLabel(this);
@@ -53,19 +61,25 @@ ztAIsceneAttendancedata::ztAIsceneAttendancedata(QWidget* parent, QString name) 
     m_pLabName->installEventFilter(this);
     auto* box = new QHBoxLayout(this);
     box->setSpacing(6);
-    if (!name.isEmpty()) {
-        m_pLabName->setText(name);
-        m_pLabName->setMaximumWidth(61);
-        box->addWidget(m_pLabName);
-    } else {
-        m_pLabName->hide();
-    }
+    m_pLabName->setMaximumWidth(61);
+    box->addWidget(m_pLabName);
     box->addWidget(m_pIconTotal);
     box->addWidget(m_pLabTotal);
     box->addWidget(m_pIconPresent);
     box->addWidget(m_pLabPresent);
     box->addWidget(m_pIconAbsent);
     box->addWidget(m_pLabAbsent);
+    m_name = QStringLiteral("\n"); // differs from every name, so the first one applies
+    setName(name);
+}
+
+void ztAIsceneAttendancedata::setName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    m_pLabName->setText(name);
+    m_pLabName->setVisible(!name.isEmpty());
     setFixedWidth(name.isEmpty() ? 219 : 280);
 }
 
@@ -81,7 +95,10 @@ void ztAIsceneAttendancedata::setCurData(int total, int present, int absent, int
     m_pLabAbsent->setText(QString::number(absent));
     if (colourIndex == -1)
         return;
-    m_pLabName->setStyleSheet(QStringLiteral("background-color: %1").arg(groupColour(colourIndex)));
+    // A style sheet set again restyles the label even when unchanged.
+    const QString sheet = QStringLiteral("background-color: %1").arg(groupColour(colourIndex));
+    if (m_pLabName->styleSheet() != sheet)
+        m_pLabName->setStyleSheet(sheet);
 }
 
 bool ztAIsceneAttendancedata::eventFilter(QObject* watched, QEvent* event)

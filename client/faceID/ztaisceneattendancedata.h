@@ -12,6 +12,8 @@ class ztAIsceneAttendancedata : public QWidget
 public:
     ztAIsceneAttendancedata(QWidget* parent, QString name);
 
+    // A tile without a name shows no name label and is narrower.
+    void setName(const QString& name);
     // colourIndex -1: no colour (the all-groups tile); else a group position.
     void setCurData(int total, int present, int absent, int colourIndex);
     // The colour of a group position.

@@ -5,6 +5,7 @@
 #include "ztdebuglog.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace {
@@ -13,16 +14,26 @@ const zt::PictureBound kBound{4096, 4096, 4096LL * 4096, 8LL * 1024 * 1024};
 
 } // namespace
 
-// A drawing scaled to a size, without keeping its proportions.
+// A drawing scaled to a size, without keeping its proportions. Every card
+// and panel of a size shares one: reading and drawing the file is the most
+// of a new card's cost, and the page paints its panels on every update.
 QPixmap boardBackground(const QString& name, const QSize& size)
 {
-    QPixmap p(size.isEmpty() ? QSize(1, 1) : size);
+    const QString file = ResFun::GetSvgResUrlByName(name, true);
+    const QSize s = size.isEmpty() ? QSize(1, 1) : size;
+    const QString key = QStringLiteral("board|") + file + QLatin1Char('|') + QString::number(s.width()) +
+                        QLatin1Char('x') + QString::number(s.height());
+    QPixmap p;
+    if (QPixmapCache::find(key, &p))
+        return p;
+    p = QPixmap(s);
     p.fill(Qt::transparent);
-    QSvgRenderer svg(ResFun::GetSvgResUrlByName(name, true));
+    QSvgRenderer svg(file);
     if (svg.isValid()) {
         QPainter painter(&p);
         svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(p.size())));
     }
+    QPixmapCache::insert(key, p);
     return p;
 }
 
@@ -46,7 +57,17 @@ void ztAISceneAttendancepic::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-void ztAISceneAttendancepic::setImage(QByteArray picture)
+bool decodeCardPicture(const QByteArray& picture, QImage* image)
+{
+    QString why;
+    if (zt::decodeBoundedPicture(picture, zt::PictureJpeg | zt::PicturePng | zt::PictureBmp, kBound, image, &why))
+        return true;
+    qCDebug(ztDebugLog) << "card picture not shown:" << why;
+    *image = QImage();
+    return false;
+}
+
+void ztAISceneAttendancepic::setImage(QByteArray picture, const QImage* decoded)
 {
     // A card given the same person again keeps its decoded picture.
     if (m_bPictureSet && picture == m_picture)
@@ -54,14 +75,11 @@ void ztAISceneAttendancepic::setImage(QByteArray picture)
     m_bPictureSet = true;
     m_picture = picture;
     m_image = QImage();
-    if (!picture.isEmpty()) {
+    if (decoded) {
+        m_image = *decoded;
+    } else if (!picture.isEmpty()) {
         ++m_nDecodes;
-        QString why;
-        if (!zt::decodeBoundedPicture(picture, zt::PictureJpeg | zt::PicturePng | zt::PictureBmp, kBound, &m_image,
-                                      &why)) {
-            qCDebug(ztDebugLog) << "card picture not shown:" << why;
-            m_image = QImage();
-        }
+        decodeCardPicture(picture, &m_image);
     }
     update();
 }

@@ -12,9 +12,9 @@ class ztAISceneAttendancepic : public QWidget
 public:
     explicit ztAISceneAttendancepic(QWidget* parent);
 
-    // Decoded once here (device bytes, through the bounded decoder); bytes
-    // that do not decode leave the empty frame.
-    void setImage(QByteArray picture);
+    // Decoded once here (device bytes, through the bounded decoder), unless
+    // given decoded; bytes that do not decode leave the empty frame.
+    void setImage(QByteArray picture, const QImage* decoded = nullptr);
     const QImage& image() const { return m_image; }
     int decodes() const { return m_nDecodes; }
 

@@ -110,7 +110,7 @@ void ztAISceneAttendanceWid::setcurInfo(AttendancePicInfo* info)
         m_pLabOffDuty->setText(offPrefix() + LoadStringFromID(9603));
     else
         m_pLabOffDuty->setText(offPrefix() + info->offDutyTime.toString(QLatin1String(kDutyTimeFormat)));
-    m_pWidPic->setImage(info->picture);
+    m_pWidPic->setImage(info->picture, info->decoded ? &info->image : nullptr);
 }
 
 void ztAISceneAttendanceWid::setcurStatus(QTime onDutyRule, QTime offDutyRule)

@@ -36,17 +36,33 @@ void ztAISceneWidgetShow::removeGroups()
 
 void ztAISceneWidgetShow::removeCards()
 {
-    for (ztAISceneAttendanceWid* c : m_cards) {
-        m_pLayout->removeWidget(c);
-        delete c;
-    }
-    m_cards.clear();
+    while (!m_cards.isEmpty())
+        retireCard(m_cards.takeLast());
+}
+
+void ztAISceneWidgetShow::retireCard(ztAISceneAttendanceWid* c)
+{
+    // Kept hidden for the next cards: a new frame costs more than new texts.
+    m_pLayout->removeWidget(c);
+    c->hide();
+    m_spareCards.prepend(c);
 }
 
 void ztAISceneWidgetShow::AddGroupData(QList<AttendanceStruct*> groups)
 {
-    removeGroups();
-    for (const AttendanceStruct* g : groups) {
+    // The tiles shown take the new groups in place, as the cards do.
+    while (m_groups.size() > groups.size()) {
+        ztAIsceneAttendancedata* t = m_groups.takeLast();
+        m_pLayout->removeWidget(t);
+        delete t;
+    }
+    for (int i = 0; i < groups.size(); ++i) {
+        const AttendanceStruct* g = groups.at(i);
+        if (i < m_groups.size()) {
+            m_groups.at(i)->setName(g->name);
+            m_groups.at(i)->setCurData(g->total, g->present, g->absent, g->colourIndex);
+            continue;
+        }
         auto* t = new ztAIsceneAttendancedata(this, g->name);
         t->setCurData(g->total, g->present, g->absent, g->colourIndex);
         m_groups.append(t);
@@ -55,21 +71,32 @@ void ztAISceneWidgetShow::AddGroupData(QList<AttendanceStruct*> groups)
     }
 }
 
+bool ztAISceneWidgetShow::prepareCard(int wanted)
+{
+    if (m_cards.size() + m_spareCards.size() >= wanted)
+        return false;
+    auto* c = new ztAISceneAttendanceWid(this);
+    c->hide();
+    // Styled and laid out now, not when it is first shown.
+    c->ensurePolished();
+    if (c->layout())
+        c->layout()->activate();
+    m_spareCards.append(c);
+    return true;
+}
+
 void ztAISceneWidgetShow::AddImagePic(QList<AttendancePicInfo*> persons)
 {
     // The cards shown take the new persons in place: a pushed face reorders
     // the cards many times a second, and a new card costs its background,
     // its layout and its picture.
-    while (m_cards.size() > persons.size()) {
-        ztAISceneAttendanceWid* c = m_cards.takeLast();
-        m_pLayout->removeWidget(c);
-        delete c;
-    }
+    while (m_cards.size() > persons.size())
+        retireCard(m_cards.takeLast());
     for (int i = 0; i < persons.size(); ++i) {
         ztAISceneAttendanceWid* c = i < m_cards.size() ? m_cards.at(i) : nullptr;
         const bool fresh = !c;
         if (fresh)
-            c = new ztAISceneAttendanceWid(this);
+            c = m_spareCards.isEmpty() ? new ztAISceneAttendanceWid(this) : m_spareCards.takeFirst();
         c->setcurInfo(persons.at(i));
         c->setcurStatus(m_onDutyRule, m_offDutyRule);
         if (fresh) {

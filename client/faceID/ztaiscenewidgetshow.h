@@ -1,6 +1,6 @@
 // A container of the attendance board: group tiles or person cards in
-// wrapping rows, replaced whenever new records come (the records stay the
-// caller's).
+// wrapping rows, given the new records in place whenever they come (the
+// records stay the caller's).
 #pragma once
 
 #include "ztattendanceboardtypes.h"
@@ -21,6 +21,9 @@ public:
 
     void AddGroupData(QList<AttendanceStruct*> groups);
     void AddImagePic(QList<AttendancePicInfo*> persons);
+    // Makes one card frame ahead, hidden, while fewer than `wanted` exist;
+    // false when there are enough. The next cards shown take these first.
+    bool prepareCard(int wanted);
     void curdutyTimeChange(QTime onDutyRule, QTime offDutyRule);
     void clearRayout();
 
@@ -30,10 +33,12 @@ public:
 private:
     void removeGroups();
     void removeCards();
+    void retireCard(ztAISceneAttendanceWid* card);
 
     QTime m_onDutyRule;
     QTime m_offDutyRule;
     QList<ztAIsceneAttendancedata*> m_groups;
     QList<ztAISceneAttendanceWid*> m_cards;
+    QList<ztAISceneAttendanceWid*> m_spareCards;
     ZTFlowlayout* m_pLayout = nullptr;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -26,7 +27,14 @@ struct AttendancePicInfo {
     QTime onDutyTime;
     QTime offDutyTime;
     QByteArray picture; // an encoded image file
+    // The picture decoded ahead by the board; a card shows it as it is.
+    QImage image;
+    bool decoded = false;
 };
+
+// A person's picture from the device, through the bounded decoder; false
+// (and an empty image) when the bytes are no picture within the bounds.
+bool decodeCardPicture(const QByteArray& picture, QImage* image);
 
 // The board's colour set by the edition switches: the light board colours
 // first, then the green ones, else the standard set.

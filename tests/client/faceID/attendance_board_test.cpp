@@ -148,6 +148,16 @@ QString boardCounts(ztAIsceneAttendancedata* t)
     return t->m_pLabTotal->text() + "/" + t->m_pLabPresent->text() + "/" + t->m_pLabAbsent->text();
 }
 
+// A matched face of the board's day pushed by a device, as its alarm stream hands it on.
+void boardPush(DeviceIteminfo* from, qint64 id, qint64 group, const char* at)
+{
+    QJsonObject r = facetest::faceRecord(0, id, int(group), boardWall(kBoardDay, at));
+    r.insert("SnapId", QString("p-%1-%2").arg(id).arg(at));
+    const QByteArray body = QJsonDocument(QJsonObject{{"FaceInfo", QJsonArray{r}}}).toJson();
+    Model_ServiceLocator::getFaceOperateObj()->ParseFaceAlarmData(body.constData(),
+                                                                  QStringLiteral("{\"report type\": 1}"), from);
+}
+
 } // namespace
 
 TEST(AttendanceBoard, OneCycleInOrderBuildsCardsAndCountsWhateverThePaging)
@@ -331,12 +341,8 @@ TEST(AttendanceBoard, PushedFacesMoveCardsAndNewPersonsAreLookedUpTogether)
     QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
     ASSERT_TRUE(waitBoardCycle(done));
     ASSERT_EQ(boardCardNames(board), (QStringList{"Bob", "Ann"}));
-    FaceOperateObj* shared = Model_ServiceLocator::getFaceOperateObj();
     auto push = [&](qint64 id, qint64 group, const char* at, DeviceIteminfo* from = nullptr) {
-        QJsonObject r = facetest::faceRecord(0, id, int(group), boardWall(kBoardDay, at));
-        r.insert("SnapId", QString("p-%1-%2").arg(id).arg(at));
-        const QByteArray body = QJsonDocument(QJsonObject{{"FaceInfo", QJsonArray{r}}}).toJson();
-        shared->ParseFaceAlarmData(body.constData(), QStringLiteral("{\"report type\": 1}"), from ? from : w.rec.device);
+        boardPush(from ? from : w.rec.device, id, group, at);
     };
     // Ann seen again: her card goes to the front with her new time.
     push(3001, 2, "10:00:00");
@@ -367,6 +373,40 @@ TEST(AttendanceBoard, PushedFacesMoveCardsAndNewPersonsAreLookedUpTogether)
     EXPECT_FALSE(boardCardNames(board).contains("Dee"));
     // A group never boardCounts past its total, present never past all.
     EXPECT_EQ(boardCounts(board.m_pWidAllGroupdata), "5/4/1");
+}
+
+TEST(AttendanceBoard, FacesPushedWhileTheCardsAreMadeCountInTheCardsThatFollow)
+{
+    BoardWorld w(5);
+    zt_devsim::set_snapped_faces(*w.rec.sim, {boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00")),
+                                              boardSighting("b1", 3002, 2, boardWall(kBoardDay, "09:10:00"))});
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    ASSERT_TRUE(waitBoardCycle(done));
+    ASSERT_EQ(boardCounts(board.m_pWidAllGroupdata), "5/2/3");
+    auto push = [&](qint64 id, qint64 group, const char* at) { boardPush(w.rec.device, id, group, at); };
+    // Right after the next cycle's last reply, before its cards are made:
+    // Ann seen again and Dee seen for the first time today.
+    bool pushed = false;
+    auto* hub = qobject_cast<FaceOperateObj*>(w.rec.device->m_pFaceObj);
+    ASSERT_NE(hub, nullptr);
+    QObject::connect(hub, &FaceOperateObj::Attendance_Req, &board, [&](QJsonObject) {
+        if (pushed || !board.cardsBuilding())
+            return;
+        pushed = true;
+        push(3001, 2, "10:00:00");
+        push(3004, 2, "10:02:00");
+    });
+    QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+    ASSERT_TRUE(waitBoardCycle(done, 2));
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(boardCounts(board.m_pWidAllGroupdata), "5/3/2") << "Dee is present at once";
+    EXPECT_EQ(boardCardNames(board), (QStringList{"Ann", "Bob"}));
+    EXPECT_TRUE(board.m_pWidFaceShow->cards().first()->m_pLabOffDuty->text().endsWith("10:00:00"));
+    // Dee's library record comes with the next lookup.
+    ASSERT_TRUE(clienttest::waitFor([&] { return boardCardNames(board).size() == 3; }, 20000));
+    EXPECT_EQ(boardCardNames(board), (QStringList{"Dee", "Ann", "Bob"}));
+    EXPECT_EQ(boardCounts(board.m_pWidAllGroupdata), "5/3/2");
 }
 
 TEST(AttendanceBoard, CardsAndTilesPageAsTheButtonsAndTheFieldSay)
