@@ -137,6 +137,7 @@ ztAISceneAttendance::~ztAISceneAttendance()
     qDeleteAll(m_mapAttendanceObj);
     qDeleteAll(m_mapGroupData);
     qDeleteAll(m_listPicInfo);
+    qDeleteAll(m_retiredCards);
 }
 
 void ztAISceneAttendance::CreateWidget()
@@ -1236,7 +1237,7 @@ void ztAISceneAttendance::finishBuild()
         g.value()->present = std::min(b.groupPresent.value(g.key()), g.value()->total);
         g.value()->absent = g.value()->total - g.value()->present;
     }
-    qDeleteAll(m_listPicInfo);
+    m_retiredCards += m_listPicInfo;
     m_listPicInfo = b.cards;
     b.cards.clear();
     const int t = b.theme.size();
@@ -1244,13 +1245,22 @@ void ztAISceneAttendance::finishBuild()
     refillGroupList();
     if (!b.touched.isEmpty())
         std::stable_sort(m_listPicInfo.begin(), m_listPicInfo.end(), caseInsensitiveLessThan);
-    showFirstCards();
-    m_pWidFaceShow->curdutyTimeChange(m_OnDutyTime, m_OffDutyTime);
-    emit cycleFinished();
+    // The cards in the next turn: with the counts and tiles it is too long for one.
+    const quint32 build = m_nBuildNo;
+    QTimer::singleShot(0, this, [this, build] {
+        qDeleteAll(m_retiredCards);
+        m_retiredCards.clear();
+        if (build != m_nBuildNo)
+            return;
+        showFirstCards();
+        m_pWidFaceShow->curdutyTimeChange(m_OnDutyTime, m_OffDutyTime);
+        emit cycleFinished();
+    });
 }
 
 void ztAISceneAttendance::cancelBuild()
 {
+    ++m_nBuildNo;
     if (m_pBuildTimer)
         m_pBuildTimer->stop();
     m_build.reset();

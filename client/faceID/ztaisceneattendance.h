@@ -195,4 +195,6 @@ private:
     // event loop; what shows stays until they are done.
     std::unique_ptr<CardBuild> m_build;
     QTimer* m_pBuildTimer = nullptr;
+    QList<AttendancePicInfo*> m_retiredCards; // the last cards, deleted once the new ones show
+    quint32 m_nBuildNo = 0; // a build's cards left to show are shown only if none came since
 };

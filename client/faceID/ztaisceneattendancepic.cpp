@@ -46,6 +46,10 @@ ztAISceneAttendancepic::ztAISceneAttendancepic(QWidget* parent) : QWidget(parent
 
 void ztAISceneAttendancepic::setBackground()
 {
+    // A new palette restyles the whole card: only a new size needs one.
+    if (size() == m_backgroundSize)
+        return;
+    m_backgroundSize = size();
     QPalette pal = palette();
     pal.setBrush(QPalette::Window, QBrush(boardBackground(QStringLiteral("faceID/attendance_facePic"), size())));
     setPalette(pal);

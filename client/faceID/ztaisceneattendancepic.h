@@ -24,6 +24,7 @@ protected:
 
 private:
     void setBackground();
+    QSize m_backgroundSize; // the size the background was drawn for
 
     QByteArray m_picture;
     QImage m_image;

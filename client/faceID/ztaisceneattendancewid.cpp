@@ -87,6 +87,10 @@ QString ztAISceneAttendanceWid::offPrefix() const
 
 void ztAISceneAttendanceWid::setBackground()
 {
+    // A new palette restyles the whole card: only a new size needs one.
+    if (size() == m_backgroundSize)
+        return;
+    m_backgroundSize = size();
     QPalette pal = palette();
     pal.setBrush(QPalette::Window, QBrush(boardBackground(QStringLiteral("faceID/attendance_faceImage"), size())));
     setPalette(pal);

@@ -36,6 +36,7 @@ protected:
 
 private:
     void setBackground();
+    QSize m_backgroundSize; // the size the background was drawn for
     QString groupPrefix() const;
     QString onPrefix() const;
     QString offPrefix() const;
