@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QScrollArea>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kScrollAxisUnits = 12;
@@ -96,10 +98,18 @@ void ZTAttendanceScroll::paintEvent(QPaintEvent* event)
     QFont font = p.font();
     font.setPixelSize(12);
     p.setFont(font);
+    // A frame narrower than the time line puts a late mark under the buttons
+    // on the right: its label moves left of them instead of being covered. A
+    // mark beyond the frame is out of view and its label with it.
+    const int buttonsLeft =
+        std::min({m_pNextBtn->geometry().left(), m_pZoomSumBtn->geometry().left(), m_pZoomSubBtn->geometry().left()});
     auto dutyLabel = [&](int x, const QTime& time) {
-        if (x > 0)
-            p.drawText(QRect(QPoint(x - 12, 8), QPoint(x + 22, 17)), Qt::AlignCenter,
-                       axisHourMinute(time.hour(), time.minute()));
+        if (x <= 0 || x >= width())
+            return;
+        QRect r(QPoint(x - 12, 8), QPoint(x + 22, 17));
+        if (r.right() >= buttonsLeft - 2)
+            r.moveRight(buttonsLeft - 3);
+        p.drawText(r, Qt::AlignCenter, axisHourMinute(time.hour(), time.minute()));
     };
     dutyLabel(t.m_nOnDutyX, t.m_OnDutyTime);
     dutyLabel(t.m_nOffDutyX, t.m_OffDutyTime);

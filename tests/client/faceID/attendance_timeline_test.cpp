@@ -392,6 +392,76 @@ TEST(AttendanceTimeLine, WeekScreenshot)
     EXPECT_TRUE(f.line->m_RecordMap.isEmpty());
 }
 
+// In the page the frame is narrower than its time line (655 pixels on a
+// 1280-pixel screen), so a late mark can lie under the buttons on the right:
+// its label stays whole, just left of them, while one far from them stays
+// centred over its mark. The frame's own painting is read without its
+// buttons on top, at the windows where 17:30 met them.
+TEST(AttendanceTimeLine, DutyLabelsKeepClearOfTheButtons)
+{
+    using namespace timelinetest;
+    Frame f;
+    const QList<QDate> dates = lineDays(kMon, 7);
+    seedLine(5, dates, kWeekRecs, false);
+    f.frame->resize(655, 600);
+    f.load(5, dates);
+    ZTAttendanceScroll& s = *f.frame;
+    const int buttonsLeft = s.m_pNextBtn->geometry().left();
+    ASSERT_EQ(buttonsLeft, 655 - 69);
+    ASSERT_LT(s.m_pNextBtn->geometry().left(), s.m_pZoomSumBtn->geometry().left());
+    const struct {
+        int finer, later, earlier;
+        const char* window;
+        int offDutyX;
+        bool onDutyShown;
+    } cases[] = {
+        {0, 0, 0, "0 00:00 0-0 /0 M120", 595, true},    // the whole day
+        {1, 8, 0, "1 08:00 8-20 /24 M60", 640, true},   // under the later-window button
+        {1, 10, 0, "2 13:00 26-38 /48 M30", 610, false}, // under the finer-zoom button
+        {0, 0, 3, "2 11:30 23-35 /48 M30", 790, false},  // beyond the frame: not in view, no label
+    };
+    for (const auto& c : cases) {
+        f.click(s.m_pZoomSumBtn, c.finer);
+        f.click(s.m_pNextBtn, c.later);
+        f.click(s.m_pPrevBtn, c.earlier);
+        ASSERT_EQ(f.window(), QLatin1String(c.window));
+        ASSERT_EQ(f.line->m_nOffDutyX, c.offDutyX) << c.window;
+        QImage own(s.size(), QImage::Format_RGB32);
+        s.render(&own, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        auto ink = [&](int x0, int x1, int y0, int y1) {
+            int n = 0;
+            for (int x = std::max(0, x0); x <= std::min(own.width() - 1, x1); ++x)
+                for (int y = y0; y <= y1; ++y)
+                    n += qGray(own.pixel(x, y)) < 100;
+            return n;
+        };
+        const bool inView = c.offDutyX < s.width();
+        EXPECT_EQ(ink(buttonsLeft - 1, own.width() - 1, 0, 29), 0) << c.window;
+        EXPECT_EQ(ink(buttonsLeft - 40, buttonsLeft - 2, 8, 17) > 10, inView) << c.window;
+        // The strip between the moved label and the on-duty one is empty:
+        // the whole label moved, not just its end.
+        const int onDuty = f.xOf(QTime(8, 30));
+        EXPECT_EQ(ink(c.onDutyShown ? onDuty + 24 : 60, buttonsLeft - 42, 8, 17), 0) << c.window;
+        if (c.onDutyShown)
+            EXPECT_GT(ink(onDuty - 12, onDuty + 22, 8, 17), 10) << c.window;
+    }
+    // Wide again, a mark clear of the buttons has its label centred over it.
+    f.click(s.m_pZoomSubBtn, 2);
+    s.resize(900, 600);
+    s.repaint();
+    QImage wide(s.size(), QImage::Format_RGB32);
+    s.render(&wide, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    int left = wide.width(), right = -1;
+    for (int x = 400; x < 800; ++x)
+        for (int y = 8; y <= 17; ++y)
+            if (qGray(wide.pixel(x, y)) < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, 0);
+    EXPECT_NEAR((left + right) / 2.0, 595 + 5, 4) << left << ".." << right;
+}
+
 // Short records are drawn 30 s long only when they start and end within one
 // minute of the clock; the last night of a year runs past midnight too.
 TEST(AttendanceTimeLine, ShortRecordsAndYearEnd)
