@@ -343,6 +343,30 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
         QThread::msleep(100);
         return moved;
     }, kWaitMs)) << describe(x, QStringLiteral("attendancetable-still-full-screen"));
+    // It goes on at the played record's time, where the small player stood:
+    // the pointer of its time bar comes to that record's tick on the bar
+    // (it starts at 00:00 and follows the play clock's first tick).
+    const QRect fullBar = full.geometry.intersected(QRect(0, 0, 1280, 800));
+    const QRect barBand(fullBar.left(), fullBar.bottom() - 60, fullBar.width(), 61);
+    auto columnsOf = [&](const QImage& shot, QColor c, int least) {
+        QSet<int> xs;
+        for (int px = barBand.left(); px <= barBand.right(); ++px)
+            if (pixelsNear(shot, QRect(px, barBand.top(), 1, barBand.height()), c) >= least)
+                xs.insert(px);
+        return xs;
+    };
+    QSet<int> ticks, pointer;
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        ticks += columnsOf(shot, QColor(0, 255, 0), 1);
+        pointer = columnsOf(shot, QColor(0, 43, 54), 15);
+        for (int p : pointer)
+            for (int t : ticks)
+                if (std::abs(p - t) <= 3)
+                    return true;
+        QThread::msleep(100);
+        return false;
+    }, kWaitMs)) << describe(x, QStringLiteral("attendancetable-full-screen-pointer-elsewhere"));
     x.grab().save(outputDir() + QStringLiteral("/attendancetable-full-screen.png"));
     x.close(full.id);
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
