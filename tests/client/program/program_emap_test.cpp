@@ -5,6 +5,7 @@
 // hotspots and the overview's view rectangle.
 #include "program_support.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSet>
 #include <QThread>
@@ -247,9 +248,18 @@ TEST(ProgramEmap, AnAddedMapTakesADraggedChannelWhoseMotionFlashesAndWhosePopUpP
     x.grab().save(outputDir() + QStringLiteral("/emap-add-dialog-filled.png"));
     // Yes, right of the dialog's middle on its button row.
     x.click(dialog.geometry.topLeft() + QPoint(138, 107));
+    // Gone first: its Yes and Cancel buttons are of the plan's blue, and on a
+    // loaded machine they were taken for the new tile.
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const auto& w : ws)
+            if (w.id == dialog.id)
+                return false;
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("emap-add-dialog-stays"));
     QPoint tile;
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        tile = middleOf(x.grab(), kListArea, kPlanColour, 2000);
+        // A tile's picture, not a button's worth of the colour.
+        tile = middleOf(x.grab(), kListArea, kPlanColour, 20000);
         return !tile.isNull();
     }, kWaitMs)) << describe(x, QStringLiteral("emap-add-tile")) << run.output().right(2000).toStdString();
     EXPECT_TRUE(QFile::exists(f.appDir() + QStringLiteral("/E-Map/Hall.png")))
@@ -264,7 +274,8 @@ TEST(ProgramEmap, AnAddedMapTakesADraggedChannelWhoseMotionFlashesAndWhosePopUpP
             return pixelsNear(x.grab(), kMapView, kPlanColour) > 100000;
         }, attempt < 2 ? kWaitMs / 3 : kWaitMs);
     }
-    ASSERT_TRUE(opened) << describe(x, QStringLiteral("emap-add-open"));
+    ASSERT_TRUE(opened) << describe(x, QStringLiteral("emap-add-open")) << " double-clicked at " << tile.x() << ","
+                        << tile.y() << "; " << run.output().right(3000).toStdString();
 
     // 2. The third channel dragged onto the plan: its hotspot (the green
     // camera) at the drop, the tree row's "+map" mark (its icon now differs
@@ -303,19 +314,33 @@ TEST(ProgramEmap, AnAddedMapTakesADraggedChannelWhoseMotionFlashesAndWhosePopUpP
     lit.save(outputDir() + QStringLiteral("/emap-add-flash-1.png"));
     dark.save(outputDir() + QStringLiteral("/emap-add-flash-2.png"));
     ASSERT_TRUE(flashing) << sim.log().right(2000).toStdString();
-    const QPoint clearAlarm = stripIcon(x.grab(), 685, 740);
-    ASSERT_FALSE(clearAlarm.isNull()) << describe(x, QStringLiteral("emap-add-bell"));
-    x.click(clearAlarm);
-    QThread::msleep(300);
-    bool still = true;
-    for (int i = 0; i < 6 && still; ++i) {
-        lit = x.grab();
-        QThread::msleep(250);
-        dark = x.grab();
-        still = lit.copy(spot) == dark.copy(spot);
+    // The demo raises the channel's motion again every eight seconds, which
+    // rightly flashes it again: a look that a new alarm of the channel
+    // overlapped (slow on a loaded machine) says nothing, and is made again
+    // after another clear.
+    const auto raised = [&] {
+        QCoreApplication::processEvents(); // the simulator's lines so far
+        return sim.log().count(QStringLiteral(" on channel 2 ("));
+    };
+    bool decided = false, still = false;
+    for (int look = 0; look < 3 && !decided; ++look) {
+        const QPoint clearAlarm = stripIcon(x.grab(), 685, 740);
+        ASSERT_FALSE(clearAlarm.isNull()) << describe(x, QStringLiteral("emap-add-bell"));
+        const int before = raised();
+        x.click(clearAlarm);
+        QThread::msleep(300);
+        still = true;
+        for (int i = 0; i < 6 && still; ++i) {
+            lit = x.grab();
+            QThread::msleep(250);
+            dark = x.grab();
+            still = lit.copy(spot) == dark.copy(spot);
+        }
+        decided = raised() == before;
     }
     dark.save(outputDir() + QStringLiteral("/emap-add-cleared.png"));
-    EXPECT_TRUE(still);
+    EXPECT_TRUE(decided) << "each look overlapped a new alarm of the channel";
+    EXPECT_TRUE(still) << sim.log().right(1500).toStdString();
 
     // 4. A double click on the hotspot: its pop-up shows the channel's
     // moving video, not the dark fill.
