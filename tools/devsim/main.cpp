@@ -222,6 +222,11 @@ options:
                    face device N (from 1) keeps COUNT snapped faces of today
                    over its channels (in the hours of the demo recordings),
                    their pictures made at start
+  --snapped-hours N:HH:MM-HH:MM
+                   face device N's snapped faces of today lie in that span of
+                   its day instead, also where it is still to come (a fixed
+                   day: who is late or leaves early does not move with the
+                   hour the run starts)
   --snapped-objects N:COUNT
                    the same for snapped humans and vehicles
   --attendance N:COUNT
@@ -448,6 +453,7 @@ int main(int argc, char** argv)
     long long face_db_bytes = 1200000;
     int face_push = 0, face_push_every = 6;
     std::map<int, int> snapped_faces, snapped_objects, attendance;
+    std::map<int, std::pair<int, int>> snapped_hours; // device -> [from, to) in seconds of its day
     std::set<int> board_day;
     std::map<int, std::pair<int, int>> repeat_visitors; // device -> (faces, persons)
     int params_silent_device = 0;
@@ -609,6 +615,12 @@ int main(int argc, char** argv)
             char tail = 0;
             ok = std::sscanf(v.c_str(), "%d:%d%c", &n, &count, &tail) == 2 && n > 0 && count >= 0;
             (a == "--snapped-faces" ? snapped_faces : snapped_objects)[n] = count;
+        } else if (a == "--snapped-hours" && (ok = take(i, argc, argv, v))) {
+            int n = 0, h1 = 0, m1 = 0, h2 = 0, m2 = 0;
+            char tail = 0;
+            ok = std::sscanf(v.c_str(), "%d:%d:%d-%d:%d%c", &n, &h1, &m1, &h2, &m2, &tail) == 5 && n > 0 && h1 >= 0 &&
+                 m1 >= 0 && m1 < 60 && h2 >= 0 && m2 >= 0 && m2 < 60 && h1 * 60 + m1 < h2 * 60 + m2 && h2 * 60 + m2 <= 24 * 60;
+            snapped_hours[n] = {(h1 * 60 + m1) * 60, (h2 * 60 + m2) * 60};
         } else if (a == "--face-lacks-group" && (ok = take(i, argc, argv, v))) {
             const size_t colon = v.find(':');
             ok = colon != std::string::npos && std::atoi(v.c_str()) > 0;
@@ -783,7 +795,12 @@ int main(int argc, char** argv)
                 devices.back()->face_api().alarm_linkage().set_store_file(ai_store_dir + "/" + c.name + "-ai.json");
             std::vector<zt_devsim::SnappedFace> snapped_people;
             if (c.face_api && (snapped_faces.count(i + 1) || snapped_objects.count(i + 1) || repeat_visitors.count(i + 1))) {
-                const zt_devsim::WallSpans hours = zt_devsim::todays_recording_hours(std::time(nullptr));
+                zt_devsim::WallSpans hours = zt_devsim::todays_recording_hours(std::time(nullptr));
+                if (snapped_hours.count(i + 1)) {
+                    const int64_t wall = zt_devsim::device_wall_now(std::time(nullptr));
+                    const int64_t midnight = wall - ((wall % 86400) + 86400) % 86400;
+                    hours = {{midnight + snapped_hours[i + 1].first, midnight + snapped_hours[i + 1].second}};
+                }
                 std::vector<zt_devsim::SnappedFace> faces = zt_devsim::make_snapped_faces(c.channels, snapped_faces[i + 1], hours);
                 // Some snapped faces are people of the library, so a comparison finds them.
                 std::vector<std::pair<int64_t, int64_t>> people;

@@ -69,7 +69,11 @@ TEST(ProgramBoard, TheHomeTileShowsTheRecordersDayAndAPushedPersonGetsACard)
     SimRun sim(QStringLiteral("123456"), 2,
                {QStringLiteral("--face-api"), QStringLiteral("1"), QStringLiteral("--face-device"), QStringLiteral("1"),
                 QStringLiteral("--face-library"), QStringLiteral("4"), QStringLiteral("--snapped-faces"),
-                QStringLiteral("1:160"), QStringLiteral("--face-log"), log, QStringLiteral("--stdin-commands")});
+                QStringLiteral("1:160"),
+                // A fixed day whatever the hour: every person came after 08:30
+                // and left before 17:30, so the cards hold red marks.
+                QStringLiteral("--snapped-hours"), QStringLiteral("1:08:40-12:00"), QStringLiteral("--face-log"), log,
+                QStringLiteral("--stdin-commands")});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     ASSERT_TRUE(addDemoRecorders(f, sim.port(), {}));
 
