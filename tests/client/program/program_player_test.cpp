@@ -71,7 +71,7 @@ TEST(ProgramPlayer, TheTitleBarsPlayerPlaysAChosenClipThatPausesAndResumes)
     run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     QString clip;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitPaced([&] {
         clip = closedFile(db);
         return !clip.isEmpty();
     }, 180000)) << run.output().right(4000).toStdString();
