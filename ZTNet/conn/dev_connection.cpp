@@ -360,25 +360,28 @@ bool DevConnection::PostJob(std::function<void()> fn)
 
 void DevConnection::RoundJob()
 {
-    switch (RunRound()) {
-    case Step::End:
-        FinishTask();
-        return;
-    case Step::OnReactor:
-        return; // AfterSession or HttpSessionDown goes on when the session ends
-    case Step::Wait:
-        ScheduleWait(retry_wait_ms_);
-        return;
-    case Step::Next:
-        break;
+    for (;;) {
+        switch (RunRound()) {
+        case Step::End:
+            FinishTask();
+            return;
+        case Step::OnReactor:
+            return; // AfterSession or HttpSessionDown goes on when the session ends
+        case Step::Wait:
+            ScheduleWait(retry_wait_ms_);
+            return;
+        case Step::Next:
+            break;
+        }
+        if (!EndOfRound()) {
+            FinishTask();
+            return;
+        }
+        // The next round waits its turn behind the other connections' jobs;
+        // with no thread to be had for it, it runs on this one.
+        if (PostJob([this] { RoundJob(); }))
+            return;
     }
-    if (!EndOfRound()) {
-        FinishTask();
-        return;
-    }
-    // The next round waits its turn behind the other connections' jobs.
-    if (!PostJob([this] { RoundJob(); }))
-        FinishTask();
 }
 
 bool DevConnection::EndOfRound()
@@ -436,13 +439,16 @@ void DevConnection::EndWait()
         waiting_ = false;
         hold.swap(wait_hold_);
     }
-    if (!PostJob([this] {
-            if (EndOfRound())
-                RoundJob();
-            else
-                FinishTask();
-        }))
-        FinishTask();
+    auto rest = [this] {
+        if (EndOfRound())
+            RoundJob();
+        else
+            FinishTask();
+    };
+    // With no thread to be had the round goes on here rather than end
+    // without a word (the wait's hold still holds the task).
+    if (!PostJob(rest))
+        rest();
 }
 
 DevConnection::Step DevConnection::RunRound()

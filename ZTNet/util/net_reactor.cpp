@@ -13,7 +13,6 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -86,38 +85,35 @@ size_t conn_job_workers()
 
 bool post_conn_job(std::function<void()> fn)
 {
+    // Decided under the queue's lock, a worker started before it is let go:
+    // while a job waits some worker runs that will take it (workers leave
+    // only an empty queue), so no job waits for a worker that never comes
+    // and none is run or given up by another job's post.
     JobQueue& jq = jobs();
-    bool start = false;
-    {
-        std::lock_guard<std::mutex> lk(jq.m);
-        jq.q.push_back(std::move(fn));
-        if (jq.idle >= jq.q.size() || jq.running >= conn_job_workers())
-            jq.cv.notify_one();
-        else {
-            ++jq.running;
-            start = true;
-        }
+    std::function<void()> refused; // freed after the lock: its captures may post
+    std::lock_guard<std::mutex> lk(jq.m);
+    jq.q.push_back(std::move(fn));
+    if (jq.idle >= jq.q.size() || jq.running >= conn_job_workers()) {
+        jq.cv.notify_one();
+        return true;
     }
-    if (start && task_add(&job_worker, nullptr) != 0) {
-        // No thread to be had: the job still runs, on a worker of its own.
-        std::function<void()> mine;
-        {
-            std::lock_guard<std::mutex> lk(jq.m);
-            --jq.running;
-            if (jq.running == 0 && !jq.q.empty()) {
-                mine = std::move(jq.q.front());
-                jq.q.pop_front();
-            }
-        }
-        if (mine) {
-            try {
-                std::thread(std::move(mine)).detach();
-            } catch (const std::system_error&) {
-                return false;
-            }
-        }
+    if (task_add(&job_worker, nullptr) == 0) {
+        ++jq.running;
+        return true;
     }
-    return true;
+    if (jq.running > 0)
+        return true; // no thread to be had: a busy worker takes it in turn
+    // No worker at all and none to be had: the job goes back to its caller.
+    refused = std::move(jq.q.back());
+    jq.q.pop_back();
+    return false;
+}
+
+size_t conn_jobs_running()
+{
+    JobQueue& jq = jobs();
+    std::lock_guard<std::mutex> lk(jq.m);
+    return jq.running;
 }
 
 // ---------------------------------------------------------------- reactor

@@ -14,9 +14,12 @@ namespace ztnet {
 
 // Runs fn on a task of the SDK pool, at most conn_job_workers() of them at
 // once; later jobs wait in order. fn must not wait for another job. False
-// when no thread at all could be had for the queue (a job was dropped).
+// when no worker runs and no thread could be had for one: fn is then
+// destroyed unrun, and the caller runs its step itself or gives it up.
 bool post_conn_job(std::function<void()> fn);
 size_t conn_job_workers();
+// Workers started and not yet back in the pool (busy or lingering).
+size_t conn_jobs_running();
 
 // What a reactor calls for a registered socket. Both run on the reactor's
 // thread, never at the same time for one watch.

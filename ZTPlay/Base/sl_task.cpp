@@ -33,6 +33,7 @@ unsigned long g_idle_count = 0;
 std::atomic<unsigned> g_idle_timeout_ms{30000};
 std::atomic<unsigned long> g_started{0};
 std::atomic<unsigned long> g_alive{0};
+std::atomic<bool> g_refuse{false};
 
 void push_idle(sl_worker* w)
 {
@@ -106,6 +107,8 @@ void* thread_main(void* arg)
 
 extern "C" int sl_task_add(sl_task_fn fn, void* user)
 {
+    if (g_refuse.load(std::memory_order_relaxed))
+        return -1;
     sl_task_rec* t = static_cast<sl_task_rec*>(std::malloc(sizeof(sl_task_rec)));
     if (!t)
         return -1;
@@ -184,6 +187,7 @@ namespace sl_task_debug {
 void set_idle_timeout_ms(unsigned ms) { g_idle_timeout_ms.store(ms); }
 unsigned long threads_started() { return g_started.load(); }
 unsigned long threads_alive() { return g_alive.load(); }
+void refuse_tasks(bool on) { g_refuse.store(on); }
 unsigned long threads_idle()
 {
     pthread_mutex_lock(&g_pool_mutex);

@@ -29,5 +29,7 @@ void set_idle_timeout_ms(unsigned ms);
 unsigned long threads_started();
 unsigned long threads_alive();
 unsigned long threads_idle();
+// While on, every task is refused as when no thread can be had.
+void refuse_tasks(bool on);
 }
 #endif

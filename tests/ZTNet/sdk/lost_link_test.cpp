@@ -4,6 +4,8 @@
 #include "http_login_support.h"
 #include "../live/live_fixture.h"
 #include "util/net_reactor.h"
+#include "util/net_task.h"
+#include "Base/sl_task.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -750,6 +753,93 @@ TEST(SharedThreads, AStopAsTheRoundHandsOverWaitsForAllOfIt)
             EXPECT_LT(l.stop_took, 2s);
             EXPECT_EQ(l.rec.status_list().size(), l.seen_at_stop);
         }
+    }
+}
+
+// Connections post their jobs while no thread can be had for another job
+// worker: with the one worker busy, every job waits its turn and runs once,
+// in its poster's order; with none at all, a job goes back to its own
+// poster. No job waits for a worker that never comes, and none is run or
+// given up by another connection's post.
+TEST(SharedThreads, JobsPostedWithNoThreadToBeHadRunOnceOrGoBackToTheirPoster)
+{
+    struct RefuseThreads {
+        RefuseThreads() { sl_task_debug::refuse_tasks(true); }
+        ~RefuseThreads() { sl_task_debug::refuse_tasks(false); }
+    };
+    const auto until = [](const std::function<bool()>& done, std::chrono::seconds limit) {
+        for (const auto end = std::chrono::steady_clock::now() + limit; !done();) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    };
+    // The workers of earlier cases linger a while before they go.
+    ASSERT_TRUE(until([] { return ztnet::conn_jobs_running() == 0; }, 30s));
+    constexpr int kPosters = 4;
+    constexpr int kJobs = 300;
+    struct Poster {
+        std::vector<char> taken = std::vector<char>(kJobs, 0);
+        std::mutex m;
+        std::vector<int> ran; // job numbers in the order they ran
+    };
+    for (const bool busy_worker : {true, false}) {
+        SCOPED_TRACE(busy_worker ? "the one worker busy" : "no worker");
+        ztnet::Event gate(true, false), gate_held(true, false);
+        if (busy_worker) {
+            ASSERT_TRUE(ztnet::post_conn_job([&] {
+                gate_held.set();
+                gate.wait(ztnet::Event::kInfinite);
+            }));
+            ASSERT_EQ(gate_held.wait(10000), 1);
+        }
+        std::vector<std::unique_ptr<Poster>> posters;
+        for (int p = 0; p < kPosters; ++p)
+            posters.push_back(std::make_unique<Poster>());
+        {
+            RefuseThreads refuse;
+            std::vector<std::thread> threads;
+            for (auto& poster : posters)
+                threads.emplace_back([&me = *poster] {
+                    for (int j = 0; j < kJobs; ++j)
+                        me.taken[size_t(j)] = ztnet::post_conn_job([&me, j] {
+                            std::lock_guard<std::mutex> lk(me.m);
+                            me.ran.push_back(j);
+                        });
+                });
+            for (std::thread& t : threads)
+                t.join();
+        }
+        gate.set();
+        size_t taken = 0;
+        for (auto& poster : posters)
+            taken += size_t(std::count(poster->taken.begin(), poster->taken.end(), 1));
+        const auto ran = [&] {
+            size_t n = 0;
+            for (auto& poster : posters) {
+                std::lock_guard<std::mutex> lk(poster->m);
+                n += poster->ran.size();
+            }
+            return n;
+        };
+        EXPECT_TRUE(until([&] { return ran() >= taken; }, 30s)) << ran() << " of " << taken << " taken jobs ran";
+        // Long enough for a job given back, or run twice, to show.
+        std::this_thread::sleep_for(200ms);
+        if (busy_worker) {
+            EXPECT_EQ(taken, size_t(kPosters * kJobs)) << "a busy worker takes every job in turn";
+        }
+        for (size_t p = 0; p < posters.size(); ++p) {
+            SCOPED_TRACE(p);
+            Poster& me = *posters[p];
+            std::vector<int> expected;
+            for (int j = 0; j < kJobs; ++j)
+                if (me.taken[size_t(j)])
+                    expected.push_back(j);
+            std::lock_guard<std::mutex> lk(me.m);
+            EXPECT_EQ(me.ran, expected);
+        }
+        ASSERT_TRUE(until([] { return ztnet::conn_jobs_running() == 0; }, 30s));
     }
 }
 
