@@ -8,7 +8,9 @@
 # of the folder each test's source file lies in. An entry named in
 # zt_heavy_file (tests/ctest_heavy.txt) keeps a core busy while it runs: it
 # takes ZT_TEST_HEAVY_SLOTS of ctest's -j slots (scripts/test sets it where it
-# runs more tests than cores; 1 when unset).
+# runs more tests than cores; 1 when unset). An entry named in
+# zt_zone_free_file (tests/ctest_zone_free.txt) loses its group's label
+# "timezone".
 # With ZT_TEST_BATCH=<CPU seconds> (scripts/test sets it on a small machine,
 # where the suite is bound by its CPU and starting a sanitized program costs
 # a third of a CPU second) the cheap entries of one program and one group
@@ -41,6 +43,7 @@ if(EXISTS "${zt_tests}" AND NOT "${zt_exe}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_out}.cmake" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_per_case_file}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_heavy_file}" IS_NEWER_THAN "${zt_tests}"
+   AND NOT "${zt_zone_free_file}" IS_NEWER_THAN "${zt_tests}"
    AND (zt_batch EQUAL 0 OR NOT "${zt_cost_file}" IS_NEWER_THAN "${zt_tests}"))
   include("${zt_tests}")
   return()
@@ -93,7 +96,12 @@ function(zt_entry name filter g)
     set(launcher "[==[${zt_own_x_server}]==] ")
   endif()
   string(APPEND script "add_test([==[${name}]==] ${launcher}[==[${zt_exe}]==] [==[--gtest_filter=${filter}]==])\n")
-  set(props "LABELS [==[${zt_g${g}_LABELS}]==] TIMEOUT ${zt_g${g}_TIMEOUT} WORKING_DIRECTORY [==[${zt_wd}]==]")
+  set(labels "${zt_g${g}_LABELS}")
+  list(FIND zt_zone_free_all "${name}" zone_free)
+  if(zone_free GREATER -1)
+    list(REMOVE_ITEM labels timezone)
+  endif()
+  set(props "LABELS [==[${labels}]==] TIMEOUT ${zt_g${g}_TIMEOUT} WORKING_DIRECTORY [==[${zt_wd}]==]")
   set(env "${zt_base_env}")
   if(NOT "${zt_g${g}_ENV}" STREQUAL "")
     string(APPEND env ";${zt_g${g}_ENV}")
@@ -139,6 +147,9 @@ endfunction()
 zt_read_names("${zt_per_case_file}" zt_per_case_all)
 # Entries that keep a core busy (ctest names).
 zt_read_names("${zt_heavy_file}" zt_heavy_all)
+# Entries of the time-zone stage's programs and folders whose tests read no
+# local date or time: they run once, without the label "timezone".
+zt_read_names("${zt_zone_free_file}" zt_zone_free_all)
 
 # The measured entries that may share a process: "<entry> <CPU s> <wall s>",
 # kept in hundredths of a second.
@@ -200,13 +211,15 @@ foreach(i RANGE 1 ${zt_ngroups})
 endforeach()
 
 # An entry of group g: alone, or into the group's batch when it is measured,
-# cheap and not heavy. neg: the cases its filter leaves out.
+# cheap, not heavy and of the group's labels. neg: the cases its filter
+# leaves out.
 macro(zt_add name filter neg g)
   set(zt_at -1)
   if(zt_batch GREATER 0)
     list(FIND zt_cost_names "${name}" zt_at)
     list(FIND zt_heavy_all "${name}" zt_heavy)
-    if(zt_heavy GREATER -1)
+    list(FIND zt_zone_free_all "${name}" zt_zone_free)
+    if(zt_heavy GREATER -1 OR zt_zone_free GREATER -1)
       set(zt_at -1)
     endif()
   endif()
