@@ -12,6 +12,8 @@
 #include <QMetaType>
 
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,13 +51,25 @@ bool plainName(const QString& name)
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
+// The imports whose answer is still due, by request number: the SDK's
+// callback carries the number, so an answer reaches only the import it
+// answers, and a late one of an ended import (or of a writer gone) none.
+struct PendingImport {
+    webWriteFile* writer;
+    int kind;
+    Json::Value status; // reported as it is unless the device's answer says more
+};
+
+std::mutex g_pendingMutex;
+std::map<uint64_t, PendingImport> g_pending;
+uint64_t g_nextRequest = 1;
+
 } // namespace
 
 webWriteFile::webWriteFile(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<Json::Value>("CPPJSON");
     qRegisterMetaType<Json::Value>("Json::Value");
-    connect(this, &webWriteFile::fileFishSig, this, &webWriteFile::fileFishSlot, Qt::QueuedConnection);
     connect(this, &webWriteFile::chFileFishSig, this, &webWriteFile::chFileFishSlot, Qt::QueuedConnection);
     m_pWorker = new ztDiskWorkThreadWrap(this);
     m_pWorker->startWork(0, threadCallback(), false);
@@ -64,11 +78,22 @@ webWriteFile::webWriteFile(QObject* parent) : QObject(parent)
 webWriteFile::~webWriteFile()
 {
     stopWriteFile();
-    std::lock_guard<std::mutex> lk(m_handlerMutex);
-    // A device gone took its requests with it.
-    if (m_hJson)
-        m_jsonDev.run([this](devBase* f) { return f->stopAsyncJson(m_hJson); });
-    m_hJson = nullptr;
+    {
+        // No answer reaches this writer from here on.
+        std::lock_guard<std::mutex> lk(g_pendingMutex);
+        for (auto it = g_pending.begin(); it != g_pending.end();)
+            it = it->second.writer == this ? g_pending.erase(it) : std::next(it);
+    }
+    std::map<uint64_t, JsonRequest> left;
+    {
+        std::lock_guard<std::mutex> lk(m_handlerMutex);
+        left.swap(m_jsonRequests);
+    }
+    // Stopped without a lock of ours held: the stop waits for a callback
+    // that may be running. A device gone took its requests with it.
+    for (auto& r : left)
+        if (void* h = r.second.handle)
+            r.second.device.run([h](devBase* f) { return f->stopAsyncJson(h); });
 }
 
 void webWriteFile::addChosenFolder(const QString& path)
@@ -179,10 +204,7 @@ bool webWriteFile::writeChFile(char* reply, QString path)
 
 void webWriteFile::exportJob(const Json::Value& request, int kind, int page, const DeviceTicket& device)
 {
-    {
-        std::lock_guard<std::mutex> lk(m_resultMutex);
-        m_exportResult = Json::Value(Json::objectValue);
-    }
+    (void)kind;
     Json::Value succeeded(Json::arrayValue), failed(Json::arrayValue);
     const Json::Value& channels = member(request, "Channel");
     const Json::Value& names = member(request, "fileName");
@@ -221,12 +243,10 @@ void webWriteFile::exportJob(const Json::Value& request, int kind, int page, con
             failed.append(channel);
         }
     }
-    {
-        std::lock_guard<std::mutex> lk(m_resultMutex);
-        m_exportResult["Failed"] = failed;
-        m_exportResult["Success"] = succeeded;
-    }
-    emit fileFishSig(kind);
+    Json::Value result(Json::objectValue);
+    result["Failed"] = failed;
+    result["Success"] = succeeded;
+    report(kExportKind, result);
 }
 
 void webWriteFile::importJob(const Json::Value& request, int kind, bool base64, const DeviceTicket& device)
@@ -275,66 +295,117 @@ void webWriteFile::importJob(const Json::Value& request, int kind, bool base64, 
     if (base64)
         data["InfoType"] = "base64";
     data["Info"] = block;
-    {
-        std::lock_guard<std::mutex> lk(m_resultMutex);
-        m_importResult = Json::Value(Json::objectValue);
-        m_importResult["Status"] = status;
+    if (!sendJsonData(req, kind, status, device)) {
+        Json::Value result(Json::objectValue);
+        result["Status"] = status;
+        report(kind, result);
     }
-    if (!sendJsonData(req, kind, device))
-        emit fileFishSig(kind);
 }
 
-bool webWriteFile::sendJsonData(Json::Value& request, int kind, const DeviceTicket& device)
+bool webWriteFile::sendJsonData(Json::Value& request, int kind, const Json::Value& status, const DeviceTicket& device)
 {
     const std::string text = compactJson(request);
+    uint64_t id;
+    {
+        std::lock_guard<std::mutex> lk(g_pendingMutex);
+        id = g_nextRequest++;
+        g_pending[id] = PendingImport{this, kind, status};
+    }
     {
         std::lock_guard<std::mutex> lk(m_handlerMutex);
-        m_replyHandler = [this, kind](const char* data, int length) {
-            Json::Value reply;
-            if (data && length > 0) {
-                const std::string t(data, size_t(length));
-                if (parseJson(t.c_str(), reply)) {
-                    const Json::Value& result = member(reply, "result");
-                    const Json::Value& d = member(reply, "data");
-                    const bool failed = result.isString() && result.asString() == "failed";
-                    const Json::Value& r = member(d, "result");
-                    if (!failed && !d.isNull() && r.isString() && r.asString() == "success") {
-                        std::lock_guard<std::mutex> lk2(m_resultMutex);
-                        m_importResult = d;
-                    }
-                }
-            }
-            emit fileFishSig(kind);
-        };
+        m_jsonRequests[id].device = device;
     }
     async_query_json_param p{};
     p.json = text.c_str();
     p.length = int32_t(text.size());
     p.callback = &webWriteFile::Webansy_json_callback;
-    p.user = this;
+    p.user = reinterpret_cast<void*>(uintptr_t(id));
     void* h = nullptr;
     device.run([&](devBase* f) {
         h = f->startAsyncQueryJson(&p);
         return 0;
     });
-    std::lock_guard<std::mutex> lk(m_handlerMutex);
-    m_hJson = h;
-    m_jsonDev = device;
-    return h != nullptr;
+    bool answered = false;
+    {
+        std::lock_guard<std::mutex> lk(m_handlerMutex);
+        auto it = m_jsonRequests.find(id);
+        if (it != m_jsonRequests.end()) {
+            answered = it->second.answered;
+            if (h && !answered)
+                it->second.handle = h;
+            else
+                m_jsonRequests.erase(it);
+        }
+    }
+    if (!h) {
+        std::lock_guard<std::mutex> lk(g_pendingMutex);
+        g_pending.erase(id);
+        return false;
+    }
+    // Answered before its handle was kept: the request ends here.
+    if (answered)
+        device.run([h](devBase* f) { return f->stopAsyncJson(h); });
+    return true;
 }
 
 void webWriteFile::Webansy_json_callback(const char* data, int length, void* user)
 {
-    auto* self = static_cast<webWriteFile*>(user);
-    if (!self)
+    const uint64_t id = uint64_t(reinterpret_cast<uintptr_t>(user));
+    // Held while the report is queued: a writer going away waits for it,
+    // and its queued reports go with it.
+    std::lock_guard<std::mutex> lk(g_pendingMutex);
+    auto it = g_pending.find(id);
+    if (it == g_pending.end()) {
+        qCDebug(ztDebugLog) << "camera block: an answer of an ended import dropped";
         return;
-    std::function<void(const char*, int)> handler;
-    {
-        std::lock_guard<std::mutex> lk(self->m_handlerMutex);
-        handler = self->m_replyHandler;
     }
-    if (handler)
-        handler(data, length);
+    const PendingImport pending = std::move(it->second);
+    g_pending.erase(it);
+    Json::Value result(Json::objectValue);
+    result["Status"] = pending.status;
+    Json::Value reply;
+    if (data && length > 0) {
+        const std::string t(data, size_t(length));
+        if (parseJson(t.c_str(), reply)) {
+            const Json::Value& r = member(reply, "result");
+            const Json::Value& d = member(reply, "data");
+            const bool failed = r.isString() && r.asString() == "failed";
+            const Json::Value& dr = member(d, "result");
+            if (!failed && !d.isNull() && dr.isString() && dr.asString() == "success")
+                result = d;
+        }
+    }
+    webWriteFile* writer = pending.writer;
+    QMetaObject::invokeMethod(
+        writer, [writer, id, kind = pending.kind, result] { writer->importAnswered(id, kind, result); },
+        Qt::QueuedConnection);
+}
+
+void webWriteFile::report(int kind, const Json::Value& result)
+{
+    QMetaObject::invokeMethod(
+        this, [this, kind, result] { emit sendResultSig(kind, result); }, Qt::QueuedConnection);
+}
+
+void webWriteFile::importAnswered(uint64_t id, int kind, const Json::Value& result)
+{
+    emit sendResultSig(kind, result);
+    void* h = nullptr;
+    DeviceTicket device;
+    {
+        std::lock_guard<std::mutex> lk(m_handlerMutex);
+        auto it = m_jsonRequests.find(id);
+        if (it == m_jsonRequests.end())
+            return;
+        if (!it->second.handle) {
+            it->second.answered = true; // its sender stops it once started
+            return;
+        }
+        h = it->second.handle;
+        device = it->second.device;
+        m_jsonRequests.erase(it);
+    }
+    device.run([h](devBase* f) { return f->stopAsyncJson(h); });
 }
 
 void webWriteFile::chFileFishSlot(int channel)
@@ -342,38 +413,6 @@ void webWriteFile::chFileFishSlot(int channel)
     Json::Value r(Json::objectValue);
     r["Exporting"].append(channel);
     emit sendResultSig(kExportKind, r);
-}
-
-void webWriteFile::fileFishSlot(int kind)
-{
-    if (kind == kExportKind) {
-        Json::Value r;
-        {
-            std::lock_guard<std::mutex> lk(m_resultMutex);
-            r = m_exportResult;
-        }
-        emit sendResultSig(kExportKind, r);
-    } else if (kind == kImportKind) {
-        Json::Value r;
-        {
-            std::lock_guard<std::mutex> lk(m_resultMutex);
-            r = m_importResult;
-        }
-        emit sendResultSig(kImportKind, r);
-        void* h = nullptr;
-        DeviceTicket device;
-        {
-            std::lock_guard<std::mutex> lk(m_handlerMutex);
-            h = m_hJson;
-            m_hJson = nullptr;
-            device = m_jsonDev;
-        }
-        if (h) {
-            device.run([h](devBase* f) { return f->stopAsyncJson(h); });
-            std::lock_guard<std::mutex> lk(m_resultMutex);
-            m_importResult = Json::Value();
-        }
-    }
 }
 
 void webWriteFile::stopWriteFile()

@@ -15,7 +15,9 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,18 +52,19 @@ public:
     bool queryChParam(char* reply, int replySize, int channel, bool first, int page, void* handle,
                       std::string& requestText);
     bool writeChFile(char* reply, QString path);
-    bool sendJsonData(Json::Value& request, int kind, const DeviceTicket& device);
+    // Sends an import's block; its report (status the statuses it starts
+    // from) follows when the device answers. False when it could not start.
+    bool sendJsonData(Json::Value& request, int kind, const Json::Value& status, const DeviceTicket& device);
     void stopWriteFile();
 
+    // The SDK's answer to one import; user names the request it answers.
     static void Webansy_json_callback(const char* data, int length, void* user);
 
 signals:
     void sendResultSig(int kind, Json::Value result);
-    void fileFishSig(int kind);
     void chFileFishSig(int channel);
 
 public slots:
-    void fileFishSlot(int kind);
     void chFileFishSlot(int channel);
 
 private:
@@ -69,15 +72,23 @@ private:
     void importJob(const Json::Value& request, int kind, bool base64, const DeviceTicket& device);
     bool chosenFolder(const QString& path) const;
     bool chosenFile(const QString& path) const;
+    // Reports on this object's thread: a job's report travels with it, so
+    // the next job cannot change it on the way.
+    void report(int kind, const Json::Value& result);
+    // An import's answer, on this object's thread: reported, and that
+    // request (not whichever came later) stopped.
+    void importAnswered(uint64_t id, int kind, const Json::Value& result);
 
     Json::Value m_request;
-    Json::Value m_exportResult;
-    Json::Value m_importResult;
-    std::mutex m_resultMutex; // the import result is written on the SDK's thread
     ztDiskWorkThreadWrap* m_pWorker = nullptr;
-    void* m_hJson = nullptr;
-    DeviceTicket m_jsonDev; // whose request m_hJson is (under m_handlerMutex)
-    std::function<void(const char*, int)> m_replyHandler;
+    // The imports waiting for the device, by request number: the handle once
+    // started; answered when the answer came before the handle was kept.
+    struct JsonRequest {
+        void* handle = nullptr;
+        DeviceTicket device;
+        bool answered = false;
+    };
+    std::map<uint64_t, JsonRequest> m_jsonRequests; // under m_handlerMutex
     std::mutex m_handlerMutex;
     QSet<QString> m_folders;
     QSet<QString> m_files;

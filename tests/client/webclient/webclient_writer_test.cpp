@@ -99,6 +99,17 @@ struct WriterSim : ::testing::Test {
         r["filePath"] = folder.toStdString();
         return r;
     }
+    // Imports the file at p (named as the program names a channel's file)
+    // to the channels chans.
+    void importFile(const QString& p, const std::vector<int>& chans)
+    {
+        Json::Value imp(Json::objectValue);
+        imp["filePath"] = p.toStdString();
+        imp["fileName"] = "ipcParamPage_CH1";
+        for (int c : chans)
+            imp["ChArr"].append(c);
+        writer->webRead(imp, 141, 429, facade, false);
+    }
     Bytes fileBytes(const QString& path)
     {
         QFile f(path);
@@ -203,22 +214,14 @@ TEST_F(WriterSim, AnImportSendsSignedBytesToTheChosenChannels)
     f.write(QByteArray("\x01\xff\x80\x00\x7f", 5));
     f.close();
     dev->features().fail_ipc_channel(4, true);
-    auto import = [&](const QString& p, const std::vector<int>& chans) {
-        Json::Value imp(Json::objectValue);
-        imp["filePath"] = p.toStdString();
-        imp["fileName"] = "ipcParamPage_CH1";
-        for (int c : chans)
-            imp["ChArr"].append(c);
-        writer->webRead(imp, 141, 429, facade, false);
-    };
     // Not chosen in the program's own dialog: nothing is read or sent.
-    import(path, {2});
+    importFile(path, {2});
     settle(600);
     EXPECT_TRUE(results.empty());
     EXPECT_TRUE(dev->features().ipc_requests().empty());
 
     writer->addChosenFile(path);
-    import(path, {2, 4});
+    importFile(path, {2, 4});
     ASSERT_TRUE(pump([&] { return results.size() == 1; }));
     EXPECT_EQ(results[0].first, 141);
     EXPECT_EQ(text(results[0].second["Status"]), "[0,1]");
@@ -231,11 +234,39 @@ TEST_F(WriterSim, AnImportSendsSignedBytesToTheChosenChannels)
     // A facade that cannot open the session reports the pending statuses at once.
     results.clear();
     facade->stopConnect();
-    import(path, {2, 4});
+    importFile(path, {2, 4});
     ASSERT_TRUE(pump([&] { return results.size() == 1; }));
     EXPECT_EQ(text(results[0].second), R"({"Status":[-1,-1]})");
 }
 
+// A camera slow to store its block: the first import's answer comes while
+// the second waits for its own. Each import reports its own statuses, once,
+// in order, and the second's answer is not stopped by the first's report.
+TEST_F(WriterSim, EachImportReportsItsOwnAnswer)
+{
+    const QString first = dir.filePath(QStringLiteral("first")), second = dir.filePath(QStringLiteral("second"));
+    for (const auto& [path, bytes] : {std::pair{first, QByteArray("\x11\x22", 2)}, std::pair{second, QByteArray("\x33", 1)}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        writer->addChosenFile(path);
+    }
+    dev->features().fail_ipc_channel(4, true);
+    dev->features().delay_ipc_set(700);
+    importFile(first, {2});
+    importFile(second, {3, 4});
+    ASSERT_TRUE(pump([&] { return results.size() >= 2; }, 20000)) << results.size() << " reports";
+    // Time for another answer of either to show.
+    settle(1000);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(text(results[0].second["Status"]), "[0]");
+    EXPECT_EQ(text(results[1].second["Status"]), "[0,1]");
+    ASSERT_TRUE(dev->features().ipc_received(2).has_value());
+    EXPECT_EQ(dev->features().ipc_received(2)->bytes, (Bytes{0x11, 0x22}));
+    ASSERT_TRUE(dev->features().ipc_received(3).has_value());
+    EXPECT_EQ(dev->features().ipc_received(3)->bytes, (Bytes{0x33}));
+}
 
 // The device leaves (logged out or deleted, or edited: logged in anew with
 // a new facade) while an export waits or runs: the export ends with its

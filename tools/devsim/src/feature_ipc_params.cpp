@@ -1,12 +1,14 @@
 // The cameras' parameter blocks behind a recorder's JSON messages: the query
 // "getIpcParam" answers one channel's block, the asynchronous
 // "setIpcParam" stores a block for every channel it names and answers once
-// with a status per channel (0 stored, 1 refused).
+// with a status per channel (0 stored, 1 refused), as late as a test asks.
 #include "features_io.h"
 #include "json_text.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace zt_devsim {
 
@@ -71,7 +73,7 @@ bool handle_ipc_params(Features::Impl& f, FeatureIo& io, const Message& m)
     Json::Value answer(Json::objectValue);
     answer["msgType"] = type;
     Json::Value& out = answer["data"];
-    std::lock_guard<std::mutex> lk(f.mu);
+    std::unique_lock<std::mutex> lk(f.mu);
     f.ipc_requests.push_back(type);
     if (f.cfg.print_live_log)
         std::fprintf(stderr, "devsim %s: %s\n", f.cfg.name.c_str(), type.c_str());
@@ -124,6 +126,11 @@ bool handle_ipc_params(Features::Impl& f, FeatureIo& io, const Message& m)
         out["result"] = valid && channels.isArray() ? "success" : "failed";
         out["Status"] = status;
     }
+    const int delay_ms = type == "setIpcParam" ? f.ipc_set_delay_ms : 0;
+    lk.unlock();
+    // A camera slow to store its block holds the connection meanwhile.
+    if (delay_ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     const std::string text = json_text(answer);
     io.reply(0, text_bytes(text));
     return true;
@@ -166,6 +173,12 @@ void Features::fail_ipc_channel(int channel, bool fail)
         d_->ipc_failing.insert(channel);
     else
         d_->ipc_failing.erase(channel);
+}
+
+void Features::delay_ipc_set(int ms)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->ipc_set_delay_ms = ms;
 }
 
 std::optional<Features::IpcBlock> Features::ipc_received(int channel) const

@@ -127,6 +127,7 @@ struct Features::Impl {
     std::set<int> ipc_failing;
     std::map<int, Features::IpcBlock> ipc_received;
     std::vector<std::string> ipc_requests; // "msgType" of each, in order
+    int ipc_set_delay_ms = 0;
     // Sends a report (main type 890) to every logged-in main connection.
     std::function<int(uint16_t kind, const Bytes& payload)> push_report;
 

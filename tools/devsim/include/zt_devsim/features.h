@@ -344,6 +344,8 @@ public:
     Bytes ipc_block(int channel) const;
     void set_ipc_base64(int channel, bool base64);
     void fail_ipc_channel(int channel, bool fail);
+    // Every later "setIpcParam" is answered ms late, the connection held.
+    void delay_ipc_set(int ms);
     std::optional<IpcBlock> ipc_received(int channel) const;
     std::vector<std::string> ipc_requests() const;
 
