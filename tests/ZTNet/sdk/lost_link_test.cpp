@@ -756,6 +756,22 @@ TEST(SharedThreads, AStopAsTheRoundHandsOverWaitsForAllOfIt)
     }
 }
 
+// No thread can be had for a task of the SDK pool while one stands.
+struct RefuseThreads {
+    RefuseThreads() { sl_task_debug::refuse_tasks(true); }
+    ~RefuseThreads() { sl_task_debug::refuse_tasks(false); }
+};
+
+bool within(const std::function<bool()>& done, std::chrono::seconds limit)
+{
+    for (const auto end = std::chrono::steady_clock::now() + limit; !done();) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 // Connections post their jobs while no thread can be had for another job
 // worker: with the one worker busy, every job waits its turn and runs once,
 // in its poster's order; with none at all, a job goes back to its own
@@ -763,20 +779,8 @@ TEST(SharedThreads, AStopAsTheRoundHandsOverWaitsForAllOfIt)
 // given up by another connection's post.
 TEST(SharedThreads, JobsPostedWithNoThreadToBeHadRunOnceOrGoBackToTheirPoster)
 {
-    struct RefuseThreads {
-        RefuseThreads() { sl_task_debug::refuse_tasks(true); }
-        ~RefuseThreads() { sl_task_debug::refuse_tasks(false); }
-    };
-    const auto until = [](const std::function<bool()>& done, std::chrono::seconds limit) {
-        for (const auto end = std::chrono::steady_clock::now() + limit; !done();) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
-    };
     // The workers of earlier cases linger a while before they go.
-    ASSERT_TRUE(until([] { return ztnet::conn_jobs_running() == 0; }, 30s));
+    ASSERT_TRUE(within([] { return ztnet::conn_jobs_running() == 0; }, 30s));
     constexpr int kPosters = 4;
     constexpr int kJobs = 300;
     struct Poster {
@@ -823,7 +827,7 @@ TEST(SharedThreads, JobsPostedWithNoThreadToBeHadRunOnceOrGoBackToTheirPoster)
             }
             return n;
         };
-        EXPECT_TRUE(until([&] { return ran() >= taken; }, 30s)) << ran() << " of " << taken << " taken jobs ran";
+        EXPECT_TRUE(within([&] { return ran() >= taken; }, 30s)) << ran() << " of " << taken << " taken jobs ran";
         // Long enough for a job given back, or run twice, to show.
         std::this_thread::sleep_for(200ms);
         if (busy_worker) {
@@ -839,8 +843,38 @@ TEST(SharedThreads, JobsPostedWithNoThreadToBeHadRunOnceOrGoBackToTheirPoster)
             std::lock_guard<std::mutex> lk(me.m);
             EXPECT_EQ(me.ran, expected);
         }
-        ASSERT_TRUE(until([] { return ztnet::conn_jobs_running() == 0; }, 30s));
+        ASSERT_TRUE(within([] { return ztnet::conn_jobs_running() == 0; }, 30s));
     }
+}
+
+// A session lost while no thread can be had for a job: its clean-up, the
+// next round, a refused login's wait and the round after it go on on the
+// threads they come from, and the connection is back once the device takes
+// logins again, instead of ending without a word.
+TEST(SharedThreads, ALostSessionComesBackWhileNoThreadCanBeHad)
+{
+    Device dev(DeviceConfig{});
+    Recorder rec;
+    void* h = start_connection(dev, 1, rec, 1);
+    ConnGuard guard(h);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(rec.wait([&] { return count_of_locked(rec, ZTNetMsgLoginSuccess) == 1; }));
+    // The login's worker lingers a while before it goes.
+    ASSERT_TRUE(within([] { return ztnet::conn_jobs_running() == 0; }, 30s));
+    zt_devsim::Faults busy;
+    busy.login_result = 66; // too many users: refused, tried again after the wait
+    dev.set_faults(busy);
+    {
+        RefuseThreads refuse;
+        dev.drop_connections();
+        ASSERT_TRUE(rec.wait([&] { return count_of_locked(rec, ZTNetMsgOverMaxUser) == 1; }, 10s))
+            << ::testing::PrintToString(rec.status_list());
+        dev.set_faults(zt_devsim::Faults());
+        EXPECT_TRUE(rec.wait([&] { return count_of_locked(rec, ZTNetMsgLoginSuccess) == 2; }, 10s))
+            << ::testing::PrintToString(rec.status_list());
+    }
+    EXPECT_EQ(count_of(rec, ZTNetMsgConnectClosed), 1u);
+    ZTNetConnectionStop(&h);
 }
 
 } // namespace
