@@ -54,6 +54,7 @@
 #include "ztchanneldata.h"
 #include "ztdbsettings.h"
 #include "ztsdkguard.h"
+#include "ztstartup.h"
 #include "ztvideoscreen.h"
 #include "ztvideoscreen_tile.h"
 #include "ztvideoscreenlayout.h"
@@ -754,6 +755,7 @@ int main(int argc, char** argv)
     GlobalArg::settingConfigPath() = g_settings;
     ZTDbSettings::setFileName(g_settings);
     InitXmlLanguage(g_appDir + QStringLiteral("/Language/ENU.xml"));
+    ZtStartup::takeShortTurns(); // as the program's start does
     ZtSdkGuard::initAll();
     // Messages of the client go nowhere: the figures are on standard output.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {

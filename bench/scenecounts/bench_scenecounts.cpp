@@ -36,6 +36,7 @@
 #include "globalarg.h"
 #include "ztdbsettings.h"
 #include "ztsdkguard.h"
+#include "ztstartup.h"
 #include "ztaiscene.h"
 #include "ztaiscenescreen.h"
 #include "ztchanneldata.h"
@@ -398,6 +399,7 @@ int main(int argc, char** argv)
     GlobalArg::settingConfigPath() = clienttest::g_settings;
     ZTDbSettings::setFileName(clienttest::g_settings);
     InitXmlLanguage(clienttest::g_appDir + QStringLiteral("/Language/ENU.xml"));
+    ZtStartup::takeShortTurns(); // as the program's start does
     ZtSdkGuard::initAll();
     // Messages of the client go nowhere: the figures are on standard output.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {

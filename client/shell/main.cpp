@@ -129,6 +129,8 @@ int main(int argc, char** argv)
     p2p.StartPross();
     app.setEffectEnabled(Qt::UI_AnimateCombo, false);
 
+    if (!ZtStartup::takeShortTurns())
+        qInfo() << "the user interface thread keeps the default scheduler slice";
     ZtSdkGuard::initAll();
 
     const QString appDir = QCoreApplication::applicationDirPath();

@@ -16,6 +16,7 @@
 #include <QtDebug>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -261,6 +262,41 @@ bool awaitFreedDevices()
     if (left > 0)
         qWarning() << "shutdown: device calls still running:" << left;
     return left == 0;
+}
+
+bool takeShortTurns()
+{
+#if defined(__linux__) && defined(SYS_sched_setattr) && defined(SYS_sched_getattr)
+    // The kernel's struct sched_attr in its first form (48 bytes): glibc
+    // has no wrapper for it.
+    struct Attr {
+        uint32_t size;
+        uint32_t policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+    };
+    static_assert(sizeof(Attr) == 48, "sched_attr, first form");
+    constexpr uint32_t kOther = 0, kBatch = 3;
+    constexpr uint64_t kResetOnFork = 0x01;
+    constexpr uint64_t kShortestNs = 100000; // the kernel clamps below 0.1 ms
+    Attr a{};
+    if (syscall(SYS_sched_getattr, 0, &a, unsigned(sizeof a), 0u) != 0)
+        return false;
+    if (a.policy != kOther && a.policy != kBatch)
+        return false; // a real-time or idle thread is left as it was
+    // Its nice value and policy stay: only the slice changes.
+    Attr set{};
+    set.size = sizeof set;
+    set.policy = a.policy;
+    set.flags = kResetOnFork;
+    set.nice = a.nice;
+    set.runtime = kShortestNs;
+    return syscall(SYS_sched_setattr, 0, &set, 0u) == 0;
+#else
+    return false;
+#endif
 }
 
 } // namespace ZtStartup

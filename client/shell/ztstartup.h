@@ -57,4 +57,13 @@ bool releaseDatabases();
 // shutdown bound. False when one still is: the SDKs must then stay.
 bool awaitFreedDevices();
 
+// The user interface thread's turns on a busy processor: the kernel gives it
+// the shortest slice it allows, so when woken (an input event, a reply, a
+// timer) it takes a core from a running decoding thread at once instead of
+// waiting behind it and the other woken threads for a full slice (about
+// 3 ms each). Its share of the processor stays the same. Threads it starts
+// afterwards get the default slice. False where the kernel has no such
+// setting or refuses it (the thread is left as it was).
+bool takeShortTurns();
+
 } // namespace ZtStartup

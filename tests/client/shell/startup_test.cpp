@@ -11,8 +11,12 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <thread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 TEST(Startup, ScaleFactorArgument)
 {
@@ -240,4 +244,49 @@ TEST(Startup, TheKeyedBaseIsMadeInOneStepAndAnUnkeyedOneIsKeyed)
             EXPECT_EQ(f, QStringLiteral("base.db")) << "left behind";
         EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/.base.db.new"))) << "the temporary name is gone";
     }
+}
+
+namespace {
+// The calling thread's slice and nice value as the kernel reports them.
+struct Turns {
+    bool known = false;
+    uint64_t sliceNs = 0;
+    int nice = 0;
+};
+Turns turnsOfThisThread()
+{
+    struct {
+        uint32_t size, policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+    } a{};
+    Turns t;
+    t.known = syscall(SYS_sched_getattr, 0, &a, unsigned(sizeof a), 0u) == 0;
+    t.sliceNs = a.runtime;
+    t.nice = a.nice;
+    return t;
+}
+} // namespace
+
+TEST(Startup, TheInterfaceThreadTakesShortTurnsKeepingItsNiceValueAndItsNewThreadsDoNot)
+{
+    // On a thread of its own, started nice as a user may start the program.
+    Turns before, after, child;
+    bool taken = false;
+    std::thread ui([&] {
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 3);
+        before = turnsOfThisThread();
+        taken = ZtStartup::takeShortTurns();
+        after = turnsOfThisThread();
+        std::thread([&] { child = turnsOfThisThread(); }).join();
+    });
+    ui.join();
+    if (!taken || !after.known || after.sliceNs == before.sliceNs)
+        GTEST_SKIP() << "this kernel sets no slice of its own for a thread";
+    EXPECT_EQ(after.sliceNs, 100000u) << "the shortest slice the kernel allows";
+    EXPECT_EQ(after.nice, 3) << "the nice value it was started with";
+    EXPECT_EQ(child.sliceNs, before.sliceNs) << "a thread it starts gets the default slice";
+    EXPECT_EQ(child.nice, 3);
 }
