@@ -49,10 +49,32 @@ void ztDisplayNumbar::setNumber(const displayNumbar* record)
     if (!record)
         return;
     m_record = *record;
+    m_bStale = true;
+    if (isVisible())
+        showNumbers();
+}
+
+void ztDisplayNumbar::showNumbers() const
+{
+    if (!m_bStale)
+        return;
+    m_bStale = false;
     m_labels[0]->setText(QString::number(m_record.AvailableCnt));
     m_labels[2]->setText(QString::number(m_record.EnterCnt));
     m_labels[4]->setText(QString::number(m_record.ExitCnt));
     m_labels[6]->setText(QString::number(m_record.StayCnt));
+}
+
+QLabel* ztDisplayNumbar::label(int i) const
+{
+    showNumbers();
+    return m_labels.value(i);
+}
+
+void ztDisplayNumbar::showEvent(QShowEvent* event)
+{
+    showNumbers(); // before its first paint
+    QWidget::showEvent(event);
 }
 
 void ztDisplayNumbar::setLayout(int n)

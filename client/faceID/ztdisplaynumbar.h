@@ -23,7 +23,8 @@ public:
     int layoutKind() const { return m_kind; }
     void hideSome(bool show);
 
-    QLabel* label(int i) const { return m_labels.value(i); }
+    // Its labels as they are shown (brought up to date first).
+    QLabel* label(int i) const;
 
 signals:
     void sendTonumber(displayNumbar* record);
@@ -31,11 +32,17 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void showNumbers() const;
+
     displayNumbar m_record;
     QGridLayout* m_pGrid = nullptr;
     // Number and caption of Available, Enter, Exit and Stay.
     QList<QLabel*> m_labels;
     int m_kind = -1;
+    // Counts come for every tile many times a second, most of them on hidden
+    // pages: a hidden bar writes its labels when it is shown.
+    mutable bool m_bStale = false;
 };

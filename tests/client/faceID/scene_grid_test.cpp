@@ -202,6 +202,49 @@ TEST(SceneGrid, ClickSelectsAndReportsTheBarReportsWithoutSelecting)
     EXPECT_EQ(grid.tiles().at(0)->countBar()->getNumber()->EnterCnt, 0) << "a channel without a record keeps zeros";
 }
 
+TEST(SceneGrid, CountsPushedWhileATileIsOnAHiddenPageShowOnItsBarWhenTurnedTo)
+{
+    SceneGridRecorder rec;
+    ztAISceneScreen grid(nullptr);
+    grid.resize(800, 600);
+    grid.show();
+    grid.setChannelVideo(rec.channels);
+    grid.setLayout(sceneLayout(0)); // one window a page
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    auto push = [&](int base) {
+        QList<displayNumbar> records;
+        for (ztChannelData* c : rec.channels) {
+            displayNumbar r;
+            r.ChnId = quint64(c->m_chNo);
+            r.EnterCnt = base + int(c->m_chNo);
+            r.ExitCnt = 2 * base;
+            records.append(r);
+        }
+        QList<displayNumbar*> pointers;
+        for (displayNumbar& r : records)
+            pointers.append(&r);
+        grid.setnumber(pointers);
+    };
+    // The labels as drawn, not through the bar's own accessor.
+    auto shown = [](ztScenePreview* t, const char* name) {
+        return t->countBar()->findChild<QLabel*>(QLatin1String(name))->text();
+    };
+    push(10);
+    push(20);
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        if (page)
+            grid.nextScreenPage();
+        ztScenePreview* t = grid.tiles().at(page);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t->countBar()->isVisible(); }, 2000));
+        EXPECT_EQ(shown(t, "m_IntEnterCnt"), QString::number(20 + t->getCurChannel()->m_chNo)) << "the last push";
+        EXPECT_EQ(shown(t, "m_IntExitCnt"), QStringLiteral("40"));
+        push(30); // the shown bar follows at once
+        EXPECT_EQ(shown(t, "m_IntEnterCnt"), QString::number(30 + t->getCurChannel()->m_chNo));
+        push(20);
+    }
+}
+
 TEST(SceneGrid, OverlaysOnlyOnAPlacedTileWithAChannelNarrowCompactAndAttendance)
 {
     SceneGridRecorder rec;
