@@ -43,6 +43,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -53,6 +54,8 @@ constexpr int kOffline = 1310;
 constexpr qint64 kStepWatchdogMs = 30000;
 // How long one slice of a cycle's end may hold the event loop.
 constexpr qint64 kBuildSliceNs = 500000;
+// New cards shown a turn: their first paint comes with each turn.
+constexpr int kCardsPerTurn = 2;
 
 const char kGetFaceIds[] = "Attendance_GetAddedFacesId_VMS";
 const char kSearch[] = "Attendance_SearchSnapedFaces_VMS";
@@ -118,11 +121,31 @@ struct ztAISceneAttendance::CardBuild {
     QHash<qint64, AttendancePicInfo*> cardOf;
     // Persons whose faces were pushed meanwhile.
     QSet<qint64> touched;
-    bool slowStep = false; // the last step was one that ends its slice
     bool sorted = false;
     int decodedAt = 0;
+    int stagedAt = 0;
 
     ~CardBuild() { qDeleteAll(cards); }
+    // Whether the per-entry steps are done: each step after them is one of
+    // its own turn (a sort, a card frame, a picture, the end).
+    bool pastTables() const
+    {
+        return allAt >= allIds.size() && group >= groups.size() && faceAt >= faces.size() &&
+               personAt >= persons.size();
+    }
+    // Empties its largest table left (thousands of entries each, too many to
+    // free in one turn with the rest); false when nothing is left.
+    bool shrink()
+    {
+        auto drop = [](auto& table) {
+            if (table.isEmpty())
+                return false;
+            std::decay_t<decltype(table)>().swap(table);
+            return true;
+        };
+        return drop(records) || drop(cardOf) || drop(counted) || drop(theme) || drop(members) || drop(faces) ||
+               drop(persons) || drop(touched) || drop(groupPresent);
+    }
 };
 
 ztAISceneAttendance::ztAISceneAttendance(QWidget* parent) : QWidget(parent)
@@ -351,6 +374,9 @@ void ztAISceneAttendance::init()
     m_pBuildTimer = new QTimer(this);
     m_pBuildTimer->setSingleShot(true);
     m_pBuildTimer->setInterval(0);
+    m_pDisposeTimer = new QTimer(this);
+    m_pDisposeTimer->setSingleShot(true);
+    m_pDisposeTimer->setInterval(0);
     m_pEditPage_2->setText(QStringLiteral("1"));
     m_pEditPage_2->installEventFilter(this);
     m_pLabPage_2->setText(QStringLiteral("/1"));
@@ -382,6 +408,7 @@ void ztAISceneAttendance::CreateConnect()
     connect(m_pFaceInfoTimer, &QTimer::timeout, this, &ztAISceneAttendance::onDeferredLookup);
     connect(m_pStepWatchdog, &QTimer::timeout, this, &ztAISceneAttendance::onStepFailed);
     connect(m_pBuildTimer, &QTimer::timeout, this, &ztAISceneAttendance::buildSlice);
+    connect(m_pDisposeTimer, &QTimer::timeout, this, &ztAISceneAttendance::disposeSlice);
     connect(m_pBtnSelectChn, &QPushButton::clicked, this, &ztAISceneAttendance::onSelectChannel);
     connect(m_pBtnSelectGro, &QPushButton::clicked, this, &ztAISceneAttendance::onSelectGroup);
     connect(m_pLabCustomName, &ztSelectDeviceLabel::setCurDevice, this, &ztAISceneAttendance::curDeviceChange);
@@ -448,6 +475,8 @@ void ztAISceneAttendance::applyStatus(bool on)
 
 void ztAISceneAttendance::clearCards()
 {
+    // The cards go: a page coming into view does not come back.
+    m_bPlacing = false;
     cancelBuild();
     qDeleteAll(m_listPicInfo);
     m_listPicInfo.clear();
@@ -1158,20 +1187,24 @@ bool ztAISceneAttendance::buildStep(CardBuild& b)
     const int firstPage = std::min(m_nPicPageSize, int(b.cards.size()));
     if (!b.sorted) {
         std::stable_sort(b.cards.begin(), b.cards.end(), caseInsensitiveLessThan);
-        b.sorted = b.slowStep = true;
+        b.sorted = true;
         return true;
     }
-    // The card frames of the first page, one a slice (a new one costs about a millisecond).
-    if (m_pWidFaceShow->prepareCard(firstPage)) {
-        b.slowStep = true;
+    // The card frames of the first page (a new one costs about a millisecond).
+    if (m_pWidFaceShow->prepareCard(firstPage))
         return true;
-    }
-    // Its pictures, one a step.
+    // Its pictures.
     if (b.decodedAt < firstPage) {
         AttendancePicInfo* card = b.cards.at(b.decodedAt++);
         if (!card->picture.isEmpty())
             decodeCardPicture(card->picture, &card->image);
         card->decoded = true;
+        return true;
+    }
+    // The spare frames that will show them take them ahead, out of the view.
+    if (b.stagedAt < firstPage) {
+        m_pWidFaceShow->stageCard(b.stagedAt, b.cards.at(b.stagedAt));
+        ++b.stagedAt;
         return true;
     }
     return false;
@@ -1206,16 +1239,23 @@ void ztAISceneAttendance::countPerson(CardBuild& b, qint64 id)
 
 void ztAISceneAttendance::buildSlice()
 {
-    if (!m_build)
+    if (!m_build) {
+        placeSlice();
         return;
+    }
     QElapsedTimer clock;
     clock.start();
-    m_build->slowStep = false;
-    while (!m_build->slowStep && clock.nsecsElapsed() < kBuildSliceNs)
+    for (int steps = 0;; ++steps) {
+        const bool own = m_build->pastTables();
+        if (steps > 0 && (own || clock.nsecsElapsed() >= kBuildSliceNs))
+            break;
         if (!buildStep(*m_build)) {
             finishBuild();
             return;
         }
+        if (own)
+            break;
+    }
     m_pBuildTimer->start();
 }
 
@@ -1245,25 +1285,64 @@ void ztAISceneAttendance::finishBuild()
     refillGroupList();
     if (!b.touched.isEmpty())
         std::stable_sort(m_listPicInfo.begin(), m_listPicInfo.end(), caseInsensitiveLessThan);
-    // The cards in the next turn: with the counts and tiles it is too long for one.
-    const quint32 build = m_nBuildNo;
-    QTimer::singleShot(0, this, [this, build] {
-        qDeleteAll(m_retiredCards);
-        m_retiredCards.clear();
-        if (build != m_nBuildNo)
-            return;
-        showFirstCards();
+    // The build's tables and the last cards' records are freed a piece a
+    // turn; the new cards show a few a turn from the next one.
+    m_spentBuilds.push_back(std::move(done));
+    m_pDisposeTimer->start();
+    m_nCardsPlaced = 0;
+    m_bPlacing = true;
+    m_pBuildTimer->start();
+}
+
+void ztAISceneAttendance::placeSlice()
+{
+    if (!m_bPlacing)
+        return;
+    const int n = std::min(m_nPicPageSize, int(m_listPicInfo.size()));
+    if (m_nCardsPlaced == 0) {
+        showPageCount();
         m_pWidFaceShow->curdutyTimeChange(m_OnDutyTime, m_OffDutyTime);
-        emit cycleFinished();
-    });
+    }
+    const int to = std::min(n, m_nCardsPlaced + kCardsPerTurn);
+    m_pWidFaceShow->placeCards(m_listPicInfo, m_nCardsPlaced, to);
+    m_nCardsPlaced = to;
+    if (to < n) {
+        m_pBuildTimer->start();
+        return;
+    }
+    // The page is shown: the cards past it go.
+    m_pWidFaceShow->retireCardsFrom(n);
+    m_bPlacing = false;
+    emit cycleFinished();
+}
+
+void ztAISceneAttendance::disposeSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.nsecsElapsed() < kBuildSliceNs) {
+        if (!m_retiredCards.isEmpty()) {
+            delete m_retiredCards.takeLast();
+            continue;
+        }
+        if (m_spentBuilds.empty())
+            return;
+        if (!m_spentBuilds.back()->shrink())
+            m_spentBuilds.pop_back();
+        // A table of thousands is a turn of its own.
+        break;
+    }
+    m_pDisposeTimer->start();
 }
 
 void ztAISceneAttendance::cancelBuild()
 {
-    ++m_nBuildNo;
     if (m_pBuildTimer)
         m_pBuildTimer->stop();
     m_build.reset();
+    // Cards half shown are shown whole: what shows is one cycle's.
+    if (std::exchange(m_bPlacing, false))
+        showFirstCards();
 }
 
 bool ztAISceneAttendance::caseInsensitiveLessThan(AttendancePicInfo* a, AttendancePicInfo* b)
@@ -1272,13 +1351,18 @@ bool ztAISceneAttendance::caseInsensitiveLessThan(AttendancePicInfo* a, Attendan
     return ms(a->offDutyTime) > ms(b->offDutyTime);
 }
 
-void ztAISceneAttendance::showFirstCards()
+void ztAISceneAttendance::showPageCount()
 {
     const int n = m_listPicInfo.size();
     m_nPicPageCount = n / m_nPicPageSize + (n % m_nPicPageSize ? 1 : 0);
     m_pEditPage_2->setText(QStringLiteral("1"));
     m_pLabPage_2->setText(n > 0 ? QStringLiteral("/%1").arg(m_nPicPageCount) : QStringLiteral("1"));
-    showCards(0, std::min(m_nPicPageSize, n));
+}
+
+void ztAISceneAttendance::showFirstCards()
+{
+    showPageCount();
+    showCards(0, std::min(m_nPicPageSize, int(m_listPicInfo.size())));
 }
 
 // --- pushed faces ------------------------------------------------------------------------
@@ -1341,8 +1425,13 @@ void ztAISceneAttendance::onDeferredLookup()
 
 void ztAISceneAttendance::showCards(int from, int to)
 {
+    // A page shown whole (paged, resized, a pushed face) ends a first page
+    // coming into view, and with it the cycle.
+    const bool placing = std::exchange(m_bPlacing, false);
     m_pWidFaceShow->AddImagePic(m_listPicInfo.mid(from, std::max(0, to - from)));
     m_pWidFaceShow->curdutyTimeChange(m_OnDutyTime, m_OffDutyTime);
+    if (placing)
+        emit cycleFinished();
 }
 
 void ztAISceneAttendance::showGroups(int from, int to)

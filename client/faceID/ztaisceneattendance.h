@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class DeviceIteminfo;
 class QGridLayout;
@@ -61,6 +62,8 @@ public:
     bool cycleBusy() const { return !m_waitingFor.isEmpty(); }
     // Whether the cards and counts of a cycle's end are still being made.
     bool cardsBuilding() const { return bool(m_build); }
+    // Whether the first page of new cards is still coming into view, a few a turn.
+    bool cardsPlacing() const { return m_bPlacing; }
     DeviceIteminfo* currentDevice() const { return m_pCurDevice.data(); }
 
     // --- the form
@@ -181,7 +184,10 @@ private:
     void countPerson(CardBuild& b, qint64 id);
     void buildSlice();
     void finishBuild();
+    void placeSlice();
+    void disposeSlice();
     void cancelBuild();
+    void showPageCount();
     QSet<qint64> themeFaceIds() const;
     int pageNumber() const;
 
@@ -195,6 +201,11 @@ private:
     // event loop; what shows stays until they are done.
     std::unique_ptr<CardBuild> m_build;
     QTimer* m_pBuildTimer = nullptr;
-    QList<AttendancePicInfo*> m_retiredCards; // the last cards, deleted once the new ones show
-    quint32 m_nBuildNo = 0; // a build's cards left to show are shown only if none came since
+    // The first page's cards shown a few a turn after a build.
+    bool m_bPlacing = false;
+    int m_nCardsPlaced = 0;
+    // What a build leaves (its tables, the last cards' records), freed a piece a turn.
+    QList<AttendancePicInfo*> m_retiredCards;
+    std::vector<std::unique_ptr<CardBuild>> m_spentBuilds;
+    QTimer* m_pDisposeTimer = nullptr;
 };

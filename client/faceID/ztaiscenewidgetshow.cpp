@@ -6,6 +6,8 @@
 #include "ztappsettings.h"
 #include "ztflowlayout.h"
 
+#include <algorithm>
+
 BoardLook boardLook()
 {
     const ZTAppSettings* s = Model_ServiceLocator::getSettings();
@@ -36,16 +38,24 @@ void ztAISceneWidgetShow::removeGroups()
 
 void ztAISceneWidgetShow::removeCards()
 {
-    while (!m_cards.isEmpty())
-        retireCard(m_cards.takeLast());
+    retireCardsFrom(0);
 }
 
 void ztAISceneWidgetShow::retireCard(ztAISceneAttendanceWid* c)
 {
-    // Kept hidden for the next cards: a new frame costs more than new texts.
+    // Kept for the next cards: a new frame costs more than new texts.
     m_pLayout->removeWidget(c);
-    c->hide();
+    park(c);
     m_spareCards.prepend(c);
+}
+
+void ztAISceneWidgetShow::park(ztAISceneAttendanceWid* c)
+{
+    // A spare card stays shown, out of the view: the first show of a card
+    // lays the whole page out again, and a page of cards shown at once
+    // held the event loop for milliseconds.
+    c->move(-c->width() - 100, -c->height() - 100);
+    c->show();
 }
 
 void ztAISceneWidgetShow::AddGroupData(QList<AttendanceStruct*> groups)
@@ -76,11 +86,11 @@ bool ztAISceneWidgetShow::prepareCard(int wanted)
     if (m_cards.size() + m_spareCards.size() >= wanted)
         return false;
     auto* c = new ztAISceneAttendanceWid(this);
-    c->hide();
     // Styled and laid out now, not when it is first shown.
     c->ensurePolished();
     if (c->layout())
         c->layout()->activate();
+    park(c);
     m_spareCards.append(c);
     return true;
 }
@@ -90,9 +100,35 @@ void ztAISceneWidgetShow::AddImagePic(QList<AttendancePicInfo*> persons)
     // The cards shown take the new persons in place: a pushed face reorders
     // the cards many times a second, and a new card costs its background,
     // its layout and its picture.
-    while (m_cards.size() > persons.size())
+    retireCardsFrom(persons.size());
+    placeCards(persons, 0, persons.size());
+}
+
+bool ztAISceneWidgetShow::stageCard(int place, AttendancePicInfo* person)
+{
+    const int spare = place - m_cards.size();
+    if (spare < 0 || spare >= m_spareCards.size())
+        return false;
+    ztAISceneAttendanceWid* c = m_spareCards.at(spare);
+    c->setcurInfo(person);
+    c->setcurStatus(m_onDutyRule, m_offDutyRule);
+    // Its labels laid out for the new texts now, not in the turn it shows.
+    if (c->layout())
+        c->layout()->activate();
+    return true;
+}
+
+void ztAISceneWidgetShow::retireCardsFrom(int count)
+{
+    while (m_cards.size() > std::max(0, count))
         retireCard(m_cards.takeLast());
-    for (int i = 0; i < persons.size(); ++i) {
+}
+
+void ztAISceneWidgetShow::placeCards(const QList<AttendancePicInfo*>& persons, int from, int to)
+{
+    to = std::min(to, int(persons.size()));
+    bool added = false;
+    for (int i = std::min(from, int(m_cards.size())); i < to; ++i) {
         ztAISceneAttendanceWid* c = i < m_cards.size() ? m_cards.at(i) : nullptr;
         const bool fresh = !c;
         if (fresh)
@@ -103,8 +139,13 @@ void ztAISceneWidgetShow::AddImagePic(QList<AttendancePicInfo*> persons)
             m_cards.append(c);
             m_pLayout->addWidget(c);
             c->show();
+            added = true;
         }
     }
+    // A spare is shown already: the layout, laid out again in the next
+    // turn, moves it into the view.
+    if (added)
+        m_pLayout->invalidate();
 }
 
 void ztAISceneWidgetShow::curdutyTimeChange(QTime onDutyRule, QTime offDutyRule)

@@ -51,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -83,6 +84,17 @@ zt_devsim::SnappedFace boardSighting(const char* uuid, int64_t person, int64_t g
     f.person_group = group;
     f.similarity = 90;
     return f;
+}
+
+// One sighting each of the first persons of a BoardWorld, from 08:00 a step
+// apart (the third in group 5, the others in group 2).
+std::vector<zt_devsim::SnappedFace> boardSightings(int persons, int stepSeconds)
+{
+    std::vector<zt_devsim::SnappedFace> faces;
+    for (int i = 0; i < persons; ++i)
+        faces.push_back(boardSighting(QString("s%1").arg(i).toLatin1().constData(), 3001 + i, i == 2 ? 5 : 2,
+                                      boardWall(kBoardDay, "08:00:00") + stepSeconds * i));
+    return faces;
 }
 
 struct BoardWorld {
@@ -409,14 +421,80 @@ TEST(AttendanceBoard, FacesPushedWhileTheCardsAreMadeCountInTheCardsThatFollow)
     EXPECT_EQ(boardCounts(board.m_pWidAllGroupdata), "5/3/2");
 }
 
+// The card frames on the card area: those of the cards shown, then the others.
+QList<ztAISceneAttendanceWid*> boardFramesInView(ztAISceneAttendance& b, bool inView)
+{
+    QList<ztAISceneAttendanceWid*> out;
+    for (ztAISceneAttendanceWid* c :
+         b.m_pWidFaceShow->findChildren<ztAISceneAttendanceWid*>(QString(), Qt::FindDirectChildrenOnly))
+        if (c->isVisible() && !c->visibleRegion().isEmpty() == inView)
+            out.append(c);
+    return out;
+}
+
+TEST(AttendanceBoard, APageOfNewCardsComesIntoViewWholeAndLeftOverFramesStayOutOfIt)
+{
+    BoardWorld w(7);
+    std::vector<zt_devsim::SnappedFace> faces = boardSightings(5, 600); // Ann to Eve, Eve at the front
+    zt_devsim::set_snapped_faces(*w.rec.sim, faces);
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    board.resize(1400, 900);
+    board.show();
+    ASSERT_TRUE(waitBoardCycle(done));
+    EXPECT_EQ(boardCardNames(board), (QStringList{"Eve", "Dee", "Cid", "Bob", "Ann"}));
+    // Every card shown lies on the card area, each at a place of its own;
+    // the frames kept for later cards are nowhere to be seen.
+    std::set<std::pair<int, int>> places;
+    for (ztAISceneAttendanceWid* c : board.m_pWidFaceShow->cards()) {
+        EXPECT_TRUE(board.m_pWidFaceShow->rect().contains(c->geometry())) << c->m_pLabName->text().toStdString();
+        places.insert({c->x(), c->y()});
+    }
+    EXPECT_EQ(places.size(), 5);
+    EXPECT_EQ(boardFramesInView(board, true), board.m_pWidFaceShow->cards());
+    board.grab().save(clienttest::outputDir() + "/attendance_board_first_page.png");
+
+    // Two persons more (Fay and Gus the latest), and a refresh while the new
+    // page is coming into view: what shows at once is the whole new page.
+    faces.push_back(boardSighting("f1", 3006, 2, boardWall(kBoardDay, "11:00:00")));
+    faces.push_back(boardSighting("g1", 3007, 2, boardWall(kBoardDay, "11:30:00")));
+    zt_devsim::set_snapped_faces(*w.rec.sim, faces);
+    const QStringList newPage{"Gus", "Fay", "Eve", "Dee", "Cid", "Bob"};
+    QStringList shownAtRefresh, shownMidway;
+    struct MidwayRefresh : QObject {
+        std::function<bool()> act;
+        bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::LayoutRequest && act(); }
+    } midway;
+    midway.act = [&] {
+        if (!board.cardsPlacing() || !shownAtRefresh.isEmpty())
+            return false;
+        shownMidway = boardCardNames(board);
+        QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+        shownAtRefresh = boardCardNames(board);
+        return false;
+    };
+    board.m_pWidFaceShow->cards().first()->installEventFilter(&midway);
+    QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+    ASSERT_TRUE(waitBoardCycle(done, 2));
+    ASSERT_FALSE(shownAtRefresh.isEmpty()) << "the page came into view in one turn";
+    EXPECT_NE(shownMidway, newPage) << "midway, part of the page is the last one";
+    EXPECT_EQ(shownAtRefresh, newPage);
+    EXPECT_EQ(boardCardNames(board), newPage);
+    EXPECT_EQ(board.m_pLabPage_2->text(), "/2");
+
+    // Nobody seen any more: no frame is left in view.
+    zt_devsim::set_snapped_faces(*w.rec.sim, {});
+    QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+    ASSERT_TRUE(waitBoardCycle(done, 3));
+    EXPECT_TRUE(board.m_pWidFaceShow->cards().isEmpty());
+    EXPECT_TRUE(boardFramesInView(board, true).isEmpty());
+    EXPECT_FALSE(boardFramesInView(board, false).isEmpty()) << "the frames are kept for later cards";
+}
+
 TEST(AttendanceBoard, CardsAndTilesPageAsTheButtonsAndTheFieldSay)
 {
     BoardWorld w(13);
-    std::vector<zt_devsim::SnappedFace> faces;
-    for (int i = 0; i < 13; ++i)
-        faces.push_back(boardSighting(QString("s%1").arg(i).toLatin1().constData(), 3001 + i, i == 2 ? 5 : 2,
-                                 boardWall(kBoardDay, "08:00:00") + 60 * i));
-    zt_devsim::set_snapped_faces(*w.rec.sim, faces);
+    zt_devsim::set_snapped_faces(*w.rec.sim, boardSightings(13, 60));
     ztAISceneAttendance board(nullptr);
     QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
     board.resize(1300, 640);
