@@ -15,7 +15,8 @@
 // Usage (under xvfb-run -a -s "-screen 0 1920x1080x24", or offscreen):
 //   bench_attendanceboard [seconds of pushes per round (default 20)] [rounds (default 3)]
 // Last line: one JSON object; goal: the p99 delay of the cycle and of the
-// pushes each at most twice max(idle p99, 1 ms).
+// pushes each at most twice max(idle p99, 1 ms). Beside it, the cycle's three
+// longest events of the main thread; ZT_BENCH_STALLS=<µs> lists them all.
 #include "../bench_ai_recorder.h"
 #include "deviceobjecthost.h"
 #include "ztaisceneattendance.h"
@@ -29,6 +30,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWindow>
 
 #include <atomic>
@@ -36,9 +38,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <random>
 #include <thread>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -101,6 +105,67 @@ uint32_t colourOf(int64_t person)
     serveUntilClosed(device, wfd, rfd);
 }
 
+// Times the main thread's events while the cycle is recorded: the longest
+// are printed beside the probe (with about 60 probe events in a cycle, a
+// stall the probe misses in one run it meets in the next). With
+// ZT_BENCH_STALLS=<µs> every event longer than that (200 µs if not a number),
+// with those it holds indented, goes to stderr, for finding what holds a turn.
+class StallApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    struct Stall {
+        qint64 startNs, ns;
+        int depth, type;
+        QString receiver;
+    };
+    bool watch = false;
+    bool detail = false;
+    qint64 minNs = 200000;
+    QElapsedTimer clock;
+    std::vector<Stall> stalls;
+    std::vector<double> turnsMs; // the events the event loop itself dispatched
+    int depth = 0;
+
+    bool notify(QObject* o, QEvent* e) override
+    {
+        if (!watch || QThread::currentThread() != thread())
+            return QApplication::notify(o, e);
+        // Before the event: it may delete its receiver.
+        const int type = e->type();
+        const char* cls = detail ? o->metaObject()->className() : "";
+        const QString name = detail ? o->objectName() : QString();
+        const qint64 start = clock.nsecsElapsed();
+        ++depth;
+        const bool r = QApplication::notify(o, e);
+        --depth;
+        const qint64 ns = clock.nsecsElapsed() - start;
+        if (depth == 0)
+            turnsMs.push_back(ns / 1e6);
+        if (detail && ns > minNs && depth < 8)
+            stalls.push_back({start, ns, depth, type, QString::fromLatin1(cls) + QLatin1Char(' ') + name});
+        return r;
+    }
+    // The three longest events, longest first.
+    std::vector<double> longest()
+    {
+        std::vector<double> v = turnsMs;
+        std::sort(v.begin(), v.end(), std::greater<double>());
+        v.resize(std::min<size_t>(v.size(), 3));
+        return v;
+    }
+    void print()
+    {
+        std::sort(stalls.begin(), stalls.end(), [](const Stall& a, const Stall& b) {
+            return a.startNs < b.startNs || (a.startNs == b.startNs && a.depth < b.depth);
+        });
+        for (const Stall& s : stalls)
+            std::fprintf(stderr, "stall %9.3f ms %*s%.3f ms event %d %s\n", s.startNs / 1e6, 2 * s.depth, "", s.ns / 1e6,
+                         s.type, qPrintable(s.receiver));
+        stalls.clear();
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,7 +185,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
     qputenv("HOME", QFile::encodeName(root.path()));
-    QApplication app(argc, argv);
+    StallApp app(argc, argv);
+    app.clock.start();
+    app.detail = !qEnvironmentVariableIsEmpty("ZT_BENCH_STALLS");
+    if (qEnvironmentVariableIntValue("ZT_BENCH_STALLS") > 0)
+        app.minNs = qEnvironmentVariableIntValue("ZT_BENCH_STALLS") * 1000LL;
     if (!startBenchClient(root))
         return 1;
     ZTAppSettings::instance()->m_bAIEdition = true;
@@ -180,6 +249,7 @@ int main(int argc, char** argv)
     waitFor([&] { return board.windowHandle() && board.windowHandle()->isExposed(); }, 20000, 1);
     const double openMs = cycleClock.nsecsElapsed() / 1e6;
     probe.record(&cycleProbe);
+    app.watch = true;
     perf_control("enable\n");
     bool ok = waitFor([&] { return cycles > 0; }, 300000, 5);
     const double cycleMs = cycleClock.nsecsElapsed() / 1e6;
@@ -187,6 +257,9 @@ int main(int argc, char** argv)
     runFor(30);
     probe.sink = nullptr;
     perf_control("disable\n");
+    app.watch = false;
+    app.print();
+    const std::vector<double> longestTurns = app.longest();
     const int seenPersons = board.m_mapAttendanceObj.size();
     const int cardsShown = int(board.m_pWidFaceShow->cards().size());
     ok = ok && board.currentDevice() == d && seenPersons == kSeen;
@@ -249,11 +322,12 @@ int main(int argc, char** argv)
         return s + "]";
     };
     std::printf("{\"bench\":\"attendanceboard\",\"ok\":%s,\"library_persons\":%d,\"snapshots\":%d,\"seen_persons\":%d,"
-                "\"cards_shown\":%d,\"open_ms\":%.0f,\"cycle_ms\":%.0f,\"pushes_per_s\":%.1f,\"new_persons_pushed\":%ld,"
+                "\"cards_shown\":%d,\"open_ms\":%.0f,\"cycle_ms\":%.0f,\"cycle_longest_events_ms\":%s,\"pushes_per_s\":%.1f,\"new_persons_pushed\":%ld,"
                 "\"persons_after\":%d,\"cycle_probe_p99_ms\":%.3f,\"push_probe_p99_ms\":%.3f,\"idle_probe_p99_ms\":%.3f,"
                 "\"push_round_p99_ms\":%s,\"idle_round_p99_ms\":%s,\"push_probe_max_ms\":%.3f,\"probe_limit_ms\":%.3f,"
                 "\"push_cpu_percent\":%.1f,\"idle_cpu_percent\":%.1f,\"load_average\":%.2f,\"met\":%s}\n",
                 ok ? "true" : "false", kPersons, kSnapshots, seenPersons, cardsShown, openMs, cycleMs - openMs,
+                list(longestTurns).c_str(),
                 pushSeconds > 0 ? pushes / pushSeconds : 0.0, long(pushedNew), personsAfter, cycle99, push99, idle99,
                 list(pushRoundP99).c_str(), list(idleRoundP99).c_str(),
                 pushProbe.empty() ? 0.0 : *std::max_element(pushProbe.begin(), pushProbe.end()), limit,
