@@ -12,8 +12,8 @@
 # zt_zone_free_file (tests/ctest_zone_free.txt) loses its group's label
 # "timezone".
 # With ZT_TEST_BATCH=<CPU seconds> (scripts/test sets it on a small machine,
-# where the suite is bound by its CPU and starting a sanitized program costs
-# a third of a CPU second) the cheap entries of one program and one group
+# where the suite is bound by its CPU and a sanitized test process costs some
+# 0.4 to 0.65 CPU seconds to start and end) the cheap entries of one program and one group
 # that zt_cost_file (tests/ctest_costs.txt) names run several to a process,
 # up to that many measured CPU seconds: one entry "<program>:<n> (A, B)" with
 # the filter "A.*:B.*:B.Slow"; gtest's output names the suite that failed.
