@@ -142,10 +142,12 @@ void ztAISceneWidgetShow::placeCards(const QList<AttendancePicInfo*>& persons, i
             added = true;
         }
     }
-    // A spare is shown already: the layout, laid out again in the next
-    // turn, moves it into the view.
-    if (added)
+    // A spare is shown already: laying out this container alone (not the
+    // page, as a first show does) moves it into the view.
+    if (added) {
         m_pLayout->invalidate();
+        m_pLayout->activate();
+    }
 }
 
 void ztAISceneWidgetShow::curdutyTimeChange(QTime onDutyRule, QTime offDutyRule)

@@ -29,6 +29,7 @@
 #include "ztattendanceconfigtable.h"
 #include "ztattentdancescenetable.h"
 #include "ztclock.h"
+#include "ztequipmentmodel.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
@@ -434,61 +435,85 @@ QList<ztAISceneAttendanceWid*> boardFramesInView(ztAISceneAttendance& b, bool in
 
 TEST(AttendanceBoard, APageOfNewCardsComesIntoViewWholeAndLeftOverFramesStayOutOfIt)
 {
-    BoardWorld w(7);
-    std::vector<zt_devsim::SnappedFace> faces = boardSightings(5, 600); // Ann to Eve, Eve at the front
-    zt_devsim::set_snapped_faces(*w.rec.sim, faces);
-    ztAISceneAttendance board(nullptr);
-    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
-    board.resize(1400, 900);
-    board.show();
-    ASSERT_TRUE(waitBoardCycle(done));
-    EXPECT_EQ(boardCardNames(board), (QStringList{"Eve", "Dee", "Cid", "Bob", "Ann"}));
-    // Every card shown lies on the card area, each at a place of its own;
-    // the frames kept for later cards are nowhere to be seen.
-    std::set<std::pair<int, int>> places;
-    for (ztAISceneAttendanceWid* c : board.m_pWidFaceShow->cards()) {
-        EXPECT_TRUE(board.m_pWidFaceShow->rect().contains(c->geometry())) << c->m_pLabName->text().toStdString();
-        places.insert({c->x(), c->y()});
-    }
-    EXPECT_EQ(places.size(), 5);
-    EXPECT_EQ(boardFramesInView(board, true), board.m_pWidFaceShow->cards());
-    board.grab().save(clienttest::outputDir() + "/attendance_board_first_page.png");
+    // While the next page is coming into view: a refresh shows it whole at
+    // once; the device deleted takes every card out of view.
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "device deleted" : "refresh");
+        BoardWorld w(7);
+        std::vector<zt_devsim::SnappedFace> faces = boardSightings(5, 600); // Ann to Eve, Eve at the front
+        zt_devsim::set_snapped_faces(*w.rec.sim, faces);
+        ztAISceneAttendance board(nullptr);
+        QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+        board.resize(1400, 900);
+        board.show();
+        ASSERT_TRUE(waitBoardCycle(done));
+        EXPECT_EQ(boardCardNames(board), (QStringList{"Eve", "Dee", "Cid", "Bob", "Ann"}));
+        // Every card shown lies on the card area, each at a place of its own;
+        // the frames kept for later cards are nowhere to be seen.
+        std::set<std::pair<int, int>> places;
+        for (ztAISceneAttendanceWid* c : board.m_pWidFaceShow->cards()) {
+            EXPECT_TRUE(board.m_pWidFaceShow->rect().contains(c->geometry())) << c->m_pLabName->text().toStdString();
+            places.insert({c->x(), c->y()});
+        }
+        EXPECT_EQ(places.size(), 5);
+        EXPECT_EQ(boardFramesInView(board, true), board.m_pWidFaceShow->cards());
 
-    // Two persons more (Fay and Gus the latest), and a refresh while the new
-    // page is coming into view: what shows at once is the whole new page.
-    faces.push_back(boardSighting("f1", 3006, 2, boardWall(kBoardDay, "11:00:00")));
-    faces.push_back(boardSighting("g1", 3007, 2, boardWall(kBoardDay, "11:30:00")));
-    zt_devsim::set_snapped_faces(*w.rec.sim, faces);
-    const QStringList newPage{"Gus", "Fay", "Eve", "Dee", "Cid", "Bob"};
-    QStringList shownAtRefresh, shownMidway;
-    struct MidwayRefresh : QObject {
-        std::function<bool()> act;
-        bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::LayoutRequest && act(); }
-    } midway;
-    midway.act = [&] {
-        if (!board.cardsPlacing() || !shownAtRefresh.isEmpty())
-            return false;
-        shownMidway = boardCardNames(board);
+        // Two persons more (Fay and Gus the latest).
+        faces.push_back(boardSighting("f1", 3006, 2, boardWall(kBoardDay, "11:00:00")));
+        faces.push_back(boardSighting("g1", 3007, 2, boardWall(kBoardDay, "11:30:00")));
+        zt_devsim::set_snapped_faces(*w.rec.sim, faces);
+        const QStringList newPage{"Gus", "Fay", "Eve", "Dee", "Cid", "Bob"};
+        QStringList shownMidway, shownAfter;
+        int inViewAfter = -1;
+        struct Midway : QObject {
+            std::function<void()> act;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::LayoutRequest)
+                    act();
+                return false;
+            }
+        } midway;
+        midway.act = [&] {
+            if (!board.cardsPlacing() || inViewAfter >= 0)
+                return;
+            shownMidway = boardCardNames(board);
+            if (deleted) {
+                Model_ServiceLocator::getDevicesModel()->removeDevice(71);
+                emit Model_ServiceLocator::getDevicesModel()->delDevForVMSOpReq(71);
+            }
+            else
+                QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+            shownAfter = boardCardNames(board);
+            inViewAfter = boardFramesInView(board, true).size();
+        };
+        board.m_pWidFaceShow->cards().first()->installEventFilter(&midway);
         QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
-        shownAtRefresh = boardCardNames(board);
-        return false;
-    };
-    board.m_pWidFaceShow->cards().first()->installEventFilter(&midway);
-    QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
-    ASSERT_TRUE(waitBoardCycle(done, 2));
-    ASSERT_FALSE(shownAtRefresh.isEmpty()) << "the page came into view in one turn";
-    EXPECT_NE(shownMidway, newPage) << "midway, part of the page is the last one";
-    EXPECT_EQ(shownAtRefresh, newPage);
-    EXPECT_EQ(boardCardNames(board), newPage);
-    EXPECT_EQ(board.m_pLabPage_2->text(), "/2");
+        ASSERT_TRUE(clienttest::waitFor([&] { return inViewAfter >= 0; }, 20000))
+            << "the page came into view in one turn";
+        EXPECT_NE(shownMidway, newPage) << "midway, part of the page is the last one";
+        if (deleted) {
+            EXPECT_TRUE(shownAfter.isEmpty());
+            EXPECT_EQ(inViewAfter, 0);
+            QTest::qWait(200);
+            EXPECT_TRUE(boardFramesInView(board, true).isEmpty()) << "nothing comes back";
+            continue;
+        }
+        EXPECT_EQ(shownAfter, newPage);
+        EXPECT_EQ(inViewAfter, 6);
+        ASSERT_TRUE(waitBoardCycle(done, 2));
+        EXPECT_EQ(boardCardNames(board), newPage);
+        EXPECT_EQ(board.m_pLabPage_2->text(), "/2");
+        board.grab().save(clienttest::outputDir() + "/attendance_board_whole_page.png");
 
-    // Nobody seen any more: no frame is left in view.
-    zt_devsim::set_snapped_faces(*w.rec.sim, {});
-    QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
-    ASSERT_TRUE(waitBoardCycle(done, 3));
-    EXPECT_TRUE(board.m_pWidFaceShow->cards().isEmpty());
-    EXPECT_TRUE(boardFramesInView(board, true).isEmpty());
-    EXPECT_FALSE(boardFramesInView(board, false).isEmpty()) << "the frames are kept for later cards";
+        // Nobody seen any more: no frame is left in view.
+        zt_devsim::set_snapped_faces(*w.rec.sim, {});
+        QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+        ASSERT_TRUE(waitBoardCycle(done, 3));
+        EXPECT_TRUE(board.m_pWidFaceShow->cards().isEmpty());
+        EXPECT_TRUE(boardFramesInView(board, true).isEmpty());
+        EXPECT_FALSE(boardFramesInView(board, false).isEmpty()) << "the frames are kept for later cards";
+    }
 }
 
 TEST(AttendanceBoard, CardsAndTilesPageAsTheButtonsAndTheFieldSay)
