@@ -21,6 +21,7 @@
 #include <QThreadPool>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslEllipticCurve>
 #include <QTimer>
 #include <QUrl>
 
@@ -104,6 +105,26 @@ bool writePins(const QHash<QString, QByteArray>& pins)
         }
     });
     return true;
+}
+
+// Key exchange groups offered to a device, fastest first. The system's
+// default order may put P-384 first, whose key generation and agreement the
+// TLS library does in generic code: about 2.5 ms of CPU per handshake on
+// each side, where X25519 takes a tenth of that. A burst of logins makes
+// over a thousand of these handshakes, on the cores the logins need. Groups
+// the TLS library lacks are left out.
+const QVector<QSslEllipticCurve>& deviceKeyExchangeGroups()
+{
+    static const QVector<QSslEllipticCurve> groups = [] {
+        QVector<QSslEllipticCurve> out;
+        for (const char* name : {"X25519", "prime256v1", "secp384r1", "secp521r1"}) {
+            const QSslEllipticCurve g = QSslEllipticCurve::fromShortName(QLatin1String(name));
+            if (g.isValid())
+                out << g;
+        }
+        return out;
+    }();
+    return groups;
 }
 
 // The httpObj a reply belongs to (the shared manager's challenges are
@@ -384,6 +405,8 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
         // Devices carry self-signed certificates: the certificate is asked
         // for and checked against its pin instead of a chain.
         tls.setPeerVerifyMode(QSslSocket::QueryPeer);
+        if (!deviceKeyExchangeGroups().isEmpty())
+            tls.setEllipticCurves(deviceKeyExchangeGroups());
         request.setSslConfiguration(tls);
     }
 

@@ -3,7 +3,8 @@
 // one signal per request (none for a late reply), idle connections closed
 // only while no request is in flight and a burst's as their replies end,
 // the PTZ flag across
-// replies and time-outs, the session headers over HTTP and HTTPS, the
+// replies and time-outs, the session headers over HTTP and HTTPS (and the
+// key exchange of HTTPS), the
 // certificate pinned on first use and a changed one refused, a kept
 // connection sending each request at once, challenges
 // answered once and only for the posted origin, redirects not followed.
@@ -410,6 +411,8 @@ TEST(HttpObj, SessionHeadersOverHttpAndHttps)
         ASSERT_EQ(recs.size(), 1u);
         const zt_devsim::HttpRequestRecord& r = recs.front();
         EXPECT_EQ(r.tls, https == 1);
+        // The fast key exchange, whatever order the system's TLS settings prefer.
+        EXPECT_EQ(r.tls_group, https ? "x25519" : "");
         EXPECT_EQ(r.method, "POST");
         EXPECT_EQ(r.body, R"({"data":{"k":"v"}})");
         // The session goes over plain HTTP only.

@@ -234,6 +234,11 @@ public:
     Channel& operator=(const Channel&) = delete;
 
     bool tls() const { return ssl_ != nullptr; }
+    std::string tls_group() const
+    {
+        const char* name = ssl_ ? SSL_group_to_name(ssl_, SSL_get_negotiated_group(ssl_)) : nullptr;
+        return name ? name : "";
+    }
     int fd() const { return fd_; }
 
     bool handshake()
@@ -592,6 +597,7 @@ void HttpApi::serve(int fd, int id, const uint8_t* first, size_t n)
         HttpRequestRecord rec;
         rec.connection = id;
         rec.tls = ch.tls();
+        rec.tls_group = ch.tls_group();
         rec.method = req.method;
         rec.target = req.target;
         rec.body = req.body;

@@ -100,6 +100,7 @@ struct HttpFaults {
 struct HttpRequestRecord {
     int connection = 0;
     bool tls = false;
+    std::string tls_group;        // key exchange of the connection's TLS handshake ("x25519", "secp384r1")
     std::string method, target, body;
     std::string authorization;    // the Authorization header, empty without one
     std::string digest_algorithm; // "algorithm" of a Digest answer
