@@ -46,6 +46,21 @@ bool isPtzIndex(int index)
     return index == 100 || index == 103 || index == 104;
 }
 
+// The tests' time scale shortens a request's time-out, but not below this:
+// a new HTTPS connection (TCP, the TLS handshake, a digest challenge and the
+// request again) took over a second on a busy machine, and a PTZ press
+// given up before its connection stood never reached the camera.
+constexpr qint64 kShortenedTimeOutFloorMs = 3000;
+
+// Age in milliseconds at which a request of that many seconds is given up:
+// a second above its time-out.
+qint64 timeOutMs(int seconds)
+{
+    const qint64 full = (qint64(seconds) + 1) * 1000;
+    const qint64 shortened = ZtTimeScale::ms(full);
+    return shortened < full ? qMax(shortened, qMin(full, kShortenedTimeOutFloorMs)) : full;
+}
+
 // Pins are lines "host port sha256-hex" of the whole certificate.
 QString pinKey(const QString& host, int port)
 {
@@ -537,8 +552,7 @@ void httpObj::httpTimeout()
 {
     QList<PendingApiRequest> expired;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
-        // Age in whole seconds above the time-out (shortened by ZT_TIME_SCALE).
-        if (it->sent.elapsed() >= ZtTimeScale::ms((qint64(it->timeout) + 1) * 1000)) {
+        if (it->sent.elapsed() >= timeOutMs(it->timeout)) {
             expired << it.value();
             it = m_pending.erase(it);
         } else {

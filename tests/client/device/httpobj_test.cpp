@@ -2,15 +2,16 @@
 // the three results and the keys it adds, the download text of index 136,
 // one signal per request (none for a late reply), idle connections closed
 // only while no request is in flight and a burst's as their replies end,
-// the PTZ flag across
-// replies and time-outs, the session headers over HTTP and HTTPS (and the
-// key exchange of HTTPS), the
+// the PTZ flag across replies and time-outs, requests waiting for a slow
+// HTTPS set-up, the session headers over HTTP and HTTPS (and the key
+// exchange of HTTPS), the
 // certificate pinned on first use and a changed one refused, a kept
 // connection sending each request at once, challenges
 // answered once and only for the posted origin, redirects not followed.
 #include "deviceiteminfo.h"
 #include "httpobj.h"
 #include "inprocess_test.h"
+#include "zttimescale.h"
 #include "zt_devsim/devsim.h"
 
 #include <QDateTime>
@@ -394,6 +395,26 @@ TEST(HttpObj, PtzIdleAcrossRepliesAndTimeOuts)
         // A time-out ends the PTZ request as a reply does.
         EXPECT_TRUE(f.http->ptzIdle) << c.name;
     }
+}
+
+// A device slow to begin its TLS handshake (a busy camera; or a busy machine
+// running the tests, whose time scale shortens the 20 s time-out to a
+// second): a PTZ command and the stop after it still reach the camera and
+// are answered, instead of being given up before their connection stood.
+TEST(HttpObj, RequestsWaitForASlowHttpsConnection)
+{
+    Fixture f(1);
+    Replies replies(f.http);
+    f.answer("/API/Ptz/Fast", 200, R"({"ok":true})");
+    zt_devsim::HttpFaults faults;
+    faults.tls_handshake_delay_ms = 1500;
+    f.dev->set_http_faults(faults);
+    for (const char* state : {"Start", "Stop"})
+        f.http->postAPI(QStringLiteral("/API/Ptz/Fast"), QJsonObject{{"state", state}}, 72, 20);
+    ASSERT_TRUE(replies.waitFor(2));
+    for (const Answer& a : replies.got)
+        EXPECT_EQ(a.result, 0) << "given up after " << ZtTimeScale::ms(21000) << " ms";
+    EXPECT_EQ(f.requests("/API/Ptz/Fast").size(), 2u);
 }
 
 TEST(HttpObj, SessionHeadersOverHttpAndHttps)

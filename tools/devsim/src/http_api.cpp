@@ -587,6 +587,15 @@ void HttpApi::push_event(const std::string& json)
 void HttpApi::serve(int fd, int id, const uint8_t* first, size_t n)
 {
     Channel ch(fd, first, n, is_tls_start(first, n));
+    if (ch.tls()) {
+        int delay_ms = 0;
+        {
+            std::lock_guard<std::mutex> lk(s_->mu);
+            delay_ms = s_->faults.tls_handshake_delay_ms;
+        }
+        if (delay_ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    }
     if (!ch.handshake())
         return;
     std::string buf;

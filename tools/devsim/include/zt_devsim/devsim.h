@@ -94,6 +94,7 @@ struct HttpFaults {
     std::map<std::string, std::string> bodies;
     std::map<std::string, HttpReplyFault> reply_faults; // by path
     int trickle_ms = 2000;
+    int tls_handshake_delay_ms = 0; // a busy device: each TLS handshake begins this late
 };
 
 /* One device HTTP API request as the device received it, with its answer. */
