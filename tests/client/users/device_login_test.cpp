@@ -22,6 +22,7 @@
 #include "ztuser.h"
 
 #include "exchange_server.h"
+#include "app_folder.h"
 
 #include "zt_devsim/devlogin_profiles.h"
 #include "zt_devsim/devsim.h"
@@ -52,10 +53,23 @@ DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
 
 namespace {
 
+// The stand-in's port, this process's own: the dialog, the network SDK and
+// the stand-in all take it from ZT_P2P_SERVER_PORT, so runs side by side on
+// one machine never meet on the program's fixed port.
+quint16 standInPort()
+{
+    static const quint16 port = [] {
+        const quint16 p = zt_fake::freeLoopbackPort();
+        qputenv("ZT_P2P_SERVER_PORT", QByteArray::number(p));
+        return p;
+    }();
+    return port;
+}
+
 bool standInListening()
 {
     QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), 59528);
+    s.connectToHost(QStringLiteral("127.0.0.1"), standInPort());
     return s.waitForConnected(200);
 }
 
@@ -65,6 +79,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db.ok());
+        standInPort();
         static const bool sdk = [] {
             ZtSdkGuard::initAll();
             return true;
