@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <utility>
+
 using namespace programtest;
 using zt_fake::AppFolder;
 using zt_fake::ClientRun;
@@ -142,14 +144,45 @@ TEST(ProgramFaceConfig, TheHomeTileOpensTheRecognitionTabWithTheRecordersAndThei
                 return false;
         return true;
     }, kWaitMs)) << describe(x, QStringLiteral("faceconfig-picture-files-stay"));
-    QThread::msleep(500);
-    // The particulars, the second recorder ticked, Save.
-    x.click(o + QPoint(440, 99));
-    x.type(QStringLiteral("Ada Lovelace"));
-    x.click(o + QPoint(440, 132));
-    x.type(QStringLiteral("36"));
+    // The particulars, the second recorder ticked, Save. A field is typed
+    // into once it has the keyboard (its frame turns blue), and Save clicked
+    // once the dialog shows all three: a click right after the file dialog
+    // left, with its keys, was lost on a loaded machine, and Save then found
+    // the dialog unfilled.
+    const auto focused = [](const QImage& shot, const QRect& field) {
+        int n = 0;
+        for (int x = field.left() + 8; x < field.right() - 8; ++x) {
+            const QColor c = shot.pixelColor(x, field.top());
+            n += c.blue() > c.red() + 60;
+        }
+        return n > field.width() / 2;
+    };
+    // Dark pixels of the text in a field.
+    const auto inked = [](const QImage& shot, const QRect& area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += qGray(shot.pixel(x, y)) < 110;
+        return n;
+    };
+    const QRect nameField(o + QPoint(371, 90), QSize(141, 19)), ageField(o + QPoint(371, 123), QSize(141, 19));
+    for (const auto& [field, text] : {std::pair<QRect, QString>{nameField, QStringLiteral("Ada Lovelace")},
+                                      std::pair<QRect, QString>{ageField, QStringLiteral("36")}}) {
+        ASSERT_TRUE(waitPaced([&] {
+            if (focused(x.grab(), field))
+                return true;
+            x.click(field.center());
+            return false;
+        }, kWaitMs)) << describe(x, QStringLiteral("faceconfig-add-field-without-keyboard"));
+        x.type(text);
+    }
     x.click(o + QPoint(293, 653));
-    QThread::msleep(300);
+    const QRect name(o + QPoint(376, 92), QSize(120, 15)), age(o + QPoint(376, 125), QSize(40, 15));
+    const QRect ticked(o + QPoint(286, 615), QSize(14, 14)), second(o + QPoint(286, 646), QSize(14, 14));
+    ASSERT_TRUE(waitPaced([&] {
+        const QImage shot = x.grab();
+        return inked(shot, name) > 40 && inked(shot, age) > 25 && shot.copy(second) == shot.copy(ticked);
+    }, kWaitMs)) << describe(x, QStringLiteral("faceconfig-add-not-filled"));
     x.grab().save(outputDir() + QStringLiteral("/faceconfig-add.png"));
     x.click(o + QPoint(854, 786));
     auto added = [&](const char* device) {
