@@ -617,7 +617,10 @@ TEST(HttpObj, EveryRequestsChallengeAnsweredAlsoAfterTheIdleClose)
 TEST(HttpObj, ReleasedManagersTakeTheirThreadsAlong)
 {
     httpObj::releaseManagers();
-    const int before = networkThreads();
+    // A thread whose manager an earlier case released ends just after it
+    // (its entry of the process goes a moment after the wait for it).
+    int before = networkThreads();
+    clienttest::waitFor([&] { return (before = networkThreads()) == 0; }, 5000);
     Fixture f;
     Fixture slow;
     f.answer("/API/Fast", 200, R"({"ok":true})");
@@ -631,7 +634,8 @@ TEST(HttpObj, ReleasedManagersTakeTheirThreadsAlong)
     EXPECT_GT(networkThreads(), before);
 
     httpObj::releaseManagers();
-    EXPECT_EQ(networkThreads(), before);
+    EXPECT_TRUE(clienttest::waitFor([&] { return networkThreads() == before; }, 1000))
+        << networkThreads() << " network threads, " << before << " before";
     EXPECT_EQ(slow.http->pendingCount(), 0);
     EXPECT_TRUE(clienttest::waitFor([&] { return slow.dev->open_connections() == 0; }, 20000));
     clienttest::waitFor([] { return false; }, 300);
