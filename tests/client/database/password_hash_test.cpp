@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <openssl/evp.h>
+
 namespace {
 
 class LoginTest : public ::testing::Test
@@ -89,6 +91,41 @@ TEST(PasswordHash, FormSaltAndVerification)
     // Long and non-ASCII secrets have a hash too (the cipher had a 32-byte limit).
     const QString wide = QString::fromUtf8("пароль-пароль-пароль-пароль");
     EXPECT_TRUE(ZTPasswordHash::verify(wide, ZTPasswordHash::make(wide)));
+}
+
+// Hashes are standard PBKDF2-HMAC-SHA256: texts whose key OpenSSL's own
+// PKCS5_PBKDF2_HMAC made (so other tools can check them) are verified, for
+// secrets shorter than, as long as and longer than the HMAC's 64-byte block,
+// and a text made by make is the one OpenSSL makes from its salt.
+TEST(PasswordHash, KeysAreThoseOfStandardPbkdf2)
+{
+    auto reference = [](const QByteArray& secret, const QByteArray& salt, int iterations) {
+        QByteArray key(32, '\0');
+        EXPECT_EQ(PKCS5_PBKDF2_HMAC(secret.constData(), secret.size(), reinterpret_cast<const unsigned char*>(salt.constData()),
+                                    salt.size(), iterations, EVP_sha256(), key.size(),
+                                    reinterpret_cast<unsigned char*>(key.data())),
+                  1);
+        return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+            .arg(iterations)
+            .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+    };
+    const QByteArray salt = QByteArray::fromHex("00ff10e0203040506070809aabbccdde");
+    for (const int length : {1, 11, 63, 64, 65, 200})
+        for (const int iterations : {1, 2, 1000}) {
+            QByteArray secret(length, '\0');
+            for (int i = 0; i < length; ++i)
+                secret[i] = char('!' + (i * 7 + length) % 90);
+            const QString stored = reference(secret, salt, iterations);
+            SCOPED_TRACE(stored.toStdString());
+            EXPECT_TRUE(ZTPasswordHash::verify(QString::fromLatin1(secret), stored));
+            QByteArray other = secret;
+            other[length - 1] = char(other[length - 1] ^ 1);
+            EXPECT_FALSE(ZTPasswordHash::verify(QString::fromLatin1(other), stored));
+        }
+    const QString made = ZTPasswordHash::make(QStringLiteral("correct horse"));
+    const QStringList parts = made.split('$');
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(made, reference("correct horse", QByteArray::fromBase64(parts[2].toLatin1()), parts[1].toInt()));
 }
 
 TEST(PasswordHash, CostComesFromTheSettingsWithAFloor)
