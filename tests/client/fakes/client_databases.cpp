@@ -4,8 +4,9 @@
 #include "model_servicelocator.h"
 #include "ztdbsettings.h"
 
+#include "tool_run.h"
+
 #include <QFile>
-#include <QProcess>
 
 namespace zt_fake {
 
@@ -13,14 +14,8 @@ namespace {
 
 QString runTool(const QString& tool, const QStringList& args, int* exitCode)
 {
-    QProcess p;
-    p.start(tool, args);
-    p.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+    return toolOutput(tool, args, 60000, false, exitCode);
 }
-
 bool copy(const QString& from, const QString& to)
 {
     QFile::remove(to);

@@ -1,9 +1,9 @@
 #include "local_database.h"
 
 #include "databasework.h"
+#include "tool_run.h"
 
 #include <QFile>
-#include <QProcess>
 
 namespace zt_fake {
 
@@ -37,12 +37,8 @@ QString LocalDatabase::sqlcipher(const QString& statements, int* exitCode) const
 
 QString LocalDatabase::run(const QString& tool, const QString& statements, int* exitCode) const
 {
-    QProcess p;
-    p.start(tool, {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), m_path, statements});
-    p.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+    return toolOutput(tool, {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), m_path, statements}, 60000, false,
+                      exitCode);
 }
 
 } // namespace zt_fake

@@ -5,6 +5,7 @@
 
 #include "app_folder.h"
 #include "client_run.h"
+#include "tool_run.h"
 #include "x_server.h"
 #include "ztdbsettings.h"
 
@@ -315,13 +316,7 @@ inline void pressInFrame(XServer& x, const QSize& size, const char* key)
 
 inline QString runTool(const QString& tool, const QStringList& args, int* exitCode = nullptr)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(tool, args);
-    p.waitForFinished(20000);
-    if (exitCode)
-        *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAll());
+    return zt_fake::toolOutput(tool, args, 20000, true, exitCode);
 }
 
 // Waits until pred holds, asking it twice a second and taking the events
