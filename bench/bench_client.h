@@ -10,6 +10,7 @@
 #include "model_servicelocator.h"
 #include "ztdbsettings.h"
 #include "ztsdkguard.h"
+#include "ztstartup.h"
 #include "ztuser.h"
 
 #include <QAuthenticator>
@@ -62,6 +63,7 @@ inline bool startClientIn(const QTemporaryDir& root)
     GlobalArg::settingConfigPath() = settings;
     ZTDbSettings::setFileName(settings);
     InitXmlLanguage(appDir() + "/Language/ENU.xml");
+    ZtStartup::takeShortTurns(); // as the program's start does
     return true;
 }
 
