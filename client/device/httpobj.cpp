@@ -48,9 +48,10 @@ bool isPtzIndex(int index)
 
 // The tests' time scale shortens a request's time-out, but not below this:
 // a new HTTPS connection (TCP, the TLS handshake, a digest challenge and the
-// request again) took over a second on a busy machine, and a PTZ press
-// given up before its connection stood never reached the camera.
-constexpr qint64 kShortenedTimeOutFloorMs = 3000;
+// request again) took about a second on a busy machine and up to 3.2 s
+// with many test programs at once, and a PTZ press given up before its
+// connection stood never reached the camera.
+constexpr qint64 kShortenedTimeOutFloorMs = 5000;
 
 // Age in milliseconds at which a request of that many seconds is given up:
 // a second above its time-out.

@@ -212,7 +212,7 @@ TEST(HttpObj, OneSignalPerRequest)
     Fixture f;
     Replies replies(f.http);
     f.answer("/API/Fast", 200, R"({"ok":true})");
-    f.answer("/API/Slow", 200, R"({"late":true})", {}, 4000);
+    f.answer("/API/Slow", 200, R"({"late":true})", {}, 7000);
 
     // The parameter comes back with its own signal, 0 with the plain one.
     f.http->postAPIwithParam(QStringLiteral("/API/Fast"), QJsonObject(), 116, 0x1234, kNoTimeOut);
@@ -224,9 +224,10 @@ TEST(HttpObj, OneSignalPerRequest)
     std::sort(params.begin(), params.end());
     EXPECT_EQ(params, (QList<qint64>{0, 0x1234}));
 
-    // A time-out (20 s, shortened by the tests' time scale) is reported once
-    // with an empty object, with its parameter (the time request of a live
-    // window waits for it); the device's late answer adds nothing.
+    // A time-out (20 s, shortened by the tests' time scale to 5 s) is
+    // reported once with an empty object, with its parameter (the time
+    // request of a live window waits for it); the device's late answer adds
+    // nothing.
     replies.got.clear();
     f.http->postAPIwithParam(QStringLiteral("/API/Slow"), QJsonObject(), 116, 99, 20);
     ASSERT_TRUE(replies.waitFor(1));
@@ -362,7 +363,7 @@ TEST(HttpObj, PtzIdleAcrossRepliesAndTimeOuts)
         const char* name;
         int index;
         const char* path;
-        int timeout; // 60 s: 3 s with the tests' time scale
+        int timeout; // 60 s: 5 s with the tests' time scale
         int result;
     } cases[] = {
         {"PTZ reply", 100, "/API/Ptz/Fast", kNoTimeOut, 0},
