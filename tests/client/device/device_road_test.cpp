@@ -886,13 +886,7 @@ TEST(DeviceRoad, OnScreenChannelNamesOverTheHttpApi)
     // Over plain HTTP the session of the login travels with each request;
     // over HTTPS the client sends no session and the device asks for the
     // account by Digest.
-    // The HTTPS pass runs with ZT_TEST_ROAD_HTTPS=1 only: with several test
-    // programs running at once its device requests over HTTPS were seen to
-    // wait out their 20 s time-out without reaching the simulator.
-    const bool withHttps = qEnvironmentVariableIntValue("ZT_TEST_ROAD_HTTPS") == 1;
     for (const bool https : {false, true}) {
-        if (https && !withHttps)
-            continue;
         SCOPED_TRACE(https ? "HTTPS" : "HTTP");
         namesOverTheHttpApi(https);
         if (HasFatalFailure())
