@@ -16,6 +16,7 @@
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
 #include "zt_devsim/param_records.h"
+#include "zt_spawn.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,17 @@ inline void wait(int ms)
     t.start();
     while (t.elapsed() < ms)
         takeEvents(int(qBound<qint64>(1, ms - t.elapsed(), 5)));
+}
+
+// A picture of a window as the operator sees it, in the web view tests'
+// output folder, once the events of a moment are taken.
+inline void savePicture(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/webview");
+    QDir().mkpath(dir);
+    wait(300);
+    zt_test::spawn_run("import", {"-window", std::to_string(window->winId()), (dir + QLatin1Char('/') + name).toStdString()},
+                       30000, true);
 }
 
 // A text as a script's string literal.
@@ -357,14 +369,7 @@ struct SettingsClient {
     // The whole text the page shows.
     QString shownText() { return js(QStringLiteral("document.body.innerText")).toString(); }
     // A picture of the window as the operator sees it, in the test's output folder.
-    void screenshot(const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/webview");
-        QDir().mkpath(dir);
-        wait(300);
-        QProcess::execute(QStringLiteral("import"),
-                          {QStringLiteral("-window"), QString::number(w->winId()), dir + QLatin1Char('/') + name});
-    }
+    void screenshot(const QString& name) { savePicture(w.get(), name); }
 };
 
 // The fixture of the moved form tests: an X server is needed.

@@ -855,14 +855,7 @@ bool settingsSays(ztWebWindow* body, int text)
 }
 
 // A picture of the window as the operator sees it.
-void screenshot(QWidget* w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/webview");
-    QDir().mkpath(dir);
-    settle(300);
-    QProcess::execute(QStringLiteral("import"),
-                      {QStringLiteral("-window"), QString::number(w->winId()), dir + QLatin1Char('/') + name});
-}
+void screenshot(QWidget* w, const QString& name) { webclient_test::savePicture(w, name); }
 
 // Chooses another choice of a list in the client; its value.
 int chooseAnother(ztWebWindow* body, const QString& id)
