@@ -90,11 +90,14 @@ inline SpawnResult spawn_run(const std::string& program, const std::vector<std::
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     int status = 0;
     bool done = false, timed_out = false;
+    bool reaped = false;
+    // Gone also when another part of the process reaped it (its status is then unknown).
     auto reap = [&](int flags) {
         pid_t w;
         while ((w = ::waitpid(pid, &status, flags)) < 0 && errno == EINTR) {
         }
-        return w == pid;
+        reaped = w == pid;
+        return reaped || (w < 0 && errno == ECHILD);
     };
     while (!done) {
         pollfd fds[3];
@@ -145,7 +148,7 @@ inline SpawnResult spawn_run(const std::string& program, const std::vector<std::
         reap(0);
     }
     r.finished = done && !timed_out;
-    if (r.finished && WIFEXITED(status))
+    if (r.finished && reaped && WIFEXITED(status))
         r.exit_code = WEXITSTATUS(status);
     return r;
 }
