@@ -114,7 +114,7 @@ ztAIScene::ztAIScene(QWidget* parent) : QWidget(parent)
     if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
         connect(devices, &ZTEquipmentModel::devConnectStatusChange, this, &ztAIScene::updataDevLogin);
     connect(m_pListGroup, &QListWidget::itemClicked, this, &ztAIScene::OnSingleClicked);
-    connect(m_pPoll, &QTimer::timeout, this, &ztAIScene::getCCScenario);
+    connect(m_pPoll, &QTimer::timeout, this, &ztAIScene::pollTick);
     connect(m_pSearchScene, &ztSceneSearch::startWaitsig, this, &ztAIScene::startWaitForDialg);
     connect(m_pGroupChanelScene, &ztSceneGroupChannel::startWaitsig, this, &ztAIScene::startWaitForDialg);
     connect(m_pSetupScene, &ztSceneSetup::imageConfigChange, m_pGroupChanelScene,
@@ -122,7 +122,11 @@ ztAIScene::ztAIScene(QWidget* parent) : QWidget(parent)
     connect(m_pSetupScene, &ztSceneSetup::getImageSig, this, &ztAIScene::getImageSlot);
     connect(m_pSetupScene, &ztSceneSetup::addImageSig, this, &ztAIScene::addImageSlot);
     connect(m_pSetupScene, &ztSceneSetup::deleteImageSig, this, &ztAIScene::deleteImageSlot);
-    connect(m_pSetupScene, &ztSceneSetup::getParamConfig, this, &ztAIScene::getCCSetupData);
+    // Asked by the operator: its failure is told again.
+    connect(m_pSetupScene, &ztSceneSetup::getParamConfig, this, [this] {
+        m_setupFailTold = false;
+        getCCSetupData();
+    });
     connect(m_pGroupChanelScene, &ztSceneGroupChannel::togetImage, this,
             [this] { m_pGroupChanelScene->setImageMaplist(m_pictures); });
     connect(m_pGroupChanelScene, &ztSceneGroupChannel::toSetupWidget, m_pBtnSetup, &ZTFaceDevBtn::btnClicked);
@@ -172,6 +176,25 @@ void ztAIScene::letGoOfDevice()
     disconnect(m_goneConnection);
     m_pPoll->stop();
     m_pCurDevice = nullptr;
+    m_setupAsking = m_setupShown = m_setupFailTold = false;
+}
+
+void ztAIScene::pollTick()
+{
+    getCCScenario();
+    // A slow or failed first answer leaves the setup tab empty otherwise.
+    if (!m_setupShown && !m_setupAsking)
+        getCCSetupData();
+}
+
+void ztAIScene::setupFailed()
+{
+    m_setupAsking = false;
+    if (m_setupFailTold)
+        return;
+    m_setupFailTold = true;
+    stopWaitForDialg();
+    Msg().error(LoadStringFromID(kTextFailed));
 }
 
 void ztAIScene::OnSingleClicked(QListWidgetItem* item)
@@ -252,7 +275,7 @@ void ztAIScene::getCCScenario()
 
 void ztAIScene::getCCSetupData()
 {
-    post(QStringLiteral("Config/Range"), versioned(), 90, 20);
+    m_setupAsking = post(QStringLiteral("Config/Range"), versioned(), 90, 20);
 }
 
 void ztAIScene::getCCSearchAll(const QJsonObject& reply)
@@ -293,6 +316,10 @@ void ztAIScene::getCCSearchAll(const QJsonObject& reply)
 void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
 {
     qDebug() << "recHttpResp" << __LINE__ << "-------------" << reply;
+    if ((index == 90 || index == 91) && (status != 0 || reply.isEmpty())) {
+        setupFailed();
+        return;
+    }
     if (index != 64 && index != 66 && (status == 1 || reply.isEmpty())) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(kTextFailed));
@@ -320,9 +347,11 @@ void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
         break;
     case 90:
         m_pSetupScene->analysisRange(reply);
-        post(QStringLiteral("Config/Get"), versioned(), 91, 20);
+        m_setupAsking = post(QStringLiteral("Config/Get"), versioned(), 91, 20);
         break;
     case 91:
+        m_setupAsking = false;
+        m_setupShown = true;
         m_pSetupScene->analysisValue(reply);
         m_pSetupScene->updateInterface();
         break;

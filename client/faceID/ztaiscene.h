@@ -52,6 +52,7 @@ public slots:
     void startWaitForDialg(QWidget* over);
     void stopWaitForDialg();
     void getCCScenario();
+    // The setup chain: its ranges, then its values.
     void getCCSetupData();
     void recHttpResp(int index, QJsonObject reply, int status);
     void getImageSlot(QWidget* asking);
@@ -63,6 +64,9 @@ private:
     void fillList(bool onlineOnly);
     void selectView(ZTFaceDevBtn* button);
     void letGoOfDevice();
+    // Each poll asks the counts, and the setup again while it has not come.
+    void pollTick();
+    void setupFailed();
     // Posts to the current device; false when it has no HTTP client.
     bool post(const QString& path, const QJsonObject& body, int index, int timeout);
     void getCCSearchAll(const QJsonObject& reply);
@@ -75,6 +79,12 @@ private:
 
     ZtWaitBox* m_pWaitBox = nullptr;
     QTimer* m_pPoll = nullptr;
+    // The setup chain of the current device: asked and not answered yet,
+    // its values shown, and whether its failure was told already (a retry
+    // by the poll fails quietly).
+    bool m_setupAsking = false;
+    bool m_setupShown = false;
+    bool m_setupFailTold = false;
     QPointer<DeviceIteminfo> m_pCurDevice;
     QMetaObject::Connection m_replyConnection, m_goneConnection;
     QPointer<QWidget> m_pAskingPicture;

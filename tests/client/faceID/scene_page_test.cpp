@@ -202,6 +202,31 @@ TEST(ScenePage, FailureRulePerRequestKind)
     }
 }
 
+// A first setup answer slower than the request's time-out is told once;
+// the poll asks the setup again and its values reach the setup tab.
+TEST(ScenePage, ASlowFirstSetupAnswerIsAskedAgainByThePoll)
+{
+    SceneRecorder s;
+    const std::string range = "/API/AI/Scenario/CC/Config/Range";
+    zt_devsim::FaceApi& api = s.rec.sim->face_api();
+    api.set_no_answer_ms(9000); // past the request's shortened time-out
+    api.set_fault(range, zt_devsim::FaceFault::Late);
+    s.pick();
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1515); }, 20000));
+    EXPECT_FALSE(s.paths().contains("Config/Get"));
+    api.set_fault(range, zt_devsim::FaceFault::None);
+    ASSERT_TRUE(clienttest::waitFor(
+        [&] { return s.page->m_pSetupScene->m_tableViewGroup->model()->rowCount() == 11; }, 30000))
+        << s.paths().join(',').toStdString();
+    const QStringList p = s.paths();
+    EXPECT_GE(p.count("Config/Range"), 2);
+    EXPECT_LT(p.lastIndexOf("Config/Range"), p.indexOf("Config/Get"));
+    int told = 0;
+    for (const zt_fake::PopupSpy::Shown& m : s.popups.shown())
+        told += m.text == sceneText(1515);
+    EXPECT_EQ(told, 1) << "a retry fails quietly";
+}
+
 TEST(ScenePage, ClearBodiesPerButtonAndPageAndNothingWithoutSelectionOrDevice)
 {
     SceneRecorder s;

@@ -122,9 +122,13 @@ TEST(ProgramScene, TheRecordersCountsStreamIntoTilesPanelAndHourlyTable)
     const QRect table(948, 540, 118, 185);
     EXPECT_GT(pixelsNear(second, table, QColor(151, 183, 196)), 5000) << describe(x, QStringLiteral("scene-no-hours"));
 
-    // The requests: the setup chain in order, the counts again after the
-    // scaled poll, the day's statistics after each naming the channels and groups.
-    ASSERT_TRUE(waitPaced([&] { return scenePaths(log).count(QLatin1String("RealTime/Get")) >= 3; }, kWaitMs));
+    // The requests: the setup chain in order (a slow first answer is asked
+    // again by a poll), the counts again after the scaled poll, the day's
+    // statistics after each naming the channels and groups.
+    ASSERT_TRUE(waitPaced([&] {
+        const QStringList p = scenePaths(log);
+        return p.count(QLatin1String("RealTime/Get")) >= 3 && p.contains(QLatin1String("Config/Get"));
+    }, kWaitMs)) << scenePaths(log).join(',').toStdString();
     const QStringList p = scenePaths(log);
     EXPECT_LT(p.indexOf("Config/Range"), p.indexOf("Config/Get"));
     for (int i = 0; i < p.size(); ++i)
