@@ -46,6 +46,8 @@ bool isPtzIndex(int index)
     return index == 100 || index == 103 || index == 104;
 }
 
+constexpr int kOrderedIndex = 72;
+
 // The tests' time scale shortens a request's time-out, but not below this:
 // a new HTTPS connection (TCP, the TLS handshake, a digest challenge and the
 // request again) took about a second on a busy machine and up to 3.2 s
@@ -393,6 +395,11 @@ void httpObj::postFile(QString path, QByteArray data, QString uploadToken, int i
 void httpObj::send(int scheme, const QString& host, int port, const QString& path, const QByteArray& body,
                    int index, int timeoutSeconds, qint64 param, const QByteArray* uploadToken, bool closeAfter)
 {
+    const bool ordered = !uploadToken && index == kOrderedIndex;
+    if (ordered && m_orderedInFlight) {
+        m_ordered.enqueue(QueuedApiRequest{scheme, host, port, path, body, index, timeoutSeconds, param, closeAfter});
+        return;
+    }
     const bool https = scheme == 1;
     const QString target =
         path + QStringLiteral("?%1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
@@ -431,9 +438,10 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
     connect(reply, &QNetworkReply::finished, this, [this, reply] { networkResp(reply); });
     // A reply its manager deleted unanswered is forgotten, not touched again.
     connect(reply, &QObject::destroyed, this, [this, reply] {
-        m_pending.remove(reply);
+        const PendingApiRequest p = m_pending.take(reply);
         if (m_pending.isEmpty())
             m_timer->stop();
+        sendNextOrdered(p);
     });
     if (https)
         connect(reply, &QNetworkReply::encrypted, this, [this, reply] { checkCertificate(reply); });
@@ -447,6 +455,8 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
     p.sent.start();
     p.timeout = timeoutSeconds;
     p.param = param;
+    p.ordered = ordered;
+    m_orderedInFlight = m_orderedInFlight || ordered;
     m_pending.insert(reply, p);
     if (!m_timer->isActive())
         m_timer->start();
@@ -507,6 +517,17 @@ void httpObj::finishPtz(int index)
         ptzIdle = true;
 }
 
+void httpObj::sendNextOrdered(const PendingApiRequest& p)
+{
+    if (!p.ordered)
+        return;
+    m_orderedInFlight = false;
+    if (m_ordered.isEmpty())
+        return;
+    const QueuedApiRequest q = m_ordered.dequeue();
+    send(q.scheme, q.host, q.port, q.path, q.body, q.index, q.timeout, q.param, nullptr, q.closeAfter);
+}
+
 void httpObj::networkResp(QNetworkReply* reply)
 {
     const auto it = m_pending.find(reply);
@@ -542,6 +563,7 @@ void httpObj::networkResp(QNetworkReply* reply)
     if (m_pending.isEmpty())
         m_timer->stop();
     finishPtz(p.index);
+    sendNextOrdered(p);
     reply->deleteLater();
     if (p.param != 0)
         emit httpRespWithParam(p.index, object, result, p.param);
@@ -569,6 +591,7 @@ void httpObj::httpTimeout()
         // A time-out ends a PTZ request as a reply does; otherwise the live
         // view would never send PTZ to this device again.
         finishPtz(p.index);
+        sendNextOrdered(p);
         // A request that carried a parameter waits for it with its answer.
         if (p.param != 0)
             emit httpRespWithParam(p.index, QJsonObject(), 2, p.param);

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QQueue>
 #include <QString>
 
 class DeviceIteminfo;
@@ -37,6 +38,20 @@ struct PendingApiRequest {
     int timeout = 0;        // seconds
     qint64 param = 0;       // 0 for every post but postAPIwithParam
     int challenges = 0;     // authentication challenges seen
+    bool ordered = false;   // a PTZ control request (index 72)
+};
+
+// A PTZ control request waiting for the one before it to end.
+struct QueuedApiRequest {
+    int scheme = 0;
+    QString host;
+    int port = 0;
+    QString path;
+    QByteArray body;
+    int index = 0;
+    int timeout = 0;
+    qint64 param = 0;
+    bool closeAfter = false;
 };
 
 class httpObj : public QObject
@@ -82,6 +97,9 @@ public:
 
     // False while a PTZ request (index 100, 103 or 104) is outstanding; the
     // live view sends no further PTZ command of that kind meanwhile.
+    // PTZ control requests (index 72) go out one at a time, in the order
+    // posted: each new connection is a race, and a stop that overtook its
+    // start would leave the camera moving.
     bool ptzIdle = true;
 
 signals:
@@ -101,8 +119,13 @@ private:
               int timeoutSeconds, qint64 param, const QByteArray* uploadToken, bool closeAfter = false);
     void checkCertificate(QNetworkReply* reply);
     void finishPtz(int index);
+    // The ordered request p ended (answered, failed or timed out): the next
+    // one waiting goes.
+    void sendNextOrdered(const PendingApiRequest& p);
 
     DeviceIteminfo* m_device = nullptr;
     QTimer* m_timer = nullptr;
     QHash<QNetworkReply*, PendingApiRequest> m_pending;
+    bool m_orderedInFlight = false;
+    QQueue<QueuedApiRequest> m_ordered;
 };

@@ -1182,12 +1182,24 @@ TEST_F(TileVideo, AHeldZoomSendsOneStartAndOneStopAndHeldStopsFold)
         QCoreApplication::sendEvent(target, &e);
     };
     const QPoint centre = zoomIn->rect().center();
+    // The camera's last start and stop of the zoom, in the order it took
+    // them (-1: none).
+    auto lastZoom = [&](const char* state) {
+        const auto log = sim->features().http_ptz_commands();
+        for (int i = int(log.size()) - 1; i >= 0; --i)
+            if (log[size_t(i)].cmd == "Ptz_Cmd_ZoomAdd" && log[size_t(i)].state == state)
+                return i;
+        return -1;
+    };
     struct Hold {
         const char* how;
-        bool leave; // the pointer leaves the button before the release
+        bool leave;       // the pointer leaves the button before the release
+        int startDelayMs; // the camera takes each start this late
     };
-    for (const Hold& h : {Hold{"released on the button", false}, Hold{"left, released elsewhere", true}}) {
+    for (const Hold& h : {Hold{"released on the button", false, 0}, Hold{"left, released elsewhere", true, 0},
+                          Hold{"released while the camera is slow to take the start", false, 1500}}) {
         SCOPED_TRACE(h.how);
+        sim->features().set_http_ptz_start_delay_ms(h.startDelayMs);
         const int starts = zooms("Start"), stops = zooms("Stop");
         mouse(zoomIn, QEvent::MouseButtonPress, centre, Qt::LeftButton);
         // A hand never holds still: forty moves of a pixel or two.
@@ -1201,11 +1213,13 @@ TEST_F(TileVideo, AHeldZoomSendsOneStartAndOneStopAndHeldStopsFold)
         } else {
             mouse(zoomIn, QEvent::MouseButtonRelease, centre, Qt::NoButton);
         }
-        ASSERT_TRUE(clienttest::waitFor([&] { return zooms("Stop") > stops; }, 20000));
+        ASSERT_TRUE(clienttest::waitFor([&] { return zooms("Start") > starts && zooms("Stop") > stops; }, 20000));
         QTest::qWait(500);
         EXPECT_EQ(zooms("Start"), starts + 1) << "one start in the camera's log";
         EXPECT_EQ(zooms("Stop"), stops + 1) << "one stop in the camera's log";
+        EXPECT_LT(lastZoom("Start"), lastZoom("Stop")) << "the camera took the stop before the start: still moving";
     }
+    sim->features().set_http_ptz_start_delay_ms(0);
 
     // A click on the disc's up sector and on the zoom button, through the
     // window system: each press starts once and its release stops once.

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace zt_devsim {
 
@@ -338,6 +339,15 @@ std::optional<HttpFeatureAnswer> http_ptz_control(Features::Impl& f, const std::
     if (!body.empty() && !parse_json(body, req))
         return HttpFeatureAnswer{200, "{\"version\":\"1.0\",\"result\":\"failed\",\"error_code\":\"param_error\"}"};
     const Json::Value& data = req["data"];
+    if (control && data.isObject() && data["state"].isString() && data["state"].asString() == "Start") {
+        int delay_ms = 0;
+        {
+            std::lock_guard<std::mutex> lk(f.mu);
+            delay_ms = f.http_ptz_start_delay_ms;
+        }
+        if (delay_ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    }
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lk(f.mu);
     auto positions = [&](const Features::Impl::Lens& lens, bool idle) {

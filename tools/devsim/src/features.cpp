@@ -395,6 +395,12 @@ void Features::set_lens_move_ms(int ms)
     d_->lens_move_ms = ms;
 }
 
+void Features::set_http_ptz_start_delay_ms(int ms)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->http_ptz_start_delay_ms = ms;
+}
+
 void Features::set_http_ptz_channels(const std::vector<int>& channels)
 {
     std::lock_guard<std::mutex> lk(d_->mu);

@@ -117,6 +117,7 @@ struct Features::Impl {
     std::map<std::string, Lens> lenses; // by channel key
     std::string last_lens = "CH1";      // the lens a progress poll asks about
     int lens_move_ms = 1500;
+    int http_ptz_start_delay_ms = 0;
     std::vector<bool> lens_polls;
     std::map<int, Features::LensModes> lens_modes;
     std::vector<std::string> lens_mode_sets;

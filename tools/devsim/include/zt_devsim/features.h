@@ -315,6 +315,10 @@ public:
         bool busy = false;
     };
     void set_lens_move_ms(int ms);
+    // A busy camera: each "Start" of "/API/PreviewChannel/PTZ/Control" is
+    // taken (logged and acted on) this late; a command on another connection
+    // meanwhile is taken at once.
+    void set_http_ptz_start_delay_ms(int ms);
     // Which channels answer the PTZ range with the full panel from now on
     // (DeviceConfig::http_ptz_channels; empty: every channel).
     void set_http_ptz_channels(const std::vector<int>& channels);
