@@ -34,6 +34,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -123,6 +124,57 @@ bool writePins(const QHash<QString, QByteArray>& pins)
         }
     });
     return true;
+}
+
+// The pins as last read or written, with the file's identity then: each
+// HTTPS connection's check used to read and parse the whole file on the main
+// thread (a line per device, so a burst of a thousand logins parsed it a
+// thousand times), and each first use wrote it again. The file is read again
+// only when it changed on the disk (by hand, or another program's write).
+struct PinFileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    quint64 inode = 0;
+    bool operator==(const PinFileStamp& o) const
+    {
+        return exists == o.exists && size == o.size && mtimeNs == o.mtimeNs && inode == o.inode;
+    }
+};
+
+PinFileStamp stampOf(const QString& path)
+{
+    PinFileStamp s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.size = qint64(st.st_size);
+    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.inode = quint64(st.st_ino);
+    return s;
+}
+
+struct PinCache {
+    QString path;
+    PinFileStamp stamp;
+    bool loaded = false;
+    QHash<QString, QByteArray> pins;
+};
+
+// The pins of the current pin file (main thread only).
+PinCache& currentPins()
+{
+    static PinCache cache;
+    const QString path = httpObj::pinFilePath();
+    const PinFileStamp now = stampOf(path);
+    if (!cache.loaded || cache.path != path || !(cache.stamp == now)) {
+        cache.pins = readPins();
+        cache.path = path;
+        cache.stamp = now;
+        cache.loaded = true;
+    }
+    return cache;
 }
 
 // Key exchange groups offered to a device, fastest first. The system's
@@ -466,7 +518,8 @@ bool httpObj::acceptPinnedCertificate(const QString& host, int port, const QSslC
 {
     const QString key = pinKey(host, port);
     const QByteArray digest = cert.isNull() ? QByteArray() : cert.digest(QCryptographicHash::Sha256).toHex();
-    QHash<QString, QByteArray> pins = readPins();
+    PinCache& cache = currentPins();
+    QHash<QString, QByteArray>& pins = cache.pins;
     const auto known = pins.constFind(key);
     if (digest.isEmpty() || (known != pins.constEnd() && known.value() != digest)) {
         qWarning() << __FUNCTION__ << __LINE__ << "device certificate refused:" << host << port;
@@ -474,7 +527,9 @@ bool httpObj::acceptPinnedCertificate(const QString& host, int port, const QSslC
     }
     if (known == pins.constEnd()) {
         pins.insert(key, digest);
-        if (!writePins(pins))
+        if (writePins(pins))
+            cache.stamp = stampOf(cache.path); // our own write is no change to read back
+        else
             qWarning() << __FUNCTION__ << __LINE__ << "device certificate not stored:" << pinFilePath();
     }
     return true;
