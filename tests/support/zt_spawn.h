@@ -31,6 +31,31 @@ struct SpawnResult {
     std::string out, err;  // err stays empty when merged
 };
 
+// The program started with these file actions, signals as a new process
+// has them; -1 when it could not be started.
+inline pid_t spawn_with(const std::string& program, const std::vector<std::string>& args,
+                        const posix_spawn_file_actions_t* files)
+{
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = ::posix_spawnp(&pid, program.c_str(), files, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    return rc == 0 ? pid : -1;
+}
+
 // merged: standard error goes with standard output, as the program wrote
 // them. A program still running after timeout_ms is killed.
 inline SpawnResult spawn_run(const std::string& program, const std::vector<std::string>& args, int timeout_ms,
@@ -55,31 +80,15 @@ inline SpawnResult spawn_run(const std::string& program, const std::vector<std::
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&files, out[1], 1);
     posix_spawn_file_actions_adddup2(&files, merged ? out[1] : err[1], 2);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, program.c_str(), &files, &attr, argv.data(), environ);
+    const pid_t pid = spawn_with(program, args, &files);
     posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attr);
     ::close(out[1]);
     out[1] = -1;
     if (err[1] >= 0) {
         ::close(err[1]);
         err[1] = -1;
     }
-    if (rc != 0) {
+    if (pid < 0) {
         close_all();
         return r;
     }
@@ -151,6 +160,36 @@ inline SpawnResult spawn_run(const std::string& program, const std::vector<std::
     if (r.finished && reaped && WIFEXITED(status))
         r.exit_code = WEXITSTATUS(status);
     return r;
+}
+
+// The program started as spawn_run starts it, its output dropped, for a
+// caller that waits in its own way (an event loop) with spawn_ended; -1
+// when it could not be started.
+inline pid_t spawn_start(const std::string& program, const std::vector<std::string>& args)
+{
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    const pid_t pid = spawn_with(program, args, &files);
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+// Whether a program of spawn_start has ended (reaped then, its exit code
+// -1 unless it exited normally); never waits.
+inline bool spawn_ended(pid_t pid, int* exit_code)
+{
+    int status = 0;
+    pid_t w;
+    while ((w = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (w == 0)
+        return false;
+    if (exit_code)
+        *exit_code = w == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
 }
 
 } // namespace zt_test

@@ -2,16 +2,24 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QThread>
 #include <QTimer>
+
+#include "zt_spawn.h"
+
+#include <csignal>
+#include <string>
+#include <vector>
 
 namespace zt_fake {
 
 bool xdotool(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
+    std::vector<std::string> a;
+    for (const QString& s : args)
+        a.push_back(s.toStdString());
+    const pid_t pid = zt_test::spawn_start("xdotool", a);
+    if (pid <= 0)
         return false;
     // The events meanwhile (the drag's own reach the widgets under it),
     // asleep in the event loop between them rather than polling.
@@ -19,9 +27,17 @@ bool xdotool(const QStringList& args)
     t.start();
     QTimer wake;
     wake.start(5);
-    while (p.state() != QProcess::NotRunning && t.elapsed() < 20000)
+    int code = -1;
+    bool ended = false;
+    while (!(ended = zt_test::spawn_ended(pid, &code)) && t.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        while (!zt_test::spawn_ended(pid, nullptr))
+            QThread::msleep(1);
+        return false;
+    }
+    return code == 0;
 }
 
 namespace {
