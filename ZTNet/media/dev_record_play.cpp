@@ -584,12 +584,14 @@ void DevRecordPlay::Control(uint16_t code)
 {
     if (!conn_->IsPrivateProtocol())
         return;
-    if (!Queue(msg::kPlaybackControl, code, nullptr, 0))
-        return;
+    // Kept first: a change made while the stream (re)opens is sent by the
+    // open (which reads the code once it takes requests) instead of lost.
     {
         std::lock_guard<std::mutex> lk(data_mutex_);
         rec_.control_code = uint8_t(code);
     }
+    if (!Queue(msg::kPlaybackControl, code, nullptr, 0))
+        return;
     std::lock_guard<std::mutex> lk(repos_mutex_);
     std::lock_guard<std::mutex> dl(data_mutex_);
     want_data_ = true;

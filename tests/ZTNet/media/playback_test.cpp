@@ -341,6 +341,30 @@ TEST(Playback, RefusalsAsOneTable)
     }
 }
 
+// A play mode asked while the stream is not open (the device refuses the
+// open for now: too many playbacks) goes out with the open that succeeds.
+TEST(Playback, AModeAskedWhileTheStreamOpensGoesOutWithTheOpen)
+{
+    Rig s(LoginMode::Plain, 250);
+    ASSERT_TRUE(s.conn.wait_login());
+    MediaFaults f;
+    f.playback_result = 69;
+    s.dev.media_sessions().set_faults(f);
+    Receiver r;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_TRUE(r.wait_status(ZTNetMsgRecordPlayOpenStreamFail));
+    ZTNetReqRecordPlayCtrol(h, 3);
+    s.dev.media_sessions().set_faults(MediaFaults{});
+    ASSERT_TRUE(r.wait_frames(3));
+    ASSERT_TRUE(s.dev.media_sessions().wait(
+        [](const auto& v) { return !v.empty() && count_msgs(v.back(), 124, 3) == 1; }, 10s));
+    ZTNetStopRecordPlay(&h);
+    auto f3 = r.frame_copy();
+    EXPECT_EQ(f3.at(1).number, 76) << "skip 2 from the first frame";
+}
+
 TEST(Playback, ADroppedStreamReopensAtTheLastKeyFrame)
 {
     Rig s(LoginMode::SrpOfb, 250);
