@@ -211,7 +211,9 @@ TEST_F(SyncPlayRoad, TheWindowsWithSegmentsPlayInStepAndEverySpeedReachesEverySe
             EXPECT_EQ(page->windows()[i]->speedLabel()->text(), QLatin1String(p.label));
         EXPECT_EQ(page->nextFasterStep(), p.nextFaster);
         EXPECT_EQ(page->nextSlowerStep(), p.nextSlower);
-        EXPECT_EQ(page->playState(), *p.label ? 1u : 2u);
+        EXPECT_EQ(page->playState(), *p.label ? 1u : 2u)
+            << "sync session " << (page->syncSession() ? "on" : "ended") << ", window 0 at "
+            << page->windows()[0]->dateLabel()->text().toStdString();
         EXPECT_TRUE(clienttest::waitFor([&] { return everyChannelAsks(p.code); }, 20000))
             << "sessions " << playbacks().size();
     }
