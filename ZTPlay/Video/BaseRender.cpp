@@ -177,43 +177,49 @@ int CBaseRender::UploadPictureFromMemory(const char* png, int length)
 {
     if (!png || length <= 0)
         return -1;
-    int handle = -1;
-    for (int h = 1; h < ZT_OVERLAY_PICTURE_SLOTS; ++h) {
-        if (!m_pictures[h].png) {
-            handle = h;
-            break;
-        }
-    }
-    if (handle < 0)
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[length]);
+    if (!copy)
         return -1;
-    OverlayPicture& slot = m_pictures[handle];
-    slot.png = new (std::nothrow) char[length];
-    if (!slot.png)
-        return -1;
-    std::memcpy(slot.png, png, length);
-    slot.length = length;
+    std::memcpy(copy.get(), png, length);
     // Bytes that do not decode still take the slot: the handle is the
     // client's to delete, and drawing it fails.
-    slot.picture = zt_png::read_from_memory(png, length, int(sizeof(__ZT_DEC_FRAME_S__)));
-    return handle;
+    std::shared_ptr<unsigned char> picture(zt_png::read_from_memory(png, length, int(sizeof(__ZT_DEC_FRAME_S__))),
+                                           std::default_delete<unsigned char[]>());
+    std::lock_guard<std::mutex> lock(m_pictureMutex);
+    for (int h = 1; h < ZT_OVERLAY_PICTURE_SLOTS; ++h) {
+        OverlayPicture& slot = m_pictures[h];
+        if (!slot.png) {
+            slot.png = std::move(copy);
+            slot.length = length;
+            slot.picture = std::move(picture);
+            return h;
+        }
+    }
+    return -1;
 }
 
 int CBaseRender::DeletePicture(int handle)
 {
     if (handle < 1 || handle >= ZT_OVERLAY_PICTURE_SLOTS)
         return 0;
-    OverlayPicture& slot = m_pictures[handle];
-    delete[] slot.png;
-    delete[] slot.picture;
-    slot = OverlayPicture();
+    OverlayPicture gone;
+    {
+        std::lock_guard<std::mutex> lock(m_pictureMutex);
+        std::swap(gone, m_pictures[handle]);
+    }
+    // A drawing still holding the picture frees it when it ends.
     return 0;
 }
 
-const __ZT_DEC_FRAME_S__* CBaseRender::GetOverlayPicture(int handle) const
+std::shared_ptr<const __ZT_DEC_FRAME_S__> CBaseRender::GetOverlayPicture(int handle) const
 {
     if (handle < 1 || handle >= ZT_OVERLAY_PICTURE_SLOTS)
         return nullptr;
-    return reinterpret_cast<const __ZT_DEC_FRAME_S__*>(m_pictures[handle].picture);
+    std::lock_guard<std::mutex> lock(m_pictureMutex);
+    const std::shared_ptr<unsigned char>& block = m_pictures[handle].picture;
+    if (!block)
+        return nullptr;
+    return std::shared_ptr<const __ZT_DEC_FRAME_S__>(block, reinterpret_cast<const __ZT_DEC_FRAME_S__*>(block.get()));
 }
 
 void CBaseRender::MoveOverlayStateTo(CBaseRender& to)
@@ -231,9 +237,9 @@ void CBaseRender::MoveOverlayStateTo(CBaseRender& to)
     to.m_bProportionSet = m_bProportionSet;
     to.m_pSdkwrapperDraw = m_pSdkwrapperDraw;
     to.m_pSdkwrapperDrawUser = m_pSdkwrapperDrawUser;
+    std::scoped_lock lock(m_pictureMutex, to.m_pictureMutex);
     for (int h = 1; h < ZT_OVERLAY_PICTURE_SLOTS; ++h) {
-        to.CBaseRender::DeletePicture(h);
-        to.m_pictures[h] = m_pictures[h];
+        to.m_pictures[h] = std::move(m_pictures[h]);
         m_pictures[h] = OverlayPicture();
     }
 }

@@ -3,6 +3,7 @@
 // overlay pictures decoded from PNG.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -100,7 +101,8 @@ public:
             m_pSdkwrapperDraw(nullptr, m_pSdkwrapperDrawUser);
     }
     // The decoded overlay picture of a handle, or null.
-    const __ZT_DEC_FRAME_S__* GetOverlayPicture(int handle) const;
+    // Held by the caller while it draws: a delete meanwhile frees it after.
+    std::shared_ptr<const __ZT_DEC_FRAME_S__> GetOverlayPicture(int handle) const;
 
     // Carries the overlay state over to a renderer that replaces this one:
     // OSD texts, draw function, before-render and SDK-wrapper callbacks,
@@ -109,9 +111,9 @@ public:
 
 protected:
     struct OverlayPicture {
-        char* png = nullptr;
+        std::unique_ptr<char[]> png;
         int length = 0;
-        unsigned char* picture = nullptr; // block starting with a __ZT_DEC_FRAME_S__
+        std::shared_ptr<unsigned char> picture; // block starting with a __ZT_DEC_FRAME_S__
     };
 
     void* m_pView;
@@ -141,6 +143,8 @@ protected:
     void* m_pBeforeRenderUser = nullptr;
     ZTPlaySdkwrapperDrawCallback m_pSdkwrapperDraw = nullptr;
     void* m_pSdkwrapperDrawUser = nullptr;
+    // Uploaded and deleted from the client's threads, drawn on a stream's.
+    mutable std::mutex m_pictureMutex;
     OverlayPicture m_pictures[ZT_OVERLAY_PICTURE_SLOTS];
     ZTPlayZoomCallbackParam m_zoom{};
     ZTPlayCaptureHook m_pCaptureCallback;

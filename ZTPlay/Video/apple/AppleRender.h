@@ -40,7 +40,7 @@ public:
     int ViewAreaChangeCount() override { return GetViewAreaChangeCount(); }
     bool ViewArea(int& left, int& top, int& right, int& bottom) override;
     void CallSdkwrapperDraw() override { CBaseRender::CallSdkwrapperDraw(); }
-    const __ZT_DEC_FRAME_S__* OverlayPicture(int handle) override { return GetOverlayPicture(handle); }
+    std::shared_ptr<const __ZT_DEC_FRAME_S__> OverlayPicture(int handle) override { return GetOverlayPicture(handle); }
 
 private:
     MacRenderImplView* m_pImplView = nullptr;

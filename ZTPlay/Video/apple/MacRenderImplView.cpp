@@ -539,10 +539,11 @@ int MacRenderImplView::Impl::UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uin
                 std::memcpy(&base[size_t(y) * size_t(vw) * 4], pixels + size_t(y) * frame.stride, size_t(vw) * 4);
             base_saved = true;
         }
-        for (const zt_raster::Command& c : commands)
-            zt_raster::Draw(frame, key.place, c,
-                            c.kind == zt_raster::Command::Picture ? base_render_->OverlayPicture(c.handle) : nullptr,
-                            scratch);
+        for (const zt_raster::Command& c : commands) {
+            const std::shared_ptr<const __ZT_DEC_FRAME_S__> picture =
+                c.kind == zt_raster::Command::Picture ? base_render_->OverlayPicture(c.handle) : nullptr;
+            zt_raster::Draw(frame, key.place, c, picture.get(), scratch);
+        }
         frame_overlaid = true;
     }
     last_commands.swap(commands);
@@ -977,7 +978,7 @@ int MacRenderImplView::DrawPicture(int handle, const zt_rect* rect, float alpha)
 {
     if (handle < 1 || handle >= kPictureSlots || !rect)
         return -1;
-    const __ZT_DEC_FRAME_S__* pic = impl_->base_render_->OverlayPicture(handle);
+    const std::shared_ptr<const __ZT_DEC_FRAME_S__> pic = impl_->base_render_->OverlayPicture(handle);
     if (!pic || !pic->pY || pic->Width == 0 || pic->Height == 0 || pic->PitchY < pic->Width * 4)
         return -1;
     if (impl_->raster) {

@@ -63,8 +63,9 @@ public:
     virtual bool ViewArea(int& left, int& top, int& right, int& bottom) = 0;
     // Calls the SDK-wrapper draw callback (null, user) when one is registered.
     virtual void CallSdkwrapperDraw() = 0;
-    // Decoded overlay picture of a handle 1..23, or null for an empty slot.
-    virtual const __ZT_DEC_FRAME_S__* OverlayPicture(int handle) = 0;
+    // Decoded overlay picture of a handle 1..23, or null for an empty slot;
+    // held while it is drawn.
+    virtual std::shared_ptr<const __ZT_DEC_FRAME_S__> OverlayPicture(int handle) = 0;
 };
 
 class MacRenderImplView {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "Decoder/FFmpegDecoder.h"
 #include "Decoder/VideoDecodeWrapper.h"
@@ -375,7 +377,7 @@ TEST(VideoRender, OverlayPicturesFromPng)
         CSafariRender r(nullptr, false, nullptr, nullptr);
         int h = r.UploadPictureFromMemory(reinterpret_cast<const char*>(png.data()), int(png.size()));
         ASSERT_EQ(h, 1);
-        const __ZT_DEC_FRAME_S__* pic = r.GetOverlayPicture(h);
+        const auto pic = r.GetOverlayPicture(h);
         ASSERT_NE(pic, nullptr);
         EXPECT_EQ(pic->Width, 5u);
         EXPECT_EQ(pic->Height, 3u);
@@ -415,6 +417,36 @@ TEST(VideoRender, OverlayPicturesFromPng)
     EXPECT_EQ(fresh.DeletePicture(2), 0);
     EXPECT_EQ(fresh.UploadPictureFromMemory(data, int(png.size())), 2);
     EXPECT_NE(fresh.GetOverlayPicture(2), nullptr);
+}
+
+// A picture being drawn on a stream's thread stays whole while the client
+// deletes and uploads its handle from another: the drawer holds it.
+TEST(VideoRender, OverlayPictureHeldByItsDrawerOutlivesItsDelete)
+{
+    std::vector<uint8_t> png = read_file(cache_dir() + "/overlay_rgba.png");
+    const char* data = reinterpret_cast<const char*>(png.data());
+    CSafariRender r(nullptr, false, nullptr, nullptr);
+    ASSERT_EQ(r.UploadPictureFromMemory(data, int(png.size())), 1);
+    std::atomic<bool> done{false};
+    std::atomic<long> drawn{0};
+    std::thread drawer([&] {
+        while (!done) {
+            const auto pic = r.GetOverlayPicture(1);
+            if (!pic)
+                continue;
+            unsigned sum = 0;
+            for (uint32_t i = 0; i < pic->PitchY * pic->Height; ++i)
+                sum += pic->pY[i];
+            drawn += sum != 0;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        EXPECT_EQ(r.DeletePicture(1), 0);
+        EXPECT_EQ(r.UploadPictureFromMemory(data, int(png.size())), 1);
+    }
+    done = true;
+    drawer.join();
+    EXPECT_GT(drawn.load(), 0);
 }
 
 // Overlay lists longer than the view's vertex array are drawn in pieces
