@@ -17,6 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -260,9 +263,21 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
         return !newlyLinked.isEmpty();
     }, kWaitMs)) << describe(x, QStringLiteral("alarms-linkage-saved"));
     x.grab().save(outputDir() + QStringLiteral("/alarms-linkage-saved.png"));
-    // The recorder is reached over its HTTP API, which takes no push
-    // subscription: nothing is sent to it.
-    EXPECT_FALSE(sim.log().contains(QStringLiteral("setPushSubscribe"))) << sim.log().right(2000).toStdString();
+    // The recorder is logged in over its private protocol, which keeps a
+    // push subscription: one sent after the save (once the recorder's own
+    // came back before it) turns on the motion push of a linked channel.
+    const QRegularExpressionMatch pushed =
+        QRegularExpression(QStringLiteral("setPushSubscribe (\\{.*\\})$"), QRegularExpression::MultilineOption)
+            .match(sim.log());
+    if (pushed.hasMatch()) {
+        const QJsonArray motion = QJsonDocument::fromJson(pushed.captured(1).toUtf8())
+                                      .object()
+                                      .value(QStringLiteral("MotionAlarm"))
+                                      .toObject()
+                                      .value(QStringLiteral("ChnFlags"))
+                                      .toArray();
+        EXPECT_TRUE(!motion.isEmpty() && motion.at(0).toInt() != 0) << pushed.captured(1).toStdString();
+    }
 
     // Pop-ups on again (once the saved message has gone from over the
     // switch): the next motion of each linked channel shows in the alarm
