@@ -353,8 +353,16 @@ QNetworkAccessManager* httpObj::managerFor(const QString& host, int port)
     return manager;
 }
 
+namespace {
+// True while the managers are being released: a PTZ request queued behind
+// a reply deleted with its manager stays unsent instead of making a new
+// manager after them.
+bool s_managersReleased = false;
+} // namespace
+
 void httpObj::releaseManagers()
 {
+    s_managersReleased = true;
     const QList<DeviceNetworkManager*> all = liveManagers().values();
     for (DeviceNetworkManager* m : all) {
         // Its replies go with it (a device object left holding one forgets
@@ -362,6 +370,7 @@ void httpObj::releaseManagers()
         m->clearConnectionCache();
         delete m;
     }
+    s_managersReleased = false;
 }
 
 QString httpObj::pinFilePath()
@@ -577,6 +586,8 @@ void httpObj::sendNextOrdered(const PendingApiRequest& p)
     if (!p.ordered)
         return;
     m_orderedInFlight = false;
+    if (s_managersReleased)
+        m_ordered.clear();
     if (m_ordered.isEmpty())
         return;
     const QueuedApiRequest q = m_ordered.dequeue();
