@@ -354,9 +354,18 @@ void DeviceIteminfo::customEvent(QEvent* event)
         break;
     }
     case DevEvent_FaceAlarm: {
+        if (!s_host || !s_host->faceFunctionsOn())
+            break;
+        // Pushes come read by their own thread; a bare event is read here.
+        if (auto* read = dynamic_cast<QFaceAlarmEvent*>(event)) {
+            if (read->bodyRead())
+                s_host->faceAlarm(read->head(), read->body(), this);
+            break;
+        }
         auto* e = static_cast<QDevDataEvent*>(event);
-        if (s_host && s_host->faceFunctionsOn())
-            s_host->parseFaceAlarmData(e->GetData(), e->GetMsg(), this);
+        const QFaceAlarmEvent::Json json = QFaceAlarmEvent::read(e->GetMsg().toLatin1().constData(), e->GetData(), e->GetLen());
+        if (json.bodyRead)
+            s_host->faceAlarm(json.head, json.body, this);
         break;
     }
     case DevEvent_FaceParam:

@@ -126,10 +126,11 @@ public:
     virtual void connectFaceAlarm(DeviceIteminfo* device) { (void)device; }
     // The device's base information came: open configuration pages reload.
     virtual void configurationChanged() {}
-    // A pushed face alarm, parsed by the registry's face hub.
-    virtual void parseFaceAlarmData(const char* text, const QString& name, DeviceIteminfo* device)
+    // A pushed face alarm, its head and body read as JSON, for the registry's
+    // face hub.
+    virtual void faceAlarm(const QJsonObject& head, const QJsonObject& body, DeviceIteminfo* device)
     {
-        (void)text, (void)name, (void)device;
+        (void)head, (void)body, (void)device;
     }
     // Stops the device's alarm recording downloads.
     virtual void stopAlarmRecordForLogout(DeviceIteminfo* device) { (void)device; }

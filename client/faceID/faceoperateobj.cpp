@@ -318,15 +318,17 @@ void FaceOperateObj::delSelComparePic(const QList<QJsonObject>& removed)
 
 void FaceOperateObj::ParseFaceAlarmData(const char* body, const QString& head, DeviceIteminfo* device)
 {
-    const QJsonObject h = QJsonDocument::fromJson(head.toLatin1()).object();
+    const QFaceAlarmEvent::Json json =
+        QFaceAlarmEvent::read(head.toLatin1().constData(), body, body ? int(qstrlen(body)) : 0);
+    if (json.bodyRead)
+        TakeFaceAlarm(json.head, json.body, device);
+}
+
+void FaceOperateObj::TakeFaceAlarm(const QJsonObject& h, const QJsonObject& o, DeviceIteminfo* device)
+{
     const QJsonValue type = h.value(QStringLiteral("report type"));
     if (type.isUndefined() || type.isNull() || !device)
         return;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(body ? body : ""), &error);
-    if (error.error != QJsonParseError::NoError)
-        return;
-    const QJsonObject o = doc.object();
     auto* own = qobject_cast<FaceOperateObj*>(device->m_pFaceObj);
     if (type.toInt() == 6) {
         if (own)

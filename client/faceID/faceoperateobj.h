@@ -53,8 +53,11 @@ public:
     void switchComparePicSel(const QList<QJsonObject>& selected);
     void delSelComparePic(const QList<QJsonObject>& removed);
 
-    // Pushed face alarms (shared hub): one cache file per record.
+    // Pushed face alarms (shared hub): one cache file per record. A report of
+    // type 6 (people counts) goes on as the device's hub's QueryFaceScene.
     void ParseFaceAlarmData(const char* body, const QString& head, DeviceIteminfo* device);
+    // The same report with its head and body already read as JSON.
+    void TakeFaceAlarm(const QJsonObject& head, const QJsonObject& body, DeviceIteminfo* device);
 
     // The device of the last request sent or reply handled; null once it was
     // deleted or destroyed.

@@ -244,10 +244,10 @@ public:
         if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
             emit tree->UpdataConfig();
     }
-    void parseFaceAlarmData(const char* text, const QString& name, DeviceIteminfo* d) override
+    void faceAlarm(const QJsonObject& head, const QJsonObject& body, DeviceIteminfo* d) override
     {
         if (FaceOperateObj* hub = Model_ServiceLocator::getFaceOperateObj())
-            hub->ParseFaceAlarmData(text, name, d);
+            hub->TakeFaceAlarm(head, body, d);
     }
     void stopAlarmRecordForLogout(DeviceIteminfo* d) override
     {

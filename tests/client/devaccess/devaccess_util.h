@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QObject>
 #include <QThread>
 
@@ -37,6 +38,9 @@ struct Seen {
     int second = 0;
     int kind = 0;       // binary report kind
     QThread* thread = nullptr;
+    bool faceRead = false; // a face report read as JSON before it came
+    QJsonObject head, body;
+    bool bodyRead = false;
 };
 
 class Receiver : public QObject
@@ -77,6 +81,12 @@ protected:
             s.user = d->GetUser();
             s.first = d->GetFirst();
             s.second = d->GetSecond();
+            if (auto* f = dynamic_cast<QFaceAlarmEvent*>(e)) {
+                s.faceRead = true;
+                s.head = f->head();
+                s.body = f->body();
+                s.bodyRead = f->bodyRead();
+            }
         } else if (auto* a = dynamic_cast<QAlaramEvent*>(e)) {
             s.hasData = true;
             s.data.assign(a->GetData(), size_t(a->GetLen()));

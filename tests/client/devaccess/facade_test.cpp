@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonArray>
 
 #include <cstring>
 
@@ -530,17 +531,30 @@ TEST_F(FacadeTest, FaceSessions)
     void* alarm = dev->startHumanFaceAlarmReport(&data);
     ASSERT_NE(alarm, nullptr);
     ASSERT_TRUE(rb::fireFaceAlarm(alarm, std::string("pic\0ture", 8), R"({"report type":2,"version":1})"));
+    // A JSON body up to its first zero byte, as the receiver reads it.
+    const std::string counts = std::string(R"({"CCScenarioRTInfo":[{"Channels":[]}]})") + '\0' + "tail";
+    ASSERT_TRUE(rb::fireFaceAlarm(alarm, counts, "not json"));
     ASSERT_TRUE(rb::fireSession(alarm, R"({"status":"success"})")); // read and dropped
     void* param = dev->startHumanFaceParam(&data, &status);
     ASSERT_TRUE(rb::fireFaceData(param, "face reply"));
     ASSERT_TRUE(rb::fireSession(param, R"({"status":"ok"})"));
-    ASSERT_TRUE(waitFor([&] { return data.count() == 2 && status.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return data.count() == 3 && status.count() == 1; }));
 
+    // Each report comes in order, its bytes kept and its JSON read by the
+    // thread it came in on.
     const auto alarms = data.events(DevEvent_FaceAlarm);
-    ASSERT_EQ(alarms.size(), 1u);
+    ASSERT_EQ(alarms.size(), 2u);
     EXPECT_EQ(alarms[0].data, std::string("pic\0ture", 8));
     EXPECT_EQ(alarms[0].message, R"({"report type":2,"version":1})");
     EXPECT_EQ(alarms[0].user, &data);
+    ASSERT_TRUE(alarms[0].faceRead);
+    EXPECT_EQ(alarms[0].head.value("report type").toInt(), 2);
+    EXPECT_FALSE(alarms[0].bodyRead);
+    EXPECT_EQ(alarms[1].data, counts);
+    ASSERT_TRUE(alarms[1].faceRead);
+    EXPECT_TRUE(alarms[1].head.isEmpty());
+    ASSERT_TRUE(alarms[1].bodyRead);
+    EXPECT_EQ(alarms[1].body.value("CCScenarioRTInfo").toArray().size(), 1);
     const auto replies = data.events(DevEvent_FaceParam);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].data, "face reply");

@@ -164,17 +164,28 @@ TEST(DeviceNeighbours, FaceAlarmsOnlyWithTheFaceSwitch)
     ZTAppSettings* s = ZTAppSettings::instance();
     const bool was = s->m_bAIEdition;
     const QByteArray alarm = R"({"FaceInfo":[{"Chn":1,"Id":7}]})";
-    for (bool on : {false, true}) {
-        s->m_bAIEdition = on;
-        QDevDataEvent e(DevEvent_FaceAlarm, "{\"report type\":1}", alarm.constData(), alarm.size(), d);
-        QCoreApplication::sendEvent(d, &e);
+    const char* head = "{\"report type\":1}";
+    // A report read as JSON by the thread it came in on, and a bare one.
+    for (bool readBefore : {true, false}) {
+        SCOPED_TRACE(readBefore ? "read before" : "bare");
+        board.clear();
+        for (bool on : {false, true}) {
+            s->m_bAIEdition = on;
+            std::unique_ptr<QDevDataEvent> e;
+            if (readBefore)
+                e.reset(new QFaceAlarmEvent(head, alarm.constData(), alarm.size(), d,
+                                            QFaceAlarmEvent::read(head, alarm.constData(), alarm.size())));
+            else
+                e.reset(new QDevDataEvent(DevEvent_FaceAlarm, head, alarm.constData(), alarm.size(), d));
+            QCoreApplication::sendEvent(d, e.get());
+        }
+        s->m_bAIEdition = was;
+        ASSERT_EQ(board.count(), 1);
+        const QJsonObject record = board.at(0).at(0).toJsonObject();
+        EXPECT_EQ(record.value("Id").toInt(), 7);
+        EXPECT_TRUE(record.value("UniquelyId").toString().startsWith(QStringLiteral("%1-1-{").arg(d->m_ID)));
+        EXPECT_EQ(record.value("DeviceName").toString(), d->m_Name);
     }
-    s->m_bAIEdition = was;
-    ASSERT_EQ(board.count(), 1);
-    const QJsonObject record = board.at(0).at(0).toJsonObject();
-    EXPECT_EQ(record.value("Id").toInt(), 7);
-    EXPECT_TRUE(record.value("UniquelyId").toString().startsWith(QStringLiteral("%1-1-{").arg(d->m_ID)));
-    EXPECT_EQ(record.value("DeviceName").toString(), d->m_Name);
 }
 
 TEST(DeviceNeighbours, RemoteTestResultOfTheFtpUpgradeQuery)

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <utility>
 
 std::map<void*, ztDev::PendingTest> ztDev::m_remotTest;
 
@@ -713,9 +714,12 @@ void ztDev::FaceAlarmDataCallBack(const char* data, int length, const char* mess
     auto* ctx = static_cast<_Session_Context_*>(context);
     if (!ctx)
         return;
+    // Read here, outside the lock every stream session's callback takes, and
+    // not on the receiver's (interface) thread.
+    QFaceAlarmEvent::Json json = QFaceAlarmEvent::read(message, data, length);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (faceSessionRunning(ctx) && ctx->owner)
-        faceAlarmEvent(message, data, length, ctx->receiver);
+        faceAlarmEvent(message, data, length, ctx->receiver, std::move(json));
 }
 
 void ztDev::FaceAlarmStatusCallBack(const char* text, void*)

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QtDebug>
 
+#include <utility>
 #include <vector>
 
 std::mutex devBase::s_devMutex;
@@ -180,10 +181,12 @@ void devBase::sessionEvent(int type, const char* text, QObject* receiver, void* 
         QCoreApplication::postEvent(receiver, new QDevDataEvent(type, text, user), 0);
 }
 
-void devBase::faceAlarmEvent(const char* message, const char* data, int length, QObject* receiver)
+void devBase::faceAlarmEvent(const char* message, const char* data, int length, QObject* receiver,
+                             QFaceAlarmEvent::Json json)
 {
     if (receiver)
-        QCoreApplication::postEvent(receiver, new QDevDataEvent(DevEvent_FaceAlarm, message, data, length, receiver), 0);
+        QCoreApplication::postEvent(
+            receiver, new QFaceAlarmEvent(message, data, length, receiver, std::move(json)), 0);
 }
 
 void devBase::faceOpEvent(const char* data, int length, QObject* receiver, void* user)

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "qt_sdk_wrapper.h"
+#include "ztdevevents.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -217,7 +218,9 @@ public:
     void connect(const char* status);
     void alarmEvent(int kind, void* data, int length, void* user);
     static void sessionEvent(int type, const char* text, QObject* receiver, void* user);
-    static void faceAlarmEvent(const char* message, const char* data, int length, QObject* receiver);
+    // json: the report as QFaceAlarmEvent::read gives it.
+    static void faceAlarmEvent(const char* message, const char* data, int length, QObject* receiver,
+                               QFaceAlarmEvent::Json json);
     static void faceOpEvent(const char* data, int length, QObject* receiver, void* user);
     static void remotTestEvent(int type, int value, const char* text, QObject* receiver, void* user);
 

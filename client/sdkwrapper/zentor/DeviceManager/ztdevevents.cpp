@@ -2,8 +2,12 @@
 
 #include "zttsan.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -67,6 +71,26 @@ QDevDataEvent::QDevDataEvent(int type, const char* message, const char* data, in
 QDevDataEvent::~QDevDataEvent()
 {
     delete[] m_data;
+}
+
+QFaceAlarmEvent::Json QFaceAlarmEvent::read(const char* message, const char* data, int length)
+{
+    Json json;
+    json.head = QJsonDocument::fromJson(QByteArray(message ? message : "")).object();
+    const int bodyLength = data && length > 0 ? int(qstrnlen(data, uint(length))) : 0;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(data ? data : "", bodyLength), &error);
+    json.bodyRead = error.error == QJsonParseError::NoError;
+    if (json.bodyRead)
+        json.body = doc.object();
+    return json;
+}
+
+QFaceAlarmEvent::QFaceAlarmEvent(const char* message, const char* data, int length, void* user, Json json)
+    : QDevDataEvent(DevEvent_FaceAlarm, message, data, length, user)
+    , m_json(std::move(json))
+{
+    ZT_TSAN_RELEASE(this);
 }
 
 void QDevDataEvent::copyText(const char* text)

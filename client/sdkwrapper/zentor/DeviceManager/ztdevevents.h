@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QJsonObject>
 #include <QString>
 
 // Event type numbers (QEvent::User is 1000). Numbers missing here are never
@@ -31,7 +32,7 @@ enum DevEventType {
     DevEvent_DeviceTable = 1030,       // QDataBaseEvent: TDevice job
     DevEvent_GroupTable = 1031,        // QDataBaseEvent: TGroup job
     DevEvent_GroupChannelTable = 1032, // QDataBaseEvent: TGroupChannel (and personnel) job
-    DevEvent_FaceAlarm = 1033,         // QDevDataEvent: face alarm data, head JSON as message
+    DevEvent_FaceAlarm = 1033,         // QFaceAlarmEvent (or a bare QDevDataEvent): face alarm data, head JSON as message
     DevEvent_FaceParam = 1034,         // QDevDataEvent: face parameter data or status
     DevEvent_ConvertFile = 1035,       // QDevDataEvent: record file conversion progress
     DevEvent_LocalPlayback = 1036,     // QDevDataEvent: local record file playback status
@@ -88,6 +89,33 @@ private:
     int m_len = 0;
     int m_first = 0;
     int m_second = -1;
+};
+
+// A pushed face report, its head and body also read as JSON by the thread it
+// came in on, so the receiver's thread takes the objects instead of parsing a
+// report on every push. A head that is no JSON object reads as an empty one; a
+// body that is no JSON document leaves bodyRead false. The body is read up to
+// its first zero byte, as a C string.
+class QFaceAlarmEvent : public QDevDataEvent
+{
+public:
+    struct Json {
+        QJsonObject head;
+        QJsonObject body;
+        bool bodyRead = false;
+    };
+    // Any thread; apart from the event so that a caller can read before it
+    // takes a lock to post.
+    static Json read(const char* message, const char* data, int length);
+
+    QFaceAlarmEvent(const char* message, const char* data, int length, void* user, Json json);
+
+    const QJsonObject& head() const { return m_json.head; }
+    const QJsonObject& body() const { return m_json.body; }
+    bool bodyRead() const { return m_json.bodyRead; }
+
+private:
+    Json m_json;
 };
 
 // A binary report of one of the maker's devices; always owns a buffer of at
