@@ -162,7 +162,7 @@ QProcessEnvironment AppFolder::environment() const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
     env.insert(QStringLiteral("ZT_P2P_SERVER_PORT"), QString::number(m_p2pPort));
     env.insert(QStringLiteral("ZT_P2P_START_LOG"), p2pStartLog());
-    env.insert(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("20"));
+    env.insert(QStringLiteral("ZT_TIME_SCALE"), timeScale());
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     return env;
 }

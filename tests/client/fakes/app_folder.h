@@ -40,6 +40,8 @@ public:
     // HOME, TMPDIR, XDG_RUNTIME_DIR, the P2P port and start log, a short
     // time scale; the rest of the test's environment.
     QProcessEnvironment environment() const;
+    // The program's time scale (ZT_TIME_SCALE) unless a run sets its own.
+    static QString timeScale() { return QStringLiteral("20"); }
 
     // Replaces a script of the folder with one that appends its arguments, one
     // line per call ("<arg1>|<arg2>|..."), to recordFile.

@@ -81,10 +81,6 @@ TEST(ProgramRecognition, ModelsGroupsAndAFaceMovedInTheGroupEditor)
     AppFolder f(QStringLiteral("recognition"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
-    // The simulator runs at the program's time scale: otherwise its event
-    // check outlasts the program's scaled read time-out and the recorder
-    // drops and logs in again every second or so.
-    qputenv("ZT_TIME_SCALE", f.environment().value(QStringLiteral("ZT_TIME_SCALE")).toUtf8());
     SimRun sim(QStringLiteral("123456"), 2,
                {QStringLiteral("--face-api"), QStringLiteral("1"), QStringLiteral("--ai-recorder"), QStringLiteral("2"),
                 QStringLiteral("--face-library"), QStringLiteral("2"), QStringLiteral("--face-models"), QStringLiteral("2"),

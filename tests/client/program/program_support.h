@@ -477,6 +477,13 @@ public:
     {
         // Its devices, and a spare or camera after them.
         m_port = freePort(recorders + 2);
+        // At the program's time scale: an HTTP API recorder's event check
+        // then waits no longer than the program's scaled read time-out for
+        // it; held a whole second, every check timed out and the recorder
+        // dropped and logged in again every second or so.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZT_TIME_SCALE"), zt_fake::AppFolder::timeScale());
+        m_sim.setProcessEnvironment(env);
         m_sim.setProcessChannelMode(QProcess::MergedChannels);
         m_sim.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_devsim"),
                     QStringList{QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--count"),
