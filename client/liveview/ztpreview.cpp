@@ -565,8 +565,12 @@ void ZTPreview::CreateConnection()
         connect(m_pStreamGroup->button(type), &QAbstractButton::clicked, this,
                 [this, type] { onStreamButtonClicked(type); });
     if (devLogin())
-        if (DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin())
+        if (DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin()) {
             connect(d, &DeviceIteminfo::openPreviewForDevLogin, this, &ZTPreview::onOpenPreviewForDevLogin);
+            // Logged in before this page was made (an HTTP API device reports
+            // its channels once): they open when the page shows.
+            m_bLoginOpenPending = d->m_LinkState == 0;
+        }
     connect(m_pShowFace, &QToolButton::clicked, this, &ZTPreview::onShowFaceClicked);
     connect(m_pVideoScreen, &ZTVideoScreen::UpdataStrip, this, &ZTPreview::onUpdataStrip);
     if (Model_MsgHelper* helper = Model_ServiceLocator::getMsgHelper())

@@ -207,6 +207,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void customEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateWidget();
@@ -326,6 +327,9 @@ private:
     quint64 m_tourRun = 0;
     ZTView* m_pCurView = nullptr;
     bool m_bLoginChannelsOpened = false;
+    // The device of a device login came online before this page was shown
+    // or made: its channels open when it shows.
+    bool m_bLoginOpenPending = false;
     bool m_bLightRequested = false;
     bool m_bAlarmRequested = false;
     ztChannelData* m_pSelectedChannel = nullptr;

@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegExp>
+#include <QShowEvent>
+#include <QTimer>
 
 void ZTPreview::openOrMaximise(ztChannelData* channel, bool anyGrid)
 {
@@ -127,10 +129,27 @@ void ZTPreview::keyPressEvent(QKeyEvent* event)
 
 void ZTPreview::onOpenPreviewForDevLogin(int value)
 {
-    if (value != -1 || m_bLoginChannelsOpened || !window()->isVisible())
+    if (value != -1 || m_bLoginChannelsOpened)
         return;
+    // A device that logs in fast (over its HTTP API) reports its channels
+    // once, before the main window shows: they open when this page does.
+    if (!window()->isVisible()) {
+        m_bLoginOpenPending = true;
+        return;
+    }
+    m_bLoginOpenPending = false;
     m_bLoginChannelsOpened = true;
     m_pVideoScreen->openDevAllPreview(true, true);
+}
+
+void ZTPreview::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    if (m_bLoginOpenPending)
+        QTimer::singleShot(0, this, [this] {
+            if (m_bLoginOpenPending)
+                onOpenPreviewForDevLogin(-1);
+        });
 }
 
 void ZTPreview::openOrClosePreviewForPageChange(bool hidden)
