@@ -45,6 +45,9 @@ thread_local const CNetStreamPlay* t_render_of = nullptr;
 thread_local const CNetStreamPlay* t_home_of = nullptr;
 
 constexpr int kHomeIdleMs = 1000; // a home worker without work goes back to the pool
+// A view shown again decodes at most this many frames kept while it was
+// hidden (a long key frame interval): beyond, it waits for the next key frame.
+constexpr uint64_t kHiddenCatchUpFrames = 64;
 
 struct PassMark {
     const CNetStreamPlay*& slot;
@@ -315,6 +318,8 @@ int CNetStreamPlay::RegisterManyCallbacks(const ZTPlayManyCallbacks* cbs)
     m_audio->SetCallbacks(cbs);
     m_render->SetCallbacks(cbs);
     std::memcpy(&m_callbacks, cbs, sizeof(m_callbacks));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bEveryPicture = cbs->video_decode || cbs->audio_decode;
     return 0;
 }
 
@@ -668,6 +673,8 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
         if ((int)m_frames.size() >= m_nMaxFrames || m_nQueuedBytes > kMaxQueuedBytes)
             DropWhenFullWithoutLock();
         bool refuse = (int)m_frames.size() > kRefuseAbove;
+        if (copy && copy->FrameType == ZT_FRAME_KIND_I && SkipsDecodeWithoutLock())
+            DropBeforeKeyWithoutLock();
         m_frames.push_back(copy);
         if (copy)
             m_nQueuedBytes += (int64_t)copy->FrameSize + ZT_FRAME_HEAD_LEN;
@@ -755,7 +762,7 @@ void CNetStreamPlay::ScheduleDecodeWithoutLock(bool more)
 {
     const int ahead = (int)m_pictures.size();
     if (!m_bStarted.load() || m_frames.empty() || ahead >= m_nMaxPictures || m_bDecodeScheduled ||
-        (!more && ahead > kRefillAt))
+        (!more && ahead > kRefillAt) || SkipsDecodeWithoutLock())
         return;
     m_bDecodeScheduled = true;
     bool ok = (OnHomeWithoutLock() || m_pSyncPlayInstance) ? HomePostWithoutLock(true, false)
@@ -958,7 +965,7 @@ bool CNetStreamPlay::Decode()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bDecodeScheduled = false;
     if (pic) {
-        if (m_bClearing || !m_bStarted.load()) {
+        if (m_bClearing || !m_bStarted.load() || SkipsDecodeWithoutLock()) {
             ZTFreePicture(pic);
             zt_play_counters::add(zt_play_counters::kDiscarded);
         } else {
@@ -1005,7 +1012,8 @@ bool CNetStreamPlay::Decode()
     }
     // A pool pass goes on with the next frame under the same conditions a
     // new pass would be scheduled on.
-    if (!m_bStarted.load() || m_frames.empty() || (int)m_pictures.size() >= m_nMaxPictures)
+    if (!m_bStarted.load() || m_frames.empty() || (int)m_pictures.size() >= m_nMaxPictures ||
+        SkipsDecodeWithoutLock())
         return false;
     m_bDecodeScheduled = true;
     return true;
@@ -1320,7 +1328,8 @@ void CNetStreamPlay::TriggerRenderWithoutLock()
     m_bRepeatForEmptyQueue = false;
 
     if (m_pictures.empty()) {
-        if (m_bHasShown.load()) {
+        // A hidden view that decodes nothing is not drawn again either.
+        if (m_bHasShown.load() && !SkipsDecodeWithoutLock()) {
             ArmTimerWithoutLock(zt_now_us() + (uint64_t)RepeatDelayUsWithoutLock(), true); // show it again
             m_bRepeatForEmptyQueue = true;
         } else
@@ -1460,6 +1469,7 @@ void CNetStreamPlay::Render()
             ZTFreePicture(m_pShown);
         m_pShown = taken;
         m_bHasShown = true;
+        m_bBlackUntilNew = false;
         // A single step ends in pause once it has shown its picture.
         int single = ZTPLAY_MODE_SINGLE_FRAME;
         m_nPlayMode.compare_exchange_strong(single, ZTPLAY_MODE_PAUSE);
@@ -1468,6 +1478,11 @@ void CNetStreamPlay::Render()
     {
         std::lock_guard<std::mutex> lock(m_picMutex);
         __ZT_PICTURE_S__* shown = m_pShown;
+        if (m_bBlackUntilNew.load()) {
+            shown = nullptr;
+            if (m_pBlack)
+                RenderPicture(m_pBlack);
+        }
         if (shown && shown != m_pLogo) {
             std::lock_guard<std::mutex> tl(m_timeMutex);
             if (m_nCurTime != 0)
@@ -1533,7 +1548,7 @@ void CNetStreamPlay::RenderWithCurrentPicture()
     PassMark mark(t_render_of, this);
     {
         std::lock_guard<std::mutex> lock(m_picMutex);
-        __ZT_PICTURE_S__* shown = m_pShown ? m_pShown : m_pLogo;
+        __ZT_PICTURE_S__* shown = m_bBlackUntilNew.load() ? m_pBlack : m_pShown ? m_pShown : m_pLogo;
         if (shown)
             RenderPicture(shown);
     }
@@ -1727,6 +1742,80 @@ int CNetStreamPlay::ClearFrameBuffer()
     // instance would throw away the first picture after the clear.
     if (m_bDecodeScheduled)
         m_bClearing = true;
+    return 0;
+}
+
+// ---- hidden views ----------------------------------------------------------
+
+bool CNetStreamPlay::SkipsDecodeWithoutLock() const
+{
+    return m_bViewHidden && Kind() == ZTPLAY_KIND_NET_STREAM && !m_bDecodeWithoutOutput && !m_bSoundOpen &&
+           !m_pSyncPlayInstance && !(m_bRecording && m_bRecordAtDecoding) && !m_bEveryPicture;
+}
+
+void CNetStreamPlay::DropBeforeKeyWithoutLock()
+{
+    // The frames before a key frame are needed by no picture after it. End
+    // markers stay.
+    uint64_t video = 0;
+    std::deque<__ZT_FRAME_S__*> kept;
+    for (__ZT_FRAME_S__* f : m_frames) {
+        if (!f) {
+            kept.push_back(f);
+            continue;
+        }
+        video += is_video(f) ? 1 : 0;
+        m_nQueuedBytes -= (int64_t)f->FrameSize + ZT_FRAME_HEAD_LEN;
+        std::free(f);
+    }
+    m_frames.swap(kept);
+    if (m_nQueuedBytes < 0)
+        m_nQueuedBytes = 0;
+    zt_play_counters::add(zt_play_counters::kHiddenSkipped, video);
+}
+
+int CNetStreamPlay::SetViewHidden(int hidden)
+{
+    const bool h = hidden != 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (h == m_bViewHidden)
+        return 0;
+    const bool skipped = SkipsDecodeWithoutLock();
+    m_bViewHidden = h;
+    if (h) {
+        if (!SkipsDecodeWithoutLock())
+            return 0;
+        // Pictures decoded ahead, and the shown one, are old by the time the
+        // view shows again.
+        zt_play_counters::add(zt_play_counters::kDiscarded, m_pictures.size());
+        for (__ZT_PICTURE_S__* p : m_pictures)
+            ZTFreePicture(p);
+        m_pictures.clear();
+        m_nPictureEpoch.fetch_add(1);
+        if (m_bDecodeScheduled)
+            m_bClearing = true;
+        m_bBlackUntilNew = true;
+        return 0;
+    }
+    if (!skipped)
+        return 0;
+    if (video_frames_in(m_frames) > kHiddenCatchUpFrames) {
+        DropBeforeKeyWithoutLock();
+        m_bDropPUntilKey = true;
+    } else {
+        // Decoded in order up to the newest, which alone is shown.
+        __ZT_FRAME_S__* last = nullptr;
+        for (__ZT_FRAME_S__* f : m_frames)
+            if (is_video(f))
+                last = f;
+        for (__ZT_FRAME_S__* f : m_frames)
+            if (is_video(f) && f != last)
+                f->Flags |= ZT_FRAME_FLAG_DECODE_ONLY;
+    }
+    m_nNextDue = 0; // the present picture is shown at once, paced on from there
+    ScheduleDecodeWithoutLock();
+    // Black at once, and again at each expose, until the new picture.
+    TriggerRenderWithoutLock();
     return 0;
 }
 

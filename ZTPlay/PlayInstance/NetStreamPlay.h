@@ -47,6 +47,7 @@ public:
     int GetFrameRate(signed char) override;
     int GetBitRate(signed char) override;
     int ClearFrameBuffer() override;
+    int SetViewHidden(int hidden) override;
     int ClearTime() override;
     void ClearFlag(_ZTPLAY_FLAG_) override {}
     int RegisterPictureCallback(const PictureCallbackParam* param) override;
@@ -234,6 +235,11 @@ private:
     int64_t RepeatDelayUsWithoutLock() const;
     void TidyWithoutLock();
     void WaitForPasses();
+    // The view is hidden and nothing else needs the pictures: frames wait
+    // undecoded (SetViewHidden).
+    bool SkipsDecodeWithoutLock() const;
+    // Frees the queued frames before a key frame that comes while skipping.
+    void DropBeforeKeyWithoutLock();
     // A decode pass starts once at most one picture is left ahead of the
     // shown one, and goes on (`more`) until the pictures ahead are full.
     void ScheduleDecodeWithoutLock(bool more = false);
@@ -299,6 +305,9 @@ private:
     bool m_bClearing = false, m_bSingleStep = false;
     int m_nLastVideoNo = 0;
     bool m_bDropPUntilKey = false;
+    bool m_bViewHidden = false;
+    // A decode or sound callback is registered: every picture is wanted.
+    bool m_bEveryPicture = false; // under m_mutex
     // Set under m_mutex as frames arrive; the decoder's log lines read it without.
     std::atomic<int> m_nChannel{-1};
     bool m_bSkipUntilPosition = false;
@@ -336,6 +345,9 @@ private:
     __ZT_PICTURE_S__* m_pShown = nullptr;
     __ZT_PICTURE_S__* m_pLogo = nullptr;
     std::atomic<bool> m_bHasShown{false};
+    // Black is drawn in place of the shown picture, which is older than the
+    // stream's present, until a new one is shown (a view shown again).
+    std::atomic<bool> m_bBlackUntilNew{false};
     __ZT_PICTURE_S__* m_pBlack = nullptr;
 
     std::unique_ptr<StreamDecoder> m_dec;

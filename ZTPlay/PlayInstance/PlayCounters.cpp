@@ -26,6 +26,7 @@ Counts read()
     c.discarded = at(kDiscarded);
     c.shown = at(kShown);
     c.render_failed = at(kRenderFailed);
+    c.hidden_skipped = at(kHiddenSkipped);
     return c;
 }
 

@@ -18,12 +18,13 @@ struct Counts {
     uint64_t discarded = 0;        // decoded pictures freed unshown (clearing, stop)
     uint64_t shown = 0;            // new pictures taken by a render pass and drawn
     uint64_t render_failed = 0;    // of those, the renderer reported a failure
+    uint64_t hidden_skipped = 0;   // never decoded: queued while the view was hidden, before a newer key frame
 };
 
 Counts read();
 
 enum Kind { kTaken, kGapDropped, kRefused, kOverflowDropped, kCleared, kDecodeFailed, kDecoded, kDiscarded, kShown,
-            kRenderFailed, kKinds };
+            kRenderFailed, kHiddenSkipped, kKinds };
 void add(Kind kind, uint64_t n = 1);
 
 } // namespace zt_play_counters

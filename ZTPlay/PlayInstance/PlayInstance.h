@@ -98,6 +98,7 @@ public:
     virtual int SetPlayWndEx(void* view, const ZTPlayWndExParam* param) { return -1; } // 83
     virtual int GetNetPlayBufNum() { return -1; }                                    // 84
     virtual void Reserved85(int) {}                                                  // 85
+    virtual int SetViewHidden(int hidden) { return -1; }                             // 86
 
     int Kind() const { return m_nKind; }
 

@@ -424,6 +424,14 @@ ZTPLAY_API int ZTPlayFishSetMode(ZTPLAY_HANDLE h, ztFISHEYE_COMB_TYPE_E mode);
 ZTPLAY_API int ZTPlayFishControl(ZTPLAY_HANDLE h, _FISH_CONTROL_REQ_S_* request);
 /* Drops every queued frame and picture (before a seek or stream switch). */
 ZTPLAY_API int ZTPlayClearFrameBuffer(ZTPLAY_HANDLE h);
+/* The view (or the picture callback standing for it) is hidden (1) or shown
+ * again (0). A live instance decodes nothing while its view is hidden: it
+ * keeps the frames since the newest key frame and, once shown, decodes them
+ * unshown and shows the last, drawing black until then, so nothing older
+ * than the stream's present is shown. Where sound, a decode or sound
+ * callback, recording at decoding or a sync group needs every picture, it
+ * decodes on as before. 0, or -1 for kinds without it. */
+ZTPLAY_API int ZTPlaySetViewHidden(ZTPLAY_HANDLE h, int hidden);
 /* Resets the play time and the statistics. */
 ZTPLAY_API int ZTPlayClearTime(ZTPLAY_HANDLE h);
 ZTPLAY_API void ZTPlayClearFlagEx(ZTPLAY_HANDLE h, _ZTPLAY_FLAG_ flag);

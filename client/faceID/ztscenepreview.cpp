@@ -10,11 +10,13 @@
 
 #include <QDebug>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QToolButton>
 
 ztScenePreview::ztScenePreview(QWidget* parent) : QWidget(parent)
@@ -133,17 +135,46 @@ void ztScenePreview::startPreview()
     }
     m_pSessionFacade = facade;
     m_sessionSerial = facade->serial();
+    m_bToldShown = true;
     m_pBtnToSetup->setVisible(false);
+    tellShown();
+}
+
+devBase* ztScenePreview::sessionFacade() const
+{
+    // A logout destroyed the facade that opened the session: a new one at
+    // the same address must not be asked about another caller's session.
+    devBase* now = m_pDevice ? m_pDevice->facade() : nullptr;
+    return m_pSession && now && now == m_pSessionFacade && now->serial() == m_sessionSerial ? now : nullptr;
+}
+
+void ztScenePreview::tellShown()
+{
+    devBase* facade = sessionFacade();
+    const bool shown = isVisible();
+    if (!facade || shown == m_bToldShown)
+        return;
+    m_bToldShown = shown;
+    facade->setPlayMode(m_pSession, shown ? R"({"operation type":"view shown"})" : R"({"operation type":"view hidden"})");
+}
+
+void ztScenePreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tellShown();
+}
+
+void ztScenePreview::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    tellShown();
 }
 
 void ztScenePreview::stopPreview()
 {
     if (!m_pSession)
         return;
-    // A logout destroyed the facade that opened the session: a new one at
-    // the same address must not be asked to stop another caller's session.
-    devBase* now = m_pDevice ? m_pDevice->facade() : nullptr;
-    if (now && now == m_pSessionFacade && now->serial() == m_sessionSerial)
+    if (devBase* now = sessionFacade())
         now->stopPreview(m_pSession);
     m_pSession = nullptr;
     m_pSessionFacade = nullptr;

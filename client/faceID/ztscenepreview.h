@@ -58,12 +58,19 @@ public slots:
     void setpoint();
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void deviceStatusChanged(quint64 id);
+    // Tells the session's player whether the tile shows, so that a tile on a
+    // hidden page or grid decodes nothing until it shows again.
+    void tellShown();
+    // The facade that opened the session, while it is still the device's.
+    devBase* sessionFacade() const;
 
     QWidget* m_pFrame = nullptr;
     QWidget* m_pVideo = nullptr;
@@ -77,6 +84,7 @@ private:
     void* m_pSession = nullptr;
     devBase* m_pSessionFacade = nullptr;
     quint64 m_sessionSerial = 0;
+    bool m_bToldShown = true; // what the session's player was last told
     QImage m_placeholder;
     bool m_bInfoHidden = false;
     bool m_bAttendance = false;

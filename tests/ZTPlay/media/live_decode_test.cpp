@@ -12,6 +12,7 @@
 
 #include "Base/zt_decode_gate.h"
 #include "PlayInstance/NetStreamPlay.h"
+#include "PlayInstance/PlayCounters.h"
 #include "ZTPlay.h"
 #include "zt_media_fixture.h"
 
@@ -89,6 +90,15 @@ struct Collector {
     {
         std::lock_guard<std::mutex> lock(m);
         return pictures.size();
+    }
+    // The frame number of the last picture shown other than black (0: none).
+    int last_no()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        for (auto it = pictures.rbegin(); it != pictures.rend(); ++it)
+            if (it->no != 0)
+                return it->no;
+        return 0;
     }
 };
 
@@ -243,4 +253,98 @@ TEST(LiveDecode, StreamsWaitAtAFullDecodeGateAndAllDecodeOnceItOpens)
     zt_decode_gate::set_limit_for_test(0);
     for (int s = 0; s < kStreams; ++s)
         EXPECT_EQ(seen[s].count(), aus.size()) << "stream " << s;
+}
+
+// A hidden view decodes nothing: the frames before each newer key frame go
+// undecoded, and once shown again the newest frame is decoded from the kept
+// key frame (or from where the decoder stopped) and shown, nothing in between
+// (black may stand in meanwhile); every later frame follows. With the sound
+// open every picture is wanted and it decodes on as before.
+TEST(LiveDecode, AHiddenViewDecodesNothingAndShowsTheNewestPictureOnceShownAgain)
+{
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    const MediaSpec spec = media_spec(Codec::H264, 320, 240, 36, 6); // key frames 1, 7, 13, ...
+    const std::string es = make_elementary_stream(spec);
+    ASSERT_FALSE(es.empty());
+    const std::vector<AccessUnit> aus = load_access_units(es, spec.codec);
+    const std::vector<std::string> ref = reference_md5(es, spec.codec);
+    ASSERT_EQ(aus.size(), size_t(spec.frames));
+    ASSERT_EQ(ref.size(), aus.size());
+    struct Case {
+        const char* name;
+        int hide_after, show_after; // frame numbers
+        bool sound;
+        uint64_t skipped;
+    } cases[] = {
+        // Key frames 7, 13 and 19 come while hidden: 7 to 18 are never decoded.
+        {"key frames while hidden", 6, 22, false, 12},
+        {"no key frame while hidden", 8, 12, false, 0},
+        {"sound open", 6, 22, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Collector seen;
+        ZTPLAY_HANDLE h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
+        ASSERT_NE(h, nullptr);
+        ZTPlayManyCallbacks cbs{};
+        cbs.user = &seen;
+        cbs.video_render = &Collector::render;
+        ZTPlayRegisterManyCallbacks(h, &cbs);
+        PictureCallbackParam pic{};
+        pic.callback = ignore_bmp;
+        ZTPlayRegisterPictureCallback(h, &pic);
+        ZTPlaySetCushionRange(h, 1, 200); // paced as the client's live views are
+        ASSERT_EQ(ZTPlayStartPlay(h), 0);
+        if (c.sound)
+            ASSERT_EQ(ZTPlayOpenSound(h), 0);
+        auto feed = [&](int from, int to) {
+            for (int n = from; n <= to; ++n) {
+                std::vector<uint8_t> f = make_frame(aus[n - 1], spec, n, 1700000000000000ull + n * 40000ull);
+                EXPECT_EQ(ZTPlayInputNetFrame(h, as_frame(f), int(f.size())), 0);
+            }
+        };
+        auto wait_for = [&](int no) {
+            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (seen.last_no() != no && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return seen.last_no() == no;
+        };
+        feed(1, c.hide_after);
+        ASSERT_TRUE(wait_for(c.hide_after));
+
+        const zt_play_counters::Counts k0 = zt_play_counters::read();
+        ASSERT_EQ(ZTPlaySetViewHidden(h, 1), 0);
+        feed(c.hide_after + 1, c.show_after);
+        if (c.sound) {
+            ASSERT_TRUE(wait_for(c.show_after));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        const zt_play_counters::Counts k1 = zt_play_counters::read();
+        EXPECT_EQ(k1.hidden_skipped - k0.hidden_skipped, c.skipped);
+        if (!c.sound) {
+            EXPECT_EQ(k1.decoded - k0.decoded, 0u);
+            EXPECT_EQ(seen.last_no(), c.hide_after) << "nothing new shown while hidden";
+        }
+        ASSERT_EQ(ZTPlaySetViewHidden(h, 0), 0);
+        ASSERT_TRUE(wait_for(c.show_after));
+        feed(c.show_after + 1, spec.frames);
+        ASSERT_TRUE(wait_for(spec.frames));
+        ZTPlayStopPlay(h);
+        ZTPlayDestroyPlayInstance(h);
+
+        std::vector<int> expected;
+        for (int n = 1; n <= spec.frames; ++n)
+            if (c.sound || n <= c.hide_after || n >= c.show_after)
+                expected.push_back(n);
+        std::lock_guard<std::mutex> lock(seen.m);
+        std::vector<int> shown;
+        for (const Seen& p : seen.pictures) {
+            if (p.no == 0)
+                continue; // black
+            shown.push_back(p.no);
+            EXPECT_EQ(p.md5, ref[size_t(p.no - 1)]) << "frame " << p.no;
+        }
+        EXPECT_EQ(shown, expected);
+    }
 }

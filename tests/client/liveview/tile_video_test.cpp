@@ -27,6 +27,9 @@
 #include "ztpreview.h"
 #include "ztsdkguard.h"
 #include "ztvideoscreen.h"
+#include "ztaiscenescreen.h"
+#include "ztscenepreview.h"
+#include "ztvideoscreenlayout.h"
 #include "model_servicelocator.h"
 #include "previewvideotools.h"
 #include "videocontrolbarmanager.h"
@@ -654,6 +657,88 @@ TEST_F(TileVideo, RelayedSessionEndsAtTheRelayLimitADirectOneRunsOn)
 // Leaving the live tab pauses the tiles that play (the device sees their
 // streams close) and leaves a tile already paused alone; coming back reopens
 // exactly the paused ones.
+// A people-counting tile on a page turned away decodes nothing; turned to
+// again it shows its channel's present picture, not the one it had when the
+// page was left (nor black for good: its next key frame is not waited for).
+TEST_F(TileVideo, ASceneTileTurnedToAgainShowsItsChannelsPresentPicture)
+{
+    ztAISceneScreen grid(nullptr);
+    grid.resize(480, 320);
+    grid.show();
+    grid.setChannelVideo({rig->channel(device, 0), rig->channel(device, 1)});
+    // One tile a page (a layout change opens and closes no stream).
+    ZTVideoScreenLayoutManager* layouts = ZTVideoScreenLayoutManager::instance();
+    grid.setLayout(*layouts->getLayout(layouts->indexForWindows(1)));
+    ASSERT_GE(grid.tiles().size(), 2);
+    ztScenePreview* first = grid.tiles().at(0);
+    ASSERT_TRUE(first->isStreaming());
+    // The picture in the tile, without the black bands of its aspect.
+    auto shot = [&](ztScenePreview* tile) {
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        if (!zt_test::read_child(dpy, Window(tile->videoArea()->winId()), px, w, h))
+            return QImage();
+        const QImage all = tiletest::imageOf(px, w, h);
+        auto blackRow = [&](int y) {
+            for (int x = 0; x < w; x += 4)
+                if ((all.pixel(x, y) & 0xFFFFFF) > 0x101010)
+                    return false;
+            return true;
+        };
+        int top = 0, bottom = h;
+        while (top < bottom && blackRow(top))
+            ++top;
+        while (bottom > top && blackRow(bottom - 1))
+            --bottom;
+        return all.copy(0, top, w, bottom - top);
+    };
+    auto showsUntil = [&](ztScenePreview* tile, const std::function<bool(const QImage&)>& check, const QString& name) {
+        QImage last;
+        const bool ok = clienttest::waitFor(
+            [&] {
+                last = shot(tile);
+                return !last.isNull() && check(last);
+            },
+            20000);
+        if (!last.isNull())
+            last.save(clienttest::outputDir() + "/" + name + ".png");
+        return ok;
+    };
+    // A channel's sub stream: its pattern, and its label but for the first
+    // cell, where the tile's channel name stands over the picture.
+    auto subStreamOf = [](int channel) {
+        return [channel](const QImage& i) {
+            if (!pattern(i))
+                return false;
+            unsigned bits = 0;
+            for (int k = 1; k < 12; ++k) {
+                const QRgb c = i.pixel((2 * k + 1) * i.width() / 24, i.height() / 16);
+                const int lum = (qRed(c) + qGreen(c) + qBlue(c)) / 3;
+                if (lum > 90 && lum < 170)
+                    return false;
+                bits = (bits << 1) | (lum >= 170 ? 1u : 0u);
+            }
+            return bits == ((unsigned(channel) << 2 | 1u) << 1); // channel, type 1, the black marker
+        };
+    };
+    const auto channel0 = subStreamOf(0);
+    ASSERT_TRUE(showsUntil(first, channel0, QStringLiteral("scene_tile_before")));
+    const QImage before = shot(first);
+
+    grid.nextScreenPage();
+    ASSERT_FALSE(first->isVisible());
+    ASSERT_TRUE(grid.tiles().at(1)->isVisible());
+    ASSERT_TRUE(showsUntil(grid.tiles().at(1), subStreamOf(1), QStringLiteral("scene_tile_other_page")));
+    // Long enough for the simulator's next key frame: the kept frames start there.
+    QTest::qWait(2500);
+    EXPECT_TRUE(first->isStreaming()) << "turning pages closes no stream";
+
+    grid.lastScreenPage();
+    ASSERT_TRUE(first->isVisible());
+    EXPECT_TRUE(showsUntil(first, [&](const QImage& i) { return channel0(i) && i != before; },
+                           QStringLiteral("scene_tile_turned_to")));
+}
+
 TEST_F(TileVideo, LeavingTheLivePagePausesThePlayingTilesAndComingBackReopensThem)
 {
     ZTPreview page(nullptr);

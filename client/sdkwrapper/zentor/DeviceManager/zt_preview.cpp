@@ -171,6 +171,21 @@ int preview::switch_stream_type(const char* json)
     return net_handle_ ? 0 : -1;
 }
 
+int preview::set_play_mode(const char* json)
+{
+    ZTPLAY_HANDLE p = play_handle_.load();
+    if (!p)
+        return -1;
+    Json::Value req;
+    if (!ztbackend::json_parse(json, req))
+        return -3;
+    const Json::Value& word = req.isObject() ? req["operation type"] : Json::Value::nullSingleton();
+    const std::string w = word.isString() ? word.asString() : std::string();
+    if (w == "view hidden" || w == "view shown")
+        return ZTPlaySetViewHidden(p, w == "view hidden" ? 1 : 0);
+    return -1;
+}
+
 void preview::ZTNetPreviewDataCallbackFun(void* frame, uint32_t length, void* user)
 {
     auto* s = static_cast<preview*>(user);

@@ -18,6 +18,9 @@ public:
     int stop() override;
     void* get_decoded_frame() override;
     int switch_stream_type(const char* json) override;
+    // {"operation type": "view hidden"} or "view shown": whether the view
+    // shows, so that a hidden one need not decode (ZTPlaySetViewHidden).
+    int set_play_mode(const char* json) override;
 
     // Stream type words of the stream request: 0 main (also any unknown
     // word), 1 sub, 2 mobile, 4 the zero-channel mosaic.
