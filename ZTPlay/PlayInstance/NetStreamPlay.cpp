@@ -670,11 +670,16 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (frame && m_bRecording && !m_bRecordAtDecoding)
             RecordWithoutLock(frame, record_msgs);
-        if ((int)m_frames.size() >= m_nMaxFrames || m_nQueuedBytes > kMaxQueuedBytes)
+        if ((int)m_frames.size() >= m_nMaxFrames || m_nQueuedBytes > kMaxQueuedBytes) {
+            // What is kept may no longer follow the last decoded frame.
+            m_bHiddenGap = m_bHiddenGap || SkipsDecodeWithoutLock();
             DropWhenFullWithoutLock();
+        }
         bool refuse = (int)m_frames.size() > kRefuseAbove;
-        if (copy && copy->FrameType == ZT_FRAME_KIND_I && SkipsDecodeWithoutLock())
+        if (copy && copy->FrameType == ZT_FRAME_KIND_I && SkipsDecodeWithoutLock()) {
             DropBeforeKeyWithoutLock();
+            m_bHiddenGap = false;
+        }
         m_frames.push_back(copy);
         if (copy)
             m_nQueuedBytes += (int64_t)copy->FrameSize + ZT_FRAME_HEAD_LEN;
@@ -1713,6 +1718,7 @@ void CNetStreamPlay::TidyWithoutLock()
     m_bSkipP = m_bKeyOnly = false;
     m_nLastVideoNo = 0;
     m_bDropPUntilKey = false;
+    m_bHiddenGap = false;
     m_bLastKey = false;
     ResetSyncWithoutLock();
     m_bSyncPictureReady = false;
@@ -1799,9 +1805,10 @@ int CNetStreamPlay::SetViewHidden(int hidden)
     }
     if (!skipped)
         return 0;
-    if (video_frames_in(m_frames) > kHiddenCatchUpFrames) {
+    if (m_bHiddenGap || video_frames_in(m_frames) > kHiddenCatchUpFrames) {
         DropBeforeKeyWithoutLock();
         m_bDropPUntilKey = true;
+        m_bHiddenGap = false;
     } else {
         // Decoded in order up to the newest, which alone is shown.
         __ZT_FRAME_S__* last = nullptr;

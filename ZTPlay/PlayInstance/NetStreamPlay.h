@@ -306,6 +306,9 @@ private:
     int m_nLastVideoNo = 0;
     bool m_bDropPUntilKey = false;
     bool m_bViewHidden = false;
+    // A full queue dropped frames of a hidden view: the kept ones may not
+    // follow the last decoded frame, so its next key frame is waited for.
+    bool m_bHiddenGap = false;
     // A decode or sound callback is registered: every picture is wanted.
     bool m_bEveryPicture = false; // under m_mutex
     // Set under m_mutex as frames arrive; the decoder's log lines read it without.

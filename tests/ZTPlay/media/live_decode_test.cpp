@@ -258,31 +258,38 @@ TEST(LiveDecode, StreamsWaitAtAFullDecodeGateAndAllDecodeOnceItOpens)
 // A hidden view decodes nothing: the frames before each newer key frame go
 // undecoded, and once shown again the newest frame is decoded from the kept
 // key frame (or from where the decoder stopped) and shown, nothing in between
-// (black may stand in meanwhile); every later frame follows. With the sound
-// open every picture is wanted and it decodes on as before.
+// (black may stand in meanwhile); every later frame follows. Frames a full
+// queue dropped meanwhile break the chain: the next key frame is waited for.
+// With the sound open every picture is wanted and it decodes on as before.
 TEST(LiveDecode, AHiddenViewDecodesNothingAndShowsTheNewestPictureOnceShownAgain)
 {
     ZTPlayInitPlayLib(4, 0, nullptr);
-    const MediaSpec spec = media_spec(Codec::H264, 320, 240, 36, 6); // key frames 1, 7, 13, ...
-    const std::string es = make_elementary_stream(spec);
-    ASSERT_FALSE(es.empty());
-    const std::vector<AccessUnit> aus = load_access_units(es, spec.codec);
-    const std::vector<std::string> ref = reference_md5(es, spec.codec);
-    ASSERT_EQ(aus.size(), size_t(spec.frames));
-    ASSERT_EQ(ref.size(), aus.size());
+    const MediaSpec short_gop = media_spec(Codec::H264, 320, 240, 36, 6); // key frames 1, 7, 13, ...
+    const MediaSpec long_gop = media_spec(Codec::H264, 320, 240, 320, 300); // key frames 1, 301
     struct Case {
         const char* name;
+        const MediaSpec& spec;
         int hide_after, show_after; // frame numbers
         bool sound;
         uint64_t skipped;
+        int next_shown; // the first frame shown once shown again
     } cases[] = {
         // Key frames 7, 13 and 19 come while hidden: 7 to 18 are never decoded.
-        {"key frames while hidden", 6, 22, false, 12},
-        {"no key frame while hidden", 8, 12, false, 0},
-        {"sound open", 6, 22, true, 0},
+        {"key frames while hidden", short_gop, 6, 22, false, 12, 22},
+        {"no key frame while hidden", short_gop, 8, 12, false, 0, 12},
+        // The queue of 250 frames overflows at frame 257.
+        {"a full queue while hidden", long_gop, 6, 270, false, 0, 301},
+        {"sound open", short_gop, 6, 22, true, 0, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const MediaSpec& spec = c.spec;
+        const std::string es = make_elementary_stream(spec);
+        ASSERT_FALSE(es.empty());
+        const std::vector<AccessUnit> aus = load_access_units(es, spec.codec);
+        const std::vector<std::string> ref = reference_md5(es, spec.codec);
+        ASSERT_EQ(aus.size(), size_t(spec.frames));
+        ASSERT_EQ(ref.size(), aus.size());
         Collector seen;
         ZTPLAY_HANDLE h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
         ASSERT_NE(h, nullptr);
@@ -300,7 +307,7 @@ TEST(LiveDecode, AHiddenViewDecodesNothingAndShowsTheNewestPictureOnceShownAgain
         auto feed = [&](int from, int to) {
             for (int n = from; n <= to; ++n) {
                 std::vector<uint8_t> f = make_frame(aus[n - 1], spec, n, 1700000000000000ull + n * 40000ull);
-                EXPECT_EQ(ZTPlayInputNetFrame(h, as_frame(f), int(f.size())), 0);
+                ZTPlayInputNetFrame(h, as_frame(f), int(f.size()));
             }
         };
         auto wait_for = [&](int no) {
@@ -327,7 +334,8 @@ TEST(LiveDecode, AHiddenViewDecodesNothingAndShowsTheNewestPictureOnceShownAgain
             EXPECT_EQ(seen.last_no(), c.hide_after) << "nothing new shown while hidden";
         }
         ASSERT_EQ(ZTPlaySetViewHidden(h, 0), 0);
-        ASSERT_TRUE(wait_for(c.show_after));
+        if (c.next_shown <= c.show_after)
+            ASSERT_TRUE(wait_for(c.show_after));
         feed(c.show_after + 1, spec.frames);
         ASSERT_TRUE(wait_for(spec.frames));
         ZTPlayStopPlay(h);
@@ -335,7 +343,7 @@ TEST(LiveDecode, AHiddenViewDecodesNothingAndShowsTheNewestPictureOnceShownAgain
 
         std::vector<int> expected;
         for (int n = 1; n <= spec.frames; ++n)
-            if (c.sound || n <= c.hide_after || n >= c.show_after)
+            if (n <= c.hide_after || n >= c.next_shown)
                 expected.push_back(n);
         std::lock_guard<std::mutex> lock(seen.m);
         std::vector<int> shown;
