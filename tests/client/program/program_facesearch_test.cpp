@@ -253,8 +253,22 @@ TEST(ProgramFaceSearch, APickedGroupComparesAndAResultPlaysInThePanel)
     const XServer::Window picker = waitNewWindowAt(x, before, QPoint(640, 400), 10000);
     x.grab().save(outputDir() + QStringLiteral("/facecompare-picker.png"));
     ASSERT_NE(picker.id, 0ul) << describe(x, QStringLiteral("facecompare-no-picker"));
-    x.click(kAllowList);
-    QThread::msleep(300);
+    // The picker fills its boxes once the device's groups are in: a click
+    // before that is lost, so the box is clicked until it shows its tick.
+    auto allowTicked = [&] {
+        const QImage shot = x.grab();
+        int dark = 0;
+        for (int y = kAllowList.y() - 5; y <= kAllowList.y() + 5; ++y)
+            for (int xx = kAllowList.x() - 5; xx <= kAllowList.x() + 5; ++xx)
+                dark += qGray(shot.pixel(xx, y)) < 80;
+        return dark >= 5;
+    };
+    ASSERT_TRUE(waitPaced([&] {
+        if (!allowTicked())
+            x.click(kAllowList);
+        QThread::msleep(1000);
+        return allowTicked();
+    }, kWaitMs)) << describe(x, QStringLiteral("facecompare-allow-unticked"));
     x.click(kPickerOk);
     // The allow list's four faces in the strip, their pictures fetched from the device.
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return colourfulPixels(x.grab(), kStrip) > 200; }, kWaitMs))
