@@ -116,21 +116,28 @@ protected:
             XCloseDisplay(dpy);
     }
     // The player's picture in the tile's native window.
-    QImage picture(PreviewVideo* tile)
+    QImage picture(PreviewVideo* tile) { return picture(tile->videoScreen()->winId()); }
+    // The player's picture in a native window's render child.
+    QImage picture(WId window)
     {
         std::vector<uint32_t> px;
         int w = 0, h = 0;
-        if (!zt_test::read_child(dpy, Window(tile->videoScreen()->winId()), px, w, h))
+        if (!zt_test::read_child(dpy, Window(window), px, w, h))
             return QImage();
         return tiletest::imageOf(px, w, h);
     }
     // Reads the picture back until check holds, for a while; saves it.
     bool shows(PreviewVideo* tile, const std::function<bool(const QImage&)>& check, const QString& name)
     {
+        return shows([&] { return picture(tile); }, check, name);
+    }
+    bool shows(const std::function<QImage()>& grab, const std::function<bool(const QImage&)>& check,
+               const QString& name)
+    {
         QImage last;
         const bool ok = clienttest::waitFor(
             [&] {
-                last = picture(tile);
+                last = grab();
                 return !last.isNull() && check(last);
             },
             20000);
@@ -674,35 +681,22 @@ TEST_F(TileVideo, ASceneTileTurnedToAgainShowsItsChannelsPresentPicture)
     ASSERT_TRUE(first->isStreaming());
     // The picture in the tile, without the black bands of its aspect.
     auto shot = [&](ztScenePreview* tile) {
-        std::vector<uint32_t> px;
-        int w = 0, h = 0;
-        if (!zt_test::read_child(dpy, Window(tile->videoArea()->winId()), px, w, h))
-            return QImage();
-        const QImage all = tiletest::imageOf(px, w, h);
+        const QImage all = picture(tile->videoArea()->winId());
         auto blackRow = [&](int y) {
-            for (int x = 0; x < w; x += 4)
+            for (int x = 0; x < all.width(); x += 4)
                 if ((all.pixel(x, y) & 0xFFFFFF) > 0x101010)
                     return false;
             return true;
         };
-        int top = 0, bottom = h;
+        int top = 0, bottom = all.height();
         while (top < bottom && blackRow(top))
             ++top;
         while (bottom > top && blackRow(bottom - 1))
             --bottom;
-        return all.copy(0, top, w, bottom - top);
+        return all.isNull() ? all : all.copy(0, top, all.width(), bottom - top);
     };
     auto showsUntil = [&](ztScenePreview* tile, const std::function<bool(const QImage&)>& check, const QString& name) {
-        QImage last;
-        const bool ok = clienttest::waitFor(
-            [&] {
-                last = shot(tile);
-                return !last.isNull() && check(last);
-            },
-            20000);
-        if (!last.isNull())
-            last.save(clienttest::outputDir() + "/" + name + ".png");
-        return ok;
+        return shows([&] { return shot(tile); }, check, name);
     };
     // A channel's sub stream: its pattern, and its label but for the first
     // cell, where the tile's channel name stands over the picture.
