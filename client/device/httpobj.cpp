@@ -454,11 +454,11 @@ void httpObj::postFile(QString path, QByteArray data, QString uploadToken, int i
 }
 
 void httpObj::send(int scheme, const QString& host, int port, const QString& path, const QByteArray& body,
-                   int index, int timeoutSeconds, qint64 param, const QByteArray* uploadToken, bool closeAfter)
+                   int index, int timeoutSeconds, qint64 param, const QByteArray* uploadToken, bool once)
 {
-    const bool ordered = !uploadToken && index == kOrderedIndex;
-    if (ordered && m_orderedInFlight) {
-        m_ordered.enqueue(QueuedApiRequest{scheme, host, port, path, body, index, timeoutSeconds, param, closeAfter});
+    OrderedRequests* order = once ? &m_once : (!uploadToken && index == kOrderedIndex) ? &m_ptz : nullptr;
+    if (order && order->inFlight) {
+        order->waiting.enqueue(QueuedApiRequest{scheme, host, port, path, body, index, timeoutSeconds, param, once});
         return;
     }
     const bool https = scheme == 1;
@@ -477,8 +477,6 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (uploadToken)
         request.setRawHeader("X-Upgrade-Token", *uploadToken);
-    if (closeAfter)
-        request.setRawHeader("Connection", "close");
     if (!https || uploadToken) {
         request.setRawHeader("X-csrftoken", m_device->m_Httptoken.toLatin1());
         request.setRawHeader("Cookie", m_device->m_Cookie.toLatin1());
@@ -516,8 +514,10 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
     p.sent.start();
     p.timeout = timeoutSeconds;
     p.param = param;
-    p.ordered = ordered;
-    m_orderedInFlight = m_orderedInFlight || ordered;
+    p.ordered = order != nullptr;
+    p.once = once;
+    if (order)
+        order->inFlight = true;
     m_pending.insert(reply, p);
     if (!m_timer->isActive())
         m_timer->start();
@@ -585,13 +585,14 @@ void httpObj::sendNextOrdered(const PendingApiRequest& p)
 {
     if (!p.ordered)
         return;
-    m_orderedInFlight = false;
+    OrderedRequests& order = p.once ? m_once : m_ptz;
+    order.inFlight = false;
     if (s_managersReleased)
-        m_ordered.clear();
-    if (m_ordered.isEmpty())
+        order.waiting.clear();
+    if (order.waiting.isEmpty())
         return;
-    const QueuedApiRequest q = m_ordered.dequeue();
-    send(q.scheme, q.host, q.port, q.path, q.body, q.index, q.timeout, q.param, nullptr, q.closeAfter);
+    const QueuedApiRequest q = order.waiting.dequeue();
+    send(q.scheme, q.host, q.port, q.path, q.body, q.index, q.timeout, q.param, nullptr, q.once);
 }
 
 void httpObj::networkResp(QNetworkReply* reply)

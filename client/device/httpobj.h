@@ -38,10 +38,11 @@ struct PendingApiRequest {
     int timeout = 0;        // seconds
     qint64 param = 0;       // 0 for every post but postAPIwithParam
     int challenges = 0;     // authentication challenges seen
-    bool ordered = false;   // a PTZ control request (index 72)
+    bool ordered = false;   // a PTZ control request (index 72) or a login's one
+    bool once = false;      // of those, a login's one (postAPIOnce)
 };
 
-// A PTZ control request waiting for the one before it to end.
+// A request waiting for the one before it of its kind to end.
 struct QueuedApiRequest {
     int scheme = 0;
     QString host;
@@ -51,7 +52,13 @@ struct QueuedApiRequest {
     int index = 0;
     int timeout = 0;
     qint64 param = 0;
-    bool closeAfter = false;
+    bool once = false;
+};
+
+// Requests of one kind that go one at a time, in the order posted.
+struct OrderedRequests {
+    bool inFlight = false;
+    QQueue<QueuedApiRequest> waiting;
 };
 
 class httpObj : public QObject
@@ -68,9 +75,11 @@ public:
                           int connectionType = -1);
     // A ready body over the device's own session.
     void postAPI(QString path, QByteArray body, int index, int timeoutSeconds);
-    // A request asked once per login, over the device's own session: its
-    // connection closes after the reply instead of being kept (with its
-    // socket buffers and TLS state) for requests that may never come.
+    // A request asked once per login, over the device's own session (the
+    // identity, the channel names). These go one at a time, in the order
+    // posted, so they share one kept connection: each new HTTPS connection
+    // costs a TLS handshake, and the account's challenge and its answer go
+    // over it too.
     void postAPIOnce(QString path, QJsonObject body, int index, int timeoutSeconds = 20);
     // A ready body with the upload token in "X-Upgrade-Token".
     void postFile(QString path, QByteArray data, QString uploadToken, int index, int timeoutSeconds);
@@ -116,7 +125,7 @@ private:
     // CSRF token and cookie go with plain HTTP only, except for an upload
     // (uploadToken set), which carries them over either scheme.
     void send(int scheme, const QString& host, int port, const QString& path, const QByteArray& body, int index,
-              int timeoutSeconds, qint64 param, const QByteArray* uploadToken, bool closeAfter = false);
+              int timeoutSeconds, qint64 param, const QByteArray* uploadToken, bool once = false);
     void checkCertificate(QNetworkReply* reply);
     void finishPtz(int index);
     // The ordered request p ended (answered, failed or timed out): the next
@@ -126,6 +135,6 @@ private:
     DeviceIteminfo* m_device = nullptr;
     QTimer* m_timer = nullptr;
     QHash<QNetworkReply*, PendingApiRequest> m_pending;
-    bool m_orderedInFlight = false;
-    QQueue<QueuedApiRequest> m_ordered;
+    OrderedRequests m_ptz;
+    OrderedRequests m_once;
 };

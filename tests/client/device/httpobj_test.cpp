@@ -6,7 +6,8 @@
 // HTTPS set-up, the session headers over HTTP and HTTPS (and the key
 // exchange of HTTPS), the
 // certificate pinned on first use and a changed one refused, a kept
-// connection sending each request at once, challenges
+// connection sending each request at once, a login's follow-ups over one
+// connection, challenges
 // answered once and only for the posted origin, redirects not followed.
 #include "deviceiteminfo.h"
 #include "httpobj.h"
@@ -15,7 +16,9 @@
 #include "zt_devsim/devsim.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -510,6 +513,50 @@ TEST(HttpObj, CertificatePinnedOnFirstUseAndAChangedOneRefused)
     EXPECT_EQ(refused.got.at(0).result, 1);
     EXPECT_EQ(refused.got.at(0).reply, json(R"({"currentIndex":3,"htt_status":0})"));
     EXPECT_EQ(f.requests("/API/Pinned").size(), sent);
+    QFile::remove(httpObj::pinFilePath());
+}
+
+// What a device object asks once after its login over the HTTP API (its
+// channel names, then its identity) goes over one kept connection, one
+// request after the other, the account's challenge and its answer included:
+// over HTTPS every new connection costs a TLS handshake. A device whose
+// certificate no longer matches its pin still gets neither request.
+TEST(HttpObj, ALoginsFollowUpsShareOneConnection)
+{
+    for (int https : {0, 1}) {
+        SCOPED_TRACE(https ? "HTTPS" : "HTTP");
+        Fixture f(https);
+        Replies replies(f.http);
+        f.http->postAPIOnce(QStringLiteral("/API/ChannelConfig/OSD/Get"), QJsonObject(), 11, kNoTimeOut);
+        f.http->postAPIOnce(QStringLiteral("/API/SystemInfo/Base/Get"), QJsonObject(), 0, kNoTimeOut);
+        ASSERT_TRUE(replies.waitFor(2));
+        EXPECT_EQ(replies.got.at(0).index, 11);
+        EXPECT_EQ(replies.got.at(1).index, 0);
+        if (https) {
+            // The account answered the device's challenges.
+            for (const Answer& a : replies.got)
+                EXPECT_EQ(a.reply.value("result").toString(), "success") << a.index;
+        }
+        const auto recs = f.dev->http_requests();
+        ASSERT_FALSE(recs.empty());
+        for (const zt_devsim::HttpRequestRecord& r : recs)
+            EXPECT_EQ(r.connection, recs.front().connection) << r.target << " answered " << r.status;
+        EXPECT_EQ(f.dev->connections_accepted(), 1);
+    }
+
+    QDir().mkpath(QFileInfo(httpObj::pinFilePath()).path());
+    Fixture f(1);
+    QFile pins(httpObj::pinFilePath());
+    ASSERT_TRUE(pins.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    pins.write("127.0.0.1 " + QByteArray::number(f.dev->port()) + ' ' + QByteArray(64, 'a') + '\n');
+    pins.close();
+    Replies refused(f.http);
+    f.http->postAPIOnce(QStringLiteral("/API/ChannelConfig/OSD/Get"), QJsonObject(), 11, kNoTimeOut);
+    f.http->postAPIOnce(QStringLiteral("/API/SystemInfo/Base/Get"), QJsonObject(), 0, kNoTimeOut);
+    ASSERT_TRUE(refused.waitFor(2));
+    for (const Answer& a : refused.got)
+        EXPECT_EQ(a.reply, json(QStringLiteral(R"({"currentIndex":%1,"htt_status":0})").arg(a.index).toUtf8().constData()));
+    EXPECT_TRUE(f.dev->http_requests().empty());
     QFile::remove(httpObj::pinFilePath());
 }
 
