@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,23 @@ inline double cpu_seconds()
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time (user and system) of another process so far; -1 if unreadable.
+inline double cpu_seconds_of(long pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')'); // the name may hold spaces
+    if (end == std::string::npos)
+        return -1;
+    unsigned long long user = 0, system = 0;
+    // After the name: the state, ten fields, then user and system time.
+    if (std::sscanf(text.c_str() + end + 1, " %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &user,
+                    &system)
+        != 2)
+        return -1;
+    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
 }
 
 // A number field of /proc/self/status ("Threads:", "VmRSS:"); -1 if absent.

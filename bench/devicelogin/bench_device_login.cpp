@@ -343,6 +343,9 @@ int main(int argc, char** argv)
     }
     QObject::connect(devicesModel, &ZTEquipmentModel::loginCalled, &app, &loginCalled, Qt::DirectConnection);
     Model_ServiceLocator::initServices();
+    // CPU of the client and of the simulator from the first login to the
+    // plateau (the logins' HTTPS follow-ups and their handshakes included).
+    const double cpuStart = cpu_seconds(), simCpuStart = cpu_seconds_of(long(sim.processId()));
     probeClock.start();
     probe.start();
     QElapsedTimer t;
@@ -367,6 +370,8 @@ int main(int argc, char** argv)
         loop.exec();
     };
     runUntil(2000);
+    const double cpuStorm = cpu_seconds() - cpuStart;
+    const double simCpuStorm = cpu_seconds_of(long(sim.processId())) - simCpuStart;
     const long threadsOnline = proc_status_field("Threads:");
     const long rssOnline = proc_status_field("VmRSS:");
     const long heapOnline = heapInUseKib();
@@ -475,6 +480,8 @@ int main(int argc, char** argv)
                 httpP50, httpP99, sdkHttpP99.median, sdkHttpP99.min, sdkHttpP99.max, ratio(httpP99, sdkHttpP99.median));
     std::printf("event loop lateness of a 10 ms probe: p99 %.1f ms, max %.1f ms (%zu samples)\n", loopP99, loopMax,
                 lateness.size());
+    std::printf("CPU from the first login to the plateau (not judged): client %.1f s, simulator %.1f s\n", cpuStorm,
+                simCpuStorm);
     std::printf("2 s after the last came online, the plateau (judged), per device: %.3f threads (SDK %.3f, %.3f..%.3f -> %.2f), %.1f KiB "
                 "(SDK %.1f, %.1f..%.1f -> %.2f), of it %.1f KiB allocated\n",
                 threadsPerDevice, sdkThreads.median, sdkThreads.min, sdkThreads.max, threadsRatio, rssPerDevice,
@@ -495,7 +502,8 @@ int main(int argc, char** argv)
                 "\"sdk_login_p50_ms\":%.1f,\"sdk_login_p99_ms\":%.1f,\"sdk_login_p99_ms_spread\":[%.1f,%.1f],"
                 "\"sdk_http_login_p99_ms\":%.1f,\"http_latency_p99_ratio\":%.2f,"
                 "\"latency_p99_ratio\":%.2f,\"event_loop_p99_ms\":%.1f,"
-                "\"event_loop_max_ms\":%.1f,\"login_tick_ms\":%.0f,\"logins_per_tick\":%d,"
+                "\"event_loop_max_ms\":%.1f,\"client_cpu_s\":%.1f,\"simulator_cpu_s\":%.1f,"
+                "\"login_tick_ms\":%.0f,\"logins_per_tick\":%d,"
                 "\"threads_per_device\":%.3f,\"sdk_threads_per_connection\":%.3f,"
                 "\"sdk_threads_per_connection_spread\":[%.3f,%.3f],\"threads_ratio\":%.2f,"
                 "\"rss_kib_per_device\":%.1f,\"sdk_rss_kib_per_connection\":%.1f,"
@@ -512,7 +520,8 @@ int main(int argc, char** argv)
                 count, int(onlineAt.size()), qPrintable(profiles), allOnlineMs, floorMs, p50, p99, qPrintable(judged),
                 ownP50, ownP99, httpP50, httpP99, quantile(ownToStatus, 0.5), quantile(ownToStatus, 0.99),
                 quantile(ownHandling, 0.5), quantile(ownHandling, 0.99), sdkP50.median, sdkP99.median, sdkP99.min, sdkP99.max,
-                sdkHttpP99.median, ratio(httpP99, sdkHttpP99.median), latencyRatio, loopP99, loopMax, kLoginTickMs,
+                sdkHttpP99.median, ratio(httpP99, sdkHttpP99.median), latencyRatio, loopP99, loopMax, cpuStorm,
+                simCpuStorm, kLoginTickMs,
                 ZTEquipmentModel::kLoginsPerStep, threadsPerDevice, sdkThreads.median, sdkThreads.min,
                 sdkThreads.max, threadsRatio, rssPerDevice, sdkRss.median, sdkRss.min, sdkRss.max, rssRatio,
                 heapPerDevice, threadsIdlePerDevice, sdkThreadsIdle.median,
