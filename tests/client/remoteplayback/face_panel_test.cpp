@@ -169,8 +169,17 @@ TEST_F(FacePanel, PlaysTheEventsRecordingAndItsButtonsFollowWhatTheDeviceAccepte
     EXPECT_FALSE(button("m_pBtnPause")->isEnabled());
     EXPECT_EQ(panel->speed(), 5u);
 
-    // The file's end stops it.
+    // The file's end stops it (once the recorder sends the file: an end
+    // asked before its playback began would not reach it).
+    auto sending = [&] {
+        size_t n = 0;
+        for (const zt_devsim::MediaSession& m : sim->media_sessions().sessions())
+            n += (m.open_type == 121 || m.open_type == 404) && !m.sent.empty();
+        return n;
+    };
+    const size_t sentBefore = sending();
     ASSERT_TRUE(startPlaying());
+    ASSERT_TRUE(clienttest::waitFor([&] { return sending() > sentBefore; }, 20000));
     sim->media_sessions().end_playbacks();
     EXPECT_TRUE(clienttest::waitFor([&] { return !panel->isPlaying(); }, 20000));
     EXPECT_TRUE(button("m_pBtnPlay")->isEnabled());
