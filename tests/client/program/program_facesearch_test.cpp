@@ -247,12 +247,19 @@ TEST(ProgramFaceSearch, APickedGroupComparesAndAResultPlaysInThePanel)
     QThread::msleep(1000);
     x.grab().save(outputDir() + QStringLiteral("/facecompare-checked.png"));
 
-    // The group button opens the picker; the allow list is picked.
-    const QList<unsigned long> before = windowIds(x);
-    x.click(kGroupButton);
-    const XServer::Window picker = waitNewWindowAt(x, before, QPoint(640, 400), 10000);
+    // What the recorder was asked and what the program said, for a failure.
+    auto story = [&] {
+        QFile l(log);
+        l.open(QIODevice::ReadOnly);
+        return ("\nface requests:\n" + QString::fromUtf8(l.readAll()).right(4000) + "\nprogram:\n" +
+                run.output().right(6000))
+            .toStdString();
+    };
+    // The group button opens the picker once the recorder's groups are in
+    // (asked at its login); the allow list is picked.
+    const XServer::Window picker = clickForWindowAt(x, kGroupButton, QPoint(640, 400), kWaitMs);
     x.grab().save(outputDir() + QStringLiteral("/facecompare-picker.png"));
-    ASSERT_NE(picker.id, 0ul) << describe(x, QStringLiteral("facecompare-no-picker"));
+    ASSERT_NE(picker.id, 0ul) << describe(x, QStringLiteral("facecompare-no-picker")) << story();
     // The picker fills its boxes once the device's groups are in: a click
     // before that is lost, so the box is clicked until it shows its tick.
     auto allowTicked = [&] {
@@ -268,11 +275,11 @@ TEST(ProgramFaceSearch, APickedGroupComparesAndAResultPlaysInThePanel)
             x.click(kAllowList);
         QThread::msleep(1000);
         return allowTicked();
-    }, kWaitMs)) << describe(x, QStringLiteral("facecompare-allow-unticked"));
+    }, kWaitMs)) << describe(x, QStringLiteral("facecompare-allow-unticked")) << story();
     x.click(kPickerOk);
     // The allow list's four faces in the strip, their pictures fetched from the device.
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return colourfulPixels(x.grab(), kStrip) > 200; }, kWaitMs))
-        << describe(x, QStringLiteral("facecompare-empty-strip"));
+        << describe(x, QStringLiteral("facecompare-empty-strip")) << story();
     x.grab().save(outputDir() + QStringLiteral("/facecompare-strip.png"));
     QList<QJsonObject> l = faceLog(log);
     ASSERT_EQ(bodies(l, "sim1", "AI_getAddedFacesId").size(), 1);
