@@ -19,6 +19,7 @@
 // longest events of the main thread; ZT_BENCH_STALLS=<µs> lists them all.
 #include "../bench_ai_recorder.h"
 #include "deviceobjecthost.h"
+#include "ztdevevents.h"
 #include "ztaisceneattendance.h"
 #include "ztaiscenewidgetshow.h"
 #include "ztappsettings.h"
@@ -226,10 +227,12 @@ int main(int argc, char** argv)
             r.similarity = 91;
             r.colour = colourOf(person);
             const QByteArray body = QByteArray::fromStdString(zt_devsim::face_alarm_body({r}, cache));
-            // What the device object's face-alarm event does on the main thread.
+            // As a push comes: read on its own thread, taken by the device
+            // object on the main thread.
+            const QFaceAlarmEvent::Json json =
+                QFaceAlarmEvent::read(kPushHead.toLatin1().constData(), body.constData(), body.size());
             QMetaObject::invokeMethod(
-                d, [=] { DeviceIteminfo::s_host->parseFaceAlarmData(body.constData(), kPushHead, d); },
-                Qt::QueuedConnection);
+                d, [=] { DeviceIteminfo::s_host->faceAlarm(json.head, json.body, d); }, Qt::QueuedConnection);
             ++pushed;
             pushedNew += fresh ? 1 : 0;
         }
