@@ -499,10 +499,15 @@ public:
         m_sim.waitForFinished(5000);
     }
     quint16 port() const { return m_port; }
-    // True once the recorder takes connections.
+    // True once the simulator has set up all its devices and the recorder
+    // takes connections. A device listens as soon as it is made, before its
+    // face library, recordings and the like are in (pictures made by ffmpeg,
+    // slow with a cold cache), so its closing line is waited for.
     bool listening()
     {
         if (m_port == 0 || !m_sim.waitForStarted(10000))
+            return false;
+        if (!QTest::qWaitFor([&] { return log().contains(QLatin1String("; Ctrl-C stops")); }, 4 * kWaitMs))
             return false;
         return QTest::qWaitFor([&] {
             QTcpSocket probe;
