@@ -1,5 +1,7 @@
 #include "ztcipherdriver.h"
 
+#include "ztpbkdf2.h"
+
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
@@ -12,6 +14,9 @@
 #include <QSqlResult>
 #include <QVariant>
 #include <QVector>
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
 
 #include <atomic>
 #include <sys/stat.h>
@@ -365,6 +370,77 @@ private:
 
 namespace {
 
+// SQLCipher 3 derives a passphrase's page key at every keyed open, with
+// PBKDF2-HMAC-SHA1 over the file's salt (its first 16 bytes), through
+// OpenSSL's PKCS5_PBKDF2_HMAC_SHA1, which allocates twice an iteration. The
+// driver derives the same key itself and hands it over in the library's raw
+// form with its salt, x'<key><salt>': the file is byte for byte the one the
+// passphrase makes and opens with the passphrase in any SQLCipher 3.
+constexpr int kRawKeyBytes = 32;
+constexpr int kSaltBytes = 16;
+
+// The linked library's iteration count, or 0 when it is not a SQLCipher 3
+// (another derivation): then the passphrase goes to the library as it is.
+int libraryKdfIterations()
+{
+    static const int iterations = [] {
+        sqlite3* db = nullptr;
+        int n = 0;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            QByteArray version;
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA cipher_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                version = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+            st = nullptr;
+            if (version.startsWith("3.")
+                && sqlite3_prepare_v2(db, "PRAGMA cipher_default_kdf_iter", -1, &st, nullptr) == SQLITE_OK
+                && sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return n > 0 ? n : 0;
+    }();
+    return iterations;
+}
+
+// What to give sqlite3_key for a file: the raw key with the file's salt (a
+// new salt for a file not written yet), or the passphrase where the salt
+// cannot be read or the passphrase is already in the raw form.
+QByteArray keyForFile(const QByteArray& passphrase, const QString& path)
+{
+    const int iterations = libraryKdfIterations();
+    if (iterations == 0 || passphrase.startsWith("x'") || passphrase.startsWith("X'"))
+        return passphrase;
+    QByteArray salt;
+    QFile f(path);
+    if (!f.exists() || f.size() == 0) {
+        salt.resize(kSaltBytes);
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
+            return passphrase;
+    } else if (f.open(QIODevice::ReadOnly)) {
+        salt = f.read(kSaltBytes);
+    }
+    if (salt.size() != kSaltBytes)
+        return passphrase;
+    QByteArray key = ZTPbkdf2::derive(ZTPbkdf2::Hash::Sha1, passphrase, salt, iterations, kRawKeyBytes);
+    QByteArray hexKey = key.toHex();
+    const QByteArray raw = "x'" + hexKey + salt.toHex() + "'";
+    OPENSSL_cleanse(key.data(), size_t(key.size()));
+    OPENSSL_cleanse(hexKey.data(), size_t(hexKey.size()));
+    return raw;
+}
+
+// Keys a connection's database and wipes the raw key it was given.
+int keyDatabase(sqlite3* db, const char* name, const QByteArray& passphrase, const QString& path)
+{
+    QByteArray key = keyForFile(passphrase, path);
+    const int rc = sqlite3_key_v2(db, name, key.constData(), key.size());
+    OPENSSL_cleanse(key.data(), size_t(key.size()));
+    return rc;
+}
+
 // Encrypts a plain database file in place, crash-safe: the encrypted copy is
 // written to a temporary file in the same folder and renamed over the
 // original only when complete. Any failure leaves the original as it was.
@@ -421,7 +497,7 @@ bool keyPlainFile(const QString& path, const QByteArray& key, QString* err)
     if (rc != SQLITE_OK)
         return fail(QStringLiteral("cannot attach the encrypted copy: ") + QString::fromUtf8(sqlite3_errmsg(db)));
 
-    if (sqlite3_key_v2(db, "zt_keyed", key.constData(), key.size()) != SQLITE_OK)
+    if (keyDatabase(db, "zt_keyed", key, tmp) != SQLITE_OK)
         return fail(QStringLiteral("cannot key the encrypted copy"));
     if (execRaw(db, "SELECT sqlcipher_export('zt_keyed')") != SQLITE_OK)
         return fail(QStringLiteral("export failed: ") + QString::fromUtf8(sqlite3_errmsg(db)));
@@ -546,7 +622,7 @@ bool ZtCipherDriver::open(const QString& db, const QString& user, const QString&
         m_db = nullptr;
         return openFailed(why);
     }
-    if (!key.isEmpty() && sqlite3_key(m_db, key.constData(), key.size()) != SQLITE_OK) {
+    if (!key.isEmpty() && keyDatabase(m_db, "main", key, db) != SQLITE_OK) {
         sqlite3_close(m_db);
         m_db = nullptr;
         return openFailed(QStringLiteral("cannot set the key"));

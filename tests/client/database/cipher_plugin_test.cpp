@@ -179,6 +179,41 @@ TEST_F(CipherPluginTest, ReopenWithTheSameKeyWorks)
     EXPECT_EQ(ZTUserTable().allUserCount(), 1);
 }
 
+// The driver keys with a key it derives itself: files stay those of the
+// passphrase in both directions, and the salt a file was made with stays.
+TEST_F(CipherPluginTest, FilesOfThePassphraseOpenBothWays)
+{
+    // Made by the sqlcipher tool with the passphrase, read and written here.
+    QFile::remove(basePath);
+    const auto made = dbtest::runTool(sqlcipherTool(), {"-bail", basePath},
+                                      "PRAGMA key = '" + kKey.toUtf8() + "';\nCREATE TABLE note (m TEXT);\n"
+                                      "INSERT INTO note VALUES ('from the tool');\n");
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QByteArray salt = dbtest::readFile(basePath).left(16);
+    DataBaseWrap* base = openBase(false);
+    ASSERT_TRUE(base->isDBOpen());
+    EXPECT_EQ(scalar(base, "SELECT m FROM note"), "from the tool");
+    base->sendSqlexec([](ztDataBase* db) { db->execSql("INSERT INTO note VALUES ('from the driver')"); });
+    DataBaseWrap::releaseDB("base");
+    EXPECT_EQ(dbtest::readFile(basePath).left(16), salt);
+    const auto rows = dbtest::runTool(sqlcipherTool(), {"-bail", basePath},
+                                      "PRAGMA key = '" + kKey.toUtf8() + "';\nSELECT count(*) FROM note;\n");
+    EXPECT_EQ(rows.out.trimmed(), "2") << rows.err.toStdString();
+
+    // Keyed here from the plain template: two files get two salts.
+    const QString second = dbtest::copyTemplate(dir, "base.db", "second.db");
+    basePath = dbtest::copyTemplate(dir, "base.db", "first.db");
+    ASSERT_TRUE(openBase(true)->isDBOpen());
+    DataBaseWrap::releaseDB("base");
+    basePath = second;
+    ASSERT_TRUE(openBase(true)->isDBOpen());
+    DataBaseWrap::releaseDB("base");
+    EXPECT_NE(dbtest::readFile(dir.filePath("first.db")).left(16), dbtest::readFile(second).left(16));
+    for (const QString& path : {dir.filePath("first.db"), second})
+        EXPECT_TRUE(sqlcipherTables(path, kKey).out.contains("TUser")) << path.toStdString();
+    expectNoKeyInLog(kKey);
+}
+
 TEST_F(CipherPluginTest, UnusableBaseFailsCleanly)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "ztcipher.h"
 #include "ztdbsettings.h"
 #include "ztpasswordhash.h"
+#include "ztpbkdf2.h"
 #include "ztuser.h"
 #include "ztusertable.h"
 
@@ -126,6 +127,31 @@ TEST(PasswordHash, KeysAreThoseOfStandardPbkdf2)
     const QStringList parts = made.split('$');
     ASSERT_EQ(parts.size(), 4);
     EXPECT_EQ(made, reference("correct horse", QByteArray::fromBase64(parts[2].toLatin1()), parts[1].toInt()));
+}
+
+TEST(Pbkdf2, BothHashesGiveOpenSslsBytes)
+{
+    const QByteArray salt = QByteArray::fromHex("00ff10e0203040506070809aabbccdde");
+    for (const auto hash : {ZTPbkdf2::Hash::Sha1, ZTPbkdf2::Hash::Sha256})
+        for (const int secretLength : {1, 64, 65, 200})
+            for (const int iterations : {1, 2, 1000})
+                // Shorter than one digest, one of each, and several blocks.
+                for (const int length : {1, 20, 32, 33, 70}) {
+                    QByteArray secret(secretLength, '\0');
+                    for (int i = 0; i < secretLength; ++i)
+                        secret[i] = char('!' + (i * 7 + secretLength) % 90);
+                    QByteArray expected(length, '\0');
+                    ASSERT_EQ(PKCS5_PBKDF2_HMAC(secret.constData(), secret.size(),
+                                                reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(),
+                                                iterations, hash == ZTPbkdf2::Hash::Sha1 ? EVP_sha1() : EVP_sha256(),
+                                                length, reinterpret_cast<unsigned char*>(expected.data())),
+                              1);
+                    EXPECT_EQ(ZTPbkdf2::derive(hash, secret, salt, iterations, length).toHex(), expected.toHex())
+                        << "sha" << (hash == ZTPbkdf2::Hash::Sha1 ? 1 : 256) << " secret " << secretLength << " iterations "
+                        << iterations << " length " << length;
+                }
+    EXPECT_TRUE(ZTPbkdf2::derive(ZTPbkdf2::Hash::Sha1, "a", salt, 0, 32).isEmpty());
+    EXPECT_TRUE(ZTPbkdf2::derive(ZTPbkdf2::Hash::Sha1, "a", salt, 1, 0).isEmpty());
 }
 
 TEST(PasswordHash, CostComesFromTheSettingsWithAFloor)
