@@ -46,7 +46,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -794,10 +793,9 @@ TEST(AttendanceBoard, TheDemosDesignedDayShowsEveryCode)
         BoardWorld w(0);
         ASSERT_TRUE(w.rec.ok);
         w.clock.at = QDateTime(kBoardDay, QTime::fromString(QLatin1String(c.at), QStringLiteral("hh:mm:ss")));
-        QTemporaryDir cache;
+        // The pictures come from the test cache (made once by colour and size).
         zt_devsim::set_snapped_faces(*w.rec.sim, zt_devsim::board_day_sightings(w.rec.sim->face_api(), 2,
-                                                                                boardWall(kBoardDay, c.at),
-                                                                                cache.path().toStdString()));
+                                                                                boardWall(kBoardDay, c.at), std::string()));
         ztAISceneAttendance board(nullptr);
         QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
         board.resize(1400, 1000);

@@ -74,14 +74,14 @@ struct AttendanceWorld {
     zt_fake::FakeDevices devices;
     zt_fake::FaceSimDevice rec{devices, 71, QStringLiteral("Attendance NVR")};
     zt_fake::PopupSpy popups;
-    QTemporaryDir cache;
     std::vector<zt_devsim::AttendancePerson> staff;
 
     explicit AttendanceWorld(int employees)
     {
         Model_ServiceLocator::s_IsGetPersonnelManagement = false;
         rec.device->m_ChannelNum = 2;
-        staff = zt_devsim::seed_employees(rec.sim->face_api(), employees, cache.path().toStdString());
+        // The pictures come from the test cache (made once by colour and size).
+        staff = zt_devsim::seed_employees(rec.sim->face_api(), employees, std::string());
     }
     ~AttendanceWorld()
     {
@@ -796,12 +796,11 @@ TEST(AttendanceReports, BothReportsOverTheFaceSession)
     s.d->m_ChannelNum = 2;
     EXPECT_TRUE(s.d->isOnlineDev());
     zt_fake::PopupSpy popups;
-    QTemporaryDir cache;
     zt_devsim::DeviceConfig cfg;
     cfg.face_api = true;
     cfg.channels = 2;
     auto sim = std::make_unique<zt_devsim::Device>(cfg);
-    const auto staff = zt_devsim::seed_employees(sim->face_api(), 5, cache.path().toStdString());
+    const auto staff = zt_devsim::seed_employees(sim->face_api(), 5, std::string());
     const auto seen = zt_devsim::attendance_sightings(staff, 2, zt_devsim::device_wall_now(std::time(nullptr)), 14);
     zt_devsim::set_snapped_faces(*sim, seen);
     // Fewer than asked per page.
