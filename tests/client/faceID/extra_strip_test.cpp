@@ -145,7 +145,7 @@ protected:
         cfg.face_api = true;
         cfg.name = "facesim";
         sim = std::make_unique<zt_devsim::Device>(cfg);
-        zt_devsim::seed_face_library(sim->face_api(), 2, dir.path().toStdString());
+        zt_devsim::seed_face_library(sim->face_api(), 2, std::string()); // pictures from the test cache
         const int64_t wall = zt_devsim::device_wall_now(std::time(nullptr));
         // All six show library face 1001 (the face whose pictures the strip shows).
         std::vector<zt_devsim::SnappedFace> snapped =

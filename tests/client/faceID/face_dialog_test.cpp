@@ -559,7 +559,7 @@ TEST(FaceSave, TheTableLessUseEndsWithTheDevicesAnswerAndAMissingResultFails)
 TEST(FaceDialog, ExtraPicturesAndTypedParticularsStay)
 {
     TwoDevices w;
-    zt_devsim::seed_face_library(w.a.sim->face_api(), 1, w.dir.path().toStdString());
+    zt_devsim::seed_face_library(w.a.sim->face_api(), 1, std::string()); // pictures from the test cache
     auto* dlg = new ZTFaceConfigAddFaceDialog(nullptr, w.a.device);
     dlg->initDataByObj(QJsonObject{{"Id", 1001}, {"GrpId", 2}, {"Name", "Staff 1"}, {"Age", 30},
                                    {"Image1", facetest::picture(Qt::green)}});
@@ -641,7 +641,7 @@ TEST(RecognitionTab, TheOnlineFaceDevicesTheirFacesByPageAndTheDatabaseButtons)
 {
     TwoDevices w;
     ASSERT_TRUE(w.a.ok && w.b.ok);
-    zt_devsim::seed_face_library(w.a.sim->face_api(), 12, w.dir.path().toStdString());
+    zt_devsim::seed_face_library(w.a.sim->face_api(), 12, std::string()); // pictures from the test cache
     ztRecognition tab(nullptr);
     tab.resize(1000, 700);
     tab.show();

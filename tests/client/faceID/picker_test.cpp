@@ -83,7 +83,7 @@ protected:
         zt_devsim::set_snapped_faces(*sim, zt_devsim::make_snapped_faces(4, 70, {{midnight, midnight + 86400}}));
         // Pictures made now: the picker's watchdog is a tenth of 15 s here.
         zt_devsim::warm_snapped_pictures(*sim);
-        zt_devsim::seed_face_library(sim->face_api(), 2, dir.path().toStdString());
+        zt_devsim::seed_face_library(sim->face_api(), 2, std::string()); // pictures from the test cache
         zt_fake::DeviceSpec s;
         s.id = 91;
         s.name = QStringLiteral("Picker NVR");
