@@ -16,9 +16,12 @@
 #include <QVector>
 
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <atomic>
+#include <deque>
+#include <mutex>
 #include <sys/stat.h>
 #include <cstdio>
 #include <vector>
@@ -424,11 +427,26 @@ QByteArray keyForFile(const QByteArray& passphrase, const QString& path)
     }
     if (salt.size() != kSaltBytes)
         return passphrase;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    if (EVP_Digest(passphrase.constData(), size_t(passphrase.size()), digest, &digestLength, EVP_sha256(), nullptr) != 1)
+        return passphrase;
+    const QByteArray secretDigest(reinterpret_cast<const char*>(digest), int(digestLength));
+    // A file keyed and then opened, or opened again, costs one derivation.
+    static std::mutex lock;
+    static std::deque<std::pair<QByteArray, QByteArray>> derived; // salt + digest, raw key; newest first
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& d : derived)
+        if (d.first == salt + secretDigest)
+            return d.second;
     QByteArray key = ZTPbkdf2::derive(ZTPbkdf2::Hash::Sha1, passphrase, salt, iterations, kRawKeyBytes);
     QByteArray hexKey = key.toHex();
     const QByteArray raw = "x'" + hexKey + salt.toHex() + "'";
     OPENSSL_cleanse(key.data(), size_t(key.size()));
     OPENSSL_cleanse(hexKey.data(), size_t(hexKey.size()));
+    derived.emplace_front(salt + secretDigest, raw);
+    if (derived.size() > 4)
+        derived.pop_back();
     return raw;
 }
 
