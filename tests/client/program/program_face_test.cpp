@@ -152,7 +152,7 @@ TEST(ProgramFaceAlarms, TwoFaceDevicesAskTheirGroupsAndABurstFillsTheStrip)
     EXPECT_TRUE(waitPaced([&] {
         const QList<QJsonObject> l = faceLog(log);
         return askedGroups(l, "sim1", "session") && askedGroups(l, "sim2", "http");
-    }, 90000)) << sim.log().right(2000).toStdString();
+    }, 90000)) << sim.log().right(2000).toStdString() << run.output().right(4000).toStdString();
 
     // A live tile plays a face recorder's first channel.
     const QList<int> rows = channelRowsOfTheTree(x, QStringLiteral("faces-tree"));
