@@ -21,6 +21,13 @@ set(zt_heavy_slots 1)
 if(DEFINED ENV{ZT_TEST_HEAVY_SLOTS})
   set(zt_heavy_slots $ENV{ZT_TEST_HEAVY_SLOTS})
 endif()
+# With ZT_TEST_ZONE_COPIES=<zone> (scripts/test's whole run) each entry
+# labelled "timezone" also has a copy "<entry> @<zone>" that runs under that
+# zone, labelled "zone_copy" instead.
+unset(zt_zone_copy)
+if(NOT "$ENV{ZT_TEST_ZONE_COPIES}" STREQUAL "")
+  set(zt_zone_copy "$ENV{ZT_TEST_ZONE_COPIES}")
+endif()
 if(NOT EXISTS "${zt_exe}")
   add_test("${zt_prog}_NOT_BUILT" "${zt_exe}")
   return()
@@ -95,18 +102,18 @@ function(zt_entry name filter g)
   if("${zt_g${g}_ENV}" MATCHES "ZT_TEST_OWN_X_SERVER=1")
     set(launcher "[==[${zt_own_x_server}]==] ")
   endif()
-  string(APPEND script "add_test([==[${name}]==] ${launcher}[==[${zt_exe}]==] [==[--gtest_filter=${filter}]==])\n")
+  set(command "${launcher}[==[${zt_exe}]==] [==[--gtest_filter=${filter}]==]")
+  string(APPEND script "add_test([==[${name}]==] ${command})\n")
   set(labels "${zt_g${g}_LABELS}")
   list(FIND zt_zone_free_all "${name}" zone_free)
   if(zone_free GREATER -1)
     list(REMOVE_ITEM labels timezone)
   endif()
-  set(props "LABELS [==[${labels}]==] TIMEOUT ${zt_g${g}_TIMEOUT} WORKING_DIRECTORY [==[${zt_wd}]==]")
+  set(props "TIMEOUT ${zt_g${g}_TIMEOUT} WORKING_DIRECTORY [==[${zt_wd}]==]")
   set(env "${zt_base_env}")
   if(NOT "${zt_g${g}_ENV}" STREQUAL "")
     string(APPEND env ";${zt_g${g}_ENV}")
   endif()
-  string(APPEND props " ENVIRONMENT [==[${env}]==]")
   if(zt_g${g}_SERIAL)
     string(APPEND props " RUN_SERIAL TRUE")
   endif()
@@ -124,7 +131,24 @@ function(zt_entry name filter g)
   if(heavy GREATER -1)
     string(APPEND props " PROCESSORS \${zt_heavy_slots}")
   endif()
-  string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES ${props})\n")
+  string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${labels}]==] ${props} "
+                       "ENVIRONMENT [==[${env}]==])\n")
+  list(FIND labels timezone zoned)
+  if(zoned GREATER -1)
+    # Its copy under the zone (ZT_TEST_ZONE_COPIES, set when ctest reads the
+    # entries): one run holds the suite and the time-zone stage, so the
+    # waits of the one and the work of the other share the cores.
+    list(REMOVE_ITEM labels timezone)
+    list(APPEND labels zone_copy)
+    string(APPEND script "if(DEFINED zt_zone_copy)\n"
+                         "  string(CONCAT zt_n [==[${name}]==] \" @\${zt_zone_copy}\")\n"
+                         "  set(zt_e [==[${env}]==])\n"
+                         "  list(APPEND zt_e \"TZ=\${zt_zone_copy}\")\n"
+                         "  add_test(\"\${zt_n}\" ${command})\n"
+                         "  set_tests_properties(\"\${zt_n}\" PROPERTIES LABELS [==[${labels}]==] ${props} "
+                         "ENVIRONMENT \"\${zt_e}\")\n"
+                         "endif()\n")
+  endif()
   set(script "${script}" PARENT_SCOPE)
 endfunction()
 
