@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -106,8 +107,16 @@ ModalAnswerer::~ModalAnswerer()
 
 void ModalAnswerer::poll()
 {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* frame = qobject_cast<Dialog_Base*>(w);
+    // A handler may close and delete other windows, or run an event loop in
+    // which this poll answers and deletes them: the list is of guarded
+    // pointers.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows << w;
+    for (const QPointer<QWidget>& w : windows) {
+        if (!w)
+            continue;
+        auto* frame = qobject_cast<Dialog_Base*>(w.data());
         if (!frame || !frame->isVisible() || frame->property("zt_answered").toBool())
             continue;
         frame->setProperty("zt_answered", true);
