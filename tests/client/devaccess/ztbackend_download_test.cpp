@@ -193,6 +193,25 @@ TEST(ZtBackendDownloadRefusals, RequestsThatNameNoStoredSegment)
         EXPECT_EQ(qt_start_download_by_file(VendorType_ZT, d.device, r.c_str(), &Answer::on_text, &a), nullptr) << r;
         EXPECT_EQ(qt_start_download_by_time(VendorType_ZT, d.device, r.c_str(), &Answer::on_text, &a), nullptr) << r;
     }
+    // A name longer than the SDK's field for it is refused whole, never cut
+    // to another file's name: below 256 bytes by time, 512 by file.
+    const std::string sub = dir + "/" + std::string(200, 's');
+    std::filesystem::create_directories(sub);
+    for (const size_t length : {size_t(300), size_t(600)}) {
+        SCOPED_TRACE(length);
+        const std::string name = sub + "/" + std::string(length - sub.size() - 5, 'n') + ".mp4";
+        ASSERT_EQ(name.size(), length);
+        const std::string by_file = R"({"channel": 3, "index": )" + idx + R"(, "file name": ")" + name + R"("})";
+        const std::string by_time =
+            R"({"channel": 3, "begin time": "2026-03-05 10:00:00", "end time": "2026-03-05 10:00:01", "file name": ")" +
+            name + R"("})";
+        Answer a;
+        EXPECT_EQ(qt_start_download_by_time(VendorType_ZT, d.device, by_time.c_str(), &Answer::on_text, &a), nullptr);
+        void* h = qt_start_download_by_file(VendorType_ZT, d.device, by_file.c_str(), &Answer::on_text, &a);
+        EXPECT_EQ(h != nullptr, length < 512);
+        if (h)
+            EXPECT_EQ(qt_stop_download(VendorType_ZT, h), 0);
+    }
     // After logout the stored list is gone.
     qt_device_logout(VendorType_ZT, d.device);
     Answer late;

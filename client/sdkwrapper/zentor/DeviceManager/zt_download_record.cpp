@@ -39,7 +39,7 @@ const char* download_record::status_text(uint32_t id)
 }
 
 int download_record::begin(const char* json, qt_status_callback callback, void* user, bool json_only,
-                           std::string& name, int32_t& max_size)
+                           size_t name_room, std::string& name, int32_t& max_size)
 {
     Json::Value req;
     if (!ztbackend::json_parse(json, req) || !req.isObject()) {
@@ -47,9 +47,15 @@ int download_record::begin(const char* json, qt_status_callback callback, void* 
         return -3;
     }
     const Json::Value& file = req["file name"];
-    name = file.isString() ? file.asString().substr(0, 255) : std::string();
+    name = file.isString() ? file.asString() : std::string();
     if (name.empty())
         return -1;
+    // A name cut to the SDK's field would be another file: refused whole.
+    if (name.size() >= name_room) {
+        zt_wrapper_log("[%s] call <download_record start> error:file name of %zu bytes, at most %zu\n", ip_or_id_.c_str(),
+                       name.size(), name_room - 1);
+        return -1;
+    }
     const Json::Value& max = req["max single file size"];
     max_size = max.isInt() ? max.asInt() : 0;
     status_callback_.store(callback);
@@ -71,10 +77,10 @@ int download_record::start_by_file(const char* json, const Source& src, qt_statu
 {
     std::string name;
     int32_t max_size = 0;
-    if (const int r = begin(json, callback, user, json_only, name, max_size))
+    char names[1][512] = {};
+    if (const int r = begin(json, callback, user, json_only, sizeof names[0], name, max_size))
         return r;
     channel_ = src.channel;
-    char names[1][512] = {};
     std::memcpy(names[0], name.data(), name.size());
     ZTNetDownloadByFileParam p;
     std::memset(&p, 0, sizeof p);
@@ -98,7 +104,7 @@ int download_record::start_by_time(const char* json, const Source& src, const Da
 {
     std::string name;
     int32_t max_size = 0;
-    if (const int r = begin(json, callback, user, json_only, name, max_size))
+    if (const int r = begin(json, callback, user, json_only, sizeof ZTNetDownloadByTimeParam::path, name, max_size))
         return r;
     channel_ = src.channel;
     ZTNetDownloadByTimeParam p;

@@ -35,8 +35,10 @@ public:
     static void ZTNetDownloadRecordHttpStatusCallbackExFun(const char* text, void* user);
 
 private:
-    int begin(const char* json, qt_status_callback callback, void* user, bool json_only, std::string& name,
-               int32_t& max_size);
+    // Reads the request; name_room is the SDK's field for the file name,
+    // its end byte included.
+    int begin(const char* json, qt_status_callback callback, void* user, bool json_only, size_t name_room,
+              std::string& name, int32_t& max_size);
     void finish(void* handle);
 
     void* download_handle_ = nullptr;
