@@ -34,7 +34,8 @@ class SmallDisk {
 public:
     explicit SmallDisk(size_t bytes)
     {
-        std::string t = cache_dir() + "/disk_XXXXXX";
+        // Under /tmp: paths on the disk stay short whatever the checkout path.
+        std::string t = short_temp_dir() + "/disk_XXXXXX";
         std::vector<char> b(t.begin(), t.end());
         b.push_back(0);
         if (!::mkdtemp(b.data()))

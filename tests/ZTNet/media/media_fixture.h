@@ -211,11 +211,11 @@ inline size_t key_requests(zt_devsim::Device& d, size_t from, std::chrono::milli
     return at.size();
 }
 
-// A fresh folder under the build's test output.
+// A fresh folder of this process under /tmp: a download's path must fit the
+// SDK's field for it whatever the checkout path.
 inline std::string temp_dir(const std::string& name)
 {
-    std::string base = zt_test::binary_dir() + "/test-output";
-    ::mkdir(base.c_str(), 0755);
+    const std::string base = zt_test::short_temp_dir();
     std::string d = base + "/" + name + "-" + std::to_string(::getpid());
     std::string cmd = "rm -rf '" + d + "' && mkdir -p '" + d + "'";
     if (std::system(cmd.c_str()) != 0)
