@@ -81,7 +81,7 @@ bool processAlive(qint64 pid)
     return close > 0 && close + 2 < s.size() && s.at(close + 2) != 'Z';
 }
 
-AppFolder::AppFolder(const QString& label)
+AppFolder::AppFolder(const QString& label, Home home)
 {
     const QString runs = buildDir() + QStringLiteral("/client-runs");
     QDir().mkpath(runs);
@@ -92,6 +92,13 @@ AppFolder::AppFolder(const QString& label)
     m_root = dir.path();
     m_app = m_root + QStringLiteral("/app folder");
     m_home = m_root + QStringLiteral("/home");
+    if (home == Home::Short) {
+        QTemporaryDir shortHome(QStringLiteral("/tmp/zt home XXXXXX"));
+        shortHome.setAutoRemove(false);
+        if (!shortHome.isValid())
+            return;
+        m_home = shortHome.path();
+    }
     m_tmp = m_root + QStringLiteral("/tmp");
     m_runtime = m_root + QStringLiteral("/run");
     QDir().mkpath(m_home);
@@ -113,6 +120,8 @@ AppFolder::~AppFolder()
         return;
     for (qint64 pid : livingP2pPids())
         ::kill(pid_t(pid), SIGKILL);
+    if (!m_home.startsWith(m_root + QLatin1Char('/')))
+        QDir(m_home).removeRecursively();
     QDir(m_root).removeRecursively();
 }
 

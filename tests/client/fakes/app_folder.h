@@ -15,8 +15,12 @@ namespace zt_fake {
 class AppFolder
 {
 public:
+    // Where the home goes: in the run's folder, or under /tmp for a test
+    // whose files' paths the device SDK bounds (a download by time), so they
+    // fit whatever the checkout path.
+    enum class Home { InRun, Short };
     // label names the run's folder under <build>/client-runs.
-    explicit AppFolder(const QString& label);
+    explicit AppFolder(const QString& label, Home home = Home::InRun);
     ~AppFolder();
     AppFolder(const AppFolder&) = delete;
     AppFolder& operator=(const AppFolder&) = delete;

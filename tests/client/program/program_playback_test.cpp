@@ -282,7 +282,7 @@ TEST(ProgramRemotePlayback, FourChannelsOfTwoRecordersPlayInStepSpeedUpAndAClipI
 {
     if (!simulatorBuilt())
         GTEST_SKIP() << "the simulator programs are not built";
-    AppFolder f(QStringLiteral("sync playback"));
+    AppFolder f(QStringLiteral("sync playback"), AppFolder::Home::Short);
     ASSERT_TRUE(f.ok());
     const QDateTime simStart = QDateTime::currentDateTimeUtc();
     SimRun sim(QStringLiteral("123456"), 2,
