@@ -319,7 +319,11 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     x.click(QPoint(375, 143 + 28 * ((person + 1) % 5)));
     EXPECT_TRUE(run.waitForOutput(QStringLiteral("pop-up: \"Stop the playback first.\""), kWaitMs))
         << describe(x, QStringLiteral("attendancetable-no-warning"));
-    EXPECT_EQ(x.grab().copy(kTimeLineView), bars) << "the time line keeps its person";
+    // The warning's toast may lie over the time line for its moment (its
+    // time is scaled down here): the line is looked at once it has gone.
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return x.grab().copy(kTimeLineView) == bars; },
+                          kWaitMs))
+        << "the time line keeps its person; " << describe(x, QStringLiteral("attendancetable-other-person"));
 
     // Full screen from the event player: the recording opens in a player of
     // its own, 1027 x 768 under its title bar, and plays; the small one stops.
