@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -120,25 +121,48 @@ void waitProbe(ClientRun& run)
     }
 }
 
-// The network page: its entry down the navigation, scrolled to its end.
+// The network page: its entry down the navigation, scrolled to its end and
+// four steps back. The navigation scrolls smoothly: steps back given while
+// the steps down still scroll landed one step off now and then on a busy
+// machine, so the list settles between the two, and a click that opened
+// another page scrolls again.
 ::testing::AssertionResult openWebNetwork(XServer& x, ClientRun& run)
 {
     // The navigation grows while the client checks which pages the device
     // answers: scrolled once the answers stop coming.
     waitProbe(run);
     const QPoint at = inWeb(x, kWebNav);
-    xdotool(x, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                  QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("30"),
-                  QStringLiteral("5"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"),
-                  QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("4")});
-    settledWeb(x, kWebWindow);
-    const int outAt = run.output().size();
-    x.click(inWeb(x, kWebNetworkEntry));
-    if (!QTest::qWaitFor([&] { return run.output().mid(outAt).contains(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 511")); },
-                         kWaitMs))
-        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-web-network"));
-    settledWeb(x, kWebWindow);
-    return ::testing::AssertionSuccess();
+    const QRegularExpression read(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: (\\d+)"));
+    QStringList opened;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        xdotool(x, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                      QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("30"),
+                      QStringLiteral("5")});
+        settledWeb(x, kWebWindow);
+        xdotool(x, {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"), QStringLiteral("--delay"),
+                      QStringLiteral("100"), QStringLiteral("4")});
+        settledWeb(x, kWebWindow);
+        const int outAt = run.output().size();
+        x.click(inWeb(x, kWebNetworkEntry));
+        QString page;
+        const bool readOne = QTest::qWaitFor([&] {
+            const QRegularExpressionMatch m = read.match(run.output().mid(outAt));
+            page = m.captured(1);
+            return m.hasMatch();
+        }, kWaitMs);
+        if (!readOne) {
+            opened << QStringLiteral("none");
+            break;
+        }
+        if (page == QLatin1String("511")) {
+            settledWeb(x, kWebWindow);
+            return ::testing::AssertionSuccess();
+        }
+        opened << page;
+        std::cerr << "the network entry's place opened page " << page.toStdString() << ": scrolled again\n";
+    }
+    return ::testing::AssertionFailure() << "pages opened: " << opened.join(QStringLiteral(", ")).toStdString() << " "
+                                         << describe(x, QStringLiteral("params-web-network"));
 }
 
 // Home tab, its Device tile: the device table with the recorder online.
