@@ -168,15 +168,23 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
         x.key("Down");
     QThread::msleep(300);
     x.grab().save(outputDir() + QStringLiteral("/attendancetable-range.png"));
+    // Closed before Search is clicked: a click while the pop-up is still up
+    // only closes it.
     x.key("Escape");
-    QThread::msleep(300);
+    ASSERT_TRUE(waitPaced([&] { return !windowIds(x).contains(options.id); }, kWaitMs))
+        << describe(x, QStringLiteral("attendancetable-options-stay"));
 
     // The week searched: a row per person with its codes.
     x.click(QPoint(215, 743));
     const QRect rows(274, 130, 984, 120);
     ASSERT_TRUE(waitPaced([&] {
         return pixelsNear(x.grab(), rows, QColor(255, 255, 255)) < rows.width() * rows.height() - 3000;
-    }, kWaitMs)) << faceLogRequests(log, {QStringLiteral("/API/AI/")}).size() << describe(x, QStringLiteral("attendancetable-no-rows"));
+    }, kWaitMs)) << [&] {
+        QStringList paths;
+        for (const auto& r : faceLogRequests(log, {QStringLiteral("/API/AI/"), QStringLiteral("AI_")}))
+            paths << r.first;
+        return "face requests: " + paths.join(QLatin1Char(',')).toStdString() + " ";
+    }() << describe(x, QStringLiteral("attendancetable-no-rows"));
     QThread::msleep(1000);
     x.grab().save(outputDir() + QStringLiteral("/attendancetable-rows.png"));
     const QStringList searches = [&] {
