@@ -137,6 +137,8 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     x.click(picker.geometry.topLeft() + QPoint(11, 46));
     QThread::msleep(500);
     x.key("Escape");
+    ASSERT_TRUE(waitPaced([&] { return !windowIds(x).contains(picker.id); }, kWaitMs))
+        << describe(x, QStringLiteral("attendancetable-picker-stays"));
     // The strip fills with the allow list's persons (their pictures).
     const QRect strip(12, 428, 232, 260);
     const QColor empty = x.grab().pixelColor(120, 600);
