@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -356,21 +357,29 @@ TEST(VideoRender, PictureAndTargetRectangles)
     EXPECT_EQ(r.GetViewAreaChangeCount(), 2);
 }
 
+// A 5 x 3 half-transparent PNG of the pixel layout, made once by ffmpeg,
+// with the PNG library loaded to read it.
+static std::string overlay_png(const char* fmt)
+{
+    zt_png::load_dll(nullptr);
+    const std::string path = cache_dir() + "/overlay_" + fmt + ".png";
+    EXPECT_TRUE(cached_file(path, [&](const std::string& tmp) {
+        return run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                           "'color=c=0x40A0F0@0.5:s=5x3,format=rgba' -frames:v 1 -update 1 -f image2 -c:v png "
+                           "-pix_fmt " +
+                           std::string(fmt) + " " + shell_quote(tmp));
+    })) << path;
+    return path;
+}
+
 // Overlay pictures of every PNG layout arrive as RGBA rows equal to
 // ffmpeg's own decode; slots 1..23 are handed out lowest first.
 TEST(VideoRender, OverlayPicturesFromPng)
 {
-    zt_png::load_dll(nullptr);
     const char* formats[] = {"rgba", "rgb24", "gray", "pal8", "rgb48be", "ya8", "monob"};
     for (const char* fmt : formats) {
         SCOPED_TRACE(fmt);
-        std::string path = cache_dir() + "/overlay_" + fmt + ".png";
-        ASSERT_TRUE(cached_file(path, [&](const std::string& tmp) {
-            return run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-                               "'color=c=0x40A0F0@0.5:s=5x3,format=rgba' -frames:v 1 -update 1 -f image2 -c:v png "
-                               "-pix_fmt " +
-                               std::string(fmt) + " " + shell_quote(tmp));
-        }));
+        const std::string path = overlay_png(fmt);
         std::vector<uint8_t> png = read_file(path);
         std::vector<uint8_t> ref = ffmpeg_rgb(path, "rgba");
         ASSERT_EQ(ref.size(), 5u * 3 * 4);
@@ -388,7 +397,7 @@ TEST(VideoRender, OverlayPicturesFromPng)
     }
 
     // Slots: 23 handles, then -1; a freed handle is reused first.
-    std::vector<uint8_t> png = read_file(cache_dir() + "/overlay_rgba.png");
+    std::vector<uint8_t> png = read_file(overlay_png("rgba"));
     const char* data = reinterpret_cast<const char*>(png.data());
     CSafariRender r(nullptr, false, nullptr, nullptr);
     for (int i = 1; i <= 23; ++i)
@@ -423,26 +432,44 @@ TEST(VideoRender, OverlayPicturesFromPng)
 // deletes and uploads its handle from another: the drawer holds it.
 TEST(VideoRender, OverlayPictureHeldByItsDrawerOutlivesItsDelete)
 {
-    std::vector<uint8_t> png = read_file(cache_dir() + "/overlay_rgba.png");
+    std::vector<uint8_t> png = read_file(overlay_png("rgba"));
     const char* data = reinterpret_cast<const char*>(png.data());
     CSafariRender r(nullptr, false, nullptr, nullptr);
     ASSERT_EQ(r.UploadPictureFromMemory(data, int(png.size())), 1);
     std::atomic<bool> done{false};
-    std::atomic<long> drawn{0};
+    std::atomic<long> taken{0}, drawn{0};
     std::thread drawer([&] {
         while (!done) {
             const auto pic = r.GetOverlayPicture(1);
-            if (!pic)
+            if (!pic) {
+                std::this_thread::yield();
                 continue;
+            }
+            ++taken;
             unsigned sum = 0;
             for (uint32_t i = 0; i < pic->PitchY * pic->Height; ++i)
                 sum += pic->pY[i];
             drawn += sum != 0;
         }
     });
-    for (int i = 0; i < 2000; ++i) {
-        EXPECT_EQ(r.DeletePicture(1), 0);
-        EXPECT_EQ(r.UploadPictureFromMemory(data, int(png.size())), 1);
+    // Each round deletes the picture once the drawer has taken it, so the
+    // delete comes while it is drawn: left to chance, the drawer seldom met
+    // the short moment between an upload and the next delete.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; i < 300; ++i) {
+        const long before = taken;
+        while (taken == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (taken == before) {
+            ADD_FAILURE() << "round " << i << ": the drawer never took the picture";
+            break;
+        }
+        const int deleted = r.DeletePicture(1);
+        const int handle = r.UploadPictureFromMemory(data, int(png.size()));
+        if (deleted != 0 || handle != 1) {
+            ADD_FAILURE() << "round " << i << ": delete " << deleted << ", upload " << handle;
+            break;
+        }
     }
     done = true;
     drawer.join();
