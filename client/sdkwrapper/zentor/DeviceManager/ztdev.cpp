@@ -836,14 +836,20 @@ void* ztDev::upgradeStart(const _ZTUpgrade_Test_& test)
     ctx->receiver = test.receiver;
     ctx->user = test.user;
     const QByteArray json = test.json.toUtf8();
+    // Known before the start: a file the SDK finds invalid is reported on
+    // its thread before qt_start_upgrade returns.
+    {
+        std::lock_guard<std::mutex> lock(s_devMutex);
+        m_remotTest[ctx] = PendingTest{this, true};
+    }
     void* upgrade = qt_start_upgrade(m_vendor, m_devHandle, json.constData(), upgradeCallBack, ctx);
+    std::lock_guard<std::mutex> lock(s_devMutex);
     if (!upgrade) {
+        m_remotTest.erase(ctx);
         delete ctx;
         return nullptr;
     }
-    std::lock_guard<std::mutex> lock(s_devMutex);
     ctx->upgrade = upgrade;
-    m_remotTest[ctx] = PendingTest{this, true};
     return ctx;
 }
 
