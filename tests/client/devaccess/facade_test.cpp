@@ -618,23 +618,30 @@ TEST_F(FacadeTest, ARemoteTestAnsweredBeforeItsStartReturnsIsKept)
     dev->remoteTestStop(t);
 }
 
-TEST_F(FacadeTest, UpgradeProgress)
+// A file the SDK finds invalid is reported on its thread before the start
+// returns: that report reaches the receiver, and the progress after it.
+TEST_F(FacadeTest, UpgradeProgressFromBeforeTheStartReturned)
 {
     Receiver r;
     connect(VendorType_ZT, &r);
     void* backend = nullptr;
     rb::onCall("zt_start_upgrade", [&](const rb::Call&, void* h) {
         backend = h;
-        rb::fireSession(h, "before the start returned");
+        rb::fireSession(h, R"({"status":"invalid file"})");
     });
     _ZTUpgrade_Test_ up;
     up.receiver = &r;
     up.user = kUser;
     void* u = dev->upgradeStart(up);
+    ASSERT_NE(u, nullptr);
     ASSERT_TRUE(rb::fireSession(backend, R"({"progress":50})"));
-    ASSERT_TRUE(waitFor([&] { return r.count() == 1; }));
-    EXPECT_EQ(r.events(DevEvent_Upgrade).at(0).data, R"({"progress":50})");
-    EXPECT_EQ(r.events(DevEvent_Upgrade).at(0).user, kUser);
+    ASSERT_TRUE(waitFor([&] { return r.count() == 2; }));
+    const auto events = r.events(DevEvent_Upgrade);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.at(0).data, R"({"status":"invalid file"})");
+    EXPECT_EQ(events.at(1).data, R"({"progress":50})");
+    for (const auto& e : events)
+        EXPECT_EQ(e.user, kUser);
     dev->upgradeStop(u);
     EXPECT_EQ(rb::last().fn, "zt_stop_upgrade");
     EXPECT_EQ(rb::last().raw[0], reinterpret_cast<uintptr_t>(backend));
