@@ -68,6 +68,19 @@ QSet<int> markedDays(const QImage& shot, const QDate& month)
     return out;
 }
 
+// The calendar opens on the month of the computer's own date, the simulated
+// recorder keeps UTC: for some hours around a month's end the two months
+// differ, and the calendar's month arrows step it to the recorder's month.
+void showMonthOf(XServer& x, const QDate& recorderDay)
+{
+    const QDate local = QDate::currentDate();
+    const int steps = (recorderDay.year() - local.year()) * 12 + recorderDay.month() - local.month();
+    for (int i = 0; i < qAbs(steps); ++i) {
+        x.click(steps < 0 ? QPoint(33, 493) : QPoint(128, 493));
+        QThread::msleep(300);
+    }
+}
+
 // The simulator's recordings of the last three days and of today up to its
 // start (--recorded-days 3): a file at each of these times that ended a
 // minute before the start.
@@ -154,6 +167,7 @@ TEST(ProgramRemotePlayback, TheHomeTileOpensThePageAndAWindowPlaysADaysRecording
         return rows.size() >= 6;
     }, kWaitMs)) << describe(x, QStringLiteral("playback-tree"));
     const QDate today = simStart.date();
+    showMonthOf(x, today);
     x.click(QPoint(88, rows.at(2)));
     QSet<int> expected;
     for (int d = 1; d <= today.daysInMonth(); ++d)
@@ -321,15 +335,14 @@ TEST(ProgramRemotePlayback, FourChannelsOfTwoRecordersPlayInStepSpeedUpAndAClipI
         return rows.size() >= 11;
     }, kWaitMs)) << describe(x, QStringLiteral("sync-tree"));
     const QDate today = simStart.date(), day = today.addDays(-1);
+    showMonthOf(x, day);
     for (int row : {2, 3, 7, 8}) {
         x.click(QPoint(88, rows.at(row)));
         ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
-            return ws.size() == 1 && (marked(x.grab(), day) || day.month() != today.month());
+            return ws.size() == 1 && marked(x.grab(), day);
         }, kWaitMs)) << describe(x, QStringLiteral("sync-month-%1").arg(row));
     }
     // Yesterday: its three recordings in every window's row.
-    if (day.month() != today.month())
-        x.click(QPoint(33, 493));
     x.click(dayCell(day));
     const int rowY[] = {678, 703, 728, 753};
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
