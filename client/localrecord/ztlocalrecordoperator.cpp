@@ -216,7 +216,7 @@ bool ZTLocalRecordOperator::dropStreamOfGoneFacade(ztChannelData* channel, devBa
     // (a settings window's live picture, another channel's recording) and
     // stop or record that one instead.
     if (m_files.contains(channel)) {
-        followSplitParts(channel);
+        followSplitParts(channel, true);
         writeTimes(channel, m_files.value(channel), 0, 0, false);
         emit localRecordStatusChanegeReq(channel, 4);
     }
@@ -373,23 +373,31 @@ QList<ZTLocalRecordOperator::PartSpan> ZTLocalRecordOperator::partSpans(const QS
     return out;
 }
 
-void ZTLocalRecordOperator::followSplitParts(ztChannelData* channel)
+void ZTLocalRecordOperator::followSplitParts(ztChannelData* channel, bool closing)
 {
     auto it = m_files.find(channel);
     ZTLocalRecordFileInfosMng* index = fileIndex();
     if (it == m_files.end() || !index)
         return;
     const QStringList parts = splitParts(it->path);
+    int followed = it->parts;
     for (int i = it->parts; i < parts.size(); ++i) {
-        // The part before is closed by now; without a readable range its
-        // row waits for the start-up repair.
+        // The part before may still be being finished when the next one
+        // appears: its range is read again at the next pass. Once the
+        // recording is closed, a part without a readable range keeps its
+        // row for the start-up repair.
         quint64 begin = 0, end = 0;
         if (fileSpan(i == 0 ? it->path : parts.at(i - 1), begin, end))
             index->updateVideoTimes(channel, begin, end);
+        else if (!closing) {
+            it->current = parts.last(); // the part that grows, for the stall check
+            break;
+        }
         delete index->addRecordFile(channel, parts.at(i));
         it->current = parts.at(i);
+        followed = i + 1;
     }
-    it->parts = qMax(it->parts, int(parts.size()));
+    it->parts = qMax(it->parts, followed);
 }
 
 bool ZTLocalRecordOperator::stalled(ztChannelData* channel)
@@ -416,7 +424,7 @@ void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
     devBase* dev = facadeOf(channel);
     if (!handle || !m_files.contains(channel) || !dev)
         return;
-    followSplitParts(channel);
+    followSplitParts(channel, false);
     if (stalled(channel)) {
         // The stream gives nothing (it may have been ended under us): the
         // row must not say recording, and the next pass opens a new stream.
@@ -436,7 +444,7 @@ void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
     // the file keeps the span of what was written.
     ZTRecordParam param;
     dev->stopRecordEx(handle, param);
-    followSplitParts(channel);
+    followSplitParts(channel, true);
     file = m_files.value(channel);
     writeTimes(channel, file, param.beginTime, param.endTime, false);
     m_startResults.remove(channel);
@@ -483,7 +491,7 @@ void ZTLocalRecordOperator::stopRecord(ztChannelData* channel, int status, bool 
     if (handle && started && dev) {
         ZTRecordParam param;
         dev->stopRecordEx(handle, param);
-        followSplitParts(channel);
+        followSplitParts(channel, true);
         const OpenFile file = m_files.value(channel);
         writeTimes(channel, file, param.beginTime, param.endTime, deferIndexWrite);
         if (!silent)
@@ -603,7 +611,7 @@ void ZTLocalRecordOperator::closeFailedFile(ztChannelData* channel)
         return;
     ZTRecordParam param;
     dev->stopRecordEx(handle, param);
-    followSplitParts(channel);
+    followSplitParts(channel, true);
     const OpenFile file = m_files.value(channel);
     writeTimes(channel, file, param.beginTime, param.endTime, false);
     m_startResults.remove(channel);

@@ -102,7 +102,7 @@ private:
     bool stalled(ztChannelData* channel);
     // Rows for the parts the player began since the last look: the part
     // before each gets its times, each new one its open row.
-    void followSplitParts(ztChannelData* channel);
+    void followSplitParts(ztChannelData* channel, bool closing);
     void folderChange(const QString& path);
     // A write that failed: the file is closed with its times, the stream
     // stays; the next pass starts a new file where the disk manager points.

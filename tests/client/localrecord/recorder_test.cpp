@@ -705,7 +705,7 @@ TEST_F(Recorder, SplitPartsGetTheirRowsPlayAndAreOverwrittenInTurn)
         EXPECT_EQ(f.at(0), files.at(i)) << "one row per part, in order";
         const QDateTime start = QDateTime::fromString(f.at(1), QStringLiteral("yyyyMMdd hh:mm:ss"));
         const QDateTime end = QDateTime::fromString(f.at(2), QStringLiteral("yyyyMMdd hh:mm:ss"));
-        ASSERT_TRUE(start.isValid() && end.isValid()) << "with its times";
+        ASSERT_TRUE(start.isValid() && end.isValid()) << "with its times: " << rows.at(i).toStdString();
         EXPECT_LE(start, end);
         if (lastEnd.isValid())
             EXPECT_LE(qAbs(lastEnd.secsTo(start)), 2) << "the parts follow each other";
