@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QSet>
 #include <QDateTime>
@@ -125,15 +126,23 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     x.grab().save(outputDir() + QStringLiteral("/attendancetable-tree.png"));
 
     // The group picker: the allow list ticked, closed with Escape.
+    // It opens once the recorder's groups, asked at its login, are in: the
+    // button is clicked again every two seconds until it does.
     const QList<unsigned long> before = windowIds(x);
-    x.click(QPoint(246, 376));
-    QThread::msleep(1000);
     XServer::Window picker;
-    for (const XServer::Window& w : x.windows())
-        if (!before.contains(w.id) && w.geometry.width() < 600)
-            picker = w;
+    QElapsedTimer sinceClick;
+    ASSERT_TRUE(waitPaced([&] {
+        for (const XServer::Window& w : x.windows())
+            if (!before.contains(w.id) && w.geometry.width() < 600)
+                picker = w;
+        if (picker.id == 0 && (!sinceClick.isValid() || sinceClick.elapsed() > 2000)) {
+            x.click(QPoint(246, 376));
+            sinceClick.start();
+        }
+        return picker.id != 0;
+    }, kWaitMs)) << describe(x, QStringLiteral("attendancetable-no-picker"));
+    QThread::msleep(300);
     x.grab().save(outputDir() + QStringLiteral("/attendancetable-picker.png"));
-    ASSERT_NE(picker.id, 0u) << describe(x, QStringLiteral("attendancetable-no-picker"));
     x.click(picker.geometry.topLeft() + QPoint(11, 46));
     QThread::msleep(500);
     x.key("Escape");
