@@ -201,8 +201,7 @@ TEST(ProgramUserLayout, DrawnInTheEditorWrittenToTheFileAndOfferedByThePicker)
 
 TEST(ProgramUserLayout, AChannelInTheUserLayoutComesBackInItAtTheNextStart)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("user layout restored"));
     ASSERT_TRUE(f.ok());
     SimRun sim;

@@ -62,8 +62,7 @@ QJsonObject channelOf(const QJsonObject& body, const char* key)
 
 TEST(ProgramAiSetup, ACountingLineDrawnSavedAndTheCountsReset)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("aicounting"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

@@ -45,8 +45,7 @@ QJsonObject lastSet(const QString& log, const QString& path)
 
 TEST(ProgramAiSetup, ALineCrossingLineDraggedAndSaved)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("ailines"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

@@ -39,8 +39,7 @@ QJsonObject readJson(const QString& path)
 
 TEST(ProgramAiLinkage, AChannelsLatchTimeAndSwitchSavedReachTheRecorder)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("ailinkage"));
     ASSERT_TRUE(f.ok());
     const QString store = f.home() + QStringLiteral("/ai");
@@ -130,8 +129,7 @@ QList<QJsonObject> loggedBodies(const QString& file, const char* device, const c
 // functions' settings written to it.
 TEST(ProgramAiLinkage, FaceGroupPoliciesEditedSavedAndCopiedToTheSecondRecorder)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("aipolicies"));
     ASSERT_TRUE(f.ok());
     const QString store = f.home() + QStringLiteral("/ai");

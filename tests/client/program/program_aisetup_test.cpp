@@ -34,8 +34,7 @@ const QPoint kAiHomeTab(217, 28), kAiFaceTile(homeTileX(18), 490);
 
 TEST(ProgramAiSetup, TheTabDrawsAndSavesAFaceDetectionArea)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("aisetup"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

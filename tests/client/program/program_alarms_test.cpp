@@ -71,8 +71,7 @@ QString ffprobeCodec(const QString& path)
 
 TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWithItsIndexRow)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("alarms"));
     ASSERT_TRUE(f.ok());
     SimRun sim(QStringLiteral("123456"), 1, {QStringLiteral("--alarm-demo"), QStringLiteral("2")});

@@ -89,8 +89,7 @@ QPoint tableTile()
 
 TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("attendancetable"));
     // The recorder's wall clock when it makes its timetable.
     const int64_t wall = zt_devsim::device_wall_now(std::time(nullptr));

@@ -61,8 +61,7 @@ QStringList boardRequests(const QString& file)
 
 TEST(ProgramBoard, TheHomeTileShowsTheRecordersDayAndAPushedPersonGetsACard)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("board"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

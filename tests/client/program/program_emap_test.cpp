@@ -37,8 +37,7 @@ int violet(const QImage& shot, const QRect& area)
 
 TEST(ProgramEmap, TheHomeTileListsTheSeededFloorPlanAndADoubleClickOpensItWithItsHotspots)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("emap"));
     ASSERT_TRUE(f.ok());
     SimRun sim(QStringLiteral("123456"), 1, {});
@@ -170,8 +169,7 @@ void xdragOn(const XServer& x, const QPoint& from, const QPoint& to)
 // pop-up, and the view and position read back from the file at the end.
 TEST(ProgramEmap, AnAddedMapTakesADraggedChannelWhoseMotionFlashesAndWhosePopUpPlays)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("emap-add"));
     ASSERT_TRUE(f.ok());
     SimRun sim(QStringLiteral("123456"), 1, {QStringLiteral("--alarm-demo"), QStringLiteral("2")});

@@ -128,8 +128,7 @@ QString iconAt(const QImage& shot, const QRect& box)
 
 TEST(ProgramFaceAlarms, TwoFaceDevicesAskTheirGroupsAndABurstFillsTheStrip)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("faces"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
@@ -309,8 +308,7 @@ QJsonObject loggedBody(const QString& file, const char* device, const char* type
 
 TEST(ProgramFaceAlarmActions, AnUnknownFaceIsAddedToAPickedGroupAndAMatchedCardShowsItsLibraryFace)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("face-actions"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

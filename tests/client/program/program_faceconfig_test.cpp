@@ -65,8 +65,7 @@ int asked(const QString& log, const char* device, const char* type)
 
 TEST(ProgramFaceConfig, TheHomeTileOpensTheRecognitionTabWithTheRecordersAndTheirFaces)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("faceconfig"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

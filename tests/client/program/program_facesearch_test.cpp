@@ -91,8 +91,7 @@ QList<QJsonObject> bodies(const QList<QJsonObject>& log, const char* device, con
 
 TEST(ProgramFaceSearch, TwoRecordersTabsPagesAndStops)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("facesearch"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
@@ -207,8 +206,7 @@ TEST(ProgramFaceSearch, TwoRecordersTabsPagesAndStops)
 // player, and Stop writes the start and stop rows of the operation log.
 TEST(ProgramFaceSearch, APickedGroupComparesAndAResultPlaysInThePanel)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("facecompare"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

@@ -101,8 +101,7 @@ QPair<int, int> spanColumns(const QImage& shot)
 
 TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingAndSeeks)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("local playback"));
     ASSERT_TRUE(f.ok());
     SimRun sim(QStringLiteral("123456"), 1, {QStringLiteral("--media-kbps"), QStringLiteral("600")});

@@ -103,8 +103,7 @@ QString describeRows(const QList<FileRow>& rows)
 
 TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecordingGoesOn)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("local recording"));
     ASSERT_TRUE(f.ok());
     // A camera's bit rate: the start-up repair passes over files of 100 KB
@@ -248,8 +247,7 @@ int closedAlarmRows(const QString& db, quint64 channel, QDateTime* lastEnd)
 // playable, its plan row untouched.
 TEST(ProgramLocalRecording, AScheduleSurvivesTwoAlarmRecordingsAndARestart)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("schedule and alarms"));
     ASSERT_TRUE(f.ok());
     SimRun sim(QStringLiteral("123456"), 1,
@@ -374,8 +372,7 @@ int statusTextPixels(const QImage& shot)
 // kill during an alarm and a manual recording, and the next start.
 TEST(ProgramLocalRecording, AFullSaveFolderStopsOnceRoomResumesAndKilledAlarmAndManualRecordingsPlay)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     if (!g_mountNsError.empty())
         GTEST_SKIP() << "no mount namespace of the test's own: " << g_mountNsError;
     zt_test::SmallDisk disk(96u << 20);

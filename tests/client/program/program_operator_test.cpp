@@ -40,8 +40,7 @@ int lightPixels(const QImage& shot, const QRect& area)
 
 TEST(ProgramOperator, AQuietIdleConsoleAnOfflineTileThatSaysSoAndARefusalThatLooksLikeAnError)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("operator"));
     ASSERT_TRUE(f.ok());
     auto sim = std::make_unique<SimRun>();

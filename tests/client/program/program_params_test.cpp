@@ -250,8 +250,7 @@ int alarmsSinceYesterday(const QDateTime& start)
 
 TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShowAgain)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("remote settings"));
     ASSERT_TRUE(f.ok());
     QTemporaryDir params;
@@ -404,8 +403,7 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
 // rows as it found.
 TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("system settings"));
     ASSERT_TRUE(f.ok());
     QTemporaryDir params;
@@ -576,8 +574,7 @@ TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
 // form read again after the save shows it.
 TEST(ProgramRemoteSettings, LineCrossingSwitchedOnWithPirReachesTheCamerasRecord)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("smart settings"));
     ASSERT_TRUE(f.ok());
     QTemporaryDir params;

@@ -122,8 +122,7 @@ QStringList playbackLogRows(const QString& db)
 
 TEST(ProgramRemotePlayback, TheHomeTileOpensThePageAndAWindowPlaysADaysRecordingUntilThePageSwitch)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("remote playback"));
     ASSERT_TRUE(f.ok());
     const QDateTime simStart = QDateTime::currentDateTimeUtc();
@@ -294,8 +293,7 @@ double probeSeconds(const QString& file)
 // downloaded by time for each window, and the files last about the span.
 TEST(ProgramRemotePlayback, FourChannelsOfTwoRecordersPlayInStepSpeedUpAndAClipIsDownloadedByTime)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("sync playback"), AppFolder::Home::Short);
     ASSERT_TRUE(f.ok());
     const QDateTime simStart = QDateTime::currentDateTimeUtc();

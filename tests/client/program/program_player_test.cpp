@@ -56,8 +56,7 @@ QString closedFile(const QString& db)
 
 TEST(ProgramPlayer, TheTitleBarsPlayerPlaysAChosenClipThatPausesAndResumes)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("record player"));
     ASSERT_TRUE(f.ok());
     SimRun sim(QStringLiteral("123456"), 1, {QStringLiteral("--media-kbps"), QStringLiteral("600")});

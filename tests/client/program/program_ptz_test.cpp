@@ -127,8 +127,7 @@ void lightsOfTheCamera(AppFolder& f, XServer& x, SimRun& sim)
 
 TEST(ProgramLiveTools, TheDiscStopsWhereverLetGoAndTheTileMenuSnapsAndRecords)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("live tools"));
     ASSERT_TRUE(f.ok());
     // The recorder, and a camera with a flood light over the HTTP API.

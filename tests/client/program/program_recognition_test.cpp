@@ -76,8 +76,7 @@ void shot(const XServer& x, const char* name)
 
 TEST(ProgramRecognition, ModelsGroupsAndAFaceMovedInTheGroupEditor)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("recognition"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

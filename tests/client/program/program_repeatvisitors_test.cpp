@@ -79,8 +79,7 @@ QStringList typesOf(const QList<QJsonObject>& log)
 
 TEST(ProgramRepeatVisitors, SearchTilesVisitsPlayAndStop)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("repeatvisitors"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
@@ -204,8 +203,7 @@ QJsonArray libraryFaces(const QString& file)
 // folder whose files ffprobe reads as PNG at the pictures' sizes.
 TEST(ProgramRepeatVisitors, AStrangerJoinsAGroupAndTwoVisitorsAreBackedUp)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("repeatgroup"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

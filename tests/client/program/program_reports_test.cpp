@@ -72,8 +72,7 @@ std::string text(const QJsonObject& o)
 
 TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("reports"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

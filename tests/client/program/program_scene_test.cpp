@@ -66,8 +66,7 @@ QStringList scenePaths(const QString& file)
 
 TEST(ProgramScene, TheRecordersCountsStreamIntoTilesPanelAndHourlyTable)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("scene"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

@@ -93,8 +93,7 @@ void xdotool(const XServer& x, const QStringList& args)
 
 TEST(ProgramSceneConfig, EditsApplyExactlyThoseFieldsAndAnAddedPictureReachesTheBoard)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("sceneconfig"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

@@ -71,8 +71,7 @@ QList<QJsonObject> bodies(const QString& file, const QString& op)
 
 TEST(ProgramSceneStats, AMonthOfEveryChannelChartsExportsAndTheGroupMapSavesADrag)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("scenestats"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

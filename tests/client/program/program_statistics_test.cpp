@@ -55,8 +55,7 @@ QList<QPair<QString, QJsonObject>> ccRequests(const QString& file)
 
 TEST(ProgramStatistics, CrossCountsOfAPastMonthShownAndExported)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("statistics"));
     ASSERT_TRUE(f.ok());
     const QString log = f.home() + QStringLiteral("/face-requests.jsonl");

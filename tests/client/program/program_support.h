@@ -555,6 +555,14 @@ inline bool simulatorBuilt()
     return QFileInfo::exists(app + QStringLiteral("/zt_devsim")) && QFileInfo::exists(app + QStringLiteral("/zt_demo_devices"));
 }
 
+// Why a whole-program test cannot run: a configuration that leaves the
+// simulators out fails these tests instead of passing them unrun.
+inline std::string simulatorMissing()
+{
+    return "the simulator programs zt_devsim and zt_demo_devices are not in ZT_APP_DIR ("
+           + qEnvironmentVariable("ZT_APP_DIR").toStdString() + "): build them with the client";
+}
+
 // The live tab's tree rows (top to bottom, their middles) once done() holds
 // for the screen, or once they have stood still for a second: a collapsed
 // group waits for a double click, not for time. After a double click

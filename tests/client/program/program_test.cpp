@@ -786,8 +786,7 @@ QString statusEntries(const QString& file)
 
 TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("live page"));
     ASSERT_TRUE(f.ok());
     SimRun sim;
@@ -943,8 +942,7 @@ TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
 
 TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAndPlays)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("device management"));
     ASSERT_TRUE(f.ok());
     const QString devicePassword = QStringLiteral("Dm-e2e-4417x");
@@ -1126,8 +1124,7 @@ QString windowTitled(const XServer& x, const QString& title)
 
 TEST(ProgramDeviceManagement, TheListExportedDeletedAndImportedComesBackAndLogsIn)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("device list"));
     ASSERT_TRUE(f.ok());
     const QString devicePassword = QStringLiteral("Dl-e2e-5521x");
@@ -1493,8 +1490,7 @@ TEST(ProgramOnvifCamera, AddedWithProtocolOnvifGoesOnlinePlaysReportsMotionAndRe
 // device object went.
 TEST(ProgramExits, EndsInTimeWithAForeignOnvifCameraAndARecorderThatNeverAnswers)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("exit devices"));
     ASSERT_TRUE(f.ok());
     // A camera of another maker: no HTTP API of the maker's (404).
@@ -1733,8 +1729,7 @@ int videoPixels(const QImage& shot, const QRect& area)
 
 TEST(ProgramPageWindows, DropsLeaveTheLayoutsTilesThePanelLiesAboveTheVideoAndATornOffPageKeepsPlaying)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("page windows"));
     ASSERT_TRUE(f.ok());
     SimRun sim(QStringLiteral("123456"), 3);

@@ -47,8 +47,7 @@ QPoint inWeb(const XServer& x, const QPoint& p) { return x.windowOfSize(kWebWind
 
 TEST(ProgramWebClient, TheRecordersSettingsOpenTheBuiltInClientOrTheirOwnPageLoggedIn)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("web client"));
     ASSERT_TRUE(f.ok());
     QTemporaryDir params;

@@ -102,8 +102,7 @@ bool pictureShown(const QImage& shot)
 
 TEST(ProgramWebUpgrade, TheLitButtonOffersWithoutAskingAndTheBuiltInClientShowsLiveAndUpgradesAChosenFirmware)
 {
-    if (!simulatorBuilt())
-        GTEST_SKIP() << "the simulator programs are not built";
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
     AppFolder f(QStringLiteral("web upgrade"));
     ASSERT_TRUE(f.ok());
     SimRun sim(QStringLiteral("123456"), 1, {QStringLiteral("--online-upgrade-device"), QStringLiteral("1")});
