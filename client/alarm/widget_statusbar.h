@@ -1,5 +1,4 @@
-// The alarm status bar, the alarm dock's title (least form until alarm
-// handling is built): the alarm and event pages, clear, sound, pop-up,
+// The alarm status bar, the alarm dock's title: the alarm and event pages, clear, sound, pop-up,
 // hide, maximise and restore buttons and their signals.
 #pragma once
 

@@ -223,7 +223,7 @@ public:
     // Set when any device that logged in supports face alarms.
     static bool b_supportFaceAlarm;
 
-    // What the login gives (least form until the device object logs in):
+    // What the login gives:
     int m_IsHttps = 2;       // 0 HTTP API over HTTP, 1 over HTTPS, 2 no HTTP API
     QJsonObject m_DevRsp;    // the device information of the login
     ZTDevParamWrap* m_pParamWrap = nullptr; // none until the device has logged in

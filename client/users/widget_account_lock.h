@@ -1,6 +1,5 @@
 // The screen-lock strip that stands in for a page window's title bar while
-// the client is locked (least form until the screen lock is built): a
-// padlock, a password field and an unlock button. The current account's
+// the client is locked: a padlock, a password field and an unlock button. The current account's
 // password unlocks (in device-login mode the device's), so a lock can always
 // be undone. Dragging the strip moves the window.
 #pragma once
