@@ -21,6 +21,11 @@ set_property(GLOBAL PROPERTY ZT_GTEST_PROGRAMS "")
 # different settings of -fpie"; each takes some 120 MB of disk).
 set(ZT_TEST_PCH ${CMAKE_SOURCE_DIR}/tests/support/zt_test_pch.h)
 
+# Every test program says, when its entry's time-out is near, which test is
+# still running and where it waits (tests/support/zt_timeout_watch.cpp).
+add_library(zt_timeout_watch OBJECT ${CMAKE_SOURCE_DIR}/tests/support/zt_timeout_watch.cpp)
+target_link_libraries(zt_timeout_watch PRIVATE GTest::gtest zt_options)
+
 function(zt_gtest name)
   cmake_parse_arguments(A "RUN_SERIAL" "TIMEOUT;RESOURCE_LOCK;RESOURCE_SLOT" "LABEL;SOURCES;LIBS;INCLUDES;ENV;PER_CASE" ${ARGN})
   if(NOT A_LABEL)
@@ -28,7 +33,7 @@ function(zt_gtest name)
   endif()
   add_executable(${name} ${A_SOURCES})
   zt_unity(${name})
-  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock zt_options ${A_LIBS})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock zt_options zt_timeout_watch ${A_LIBS})
   list(LENGTH A_SOURCES nsources)
   if(NOT A_SOURCES MATCHES "TARGET_OBJECTS" AND nsources GREATER 7)
     target_link_libraries(${name} PRIVATE PkgConfig::JSONCPP)

@@ -1,0 +1,62 @@
+// Linked into every test program: when ctest's time-out for the entry is
+// near (ZT_TEST_TIMEOUT, seconds, set by the entry), the program says which
+// test is still running and where its main thread waits, before ctest kills
+// it without a word. Nothing happens unless the variable is set.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+#include <execinfo.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
+namespace {
+
+pthread_t g_mainThread;
+
+void printStack(int)
+{
+    static const char head[] = "*** the main thread waits here:\n";
+    (void)!write(2, head, sizeof head - 1);
+    if (__sanitizer_print_stack_trace) {
+        __sanitizer_print_stack_trace();
+    } else {
+        void* frames[64];
+        backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+    }
+}
+
+struct TimeoutWatch {
+    TimeoutWatch()
+    {
+        const char* v = std::getenv("ZT_TEST_TIMEOUT");
+        const long timeout = v ? std::strtol(v, nullptr, 10) : 0;
+        if (timeout < 10)
+            return;
+        g_mainThread = pthread_self();
+        struct sigaction sa = {};
+        sa.sa_handler = printStack;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGUSR2, &sa, nullptr);
+        // Early enough that ctest still shows the lines, late enough that a
+        // slow but healthy test never prints them.
+        long margin = timeout / 10;
+        margin = margin < 5 ? 5 : margin > 20 ? 20 : margin;
+        std::thread([after = timeout - margin] {
+            std::this_thread::sleep_for(std::chrono::seconds(after));
+            const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+            std::fprintf(stderr, "\n*** still running after %ld s (the entry's time-out is near): %s%s%s\n", after,
+                         t ? t->test_suite_name() : "no test started yet", t ? "." : "", t ? t->name() : "");
+            std::fflush(stderr);
+            pthread_kill(g_mainThread, SIGUSR2);
+        }).detach();
+    }
+} g_watch;
+
+} // namespace
