@@ -68,7 +68,9 @@ inline double median(std::vector<double> v)
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    // An even count has two middles: their mean, not the higher of them.
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 // With ZT_BENCH_PERF_CONTROL naming the control fifo of a `perf record

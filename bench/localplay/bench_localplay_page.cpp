@@ -489,7 +489,8 @@ int main(int argc, char** argv)
                         kFiles, kWidth, kHeight, seconds, frames, shownBest, kept.draws, kept.cpu, pageMs, xMs, ffMs,
                         ffNetMs, startBest, ratio, fair, pacedNetMs, pacedNetMs > 0 ? pageMs / pacedNetMs : -1.0,
                         fair <= 1.5 ? "true" : "false", load_average());
-            result = 0;
+            // A missed goal is a failed run, as in the other benchmarks.
+            result = fair <= 1.5 ? 0 : 2;
         } else {
             std::fprintf(stderr, "no complete run\n");
         }

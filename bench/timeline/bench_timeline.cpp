@@ -74,9 +74,12 @@ void plainBars(QPainter& p, const Widget_Playback_TimeCtrl& line, const std::vec
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // A home of its own: the client's start writes its zentor/ tree there.
     QTemporaryDir root;
-    startClientIn(root);
+    qputenv("HOME", QFile::encodeName(root.path()));
+    QApplication app(argc, argv);
+    if (!startClientIn(root))
+        return 1;
     GlobalArg::supportPlayBackWnd() = 4;
 
     struct Set {
