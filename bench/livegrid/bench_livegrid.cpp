@@ -32,14 +32,14 @@
 // counted from the window's start to the settle's end, over the window's
 // time. The reference kept up in a round when every one of its streams
 // decoded the live rate's frames over the window (within 0.4 s); frames
-// lost count against the goal only in those rounds. The X server's CPU
+// lost count against the goal in every round. The X server's CPU
 // over the grid phase is shown beside the client's.
 //
 // Usage (under xvfb-run -a -s "-screen 0 1920x1080x24"):
 //   bench_livegrid [seconds per phase (default 6)] [rounds (default 2)]
 // Last line: one JSON object, the goals judged (client CPU per stream at
-// most 1.1 times ffmpeg's; no frame lost in the rounds where ffmpeg kept
-// up, null when it kept up in none), with the figures of each round.
+// most 1.1 times ffmpeg's; no frame lost in any round, the rounds where
+// ffmpeg kept up counted beside), with the figures of each round.
 #include "media.h"
 #include "tile_rig.h"
 #include "zt_devsim/devsim.h"
@@ -1019,7 +1019,7 @@ int main(int argc, char** argv)
     std::printf("cpu per stream of the X server meanwhile: %.2f %%\n", 100.0 * median(xPer));
     // ffmpeg reads at the live rate: a round in which one of its streams
     // fell behind means the machine could not keep up with it either, and
-    // the client's losses of that round are not judged.
+    // its CPU figure of that round is not a fair reference.
     const double ffStretch = median(stretch);
     std::printf("ffmpeg decoded the live rate's frames in %.2f times their time; every stream kept up in %ld of %d "
                 "rounds\n",
@@ -1032,7 +1032,11 @@ int main(int argc, char** argv)
                 sentAll, shownAll, renderedAll, lost, lossesJson(places).c_str(), inFlightJson(places).c_str(),
                 settleMax, kSettleMs, lostKeptUp, 100.0 * median(fourPerSub), 100.0 * median(gridPerSub), fourLost,
                 lossesJson(fourPlaces).c_str());
-    const char* judged = roundsKeptUp == 0 ? "null" : yes(lostKeptUp == 0);
+    // Losses are judged in every round: a machine that cannot keep up with
+    // ffmpeg still owes the operator every frame the recorder sent, shown
+    // late or counted where it went. The kept-up rounds' figure is beside.
+    const bool noneLost = lost == 0;
+    const bool ratioMet = mRatio <= kGoalRatio && mRatio > 0;
     std::printf("{\"streams\":%d,\"sub_streams\":%d,\"main_streams\":%d,\"client_processes\":%d,\"rounds\":%d,"
                 "\"phase_seconds\":%d,\"cpu_percent_per_stream\":%.3f,\"ffmpeg_cpu_percent_per_stream\":%.3f,"
                 "\"ratio_to_ffmpeg\":%.3f,\"ratio_goal\":%.1f,\"sdk_benchmark_cpu_percent_per_stream\":%.3f,"
@@ -1043,14 +1047,14 @@ int main(int argc, char** argv)
                 "\"frames_lost_where_ffmpeg_kept_up\":%ld,\"rounds_ffmpeg_kept_up\":%ld,"
                 "\"four_window_cpu_percent_per_sub_stream\":%.3f,\"four_window_frames_lost\":%ld,"
                 "\"four_window_lost_by_place\":%s,\"ffmpeg_failures\":%ld,\"ffmpeg_live_frames_over_decoded\":%.3f,"
-                "\"ratio_goal_met\":%s,\"no_frame_lost_where_ffmpeg_kept_up\":%s,\"cores\":%ld,"
+                "\"ratio_goal_met\":%s,\"no_frame_lost\":%s,\"cores\":%ld,"
                 "\"lp_num_threads\":\"%s\",\"load_average_start\":%.1f,\"load_average\":%.1f,\"per_round\":[%s]}\n",
                 kSub + kMain, kSub, kMain, 1 + kMain / kMainPerProcess, rounds, phaseS, 100.0 * mOurs, 100.0 * mRef,
                 mRatio, kGoalRatio, sdkPerStream, 100.0 * median(xPer), median(oursUs), median(refUs),
                 100.0 * median(gridPerSub), sentAll, shownAll, renderedAll, lost, lossesJson(places).c_str(),
                 inFlightJson(places).c_str(), settleMax, kSettleMs, lostKeptUp, roundsKeptUp, 100.0 * median(fourPerSub), fourLost, lossesJson(fourPlaces).c_str(),
-                ffmpegFailed, ffStretch, yes(mRatio <= kGoalRatio && mRatio > 0), judged,
+                ffmpegFailed, ffStretch, yes(ratioMet), yes(noneLost),
                 coresAllowed(), qgetenv("LP_NUM_THREADS").constData(),
                 loadAtStart, load_average(), roundsJson.c_str());
-    return 0;
+    return ratioMet && noneLost ? 0 : 2;
 }

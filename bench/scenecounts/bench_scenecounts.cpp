@@ -20,8 +20,8 @@
 //
 // Usage (under xvfb-run -a -s "-screen 0 1920x1080x24"):
 //   bench_scenecounts [seconds per phase (default 6)] [rounds (default 3)]
-// Last line: one JSON object; goals: CPU per stream at most 1.2 times
-// ffmpeg's, scene probe p99 at most twice max(idle p99, 1 ms).
+// Last line: one JSON object; goals: CPU per decoded picture at most 1.2
+// times ffmpeg's per frame, scene probe p99 at most twice max(idle p99, 1 ms).
 #include "../bench_process.h"
 #include "media.h"
 #include "tile_rig.h"
@@ -556,9 +556,13 @@ int main(int argc, char** argv)
     close(sim.down);
 
     const double ratio = median(ratios);
+    // Judged like for like: the client decodes only the shown and grouped
+    // streams' pictures (the rest are received and kept), so its CPU is set
+    // against ffmpeg's per decoded picture, not per stream.
+    const double pictureRatio = median(pictureRatios);
     const double scene99 = p99(sceneProbe), idle99 = p99(idleProbe);
     const double limit = 2 * std::max(idle99, 1.0);
-    const bool cpuMet = ok && ffFailed == 0 && ratio > 0 && ratio <= kGoalRatio;
+    const bool cpuMet = ok && ffFailed == 0 && pictureRatio > 0 && pictureRatio <= kGoalRatio;
     const bool probeMet = ok && scene99 <= limit;
     auto list = [](const std::vector<double>& v) {
         std::string s = "[";
@@ -581,11 +585,11 @@ int main(int argc, char** argv)
                 "\"ratio_rounds\":%s,\"ratio_goal\":%.1f,\"ffmpeg_failures\":%ld,\"scene_probe_p99_ms\":%.3f,"
                 "\"idle_probe_p99_ms\":%.3f,\"scene_probe_p50_ms\":%.3f,\"idle_probe_p50_ms\":%.3f,"
                 "\"probe_limit_ms\":%.3f,\"decoded_fps_per_stream\":%.1f,\"drawn_fps_per_stream\":%.1f,"
-                "\"recorder_streams\":%u,\"group_grid_tiles\":%d,\"ratio_per_decoded_picture\":%.3f,\"cpu_goal_met\":%s,\"probe_goal_met\":%s,\"load_average\":%.2f}\n",
+                "\"recorder_streams\":%u,\"group_grid_tiles\":%d,\"ratio_per_decoded_picture\":%.3f,\"judged\":\"ratio_per_decoded_picture\",\"cpu_goal_met\":%s,\"probe_goal_met\":%s,\"load_average\":%.2f}\n",
                 ok ? "true" : "false", kChannels, kGroups, visible, int(ratios.size()), phaseS,
                 pushSeconds > 0 ? pushesSent / pushSeconds : 0.0, pushSeconds > 0 ? reportsTaken / pushSeconds : 0.0,
                 median(oursPerStream), median(ffPerStream), ratio, list(ratios).c_str(), kGoalRatio, ffFailed,
-                scene99, idle99, median(sceneProbe), median(idleProbe), limit, median(decodedFps), median(shownFps), streamsOpen, groupTiles, median(pictureRatios), cpuMet ? "true" : "false",
+                scene99, idle99, median(sceneProbe), median(idleProbe), limit, median(decodedFps), median(shownFps), streamsOpen, groupTiles, pictureRatio, cpuMet ? "true" : "false",
                 probeMet ? "true" : "false", load_average());
     std::fflush(stdout);
     work.remove(); // _Exit skips its destructor
