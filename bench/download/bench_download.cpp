@@ -18,7 +18,8 @@
 // playback play instance (no window; pictures handed to the application),
 // flow-controlled by the instance (refusal above 200 queued frames stops
 // the data, the drain message asks for more). Figures: frames lost (gaps in
-// the frame numbers delivered), pictures shown, CPU in cores.
+// the frame numbers delivered), pictures shown of the frames delivered in
+// the same window (drawn in it or just after), CPU in cores.
 //
 // Usage: bench_download [rounds (default 3)] [playback seconds (default 10)].
 // Last line: one JSON object.
@@ -283,6 +284,9 @@ struct Playback {
     int32_t last_no = -1;
     long delivered = 0, lost = 0, shown = 0;
     int32_t last_shown = -1;
+    // The frames delivered in the window, by number: the pictures shown are
+    // counted over the same frames, whenever they are drawn.
+    int32_t win_first = -1, win_last = -1;
 
     static int32_t on_data(void* f, uint32_t len, void* user)
     {
@@ -298,6 +302,9 @@ struct Playback {
                 if (s->last_no >= 0 && no > s->last_no + 1)
                     s->lost += no - s->last_no - 1;
                 ++s->delivered;
+                if (s->win_first < 0)
+                    s->win_first = no;
+                s->win_last = no;
             }
             s->last_no = no;
         }
@@ -316,9 +323,10 @@ struct Playback {
     {
         auto* s = static_cast<Playback*>(user);
         std::lock_guard<std::mutex> l(s->m);
-        if (pic->Head.FrameNo != s->last_shown) {
-            s->last_shown = pic->Head.FrameNo;
-            if (s->measuring)
+        const int32_t no = pic->Head.FrameNo;
+        if (no != s->last_shown) {
+            s->last_shown = no;
+            if (s->win_first >= 0 && no >= s->win_first && no <= s->win_last)
                 ++s->shown;
         }
         return 0;
@@ -443,7 +451,30 @@ int main(int argc, char** argv)
         p.measuring = false;
         delivered += p.delivered;
         lost += p.lost;
-        shown += p.shown;
+    }
+    // The window's frames are still queued in the instances (up to 200 a
+    // playback, eight seconds at the live rate): they are counted as they
+    // are drawn, until every playback has drawn past the window's last
+    // frame or a drawn picture stood still for two seconds.
+    long progress = 0;
+    auto drawnPast = [&] {
+        bool all = true;
+        long n = 0, at = 0;
+        for (auto& p : plays) {
+            std::lock_guard<std::mutex> l(p.m);
+            all = all && p.last_shown >= p.win_last;
+            n += p.shown;
+            at += p.last_shown;
+        }
+        shown = n;
+        progress = at;
+        return all;
+    };
+    long before = -1;
+    for (int still = 0; !drawnPast() && still < 20;) {
+        std::this_thread::sleep_for(milliseconds(100));
+        still = progress == before ? still + 1 : 0;
+        before = progress;
     }
     for (auto& p : plays) {
         void* h = p.handle.exchange(nullptr);
@@ -464,9 +495,9 @@ int main(int argc, char** argv)
                 "%.2f ms\n",
                 median(mp4_mibs), median(dat_mibs), median(curl_mibs), r_mp4, r_dat, median(mp4_ms), median(dat_ms),
                 median(curl_ms), median(device_ms));
-    std::printf("%d playbacks for %d s: frames delivered %ld, lost %ld, pictures shown %ld (%.1f per second each), "
-                "CPU %.2f cores\n",
-                kPlaybacks, play_s, delivered, lost, shown, double(shown) / kPlaybacks / play_s, play_cores);
+    std::printf("%d playbacks for %d s: frames delivered %ld (%.1f per second each), lost %ld, pictures shown of "
+                "those frames %ld, CPU %.2f cores\n",
+                kPlaybacks, play_s, delivered, double(delivered) / kPlaybacks / play_s, lost, shown, play_cores);
     std::printf("{\"recording_mib\":%.1f,\"frames\":%d,\"kbps\":%d,\"rounds\":%d,\"all_ok\":%s,"
                 "\"mp4_mib_per_s\":%.1f,\"dat_mib_per_s\":%.1f,\"curl_mib_per_s\":%.1f,"
                 "\"ratio_mp4\":%.3f,\"ratio_mp4_min\":%.3f,\"ratio_dat\":%.3f,\"ratio_dat_min\":%.3f,\"ratio_goal\":0.5,"
