@@ -19,6 +19,8 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -34,6 +36,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // ZT_APP_DIR, or the build's application folder beside bin/.
 inline QString appDir()
@@ -213,6 +221,125 @@ inline HttpApiSession loginHttpApi(int port)
     reply->deleteLater();
     return s;
 }
+
+// The outside reference of the HTTP-API pages, inside this process: a plain
+// keep-alive HTTP/1.1 client over a blocking socket posting a JSON body with
+// the session's headers, as curl would, and the reply parsed whole by Qt's
+// JSON reader, as a script would; no process start is in its time. One
+// connection, opened at the first post.
+class PlainJsonPoster
+{
+public:
+    PlainJsonPoster(int port, HttpApiSession s) : m_port(port), m_session(std::move(s)) {}
+    ~PlainJsonPoster() { drop(); }
+    PlainJsonPoster(const PlainJsonPoster&) = delete;
+    PlainJsonPoster& operator=(const PlainJsonPoster&) = delete;
+
+    // The reply's JSON object, or an empty one (said on stderr) on failure.
+    QJsonObject post(const QString& path, const QJsonObject& body)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (m_fd < 0 && !open())
+                return {};
+            QByteArray reply;
+            if (exchange(path, QJsonDocument(body).toJson(QJsonDocument::Compact), &reply))
+                return QJsonDocument::fromJson(reply).object();
+            drop(); // the server closed a kept connection: once more on a new one
+        }
+        std::fprintf(stderr, "the reference post to %s failed\n", qPrintable(path));
+        return {};
+    }
+
+private:
+    bool open()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(m_port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            drop();
+            return false;
+        }
+        const int one = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return true;
+    }
+    void drop()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_buffer.clear();
+    }
+    bool readMore()
+    {
+        char chunk[65536];
+        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return false;
+        m_buffer.append(chunk, int(n));
+        return true;
+    }
+    bool exchange(const QString& path, const QByteArray& body, QByteArray* reply)
+    {
+        QByteArray request = "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port) +
+                             "\r\nCookie: " + m_session.cookie.toUtf8() + "\r\nX-csrftoken: " +
+                             m_session.token.toUtf8() +
+                             "\r\nContent-Type: application/json\r\nConnection: keep-alive\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        for (qsizetype sent = 0; sent < request.size();) {
+            const ssize_t n = ::send(m_fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += n;
+        }
+        int headEnd;
+        while ((headEnd = m_buffer.indexOf("\r\n\r\n")) < 0)
+            if (!readMore())
+                return false;
+        const QByteArray head = m_buffer.left(headEnd).toLower();
+        m_buffer.remove(0, headEnd + 4);
+        const int at = head.indexOf("content-length:");
+        if (at >= 0) {
+            const int end = head.indexOf("\r\n", at);
+            const qsizetype length = head.mid(at + 15, end < 0 ? -1 : end - at - 15).trimmed().toLongLong();
+            while (m_buffer.size() < length)
+                if (!readMore())
+                    return false;
+            *reply = m_buffer.left(int(length));
+            m_buffer.remove(0, int(length));
+        } else if (head.contains("transfer-encoding: chunked")) {
+            reply->clear();
+            for (;;) {
+                int line;
+                while ((line = m_buffer.indexOf("\r\n")) < 0)
+                    if (!readMore())
+                        return false;
+                const qsizetype size = m_buffer.left(line).trimmed().toLongLong(nullptr, 16);
+                while (m_buffer.size() < line + 2 + size + 2)
+                    if (!readMore())
+                        return false;
+                reply->append(m_buffer.mid(line + 2, int(size)));
+                m_buffer.remove(0, int(line + 2 + size + 2));
+                if (size == 0)
+                    break;
+            }
+        } else {
+            while (readMore()) {
+            }
+            *reply = m_buffer;
+            drop(); // read to its close
+        }
+        return true;
+    }
+
+    int m_port;
+    HttpApiSession m_session;
+    int m_fd = -1;
+    QByteArray m_buffer;
+};
 
 // A thread posting an event to this object every 10 ms; while `sink` is
 // set, the main thread records there how late each arrives (ms).

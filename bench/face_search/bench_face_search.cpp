@@ -1,9 +1,10 @@
 // The face search page, offscreen, against one simulated face recorder with
 // 5 000 snapped faces of today (the simulator in a child process, over its
 // HTTP API): the search click to the first page's 30 tiles drawn, and ten
-// page flips. Interleaved in the same run, the outside reference: curl
-// posting the same search, index and by-id requests to the same simulator
-// and python3's json parsing each reply. A probe thread posts an event every
+// page flips. Interleaved in the same run, the outside reference: the same
+// search, index and by-id requests posted to the same simulator on a plain
+// kept HTTP connection and each reply parsed whole, inside this process (no
+// process start in its time). A probe thread posts an event every
 // 10 ms; how late they arrive during the search (its index reply of 5 000
 // records) is printed beside. Last line: one JSON object; goals: search at
 // most 2 x the reference chain, a page flip at most 2 x its by-id request.
@@ -71,29 +72,18 @@ protected:
     serveUntilClosed(device, wfd, rfd);
 }
 
-// The reference step: curl posts the body, python3 parses the reply; ms, -1 on failure.
-double reference(int port, const HttpApiSession& s, const QString& path, const QJsonObject& body, QJsonObject* reply = nullptr)
+// The reference step: the body posted on a plain kept connection and the
+// reply parsed whole, inside this process; ms, -1 on failure.
+double reference(PlainJsonPoster& poster, const QString& path, const QJsonObject& body, QJsonObject* reply = nullptr)
 {
-    const QString out = QDir::temp().filePath(QStringLiteral("bench_face_search_%1.json").arg(getpid()));
     QElapsedTimer t;
     t.start();
-    QProcess curl;
-    curl.start(QStringLiteral("curl"), {"-s", "-o", out, "-H", "Cookie: " + s.cookie, "-H", "X-csrftoken: " + s.token,
-                                        "-X", "POST", "--data-binary", QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)),
-                                        QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
-    if (!curl.waitForFinished(30000) || curl.exitCode() != 0)
-        return -1;
-    QProcess py;
-    py.start(QStringLiteral("python3"), {"-c", "import json,sys; d=json.load(open(sys.argv[1])); print(len(json.dumps(d['data'])))", out});
-    if (!py.waitForFinished(30000) || py.exitCode() != 0)
-        return -1;
+    const QJsonObject r = poster.post(path, body);
     const double ms = t.nsecsElapsed() / 1e6;
-    if (reply) {
-        QFile f(out);
-        f.open(QIODevice::ReadOnly);
-        *reply = QJsonDocument::fromJson(f.readAll()).object();
-    }
-    QFile::remove(out);
+    if (!r.contains(QStringLiteral("data")))
+        return -1;
+    if (reply)
+        *reply = r;
     return ms;
 }
 
@@ -134,6 +124,7 @@ int main(int argc, char** argv)
     d->m_Cookie = ours.cookie;
     d->m_Httptoken = ours.token;
     const HttpApiSession refs = loginHttpApi(port);
+    PlainJsonPoster poster(port, refs);
     if (ours.cookie.isEmpty() || refs.cookie.isEmpty()) {
         std::fprintf(stderr, "no HTTP session on the simulator\n");
         return 1;
@@ -220,14 +211,14 @@ int main(int argc, char** argv)
         ok = page.form()->m_pSearchPic->tiles().size() == 30 && page.m_mapFaceResult.value(d).allObjs.size() == kFaces;
         // The reference chain.
         QJsonObject reply;
-        double chain = reference(port, refs, "/API/AI/SnapedFaces/Search", searchBody, &reply);
+        double chain = reference(poster, "/API/AI/SnapedFaces/Search", searchBody, &reply);
         const int count = reply["data"].toObject()["Count"].toInt();
-        const double idx = reference(port, refs, "/API/AI/SnapedFaces/GetByIndex", indexBody(count), &reply);
+        const double idx = reference(poster, "/API/AI/SnapedFaces/GetByIndex", indexBody(count), &reply);
         QJsonArray first;
         const QJsonArray all = reply["data"].toObject()["SnapedFaceInfo"].toArray();
         for (int i = 0; i < 30 && i < all.size(); ++i)
             first.append(all[i].toObject()["UUId"]);
-        const double byId = reference(port, refs, "/API/AI/SnapedFaces/GetById", byIdBody(first));
+        const double byId = reference(poster, "/API/AI/SnapedFaces/GetById", byIdBody(first));
         ok = ok && chain > 0 && idx > 0 && byId > 0 && count == kFaces;
         refChainMs.push_back(chain + idx + byId);
         for (int flip = 0; flip < kFlips && ok; ++flip) {
@@ -239,7 +230,7 @@ int main(int argc, char** argv)
             QJsonArray ids;
             for (int i = 30 * (flip + 1); i < 30 * (flip + 2) && i < all.size(); ++i)
                 ids.append(all[i].toObject()["UUId"]);
-            const double r = reference(port, refs, "/API/AI/SnapedFaces/GetById", byIdBody(ids));
+            const double r = reference(poster, "/API/AI/SnapedFaces/GetById", byIdBody(ids));
             ok = ok && r > 0 && page.form()->m_pSearchPic->tiles().size() == 30;
             refByIdMs.push_back(r);
         }

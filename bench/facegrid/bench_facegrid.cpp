@@ -2,9 +2,10 @@
 // faces of one simulated face recorder (the simulator in a child process,
 // over its HTTP API): a click on the next-page button to the new page of 30
 // tiles painted, twenty pages. Interleaved in the same run, the outside
-// reference: libjpeg-turbo's djpeg decoding the same page's 30 JPEGs (one run
-// a picture, as files). Last line: one JSON object; goal: a page at most
-// 2 x the reference.
+// reference: the same page's by-id request posted on a plain kept HTTP
+// connection, its reply parsed and its 30 JPEGs decoded, inside this process
+// (no process start in its time). Last line: one JSON object; goal: a page at
+// most 2 x the reference.
 #include "../bench_ai_recorder.h"
 #include "seldevfacepicdialog.h"
 #include "sstoolbutton.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -45,28 +47,33 @@ constexpr int kPages = 20;
     serveUntilClosed(device, wfd, rfd);
 }
 
-// djpeg over each file; ms, -1 on a failure.
-double reference(const QStringList& files)
+// The page's by-id request on a plain kept connection, its reply parsed
+// whole and its pictures decoded by the JPEG library, inside this process;
+// ms, -1 on a failure (fewer pictures than asked, one that does not decode).
+double reference(PlainJsonPoster& poster, const QJsonArray& ids)
 {
     QElapsedTimer t;
     t.start();
-    for (const QString& f : files) {
-        QProcess djpeg;
-        djpeg.start(QStringLiteral("djpeg"), {"-outfile", "/dev/null", f});
-        if (!djpeg.waitForFinished(30000) || djpeg.exitCode() != 0)
+    const QJsonObject reply = poster.post(
+        QStringLiteral("/API/AI/SnapedFaces/GetById"),
+        FaceApiMessage::make(QStringLiteral("AI_getSnapedFacesById"), QStringLiteral("Bench_getSnapedFacesById"),
+                             {{"Engine", 1}, {"UUIds", ids}, {"WithFaceImage", 1}, {"WithBodyImage", 0},
+                              {"WithBackgroud", 0}, {"WithFeature", 1}}));
+    int decoded = 0;
+    for (const QJsonValue& v : reply.value("data").toObject().value("SnapedFaceInfo").toArray()) {
+        QImage picture;
+        if (!picture.loadFromData(QByteArray::fromBase64(v.toObject().value("FaceImage").toString().toLatin1()), "JPEG"))
             return -1;
+        ++decoded;
     }
-    return t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    return decoded == ids.size() ? ms : -1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (QStandardPaths::findExecutable("djpeg").isEmpty()) {
-        std::fprintf(stderr, "needs libjpeg-turbo's djpeg\n");
-        return 1;
-    }
     int stopChild = -1;
     const int port = forkSimulator(runChild, &stopChild);
     if (port == 0) {
@@ -97,6 +104,7 @@ int main(int argc, char** argv)
     const HttpApiSession session = loginHttpApi(port);
     d->m_Cookie = session.cookie;
     d->m_Httptoken = session.token;
+    PlainJsonPoster poster(port, loginHttpApi(port));
     if (d->m_Cookie.isEmpty()) {
         std::fprintf(stderr, "no HTTP session on the simulator\n");
         return 1;
@@ -136,25 +144,17 @@ int main(int argc, char** argv)
     }
     std::vector<double> ours, refs, ratios;
     bool ok = true;
-    const QString folder = root.filePath("page");
-    QDir().mkpath(folder);
     for (int page = 0; page < kPages && ok; ++page) {
         QElapsedTimer t;
         t.start();
         QTest::mouseClick(picker.m_pBtnNext, Qt::LeftButton); // returns when the page's tiles are in
         grid->grab();                                          // painted: every picture decoded
         const double ms = t.nsecsElapsed() / 1e6;
-        QStringList files;
-        int i = 0;
-        for (const QJsonObject& r : grid->picMap()) {
-            const QString f = folder + QStringLiteral("/%1.jpg").arg(i++);
-            QFile out(f);
-            out.open(QIODevice::WriteOnly);
-            out.write(QByteArray::fromBase64(r.value("FaceImage").toString().toLatin1()));
-            files << f;
-        }
-        const double ref = reference(files);
-        ok = grid->tiles().size() == 30 && files.size() == 30 && ref > 0;
+        QJsonArray ids;
+        for (const QJsonObject& r : grid->picMap())
+            ids.append(r.value("UUId"));
+        const double ref = reference(poster, ids);
+        ok = grid->tiles().size() == 30 && ids.size() == 30 && ref > 0;
         ours.push_back(ms);
         refs.push_back(ref);
         ratios.push_back(ref > 0 ? ms / ref : 0);
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     close(stopChild);
     const double ratio = median(ratios);
     const bool met = ok && ratio <= 2.0;
-    std::printf("{\"bench\":\"facegrid\",\"faces\":%d,\"pages\":%d,\"ok\":%s,\"page_ms\":%.1f,\"djpeg_page_ms\":%.1f,"
+    std::printf("{\"bench\":\"facegrid\",\"faces\":%d,\"pages\":%d,\"ok\":%s,\"page_ms\":%.1f,\"reference_page_ms\":%.1f,"
                 "\"ratio\":%.3f,\"load\":%.1f,\"met\":%s}\n",
                 kFaces, int(ours.size()), ok ? "true" : "false", median(ours), median(refs), ratio, load_average(),
                 met ? "true" : "false");
