@@ -5,7 +5,7 @@ import re
 import sys
 
 root = pathlib.Path(sys.argv[1])
-docs = ["README.md", "docs/DEMO.md", "docs/LIMITS.md", "bench/README.md", "tests/fuzz/README.md",
+docs = ["README.md", "client/README.md", "docs/DEMO.md", "docs/LIMITS.md", "bench/README.md", "tests/fuzz/README.md",
         "ZTOnvifs/README.md", "tools/devsim/README.md", "tests/README.md"]
 missing = []
 for doc in docs:
