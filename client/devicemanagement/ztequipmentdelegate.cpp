@@ -19,13 +19,6 @@ QString png(const char* name)
     return ResFun::GetPngResUrlByName(QLatin1String(name), true);
 }
 
-SSPushButton* styledButton(const char* image)
-{
-    auto* b = new SSPushButton(nullptr);
-    b->setBorderImage(png(image), 3, 20, 6, 0);
-    return b;
-}
-
 QPoint eventPos(QEvent* event)
 {
     return static_cast<QMouseEvent*>(event)->pos();
@@ -51,12 +44,12 @@ ZTEquipmentDelegate::ZTEquipmentDelegate(QWidget* parent)
 {
     m_pP2PBtn = new QPushButton;
     m_pP2PBtn->setObjectName(QStringLiteral("TableP2Pbtn"));
-    m_pEditBtn = styledButton("Equipmentmanagement/Edit");
-    m_pSettingBtn = styledButton("Equipmentmanagement/Setting");
-    m_pDeleteBtn = styledButton("Equipmentmanagement/delete");
+    m_pEditBtn = ztcell::styledButton("Equipmentmanagement/Edit");
+    m_pSettingBtn = ztcell::styledButton("Equipmentmanagement/Setting");
+    m_pDeleteBtn = ztcell::styledButton("Equipmentmanagement/delete");
     m_pStatusBtn = new QPushButton;
     m_pStatusBtn->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_pUpgradeBtn = styledButton("Equipmentmanagement/Upgrade");
+    m_pUpgradeBtn = ztcell::styledButton("Equipmentmanagement/Upgrade");
     m_offline = QIcon(png("Equipmentmanagement/Offline"));
     m_online = QIcon(png("Equipmentmanagement/Online"));
     m_firstLogin = QIcon(png("Equipmentmanagement/FirstLogin"));

@@ -13,13 +13,6 @@ namespace {
 constexpr int kHovered = 1;
 constexpr int kPressed = 2;
 
-SSPushButton* styledButton(const char* image)
-{
-    auto* b = new SSPushButton(nullptr);
-    b->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(image), true), 3, 20, 6, 0);
-    return b;
-}
-
 // Column 9: the add button (not yet added) and the edit button.
 QList<QRect> operationRects(const QRect& cell, bool added)
 {
@@ -35,8 +28,8 @@ ZTOnlineDevicesDelegate::ZTOnlineDevicesDelegate(QObject* parent)
 {
     m_pP2PBtn = new QPushButton;
     m_pP2PBtn->setObjectName(QStringLiteral("TableP2Pbtn"));
-    m_pAddBtn = styledButton("playback/Zoom+Timeline");
-    m_pEditBtn = styledButton("Equipmentmanagement/Edit");
+    m_pAddBtn = ztcell::styledButton("playback/Zoom+Timeline");
+    m_pEditBtn = ztcell::styledButton("Equipmentmanagement/Edit");
 }
 
 ZTOnlineDevicesDelegate::~ZTOnlineDevicesDelegate()

@@ -1,5 +1,8 @@
 #include "ztcellbuttons.h"
 
+#include "resfun.h"
+#include "sspushbutton.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QPainter>
@@ -39,6 +42,13 @@ bool restoreCursor()
         return true;
     }
     return false;
+}
+
+SSPushButton* styledButton(const char* image)
+{
+    auto* b = new SSPushButton(nullptr);
+    b->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(image), true), 3, 20, 6, 0);
+    return b;
 }
 
 } // namespace ztcell

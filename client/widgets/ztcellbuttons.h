@@ -1,4 +1,4 @@
-// Geometry and look of the small buttons the device tables draw in their
+// Geometry and look of the small buttons the tables draw in their
 // cells: n squares of 25 pixels, 5 apart, centred in the cell.
 #pragma once
 
@@ -8,6 +8,7 @@
 class QPainter;
 class QStyleOptionViewItem;
 class QWidget;
+class SSPushButton;
 
 namespace ztcell {
 
@@ -27,6 +28,10 @@ inline QRect buttonRect(const QRect& cell, int n, int i)
 // draws it off; otherwise hovered and pressed add their looks.
 void drawButton(QPainter* painter, const QRect& rect, QWidget* source, bool enabled, bool hovered, bool pressed,
                 const QIcon& icon = QIcon());
+
+// The hidden button a delegate draws its cells from: the resource picture's
+// four states as its border image.
+SSPushButton* styledButton(const char* image);
 
 // Sets the pointing-hand cursor unless it is already set.
 void pointingHand();
