@@ -419,6 +419,7 @@ void ztRecognition::setCurrentDevice(DeviceIteminfo* device)
     if (DeviceIteminfo* old = m_pCurDev.data())
         disconnect(old, &DeviceIteminfo::sendHttpObjSigCognition, this, &ztRecognition::recHttpResp);
     m_pCurDev = device;
+    m_bModelsRead = false;
     ui->m_plabAutoSelect->hide();
     ui->m_pBtnAutoSelect->hide();
     if (device)
@@ -511,6 +512,7 @@ void ztRecognition::setModelButtons(bool enabled)
 void ztRecognition::StartAddInfo()
 {
     setModelButtons(false);
+    m_bModelsRead = false;
     m_modelRows.clear();
     m_pModelDelegate->m_BtnList.clear();
     m_pModelConfig->initData(QList<Configuration*>());
@@ -529,13 +531,16 @@ void ztRecognition::StartAddInfo()
 
 void ztRecognition::analyzeGetFaceModel(QJsonObject reply)
 {
-    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    // A reply without its rows is no reading of them.
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success") ||
+        !data.value(QStringLiteral("rows")).isArray()) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(1527));
         return;
     }
     setModelButtons(true);
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    m_bModelsRead = true;
     const QJsonArray rows = data.value(QStringLiteral("rows")).toArray();
     m_pModelDelegate->m_BtnList.clear();
     const QJsonValue automatic = data.value(QStringLiteral("auto_select_enable"));
@@ -583,8 +588,18 @@ void ztRecognition::setModelData(ZTAlarmConfigBtn* sw)
 
 void ztRecognition::OnBtnSaveClick()
 {
-    if (m_pModelConfig->rowCount() == 0)
+    if (!m_pCurDev)
+        return;
+    // Nothing is written that was not read: an empty list would clear the
+    // device's settings.
+    if (!m_bModelsRead) {
+        Msg().error(LoadStringFromID(1527));
+        return;
+    }
+    if (m_pModelConfig->rowCount() == 0) {
         Msg().warning(LoadStringFromID(1553));
+        return;
+    }
     m_modelRows = m_pModelConfig->rows();
     QJsonArray rows;
     for (const Configuration* c : m_modelRows) {
@@ -601,10 +616,8 @@ void ztRecognition::OnBtnSaveClick()
     QJsonObject data{{QStringLiteral("rows"), rows}};
     if (ui->m_pBtnAutoSelect->isVisibleTo(this))
         data.insert(QStringLiteral("auto_select_enable"), ui->m_pBtnAutoSelect->getBtnStatus());
-    if (!m_pCurDev)
-        return;
-    postToCurrent(QStringLiteral("/API/AI/Model/Set"), recognitionBody(data), kRecModelSet);
-    startWaitForDialg(this);
+    if (postToCurrent(QStringLiteral("/API/AI/Model/Set"), recognitionBody(data), kRecModelSet))
+        startWaitForDialg(this);
 }
 
 void ztRecognition::analyzeSetFaceModel(QJsonObject reply)

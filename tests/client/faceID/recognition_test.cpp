@@ -289,7 +289,38 @@ TEST(RecognitionModels, RefusedUnreadableAndSilentRepliesLeaveTheTableEmptyAndSa
         EXPECT_EQ(tab.waitDialog(), nullptr);
         EXPECT_EQ(Model_ServiceLocator::getFaceConfiguration()->rowCount(), read ? 0 : 1) << c.path;
         EXPECT_EQ(tab.ui->m_pBtnModelSave->isEnabled(), !read);
+        if (!read)
+            continue;
+        // Whatever asks for a save after a failed read, nothing is written.
+        const int sets = postedBodies(w.a, "/API/AI/Model/Set").size();
+        w.popups.clear();
+        tab.OnBtnSaveClick();
+        EXPECT_EQ(postedBodies(w.a, "/API/AI/Model/Set").size(), sets) << int(c.fault);
+        EXPECT_TRUE(w.popups.showedText(1527)) << int(c.fault);
+        EXPECT_EQ(tab.waitDialog(), nullptr);
     }
+}
+
+TEST(RecognitionModels, ADeviceAnsweringNoRowsOrNoListGetsNoEmptySave)
+{
+    // A device with no channels answers an empty list: Save says there is
+    // nothing to save and sends no empty "rows" that would clear it.
+    TabWorld w;
+    ASSERT_TRUE(w.a.ok);
+    w.a.sim->face_api().set_recognition_models({}, false);
+    ztRecognition tab(nullptr);
+    tab.show();
+    clickDevice(tab, "Face NVR A");
+    ASSERT_EQ(Model_ServiceLocator::getFaceConfiguration()->rowCount(), 0);
+    ASSERT_FALSE(postedBodies(w.a, "/API/AI/Model/Get").isEmpty());
+    w.popups.clear();
+    if (tab.ui->m_pBtnModelSave->isEnabled())
+        QTest::mouseClick(tab.ui->m_pBtnModelSave, Qt::LeftButton);
+    else
+        tab.OnBtnSaveClick();
+    EXPECT_TRUE(w.popups.showedText(1553)) << w.popups.lastText().toStdString();
+    EXPECT_TRUE(postedBodies(w.a, "/API/AI/Model/Set").isEmpty());
+    EXPECT_EQ(tab.waitDialog(), nullptr);
 }
 
 TEST(FaceGroups, TheNewGroupTakesTheFirstFreeNumberAndSixteenGroupsRefuseOneMore)
