@@ -22,6 +22,7 @@
 #include "ztsearchpicwidget.h"
 #include "ztselectfacegroupdialog.h"
 #include "ztwaitbox.h"
+#include "widget_confirmbox.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -54,6 +55,8 @@ constexpr int kFaceSearch = 55, kFaceByIndex = 56, kFaceById = 57, kFaceRemove =
 const char kEditorExtraMsgId[] = "FaceConfigImage_getExtraFaces_VMS";
 const char kEditorAddGroupMsgId[] = "FaceConfigImage_addGroup_VMS";
 const char kEditorFaceMsgId[] = "FaceConfigImage_modifyFaces_VMS";
+// "Delete the face "%1" from %2?"
+constexpr int kDeleteFaceQuestion = 10254;
 
 QJsonObject editorBody(const QJsonObject& data)
 {
@@ -1023,6 +1026,17 @@ void ztChangeGroupFace::ChangeFaceInfoSlot(QJsonObject face)
 
 void ztChangeGroupFace::DeleteFaceInfoSlot(QJsonObject face)
 {
+    QPointer<DeviceIteminfo> device = m_pDevice.data();
+    if (!device) {
+        Msg().warning(LoadStringFromID(642));
+        return;
+    }
+    // A face removed from the device cannot be brought back: asked first.
+    if (!Widget_ConfirmBox::ask(LoadStringFromID(54), LoadStringFromID(kDeleteFaceQuestion)
+                                                          .arg(face.value(QStringLiteral("Name")).toString(), device->m_Name)))
+        return;
+    if (!device)
+        return;
     const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{face}}, {QStringLiteral("Count"), 1}};
     if (post(QStringLiteral("/API/AI/Faces/Remove"), editorBody(data), kFaceRemove))
         startWaitForDialg(this);

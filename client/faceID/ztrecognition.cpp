@@ -23,6 +23,7 @@
 #include "zttreemodel.h"
 #include "ztdebuglog.h"
 #include "ztwaitbox.h"
+#include "widget_confirmbox.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -46,6 +47,8 @@ constexpr int kRecModelGet = 53, kRecModelSet = 54, kRecGroupGet = 60, kRecGroup
 constexpr int kRecognitionHubIndex = 79;
 // The tool tip of the library face page's button.
 constexpr int kRecognitionLibraryTip = 9200;
+// "Delete group "%1" and all its faces from %2?"
+constexpr int kDeleteGroupQuestion = 10253;
 
 const char* const kRecognitionPageIcons[] = {"faceID/modelConfig", "faceID/groDataBase", "faceID/dataBase", "faceID/libraryFace"};
 
@@ -750,6 +753,19 @@ void ztRecognition::analyzeSaveFaceGroups(QJsonObject reply)
 
 void ztRecognition::DeleteFaceGroupInfo(qint64 id)
 {
+    QPointer<DeviceIteminfo> device = m_pCurDev;
+    if (!device)
+        return;
+    QString name;
+    for (const QJsonObject& g : m_groupList)
+        if (g.value(QStringLiteral("Id")).toVariant().toLongLong() == id)
+            name = g.value(QStringLiteral("Name")).toString();
+    // The group and every face in it go for good: asked first.
+    if (!Widget_ConfirmBox::ask(LoadStringFromID(54), LoadStringFromID(kDeleteGroupQuestion).arg(name, device->m_Name)))
+        return;
+    // Another device chosen, or this one gone, while the question was up.
+    if (!device || device != m_pCurDev)
+        return;
     const QJsonObject data{{QStringLiteral("Group"), QJsonArray{QJsonObject{{QStringLiteral("Id"), double(id)}}}}};
     if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Remove"), recognitionBody(data), kRecGroupRemove))
         startWaitForDialg(nullptr);

@@ -24,6 +24,7 @@
 #include "ztrecognition.h"
 #include "ztsearchpicwidget.h"
 #include "ztselectfacegroupdialog.h"
+#include "widget_confirmbox.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
@@ -342,7 +343,15 @@ TEST(GroupFaceEditor, TileActionsMoveThroughThePickerAndRemoveEachReloading)
     editor.setGroupId(2);
     ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 3; }));
     QStringList picked;
+    QStringList questions;
+    bool removeAnswer = false;
     clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+        if (auto* box = qobject_cast<Widget_ConfirmBox*>(content)) {
+            if (auto* text = box->findChild<QLabel*>(QStringLiteral("m_pMsg")))
+                questions << text->text();
+            QTest::mouseClick(removeAnswer ? box->yesButton() : box->cancelButton(), Qt::LeftButton);
+            return;
+        }
         auto* picker = qobject_cast<ZTSelectFaceGroupDialog*>(content);
         if (!picker) {
             frame->closeDialog(-1);
@@ -365,8 +374,20 @@ TEST(GroupFaceEditor, TileActionsMoveThroughThePickerAndRemoveEachReloading)
     EXPECT_EQ(inFive, 1) << "the face arrived in the group picked";
     EXPECT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 2; }));
 
-    // Removal of one face, then a refused one.
+    // Removal of one face asks first, naming the face and its device:
+    // cancelled, nothing goes; confirmed, the face goes.
     menuAction(editor.ui->picwidget->tiles().at(1), 54)->trigger();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(sentBodies(w.a, "/API/AI/Faces/Remove").isEmpty());
+    EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), 3u);
+    EXPECT_EQ(faceTiles(editor), 2);
+    removeAnswer = true;
+    menuAction(editor.ui->picwidget->tiles().at(1), 54)->trigger();
+    ASSERT_EQ(questions.size(), 2);
+    const QJsonObject removed = sentBodies(w.a, "/API/AI/Faces/Remove").value(0);
+    const QJsonObject gone = removed.value("data").toObject().value("FaceInfo").toArray().at(0).toObject();
+    EXPECT_EQ(questions.at(1), LoadStringFromID(10254).arg(gone.value("Name").toString(), "Face NVR A"));
+    EXPECT_FALSE(gone.value("Name").toString().isEmpty());
     EXPECT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 1; }));
     EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), 2u);
     zt_devsim::set_face_item_failure(w.a.sim->face_api(), "/API/AI/Faces/Remove", 1);
