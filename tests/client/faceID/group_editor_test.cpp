@@ -24,6 +24,7 @@
 #include "ztrecognition.h"
 #include "ztsearchpicwidget.h"
 #include "ztselectfacegroupdialog.h"
+#include "ztdevevents.h"
 #include "widget_confirmbox.h"
 
 #include "zt_devsim/devsim.h"
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -259,6 +261,89 @@ TEST(GroupFaceEditor, ANewFaceFromAFileGoesToEveryTickedDeviceOnceUnderTheEditor
     }
     EXPECT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 1; })) << "reloaded";
     editor.grab().save(clienttest::outputDir() + QStringLiteral("/group-editor-new-face.png"));
+}
+
+TEST(GroupFaceEditor, ARecorderWithOnlyItsFaceSessionGetsTheFaceThereAndEveryTickedRowEndsInAResult)
+{
+    // Its answer as the face session brings it, a refusal of the face, a
+    // scalar refusal (the hub fails it), and none at all (the wait gives
+    // up): each row settles, the HTTP recorders' as saved.
+    const struct {
+        const char* what;
+        const char* answer; // null: none
+        QString state;
+    } cases[] = {
+        {"answered", R"({"msgType":"AI_addFaces","data":{"MsgId":"FaceConfigImage_modifyFaces_VMS","Result":[0]}})",
+         LoadStringFromID(1847)},
+        {"refused", R"({"msgType":"AI_addFaces","data":{"MsgId":"FaceConfigImage_modifyFaces_VMS","Result":[7]}})",
+         "Failed to add"},
+        {"hub failure", R"({"msgType":"AI_addFaces","data":{"MsgId":"FaceConfigImage_modifyFaces_VMS","Result":5}})",
+         "Failed to add"},
+        {"silent", nullptr, "Failed to add"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorWorld w;
+        ASSERT_TRUE(w.a.ok);
+        zt_fake::DeviceSpec spec;
+        spec.id = 90;
+        spec.name = QStringLiteral("Session NVR");
+        spec.face = true;
+        spec.isHttps = 2;
+        spec.faceGroups = zt_fake::standardFaceGroups();
+        DeviceIteminfo* session = w.devices.addDevice(spec);
+        session->m_LoginStatus = 1;
+        auto* sessionHub = qobject_cast<FaceOperateObj*>(session->m_pFaceObj);
+        ztChangeGroupFace editor(nullptr, w.a.device);
+        editor.show();
+        editor.setGroupId(5);
+        ASSERT_TRUE(clienttest::waitFor([&] { return editor.ui->picwidget->tiles().size() == 1; }));
+        tapTile(editor.ui->picwidget->tiles().at(0));
+        const QString file = w.dir.filePath("face.jpg");
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromBase64(facetest::picture(QColor(20, 90, 140)).toLatin1()));
+        }
+        answerOneFile(file);
+        QTest::mouseClick(editor.ui->m_PicWidEditPage, Qt::LeftButton);
+        ASSERT_TRUE(clienttest::waitFor([&] { return editor.ui->m_PicWidEditPage->menu()->isVisible(); }));
+        editor.ui->m_PicWidEditPage->menu()->actions().at(0)->trigger();
+        QTest::keyClicks(editor.ui->m_pLineName, "Ines");
+        QTest::keyClicks(editor.ui->m_pLineAge, "30");
+        ZTApplyToDeviceModel* apply = Model_ServiceLocator::getApplyToDeviceModel();
+        ASSERT_EQ(apply->rowCount(), 3);
+        QTest::mouseClick(editor.headerCheckBox(), Qt::LeftButton);
+        ASSERT_EQ(apply->getChkLs().size(), 3);
+        // The session's side: once the hub took the request for its face
+        // session, the answer comes back as a face-session event.
+        bool handed = false;
+        QTimer link;
+        QObject::connect(&link, &QTimer::timeout, [&] {
+            if (handed || sessionHub->currentDevice() != session)
+                return;
+            handed = true;
+            if (c.answer)
+                // As the device object hands its face session's answers on (this
+                // one has no SDK connection to receive them itself).
+                QCoreApplication::postEvent(sessionHub, new QDevDataEvent(DevEvent_FaceParam, c.answer, int(qstrlen(c.answer)), session));
+        });
+        link.start(10);
+        QElapsedTimer took;
+        took.start();
+        editor.ui->m_pBtnSave->click();
+        EXPECT_TRUE(handed) << "the face went to the recorder's face session";
+        if (c.answer)
+            EXPECT_LT(took.elapsed(), 8000) << "ended by the answer, not the watchdog";
+        EXPECT_FALSE(editor.waitDialog());
+        QMap<QString, QString> states;
+        for (ApplyToDevice* r : apply->m_listDev)
+            states.insert(r->name, r->state);
+        EXPECT_EQ(states.value("Face NVR A"), LoadStringFromID(1847));
+        EXPECT_EQ(states.value("Session NVR"), c.state);
+        EXPECT_EQ(states.value("Face NVR B"), LoadStringFromID(1847));
+        EXPECT_EQ(zt_devsim::library_faces(w.b.sim->face_api()).size(), 1u);
+    }
 }
 
 TEST(GroupFaceEditor, AShownFaceIsChangedOnItsDeviceAndCopiedByGroupNameElsewhereMakingTheGroupFirst)
