@@ -23,6 +23,7 @@
 #include "zttreemodel.h"
 #include "ztdebuglog.h"
 #include "ztwaitbox.h"
+#include "ztreplyresult.h"
 #include "widget_confirmbox.h"
 
 #include <QDebug>
@@ -60,17 +61,17 @@ QJsonObject recognitionBody(const QJsonObject& data)
     return body;
 }
 
-// A "Result" that is not 0; an array (some devices answer one code per
-// group) fails when any of its codes does.
-bool groupResultRefused(const QJsonValue& r)
+// A write is done only when its "Result" says so (a scalar 0 or an array of
+// zeros, one code per group); a read may come without one.
+bool groupWriteRefused(const QJsonObject& reply)
 {
-    if (r.isArray()) {
-        for (const QJsonValue& c : r.toArray())
-            if (c.toVariant().toLongLong() != 0)
-                return true;
-        return false;
-    }
-    return r.toVariant().toLongLong() != 0;
+    return !ReplyResult::readReply(reply).ok();
+}
+
+bool groupReadRefused(const QJsonObject& data)
+{
+    const ReplyResult r = ReplyResult::read(data);
+    return r.kind == ReplyResult::Refused || r.kind == ReplyResult::Malformed;
 }
 
 QPushButton* recognitionPageButton(QWidget* parent, int tip)
@@ -664,7 +665,7 @@ void ztRecognition::GetFaceGroupsInfo()
 void ztRecognition::analyzeGetFaceGroups(QJsonObject reply)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    if (data.isEmpty() || groupResultRefused(data.value(QStringLiteral("Result")))) {
+    if (data.isEmpty() || groupReadRefused(data)) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(1527));
         return;
@@ -721,7 +722,7 @@ void ztRecognition::AddFaceGroupforDev()
 
 void ztRecognition::analyzeAddFaceGroups(QJsonObject reply)
 {
-    if (groupResultRefused(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result")))) {
+    if (groupWriteRefused(reply)) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(1529));
         return;
@@ -740,10 +741,9 @@ void ztRecognition::SaveFaceGroupInfo()
 
 void ztRecognition::analyzeSaveFaceGroups(QJsonObject reply)
 {
-    const QJsonArray result = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result")).toArray();
-    bool ok = !result.isEmpty();
-    for (const QJsonValue& r : result)
-        ok = ok && r.toVariant().toLongLong() == 0;
+    // One code per group sent, each 0.
+    const ReplyResult result = ReplyResult::readReply(reply);
+    const bool ok = result.ok() && !result.entries.isEmpty();
     if (ok)
         Msg().success(LoadStringFromID(1281));
     else
@@ -773,7 +773,7 @@ void ztRecognition::DeleteFaceGroupInfo(qint64 id)
 
 void ztRecognition::analyzeDelFaceGroups(QJsonObject reply)
 {
-    if (groupResultRefused(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result")))) {
+    if (groupWriteRefused(reply)) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(1528));
         return;
