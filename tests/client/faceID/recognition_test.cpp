@@ -517,7 +517,11 @@ TEST(FaceGroups, DeletingAGroupAsksFirstNamingTheGroupAndTheDevice)
     QTableView* view = tab.ui->m_pFaceView;
     QStringList questions;
     bool answer = false;
-    clienttest::ModalAnswerer ask([&](Dialog_Base*, QWidget* content) { clickConfirm(content, answer, &questions); });
+    clienttest::ModalAnswerer ask([&](Dialog_Base* frame, QWidget* content) {
+        if (questions.isEmpty())
+            frame->grab().save(clienttest::outputDir() + QStringLiteral("/recognition-delete-question.png"));
+        clickConfirm(content, answer, &questions);
+    });
     auto clickDelete = [&](int row) {
         const QPoint del = cellRect(view, row, 2).center();
         QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, del);
