@@ -460,14 +460,23 @@ TEST(GroupFaceEditor, TileActionsMoveThroughThePickerAndRemoveEachReloading)
     EXPECT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 2; }));
 
     // Removal of one face asks first, naming the face and its device:
-    // cancelled, nothing goes; confirmed, the face goes.
-    menuAction(editor.ui->picwidget->tiles().at(1), 54)->trigger();
+    // cancelled, nothing goes; confirmed, the face goes. The tile's menu by
+    // a right click, its entry by a click.
+    auto removeByMenu = [&](ZTFaceImageWidget* tile) {
+        QTest::mouseClick(tile, Qt::RightButton, Qt::NoModifier, QPoint(20, 60));
+        QMenu* menu = tile->menu();
+        ASSERT_TRUE(clienttest::waitFor([&] { return menu->isVisible(); }));
+        QAction* remove = menuAction(tile, 54);
+        ASSERT_TRUE(remove);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(remove).center());
+    };
+    removeByMenu(editor.ui->picwidget->tiles().at(1));
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(sentBodies(w.a, "/API/AI/Faces/Remove").isEmpty());
     EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), 3u);
     EXPECT_EQ(faceTiles(editor), 2);
     removeAnswer = true;
-    menuAction(editor.ui->picwidget->tiles().at(1), 54)->trigger();
+    removeByMenu(editor.ui->picwidget->tiles().at(1));
     ASSERT_EQ(questions.size(), 2);
     const QJsonObject removed = sentBodies(w.a, "/API/AI/Faces/Remove").value(0);
     const QJsonObject gone = removed.value("data").toObject().value("FaceInfo").toArray().at(0).toObject();
