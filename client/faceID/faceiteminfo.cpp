@@ -1,4 +1,5 @@
 #include "faceiteminfo.h"
+#include "ztreplyresult.h"
 
 #include "addfacetogrpwidget.h"
 #include "addoptiondialog.h"
@@ -823,10 +824,10 @@ void FaceItemInfo::OnBtnRemoveClicked()
     for (const QJsonObject& p : qAsConst(m_removePics)) {
         const QJsonValue image = p.value(QStringLiteral("Image1"));
         for (int i = 0; i < m_extraFaces.size(); ++i) {
+            // Kept in the list until the device says it removed it.
             if (m_extraFaces.at(i).value(QStringLiteral("Image1")) == image) {
                 elements.append(QJsonObject{{QStringLiteral("Id"), p.value(QStringLiteral("Id"))}});
                 m_removeSent.append(p);
-                m_extraFaces.removeAt(i);
                 break;
             }
         }
@@ -838,29 +839,30 @@ void FaceItemInfo::OnBtnRemoveClicked()
 
 void FaceItemInfo::DelExtraResp(const QJsonObject& data)
 {
-    // A picture the device refused stays in the strip (and the list), with a
-    // message; the others go.
+    // Only a picture whose own entry answers 0 is gone: one the device
+    // refused, or one its answer says nothing of (no "Result", a scalar, a
+    // shorter array), stays in the strip and the list, with a message.
     // The results stand in the order of the pictures sent.
-    const QJsonArray results = data.value(QStringLiteral("Result")).toArray();
+    const ReplyResult result = ReplyResult::read(data);
     QSet<qint64> refused;
-    for (int i = 0; i < results.size() && i < m_removeSent.size(); ++i)
-        if (results.at(i).toVariant().toLongLong() != 0)
-            refused.insert(m_removeSent.at(i).value(QStringLiteral("Id")).toVariant().toLongLong());
-    if (!refused.isEmpty()) {
-        // Uncheck the refused tiles so delSelPic leaves them.
-        for (auto* tile : m_WidgetImage->tiles())
-            if (refused.contains(m_WidgetImage->pictureOf(tile).value(QStringLiteral("Id")).toVariant().toLongLong()))
-                tile->setChkState(false);
-        for (const QJsonObject& p : qAsConst(m_removeSent))
-            if (refused.contains(p.value(QStringLiteral("Id")).toVariant().toLongLong())) {
-                bool listed = false;
-                for (const QJsonObject& e : qAsConst(m_extraFaces))
-                    listed = listed || e.value(QStringLiteral("Id")) == p.value(QStringLiteral("Id"));
-                if (!listed)
-                    m_extraFaces.append(p);
-            }
-        Msg().error(LoadStringFromID(9350).arg(refused.size()));
+    QSet<qint64> gone;
+    for (int i = 0; i < m_removeSent.size(); ++i) {
+        const qint64 id = m_removeSent.at(i).value(QStringLiteral("Id")).toVariant().toLongLong();
+        if (result.entryOk(i))
+            gone.insert(id);
+        else
+            refused.insert(id);
     }
+    m_removeSent.clear();
+    for (int i = m_extraFaces.size() - 1; i >= 0; --i)
+        if (gone.contains(m_extraFaces.at(i).value(QStringLiteral("Id")).toVariant().toLongLong()))
+            m_extraFaces.removeAt(i);
+    // Only the tiles of pictures gone stay ticked, so that delSelPic takes those.
+    for (auto* tile : m_WidgetImage->tiles())
+        if (!gone.contains(m_WidgetImage->pictureOf(tile).value(QStringLiteral("Id")).toVariant().toLongLong()))
+            tile->setChkState(false);
+    if (!refused.isEmpty())
+        Msg().error(LoadStringFromID(9350).arg(refused.size()));
     QList<QJsonObject> removed;
     m_WidgetImage->delSelPic(removed);
     updateRemoveButton();

@@ -12,6 +12,7 @@
 #include "ztdevevents.h"
 #include "ztequipmentmodel.h"
 #include "zttreemodel.h"
+#include "ztreplyresult.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -68,14 +69,13 @@ const char kAttendanceGroupPicsMsgId[] = "Add_GroupPic_VMS";
 // The face attendance page's HTTP reply index (to the device's own hub).
 constexpr int kAttendancePageIndex = 76;
 
-// A "Result" that reports failure: present, not null, not an array (an
-// array is its requester's business) and not 0.
+// A scalar "Result" that is not 0 (or no code at all) fails the reply here.
+// An array is its requester's to read entry by entry, and a reply without
+// "Result" goes on to its page: many reads carry none.
 bool resultFailed(const QJsonObject& data)
 {
-    const QJsonValue r = data.value(QStringLiteral("Result"));
-    if (r.isUndefined() || r.isNull() || r.isArray())
-        return false;
-    return r.toVariant().toLongLong() != 0;
+    const ReplyResult r = ReplyResult::read(data);
+    return !r.isArray && (r.kind == ReplyResult::Refused || r.kind == ReplyResult::Malformed);
 }
 
 int uiId(const QJsonObject& o)

@@ -59,6 +59,8 @@ ZTFaceAlarmSimilarity::ZTFaceAlarmSimilarity(const QString& prefix, QWidget* par
     m_pPrefix = new QLabel(prefix, this);
     m_pSpin = new QSpinBox(this);
     m_pSpin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    // A similarity is a percentage: 100 must show as 100 and be settable.
+    m_pSpin->setRange(0, 100);
     auto* suffix = new QLabel(QStringLiteral("%"), this);
     row->addStretch(1);
     row->addWidget(m_pPrefix);

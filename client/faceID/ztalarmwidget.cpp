@@ -15,6 +15,7 @@
 #include "ztequipmentmodel.h"
 #include "ztfacedevbtn.h"
 #include "ztgroupdata.h"
+#include "ztreplyresult.h"
 #include "zttreemodel.h"
 #include "ztwaitbox.h"
 
@@ -43,6 +44,9 @@
 namespace {
 
 constexpr int kDeviceIdRole = Qt::UserRole + 1;
+// The end of a copy that was not done everywhere: the devices, or the
+// functions the source could not give.
+constexpr int kCopyFailedText = 10251, kCopyPartText = 10252;
 
 const char* const kSwitchKeys[] = {"send_email", "show_message", "full_screen", "ftp_picture_upload",
                                    "ftp_video_upload", "picture_to_cloud", "video_to_cloud", "record_enable"};
@@ -604,11 +608,10 @@ int ztAlarmWidget::labelSeconds(const QString& t)
 
 int ztAlarmWidget::tableHeight(int h, int n)
 {
-    if (h >= 601)
-        return n >= 19 ? 743 : 40 * n + 32;
-    if (h >= 571 && h <= 599)
-        return n >= 14 ? 543 : 40 * n + 32;
-    return n >= 13 ? 512 : 40 * n + 32;
+    // Rows of 40 under a 32-pixel header, up to the frame's cap: one more
+    // row never makes the table shorter.
+    const int cap = h >= 601 ? 743 : (h >= 571 && h <= 599) ? 543 : 512;
+    return qMin(40 * qMax(n, 0) + 32, cap);
 }
 
 // ---- device list
@@ -739,14 +742,26 @@ void ztAlarmWidget::copyDevToDevs()
     m_bCopy = true;
     m_copyTargets.clear();
     m_copySkip.clear();
+    m_copyNames.clear();
+    m_copyWriting = 0;
+    // Only the listed recorders, each once, by its id: never another
+    // device that shares a name, an offline or a non-AI one.
     DeviceIteminfo* sourceDev = nullptr;
-    for (DeviceIteminfo* d : devices->devices()) {
-        if (!d)
+    QStringList taken;
+    for (int i = 0; i < m_pListGroup->count(); ++i) {
+        const QListWidgetItem* item = m_pListGroup->item(i);
+        const quint64 id = item->data(kDeviceIdRole).toULongLong();
+        const QString name = item->text();
+        if (name == chosenSource) {
+            if (!sourceDev)
+                sourceDev = devices->getDevItemByID(id);
             continue;
-        if (targets.contains(d->m_Name))
-            m_copyTargets << d->m_ID;
-        if (d->m_Name == chosenSource)
-            sourceDev = d;
+        }
+        if (targets.contains(name) && !taken.contains(name)) {
+            taken << name;
+            m_copyTargets << id;
+            m_copyNames.insert(id, name);
+        }
     }
     if (sourceDev) {
         m_pPrevDev = m_curDev;
@@ -773,6 +788,7 @@ void ztAlarmWidget::getNextHttp()
         if (index == 10) {
             ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
             const quint64 id = m_copyTargets.isEmpty() ? 0 : m_copyTargets.takeFirst();
+            m_copyWriting = id;
             DeviceIteminfo* d = devices ? devices->getDevItemByID(id) : nullptr;
             if (!d) {
                 copyDevRes(false);
@@ -793,6 +809,26 @@ void ztAlarmWidget::getNextHttp()
 
 void ztAlarmWidget::copyDevRes(bool ok)
 {
+    // What was not done, device by device: the target that failed and those
+    // not reached; all of them when the source could not be read.
+    QStringList notCopied;
+    if (!ok) {
+        if (m_copyWriting)
+            notCopied << m_copyNames.value(m_copyWriting);
+        for (quint64 id : m_copyTargets)
+            notCopied << m_copyNames.value(id);
+    }
+    // Functions the source could not give, which no target got.
+    static const struct {
+        int write, text;
+    } kFunctionWrites[] = {{27, 1158}, {10, 1561}, {13, 1563}, {16, 1567}, {19, 1566}, {22, 1583}, {25, 1269}};
+    QStringList skipped;
+    for (const auto& f : kFunctionWrites)
+        if (m_copySkip.contains(f.write))
+            skipped << LoadStringFromID(f.text);
+    m_copyTargets.clear();
+    m_copyNames.clear();
+    m_copyWriting = 0;
     m_bCopy = false;
     stopWaitDialog();
     forgetDevice();
@@ -814,10 +850,14 @@ void ztAlarmWidget::copyDevRes(bool ok)
             StackedWidget->setCurrentIndex(0);
         }
     }
-    if (ok)
-        Msg().success(LoadStringFromID(1564));
-    else
+    if (!ok && notCopied.isEmpty())
         Msg().error(LoadStringFromID(1565));
+    else if (!ok)
+        Msg().error(LoadStringFromID(kCopyFailedText).arg(notCopied.join(QStringLiteral(", "))));
+    else if (!skipped.isEmpty())
+        Msg().warning(LoadStringFromID(kCopyPartText).arg(skipped.join(QStringLiteral(", "))));
+    else
+        Msg().success(LoadStringFromID(1564));
 }
 
 // ---- functions
@@ -1728,7 +1768,15 @@ void ztAlarmWidget::saveFAConfig()
             const QStringList values = allowed(key);
             const QString channelWord = LoadStringFromID(1573);
             QJsonArray out;
+            const QStringList read = stringsOf(it.value().toJsonArray());
             for (QCheckBox* b : faBoxes()) {
+                // Group "3" is never the operator's to change: it goes back
+                // as the device listed it.
+                if (key == QLatin1String("group") && b->text() == QLatin1String("3") && !b->isEnabled()) {
+                    if (read.contains(b->text()) && values.contains(b->text()))
+                        out.append(b->text());
+                    continue;
+                }
                 if (!b->isEnabled() || !b->isChecked())
                     continue;
                 QString v = b->text();
@@ -1788,14 +1836,12 @@ void ztAlarmWidget::updateInterfacedetection(int function)
 
 bool ztAlarmWidget::modifySucceeded(const QJsonObject& reply)
 {
-    // A refusal in "result" is a refusal even without per-group results.
+    // A refusal in "result" is a refusal whatever "Result" says.
     const QJsonValue result = reply.value("result");
     if (result.isString() && result.toString() != QLatin1String("success"))
         return false;
-    for (const QJsonValue& v : reply.value("data").toObject().value("Result").toArray())
-        if (v.toInt() != 0)
-            return false;
-    return true;
+    // A scalar code, a failing entry, a missing or unreadable "Result": not saved.
+    return ReplyResult::read(reply.value("data").toObject()).ok();
 }
 
 void ztAlarmWidget::paintEditor(int lastRow)

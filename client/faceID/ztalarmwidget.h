@@ -210,6 +210,8 @@ private:
     QList<int> m_copyQueue;
     QList<quint64> m_copyTargets;
     QSet<int> m_copySkip; // writes left out of a copy
+    QMap<quint64, QString> m_copyNames; // the targets' names, to say what was not done
+    quint64 m_copyWriting = 0;           // the target being written, 0 while the source is read
     QMetaObject::Connection m_replyConnection;
     QMetaObject::Connection m_destroyConnection;
     int m_nFunction = -1;

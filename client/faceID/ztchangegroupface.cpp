@@ -22,6 +22,8 @@
 #include "ztsearchpicwidget.h"
 #include "ztselectfacegroupdialog.h"
 #include "ztwaitbox.h"
+#include "ztreplyresult.h"
+#include "widget_confirmbox.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -54,6 +56,10 @@ constexpr int kFaceSearch = 55, kFaceByIndex = 56, kFaceById = 57, kFaceRemove =
 const char kEditorExtraMsgId[] = "FaceConfigImage_getExtraFaces_VMS";
 const char kEditorAddGroupMsgId[] = "FaceConfigImage_addGroup_VMS";
 const char kEditorFaceMsgId[] = "FaceConfigImage_modifyFaces_VMS";
+// "Delete the face "%1" from %2?"
+constexpr int kDeleteFaceQuestion = 10254;
+const char kAddingState[] = "Adding face";
+const char kEditingState[] = "Editing face";
 
 QJsonObject editorBody(const QJsonObject& data)
 {
@@ -675,8 +681,11 @@ void ztChangeGroupFace::OnSearchFail()
 
 void ztChangeGroupFace::OnFaceConfigFaceReq(QJsonObject data, QObject* device)
 {
-    const QJsonArray result = data.value(QStringLiteral("Result")).toArray();
-    OnAddFaceFinish(result.isEmpty() ? 0 : result.at(0).toInt(), qobject_cast<DeviceIteminfo*>(device));
+    // One face was sent: a scalar 0 or an array answering it 0 is done; a
+    // missing or unreadable "Result" is not.
+    const ReplyResult result = ReplyResult::read(data);
+    const bool done = result.ok() && (!result.isArray || result.entryOk(0));
+    OnAddFaceFinish(done ? 0 : 1, qobject_cast<DeviceIteminfo*>(device));
 }
 
 // ------------------------------------------------------- tiles, pictures
@@ -829,15 +838,11 @@ void ztChangeGroupFace::getSelDeviceInfoByTable(QList<DeviceIteminfo*>& devices)
     ZTEquipmentModel* registry = Model_ServiceLocator::getDevicesModel();
     if (!registry)
         return;
-    for (DeviceIteminfo* d : registry->devices()) {
-        if (!d || !d->isOnlineDev() || devices.contains(d))
-            continue;
-        for (const ApplyToDevice* r : rows)
-            if (r->name == d->m_Name) {
+    // By the rows' ids: a device that only shares a name is never written.
+    for (const ApplyToDevice* r : rows)
+        if (DeviceIteminfo* d = registry->getDevItemByID(r->id))
+            if (d->isOnlineDev() && !devices.contains(d))
                 devices << d;
-                break;
-            }
-    }
 }
 
 bool ztChangeGroupFace::ownGroupListed() const
@@ -866,15 +871,16 @@ qint64 ztChangeGroupFace::IsHaveGroup(QMap<qint64, QJsonObject>& groups)
 
 void ztChangeGroupFace::AddGroupReq(DeviceIteminfo* device)
 {
-    if (!device || device->m_IsHttps == 2)
+    auto* hub = device ? qobject_cast<FaceOperateObj*>(device->m_pFaceObj) : nullptr;
+    if (!hub)
         return;
     const QJsonObject body = FaceApiMessage::make(
         QStringLiteral("AI_addGroup"), QLatin1String(kEditorAddGroupMsgId),
         QJsonObject{{QStringLiteral("Group"), QJsonArray{QJsonObject{{QStringLiteral("Name"), targetGroupName()},
                                                                      {QStringLiteral("DetectType"), 0},
                                                                      {QStringLiteral("Id"), -1}}}}});
-    if (httpObj* http = device->httpClient())
-        http->postAPI(QStringLiteral("/API/AI/FDGroup/Add"), body, kEditorHubIndex, 20, -1);
+    // Over the device's HTTP API or its face session, whichever it has.
+    hub->sendFaceRequest(device, QStringLiteral("/API/AI/FDGroup/Add"), body, kEditorHubIndex);
 }
 
 void ztChangeGroupFace::AddFaceInfoReq(DeviceIteminfo* device, qint64 groupId)
@@ -902,21 +908,13 @@ void ztChangeGroupFace::AddFaceInfoReq(DeviceIteminfo* device, qint64 groupId)
                                                   QLatin1String(kEditorFaceMsgId),
                                                   QJsonObject{{QStringLiteral("FaceInfo"), QJsonArray{face}}});
     m_newPicObj = QJsonDocument::fromJson(QJsonDocument(face).toJson()).object();
-    if (device && device->m_IsHttps != 2)
-        if (httpObj* http = device->httpClient())
-            http->postAPI(change ? QStringLiteral("/API/AI/Faces/Modify") : QStringLiteral("/API/AI/Faces/Add"), body,
-                          kEditorHubIndex, 20, -1);
-    for (int r : m_pApplyModel->getChkLs()) {
-        if (r < 0 || r >= m_pApplyModel->m_listDev.size())
-            continue;
-        ApplyToDevice* row = m_pApplyModel->m_listDev.at(r);
-        if (row->online && device && row->name == device->m_Name) {
-            row->state = m_nEditMode == 1 ? QStringLiteral("Editing face") : QStringLiteral("Adding face");
-            row->device = device;
-        } else if (!row->online) {
-            row->state = QStringLiteral("Device unsupport");
-        }
-    }
+    auto* hub = device ? qobject_cast<FaceOperateObj*>(device->m_pFaceObj) : nullptr;
+    if (!hub)
+        return;
+    m_pApplyModel->setRowState(device, QLatin1String(m_nEditMode == 1 ? kEditingState : kAddingState));
+    // Over the device's HTTP API or its face session, whichever it has.
+    hub->sendFaceRequest(device, change ? QStringLiteral("/API/AI/Faces/Modify") : QStringLiteral("/API/AI/Faces/Add"),
+                         body, kEditorHubIndex);
     ui->m_pTableDev->viewport()->update();
 }
 
@@ -925,7 +923,13 @@ void ztChangeGroupFace::connectHub(DeviceIteminfo* device)
     auto* hub = qobject_cast<FaceOperateObj*>(device->m_pFaceObj);
     if (!hub)
         return;
-    connect(hub, &FaceOperateObj::Req_Failed, this, &ztChangeGroupFace::OnSearchFail, Qt::UniqueConnection);
+    // The hub gave up a request of this device: its row ends failed.
+    disconnect(m_hubFailures.take(hub));
+    QPointer<DeviceIteminfo> guard(device);
+    m_hubFailures.insert(hub, connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard] {
+        if (guard)
+            OnAddFaceFinish(-1, guard.data());
+    }));
     connect(hub, &FaceOperateObj::FaceConfigImage, this, &ztChangeGroupFace::FaceConfigAddFaceDialogSlot,
             Qt::UniqueConnection);
 }
@@ -945,24 +949,46 @@ void ztChangeGroupFace::OnBtnSaveClick()
     }
     QList<DeviceIteminfo*> targets;
     getSelDeviceInfoByTable(targets);
+    for (int i = targets.size() - 1; i >= 0; --i)
+        if (!qobject_cast<FaceOperateObj*>(targets.at(i)->m_pFaceObj))
+            targets.removeAt(i);
+    // Every ticked row ends in a result: those nothing can go to say so now.
+    for (int r : m_pApplyModel->getChkLs())
+        if (r >= 0 && r < m_pApplyModel->m_listDev.size()) {
+            ApplyToDevice* row = m_pApplyModel->m_listDev.at(r);
+            bool target = false;
+            for (DeviceIteminfo* d : targets)
+                target = target || quint64(d->m_ID) == row->id;
+            if (!target)
+                row->state = QStringLiteral("Device unsupport");
+        }
+    ui->m_pTableDev->viewport()->update();
     if (targets.isEmpty()) {
         Msg().warning(LoadStringFromID(485));
         return;
     }
+    const QString waiting = QLatin1String(m_nEditMode == 1 ? kEditingState : kAddingState);
     for (DeviceIteminfo* d : targets) {
-        if (!d->m_pFaceObj)
-            continue;
         connectHub(d);
         QMap<qint64, QJsonObject> groups = d->m_FaceGroups;
         const qint64 id = IsHaveGroup(groups);
         if (id == -1) {
             m_pApplyDevs.insert(d);
+            // The row waits from the group's creation on.
+            m_pApplyModel->setRowState(d, waiting);
             AddGroupReq(d);
         } else {
             AddFaceInfoReq(d, id);
         }
     }
-    startWaitForDialg(nullptr);
+    if (m_pApplyModel->anyWaiting({QLatin1String(kAddingState), QLatin1String(kEditingState)}))
+        startWaitForDialg(nullptr);
+    // The wait is over, answered or given up: no row stays waiting.
+    m_pApplyDevs.clear();
+    m_pApplyModel->failWaiting({{QLatin1String(kAddingState), QStringLiteral("Failed to add")},
+                                {QLatin1String(kEditingState), QStringLiteral("Failed to Edit")}});
+    ui->m_pTableDev->viewport()->update();
+    reload();
 }
 
 void ztChangeGroupFace::OnAddGroupFinish(QJsonObject data, DeviceIteminfo* device)
@@ -973,35 +999,39 @@ void ztChangeGroupFace::OnAddGroupFinish(QJsonObject data, DeviceIteminfo* devic
         const QJsonObject g = v.toObject();
         device->m_FaceGroups.insert(g.value(QStringLiteral("Id")).toVariant().toLongLong(), g);
     }
-    const QJsonArray result = data.value(QStringLiteral("Result")).toArray();
+    const ReplyResult made = ReplyResult::read(data);
     // Each answering device gets its face once, and only when it was asked.
     const bool asked = m_pApplyDevs.remove(device);
-    if (result.isEmpty() || !result.at(0).isDouble() || result.at(0).toInt() != 0) {
-        Msg().error(LoadStringFromID(1283));
-        stopWaitForDialg();
-        return;
-    }
     if (!asked)
         return;
+    if (!made.ok() || (made.isArray && !made.entryOk(0))) {
+        Msg().error(LoadStringFromID(1283));
+        // The face was never sent: its row ends failed.
+        OnAddFaceFinish(-1, device);
+        return;
+    }
     QMap<qint64, QJsonObject> groups = device->m_FaceGroups;
-    AddFaceInfoReq(device, IsHaveGroup(groups));
+    const qint64 group = IsHaveGroup(groups);
+    if (group == -1) {
+        OnAddFaceFinish(-1, device);
+        return;
+    }
+    AddFaceInfoReq(device, group);
 }
 
 void ztChangeGroupFace::OnAddFaceFinish(int result, DeviceIteminfo* device)
 {
-    for (int r : m_pApplyModel->getChkLs()) {
-        if (r < 0 || r >= m_pApplyModel->m_listDev.size())
-            continue;
-        ApplyToDevice* row = m_pApplyModel->m_listDev.at(r);
-        if (!device || row->device.data() != device)
-            continue;
-        if (row->state == QLatin1String("Adding face"))
-            row->state = result != 0 ? QStringLiteral("Failed to add") : LoadStringFromID(1847);
-        else if (row->state == QLatin1String("Editing face"))
-            row->state = result != 0 ? QStringLiteral("Failed to Edit") : LoadStringFromID(1847);
-    }
+    // Only rows still waiting: a late or repeated answer changes nothing.
+    const bool added = m_pApplyModel->settleRow(device, QLatin1String(kAddingState),
+                                                result != 0 ? QStringLiteral("Failed to add") : LoadStringFromID(1847));
+    const bool edited = m_pApplyModel->settleRow(device, QLatin1String(kEditingState),
+                                                 result != 0 ? QStringLiteral("Failed to Edit") : LoadStringFromID(1847));
+    if (!added && !edited)
+        return;
     ui->m_pTableDev->viewport()->update();
-    reload();
+    // The group is read again once every device answered (OnBtnSaveClick).
+    if (!m_pApplyModel->anyWaiting({QLatin1String(kAddingState), QLatin1String(kEditingState)}))
+        stopWaitForDialg();
 }
 
 // ------------------------------------------------- change, remove, move
@@ -1023,6 +1053,17 @@ void ztChangeGroupFace::ChangeFaceInfoSlot(QJsonObject face)
 
 void ztChangeGroupFace::DeleteFaceInfoSlot(QJsonObject face)
 {
+    QPointer<DeviceIteminfo> device = m_pDevice.data();
+    if (!device) {
+        Msg().warning(LoadStringFromID(642));
+        return;
+    }
+    // A face removed from the device cannot be brought back: asked first.
+    if (!Widget_ConfirmBox::ask(LoadStringFromID(54), LoadStringFromID(kDeleteFaceQuestion)
+                                                          .arg(face.value(QStringLiteral("Name")).toString(), device->m_Name)))
+        return;
+    if (!device)
+        return;
     const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{face}}, {QStringLiteral("Count"), 1}};
     if (post(QStringLiteral("/API/AI/Faces/Remove"), editorBody(data), kFaceRemove))
         startWaitForDialg(this);

@@ -175,6 +175,8 @@ private:
     // The targets whose face waits for their group to be created; each
     // creation reply writes the face to the device that answered, once.
     QSet<DeviceIteminfo*> m_pApplyDevs;
+    // Each target hub's failure, connected once per hub.
+    QMap<QObject*, QMetaObject::Connection> m_hubFailures;
     QJsonObject m_curFaceObj;
     QList<QJsonObject> m_extraFaceList;
     ZTApplyToDeviceModel* m_pApplyModel = nullptr;

@@ -18,6 +18,7 @@
 #include "ztpicselwidget.h"
 #include "ztrepeatselsnapedfacepicdialog.h"
 #include "ztwaitbox.h"
+#include "ztreplyresult.h"
 #include "ztxpcombobox.h"
 
 #include <QCheckBox>
@@ -51,16 +52,6 @@ const char kUnsupported[] = "Device unsupport";
 const char kAddFailed[] = "Failed to add";
 const char kEditFailed[] = "Failed to Edit";
 const zt::PictureBound kHeadPictureBound{7680, 4320, 7680LL * 4320, 0};
-
-// The first element of an array; `missing` when there is none.
-qint64 firstCode(const QJsonValue& v, qint64 missing)
-{
-    if (v.isArray() && !v.toArray().isEmpty())
-        return v.toArray().at(0).toVariant().toLongLong();
-    if (v.isDouble())
-        return v.toVariant().toLongLong();
-    return missing;
-}
 
 QLineEdit* lineEdit(QWidget* parent, const char* name)
 {
@@ -497,24 +488,49 @@ void ZTFaceConfigAddFaceDialog::OnBtnSaveClick()
         auto* hub = qobject_cast<FaceOperateObj*>(d->m_pFaceObj);
         if (!hub)
             continue;
-        connect(hub, &FaceOperateObj::Req_Failed, this, &ZTFaceConfigAddFaceDialog::OnSearchFail, Qt::UniqueConnection);
-        disconnect(hub, &FaceOperateObj::FaceConfigAddFaceDialog, this,
-                   &ZTFaceConfigAddFaceDialog::FaceConfigAddFaceDialogSlot);
+        disconnect(hub, nullptr, this, nullptr);
+        // The hub gave up a request of this device: its row ends failed.
+        QPointer<DeviceIteminfo> guard(d);
+        connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard] {
+            if (guard)
+                OnAddFaceFinish(-1, guard.data());
+        });
         connect(hub, &FaceOperateObj::FaceConfigAddFaceDialog, this,
                 &ZTFaceConfigAddFaceDialog::FaceConfigAddFaceDialogSlot);
         const qint64 id = IsHaveGroup(d->m_FaceGroups);
-        if (id == -1)
+        if (id == -1) {
+            // The row waits from the group's creation on.
+            m_pApplyModel->setRowState(d, QLatin1String(m_nMode != 0 ? kEditing : kAdding));
             AddGroupReq(d);
-        else
+        } else {
             AddFaceInfoReq(d, id);
+        }
         sent = true;
     }
+    // Ticked rows nothing could go to say so.
+    for (int r : m_pApplyModel->getChkLs())
+        if (r >= 0 && r < m_pApplyModel->m_listDev.size()) {
+            ApplyToDevice* row = m_pApplyModel->m_listDev.at(r);
+            if (!row->device || !targets.contains(row->device.data()))
+                row->state = QLatin1String(kUnsupported);
+        }
+    m_pTableDev->viewport()->update();
     // Nothing went out: say so instead of waiting for answers that cannot come.
     if (!sent) {
         Msg().warning(LoadStringFromID(485));
         return;
     }
-    startWaitForDialg(nullptr);
+    if (m_pApplyModel->anyWaiting(waitingTexts()))
+        startWaitForDialg(nullptr);
+    // The wait is over, answered or given up: no row stays waiting.
+    m_pApplyModel->failWaiting({{QLatin1String(kAdding), QLatin1String(kAddFailed)},
+                                {QLatin1String(kEditing), QLatin1String(kEditFailed)}});
+    m_pTableDev->viewport()->update();
+}
+
+QStringList ZTFaceConfigAddFaceDialog::waitingTexts()
+{
+    return {QLatin1String(kAdding), QLatin1String(kEditing)};
 }
 
 void ZTFaceConfigAddFaceDialog::getSelDevice(QList<ApplyToDevice*>& rows)
@@ -528,13 +544,12 @@ void ZTFaceConfigAddFaceDialog::getSelDeviceInfoByTable(QList<DeviceIteminfo*>& 
 {
     QList<ApplyToDevice*> rows;
     getSelDevice(rows);
-    QStringList names;
-    for (ApplyToDevice* r : rows)
-        names << r->name;
+    // By the rows' ids: a device that only shares a name is never written.
     if (ZTEquipmentModel* list = Model_ServiceLocator::getDevicesModel())
-        for (DeviceIteminfo* d : list->devices())
-            if (d && d->isOnlineDev() && names.contains(d->m_Name) && !devices.contains(d))
-                devices.append(d);
+        for (ApplyToDevice* r : rows)
+            if (DeviceIteminfo* d = list->getDevItemByID(r->id))
+                if (d->isOnlineDev() && !devices.contains(d))
+                    devices.append(d);
 }
 
 qint64 ZTFaceConfigAddFaceDialog::IsHaveGroup(QMap<qint64, QJsonObject>& groups)
@@ -584,20 +599,10 @@ void ZTFaceConfigAddFaceDialog::AddFaceInfoReq(DeviceIteminfo* device, qint64 gr
     const QJsonObject record = faceRecord(groupId, modify);
     m_faceObj = record;
     m_newFace = record;
+    m_pApplyModel->setRowState(device, QLatin1String(m_nMode != 0 ? kEditing : kAdding));
     send(device, modify ? QStringLiteral("/API/AI/Faces/Modify") : QStringLiteral("/API/AI/Faces/Add"),
          FaceApiMessage::make(modify ? QStringLiteral("AI_modifyFaces") : QStringLiteral("AI_addFaces"),
                               QLatin1String(kFaceMsgId), QJsonObject{{QStringLiteral("FaceInfo"), QJsonArray{record}}}));
-    for (int r : m_pApplyModel->getChkLs()) {
-        if (r < 0 || r >= m_pApplyModel->m_listDev.size())
-            continue;
-        ApplyToDevice* row = m_pApplyModel->m_listDev.at(r);
-        if (row->online == 0) {
-            row->state = QLatin1String(kUnsupported);
-        } else if (row->name == device->m_Name) {
-            row->state = QLatin1String(m_nMode != 0 ? kEditing : kAdding);
-            row->device = device;
-        }
-    }
     m_pTableDev->viewport()->update();
 }
 
@@ -621,18 +626,26 @@ void ZTFaceConfigAddFaceDialog::OnAddGroupFinish(QJsonObject data, DeviceIteminf
         const QJsonObject g = v.toObject();
         device->m_FaceGroups.insert(g.value(QStringLiteral("Id")).toVariant().toLongLong(), g);
     }
-    if (firstCode(data.value(QStringLiteral("Result")), 1) != 0) {
+    const ReplyResult made = ReplyResult::read(data);
+    if (!made.ok() || (made.isArray && !made.entryOk(0))) {
         Msg().error(LoadStringFromID(1283));
-        stopWaitForDialg();
+        // The face was never sent: its row ends failed.
+        OnAddFaceFinish(-1, device);
         return;
     }
-    AddFaceInfoReq(device, IsHaveGroup(device->m_FaceGroups));
+    const qint64 group = IsHaveGroup(device->m_FaceGroups);
+    if (group == -1) {
+        OnAddFaceFinish(-1, device);
+        return;
+    }
+    AddFaceInfoReq(device, group);
 }
 
 void ZTFaceConfigAddFaceDialog::OnFaceConfigFaceReq(QJsonObject data, QObject* device)
 {
-    // A reply that does not say how it went is no success.
-    const int code = int(firstCode(data.value(QStringLiteral("Result")), 1));
+    // A reply that does not say how it went is no success; one face was sent.
+    const ReplyResult result = ReplyResult::read(data);
+    const int code = result.ok() && (!result.isArray || result.allEntriesOk(1)) ? 0 : int(result.code ? result.code : 1);
     if (m_bTableHide) {
         stopWaitForDialg();
         emit doneRequest(code == 0 ? ResultType_Done : ResultType_Confirm, nullptr);
@@ -643,19 +656,12 @@ void ZTFaceConfigAddFaceDialog::OnFaceConfigFaceReq(QJsonObject data, QObject* d
 
 void ZTFaceConfigAddFaceDialog::OnAddFaceFinish(int result, DeviceIteminfo* device)
 {
-    for (int r : m_pApplyModel->getChkLs()) {
-        if (r < 0 || r >= m_pApplyModel->m_listDev.size())
-            continue;
-        ApplyToDevice* row = m_pApplyModel->m_listDev.at(r);
-        if (!device || row->device != device)
-            continue;
-        if (row->state == QLatin1String(kAdding))
-            row->state = result != 0 ? QLatin1String(kAddFailed) : LoadStringFromID(1847);
-        else if (row->state == QLatin1String(kEditing))
-            row->state = result != 0 ? QLatin1String(kEditFailed) : LoadStringFromID(1847);
-    }
+    // Only rows still waiting: a late or repeated answer changes nothing.
+    m_pApplyModel->settleRow(device, QLatin1String(kAdding), result != 0 ? QLatin1String(kAddFailed) : LoadStringFromID(1847));
+    m_pApplyModel->settleRow(device, QLatin1String(kEditing), result != 0 ? QLatin1String(kEditFailed) : LoadStringFromID(1847));
     m_pTableDev->viewport()->update();
-    stopWaitForDialg();
+    if (!m_pApplyModel->anyWaiting(waitingTexts()))
+        stopWaitForDialg();
 }
 
 void ZTFaceConfigAddFaceDialog::OnSearchFail()

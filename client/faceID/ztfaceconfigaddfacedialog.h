@@ -95,6 +95,8 @@ public slots:
     void OnFaceConfigFaceReq(QJsonObject data, QObject* device);
     void OnAddFaceFinish(int result, DeviceIteminfo* device);
     void OnSearchFail();
+    // The row texts of a request still out.
+    static QStringList waitingTexts();
     void stopWaitForDialg();
 
 private:

@@ -8,6 +8,7 @@
 #include "sstoolbutton.h"
 #include "ztdebuglog.h"
 #include "ztfiledialog.h"
+#include "ztreplyresult.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -24,11 +26,21 @@ const char kMaintainPath[] = "/API/AI/MaintainDB/Config";
 constexpr int kMaintainIndex = 78;
 // Sizes and offsets of the exchange are 32-bit signed on both ends.
 constexpr qint64 kMaxDbSize = 0x7FFFFFFF;
+// A chunk answered without a byte: asking again would ask for ever.
+constexpr int kEmptyChunkText = 10250;
 
 // The first element of an array; a value that is not an array counts as 0.
 qint64 firstOf(const QJsonValue& v)
 {
     return v.isArray() ? v.toArray().at(0).toVariant().toLongLong() : 0;
+}
+
+// A chunk answer the device says it did not carry out. One without "Result"
+// is taken: its bytes are checked against the digest at the end.
+bool chunkRefused(const QJsonObject& data)
+{
+    const ReplyResult r = ReplyResult::read(data);
+    return r.kind == ReplyResult::Refused || r.kind == ReplyResult::Malformed;
 }
 
 } // namespace
@@ -49,6 +61,8 @@ ZTFaceConfigBackupDataBaseDialog::~ZTFaceConfigBackupDataBaseDialog()
     if (m_pFile && m_pFile->isOpen())
         m_pFile->close();
     delete m_pFile;
+    // Not committed: the partial file goes, the chosen one stays.
+    delete m_pBackupFile;
 }
 
 void ZTFaceConfigBackupDataBaseDialog::CreateWidget()
@@ -127,6 +141,18 @@ void ZTFaceConfigBackupDataBaseDialog::stall(int text)
         Msg().error(LoadStringFromID(text));
 }
 
+void ZTFaceConfigBackupDataBaseDialog::dropBackup(int text)
+{
+    if (m_pBackupFile) {
+        m_pBackupFile->cancelWriting();
+        delete m_pBackupFile;
+        m_pBackupFile = nullptr;
+    }
+    m_nPos = 0;
+    m_ProgressBar->setValue(0);
+    stall(text);
+}
+
 void ZTFaceConfigBackupDataBaseDialog::pauseWithError(int text)
 {
     m_bAwaiting = false;
@@ -195,12 +221,18 @@ void ZTFaceConfigBackupDataBaseDialog::startBackup()
     connect(h, &FaceOperateObj::Req_Failed, this, &ZTFaceConfigBackupDataBaseDialog::onHubFailed, Qt::UniqueConnection);
     connect(m_pDevice, &DeviceIteminfo::sendConnectStatus, this,
             &ZTFaceConfigBackupDataBaseDialog::recvDevConnectStatus, Qt::UniqueConnection);
-    QFile f(m_SelPath);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // An earlier backup under the chosen name stays until this one is whole.
+    delete m_pBackupFile;
+    m_pBackupFile = new QSaveFile(m_SelPath);
+    m_pBackupFile->setDirectWriteFallback(false);
+    if (!m_pBackupFile->open(QIODevice::WriteOnly)) {
+        delete m_pBackupFile;
+        m_pBackupFile = nullptr;
         stall(1424);
         return;
     }
-    f.close();
+    m_backupHash.reset();
+    m_nPos = 0;
     send(0, QJsonObject());
 }
 
@@ -211,7 +243,7 @@ void ZTFaceConfigBackupDataBaseDialog::onGetReply(const QJsonObject& data)
     // The size is the device's word: one this exchange cannot carry is
     // refused before a byte is written.
     if (!data.value(QStringLiteral("FileSize")).isDouble() || size < 0 || size > kMaxDbSize) {
-        stall(9150);
+        dropBackup(9150);
         return;
     }
     m_MD5 = data.value(QStringLiteral("MD5")).toString();
@@ -235,7 +267,6 @@ void ZTFaceConfigBackupDataBaseDialog::nextBackupChunk()
     const quint32 size = rest <= quint32(kChunk) ? rest : quint32(kChunk);
     m_nLeftSize = qint32(rest - size);
     m_nAsked = size;
-    m_ProgressBar->setValue(int(quint64(m_DataBaseSize - quint32(m_nLeftSize)) * 100 / m_DataBaseSize));
     send(1, QJsonObject{{QStringLiteral("Pos"), qint64(m_nPos)}, {QStringLiteral("Size"), qint64(size)}});
 }
 
@@ -244,48 +275,59 @@ void ZTFaceConfigBackupDataBaseDialog::onBackupChunk(const QJsonObject& data)
     if (!m_bAwaiting)
         return; // an answer after a relogin or a failure: asked again
     m_bAwaiting = false;
-    if (firstOf(data.value(QStringLiteral("Result"))) != 0) {
+    if (chunkRefused(data)) {
         pauseWithError(9152);
+        return;
+    }
+    if (!m_pBackupFile) {
+        stall(1318);
         return;
     }
     const QByteArray bytes = QByteArray::fromBase64(data.value(QStringLiteral("Data")).toString().toLatin1());
     if (quint32(bytes.size()) > m_nAsked || quint64(m_nPos) + quint64(bytes.size()) > m_DataBaseSize) {
-        stall(9151);
+        dropBackup(9151);
         return;
     }
-    QFile f(m_SelPath);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        pauseWithError(1318);
+    if (bytes.isEmpty()) {
+        dropBackup(kEmptyChunkText);
         return;
     }
-    const qint64 written = f.write(bytes);
-    f.close();
-    if (written != bytes.size()) {
-        // Nothing of a short write may stay: the next chunk goes after the
-        // bytes counted.
-        f.resize(m_nPos);
-        pauseWithError(1318);
+    if (m_pBackupFile->write(bytes) != bytes.size() || !m_pBackupFile->flush()) {
+        dropBackup(1318);
         return;
     }
+    m_backupHash.addData(bytes);
     m_nPos += quint32(bytes.size());
+    // What the file holds, not what was asked for.
+    m_ProgressBar->setValue(int(quint64(m_nPos) * 100 / m_DataBaseSize));
     nextBackupChunk();
 }
 
 void ZTFaceConfigBackupDataBaseDialog::OnBackupDBFinish()
 {
-    qint64 size = 0;
-    const QString digest = CalcMD5Value(m_SelPath, size);
-    if (digest.isEmpty())
-        return; // 1318 said
-    if (digest == m_MD5) {
-        m_bRunning = 0;
-        emit doneRequest(ResultType_Done, nullptr);
+    if (!m_pBackupFile) {
+        stall(1318);
         return;
     }
-    // A file that does not match the device's database must not pass for
-    // a backup.
-    QFile::remove(m_SelPath);
-    stall(9153);
+    // Devices write their digest in either case.
+    const QString digest = QString::fromLatin1(m_backupHash.result().toHex());
+    if (digest.compare(m_MD5.trimmed(), Qt::CaseInsensitive) != 0) {
+        // A file that does not match the device's database must not pass
+        // for a backup.
+        dropBackup(9153);
+        return;
+    }
+    const bool kept = m_pBackupFile->commit();
+    delete m_pBackupFile;
+    m_pBackupFile = nullptr;
+    if (!kept) {
+        m_ProgressBar->setValue(0);
+        stall(1318);
+        return;
+    }
+    m_ProgressBar->setValue(100);
+    m_bRunning = 0;
+    emit doneRequest(ResultType_Done, nullptr);
 }
 
 // --- C: import ------------------------------------------------------------------------------
@@ -322,8 +364,7 @@ void ZTFaceConfigBackupDataBaseDialog::startImport()
 void ZTFaceConfigBackupDataBaseDialog::onStartUploadReply(const QJsonObject& data)
 {
     m_bAwaiting = false;
-    if (firstOf(data.value(QStringLiteral("Result"))) != 0) {
-        qCDebug(ztDebugLog) << "failed";
+    if (!ReplyResult::read(data).ok()) {
         stall(9155);
         return;
     }
@@ -350,7 +391,7 @@ void ZTFaceConfigBackupDataBaseDialog::onImportChunk(const QJsonObject& data)
     if (!m_bAwaiting)
         return;
     m_bAwaiting = false;
-    if (data.value(QStringLiteral("Result")).toVariant().toLongLong() != 0) {
+    if (!ReplyResult::read(data).ok()) {
         stall(1321);
         return;
     }
@@ -370,7 +411,7 @@ void ZTFaceConfigBackupDataBaseDialog::onImportChunk(const QJsonObject& data)
 void ZTFaceConfigBackupDataBaseDialog::onStopImportReply(const QJsonObject& data)
 {
     m_bAwaiting = false;
-    if (data.value(QStringLiteral("Result")).toVariant().toLongLong() != 0) {
+    if (!ReplyResult::read(data).ok()) {
         stall(1321);
         return;
     }
@@ -435,13 +476,10 @@ void ZTFaceConfigBackupDataBaseDialog::recvDevConnectStatus(int status, bool, in
     // What was asked before the new login is lost: ask again from the bytes
     // the file holds.
     m_bAwaiting = false;
-    QFile f(m_SelPath);
-    if (!f.exists()) {
+    if (!m_pBackupFile) {
         Msg().error(LoadStringFromID(1318));
         return;
     }
-    const qint64 held = f.size();
-    m_nPos = quint32(qBound<qint64>(0, held, m_DataBaseSize));
     m_nLeftSize = qint32(m_DataBaseSize - m_nPos);
 }
 

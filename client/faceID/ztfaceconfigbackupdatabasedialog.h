@@ -7,6 +7,7 @@
 
 #include "widget_dialogbase.h"
 
+#include <QCryptographicHash>
 #include <QJsonObject>
 #include <QString>
 
@@ -15,6 +16,7 @@ class FaceOperateObj;
 class QFile;
 class QHBoxLayout;
 class QProgressBar;
+class QSaveFile;
 class QToolButton;
 class SSToolButton;
 
@@ -85,6 +87,14 @@ private:
     void stall(int text);
     // Pauses a transfer that may be resumed, with the text.
     void pauseWithError(int text);
+    // Ends a backup that cannot be whole: the partial file goes, the file
+    // chosen stays as it was.
+    void dropBackup(int text);
+
+    // The backup is written beside the chosen file and takes its name only
+    // once it is whole and matches the device's digest.
+    QSaveFile* m_pBackupFile = nullptr;
+    QCryptographicHash m_backupHash{QCryptographicHash::Md5};
 
     DeviceIteminfo* m_pDevice = nullptr;
     QHBoxLayout* m_pLayout = nullptr;

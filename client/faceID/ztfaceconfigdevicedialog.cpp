@@ -8,6 +8,7 @@
 #include "ztapplytodevicedelegate.h"
 #include "ztapplytodevicemodel.h"
 #include "ztequipmentmodel.h"
+#include "ztreplyresult.h"
 #include "ztwaitbox.h"
 
 #include <QCheckBox>
@@ -106,47 +107,83 @@ void ZTFaceConfigDeviceDialog::translateLanguage()
 
 void ZTFaceConfigDeviceDialog::OnBtnOkClick()
 {
-    QStringList names;
-    for (int r : m_pModel->getChkLs())
-        if (r >= 0 && r < m_pModel->m_listDev.size() && m_pModel->m_listDev.at(r)->online == 1)
-            names << m_pModel->m_listDev.at(r)->name;
-    QList<DeviceIteminfo*> chosen;
-    if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
-        for (DeviceIteminfo* d : devices->devices())
-            if (d && d->isOnlineDev() && names.contains(d->m_Name))
-                chosen << d;
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
     QJsonArray records;
     for (const QJsonObject& f : faces)
         records.append(f);
+    m_nFaces = records.size();
+    const QString removing = LoadStringFromID(1848);
     bool sent = false;
-    for (DeviceIteminfo* d : chosen) {
-        auto* hub = qobject_cast<FaceOperateObj*>(d->m_pFaceObj);
-        if (!hub)
+    for (int r : m_pModel->getChkLs()) {
+        if (r < 0 || r >= m_pModel->m_listDev.size())
             continue;
-        disconnect(hub, &FaceOperateObj::FaceConfigFaceReq, this, &ZTFaceConfigDeviceDialog::OnFaceConfigFaceReq);
+        ApplyToDevice* row = m_pModel->m_listDev.at(r);
+        // By the row's id: another device of the same name is never asked.
+        DeviceIteminfo* d = devices ? devices->getDevItemByID(row->id) : nullptr;
+        auto* hub = d && d->isOnlineDev() && row->online == 1 ? qobject_cast<FaceOperateObj*>(d->m_pFaceObj) : nullptr;
+        if (!hub) {
+            row->state = QStringLiteral("Device not supported");
+            continue;
+        }
+        disconnect(hub, nullptr, this, nullptr);
         connect(hub, &FaceOperateObj::FaceConfigFaceReq, this, &ZTFaceConfigDeviceDialog::OnFaceConfigFaceReq);
+        // The hub gave up a request of this device (time-out, refusal, no
+        // connection): its row ends failed.
+        QPointer<DeviceIteminfo> guard(d);
+        connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard] {
+            if (guard)
+                OnDeleteFaceFinish(-1, guard.data());
+        });
         const QJsonObject message = FaceApiMessage::make(
             QStringLiteral("AI_deleteFaces"), QLatin1String(kRemoveMsgId),
             QJsonObject{{QStringLiteral("Count"), records.size()}, {QStringLiteral("FaceInfo"), records}});
+        m_pModel->setRowState(d, removing);
         hub->sendFaceRequest(d, QStringLiteral("/API/AI/Faces/Remove"), message, 80);
         sent = true;
-        for (int r : m_pModel->getChkLs()) {
-            if (r < 0 || r >= m_pModel->m_listDev.size())
-                continue;
-            ApplyToDevice* row = m_pModel->m_listDev.at(r);
-            if (row->online == 1 && row->name == d->m_Name)
-                row->state = LoadStringFromID(1848);
-            else if (row->online == 0)
-                row->state = QStringLiteral("Device not supported");
-        }
-        m_pViewDev->viewport()->update();
     }
+    m_pViewDev->viewport()->update();
     // Nothing went out: say so instead of waiting for answers that cannot come.
     if (!sent) {
         Msg().warning(LoadStringFromID(485));
         return;
     }
-    startWaitForDialg(nullptr);
+    if (devices)
+        connect(devices, &ZTEquipmentModel::devConnectStatusChange, this, &ZTFaceConfigDeviceDialog::onDeviceStatus,
+                Qt::UniqueConnection);
+    if (m_pModel->anyWaiting({removing}))
+        startWaitForDialg(nullptr);
+    // The wait is over (answered, failed or given up): no row stays "Deleting".
+    if (m_pModel->anyWaiting({removing})) {
+        m_pModel->failWaiting({{removing, QLatin1String(kRemoveFailed)}});
+        Msg().error(LoadStringFromID(1425));
+    }
+    m_pViewDev->viewport()->update();
+}
+
+void ZTFaceConfigDeviceDialog::onDeviceStatus(quint64 id)
+{
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    DeviceIteminfo* d = devices ? devices->getDevItemByID(id) : nullptr;
+    // Offline or gone: no answer will come.
+    if (d && d->isOnlineDev())
+        return;
+    const QString removing = LoadStringFromID(1848);
+    bool any = false;
+    for (int r : m_pModel->getChkLs()) {
+        if (r < 0 || r >= m_pModel->m_listDev.size())
+            continue;
+        ApplyToDevice* row = m_pModel->m_listDev.at(r);
+        if (row->id == id && row->state == removing) {
+            row->state = QLatin1String(kRemoveFailed);
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    Msg().error(LoadStringFromID(1425));
+    m_pViewDev->viewport()->update();
+    if (!m_pModel->anyWaiting({removing}))
+        stopWaitForDialg();
 }
 
 void ZTFaceConfigDeviceDialog::OnFaceConfigFaceReq(QJsonObject reply, QObject* device)
@@ -154,33 +191,24 @@ void ZTFaceConfigDeviceDialog::OnFaceConfigFaceReq(QJsonObject reply, QObject* d
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     if (data.value(QStringLiteral("MsgId")).toString() != QLatin1String(kRemoveMsgId))
         return;
-    // One code per face: the removal failed on the device when any of them is not 0.
-    int code = 0;
-    const QJsonValue result = data.value(QStringLiteral("Result"));
-    if (result.isArray()) {
-        for (const QJsonValue& v : result.toArray())
-            if (v.toInt() != 0) {
-                code = v.toInt();
-                break;
-            }
-    }
-    OnDeleteFaceFinish(code, qobject_cast<DeviceIteminfo*>(device));
+    // One code per face: done only when every face sent is answered 0; a
+    // scalar 0 answers for all of them, a missing "Result" for none.
+    const ReplyResult result = ReplyResult::read(data);
+    const bool done = result.ok() && (!result.isArray || result.allEntriesOk(m_nFaces));
+    OnDeleteFaceFinish(done ? 0 : int(result.code ? result.code : -1), qobject_cast<DeviceIteminfo*>(device));
 }
 
 void ZTFaceConfigDeviceDialog::OnDeleteFaceFinish(int code, DeviceIteminfo* device)
 {
+    const QString removing = LoadStringFromID(1848);
+    // A late or second answer of a row already settled changes nothing.
+    if (!m_pModel->settleRow(device, removing, QLatin1String(code == 0 ? kRemoved : kRemoveFailed)))
+        return;
     if (code != 0)
         Msg().error(LoadStringFromID(1425));
-    const QString removing = LoadStringFromID(1848);
-    for (int r : m_pModel->getChkLs()) {
-        if (r < 0 || r >= m_pModel->m_listDev.size() || !device)
-            continue;
-        ApplyToDevice* row = m_pModel->m_listDev.at(r);
-        if (row->name == device->m_Name && row->state == removing)
-            row->state = QLatin1String(code == 0 ? kRemoved : kRemoveFailed);
-    }
     m_pViewDev->viewport()->update();
-    stopWaitForDialg();
+    if (!m_pModel->anyWaiting({removing}))
+        stopWaitForDialg();
 }
 
 void ZTFaceConfigDeviceDialog::startWaitForDialg(QWidget* parent)

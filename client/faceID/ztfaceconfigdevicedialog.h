@@ -47,6 +47,7 @@ public slots:
     void OnFaceConfigFaceReq(QJsonObject reply, QObject* device);
 
 private:
+    void onDeviceStatus(quint64 id);
     void CreateWidget();
     void CreateConnection();
     void CreateLayout();
@@ -56,4 +57,5 @@ private:
     ZTApplyToDeviceModel* m_pModel = nullptr;
     ZTApplyToDeviceDelegate* m_pDelegate = nullptr;
     ZtWaitBox* m_pWaitBox = nullptr;
+    int m_nFaces = 0; // faces in the removal sent
 };

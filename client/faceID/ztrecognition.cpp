@@ -23,6 +23,8 @@
 #include "zttreemodel.h"
 #include "ztdebuglog.h"
 #include "ztwaitbox.h"
+#include "ztreplyresult.h"
+#include "widget_confirmbox.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -46,6 +48,8 @@ constexpr int kRecModelGet = 53, kRecModelSet = 54, kRecGroupGet = 60, kRecGroup
 constexpr int kRecognitionHubIndex = 79;
 // The tool tip of the library face page's button.
 constexpr int kRecognitionLibraryTip = 9200;
+// "Delete group "%1" and all its faces from %2?"
+constexpr int kDeleteGroupQuestion = 10253;
 
 const char* const kRecognitionPageIcons[] = {"faceID/modelConfig", "faceID/groDataBase", "faceID/dataBase", "faceID/libraryFace"};
 
@@ -57,17 +61,17 @@ QJsonObject recognitionBody(const QJsonObject& data)
     return body;
 }
 
-// A "Result" that is not 0; an array (some devices answer one code per
-// group) fails when any of its codes does.
-bool groupResultRefused(const QJsonValue& r)
+// A write is done only when its "Result" says so (a scalar 0 or an array of
+// zeros, one code per group); a read may come without one.
+bool groupWriteRefused(const QJsonObject& reply)
 {
-    if (r.isArray()) {
-        for (const QJsonValue& c : r.toArray())
-            if (c.toVariant().toLongLong() != 0)
-                return true;
-        return false;
-    }
-    return r.toVariant().toLongLong() != 0;
+    return !ReplyResult::readReply(reply).ok();
+}
+
+bool groupReadRefused(const QJsonObject& data)
+{
+    const ReplyResult r = ReplyResult::read(data);
+    return r.kind == ReplyResult::Refused || r.kind == ReplyResult::Malformed;
 }
 
 QPushButton* recognitionPageButton(QWidget* parent, int tip)
@@ -419,6 +423,7 @@ void ztRecognition::setCurrentDevice(DeviceIteminfo* device)
     if (DeviceIteminfo* old = m_pCurDev.data())
         disconnect(old, &DeviceIteminfo::sendHttpObjSigCognition, this, &ztRecognition::recHttpResp);
     m_pCurDev = device;
+    m_bModelsRead = false;
     ui->m_plabAutoSelect->hide();
     ui->m_pBtnAutoSelect->hide();
     if (device)
@@ -511,6 +516,7 @@ void ztRecognition::setModelButtons(bool enabled)
 void ztRecognition::StartAddInfo()
 {
     setModelButtons(false);
+    m_bModelsRead = false;
     m_modelRows.clear();
     m_pModelDelegate->m_BtnList.clear();
     m_pModelConfig->initData(QList<Configuration*>());
@@ -529,13 +535,16 @@ void ztRecognition::StartAddInfo()
 
 void ztRecognition::analyzeGetFaceModel(QJsonObject reply)
 {
-    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    // A reply without its rows is no reading of them.
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success") ||
+        !data.value(QStringLiteral("rows")).isArray()) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(1527));
         return;
     }
     setModelButtons(true);
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    m_bModelsRead = true;
     const QJsonArray rows = data.value(QStringLiteral("rows")).toArray();
     m_pModelDelegate->m_BtnList.clear();
     const QJsonValue automatic = data.value(QStringLiteral("auto_select_enable"));
@@ -583,8 +592,18 @@ void ztRecognition::setModelData(ZTAlarmConfigBtn* sw)
 
 void ztRecognition::OnBtnSaveClick()
 {
-    if (m_pModelConfig->rowCount() == 0)
+    if (!m_pCurDev)
+        return;
+    // Nothing is written that was not read: an empty list would clear the
+    // device's settings.
+    if (!m_bModelsRead) {
+        Msg().error(LoadStringFromID(1527));
+        return;
+    }
+    if (m_pModelConfig->rowCount() == 0) {
         Msg().warning(LoadStringFromID(1553));
+        return;
+    }
     m_modelRows = m_pModelConfig->rows();
     QJsonArray rows;
     for (const Configuration* c : m_modelRows) {
@@ -601,10 +620,8 @@ void ztRecognition::OnBtnSaveClick()
     QJsonObject data{{QStringLiteral("rows"), rows}};
     if (ui->m_pBtnAutoSelect->isVisibleTo(this))
         data.insert(QStringLiteral("auto_select_enable"), ui->m_pBtnAutoSelect->getBtnStatus());
-    if (!m_pCurDev)
-        return;
-    postToCurrent(QStringLiteral("/API/AI/Model/Set"), recognitionBody(data), kRecModelSet);
-    startWaitForDialg(this);
+    if (postToCurrent(QStringLiteral("/API/AI/Model/Set"), recognitionBody(data), kRecModelSet))
+        startWaitForDialg(this);
 }
 
 void ztRecognition::analyzeSetFaceModel(QJsonObject reply)
@@ -648,7 +665,7 @@ void ztRecognition::GetFaceGroupsInfo()
 void ztRecognition::analyzeGetFaceGroups(QJsonObject reply)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    if (data.isEmpty() || groupResultRefused(data.value(QStringLiteral("Result")))) {
+    if (data.isEmpty() || groupReadRefused(data)) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(1527));
         return;
@@ -705,7 +722,7 @@ void ztRecognition::AddFaceGroupforDev()
 
 void ztRecognition::analyzeAddFaceGroups(QJsonObject reply)
 {
-    if (groupResultRefused(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result")))) {
+    if (groupWriteRefused(reply)) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(1529));
         return;
@@ -724,10 +741,9 @@ void ztRecognition::SaveFaceGroupInfo()
 
 void ztRecognition::analyzeSaveFaceGroups(QJsonObject reply)
 {
-    const QJsonArray result = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result")).toArray();
-    bool ok = !result.isEmpty();
-    for (const QJsonValue& r : result)
-        ok = ok && r.toVariant().toLongLong() == 0;
+    // One code per group sent, each 0.
+    const ReplyResult result = ReplyResult::readReply(reply);
+    const bool ok = result.ok() && !result.entries.isEmpty();
     if (ok)
         Msg().success(LoadStringFromID(1281));
     else
@@ -737,6 +753,19 @@ void ztRecognition::analyzeSaveFaceGroups(QJsonObject reply)
 
 void ztRecognition::DeleteFaceGroupInfo(qint64 id)
 {
+    QPointer<DeviceIteminfo> device = m_pCurDev;
+    if (!device)
+        return;
+    QString name;
+    for (const QJsonObject& g : m_groupList)
+        if (g.value(QStringLiteral("Id")).toVariant().toLongLong() == id)
+            name = g.value(QStringLiteral("Name")).toString();
+    // The group and every face in it go for good: asked first.
+    if (!Widget_ConfirmBox::ask(LoadStringFromID(54), LoadStringFromID(kDeleteGroupQuestion).arg(name, device->m_Name)))
+        return;
+    // Another device chosen, or this one gone, while the question was up.
+    if (!device || device != m_pCurDev)
+        return;
     const QJsonObject data{{QStringLiteral("Group"), QJsonArray{QJsonObject{{QStringLiteral("Id"), double(id)}}}}};
     if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Remove"), recognitionBody(data), kRecGroupRemove))
         startWaitForDialg(nullptr);
@@ -744,7 +773,7 @@ void ztRecognition::DeleteFaceGroupInfo(qint64 id)
 
 void ztRecognition::analyzeDelFaceGroups(QJsonObject reply)
 {
-    if (groupResultRefused(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result")))) {
+    if (groupWriteRefused(reply)) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(1528));
         return;

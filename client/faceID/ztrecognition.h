@@ -128,6 +128,8 @@ private:
     QMap<quint64, DeviceIteminfo*> m_devMap;
     ZtWaitBox* m_pWaitBox = nullptr;
     QList<Configuration*> m_modelRows;
+    // The models shown are the device's answer: only then may Save write them.
+    bool m_bModelsRead = false;
     QList<QJsonObject> m_groupList;
     ZTFaceModelConfiguration* m_pModelConfig = nullptr;
     ztFaceConfigurationDelegate* m_pModelDelegate = nullptr;

@@ -99,6 +99,7 @@ void ZTApplyToDeviceModel::init()
             if (!d || !d->m_SupportFaceOP)
                 continue;
             auto* row = new ApplyToDevice;
+            row->id = quint64(d->m_ID);
             row->name = d->m_Name;
             row->online = d->isOnlineDev() && d->m_pFaceObj ? 1 : 0;
             m_listDev.append(row);
@@ -128,4 +129,58 @@ void ZTApplyToDeviceModel::headerViewStateToTable(int state)
         for (int i = 0; i < m_listDev.size(); ++i)
             m_chkRows.append(i);
     endResetModel();
+}
+
+void ZTApplyToDeviceModel::setRowState(DeviceIteminfo* device, const QString& state)
+{
+    if (!device)
+        return;
+    for (int r : m_chkRows) {
+        if (r < 0 || r >= m_listDev.size() || m_listDev.at(r)->id != quint64(device->m_ID))
+            continue;
+        m_listDev.at(r)->state = state;
+        m_listDev.at(r)->device = device;
+        emit dataChanged(index(r, 3), index(r, 3));
+    }
+}
+
+bool ZTApplyToDeviceModel::settleRow(const DeviceIteminfo* device, const QString& waiting, const QString& result)
+{
+    if (!device)
+        return false;
+    bool settled = false;
+    for (int r : m_chkRows) {
+        if (r < 0 || r >= m_listDev.size())
+            continue;
+        ApplyToDevice* row = m_listDev.at(r);
+        if (row->id != quint64(device->m_ID) || row->state != waiting)
+            continue;
+        row->state = result;
+        settled = true;
+        emit dataChanged(index(r, 3), index(r, 3));
+    }
+    return settled;
+}
+
+bool ZTApplyToDeviceModel::anyWaiting(const QStringList& waiting) const
+{
+    for (int r : m_chkRows)
+        if (r >= 0 && r < m_listDev.size() && waiting.contains(m_listDev.at(r)->state))
+            return true;
+    return false;
+}
+
+void ZTApplyToDeviceModel::failWaiting(const QList<QPair<QString, QString>>& waitingToResult)
+{
+    for (int r : m_chkRows) {
+        if (r < 0 || r >= m_listDev.size())
+            continue;
+        ApplyToDevice* row = m_listDev.at(r);
+        for (const auto& p : waitingToResult)
+            if (row->state == p.first) {
+                row->state = p.second;
+                emit dataChanged(index(r, 3), index(r, 3));
+                break;
+            }
+    }
 }

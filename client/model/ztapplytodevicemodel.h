@@ -7,12 +7,16 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
 class DeviceIteminfo;
 
 struct ApplyToDevice {
+    // The device's id: requests go to the device of this id, never to
+    // another that shares its name.
+    quint64 id = 0;
     QString name;
     QString state;
     // 1 when the device is online and has its face request hub.
@@ -45,6 +49,16 @@ public:
     // of m_strCurDevName.
     void init();
     QList<int> getChkLs() const { return m_chkRows; }
+
+    // Rows a request waits on. A ticked row of the device takes the state
+    // (and the device); the device's ticked rows that show `waiting` take
+    // `result` (true when one did); anyWaiting says whether a ticked row
+    // still shows one of the texts; failWaiting ends every such row with
+    // the result paired with its text, as when the wait is given up.
+    void setRowState(DeviceIteminfo* device, const QString& state);
+    bool settleRow(const DeviceIteminfo* device, const QString& waiting, const QString& result);
+    bool anyWaiting(const QStringList& waiting) const;
+    void failWaiting(const QList<QPair<QString, QString>>& waitingToResult);
     void clearChk() { m_chkRows.clear(); }
     void updateHeaderView();
 

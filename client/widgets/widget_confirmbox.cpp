@@ -1,6 +1,7 @@
 #include "widget_confirmbox.h"
 
 #include "cxmllanguage.h"
+#include "dialog_base.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -81,4 +82,12 @@ void Widget_ConfirmBox::keyPressEvent(QKeyEvent* event)
             yesRequest();
     }
     event->ignore();
+}
+
+bool Widget_ConfirmBox::ask(const QString& title, const QString& text)
+{
+    auto* box = new Widget_ConfirmBox(text, nullptr, false, QString());
+    Dialog_Base frame(box, title, nullptr, true, 0);
+    frame.activateWindow();
+    return frame.exec() == ResultType_Confirm;
 }

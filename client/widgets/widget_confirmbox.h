@@ -18,6 +18,8 @@ public:
 
     bool isChecked() const;
     void hideCancelBtn();
+    // Asks the question in a modal frame with that title; true for yes.
+    static bool ask(const QString& title, const QString& text);
 
     QPushButton* yesButton() const { return m_pBtnYes; }
     QPushButton* cancelButton() const { return m_pBtnCancel; }

@@ -275,15 +275,20 @@ int main(int argc, char** argv)
         // And a recorder over its HTTP API (HTTPS), whose settings are its own web page.
         const int httpsRecorder = qEnvironmentVariableIntValue("ZT_DEMO_HTTPS_RECORDER");
         // And a second AI recorder over its HTTP API, where the AI setup tab copies to.
-        const int aiRecorder = qEnvironmentVariableIntValue("ZT_DEMO_AI_RECORDER");
+        // A list ("2,3") makes several, each named by its number after the first.
+        QList<int> aiRecorders;
+        for (const QString& n : qEnvironmentVariable("ZT_DEMO_AI_RECORDER").split(QLatin1Char(','), Qt::SkipEmptyParts))
+            aiRecorders << n.toInt();
+        const int aiRecorder = aiRecorders.value(0);
         for (int i = 0; i < count; ++i) {
             const bool camera = i + 1 == httpCamera;
-            const bool httpApi = camera || i + 1 == httpsRecorder || i + 1 == aiRecorder;
+            const bool httpApi = camera || i + 1 == httpsRecorder || aiRecorders.contains(i + 1);
             ztGroupData group;
             group.m_name = camera                    ? QStringLiteral("PTZ camera")
                            : i + 1 == ipCamera       ? QStringLiteral("Camera")
                            : i + 1 == httpsRecorder  ? QStringLiteral("HTTPS recorder")
                            : i + 1 == aiRecorder     ? QStringLiteral("AI recorder")
+                           : aiRecorders.contains(i + 1) ? QStringLiteral("AI recorder %1").arg(i + 1)
                                                      : QStringLiteral("Recorder %1").arg(i + 1);
             group.m_parentId = 1;
             if (!ztgroupTable::addGroup(group, db))

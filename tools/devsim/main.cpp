@@ -250,6 +250,9 @@ options:
   --face-db-bytes N
   --face-lacks-group N:NAME
                    face device N (from 1) has no face group NAME
+  --face-refuses N:PATH
+                   face device N (from 1) answers the face request of
+                   that path (or msgType) with the scalar "Result" 1
   --face-models N  face device N (from 1) has a recognition model per
                    channel: two model names in turn, automatic model
                    selection offered (off)
@@ -447,6 +450,7 @@ int main(int argc, char** argv)
     int face_library = 0;
     std::string face_db_dir;
     std::map<int, std::string> face_lacks_group;
+    std::map<int, std::vector<std::string>> face_refuses;
     std::set<int> face_models;
     std::map<int, int> face_group_size;
     std::map<int, int> face_extra_groups;
@@ -626,6 +630,12 @@ int main(int argc, char** argv)
             ok = colon != std::string::npos && std::atoi(v.c_str()) > 0;
             if (ok)
                 face_lacks_group[std::atoi(v.c_str())] = v.substr(colon + 1);
+        } else if (a == "--face-refuses" && (ok = take(i, argc, argv, v))) {
+            // N:PATH: device N answers that face request with the scalar "Result" 1.
+            const size_t colon = v.find(':');
+            ok = colon != std::string::npos && std::atoi(v.c_str()) > 0 && colon + 1 < v.size();
+            if (ok)
+                face_refuses[std::atoi(v.c_str())].push_back(v.substr(colon + 1));
         } else if (a == "--face-db" && (ok = take(i, argc, argv, v))) {
             face_db_dir = v;
         } else if (a == "--face-db-bytes" && (ok = take(i, argc, argv, v))) {
@@ -883,6 +893,9 @@ int main(int argc, char** argv)
                 }
                 devices.back()->face_api().set_groups(groups);
             }
+            if (c.face_api && face_refuses.count(i + 1))
+                for (const std::string& path : face_refuses[i + 1])
+                    devices.back()->face_api().set_fault(path, zt_devsim::FaceFault::ResultError);
             if (c.face_api && face_lacks_group.count(i + 1)) {
                 std::vector<zt_devsim::FaceGroup> groups;
                 for (const zt_devsim::FaceGroup& g : zt_devsim::standard_face_groups())

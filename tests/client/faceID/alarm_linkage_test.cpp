@@ -128,10 +128,14 @@ TEST(AiLinkageNames, PolicyTableHeightByFrameAndRows)
 {
     const struct {
         int frame, rows, height;
-    } cases[] = {{700, 20, 743}, {700, 18, 752}, {601, 19, 743}, {580, 14, 543}, {580, 13, 552},
-                 {600, 13, 512}, {600, 12, 512}, {560, 5, 232},  {570, 13, 512}, {571, 1, 72}};
+    } cases[] = {{700, 20, 743}, {700, 18, 743}, {700, 17, 712}, {601, 19, 743}, {580, 14, 543}, {580, 13, 543},
+                 {580, 12, 512}, {600, 13, 512}, {600, 12, 512}, {560, 5, 232},  {570, 13, 512}, {571, 1, 72}};
     for (const auto& c : cases)
         EXPECT_EQ(ztAlarmWidget::tableHeight(c.frame, c.rows), c.height) << c.frame << " " << c.rows;
+    // One more row never gives a shorter table, in any frame.
+    for (int frame : {500, 570, 571, 599, 600, 601, 900})
+        for (int n = 0; n < 40; ++n)
+            EXPECT_LE(ztAlarmWidget::tableHeight(frame, n), ztAlarmWidget::tableHeight(frame, n + 1)) << frame << " " << n;
 }
 
 TEST(AiLinkagePage, ListsOnlineAiRecordersInIdOrder)
@@ -567,7 +571,8 @@ TEST(AiLinkageAttendance, ReadShowAndSave)
                            {"off_duty_time", "18:15:00"},
                            {"working_days", QJsonArray{"Sat.", "Fri.", "Thu.", "Wed.", "Tue.", "Mon."}},
                            {"channel", QJsonArray{"CH4", "CH3", "CH2", "CH1"}},
-                           {"group", QJsonArray{"4", "2", "1"}}}))
+                           // "3", which the operator cannot change, goes back as the device had it.
+                           {"group", QJsonArray{"4", "3", "2", "1"}}}))
         << QJsonDocument(stored).toJson().toStdString();
     const auto set = w.requests().last();
     EXPECT_EQ(set.first, QStringLiteral("/API/AI/FDAttendance/Set"));
@@ -583,6 +588,20 @@ TEST(AiLinkageAttendance, ReadShowAndSave)
     EXPECT_FALSE(off.value("enable").toBool());
     EXPECT_EQ(off.value("group"), stored.value("group"));
     EXPECT_EQ(off.value("working_days"), stored.value("working_days"));
+
+    // Switched on again, group "3" untouched: it stays ticked on the device.
+    page.m_pBtnEnable->setBtnStatus(true);
+    boxes.clear();
+    for (QCheckBox* b : page.scrollArea_FA->findChildren<QCheckBox*>())
+        if (b->text() != LoadStringFromID(14))
+            boxes.insert(b->text(), b);
+    ASSERT_TRUE(boxes.contains("3") && boxes.contains("4"));
+    EXPECT_FALSE(boxes.value("3")->isEnabled());
+    boxes.value("4")->setChecked(false);
+    page.m_pBtnFASave->click();
+    const QJsonObject on = alJson(w.api().alarm_linkage().attendance());
+    EXPECT_TRUE(on.value("enable").toBool());
+    EXPECT_EQ(on.value("group"), (QJsonArray{"3", "2", "1"})) << QJsonDocument(on).toJson().toStdString();
 }
 
 TEST(AiLinkageDialogs, CopyToChannels)

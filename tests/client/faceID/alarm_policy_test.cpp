@@ -354,11 +354,56 @@ TEST(AiPolicyTable, EditsFromTheCellsReachTheDeviceWithEveryMember)
     ASSERT_TRUE(page.requestOf(27, path, body));
     EXPECT_EQ(body.value("data").toObject().value("Group").toArray(), expected);
 
-    // A refused Modify keeps the edits and says so.
+    // A refused Modify keeps the edits and says so, in each form the
+    // device refuses: a failing entry, a scalar code, no "Result" at all.
     zt_devsim::set_face_item_failure(w.a.sim->face_api(), "AI_modifyGroup", 1);
     w.popups.clear();
     page.m_pBtnFDSave->click();
     EXPECT_TRUE(w.popups.showedText(1171));
+    zt_devsim::set_face_item_failure(w.a.sim->face_api(), "AI_modifyGroup", 0);
+    for (zt_devsim::FaceFault fault : {zt_devsim::FaceFault::ResultError, zt_devsim::FaceFault::NoResult}) {
+        w.a.sim->face_api().set_fault("/API/AI/FDGroup/Modify", fault);
+        w.popups.clear();
+        page.m_pBtnFDSave->click();
+        EXPECT_TRUE(w.popups.showedText(1171)) << int(fault) << " " << w.popups.lastText().toStdString();
+        EXPECT_FALSE(w.popups.showedText(225)) << int(fault);
+        EXPECT_FALSE(page.waiting());
+    }
+    EXPECT_EQ(page.m_pFDModel->rows().value(4).value("Name").toString(), QStringLiteral("Night staff"));
+}
+
+TEST(AiPolicyTable, ASimilarityOf100ShowsAsItIsAndCanBeTypedBack)
+{
+    ApWorld w;
+    ASSERT_TRUE(w.ok());
+    std::vector<zt_devsim::FaceGroup> groups = zt_devsim::standard_face_groups();
+    ASSERT_EQ(groups.size(), 5u);
+    groups[4].similarity = 100;
+    groups[3].similarity = 70;
+    w.a.sim->face_api().set_groups(groups);
+    ztAlarmWidget page(nullptr);
+    page.resize(1200, 700);
+    page.show();
+    apClick(page, "NVR A");
+    ASSERT_EQ(page.m_pFDModel->rowCount(), 5);
+    QTableView* view = page.m_FDtabelView;
+    auto* hundred = qobject_cast<ZTFaceAlarmSimilarity*>(view->indexWidget(at(page, 4, 4)));
+    auto* seventy = qobject_cast<ZTFaceAlarmSimilarity*>(view->indexWidget(at(page, 3, 4)));
+    ASSERT_TRUE(hundred && seventy);
+    EXPECT_EQ(hundred->spinBox()->value(), 100);
+    EXPECT_EQ(seventy->spinBox()->value(), 70);
+    // Typed up to 100 on another row: taken whole.
+    QTest::mouseClick(seventy->spinBox(), Qt::LeftButton);
+    seventy->spinBox()->selectAll();
+    QTest::keyClicks(seventy->spinBox(), "100");
+    QTest::keyClick(seventy->spinBox(), Qt::Key_Return);
+    EXPECT_EQ(page.m_pFDModel->rows().value(3).value("Similarity").toInt(), 100);
+    page.m_pBtnFDSave->click();
+    EXPECT_TRUE(w.popups.showedText(225)) << w.popups.lastText().toStdString();
+    const QJsonArray sent = ApWorld::requests(w.a).last().second.value("data").toObject().value("Group").toArray();
+    ASSERT_EQ(sent.size(), 5);
+    EXPECT_EQ(sent.at(3).toObject().value("Similarity"), QJsonValue(100));
+    EXPECT_EQ(sent.at(4).toObject().value("Similarity"), QJsonValue(100));
 }
 
 TEST(AiPolicyTable, ModifyRepliesThatCountAsSaved)
@@ -368,11 +413,20 @@ TEST(AiPolicyTable, ModifyRepliesThatCountAsSaved)
         bool saved;
     } cases[] = {{R"({"result":"success","data":{"Result":[0,0,0]}})", true},
                  {R"({"result":"success","data":{"Result":[]}})", true},
-                 {R"({"result":"success","data":{}})", true},
                  {R"({"data":{"Result":[0]}})", true},
+                 {R"({"data":{"Result":0}})", true},
                  {R"({"result":"success","data":{"Result":[0,0,1]}})", false},
                  {R"({"result":"failed"})", false},
-                 {R"({"result":"failed","data":{}})", false}};
+                 {R"({"result":"failed","data":{}})", false},
+                 {R"({"result":"failed","data":{"Result":[0]}})", false},
+                 // Every other refusal form the device speaks.
+                 {R"({"data":{"Result":5}})", false},
+                 {R"({"result":"success","data":{"Result":1}})", false},
+                 {R"({"result":"success","data":{}})", false},
+                 {R"({"result":"success"})", false},
+                 {R"({"result":"success","data":{"Result":"0"}})", false},
+                 {R"({"result":"success","data":{"Result":[0,"x"]}})", false},
+                 {R"({"result":"success","data":{"Result":{"code":0}}})", false}};
     for (const auto& c : cases)
         EXPECT_EQ(ztAlarmWidget::modifySucceeded(apJson(c.reply)), c.saved) << c.reply;
 }
@@ -455,7 +509,8 @@ TEST(AiPolicyCopy, RefusedWritesFailedReadsAndDevicesGone)
         w.popups.clear();
         answerCopy("NVR A", {"NVR B", "NVR C"});
         page.m_pBtnCopyDev->click();
-        EXPECT_TRUE(w.popups.showedText(1565));
+        // B refused, C was not reached: both named.
+        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10251).arg("NVR B, NVR C"));
         EXPECT_EQ(ApWorld::paths(w.b), kWrites.mid(0, 3));
         EXPECT_TRUE(ApWorld::paths(w.c).isEmpty());
         EXPECT_EQ(page.currentDevice(), w.a.device);
@@ -473,7 +528,9 @@ TEST(AiPolicyCopy, RefusedWritesFailedReadsAndDevicesGone)
         w.popups.clear();
         answerCopy("NVR B", {"NVR C"});
         page.m_pBtnCopyDev->click();
-        EXPECT_TRUE(w.popups.showedText(1564));
+        // The function left out is named: the run did not copy everything.
+        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10252).arg(LoadStringFromID(1566)));
+        EXPECT_FALSE(w.popups.showedText(1564));
         QStringList without = kWrites;
         without.removeAll("/API/AI/Setup/LCD/Set");
         EXPECT_EQ(ApWorld::paths(w.c), without);
@@ -500,7 +557,7 @@ TEST(AiPolicyCopy, RefusedWritesFailedReadsAndDevicesGone)
         watch.start(1);
         answerCopy("NVR A", {"NVR B", "NVR C"});
         page.m_pBtnCopyDev->click();
-        EXPECT_TRUE(w.popups.showedText(1565));
+        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10251).arg("NVR C"));
         EXPECT_FALSE(page.m_bCopy);
         EXPECT_FALSE(page.waiting());
         EXPECT_EQ(ApWorld::paths(w.b), kWrites);
@@ -520,12 +577,64 @@ TEST(AiPolicyCopy, RefusedWritesFailedReadsAndDevicesGone)
         // No current device before: none after.
         answerCopy("NVR A", {"NVR B"});
         page.m_pBtnCopyDev->click();
-        EXPECT_TRUE(w.popups.showedText(1565));
+        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10251).arg("NVR B"));
         EXPECT_FALSE(page.m_bCopy);
         EXPECT_FALSE(page.waiting());
         EXPECT_EQ(page.currentDevice(), nullptr);
         EXPECT_TRUE(ApWorld::paths(w.b).isEmpty());
     }
+}
+
+TEST(AiPolicyCopy, ATargetRefusingItsPoliciesInAnyFormIsNamedAndNamesPickNoUnlistedDevice)
+{
+    // C refuses the face-group policies with a failing entry, a scalar code
+    // or no "Result": the run ends naming C, B keeps every write.
+    const struct {
+        zt_devsim::FaceFault fault;
+        int itemCode;
+    } refusals[] = {{zt_devsim::FaceFault::None, 3}, {zt_devsim::FaceFault::ResultError, 0}, {zt_devsim::FaceFault::NoResult, 0}};
+    for (const auto& r : refusals) {
+        ApWorld w;
+        ASSERT_TRUE(w.ok());
+        ztAlarmWidget page(nullptr);
+        page.show();
+        apClick(page, "NVR A");
+        w.c.sim->face_api().set_fault("/API/AI/FDGroup/Modify", r.fault);
+        if (r.itemCode)
+            zt_devsim::set_face_item_failure(w.c.sim->face_api(), "AI_modifyGroup", r.itemCode);
+        w.popups.clear();
+        answerCopy("NVR A", {"NVR B", "NVR C"});
+        page.m_pBtnCopyDev->click();
+        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10251).arg("NVR C")) << int(r.fault);
+        EXPECT_FALSE(w.popups.showedText(1564)) << int(r.fault);
+        EXPECT_EQ(ApWorld::paths(w.b), kWrites);
+        EXPECT_EQ(ApWorld::paths(w.c), kWrites);
+        EXPECT_FALSE(page.m_bCopy);
+    }
+    // An offline device and a recorder without the HTTP API that share B's
+    // name are not among the listed recorders: nothing is asked of them and
+    // the copy to B is whole.
+    ApWorld w;
+    ASSERT_TRUE(w.ok());
+    for (qint64 id : {90, 91}) {
+        zt_fake::DeviceSpec s;
+        s.id = id;
+        s.name = QStringLiteral("NVR B");
+        s.face = true;
+        s.isHttps = id == 90 ? 0 : 2;
+        DeviceIteminfo* twin = w.devices.addDevice(s);
+        twin->m_SupportFaceOP = true;
+        twin->m_LoginStatus = id == 90 ? 0 : 1;
+    }
+    ztAlarmWidget page(nullptr);
+    page.show();
+    apClick(page, "NVR A");
+    w.popups.clear();
+    answerCopy("NVR A", {"NVR B"});
+    page.m_pBtnCopyDev->click();
+    EXPECT_TRUE(w.popups.showedText(1564)) << w.popups.lastText().toStdString();
+    EXPECT_EQ(ApWorld::paths(w.b), kWrites);
+    EXPECT_EQ(page.currentDevice(), w.a.device);
 }
 
 namespace {

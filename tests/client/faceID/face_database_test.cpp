@@ -20,10 +20,13 @@
 #include "zt_devsim/face_api.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -111,6 +114,23 @@ int runTransfer(DbWorld& w, int mode, const QStringList& files, const std::funct
     return frame.exec();
 }
 
+// Answers the file dialog's question whether an existing file is to be
+// replaced with yes, while it lives.
+struct ReplaceAnswer {
+    QTimer timer;
+    ReplaceAnswer()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w))
+                    if (box->isVisible())
+                        if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                            yes->click();
+        });
+        timer.start(20);
+    }
+};
+
 } // namespace
 
 TEST(FaceDatabase, BackupsOfEachSizeAreTheDevicesFileByteForByte)
@@ -173,7 +193,7 @@ TEST(FaceDatabase, ShortChunksAreFollowedByTheRestAndAMissingResultPasses)
     }
 }
 
-TEST(FaceDatabase, EachFaultEndsVisibly)
+TEST(FaceDatabase, EachFaultEndsVisiblyAndLeavesTheEarlierBackupAsItWas)
 {
     struct Case {
         const char* what;
@@ -181,31 +201,77 @@ TEST(FaceDatabase, EachFaultEndsVisibly)
         bool hubFault;
         int text;
         int chunkRequests;
-        bool fileKept;
-        bool resumable;
     } cases[] = {
-        {"size beyond 31 bits", zt_devsim::FaceDbFault::HugeSize, false, 9150, 0, true, false},
-        {"chunk longer than asked", zt_devsim::FaceDbFault::LongChunk, false, 9151, 1, true, false},
-        {"wrong digest", zt_devsim::FaceDbFault::WrongDigest, false, 9153, 2, false, false},
-        {"plain non-zero result", zt_devsim::FaceDbFault::None, true, 1312, 0, true, true},
+        {"size beyond 31 bits", zt_devsim::FaceDbFault::HugeSize, false, 9150, 0},
+        {"chunk longer than asked", zt_devsim::FaceDbFault::LongChunk, false, 9151, 1},
+        {"wrong digest", zt_devsim::FaceDbFault::WrongDigest, false, 9153, 2},
+        {"plain non-zero result", zt_devsim::FaceDbFault::None, true, 1312, 0},
+        // Result 0 without a byte: ends at once instead of asking again and again.
+        {"empty chunk", zt_devsim::FaceDbFault::EmptyChunk, false, 10250, 1},
+        {"stops after the first chunk", zt_devsim::FaceDbFault::StopAfterFirstChunk, false, 9152, 2},
     };
     for (const Case& c : cases) {
         DbWorld w;
         ASSERT_TRUE(w.face.ok);
         ASSERT_TRUE(w.face.sim->face_api().database().make_file(w.dbFile().toStdString(), kDbChunk + 10, 5));
+        // An earlier backup under the name chosen.
+        ReplaceAnswer replace;
+        const QByteArray earlier(4 * kDbChunk, 'E');
+        {
+            QFile f(w.backup());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(earlier), earlier.size());
+        }
         w.face.sim->face_api().database().set_fault(c.dbFault);
         if (c.hubFault)
             w.face.sim->face_api().set_fault("AI_maintainDB", zt_devsim::FaceFault::ResultError);
         ZTFaceConfigBackupDataBaseDialog* dlg = nullptr;
-        const int result =
-            runTransfer(w, 1, {w.backup()}, nullptr, [&] { return w.popups.showedText(c.text); }, &dlg);
+        int bar = -1;
+        const int result = runTransfer(w, 1, {w.backup()}, nullptr, [&] {
+            if (!w.popups.showedText(c.text))
+                return false;
+            bar = dlg->m_ProgressBar->value();
+            return true;
+        }, &dlg);
         EXPECT_EQ(result, -2) << c.what << ": the dialog stays open, its text shown";
         EXPECT_EQ(chunkSizes(maintainOps(*w.face.sim), 1).size(), c.chunkRequests) << c.what;
-        EXPECT_EQ(QFile::exists(w.backup()), c.fileKept) << c.what;
-        if (c.dbFault == zt_devsim::FaceDbFault::HugeSize)
-            EXPECT_EQ(QFileInfo(w.backup()).size(), 0) << "nothing written";
+        EXPECT_TRUE(fileBytes(w.backup()) == earlier) << c.what << ": the earlier backup is untouched";
+        // The bar shows what the partial file held: the first chunk of a
+        // device that stopped, nothing of a backup that was dropped.
+        EXPECT_EQ(bar, c.dbFault == zt_devsim::FaceDbFault::StopAfterFirstChunk ? int(qint64(kDbChunk) * 100 / (kDbChunk + 10)) : 0)
+            << c.what;
+        // The dialog closed: no partial file is left beside it.
+        EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files), (QStringList{"backup.db", "device.db"})) << c.what;
         EXPECT_EQ(w.popups.count(), 1) << c.what;
     }
+}
+
+TEST(FaceDatabase, ADigestInLowerCaseIsTheSameDigestAndTheEarlierBackupIsReplacedWhole)
+{
+    DbWorld w;
+    ASSERT_TRUE(w.face.ok);
+    ASSERT_TRUE(w.face.sim->face_api().database().make_file(w.dbFile().toStdString(), kDbChunk + 300, 11));
+    w.face.sim->face_api().database().set_fault(zt_devsim::FaceDbFault::LowerCaseDigest);
+    ReplaceAnswer replace;
+    {
+        QFile f(w.backup());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4 * kDbChunk, 'E'));
+    }
+    // While chunks come in, the name chosen still holds the earlier backup
+    // and the bar what the new one holds.
+    QList<QPair<int, qint64>> seen;
+    ZTFaceConfigBackupDataBaseDialog* dlg = nullptr;
+    const int result = runTransfer(w, 1, {w.backup()}, [&](ZTFaceConfigBackupDataBaseDialog* d) {
+        QObject::connect(d->m_ProgressBar, &QProgressBar::valueChanged, [&](int v) { seen << qMakePair(v, QFileInfo(w.backup()).size()); });
+    }, nullptr, &dlg);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(QProcess::execute("cmp", {w.backup(), w.dbFile()}), 0);
+    EXPECT_EQ(w.popups.count(), 0) << w.popups.lastText().toStdString();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), qMakePair(int(qint64(kDbChunk) * 100 / (kDbChunk + 300)), qint64(4 * kDbChunk)));
+    EXPECT_EQ(seen.last().first, 100);
+    EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files), (QStringList{"backup.db", "device.db"}));
 }
 
 TEST(FaceDatabase, PauseAndResumeKeepOneRequestOutAndARelogin)

@@ -351,7 +351,8 @@ TEST(FaceSave, AcrossDevices)
         {"add to both", 0, false, nullptr, true, {"AI_addFaces"}, {"AI_addFaces"}, saved, saved, 0},
         {"the group made first", 0, true, nullptr, true, {"AI_addFaces"}, {"AI_addGroup", "AI_addFaces"}, saved, saved, 0},
         {"change here, add there", 1, false, nullptr, true, {"AI_modifyFaces"}, {"AI_addFaces"}, saved, saved, 0},
-        {"group refused", 0, true, "AI_addGroup", true, {"AI_addFaces"}, {"AI_addGroup"}, saved, QString(), 1283},
+        // The refused group ends its row failed, with the group's message.
+        {"group refused", 0, true, "AI_addGroup", true, {"AI_addFaces"}, {"AI_addGroup"}, saved, "Failed to add", 1283},
         {"face refused", 0, false, "AI_addFaces", true, {"AI_addFaces"}, {"AI_addFaces"}, saved, "Failed to add", 0},
         {"change refused there", 1, false, "AI_addFaces", true, {"AI_modifyFaces"}, {"AI_addFaces"}, saved, "Failed to Edit", 0},
         {"only the own device", 0, false, nullptr, false, {"AI_addFaces"}, {}, saved, QString(), 0},
@@ -478,7 +479,7 @@ TEST(FaceSave, NothingToSendFailuresAndTheWatchdog)
     }
     // A reply the hub stops (plain non-zero result) and one the device never
     // sends (the request's own time-out): said by the hub, the indicator
-    // closes, the row keeps its waiting state.
+    // closes, the row ends failed instead of waiting for ever.
     for (zt_devsim::FaceFault fault : {zt_devsim::FaceFault::ResultError, zt_devsim::FaceFault::NoAnswer}) {
         TwoDevices w;
         w.a.sim->face_api().set_fault("AI_addFaces", fault);
@@ -493,7 +494,7 @@ TEST(FaceSave, NothingToSendFailuresAndTheWatchdog)
             dlg->m_pBtnSaveEditPage->click();
         }, [&] { return !dlg->isWaiting(); });
         EXPECT_TRUE(waited);
-        EXPECT_EQ(TwoDevices::row("Face NVR A")->state, QStringLiteral("Adding face"));
+        EXPECT_EQ(TwoDevices::row("Face NVR A")->state, QStringLiteral("Failed to add"));
         EXPECT_TRUE(w.popups.showedText(1312));
     }
     // A request that goes nowhere (a face session not open): only the
@@ -521,7 +522,7 @@ TEST(FaceSave, NothingToSendFailuresAndTheWatchdog)
         EXPECT_GE(t.elapsed(), 5500) << "the watchdog, a tenth of 60 s";
         EXPECT_LT(t.elapsed(), 20000);
         EXPECT_EQ(popups.count(), 0);
-        EXPECT_EQ(TwoDevices::row("Session NVR")->state, QStringLiteral("Adding face"));
+        EXPECT_EQ(TwoDevices::row("Session NVR")->state, QStringLiteral("Failed to add")) << "given up with the wait";
     }
 }
 
@@ -635,6 +636,58 @@ TEST(FaceRemoval, TheSameFacesToEachChosenDeviceAndEachAnswerShows)
     EXPECT_FALSE(waited);
     EXPECT_TRUE(w.popups.showedText(485));
     EXPECT_TRUE(TwoDevices::ops(w.a).isEmpty());
+}
+
+TEST(FaceRemoval, EveryWayADeviceFailsEndsItsRowAndTheWaitBeforeTheWatchdog)
+{
+    // B refuses with a scalar code, answers without "Result", does not
+    // answer within its request's time, or goes offline while asked; A
+    // removes. Each row ends, and the wait with the last of them.
+    const struct {
+        const char* what;
+        zt_devsim::FaceFault fault;
+        int holdMs;
+        bool offline;
+    } cases[] = {{"scalar refusal", zt_devsim::FaceFault::ResultError, 0, false},
+                 {"no Result", zt_devsim::FaceFault::NoResult, 0, false},
+                 {"empty answer", zt_devsim::FaceFault::NoAnswer, 1500, false},
+                 {"device offline", zt_devsim::FaceFault::NoAnswer, 8000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoDevices w;
+        ASSERT_TRUE(w.a.ok && w.b.ok);
+        zt_devsim::LibraryFace f;
+        f.id = 710;
+        f.name = "Gone";
+        f.image = facetest::picture(Qt::gray).toStdString();
+        zt_devsim::add_library_face(w.a.sim->face_api(), f);
+        zt_devsim::add_library_face(w.b.sim->face_api(), f);
+        w.b.sim->face_api().set_fault("AI_deleteFaces", c.fault);
+        w.b.sim->face_api().set_no_answer_ms(c.holdMs);
+        auto* dlg = new ZTFaceConfigDeviceDialog(nullptr, w.a.device);
+        dlg->faces = {QJsonObject{{"Id", 710}, {"Name", "Gone"}, {"GrpId", 2}}};
+        bool waited = false;
+        QElapsedTimer t;
+        qint64 ended = -1;
+        runFrame(dlg, [&] {
+            TwoDevices::tick("Face NVR B", true);
+            QTimer::singleShot(0, [&] { waited = dlg->isWaiting(); });
+            if (c.offline)
+                QTimer::singleShot(400, [&] {
+                    w.b.device->m_LoginStatus = 0;
+                    Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(82);
+                });
+            t.start();
+            dlg->m_pBtnOk->click();
+            ended = t.elapsed();
+        }, [&] { return ended >= 0; });
+        EXPECT_TRUE(waited);
+        EXPECT_LT(ended, 5000) << "before the watchdog (6 s here)";
+        EXPECT_EQ(TwoDevices::row("Face NVR A")->state, QStringLiteral("Delete complete"));
+        EXPECT_EQ(TwoDevices::row("Face NVR B")->state, QStringLiteral("Delete failed"));
+        EXPECT_TRUE(w.popups.showedText(1425));
+        EXPECT_TRUE(zt_devsim::library_faces(w.a.sim->face_api()).empty());
+    }
 }
 
 TEST(RecognitionTab, TheOnlineFaceDevicesTheirFacesByPageAndTheDatabaseButtons)

@@ -740,3 +740,60 @@ TEST(FaceItemDialog, ARefusedExtraPictureIsCountedAndTheStripKeepsWhatItShowed)
     EXPECT_EQ(tilesAtTheMessage, 1) << "no new read: the strip keeps its tiles";
     EXPECT_EQ(zt_devsim::extra_faces(w.rec.sim->face_api(), w.faceId).size(), 1u);
 }
+
+TEST(FaceItemDialog, ARemovalTheDeviceDoesNotConfirmLeavesTheStripAndTheListWhole)
+{
+    // A reply without "Result" and one with a scalar code (the hub's
+    // failure): the ticked picture stays shown and listed. After the failed
+    // request a second removal still finds and takes it.
+    const struct {
+        const char* what;
+        zt_devsim::FaceFault fault;
+        int text;
+        bool again;
+    } cases[] = {{"no Result", zt_devsim::FaceFault::NoResult, 9350, false},
+                 {"scalar refusal", zt_devsim::FaceFault::ResultError, 1312, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemWorld w;
+        auto* d = new FaceItemInfo(FaceItemInfo::ModifyMode, w.rec.device, w.matched());
+        d->InitModifyWidget();
+        int stage = 0;
+        QString said;
+        int listedAfter = -1, tilesAfter = -1;
+        itemFrame(d, nullptr, [&] {
+            if (stage == 0 && d->m_WidgetImage->tileCount() == 1 && d->extraFaces().size() == 1) {
+                stage = 1;
+                w.rec.sim->face_api().set_fault("AI_deleteExtraFaces", c.fault);
+                d->m_WidgetImage->tiles().at(0)->setChkState(true);
+                w.popups.clear();
+                d->m_BtnRemove->click();
+            } else if (stage == 1 && w.popups.count() > 0) {
+                stage = 2;
+                said = w.popups.lastText();
+                EXPECT_EQ(d->m_WidgetImage->tileCount(), 1);
+                EXPECT_EQ(d->extraFaces().size(), 1) << "still listed";
+                if (!c.again)
+                    return true;
+                w.rec.sim->face_api().set_fault("AI_deleteExtraFaces", zt_devsim::FaceFault::None);
+                d->m_WidgetImage->tiles().at(0)->setChkState(true);
+                d->m_BtnRemove->click();
+            } else if (stage == 2 && d->m_WidgetImage->tileCount() == 0) {
+                stage = 3;
+                listedAfter = d->extraFaces().size();
+                tilesAfter = d->m_WidgetImage->tileCount();
+                return true;
+            }
+            return false;
+        });
+        EXPECT_EQ(stage, c.again ? 3 : 2);
+        EXPECT_EQ(said, c.text == 9350 ? LoadStringFromID(9350).arg(1) : LoadStringFromID(c.text));
+        if (!c.again)
+            continue;
+        EXPECT_EQ(listedAfter, 0);
+        EXPECT_EQ(tilesAfter, 0);
+        EXPECT_TRUE(zt_devsim::extra_faces(w.rec.sim->face_api(), w.faceId).empty()) << "the second removal reached it";
+        const QJsonObject last = itemLastBody(w.rec, "AI_deleteExtraFaces").value("data").toObject();
+        EXPECT_EQ(last.value("ExtFaceInfo").toArray().size(), 1);
+    }
+}

@@ -24,6 +24,8 @@
 #include "ztrecognition.h"
 #include "ztsearchpicwidget.h"
 #include "ztselectfacegroupdialog.h"
+#include "ztdevevents.h"
+#include "widget_confirmbox.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -260,6 +263,89 @@ TEST(GroupFaceEditor, ANewFaceFromAFileGoesToEveryTickedDeviceOnceUnderTheEditor
     editor.grab().save(clienttest::outputDir() + QStringLiteral("/group-editor-new-face.png"));
 }
 
+TEST(GroupFaceEditor, ARecorderWithOnlyItsFaceSessionGetsTheFaceThereAndEveryTickedRowEndsInAResult)
+{
+    // Its answer as the face session brings it, a refusal of the face, a
+    // scalar refusal (the hub fails it), and none at all (the wait gives
+    // up): each row settles, the HTTP recorders' as saved.
+    const struct {
+        const char* what;
+        const char* answer; // null: none
+        QString state;
+    } cases[] = {
+        {"answered", R"({"msgType":"AI_addFaces","data":{"MsgId":"FaceConfigImage_modifyFaces_VMS","Result":[0]}})",
+         LoadStringFromID(1847)},
+        {"refused", R"({"msgType":"AI_addFaces","data":{"MsgId":"FaceConfigImage_modifyFaces_VMS","Result":[7]}})",
+         "Failed to add"},
+        {"hub failure", R"({"msgType":"AI_addFaces","data":{"MsgId":"FaceConfigImage_modifyFaces_VMS","Result":5}})",
+         "Failed to add"},
+        {"silent", nullptr, "Failed to add"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorWorld w;
+        ASSERT_TRUE(w.a.ok);
+        zt_fake::DeviceSpec spec;
+        spec.id = 90;
+        spec.name = QStringLiteral("Session NVR");
+        spec.face = true;
+        spec.isHttps = 2;
+        spec.faceGroups = zt_fake::standardFaceGroups();
+        DeviceIteminfo* session = w.devices.addDevice(spec);
+        session->m_LoginStatus = 1;
+        auto* sessionHub = qobject_cast<FaceOperateObj*>(session->m_pFaceObj);
+        ztChangeGroupFace editor(nullptr, w.a.device);
+        editor.show();
+        editor.setGroupId(5);
+        ASSERT_TRUE(clienttest::waitFor([&] { return editor.ui->picwidget->tiles().size() == 1; }));
+        tapTile(editor.ui->picwidget->tiles().at(0));
+        const QString file = w.dir.filePath("face.jpg");
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromBase64(facetest::picture(QColor(20, 90, 140)).toLatin1()));
+        }
+        answerOneFile(file);
+        QTest::mouseClick(editor.ui->m_PicWidEditPage, Qt::LeftButton);
+        ASSERT_TRUE(clienttest::waitFor([&] { return editor.ui->m_PicWidEditPage->menu()->isVisible(); }));
+        editor.ui->m_PicWidEditPage->menu()->actions().at(0)->trigger();
+        QTest::keyClicks(editor.ui->m_pLineName, "Ines");
+        QTest::keyClicks(editor.ui->m_pLineAge, "30");
+        ZTApplyToDeviceModel* apply = Model_ServiceLocator::getApplyToDeviceModel();
+        ASSERT_EQ(apply->rowCount(), 3);
+        QTest::mouseClick(editor.headerCheckBox(), Qt::LeftButton);
+        ASSERT_EQ(apply->getChkLs().size(), 3);
+        // The session's side: once the hub took the request for its face
+        // session, the answer comes back as a face-session event.
+        bool handed = false;
+        QTimer link;
+        QObject::connect(&link, &QTimer::timeout, [&] {
+            if (handed || sessionHub->currentDevice() != session)
+                return;
+            handed = true;
+            if (c.answer)
+                // As the device object hands its face session's answers on (this
+                // one has no SDK connection to receive them itself).
+                QCoreApplication::postEvent(sessionHub, new QDevDataEvent(DevEvent_FaceParam, c.answer, int(qstrlen(c.answer)), session));
+        });
+        link.start(10);
+        QElapsedTimer took;
+        took.start();
+        editor.ui->m_pBtnSave->click();
+        EXPECT_TRUE(handed) << "the face went to the recorder's face session";
+        if (c.answer)
+            EXPECT_LT(took.elapsed(), 8000) << "ended by the answer, not the watchdog";
+        EXPECT_FALSE(editor.waitDialog());
+        QMap<QString, QString> states;
+        for (ApplyToDevice* r : apply->m_listDev)
+            states.insert(r->name, r->state);
+        EXPECT_EQ(states.value("Face NVR A"), LoadStringFromID(1847));
+        EXPECT_EQ(states.value("Session NVR"), c.state);
+        EXPECT_EQ(states.value("Face NVR B"), LoadStringFromID(1847));
+        EXPECT_EQ(zt_devsim::library_faces(w.b.sim->face_api()).size(), 1u);
+    }
+}
+
 TEST(GroupFaceEditor, AShownFaceIsChangedOnItsDeviceAndCopiedByGroupNameElsewhereMakingTheGroupFirst)
 {
     EditorWorld w;
@@ -342,7 +428,15 @@ TEST(GroupFaceEditor, TileActionsMoveThroughThePickerAndRemoveEachReloading)
     editor.setGroupId(2);
     ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 3; }));
     QStringList picked;
+    QStringList questions;
+    bool removeAnswer = false;
     clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+        if (auto* box = qobject_cast<Widget_ConfirmBox*>(content)) {
+            if (auto* text = box->findChild<QLabel*>(QStringLiteral("m_pMsg")))
+                questions << text->text();
+            QTest::mouseClick(removeAnswer ? box->yesButton() : box->cancelButton(), Qt::LeftButton);
+            return;
+        }
         auto* picker = qobject_cast<ZTSelectFaceGroupDialog*>(content);
         if (!picker) {
             frame->closeDialog(-1);
@@ -365,8 +459,29 @@ TEST(GroupFaceEditor, TileActionsMoveThroughThePickerAndRemoveEachReloading)
     EXPECT_EQ(inFive, 1) << "the face arrived in the group picked";
     EXPECT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 2; }));
 
-    // Removal of one face, then a refused one.
-    menuAction(editor.ui->picwidget->tiles().at(1), 54)->trigger();
+    // Removal of one face asks first, naming the face and its device:
+    // cancelled, nothing goes; confirmed, the face goes. The tile's menu by
+    // a right click, its entry by a click.
+    auto removeByMenu = [&](ZTFaceImageWidget* tile) {
+        QTest::mouseClick(tile, Qt::RightButton, Qt::NoModifier, QPoint(20, 60));
+        QMenu* menu = tile->menu();
+        ASSERT_TRUE(clienttest::waitFor([&] { return menu->isVisible(); }));
+        QAction* remove = menuAction(tile, 54);
+        ASSERT_TRUE(remove);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(remove).center());
+    };
+    removeByMenu(editor.ui->picwidget->tiles().at(1));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(sentBodies(w.a, "/API/AI/Faces/Remove").isEmpty());
+    EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), 3u);
+    EXPECT_EQ(faceTiles(editor), 2);
+    removeAnswer = true;
+    removeByMenu(editor.ui->picwidget->tiles().at(1));
+    ASSERT_EQ(questions.size(), 2);
+    const QJsonObject removed = sentBodies(w.a, "/API/AI/Faces/Remove").value(0);
+    const QJsonObject gone = removed.value("data").toObject().value("FaceInfo").toArray().at(0).toObject();
+    EXPECT_EQ(questions.at(1), LoadStringFromID(10254).arg(gone.value("Name").toString(), "Face NVR A"));
+    EXPECT_FALSE(gone.value("Name").toString().isEmpty());
     EXPECT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 1; }));
     EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), 2u);
     zt_devsim::set_face_item_failure(w.a.sim->face_api(), "/API/AI/Faces/Remove", 1);

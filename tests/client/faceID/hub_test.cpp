@@ -154,6 +154,10 @@ TEST(FaceHub, FailedRepliesSayItOnceAndReachNobody)
         {"Result array of a failure", 0, QJsonArray{5}, false},
         {"Result 5", 0, 5, true},
         {"Result -1", 0, -1, true},
+        // A code that is no number is no success either.
+        {"Result \"ok\"", 0, "ok", true},
+        {"Result 0.5", 0, 0.5, true},
+        {"Result {}", 0, QJsonObject(), true},
         {"not JSON (status 1)", 1, 0, true},
         {"time-out (status 2)", 2, QJsonValue(QJsonValue::Undefined), true},
     };

@@ -15,6 +15,7 @@
 #include "model_servicelocator.h"
 #include "popup_spy.h"
 #include "waitingdialog.h"
+#include "widget_confirmbox.h"
 #include "ztfaceconfigdatabasemodel.h"
 #include "ztalarmconfigbtn.h"
 #include "ztclearlineedit.h"
@@ -101,6 +102,17 @@ void clickSwitch(ZTAlarmConfigBtn* sw)
     QTest::mouseClick(sw, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_TRUE(clienttest::waitFor([&] { return sw->getBtnStatus() != before && sw->knob()->geometry().x() == (before ? 2 : 29); }));
     QTest::qWait(30);
+}
+
+// Answers a confirmation box with a real click; its question is kept.
+void clickConfirm(QWidget* content, bool yes, QStringList* questions = nullptr)
+{
+    auto* box = qobject_cast<Widget_ConfirmBox*>(content);
+    ASSERT_TRUE(box) << "not a confirmation box";
+    if (questions)
+        if (auto* text = box->findChild<QLabel*>(QStringLiteral("m_pMsg")))
+            *questions << text->text();
+    QTest::mouseClick(yes ? box->yesButton() : box->cancelButton(), Qt::LeftButton);
 }
 
 QList<bool> switchStates(ztRecognition& tab)
@@ -289,7 +301,38 @@ TEST(RecognitionModels, RefusedUnreadableAndSilentRepliesLeaveTheTableEmptyAndSa
         EXPECT_EQ(tab.waitDialog(), nullptr);
         EXPECT_EQ(Model_ServiceLocator::getFaceConfiguration()->rowCount(), read ? 0 : 1) << c.path;
         EXPECT_EQ(tab.ui->m_pBtnModelSave->isEnabled(), !read);
+        if (!read)
+            continue;
+        // Whatever asks for a save after a failed read, nothing is written.
+        const int sets = postedBodies(w.a, "/API/AI/Model/Set").size();
+        w.popups.clear();
+        tab.OnBtnSaveClick();
+        EXPECT_EQ(postedBodies(w.a, "/API/AI/Model/Set").size(), sets) << int(c.fault);
+        EXPECT_TRUE(w.popups.showedText(1527)) << int(c.fault);
+        EXPECT_EQ(tab.waitDialog(), nullptr);
     }
+}
+
+TEST(RecognitionModels, ADeviceAnsweringNoRowsOrNoListGetsNoEmptySave)
+{
+    // A device with no channels answers an empty list: Save says there is
+    // nothing to save and sends no empty "rows" that would clear it.
+    TabWorld w;
+    ASSERT_TRUE(w.a.ok);
+    w.a.sim->face_api().set_recognition_models({}, false);
+    ztRecognition tab(nullptr);
+    tab.show();
+    clickDevice(tab, "Face NVR A");
+    ASSERT_EQ(Model_ServiceLocator::getFaceConfiguration()->rowCount(), 0);
+    ASSERT_FALSE(postedBodies(w.a, "/API/AI/Model/Get").isEmpty());
+    w.popups.clear();
+    if (tab.ui->m_pBtnModelSave->isEnabled())
+        QTest::mouseClick(tab.ui->m_pBtnModelSave, Qt::LeftButton);
+    else
+        tab.OnBtnSaveClick();
+    EXPECT_TRUE(w.popups.showedText(1553)) << w.popups.lastText().toStdString();
+    EXPECT_TRUE(postedBodies(w.a, "/API/AI/Model/Set").isEmpty());
+    EXPECT_EQ(tab.waitDialog(), nullptr);
 }
 
 TEST(FaceGroups, TheNewGroupTakesTheFirstFreeNumberAndSixteenGroupsRefuseOneMore)
@@ -398,7 +441,8 @@ TEST(FaceGroups, RenamedRecolouredAndDisabledGroupIsStoredWholeAndALargeIdIsRemo
     EXPECT_EQ(stored.value("Policy"), QJsonValue(1));
     EXPECT_EQ(stored.value("Schedule"), jsonOf("{\"Days\":[1,2,3],\"From\":\"08:00\"}")) << "kept across the modify";
 
-    // The delete cell of the large id removes that group, not another.
+    // The delete cell of the large id removes that group, not another, once confirmed.
+    clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) { clickConfirm(content, true); });
     const QPoint del = cellRect(view, 2, 2).center();
     QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, del);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, del);
@@ -421,6 +465,7 @@ TEST(FaceGroups, RefusalsOfEachCallAreSaidAndTheReadLeavesTheButtonsOff)
         {"/API/AI/FDGroup/Remove", 5, 1528},
         {"/API/AI/FDGroup/Modify", 2, 1171},
     };
+    clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) { clickConfirm(content, true); });
     for (const Case& c : cases) {
         TabWorld w;
         ASSERT_TRUE(w.a.ok);
@@ -455,6 +500,52 @@ TEST(FaceGroups, RefusalsOfEachCallAreSaidAndTheReadLeavesTheButtonsOff)
     EXPECT_TRUE(w.popups.showedText(1527));
     EXPECT_EQ(tab.groupsModel()->rowCount(), 0);
     EXPECT_FALSE(tab.ui->m_pBtnAdd->isEnabled());
+}
+
+TEST(FaceGroups, DeletingAGroupAsksFirstNamingTheGroupAndTheDevice)
+{
+    TabWorld w;
+    ASSERT_TRUE(w.a.ok);
+    w.a.sim->face_api().set_groups({{1, "Stranger"}, {6, "Guests"}, {7, "Contractors"}});
+    zt_devsim::add_library_face(w.a.sim->face_api(), {-1, 7, "Anna"});
+    ztRecognition tab(nullptr);
+    tab.resize(1000, 600);
+    tab.show();
+    tab.ui->m_pBtnGroupPage->click();
+    clickDevice(tab, "Face NVR A");
+    ASSERT_EQ(tab.groupsModel()->rowCount(), 3);
+    QTableView* view = tab.ui->m_pFaceView;
+    QStringList questions;
+    bool answer = false;
+    clienttest::ModalAnswerer ask([&](Dialog_Base* frame, QWidget* content) {
+        if (questions.isEmpty())
+            frame->grab().save(clienttest::outputDir() + QStringLiteral("/recognition-delete-question.png"));
+        clickConfirm(content, answer, &questions);
+    });
+    auto clickDelete = [&](int row) {
+        const QPoint del = cellRect(view, row, 2).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, del);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, del);
+    };
+    // Cancelled: nothing goes to the device, the group and its face stay.
+    clickDelete(2);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.at(0), LoadStringFromID(10253).arg("Contractors", "Face NVR A"));
+    EXPECT_TRUE(postedBodies(w.a, "/API/AI/FDGroup/Remove").isEmpty());
+    EXPECT_FALSE(w.a.sim->face_api().group_json(7).empty());
+    EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), 1u);
+    EXPECT_EQ(tab.groupsModel()->rowCount(), 3);
+    // Confirmed: that group goes with its face, and the list is read again.
+    answer = true;
+    clickDelete(2);
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions.at(1), questions.at(0));
+    const QList<QJsonObject> removed = postedBodies(w.a, "/API/AI/FDGroup/Remove");
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.at(0).value("data").toObject().value("Group").toArray().at(0).toObject().value("Id").toInt(), 7);
+    EXPECT_TRUE(w.a.sim->face_api().group_json(7).empty());
+    EXPECT_TRUE(zt_devsim::library_faces(w.a.sim->face_api()).empty());
+    EXPECT_TRUE(clienttest::waitFor([&] { return tab.groupsModel()->rowCount() == 2; }));
 }
 
 TEST(FaceGroups, DelegateCellsFollowCanDelAndPolicyAndAReleaseOutsideEmitsNothing)

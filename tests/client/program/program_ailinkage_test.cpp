@@ -28,6 +28,8 @@ using zt_fake::ClientRun;
 namespace {
 
 const QPoint kHomeTab(217, 28), kFaceTile(homeTileX(18), 490);
+// The copy dialog over three recorders: its select-all box and Save.
+const QPoint kCopyAllBox(476, 359), kCopySave(660, 418);
 
 QJsonObject readJson(const QString& path)
 {
@@ -246,4 +248,69 @@ TEST(ProgramAiLinkage, FaceGroupPoliciesEditedSavedAndCopiedToTheSecondRecorder)
     EXPECT_FALSE(readJson(store + QStringLiteral("/sim2-ai.json")).isEmpty());
     EXPECT_TRUE(readJson(store + QStringLiteral("/sim1-ai.json")).isEmpty()) << "nothing written to the source";
     x.grab().save(outputDir() + QStringLiteral("/aipolicies-copied.png"));
+}
+
+// The face-group policies copied from the first recorder to two others, the
+// last of which refuses them with a scalar Result: the run ends naming that
+// recorder, not saying everything was copied; the other keeps the groups.
+TEST(ProgramAiLinkage, ACopyToTwoRecordersOneRefusingEndsByNamingIt)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("aicopyrefused"));
+    ASSERT_TRUE(f.ok());
+    const QString store = f.home() + QStringLiteral("/ai");
+    QDir().mkpath(store);
+    const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
+    SimRun sim(QStringLiteral("123456"), 3,
+               {QStringLiteral("--ai-recorder"), QStringLiteral("1"), QStringLiteral("--ai-recorder"), QStringLiteral("2"),
+                QStringLiteral("--ai-recorder"), QStringLiteral("3"), QStringLiteral("--face-refuses"),
+                QStringLiteral("3:/API/AI/FDGroup/Modify"), QStringLiteral("--ai-store"), store,
+                QStringLiteral("--face-log"), log});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    ASSERT_TRUE(addDemoRecorders(f, sim.port(),
+                                 {{QStringLiteral("ZT_DEMO_HTTPS_RECORDER"), QStringLiteral("1")},
+                                  {QStringLiteral("ZT_DEMO_AI_RECORDER"), QStringLiteral("2,3")}},
+                                 3));
+    XServer x;
+    ClientRun run(f, &x);
+    run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    const QRect list(20, 110, 180, 300);
+    ASSERT_TRUE(openFromHome(x, kHomeTab, kFaceTile, list, QStringLiteral("aicopyrefused-no-page")));
+    x.click(QPoint(503, 77));
+    ASSERT_TRUE(waitPaced([&] { return textRows(x.grab(), 40, 260, 100, 400).size() >= 3; }, kWaitMs))
+        << describe(x, QStringLiteral("aicopyrefused-list"));
+    x.click(QPoint(90, 115));
+    ASSERT_TRUE(run.waitForOutput(QStringLiteral("pop-up: \"Loaded.\""), kWaitMs))
+        << describe(x, QStringLiteral("aicopyrefused-no-groups"));
+    QThread::msleep(800);
+    // Copy: both other recorders ticked with the select-all box.
+    x.click(QPoint(229, 745));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const XServer::Window& w : ws)
+            if (w.geometry.width() > 150 && w.geometry.width() < 500 && w.geometry.height() > 100 && w.geometry.height() < 300)
+                return true;
+        return false;
+    }, kWaitMs)) << describe(x, QStringLiteral("aicopyrefused-no-copy"));
+    QThread::msleep(800);
+    x.grab().save(outputDir() + QStringLiteral("/aicopyrefused-dialog.png"));
+    x.click(kCopyAllBox);
+    QThread::msleep(400);
+    x.grab().save(outputDir() + QStringLiteral("/aicopyrefused-ticked.png"));
+    x.click(kCopySave);
+    const QString named = QStringLiteral("pop-up: \"The copy failed: the settings were not copied to AI recorder 3.\"");
+    ASSERT_TRUE(run.waitForOutput(named, kWaitMs))
+        << describe(x, QStringLiteral("aicopyrefused-not-named"))
+        << run.output().split(QLatin1Char('\n')).filter(QStringLiteral("pop-up")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(run.output().contains(QStringLiteral("pop-up: \"The settings were copied to the devices.\"")));
+    // Both were written; the second keeps the groups, the third refused them.
+    const QList<QJsonObject> second = loggedBodies(log, "sim2", "/API/AI/FDGroup/Modify");
+    const QList<QJsonObject> third = loggedBodies(log, "sim3", "/API/AI/FDGroup/Modify");
+    ASSERT_EQ(second.size(), 1);
+    ASSERT_EQ(third.size(), 1);
+    EXPECT_EQ(second.at(0).value("data").toObject().value("Group").toArray(),
+              third.at(0).value("data").toObject().value("Group").toArray());
+    EXPECT_FALSE(readJson(store + QStringLiteral("/sim2-ai.json")).isEmpty());
+    x.grab().save(outputDir() + QStringLiteral("/aicopyrefused-end.png"));
 }

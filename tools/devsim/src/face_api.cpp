@@ -190,6 +190,8 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         if (op == "AI_maintainDB" && data.isObject())
             answer_maintain_db(database, data, d);
     }
+    if (fault == FaceFault::NoResult)
+        d.removeMember("Result");
     out["data"] = d;
     a.text = json_text(out);
     return a;

@@ -3,6 +3,7 @@
 
 #include <openssl/evp.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -149,6 +150,12 @@ void answer_maintain_db(FaceDatabase& db, const Json::Value& request, Json::Valu
     case 0: {
         const std::string bytes = s.file.empty() ? std::string() : read_all(s.file);
         answer["MD5"] = s.fault == FaceDbFault::WrongDigest ? md5_hex(bytes + "x") : md5_hex(bytes);
+        if (s.fault == FaceDbFault::LowerCaseDigest) {
+            std::string lower = answer["MD5"].asString();
+            for (char& c : lower)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            answer["MD5"] = lower;
+        }
         uint64_t size = bytes.size();
         if (s.fault == FaceDbFault::HugeSize)
             size += uint64_t(1) << 32;
@@ -172,6 +179,12 @@ void answer_maintain_db(FaceDatabase& db, const Json::Value& request, Json::Valu
         std::string chunk = bytes.substr(size_t(pos), size_t(size));
         if (s.fault == FaceDbFault::LongChunk)
             chunk += std::string(16, 'L');
+        if (s.fault == FaceDbFault::EmptyChunk)
+            chunk.clear();
+        if (s.fault == FaceDbFault::StopAfterFirstChunk && s.chunks_sent > 0) {
+            code = 1;
+            break;
+        }
         answer["Data"] = base64(chunk);
         ++s.chunks_sent;
         break;

@@ -49,7 +49,8 @@ std::vector<FaceGroup> standard_face_groups();
 // BadPicture, BadGrid and ShortReport: a statistics answer whose scene
 // picture does not decode, whose heat grid holds fewer values than its size
 // names, or whose report holds fewer counts than its period has.
-enum class FaceFault { None, NoAnswer, NotJson, ResultError, BadPicture, BadGrid, ShortReport, Late };
+// NoResult: the face answer's "data" carries no "Result" at all.
+enum class FaceFault { None, NoAnswer, NotJson, ResultError, BadPicture, BadGrid, ShortReport, Late, NoResult };
 
 // One channel's recognition model row.
 struct RecognitionModel {

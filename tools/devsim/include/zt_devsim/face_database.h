@@ -30,6 +30,9 @@ enum class FaceDbFault {
     WrongDigest,   // the announced digest is not the file's
     HugeSize,      // "FileSize" announced as 2^32 + the real size
     RefuseImport,  // the start of an import answers "Result" [1]
+    EmptyChunk,    // a chunk answer carries "Result" [0] and no bytes
+    StopAfterFirstChunk, // chunk requests after the first answer "Result" [1]
+    LowerCaseDigest,     // the digest is announced in lower-case hex
 };
 
 class FaceDatabase {
