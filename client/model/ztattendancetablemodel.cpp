@@ -115,24 +115,25 @@ void ZTAttendanceTableModel::setInfo(QJsonArray records)
         objectFor(person)->addRecord(record);
     }
     endResetModel();
-    const QDate today = ZtClock::now().date();
+    const QDateTime now = ZtClock::now();
     for (ZTAttendanceObj* o : attendances)
-        o->Analysis_data(onDutyTime, offDutyTime, dates, restDays, today);
+        o->Analysis_data(onDutyTime, offDutyTime, dates, restDays, now);
 }
 
 void ZTAttendanceTableModel::setFailInfo(QList<long long> ids)
 {
     beginResetModel();
-    const QDate today = ZtClock::now().date();
+    const QDateTime now = ZtClock::now();
+    const QDate today = now.date();
     for (qint64 id : ids) {
         delete attendances.take(id);
         ZTAttendanceObj* o = objectFor(id);
         for (const QDate& d : dates) {
             const bool work = isWorkDay(d);
-            // A working day still to come is not missed yet.
-            if (work && d > today)
+            // A working day still running or to come is not missed yet.
+            if (work && (d > today || (d == today && now.time() < offDutyTime)))
                 continue;
-            const int code = work ? 8 : 1;
+            const int code = work ? 8 : int(ZTAttendanceObj::RestDayCode);
             if (work)
                 ++o->absenceCount;
             ZTAttendanceObj::HumanType placeholder;

@@ -598,8 +598,12 @@ TEST(AttendanceBoardTiles, ColoursTooltipsAndMarksAtTheRules)
                           {"08:30:01", "18:00:00", true, false},
                           {"08:00:00", "17:59:59", false, true},
                           {"08:00:00", "08:00:00", false, false}};
+    // Before off-duty (14:56) nobody has left early yet: the off-duty time is the latest so far.
+    BoardClock clock;
+    for (const QTime& now : {QTime(20, 0), QTime(14, 56)})
     for (const Mark& m : marks) {
-        SCOPED_TRACE(std::string(m.on) + " " + m.off);
+        clock.at = QDateTime(kBoardDay, now);
+        SCOPED_TRACE(std::string(m.on) + " " + m.off + " at " + now.toString().toStdString());
         AttendancePicInfo info;
         info.name = "Ann";
         info.groupName = "Staff";
@@ -612,7 +616,7 @@ TEST(AttendanceBoardTiles, ColoursTooltipsAndMarksAtTheRules)
         EXPECT_FALSE(show.cards().first()->onDutyMarked()) << "no rules yet";
         show.curdutyTimeChange(QTime(8, 30), QTime(18, 0));
         EXPECT_EQ(show.cards().first()->onDutyMarked(), m.late);
-        EXPECT_EQ(show.cards().first()->offDutyMarked(), m.early);
+        EXPECT_EQ(show.cards().first()->offDutyMarked(), m.early && now >= QTime(18, 0));
         EXPECT_EQ(show.cards().first()->m_pWidPic->decodes(), 1);
         show.cards().first()->grab();
         show.cards().first()->grab();
