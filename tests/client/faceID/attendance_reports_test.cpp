@@ -559,6 +559,62 @@ TEST(AttendanceCorrections, NewModifyBackAndDeleteStatesWithTheFlipOnlyInAndOut)
     w.r.dbs().sqlcipher(QStringLiteral("ALTER TABLE TAttendanceFillCheckAway RENAME TO TAttendanceFillCheck;"));
 }
 
+// A correction typed for an hour the local clock skips is stored as typed
+// and read back so; the form opens on the client's clock's date; a change
+// or a delete the store refuses is said and does not show as done.
+TEST(AttendanceCorrections, AnHourAClockChangeSkipsIsKeptAndARefusedChangeIsSaid)
+{
+    AttendanceWorld w(0);
+    const struct {
+        const char* zone;
+        QDate day;
+        QTime start, end;
+    } cases[] = {
+        {"Europe/Berlin", {2024, 3, 31}, {2, 30}, {3, 30}},
+        // The form's own default, midnight, on a day that starts at 01:00.
+        {"America/Santiago", {2024, 9, 8}, {0, 0}, {0, 0}},
+        {"Australia/Sydney", {2024, 10, 6}, {2, 15}, {2, 45}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        attendancetest::Zone zone(c.zone);
+        attendancetest::PinnedClock clock(QDateTime(c.day, QTime(12, 0)));
+        w.r.dbs().sqlcipher(QStringLiteral("DELETE FROM TAttendanceFillCheck;"));
+        ztAIAttendanceFillCheck editor;
+        editor.getPersonFillCheckInfo(42);
+        editor.show();
+        EXPECT_EQ(editor.m_pFrameDate->getSelectDates(), QList<QDate>{c.day});
+        editor.m_pTimeStart->setTime(c.start);
+        editor.m_pTimeEnd->setTime(c.end);
+        QTest::mouseClick(editor.m_pBtnSave, Qt::LeftButton);
+        const QString start = c.day.toString(Qt::ISODate) + c.start.toString(QStringLiteral(" hh:mm:ss"));
+        const QString end = c.day.toString(Qt::ISODate) + c.end.toString(QStringLiteral(" hh:mm:ss"));
+        EXPECT_EQ(attendancetest::rows(w.r.dbs(), QStringLiteral("SELECT StartTime, EndTime FROM TAttendanceFillCheck;")),
+                  QStringList{start + QLatin1Char('|') + end});
+        ASSERT_EQ(editor.corrections().size(), 1);
+        editor.modfiyRow(0);
+        EXPECT_EQ(editor.m_pFrameDate->getSelectDates(), QList<QDate>{c.day});
+        EXPECT_EQ(editor.m_pTimeStart->time(), c.start);
+        EXPECT_EQ(editor.m_pTimeEnd->time(), c.end);
+
+        // The store refuses the change, then the delete.
+        w.r.dbs().sqlcipher(QStringLiteral("ALTER TABLE TAttendanceFillCheck RENAME TO TAttendanceFillCheckAway;"));
+        w.popups.clear();
+        editor.m_pTimeEnd->setTime(QTime(23, 0));
+        QTest::mouseClick(editor.m_pBtnSave, Qt::LeftButton);
+        EXPECT_TRUE(w.popups.showedText(10353));
+        ASSERT_EQ(editor.corrections().size(), 1);
+        EXPECT_EQ(editor.corrections().at(0)->EndTime, end) << "the refused change does not show";
+        editor.model()->setData(editor.model()->index(0, 0), 2, Qt::CheckStateRole);
+        w.popups.clear();
+        QTest::mouseClick(editor.m_pBtnDelete, Qt::LeftButton);
+        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10354).arg(start + QStringLiteral(" - ") + end));
+        w.r.dbs().sqlcipher(QStringLiteral("ALTER TABLE TAttendanceFillCheckAway RENAME TO TAttendanceFillCheck;"));
+        editor.getPersonFillCheckInfo(42);
+        EXPECT_EQ(editor.corrections().size(), 1) << "still stored";
+    }
+}
+
 // ------------------------------------------------------------ reports
 
 namespace {
