@@ -1,5 +1,7 @@
 #include "ztattendancerecordorcalculation.h"
 
+#include "ztreplyresult.h"
+
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
@@ -219,6 +221,7 @@ void ZTAttendanceRecordOrCalculation::CreateConnect()
     connect(m_pWaitBox, &ZtWaitBox::timedOut, this, [this] {
         // The chain ends here: late replies belong to no step.
         m_step = Step::Idle;
+        m_waitingFor.clear();
         stopWaitForDialg();
     });
     connect(btnExport, &QPushButton::clicked, this, &ZTAttendanceRecordOrCalculation::exportRecords);
@@ -349,8 +352,12 @@ void ZTAttendanceRecordOrCalculation::OnSearchAttendanceRecord()
     DeviceIteminfo* d = comboBox->currentIndex() >= 0
                             ? ztattendance::deviceById(comboBox->currentData().toULongLong())
                             : nullptr;
-    if (!d || !d->isOnlineDev())
+    if (!d)
         return;
+    if (!d->isOnlineDev()) {
+        Msg().warning(LoadStringFromID(984));
+        return;
+    }
     if (d != m_curDevice.data() || !m_connectedHub)
         connectDevice(d);
     ZTPersonManagementModel* people = Model_ServiceLocator::getPersonModel();
@@ -397,7 +404,7 @@ void ZTAttendanceRecordOrCalculation::OnSearchAttendanceRecord()
         m_calcModel->SetFaceRecord(faceIds, from, to);
     m_step = Step::Search;
     ztattendance::send(d, QStringLiteral("/API/AI/SnapedFaces/Search"),
-                       ztattendance::request(QStringLiteral("AI_searchSnapedFaces"), tag() + QStringLiteral("_SearchSnapedFaces_VMS"), body),
+                       ztattendance::request(QStringLiteral("AI_searchSnapedFaces"), nextMsgId("SearchSnapedFaces"), body),
                        m_isRecordPage ? kReportRecordSearchIndex : kReportCalcSearchIndex);
     startWaitForDialg(nullptr);
 }
@@ -407,7 +414,7 @@ void ZTAttendanceRecordOrCalculation::GetRecordSnapsBypage()
     const int n = std::min(m_remaining, kReportPageSize);
     m_step = Step::Page;
     ztattendance::send(m_curDevice.data(), QStringLiteral("/API/AI/SnapedFaces/GetByIndex"),
-                       ztattendance::request(QStringLiteral("AI_getSnapedFaces"), tag() + QStringLiteral("_GetSnapedFaces_VMS"),
+                       ztattendance::request(QStringLiteral("AI_getSnapedFaces"), nextMsgId("GetSnapedFaces"),
                                              QJsonObject{{QStringLiteral("Engine"), 0},
                                                          {QStringLiteral("MatchedFaces"), 1},
                                                          {QStringLiteral("StartIndex"), m_received},
@@ -425,11 +432,27 @@ void ZTAttendanceRecordOrCalculation::analyse(const QJsonObject& reply, const ch
     qCDebug(ztDebugLog) << "attendance report reply" << reply;
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString msgId = data.value(QStringLiteral("MsgId")).toString();
+    if (msgId.isEmpty() || msgId != m_waitingFor)
+        return;
+    m_waitingFor.clear();
     const QString t = QLatin1String(tagText);
-    if (msgId == t + QStringLiteral("_SearchSnapedFaces_VMS"))
+    if (!ReplyResult::read(data).ok()) {
+        // A refused step ends the chain with what had come, and says so.
+        m_step = Step::Idle;
+        stopWaitForDialg();
+        Msg().error(LoadStringFromID(1312));
+        return;
+    }
+    if (msgId.startsWith(t + QStringLiteral("_SearchSnapedFaces_")))
         ParseRecord_SearchSnapedFaces(reply);
-    else if (msgId == t + QStringLiteral("_GetSnapedFaces_VMS"))
+    else if (msgId.startsWith(t + QStringLiteral("_GetSnapedFaces_")))
         ParseRecord_GetSnapedFaces(reply);
+}
+
+QString ZTAttendanceRecordOrCalculation::nextMsgId(const char* step)
+{
+    m_waitingFor = QStringLiteral("%1_%2_%3_VMS").arg(tag(), QLatin1String(step)).arg(++m_requestNo);
+    return m_waitingFor;
 }
 
 void ZTAttendanceRecordOrCalculation::RecordAnalysisRes(QJsonObject reply)

@@ -46,6 +46,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -113,6 +114,12 @@ struct AttendanceWorld {
 };
 
 // Presses and releases the left button at a point of a table's viewport.
+// A chain's MsgId: the step's tag, the request's number, "_VMS".
+bool numberedId(const QString& id, const char* step)
+{
+    return QRegularExpression(QStringLiteral("^%1_[0-9]+_VMS$").arg(QLatin1String(step))).match(id).hasMatch();
+}
+
 void clickCell(QTableView* view, const QPoint& at)
 {
     QTest::mouseMove(view->viewport(), at);
@@ -698,7 +705,8 @@ TEST(AttendanceReports, TheRecordReportLoadsThePersonsThenFetchesEveryPage)
     const QList<QJsonObject> searches = w.bodies("AI_searchSnapedFaces");
     ASSERT_EQ(searches.size(), 1);
     const QJsonObject s = searches[0].value("data").toObject();
-    EXPECT_EQ(s.value("MsgId").toString(), QStringLiteral("Clock_SearchSnapedFaces_VMS"));
+    EXPECT_TRUE(s.value("MsgId").toString().startsWith(QStringLiteral("Clock_SearchSnapedFaces_")));
+    EXPECT_TRUE(s.value("MsgId").toString().endsWith(QStringLiteral("_VMS")));
     EXPECT_EQ(s.value("StartTime").toString(), w.today.addDays(-13).toString("yyyy-MM-dd") + " 00:00:00");
     EXPECT_EQ(s.value("AlarmGroup").toArray(), (QJsonArray{1, 2, 3, 4, 5}));
     EXPECT_EQ(s.value("count").toInt(), 0);
@@ -755,7 +763,7 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
     ASSERT_EQ(page->calcModel()->rowCount(), 6 * 6);
     EXPECT_EQ(page->persons().size(), 6);
     const QJsonObject s = w.bodies("AI_searchSnapedFaces").last().value("data").toObject();
-    EXPECT_EQ(s.value("MsgId").toString(), QStringLiteral("Calculat_SearchSnapedFaces_VMS"));
+    EXPECT_TRUE(numberedId(s.value("MsgId").toString(), "Calculat_SearchSnapedFaces")) << s.value("MsgId").toString().toStdString();
 
     // Rows checked 5, 2, 9: exported in that order, numbered 1, 2, 3, with
     // the table's own texts.
@@ -819,6 +827,57 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
                                    .arg(overtime)
                                    .arg(leave));
     }
+}
+
+// Each request of the chain has its own number: a copy of a page's reply,
+// and the reply of a search given up on that comes during the next search,
+// change nothing; a search on an offline device says so.
+TEST(AttendanceReports, ALateOrRepeatedReplyChangesNothingAndAnOfflineDeviceIsSaid)
+{
+    ReportWorld w(3);
+    ASSERT_TRUE(w.rec.ok);
+    ZTAttendanceRecordOrCalculation* page = w.tab.recordPage();
+    page->StartDateTimeEdit->setDate(w.today.addDays(-13));
+    w.tab.setCurDevice(w.rec.device);
+    const int rows = page->dataModel()->rowCount();
+    ASSERT_GT(rows, 0);
+    const QList<QJsonObject> searches = w.bodies("AI_searchSnapedFaces");
+    const QList<QJsonObject> pages = w.bodies("AI_getSnapedFaces");
+    ASSERT_EQ(searches.size(), 1);
+    ASSERT_FALSE(pages.isEmpty());
+    const QString searchId = searches[0].value("data").toObject().value("MsgId").toString();
+    const QString pageId = pages.last().value("data").toObject().value("MsgId").toString();
+    EXPECT_NE(searchId, pageId);
+    const QJsonObject oneRecord{{"MatchedFaceId", 7001}, {"StartTime", double(std::time(nullptr))}, {"Chn", 0}};
+
+    // The last page's reply once more.
+    page->RecordAnalysisRes(QJsonObject{{"data", QJsonObject{{"MsgId", pageId}, {"Result", 0}, {"Count", 1},
+                                                            {"SnapedFaceInfo", QJsonArray{oneRecord}}}}});
+    EXPECT_EQ(page->dataModel()->rowCount(), rows);
+
+    // The next search waits (the device holds its answer); the first
+    // search's reply comes late: not the new count, no page asked for it.
+    w.rec.sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::NoAnswer);
+    w.rec.sim->face_api().set_no_answer_ms(3000);
+    QTimer::singleShot(0, page, [&] {
+        page->RecordAnalysisRes(QJsonObject{{"data", QJsonObject{{"MsgId", searchId}, {"Result", 0}, {"Count", 999}}}});
+    });
+    QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !page->isWaiting(); }, 20000));
+    EXPECT_EQ(w.bodies("AI_getSnapedFaces").size(), pages.size()) << "no page for a late count";
+    const QList<QJsonObject> again = w.bodies("AI_searchSnapedFaces");
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_NE(again[1].value("data").toObject().value("MsgId").toString(), searchId);
+    w.rec.sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::None);
+
+    // Offline: said, nothing sent.
+    const int status = w.rec.device->m_LoginStatus;
+    w.rec.device->m_LoginStatus = 0;
+    w.popups.clear();
+    QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+    EXPECT_TRUE(w.popups.showedText(984));
+    EXPECT_EQ(w.bodies("AI_searchSnapedFaces").size(), 2);
+    w.rec.device->m_LoginStatus = status;
 }
 
 TEST(AttendanceReports, OnePlayerAtATimeAndAFailedSearchReleasesIt)
@@ -890,7 +949,7 @@ TEST(AttendanceReports, BothReportsOverTheFaceSession)
     const QList<QJsonObject> searches = bodies("AI_searchSnapedFaces");
     ASSERT_EQ(searches.size(), 1);
     const QJsonObject sd = searches[0].value("data").toObject();
-    EXPECT_EQ(sd.value("MsgId").toString(), "Clock_SearchSnapedFaces_VMS");
+    EXPECT_TRUE(numberedId(sd.value("MsgId").toString(), "Clock_SearchSnapedFaces")) << sd.value("MsgId").toString().toStdString();
     QJsonArray named;
     for (const auto& p : staff)
         named.append(QJsonObject{{"Id", double(p.face_id)}});
@@ -914,7 +973,7 @@ TEST(AttendanceReports, BothReportsOverTheFaceSession)
     int start = 0;
     for (const QJsonObject& b : bodies("AI_getSnapedFaces")) {
         const QJsonObject d = b.value("data").toObject();
-        EXPECT_EQ(d.value("MsgId").toString(), "Clock_GetSnapedFaces_VMS");
+        EXPECT_TRUE(numberedId(d.value("MsgId").toString(), "Clock_GetSnapedFaces")) << d.value("MsgId").toString().toStdString();
         EXPECT_EQ(d.value("StartIndex").toInt(), start);
         start += std::min(9, d.value("Count").toInt());
     }
@@ -931,7 +990,7 @@ TEST(AttendanceReports, BothReportsOverTheFaceSession)
     EXPECT_EQ(calc->calcModel()->rowCount(), 5 * 6);
     ASSERT_EQ(bodies("AI_searchSnapedFaces").size(), 2);
     const QJsonObject cd = bodies("AI_searchSnapedFaces").last().value("data").toObject();
-    EXPECT_EQ(cd.value("MsgId").toString(), "Calculat_SearchSnapedFaces_VMS");
+    EXPECT_TRUE(numberedId(cd.value("MsgId").toString(), "Calculat_SearchSnapedFaces")) << cd.value("MsgId").toString().toStdString();
     EXPECT_EQ(cd.value("FaceInfo").toArray(), named);
     EXPECT_EQ(bodies("AI_getAddedFacesId").size(), 1) << "no second person load";
     EXPECT_TRUE(popups.shown().isEmpty());
