@@ -172,6 +172,36 @@ void boardPush(DeviceIteminfo* from, qint64 id, qint64 group, const char* at)
 
 } // namespace
 
+// Library face ids past 2^31 (a recorder that has added and removed many
+// faces) are asked for and matched whole: the person seen gets a card.
+TEST(AttendanceBoard, FaceIdsPastTwoToTheThirtyFirstGetTheirCards)
+{
+    BoardWorld w(1);
+    ASSERT_TRUE(w.rec.ok);
+    zt_devsim::LibraryFace big;
+    big.id = 3000000001LL;
+    big.group = 2;
+    big.name = "Zed";
+    big.image = facetest::picture(QColor(200, 90, 40)).toStdString();
+    zt_devsim::add_library_face(w.rec.sim->face_api(), big);
+    zt_devsim::set_snapped_faces(*w.rec.sim, {boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00")),
+                                              boardSighting("z1", 3000000001LL, 2, boardWall(kBoardDay, "08:20:00"))});
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    board.resize(1400, 1000);
+    board.show();
+    ASSERT_TRUE(waitBoardCycle(done));
+    QStringList names = boardCardNames(board);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Ann", "Zed"}));
+    bool asked = false;
+    for (const QJsonObject& q : w.requests())
+        if (q.value("msgType") == "AI_getAddedFacesById")
+            for (const QJsonValue& id : q.value("data").toObject().value("FacesId").toArray())
+                asked |= id.toVariant().toLongLong() == 3000000001LL;
+    EXPECT_TRUE(asked) << "the id went out whole";
+}
+
 TEST(AttendanceBoard, OneCycleInOrderBuildsCardsAndCountsWhateverThePaging)
 {
     struct Case {
