@@ -28,6 +28,7 @@
 #include "ztdebuglog.h"
 
 #include <QComboBox>
+#include <QSet>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -635,7 +636,8 @@ void ZTAttendanceRecordOrCalculation::exportRecords()
     const QString chosen = ztStatisticsTab::chooseExportFile();
     if (chosen.isEmpty())
         return;
-    // The cells are the table's own texts, header and rows alike.
+    // The cells are the table's own texts, header and rows alike; the
+    // numbers, dates and times go in as the spreadsheet's own, to add and sort.
     const int lastColumn = m_isRecordPage ? 4 : 10;
     ZtXlsxDocument doc;
     for (int c = 1; c <= lastColumn; ++c)
@@ -643,9 +645,20 @@ void ZTAttendanceRecordOrCalculation::exportRecords()
     int n = 0;
     for (int row : rows) {
         ++n;
-        doc.write(n + 1, 1, QString::number(n));
-        for (int c = 2; c <= lastColumn; ++c)
-            doc.write(n + 1, c, model->index(row, c).data(Qt::DisplayRole).toString());
+        doc.writeNumber(n + 1, 1, n);
+        for (int c = 2; c <= lastColumn; ++c) {
+            if (m_isRecordPage && (c == 3 || c == 4)) {
+                const ZTAttendanceRecordObj* r = m_dataModel->rows().at(row);
+                doc.writeDateTime(n + 1, c, c == 3 ? r->start : r->end);
+            } else if (!m_isRecordPage && c == 3) {
+                doc.writeDate(n + 1, c, m_calcModel->rows().at(row)->date);
+            } else if (!m_isRecordPage && (c == 6 || c == 7)) {
+                const ZTAttendanceCalculationObj* r = m_calcModel->rows().at(row);
+                doc.writeTime(n + 1, c, c == 6 ? r->firstTime : r->lastTime);
+            } else {
+                doc.write(n + 1, c, model->index(row, c).data(Qt::DisplayRole).toString());
+            }
+        }
     }
     ztStatisticsTab::saveWorkbook(doc, ZtXlsxDocument::exportPath(chosen));
 }
@@ -657,13 +670,15 @@ void ZTAttendanceRecordOrCalculation::exportStatisticsReport()
     struct Counts {
         int scheduled = 0, attended = 0, late = 0, early = 0, absent = 0, overtime = 0, leave = 0;
     };
-    const int persons = m_persons.size();
+    // One basis for every column: the ticked rows, a person and a day each.
     QMap<QDate, Counts> days;
+    QMap<QDate, QSet<qint64>> persons;
     for (const ZTAttendanceCalculationObj* r : m_calcModel->checkedRows()) {
         Counts& c = days[r->date];
+        persons[r->date].insert(r->personId);
         if (r->arranged)
-            c.scheduled = persons;
-        if (r->status != AttendanceAbsent && r->status != AttendanceRest)
+            ++c.scheduled;
+        if (r->status != AttendanceAbsent && r->status != AttendanceRest && r->status != AttendanceNotYet)
             ++c.attended;
         if (r->status == AttendanceLate || r->status == AttendanceLateAndLeaveEarly)
             ++c.late;
@@ -693,10 +708,11 @@ void ZTAttendanceRecordOrCalculation::exportStatisticsReport()
     int row = 4;
     for (auto it = days.constBegin(); it != days.constEnd(); ++it, ++row) {
         const Counts& c = it.value();
-        const int values[] = {persons, c.scheduled, c.attended, c.late, c.early, c.absent, c.overtime, c.leave};
-        doc.write(row, 1, it.key().toString(QLatin1String(kReportDateFormat)));
+        const int values[] = {int(persons.value(it.key()).size()), c.scheduled, c.attended, c.late, c.early,
+                              c.absent, c.overtime, c.leave};
+        doc.writeDate(row, 1, it.key());
         for (int k = 0; k < 8; ++k)
-            doc.write(row, k + 2, QString::number(values[k]));
+            doc.writeNumber(row, k + 2, values[k]);
     }
     ztStatisticsTab::saveWorkbook(doc, ZtXlsxDocument::exportPath(chosen));
 }

@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -136,10 +137,24 @@ QString runPython(const QString& script, const QString& file)
     return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
 }
 
-const char kSheetRows[] = "import openpyxl,sys\n"
+// The cells as shown: a date or a time as its number format shows it.
+const char kSheetRows[] = "import openpyxl,sys,datetime\n"
+                          "def text(c):\n"
+                          "  v=c.value\n"
+                          "  if v is None: return ''\n"
+                          "  if isinstance(v,datetime.time): return v.strftime('%H:%M:%S')\n"
+                          "  if isinstance(v,datetime.datetime):\n"
+                          "    return v.strftime('%Y-%m-%d %H:%M:%S' if 'h' in c.number_format else '%Y-%m-%d')\n"
+                          "  return str(v)\n"
                           "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
                           "for r in ws.iter_rows(min_row=1,max_row=ws.max_row):\n"
-                          "  print('|'.join('' if c.value is None else str(c.value) for c in r))\n";
+                          "  print('|'.join(text(c) for c in r))\n";
+// The kind of each cell: n a number, d a date or time, s a text, - empty.
+const char kSheetKinds[] = "import openpyxl,sys\n"
+                           "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                           "for r in ws.iter_rows(min_row=1,max_row=ws.max_row):\n"
+                           "  print(''.join('-' if c.value is None else 'd' if c.is_date else\n"
+                           "                'n' if isinstance(c.value,(int,float)) else 's' for c in r))\n";
 
 bool haveOpenpyxl()
 {
@@ -795,6 +810,10 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
         want << line;
     }
     EXPECT_EQ(runPython(QLatin1String(kSheetRows), dir.path() + QStringLiteral("/calc.xlsx")), want.join('\n'));
+    // "No." a number, the date a date, the clock times times (or empty).
+    for (const QString& kinds : runPython(QLatin1String(kSheetKinds), dir.path() + QStringLiteral("/calc.xlsx")).split('\n').mid(1))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^nsdss[d-][d-][s-]ss$")).match(kinds).hasMatch())
+            << kinds.toStdString();
 
     // The report's counts, made here from the checked rows.
     const QStringList sheet = runPython(QLatin1String(kSheetRows), dir.path() + QStringLiteral("/stats.xlsx")).split('\n');
@@ -805,27 +824,34 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
         days[r->date] << r;
     EXPECT_EQ(sheet[1].section('|', 4, 4), days.firstKey().toString("yyyy-MM-dd") + " - " + days.lastKey().toString("yyyy-MM-dd"));
     ASSERT_EQ(sheet.size(), 3 + days.size());
+    // Every count over the ticked rows alone, numbers a spreadsheet adds.
+    const QStringList kinds = runPython(QLatin1String(kSheetKinds), dir.path() + QStringLiteral("/stats.xlsx")).split('\n');
+    for (int k = 3; k < kinds.size(); ++k)
+        EXPECT_EQ(kinds[k], QStringLiteral("dnnnnnnnn"));
     int line = 3;
     for (auto it = days.constBegin(); it != days.constEnd(); ++it, ++line) {
         int arranged = 0, attended = 0, late = 0, early = 0, absent = 0, overtime = 0, leave = 0;
+        QSet<qint64> people;
         for (const ZTAttendanceCalculationObj* r : it.value()) {
-            arranged |= r->arranged ? 1 : 0;
-            attended += r->status != 0 && r->status != 6;
+            people.insert(r->personId);
+            arranged += r->arranged ? 1 : 0;
+            attended += r->status != 0 && r->status != 6 && r->status != 7;
             late += r->status == 2 || r->status == 4;
             early += r->status == 3 || r->status == 4;
             absent += r->status == 0;
             overtime += r->overtimeLevel != 0;
             leave += r->leave;
         }
-        EXPECT_EQ(sheet[line], QStringLiteral("%1|6|%2|%3|%4|%5|%6|%7|%8")
+        EXPECT_EQ(sheet[line], QStringLiteral("%1|%9|%2|%3|%4|%5|%6|%7|%8")
                                    .arg(it.key().toString("yyyy-MM-dd"))
-                                   .arg(arranged ? 6 : 0)
+                                   .arg(arranged)
                                    .arg(attended)
                                    .arg(late)
                                    .arg(early)
                                    .arg(absent)
                                    .arg(overtime)
-                                   .arg(leave));
+                                   .arg(leave)
+                                   .arg(people.size()));
     }
 }
 
