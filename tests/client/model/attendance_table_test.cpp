@@ -396,6 +396,36 @@ TEST_F(AttendanceTable, RepeatsAndTheBoardsFeedStayApart)
     EXPECT_TRUE(model->boardAttendances().isEmpty());
 }
 
+// The rows follow every change of persons and objects, through the model
+// and through its public lists alike (the row keys are kept between cells).
+TEST_F(AttendanceTable, RowsFollowEveryChangeOfPersonsAndObjects)
+{
+    PinnedClock clock(QDateTime(kTableMonday.addDays(9), QTime(9, 0)));
+    const QJsonArray page{tableSnap(12, tableAt(kTableMonday, "08:00"), tableAt(kTableMonday, "18:00"), "1")};
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 1).data().toString();
+        return out;
+    };
+    search(persons, {page});
+    EXPECT_EQ(names(), (QStringList{"Ann", "Bob", "Cid"}));
+    EXPECT_TRUE(model->removePerson(11));
+    EXPECT_EQ(names(), (QStringList{"Bob", "Cid"}));
+    model->setFailInfo({11});
+    EXPECT_EQ(names(), (QStringList{"Bob", "Cid"})) << "not among the persons any more";
+    model->clearAttendances();
+    EXPECT_EQ(model->rowCount(), 0);
+    model->setInfo(page);
+    EXPECT_EQ(names(), QStringList{"Bob"});
+    model->personIds.clear();
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(model->getAttendanceForIndex(0), nullptr);
+    search(persons, {page});
+    EXPECT_EQ(names(), (QStringList{"Ann", "Bob", "Cid"}));
+    EXPECT_EQ(model->getAttendanceForIndex(1)->personId, 12);
+}
+
 TEST_F(AttendanceTable, DelegatePaintsCodesAndOpensDetails)
 {
     PinnedClock clock(QDateTime(kTableMonday.addDays(9), QTime(9, 0)));
