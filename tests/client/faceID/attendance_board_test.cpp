@@ -599,6 +599,35 @@ TEST(AttendanceBoard, CardsAndTilesPageAsTheButtonsAndTheFieldSay)
     board.grab().save(clienttest::outputDir() + "/attendance_board_tall.png");
 }
 
+// A group name longer than its place on the tile ends in "…", never cut
+// off mid-letter; one that fits shows whole.
+TEST(AttendanceBoardTiles, ALongGroupNameEndsInAnEllipsisNotMidLetter)
+{
+    modeltest::Registry r;
+    for (const char* name : {"Staff", "Visitors", "Barred visitors of the night shift"}) {
+        SCOPED_TRACE(name);
+        ztAIsceneAttendancedata tile(nullptr, QString::fromLatin1(name));
+        tile.setCurData(1234, 1000, 234, 3);
+        tile.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+        QLabel* label = tile.m_pLabName;
+        const QString shown = label->text();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width()) << shown.toStdString();
+        EXPECT_TRUE(shown == QLatin1String(name) || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_EQ(tile.m_name, QLatin1String(name)) << "the tooltip's whole name";
+        EXPECT_EQ(tile.width(), 280);
+        tile.grab().save(QStringLiteral("%1/board-tile-%2.png").arg(clienttest::outputDir()).arg(qHash(QLatin1String(name))));
+    }
+    // With the counts of a usual group the demo's group names show whole.
+    for (const char* name : {"Visitors", "Allow list", "Block list"}) {
+        ztAIsceneAttendancedata tile(nullptr, QString::fromLatin1(name));
+        tile.setCurData(12, 10, 2, 4);
+        tile.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+        EXPECT_EQ(tile.m_pLabName->text(), QLatin1String(name));
+    }
+}
+
 TEST(AttendanceBoardTiles, ColoursTooltipsAndMarksAtTheRules)
 {
     modeltest::Registry r;
