@@ -1,6 +1,7 @@
 #include "faceoption.h"
 
 #include "cxmllanguage.h"
+#include "ztclock.h"
 #include "ztdatetimeedit.h"
 
 #include <QCheckBox>
@@ -30,7 +31,7 @@ FaceOption::FaceOption(QWidget* parent) : QFrame(parent)
     label(m_pLabStartTime, "m_pLabStartTime", 829);
     label(m_pLabEndTime, "m_pLabEndTime", 830);
     label(m_pLabWorkingDay, "m_pLabWorkingDay", 1324);
-    const QDate today = QDate::currentDate();
+    const QDate today = ZtClock::now().date();
     auto dateEdit = [this, today](ZtDateTimeEdit*& e, const char* name, const QTime& time) {
         e = new ZtDateTimeEdit(this);
         e->setObjectName(QLatin1String(name));

@@ -15,6 +15,7 @@
 #include "ztattendanceconfigtable.h"
 #include "ztattendancedatamodel.h"
 #include "ztattendancedevices.h"
+#include "ztclock.h"
 #include "ztdatetimeedit.h"
 #include "ztequipmentheadview.h"
 #include "ztequipmentmodel.h"
@@ -202,7 +203,7 @@ void ZTAttendanceRecordOrCalculation::Setup()
         m_pagingButtons[i]->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(images[i]), true), 3, 16, 6, 0);
     for (ZtDateTimeEdit* e : {StartDateTimeEdit, EndDateTimeEdit}) {
         e->setonlydate(true);
-        e->setDate(QDate::currentDate());
+        e->setDate(ZtClock::now().date());
     }
     m_pWaitBox = new ZtWaitBox(this, kReportWatchdogMs);
     ztattendance::fillFaceDeviceBox(comboBox);
