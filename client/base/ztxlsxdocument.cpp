@@ -34,13 +34,40 @@ QByteArray cellText(const QString& text)
 void ZtXlsxDocument::write(int row, int column, const QString& text)
 {
     if (row >= 1 && column >= 1 && row <= kMaxRows && column <= kMaxColumns)
-        m_rows[row][column] = Cell{text, 0, false};
+        m_rows[row][column] = Cell{text, 0, false, QByteArray()};
 }
 
 void ZtXlsxDocument::writeNumber(int row, int column, double value)
 {
     if (row >= 1 && column >= 1 && row <= kMaxRows && column <= kMaxColumns)
-        m_rows[row][column] = Cell{QString(), value, true};
+        m_rows[row][column] = Cell{QString(), value, true, QByteArray()};
+}
+
+void ZtXlsxDocument::writeSerial(int row, int column, double serial, const char* format)
+{
+    if (row >= 1 && column >= 1 && row <= kMaxRows && column <= kMaxColumns)
+        m_rows[row][column] = Cell{QString(), serial, true, QByteArray(format)};
+}
+
+// A spreadsheet's date-time is days since 1899-12-30, the time of day its fraction.
+void ZtXlsxDocument::writeDateTime(int row, int column, const QDateTime& wall)
+{
+    if (wall.isValid())
+        writeSerial(row, column,
+                    QDate(1899, 12, 30).daysTo(wall.date()) + wall.time().msecsSinceStartOfDay() / 86400000.0,
+                    "yyyy-mm-dd hh:mm:ss");
+}
+
+void ZtXlsxDocument::writeTime(int row, int column, const QTime& time)
+{
+    if (time.isValid())
+        writeSerial(row, column, time.msecsSinceStartOfDay() / 86400000.0, "hh:mm:ss");
+}
+
+void ZtXlsxDocument::writeDate(int row, int column, const QDate& date)
+{
+    if (date.isValid())
+        writeSerial(row, column, double(QDate(1899, 12, 30).daysTo(date)), "yyyy-mm-dd");
 }
 
 QString ZtXlsxDocument::exportPath(const QString& chosen)
@@ -72,11 +99,21 @@ bool ZtXlsxDocument::saveAs(const QString& path) const
     lxw_workbook* book = workbook_new(partPath.constData());
     lxw_worksheet* sheet = book ? workbook_add_worksheet(book, nullptr) : nullptr;
     bool ok = sheet != nullptr;
+    // One format per number format, owned by the workbook.
+    QMap<QByteArray, lxw_format*> formats;
+    auto formatOf = [&](const QByteArray& numberFormat) -> lxw_format* {
+        if (numberFormat.isEmpty())
+            return nullptr;
+        lxw_format*& f = formats[numberFormat];
+        if (!f && (f = workbook_add_format(book)))
+            format_set_num_format(f, numberFormat.constData());
+        return f;
+    };
     for (auto r = m_rows.cbegin(); ok && r != m_rows.cend(); ++r)
         for (auto c = r.value().cbegin(); ok && c != r.value().cend(); ++c)
             ok = (c.value().isNumber
                       ? worksheet_write_number(sheet, lxw_row_t(r.key() - 1), lxw_col_t(c.key() - 1),
-                                               c.value().number, nullptr)
+                                               c.value().number, formatOf(c.value().format))
                       : worksheet_write_string(sheet, lxw_row_t(r.key() - 1), lxw_col_t(c.key() - 1),
                                                cellText(c.value().text).constData(), nullptr)) == LXW_NO_ERROR;
     // Closing writes the file and frees the workbook in every case.

@@ -1,8 +1,11 @@
-// A small spreadsheet writer: one sheet of text and number cells saved as an
-// .xlsx file through libxlsxwriter. A text cell is always a string, never a
-// formula, so a text beginning with "=" stays text; counts go in as numbers.
+// A small spreadsheet writer: one sheet of text, number and date-time cells
+// saved as an .xlsx file through libxlsxwriter. A text cell is always a
+// string, never a formula, so a text beginning with "=" stays text; counts
+// go in as numbers, wall-clock dates and times as the spreadsheet's own.
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 
@@ -15,6 +18,12 @@ public:
     // row and column from 1; cells outside the sheet's limits are ignored.
     void write(int row, int column, const QString& text);
     void writeNumber(int row, int column, double value);
+    // A wall-clock reading (its calendar fields, whatever its zone) shown as
+    // "yyyy-mm-dd hh:mm:ss"; a time of day alone as "hh:mm:ss", a date alone
+    // as "yyyy-mm-dd". Invalid values leave the cell empty.
+    void writeDateTime(int row, int column, const QDateTime& wall);
+    void writeTime(int row, int column, const QTime& time);
+    void writeDate(int row, int column, const QDate& date);
     // The exports' file name rule: the chosen name (not its folders) cut at
     // its first ".", then ".xlsx" appended.
     static QString exportPath(const QString& chosen);
@@ -28,6 +37,8 @@ private:
         QString text;
         double number = 0;
         bool isNumber = false;
+        QByteArray format; // a number format for a number cell, "" none
     };
+    void writeSerial(int row, int column, double serial, const char* format);
     QMap<int, QMap<int, Cell>> m_rows;
 };

@@ -36,28 +36,42 @@ void ztPersonelFillCheckTable::addFillCheckInfos(FillCheckInfo* info)
     });
 }
 
-void ztPersonelFillCheckTable::modifyFillCheckInfo(QList<FillCheckInfo*> infos)
+QList<int> ztPersonelFillCheckTable::modifyFillCheckInfo(QList<FillCheckInfo*> infos)
 {
-    ztBaseDB()->postSqlexec([infos](ztDataBase* db) {
+    // The worker reads copies: the records belong to the interface.
+    struct Row {
+        int id, personID;
+        QString start, end, main, sub, remark;
+    };
+    QList<Row> rows;
+    for (const FillCheckInfo* info : infos)
+        if (info)
+            rows.append({info->ID, info->personID, info->StartTime, info->EndTime, info->MainType, info->SubType,
+                         info->Remark});
+    QList<int> failed;
+    for (const Row& r : rows)
+        failed.append(r.id);
+    ztBaseDB()->sendSqlexec([rows, &failed](ztDataBase* db) {
         if (!usable(db))
             return;
         const bool begun = ztDataBase::beginTransaction(db);
-        for (FillCheckInfo* info : infos) {
-            if (!info)
-                continue;
+        for (const Row& r : rows) {
             // A failing row is undone alone; the others are still written.
             ztDataBase::beginSavepoint(db, QStringLiteral("fillcheck_row"));
             ztSqlStatement update(db, QStringLiteral(
                 "UPDATE TAttendanceFillCheck set personID = :personID,StartTime =:StartTime,EndTime =:EndTime,"
                 "MainType =:MainType,SubType =:SubType,Remark =:Remark WHERE ID =:ID"));
-            update.bind(info->personID).bind(info->StartTime).bind(info->EndTime).bind(info->MainType)
-                .bind(info->SubType).bind(info->Remark).bind(info->ID);
-            update.exec();
+            update.bind(r.personID).bind(r.start).bind(r.end).bind(r.main).bind(r.sub).bind(r.remark).bind(r.id);
+            if (update.exec() && update.query().numRowsAffected() > 0)
+                failed.removeOne(r.id);
             ztDataBase::endSavepoint(db, QStringLiteral("fillcheck_row"));
         }
-        if (begun)
-            ztDataBase::commitTransaction(db);
+        if (begun && !ztDataBase::commitTransaction(db))
+            for (const Row& r : rows)
+                if (!failed.contains(r.id))
+                    failed.append(r.id);
     });
+    return failed;
 }
 
 void ztPersonelFillCheckTable::getFillCheckInfos(QList<FillCheckInfo*>& list, int personId)
@@ -85,17 +99,22 @@ void ztPersonelFillCheckTable::getFillCheckInfos(QList<FillCheckInfo*>& list, in
     });
 }
 
-void ztPersonelFillCheckTable::deleteFillCheckInfo(QList<FillCheckInfo*> infos)
+QList<int> ztPersonelFillCheckTable::deleteFillCheckInfo(QList<FillCheckInfo*> infos)
 {
-    ztBaseDB()->postSqlexec([infos](ztDataBase* db) {
+    QList<int> ids;
+    for (const FillCheckInfo* info : infos)
+        if (info)
+            ids.append(info->ID);
+    QList<int> failed = ids;
+    ztBaseDB()->sendSqlexec([ids, &failed](ztDataBase* db) {
         if (!usable(db))
             return;
-        for (FillCheckInfo* info : infos) {
-            if (!info)
-                continue;
+        for (int id : ids) {
             ztSqlStatement remove(db, QStringLiteral("DELETE FROM TAttendanceFillCheck WHERE ID =:ID"));
-            remove.bind(info->ID);
-            remove.exec();
+            remove.bind(id);
+            if (remove.exec() && remove.query().numRowsAffected() > 0)
+                failed.removeOne(id);
         }
     });
+    return failed;
 }

@@ -27,13 +27,14 @@ public:
 
     // Blocking: inserts; on success the record's ID is its new row id.
     void addFillCheckInfos(FillCheckInfo* info);
-    // Queued: updates each row by ID in one transaction; a failing row is
-    // logged and the others are still written. The records must live until
-    // the job ran (a later blocking call on the worker shows it has).
-    void modifyFillCheckInfo(QList<FillCheckInfo*> infos);
+    // Blocking: updates each row by ID in one transaction; a failing row is
+    // undone alone and the others are still written. Returns the IDs of the
+    // rows not written (a refusal, or no such row any more).
+    QList<int> modifyFillCheckInfo(QList<FillCheckInfo*> infos);
     // Blocking: appends the person's stored corrections (new records, the
     // caller's) to the list.
     void getFillCheckInfos(QList<FillCheckInfo*>& list, int personId);
-    // Queued: deletes each row by ID; a failing row does not keep the others.
-    void deleteFillCheckInfo(QList<FillCheckInfo*> infos);
+    // Blocking: deletes each row by ID; a failing row does not keep the
+    // others. Returns the IDs of the rows not deleted.
+    QList<int> deleteFillCheckInfo(QList<FillCheckInfo*> infos);
 };

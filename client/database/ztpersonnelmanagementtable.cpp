@@ -1,5 +1,8 @@
 #include "ztpersonnelmanagementtable.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include "databasework.h"
 #include "ztdevevents.h"
 #include "ztgrouptable.h"
@@ -180,16 +183,21 @@ void ZTPersonnelManagementTable::modifyPersonnels(QList<ZTPersonData*> persons)
 
 void ZTPersonnelManagementTable::addPersonnels(QList<ZTPersonData*> persons, QObject* receiver)
 {
-    ztBaseDB()->postSqlexec([persons, receiver](ztDataBase* db) {
+    // The records belong to the interface: their new row ids are written on
+    // its thread, before the receiver hears of the insert.
+    QList<QPointer<ZTPersonData>> owners;
+    for (ZTPersonData* p : persons)
+        owners.append(p);
+    ztBaseDB()->postSqlexec([persons, owners, receiver](ztDataBase* db) {
         bool ok = usable(db);
-        std::vector<std::pair<ZTPersonData*, qint64>> newIds;
+        std::vector<std::pair<int, qint64>> newIds;
         if (ok) {
             const bool begun = ztDataBase::beginTransaction(db);
-            for (ZTPersonData* p : persons) {
+            for (int i = 0; i < persons.size(); ++i) {
                 ztDataBase::beginSavepoint(db, QStringLiteral("personnel_row"));
-                const qint64 id = insertPerson(db, p);
+                const qint64 id = insertPerson(db, persons.at(i));
                 if (ztDataBase::endSavepoint(db, QStringLiteral("personnel_row")) && id != 0)
-                    newIds.emplace_back(p, id);
+                    newIds.emplace_back(i, id);
                 else
                     ok = false;
             }
@@ -198,8 +206,11 @@ void ZTPersonnelManagementTable::addPersonnels(QList<ZTPersonData*> persons, QOb
                 newIds.clear();
             }
         }
-        for (const auto& entry : newIds)
-            entry.first->rowId = int(entry.second);
+        QMetaObject::invokeMethod(qApp, [owners, newIds] {
+            for (const auto& entry : newIds)
+                if (ZTPersonData* p = owners.at(entry.first))
+                    p->rowId = int(entry.second);
+        }, Qt::QueuedConnection);
         const QByteArray device = persons.isEmpty() ? QByteArray() : QByteArray::number(persons.first()->deviceId);
         ztgroupTable::notifyUI(DevEvent_GroupChannelTable, kInsertDone, ok, receiver,
                                persons.isEmpty() ? nullptr : device.constData());

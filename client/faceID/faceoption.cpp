@@ -1,6 +1,7 @@
 #include "faceoption.h"
 
 #include "cxmllanguage.h"
+#include "ztclock.h"
 #include "ztdatetimeedit.h"
 
 #include <QCheckBox>
@@ -11,6 +12,8 @@
 
 namespace {
 constexpr int kMostDates = 31;
+constexpr int kTextEndFirst = 10350;
+constexpr int kTextTooLong = 10351;
 }
 
 FaceOption::FaceOption(QWidget* parent) : QFrame(parent)
@@ -28,7 +31,7 @@ FaceOption::FaceOption(QWidget* parent) : QFrame(parent)
     label(m_pLabStartTime, "m_pLabStartTime", 829);
     label(m_pLabEndTime, "m_pLabEndTime", 830);
     label(m_pLabWorkingDay, "m_pLabWorkingDay", 1324);
-    const QDate today = QDate::currentDate();
+    const QDate today = ZtClock::now().date();
     auto dateEdit = [this, today](ZtDateTimeEdit*& e, const char* name, const QTime& time) {
         e = new ZtDateTimeEdit(this);
         e->setObjectName(QLatin1String(name));
@@ -40,6 +43,13 @@ FaceOption::FaceOption(QWidget* parent) : QFrame(parent)
     dateEdit(m_pDateStart, "m_pDateStart", QTime(0, 0));
     dateEdit(m_pDateEnd, "m_pDateEnd", QTime(23, 59, 59));
     m_pDateStart->setCurrentSection(QDateTimeEdit::YearSection);
+    m_pLabRangeError = new QLabel(this);
+    m_pLabRangeError->setObjectName(QStringLiteral("m_pLabRangeError"));
+    m_pLabRangeError->setStyleSheet(QStringLiteral("color: #fa4616;"));
+    m_pLabRangeError->setWordWrap(true);
+    m_pLabRangeError->hide();
+    connect(m_pDateStart, &QDateTimeEdit::dateChanged, this, &FaceOption::showRangeError);
+    connect(m_pDateEnd, &QDateTimeEdit::dateChanged, this, &FaceOption::showRangeError);
 
     auto box = [this](QCheckBox*& b, const char* name, int text, bool on) {
         b = new QCheckBox(LoadStringFromID(text), this);
@@ -61,10 +71,11 @@ FaceOption::FaceOption(QWidget* parent) : QFrame(parent)
     grid->addWidget(m_pDateStart, 0, 1);
     grid->addWidget(m_pLabEndTime, 1, 0);
     grid->addWidget(m_pDateEnd, 1, 1);
+    grid->addWidget(m_pLabRangeError, 2, 0, 1, 2);
     auto* caption = new QHBoxLayout;
     caption->addWidget(m_pLabWorkingDay);
     caption->addStretch();
-    grid->addLayout(caption, 2, 0, 1, 2);
+    grid->addLayout(caption, 3, 0, 1, 2);
     auto dayRow = [grid](int row, std::initializer_list<QCheckBox*> boxes) {
         auto* l = new QHBoxLayout;
         l->setSpacing(10);
@@ -74,8 +85,8 @@ FaceOption::FaceOption(QWidget* parent) : QFrame(parent)
         l->addStretch();
         grid->addLayout(l, row, 0, 1, 2);
     };
-    dayRow(3, {m_pCheckSun, m_pCheckMon, m_pCheckTue, m_pCheckWed});
-    dayRow(4, {m_pCheckThu, m_pCheckFri, m_pCheckSat});
+    dayRow(4, {m_pCheckSun, m_pCheckMon, m_pCheckTue, m_pCheckWed});
+    dayRow(5, {m_pCheckThu, m_pCheckFri, m_pCheckSat});
 }
 
 FaceOption::~FaceOption() = default;
@@ -126,17 +137,30 @@ void FaceOption::checkStatus()
 
 void FaceOption::sortDate(const QDate& start, const QDate& end)
 {
-    if (!start.isValid() || !end.isValid() || start.year() != end.year() || start.month() > end.month()
-        || start.dayOfYear() > end.dayOfYear())
+    // One day after another, over a month's or a year's end alike; a range
+    // longer than the table's day columns is refused whole, never cut.
+    if (!start.isValid() || !end.isValid() || end < start || start.daysTo(end) >= kMostDates)
         return;
-    if (start.month() != end.month()) {
-        // Only into the month after the start, and no further than 31 days
-        // on; a range beyond that month is refused like any other.
-        if (end.month() != start.month() + 1 || start.daysInMonth() - start.day() + end.day() > kMostDates)
-            return;
-    }
-    for (QDate d = start; d <= end && m_listAllDates.size() < kMostDates; d = d.addDays(1))
+    for (QDate d = start; d <= end; d = d.addDays(1))
         m_listAllDates.append(d);
+}
+
+QString FaceOption::rangeError() const
+{
+    const QDate start = getStartTime(), end = getEndTime();
+    if (end < start)
+        return LoadStringFromID(kTextEndFirst);
+    if (start.daysTo(end) >= kMostDates)
+        return LoadStringFromID(kTextTooLong).arg(kMostDates);
+    return QString();
+}
+
+void FaceOption::showRangeError()
+{
+    const QString text = rangeError();
+    m_pLabRangeError->setText(text);
+    m_pLabRangeError->setVisible(!text.isEmpty());
+    adjustSize();
 }
 
 void FaceOption::closeEvent(QCloseEvent* event)

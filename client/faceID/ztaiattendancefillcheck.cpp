@@ -7,6 +7,7 @@
 #include "sspushbutton.h"
 #include "ztappsettings.h"
 #include "ztattendanceconfigtable.h"
+#include "ztclock.h"
 #include "ztcalendar.h"
 #include "ztequipmentheadview.h"
 #include "ztpersonelfillchecktable.h"
@@ -36,6 +37,22 @@ constexpr int kFillCheckTitleModify = 1010;
 // A correction the store did not take.
 constexpr int kFillCheckInsertRefusedText = 9700;
 const char kFillCheckTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+constexpr int kFillCheckModifyRefusedText = 10353;
+constexpr int kFillCheckDeleteRefusedText = 10354;
+
+// A wall-clock reading as text, on no zone's clock.
+QString wallClockText(const QDate& date, const QTime& time)
+{
+    return QDateTime(date, time, Qt::UTC).toString(QLatin1String(kFillCheckTimeFormat));
+}
+
+// Read back on no zone's clock, so an hour a local clock change skips stays.
+QDateTime wallClockOf(const QString& text)
+{
+    const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime t = QTime::fromString(text.mid(11), QStringLiteral("hh:mm:ss"));
+    return d.isValid() && t.isValid() ? QDateTime(d, t, Qt::UTC) : QDateTime();
+}
 
 QSpacerItem* fillCheckSpacer()
 {
@@ -80,6 +97,7 @@ void ztAIAttendanceFillCheck::CreateWidget()
     m_pBtnBack->setFixedSize(25, 25);
     m_pFrameDate = new ZtCalendar(m_ptransWidget);
     m_pFrameDate->setObjectName(QStringLiteral("m_pFrameDate"));
+    m_pFrameDate->setSelectDates({ZtClock::now().date()});
     m_pLabMainType = new QLabel(m_ptransWidget);
     m_pLabMainType->setObjectName(QStringLiteral("m_pLabMainType"));
     m_pComMainType = new ZTXPComboBox(m_ptransWidget);
@@ -298,7 +316,7 @@ void ztAIAttendanceFillCheck::toNewState()
     m_pLabTitle->setText(LoadStringFromID(kFillCheckTitleNew));
     m_pBtnBack->hide();
     m_pCurrent = nullptr;
-    m_pFrameDate->setSelectDates({QDate::currentDate()});
+    m_pFrameDate->setSelectDates({ZtClock::now().date()});
     m_pTextRemark->clear();
     m_pTimeStart->setTime(QTime(0, 0));
     m_pTimeEnd->setTime(QTime(0, 0));
@@ -314,15 +332,22 @@ void ztAIAttendanceFillCheck::onSaveClicked()
         Msg().error(LoadStringFromID(484));
         return;
     }
-    const QString start = QDateTime(dates.first(), m_pTimeStart->time()).toString(QLatin1String(kFillCheckTimeFormat));
-    const QString end = QDateTime(dates.last(), m_pTimeEnd->time()).toString(QLatin1String(kFillCheckTimeFormat));
+    // Wall-clock texts as typed, without a zone, as the calculation reads
+    // them: an hour a local clock change skips is kept, not emptied.
+    const QString start = wallClockText(dates.first(), m_pTimeStart->time());
+    const QString end = wallClockText(dates.last(), m_pTimeEnd->time());
     if (m_pCurrent) {
+        const FillCheckInfo before = *m_pCurrent;
         m_pCurrent->StartTime = start;
         m_pCurrent->EndTime = end;
         m_pCurrent->MainType = m_pComMainType->currentText();
         m_pCurrent->SubType = m_pComSubType->currentText();
         m_pCurrent->Remark = m_pTextRemark->toPlainText();
-        m_pStore->modifyFillCheckInfo({m_pCurrent});
+        // A change the store refused does not show as kept.
+        if (!m_pStore->modifyFillCheckInfo({m_pCurrent}).isEmpty()) {
+            *m_pCurrent = before;
+            Msg().error(LoadStringFromID(kFillCheckModifyRefusedText));
+        }
         if (!m_list.isEmpty())
             showList();
         return;
@@ -367,8 +392,8 @@ void ztAIAttendanceFillCheck::modfiyRow(int row)
     m_pLabTitle->setText(LoadStringFromID(kFillCheckTitleModify));
     m_pBtnBack->show();
     m_pCurrent = info;
-    const QDateTime start = QDateTime::fromString(info->StartTime, QLatin1String(kFillCheckTimeFormat));
-    const QDateTime end = QDateTime::fromString(info->EndTime, QLatin1String(kFillCheckTimeFormat));
+    const QDateTime start = wallClockOf(info->StartTime);
+    const QDateTime end = wallClockOf(info->EndTime);
     QList<QDate> dates{start.date()};
     for (QDate d = start.date().addDays(1); d.isValid() && d <= end.date(); d = d.addDays(1))
         dates.append(d);
@@ -400,9 +425,16 @@ void ztAIAttendanceFillCheck::onDeleteClicked()
         toNewState();
         currentId = 0;
     }
-    if (!checked.isEmpty())
-        m_pStore->deleteFillCheckInfo(checked);
+    QStringList kept;
+    if (!checked.isEmpty()) {
+        const QList<int> failed = m_pStore->deleteFillCheckInfo(checked);
+        for (const FillCheckInfo* c : checked)
+            if (failed.contains(c->ID))
+                kept << QStringLiteral("%1 - %2").arg(c->StartTime, c->EndTime);
+    }
     getPersonFillCheckInfo(m_personId);
+    if (!kept.isEmpty())
+        Msg().error(LoadStringFromID(kFillCheckDeleteRefusedText).arg(kept.join(QStringLiteral(", "))));
     // The form goes on with the re-read record of its correction, so that a
     // later save shows in the table.
     if (currentId != 0)

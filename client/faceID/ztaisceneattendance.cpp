@@ -581,13 +581,13 @@ void ztAISceneAttendance::setcurGroupChannel(quint64 deviceId)
             }
         if (!theme->GroupIDList.isEmpty())
             for (const QString& part : theme->GroupIDList.split(QLatin1Char('-')))
-                m_listGroupId.append(part.toInt());
+                m_listGroupId.append(part.toLongLong());
     } else {
         m_listChannel = all;
         if (m_pCurDevice)
             for (auto it = m_pCurDevice->m_FaceGroups.cbegin(); it != m_pCurDevice->m_FaceGroups.cend(); ++it)
                 if (offeredGroup(it.key(), it.value()))
-                    m_listGroupId.append(int(it.key()));
+                    m_listGroupId.append(it.key());
     }
     setCurCommuteTime();
     m_pWidPreview->setChannelVideo(m_listChannel);
@@ -654,7 +654,7 @@ void ztAISceneAttendance::saveDeviceInfo()
     QList<qint64> channels, groups;
     for (ztChannelData* ch : m_listChannel)
         channels.append(ch->m_chNo);
-    for (int g : m_listGroupId)
+    for (qint64 g : m_listGroupId)
         groups.append(g);
     attendanceScene scene;
     scene.DeviceID = qint64(m_pCurDevice->m_ID);
@@ -738,7 +738,7 @@ void ztAISceneAttendance::onSelectGroup()
             continue;
         const QString name = it.value().value(QStringLiteral("Name")).toString();
         items.append(name);
-        if (m_listGroupId.contains(int(it.key())))
+        if (m_listGroupId.contains(it.key()))
             ticked.append(name);
     }
     auto* content = new ztAlarmOutWidget(items, ticked, true, nullptr);
@@ -759,7 +759,7 @@ void ztAISceneAttendance::onSelectGroup()
         const QString name = it.value().value(QStringLiteral("Name")).toString();
         for (const QString& t : chosen)
             if (t == name) {
-                m_listGroupId.append(int(it.key()));
+                m_listGroupId.append(it.key());
                 break;
             }
     }
@@ -889,13 +889,13 @@ void ztAISceneAttendance::OnAttendanceGroupPicAdd()
     }
     if (m_listGroupId.isEmpty())
         for (auto it = m_pCurDevice->m_FaceGroups.cbegin(); it != m_pCurDevice->m_FaceGroups.cend(); ++it)
-            m_listGroupId.append(int(it.value().value(QStringLiteral("Id")).toVariant().toLongLong()));
+            m_listGroupId.append(it.value().value(QStringLiteral("Id")).toVariant().toLongLong());
     if (m_listGroupId.isEmpty())
         return;
     if (m_nCurGroupId == 0)
         m_nCurGroupId = m_listGroupId.first();
     else {
-        const int i = m_listGroupId.indexOf(int(m_nCurGroupId));
+        const int i = m_listGroupId.indexOf(m_nCurGroupId);
         if (i < 0 || i + 1 >= m_listGroupId.size())
             return;
         m_nCurGroupId = m_listGroupId.at(i + 1);
@@ -920,13 +920,13 @@ void ztAISceneAttendance::OnAttendanceSearchReq()
     if (m_pCurDevice->m_IsHttps == 2) {
         QJsonArray faces;
         for (const QJsonValue& v : m_arrAllFaceId)
-            faces.append(QJsonObject{{QStringLiteral("Id"), int(v.toVariant().toLongLong())}});
+            faces.append(QJsonObject{{QStringLiteral("Id"), double(v.toVariant().toLongLong())}});
         data.insert(QStringLiteral("FaceInfo"), faces);
         data.insert(QStringLiteral("count"), m_arrAllFaceId.size());
     } else {
         QJsonArray groups;
-        for (int g : m_listGroupId)
-            groups.append(g);
+        for (qint64 g : m_listGroupId)
+            groups.append(double(g));
         data.insert(QStringLiteral("AlarmGroup"), groups);
         data.insert(QStringLiteral("count"), 0);
     }
@@ -974,7 +974,7 @@ void ztAISceneAttendance::GetFaceInfoByPage()
     FaceOperateObj::s_EngineType = 0;
     QJsonArray ids;
     for (int i = m_nFaceInfoPageIndex * kPage; i < m_nFaceInfoPageIndex * kPage + n && i < m_arrMatchedFaceId.size(); ++i)
-        ids.append(int(m_arrMatchedFaceId.at(i).toVariant().toLongLong()));
+        ids.append(double(m_arrMatchedFaceId.at(i).toVariant().toLongLong()));
     sendRequest(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kFaces),
                 QJsonObject{{QStringLiteral("FacesId"), ids},
                             {QStringLiteral("SimpleInfo"), 0},

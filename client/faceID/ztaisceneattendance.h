@@ -104,7 +104,7 @@ public:
     QList<qint64> m_listNewFaceId;
     qint64 m_nCurGroupId = 0;
     QMap<qint64, QJsonArray> m_mapGroupFaceId;
-    QList<int> m_listGroupId;
+    QList<qint64> m_listGroupId;
     QList<ztChannelData*> m_listChannel;
     QJsonArray m_arrAllFaceId;
     QMap<qint64, ZTAttendanceObj*> m_mapAttendanceObj;

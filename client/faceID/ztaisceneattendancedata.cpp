@@ -28,12 +28,13 @@ QLabel* iconLabel(QWidget* parent, const char* image, int tip)
     QPixmap p;
     if (!QPixmapCache::find(key, &p)) {
         p = QPixmap(file);
-        if (p.width() > 40)
-            p = p.scaledToWidth(40, Qt::SmoothTransformation);
+        // Small enough to leave the group's name and four-digit counts their room.
+        if (p.width() > 24)
+            p = p.scaledToWidth(24, Qt::SmoothTransformation);
         QPixmapCache::insert(key, p);
     }
     l->setPixmap(p);
-    l->setMaximumWidth(40);
+    l->setMaximumWidth(24);
     l->setToolTip(LoadStringFromID(tip));
     return l;
 }
@@ -51,7 +52,7 @@ ztAIsceneAttendancedata::ztAIsceneAttendancedata(QWidget* parent, QString name) 
     m_pIconAbsent = iconLabel(this, "faceID/attendance_sbsence", 1339);
     for (QLabel** l : {&m_pLabTotal, &m_pLabPresent, &m_pLabAbsent}) {
         *l = new QLabel(QStringLiteral(" 0 "), this);
-        (*l)->setFixedWidth(33);
+        (*l)->setMinimumWidth(33);
         (*l)->setStyleSheet(text);
     }
     m_pLabTotal->setObjectName(QStringLiteral("m_pLabTotal"));
@@ -60,9 +61,11 @@ ztAIsceneAttendancedata::ztAIsceneAttendancedata(QWidget* parent, QString name) 
     m_pLabName->setStyleSheet(text);
     m_pLabName->installEventFilter(this);
     auto* box = new QHBoxLayout(this);
-    box->setSpacing(6);
-    m_pLabName->setMaximumWidth(61);
-    box->addWidget(m_pLabName);
+    box->setSpacing(4);
+    box->setContentsMargins(4, 2, 4, 2);
+    m_pLabName->setMinimumWidth(0);
+    m_pLabName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    box->addWidget(m_pLabName, 1);
     box->addWidget(m_pIconTotal);
     box->addWidget(m_pLabTotal);
     box->addWidget(m_pIconPresent);
@@ -78,9 +81,17 @@ void ztAIsceneAttendancedata::setName(const QString& name)
     if (name == m_name)
         return;
     m_name = name;
-    m_pLabName->setText(name);
     m_pLabName->setVisible(!name.isEmpty());
     setFixedWidth(name.isEmpty() ? 219 : 280);
+    showName();
+}
+
+void ztAIsceneAttendancedata::showName()
+{
+    // A name longer than its place ends in "…" (the whole name is its
+    // tooltip), never cut off mid-letter.
+    const int room = m_pLabName->contentsRect().width();
+    m_pLabName->setText(room > 0 ? m_pLabName->fontMetrics().elidedText(m_name, Qt::ElideRight, room) : m_name);
 }
 
 QString ztAIsceneAttendancedata::groupColour(int index)
@@ -103,6 +114,8 @@ void ztAIsceneAttendancedata::setCurData(int total, int present, int absent, int
 
 bool ztAIsceneAttendancedata::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pLabName && event->type() == QEvent::Resize)
+        showName();
     if (watched == m_pLabName && event->type() == QEvent::Enter) {
         QToolTip::showText(static_cast<QEnterEvent*>(event)->globalPos(), m_name);
         return true;

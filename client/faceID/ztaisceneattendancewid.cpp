@@ -1,5 +1,7 @@
 #include "ztaisceneattendancewid.h"
 
+#include "ztclock.h"
+
 #include "cxmllanguage.h"
 #include "ztaisceneattendancepic.h"
 #include "ztattendanceboardtypes.h"
@@ -133,7 +135,9 @@ void ztAISceneAttendanceWid::setcurStatus(QTime onDutyRule, QTime offDutyRule)
     };
     style(m_pLabOnDuty, m_bOnLate ? QString::fromLatin1(kLate) : inTime());
     const QTime off = parse(m_pLabOffDuty->text(), offPrefix());
-    m_bOffEarly = off.isValid() && offDutyRule.isValid() && secs(off) < secs(offDutyRule);
+    // Before off-duty nobody has left early yet: the last sighting is only the latest so far.
+    m_bOffEarly = off.isValid() && offDutyRule.isValid() && secs(off) < secs(offDutyRule) &&
+                  secs(ZtClock::now().time()) >= secs(offDutyRule);
     style(m_pLabOffDuty, m_bOffEarly ? QString::fromLatin1(kLate) : inTime());
 }
 

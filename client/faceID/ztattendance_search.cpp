@@ -67,6 +67,12 @@ bool ZTAttendance::search_check()
         Msg().warning(LoadStringFromID(626));
         return false;
     }
+    // A range the table cannot lay out is refused, not searched without days.
+    const QString range = m_pFaceOption->rangeError();
+    if (!range.isEmpty()) {
+        Msg().warning(range);
+        return false;
+    }
     return true;
 }
 
@@ -249,6 +255,7 @@ QString ZTAttendance::codeText(int code)
     // Both on one day: both words, not "no record".
     case 6: return LoadStringFromID(1337) + QStringLiteral(", ") + LoadStringFromID(1338);
     case 8: return LoadStringFromID(1339);
+    case ZTAttendanceObj::RestDayCode: return LoadStringFromID(9519);
     default: return LoadStringFromID(1350);
     }
 }
@@ -278,14 +285,14 @@ void ZTAttendance::OnBtnExportClick()
         if (!o)
             continue;
         const int r = 2 + row++;
-        doc.write(r, 1, QString::number(row));
+        doc.writeNumber(r, 1, row);
         doc.write(r, 2, o->name);
         doc.write(r, 3, o->groupName);
         for (int i = 0; i < n; ++i)
             doc.write(r, 4 + i, codeText(o->dayCodes.value(dates.at(i), 0)));
-        doc.write(r, n + 4, QString::number(o->lateCount));
-        doc.write(r, n + 5, QString::number(o->leaveEarlyCount));
-        doc.write(r, n + 6, QString::number(o->absenceCount));
+        doc.writeNumber(r, n + 4, o->lateCount);
+        doc.writeNumber(r, n + 5, o->leaveEarlyCount);
+        doc.writeNumber(r, n + 6, o->absenceCount);
     }
     ztStatisticsTab::saveWorkbook(doc, ZtXlsxDocument::exportPath(chosen));
 }

@@ -1,5 +1,7 @@
 #include "ztattendancerecordorcalculation.h"
 
+#include "ztreplyresult.h"
+
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
@@ -13,6 +15,7 @@
 #include "ztattendanceconfigtable.h"
 #include "ztattendancedatamodel.h"
 #include "ztattendancedevices.h"
+#include "ztclock.h"
 #include "ztdatetimeedit.h"
 #include "ztequipmentheadview.h"
 #include "ztequipmentmodel.h"
@@ -26,6 +29,7 @@
 #include "ztdebuglog.h"
 
 #include <QComboBox>
+#include <QSet>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -199,7 +203,7 @@ void ZTAttendanceRecordOrCalculation::Setup()
         m_pagingButtons[i]->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(images[i]), true), 3, 16, 6, 0);
     for (ZtDateTimeEdit* e : {StartDateTimeEdit, EndDateTimeEdit}) {
         e->setonlydate(true);
-        e->setDate(QDate::currentDate());
+        e->setDate(ZtClock::now().date());
     }
     m_pWaitBox = new ZtWaitBox(this, kReportWatchdogMs);
     ztattendance::fillFaceDeviceBox(comboBox);
@@ -219,6 +223,7 @@ void ZTAttendanceRecordOrCalculation::CreateConnect()
     connect(m_pWaitBox, &ZtWaitBox::timedOut, this, [this] {
         // The chain ends here: late replies belong to no step.
         m_step = Step::Idle;
+        m_waitingFor.clear();
         stopWaitForDialg();
     });
     connect(btnExport, &QPushButton::clicked, this, &ZTAttendanceRecordOrCalculation::exportRecords);
@@ -349,8 +354,12 @@ void ZTAttendanceRecordOrCalculation::OnSearchAttendanceRecord()
     DeviceIteminfo* d = comboBox->currentIndex() >= 0
                             ? ztattendance::deviceById(comboBox->currentData().toULongLong())
                             : nullptr;
-    if (!d || !d->isOnlineDev())
+    if (!d)
         return;
+    if (!d->isOnlineDev()) {
+        Msg().warning(LoadStringFromID(984));
+        return;
+    }
     if (d != m_curDevice.data() || !m_connectedHub)
         connectDevice(d);
     ZTPersonManagementModel* people = Model_ServiceLocator::getPersonModel();
@@ -397,7 +406,7 @@ void ZTAttendanceRecordOrCalculation::OnSearchAttendanceRecord()
         m_calcModel->SetFaceRecord(faceIds, from, to);
     m_step = Step::Search;
     ztattendance::send(d, QStringLiteral("/API/AI/SnapedFaces/Search"),
-                       ztattendance::request(QStringLiteral("AI_searchSnapedFaces"), tag() + QStringLiteral("_SearchSnapedFaces_VMS"), body),
+                       ztattendance::request(QStringLiteral("AI_searchSnapedFaces"), nextMsgId("SearchSnapedFaces"), body),
                        m_isRecordPage ? kReportRecordSearchIndex : kReportCalcSearchIndex);
     startWaitForDialg(nullptr);
 }
@@ -407,7 +416,7 @@ void ZTAttendanceRecordOrCalculation::GetRecordSnapsBypage()
     const int n = std::min(m_remaining, kReportPageSize);
     m_step = Step::Page;
     ztattendance::send(m_curDevice.data(), QStringLiteral("/API/AI/SnapedFaces/GetByIndex"),
-                       ztattendance::request(QStringLiteral("AI_getSnapedFaces"), tag() + QStringLiteral("_GetSnapedFaces_VMS"),
+                       ztattendance::request(QStringLiteral("AI_getSnapedFaces"), nextMsgId("GetSnapedFaces"),
                                              QJsonObject{{QStringLiteral("Engine"), 0},
                                                          {QStringLiteral("MatchedFaces"), 1},
                                                          {QStringLiteral("StartIndex"), m_received},
@@ -425,11 +434,27 @@ void ZTAttendanceRecordOrCalculation::analyse(const QJsonObject& reply, const ch
     qCDebug(ztDebugLog) << "attendance report reply" << reply;
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString msgId = data.value(QStringLiteral("MsgId")).toString();
+    if (msgId.isEmpty() || msgId != m_waitingFor)
+        return;
+    m_waitingFor.clear();
     const QString t = QLatin1String(tagText);
-    if (msgId == t + QStringLiteral("_SearchSnapedFaces_VMS"))
+    if (!ReplyResult::read(data).ok()) {
+        // A refused step ends the chain with what had come, and says so.
+        m_step = Step::Idle;
+        stopWaitForDialg();
+        Msg().error(LoadStringFromID(1312));
+        return;
+    }
+    if (msgId.startsWith(t + QStringLiteral("_SearchSnapedFaces_")))
         ParseRecord_SearchSnapedFaces(reply);
-    else if (msgId == t + QStringLiteral("_GetSnapedFaces_VMS"))
+    else if (msgId.startsWith(t + QStringLiteral("_GetSnapedFaces_")))
         ParseRecord_GetSnapedFaces(reply);
+}
+
+QString ZTAttendanceRecordOrCalculation::nextMsgId(const char* step)
+{
+    m_waitingFor = QStringLiteral("%1_%2_%3_VMS").arg(tag(), QLatin1String(step)).arg(++m_requestNo);
+    return m_waitingFor;
 }
 
 void ZTAttendanceRecordOrCalculation::RecordAnalysisRes(QJsonObject reply)
@@ -612,7 +637,8 @@ void ZTAttendanceRecordOrCalculation::exportRecords()
     const QString chosen = ztStatisticsTab::chooseExportFile();
     if (chosen.isEmpty())
         return;
-    // The cells are the table's own texts, header and rows alike.
+    // The cells are the table's own texts, header and rows alike; the
+    // numbers, dates and times go in as the spreadsheet's own, to add and sort.
     const int lastColumn = m_isRecordPage ? 4 : 10;
     ZtXlsxDocument doc;
     for (int c = 1; c <= lastColumn; ++c)
@@ -620,9 +646,20 @@ void ZTAttendanceRecordOrCalculation::exportRecords()
     int n = 0;
     for (int row : rows) {
         ++n;
-        doc.write(n + 1, 1, QString::number(n));
-        for (int c = 2; c <= lastColumn; ++c)
-            doc.write(n + 1, c, model->index(row, c).data(Qt::DisplayRole).toString());
+        doc.writeNumber(n + 1, 1, n);
+        for (int c = 2; c <= lastColumn; ++c) {
+            if (m_isRecordPage && (c == 3 || c == 4)) {
+                const ZTAttendanceRecordObj* r = m_dataModel->rows().at(row);
+                doc.writeDateTime(n + 1, c, c == 3 ? r->start : r->end);
+            } else if (!m_isRecordPage && c == 3) {
+                doc.writeDate(n + 1, c, m_calcModel->rows().at(row)->date);
+            } else if (!m_isRecordPage && (c == 6 || c == 7)) {
+                const ZTAttendanceCalculationObj* r = m_calcModel->rows().at(row);
+                doc.writeTime(n + 1, c, c == 6 ? r->firstTime : r->lastTime);
+            } else {
+                doc.write(n + 1, c, model->index(row, c).data(Qt::DisplayRole).toString());
+            }
+        }
     }
     ztStatisticsTab::saveWorkbook(doc, ZtXlsxDocument::exportPath(chosen));
 }
@@ -634,13 +671,15 @@ void ZTAttendanceRecordOrCalculation::exportStatisticsReport()
     struct Counts {
         int scheduled = 0, attended = 0, late = 0, early = 0, absent = 0, overtime = 0, leave = 0;
     };
-    const int persons = m_persons.size();
+    // One basis for every column: the ticked rows, a person and a day each.
     QMap<QDate, Counts> days;
+    QMap<QDate, QSet<qint64>> persons;
     for (const ZTAttendanceCalculationObj* r : m_calcModel->checkedRows()) {
         Counts& c = days[r->date];
+        persons[r->date].insert(r->personId);
         if (r->arranged)
-            c.scheduled = persons;
-        if (r->status != AttendanceAbsent && r->status != AttendanceRest)
+            ++c.scheduled;
+        if (r->status != AttendanceAbsent && r->status != AttendanceRest && r->status != AttendanceNotYet)
             ++c.attended;
         if (r->status == AttendanceLate || r->status == AttendanceLateAndLeaveEarly)
             ++c.late;
@@ -670,10 +709,11 @@ void ZTAttendanceRecordOrCalculation::exportStatisticsReport()
     int row = 4;
     for (auto it = days.constBegin(); it != days.constEnd(); ++it, ++row) {
         const Counts& c = it.value();
-        const int values[] = {persons, c.scheduled, c.attended, c.late, c.early, c.absent, c.overtime, c.leave};
-        doc.write(row, 1, it.key().toString(QLatin1String(kReportDateFormat)));
+        const int values[] = {int(persons.value(it.key()).size()), c.scheduled, c.attended, c.late, c.early,
+                              c.absent, c.overtime, c.leave};
+        doc.writeDate(row, 1, it.key());
         for (int k = 0; k < 8; ++k)
-            doc.write(row, k + 2, QString::number(values[k]));
+            doc.writeNumber(row, k + 2, values[k]);
     }
     ztStatisticsTab::saveWorkbook(doc, ZtXlsxDocument::exportPath(chosen));
 }

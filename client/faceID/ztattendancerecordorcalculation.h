@@ -105,6 +105,7 @@ private:
     void disconnectDevice();
     void analyse(const QJsonObject& reply, const char* tag);
     QString tag() const { return m_isRecordPage ? QStringLiteral("Clock") : QStringLiteral("Calculat"); }
+    QString nextMsgId(const char* step);
     void forgetDevice(quint64 id);
 
     ZTAttendanceDataModel* m_dataModel = nullptr;
@@ -116,6 +117,10 @@ private:
     int m_remaining = 0;
     int m_received = 0;
     Step m_step = Step::Idle;
+    // The MsgId of the one reply the chain waits for, numbered per request:
+    // a late reply of a step given up on, or a second copy, matches nothing.
+    int m_requestNo = 0;
+    QString m_waitingFor;
     QList<QJsonObject> m_snapRecords;
     QMap<qint64, ZTPersonData*> m_persons;
     ZTRecordCalculationDelegate* m_delegate = nullptr;

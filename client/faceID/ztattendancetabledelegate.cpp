@@ -1,5 +1,6 @@
 #include "ztattendancetabledelegate.h"
 
+#include "cxmllanguage.h"
 #include "resfun.h"
 #include "sspushbutton.h"
 #include "ztattendancetablemodel.h"
@@ -60,6 +61,13 @@ void ZTAttendanceTableDelegate::paint(QPainter* painter, const QStyleOptionViewI
     case 2: button.state = QStyle::State_Enabled; button.icon = lateIcon; break;
     case 4: button.state = QStyle::State_Enabled; button.icon = leaveEarlyIcon; break;
     case 8: button.state = QStyle::State_Enabled; button.icon = absenceIcon; break;
+    case ZTAttendanceObj::RestDayCode:
+        // A rest day is neither kept nor missed: its word, in grey.
+        painter->save();
+        painter->setPen(QColor(0x99, 0x99, 0x99));
+        painter->drawText(option.rect, Qt::AlignCenter, LoadStringFromID(9519));
+        painter->restore();
+        return;
     case 6: {
         // Late and leave early: both marks side by side.
         QStyleOptionButton left;

@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kHolidaysNotSavedText = 10355;
+constexpr int kLeaveTypesNotSavedText = 10356;
 
 const char* const kAttendanceButtonNames[5] = {"m_btnBasic", "m_btnWorkOverTime", "m_btnHoliday", "m_btnLeave",
                                      "m_btnPersonnel"};
@@ -163,10 +165,13 @@ void ztAttendanceWidget::CreateConnection()
     if (ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData())
         connect(store, &ztAttendanceConfigTable::rulesSaved, this,
                 [](ztAttendanceConfigTable::SavedRules what, bool ok) {
-                    // The basic rules are written by a queued job: their outcome
-                    // is known only when it has run.
+                    // The basic rules and the holidays are written by queued
+                    // jobs: their outcome is known only when they have run.
                     if (what == ztAttendanceConfigTable::BasicRules)
                         Msg().outcome(ok, LoadStringFromID(225), LoadStringFromID(9652));
+                    // Holidays are saved when the tab closes: only a failure is said.
+                    else if (what == ztAttendanceConfigTable::Holidays && !ok)
+                        Msg().error(LoadStringFromID(kHolidaysNotSavedText));
                 });
 }
 
@@ -301,7 +306,8 @@ void ztAttendanceWidget::saveSQLData()
     if (!store)
         return;
     store->insertHolidayData(m_pHoliday->getHolidayData());
-    saveLeaveTypeData();
+    if (!saveLeaveTypeData())
+        Msg().error(LoadStringFromID(kLeaveTypesNotSavedText));
 }
 
 bool ztAttendanceWidget::saveLeaveTypeData()

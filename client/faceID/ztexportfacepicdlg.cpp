@@ -20,6 +20,13 @@
 namespace {
 // Snapped and playback pictures are small; a header claiming more is refused before decoding.
 const zt::PictureBound kExportBound{8192, 8192, 8192LL * 8192, 32LL << 20};
+constexpr int kEarlierExportInTheWayText = 10357;
+
+// The name of picture i of an export: the chosen name, then name_1, name_2 ...
+QString exportFileName(const QString& name, int i)
+{
+    return i == 0 ? name : name + QLatin1Char('_') + QString::number(i);
+}
 } // namespace
 
 ZTExportFacePicDlg::ZTExportFacePicDlg(QList<QJsonObject> pictures, QWidget* parent)
@@ -129,8 +136,26 @@ void ZTExportFacePicDlg::start()
     const int first = file.indexOf(QLatin1Char('.'));
     const int last = file.lastIndexOf(QLatin1Char('.'));
     const QString name = first >= 0 ? file.left(first) : file;
-    const QString extension = last >= 0 ? file.mid(last + 1) : QString();
+    QString extension = last >= 0 ? file.mid(last + 1).toLower() : QString();
     const QString folder = f.absolutePath();
+    // A name typed without a picture format gets the first the dialog offers.
+    if (!QStringList{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp")}
+             .contains(extension)) {
+        extension = QStringLiteral("jpg");
+        m_strPath = QStringLiteral("%1/%2.%3").arg(folder, name, extension);
+    }
+    // The file chosen was confirmed in the file dialog; the numbered ones
+    // beside it would replace an earlier export's without a word.
+    QStringList inTheWay;
+    for (int i = 1; i < m_pictures.size(); ++i) {
+        const QString path = QStringLiteral("%1/%2.%3").arg(folder, exportFileName(name, i), extension);
+        if (QFileInfo::exists(path))
+            inTheWay << QFileInfo(path).fileName();
+    }
+    if (!inTheWay.isEmpty()) {
+        Msg().warning(LoadStringFromID(kEarlierExportInTheWayText).arg(inTheWay.join(QStringLiteral(", "))));
+        return;
+    }
     m_bStop = false;
     m_pDisk->postWork([this, name, extension, folder] { OnExportFacePic(name, extension, folder); });
     m_pStart->setEnabled(false);
@@ -150,7 +175,7 @@ void ZTExportFacePicDlg::OnExportFacePic(QString name, QString extension, QStrin
         const QByteArray bytes = QByteArray::fromBase64(pictureOf(m_pictures.at(i), playback, face).toLatin1());
         bool ok = !bytes.isEmpty() &&
                   zt::decodeBoundedPicture(bytes, zt::PictureJpeg | zt::PicturePng | zt::PictureBmp, kExportBound, &image);
-        const QString file = i == 0 ? name : name + QLatin1Char('_') + QString::number(i);
+        const QString file = exportFileName(name, i);
         // Written as decoded in the chosen format, never the bytes as received.
         ok = ok && image.save(QStringLiteral("%1/%2.%3").arg(folder, file, extension));
         emit exportPicPro(ok);

@@ -86,9 +86,9 @@ void ztHolidayAddWidget::init()
 
     m_labStartTime1 = holidayFormLabel(this, "m_labStartTime1", 1729);
     m_comBoxYear = holidayCombo(this, "m_comBoxYear");
-    // Up to the last year the date edit takes, so the current year and later
-    // ones can be chosen too.
-    for (int y = 2018; y <= 2050; ++y)
+    // The years the date edit takes, so a stored holiday of any of them
+    // keeps its year when confirmed.
+    for (int y = 2000; y <= 2050; ++y)
         m_comBoxYear->addItem(QString::number(y));
     m_comBoxMon = holidayCombo(this, "m_comBoxMon");
     for (int m = 0; m < 12; ++m)

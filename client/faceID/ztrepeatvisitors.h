@@ -190,6 +190,7 @@ private:
     void sendChain(const QString& path, const QString& msgType, const QString& tag, QJsonObject data,
                    bool withVersion = false);
     void endChain(int message);
+    QString numbered(const QString& tag);
     void emptyResult();
     void finishSearch();
     void scheduleRefresh();
@@ -223,11 +224,14 @@ private:
     void forgetVisitors();
 
     Ui::ZTRepeatVisitors* ui = nullptr;
-    QString m_chainTag;          // the MsgId the chain waits for; empty when idle
+    QString m_chainTag;          // the numbered MsgId the chain waits for; empty when idle
+    QString m_chainStep;         // the step of that request, by its tag without number
+    QString m_fetchId;           // the numbered MsgId the visit fetch waits for
+    QStringList m_backupIds;     // the numbered MsgIds of backups without an answer yet
+    int m_nRequestNo = 0;
     int m_nBatch = 0;            // records asked by the outstanding page request
     bool m_bFetchPending = false; // a visit-records request waits for its answer
     int m_nFetchIndex = 0;       // ids of the clicked visitor requested so far
-    int m_nBackupPending = 0;    // backup requests without an answer yet
     bool m_bSearchStarted = false;
     QTimer* m_pWatchdog = nullptr;
     QTimer* m_pFetchWatchdog = nullptr;

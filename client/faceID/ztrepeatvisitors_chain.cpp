@@ -80,12 +80,23 @@ void ZTRepeatVisitors::sendChain(const QString& path, const QString& msgType, co
         endChain(0);
         return;
     }
-    QJsonObject request = body(msgType, tag, data);
+    const QString sent = numbered(tag);
+    QJsonObject request = body(msgType, sent, data);
     if (withVersion)
         request.insert(QStringLiteral("version"), 1);
-    m_chainTag = tag;
+    m_chainTag = sent;
+    m_chainStep = tag;
     m_pWatchdog->start();
     send(path, request);
+}
+
+QString ZTRepeatVisitors::numbered(const QString& tag)
+{
+    // Replies carry only the MsgId: a number per request before its "_VMS"
+    // tells a repeated or late reply from the one waited for.
+    QString id = tag;
+    id.insert(id.size() - 4, QLatin1Char('_') + QString::number(++m_nRequestNo));
+    return id;
 }
 
 void ZTRepeatVisitors::endChain(int message)
@@ -140,6 +151,7 @@ void ZTRepeatVisitors::clearState()
     m_pWatchdog->stop();
     m_pRefreshTimer->stop();
     m_bFetchPending = false;
+    m_fetchId.clear();
     m_pFetchWatchdog->stop();
 }
 
@@ -150,31 +162,32 @@ void ZTRepeatVisitors::On_Req_Failed_Slot()
         endChain(0);
     else if (m_bFetchPending)
         endFetch();
-    else if (m_nBackupPending > 0)
-        --m_nBackupPending;
+    else if (!m_backupIds.isEmpty())
+        m_backupIds.removeFirst();
 }
 
 void ZTRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString id = data.value(QStringLiteral("MsgId")).toString();
-    if (id == QLatin1String("Repeat_GetInfoByTableClick_VMS")) {
+    if (id.isEmpty())
+        return;
+    if (id == m_fetchId) {
         if (!m_bFetchPending)
             return;
         m_bFetchPending = false;
+        m_fetchId.clear();
         m_pFetchWatchdog->stop();
         parseRepeatObj_GetInfoByTableClick(data);
         return;
     }
-    if (id == QLatin1String("Repeat_BackupGetSnapedFacesById_VMS")) {
-        if (m_nBackupPending <= 0)
-            return;
-        --m_nBackupPending;
+    if (m_backupIds.removeOne(id)) {
         parseRepeatObj_BackupGetSnapedFacesById(data);
         return;
     }
-    if (id.isEmpty() || id != m_chainTag)
-        return; // another requester's, or late
+    if (id != m_chainTag)
+        return; // another requester's, late, or a copy of one answered
+    const QString step = m_chainStep;
     m_chainTag.clear();
     m_pWatchdog->stop();
     using Handler = void (ZTRepeatVisitors::*)(QJsonObject);
@@ -191,7 +204,7 @@ void ZTRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
         {QStringLiteral("Repeat_MatchAddedFaces_VMS"), &ZTRepeatVisitors::parseRepeatObj_MatchAddedFaces},
     };
     for (const auto& entry : table)
-        if (entry.first == id) {
+        if (entry.first == step) {
             (this->*entry.second)(data);
             return;
         }
@@ -639,9 +652,10 @@ void ZTRepeatVisitors::GetInfoByTableClick()
         batch.append(m_ClickedUUIds.at(i));
     m_nFetchIndex += batch.size();
     m_bFetchPending = true;
+    m_fetchId = numbered(QStringLiteral("Repeat_GetInfoByTableClick_VMS"));
     m_pFetchWatchdog->start();
     send(QLatin1String(kByIdPath),
-         body(QStringLiteral("AI_getSnapedFacesById"), QStringLiteral("Repeat_GetInfoByTableClick_VMS"),
+         body(QStringLiteral("AI_getSnapedFacesById"), m_fetchId,
               QJsonObject{{QStringLiteral("Engine"), 0}, {QStringLiteral("UUIds"), batch},
                           {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBodyImage"), 0},
                           {QStringLiteral("WithBackgroud"), 0}, {QStringLiteral("WithFeature"), 0}}));
@@ -650,6 +664,7 @@ void ZTRepeatVisitors::GetInfoByTableClick()
 void ZTRepeatVisitors::endFetch()
 {
     m_bFetchPending = false;
+    m_fetchId.clear();
     m_pFetchWatchdog->stop();
     m_bPicClickBusy = false;
     stopWaitForDialg();
@@ -802,9 +817,9 @@ void ZTRepeatVisitors::GetSelPicInfos()
     qDebug() << "cur sel count:" << ids.size();
     if (!m_pCurDevice)
         return;
-    ++m_nBackupPending;
+    m_backupIds.append(numbered(QStringLiteral("Repeat_BackupGetSnapedFacesById_VMS")));
     send(QLatin1String(kByIdPath),
-         body(QStringLiteral("AI_getSnapedFacesById"), QStringLiteral("Repeat_BackupGetSnapedFacesById_VMS"),
+         body(QStringLiteral("AI_getSnapedFacesById"), m_backupIds.last(),
               QJsonObject{{QStringLiteral("Engine"), 0}, {QStringLiteral("UUIds"), ids},
                           {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBodyImage"), 0},
                           {QStringLiteral("WithBackgroud"), 0}, {QStringLiteral("WithFeature"), 0}}));

@@ -42,6 +42,7 @@ enum Text {
     TextNoLeave = 9521,
     TextLevel1 = 9522,
     TextNoOvertime = 9525,
+    TextNotYet = 10352,
 };
 
 // A device's seconds since 1970 as the wall-clock reading they stand for.
@@ -87,17 +88,14 @@ int wrap(int secs)
     return ((secs % kDay) + kDay) % kDay;
 }
 
-// The bounds of the work-day scan, all on one axis: seconds of the day for a
-// day shift, seconds from the clock-in window's start for a night shift.
+// The bounds of the work-day scan, all on one axis: seconds from the start
+// of the clock-in window on the shift's day.
 struct ScanBounds {
-    bool night = false;
     QTime inStart;
     int inS = 0, inE = 0, lateEnd = 0, mid = 0, earlyStart = 0, outS = 0, outE = 0;
 
     int position(const QDate& day, const QDateTime& t) const
     {
-        if (!night)
-            return secsOfDay(t.time());
         return int(QDateTime(day, inStart, Qt::UTC).secsTo(t));
     }
 };
@@ -106,7 +104,6 @@ ScanBounds scanBounds(const basic& r)
 {
     ScanBounds b;
     b.inStart = r.In_effective_start;
-    b.night = r.On_duty_time.isValid() && r.Off_duty_time.isValid() && r.Off_duty_time < r.On_duty_time;
     // The middle of the shift, on today's date of the client's clock; the
     // arithmetic is on the clock face, so it is the same on every date.
     const QDate today = ZtClock::now().date();
@@ -115,16 +112,6 @@ ScanBounds scanBounds(const basic& r)
     const QTime mid = r.On_duty_time.addSecs(int(start.secsTo(end) / 2));
     const int late = r.Late * 60;
     const int early = r.Leave_early * 60;
-    if (!b.night) {
-        b.inS = secsOfDay(r.In_effective_start);
-        b.inE = secsOfDay(r.In_effective_end);
-        b.lateEnd = wrap(b.inE + late);
-        b.mid = secsOfDay(mid);
-        b.outS = secsOfDay(r.Out_effective_start);
-        b.outE = secsOfDay(r.Out_effective_end);
-        b.earlyStart = wrap(b.outS - early);
-        return b;
-    }
     const int origin = secsOfDay(r.In_effective_start);
     auto offset = [origin](const QTime& t) { return wrap(secsOfDay(t) - origin); };
     b.inS = 0;
@@ -133,6 +120,9 @@ ScanBounds scanBounds(const basic& r)
     b.mid = offset(mid);
     b.outS = offset(r.Out_effective_start);
     b.outE = offset(r.Out_effective_end);
+    // A clock-out window across midnight ends on the next date.
+    if (b.outE < b.outS)
+        b.outE += kDay;
     b.earlyStart = b.outS - early;
     return b;
 }
@@ -144,7 +134,10 @@ struct DayResult {
     float hours = 0;
 };
 
-DayResult scanWorkDay(const basic& r, const ScanBounds& b, const QDate& day, const QList<QDateTime>& times)
+// `now` is the client's clock on the axis of the day: a day whose clock-out
+// window is still open is judged on its clock-in alone.
+DayResult scanWorkDay(const basic& r, const ScanBounds& b, const QDate& day, const QList<QDateTime>& times,
+                      qint64 now)
 {
     int in = 0;
     int out = 0;
@@ -205,6 +198,21 @@ DayResult scanWorkDay(const basic& r, const ScanBounds& b, const QDate& day, con
         }
     }
 
+    if (now <= b.outE) {
+        if (in == 3)
+            res.status = AttendanceNormal;
+        else if (in == 2 || (in == 1 && r.Late == 0))
+            res.status = AttendanceLate;
+        else if (in == 1)
+            res.status = AttendanceAbsent;
+        // Nobody seen: not missed while a clock-in can still come.
+        else if (now <= b.mid)
+            res.status = AttendanceNotYet;
+        else
+            res.status = r.No_sign_in != 0 ? int(AttendanceLate) : int(AttendanceAbsent);
+        return res;
+    }
+
     // The status table: how the clock-in state and the clock-out state combine.
     auto byOut = [&r](int o, int normal, int early) {
         switch (o) {
@@ -222,10 +230,7 @@ DayResult scanWorkDay(const basic& r, const ScanBounds& b, const QDate& day, con
         res.status = AttendanceAbsent;
 
     if (overtimeStartSet && overtimeEndSet) {
-        int secs = overtimeEnd - overtimeStart;
-        // A day shift's end earlier than its start lies on the next date.
-        if (!b.night && secs < 0)
-            secs += kDay;
+        const int secs = overtimeEnd - overtimeStart;
         if (secs > 0)
             res.hours = float(secs / 3600.0);
     }
@@ -257,6 +262,7 @@ QString ZTAttendanceCalculationModel::statusText(int status)
     case AttendanceLateAndLeaveEarly: return LoadStringFromID(TextLateAndLeftEarly);
     case AttendanceOvertime: return LoadStringFromID(TextOvertimeWork);
     case AttendanceRest: return LoadStringFromID(TextRest);
+    case AttendanceNotYet: return LoadStringFromID(TextNotYet);
     default: return LoadStringFromID(TextAbsent);
     }
 }
@@ -347,6 +353,8 @@ void ZTAttendanceCalculationModel::GetCalculatResult()
     ztAttendanceConfigTable* store = rules();
     const basic r = store ? store->getbasic() : basic();
     const ScanBounds bounds = scanBounds(r);
+    const QDateTime clock = ZtClock::now();
+    const QDateTime now(clock.date(), clock.time(), Qt::UTC);
     for (auto person = m_slots.cbegin(); person != m_slots.cend(); ++person) {
         ZTPersonData* data = m_persons.value(person.key(), nullptr);
         // The person's corrections by the day they count for, each time read
@@ -393,13 +401,15 @@ void ZTAttendanceCalculationModel::GetCalculatResult()
                     res.status = res.hours > 0 ? AttendanceOvertime : AttendanceRest;
                 }
             } else {
-                res = scanWorkDay(r, bounds, date, times);
+                res = scanWorkDay(r, bounds, date, times, bounds.position(date, now));
             }
             o->arranged = !rest;
             o->status = res.status;
             o->firstTime = res.first;
             o->lastTime = res.last;
-            o->overtimeLevel = store ? store->getTodaytype(date, res.hours).Grade : 0;
+            // A rest day has a level only where someone was there for a while.
+            const bool worked = !rest || res.status == AttendanceOvertime;
+            o->overtimeLevel = store && worked ? store->getTodaytype(date, res.hours).Grade : 0;
             o->date = date;
             o->personId = person.key();
             o->checkState = 0;

@@ -6,9 +6,10 @@
 // a correction's text without a zone, and both are compared and subtracted
 // on the clock face, so no result depends on the computer's time zone. A
 // day's clock times are taken in time order whatever order they came in.
-// For a shift across midnight (off duty before on duty) every comparison is
-// made on the shift's own day, counted from the start of the clock-in
-// window; a day shift compares times of day.
+// Every comparison is made on the shift's own axis, counted from the start
+// of the clock-in window, so a night shift or a clock-out window across
+// midnight compares like any other. A work day whose clock-out window has
+// not ended by the client's clock is judged on its clock-in alone.
 #pragma once
 
 #include "ztcheckabletable.h"
@@ -35,6 +36,7 @@ enum ZTAttendanceStatus {
     AttendanceLateAndLeaveEarly = 4,
     AttendanceOvertime = 5,
     AttendanceRest = 6,
+    AttendanceNotYet = 7, // a work day still running, nobody clocked in yet
 };
 
 class ZTAttendanceCalculationObj : public QObject

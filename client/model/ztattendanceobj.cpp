@@ -60,12 +60,13 @@ bool ZTAttendanceObj::addRecord(const HumanType& record)
 
 void ZTAttendanceObj::Analysis_data(QTime& onDuty, QTime& offDuty, QList<QDate> dates, QList<int> restDays)
 {
-    Analysis_data(onDuty, offDuty, dates, restDays, ZtClock::now().date());
+    Analysis_data(onDuty, offDuty, dates, restDays, ZtClock::now());
 }
 
 void ZTAttendanceObj::Analysis_data(QTime& onDuty, QTime& offDuty, const QList<QDate>& dates,
-                                    const QList<int>& restDays, const QDate& today)
+                                    const QList<int>& restDays, const QDateTime& now)
 {
+    const QDate today = now.date();
     lateCount = leaveEarlyCount = absenceCount = 0;
     onDutyTime = onDuty;
     offDutyTime = offDuty;
@@ -75,18 +76,32 @@ void ZTAttendanceObj::Analysis_data(QTime& onDuty, QTime& offDuty, const QList<Q
     }
     for (const QDate& date : dates) {
         if (restDays.contains(date.dayOfWeek())) {
-            dayCodes.insert(date, 1);
+            dayCodes.insert(date, RestDayCode);
             continue;
         }
         const QList<HumanType> records = dayRecords.values(date);
+        // Nobody can have left early or stayed away from a day still running.
+        const bool running = today.isValid() && (date > today || (date == today && ms(now.time()) < ms(offDuty)));
         if (records.isEmpty()) {
-            // A day still to come is not missed yet.
-            if (today.isValid() && date > today) {
+            if (running) {
                 dayCodes.remove(date);
                 continue;
             }
             dayCodes.insert(date, 8);
             ++absenceCount;
+            continue;
+        }
+        if (running) {
+            QTime arrival;
+            for (const HumanType& r : records)
+                if (r.startTime.isValid() && (!arrival.isValid() || r.startTime < arrival))
+                    arrival = r.startTime;
+            if (ms(arrival) > ms(onDuty)) {
+                ++lateCount;
+                dayCodes.insert(date, 2);
+            } else {
+                dayCodes.insert(date, 1);
+            }
             continue;
         }
         if (records.size() == 1) {

@@ -1,7 +1,8 @@
 // One library person's snapped records over a range of days and the
-// attendance code of each day: 1 normal (also every rest weekday), 2 late,
-// 4 leave early, 6 both, 8 absent; 0 or no entry: no code. Record times are
-// the UTC calendar fields of the device's seconds, in every zone.
+// attendance code of each day: 1 normal, 2 late, 4 leave early, 6 both,
+// 8 absent, 16 a rest weekday; 0 or no entry: no code. Record times are the
+// UTC calendar fields of the device's seconds, in every zone, and so is the
+// client's clock read against them.
 #pragma once
 
 #include <QDate>
@@ -43,12 +44,15 @@ public:
     QTime offDutyTime;
     QMap<QDate, int> dayCodes;
 
+    enum { RestDayCode = 16 };
+
     // Judges every date with the duty times and rest weekdays (1 Monday to 7
-    // Sunday); `today` bounds the working days that can be missed: later ones
-    // without records get no code.
+    // Sunday) as of `now` (the client's clock unless given): a later day has
+    // no code; today before off-duty is judged on the arrival alone (on
+    // time, late, or no code while nobody was seen).
     void Analysis_data(QTime& onDuty, QTime& offDuty, QList<QDate> dates, QList<int> restDays);
     void Analysis_data(QTime& onDuty, QTime& offDuty, const QList<QDate>& dates, const QList<int>& restDays,
-                       const QDate& today);
+                       const QDateTime& now);
     // The code of one working day from its start and end, raising the totals.
     int judge(QTime start, QTime end);
 

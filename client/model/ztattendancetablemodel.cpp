@@ -58,6 +58,7 @@ void ZTAttendanceTableModel::setInitTime(QTime onDuty, QTime offDuty, QList<int>
 
 void ZTAttendanceTableModel::setPersonInfo(QList<QJsonObject> persons, QMap<long long, QJsonObject> groups)
 {
+    keysChanged();
     personIds.clear();
     if (persons.isEmpty() || groups.isEmpty()) {
         qDebug() << "List is Empty" << __FILE__ << __LINE__;
@@ -91,6 +92,7 @@ ZTAttendanceObj* ZTAttendanceTableModel::objectFor(qint64 id)
 {
     ZTAttendanceObj* o = attendances.value(id);
     if (!o) {
+        keysChanged();
         o = new ZTAttendanceObj;
         o->personId = id;
         const PersonInfos info = personInfos.value(id);
@@ -115,24 +117,26 @@ void ZTAttendanceTableModel::setInfo(QJsonArray records)
         objectFor(person)->addRecord(record);
     }
     endResetModel();
-    const QDate today = ZtClock::now().date();
+    const QDateTime now = ZtClock::now();
     for (ZTAttendanceObj* o : attendances)
-        o->Analysis_data(onDutyTime, offDutyTime, dates, restDays, today);
+        o->Analysis_data(onDutyTime, offDutyTime, dates, restDays, now);
 }
 
 void ZTAttendanceTableModel::setFailInfo(QList<long long> ids)
 {
     beginResetModel();
-    const QDate today = ZtClock::now().date();
+    const QDateTime now = ZtClock::now();
+    const QDate today = now.date();
     for (qint64 id : ids) {
         delete attendances.take(id);
+        keysChanged();
         ZTAttendanceObj* o = objectFor(id);
         for (const QDate& d : dates) {
             const bool work = isWorkDay(d);
-            // A working day still to come is not missed yet.
-            if (work && d > today)
+            // A working day still running or to come is not missed yet.
+            if (work && (d > today || (d == today && now.time() < offDutyTime)))
                 continue;
-            const int code = work ? 8 : 1;
+            const int code = work ? 8 : int(ZTAttendanceObj::RestDayCode);
             if (work)
                 ++o->absenceCount;
             ZTAttendanceObj::HumanType placeholder;
@@ -146,19 +150,24 @@ void ZTAttendanceTableModel::setFailInfo(QList<long long> ids)
 
 QList<qint64> ZTAttendanceTableModel::rowKeys() const
 {
-    QList<qint64> keys;
-    for (qint64 id : personIds)
-        if (attendances.contains(id))
-            keys.append(id);
-    return keys;
+    if (!m_keysValid || m_keysPersons != personIds.size() || m_keysObjects != attendances.size()) {
+        m_rowKeys.clear();
+        for (qint64 id : personIds)
+            if (attendances.contains(id))
+                m_rowKeys.append(id);
+        m_keysPersons = personIds.size();
+        m_keysObjects = attendances.size();
+        m_keysValid = true;
+    }
+    return m_rowKeys;
 }
 
 ZTAttendanceObj* ZTAttendanceTableModel::getAttendanceForIndex(int row) const
 {
-    const QList<qint64> keys = rowKeys();
-    if (row < 0 || row >= keys.size())
+    rowKeys();
+    if (row < 0 || row >= m_rowKeys.size())
         return nullptr;
-    return attendances.value(keys.at(row));
+    return attendances.value(m_rowKeys.at(row));
 }
 
 void ZTAttendanceTableModel::getPersonInfo(QMap<long long, PersonInfos>& out) const
@@ -172,6 +181,7 @@ void ZTAttendanceTableModel::clearAttendances()
     beginResetModel();
     qDeleteAll(attendances);
     attendances.clear();
+    keysChanged();
     endResetModel();
 }
 
@@ -182,6 +192,7 @@ bool ZTAttendanceTableModel::removePerson(qint64 id)
     beginResetModel();
     delete attendances.take(id);
     personIds.removeOne(id);
+    keysChanged();
     endResetModel();
     return true;
 }

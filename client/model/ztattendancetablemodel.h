@@ -80,5 +80,11 @@ public:
 
 private:
     ZTAttendanceObj* objectFor(qint64 id);
+    void keysChanged() { m_keysValid = false; }
     QMap<qint64, ZTAttendanceObj*> m_board;
+    // rowKeys() as last built: every painted cell asks for its row's object.
+    // Rebuilt after a change here, or when either public list changed size.
+    mutable QList<qint64> m_rowKeys;
+    mutable bool m_keysValid = false;
+    mutable int m_keysPersons = 0, m_keysObjects = 0;
 };

@@ -172,6 +172,36 @@ void boardPush(DeviceIteminfo* from, qint64 id, qint64 group, const char* at)
 
 } // namespace
 
+// Library face ids past 2^31 (a recorder that has added and removed many
+// faces) are asked for and matched whole: the person seen gets a card.
+TEST(AttendanceBoard, FaceIdsPastTwoToTheThirtyFirstGetTheirCards)
+{
+    BoardWorld w(1);
+    ASSERT_TRUE(w.rec.ok);
+    zt_devsim::LibraryFace big;
+    big.id = 3000000001LL;
+    big.group = 2;
+    big.name = "Zed";
+    big.image = facetest::picture(QColor(200, 90, 40)).toStdString();
+    zt_devsim::add_library_face(w.rec.sim->face_api(), big);
+    zt_devsim::set_snapped_faces(*w.rec.sim, {boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00")),
+                                              boardSighting("z1", 3000000001LL, 2, boardWall(kBoardDay, "08:20:00"))});
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    board.resize(1400, 1000);
+    board.show();
+    ASSERT_TRUE(waitBoardCycle(done));
+    QStringList names = boardCardNames(board);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Ann", "Zed"}));
+    bool asked = false;
+    for (const QJsonObject& q : w.requests())
+        if (q.value("msgType") == "AI_getAddedFacesById")
+            for (const QJsonValue& id : q.value("data").toObject().value("FacesId").toArray())
+                asked |= id.toVariant().toLongLong() == 3000000001LL;
+    EXPECT_TRUE(asked) << "the id went out whole";
+}
+
 TEST(AttendanceBoard, OneCycleInOrderBuildsCardsAndCountsWhateverThePaging)
 {
     struct Case {
@@ -569,6 +599,35 @@ TEST(AttendanceBoard, CardsAndTilesPageAsTheButtonsAndTheFieldSay)
     board.grab().save(clienttest::outputDir() + "/attendance_board_tall.png");
 }
 
+// A group name longer than its place on the tile ends in "…", never cut
+// off mid-letter; one that fits shows whole.
+TEST(AttendanceBoardTiles, ALongGroupNameEndsInAnEllipsisNotMidLetter)
+{
+    modeltest::Registry r;
+    for (const char* name : {"Staff", "Visitors", "Barred visitors of the night shift"}) {
+        SCOPED_TRACE(name);
+        ztAIsceneAttendancedata tile(nullptr, QString::fromLatin1(name));
+        tile.setCurData(1234, 1000, 234, 3);
+        tile.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+        QLabel* label = tile.m_pLabName;
+        const QString shown = label->text();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width()) << shown.toStdString();
+        EXPECT_TRUE(shown == QLatin1String(name) || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_EQ(tile.m_name, QLatin1String(name)) << "the tooltip's whole name";
+        EXPECT_EQ(tile.width(), 280);
+        tile.grab().save(QStringLiteral("%1/board-tile-%2.png").arg(clienttest::outputDir()).arg(qHash(QLatin1String(name))));
+    }
+    // With the counts of a usual group the demo's group names show whole.
+    for (const char* name : {"Visitors", "Allow list", "Block list"}) {
+        ztAIsceneAttendancedata tile(nullptr, QString::fromLatin1(name));
+        tile.setCurData(12, 10, 2, 4);
+        tile.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+        EXPECT_EQ(tile.m_pLabName->text(), QLatin1String(name));
+    }
+}
+
 TEST(AttendanceBoardTiles, ColoursTooltipsAndMarksAtTheRules)
 {
     modeltest::Registry r;
@@ -598,8 +657,12 @@ TEST(AttendanceBoardTiles, ColoursTooltipsAndMarksAtTheRules)
                           {"08:30:01", "18:00:00", true, false},
                           {"08:00:00", "17:59:59", false, true},
                           {"08:00:00", "08:00:00", false, false}};
+    // Before off-duty (14:56) nobody has left early yet: the off-duty time is the latest so far.
+    BoardClock clock;
+    for (const QTime& now : {QTime(20, 0), QTime(14, 56)})
     for (const Mark& m : marks) {
-        SCOPED_TRACE(std::string(m.on) + " " + m.off);
+        clock.at = QDateTime(kBoardDay, now);
+        SCOPED_TRACE(std::string(m.on) + " " + m.off + " at " + now.toString().toStdString());
         AttendancePicInfo info;
         info.name = "Ann";
         info.groupName = "Staff";
@@ -612,7 +675,7 @@ TEST(AttendanceBoardTiles, ColoursTooltipsAndMarksAtTheRules)
         EXPECT_FALSE(show.cards().first()->onDutyMarked()) << "no rules yet";
         show.curdutyTimeChange(QTime(8, 30), QTime(18, 0));
         EXPECT_EQ(show.cards().first()->onDutyMarked(), m.late);
-        EXPECT_EQ(show.cards().first()->offDutyMarked(), m.early);
+        EXPECT_EQ(show.cards().first()->offDutyMarked(), m.early && now >= QTime(18, 0));
         EXPECT_EQ(show.cards().first()->m_pWidPic->decodes(), 1);
         show.cards().first()->grab();
         show.cards().first()->grab();

@@ -23,6 +23,7 @@
 #include "ztattendancetabledelegate.h"
 #include "ztattendancetablemodel.h"
 #include "ztchanneldata.h"
+#include "ztclock.h"
 #include "ztattendancecomparewidget.h"
 #include "ztattendancedetail.h"
 #include "ztattendancescroll.h"
@@ -302,14 +303,49 @@ TEST_F(AttendancePage, AGroupsPersonsSearchedOverAWeekShowTheirCodesPerDay)
     // Ann by day (Monday to Sunday), then late, leave early, absence; Bob,
     // seen never, absent on every working day.
     ASSERT_EQ(table()->rowCount(), 2);
-    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|1|1|2|2|1"));
-    EXPECT_EQ(rowText(1), QStringLiteral("Bob|Allow list|8|8|8|8|8|1|1|0|0|5"));
+    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|16|16|2|2|1"));
+    EXPECT_EQ(rowText(1), QStringLiteral("Bob|Allow list|8|8|8|8|8|16|16|0|0|5"));
     EXPECT_EQ(table()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("12.14"));
     ASSERT_EQ(table()->columnCount(), 14) << "4 person columns, 7 days, 3 totals";
     for (int c = 0; c < 14; ++c)
         EXPECT_FALSE(ui()->tableView->isColumnHidden(c)) << c;
     EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
     ui()->tableView->grab().save(QStringLiteral("%1/attendance-week.png").arg(clienttest::outputDir()));
+}
+
+TEST_F(AttendancePage, ARangeOverTheYearsEndShowsItsDaysAndARangeTooLongIsRefusedBesideItsFields)
+{
+    ZtClock::setClock([] { return QDateTime(QDate(2027, 1, 4), QTime(12, 0)); });
+    // Ann late on the last day of the year, on time on the first of the next.
+    zt_devsim::set_snapped_faces(*rec.sim, {sighting("in-1", 3001, 2, 0, wallAt({2026, 12, 31}, 9, 10)),
+                                            sighting("out-1", 3001, 2, 1, wallAt({2026, 12, 31}, 17, 40)),
+                                            sighting("in-2", 3001, 2, 0, wallAt({2027, 1, 1}, 8, 20)),
+                                            sighting("out-2", 3001, 2, 1, wallAt({2027, 1, 1}, 17, 40))});
+    range({2026, 12, 21}, {2027, 1, 1});
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    search();
+    ASSERT_EQ(table()->rowCount(), 2);
+    ASSERT_EQ(table()->columnCount(), 4 + 12 + 3);
+    EXPECT_EQ(table()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("12.21"));
+    EXPECT_EQ(table()->headerData(15, Qt::Horizontal).toString(), QStringLiteral("1.1"));
+    for (int c = 0; c < 19; ++c)
+        EXPECT_FALSE(ui()->tableView->isColumnHidden(c)) << c;
+    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|8|8|8|8|8|16|16|8|8|8|2|1|1|0|8"));
+    EXPECT_EQ(rowText(1), QStringLiteral("Bob|Allow list|8|8|8|8|8|16|16|8|8|8|8|8|0|0|10"));
+    EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
+
+    // A whole year: said beside the dates and on Search, nothing asked.
+    const int asked = bodies("AI_searchSnapedFaces").size();
+    range({2026, 1, 1}, {2026, 12, 31});
+    EXPECT_EQ(page->options()->findChild<QLabel*>(QStringLiteral("m_pLabRangeError"))->text(),
+              LoadStringFromID(10351).arg(31));
+    popups.clear();
+    QTest::mouseClick(ui()->m_pBtnSearch, Qt::LeftButton);
+    EXPECT_EQ(popups.lastText(), LoadStringFromID(10351).arg(31));
+    EXPECT_EQ(bodies("AI_searchSnapedFaces").size(), asked);
+    ZtClock::setClock({});
 }
 
 TEST_F(AttendancePage, RecordsNewestFirstJudgeTheSame)
@@ -321,7 +357,7 @@ TEST_F(AttendancePage, RecordsNewestFirstJudgeTheSame)
     checkAllPictures();
     search();
     ASSERT_EQ(table()->rowCount(), 2);
-    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|1|1|2|2|1"));
+    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|16|16|2|2|1"));
 
     // Only the checked channel is searched: Ann's arrivals alone; one
     // before on-duty is no attendance. (A check in the tree empties the strip.)
@@ -331,7 +367,7 @@ TEST_F(AttendancePage, RecordsNewestFirstJudgeTheSame)
     checkAllPictures();
     search();
     EXPECT_EQ(bodies("AI_searchSnapedFaces").value(1).value("data").toObject().value("Chn").toArray(), QJsonArray{0});
-    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|8|6|8|8|6|1|1|2|2|3"));
+    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|8|6|8|8|6|16|16|2|2|3"));
 }
 
 TEST_F(AttendancePage, ShortPagesLoseNothingAndAnEmptyPageEndsTheChain)
@@ -525,25 +561,45 @@ TEST(AttendanceOptions, RangesAndWeekdays)
     } cases[] = {
         {{2026, 3, 3}, {2026, 3, 17}, 15, {2026, 3, 17}},
         {{2026, 1, 15}, {2026, 2, 14}, 31, {2026, 2, 14}},
-        {{2026, 1, 15}, {2026, 2, 15}, 31, {2026, 2, 14}},
+        // 32 days: refused whole, never listed without its last day.
+        {{2026, 1, 15}, {2026, 2, 15}, 0, {}},
         {{2026, 1, 15}, {2026, 2, 16}, 0, {}},
-        {{2026, 2, 27}, {2026, 3, 30}, 31, {2026, 3, 29}},
+        {{2026, 2, 27}, {2026, 3, 29}, 31, {2026, 3, 29}},
+        {{2026, 2, 27}, {2026, 3, 30}, 0, {}},
         {{2026, 3, 10}, {2026, 3, 9}, 0, {}},
-        {{2026, 12, 28}, {2027, 1, 3}, 0, {}},
-        // Past the month after the start: refused.
-        {{2026, 1, 31}, {2026, 3, 2}, 0, {}},
+        // Over a year's end, as any other range.
+        {{2026, 12, 28}, {2027, 1, 3}, 7, {2027, 1, 3}},
+        {{2026, 12, 21}, {2027, 1, 1}, 12, {2027, 1, 1}},
+        {{2026, 12, 31}, {2027, 1, 1}, 2, {2027, 1, 1}},
+        {{2026, 12, 31}, {2027, 1, 30}, 31, {2027, 1, 30}},
+        {{2027, 1, 1}, {2026, 12, 31}, 0, {}},
+        // Over February into the second month after the start.
+        {{2026, 1, 31}, {2026, 3, 2}, 31, {2026, 3, 2}},
+        {{2028, 1, 31}, {2028, 3, 2}, 0, {}},
         {{2026, 1, 15}, {2026, 3, 10}, 0, {}},
+        {{2026, 1, 1}, {2026, 12, 31}, 0, {}},
     };
+    QLabel* refusal = o.findChild<QLabel*>(QStringLiteral("m_pLabRangeError"));
+    ASSERT_NE(refusal, nullptr);
+    o.show();
     for (const Case& c : cases) {
         o.startEdit()->setDate(c.from);
         o.endEdit()->setDate(c.to);
+        const std::string what = c.from.toString(Qt::ISODate).toStdString() + " " + c.to.toString(Qt::ISODate).toStdString();
         const QList<QDate> dates = o.getAllDate();
-        EXPECT_EQ(dates.size(), c.count) << c.from.toString().toStdString() << " " << c.to.toString().toStdString();
+        EXPECT_EQ(dates.size(), c.count) << what;
         if (c.count) {
-            EXPECT_EQ(dates.first(), c.from);
-            EXPECT_EQ(dates.last(), c.last);
+            EXPECT_EQ(dates.first(), c.from) << what;
+            EXPECT_EQ(dates.last(), c.last) << what;
+            for (int i = 1; i < dates.size(); ++i)
+                EXPECT_EQ(dates.at(i - 1).addDays(1), dates.at(i)) << what;
         }
+        // A refused range is said beside the fields, and why.
+        EXPECT_EQ(o.rangeError().isEmpty(), c.count > 0) << what;
+        EXPECT_EQ(refusal->isVisible(), c.count == 0) << what;
+        EXPECT_EQ(refusal->text(), c.count ? QString() : (c.to < c.from ? LoadStringFromID(10350) : LoadStringFromID(10351).arg(31))) << what;
     }
+    o.hide();
     for (QCheckBox* b : o.dayBoxes())
         b->setChecked(true);
     EXPECT_TRUE(o.getRestDays().isEmpty());
@@ -577,14 +633,31 @@ TEST_F(AttendancePage, ExportWritesTheTableAndOnlyTheSearchedPersons)
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_FALSE(popups.showedText(481));
     const QString n = LoadStringFromID(159), late = LoadStringFromID(1337), early = LoadStringFromID(1338),
-                  absent = LoadStringFromID(1339);
+                  absent = LoadStringFromID(1339), rest = LoadStringFromID(9519);
     const QStringList expected{
         QStringList{LoadStringFromID(157), LoadStringFromID(761), LoadStringFromID(1034), "12.14", "12.15", "12.16",
                     "12.17", "12.18", "12.19", "12.20", late, early, absent}
             .join('|'),
-        QStringList{"1", "Ann", "Allow list", n, late, absent, early, late + ", " + early, n, n, "2", "2", "1"}.join('|'),
-        QStringList{"2", "Bob", "Allow list", absent, absent, absent, absent, absent, n, n, "0", "0", "5"}.join('|')};
+        QStringList{"1", "Ann", "Allow list", n, late, absent, early, late + ", " + early, rest, rest, "2", "2", "1"}.join('|'),
+        QStringList{"2", "Bob", "Allow list", absent, absent, absent, absent, absent, rest, rest, "0", "0", "5"}.join('|')};
     EXPECT_EQ(sheetText(file), expected.join('\n'));
+    // "No." and the totals are numbers a spreadsheet adds, each total the
+    // count of its word in the row's days.
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import openpyxl,sys\n"
+                             "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "words=sys.argv[2:5]\n"
+                             "for r in ws.iter_rows(min_row=2,max_row=ws.max_row,values_only=True):\n"
+                             "  nums=[r[0]]+list(r[-3:])\n"
+                             "  ok=all(isinstance(v,(int,float)) and not isinstance(v,bool) for v in nums)\n"
+                             "  days=r[3:-3]\n"
+                             "  counts=[sum(1 for d in days if w in str(d).split(', ')) for w in words]\n"
+                             "  print(ok, counts==list(r[-3:]))\n"),
+              file, late, early, absent});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QStringLiteral("True True\nTrue True"));
     table()->clearBoardInfo();
 }
 
@@ -738,5 +811,5 @@ TEST_F(AttendancePage, ChannelsOfASecondRecorderAreLeftOutOfTheSearch)
         << "the recorder's channels in the check list's order, the gate's channel 3 left out";
     EXPECT_TRUE(gate.sim->face_api().requests().empty()) << "the other recorder is asked nothing";
     ASSERT_EQ(table()->rowCount(), 2);
-    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|1|1|2|2|1"));
+    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|16|16|2|2|1"));
 }

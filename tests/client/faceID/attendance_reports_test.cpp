@@ -46,6 +46,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -113,6 +115,12 @@ struct AttendanceWorld {
 };
 
 // Presses and releases the left button at a point of a table's viewport.
+// A chain's MsgId: the step's tag, the request's number, "_VMS".
+bool numberedId(const QString& id, const char* step)
+{
+    return QRegularExpression(QStringLiteral("^%1_[0-9]+_VMS$").arg(QLatin1String(step))).match(id).hasMatch();
+}
+
 void clickCell(QTableView* view, const QPoint& at)
 {
     QTest::mouseMove(view->viewport(), at);
@@ -129,10 +137,24 @@ QString runPython(const QString& script, const QString& file)
     return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
 }
 
-const char kSheetRows[] = "import openpyxl,sys\n"
+// The cells as shown: a date or a time as its number format shows it.
+const char kSheetRows[] = "import openpyxl,sys,datetime\n"
+                          "def text(c):\n"
+                          "  v=c.value\n"
+                          "  if v is None: return ''\n"
+                          "  if isinstance(v,datetime.time): return v.strftime('%H:%M:%S')\n"
+                          "  if isinstance(v,datetime.datetime):\n"
+                          "    return v.strftime('%Y-%m-%d %H:%M:%S' if 'h' in c.number_format else '%Y-%m-%d')\n"
+                          "  return str(v)\n"
                           "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
                           "for r in ws.iter_rows(min_row=1,max_row=ws.max_row):\n"
-                          "  print('|'.join('' if c.value is None else str(c.value) for c in r))\n";
+                          "  print('|'.join(text(c) for c in r))\n";
+// The kind of each cell: n a number, d a date or time, s a text, - empty.
+const char kSheetKinds[] = "import openpyxl,sys\n"
+                           "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                           "for r in ws.iter_rows(min_row=1,max_row=ws.max_row):\n"
+                           "  print(''.join('-' if c.value is None else 'd' if c.is_date else\n"
+                           "                'n' if isinstance(c.value,(int,float)) else 's' for c in r))\n";
 
 bool haveOpenpyxl()
 {
@@ -559,6 +581,62 @@ TEST(AttendanceCorrections, NewModifyBackAndDeleteStatesWithTheFlipOnlyInAndOut)
     w.r.dbs().sqlcipher(QStringLiteral("ALTER TABLE TAttendanceFillCheckAway RENAME TO TAttendanceFillCheck;"));
 }
 
+// A correction typed for an hour the local clock skips is stored as typed
+// and read back so; the form opens on the client's clock's date; a change
+// or a delete the store refuses is said and does not show as done.
+TEST(AttendanceCorrections, AnHourAClockChangeSkipsIsKeptAndARefusedChangeIsSaid)
+{
+    AttendanceWorld w(0);
+    const struct {
+        const char* zone;
+        QDate day;
+        QTime start, end;
+    } cases[] = {
+        {"Europe/Berlin", {2024, 3, 31}, {2, 30}, {3, 30}},
+        // The form's own default, midnight, on a day that starts at 01:00.
+        {"America/Santiago", {2024, 9, 8}, {0, 0}, {0, 0}},
+        {"Australia/Sydney", {2024, 10, 6}, {2, 15}, {2, 45}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        attendancetest::Zone zone(c.zone);
+        attendancetest::PinnedClock clock(QDateTime(c.day, QTime(12, 0)));
+        w.r.dbs().sqlcipher(QStringLiteral("DELETE FROM TAttendanceFillCheck;"));
+        ztAIAttendanceFillCheck editor;
+        editor.getPersonFillCheckInfo(42);
+        editor.show();
+        EXPECT_EQ(editor.m_pFrameDate->getSelectDates(), QList<QDate>{c.day});
+        editor.m_pTimeStart->setTime(c.start);
+        editor.m_pTimeEnd->setTime(c.end);
+        QTest::mouseClick(editor.m_pBtnSave, Qt::LeftButton);
+        const QString start = c.day.toString(Qt::ISODate) + c.start.toString(QStringLiteral(" hh:mm:ss"));
+        const QString end = c.day.toString(Qt::ISODate) + c.end.toString(QStringLiteral(" hh:mm:ss"));
+        EXPECT_EQ(attendancetest::rows(w.r.dbs(), QStringLiteral("SELECT StartTime, EndTime FROM TAttendanceFillCheck;")),
+                  QStringList{start + QLatin1Char('|') + end});
+        ASSERT_EQ(editor.corrections().size(), 1);
+        editor.modfiyRow(0);
+        EXPECT_EQ(editor.m_pFrameDate->getSelectDates(), QList<QDate>{c.day});
+        EXPECT_EQ(editor.m_pTimeStart->time(), c.start);
+        EXPECT_EQ(editor.m_pTimeEnd->time(), c.end);
+
+        // The store refuses the change, then the delete.
+        w.r.dbs().sqlcipher(QStringLiteral("ALTER TABLE TAttendanceFillCheck RENAME TO TAttendanceFillCheckAway;"));
+        w.popups.clear();
+        editor.m_pTimeEnd->setTime(QTime(23, 0));
+        QTest::mouseClick(editor.m_pBtnSave, Qt::LeftButton);
+        EXPECT_TRUE(w.popups.showedText(10353));
+        ASSERT_EQ(editor.corrections().size(), 1);
+        EXPECT_EQ(editor.corrections().at(0)->EndTime, end) << "the refused change does not show";
+        editor.model()->setData(editor.model()->index(0, 0), 2, Qt::CheckStateRole);
+        w.popups.clear();
+        QTest::mouseClick(editor.m_pBtnDelete, Qt::LeftButton);
+        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10354).arg(start + QStringLiteral(" - ") + end));
+        w.r.dbs().sqlcipher(QStringLiteral("ALTER TABLE TAttendanceFillCheckAway RENAME TO TAttendanceFillCheck;"));
+        editor.getPersonFillCheckInfo(42);
+        EXPECT_EQ(editor.corrections().size(), 1) << "still stored";
+    }
+}
+
 // ------------------------------------------------------------ reports
 
 namespace {
@@ -642,7 +720,8 @@ TEST(AttendanceReports, TheRecordReportLoadsThePersonsThenFetchesEveryPage)
     const QList<QJsonObject> searches = w.bodies("AI_searchSnapedFaces");
     ASSERT_EQ(searches.size(), 1);
     const QJsonObject s = searches[0].value("data").toObject();
-    EXPECT_EQ(s.value("MsgId").toString(), QStringLiteral("Clock_SearchSnapedFaces_VMS"));
+    EXPECT_TRUE(s.value("MsgId").toString().startsWith(QStringLiteral("Clock_SearchSnapedFaces_")));
+    EXPECT_TRUE(s.value("MsgId").toString().endsWith(QStringLiteral("_VMS")));
     EXPECT_EQ(s.value("StartTime").toString(), w.today.addDays(-13).toString("yyyy-MM-dd") + " 00:00:00");
     EXPECT_EQ(s.value("AlarmGroup").toArray(), (QJsonArray{1, 2, 3, 4, 5}));
     EXPECT_EQ(s.value("count").toInt(), 0);
@@ -699,7 +778,7 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
     ASSERT_EQ(page->calcModel()->rowCount(), 6 * 6);
     EXPECT_EQ(page->persons().size(), 6);
     const QJsonObject s = w.bodies("AI_searchSnapedFaces").last().value("data").toObject();
-    EXPECT_EQ(s.value("MsgId").toString(), QStringLiteral("Calculat_SearchSnapedFaces_VMS"));
+    EXPECT_TRUE(numberedId(s.value("MsgId").toString(), "Calculat_SearchSnapedFaces")) << s.value("MsgId").toString().toStdString();
 
     // Rows checked 5, 2, 9: exported in that order, numbered 1, 2, 3, with
     // the table's own texts.
@@ -731,6 +810,10 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
         want << line;
     }
     EXPECT_EQ(runPython(QLatin1String(kSheetRows), dir.path() + QStringLiteral("/calc.xlsx")), want.join('\n'));
+    // "No." a number, the date a date, the clock times times (or empty).
+    for (const QString& kinds : runPython(QLatin1String(kSheetKinds), dir.path() + QStringLiteral("/calc.xlsx")).split('\n').mid(1))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^nsdss[d-][d-][s-]ss$")).match(kinds).hasMatch())
+            << kinds.toStdString();
 
     // The report's counts, made here from the checked rows.
     const QStringList sheet = runPython(QLatin1String(kSheetRows), dir.path() + QStringLiteral("/stats.xlsx")).split('\n');
@@ -741,28 +824,86 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
         days[r->date] << r;
     EXPECT_EQ(sheet[1].section('|', 4, 4), days.firstKey().toString("yyyy-MM-dd") + " - " + days.lastKey().toString("yyyy-MM-dd"));
     ASSERT_EQ(sheet.size(), 3 + days.size());
+    // Every count over the ticked rows alone, numbers a spreadsheet adds.
+    const QStringList kinds = runPython(QLatin1String(kSheetKinds), dir.path() + QStringLiteral("/stats.xlsx")).split('\n');
+    for (int k = 3; k < kinds.size(); ++k)
+        EXPECT_EQ(kinds[k], QStringLiteral("dnnnnnnnn"));
     int line = 3;
     for (auto it = days.constBegin(); it != days.constEnd(); ++it, ++line) {
         int arranged = 0, attended = 0, late = 0, early = 0, absent = 0, overtime = 0, leave = 0;
+        QSet<qint64> people;
         for (const ZTAttendanceCalculationObj* r : it.value()) {
-            arranged |= r->arranged ? 1 : 0;
-            attended += r->status != 0 && r->status != 6;
+            people.insert(r->personId);
+            arranged += r->arranged ? 1 : 0;
+            attended += r->status != 0 && r->status != 6 && r->status != 7;
             late += r->status == 2 || r->status == 4;
             early += r->status == 3 || r->status == 4;
             absent += r->status == 0;
             overtime += r->overtimeLevel != 0;
             leave += r->leave;
         }
-        EXPECT_EQ(sheet[line], QStringLiteral("%1|6|%2|%3|%4|%5|%6|%7|%8")
+        EXPECT_EQ(sheet[line], QStringLiteral("%1|%9|%2|%3|%4|%5|%6|%7|%8")
                                    .arg(it.key().toString("yyyy-MM-dd"))
-                                   .arg(arranged ? 6 : 0)
+                                   .arg(arranged)
                                    .arg(attended)
                                    .arg(late)
                                    .arg(early)
                                    .arg(absent)
                                    .arg(overtime)
-                                   .arg(leave));
+                                   .arg(leave)
+                                   .arg(people.size()));
     }
+}
+
+// Each request of the chain has its own number: a copy of a page's reply,
+// and the reply of a search given up on that comes during the next search,
+// change nothing; a search on an offline device says so.
+TEST(AttendanceReports, ALateOrRepeatedReplyChangesNothingAndAnOfflineDeviceIsSaid)
+{
+    ReportWorld w(3);
+    ASSERT_TRUE(w.rec.ok);
+    ZTAttendanceRecordOrCalculation* page = w.tab.recordPage();
+    page->StartDateTimeEdit->setDate(w.today.addDays(-13));
+    w.tab.setCurDevice(w.rec.device);
+    const int rows = page->dataModel()->rowCount();
+    ASSERT_GT(rows, 0);
+    const QList<QJsonObject> searches = w.bodies("AI_searchSnapedFaces");
+    const QList<QJsonObject> pages = w.bodies("AI_getSnapedFaces");
+    ASSERT_EQ(searches.size(), 1);
+    ASSERT_FALSE(pages.isEmpty());
+    const QString searchId = searches[0].value("data").toObject().value("MsgId").toString();
+    const QString pageId = pages.last().value("data").toObject().value("MsgId").toString();
+    EXPECT_NE(searchId, pageId);
+    const QJsonObject oneRecord{{"MatchedFaceId", 7001}, {"StartTime", double(std::time(nullptr))}, {"Chn", 0}};
+
+    // The last page's reply once more.
+    page->RecordAnalysisRes(QJsonObject{{"data", QJsonObject{{"MsgId", pageId}, {"Result", 0}, {"Count", 1},
+                                                            {"SnapedFaceInfo", QJsonArray{oneRecord}}}}});
+    EXPECT_EQ(page->dataModel()->rowCount(), rows);
+
+    // The next search waits (the device holds its answer); the first
+    // search's reply comes late: not the new count, no page asked for it.
+    w.rec.sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::NoAnswer);
+    w.rec.sim->face_api().set_no_answer_ms(3000);
+    QTimer::singleShot(0, page, [&] {
+        page->RecordAnalysisRes(QJsonObject{{"data", QJsonObject{{"MsgId", searchId}, {"Result", 0}, {"Count", 999}}}});
+    });
+    QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !page->isWaiting(); }, 20000));
+    EXPECT_EQ(w.bodies("AI_getSnapedFaces").size(), pages.size()) << "no page for a late count";
+    const QList<QJsonObject> again = w.bodies("AI_searchSnapedFaces");
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_NE(again[1].value("data").toObject().value("MsgId").toString(), searchId);
+    w.rec.sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::None);
+
+    // Offline: said, nothing sent.
+    const int status = w.rec.device->m_LoginStatus;
+    w.rec.device->m_LoginStatus = 0;
+    w.popups.clear();
+    QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+    EXPECT_TRUE(w.popups.showedText(984));
+    EXPECT_EQ(w.bodies("AI_searchSnapedFaces").size(), 2);
+    w.rec.device->m_LoginStatus = status;
 }
 
 TEST(AttendanceReports, OnePlayerAtATimeAndAFailedSearchReleasesIt)
@@ -834,7 +975,7 @@ TEST(AttendanceReports, BothReportsOverTheFaceSession)
     const QList<QJsonObject> searches = bodies("AI_searchSnapedFaces");
     ASSERT_EQ(searches.size(), 1);
     const QJsonObject sd = searches[0].value("data").toObject();
-    EXPECT_EQ(sd.value("MsgId").toString(), "Clock_SearchSnapedFaces_VMS");
+    EXPECT_TRUE(numberedId(sd.value("MsgId").toString(), "Clock_SearchSnapedFaces")) << sd.value("MsgId").toString().toStdString();
     QJsonArray named;
     for (const auto& p : staff)
         named.append(QJsonObject{{"Id", double(p.face_id)}});
@@ -858,7 +999,7 @@ TEST(AttendanceReports, BothReportsOverTheFaceSession)
     int start = 0;
     for (const QJsonObject& b : bodies("AI_getSnapedFaces")) {
         const QJsonObject d = b.value("data").toObject();
-        EXPECT_EQ(d.value("MsgId").toString(), "Clock_GetSnapedFaces_VMS");
+        EXPECT_TRUE(numberedId(d.value("MsgId").toString(), "Clock_GetSnapedFaces")) << d.value("MsgId").toString().toStdString();
         EXPECT_EQ(d.value("StartIndex").toInt(), start);
         start += std::min(9, d.value("Count").toInt());
     }
@@ -875,7 +1016,7 @@ TEST(AttendanceReports, BothReportsOverTheFaceSession)
     EXPECT_EQ(calc->calcModel()->rowCount(), 5 * 6);
     ASSERT_EQ(bodies("AI_searchSnapedFaces").size(), 2);
     const QJsonObject cd = bodies("AI_searchSnapedFaces").last().value("data").toObject();
-    EXPECT_EQ(cd.value("MsgId").toString(), "Calculat_SearchSnapedFaces_VMS");
+    EXPECT_TRUE(numberedId(cd.value("MsgId").toString(), "Calculat_SearchSnapedFaces")) << cd.value("MsgId").toString().toStdString();
     EXPECT_EQ(cd.value("FaceInfo").toArray(), named);
     EXPECT_EQ(bodies("AI_getAddedFacesId").size(), 1) << "no second person load";
     EXPECT_TRUE(popups.shown().isEmpty());

@@ -745,6 +745,46 @@ TEST(AttendanceHolidays, TheDialogAddsChangesAndRefusesAndTheTabSavesTheList)
     EXPECT_EQ(names(again.holidayPage()->getHolidayData()).size(), 2);
 }
 
+// The irregular holiday's years are the date box's, so a holiday of any
+// year the box takes keeps its year.
+TEST(AttendanceHolidays, TheYearListCoversTheDateBoxsYears)
+{
+    modeltest::Registry r;
+    ztHolidayAddWidget editor(QStringList{});
+    auto* years = editor.findChild<QComboBox*>(QStringLiteral("m_comBoxYear"));
+    auto* date = editor.findChild<ZtDateTimeEdit*>(QStringLiteral("m_editStartTime"));
+    ASSERT_TRUE(years && date);
+    EXPECT_EQ(years->itemText(0), QString::number(date->minimumDate().year()));
+    EXPECT_EQ(years->itemText(years->count() - 1), QString::number(date->maximumDate().year()));
+    EXPECT_EQ(years->count(), date->maximumDate().year() - date->minimumDate().year() + 1);
+    EXPECT_GE(years->findText(QStringLiteral("2005")), 0);
+}
+
+// Holidays and leave types are saved when the tab closes: a write the
+// store refuses is said, the stored rows stay.
+TEST(AttendanceRulesTab, AFailedSaveOnClosingIsSaid)
+{
+    modeltest::Registry r;
+    zt_fake::PopupSpy spy;
+    ZTFaceConfig config(nullptr);
+    config.tabWidget()->setCurrentIndex(3);
+    ASSERT_TRUE(config.m_pAttendancePage);
+    r.dbs().sqlcipher(QStringLiteral("ALTER TABLE TAttendanceHolidaySetting RENAME TO HolidaysAway;"
+                                     "ALTER TABLE TAttendanceLeaveSetting RENAME TO LeaveAway;"));
+    config.savedata();
+    EXPECT_TRUE(spy.showedText(10356)) << spy.lastText().toStdString();
+    EXPECT_TRUE(clienttest::waitFor([&] { return spy.showedText(10355); }, 10000)) << "the holidays' queued write";
+    r.dbs().sqlcipher(QStringLiteral("ALTER TABLE HolidaysAway RENAME TO TAttendanceHolidaySetting;"
+                                     "ALTER TABLE LeaveAway RENAME TO TAttendanceLeaveSetting;"));
+    // A save that works says nothing.
+    spy.clear();
+    QSignalSpy saved(Model_ServiceLocator::getAttentanceConfigData(), &ztAttendanceConfigTable::rulesSaved);
+    config.savedata();
+    ASSERT_TRUE(clienttest::waitFor([&] { return !saved.isEmpty(); }, 10000));
+    EXPECT_TRUE(saved.first().at(1).toBool());
+    EXPECT_EQ(spy.count(), 0) << spy.lastText().toStdString();
+}
+
 TEST(AttendanceHolidays, TheCalendarMonthItsMovesAndItsMarks)
 {
     modeltest::Registry r;

@@ -87,7 +87,9 @@ TEST(ExportDialog, KindsOutcomesAndNames)
     } outcomes[] = {
         {"a.b.jpg", -1, 3, 0, {"a.jpg", "a_1.jpg", "a_2.jpg"}},
         {"some.bmp", 1, 2, 1422, {"some.bmp", "some_2.bmp"}},
-        {"noext", -1, 0, 1421, {}},
+        // A name without a picture format gets one.
+        {"noext", -1, 3, 0, {"noext.jpg", "noext_1.jpg", "noext_2.jpg"}},
+        {"notes.txt", -1, 3, 0, {"notes.jpg", "notes_1.jpg", "notes_2.jpg"}},
     };
     for (const Outcome& o : outcomes) {
         SCOPED_TRACE(o.chosen);
@@ -115,6 +117,28 @@ TEST(ExportDialog, KindsOutcomesAndNames)
         run(dlg, again.filePath("x.jpg"), pops);
     }
     EXPECT_EQ(QImageReader(again.filePath("x.jpg")).size(), QSize(60, 70));
+    // The numbered files of an earlier export are not replaced without a word.
+    {
+        ZTExportFacePicDlg first(records("FaceImage", 3));
+        zt_fake::PopupSpy pops;
+        run(first, again.filePath("y.jpg"), pops);
+    }
+    const QByteArray before = [&] {
+        QFile f(again.filePath("y_2.jpg"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    {
+        ZTExportFacePicDlg second(records("FaceImage", 3, 2));
+        zt_fake::PopupSpy pops;
+        second.pathEdit()->setText(again.filePath("y.jpg"));
+        second.startButton()->click();
+        EXPECT_EQ(pops.lastText(), LoadStringFromID(10357).arg(QStringLiteral("y_1.jpg, y_2.jpg")));
+        EXPECT_TRUE(second.startButton()->isEnabled()) << "nothing started";
+    }
+    QFile kept(again.filePath("y_2.jpg"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
     // Empty path: message and nothing starts.
     ZTExportFacePicDlg empty(records("FaceImage", 1));
     zt_fake::PopupSpy pops;

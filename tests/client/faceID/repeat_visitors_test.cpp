@@ -60,6 +60,7 @@
 #include <QListWidgetItem>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
@@ -92,6 +93,18 @@ QString sid(int n)
 }
 
 const std::vector<std::pair<int64_t, int64_t>> kLibrary{{1001, 2}, {5001, 5}, {3000000001LL, 2}};
+
+// A request as its step's tag names it: its MsgId without the request's
+// number ("Repeat_X_12_VMS" is "Repeat_X_VMS").
+QJsonObject unnumbered(QJsonObject request)
+{
+    QJsonObject data = request.value("data").toObject();
+    QString id = data.value("MsgId").toString();
+    id.replace(QRegularExpression(QStringLiteral("^(Repeat_[A-Za-z]+)_[0-9]+_VMS$")), QStringLiteral("\\1_VMS"));
+    data.insert("MsgId", id);
+    request.insert("data", data);
+    return request;
+}
 
 } // namespace
 
@@ -161,12 +174,20 @@ protected:
         p->show();
         return p;
     }
-    QList<QJsonObject> requests(const QString& part = QString()) const
+    // As sent, each MsgId with its request's number.
+    QList<QJsonObject> sentRequests(const QString& part = QString()) const
     {
         QList<QJsonObject> out;
         for (const auto& q : sim->face_api().requests())
             if (part.isEmpty() || QString::fromStdString(q.path).contains(part))
                 out << QJsonDocument::fromJson(QByteArray::fromStdString(q.body)).object();
+        return out;
+    }
+    QList<QJsonObject> requests(const QString& part = QString()) const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject& q : sentRequests(part))
+            out << unnumbered(q);
         return out;
     }
     QStringList paths() const
@@ -551,9 +572,22 @@ TEST_F(RepeatWorld, LateRepliesAreDroppedAndASecondSearchLeavesOneConnection)
     ASSERT_TRUE(search(*p));
     const int before = requests().size();
     ASSERT_EQ(p->GetCurInfoLs().size(), 3);
-    // A repeated reply of an earlier step runs nothing.
-    emit hub()->RepeatVisitor_rsp(facetest::reply("Repeat_searchSnapedFaces_VMS", {{"Count", 30}, {"Result", 0}}));
-    emit hub()->RepeatVisitor_rsp(facetest::reply("Repeat_FilterSnapedFaces_VMS",
+    // A repeated reply of an earlier step, under the MsgId it was asked with, runs nothing.
+    const QList<QJsonObject> asked = sentRequests();
+    QStringList ids;
+    for (const QJsonObject& q : asked)
+        ids << q["data"].toObject()["MsgId"].toString();
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size()) << "each request numbered";
+    auto idOf = [&](const char* tag) {
+        for (int i = asked.size() - 1; i >= 0; --i)
+            if (unnumbered(asked[i])["data"].toObject()["MsgId"].toString() == QLatin1String(tag))
+                return ids[i];
+        return QString();
+    };
+    ASSERT_FALSE(idOf("Repeat_searchSnapedFaces_VMS").isEmpty());
+    ASSERT_FALSE(idOf("Repeat_FilterSnapedFaces_VMS").isEmpty());
+    emit hub()->RepeatVisitor_rsp(facetest::reply(idOf("Repeat_searchSnapedFaces_VMS"), {{"Count", 30}, {"Result", 0}}));
+    emit hub()->RepeatVisitor_rsp(facetest::reply(idOf("Repeat_FilterSnapedFaces_VMS"),
                                                   {{"MatchedIds", QJsonArray{sid(1)}}, {"Counting", QJsonArray{1}}, {"Count", 1}}));
     emit hub()->RepeatVisitor_rsp(facetest::reply("Repeat_GetInfoByTableClick_VMS", {{"SnapedFaceInfo", QJsonArray()}}));
     QTest::qWait(100);
@@ -796,7 +830,7 @@ TEST(RepeatVisitorsSession, GroupSearchOverTheFaceSessionReadsTheGroupsFacesFirs
     }
     ASSERT_GE(kinds.size(), 4) << kinds.join(' ').toStdString();
     EXPECT_EQ(kinds[0], "AI_getAddedFacesId");
-    EXPECT_EQ(bodies[0], FaceApiMessage::make("AI_getAddedFacesId", "Repeat_getAddedFacesId_VMS", {{"GrpId", QJsonArray{5}}}));
+    EXPECT_EQ(unnumbered(bodies[0]), FaceApiMessage::make("AI_getAddedFacesId", "Repeat_getAddedFacesId_VMS", {{"GrpId", QJsonArray{5}}}));
     const QJsonObject sd = bodies[1]["data"].toObject();
     EXPECT_EQ(sd["FaceInfo"].toArray(), (QJsonArray{QJsonObject{{"Id", 5001}}}));
     EXPECT_EQ(sd["count"].toInt(), 1);
@@ -826,17 +860,35 @@ TEST(RepeatVisitorsSession, GroupingRulesAsATable)
     ASSERT_TRUE(tree->setData(tree->getModelIndex(chs[0]), 2, 374));
     auto* hub = qobject_cast<FaceOperateObj*>(s.d->m_pFaceObj);
     ASSERT_NE(hub, nullptr);
-    auto answer = [&](const char* tag, QJsonObject data) { emit hub->RepeatVisitor_rsp(facetest::reply(tag, data)); };
-    // What went out over the session, by the part of its msgType.
-    auto requests = [](const QString& part) {
+    // What went out over the session, by the part of its msgType, as sent.
+    auto sentRequests = [](const QString& part) {
         QList<QJsonObject> out;
         for (const auto& c : rb::calls("zt_send_human_face_param")) {
             const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(c.args.at(1))).object();
             const QString type = o["msgType"].toString();
-            if (part.startsWith("AI_") ? type == part : type.contains(part))
+            if (part.isEmpty() || (part.startsWith("AI_") ? type == part : type.contains(part)))
                 out << o;
         }
         return out;
+    };
+    auto requests = [&](const QString& part) {
+        QList<QJsonObject> out;
+        for (const QJsonObject& q : sentRequests(part))
+            out << unnumbered(q);
+        return out;
+    };
+    // The answer to the last request of that step, under its own MsgId.
+    QJsonObject lastAnswer;
+    auto answer = [&](const char* tag, QJsonObject data) {
+        QString id = QString::fromLatin1(tag);
+        const QList<QJsonObject> sent = sentRequests(QString());
+        for (int i = sent.size() - 1; i >= 0; --i)
+            if (unnumbered(sent[i])["data"].toObject()["MsgId"].toString() == id) {
+                id = sent[i]["data"].toObject()["MsgId"].toString();
+                break;
+            }
+        lastAnswer = facetest::reply(id, data);
+        emit hub->RepeatVisitor_rsp(lastAnswer);
     };
 
     // Without groups: three pending, the filter keeps u1 and u3, u2 leaves too.
@@ -901,6 +953,11 @@ TEST(RepeatVisitorsSession, GroupingRulesAsATable)
                                           QJsonObject{{"UUId", "C"}, {"MatchedFaceId", 7}}, QJsonObject{{"UUId", "D"}, {"MatchedFaceId", QJsonValue()}}}}});
     EXPECT_EQ(requests("AI_getSnapedFaces").last()["data"].toObject()["StartIndex"].toInt(), 4) << "the rest from what came";
     EXPECT_EQ(requests("AI_getSnapedFaces").last()["data"].toObject()["Count"].toInt(), 10000);
+    // The first page's reply once more: not the second page.
+    const int pagesAsked = requests("AI_getSnapedFaces").size();
+    emit hub->RepeatVisitor_rsp(lastAnswer);
+    EXPECT_EQ(requests("AI_getSnapedFaces").size(), pagesAsked);
+    EXPECT_TRUE(p->chainRunning());
     answer("Repeat_GetSnapedFaces_VMS", {{"SnapedFaceInfo", QJsonArray()}});
     ASSERT_EQ(p->m_GrpVisitorMap.size(), 2);
     EXPECT_EQ(p->m_GrpVisitorMap.value(7)->m_UUIds, (QJsonArray{"A", "C"}));

@@ -264,6 +264,95 @@ TEST_F(AttendanceCalculation, DaysInEveryOrderZoneAndClock)
     }
 }
 
+// Today by the client's clock, rest days with and without sightings, a
+// clock-out window across midnight and a correction in the hour a spring
+// clock change skips, each in zones with daylight saving: a day still
+// running is judged on its clock-in alone, nothing counts that cannot have
+// happened yet.
+TEST_F(AttendanceCalculation, TodayRestDaysMidnightWindowAndACorrectionInTheSpringGap)
+{
+    ZTPersonData* ann = person(7, QStringLiteral("Ann"));
+    basic d = dayRules();
+    basic sundayRests = d;
+    sundayRests.Weekend_settings = 1 << 6;
+    basic evening = d; // on 14:00, off 23:30, clock-out from 23:30 to 00:30
+    evening.On_duty_time = QTime(14, 0);
+    evening.Off_duty_time = QTime(23, 30);
+    evening.In_effective_start = QTime(13, 30);
+    evening.In_effective_end = QTime(14, 0);
+    evening.Out_effective_start = QTime(23, 30);
+    evening.Out_effective_end = QTime(0, 30);
+    // 30 March 2025: Berlin's clocks skip 02:00 to 03:00; 6 April: Sydney's go back.
+    const QDate spring(2025, 3, 30), autumn(2025, 4, 6);
+    struct Case {
+        const char* what;
+        basic rules;
+        const char* now; // on the day, "+" the next day, "-" the day before
+        QStringList stamps;
+        int status;
+        const char* first;
+        const char* last;
+        int level;
+        bool work;
+    };
+    const Case cases[] = {
+        {"today at 10:00, nobody seen yet", d, "10:00", {}, 7, "", "", 0, true},
+        {"today at 14:56, on time", d, "14:56", {"08:10"}, 1, "08:10:00", "", 0, true},
+        {"today at 14:56, on time, last seen at noon", d, "14:56", {"08:10", "12:00"}, 1, "08:10:00", "", 0, true},
+        {"today at 14:56, late", d, "14:56", {"08:45"}, 2, "08:45:00", "", 0, true},
+        {"today at 14:56, nobody came in time", d, "14:56", {}, 0, "", "", 0, true},
+        {"today after off-duty, the window still open", d, "17:45", {"08:10"}, 1, "08:10:00", "", 0, true},
+        {"today after the window, no clock-out", d, "18:30", {"08:10"}, 0, "08:10:00", "", 0, true},
+        {"today after the window, both", d, "18:30", {"08:10", "17:40"}, 1, "08:10:00", "17:40:00", 0, true},
+        {"tomorrow", d, "-12:00", {}, 7, "", "", 0, true},
+        {"a rest day without sightings", sundayRests, "+12:00", {}, 6, "", "", 0, false},
+        {"a rest day, seen once", sundayRests, "+12:00", {"10:00"}, 6, "", "", 0, false},
+        {"a rest day with 5 hours", sundayRests, "+12:00", {"10:00", "15:00"}, 5, "10:00:00", "15:00:00", 3, false},
+        {"a clock-out at 00:10 in a window over midnight", evening, "+12:00", {"13:50", "+00:10"}, 1, "13:50:00",
+         "00:10:00", 0, true},
+        {"a clock-out at 23:40 in that window", evening, "+12:00", {"13:50", "23:40"}, 1, "13:50:00", "23:40:00", 0,
+         true},
+        {"a clock-out after that window", evening, "+12:00", {"13:50", "+00:40"}, 0, "13:50:00", "", 0, true},
+        {"that shift at 23:50, the window open", evening, "23:50", {"13:50"}, 1, "13:50:00", "", 0, true},
+    };
+    for (const char* tz : {"UTC", "Europe/Berlin", "Australia/Sydney"})
+        for (const QDate& day : {spring, autumn})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(tz) + " " + day.toString(Qt::ISODate).toStdString() + ": " + c.what);
+                Zone zone(tz);
+                const QString now = QString::fromLatin1(c.now);
+                const QDate clockDay = now.startsWith('+') ? day.addDays(1) : now.startsWith('-') ? day.addDays(-1) : day;
+                PinnedClock clock(QDateTime(clockDay, QTime::fromString(now.right(5), QStringLiteral("hh:mm"))));
+                store->insertBasicRulesData(c.rules);
+                QList<QJsonObject> records;
+                for (const QString& t : c.stamps)
+                    records << snap(7, at(day, t));
+                EXPECT_EQ(calculate(records, day, day),
+                          QStringList{row("Ann", day, c.work, c.status, c.first, c.last, QString(), c.level)});
+            }
+
+    // A night shift over Berlin's spring night, told by two corrections
+    // that meet at 02:30, an hour the local clock skips: both count as
+    // typed, whatever the zone.
+    store->insertBasicRulesData(nightRules());
+    const QDate night = spring.addDays(-1);
+    for (const auto& span : {std::make_pair("2025-03-29 21:50:00", "2025-03-30 02:30:00"),
+                             std::make_pair("2025-03-30 02:30:00", "2025-03-30 06:10:00")}) {
+        auto* c = new FillCheckInfo;
+        c->SubType = QStringLiteral("Doctor");
+        c->StartTime = QString::fromLatin1(span.first);
+        c->EndTime = QString::fromLatin1(span.second);
+        ann->corrections.append(c);
+    }
+    for (const char* tz : {"UTC", "Europe/Berlin", "Australia/Sydney"}) {
+        SCOPED_TRACE(tz);
+        Zone zone(tz);
+        PinnedClock clock(QDateTime(QDate(2025, 4, 2), QTime(12, 0)));
+        EXPECT_EQ(calculate({}, night, night),
+                  QStringList{row("Ann", night, true, 1, "21:50:00", "06:10:00", "Doctor")});
+    }
+}
+
 TEST_F(AttendanceCalculation, StampBeforeTheWindowCountsForTheDayBefore)
 {
     person(7, QStringLiteral("Ann"));
@@ -316,22 +405,25 @@ TEST_F(AttendanceCalculation, HolidaysWeekendsAndCorrections)
                                      snap(9, at(sat, "09:00")), snap(9, at(sat, "14:00"))};
     const QStringList rows = calculate(records, tue, sat);
     ASSERT_EQ(rows.size(), 10);
-    // Ann: Tuesday a graded holiday (level 2 even at rest), Wednesday the
-    // correction, Saturday rest.
-    EXPECT_EQ(rows.at(0), row("Ann", tue, false, 6, "", "", QString(), 2));
+    // Ann: Tuesday a graded holiday (no level: nobody was there), Wednesday
+    // the correction, Saturday rest.
+    EXPECT_EQ(rows.at(0), row("Ann", tue, false, 6, "", ""));
     EXPECT_EQ(rows.at(1), row("Ann", wed, true, 2, "09:00:00", "18:00:00", "Doctor"));
     EXPECT_EQ(rows.at(4), row("Ann", sat, false, 6, "", ""));
     // Bo: presence on the holiday and on Saturday (5 hours: level 3 of the bands).
     EXPECT_EQ(rows.at(5), row("Bo", tue, false, 5, "10:00:00", "15:00:00", QString(), 2));
     EXPECT_EQ(rows.at(9), row("Bo", sat, false, 5, "09:00:00", "14:00:00", QString(), 3));
 
-    // A weekend level comes before the bands on a weekend day.
+    // A weekend level comes before the bands on a weekend day, only where
+    // someone was there: not for Ann, absent all day, nor for one glimpse.
     QMap<int, schedule*> weekendLevel = revealingLevels();
     for (schedule* s : weekendLevel)
         s->Weekend_overtime = 1;
     ASSERT_TRUE(store->insertWorkOvertimeData(weekendLevel));
+    EXPECT_EQ(calculate({snap(9, at(sat, "09:00"))}, sat, sat),
+              (QStringList{row("Ann", sat, false, 6, "", ""), row("Bo", sat, false, 6, "", "")}));
     const QStringList again = calculate(records, sat, sat);
-    EXPECT_EQ(again, (QStringList{row("Ann", sat, false, 6, "", "", QString(), 1),
+    EXPECT_EQ(again, (QStringList{row("Ann", sat, false, 6, "", ""),
                                   row("Bo", sat, false, 5, "09:00:00", "14:00:00", QString(), 1)}));
 }
 

@@ -147,10 +147,11 @@ TEST(AttendanceJudgement, RestFutureAndEmptyDays)
         }
         QTime on = kTableOn, off = kTableOff;
         o.Analysis_data(on, off, tableWeek(), {6, 7});
-        const QMap<QDate, int> expected{{kTableMonday, 1}, {kTableMonday.addDays(1), 8}, {kTableMonday.addDays(2), 8},
-                                        {kTableMonday.addDays(5), 1}, {kTableMonday.addDays(6), 1}};
+        // Wednesday is still running and nobody was seen yet: no code either.
+        const QMap<QDate, int> expected{{kTableMonday, 1}, {kTableMonday.addDays(1), 8},
+                                        {kTableMonday.addDays(5), 16}, {kTableMonday.addDays(6), 16}};
         EXPECT_EQ(o.dayCodes, expected) << "Thursday and Friday are still to come";
-        EXPECT_EQ(o.absenceCount, 2);
+        EXPECT_EQ(o.absenceCount, 1);
         EXPECT_EQ(o.lateCount + o.leaveEarlyCount, 0);
         // An object without records keeps its codes and totals end at 0.
         ZTAttendanceObj empty;
@@ -170,6 +171,66 @@ TEST(AttendanceJudgement, RestFutureAndEmptyDays)
     EXPECT_TRUE(o.addRecord(h));
     EXPECT_FALSE(o.addRecord(h));
     EXPECT_EQ(o.dayRecords.size(), 1);
+}
+
+// Today is judged on what has happened by the client's clock: before
+// off-duty only the arrival tells (on time, late, not seen yet); from
+// off-duty on, the day as any other. The wall clock, in zones with daylight
+// saving, on a clock-change day too.
+TEST(AttendanceJudgement, TodayIsJudgedOnWhatHasHappenedSoFar)
+{
+    struct Case {
+        const char* what;
+        const char* now;
+        std::vector<std::pair<const char*, const char*>> records;
+        int code; // 0: none
+        int late, early, absent;
+    };
+    const Case cases[] = {
+        {"on time, seen once, at 14:56", "14:56", {{"08:29", "08:29"}}, 1, 0, 0, 0},
+        {"on time, last seen at noon, at 14:56", "14:56", {{"08:20", "08:21"}, {"12:00", "12:01"}}, 1, 0, 0, 0},
+        {"late, at 14:56", "14:56", {{"09:10", "09:11"}}, 2, 1, 0, 0},
+        {"late and gone at noon, at 14:56", "14:56", {{"09:10", "09:11"}, {"12:00", "12:01"}}, 2, 1, 0, 0},
+        {"not seen yet, before on-duty", "07:00", {}, 0, 0, 0, 0},
+        {"not seen yet, at 14:56", "14:56", {}, 0, 0, 0, 0},
+        {"not seen at all, at off-duty", "17:30", {}, 8, 0, 0, 1},
+        {"gone at noon, after off-duty", "18:00", {{"08:20", "08:21"}, {"12:00", "12:01"}}, 4, 0, 1, 0},
+        {"late, stayed, after off-duty", "18:00", {{"09:10", "09:11"}, {"17:40", "17:41"}}, 2, 1, 0, 0},
+        {"on time, stayed, after off-duty", "23:00", {{"08:20", "08:21"}, {"17:40", "17:41"}}, 1, 0, 0, 0},
+    };
+    // 30 March 2025: Berlin's clocks go forward, Sydney's still run on daylight time.
+    const QDate sunday(2025, 3, 30);
+    for (const char* tz : {"UTC", "Europe/Berlin", "Australia/Sydney"})
+        for (const QDate& today : {kTableMonday.addDays(2), sunday})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(tz) + " " + today.toString(Qt::ISODate).toStdString() + ": " + c.what);
+                Zone zone(tz);
+                PinnedClock clock(QDateTime(today, QTime::fromString(QLatin1String(c.now), QStringLiteral("hh:mm"))));
+                ZTAttendanceObj o;
+                int n = 0;
+                for (const auto& r : c.records) {
+                    qint64 person = 0;
+                    ZTAttendanceObj::HumanType h;
+                    ASSERT_TRUE(ZTAttendanceObj::recordOf(
+                        tableSnap(7, tableAt(today, r.first), tableAt(today, r.second), QStringLiteral("u%1").arg(n++)),
+                        QStringLiteral("UUId"), person, h));
+                    o.addRecord(h);
+                }
+                // Something yesterday, so a day without records today is judged too.
+                qint64 person = 0;
+                ZTAttendanceObj::HumanType h;
+                ASSERT_TRUE(ZTAttendanceObj::recordOf(tableSnap(7, tableAt(today.addDays(-1), "08:00"),
+                                                                tableAt(today.addDays(-1), "18:00"), "y"),
+                                                      QStringLiteral("UUId"), person, h));
+                o.addRecord(h);
+                QTime on = kTableOn, off = kTableOff;
+                o.Analysis_data(on, off, {today, today.addDays(1)}, {});
+                EXPECT_EQ(o.dayCodes.value(today, 0), c.code);
+                EXPECT_FALSE(o.dayCodes.contains(today.addDays(1))) << "tomorrow";
+                EXPECT_EQ(o.lateCount, c.late);
+                EXPECT_EQ(o.leaveEarlyCount, c.early);
+                EXPECT_EQ(o.absenceCount, c.absent);
+            }
 }
 
 class AttendanceTable : public ::testing::Test
@@ -247,7 +308,7 @@ TEST_F(AttendanceTable, HeadersRowsCodesAndTotals)
     EXPECT_EQ(model->index(1, 11).data().toInt(), 1);
     EXPECT_EQ(model->index(1, 12).data().toInt(), 0);
     EXPECT_EQ(model->index(1, 13).data().toInt(), 4);
-    EXPECT_EQ(model->index(1, 10).data(ZTAttendanceTableModel::CodeRole).toInt(), 1) << "Sunday rests";
+    EXPECT_EQ(model->index(1, 10).data(ZTAttendanceTableModel::CodeRole).toInt(), 16) << "Sunday rests";
     EXPECT_EQ(model->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     EXPECT_FALSE(model->index(5, 1).data().isValid());
 
@@ -275,9 +336,9 @@ TEST_F(AttendanceTable, PersonsWithoutRecordsOverAWeek)
         int absent;
     };
     const Case cases[] = {
-        {"the week is over", kTableMonday.addDays(9), {8, 8, 8, 8, 8, 1, 1}, 5},
-        {"on Wednesday", kTableMonday.addDays(2), {8, 8, 8, 0, 0, 1, 1}, 3},
-        {"before the week", kTableMonday.addDays(-1), {0, 0, 0, 0, 0, 1, 1}, 0},
+        {"the week is over", kTableMonday.addDays(9), {8, 8, 8, 8, 8, 16, 16}, 5},
+        {"on Wednesday", kTableMonday.addDays(2), {8, 8, 8, 0, 0, 16, 16}, 3},
+        {"before the week", kTableMonday.addDays(-1), {0, 0, 0, 0, 0, 16, 16}, 0},
     };
     for (const char* tz : {"UTC", "Pacific/Kiritimati"}) {
         Zone zone(tz);
@@ -335,6 +396,36 @@ TEST_F(AttendanceTable, RepeatsAndTheBoardsFeedStayApart)
     EXPECT_TRUE(model->boardAttendances().isEmpty());
 }
 
+// The rows follow every change of persons and objects, through the model
+// and through its public lists alike (the row keys are kept between cells).
+TEST_F(AttendanceTable, RowsFollowEveryChangeOfPersonsAndObjects)
+{
+    PinnedClock clock(QDateTime(kTableMonday.addDays(9), QTime(9, 0)));
+    const QJsonArray page{tableSnap(12, tableAt(kTableMonday, "08:00"), tableAt(kTableMonday, "18:00"), "1")};
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 1).data().toString();
+        return out;
+    };
+    search(persons, {page});
+    EXPECT_EQ(names(), (QStringList{"Ann", "Bob", "Cid"}));
+    EXPECT_TRUE(model->removePerson(11));
+    EXPECT_EQ(names(), (QStringList{"Bob", "Cid"}));
+    model->setFailInfo({11});
+    EXPECT_EQ(names(), (QStringList{"Bob", "Cid"})) << "not among the persons any more";
+    model->clearAttendances();
+    EXPECT_EQ(model->rowCount(), 0);
+    model->setInfo(page);
+    EXPECT_EQ(names(), QStringList{"Bob"});
+    model->personIds.clear();
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(model->getAttendanceForIndex(0), nullptr);
+    search(persons, {page});
+    EXPECT_EQ(names(), (QStringList{"Ann", "Bob", "Cid"}));
+    EXPECT_EQ(model->getAttendanceForIndex(1)->personId, 12);
+}
+
 TEST_F(AttendanceTable, DelegatePaintsCodesAndOpensDetails)
 {
     PinnedClock clock(QDateTime(kTableMonday.addDays(9), QTime(9, 0)));
@@ -373,7 +464,9 @@ TEST_F(AttendanceTable, DelegatePaintsCodesAndOpensDetails)
     for (int i = 0; i < looks.size(); ++i)
         for (int j = i + 1; j < looks.size(); ++j)
             EXPECT_NE(looks[i], looks[j]) << i << " and " << j;
-    EXPECT_EQ(centre(9), centre(4)) << "a rest day shows the normal icon";
+    // A rest day shows its word, neither kept nor missed.
+    EXPECT_NE(centre(9), centre(4)) << "not the normal icon";
+    EXPECT_NE(centre(9), empty);
 
     // The detail button: a press is not consumed, a release on it opens the row.
     QSignalSpy opened(delegate, &ZTAttendanceTableDelegate::openDetail);

@@ -424,13 +424,13 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     EXPECT_EQ(lines[0], QStringLiteral("No.|Name|group|%1|Late|Leave early|Absence").arg(days.join('|')));
     ASSERT_EQ(lines.size(), 6) << sheet.toStdString();
     // Each past day's code as the recorder's timetable made it; Saturday and
-    // Sunday are rest days and read normal.
+    // Sunday are rest days and read so.
     for (int i = 1; i <= 5; ++i) {
         EXPECT_TRUE(lines[i].startsWith(QStringLiteral("%1|Employee %1|Allow list|").arg(i))) << lines[i].toStdString();
         const QStringList cells = lines[i].split(QLatin1Char('|'));
         for (QDate d = from; d < today; d = d.addDays(1)) {
             const int64_t day = d.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
-            const char* want = "Normal";
+            const char* want = d.dayOfWeek() < 6 ? "Normal" : "Rest";
             if (d.dayOfWeek() < 6)
                 switch (zt_devsim::attendance_day(size_t(i - 1), day)) {
                 case zt_devsim::AttendanceDay::Late: want = "Late"; break;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -333,7 +334,10 @@ TEST(ProgramRepeatVisitors, AStrangerJoinsAGroupAndTwoVisitorsAreBackedUp)
     int backups = 0;
     for (const QJsonObject& r : faceLog(log)) {
         const QJsonObject data = QJsonDocument::fromJson(r.value("body").toString().toUtf8()).object().value("data").toObject();
-        if (data.value("MsgId").toString() == QLatin1String("Repeat_BackupGetSnapedFacesById_VMS")) {
+        // Numbered per request: "Repeat_BackupGetSnapedFacesById_<n>_VMS".
+        if (QRegularExpression(QStringLiteral("^Repeat_BackupGetSnapedFacesById_[0-9]+_VMS$"))
+                .match(data.value("MsgId").toString())
+                .hasMatch()) {
             ++backups;
             asked = data.value("UUIds").toArray();
         }

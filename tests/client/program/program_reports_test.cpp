@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -63,8 +64,20 @@ std::string body(const char* msgType, QJsonObject data)
 {
     return QJsonDocument(QJsonObject{{"msgType", msgType}, {"data", data}}).toJson(QJsonDocument::Compact).toStdString();
 }
-std::string text(const QJsonObject& o)
+// A chain's MsgId without its request's number ("Clock_X_12_VMS" is
+// "Clock_X_VMS"); other ids as they are.
+QString unnumbered(QString id)
 {
+    return id.replace(QRegularExpression(QStringLiteral("^((?:Clock|Calculat)_[A-Za-z]+)_[0-9]+_VMS$")),
+                      QStringLiteral("\\1_VMS"));
+}
+// The body as compact text, its MsgId without the request's number; a
+// numbered id is checked to carry one.
+std::string text(QJsonObject o)
+{
+    QJsonObject data = o.value("data").toObject();
+    data.insert("MsgId", unnumbered(data.value("MsgId").toString()));
+    o.insert("data", data);
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -233,7 +246,7 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
         QThread::msleep(2000);
         return !calcSearch().isEmpty();
     }, kWaitMs)) << describe(x, QStringLiteral("reports-no-calculation"));
-    EXPECT_EQ(calcSearch().value("MsgId").toString(), QStringLiteral("Calculat_SearchSnapedFaces_VMS"));
+    EXPECT_EQ(unnumbered(calcSearch().value("MsgId").toString()), QStringLiteral("Calculat_SearchSnapedFaces_VMS"));
     EXPECT_EQ(calcSearch().value("StartTime").toString(), from.toString("yyyy-MM-dd") + " 00:00:00");
     EXPECT_EQ(calcSearch().value("EndTime").toString(), to.addDays(1).toString("yyyy-MM-dd") + " 08:00:00");
     const int days = int(from.daysTo(to)) + 1;
@@ -275,7 +288,8 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
                                        "str:Last clock-out|str:Leave type|str:Leave|str:Overtime"));
     // Numbered from 1; per person and day its first sighting and its last
     // one up to the end of the sign-out window, from the recorder's
-    // timetable; every cell text.
+    // timetable; "No." a number, the date a date, the clock times times, the
+    // other cells text.
     QMap<QString, QPair<QString, QString>> clock; // "name|date" -> first, last
     for (const zt_devsim::SnappedFace& s : seen) {
         const QDateTime at = QDateTime::fromSecsSinceEpoch(s.start, Qt::UTC);
@@ -295,14 +309,18 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList cells = lines[i].split(QLatin1Char('|'));
         ASSERT_EQ(cells.size(), 10) << lines[i].toStdString();
-        EXPECT_EQ(cells[0], QStringLiteral("str:%1").arg(i));
-        for (const QString& c : cells)
-            EXPECT_TRUE(c.isEmpty() || c.startsWith(QLatin1String("str:"))) << "text cells only: " << lines[i].toStdString();
-        const QString key = cells[1].mid(4) + QLatin1Char('|') + cells[2].mid(4);
+        EXPECT_EQ(cells[0], QStringLiteral("int:%1").arg(i));
+        EXPECT_TRUE(cells[2].startsWith(QLatin1String("datetime:")) && cells[2].endsWith(QLatin1String(" 00:00:00")))
+            << lines[i].toStdString();
+        for (int k : {5, 6})
+            EXPECT_TRUE(cells[k].isEmpty() || cells[k].startsWith(QLatin1String("time:"))) << lines[i].toStdString();
+        for (int k : {1, 3, 4, 7, 8, 9})
+            EXPECT_TRUE(cells[k].isEmpty() || cells[k].startsWith(QLatin1String("str:"))) << lines[i].toStdString();
+        const QString key = cells[1].mid(4) + QLatin1Char('|') + cells[2].section(QLatin1Char(':'), 1).left(10);
         rowsSeen.insert(key);
         const auto c = clock.value(key);
-        EXPECT_EQ(cells[5].mid(4), c.first) << key.toStdString();
-        EXPECT_EQ(cells[6].mid(4), c.first == c.second ? QString() : c.second) << key.toStdString();
+        EXPECT_EQ(cells[5].section(QLatin1Char(':'), 1), c.first) << key.toStdString();
+        EXPECT_EQ(cells[6].section(QLatin1Char(':'), 1), c.first == c.second ? QString() : c.second) << key.toStdString();
     }
     EXPECT_EQ(rowsSeen.size(), kEmployees * days) << "a row per person and day";
 
@@ -371,7 +389,7 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
     auto msgIds = [&](int from) {
         QStringList out;
         for (const auto& r : attendanceRequests(log).mid(from))
-            out << r.second.value("data").toObject().value("MsgId").toString();
+            out << unnumbered(r.second.value("data").toObject().value("MsgId").toString());
         return out;
     };
     const int boardBefore = attendanceRequests(log).size();
