@@ -206,6 +206,7 @@ void ZTFaceID::OnCompareReq(QList<QJsonObject> faces)
     }
     QList<DeviceIteminfo*> devices;
     Get_AllDeviceItemInfo(devices, 0);
+    beginSearch();
     QJsonArray info;
     for (const QJsonObject& f : faces)
         info.append(f);
