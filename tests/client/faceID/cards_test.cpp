@@ -159,9 +159,9 @@ TEST(FaceCards, EachKindShowsItsParts)
         }
     }
     PreViewFaceListItem card(w.alarm(attrs));
-    EXPECT_EQ(text(card, "genderattr"), LoadStringFromID(1470)) << "gender has no unknown";
+    EXPECT_EQ(text(card, "genderattr"), QStringLiteral("Unknown")) << "a gender the device could not tell is not \"Female\"";
     EXPECT_EQ(text(card, "ageattr"), QStringLiteral("0"));
-    EXPECT_EQ(text(card, "maskattr"), QStringLiteral("Unkown"));
+    EXPECT_EQ(text(card, "maskattr"), QStringLiteral("Unknown"));
     EXPECT_FALSE(shown(card, "glassattr"));
     EXPECT_FALSE(shown(card, "labGlasses"));
     // A card of a device not configured: filled, no mark, no group.
@@ -170,6 +170,20 @@ TEST(FaceCards, EachKindShowsItsParts)
     PreViewFaceListItem orphan(stranger);
     EXPECT_EQ(orphan.m_pDevice, nullptr);
     EXPECT_EQ(text(orphan, "m_pLabGroupValue"), QString());
+}
+
+TEST(FaceCards, GroupIdsPast32BitsNameTheirGroup)
+{
+    CardWorld w;
+    const qint64 big[] = {qint64(1) << 31, (qint64(1) << 32) + 2, (qint64(1) << 53) - 1};
+    for (qint64 id : big) {
+        w.d->m_FaceGroups.insert(id, QJsonObject{{"Id", double(id)}, {"Name", QStringLiteral("Group %1").arg(id)}});
+        PreViewFaceListItem card(w.alarm(faceRecord(2, 17, 0)));
+        QJsonObject a = w.alarm(faceRecord(2, 17, 0));
+        a.insert("GrpId", double(id));
+        card.setAlarm(a);
+        EXPECT_EQ(text(card, "m_pLabGroupValue"), QStringLiteral("Group %1").arg(id)) << id;
+    }
 }
 
 TEST(FaceCards, TimesAreTheDevicesInEveryZone)
