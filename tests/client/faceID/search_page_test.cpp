@@ -30,6 +30,7 @@
 #include "ztfaceid.h"
 #include "ztfaceimagewidget.h"
 #include "ztfaceplaybackwidget.h"
+#include "widget_playback_fisheye.h"
 #include "ztfacesearch.h"
 #include "ztgroupdata.h"
 #include "ztsearchpicwidget.h"
@@ -1300,4 +1301,36 @@ TEST_F(SearchWorld, ANewSearchStartsEveryTabAtItsFirstPageAndForgetsTheLastPerio
     ASSERT_TRUE(clienttest::waitFor([&] { return tabNames(*o) == QStringList{"Face NVR A[0]*", "Face NVR B[0]"}; }));
     ASSERT_TRUE(clienttest::waitFor([&] { return popups.showedText(9251); }));
     EXPECT_EQ(timesShown(popups, LoadStringFromID(9251)), 1);
+}
+
+TEST_F(SearchWorld, AFullScreenPlayerWhoseSearchCannotStartLetsTheNextClickTryAgain)
+{
+    faces(a, 1, 4);
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    QList<ZTFaceImageWidget*> tiles = p->form()->m_pSearchPic->tiles();
+    ASSERT_EQ(tiles.size(), 4);
+    QTest::mousePress(tiles[0], Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    QTest::mouseRelease(tiles[0], Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    ASSERT_EQ(a.d->facade(), nullptr) << "a recorder without a connection: its recordings cannot be searched";
+    const auto players = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::allWidgets())
+            n += qobject_cast<Widget_Playback_Fisheye*>(w) ? 1 : 0;
+        return n;
+    };
+    auto* fullScreen = p->form()->m_pVideo->findChild<QToolButton*>(QStringLiteral("m_pBtnFullScreen"));
+    ASSERT_NE(fullScreen, nullptr);
+    ASSERT_TRUE(fullScreen->isEnabled());
+    zt_fake::PopupSpy popups;
+    for (int click = 0; click < 3; ++click) {
+        popups.clear();
+        QTest::mouseClick(fullScreen, Qt::LeftButton);
+        ASSERT_TRUE(clienttest::waitFor([&] { return popups.count() > 0; })) << click;
+        EXPECT_EQ(popups.lastText(), LoadStringFromID(10283)) << click;
+        EXPECT_FALSE(popups.showedText(1377)) << click << ": no playback is running";
+        EXPECT_EQ(p->m_nFullScreenCount, 0) << click;
+        EXPECT_TRUE(clienttest::waitFor([&] { return players() == 0; })) << click << ": the hidden player goes";
+    }
 }
