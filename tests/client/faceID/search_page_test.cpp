@@ -1334,3 +1334,36 @@ TEST_F(SearchWorld, AFullScreenPlayerWhoseSearchCannotStartLetsTheNextClickTryAg
         EXPECT_TRUE(clienttest::waitFor([&] { return players() == 0; })) << click << ": the hidden player goes";
     }
 }
+
+TEST_F(SearchWorld, UploadAnswersThatDoNotPairEveryPictureLeaveNoneUndecided)
+{
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    const QString dir = clienttest::appDir() + "/pairing";
+    QDir().mkpath(dir);
+    const QString red = writeFile(dir, "red.jpg", QByteArray::fromBase64(facetest::picture(Qt::red).toLatin1()));
+    const QString blue = writeFile(dir, "blue.jpg", QByteArray::fromBase64(facetest::picture(Qt::blue).toLatin1()));
+    ZTComparePicWidget* strip = p->form()->m_pComparePic;
+    const struct {
+        const char* what;
+        zt_devsim::FaceFault fault;
+        int refused;
+    } answers[] = {{"a Result array one entry short", zt_devsim::FaceFault::ShortResult, 1},
+                   {"one Result 0 for the whole upload", zt_devsim::FaceFault::ScalarResult, 2}};
+    for (const auto& c : answers) {
+        p->ClearCompareFaceInfo();
+        a.sim->face_api().set_fault("/API/AI/CompareFaces/Add", c.fault);
+        zt_fake::PopupSpy popups;
+        QSignalSpy answered(qobject_cast<FaceOperateObj*>(a.d->m_pFaceObj), &FaceOperateObj::FaceID_Req);
+        addLocalFiles(*p, {red, blue});
+        ASSERT_TRUE(clienttest::waitFor([&] { return answered.count() >= 1; })) << c.what;
+        ASSERT_TRUE(clienttest::waitFor([&] { return strip->tileCount() == 2; })) << c.what << ": " << strip->tileCount();
+        int failed = 0;
+        for (ztAttendanceFaceImageWidget* t : strip->tiles())
+            failed += t->property("upload").toBool() ? 0 : 1;
+        EXPECT_EQ(failed, c.refused) << c.what;
+        EXPECT_EQ(timesShown(popups, LoadStringFromID(9304).arg(c.refused)), 1) << c.what;
+        closePopups();
+    }
+    a.sim->face_api().set_fault("/API/AI/CompareFaces/Add", zt_devsim::FaceFault::None);
+}

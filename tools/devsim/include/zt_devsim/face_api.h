@@ -49,7 +49,9 @@ std::vector<FaceGroup> standard_face_groups();
 // BadPicture, BadGrid and ShortReport: a statistics answer whose scene
 // picture does not decode, whose heat grid holds fewer values than its size
 // names, or whose report holds fewer counts than its period has.
-enum class FaceFault { None, NoAnswer, NotJson, ResultError, BadPicture, BadGrid, ShortReport, Late };
+// ShortResult: an answer's per-item "Result" array loses its last entry;
+// ScalarResult: it is answered as one "Result" 0 instead.
+enum class FaceFault { None, NoAnswer, NotJson, ResultError, BadPicture, BadGrid, ShortReport, Late, ShortResult, ScalarResult };
 
 // One channel's recognition model row.
 struct RecognitionModel {
