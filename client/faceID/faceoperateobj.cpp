@@ -31,6 +31,7 @@ constexpr int kPicsPerTick = 5;
 constexpr int kPageSize = 30;
 constexpr int kFailedText = 1312;
 constexpr int kTooLargeText = 10275;
+constexpr int kAlarmsDroppedText = 10285;
 
 struct OperationPath {
     const char* msgType;
@@ -330,8 +331,14 @@ void FaceOperateObj::TakeFaceAlarm(const QJsonObject& h, const QJsonObject& o, D
         record.insert(QStringLiteral("UniquelyId"), id);
         record.insert(QStringLiteral("alarmType"), key);
         record.insert(QStringLiteral("DeviceName"), device->m_Name);
-        if (disk)
+        // The list shows five records each 300 ms: a device pushing faster
+        // would fill the disk and the memory with records never shown.
+        if (disk && m_writing + m_pendingPics.size() >= kMaxWaitingAlarms) {
+            ++m_droppedAlarms;
+        } else if (disk) {
+            ++m_writing;
             disk->saveData(record, path);
+        }
         if (key == QLatin1String("FaceInfo") && own)
             emit own->UpdataAttendancePic(record);
     }
@@ -339,6 +346,8 @@ void FaceOperateObj::TakeFaceAlarm(const QJsonObject& h, const QJsonObject& o, D
 
 void FaceOperateObj::DiskWriteFinish(const QString& path, bool ok)
 {
+    if (m_writing > 0)
+        --m_writing;
     if (!ok || m_pendingSet.contains(path))
         return;
     m_pendingSet.insert(path);
@@ -353,8 +362,14 @@ void FaceOperateObj::onFacePicShow()
         m_pendingSet.remove(p);
         paths << p;
     }
-    if (paths.isEmpty())
+    if (paths.isEmpty()) {
+        if (m_droppedAlarms > 0 && m_writing == 0) {
+            const int dropped = m_droppedAlarms;
+            m_droppedAlarms = 0;
+            Msg().warning(LoadStringFromID(kAlarmsDroppedText).arg(dropped));
+        }
         return;
+    }
     DiskThreadWrap* disk = DiskThreadWrap::getDkWrap();
     if (!disk)
         return;
