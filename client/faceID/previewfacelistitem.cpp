@@ -363,6 +363,9 @@ void PreViewFaceListItem::bind()
     } else {
         m_pFaceCapture->setPicData(QByteArray());
     }
+    // An object card has no item title: its room goes to the object's kind
+    // ("Vehicle line crossing"), which was cut at the right.
+    m_pLabItemTitle->setMinimumWidth(m_pLabItemTitle->text().isEmpty() ? 0 : 90);
     m_pFaceCapture->update();
     m_pFaceMatch->update();
     // A card of its own window keeps the least height its layout gave the last

@@ -88,7 +88,9 @@ ZTFaceImageWidget::ZTFaceImageWidget(QByteArray picture, int kind, QWidget* pare
     // The time ("yyyy-MM-dd hh:mm:ss") is what tells tiles apart: the label
     // takes the row's room before the buttons beside it.
     ui->m_pLabTime->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    ui->horizontalLayout->setSpacing(2);
+    ui->horizontalLayout->setSpacing(0);
+    // The box has no text: no room beyond its indicator.
+    ui->m_pChkSel->setMaximumWidth(16);
     ui->m_pWidgetPic->setPicData(m_picData);
     ui->m_pWidgetPic->update();
     ui->m_pBtnInfo->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Edit"), true,

@@ -20,6 +20,7 @@
 
 #include <QTest>
 
+#include <QHBoxLayout>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -170,6 +171,38 @@ TEST(FaceCards, EachKindShowsItsParts)
     PreViewFaceListItem orphan(stranger);
     EXPECT_EQ(orphan.m_pDevice, nullptr);
     EXPECT_EQ(text(orphan, "m_pLabGroupValue"), QString());
+}
+
+TEST(FaceCards, TitlesAreShownWhole)
+{
+    CardWorld w;
+    facetest::AppSheet sheet;
+    const struct {
+        QJsonObject alarm;
+        const char* label;
+    } cards[] = {
+        {w.alarm(objectRecord(2, 6), "SnapedObjInfo"), "m_pLabFaceName"}, // "Vehicle line crossing"
+        {w.alarm(objectRecord(2, 5), "SnapedObjInfo"), "m_pLabFaceName"},
+        {w.alarm(faceRecord(2, -1, 1)), "m_pLabItemTitle"},
+        {w.alarm(faceRecord(2, 17, 2)), "m_pLabItemTitle"},
+    };
+    QWidget strip;
+    auto* row = new QHBoxLayout(&strip);
+    QList<PreViewFaceListItem*> made;
+    for (const auto& c : cards) {
+        made << new PreViewFaceListItem(c.alarm, &strip);
+        row->addWidget(made.last());
+    }
+    strip.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < made.size(); ++i) {
+        auto* l = made[i]->findChild<QLabel*>(QLatin1String(cards[i].label));
+        ASSERT_NE(l, nullptr);
+        ASSERT_FALSE(l->text().isEmpty()) << i;
+        EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text()))
+            << i << ": \"" << l->text().toStdString() << "\" is cut";
+    }
+    strip.grab().save(QDir(outDir()).filePath(QStringLiteral("card_titles.png")));
 }
 
 TEST(FaceCards, GroupIdsPast32BitsNameTheirGroup)
