@@ -100,10 +100,14 @@ qint64 failedUploadKey(const QJsonObject& picture)
     return -1000 - qint64(picture.value(QStringLiteral("UIid")).toInt());
 }
 
-bool isFailedUpload(const QJsonObject& face)
+// Where a face stands in the strip. An uploaded picture, stored or refused,
+// stands under the page's own number for it: each device numbers what it
+// stores on its own, and two devices' face 5 are two faces.
+qint64 stripKeyOf(const QJsonObject& face)
 {
-    const QJsonValue v = face.value(QStringLiteral("bUpload"));
-    return v.isBool() && !v.toBool();
+    if (face.value(QStringLiteral("bUpload")).isBool() && face.contains(QStringLiteral("UIid")))
+        return failedUploadKey(face);
+    return compareIdOf(face);
 }
 
 } // namespace
@@ -552,7 +556,7 @@ void ZTFaceID::parseFaceObj_Add_ComparePic(QJsonObject data, QString msgId)
         if (IsHaveFace(compareMd5Of(o)))
             continue;
         added.append(o);
-        m_mapLibFace.insert(compareIdOf(o), o);
+        m_mapLibFace.insert(stripKeyOf(o), o);
     }
     for (const QJsonObject& f : refused)
         m_mapLibFace.insert(failedUploadKey(f), f);
@@ -569,7 +573,7 @@ void ZTFaceID::DelFaceByMD5(QList<QJsonObject> faces)
         const QString md5 = compareMd5Of(f);
         if (md5.isEmpty()) {
             // No digest (a library face the device sent without one): its id names it.
-            m_mapLibFace.remove(isFailedUpload(f) ? failedUploadKey(f) : compareIdOf(f));
+            m_mapLibFace.remove(stripKeyOf(f));
             continue;
         }
         for (auto it = m_mapLibFace.begin(); it != m_mapLibFace.end();)
@@ -591,7 +595,7 @@ void ZTFaceID::onStripCheckChanged(const QJsonObject& face)
 {
     const QString md5 = compareMd5Of(face);
     if (md5.isEmpty()) {
-        const qint64 key = isFailedUpload(face) ? failedUploadKey(face) : compareIdOf(face);
+        const qint64 key = stripKeyOf(face);
         if (m_mapLibFace.contains(key))
             m_mapLibFace.insert(key, face);
         return;

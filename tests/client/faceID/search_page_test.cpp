@@ -1367,3 +1367,33 @@ TEST_F(SearchWorld, UploadAnswersThatDoNotPairEveryPictureLeaveNoneUndecided)
     }
     a.sim->face_api().set_fault("/API/AI/CompareFaces/Add", zt_devsim::FaceFault::None);
 }
+
+TEST_F(SearchWorld, PicturesStoredOnTwoDevicesUnderOneNumberAreTwoFacesInTheStrip)
+{
+    auto p = page(true);
+    const QString dir = clienttest::appDir() + "/two_devices";
+    QDir().mkpath(dir);
+    const QString red = writeFile(dir, "red.jpg", QByteArray::fromBase64(facetest::picture(Qt::red).toLatin1()));
+    const QString blue = writeFile(dir, "blue.jpg", QByteArray::fromBase64(facetest::picture(Qt::blue).toLatin1()));
+    ZTComparePicWidget* strip = p->form()->m_pComparePic;
+    zt_fake::PopupSpy popups;
+    // Red to A alone, then blue to B alone: each device numbers its first stored face alike.
+    ASSERT_TRUE(check(a.channels[0], true));
+    addLocalFiles(*p, {red});
+    ASSERT_TRUE(clienttest::waitFor([&] { return strip->tileCount() == 1; }));
+    ASSERT_TRUE(check(a.channels[0], false));
+    ASSERT_TRUE(check(b.channels[0], true));
+    addLocalFiles(*p, {blue});
+    ASSERT_TRUE(clienttest::waitFor([&] { return b.requests("CompareFaces/Add").size() == 1; }));
+    const auto storedId = [](const Recorder& r) {
+        const auto faces = zt_devsim::compare_faces(r.sim->face_api());
+        return faces.size() == 1 ? faces.front().id : int64_t(-1);
+    };
+    ASSERT_NE(storedId(a), -1);
+    ASSERT_EQ(storedId(a), storedId(b)) << "the case of two devices' one number";
+    EXPECT_TRUE(clienttest::waitFor([&] { return strip->tileCount() == 2; })) << strip->tileCount();
+    int uploaded = 0;
+    for (ztAttendanceFaceImageWidget* t : strip->tiles())
+        uploaded += t->property("upload").toBool() ? 1 : 0;
+    EXPECT_EQ(uploaded, 2);
+}
