@@ -1397,3 +1397,41 @@ TEST_F(SearchWorld, PicturesStoredOnTwoDevicesUnderOneNumberAreTwoFacesInTheStri
         uploaded += t->property("upload").toBool() ? 1 : 0;
     EXPECT_EQ(uploaded, 2);
 }
+
+TEST_F(SearchWorld, APickedGroupsFaceListIsReadUpToItsBound)
+{
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    FaceOperateObj* hub = qobject_cast<FaceOperateObj*>(a.d->m_pFaceObj);
+    zt_fake::PopupSpy popups;
+    const struct {
+        int listed, kept;
+        bool said;
+    } lists[] = {{12, 12, false}, {10000, 10000, false}, {25000, 10000, true}};
+    for (const auto& c : lists) {
+        popups.clear();
+        p->ClearCompareFaceInfo();
+        QJsonArray ids;
+        for (int i = 0; i < c.listed; ++i)
+            ids.append(100000 + i);
+        const int asked = a.requests("AddedFaces/GetById").size();
+        emit hub->FaceID_Req(facetest::reply(QStringLiteral("FaceID_GetAddedFacesId_VMS"), {{"Result", 0}, {"FaceIds", ids}}));
+        EXPECT_EQ(p->m_mapLibFace.size(), c.kept) << c.listed;
+        EXPECT_EQ(timesShown(popups, LoadStringFromID(10284).arg("Face NVR A").arg(c.listed).arg(10000)), c.said ? 1 : 0)
+            << c.listed;
+        ASSERT_TRUE(clienttest::waitFor([&] { return a.requests("AddedFaces/GetById").size() == asked + 1; })) << c.listed;
+        EXPECT_EQ(a.requests("AddedFaces/GetById").last()["data"].toObject()["FacesId"].toArray().size(), 8)
+            << "one strip page of details";
+    }
+    // A refusal in any form reads nothing.
+    for (const QJsonValue& refusal : {QJsonValue(3), QJsonValue("0"), QJsonValue()}) {
+        p->ClearCompareFaceInfo();
+        popups.clear();
+        QJsonObject data{{"FaceIds", QJsonArray{1, 2, 3}}};
+        if (!refusal.isNull())
+            data.insert("Result", refusal);
+        emit hub->FaceID_Req(facetest::reply(QStringLiteral("FaceID_GetAddedFacesId_VMS"), data));
+        EXPECT_TRUE(p->m_mapLibFace.isEmpty());
+        EXPECT_TRUE(popups.showedText(1515));
+    }
+}
