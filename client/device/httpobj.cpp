@@ -504,6 +504,9 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
     });
     if (https)
         connect(reply, &QNetworkReply::encrypted, this, [this, reply] { checkCertificate(reply); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { checkReplySize(reply, 0); });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, reply](qint64 received, qint64) { checkReplySize(reply, received); });
     if (!uploadToken && isPtzIndex(index))
         ptzIdle = false;
     PendingApiRequest p;
@@ -550,6 +553,23 @@ void httpObj::checkCertificate(QNetworkReply* reply)
     // Called before the request is sent: aborting here sends nothing.
     if (!acceptPinnedCertificate(url.host(), url.port(443), reply->sslConfiguration().peerCertificate()))
         reply->abort();
+}
+
+void httpObj::checkReplySize(QNetworkReply* reply, qint64 received)
+{
+    const auto it = m_pending.find(reply);
+    if (it == m_pending.end() || it->tooLarge)
+        return;
+    bool announced = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    if (received <= kMaxReplyBytes && !(announced && length > kMaxReplyBytes))
+        return;
+    it->tooLarge = true;
+    qCDebug(ztDebugLog) << __FUNCTION__ << __LINE__ << "answer over the cap given up:" << it->index
+                        << (announced ? length : received);
+    // The abort ends the reply at once (networkResp reports it); what was
+    // buffered goes with it.
+    reply->abort();
 }
 
 void httpObj::authenticationReq(QNetworkReply* reply, QAuthenticator* authenticator)
@@ -601,6 +621,22 @@ void httpObj::networkResp(QNetworkReply* reply)
     if (it == m_pending.end())
         return; // timed out (and reported) already, or not ours
     const PendingApiRequest p = it.value();
+    if (p.tooLarge) {
+        m_pending.remove(reply);
+        if (m_pending.isEmpty())
+            m_timer->stop();
+        finishPtz(p.index);
+        sendNextOrdered(p);
+        reply->deleteLater();
+        const QJsonObject object{{QStringLiteral("currentIndex"), p.index},
+                                 {QStringLiteral("htt_status"),
+                                  reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()}};
+        if (p.param != 0)
+            emit httpRespWithParam(p.index, object, kReplyTooLarge, p.param);
+        else
+            emit HttpResp(p.index, object, kReplyTooLarge);
+        return;
+    }
     const QByteArray body = reply->readAll();
     const QByteArray downloadToken = reply->rawHeader("x-download-token");
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -2,7 +2,8 @@
 // request index of their own; each reply or time-out comes back once, on the
 // main thread, as HttpResp (or httpRespWithParam) with that index, the JSON
 // object and a result: 0 JSON body, 1 no JSON body (network errors too), 2
-// time-out. The address, scheme, session token, cookie and account are read
+// time-out, 3 an answer larger than kMaxReplyBytes (given up as soon as its
+// announced length or the bytes received pass the cap; nothing of it read). The address, scheme, session token, cookie and account are read
 // from the device object at each post.
 //
 // HTTPS needs TLS 1.2 or later. The device's certificate is pinned on first
@@ -40,6 +41,7 @@ struct PendingApiRequest {
     int challenges = 0;     // authentication challenges seen
     bool ordered = false;   // a PTZ control request (index 72) or a login's one
     bool once = false;      // of those, a login's one (postAPIOnce)
+    bool tooLarge = false;  // given up past kMaxReplyBytes
 };
 
 // A request waiting for the one before it of its kind to end.
@@ -65,6 +67,12 @@ class httpObj : public QObject
 {
     Q_OBJECT
 public:
+    // The largest answer read, as the network SDK bounds its own: a device
+    // answering more (pictures of a hundred megabytes, a runaway list) gets
+    // result 3 instead of a buffer of that size.
+    static constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
+    static constexpr int kReplyTooLarge = 3;
+
     httpObj(QObject* parent, DeviceIteminfo* device);
     ~httpObj() override;
 
@@ -127,6 +135,8 @@ private:
     void send(int scheme, const QString& host, int port, const QString& path, const QByteArray& body, int index,
               int timeoutSeconds, qint64 param, const QByteArray* uploadToken, bool once = false);
     void checkCertificate(QNetworkReply* reply);
+    // Gives the reply up once its length or the bytes received pass the cap.
+    void checkReplySize(QNetworkReply* reply, qint64 received);
     void finishPtz(int index);
     // The ordered request p ended (answered, failed or timed out): the next
     // one waiting goes.

@@ -12,6 +12,7 @@
 #include <QPainter>
 
 namespace {
+constexpr int kNameStripWidth = 60;
 
 // Hundreds of objects repaint on every zoom or pan step: each picture is
 // read and scaled once.
@@ -109,7 +110,10 @@ void Widget_emap_Object::setEmapObjectName(const QString& name)
 
 QString Widget_emap_Object::drawnName() const
 {
-    return m_name.size() < 9 ? m_name : m_name.left(5) + QStringLiteral("...");
+    // Cut in the middle, by the strip's width: hotspots are told apart by the
+    // end of their names ("Analog Camera 1", "Analog Camera 2"), which a cut
+    // after the first letters would drop. The tooltip keeps the whole name.
+    return m_pIconArea->fontMetrics().elidedText(m_name, Qt::ElideMiddle, kNameStripWidth - 2);
 }
 
 void Widget_emap_Object::setPicType(int type)
@@ -194,7 +198,7 @@ void Widget_emap_Object::paintIconArea()
         picture = m_pObject->picType == 0 ? "emap/emap-hotspot" : "emap/emap-hotspot_ball";
     if (picture)
         p.drawPixmap(QRect(8, 5, 44, 44), objectPicture(picture));
-    const QRect strip(0, 55, 60, 20);
+    const QRect strip(0, 55, kNameStripWidth, 20);
     p.fillRect(strip, m_backgroundColor);
     p.drawText(strip, Qt::AlignHCenter | Qt::AlignVCenter, drawnName());
 }

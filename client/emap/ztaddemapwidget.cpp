@@ -27,8 +27,13 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 constexpr int kBadNameText = 9050;
+constexpr int kMapNotSavedText = 10279;
+constexpr int kFileTakenText = 10281;
+constexpr int kPictureNotMovedText = 10282;
 constexpr int kBadPictureText = 9051;
 constexpr QFile::Permissions kCopyPermissions =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadOther;
@@ -283,16 +288,38 @@ void ZTAddEmapWidget::modifyEmap()
         return tip(m_pEditMapName, kBadNameText);
     if (nameTakenByOther(name))
         return tip(m_pEditMapName, 1197);
+    ZTEMapsModel* model = Model_ServiceLocator::getEmapmodel();
+    if (!model)
+        return;
+    const ZTEmap before(*m_map);
+    ZTEmap edited(*m_map);
+    edited.Name = name;
 
     if (samePath(picture, m_map->Path)) {
         // The map's own copy: only the name, and with it the file's name, changes.
-        m_map->Name = name;
         const QFileInfo stored(m_map->Path);
+        QString renamed;
         if (stored.completeBaseName() != name) {
-            const QString renamed = stored.absolutePath() + QLatin1Char('/') + name + QLatin1Char('.') + stored.suffix();
-            if (!QFile::exists(renamed) && QFile::rename(m_map->Path, renamed))
-                m_map->Path = renamed;
+            renamed = stored.absolutePath() + QLatin1Char('/') + name + QLatin1Char('.') + stored.suffix();
+            // Another file of that name would end as two maps' one picture.
+            if (QFile::exists(renamed) && !samePath(renamed, m_map->Path)) {
+                Msg().error(LoadStringFromID(kFileTakenText).arg(QFileInfo(renamed).fileName()));
+                return;
+            }
+            edited.Path = renamed;
         }
+        if (!model->modifyEmap(&edited)) {
+            Msg().error(LoadStringFromID(kMapNotSavedText));
+            return;
+        }
+        if (!renamed.isEmpty() && !QFile::rename(before.Path, renamed)) {
+            ZTEmap back(before);
+            model->modifyEmap(&back);
+            *m_map = before;
+            Msg().error(LoadStringFromID(kPictureNotMovedText));
+            return;
+        }
+        *m_map = edited;
         emit doneRequest(ResultType_Done, m_map);
         return;
     }
@@ -308,24 +335,32 @@ void ZTAddEmapWidget::modifyEmap()
         Msg().error(LoadStringFromID(1199));
         return;
     }
-    // Copied under a temporary name first: the old picture goes only once the new one is there.
+    // Copied under a temporary name first: nothing of the map changes until
+    // the row is written, and the old picture goes only once the new one is in place.
     const QString temporary = mapFolder() + QStringLiteral("copy-%1.part").arg(QUuid::createUuid().toString(QUuid::Id128));
     if (!QFile::copy(picture, temporary)) {
         QFile::remove(temporary);
         Msg().error(LoadStringFromID(1199));
         return;
     }
-    if (QFile::exists(target))
-        QFile::remove(target);
-    if (!QFile::rename(temporary, target)) {
+    QFile::setPermissions(temporary, kCopyPermissions);
+    edited.Path = target;
+    if (!model->modifyEmap(&edited)) {
         QFile::remove(temporary);
-        Msg().error(LoadStringFromID(1199));
+        Msg().error(LoadStringFromID(kMapNotSavedText));
         return;
     }
-    QFile::setPermissions(target, kCopyPermissions);
-    if (!samePath(target, m_map->Path))
-        QFile::remove(m_map->Path);
-    m_map->Name = name;
-    m_map->Path = target;
+    // rename(2) puts the new picture over an old one of the same name at once.
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temporary);
+        ZTEmap back(before);
+        model->modifyEmap(&back);
+        *m_map = before;
+        Msg().error(LoadStringFromID(kPictureNotMovedText));
+        return;
+    }
+    *m_map = edited;
+    if (!samePath(target, before.Path))
+        QFile::remove(before.Path);
     emit doneRequest(ResultType_Done, m_map);
 }

@@ -126,6 +126,9 @@ bool ZTEMapsModel::removeEMap(ZTEmap* map)
 {
     if (!map || !m_maps.contains(map))
         return false;
+    // The row first: a refused delete leaves the map, its hotspots and its picture.
+    if (!ZTEmapTable().deleteEmap(map))
+        return false;
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
     const QList<int> freed = removeChannelInEmapPairByEmap(int(map->ID));
     for (int channel : freed) {
@@ -136,7 +139,6 @@ bool ZTEMapsModel::removeEMap(ZTEmap* map)
         tree->updateChannelhotSpot(node);
     }
     m_maps.removeOne(map);
-    ZTEmapTable().deleteEmap(map);
     return true;
 }
 

@@ -126,18 +126,23 @@ bool ZTEmapTable::modifyEmap(const ZTEmap* map)
     return ok;
 }
 
-void ZTEmapTable::deleteEmap(const ZTEmap* map)
+bool ZTEmapTable::deleteEmap(const ZTEmap* map)
 {
     if (!map)
-        return;
+        return false;
     const qulonglong id = map->ID;
-    ztBaseDB()->postSqlexec([id](ztDataBase* db) {
-        if (db) {
-            // Hot regions of other maps that lead here go with the map.
-            ztSqlStatement::run(db, QStringLiteral("DELETE FROM TEmapObject WHERE Type = 1 AND LinkMapID = :ID"), {id});
-            ztSqlStatement::run(db, QStringLiteral("DELETE FROM TEmap WHERE ID = :ID"), {id});
+    bool ok = false;
+    ztBaseDB()->sendSqlexec([&ok, id](ztDataBase* db) {
+        if (!db || !ztDataBase::beginTransaction(db))
+            return;
+        // Hot regions of other maps that lead here go with the map.
+        if (!ztSqlStatement::run(db, QStringLiteral("DELETE FROM TEmapObject WHERE Type = 1 AND LinkMapID = :ID"), {id})
+            || !ztSqlStatement::run(db, QStringLiteral("DELETE FROM TEmap WHERE ID = :ID"), {id})) {
+            db->markFailed();
         }
+        ok = ztDataBase::commitTransaction(db);
     });
+    return ok;
 }
 
 void ZTEmapTable::getEmaps(QList<ZTEmap*>& list, QObject* receiver)

@@ -23,7 +23,9 @@ public:
     bool modifyEmap(const ZTEmap* map);
     // Queued; the ID is taken now, so the record may go right after the
     // call. The map's objects go with its row (ON DELETE CASCADE).
-    void deleteEmap(const ZTEmap* map);
+    // The map's row and the hot regions of other maps that lead to it, in
+    // one transaction; false when the database refused (nothing went).
+    bool deleteEmap(const ZTEmap* map);
     void getEmaps(QList<ZTEmap*>& list, QObject* receiver);
     // Every map other than mapId that no hot region on mapId leads to yet.
     void getLinkedEmaps(int mapId, QList<ZTEmap*>& list, QObject* receiver);

@@ -1,5 +1,7 @@
 #include "ztselmapwidget.h"
 
+#include "model_msghelper.h"
+
 #include "cxmllanguage.h"
 #include "dialog_base.h"
 #include "model_servicelocator.h"
@@ -25,6 +27,8 @@ namespace {
 constexpr QSize kTileSize{235, 210};
 
 // Runs the content in its frame; true when it ended with result 1 or 0 as asked.
+constexpr int kNotDeletedText = 10280;
+
 int runFrame(QWidget* content, int title)
 {
     Dialog_Base dialog(content, LoadStringFromID(title), nullptr, true, 0);
@@ -162,7 +166,8 @@ void ZTSelMapWidget::ModifyOrDelRsp(bool modify)
         return;
     if (modify) {
         auto* content = new ZTAddEmapWidget(nullptr, map);
-        if (runFrame(content, 1204) == ResultType_Done && model->modifyEmap(map))
+        // The dialog writes the row and then the files, and says what failed.
+        if (runFrame(content, 1204) == ResultType_Done)
             showTile(tile, map);
         return;
     }
@@ -176,8 +181,10 @@ void ZTSelMapWidget::removeMap(QWidget* tile, ZTEmap* map)
 {
     ZTEMapsModel* model = Model_ServiceLocator::getEmapmodel();
     const QString picture = map->Path;
-    if (!model->removeEMap(map))
+    if (!model->removeEMap(map)) {
+        Msg().error(LoadStringFromID(kNotDeletedText).arg(map->Name));
         return;
+    }
     // Only a copy in the map folder is the map's own.
     if (QDir::cleanPath(QFileInfo(picture).absolutePath()) == QDir::cleanPath(ZTAddEmapWidget::mapFolder()))
         QFile::remove(picture);

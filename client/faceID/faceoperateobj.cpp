@@ -3,6 +3,7 @@
 
 #include "deviceiteminfo.h"
 #include "diskthreadwrap.h"
+#include "facereplyroute.h"
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
@@ -30,6 +31,8 @@ constexpr int kPicShowMs = 300;
 constexpr int kPicsPerTick = 5;
 constexpr int kPageSize = 30;
 constexpr int kFailedText = 1312;
+constexpr int kTooLargeText = 10275;
+constexpr int kAlarmsDroppedText = 10285;
 
 struct OperationPath {
     const char* msgType;
@@ -64,19 +67,8 @@ const OperationPath kPaths[] = {
     {"AI_maintainDB", "/API/AI/MaintainDB/Config"},
 };
 
-const char kInitGroupMsgId[] = "FDGroup_getInitGroupConfig_VMS";
-const char kAttendanceGroupPicsMsgId[] = "Add_GroupPic_VMS";
 // The face attendance page's HTTP reply index (to the device's own hub).
 constexpr int kAttendancePageIndex = 76;
-
-// A scalar "Result" that is not 0 (or no code at all) fails the reply here.
-// An array is its requester's to read entry by entry, and a reply without
-// "Result" goes on to its page: many reads carry none.
-bool resultFailed(const QJsonObject& data)
-{
-    const ReplyResult r = ReplyResult::read(data);
-    return !r.isArray && (r.kind == ReplyResult::Refused || r.kind == ReplyResult::Malformed);
-}
 
 int uiId(const QJsonObject& o)
 {
@@ -228,64 +220,49 @@ void FaceOperateObj::ParseJsonData(const char* text, int, DeviceIteminfo* device
 void FaceOperateObj::analyseMsgid(const QJsonObject& reply, DeviceIteminfo* device, int status, bool checkResult)
 {
     setCurrentDevice(device);
+    const FaceReplyRouting to = routeFaceReply(reply, status, checkResult);
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    const QString msgId = data.value(QStringLiteral("MsgId")).toString();
-    const bool failed = status != 0 || resultFailed(data);
-    if (failed) {
-        // The replies the device object asks for itself (its groups after a
-        // login) fail quietly: the pages never asked, and a failed reply must
-        // not empty the groups the device had.
-        if (checkResult && msgId != QLatin1String(kInitGroupMsgId)) {
-            Msg().error(LoadStringFromID(kFailedText));
-            emit Req_Failed();
-        }
+    switch (to.route) {
+    case FaceReplyRoute::QuietFailure:
         return;
-    }
-
-    if (msgId == QLatin1String(kAttendanceGroupPicsMsgId)) {
+    case FaceReplyRoute::Failed:
+        // An answer over the reader's cap carries no "MsgId": the pages
+        // that wait on this hub still hear that their request ended.
+        if (status == httpObj::kReplyTooLarge)
+            Msg().error(LoadStringFromID(kTooLargeText).arg(device ? device->m_Name : QString()));
+        else
+            Msg().error(LoadStringFromID(kFailedText));
+        emit Req_Failed();
+        return;
+    case FaceReplyRoute::AttendanceGroupPics:
         m_attendGroupPics.clear();
         for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray())
             m_attendGroupPics.append(v.toObject());
         emit attendanceGroupPicsReady();
         return;
+    case FaceReplyRoute::FaceID: emit FaceID_Req(reply); break;
+    case FaceReplyRoute::SelDevPicDialog: emit SelDevPicDialog_Req(reply); break;
+    case FaceReplyRoute::RepeatVisitor: emit RepeatVisitor_rsp(reply); break;
+    case FaceReplyRoute::Attendance: emit Attendance_Req(reply); break;
+    case FaceReplyRoute::FaceConfigAddFaceDialog: emit FaceConfigAddFaceDialog(reply, device); break;
+    case FaceReplyRoute::DataBase: emit DBOperatRespondProcess(reply); break;
+    case FaceReplyRoute::FaceConfigDeviceDialog: emit FaceConfigFaceReq(reply, device); break;
+    case FaceReplyRoute::Recognition: emit QueryFacePicRes(reply); break;
+    case FaceReplyRoute::FaceConfigImage: emit FaceConfigImage(reply, device); break;
+    case FaceReplyRoute::FaceItemInfo: emit FaceItemInfo_Req(reply, device); break;
+    case FaceReplyRoute::PersonnelManagement: emit OnPersonnelManagementReq(reply); break;
+    case FaceReplyRoute::Clock: emit SendRecordObj(reply); break;
+    case FaceReplyRoute::Calculat: emit SendCalculatObj(reply); break;
+    case FaceReplyRoute::UpdataModel: emit SendUpdataModel(reply); break;
+    case FaceReplyRoute::None: break;
     }
-    auto has = [&](const char* tag) { return msgId.contains(QLatin1String(tag)); };
-    if (has("FaceID"))
-        emit FaceID_Req(reply);
-    else if (has("SelDevPicDialog"))
-        emit SelDevPicDialog_Req(reply);
-    else if (has("Repeat"))
-        emit RepeatVisitor_rsp(reply);
-    else if (has("Attendance"))
-        emit Attendance_Req(reply);
-    else if (has("FaceConfigAddFaceDialog"))
-        emit FaceConfigAddFaceDialog(reply, device);
-    else if (has("DataBase"))
-        emit DBOperatRespondProcess(reply);
-    else if (has("FaceConfigDeviceDialog"))
-        emit FaceConfigFaceReq(reply, device);
-    else if (has("Recognition"))
-        emit QueryFacePicRes(reply);
-    else if (has("FaceConfigImage"))
-        emit FaceConfigImage(reply, device);
-    else if (has("FaceItemInfo"))
-        emit FaceItemInfo_Req(reply, device);
-    else if (has("PersonnelManagement"))
-        emit OnPersonnelManagementReq(reply);
-    else if (has("Clock"))
-        emit SendRecordObj(reply);
-    else if (has("Calculat"))
-        emit SendCalculatObj(reply);
-    else if (has("getCurModel"))
-        emit SendUpdataModel(reply);
 
-    if (has("FDGroup") && device) {
+    if (to.groups && device) {
         device->m_bFaceGroupsKnown = true;
+        const QMap<qint64, QJsonObject> groups = faceGroupsOf(data);
         device->m_FaceGroups.clear();
-        for (const QJsonValue& v : data.value(QStringLiteral("Group")).toArray()) {
-            const QJsonObject g = v.toObject();
-            device->m_FaceGroups.insert(g.value(QStringLiteral("Id")).toVariant().toLongLong(), g);
-        }
+        for (auto g = groups.constBegin(); g != groups.constEnd(); ++g)
+            device->m_FaceGroups.insert(g.key(), g.value());
         emit updateAlarmGrpReq(quint64(device->m_ID));
     }
 }
@@ -355,8 +332,14 @@ void FaceOperateObj::TakeFaceAlarm(const QJsonObject& h, const QJsonObject& o, D
         record.insert(QStringLiteral("UniquelyId"), id);
         record.insert(QStringLiteral("alarmType"), key);
         record.insert(QStringLiteral("DeviceName"), device->m_Name);
-        if (disk)
+        // The list shows five records each 300 ms: a device pushing faster
+        // would fill the disk and the memory with records never shown.
+        if (disk && m_writing + m_pendingPics.size() >= kMaxWaitingAlarms) {
+            ++m_droppedAlarms;
+        } else if (disk) {
+            ++m_writing;
             disk->saveData(record, path);
+        }
         if (key == QLatin1String("FaceInfo") && own)
             emit own->UpdataAttendancePic(record);
     }
@@ -364,6 +347,8 @@ void FaceOperateObj::TakeFaceAlarm(const QJsonObject& h, const QJsonObject& o, D
 
 void FaceOperateObj::DiskWriteFinish(const QString& path, bool ok)
 {
+    if (m_writing > 0)
+        --m_writing;
     if (!ok || m_pendingSet.contains(path))
         return;
     m_pendingSet.insert(path);
@@ -378,8 +363,14 @@ void FaceOperateObj::onFacePicShow()
         m_pendingSet.remove(p);
         paths << p;
     }
-    if (paths.isEmpty())
+    if (paths.isEmpty()) {
+        if (m_droppedAlarms > 0 && m_writing == 0) {
+            const int dropped = m_droppedAlarms;
+            m_droppedAlarms = 0;
+            Msg().warning(LoadStringFromID(kAlarmsDroppedText).arg(dropped));
+        }
         return;
+    }
     DiskThreadWrap* disk = DiskThreadWrap::getDkWrap();
     if (!disk)
         return;

@@ -65,6 +65,10 @@ public:
     // Cache files written and not shown yet, in the order their writes were reported.
     QStringList pendingPictures() const { return m_pendingPics; }
     bool isFaceTimerActive() const;
+    // Pushed records waiting to be shown at most (written or being written);
+    // more are left out and counted.
+    static constexpr int kMaxWaitingAlarms = 100;
+    int droppedAlarms() const { return m_droppedAlarms; }
 
     // --- paging helpers: batch requests of the current device
     void getAllAttendancePicBySnaped(int count);
@@ -170,6 +174,10 @@ private:
     void showNextRecord();
 
     QStringList m_pendingPics;
+    // Records being written to the cache, and those left out since the
+    // waiting ones reached the cap (said once the list has caught up).
+    int m_writing = 0;
+    int m_droppedAlarms = 0;
     QList<QJsonObject> m_toShow; // read back, shown one per pass of the event loop, after its paint
     QSet<QString> m_pendingSet;
     QTimer* m_picTimer = nullptr;

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kFaceCode = 249;
+constexpr int kUnknownText = 10278;
 
 // One sheet for every card: a card shows another alarm by a property change
 // ("group": allow, block or none), not by a sheet of its own per alarm.
@@ -208,10 +209,11 @@ void PreViewFaceListItem::showAttribute(QLabel* caption, QLabel* value, const QS
     }
     const int n = v.toInt();
     QString text;
-    if (kind == 0)
+    // -1: the device could not tell, for gender too (not "Female").
+    if (n == -1)
+        text = LoadStringFromID(kUnknownText);
+    else if (kind == 0)
         text = LoadStringFromID(n == 0 ? 1469 : 1470);
-    else if (n == -1)
-        text = QStringLiteral("Unkown");
     else if (kind == 1)
         text = QString::number(n);
     else
@@ -254,7 +256,7 @@ QSize PreViewFaceListItem::sizeFor(const QJsonObject& alarm)
 int PreViewFaceListItem::lookOf(const QJsonObject& alarm)
 {
     const int kind = kindOf(alarm);
-    const int group = alarm.value(QStringLiteral("GrpId")).toInt();
+    const qint64 group = alarm.value(QStringLiteral("GrpId")).toVariant().toLongLong();
     return kind * 4 + (kind != 1 ? 0 : group == 2 ? 1 : group == 3 ? 2 : 3);
 }
 
@@ -330,7 +332,8 @@ void PreViewFaceListItem::bind()
     if (type == QLatin1String("FaceInfo")) {
         m_pLabSimilar->setText(LoadStringFromID(1015));
         m_pLabGroup->setText(LoadStringFromID(1016));
-        const int groupId = m_alarm.value(QStringLiteral("GrpId")).toInt();
+        // Group ids are 64-bit: toInt() would read 2^31 and more as 0.
+        const qint64 groupId = m_alarm.value(QStringLiteral("GrpId")).toVariant().toLongLong();
         m_pFaceCapture->setPicData(QByteArray::fromBase64(m_alarm.value(QStringLiteral("Image2")).toString().toLatin1()));
         QString groupName;
         if (groupId != -1 && m_pDevice)
@@ -360,6 +363,9 @@ void PreViewFaceListItem::bind()
     } else {
         m_pFaceCapture->setPicData(QByteArray());
     }
+    // An object card has no item title: its room goes to the object's kind
+    // ("Vehicle line crossing"), which was cut at the right.
+    m_pLabItemTitle->setMinimumWidth(m_pLabItemTitle->text().isEmpty() ? 0 : 90);
     m_pFaceCapture->update();
     m_pFaceMatch->update();
     // A card of its own window keeps the least height its layout gave the last

@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +46,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <limits>
+
 int ZTFaceID::s_nUIid = 0;
 
 namespace {
@@ -54,6 +58,51 @@ constexpr int kIndex = 74;
 // Texts of this page's own.
 constexpr int kExportTitle = 9250;
 constexpr int kNothingFound = 9251;
+constexpr int kImpossibleCount = 10276;
+constexpr int kListBounded = 10277;
+// The most results of one device's search listed: its short records stay
+// well inside the reader's cap, and each page is matched against them.
+constexpr int kMaxListed = 10000;
+
+// The replies of a search's chain, each matched to its request by number.
+const char* const kChainTags[] = {"FaceID_searchSnapedFaces_VMS",     "FaceID_SnapedFacesCompare_VMS",
+                                  "FaceID_getSnapedFaces_VMS",        "FaceID_getSnapedFacesById_VMS",
+                                  "FaceID_SearchSnapedObjects_VMS",   "FaceID_GetSnapedObjects_VMS",
+                                  "FaceID_GetSnapedObjectsById_VMS"};
+
+bool isChainTag(const QString& tag)
+{
+    for (const char* t : kChainTags)
+        if (tag == QLatin1String(t))
+            return true;
+    return false;
+}
+
+bool isSearchTag(const QString& tag)
+{
+    return tag == QLatin1String("FaceID_searchSnapedFaces_VMS") || tag == QLatin1String("FaceID_SnapedFacesCompare_VMS")
+           || tag == QLatin1String("FaceID_SearchSnapedObjects_VMS");
+}
+
+// "<tag>_<number>" gives "<tag>"; a tag without a number stays as it is.
+QString tagOf(const QString& msgId)
+{
+    const int cut = msgId.lastIndexOf(QLatin1Char('_'));
+    if (cut < 0 || cut == msgId.size() - 1)
+        return msgId;
+    for (int i = cut + 1; i < msgId.size(); ++i)
+        if (!msgId.at(i).isDigit())
+            return msgId;
+    return msgId.left(cut);
+}
+
+QString valueText(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 12);
+    const QByteArray text = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(text.mid(1, text.size() - 2)).left(40);
+}
 
 QString timeText(const QDateTime& t)
 {
@@ -677,8 +726,82 @@ QList<int> ZTFaceID::channelsOf(const QList<ztChannelData*>& checks, DeviceItemi
 void ZTFaceID::sendRequest(DeviceIteminfo* device, const QString& path, const QJsonObject& body)
 {
     // Without direct HTTP the request needs the device's hub and its session.
-    if (FaceOperateObj* hub = hubOf(device))
+    FaceOperateObj* hub = hubOf(device);
+    if (!hub)
+        return;
+    QJsonObject data = body.value(QStringLiteral("data")).toObject();
+    const QString tag = data.value(QStringLiteral("MsgId")).toString();
+    if (!isChainTag(tag)) {
         hub->sendFaceRequest(device, path, body, kIndex);
+        return;
+    }
+    const QString id = tag + QLatin1Char('_') + QString::number(++m_requestNo);
+    data.insert(QStringLiteral("MsgId"), id);
+    QJsonObject numbered = body;
+    numbered.insert(QStringLiteral("data"), data);
+    m_awaited.insert(device, id);
+    if (isSearchTag(tag))
+        m_searching.insert(device);
+    hub->sendFaceRequest(device, path, numbered, kIndex);
+}
+
+void ZTFaceID::beginSearch()
+{
+    m_searching.clear();
+    m_searchFound = false;
+    m_searchNothing = false;
+    for (DevBtnInfo* info : m_devBtnMap)
+        if (info)
+            info->nPageIndex = 0;
+}
+
+void ZTFaceID::searchEnded(DeviceIteminfo* device, bool found, bool failed)
+{
+    if (!m_searching.remove(device))
+        return;
+    m_searchFound = m_searchFound || found;
+    m_searchNothing = m_searchNothing || (!found && !failed);
+    // A device that found nothing while another found results reads "[0]"
+    // on its tab; only a search that found nothing anywhere says so.
+    if (m_searching.isEmpty() && !m_searchFound && m_searchNothing)
+        showNothingFound();
+}
+
+bool ZTFaceID::readCount(DeviceIteminfo* device, const QJsonObject& data, int* count)
+{
+    *count = 0;
+    const QJsonValue v = data.value(QStringLiteral("Count"));
+    if (v.isUndefined() || v.isNull())
+        return true;
+    const double d = v.toDouble(-1);
+    if (v.isDouble() && d >= 0 && d <= double(std::numeric_limits<qint32>::max()) && d == std::floor(d)) {
+        *count = int(d);
+        return true;
+    }
+    Msg().error(LoadStringFromID(kImpossibleCount).arg(device->m_Name, valueText(v)));
+    return false;
+}
+
+void ZTFaceID::dropResults(DeviceIteminfo* device, bool objects)
+{
+    if (objects)
+        m_mapHVResult.insert(device, HVSearchResult());
+    else {
+        FaceSearchResult none;
+        none.comparePics = m_mapFaceResult.value(device).comparePics;
+        m_mapFaceResult.insert(device, none);
+    }
+    for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it) {
+        if (!it.value() || it.value()->pDev != device)
+            continue;
+        it.key()->updateBtnName(0);
+        if (it.key()->isSelectedEx()) {
+            updatePageCountRsp(0);
+            ui->m_pSearchPic->AddPicWidget({});
+        }
+    }
+    searchEnded(device, false, true);
+    stopWaitForDialg();
 }
 
 void ZTFaceID::connectHub(DeviceIteminfo* device, bool on)
@@ -729,6 +852,9 @@ void ZTFaceID::stopWaitForDialg()
 void ZTFaceID::On_Req_Failed_Slot()
 {
     stopWaitForDialg();
+    // The hub's failure names no request: the device's search counts as ended.
+    if (DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), m_bFaceSearch ? 0 : 1))
+        searchEnded(device, false, true);
 }
 
 void ZTFaceID::showNothingFound()
@@ -771,6 +897,7 @@ void ZTFaceID::OnSearchReq()
     }
     QList<DeviceIteminfo*> devices;
     Get_AllDeviceItemInfo(devices, 0);
+    beginSearch();
     for (DeviceIteminfo* d : devices) {
         const QDateTime start = ui->m_pDateStart->dateTime(), end = ui->m_pDateEnd->dateTime();
         if (start.msecsTo(end) < 0) {
@@ -804,7 +931,17 @@ void ZTFaceID::OnSearchReq()
 void ZTFaceID::On_FaceID_Req_Slot(QJsonObject reply)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    const QString id = data.value(QStringLiteral("MsgId")).toString();
+    const QString msgId = data.value(QStringLiteral("MsgId")).toString();
+    const QString id = tagOf(msgId);
+    if (isChainTag(id)) {
+        const bool objects = id.contains(QLatin1String("Objects"));
+        DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), objects ? 1 : 0);
+        // Only the answer to the device's last request of the chain counts,
+        // and only once.
+        if (!device || msgId == id || m_awaited.value(device) != msgId)
+            return;
+        m_awaited.remove(device);
+    }
     if (id == QLatin1String("FaceID_searchSnapedFaces_VMS") || id == QLatin1String("FaceID_SnapedFacesCompare_VMS"))
         parseFaceObj_SearchSnapedFaces(data);
     else if (id == QLatin1String("FaceID_getSnapedFaces_VMS"))
@@ -830,13 +967,21 @@ void ZTFaceID::parseFaceObj_SearchSnapedFaces(QJsonObject data)
     DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), 0);
     if (!device)
         return;
-    const int count = data.value(QStringLiteral("Count")).toInt();
+    int count = 0;
+    if (!readCount(device, data, &count)) {
+        dropResults(device, false);
+        return;
+    }
     for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it) {
         if (!it.value() || it.value()->pDev != device)
             continue;
         if (it.key()->isSelectedEx())
-            updatePageCountRsp(count);
+            updatePageCountRsp(std::min(count, kMaxListed));
         it.key()->updateBtnName(count);
+    }
+    if (count > kMaxListed) {
+        Msg().warning(LoadStringFromID(kListBounded).arg(device->m_Name).arg(count).arg(kMaxListed));
+        count = kMaxListed;
     }
     const int engine = FaceOperateObj::s_EngineType;
     const QJsonObject req{{QStringLiteral("Engine"), engine},
@@ -857,6 +1002,8 @@ void ZTFaceID::parseFaceObj_GetSnapedFaces(QJsonObject data)
     QVariantList uuids;
     QList<QJsonObject> objs;
     for (const QJsonValue& v : data.value(QStringLiteral("SnapedFaceInfo")).toArray()) {
+        if (objs.size() >= kMaxListed)
+            break;
         const QJsonObject o = v.toObject();
         uuids.append(o.value(QStringLiteral("UUId")).toVariant());
         objs.append(o);
@@ -872,10 +1019,11 @@ void ZTFaceID::parseFaceObj_GetSnapedFaces(QJsonObject data)
         none.comparePics = uploading;
         m_mapFaceResult.insert(device, none);
         updatePicForPageRsp(device);
-        showNothingFound();
         stopWaitForDialg();
+        searchEnded(device, false);
         return;
     }
+    searchEnded(device, true);
     FaceSearchResult r;
     r.uuids = uuids;
     r.allObjs = objs;
@@ -1051,6 +1199,7 @@ void ZTFaceID::OnHVSearchBtnClick()
         types.append(base + 1);
     QList<DeviceIteminfo*> devices;
     Get_AllDeviceItemInfo(devices, 1);
+    beginSearch();
     for (DeviceIteminfo* d : devices) {
         const QDateTime start = ui->m_pDateStart->dateTime(), end = ui->m_pDateEnd->dateTime();
         if (start.msecsTo(end) < 0) {
@@ -1073,18 +1222,26 @@ void ZTFaceID::OnHVSearchBtnClick()
 
 void ZTFaceID::parseHVObj_SearchSnapedObjects(QJsonObject data)
 {
-    const int count = data.value(QStringLiteral("Count")).toInt();
     auto* hub = qobject_cast<FaceOperateObj*>(sender());
     DeviceIteminfo* device = Get_DeviceItemInfo(hub, 1);
-    if (device && device == m_pCurDev)
-        updatePageCountRsp(count);
     if (!hub || !device)
         return;
+    int count = 0;
+    if (!readCount(device, data, &count)) {
+        dropResults(device, true);
+        return;
+    }
+    if (device == m_pCurDev)
+        updatePageCountRsp(std::min(count, kMaxListed));
     for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it)
         if (it.value() && it.value()->pDev == device) {
             it.key()->updateBtnName(count);
             break;
         }
+    if (count > kMaxListed) {
+        Msg().warning(LoadStringFromID(kListBounded).arg(device->m_Name).arg(count).arg(kMaxListed));
+        count = kMaxListed;
+    }
     const QJsonObject req{{QStringLiteral("Engine"), 0},        {QStringLiteral("StartIndex"), 0},
                           {QStringLiteral("Count"), count},     {QStringLiteral("SimpleInfo"), 1},
                           {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBackgroud"), 1}};
@@ -1095,17 +1252,23 @@ void ZTFaceID::parseHVObj_SearchSnapedObjects(QJsonObject data)
 void ZTFaceID::parseHVObj_GetSnapedObjects(QJsonObject data)
 {
     QList<QJsonObject> objs;
-    for (const QJsonValue& v : data.value(QStringLiteral("SnapedObjInfo")).toArray())
+    for (const QJsonValue& v : data.value(QStringLiteral("SnapedObjInfo")).toArray()) {
+        if (objs.size() >= kMaxListed)
+            break;
         objs.append(v.toObject());
-    if (objs.isEmpty()) {
-        // The grid was emptied when the search began; say that nothing was found.
-        stopWaitForDialg();
-        showNothingFound();
-        return;
     }
     DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), 1);
     if (!device)
         return;
+    if (objs.isEmpty()) {
+        // The device's earlier results go: back on its tab, the grid and the
+        // pager show this search's nothing, not the last period's objects.
+        m_mapHVResult.insert(device, HVSearchResult());
+        stopWaitForDialg();
+        searchEnded(device, false);
+        return;
+    }
+    searchEnded(device, true);
     HVSearchResult r;
     r.allObjs = objs;
     m_mapHVResult[device] = r;
@@ -1366,6 +1529,10 @@ void ZTFaceID::onSwitchDevBtn(ZTFaceDevBtn* button)
     if (!hub)
         return;
     const int order = ui->m_pSortComboBox->currentIndex();
+    const int listed = m_bFaceSearch ? m_mapFaceResult.value(m_pCurDev).allObjs.size()
+                                     : m_mapHVResult.value(m_pCurDev).allObjs.size();
+    // A page left on a tab before a search with fewer pages is no page now.
+    info->nPageIndex = std::max(0, std::min(info->nPageIndex, (listed + kPage - 1) / kPage - 1));
     int n = 0;
     if (m_bFaceSearch) {
         n = m_mapFaceResult.value(m_pCurDev).allObjs.size();

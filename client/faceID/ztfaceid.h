@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QVariant>
 
 class DeviceIteminfo;
@@ -246,7 +247,26 @@ private:
     static QList<int> channelsOf(const QList<class ztChannelData*>& checks, DeviceIteminfo* device);
     QList<QJsonObject> slice(const QList<QJsonObject>& all, int start) const;
 
+    // A new search: every tab starts again at its first page.
+    void beginSearch();
+    // The search of a device ended: found something, found nothing, or
+    // failed. Once every device searched has ended and none found anything,
+    // the page says so, once.
+    void searchEnded(DeviceIteminfo* device, bool found, bool failed = false);
+    // The device's "Count": false (and said) when it cannot be true.
+    bool readCount(DeviceIteminfo* device, const QJsonObject& data, int* count);
+    // Drops the device's results after a count it cannot have.
+    void dropResults(DeviceIteminfo* device, bool objects);
+
     Ui::ZTFaceID* ui;
+    // The "MsgId" (a request number appended) of the one search, index or
+    // page reply each device is awaited for; any other reply of those kinds
+    // (a late one, a second copy) changes nothing.
+    QMap<DeviceIteminfo*, QString> m_awaited;
+    quint64 m_requestNo = 0;
+    QSet<DeviceIteminfo*> m_searching;
+    bool m_searchFound = false;
+    bool m_searchNothing = false;
     bool m_bRebuilding = false;
     bool m_bSignalsOn = true;
     // The ids of the last details request of the strip page.

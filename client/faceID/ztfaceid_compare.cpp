@@ -2,6 +2,7 @@
 // its pager, loading the faces of picked groups, uploading pictures, the
 // comparison requests, and what a click on a picture does.
 #include "ztfaceid.h"
+#include "ztreplyresult.h"
 
 #include "addoptiondialog.h"
 #include "cxmllanguage.h"
@@ -51,6 +52,8 @@ namespace {
 constexpr int kCompareStripPage = 8;
 constexpr int kCompareResultPage = 30;
 constexpr int kCompareMaxFiles = 30;
+constexpr int kMaxGroupFaces = 10000;
+constexpr int kGroupFacesBounded = 10284;
 // Texts of our own.
 constexpr int kFileUnreadable = 9300;
 constexpr int kFileTooLarge = 9301;
@@ -97,10 +100,14 @@ qint64 failedUploadKey(const QJsonObject& picture)
     return -1000 - qint64(picture.value(QStringLiteral("UIid")).toInt());
 }
 
-bool isFailedUpload(const QJsonObject& face)
+// Where a face stands in the strip. An uploaded picture, stored or refused,
+// stands under the page's own number for it: each device numbers what it
+// stores on its own, and two devices' face 5 are two faces.
+qint64 stripKeyOf(const QJsonObject& face)
 {
-    const QJsonValue v = face.value(QStringLiteral("bUpload"));
-    return v.isBool() && !v.toBool();
+    if (face.value(QStringLiteral("bUpload")).isBool() && face.contains(QStringLiteral("UIid")))
+        return failedUploadKey(face);
+    return compareIdOf(face);
 }
 
 } // namespace
@@ -206,6 +213,7 @@ void ZTFaceID::OnCompareReq(QList<QJsonObject> faces)
     }
     QList<DeviceIteminfo*> devices;
     Get_AllDeviceItemInfo(devices, 0);
+    beginSearch();
     QJsonArray info;
     for (const QJsonObject& f : faces)
         info.append(f);
@@ -309,7 +317,7 @@ void ZTFaceID::Get_FaceInfo_ByFaceId(DeviceIteminfo* device, QJsonArray ids)
 
 void ZTFaceID::parseFaceObj_GetAddedFacesId(QJsonObject data)
 {
-    if (data.value(QStringLiteral("Result")).toInt() != 0) {
+    if (!ReplyResult::read(data).ok()) {
         Msg().error(LoadStringFromID(1515));
         stopWaitForDialg();
         return;
@@ -320,7 +328,13 @@ void ZTFaceID::parseFaceObj_GetAddedFacesId(QJsonObject data)
     m_mapLibFacePage.clear();
     QJsonArray details;
     m_askedFaceIds.clear();
-    for (const QJsonValue& v : data.value(QStringLiteral("FaceIds")).toArray()) {
+    const QJsonArray faceIds = data.value(QStringLiteral("FaceIds")).toArray();
+    if (faceIds.size() > kMaxGroupFaces)
+        Msg().warning(LoadStringFromID(kGroupFacesBounded).arg(device->m_Name).arg(faceIds.size()).arg(kMaxGroupFaces));
+    int taken = 0;
+    for (const QJsonValue& v : faceIds) {
+        if (taken++ >= kMaxGroupFaces)
+            break;
         const qint64 id = qint64(v.toDouble());
         m_mapLibFace.insert(id, QJsonObject());
         if (details.size() < kCompareStripPage) {
@@ -334,7 +348,7 @@ void ZTFaceID::parseFaceObj_GetAddedFacesId(QJsonObject data)
 
 void ZTFaceID::parseFaceObj_GetAddedFacesById(QJsonObject data)
 {
-    if (data.value(QStringLiteral("Result")).toInt() != 0) {
+    if (!ReplyResult::read(data).ok()) {
         Msg().error(LoadStringFromID(1515));
         stopWaitForDialg();
         return;
@@ -509,13 +523,14 @@ void ZTFaceID::parseFaceObj_Add_ComparePic(QJsonObject data, QString msgId)
     DeviceIteminfo* device = Get_DeviceItemInfo(hub, 0);
     const QList<QJsonObject> sent =
         device && m_mapFaceResult.contains(device) ? m_mapFaceResult.value(device).comparePics : QList<QJsonObject>();
-    const QJsonArray results = data.value(QStringLiteral("Result")).toArray();
+    const ReplyResult results = ReplyResult::read(data);
     const QJsonArray info = data.value(QStringLiteral("FaceInfo")).toArray();
-    const int n = std::min({int(sent.size()), int(results.size()), int(info.size())});
     QList<QJsonObject> stored, refused;
-    for (int i = 0; i < n; ++i) {
+    // Every picture sent ends stored or refused: one the answer says nothing
+    // of (no per-picture "Result", a shorter array, no record) was not stored.
+    for (int i = 0; i < sent.size(); ++i) {
         const QJsonObject& picture = sent.at(i);
-        if (results.at(i).toInt(-1) != 0) {
+        if (!results.entryOk(i) || i >= info.size() || !info.at(i).isObject()) {
             // Refused: shown failed, with its menu to upload again, and in no comparison.
             QJsonObject failed = picture;
             failed.insert(QStringLiteral("bUpload"), false);
@@ -541,7 +556,7 @@ void ZTFaceID::parseFaceObj_Add_ComparePic(QJsonObject data, QString msgId)
         if (IsHaveFace(compareMd5Of(o)))
             continue;
         added.append(o);
-        m_mapLibFace.insert(compareIdOf(o), o);
+        m_mapLibFace.insert(stripKeyOf(o), o);
     }
     for (const QJsonObject& f : refused)
         m_mapLibFace.insert(failedUploadKey(f), f);
@@ -558,7 +573,7 @@ void ZTFaceID::DelFaceByMD5(QList<QJsonObject> faces)
         const QString md5 = compareMd5Of(f);
         if (md5.isEmpty()) {
             // No digest (a library face the device sent without one): its id names it.
-            m_mapLibFace.remove(isFailedUpload(f) ? failedUploadKey(f) : compareIdOf(f));
+            m_mapLibFace.remove(stripKeyOf(f));
             continue;
         }
         for (auto it = m_mapLibFace.begin(); it != m_mapLibFace.end();)
@@ -580,7 +595,7 @@ void ZTFaceID::onStripCheckChanged(const QJsonObject& face)
 {
     const QString md5 = compareMd5Of(face);
     if (md5.isEmpty()) {
-        const qint64 key = isFailedUpload(face) ? failedUploadKey(face) : compareIdOf(face);
+        const qint64 key = stripKeyOf(face);
         if (m_mapLibFace.contains(key))
             m_mapLibFace.insert(key, face);
         return;

@@ -84,6 +84,13 @@ ZTFaceImageWidget::ZTFaceImageWidget(QByteArray picture, int kind, QWidget* pare
     : QFrame(parent), m_kind(kind), ui(new Ui::ZTFaceImageWidget), m_bShowInfo(showInfo), m_picData(picture)
 {
     ui->setupUi(this);
+    ui->m_pLabTime->installEventFilter(this);
+    // The time ("yyyy-MM-dd hh:mm:ss") is what tells tiles apart: the label
+    // takes the row's room before the buttons beside it.
+    ui->m_pLabTime->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    ui->horizontalLayout->setSpacing(0);
+    // The box has no text: no room beyond its indicator.
+    ui->m_pChkSel->setMaximumWidth(16);
     ui->m_pWidgetPic->setPicData(m_picData);
     ui->m_pWidgetPic->update();
     ui->m_pBtnInfo->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Edit"), true,
@@ -131,11 +138,24 @@ ZTFaceImageWidget::~ZTFaceImageWidget()
 
 void ZTFaceImageWidget::setTitleText(QString text)
 {
-    const QString full = text;
-    m_bTitleElided = geteElidedText(ui->m_pLabTime->font(), text, ui->m_pLabTime->width());
+    m_fullTitle = text;
+    fitTitle();
+}
+
+void ZTFaceImageWidget::fitTitle()
+{
+    QString text = m_fullTitle;
+    m_bTitleElided = geteElidedText(ui->m_pLabTime->font(), text, ui->m_pLabTime->contentsRect().width());
     if (m_bTitleElided)
-        ui->m_pLabTime->setToolTip(full);
+        ui->m_pLabTime->setToolTip(m_fullTitle);
     ui->m_pLabTime->setText(text);
+}
+
+bool ZTFaceImageWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->m_pLabTime && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        fitTitle();
+    return QFrame::eventFilter(watched, event);
 }
 
 void ZTFaceImageWidget::setLabText(QString text)

@@ -85,8 +85,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The title cut to the label's width as laid out now: a tile is titled
+    // before its grid lays it out, when the label still has its first width.
+    void fitTitle();
+    QString m_fullTitle;
     // Sets a style-sheet property; repolishes only when the value changes.
     void setLook(const char* property, bool value);
     bool isPlaceholderPicture() const;

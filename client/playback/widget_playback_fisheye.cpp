@@ -38,6 +38,7 @@ namespace {
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 constexpr int kSearchTimeoutMs = 90000;
 constexpr unsigned int kAllTypes = 0xFFFFFFFFu;
+constexpr int kSearchNotStartedText = 10283;
 
 QString png(const QString& name)
 {
@@ -486,8 +487,10 @@ void Widget_Playback_Fisheye::searchRecFile(ztChannelData* channel, int window, 
     stopSearch();
     DeviceIteminfo* d = channel ? channel->getDevice() : nullptr;
     devBase* facade = d ? d->facade() : nullptr;
-    if (!facade)
+    if (!facade) {
+        searchNotStarted();
         return;
+    }
     m_pChannel = channel;
     if (m_nMode != 0) {
         ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
@@ -519,11 +522,22 @@ void Widget_Playback_Fisheye::searchRecFile(ztChannelData* channel, int window, 
     if (!handle) {
         m_pending.removeAll(context);
         delete context;
+        searchNotStarted();
         return;
     }
     channel->setRecordDayID(handle);
     // A device that never ends the search must not leave the player waiting.
     m_pSearchTimer->start();
+}
+
+void Widget_Playback_Fisheye::searchNotStarted()
+{
+    // Its owner waits for this answer to show the player or let it go; it
+    // comes once the call that asked has returned, as a search's would.
+    QTimer::singleShot(0, this, [this] {
+        Msg().warning(LoadStringFromID(kSearchNotStartedText));
+        emit getRecSuccess(false);
+    });
 }
 
 void Widget_Playback_Fisheye::customEvent(QEvent* event)

@@ -43,6 +43,8 @@ public:
     ~Widget_Playback_Fisheye() override;
 
     // --- for the hosts
+    // Ends with getRecSuccess, also when the search cannot start (no
+    // device, no connection, refused): then with false, said.
     void searchRecFile(ztChannelData* channel, int window, QDateTime begin, QDateTime end);
     void SetPBChannel(ztChannelData* channel, int window, bool soundWasOn);
     void SetRecordFile(_WndInfo* row);
@@ -94,6 +96,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void searchNotStarted();
     void CreateWidget();
     void InitWindows();
     void CreateConnection();

@@ -210,6 +210,55 @@ TEST(HttpObj, ResultsAndTheKeysItAdds)
     EXPECT_EQ(replies.got.last().reply, json(R"({"currentIndex":13,"htt_status":0})"));
 }
 
+TEST(HttpObj, AnswersPastTheCapEndAsTooLargeWithoutBeingRead)
+{
+    const qint64 cap = httpObj::kMaxReplyBytes;
+    const std::string atCap = "{\"data\":\"" + std::string(size_t(cap) - 11, 'x') + "\"}";
+    ASSERT_EQ(qint64(atCap.size()), cap);
+    struct Case {
+        const char* name;
+        std::string body;                 // a scripted answer of this body, or
+        zt_devsim::HttpReplyFault fault;  // the device's fault
+        qint64 param;
+        int result;
+    } cases[] = {
+        {"a body of exactly the cap is read", atCap, zt_devsim::HttpReplyFault::None, 0, 0},
+        {"one byte over, announced", atCap + " ", zt_devsim::HttpReplyFault::None, 0, 3},
+        {"100 MB announced", "", zt_devsim::HttpReplyFault::HugeBody, 0, 3},
+        {"100 MB without a length", "", zt_devsim::HttpReplyFault::HugeBodyUnsized, 0, 3},
+        {"a request with a parameter hears it too", "", zt_devsim::HttpReplyFault::HugeBody, 4711, 3},
+    };
+    Fixture f;
+    Replies replies(f.http);
+    zt_devsim::HttpFaults faults;
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = "/API/Cap/" + std::to_string(n);
+        if (c.fault == zt_devsim::HttpReplyFault::None)
+            f.answer(path.c_str(), 200, c.body);
+        else
+            faults.reply_faults[path] = c.fault;
+        f.dev->set_http_faults(faults);
+        if (c.param)
+            f.http->postAPIwithParam(QString::fromStdString(path), QJsonObject(), 21, c.param, kNoTimeOut);
+        else
+            f.http->postAPI(QString::fromStdString(path), QJsonObject(), 21, kNoTimeOut);
+        ++n;
+        ASSERT_TRUE(replies.waitFor(n, 60000)) << c.name;
+        const Answer& a = replies.got.last();
+        EXPECT_EQ(a.index, 21) << c.name;
+        EXPECT_EQ(a.result, c.result) << c.name;
+        EXPECT_EQ(a.param, c.param) << c.name;
+        EXPECT_EQ(a.reply.value("currentIndex").toInt(), 21) << c.name;
+        if (c.result == 0)
+            EXPECT_EQ(a.reply.value("data").toString().size(), cap - 11) << c.name;
+        else
+            EXPECT_FALSE(a.reply.contains("data")) << c.name;
+    }
+    EXPECT_EQ(f.http->pendingCount(), 0);
+    EXPECT_EQ(replies.got.size(), n) << "one signal each";
+}
+
 TEST(HttpObj, OneSignalPerRequest)
 {
     Fixture f;

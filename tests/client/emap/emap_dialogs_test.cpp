@@ -957,3 +957,89 @@ TEST_F(Dialogs, TreeClicksAndHotspotPressesSelectEachOther)
     EXPECT_EQ(page.proxy()->mapToSource(view->currentIndex()), tree->indexFromObject(channels[0]));
     EXPECT_FALSE(widgetOf(channels[1])->isSelectedObject());
 }
+
+TEST_F(Dialogs, EditsTheDatabaseRefusesChangeNothingAndSaySo)
+{
+    const QString a = emaptest::writePlan(QStringLiteral("r_a.png"), 300, 200);
+    const QString b = emaptest::writePlan(QStringLiteral("r_b.png"), 320, 220);
+    const QString jpg = writeBytes(QStringLiteral("r_c.jpeg"), encoded("JPEG", 64, 48));
+    ZTEmap* hall = add(QStringLiteral("Hall"), {a}).value(0);
+    ZTEmap* other = add(QStringLiteral("Other"), {b}).value(0);
+    ASSERT_TRUE(hall && other);
+    ASSERT_TRUE(clienttest::waitFor([&] { return hall->ID != 0 && other->ID != 0; }));
+    const QString hallPicture = folder() + QStringLiteral("Hall.png");
+    const auto stored = [&] {
+        return emaptest::sql(reg->dbs(), QStringLiteral("SELECT Name || '|' || Path FROM TEmap WHERE ID = %1;").arg(hall->ID));
+    };
+    const auto modify = [&](const QString& name, const QString& picture) {
+        ZTAddEmapWidget w(nullptr, hall);
+        QSignalSpy done(&w, &ZTAddEmapWidget::doneRequest);
+        w.nameEdit()->setText(name);
+        if (!picture.isEmpty())
+            w.setChosenPictures({picture});
+        w.confirmButton()->click();
+        return done.count() == 1;
+    };
+    zt_fake::PopupSpy popups;
+
+    // The database refuses every change of a map row.
+    reg->dbs().sqlcipher(QStringLiteral(
+        "CREATE TRIGGER refuse_update BEFORE UPDATE ON TEmap BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+        "CREATE TRIGGER refuse_delete BEFORE DELETE ON TEmap BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const struct {
+        const char* what;
+        QString name, picture;
+    } edits[] = {{"a rename", QStringLiteral("Lobby"), QString()},
+                 {"a new picture", QStringLiteral("Hall"), jpg},
+                 {"a new name and picture", QStringLiteral("Lobby"), jpg}};
+    for (const auto& e : edits) {
+        popups.clear();
+        EXPECT_FALSE(modify(e.name, e.picture)) << e.what;
+        EXPECT_EQ(popups.lastText(), LoadStringFromID(10279)) << e.what;
+        EXPECT_EQ(hall->Name, QStringLiteral("Hall")) << e.what;
+        EXPECT_EQ(hall->Path, hallPicture) << e.what;
+        EXPECT_EQ(stored(), QStringLiteral("Hall|") + hallPicture) << e.what;
+        EXPECT_EQ(folderFiles(), QStringList({"Hall.png", "Other.png"})) << e.what << ": no copy left behind";
+        EXPECT_EQ(QImage(hallPicture).size(), QSize(300, 200)) << e.what << ": the old picture is there";
+    }
+
+    // A refused delete keeps the tile, the row and the picture, and says so.
+    {
+        ZTEmapPage page(nullptr);
+        page.resize(1200, 800);
+        page.show();
+        QCoreApplication::processEvents();
+        ZTSelMapWidget* list = page.selMapWidget();
+        auto* tile = qobject_cast<ZTCruiseTaskWidget*>(list->tileOf(hall));
+        ASSERT_NE(tile, nullptr);
+        answerNextDialog([](QWidget* content) {
+            auto* box = qobject_cast<Widget_ConfirmBox*>(content);
+            ASSERT_NE(box, nullptr);
+            box->yesButton()->click();
+        });
+        popups.clear();
+        tile->deleteButton()->click();
+        EXPECT_EQ(popups.lastText(), LoadStringFromID(10280).arg("Hall"));
+        EXPECT_EQ(list->tiles().size(), 2);
+        EXPECT_TRUE(model->toList().contains(hall));
+        EXPECT_TRUE(QFile::exists(hallPicture));
+        EXPECT_EQ(emaptest::sql(reg->dbs(), QStringLiteral("SELECT count(*) FROM TEmap;")), QStringLiteral("2"));
+    }
+    reg->dbs().sqlcipher(QStringLiteral("DROP TRIGGER refuse_update; DROP TRIGGER refuse_delete;"));
+
+    // A file of the new name in the map folder that is no map's: the rename
+    // is refused and said, instead of leaving two maps one picture.
+    const QString stray = folder() + QStringLiteral("Lobby.png");
+    ASSERT_TRUE(QFile::copy(b, stray));
+    popups.clear();
+    EXPECT_FALSE(modify(QStringLiteral("Lobby"), QString()));
+    EXPECT_EQ(popups.lastText(), LoadStringFromID(10281).arg("Lobby.png"));
+    EXPECT_EQ(hall->Path, hallPicture);
+    EXPECT_EQ(stored(), QStringLiteral("Hall|") + hallPicture);
+    QFile::remove(stray);
+    // With the way clear the same rename goes through: the row, then the file.
+    EXPECT_TRUE(modify(QStringLiteral("Lobby"), QString()));
+    EXPECT_EQ(hall->Path, stray);
+    EXPECT_EQ(stored(), QStringLiteral("Lobby|") + stray);
+    EXPECT_EQ(folderFiles(), QStringList({"Lobby.png", "Other.png"}));
+}

@@ -21,6 +21,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <QHBoxLayout>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -105,16 +107,34 @@ QImage shot(QWidget* w)
 
 TEST(EmapObject, NameColoursAndSelectionMarks)
 {
+    // Names that fit the 60-pixel strip are drawn whole; longer ones are cut
+    // in the middle so that their ends, which tell hotspots apart, stay.
     struct Case {
         QString name;
-        QString drawn;
-    } names[] = {{"Gate 123", "Gate 123"}, {"Gate 1234", "Gate ..."}, {"", ""}, {"Parking lot A", "Parki..."}};
+    } names[] = {{"Gate 1"}, {""}, {"Analog Camera 1"}, {"Analog Camera 2"}, {"IP Camera 1"}, {"IP Camera 2"},
+                 {"Parking lot A"}};
+    QStringList drawn;
+    QWidget row;
+    QHBoxLayout* line = new QHBoxLayout(&row);
+    std::vector<std::unique_ptr<ZTEmapObject>> records;
     for (const Case& c : names) {
-        ZTEmapObject o = record(0, c.name);
-        Widget_emap_Object w(&o, nullptr);
-        EXPECT_EQ(w.drawnName(), c.drawn) << qPrintable(c.name);
-        EXPECT_EQ(w.iconArea()->toolTip(), c.name) << qPrintable(c.name);
+        records.push_back(std::make_unique<ZTEmapObject>(record(0, c.name)));
+        auto* w = new Widget_emap_Object(records.back().get(), &row);
+        line->addWidget(w);
+        const QFontMetrics fm = w->iconArea()->fontMetrics();
+        const bool whole = fm.horizontalAdvance(c.name) <= 58;
+        EXPECT_EQ(w->drawnName() == c.name, whole) << qPrintable(c.name) << " drawn " << qPrintable(w->drawnName());
+        EXPECT_LE(fm.horizontalAdvance(w->drawnName()), 60) << qPrintable(c.name);
+        EXPECT_EQ(w->iconArea()->toolTip(), c.name) << qPrintable(c.name);
+        if (!whole) {
+            EXPECT_TRUE(w->drawnName().contains(QChar(0x2026))) << qPrintable(c.name);
+            EXPECT_EQ(w->drawnName().right(1), c.name.right(1)) << qPrintable(c.name) << ": the end stays";
+        }
+        if (!c.name.isEmpty())
+            drawn << w->drawnName();
     }
+    EXPECT_EQ(QSet<QString>(drawn.begin(), drawn.end()).size(), drawn.size()) << qPrintable(drawn.join(" | "));
+    row.grab().save(QDir(clienttest::outputDir()).filePath("emap_hotspot_names.png"));
 
     struct Colours {
         const char* text;

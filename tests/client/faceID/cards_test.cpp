@@ -20,6 +20,7 @@
 
 #include <QTest>
 
+#include <QHBoxLayout>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -159,9 +160,9 @@ TEST(FaceCards, EachKindShowsItsParts)
         }
     }
     PreViewFaceListItem card(w.alarm(attrs));
-    EXPECT_EQ(text(card, "genderattr"), LoadStringFromID(1470)) << "gender has no unknown";
+    EXPECT_EQ(text(card, "genderattr"), QStringLiteral("Unknown")) << "a gender the device could not tell is not \"Female\"";
     EXPECT_EQ(text(card, "ageattr"), QStringLiteral("0"));
-    EXPECT_EQ(text(card, "maskattr"), QStringLiteral("Unkown"));
+    EXPECT_EQ(text(card, "maskattr"), QStringLiteral("Unknown"));
     EXPECT_FALSE(shown(card, "glassattr"));
     EXPECT_FALSE(shown(card, "labGlasses"));
     // A card of a device not configured: filled, no mark, no group.
@@ -170,6 +171,52 @@ TEST(FaceCards, EachKindShowsItsParts)
     PreViewFaceListItem orphan(stranger);
     EXPECT_EQ(orphan.m_pDevice, nullptr);
     EXPECT_EQ(text(orphan, "m_pLabGroupValue"), QString());
+}
+
+TEST(FaceCards, TitlesAreShownWhole)
+{
+    CardWorld w;
+    facetest::AppSheet sheet;
+    const struct {
+        QJsonObject alarm;
+        const char* label;
+    } cards[] = {
+        {w.alarm(objectRecord(2, 6), "SnapedObjInfo"), "m_pLabFaceName"}, // "Vehicle line crossing"
+        {w.alarm(objectRecord(2, 5), "SnapedObjInfo"), "m_pLabFaceName"},
+        {w.alarm(faceRecord(2, -1, 1)), "m_pLabItemTitle"},
+        {w.alarm(faceRecord(2, 17, 2)), "m_pLabItemTitle"},
+    };
+    QWidget strip;
+    auto* row = new QHBoxLayout(&strip);
+    QList<PreViewFaceListItem*> made;
+    for (const auto& c : cards) {
+        made << new PreViewFaceListItem(c.alarm, &strip);
+        row->addWidget(made.last());
+    }
+    strip.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < made.size(); ++i) {
+        auto* l = made[i]->findChild<QLabel*>(QLatin1String(cards[i].label));
+        ASSERT_NE(l, nullptr);
+        ASSERT_FALSE(l->text().isEmpty()) << i;
+        EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text()))
+            << i << ": \"" << l->text().toStdString() << "\" is cut";
+    }
+    strip.grab().save(QDir(outDir()).filePath(QStringLiteral("card_titles.png")));
+}
+
+TEST(FaceCards, GroupIdsPast32BitsNameTheirGroup)
+{
+    CardWorld w;
+    const qint64 big[] = {qint64(1) << 31, (qint64(1) << 32) + 2, (qint64(1) << 53) - 1};
+    for (qint64 id : big) {
+        w.d->m_FaceGroups.insert(id, QJsonObject{{"Id", double(id)}, {"Name", QStringLiteral("Group %1").arg(id)}});
+        PreViewFaceListItem card(w.alarm(faceRecord(2, 17, 0)));
+        QJsonObject a = w.alarm(faceRecord(2, 17, 0));
+        a.insert("GrpId", double(id));
+        card.setAlarm(a);
+        EXPECT_EQ(text(card, "m_pLabGroupValue"), QStringLiteral("Group %1").arg(id)) << id;
+    }
 }
 
 TEST(FaceCards, TimesAreTheDevicesInEveryZone)

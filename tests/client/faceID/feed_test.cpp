@@ -9,6 +9,8 @@
 #include "face_hub_spies.h"
 #include "fake_devices.h"
 #include "faceoperateobj.h"
+#include "cxmllanguage.h"
+#include "popup_spy.h"
 #include "inprocess_test.h"
 #include "model_servicelocator.h"
 #include "ztappsettings.h"
@@ -179,4 +181,42 @@ TEST(FaceFeed, ObjectsScenesAndBadPushes)
     EXPECT_EQ(shown.at(0).at(0).toJsonObject().value("Type").toInt(), 4);
     EXPECT_EQ(spies.scene.count(), 1);
     EXPECT_EQ(w.filesOf(w.a), before);
+}
+
+TEST(FaceFeed, AStormWaitsAtMostTheCapOnDiskAndSaysHowManyWereLeftOut)
+{
+    FeedWorld w;
+    w.hub->PauseFaceTimer();
+    zt_fake::PopupSpy popups;
+    QSignalSpy shown(w.hub, &FaceOperateObj::previewFaceAlarm);
+    const int cap = FaceOperateObj::kMaxWaitingAlarms;
+    // Pushes of 25 records each, far more than the list shows meanwhile.
+    for (int push = 0; push < 20; ++push) {
+        QList<int> ids;
+        for (int i = 0; i < 25; ++i)
+            ids << push * 25 + i;
+        w.push(w.a, kFaceHead, faces(ids));
+    }
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.hub->pendingPictures().size() == cap; }, 20000));
+    EXPECT_EQ(w.filesOf(w.a), cap) << "no file beyond the cap";
+    EXPECT_EQ(w.hub->droppedAlarms(), 500 - cap);
+    EXPECT_EQ(popups.count(), 0) << "nothing said while the list still catches up";
+    // The list catches up tick by tick; then it says what it left out, once.
+    for (int tick = 0; tick < cap / 5 + 2; ++tick) {
+        const int before = shown.count();
+        w.hub->onFacePicShow();
+        if (before < cap)
+            ASSERT_TRUE(clienttest::waitFor([&] { return shown.count() > before; }, 10000)) << tick;
+    }
+    EXPECT_EQ(shown.count(), cap);
+    EXPECT_EQ(shown.first().at(0).toJsonObject().value("Id").toInt(), 0) << "the first ones are kept";
+    EXPECT_EQ(w.filesOf(w.a), 0);
+    ASSERT_EQ(popups.count(), 1);
+    EXPECT_EQ(popups.lastText(), LoadStringFromID(10285).arg(500 - cap));
+    EXPECT_EQ(w.hub->droppedAlarms(), 0);
+    // Room again: the next push is kept whole.
+    w.push(w.a, kFaceHead, faces({9001, 9002}));
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.hub->pendingPictures().size() == 2; }, 10000));
+    EXPECT_EQ(w.hub->droppedAlarms(), 0);
+    w.hub->RestartFaceTimer();
 }

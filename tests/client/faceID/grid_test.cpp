@@ -15,6 +15,7 @@
 #include "ztsearchpicwidget.h"
 
 #include <QAction>
+#include <QDir>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
@@ -327,4 +328,45 @@ TEST(FaceGrid, QuickCompareMenuOnARightClickOfASnappedFace)
     EXPECT_FALSE(grid.quickCompareMenu()->isVisible()) << "objects have no comparison";
     act->trigger();
     EXPECT_EQ(compare.size(), 1);
+}
+
+TEST(FaceGrid, TimeTitlesAreShownWholeUnderTheSheet)
+{
+    facetest::AppSheet sheet;
+    ASSERT_TRUE(sheet.ok);
+    const double t = 1798704000; // 2026-12-31 08:00:00 UTC
+    QList<QJsonObject> page;
+    for (int i = 0; i < 6; ++i) {
+        QJsonObject o = snap(QStringLiteral("u-%1").arg(i), i % 4, t + i * 3599, QColor(40 * i, 120, 200));
+        if (i % 2)
+            o.insert("Similarity", 87.5);
+        page << o;
+    }
+    for (bool objects : {false, true}) {
+        ZTSearchPicWidget grid(nullptr);
+        grid.resize(1000, 600);
+        grid.show();
+        if (objects) {
+            QList<QJsonObject> hv;
+            for (const QJsonObject& o : page)
+                hv << QJsonObject{{"UUId", o["UUId"]}, {"Chn", o["Chn"]}, {"StartTime", o["StartTime"]},
+                                  {"ObjectImage", facetest::picture(Qt::blue)}};
+            grid.AddHVPicWidget(hv);
+        } else {
+            grid.AddPicWidget(page);
+        }
+        QCoreApplication::processEvents();
+        const QList<ZTFaceImageWidget*> tiles = grid.tiles();
+        ASSERT_EQ(tiles.size(), 6);
+        for (ZTFaceImageWidget* tile : tiles) {
+            const QString title = tile->getTitleText();
+            EXPECT_EQ(title.size(), 19) << title.toStdString();
+            auto* label = tile->findChild<QLabel*>(QStringLiteral("m_pLabTime"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(tile->getName(), title) << objects << ": the title on screen is cut: " << tile->getName().toStdString()
+                                              << " in " << label->contentsRect().width() << " of "
+                                              << label->fontMetrics().horizontalAdvance(title) << " pixels";
+        }
+        grid.grab().save(QDir(clienttest::outputDir()).filePath(objects ? "object_tiles_titles.png" : "face_tiles_titles.png"));
+    }
 }

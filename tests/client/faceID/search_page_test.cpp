@@ -30,6 +30,7 @@
 #include "ztfaceid.h"
 #include "ztfaceimagewidget.h"
 #include "ztfaceplaybackwidget.h"
+#include "widget_playback_fisheye.h"
 #include "ztfacesearch.h"
 #include "ztgroupdata.h"
 #include "ztsearchpicwidget.h"
@@ -228,6 +229,28 @@ QString sid(int n)
     return QStringLiteral("sf-%1").arg(n, 8, 10, QLatin1Char('0'));
 }
 
+// The request with the number its "MsgId" carries taken off ("<tag>_<n>" to
+// "<tag>"); a "MsgId" without one is left as it is, and compares unequal.
+QJsonObject unnumbered(QJsonObject request)
+{
+    QJsonObject data = request["data"].toObject();
+    const QString id = data["MsgId"].toString();
+    const int cut = id.lastIndexOf('_');
+    bool number = false;
+    id.mid(cut + 1).toULongLong(&number);
+    if (cut > 0 && number)
+        data["MsgId"] = id.left(cut);
+    else
+        data["MsgId"] = id + QStringLiteral(" (no request number)");
+    request["data"] = data;
+    return request;
+}
+
+QString msgIdOf(const QJsonObject& request)
+{
+    return request["data"].toObject()["MsgId"].toString();
+}
+
 } // namespace
 
 TEST_F(SearchWorld, TwoDevicesTabsSearchPagesAndStopsAsTheUserGetsThem)
@@ -270,21 +293,21 @@ TEST_F(SearchWorld, TwoDevicesTabsSearchPagesAndStopsAsTheUserGetsThem)
     const QList<QJsonObject> sent = a.requests();
     ASSERT_EQ(sent.size(), 3);
     const QJsonObject empty;
-    EXPECT_EQ(sent[0], FaceApiMessage::make("AI_searchSnapedFaces", "FaceID_searchSnapedFaces_VMS",
+    EXPECT_EQ(unnumbered(sent[0]), FaceApiMessage::make("AI_searchSnapedFaces", "FaceID_searchSnapedFaces_VMS",
                                             {{"StartTime", day + " 00:00:00"}, {"EndTime", day + " 23:59:59"},
                                              {"Chn", QJsonArray{2, 0}}, {"Similarity", -1}, {"WithRecord", 0},
                                              {"Engine", 0}, {"count", 0}, {"Gender", QJsonArray()},
                                              {"fAttrAge", QJsonArray()}, {"MouthMask", QJsonArray()},
                                              {"GlassesType", QJsonArray()}, {"Expression", QJsonArray()},
                                              {"AlarmGroup", QJsonArray()}}));
-    EXPECT_EQ(sent[1], FaceApiMessage::make("AI_getSnapedFaces", "FaceID_getSnapedFaces_VMS",
+    EXPECT_EQ(unnumbered(sent[1]), FaceApiMessage::make("AI_getSnapedFaces", "FaceID_getSnapedFaces_VMS",
                                             {{"Engine", 0}, {"MatchedFaces", 0}, {"StartIndex", 0}, {"Count", 45},
                                              {"SimpleInfo", 1}, {"WithFaceImage", 0}, {"WithBodyImage", 0},
                                              {"WithBackgroud", 1}, {"WithFeature", 0}}));
     QJsonArray first30;
     for (int i = 0; i < 30; ++i)
         first30.append(sid(1 + 2 * i)); // records 0, 2, 4, ... (channels 0 and 2)
-    EXPECT_EQ(sent[2], FaceApiMessage::make("AI_getSnapedFacesById", "FaceID_getSnapedFacesById_VMS",
+    EXPECT_EQ(unnumbered(sent[2]), FaceApiMessage::make("AI_getSnapedFacesById", "FaceID_getSnapedFacesById_VMS",
                                             {{"Engine", 0}, {"UUIds", first30}, {"WithFaceImage", 1},
                                              {"WithBodyImage", 0}, {"WithBackgroud", 1}, {"WithFeature", 1}}));
     EXPECT_TRUE(clienttest::waitFor([&] { return b.requests("GetById").size() == 1; })) << "the other device fetched its first page too";
@@ -315,14 +338,14 @@ TEST_F(SearchWorld, TwoDevicesTabsSearchPagesAndStopsAsTheUserGetsThem)
     EXPECT_EQ(p->form()->m_pEditPage->text(), "2");
     EXPECT_EQ(uuidsOf(a.requests("GetById").last()).first().toString(), sid(61));
 
-    // Women only: device A has none (an empty grid and our message, not the failure text), B has them all.
+    // Women only: device A has none (an empty grid and "[0]" on its tab, not
+    // the failure text), B has them all: nothing is said, as B found some.
     p->m_pAttributesWidget->box("m_CheFemale")->click();
     popups.clear();
     const int bPages = b.requests("GetById").size();
     QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
     EXPECT_EQ(a.requests("Search").last()["data"].toObject()["Gender"].toArray(), QJsonArray{1});
     EXPECT_TRUE(p->form()->m_pSearchPic->tiles().isEmpty());
-    EXPECT_TRUE(popups.showedText(9251));
     EXPECT_FALSE(popups.showedText(1312));
     EXPECT_TRUE(clienttest::waitFor([&] { return tabNames(*p) == QStringList{"Face NVR A[0]*", "Face NVR B[31]"}; }));
     EXPECT_EQ(a.requests("GetByIndex").last()["data"].toObject()["Count"].toInt(), 0);
@@ -331,6 +354,7 @@ TEST_F(SearchWorld, TwoDevicesTabsSearchPagesAndStopsAsTheUserGetsThem)
     EXPECT_TRUE(clienttest::waitFor([&] { return b.requests("GetById").size() == bPages + 1; }))
         << "the other device fetched its first page of women";
     EXPECT_EQ(uuidsOf(b.requests("GetById").last()).size(), 30);
+    EXPECT_FALSE(popups.showedText(9251)) << "one device found nothing while the other found 31";
 
     // Start after end: nothing goes out.
     const int all = a.requests().size() + b.requests().size();
@@ -490,16 +514,26 @@ TEST_F(SearchWorld, ObjectSearchAndTheHostKeepsRepliesToThePageShown)
     EXPECT_EQ(tiles[0]->form()->m_pLabCh->text(), "CH2");
     EXPECT_EQ(tiles[0]->m_picId.toString(), "so-00000006");
 
-    // A reply of the shared hub while the object page is up reaches it only.
+    // A reply of the shared hub while the object page is up reaches it only:
+    // a search the device first leaves unanswered (the page still awaits
+    // its count), then answers.
     FaceOperateObj* hub = qobject_cast<FaceOperateObj*>(a.d->m_pFaceObj);
     ZTFaceDevBtn* faceTab = tab(*host.m_pFaceSearch, 0);
     ZTFaceDevBtn* objectTab = tab(*objects, 0);
-    emit hub->FaceID_Req(facetest::reply(QStringLiteral("FaceID_searchSnapedFaces_VMS"), {{"Count", 77}}));
-    emit hub->FaceID_Req(facetest::reply(QStringLiteral("FaceID_SearchSnapedObjects_VMS"), {{"Count", 0}}));
+    {
+        zt_fake::PopupSpy popups;
+        a.sim->face_api().set_no_answer_ms(200);
+        a.sim->face_api().set_fault("/API/AI/SnapedObjects/Search", zt_devsim::FaceFault::NoAnswer);
+        QTest::mouseClick(objects->form()->m_pBtnSearchHV, Qt::LeftButton);
+        a.sim->face_api().set_fault("/API/AI/SnapedObjects/Search", zt_devsim::FaceFault::None);
+    }
+    const QString awaited = msgIdOf(a.requests("SnapedObjects/Search").last());
+    emit hub->FaceID_Req(facetest::reply(QStringLiteral("FaceID_searchSnapedFaces_VMS_1"), {{"Count", 77}}));
+    emit hub->FaceID_Req(facetest::reply(awaited, {{"Count", 0}}));
     EXPECT_EQ(faceTab->nameLabel()->text(), "Face NVR A") << "the hidden face page heard nothing";
     EXPECT_EQ(objectTab->nameLabel()->text(), "Face NVR A[0]");
     host.faceButton()->click();
-    emit hub->FaceID_Req(facetest::reply(QStringLiteral("FaceID_SearchSnapedObjects_VMS"), {{"Count", 5}}));
+    emit hub->FaceID_Req(facetest::reply(awaited, {{"Count", 5}}));
     EXPECT_EQ(objectTab->nameLabel()->text(), "Face NVR A[0]");
     host.repeatVisitorsButton()->click();
     EXPECT_NE(host.m_pRepeatVisitors, nullptr);
@@ -607,18 +641,28 @@ TEST_F(SearchWorld, TheBusyDialogEndsOnAFailureOrTheWatchdogAndLateRepliesLeaveT
     EXPECT_FALSE(p->m_pWaitBox->isOpen());
     EXPECT_TRUE(popups.showedText(1312));
     EXPECT_TRUE(p->form()->m_pSearchPic->tiles().isEmpty());
+    // B's search goes on to its first page (a new search would leave its
+    // answers unread).
+    ASSERT_TRUE(clienttest::waitFor([&] { return b.requests("GetById").size() == 1; })) << b.paths().join(' ').toStdString();
     a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetByIndex", zt_devsim::FaceFault::None);
     QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
     ASSERT_EQ(p->form()->m_pSearchPic->tiles().size(), 30);
-    ASSERT_TRUE(clienttest::waitFor([&] { return b.requests("GetById").size() == 2; }));
+    ASSERT_TRUE(clienttest::waitFor([&] { return b.requests("GetById").size() == 2; })) << b.paths().join(' ').toStdString();
     const QStringList shown = ids(p->form()->m_pSearchPic->tiles());
 
-    // A late page of the unselected device: stored for it, the grid untouched.
+    // A late page of the unselected device (the answer to its page request
+    // of the search before), and a second copy of its last one: neither
+    // changes its results nor the grid.
     FaceOperateObj* hubB = qobject_cast<FaceOperateObj*>(b.d->m_pFaceObj);
     const QJsonArray late{QJsonObject{{"UUId", sid(1)}, {"StartTime", 5}, {"Chn", 0}}};
+    const QList<QJsonObject> pagesB = b.requests("GetById");
+    const int pageB = p->m_mapFaceResult.value(b.d).pageObjs.size();
+    ASSERT_EQ(pageB, 10);
+    for (const QJsonObject& asked : {pagesB[0], pagesB[1]})
+        emit hubB->FaceID_Req(facetest::reply(msgIdOf(asked), {{"SnapedFaceInfo", late}}));
     emit hubB->FaceID_Req(facetest::reply(QStringLiteral("FaceID_getSnapedFacesById_VMS"), {{"SnapedFaceInfo", late}}));
     EXPECT_EQ(ids(p->form()->m_pSearchPic->tiles()), shown);
-    EXPECT_EQ(p->m_mapFaceResult.value(b.d).pageObjs.size(), 1);
+    EXPECT_EQ(p->m_mapFaceResult.value(b.d).pageObjs.size(), pageB);
 
     // No answer to the next page: the request's own time-out (scaled) is a failure that ends the dialog.
     a.sim->face_api().set_no_answer_ms(4000);
@@ -829,7 +873,7 @@ TEST_F(SearchWorld, APickedGroupFillsTheStripPageByPageAndSearchComparesWithIt)
     // Search with the page's checked faces compares: the device finds the staff's snapped faces at 70 and above.
     QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
     const QJsonObject cmp = a.requests("SnapedFaces/Search").last();
-    EXPECT_EQ(cmp["data"].toObject()["MsgId"].toString(), "FaceID_SnapedFacesCompare_VMS");
+    EXPECT_EQ(msgIdOf(unnumbered(cmp)), "FaceID_SnapedFacesCompare_VMS");
     QJsonObject d = cmp["data"].toObject();
     EXPECT_EQ(d["count"].toInt(), 8);
     EXPECT_EQ(d["FaceInfo"].toArray().size(), 8);
@@ -1040,7 +1084,7 @@ TEST_F(SearchWorld, UploadedPicturesJoinTheStripRefusedOnesCanBeSentAgainAndTheM
     ASSERT_EQ(a.requests("CompareFaces/Add").size(), adds + 1);
     EXPECT_EQ(a.requests("CompareFaces/Add").last()["data"].toObject()["MsgId"].toString(), "FaceID_Add_ManualComparePic_VMS");
     const QJsonObject manual = a.requests("SnapedFaces/Search").last()["data"].toObject();
-    EXPECT_EQ(manual["MsgId"].toString(), "FaceID_SnapedFacesCompare_VMS");
+    EXPECT_EQ(msgIdOf(unnumbered(a.requests("SnapedFaces/Search").last())), "FaceID_SnapedFacesCompare_VMS");
     ASSERT_EQ(manual["FaceInfo"].toArray().size(), 1);
     EXPECT_GE(manual["FaceInfo"].toArray()[0].toObject()["Id"].toInt(), 900001);
     EXPECT_EQ(strip->tileCount(), 4);
@@ -1125,4 +1169,269 @@ TEST_F(SearchWorld, TheResultPageEditBringsAPagePastTheLastBackToIt)
     EXPECT_TRUE(popups.showedText(1377));
     EXPECT_EQ(a.requests("GetById").size(), asked);
     p->form()->m_pVideo->m_bPlaying = false;
+}
+
+namespace {
+
+int timesShown(const zt_fake::PopupSpy& popups, const QString& text)
+{
+    int n = 0;
+    for (const auto& s : popups.shown())
+        n += s.text == text ? 1 : 0;
+    return n;
+}
+
+void setPeriod(ZTFaceID& p, int fromHour, int fromMinute, int toHour, int toMinute)
+{
+    p.form()->m_pDateStart->setDateTime(QDateTime(QDate::currentDate(), QTime(fromHour, fromMinute)));
+    p.form()->m_pDateEnd->setDateTime(QDateTime(QDate::currentDate(), QTime(toHour, toMinute)));
+}
+
+} // namespace
+
+TEST_F(SearchWorld, CountsThatCannotBeTrueAndAnswersPastTheCapAreSaidAsTheDevicesFault)
+{
+    faces(a, 4, 90);
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    zt_fake::PopupSpy popups;
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_FALSE(p->form()->m_pSearchPic->tiles().isEmpty());
+
+    // The device's own words for a count, and what the message quotes of it.
+    const struct {
+        const char* count;
+        const char* quoted;
+    } impossible[] = {{"-1", "-1"}, {"2147483648", "2147483648"}, {"1e300", "1e+300"},
+                      {"2.5", "2.5"}, {"\"12\"", "\"12\""}, {"[3]", "[3]"}};
+    for (const auto& c : impossible) {
+        zt_devsim::set_snapped_search_count(*a.sim, c.count);
+        popups.clear();
+        const int indexes = a.requests("GetByIndex").size();
+        QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+        EXPECT_FALSE(p->m_pWaitBox->isOpen()) << c.count;
+        EXPECT_EQ(popups.lastText(), LoadStringFromID(10276).arg("Face NVR A", QString::fromLatin1(c.quoted)))
+            << c.count << ": " << popups.lastText().toStdString();
+        EXPECT_TRUE(p->form()->m_pSearchPic->tiles().isEmpty()) << c.count << ": the last search's tiles went";
+        EXPECT_EQ(tabNames(*p), QStringList{"Face NVR A[0]*"}) << c.count;
+        EXPECT_EQ(p->form()->m_pLabPage->text(), "/1") << c.count;
+        EXPECT_EQ(a.requests("GetByIndex").size(), indexes) << c.count << ": nothing listed on a count it cannot have";
+        EXPECT_TRUE(p->m_mapFaceResult.value(a.d).allObjs.isEmpty()) << c.count;
+    }
+
+    // A count it can have but too many to list: the first 10 000 are asked for, and that is said.
+    zt_devsim::set_snapped_search_count(*a.sim, "25000");
+    popups.clear();
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    EXPECT_EQ(a.requests("GetByIndex").last()["data"].toObject()["Count"].toInt(), 10000);
+    EXPECT_EQ(timesShown(popups, LoadStringFromID(10277).arg("Face NVR A").arg(25000).arg(10000)), 1);
+    EXPECT_EQ(tabNames(*p), QStringList{"Face NVR A[25000]*"});
+    EXPECT_EQ(p->form()->m_pLabPage->text(), "/334");
+    zt_devsim::set_snapped_search_count(*a.sim, "");
+
+    // Answers past the reader's cap, for the search and for a page: the
+    // device is named, the wait ends.
+    for (const char* path : {"/API/AI/SnapedFaces/Search", "/API/AI/SnapedFaces/GetById"}) {
+        zt_devsim::HttpFaults f;
+        f.reply_faults[path] = zt_devsim::HttpReplyFault::HugeBody;
+        a.sim->set_http_faults(f);
+        popups.clear();
+        QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+        EXPECT_FALSE(p->m_pWaitBox->isOpen()) << path;
+        EXPECT_TRUE(popups.shown().size() >= 1 && popups.shown().last().text == LoadStringFromID(10275).arg("Face NVR A"))
+            << path << ": " << popups.lastText().toStdString();
+    }
+    a.sim->set_http_faults(zt_devsim::HttpFaults());
+}
+
+TEST_F(SearchWorld, ANewSearchStartsEveryTabAtItsFirstPageAndForgetsTheLastPeriod)
+{
+    faces(a, 1, 90); // 10:00 to 11:30, three pages
+    faces(b, 1, 10);
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    ASSERT_TRUE(check(b.channels[0], true));
+    zt_fake::PopupSpy popups;
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_EQ(p->form()->m_pLabPage->text(), "/3");
+    QTest::mouseClick(p->form()->m_pBtnLast, Qt::LeftButton);
+    ASSERT_EQ(p->form()->m_pEditPage->text(), "3");
+    clickTab(tab(*p, 1));
+    ASSERT_TRUE(clienttest::waitFor([&] { return p->form()->m_pSearchPic->tiles().size() == 10; }));
+
+    // Twenty minutes: device A now has one page.
+    setPeriod(*p, 10, 0, 10, 20);
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return tabNames(*p) == QStringList{"Face NVR A[21]", "Face NVR B[10]*"}; }))
+        << tabNames(*p).join(' ').toStdString();
+    clickTab(tab(*p, 0));
+    EXPECT_EQ(p->form()->m_pEditPage->text(), "1");
+    EXPECT_EQ(p->form()->m_pLabPage->text(), "/1");
+    EXPECT_EQ(p->form()->m_pSearchPic->tiles().size(), 21);
+    EXPECT_FALSE(popups.showedText(9251)) << "A found some";
+
+    // Objects: a device that finds nothing in the new period has nothing on
+    // its tab, not the objects of the period before.
+    // Types 1 to 6 in turn: a third are the humans and vehicles searched for.
+    zt_devsim::set_snapped_objects(*a.sim, zt_devsim::make_snapped_objects(1, 120, {{wall(9), wall(9) + 120 * 60}}));
+    zt_devsim::set_snapped_objects(*b.sim, zt_devsim::make_snapped_objects(1, 30, {{wall(14), wall(14) + 600}}));
+    zt_devsim::warm_snapped_pictures(*a.sim);
+    zt_devsim::warm_snapped_pictures(*b.sim);
+    auto o = page(false);
+    ASSERT_TRUE(check(a.channels[0], true, 370));
+    ASSERT_TRUE(check(b.channels[0], true, 370));
+    QTest::mouseClick(o->form()->m_pBtnSearchHV, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return o->form()->m_pSearchPic->tiles().size() == 30; }));
+    ASSERT_EQ(o->form()->m_pLabPage->text(), "/2");
+    clickTab(tab(*o, 1));
+    setPeriod(*o, 14, 0, 15, 0);
+    popups.clear();
+    QTest::mouseClick(o->form()->m_pBtnSearchHV, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return o->form()->m_pSearchPic->tiles().size() == 10; }));
+    clickTab(tab(*o, 0));
+    EXPECT_TRUE(o->form()->m_pSearchPic->tiles().isEmpty());
+    EXPECT_EQ(o->form()->m_pLabPage->text(), "/1");
+    EXPECT_EQ(tabNames(*o), (QStringList{"Face NVR A[0]*", "Face NVR B[10]"}));
+    EXPECT_FALSE(popups.showedText(9251)) << "B found some";
+
+    // Nowhere anything: said once, for the whole search.
+    setPeriod(*o, 20, 0, 21, 0);
+    popups.clear();
+    QTest::mouseClick(o->form()->m_pBtnSearchHV, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return tabNames(*o) == QStringList{"Face NVR A[0]*", "Face NVR B[0]"}; }));
+    ASSERT_TRUE(clienttest::waitFor([&] { return popups.showedText(9251); }));
+    EXPECT_EQ(timesShown(popups, LoadStringFromID(9251)), 1);
+}
+
+TEST_F(SearchWorld, AFullScreenPlayerWhoseSearchCannotStartLetsTheNextClickTryAgain)
+{
+    faces(a, 1, 4);
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    QList<ZTFaceImageWidget*> tiles = p->form()->m_pSearchPic->tiles();
+    ASSERT_EQ(tiles.size(), 4);
+    QTest::mousePress(tiles[0], Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    QTest::mouseRelease(tiles[0], Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    ASSERT_EQ(a.d->facade(), nullptr) << "a recorder without a connection: its recordings cannot be searched";
+    const auto players = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::allWidgets())
+            n += qobject_cast<Widget_Playback_Fisheye*>(w) ? 1 : 0;
+        return n;
+    };
+    auto* fullScreen = p->form()->m_pVideo->findChild<QToolButton*>(QStringLiteral("m_pBtnFullScreen"));
+    ASSERT_NE(fullScreen, nullptr);
+    ASSERT_TRUE(fullScreen->isEnabled());
+    zt_fake::PopupSpy popups;
+    for (int click = 0; click < 3; ++click) {
+        popups.clear();
+        QTest::mouseClick(fullScreen, Qt::LeftButton);
+        ASSERT_TRUE(clienttest::waitFor([&] { return popups.count() > 0; })) << click;
+        EXPECT_EQ(popups.lastText(), LoadStringFromID(10283)) << click;
+        EXPECT_FALSE(popups.showedText(1377)) << click << ": no playback is running";
+        EXPECT_EQ(p->m_nFullScreenCount, 0) << click;
+        EXPECT_TRUE(clienttest::waitFor([&] { return players() == 0; })) << click << ": the hidden player goes";
+    }
+}
+
+TEST_F(SearchWorld, UploadAnswersThatDoNotPairEveryPictureLeaveNoneUndecided)
+{
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    const QString dir = clienttest::appDir() + "/pairing";
+    QDir().mkpath(dir);
+    const QString red = writeFile(dir, "red.jpg", QByteArray::fromBase64(facetest::picture(Qt::red).toLatin1()));
+    const QString blue = writeFile(dir, "blue.jpg", QByteArray::fromBase64(facetest::picture(Qt::blue).toLatin1()));
+    ZTComparePicWidget* strip = p->form()->m_pComparePic;
+    const struct {
+        const char* what;
+        zt_devsim::FaceFault fault;
+        int refused;
+    } answers[] = {{"a Result array one entry short", zt_devsim::FaceFault::ShortResult, 1},
+                   {"one Result 0 for the whole upload", zt_devsim::FaceFault::ScalarResult, 2}};
+    for (const auto& c : answers) {
+        p->ClearCompareFaceInfo();
+        a.sim->face_api().set_fault("/API/AI/CompareFaces/Add", c.fault);
+        zt_fake::PopupSpy popups;
+        QSignalSpy answered(qobject_cast<FaceOperateObj*>(a.d->m_pFaceObj), &FaceOperateObj::FaceID_Req);
+        addLocalFiles(*p, {red, blue});
+        ASSERT_TRUE(clienttest::waitFor([&] { return answered.count() >= 1; })) << c.what;
+        ASSERT_TRUE(clienttest::waitFor([&] { return strip->tileCount() == 2; })) << c.what << ": " << strip->tileCount();
+        int failed = 0;
+        for (ztAttendanceFaceImageWidget* t : strip->tiles())
+            failed += t->property("upload").toBool() ? 0 : 1;
+        EXPECT_EQ(failed, c.refused) << c.what;
+        EXPECT_EQ(timesShown(popups, LoadStringFromID(9304).arg(c.refused)), 1) << c.what;
+        closePopups();
+    }
+    a.sim->face_api().set_fault("/API/AI/CompareFaces/Add", zt_devsim::FaceFault::None);
+}
+
+TEST_F(SearchWorld, PicturesStoredOnTwoDevicesUnderOneNumberAreTwoFacesInTheStrip)
+{
+    auto p = page(true);
+    const QString dir = clienttest::appDir() + "/two_devices";
+    QDir().mkpath(dir);
+    const QString red = writeFile(dir, "red.jpg", QByteArray::fromBase64(facetest::picture(Qt::red).toLatin1()));
+    const QString blue = writeFile(dir, "blue.jpg", QByteArray::fromBase64(facetest::picture(Qt::blue).toLatin1()));
+    ZTComparePicWidget* strip = p->form()->m_pComparePic;
+    zt_fake::PopupSpy popups;
+    // Red to A alone, then blue to B alone: each device numbers its first stored face alike.
+    ASSERT_TRUE(check(a.channels[0], true));
+    addLocalFiles(*p, {red});
+    ASSERT_TRUE(clienttest::waitFor([&] { return strip->tileCount() == 1; }));
+    ASSERT_TRUE(check(a.channels[0], false));
+    ASSERT_TRUE(check(b.channels[0], true));
+    addLocalFiles(*p, {blue});
+    ASSERT_TRUE(clienttest::waitFor([&] { return b.requests("CompareFaces/Add").size() == 1; }));
+    const auto storedId = [](const Recorder& r) {
+        const auto faces = zt_devsim::compare_faces(r.sim->face_api());
+        return faces.size() == 1 ? faces.front().id : int64_t(-1);
+    };
+    ASSERT_NE(storedId(a), -1);
+    ASSERT_EQ(storedId(a), storedId(b)) << "the case of two devices' one number";
+    EXPECT_TRUE(clienttest::waitFor([&] { return strip->tileCount() == 2; })) << strip->tileCount();
+    int uploaded = 0;
+    for (ztAttendanceFaceImageWidget* t : strip->tiles())
+        uploaded += t->property("upload").toBool() ? 1 : 0;
+    EXPECT_EQ(uploaded, 2);
+}
+
+TEST_F(SearchWorld, APickedGroupsFaceListIsReadUpToItsBound)
+{
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    FaceOperateObj* hub = qobject_cast<FaceOperateObj*>(a.d->m_pFaceObj);
+    zt_fake::PopupSpy popups;
+    const struct {
+        int listed, kept;
+        bool said;
+    } lists[] = {{12, 12, false}, {10000, 10000, false}, {25000, 10000, true}};
+    for (const auto& c : lists) {
+        popups.clear();
+        p->ClearCompareFaceInfo();
+        QJsonArray ids;
+        for (int i = 0; i < c.listed; ++i)
+            ids.append(100000 + i);
+        const int asked = a.requests("AddedFaces/GetById").size();
+        emit hub->FaceID_Req(facetest::reply(QStringLiteral("FaceID_GetAddedFacesId_VMS"), {{"Result", 0}, {"FaceIds", ids}}));
+        EXPECT_EQ(p->m_mapLibFace.size(), c.kept) << c.listed;
+        EXPECT_EQ(timesShown(popups, LoadStringFromID(10284).arg("Face NVR A").arg(c.listed).arg(10000)), c.said ? 1 : 0)
+            << c.listed;
+        ASSERT_TRUE(clienttest::waitFor([&] { return a.requests("AddedFaces/GetById").size() == asked + 1; })) << c.listed;
+        EXPECT_EQ(a.requests("AddedFaces/GetById").last()["data"].toObject()["FacesId"].toArray().size(), 8)
+            << "one strip page of details";
+    }
+    // A refusal in any form reads nothing.
+    for (const QJsonValue& refusal : {QJsonValue(3), QJsonValue("0"), QJsonValue()}) {
+        p->ClearCompareFaceInfo();
+        popups.clear();
+        QJsonObject data{{"FaceIds", QJsonArray{1, 2, 3}}};
+        if (!refusal.isNull())
+            data.insert("Result", refusal);
+        emit hub->FaceID_Req(facetest::reply(QStringLiteral("FaceID_GetAddedFacesId_VMS"), data));
+        EXPECT_TRUE(p->m_mapLibFace.isEmpty());
+        EXPECT_TRUE(popups.showedText(1515));
+    }
 }

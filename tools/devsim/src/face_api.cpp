@@ -189,6 +189,12 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         answer_snapped(*this, op, data, d);
         if (op == "AI_maintainDB" && data.isObject())
             answer_maintain_db(database, data, d);
+        if (fault == FaceFault::ShortResult && d["Result"].isArray() && d["Result"].size() > 0) {
+            Json::Value dropped;
+            d["Result"].removeIndex(d["Result"].size() - 1, &dropped);
+        } else if (fault == FaceFault::ScalarResult) {
+            d["Result"] = 0;
+        }
     }
     if (fault == FaceFault::NoResult)
         d.removeMember("Result");

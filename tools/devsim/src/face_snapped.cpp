@@ -349,6 +349,12 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
         if (!objects && s->newest_first)
             std::reverse(result.begin(), result.end());
         out["Count"] = Json::UInt(result.size());
+        const std::string said = s->search_count; // under the lock taken above
+        Json::Value value;
+        Json::CharReaderBuilder b;
+        std::unique_ptr<Json::CharReader> r(b.newCharReader());
+        if (!said.empty() && r->parse(said.data(), said.data() + said.size(), &value, nullptr))
+            out["Count"] = value;
         return true;
     }
     case 1: { // by index
@@ -520,6 +526,13 @@ void set_snapped_page_limit(Device& device, int records)
     std::shared_ptr<SnappedStore> s = snapped_store_of(device);
     std::lock_guard<std::mutex> lk(s->mu);
     s->knobs.page_limit = records;
+}
+
+void set_snapped_search_count(Device& device, const std::string& json_value)
+{
+    std::shared_ptr<SnappedStore> s = snapped_store_of(device);
+    std::lock_guard<std::mutex> lk(s->mu);
+    s->search_count = json_value;
 }
 
 void set_snapped_newest_first(Device& device, bool on)

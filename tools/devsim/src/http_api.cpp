@@ -692,6 +692,15 @@ void HttpApi::State::serve_fault(Channel& ch, HttpReplyFault fault)
                 return;
         return;
     }
+    case HttpReplyFault::HugeBodyUnsized: {
+        if (!ch.write_all("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"))
+            return;
+        const std::string chunk(64 * 1024, '0');
+        for (size_t sent = 0; sent < 104857600 && !is_down(); sent += chunk.size())
+            if (!ch.write_all(chunk))
+                return;
+        return;
+    }
     case HttpReplyFault::HugeHeader:
         ch.write_all("HTTP/1.1 200 OK\r\nX-Filler: " + mb + "\r\nContent-Length: 2\r\n\r\n{}");
         return;

@@ -32,6 +32,7 @@ struct SnappedStore {
     std::map<std::pair<uint32_t, int>, std::string> pictures; // (colour, width) -> base64
     VisitorKnobs knobs;
     bool newest_first = false; // face searches list their records newest first
+    std::string search_count; // JSON text answered as a search's "Count" instead of its own (empty: its own)
 
     std::string picture(uint32_t colour, int w, int h)
     {

@@ -69,7 +69,8 @@ enum class HttpReplyFault {
     HugeBody,      // 200 with a body of 100 MB
     HugeHeader,    // 200 with a header line of 1 MB
     HugeChallenge, // 401 with a Digest challenge of 1 MB
-    Trickle        // the device's own answer, one byte every trickle_ms
+    Trickle,       // the device's own answer, one byte every trickle_ms
+    HugeBodyUnsized // 200 with a body of 100 MB and no length: it ends when the connection closes
 };
 
 /* Refusals and quirks of the device HTTP API. */

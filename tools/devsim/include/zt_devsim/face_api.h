@@ -50,7 +50,9 @@ std::vector<FaceGroup> standard_face_groups();
 // picture does not decode, whose heat grid holds fewer values than its size
 // names, or whose report holds fewer counts than its period has.
 // NoResult: the face answer's "data" carries no "Result" at all.
-enum class FaceFault { None, NoAnswer, NotJson, ResultError, BadPicture, BadGrid, ShortReport, Late, NoResult };
+// ShortResult: an answer's per-item "Result" array loses its last entry;
+// ScalarResult: it is answered as one "Result" 0 instead.
+enum class FaceFault { None, NoAnswer, NotJson, ResultError, BadPicture, BadGrid, ShortReport, Late, NoResult, ShortResult, ScalarResult };
 
 // One channel's recognition model row.
 struct RecognitionModel {

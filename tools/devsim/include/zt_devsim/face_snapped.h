@@ -96,6 +96,9 @@ void warm_snapped_pictures(Device& device);
 void set_snapped_page_limit(Device& device, int records);
 // Searches list their faces newest first instead of in time order.
 void set_snapped_newest_first(Device& device, bool on);
+// Searches (faces and objects) answer this JSON text as their "Count" ("-1",
+// "1e300", "\"12\""), whatever they found; empty: the count found.
+void set_snapped_search_count(Device& device, const std::string& json_value);
 // Age band of the search's "fAttrAge" for an age in years.
 int snapped_age_band(int age);
 

@@ -1,0 +1,93 @@
+#include "facereplyroute.h"
+
+#include "ztreplyresult.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+
+#include <cmath>
+
+namespace {
+
+const char kInitGroupMsgId[] = "FDGroup_getInitGroupConfig_VMS";
+const char kAttendanceGroupPicsMsgId[] = "Add_GroupPic_VMS";
+
+struct TagRoute {
+    const char* tag;
+    FaceReplyRoute route;
+};
+
+// In this order: the first tag the "MsgId" contains wins.
+const TagRoute kTagRoutes[] = {
+    {"FaceID", FaceReplyRoute::FaceID},
+    {"SelDevPicDialog", FaceReplyRoute::SelDevPicDialog},
+    {"Repeat", FaceReplyRoute::RepeatVisitor},
+    {"Attendance", FaceReplyRoute::Attendance},
+    {"FaceConfigAddFaceDialog", FaceReplyRoute::FaceConfigAddFaceDialog},
+    {"DataBase", FaceReplyRoute::DataBase},
+    {"FaceConfigDeviceDialog", FaceReplyRoute::FaceConfigDeviceDialog},
+    {"Recognition", FaceReplyRoute::Recognition},
+    {"FaceConfigImage", FaceReplyRoute::FaceConfigImage},
+    {"FaceItemInfo", FaceReplyRoute::FaceItemInfo},
+    {"PersonnelManagement", FaceReplyRoute::PersonnelManagement},
+    {"Clock", FaceReplyRoute::Clock},
+    {"Calculat", FaceReplyRoute::Calculat},
+    {"getCurModel", FaceReplyRoute::UpdataModel},
+};
+
+} // namespace
+
+FaceReplyRouting routeFaceReply(const QJsonObject& reply, int status, bool checkResult)
+{
+    FaceReplyRouting out;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    out.msgId = data.value(QStringLiteral("MsgId")).toString();
+    // A scalar "Result" is the hub's to read; an array answers item by item
+    // and is its requester's. A scalar that is no whole number is no success.
+    const ReplyResult result = ReplyResult::read(data);
+    const bool refused = !result.isArray && (result.kind == ReplyResult::Refused || result.kind == ReplyResult::Malformed);
+    if (status != 0 || refused) {
+        // The replies the device object asks for itself (its groups after a
+        // login) fail quietly: the pages never asked, and a failed reply must
+        // not empty the groups the device had.
+        out.route = checkResult && out.msgId != QLatin1String(kInitGroupMsgId) ? FaceReplyRoute::Failed
+                                                                              : FaceReplyRoute::QuietFailure;
+        return out;
+    }
+    if (out.msgId == QLatin1String(kAttendanceGroupPicsMsgId)) {
+        out.route = FaceReplyRoute::AttendanceGroupPics;
+        return out;
+    }
+    for (const TagRoute& t : kTagRoutes)
+        if (out.msgId.contains(QLatin1String(t.tag))) {
+            out.route = t.route;
+            break;
+        }
+    out.groups = out.msgId.contains(QLatin1String("FDGroup"));
+    return out;
+}
+
+QMap<qint64, QJsonObject> faceGroupsOf(const QJsonObject& data)
+{
+    QMap<qint64, QJsonObject> groups;
+    for (const QJsonValue& v : data.value(QStringLiteral("Group")).toArray()) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject g = v.toObject();
+        const QJsonValue id = g.value(QStringLiteral("Id"));
+        if (id.isString()) {
+            bool ok = false;
+            const qint64 n = id.toString().toLongLong(&ok);
+            if (ok)
+                groups.insert(n, g);
+            continue;
+        }
+        const double d = id.toDouble(std::nan(""));
+        // Whole numbers a double holds exactly: ids past 2^53 are not kept
+        // under a neighbour's id.
+        if (!id.isDouble() || !std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15)
+            continue;
+        groups.insert(qint64(d), g);
+    }
+    return groups;
+}
