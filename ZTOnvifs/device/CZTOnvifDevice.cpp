@@ -55,7 +55,7 @@ CZTOnvifDevice::~CZTOnvifDevice()
     delete m_capa.media;
     delete m_capa.ptz;
     delete m_capa.media2;
-    std::printf("delete CZTOnvifDevice %p \n", static_cast<void*>(this));
+    zt_onvif::log_print(zt::kLogDebug, "delete CZTOnvifDevice %p \n", static_cast<void*>(this));
 }
 
 std::shared_ptr<CZTOnvifDevice> CZTOnvifDevice::login(const ZTNetConnectionParam& param)
@@ -103,7 +103,7 @@ void CZTOnvifDevice::logout(std::shared_ptr<CZTOnvifDevice>& owner)
     // Then for the connect thread: its exchanges end at the stop, its last
     // Unsubscribe has a short bound of its own.
     if (!self->m_loopDone->wait(kLogoutWaitMs))
-        std::printf("dev(%s:%d) connect thread still running after %u ms\n", self->m_address.c_str(), self->m_port,
+        zt_onvif::log_print(zt::kLogWarning, "dev(%s:%d) connect thread still running after %u ms\n", self->m_address.c_str(), self->m_port,
                     kLogoutWaitMs);
 }
 
@@ -119,7 +119,7 @@ void CZTOnvifDevice::stop()
     m_conn.alarm_callback = nullptr;
     m_conn.status_callback_old = nullptr;
     m_wake.set();
-    std::printf("stop \n");
+    zt_onvif::log_print(zt::kLogDebug, "stop \n");
 }
 
 void CZTOnvifDevice::start_connect()
@@ -204,7 +204,7 @@ void CZTOnvifDevice::msgCallback(int status)
     default:
         break;
     }
-    std::printf("dev(%s,%u) %d\n", m_address.c_str(), static_cast<unsigned>(m_port), status);
+    zt_onvif::log_print(zt::kLogDebug, "dev(%s,%u) %d\n", m_address.c_str(), static_cast<unsigned>(m_port), status);
     if (m_conn.status_callback_old)
         m_conn.status_callback_old(static_cast<uint32_t>(status), m_conn.user_data);
 }

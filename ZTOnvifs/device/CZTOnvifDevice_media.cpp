@@ -186,31 +186,31 @@ bool CZTOnvifDevice::PTZControl(unsigned command, const PTZControlReq* request)
         bool ok = stop ? m_ptz->StopMove_Focus()
                        : m_ptz->Move_Focus(static_cast<float>(static_cast<int>(request->arg2 / 100)));
         if (!ok)
-            std::printf(stop ? "Stop PTZConctol Normal failed\n" : "PTZConctol Normal failed\n");
+            zt_onvif::log_print(zt::kLogWarning, "%s", stop ? "Stop PTZConctol Normal failed" : "PTZConctol Normal failed");
         return ok;
     }
     case 51: {
         bool ok = m_ptz->Operate_Preset_Tour(request->arg1 == 0);
         if (!ok)
-            std::printf("  #####  Operate Preset Tour not success ! ##### \n");
+            zt_onvif::log_print(zt::kLogWarning, "  #####  Operate Preset Tour not success ! ##### \n");
         return ok;
     }
     case 91: {
         bool ok = m_ptz->Set_PTZ_Preset_Operation(preset, m_presetTokens);
         if (!ok)
-            std::printf("  #####  SetPreset not success ! ##### \n");
+            zt_onvif::log_print(zt::kLogWarning, "  #####  SetPreset not success ! ##### \n");
         return ok;
     }
     case 92: {
         bool ok = m_ptz->Remove_PTZ_Preset_Operation(preset, m_presetTokens);
         if (!ok)
-            std::printf("  #####  RemovePreset not success ! ##### \n");
+            zt_onvif::log_print(zt::kLogWarning, "  #####  RemovePreset not success ! ##### \n");
         return ok;
     }
     case 93: {
         bool ok = m_ptz->Goto_PTZ_Preset_Operation(preset, m_presetTokens);
         if (!ok)
-            std::printf("  #####  Goto_PTZ_Preset not success ! ##### \n");
+            zt_onvif::log_print(zt::kLogWarning, "  #####  Goto_PTZ_Preset not success ! ##### \n");
         return ok;
     }
     default:
@@ -218,6 +218,6 @@ bool CZTOnvifDevice::PTZControl(unsigned command, const PTZControlReq* request)
     }
     bool ok = stop ? m_ptz->stopContinusMove_PTZ_Operation() : m_ptz->ContinusMove_PTZ_Operation(&v, zoomOnly);
     if (!ok)
-        std::printf(stop ? "Stop PTZConctol Normal failed\n" : "PTZConctol Normal failed\n");
+        zt_onvif::log_print(zt::kLogWarning, "%s", stop ? "Stop PTZConctol Normal failed" : "PTZConctol Normal failed");
     return ok;
 }

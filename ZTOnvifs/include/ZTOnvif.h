@@ -52,6 +52,11 @@
  * Parameter, PTZ and snapshot-address calls make their SOAP exchanges on the
  * caller's thread and may take up to the SOAP time-outs (30 s).
  *
+ * Diagnostic lines
+ * ----------------
+ * Off by default: the SDK writes nothing to the standard output or error
+ * streams. ZTOnvifSetLogCallback hands its lines to the program.
+ *
  * Secrets
  * -------
  * Passwords travel only as WS-Security digests (SOAP) and HTTP Digest or
@@ -191,6 +196,16 @@ ZTONVIF_API int32_t ZTOnvifRemoteTest(void* handle, ZTNetRemoteTestParam* param)
 /* Writes this computer's UTC offset as "+hh:mm" or "-hh:mm" into a buffer of
  * at least 7 bytes; writes nothing when the whole-hour part is 0. Returns 0. */
 ZTONVIF_API int32_t ZTOnvifGetLocalTimeZone(char* buffer);
+
+/* The SDK's diagnostic lines ("ipc utc ..." per SOAP exchange, status and
+ * stream lines, refusals). level: 0 off (the default), 1 errors, 2 also
+ * warnings, 3 also information, 4 also debug. The callback gets each line of
+ * that level or a more urgent one, without its line end, on whichever SDK
+ * thread logs, one call at a time; it must not call ZTOnvifSetLogCallback. A
+ * null callback turns the lines off; once that call returns, the old
+ * callback is not called again. Any thread, also before ZTOnvifInit. */
+typedef void (*ZTOnvifLogCallback)(int level, const char* line, void* user);
+ZTONVIF_API void ZTOnvifSetLogCallback(ZTOnvifLogCallback callback, int level, void* user);
 
 #ifdef __cplusplus
 }

@@ -588,3 +588,87 @@ TEST(ExitChild, LogInStopExit)
 }
 
 } // namespace
+
+namespace {
+
+struct LogLines {
+    std::mutex m;
+    std::vector<std::pair<int, std::string>> lines;
+    bool has(const std::string& text, int level = -1)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        for (const auto& l : lines)
+            if (l.second.find(text) != std::string::npos && (level < 0 || l.first == level))
+                return true;
+        return false;
+    }
+};
+
+void on_log(int level, const char* line, void* user)
+{
+    auto* l = static_cast<LogLines*>(user);
+    std::lock_guard<std::mutex> lock(l->m);
+    l->lines.emplace_back(level, line);
+}
+
+// The standard output of this process while `run` runs, through a file.
+std::string captureStdout(const std::function<void()>& run)
+{
+    char name[] = "/tmp/onvif-stdout-XXXXXX";
+    int fd = mkstemp(name);
+    unlink(name);
+    fflush(stdout);
+    int saved = dup(1);
+    dup2(fd, 1);
+    run();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::string out;
+    lseek(fd, 0, SEEK_SET);
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return out;
+}
+
+} // namespace
+
+// A session's login, a PTZ refusal and a parameter query print nothing; with
+// a callback set, their lines arrive there at their levels, and only there.
+TEST_F(Session, DiagnosticLinesGoToTheLogCallbackOnly)
+{
+    LogLines log;
+    for (int level : {0, 4, 2}) {
+        SCOPED_TRACE(level);
+        rec.statuses.clear();
+        log.lines.clear();
+        ZTOnvifSetLogCallback(level ? on_log : nullptr, level, &log);
+        OnvifSim sim(R"({"ptz": true})");
+        void* h = nullptr;
+        const std::string printed = captureStdout([&] {
+            h = start(sim);
+            EXPECT_TRUE(wait_for([&] { auto s = rec.snapshot(); return !s.empty() && s.back() == 101; }, 20000));
+            ZTNetQueryParamParam q{};
+            q.type = 0xFFFF;  // no mapper: refused after its diagnostic line
+            EXPECT_EQ(ZTOnvifQueryParam(h, &q), 0);
+            ZTOnvifConnectionStop(&h);
+        });
+        EXPECT_EQ(printed, "") << "nothing on the console";
+        if (level == 0) {
+            EXPECT_TRUE(log.lines.empty());
+        } else if (level == 4) {
+            EXPECT_TRUE(log.has("ipc utc ", zt::kLogDebug)) << "one per device clock reading";
+            EXPECT_TRUE(log.has("param type=65535", zt::kLogDebug));
+            std::lock_guard<std::mutex> lock(log.m);
+            for (const auto& l : log.lines)
+                EXPECT_TRUE(l.second.empty() || l.second.back() != '\n') << l.second;
+        } else {
+            std::lock_guard<std::mutex> lock(log.m);
+            for (const auto& l : log.lines)
+                EXPECT_LE(l.first, 2) << l.second;
+        }
+    }
+    ZTOnvifSetLogCallback(nullptr, 0, nullptr);
+}
