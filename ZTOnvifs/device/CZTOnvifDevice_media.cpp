@@ -6,6 +6,7 @@
 #include "http/http_client.h"
 #include "rtsp/onvifStream.h"
 #include "soap/onvif_wrap.h"
+#include "soap/soap_guard.h"
 #include "soapMedia2BindingProxy.h"
 #include "soapMediaBindingProxy.h"
 
@@ -156,12 +157,20 @@ void CZTOnvifDevice::picture_callback(std::vector<char>& bytes, const std::strin
         ::unlink(tmp.c_str());
 }
 
+namespace {
+// Every exchange of one PTZ command together, the device clock reading included.
+constexpr uint32_t kPtzCommandBoundMs = 5000;
+} // namespace
+
 bool CZTOnvifDevice::PTZControl(unsigned command, const PTZControlReq* request)
 {
     if (!request || !m_online.load() || m_capa.ptz->xaddr[0] == 0 || m_capa.imaging->xaddr[0] == 0 || !m_ptz)
         return false;
     // One command at a time: the object is set up again for each.
     std::lock_guard<std::mutex> lock(m_ptzMutex);
+    // A move is worth nothing late: a camera that answers slowly fails the
+    // command soon, so the operator's next one is not held behind it.
+    zt_onvif::soap_run_bound bound(zt_onvif::scaled_ms(kPtzCommandBoundMs));
     m_ptz->init(url_of(m_capa.ptz->xaddr), m_address, m_port, m_user, m_password, m_capa, m_profiles[0]);
     double s = request->arg2 / 100.0;
     bool stop = request->arg1 != 0;

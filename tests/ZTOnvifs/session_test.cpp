@@ -348,17 +348,25 @@ TEST_F(Session, TricklingCameraFailsInTime)
     struct Case {
         const char* name;
         const char* op;
-        int what; // 0 login, 1 PTZ, 2 snapshot
+        int what;        // 0 login, 1 PTZ, 2 snapshot
+        const char* more;  // further configuration
+        double bound;    // seconds
     } cases[] = {
-        {"login", "GetCapabilities", 0},
-        {"PTZ", "ContinuousMove", 1},
-        {"snapshot address", "GetSnapshotUri", 2},
+        {"login", "GetCapabilities", 0, "", 8.0},
+        // Sixteen stream addresses, each trickling: the attempt as a whole
+        // ends within one exchange's bound (30 s / 20), not sixteen of them.
+        {"stream addresses of a recorder", "GetStreamUri", 0,
+         R"(, "kind": "recorder", "channels": [true, true, true, true, true, true, true, true])", 6.0},
+        // A PTZ command has a bound of its own, far below the exchanges' 30 s.
+        {"PTZ", "ContinuousMove", 1, "", 1.2},
+        {"snapshot address", "GetSnapshotUri", 2, "", 6.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rec.statuses.clear();
         // About 25 s for the whole answer; the bound is 30 s / 20.
-        OnvifSim sim(std::string(R"({"trickle": {"ops": [")") + c.op + R"("], "bytes": 4, "interval": 0.2}})");
+        OnvifSim sim(std::string(R"({"trickle": {"ops": [")") + c.op + R"("], "bytes": 4, "interval": 0.2})" + c.more +
+                     "}");
         auto t0 = std::chrono::steady_clock::now();
         void* h = start(sim);
         auto seconds = [&t0] {
@@ -369,7 +377,7 @@ TEST_F(Session, TricklingCameraFailsInTime)
             EXPECT_TRUE(wait_for([&] { auto s = rec.snapshot(); return s.size() >= 2; }, 20000));
             auto got = rec.snapshot();
             EXPECT_EQ(got.size() >= 2 ? got[1] : 0u, 2u);
-            EXPECT_LT(seconds(), 8.0);
+            EXPECT_LT(seconds(), c.bound);
         } else if (!wait_for([&] { auto s = rec.snapshot(); return !s.empty() && s.back() == 101; })) {
             ADD_FAILURE() << "not online";
         } else {
@@ -383,7 +391,7 @@ TEST_F(Session, TricklingCameraFailsInTime)
                 std::snprintf(cap.path, sizeof cap.path, "%s/x.jpg", sim.dir().c_str());
                 EXPECT_EQ(ZTOnvifAsyncCapture(h, &cap), 0);
             }
-            EXPECT_LT(seconds(), 6.0);
+            EXPECT_LT(seconds(), c.bound);
         }
         ZTOnvifConnectionStop(&h);
     }
