@@ -24,6 +24,9 @@ namespace {
 
 constexpr uint32_t kConnectWaitMs = 22000;
 constexpr uint32_t kMaxBackoffMs = 8 * kConnectWaitMs;
+// After a logged-in device is lost: an attempt every 3 s for two minutes.
+constexpr uint32_t kLostRetryMs = 3000;
+constexpr uint32_t kLostRetryWindowMs = 120000;
 
 int64_t steady_ms()
 {
@@ -137,6 +140,10 @@ void CZTOnvifDevice::start_connect()
                 break;
         }
         uint32_t wait = scaled_ms(kConnectWaitMs);
+        const int64_t lostAt = m_lostAtMs.load();
+        if (m_connectNeeded.load() && m_attemptFailed.load() && lostAt != 0 &&
+            steady_ms() - lostAt < static_cast<int64_t>(scaled_ms(kLostRetryWindowMs)))
+            wait = scaled_ms(kLostRetryMs);
         // A pull point is pulled again as soon as its answer is in. A held
         // pull ends early when a stream asks for a new login, so the login
         // does not wait out the camera's hold.
@@ -163,6 +170,8 @@ void CZTOnvifDevice::reconnect(bool streamFailed)
         m_backoffMs = wait;
         m_retryAtMs = steady_ms() + scaled_ms(wait);
     }
+    if (m_online.load())
+        m_lostAtMs = steady_ms();
     msgCallback(ZTNetMsgConnectFail);
     m_online = false;
     m_connectNeeded = true;

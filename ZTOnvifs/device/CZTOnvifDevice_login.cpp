@@ -213,6 +213,7 @@ bool CZTOnvifDevice::connect_attempt()
     }
     if (m_stopped.load())
         return false;
+    m_attemptFailed = !success;
     if (!success) {
         notify(ZTNetMsgConnectFail);
         return true;
