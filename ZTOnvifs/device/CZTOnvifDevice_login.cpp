@@ -466,4 +466,8 @@ void CZTOnvifDevice::set_time_zone()
     std::string read_zone(m_dateTime.TimeZone, strnlen(m_dateTime.TimeZone, sizeof m_dateTime.TimeZone));
     if (m_alarm && !read_zone.empty())
         m_alarm->setTimeZone(read_zone);
+    // Alarms are listed beside this computer's own times: in its zone, also
+    // when the camera keeps a zone of its own or daylight saving changes.
+    if (m_alarm)
+        m_alarm->useComputerTime(true);
 }

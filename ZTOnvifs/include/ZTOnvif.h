@@ -17,8 +17,9 @@
  * local receiver on a port from 10000 to 60000 that takes notifications only
  * from the device's address): cell motion arrives as report 191
  * (`ZtNetAlarmRpt`, state bits 1 on, 0 off) and hard-disk full or error as
- * report 213 (`HddStatusRpt`, status 4 or 3), with the device's local time
- * under the zone read at login, through `alarm_callback` on the I/O thread.
+ * report 213 (`HddStatusRpt`, status 4 or 3), with the event's time in this
+ * computer's local time (whatever zone the camera keeps), through
+ * `alarm_callback` on the I/O thread.
  * At login the session sets the device's zone from this computer and, when
  * the device keeps its clock by hand, its time; a device on NTP stays on NTP.
  *

@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/wait.h>
@@ -679,4 +683,101 @@ TEST_F(Session, DiagnosticLinesGoToTheLogCallbackOnly)
         }
     }
     ZTOnvifSetLogCallback(nullptr, 0, nullptr);
+}
+
+namespace {
+struct MotionReports {
+    std::mutex m;
+    std::vector<ZtNetAlarmRpt> reports;
+    std::vector<uint32_t> statuses;
+};
+void on_motion_status(uint32_t status, void* user)
+{
+    auto* r = static_cast<MotionReports*>(user);
+    std::lock_guard<std::mutex> lock(r->m);
+    r->statuses.push_back(status);
+}
+void on_motion_report(uint16_t kind, void* data, uint32_t length, void* user)
+{
+    auto* r = static_cast<MotionReports*>(user);
+    if (kind != 191 || length < sizeof(ZtNetAlarmRpt))
+        return;
+    ZtNetAlarmRpt rpt;
+    std::memcpy(&rpt, data, sizeof rpt);
+    std::lock_guard<std::mutex> lock(r->m);
+    r->reports.push_back(rpt);
+}
+} // namespace
+
+// A camera that keeps a zone of its own (here UTC+8, whatever it is sent)
+// still has its motion listed at this computer's local time of the moment.
+TEST_F(Session, MotionTimesAreThisComputersLocalTime)
+{
+    OnvifSim sim(R"({"keep_tz": true, "tz": "CST-8"})");
+    MotionReports rec;
+    ZTNetConnectionParam p{};
+    p.address = "127.0.0.1";
+    p.port = sim.port();
+    p.user = "admin";
+    p.password = "123456";
+    p.user_data = &rec;
+    p.status_callback_old = on_motion_status;
+    p.alarm_callback = on_motion_report;
+    void* h = ZTOnvifConnectionStart(&p);
+    ASSERT_NE(h, nullptr);
+    struct Stop {
+        void*& h;
+        ~Stop() { ZTOnvifConnectionStop(&h); }
+    } stop{h};
+    ASSERT_TRUE(wait_for([&] {
+        std::lock_guard<std::mutex> lock(rec.m);
+        return std::find(rec.statuses.begin(), rec.statuses.end(), 101u) != rec.statuses.end();
+    }, 20000));
+    struct Case {
+        const char* utc;
+        std::time_t when;
+    } cases[] = {
+        {"2024-03-01T10:20:30Z", 1709288430},  // a northern winter, a southern summer
+        {"2024-07-01T22:05:00Z", 1719871500},  // the other way round
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utc);
+        // Raised again until the subscription, made after the login, has one.
+        ZtNetAlarmRpt got{};
+        bool have = false;
+        for (int round = 0; round < 20 && !have; ++round) {
+            {
+                std::lock_guard<std::mutex> lock(rec.m);
+                rec.reports.clear();
+            }
+            sim.command(std::string(R"({"motion": true, "utc": ")") + c.utc + R"("})");
+            have = wait_for([&] {
+                std::lock_guard<std::mutex> lock(rec.m);
+                for (const ZtNetAlarmRpt& r : rec.reports)
+                    if (r.state_bits == 1) {
+                        got = r;
+                        return true;
+                    }
+                return false;
+            }, 1000);
+            sim.command(R"({"motion": false})");
+        }
+        ASSERT_TRUE(have) << "no motion report";
+        std::tm local{};
+        localtime_r(&c.when, &local);
+        EXPECT_EQ(got.year, local.tm_year + 1900);
+        EXPECT_EQ(got.month, local.tm_mon + 1);
+        EXPECT_EQ(got.day, local.tm_mday);
+        EXPECT_EQ(got.hour, local.tm_hour);
+        EXPECT_EQ(got.minute, local.tm_min);
+        EXPECT_EQ(got.second, local.tm_sec);
+        // The end of the motion before the next case.
+        wait_for([&] {
+            std::lock_guard<std::mutex> lock(rec.m);
+            for (const ZtNetAlarmRpt& r : rec.reports)
+                if (r.state_bits == 0)
+                    return true;
+            return false;
+        }, 5000);
+    }
 }
