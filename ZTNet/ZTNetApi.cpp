@@ -70,6 +70,11 @@ void ZTNetRelease(void)
     sl_task_end_idle();
 }
 
+void ZTNetSetLogCallback(ZTNetLogCallback callback, int level, void* user)
+{
+    zt_net_log_sink().set(callback, level, user);
+}
+
 void ZTNetInitLog(const ZTNetLogParam* param)
 {
     if (!param)

@@ -120,7 +120,7 @@ void ZTOnvifRelease(void)
         http_client::service().stop();
     // Threads the last I/O work started (none in a clean release).
     if (!hl::thread::wait_all(ended ? kReleaseWaitMs : 0))
-        std::printf("ZTOnvifRelease: %d SDK threads still running\n", hl::thread::live());
+        zt_onvif::log_print(zt::kLogWarning, "ZTOnvifRelease: %d SDK threads still running\n", hl::thread::live());
     zt_onvif::log_close();
 }
 
@@ -232,7 +232,7 @@ int32_t ZTOnvifGetPresets(void* handle, NVC_PTZ_Preset_s* presets, uint32_t coun
 int32_t ZTOnvifQueryParam(void* handle, ZTNetQueryParamParam* param)
 {
     if (param)
-        std::printf("param type=%u, size=%u, listsize=%u\n", param->type, param->struct_size, param->list_size);
+        zt_onvif::log_print(zt::kLogDebug, "param type=%u, size=%u, listsize=%u\n", param->type, param->struct_size, param->list_size);
     auto d = devices().find(handle);
     return (d && param && d->QueryParam(param)) ? 1 : 0;
 }
@@ -240,7 +240,7 @@ int32_t ZTOnvifQueryParam(void* handle, ZTNetQueryParamParam* param)
 int32_t ZTOnvifQueryParamEx(void* handle, ZTNetQueryParamParamEx* param)
 {
     if (param)
-        std::printf("param type=%u, size=%u, listsize=%u\n", param->type, param->struct_size, param->list_item_size);
+        zt_onvif::log_print(zt::kLogDebug, "param type=%u, size=%u, listsize=%u\n", param->type, param->struct_size, param->list_item_size);
     auto d = devices().find(handle);
     return (d && param && d->QueryParamEx(param)) ? 1 : 0;
 }
@@ -255,6 +255,11 @@ int32_t ZTOnvifRemoteTest(void* handle, ZTNetRemoteTestParam* param)
 {
     auto d = devices().find(handle);
     return (d && param && d->RemoteTest(param)) ? 1 : 0;
+}
+
+void ZTOnvifSetLogCallback(ZTOnvifLogCallback callback, int level, void* user)
+{
+    zt_onvif::log_sink().set(callback, level, user);
 }
 
 int32_t ZTOnvifGetLocalTimeZone(char* buffer)

@@ -1,6 +1,7 @@
 // The exports: each instance export checks the handle and makes one virtual
 // call on it.
 #include "ZTPlay.h"
+#include "Base/zt_play_log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,12 @@ inline CPlayInstance* inst(ZTPLAY_HANDLE h) { return static_cast<CPlayInstance*>
             p_->call;                       \
     } while (0)
 
+zt::LogSink& zt_play_log_sink()
+{
+    static zt::LogSink sink;
+    return sink;
+}
+
 extern "C" {
 
 int ZTPlayInitPlayLib(int app_type, int draw_type, const char* folder)
@@ -72,6 +79,11 @@ int ZTPlayDeinitPlayLib(void)
         g_log_file = nullptr;
     }
     return 0;
+}
+
+void ZTPlaySetLogCallback(ZTPlayLogCallback callback, int level, void* user)
+{
+    zt_play_log_sink().set(callback, level, user);
 }
 
 void ZTPlayInitLog(const ZTPlayLogParam* param)

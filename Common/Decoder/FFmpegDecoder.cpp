@@ -1,4 +1,5 @@
 #include "Decoder/FFmpegDecoder.h"
+#include "Base/zt_play_log.h"
 
 #include <climits>
 #include <cstdio>
@@ -110,7 +111,7 @@ int CFFmpegDecoder::Init(__ZT_FRAME_S__* frame)
         m_pPacket = av_packet_alloc();
     m_pContext = avcodec_alloc_context3(m_pCodec);
     if (!m_pContext || !m_pFrame || !m_pPacket) {
-        printf("[%s ch:%d this:%p] ===vorn [resources shortage] avcodec_alloc_context3, type:%d, w:%d, h:%d, ch:%d\n",
+        ZTPLAY_LOG_AT(zt::kLogError, "[%s ch:%d this:%p] ===vorn [resources shortage] avcodec_alloc_context3, type:%d, w:%d, h:%d, ch:%d\n",
                "null", m_nChannel, static_cast<void*>(this), frame->Codec, m_nWidth, m_nHeight, m_nChannel);
         ResetDecoder();
         return -2;
@@ -124,7 +125,7 @@ int CFFmpegDecoder::Init(__ZT_FRAME_S__* frame)
         rc = avcodec_open2(m_pContext, m_pCodec, nullptr);
     }
     if (rc < 0) {
-        printf("[%s ch:%d this:%p] ===vorn [resources shortage] avcodec_open2, type:%d, w:%d, h:%d, ch:%d\n", "null",
+        ZTPLAY_LOG_AT(zt::kLogError, "[%s ch:%d this:%p] ===vorn [resources shortage] avcodec_open2, type:%d, w:%d, h:%d, ch:%d\n", "null",
                m_nChannel, static_cast<void*>(this), frame->Codec, m_nWidth, m_nHeight, m_nChannel);
         ResetDecoder();
         return -2;
@@ -227,7 +228,7 @@ int CFFmpegDecoder::DecodeFrameV1(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out
     if (rc != 0)
         return rc;
     if (!m_bFirstPictureLogged) {
-        printf("===vorn ffmpeg decoder channel:%d, flag:%d, num:%d, type:%d, w:%d, h:%d, y:%d, uv:%d, w:%d, h:%d, "
+        ZTPLAY_LOG_AT(zt::kLogDebug, "===vorn ffmpeg decoder channel:%d, flag:%d, num:%d, type:%d, w:%d, h:%d, y:%d, uv:%d, w:%d, h:%d, "
                "format:%d\n",
                m_nChannel, m_bHardwareActive ? 1 : 0, s_ffmpeg_cur_hardware_decode_num, m_nCodecNumber,
                m_pContext->width, m_pContext->height, ls0, ls1, fw, fh, ff);
@@ -323,7 +324,7 @@ int CFFmpegDecoder::FillPicture(__ZT_DEC_FRAME_S__* out)
     }
     if (rc != 0) {
         const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(fmt));
-        printf("[%s ch:%d this:%p] ===vorn unsupported picture format:%s\n", "null", m_nChannel,
+        ZTPLAY_LOG_AT(zt::kLogError, "[%s ch:%d this:%p] ===vorn unsupported picture format:%s\n", "null", m_nChannel,
                static_cast<void*>(this), name ? name : "?");
         return -1;
     }

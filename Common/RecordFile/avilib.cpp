@@ -1,4 +1,5 @@
 #include "RecordFile/avilib.h"
+#include "Base/zt_play_log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -1057,9 +1058,9 @@ const char* AVI_strerror()
 void AVI_print_error(const char* text)
 {
     int e = AVI_errno;
-    std::fprintf(stderr, "%s: %s\n", text ? text : "", AVI_strerror());
+    ZTPLAY_LOG_AT(zt::kLogError, "%s: %s\n", text ? text : "", AVI_strerror());
     if (e >= 2 && e <= 6)
-        std::fprintf(stderr, "REASON: %s\n", std::strerror(errno));
+        ZTPLAY_LOG_AT(zt::kLogError, "REASON: %s\n", std::strerror(errno));
 }
 
 // --- accessors and access by position ----------------------------------------

@@ -1,4 +1,5 @@
 #include "alarm/alarm_param_info.h"
+#include "util/net_log.h"
 
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "alarm/alarm_socket.h"
@@ -143,7 +144,7 @@ void CAlarmParamInfo::Recv()
                     rec_.data_callback.param(reinterpret_cast<const char*>(msg->payload()),
                                              int32_t(msg->payload_len()), rec_.user);
             } else if (type != msg::kHeartbeat) {
-                printf("************CAlarmParamInfo recv unknown msg:%d\n", int(type));
+                zt_net_log_sink().print(zt::kLogDebug, "************CAlarmParamInfo recv unknown msg:%d", int(type));
             }
             msg->free_heap();
         }

@@ -297,6 +297,18 @@ ZTNET_API int32_t ZTNetInit(void);
 ZTNET_API void ZTNetRelease(void);
 /* Sets the switches and opens the log file; does nothing once a file is open. */
 ZTNET_API void ZTNetInitLog(const ZTNetLogParam* param);
+/* The SDK's diagnostic lines that are not the log file's (the transport's
+ * lines, which its switches gate as for the file, and a few messages of the
+ * sessions). Off by default: without a callback nothing is written anywhere,
+ * never to the standard output.
+ *
+ * level: 0 off, 1 errors, 2 also warnings, 3 also information, 4 also debug.
+ * The callback gets each line of that level or a more urgent one, without
+ * its line end, on whichever SDK thread logs, one call at a time; it must
+ * not call ZTNetSetLogCallback. A null callback turns the lines off; once
+ * that call returns, the old callback is not called again. */
+typedef void (*ZTNetLogCallback)(int level, const char* line, void* user);
+ZTNET_API void ZTNetSetLogCallback(ZTNetLogCallback callback, int level, void* user);
 /* The calling thread's last error when it is one of the SDK's (0xE101xxxx), else 0. */
 ZTNET_API uint32_t ZTNetGetLastError(void);
 /* Low byte non-zero (the default): logins ask for scrambled messages. */

@@ -219,7 +219,7 @@ void DevDualtalk::RecvPrivate()
             if (!sock_.RecvFrameV1(fb, &ih))
                 break;
             if (ih.MsgType == msg::kTalkKeepAlive) {
-                printf("======recv TalkPassthroughHeart\n");
+                zt_net_log_sink().print(zt::kLogDebug, "======recv TalkPassthroughHeart");
                 continue;
             }
             if (ih.MsgType == msg::kUnitMedia && deliver && fb.frame_len >= 40 && rec_.data_callback && !muted())
@@ -228,7 +228,7 @@ void DevDualtalk::RecvPrivate()
             if (!sock_.RecvPack(*pack))
                 break;
             if (pack->head.PackType == msg::kTalkKeepAlive) {
-                printf("======recv TalkPassthroughHeart\n");
+                zt_net_log_sink().print(zt::kLogDebug, "======recv TalkPassthroughHeart");
                 continue;
             }
             if (fa.add(*pack, true) && deliver && rec_.data_callback && !muted())

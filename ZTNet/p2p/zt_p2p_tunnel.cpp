@@ -115,11 +115,11 @@ bool ZTP2PTunnel::Attempt()
     case 1:
     case 11: {
         if (type_ == 1)
-            printf("LOGIN_TYPE_ID, start get ID:%s\n", id_.c_str());
+            zt_net_log_sink().print(zt::kLogInfo, "LOGIN_TYPE_ID, start get ID:%s", id_.c_str());
         bool ok = lookup_id_server(sock_, type_, id_, server_, found);
         // An answer that names no usable address and port is no result.
         ok = ok && found.has_address && !found.address.empty() && found.has_port && found.port != 0;
-        printf("LOGIN_TYPE_ID, stop get ID:%s, result:%d\n", id_.c_str(), ok ? 1 : 0);
+        zt_net_log_sink().print(zt::kLogInfo, "LOGIN_TYPE_ID, stop get ID:%s, result:%d", id_.c_str(), ok ? 1 : 0);
         if (!ok)
             return false;
         break;

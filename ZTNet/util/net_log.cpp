@@ -40,6 +40,12 @@ const char* const zt_net_log_switch_names[ZT_NET_LOG_SWITCH_COUNT] = {
     "gEnableRemoteParamImportStatus", "gEnableP2PStatus", "gEnableHttpStatus",
     "gEnableHttpStreamHeartBeatStatus"};
 
+zt::LogSink& zt_net_log_sink()
+{
+    static zt::LogSink sink;
+    return sink;
+}
+
 std::mutex& zt_net_log_mutex()
 {
     static std::mutex m;

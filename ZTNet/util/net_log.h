@@ -2,6 +2,7 @@
 // reader, shared by the SDK and its transport.
 #pragma once
 #include <cstddef>
+#include "zt_log_sink.h"
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -43,6 +44,10 @@ void zt_net_log_write_file(const char* text, size_t len);
 }
 
 extern bool gEnableTutkManyConnection;
+
+// The lines the SDK once printed: to the program's log callback
+// (ZTNetSetLogCallback) at their level, nowhere without one.
+zt::LogSink& zt_net_log_sink();
 
 // Serialises whole lines into gZTNetLogFile (shared with the transport's log).
 std::mutex& zt_net_log_mutex();

@@ -20,6 +20,22 @@ std::mutex g_logMutex;
 std::string g_lastLine;
 } // namespace
 
+zt::LogSink& log_sink()
+{
+    static zt::LogSink sink;
+    return sink;
+}
+
+void log_print(int level, const char* fmt, ...)
+{
+    if (!log_sink().enabled(level))
+        return;
+    va_list ap;
+    va_start(ap, fmt);
+    log_sink().vprint(level, fmt, ap);
+    va_end(ap);
+}
+
 void read_time_scale() { (void)zt::time_scale(); }
 
 double time_scale() { return zt::time_scale(); }
@@ -61,6 +77,7 @@ void log_write(const char* name, const char* section, const char* fmt, ...)
     std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
     std::string line = format_log_line(buf);
+    log_sink().text(zt::kLogInfo, line.c_str());
     std::lock_guard<std::mutex> lock(g_logMutex);
     g_lastLine = line;
     if (sZTNetLogFile) {

@@ -1,6 +1,8 @@
 // Small helpers shared by the SDK: time scaling, the log writer, address paths.
 #pragma once
 
+#include "zt_log_sink.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,9 +13,14 @@ void read_time_scale();
 double time_scale();
 uint32_t scaled_ms(uint32_t ms);
 
+// The SDK's diagnostic lines: to the program's log callback
+// (ZTOnvifSetLogCallback) at their level, nowhere without one.
+zt::LogSink& log_sink();
+void log_print(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
 // The SDK log: a line with the local time in square brackets, at most 8191
-// bytes, written only when a log file is open (nothing in the system opens
-// one, so lines are formatted and dropped).
+// bytes, written when a log file is open (nothing in the system opens one)
+// and handed to the log callback as an information line.
 void log_write(const char* name, const char* section, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void log_close();
 // Tests look at the last formatted line.

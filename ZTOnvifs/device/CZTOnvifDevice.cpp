@@ -24,6 +24,9 @@ namespace {
 
 constexpr uint32_t kConnectWaitMs = 22000;
 constexpr uint32_t kMaxBackoffMs = 8 * kConnectWaitMs;
+// After a logged-in device is lost: an attempt every 3 s for two minutes.
+constexpr uint32_t kLostRetryMs = 3000;
+constexpr uint32_t kLostRetryWindowMs = 120000;
 
 int64_t steady_ms()
 {
@@ -55,7 +58,7 @@ CZTOnvifDevice::~CZTOnvifDevice()
     delete m_capa.media;
     delete m_capa.ptz;
     delete m_capa.media2;
-    std::printf("delete CZTOnvifDevice %p \n", static_cast<void*>(this));
+    zt_onvif::log_print(zt::kLogDebug, "delete CZTOnvifDevice %p \n", static_cast<void*>(this));
 }
 
 std::shared_ptr<CZTOnvifDevice> CZTOnvifDevice::login(const ZTNetConnectionParam& param)
@@ -103,7 +106,7 @@ void CZTOnvifDevice::logout(std::shared_ptr<CZTOnvifDevice>& owner)
     // Then for the connect thread: its exchanges end at the stop, its last
     // Unsubscribe has a short bound of its own.
     if (!self->m_loopDone->wait(kLogoutWaitMs))
-        std::printf("dev(%s:%d) connect thread still running after %u ms\n", self->m_address.c_str(), self->m_port,
+        zt_onvif::log_print(zt::kLogWarning, "dev(%s:%d) connect thread still running after %u ms\n", self->m_address.c_str(), self->m_port,
                     kLogoutWaitMs);
 }
 
@@ -119,7 +122,7 @@ void CZTOnvifDevice::stop()
     m_conn.alarm_callback = nullptr;
     m_conn.status_callback_old = nullptr;
     m_wake.set();
-    std::printf("stop \n");
+    zt_onvif::log_print(zt::kLogDebug, "stop \n");
 }
 
 void CZTOnvifDevice::start_connect()
@@ -137,6 +140,10 @@ void CZTOnvifDevice::start_connect()
                 break;
         }
         uint32_t wait = scaled_ms(kConnectWaitMs);
+        const int64_t lostAt = m_lostAtMs.load();
+        if (m_connectNeeded.load() && m_attemptFailed.load() && lostAt != 0 &&
+            steady_ms() - lostAt < static_cast<int64_t>(scaled_ms(kLostRetryWindowMs)))
+            wait = scaled_ms(kLostRetryMs);
         // A pull point is pulled again as soon as its answer is in. A held
         // pull ends early when a stream asks for a new login, so the login
         // does not wait out the camera's hold.
@@ -163,6 +170,8 @@ void CZTOnvifDevice::reconnect(bool streamFailed)
         m_backoffMs = wait;
         m_retryAtMs = steady_ms() + scaled_ms(wait);
     }
+    if (m_online.load())
+        m_lostAtMs = steady_ms();
     msgCallback(ZTNetMsgConnectFail);
     m_online = false;
     m_connectNeeded = true;
@@ -204,7 +213,7 @@ void CZTOnvifDevice::msgCallback(int status)
     default:
         break;
     }
-    std::printf("dev(%s,%u) %d\n", m_address.c_str(), static_cast<unsigned>(m_port), status);
+    zt_onvif::log_print(zt::kLogDebug, "dev(%s,%u) %d\n", m_address.c_str(), static_cast<unsigned>(m_port), status);
     if (m_conn.status_callback_old)
         m_conn.status_callback_old(static_cast<uint32_t>(status), m_conn.user_data);
 }

@@ -107,6 +107,11 @@ private:
     // the steady-clock time in ms before which no attempt is made.
     std::atomic<uint32_t> m_backoffMs{0};
     std::atomic<int64_t> m_retryAtMs{0};
+    // When a logged-in device was last lost (steady ms, 0: never), and
+    // whether the last connect attempt failed: a lost camera is asked again
+    // often for a while, so its video is back soon after it is.
+    std::atomic<int64_t> m_lostAtMs{0};
+    std::atomic<bool> m_attemptFailed{false};
     // Set once the connect thread has let go of the session; logout waits for it.
     std::shared_ptr<hl::event> m_loopDone = std::make_shared<hl::event>(true, false);
     std::string m_address, m_user, m_password;

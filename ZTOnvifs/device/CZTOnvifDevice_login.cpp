@@ -10,6 +10,7 @@
 #include "params/CZTParamBase.h"
 #include "params/CZTParamSystemTime.h"
 #include "soap/onvif_wrap.h"
+#include "soap/soap_guard.h"
 #include "soapDeviceBindingProxy.h"
 #include "soapMedia2BindingProxy.h"
 #include "soapMediaBindingProxy.h"
@@ -22,6 +23,8 @@
 using namespace zt_onvif;
 
 namespace {
+
+constexpr uint32_t kLoginAttemptBoundMs = 30000;
 
 // A refused account: a SOAP fault, or HTTP 401 before any SOAP answer.
 bool auth_fault(int error) { return error == SOAP_CLI_FAULT || error == SOAP_FAULT || error == 401; }
@@ -175,6 +178,9 @@ bool CZTOnvifDevice::connect_attempt()
     notify(ZTNetMsgConnectStart);
     bool success = false;
     {
+        // The attempt as a whole, not each of its many exchanges (a stream
+        // address per profile), ends within one exchange's bound.
+        zt_onvif::soap_run_bound bound(zt_onvif::scaled_ms(kLoginAttemptBoundMs));
         onvif_wrap<DeviceBindingProxy> dev(new DeviceBindingProxy);
         std::string url = device_url();
         _tds__GetCapabilities capReq;
@@ -207,6 +213,7 @@ bool CZTOnvifDevice::connect_attempt()
     }
     if (m_stopped.load())
         return false;
+    m_attemptFailed = !success;
     if (!success) {
         notify(ZTNetMsgConnectFail);
         return true;
@@ -459,4 +466,8 @@ void CZTOnvifDevice::set_time_zone()
     std::string read_zone(m_dateTime.TimeZone, strnlen(m_dateTime.TimeZone, sizeof m_dateTime.TimeZone));
     if (m_alarm && !read_zone.empty())
         m_alarm->setTimeZone(read_zone);
+    // Alarms are listed beside this computer's own times: in its zone, also
+    // when the camera keeps a zone of its own or daylight saving changes.
+    if (m_alarm)
+        m_alarm->useComputerTime(true);
 }

@@ -6,6 +6,7 @@
 #include "http/http_client.h"
 #include "rtsp/onvifStream.h"
 #include "soap/onvif_wrap.h"
+#include "soap/soap_guard.h"
 #include "soapMedia2BindingProxy.h"
 #include "soapMediaBindingProxy.h"
 
@@ -156,12 +157,20 @@ void CZTOnvifDevice::picture_callback(std::vector<char>& bytes, const std::strin
         ::unlink(tmp.c_str());
 }
 
+namespace {
+// Every exchange of one PTZ command together, the device clock reading included.
+constexpr uint32_t kPtzCommandBoundMs = 5000;
+} // namespace
+
 bool CZTOnvifDevice::PTZControl(unsigned command, const PTZControlReq* request)
 {
     if (!request || !m_online.load() || m_capa.ptz->xaddr[0] == 0 || m_capa.imaging->xaddr[0] == 0 || !m_ptz)
         return false;
     // One command at a time: the object is set up again for each.
     std::lock_guard<std::mutex> lock(m_ptzMutex);
+    // A move is worth nothing late: a camera that answers slowly fails the
+    // command soon, so the operator's next one is not held behind it.
+    zt_onvif::soap_run_bound bound(zt_onvif::scaled_ms(kPtzCommandBoundMs));
     m_ptz->init(url_of(m_capa.ptz->xaddr), m_address, m_port, m_user, m_password, m_capa, m_profiles[0]);
     double s = request->arg2 / 100.0;
     bool stop = request->arg1 != 0;
@@ -186,31 +195,31 @@ bool CZTOnvifDevice::PTZControl(unsigned command, const PTZControlReq* request)
         bool ok = stop ? m_ptz->StopMove_Focus()
                        : m_ptz->Move_Focus(static_cast<float>(static_cast<int>(request->arg2 / 100)));
         if (!ok)
-            std::printf(stop ? "Stop PTZConctol Normal failed\n" : "PTZConctol Normal failed\n");
+            zt_onvif::log_print(zt::kLogWarning, "%s", stop ? "Stop PTZConctol Normal failed" : "PTZConctol Normal failed");
         return ok;
     }
     case 51: {
         bool ok = m_ptz->Operate_Preset_Tour(request->arg1 == 0);
         if (!ok)
-            std::printf("  #####  Operate Preset Tour not success ! ##### \n");
+            zt_onvif::log_print(zt::kLogWarning, "  #####  Operate Preset Tour not success ! ##### \n");
         return ok;
     }
     case 91: {
         bool ok = m_ptz->Set_PTZ_Preset_Operation(preset, m_presetTokens);
         if (!ok)
-            std::printf("  #####  SetPreset not success ! ##### \n");
+            zt_onvif::log_print(zt::kLogWarning, "  #####  SetPreset not success ! ##### \n");
         return ok;
     }
     case 92: {
         bool ok = m_ptz->Remove_PTZ_Preset_Operation(preset, m_presetTokens);
         if (!ok)
-            std::printf("  #####  RemovePreset not success ! ##### \n");
+            zt_onvif::log_print(zt::kLogWarning, "  #####  RemovePreset not success ! ##### \n");
         return ok;
     }
     case 93: {
         bool ok = m_ptz->Goto_PTZ_Preset_Operation(preset, m_presetTokens);
         if (!ok)
-            std::printf("  #####  Goto_PTZ_Preset not success ! ##### \n");
+            zt_onvif::log_print(zt::kLogWarning, "  #####  Goto_PTZ_Preset not success ! ##### \n");
         return ok;
     }
     default:
@@ -218,6 +227,6 @@ bool CZTOnvifDevice::PTZControl(unsigned command, const PTZControlReq* request)
     }
     bool ok = stop ? m_ptz->stopContinusMove_PTZ_Operation() : m_ptz->ContinusMove_PTZ_Operation(&v, zoomOnly);
     if (!ok)
-        std::printf(stop ? "Stop PTZConctol Normal failed\n" : "PTZConctol Normal failed\n");
+        zt_onvif::log_print(zt::kLogWarning, "%s", stop ? "Stop PTZConctol Normal failed" : "PTZConctol Normal failed");
     return ok;
 }

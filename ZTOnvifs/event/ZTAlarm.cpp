@@ -3,6 +3,8 @@
 #include "comm/hl/hl.h"
 #include "comm/onvif_util.h"
 #include "comm/tz_rules.h"
+
+#include <ctime>
 #include "comm/xml_reader.h"
 #include "comm/xmlTojson.h"
 #include "event/ZTAlarmSession.h"
@@ -544,6 +546,12 @@ void ZTAlarm::stop_alarm()
 
 // ---------------------------------------------------------------- events to reports
 
+void ZTAlarm::useComputerTime(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_computerTime = on;
+}
+
 bool ZTAlarm::timeFilled(const std::string& utc, uint16_t& year, uint8_t (&t)[5]) const
 {
     year = 0;
@@ -554,9 +562,35 @@ bool ZTAlarm::timeFilled(const std::string& utc, uint16_t& year, uint8_t (&t)[5]
     for (int i = 0; i < 5; ++i)
         t[i] = static_cast<uint8_t>(f[i + 1]);
     std::string zone;
+    bool computer = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         zone = m_timeZone;
+        computer = m_computerTime;
+    }
+    if (computer) {
+        std::tm u{};
+        u.tm_year = f[0] - 1900;
+        u.tm_mon = f[1] - 1;
+        u.tm_mday = f[2];
+        u.tm_hour = f[3];
+        u.tm_min = f[4];
+        u.tm_sec = f[5];
+        const std::time_t when = timegm(&u);
+        // A date that does not exist comes back as another one: refused.
+        std::tm back{};
+        std::tm l{};
+        if (f[0] < 1970 || !gmtime_r(&when, &back) || back.tm_year != f[0] - 1900 || back.tm_mon != f[1] - 1 ||
+            back.tm_mday != f[2] || back.tm_hour != f[3] || back.tm_min != f[4] || back.tm_sec != f[5] ||
+            !localtime_r(&when, &l))
+            return false;
+        year = static_cast<uint16_t>(l.tm_year + 1900);
+        t[0] = static_cast<uint8_t>(l.tm_mon + 1);
+        t[1] = static_cast<uint8_t>(l.tm_mday);
+        t[2] = static_cast<uint8_t>(l.tm_hour);
+        t[3] = static_cast<uint8_t>(l.tm_min);
+        t[4] = static_cast<uint8_t>(l.tm_sec);
+        return true;
     }
     if (zone.empty())
         return true;

@@ -26,6 +26,10 @@ public:
     void init(const std::string& address, int port, const std::string& user, const std::string& password,
               ZTNetAlarmRptCallback callback, void* userData, const Events_capa_s& capa);
     void setTimeZone(const std::string& zone);
+    // Event times in this computer's local time (its zone and daylight
+    // saving at the event's moment) rather than under a zone rule: what the
+    // client lists beside its own times.
+    void useComputerTime(bool on);
     // One pass; returns how long the session may wait before the next one
     // (0: pull again at once).
     uint32_t start();
@@ -85,6 +89,7 @@ private:
     std::string m_subAddr;
     std::string m_localIP;
     std::string m_timeZone;
+    bool m_computerTime = false;
     int32_t m_motionState = 0;
     int64_t m_renewedAt = 0; // steady ms of the last create or renew of the pull point
     bool m_subscribed = false;

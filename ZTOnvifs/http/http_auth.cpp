@@ -1,4 +1,5 @@
 #include "http/http_auth.h"
+#include "comm/onvif_util.h"
 
 #include <cstdio>
 #include <cstring>
@@ -197,11 +198,11 @@ int challenge2auth(const char* challenge, const char* user, const char* password
         details["method"] = method ? method : "";
         const char* d = std::strstr(challenge, "Digest");
         if (!d) {
-            std::printf("illegal param!!!!!!!!!!!!!!!!!!!!!%d\n", 1);
+            zt_onvif::log_print(zt::kLogWarning, "illegal param!!!!!!!!!!!!!!!!!!!!!%d\n", 1);
             return 0;
         }
         if (!parseDetails(d + 6, details)) {
-            std::printf("illegal param!!!!!!!!!!!!!!!!!!!!!%d\n", 2);
+            zt_onvif::log_print(zt::kLogWarning, "illegal param!!!!!!!!!!!!!!!!!!!!!%d\n", 2);
             return 0;
         }
         build(authorization, details);
@@ -209,7 +210,7 @@ int challenge2auth(const char* challenge, const char* user, const char* password
     }
     auto it = g_nonceCache.find(host ? host : "");
     if (it == g_nonceCache.end() || it->second.empty()) {
-        std::printf("host not match\n");
+        zt_onvif::log_print(zt::kLogWarning, "host not match\n");
         return 0;
     }
     DetailsMap m = it->second.front();
@@ -231,7 +232,7 @@ bool Auth_Info(const char* info, const char* host, DetailsMap& details)
     if (!colon)
         return false;
     if (!parseDetails(colon + 1, details)) {
-        std::printf("illegal param!!!!!!!!!!!!!!!!!!!!!%d\n", 3);
+        zt_onvif::log_print(zt::kLogWarning, "illegal param!!!!!!!!!!!!!!!!!!!!!%d\n", 3);
         return false;
     }
     DetailsMap m = details;

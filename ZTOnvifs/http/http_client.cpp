@@ -70,7 +70,7 @@ public:
                                      if (self->m_closed)
                                          return;
                                      if (ec) {
-                                         std::printf("operator()resolve fail\n");
+                                         zt_onvif::log_print(zt::kLogWarning, "operator()resolve fail\n");
                                          return self->close();
                                      }
                                      self->connect(results);
@@ -85,7 +85,7 @@ private:
             if (self->m_closed)
                 return;
             if (ec) {
-                std::printf("startconnet fail, error_code:%s\n", ec.message().c_str());
+                zt_onvif::log_print(zt::kLogWarning, "startconnet fail, error_code:%s\n", ec.message().c_str());
                 return self->close();
             }
             asio::async_write(self->m_socket, asio::buffer(self->m_text),
@@ -93,7 +93,7 @@ private:
                                   if (self->m_closed)
                                       return;
                                   if (ec2) {
-                                      std::printf("startwrite fail, error_code:%s\n", ec2.message().c_str());
+                                      zt_onvif::log_print(zt::kLogWarning, "startwrite fail, error_code:%s\n", ec2.message().c_str());
                                       return self->close();
                                   }
                                   self->read();
@@ -113,7 +113,7 @@ private:
             if (ec) {
                 // The body must be whole: a cut answer writes nothing.
                 if (ec != asio::error::eof)
-                    std::printf("readread fail, error_code:%s\n", ec.message().c_str());
+                    zt_onvif::log_print(zt::kLogWarning, "readread fail, error_code:%s\n", ec.message().c_str());
                 return self->close();
             }
             self->m_recv.insert(self->m_recv.end(), self->m_buf, self->m_buf + n);

@@ -17,8 +17,9 @@
  * local receiver on a port from 10000 to 60000 that takes notifications only
  * from the device's address): cell motion arrives as report 191
  * (`ZtNetAlarmRpt`, state bits 1 on, 0 off) and hard-disk full or error as
- * report 213 (`HddStatusRpt`, status 4 or 3), with the device's local time
- * under the zone read at login, through `alarm_callback` on the I/O thread.
+ * report 213 (`HddStatusRpt`, status 4 or 3), with the event's time in this
+ * computer's local time (whatever zone the camera keeps), through
+ * `alarm_callback` on the I/O thread.
  * At login the session sets the device's zone from this computer and, when
  * the device keeps its clock by hand, its time; a device on NTP stays on NTP.
  *
@@ -51,6 +52,11 @@
  * copies every text of a record; the caller's buffers may go away afterwards.
  * Parameter, PTZ and snapshot-address calls make their SOAP exchanges on the
  * caller's thread and may take up to the SOAP time-outs (30 s).
+ *
+ * Diagnostic lines
+ * ----------------
+ * Off by default: the SDK writes nothing to the standard output or error
+ * streams. ZTOnvifSetLogCallback hands its lines to the program.
  *
  * Secrets
  * -------
@@ -191,6 +197,16 @@ ZTONVIF_API int32_t ZTOnvifRemoteTest(void* handle, ZTNetRemoteTestParam* param)
 /* Writes this computer's UTC offset as "+hh:mm" or "-hh:mm" into a buffer of
  * at least 7 bytes; writes nothing when the whole-hour part is 0. Returns 0. */
 ZTONVIF_API int32_t ZTOnvifGetLocalTimeZone(char* buffer);
+
+/* The SDK's diagnostic lines ("ipc utc ..." per SOAP exchange, status and
+ * stream lines, refusals). level: 0 off (the default), 1 errors, 2 also
+ * warnings, 3 also information, 4 also debug. The callback gets each line of
+ * that level or a more urgent one, without its line end, on whichever SDK
+ * thread logs, one call at a time; it must not call ZTOnvifSetLogCallback. A
+ * null callback turns the lines off; once that call returns, the old
+ * callback is not called again. Any thread, also before ZTOnvifInit. */
+typedef void (*ZTOnvifLogCallback)(int level, const char* line, void* user);
+ZTONVIF_API void ZTOnvifSetLogCallback(ZTOnvifLogCallback callback, int level, void* user);
 
 #ifdef __cplusplus
 }

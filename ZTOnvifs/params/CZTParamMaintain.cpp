@@ -1,4 +1,5 @@
 #include "params/CZTParamMaintain.h"
+#include "comm/onvif_util.h"
 
 #include "params/param_call.h"
 #include "soapDeviceBindingProxy.h"
@@ -12,6 +13,6 @@ bool CZTParamMaintain::SetParam(const ZTNetSetParamParam*)
     _tds__SystemRebootResponse resp;
     if (dev->SystemReboot(m_url.c_str(), nullptr, &req, resp) != SOAP_OK)
         return false;
-    std::printf(" %s ... \n", resp.Message.c_str());
+    zt_onvif::log_print(zt::kLogDebug, " %s ... \n", resp.Message.c_str());
     return true;
 }

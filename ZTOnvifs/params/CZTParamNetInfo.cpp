@@ -1,4 +1,5 @@
 #include "params/CZTParamNetInfo.h"
+#include "comm/onvif_util.h"
 
 #include "params/param_call.h"
 #include "soapDeviceBindingProxy.h"
@@ -30,7 +31,7 @@ std::string ip_text(const uint8_t* rec, std::size_t off)
 void put_mask(uint8_t* rec, int prefix)
 {
     if (prefix > 32) {
-        std::printf("The Prefixlength error!\n");
+        zt_onvif::log_print(zt::kLogWarning, "The Prefixlength error!\n");
         rec[kMask] = 255;
         rec[kMask + 1] = 255;
         rec[kMask + 2] = 0;
@@ -72,7 +73,7 @@ bool CZTParamNetInfo::QueryParamEx(const ZTNetQueryParamParamEx* param)
     _tds__GetNetworkInterfaces nreq;
     _tds__GetNetworkInterfacesResponse net;
     if (dev->GetNetworkInterfaces(m_url.c_str(), nullptr, &nreq, net) != SOAP_OK) {
-        std::printf("##### Get NetworkInterfaces failed #####\n");
+        zt_onvif::log_print(zt::kLogWarning, "##### Get NetworkInterfaces failed #####\n");
         return false;
     }
     for (const tt__NetworkInterface* i : net.NetworkInterfaces) {
@@ -97,7 +98,7 @@ bool CZTParamNetInfo::QueryParamEx(const ZTNetQueryParamParamEx* param)
     _tds__GetDNS dreq;
     _tds__GetDNSResponse dns;
     if (dev->GetDNS(m_url.c_str(), nullptr, &dreq, dns) != SOAP_OK) {
-        std::printf("##### Get DNSAddress failed #####\n");
+        zt_onvif::log_print(zt::kLogWarning, "##### Get DNSAddress failed #####\n");
         return false;
     }
     if (dns.DNSInformation && !dns.DNSInformation->DNSManual.empty() && dns.DNSInformation->DNSManual[0] &&
@@ -106,7 +107,7 @@ bool CZTParamNetInfo::QueryParamEx(const ZTNetQueryParamParamEx* param)
     _tds__GetNetworkDefaultGateway greq;
     _tds__GetNetworkDefaultGatewayResponse gw;
     if (dev->GetNetworkDefaultGateway(m_url.c_str(), nullptr, &greq, gw) != SOAP_OK) {
-        std::printf("##### Get DefaultGateway failed #####\n");
+        zt_onvif::log_print(zt::kLogWarning, "##### Get DefaultGateway failed #####\n");
         return false;
     }
     if (gw.NetworkGateway && !gw.NetworkGateway->IPv4Address.empty())
@@ -169,7 +170,7 @@ bool CZTParamNetInfo::SetParam(const ZTNetSetParamParam* param)
         greq.IPv4Address.push_back(ip_text(rec, kGateway));
         _tds__SetNetworkDefaultGatewayResponse gresp;
         if (dev->SetNetworkDefaultGateway(m_url.c_str(), nullptr, &greq, gresp) != SOAP_OK) {
-            std::printf("##### Set GatewayAddr failed #####\n");
+            zt_onvif::log_print(zt::kLogWarning, "##### Set GatewayAddr failed #####\n");
             return false;
         }
         std::string dnsText = ip_text(rec, kDns);
@@ -181,7 +182,7 @@ bool CZTParamNetInfo::SetParam(const ZTNetSetParamParam* param)
         dreq.DNSManual.push_back(&dnsAddr);
         _tds__SetDNSResponse dresp;
         if (dev->SetDNS(m_url.c_str(), nullptr, &dreq, dresp) != SOAP_OK)
-            std::printf("##### Set DNSAddr failed #####\n");
+            zt_onvif::log_print(zt::kLogWarning, "##### Set DNSAddr failed #####\n");
     }
     _tds__GetNetworkProtocols preq;
     _tds__GetNetworkProtocolsResponse protocols;
@@ -205,7 +206,7 @@ bool CZTParamNetInfo::SetParam(const ZTNetSetParamParam* param)
             sreq.NetworkProtocols = protocols.NetworkProtocols;
             _tds__SetNetworkProtocolsResponse sresp;
             if (dev->SetNetworkProtocols(m_url.c_str(), nullptr, &sreq, sresp) != SOAP_OK) {
-                std::printf("##### Set webport failed #####\n");
+                zt_onvif::log_print(zt::kLogWarning, "##### Set webport failed #####\n");
                 return false;
             }
         }
@@ -215,16 +216,16 @@ bool CZTParamNetInfo::SetParam(const ZTNetSetParamParam* param)
     ireq.NetworkInterface = &set;
     _tds__SetNetworkInterfacesResponse iresp;
     if (dev->SetNetworkInterfaces(m_url.c_str(), nullptr, &ireq, iresp) != SOAP_OK) {
-        std::printf("##### set NetworkInterfacesInfo failed #####\n");
+        zt_onvif::log_print(zt::kLogWarning, "##### set NetworkInterfacesInfo failed #####\n");
         return false;
     }
     if (iresp.RebootNeeded) {
         _tds__SystemReboot rreq;
         _tds__SystemRebootResponse rresp;
         if (dev->SystemReboot(m_url.c_str(), nullptr, &rreq, rresp) == SOAP_OK)
-            std::printf(" %s ... \n", rresp.Message.c_str());
+            zt_onvif::log_print(zt::kLogDebug, " %s ... \n", rresp.Message.c_str());
         else
-            std::printf("##### System Reboot failed #####\n");
+            zt_onvif::log_print(zt::kLogWarning, "##### System Reboot failed #####\n");
     }
     return true;
 }

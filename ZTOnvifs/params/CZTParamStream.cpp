@@ -1,4 +1,5 @@
 #include "params/CZTParamStream.h"
+#include "comm/onvif_util.h"
 
 #include "params/param_call.h"
 #include "soapMediaBindingProxy.h"
@@ -150,7 +151,7 @@ bool CZTParamStream::SetParam(const ZTNetSetParamParam* param)
     unsigned index = rec[kResolutionIndex];
     // An entry the record does not have: refused before anything is sent.
     if (index >= 8) {
-        std::printf("stream set: resolution entry %u out of range\n", index);
+        zt_onvif::log_print(zt::kLogWarning, "stream set: resolution entry %u out of range\n", index);
         return false;
     }
     param_client<MediaBindingProxy> media(*this);
@@ -161,7 +162,7 @@ bool CZTParamStream::SetParam(const ZTNetSetParamParam* param)
         return false;
     tt__VideoEncoderConfiguration* c = gresp.Configuration;
     if (!c->Resolution || !c->RateControl || (m_main && !c->H264)) {
-        std::printf("stream set: the device's configuration lacks resolution, rate control or H.264\n");
+        zt_onvif::log_print(zt::kLogWarning, "stream set: the device's configuration lacks resolution, rate control or H.264\n");
         return false;
     }
     const uint8_t* entry = rec + kEntries + kEntrySize * index;

@@ -1,4 +1,5 @@
 #include "params/CZTParamSystemTime.h"
+#include "comm/onvif_util.h"
 
 #include "comm/tz_rules.h"
 #include "params/param_call.h"
@@ -152,11 +153,11 @@ int CZTParamSystemTime::Set_Dev_SystemDateTime(const ZTNet_SysTemDateAndTime_s& 
             local.minute = record.Minute;
             local.second = record.Second;
             if (!zt_onvif::local_to_utc(local, zt_onvif::flip_zone_sign(tz), utc)) {
-                std::printf("time set: the record's local time does not exist under '%s'\n", tz.c_str());
+                zt_onvif::log_print(zt::kLogWarning, "time set: the record's local time does not exist under '%s'\n", tz.c_str());
                 return 0;
             }
         } else {
-            std::printf("time set: SyncTime %u is neither 0 nor 1\n", static_cast<unsigned>(record.SyncTime));
+            zt_onvif::log_print(zt::kLogWarning, "time set: SyncTime %u is neither 0 nor 1\n", static_cast<unsigned>(record.SyncTime));
             return 0;
         }
         date.Year = utc.year;

@@ -118,7 +118,7 @@ void onvifStream::start_connect(bool)
     try {
         hl::thread::run([self] { self->start(); }, 1048576);
     } catch (const std::exception& e) {
-        std::printf("onvifStream: %s\n", e.what());
+        zt_onvif::log_print(zt::kLogDebug, "onvifStream: %s\n", e.what());
     }
 }
 
@@ -511,7 +511,7 @@ void onvifStream::msgCallback(int status)
 {
     if (m_funID.load() == 0 || m_stop.load())
         return;
-    std::printf("dev(%s,%u) %s ch:%d \n", m_address.c_str(), static_cast<unsigned>(m_connParam.port), "code",
+    zt_onvif::log_print(zt::kLogDebug, "dev(%s,%u) %s ch:%d \n", m_address.c_str(), static_cast<unsigned>(m_connParam.port), "code",
                 static_cast<int>(m_previewParam.channel));
     if (status >= 200 && m_previewParam.status_callback)
         m_previewParam.status_callback(static_cast<uint32_t>(status), m_previewParam.user);

@@ -1,4 +1,5 @@
 #include "rtsp/sps.h"
+#include "comm/onvif_util.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +64,7 @@ seq_parameter_set_rbsp_t* AllocSPS()
 {
     auto* sps = static_cast<seq_parameter_set_rbsp_t*>(std::calloc(1, sizeof(seq_parameter_set_rbsp_t)));
     if (!sps)
-        std::printf("Malloc SPS fail");
+        zt_onvif::log_print(zt::kLogWarning, "Malloc SPS fail");
     return sps;
 }
 
@@ -122,7 +123,7 @@ int RBSPtoSODB(const uint8_t* bytes, int length)
     while (length > 0 && bytes[length - 1] == 0)
         --length;
     if (length <= 0) {
-        std::printf(" Panic: All zero data sequence in RBSP ");
+        zt_onvif::log_print(zt::kLogWarning, " Panic: All zero data sequence in RBSP ");
         return -1;
     }
     return length;

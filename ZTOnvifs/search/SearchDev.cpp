@@ -111,7 +111,7 @@ SearchDev::~SearchDev()
 {
     for (auto* r : m_results)
         delete r;
-    std::printf("~SearchDev() ");
+    zt_onvif::log_print(zt::kLogDebug, "~SearchDev() ");
 }
 
 std::shared_ptr<SearchDev> SearchDev::start_Search(const ZTNetSearchDevParam& param, int connect, int send, int receive)
@@ -141,7 +141,7 @@ void SearchDev::stop_Search(std::shared_ptr<SearchDev>& owner)
 void SearchDev::stop()
 {
     m_callback = nullptr;
-    std::printf("stop ");
+    zt_onvif::log_print(zt::kLogDebug, "stop ");
 }
 
 void SearchDev::set_params()
@@ -160,7 +160,7 @@ void SearchDev::set_params()
     }
     if (m_active == 0)
         hl::main_service().post([self] { self->calldata(); });
-    std::printf("fff ");
+    zt_onvif::log_print(zt::kLogDebug, "fff ");
 }
 
 void SearchDev::search_Work(const std::string& address)
@@ -196,7 +196,7 @@ void SearchDev::search_Work(const std::string& address)
         ssize_t n = ::recv(fd, buf.data(), buf.size() - 1, 0);
         if (n <= 0)
             break;
-        std::printf("eee ");
+        zt_onvif::log_print(zt::kLogDebug, "eee ");
         std::unique_ptr<SearchDevRsp> rsp(new SearchDevRsp{});
         if (parse_match(std::string(buf.data(), static_cast<std::size_t>(n)), *rsp))
             found.push_back(rsp.release());

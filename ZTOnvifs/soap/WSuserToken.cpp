@@ -96,8 +96,8 @@ bool WSuserToken::get_created(std::string& out, const std::string& address, int 
         std::tm tm = *m_deviceUtc;
         std::time_t t = timegm(&tm) + elapsed;
         m_created = format_time(t);
-        std::printf("new time span =%f s \n", static_cast<double>(elapsed));
-        std::printf("new time =%s \n", m_created.c_str());
+        zt_onvif::log_print(zt::kLogDebug, "new time span =%f s \n", static_cast<double>(elapsed));
+        zt_onvif::log_print(zt::kLogDebug, "new time =%s \n", m_created.c_str());
         out = m_created;
         return true;
     }
@@ -125,7 +125,7 @@ bool WSuserToken::get_created(std::string& out, const std::string& address, int 
             m_created = format_time(timegm(&copy));
             m_steadyAt = s_steadyNow();
             m_deviceUtc = std::move(utc);
-            std::printf("ipc utc %s \n", m_created.c_str());
+            zt_onvif::log_print(zt::kLogDebug, "ipc utc %s \n", m_created.c_str());
             out = m_created;
             ok = true;
         }

@@ -20,6 +20,8 @@ thread_local const std::atomic<bool>* t_abort = nullptr;
 thread_local uint32_t t_cap = 0;
 
 using clock = std::chrono::steady_clock;
+// The end of the run of exchanges this thread is in; the epoch when none.
+thread_local clock::time_point t_runEnd{};
 
 struct Guard {
     SOAP_SOCKET (*fopen)(struct soap*, const char*, const char*, int) = nullptr;
@@ -58,6 +60,13 @@ SOAP_SOCKET guard_open(struct soap* soap, const char* endpoint, const char* host
 {
     Guard* g = guard_of(soap);
     uint32_t total = t_cap && t_cap < g->total_ms ? t_cap : g->total_ms;
+    bool runOver = false;
+    if (t_runEnd != clock::time_point{}) {
+        const int64_t left = std::chrono::duration_cast<std::chrono::milliseconds>(t_runEnd - clock::now()).count();
+        runOver = left <= 0;
+        if (!runOver && left < total)
+            total = static_cast<uint32_t>(left);
+    }
     g->deadline = clock::now() + std::chrono::milliseconds(total);
     g->armed = true;
     g->received = 0;
@@ -66,8 +75,8 @@ SOAP_SOCKET guard_open(struct soap* soap, const char* endpoint, const char* host
     g->send_timeout = soap->send_timeout;
     g->recv_timeout = soap->recv_timeout;
     g->connect_timeout = soap->connect_timeout;
-    if (aborted(*g)) {
-        g->end = GuardEnd::aborted;
+    if (aborted(*g) || runOver) {
+        g->end = runOver ? GuardEnd::deadline : GuardEnd::aborted;
         soap->error = SOAP_TCP_ERROR;
         return SOAP_INVALID_SOCKET;
     }
@@ -200,6 +209,18 @@ soap_abort_scope::~soap_abort_scope()
 {
     t_abort = m_previous;
     t_cap = m_previousCap;
+}
+
+soap_run_bound::soap_run_bound(uint32_t total_ms) : m_previous(t_runEnd.time_since_epoch().count())
+{
+    const clock::time_point end = clock::now() + std::chrono::milliseconds(total_ms);
+    if (t_runEnd == clock::time_point{} || end < t_runEnd)
+        t_runEnd = end;
+}
+
+soap_run_bound::~soap_run_bound()
+{
+    t_runEnd = clock::time_point(clock::duration(m_previous));
 }
 
 } // namespace zt_onvif

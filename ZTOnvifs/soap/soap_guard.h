@@ -39,4 +39,19 @@ private:
     uint32_t m_previousCap;
 };
 
+// One bound for a run of exchanges on this thread (a login, a PTZ command):
+// every exchange started while the scope lives ends by `total_ms` after its
+// start at the latest, and none starts once that time is past. An inner
+// scope never reaches beyond an outer one.
+class soap_run_bound {
+public:
+    explicit soap_run_bound(uint32_t total_ms);
+    ~soap_run_bound();
+    soap_run_bound(const soap_run_bound&) = delete;
+    soap_run_bound& operator=(const soap_run_bound&) = delete;
+
+private:
+    int64_t m_previous;
+};
+
 } // namespace zt_onvif

@@ -1,4 +1,5 @@
 #include "Audio/BaseAudio.h"
+#include "Base/zt_play_log.h"
 
 #include "Audio/aac/aac_decode.h"
 #include "Audio/aac/aac_encode.h"
@@ -187,7 +188,7 @@ int BaseAudio::UpdateInside(const __ZT_FRAME_S__* frame)
         pre_roll_ = true;
         if (!decode_callback())
             prepare_decoder(play_codec_);
-        std::printf("===vorn [audio play]:channel:%d, bit_per_sample:%d, sample_rate:%d, encode:%d\n",
+        ZTPLAY_LOG_AT(zt::kLogInfo, "===vorn [audio play]:channel:%d, bit_per_sample:%d, sample_rate:%d, encode:%d\n",
                     ah.Channels, ah.BitsPerSample, int(ah.SampleRate), frame->Codec);
     }
     if (play_channels_ == 0) {

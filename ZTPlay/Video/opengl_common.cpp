@@ -1,4 +1,5 @@
 #include "Video/opengl_common.h"
+#include "Base/zt_play_log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +87,7 @@ GLuint compile(const char* source, GLenum type)
     if (ok != GL_TRUE) {
         char log[256] = {0};
         glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-        std::puts(log);
+        ZTPLAY_LOG_AT(zt::kLogError, "%s", log);
         glDeleteShader(shader);
         return 0;
     }
@@ -347,7 +348,7 @@ char* ZT_COMMON_LoadFile(const char* path, long offset, size_t length, const cha
 {
     FILE* f = std::fopen(path, mode);
     if (!f) {
-        std::fprintf(stderr, "Can not open file: %s\n", path);
+        ZTPLAY_LOG_AT(zt::kLogError, "Can not open file: %s\n", path);
         return nullptr;
     }
     if (length == 0) {
@@ -380,7 +381,7 @@ unsigned ZT_COMMON_CreateShader(const char* source, unsigned type)
     GLint status = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status != 1)
-        std::fprintf(stderr, "func = %s, line = %d, value = %d\n", "ZT_COMMON_CreateShader", 465, status);
+        ZTPLAY_LOG_AT(zt::kLogError, "func = %s, line = %d, value = %d\n", "ZT_COMMON_CreateShader", 465, status);
     return shader;
 }
 
@@ -393,8 +394,8 @@ unsigned ZT_COMMON_CreateProgram(unsigned vertex, unsigned fragment)
     GLint status = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
     if (status != 1)
-        std::fprintf(stderr, "func = %s, line = %d, value = %d\n", "ZT_COMMON_CreateProgram", 483, status);
-    std::printf("program_id is %d\n", int(program));
+        ZTPLAY_LOG_AT(zt::kLogError, "func = %s, line = %d, value = %d\n", "ZT_COMMON_CreateProgram", 483, status);
+    ZTPLAY_LOG_AT(zt::kLogDebug, "program_id is %d\n", int(program));
     return program;
 }
 
@@ -428,7 +429,7 @@ unsigned ZT_COMMON_CreateFBO(unsigned texture, unsigned target, unsigned attachm
     glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, target, texture, 0);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
-        std::fprintf(stderr, "func = %s, line = %d, value = %d\n", "ZT_COMMON_CreateFBO", 527, int(status));
+        ZTPLAY_LOG_AT(zt::kLogError, "func = %s, line = %d, value = %d\n", "ZT_COMMON_CreateFBO", 527, int(status));
     return fbo;
 }
 

@@ -1,4 +1,5 @@
 #include "Video/zt_png.h"
+#include "Base/zt_play_log.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -48,13 +49,13 @@ unsigned char* zt_png::read_from_memory(const char* data, int length, int head_s
 
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, png_quiet_warning);
     if (!png) {
-        printf("%s", "Couldn't allocate memory for PNG file or incompatible PNG dll");
+        ZTPLAY_LOG_AT(zt::kLogError, "%s", "Couldn't allocate memory for PNG file or incompatible PNG dll");
         return nullptr;
     }
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        printf("%s", "Couldn't create image information for PNG file");
+        ZTPLAY_LOG_AT(zt::kLogError, "%s", "Couldn't create image information for PNG file");
         return nullptr;
     }
     Cursor cursor{reinterpret_cast<const unsigned char*>(data), size_t(length), 0};
@@ -62,7 +63,7 @@ unsigned char* zt_png::read_from_memory(const char* data, int length, int head_s
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         delete[] block;
-        printf("%s", "Error reading the PNG file.");
+        ZTPLAY_LOG_AT(zt::kLogError, "%s", "Error reading the PNG file.");
         return nullptr;
     }
     png_set_read_fn(png, &cursor, png_read_data);
@@ -103,7 +104,7 @@ unsigned char* zt_png::read_from_memory(const char* data, int length, int head_s
     block = new (std::nothrow) unsigned char[total];
     if (!block) {
         png_destroy_read_struct(&png, &info, nullptr);
-        printf("%s", "Out of memory");
+        ZTPLAY_LOG_AT(zt::kLogError, "%s", "Out of memory");
         return nullptr;
     }
     std::memset(block, 0, head_size);

@@ -292,8 +292,22 @@ typedef struct AudioTalkConfig_t {
 ZTPLAY_API int ZTPlayInitPlayLib(int app_type, int draw_type, const char* folder);
 /* After every instance is destroyed. Safe to call more than once. */
 ZTPLAY_API int ZTPlayDeinitPlayLib(void);
-/* Opens the player log file once (append). Diagnostics go to stdout. */
+/* Opens the player log file once (append). The player's diagnostic lines do
+ * not go there: see ZTPlaySetLogCallback. */
 ZTPLAY_API void ZTPlayInitLog(const ZTPlayLogParam* param);
+
+/* The player's diagnostic lines (decoder, audio, renderer, fisheye and
+ * record file messages). Off by default: without a callback nothing is
+ * written anywhere, never to the standard output or error streams.
+ *
+ * level: 0 off, 1 errors, 2 also warnings, 3 also information, 4 also debug
+ * lines (each instance's "===vorn" lines are debug). The callback gets each
+ * line of that level or a more urgent one, without its line end; it runs on
+ * whichever thread logs (pool threads, the caller's), one call at a time. It
+ * must not call ZTPlaySetLogCallback. A null callback turns the lines off;
+ * once that call returns, the old callback is not called again. */
+typedef void (*ZTPlayLogCallback)(int level, const char* line, void* user);
+ZTPLAY_API void ZTPlaySetLogCallback(ZTPlayLogCallback callback, int level, void* user);
 /* Writes the version text (at most 23 characters) into a 24-byte buffer. */
 ZTPLAY_API int ZTPlayGetSDKVesion(char* buffer);
 /* Bit 0 clears the resource shortage; always re-arms message 21. */

@@ -510,8 +510,10 @@ void DeviceIteminfo::onConnectStatus(const QByteArray& text)
             s_host->insertJsonAlarmData(this, record, int(sizeof record - 1));
         }
         // The facade reconnects by itself; only the third close in a row
-        // makes the device offline.
-        if (++m_CloseCount < 3)
+        // makes the device offline. The ONVIF SDK says close only once a
+        // stream has stalled or a login failed: the camera is gone, and its
+        // tiles say so now rather than holding their last picture.
+        if (m_FactoryType != VendorType_ONVIF && ++m_CloseCount < 3)
             return;
         m_CloseCount = 0;
     } else if (word == QLatin1String("connecting")) {

@@ -23,6 +23,7 @@ const int kDivisionsPerDay[6] = {12, 24, 48, 96, 144, 288};
 const int kLabelX = 120;
 const int kScaleBottom = 30;
 const int kRowPitch = 25;
+const int kRecTypeTip = 10437;
 } // namespace
 
 QColor Widget_Playback_TimeCtrl::recordTypeColor(unsigned int type, bool swap)
@@ -110,6 +111,8 @@ Widget_Playback_TimeCtrl::Widget_Playback_TimeCtrl(QWidget* parent) : QWidget(pa
         auto* menu = new ZtToolButton(this);
         menu->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("common/menubutton"), true)));
         menu->setIconSize(QSize(10, 10));
+        menu->setObjectName(QStringLiteral("timeLineRecTypeButton%1").arg(w));
+        menu->setToolTip(LoadStringFromID(kRecTypeTip));
         menu->hide();
         connect(menu, &ZtToolButton::clicked, this, &Widget_Playback_TimeCtrl::popupMenuResponse);
         m_filterButtons.append(menu);
@@ -147,6 +150,33 @@ void Widget_Playback_TimeCtrl::setSearchChlNum(int n)
         setFixedHeight(55);
         m_singleRow = true;
     }
+    placeFilterButtons();
+}
+
+void Widget_Playback_TimeCtrl::setCurSelWnd(int window)
+{
+    m_curSelWnd = window;
+    placeFilterButtons();
+}
+
+void Widget_Playback_TimeCtrl::placeFilterButtons()
+{
+    const int rows = drawnRows();
+    for (int w = 0; w < m_filterButtons.size(); ++w) {
+        int row = -1;
+        for (int r = 0; r < rows && row < 0; ++r)
+            if (windowOfRow(r) == w)
+                row = r;
+        ZtToolButton* b = m_filterButtons[w];
+        if (row < 0) {
+            b->hide();
+            continue;
+        }
+        // Inside the label column, clear of the centred "Window nn" text.
+        b->setGeometry(QRect(102, kScaleBottom + kRowPitch * row + 2, 16, 16));
+        b->show();
+        b->raise();
+    }
 }
 
 void Widget_Playback_TimeCtrl::resizeEvent(QResizeEvent* event)
@@ -160,8 +190,7 @@ void Widget_Playback_TimeCtrl::resizeEvent(QResizeEvent* event)
     m_pBtnNext->setGeometry(w - 68, y, 20, 20);
     m_pBtnZoomPlus->setGeometry(w - 44, y, 20, 20);
     m_pBtnZoomMinus->setGeometry(w - 20, y, 20, 20);
-    for (int r = 0; r < m_filterButtons.size(); ++r)
-        m_filterButtons[r]->setGeometry(QRect(QPoint(120, 30 + 25 * r), QPoint(119, 30 + 25 * r + 24)));
+    placeFilterButtons();
     emit ResetVideoClipRequest();
 }
 
@@ -340,11 +369,18 @@ void Widget_Playback_TimeCtrl::paintBars(QPainter& p, int row, int window, int s
         pendX2 = x2;
         pendColor = c;
     };
+    const int filter = recordTypeFilter(window);
+    bool first = true;
     for (int k = 0; k < list.size(); ++k) {
         const _recfile_info_t& rec = list[k];
+        // A record the row's filter leaves out is drawn as if it were not in the list.
+        if (!filterShows(filter, rec.recordType))
+            continue;
         const int priority = barPriority(rec.recordType);
         DateTime begin = rec.begin;
-        if (k > 0) {
+        const bool later = !first;
+        first = false;
+        if (later) {
             if (compareTime(rec.end, prevEnd) <= 0)
                 continue;
             if (compareTime(begin, prevEnd) < 0)
@@ -639,6 +675,17 @@ void Widget_Playback_TimeCtrl::SetBtnStatus(bool disabled)
 
 // --- record-type filter -----------------------------------------------------------
 
+bool Widget_Playback_TimeCtrl::filterShows(int value, unsigned int type)
+{
+    const bool normal = type == 0x1 || type == 0x40000;
+    switch (value) {
+    case 0: return false;
+    case 1: return normal;
+    case 2: return !normal;
+    default: return true;
+    }
+}
+
 int Widget_Playback_TimeCtrl::recordTypeFilter(int window) const
 {
     return window >= 0 && window < m_filters.size() ? m_filters[window] : -1;
@@ -657,7 +704,8 @@ void Widget_Playback_TimeCtrl::popupMenuResponse(ZtToolButton* button)
     const int window = m_filterButtons.indexOf(button);
     if (window < 0)
         return;
-    const QPoint c = QCursor::pos();
+    // Where the press was; a click not made with the mouse falls back to the cursor.
+    const QPoint c = button->lastPressGlobal().isNull() ? QCursor::pos() : button->lastPressGlobal();
     m_pPopup->move(c.x(), c.y() - m_pPopup->height());
     m_pPopup->setIndex(window, m_filters[window]);
     m_pPopup->show();

@@ -55,7 +55,7 @@ public:
     // --- layout
     void setSearchChlNum(int n);
     int searchChlNum() const { return m_searchChlNum; }
-    void setCurSelWnd(int window) { m_curSelWnd = window; }
+    void setCurSelWnd(int window);
     int GetCurSelWnd_() const { return m_curSelWnd; }
     int wndCount() const { return int(m_rows.size()); }
     int divisionWidth() const { return m_divWidth; }
@@ -139,6 +139,9 @@ public:
     // --- record-type filter
     Widget_Playback_TimeCtrl_Popup_Menu* getPopupMenu() const { return m_pPopup; }
     int recordTypeFilter(int window) const;
+    // Whether a row filtered to `value` shows a record of `type`: "Normal"
+    // takes the continuous kinds (normal and manual), "Alarm" every other.
+    static bool filterShows(int value, unsigned int type);
     const QList<ZtToolButton*>& filterButtons() const { return m_filterButtons; }
 
 public slots:
@@ -190,6 +193,9 @@ private:
     void playPointer(QPainter& p, int x, int y, int length);
     void dragPointer(QPainter& p, int x, int y, int length, bool arrow);
     void editClipTime(bool start);
+    // Each drawn row's filter button sits at the right of its label; the
+    // buttons of windows not drawn are hidden.
+    void placeFilterButtons();
 
     std::vector<_WndInfo> m_rows;
     QList<int> m_filters;

@@ -1,5 +1,7 @@
 #include "zttoolbutton.h"
 
+#include <QMouseEvent>
+
 ZtToolButton::ZtToolButton(QWidget* parent) : QToolButton(parent), m_parent(parent)
 {
     setStyleSheet(QStringLiteral("border:0px;"));
@@ -10,7 +12,8 @@ void ZtToolButton::clickResponse()
     emit clicked(this);
 }
 
-void ZtToolButton::mousePressEvent(QMouseEvent*)
+void ZtToolButton::mousePressEvent(QMouseEvent* event)
 {
+    m_lastPress = event->globalPos();
     emit clicked(this);
 }

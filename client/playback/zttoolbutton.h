@@ -9,6 +9,8 @@ class ZtToolButton : public QToolButton
     Q_OBJECT
 public:
     explicit ZtToolButton(QWidget* parent = nullptr);
+    // Screen position of the last mouse press; null before any.
+    QPoint lastPressGlobal() const { return m_lastPress; }
 
 public slots:
     void clickResponse();
@@ -21,4 +23,5 @@ protected:
 
 private:
     QWidget* m_parent = nullptr;
+    QPoint m_lastPress;
 };

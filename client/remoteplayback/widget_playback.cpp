@@ -38,14 +38,18 @@
 #include "ztvideoscreenlayoutmenu.h"
 #include "ztvolumewidget.h"
 
+#include <QTableView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDebug>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -885,7 +889,50 @@ void Widget_Playback::keyPressEvent(QKeyEvent* event)
 
 void Widget_Playback::mousePressEvent(QMouseEvent* event)
 {
+    if (!m_pPlayCtrl->isHidden())
+        m_pPlayCtrl->hide();
     QFrame::mousePressEvent(event);
+}
+
+void Widget_Playback::closeSpeedBarOnPress(QObject* watched)
+{
+    // Children that take the press (windows, trees, buttons) never pass it
+    // up to the page, so the page watches presses on its whole tree.
+    if (!m_pPlayCtrl || m_pPlayCtrl->isHidden()) {
+        qApp->removeEventFilter(this);
+        return;
+    }
+    if (!watched->isWidgetType())
+        return;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w != this && !isAncestorOf(w))
+        return;
+    // The speed button toggles the bar itself.
+    if (w == m_pBtnPlayControl || m_pBtnPlayControl->isAncestorOf(w))
+        return;
+    m_pPlayCtrl->hide();
+}
+
+void Widget_Playback::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    applyTagColumnWidths();
+}
+
+void Widget_Playback::applyTagColumnWidths()
+{
+    if (!m_pTagModel || !m_pTagTable || m_pTagTable->model() != m_pTagModel)
+        return;
+    QHeaderView* header = m_pTagTable->horizontalHeader();
+    static const int kFixed[5] = {30, 200, 100, 150, 150};
+    const int columns = m_pTagModel->columnCount();
+    for (int c = 0; c < columns && c < 5; ++c)
+        header->resizeSection(c, kFixed[c]);
+    if (columns <= 5)
+        return;
+    const int rest = qMax(header->minimumSectionSize(), (m_pTagTable->width() - 630) / (columns - 4));
+    for (int c = 5; c < columns; ++c)
+        header->resizeSection(c, rest);
 }
 
 // --- layouts

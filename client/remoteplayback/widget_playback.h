@@ -279,6 +279,7 @@ protected:
     void customEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -286,6 +287,10 @@ private:
     void CreateLayout();
     void InitWindows();
     void CreateConnection();
+    // Tag table: fixed widths for the first five columns, the rest shared.
+    void applyTagColumnWidths();
+    // A press anywhere on the page but on the speed bar's own button hides the bar.
+    void closeSpeedBarOnPress(QObject* watched);
     void onDayAnswer(PlaybackSearchRecord* record, const char* data);
     void onMonthAnswer(PlaybackSearchRecord* record, const char* data);
     void freeSearchRecords();

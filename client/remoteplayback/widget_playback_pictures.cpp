@@ -27,6 +27,7 @@
 #include "zttreemodelproxy.h"
 #include "zttreeview.h"
 
+#include <QTableView>
 #include <QAction>
 #include <QCheckBox>
 #include <QDebug>
@@ -478,6 +479,11 @@ void Widget_Playback::picPageEntered()
 
 bool Widget_Playback::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress)
+        closeSpeedBarOnPress(watched);
+    // The table's own width is known only once the layout has placed it.
+    if (watched == m_pTagTable && event->type() == QEvent::Resize)
+        applyTagColumnWidths();
     if (watched == m_pEditPage && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -28,6 +28,7 @@
 #include "ztdevevents.h"
 #include "ztvolumewidget.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -367,6 +368,9 @@ void Widget_Playback::showSpeedBar()
     const QPoint at = m_pControlBar->mapToGlobal(m_pBtnPlayControl->pos());
     m_pPlayCtrl->move(at.x(), at.y() + (m_pBtnPlayControl->height() - 1) + 6);
     m_pPlayCtrl->setVisible(m_pPlayCtrl->isHidden());
+    // While the bar floats, a press elsewhere on the page closes it.
+    if (m_pPlayCtrl->isVisible())
+        qApp->installEventFilter(this);
 }
 
 void Widget_Playback::onBtnPlaySingleClicked()

@@ -147,8 +147,10 @@ void Widget_Playback::InitTagWindows()
     m_pTagTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pTagTable->setAlternatingRowColors(true);
     m_pTagTable->setShowGrid(false);
-    m_pTagTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_pTagTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_pTagTable->horizontalHeader()->setStretchLastSection(true);
+    m_pTagTable->installEventFilter(this);
+    applyTagColumnWidths();
     connect(m_pTagDelegate, &ZTTagdelegate::SendOperatesig, this, &Widget_Playback::OperateRes);
     connect(m_pRadioTag, &QAbstractButton::clicked, this, [this] { modeSwitch(2); });
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <cstdlib>
 
 namespace {
@@ -313,17 +315,27 @@ TEST_F(Events, PullPointRoad)
     ASSERT_EQ(reps.size(), 6u);
     EXPECT_EQ(reps[0].kind, 191);
     EXPECT_EQ(reps[0].motion.state_bits, 1u);
-    EXPECT_EQ(reps[0].motion.hour, 10) << "no zone read: UTC";
+    // A session lists event times at this computer's local time.
+    const auto local = [](std::time_t utc) {
+        std::tm t{};
+        localtime_r(&utc, &t);
+        return t;
+    };
+    const std::tm on = local(1709288430), off = local(1709288460), disk = local(1709288520);
+    EXPECT_EQ(reps[0].motion.hour, on.tm_hour) << "2024-03-01T10:20:30Z here";
+    EXPECT_EQ(reps[0].motion.day, on.tm_mday);
+    EXPECT_EQ(reps[0].motion.minute, on.tm_min);
     EXPECT_EQ(reps[0].motion.second, 30);
     EXPECT_EQ(reps[1].motion.state_bits, 0u);
-    EXPECT_EQ(reps[1].motion.minute, 21);
+    EXPECT_EQ(reps[1].motion.minute, off.tm_min);
     EXPECT_EQ(reps[2].motion.state_bits, 1u);
     EXPECT_EQ(reps[3].motion.state_bits, 0u);
     EXPECT_EQ(reps[4].kind, 213);
     EXPECT_EQ(reps[4].length, 44u);
     EXPECT_EQ(reps[4].disk.status, 4);
     EXPECT_EQ(std::string(reps[4].disk.serial), "0123456789012345678901234567890");
-    EXPECT_EQ(reps[4].disk.minute, 22);
+    EXPECT_EQ(reps[4].disk.minute, disk.tm_min);
+    EXPECT_EQ(reps[4].disk.hour, disk.tm_hour);
     EXPECT_EQ(reps[5].disk.status, 3);
     EXPECT_EQ(std::string(reps[5].disk.serial), "S2");
 

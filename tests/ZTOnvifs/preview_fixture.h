@@ -88,11 +88,13 @@ struct PreviewRecorder {
 struct ConnRecorder {
     std::mutex m;
     std::vector<uint32_t> statuses;
+    std::vector<std::chrono::steady_clock::time_point> times;  // of each status
     static void on_status(uint32_t status, void* user)
     {
         auto* r = static_cast<ConnRecorder*>(user);
         std::lock_guard<std::mutex> l(r->m);
         r->statuses.push_back(status);
+        r->times.push_back(std::chrono::steady_clock::now());
     }
     std::vector<uint32_t> copy()
     {

@@ -746,3 +746,67 @@ TEST_F(Peer, LoginsAfterFailingStreamsBackOff)
         EXPECT_GE(rec.video_count(), 50u);
     }
 }
+
+// A camera that drops (silent, as a pulled cable leaves it) and comes back:
+// the device is reported lost soon after its last frame, asked again every
+// few seconds while it is away, and its video is back soon after it is.
+TEST_F(Peer, ACameraThatDropsIsLostSoonAndBackSoon)
+{
+    using clock = std::chrono::steady_clock;
+    const auto since = [](clock::time_point t) { return std::chrono::duration<double>(clock::now() - t).count(); };
+    OnvifSim sim(config(R"({})"));
+    ConnRecorder conn;
+    void* dev = login(sim, conn);
+    ASSERT_NE(dev, nullptr);
+    PreviewRecorder rec;
+    ZTNetPreviewParam pp = rec.param(0);
+    int32_t index = ZTOnvifStartPreview(dev, &pp);
+    ASSERT_GT(index, 0);
+    // Stopped before the recorders go, also when an assertion leaves early.
+    struct Stop {
+        void*& dev;
+        int32_t index;
+        ~Stop()
+        {
+            ZTOnvifStopPreview(dev, index);
+            ZTOnvifConnectionStop(&dev);
+        }
+    } stop{dev, index};
+    ASSERT_TRUE(rec.wait([&] { return rec.video_count() >= 25; }, 15000)) << "plays first";
+
+    const size_t before = conn.copy().size();
+    const clock::time_point dropped = clock::now();
+    sim.command(R"({"drop": true})");
+    // Lost: four stream ticks without a frame (0.4 s here), then status 2.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            auto s = conn.copy();
+            return std::find(s.begin() + long(before), s.end(), 2u) != s.end();
+        },
+        5000));
+    EXPECT_LT(since(dropped), 3.0) << "reported lost late";
+
+    // Away for 40 s of the camera's time: attempts keep coming, 3 s (0.3 s
+    // here) apart rather than the 22 s of a device that never logged in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    std::vector<clock::time_point> attempts;
+    {
+        std::lock_guard<std::mutex> l(conn.m);
+        for (size_t i = before; i < conn.statuses.size(); ++i)
+            if (conn.statuses[i] == 0)
+                attempts.push_back(conn.times[i]);
+    }
+    ASSERT_GE(attempts.size(), 3u);
+    for (size_t i = 1; i < attempts.size(); ++i)
+        EXPECT_LT(std::chrono::duration<double>(attempts[i] - attempts[i - 1]).count(), 1.2) << "attempt " << i;
+
+    size_t frames;
+    {
+        std::lock_guard<std::mutex> l(rec.m);
+        frames = rec.video_count();
+    }
+    const clock::time_point back = clock::now();
+    sim.command(R"({"drop": false})");
+    ASSERT_TRUE(rec.wait([&] { return rec.video_count() >= frames + 10; }, 15000)) << "video back";
+    EXPECT_LT(since(back), 2.5) << "video back late";
+}

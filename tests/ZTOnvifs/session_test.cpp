@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/wait.h>
@@ -348,17 +352,25 @@ TEST_F(Session, TricklingCameraFailsInTime)
     struct Case {
         const char* name;
         const char* op;
-        int what; // 0 login, 1 PTZ, 2 snapshot
+        int what;        // 0 login, 1 PTZ, 2 snapshot
+        const char* more;  // further configuration
+        double bound;    // seconds
     } cases[] = {
-        {"login", "GetCapabilities", 0},
-        {"PTZ", "ContinuousMove", 1},
-        {"snapshot address", "GetSnapshotUri", 2},
+        {"login", "GetCapabilities", 0, "", 8.0},
+        // Sixteen stream addresses, each trickling: the attempt as a whole
+        // ends within one exchange's bound (30 s / 20), not sixteen of them.
+        {"stream addresses of a recorder", "GetStreamUri", 0,
+         R"(, "kind": "recorder", "channels": [true, true, true, true, true, true, true, true])", 6.0},
+        // A PTZ command has a bound of its own, far below the exchanges' 30 s.
+        {"PTZ", "ContinuousMove", 1, "", 1.2},
+        {"snapshot address", "GetSnapshotUri", 2, "", 6.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rec.statuses.clear();
         // About 25 s for the whole answer; the bound is 30 s / 20.
-        OnvifSim sim(std::string(R"({"trickle": {"ops": [")") + c.op + R"("], "bytes": 4, "interval": 0.2}})");
+        OnvifSim sim(std::string(R"({"trickle": {"ops": [")") + c.op + R"("], "bytes": 4, "interval": 0.2})" + c.more +
+                     "}");
         auto t0 = std::chrono::steady_clock::now();
         void* h = start(sim);
         auto seconds = [&t0] {
@@ -369,7 +381,7 @@ TEST_F(Session, TricklingCameraFailsInTime)
             EXPECT_TRUE(wait_for([&] { auto s = rec.snapshot(); return s.size() >= 2; }, 20000));
             auto got = rec.snapshot();
             EXPECT_EQ(got.size() >= 2 ? got[1] : 0u, 2u);
-            EXPECT_LT(seconds(), 8.0);
+            EXPECT_LT(seconds(), c.bound);
         } else if (!wait_for([&] { auto s = rec.snapshot(); return !s.empty() && s.back() == 101; })) {
             ADD_FAILURE() << "not online";
         } else {
@@ -383,7 +395,7 @@ TEST_F(Session, TricklingCameraFailsInTime)
                 std::snprintf(cap.path, sizeof cap.path, "%s/x.jpg", sim.dir().c_str());
                 EXPECT_EQ(ZTOnvifAsyncCapture(h, &cap), 0);
             }
-            EXPECT_LT(seconds(), 6.0);
+            EXPECT_LT(seconds(), c.bound);
         }
         ZTOnvifConnectionStop(&h);
     }
@@ -588,3 +600,184 @@ TEST(ExitChild, LogInStopExit)
 }
 
 } // namespace
+
+namespace {
+
+struct LogLines {
+    std::mutex m;
+    std::vector<std::pair<int, std::string>> lines;
+    bool has(const std::string& text, int level = -1)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        for (const auto& l : lines)
+            if (l.second.find(text) != std::string::npos && (level < 0 || l.first == level))
+                return true;
+        return false;
+    }
+};
+
+void on_log(int level, const char* line, void* user)
+{
+    auto* l = static_cast<LogLines*>(user);
+    std::lock_guard<std::mutex> lock(l->m);
+    l->lines.emplace_back(level, line);
+}
+
+// The standard output of this process while `run` runs, through a file.
+std::string captureStdout(const std::function<void()>& run)
+{
+    char name[] = "/tmp/onvif-stdout-XXXXXX";
+    int fd = mkstemp(name);
+    unlink(name);
+    fflush(stdout);
+    int saved = dup(1);
+    dup2(fd, 1);
+    run();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::string out;
+    lseek(fd, 0, SEEK_SET);
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return out;
+}
+
+} // namespace
+
+// A session's login, a PTZ refusal and a parameter query print nothing; with
+// a callback set, their lines arrive there at their levels, and only there.
+TEST_F(Session, DiagnosticLinesGoToTheLogCallbackOnly)
+{
+    LogLines log;
+    for (int level : {0, 4, 2}) {
+        SCOPED_TRACE(level);
+        rec.statuses.clear();
+        log.lines.clear();
+        ZTOnvifSetLogCallback(level ? on_log : nullptr, level, &log);
+        OnvifSim sim(R"({"ptz": true})");
+        void* h = nullptr;
+        const std::string printed = captureStdout([&] {
+            h = start(sim);
+            EXPECT_TRUE(wait_for([&] { auto s = rec.snapshot(); return !s.empty() && s.back() == 101; }, 20000));
+            ZTNetQueryParamParam q{};
+            q.type = 0xFFFF;  // no mapper: refused after its diagnostic line
+            EXPECT_EQ(ZTOnvifQueryParam(h, &q), 0);
+            ZTOnvifConnectionStop(&h);
+        });
+        EXPECT_EQ(printed, "") << "nothing on the console";
+        if (level == 0) {
+            EXPECT_TRUE(log.lines.empty());
+        } else if (level == 4) {
+            EXPECT_TRUE(log.has("ipc utc ", zt::kLogDebug)) << "one per device clock reading";
+            EXPECT_TRUE(log.has("param type=65535", zt::kLogDebug));
+            std::lock_guard<std::mutex> lock(log.m);
+            for (const auto& l : log.lines)
+                EXPECT_TRUE(l.second.empty() || l.second.back() != '\n') << l.second;
+        } else {
+            std::lock_guard<std::mutex> lock(log.m);
+            for (const auto& l : log.lines)
+                EXPECT_LE(l.first, 2) << l.second;
+        }
+    }
+    ZTOnvifSetLogCallback(nullptr, 0, nullptr);
+}
+
+namespace {
+struct MotionReports {
+    std::mutex m;
+    std::vector<ZtNetAlarmRpt> reports;
+    std::vector<uint32_t> statuses;
+};
+void on_motion_status(uint32_t status, void* user)
+{
+    auto* r = static_cast<MotionReports*>(user);
+    std::lock_guard<std::mutex> lock(r->m);
+    r->statuses.push_back(status);
+}
+void on_motion_report(uint16_t kind, void* data, uint32_t length, void* user)
+{
+    auto* r = static_cast<MotionReports*>(user);
+    if (kind != 191 || length < sizeof(ZtNetAlarmRpt))
+        return;
+    ZtNetAlarmRpt rpt;
+    std::memcpy(&rpt, data, sizeof rpt);
+    std::lock_guard<std::mutex> lock(r->m);
+    r->reports.push_back(rpt);
+}
+} // namespace
+
+// A camera that keeps a zone of its own (here UTC+8, whatever it is sent)
+// still has its motion listed at this computer's local time of the moment.
+TEST_F(Session, MotionTimesAreThisComputersLocalTime)
+{
+    OnvifSim sim(R"({"keep_tz": true, "tz": "CST-8"})");
+    MotionReports rec;
+    ZTNetConnectionParam p{};
+    p.address = "127.0.0.1";
+    p.port = sim.port();
+    p.user = "admin";
+    p.password = "123456";
+    p.user_data = &rec;
+    p.status_callback_old = on_motion_status;
+    p.alarm_callback = on_motion_report;
+    void* h = ZTOnvifConnectionStart(&p);
+    ASSERT_NE(h, nullptr);
+    struct Stop {
+        void*& h;
+        ~Stop() { ZTOnvifConnectionStop(&h); }
+    } stop{h};
+    ASSERT_TRUE(wait_for([&] {
+        std::lock_guard<std::mutex> lock(rec.m);
+        return std::find(rec.statuses.begin(), rec.statuses.end(), 101u) != rec.statuses.end();
+    }, 20000));
+    struct Case {
+        const char* utc;
+        std::time_t when;
+    } cases[] = {
+        {"2024-03-01T10:20:30Z", 1709288430},  // a northern winter, a southern summer
+        {"2024-07-01T22:05:00Z", 1719871500},  // the other way round
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utc);
+        // Raised again until the subscription, made after the login, has one.
+        ZtNetAlarmRpt got{};
+        bool have = false;
+        for (int round = 0; round < 20 && !have; ++round) {
+            {
+                std::lock_guard<std::mutex> lock(rec.m);
+                rec.reports.clear();
+            }
+            sim.command(std::string(R"({"motion": true, "utc": ")") + c.utc + R"("})");
+            have = wait_for([&] {
+                std::lock_guard<std::mutex> lock(rec.m);
+                for (const ZtNetAlarmRpt& r : rec.reports)
+                    if (r.state_bits == 1) {
+                        got = r;
+                        return true;
+                    }
+                return false;
+            }, 1000);
+            sim.command(R"({"motion": false})");
+        }
+        ASSERT_TRUE(have) << "no motion report";
+        std::tm local{};
+        localtime_r(&c.when, &local);
+        EXPECT_EQ(got.year, local.tm_year + 1900);
+        EXPECT_EQ(got.month, local.tm_mon + 1);
+        EXPECT_EQ(got.day, local.tm_mday);
+        EXPECT_EQ(got.hour, local.tm_hour);
+        EXPECT_EQ(got.minute, local.tm_min);
+        EXPECT_EQ(got.second, local.tm_sec);
+        // The end of the motion before the next case.
+        wait_for([&] {
+            std::lock_guard<std::mutex> lock(rec.m);
+            for (const ZtNetAlarmRpt& r : rec.reports)
+                if (r.state_bits == 0)
+                    return true;
+            return false;
+        }, 5000);
+    }
+}

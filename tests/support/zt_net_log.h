@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "ZTNet.h"
 
@@ -24,6 +27,46 @@ inline std::string log_everything_into(char* dir)
     memset(lp.switches, 1, sizeof lp.switches);
     ZTNetInitLog(&lp);
     return log_path;
+}
+
+inline std::mutex& net_log_capture_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+inline std::string& net_log_capture_text()
+{
+    static std::string text;
+    return text;
+}
+
+// From now on every line the SDK hands its log callback (all levels), each
+// with its line end, and the standard output besides, until
+// captured_net_log() gives both: the callback's lines, then whatever reached
+// the standard output (the SDK prints nothing there).
+inline void capture_net_log()
+{
+    {
+        std::lock_guard<std::mutex> lock(net_log_capture_mutex());
+        net_log_capture_text().clear();
+    }
+    ZTNetSetLogCallback(
+        [](int, const char* line, void*) {
+            std::lock_guard<std::mutex> lock(net_log_capture_mutex());
+            net_log_capture_text() += line;
+            net_log_capture_text() += '\n';
+        },
+        4, nullptr);
+    ::testing::internal::CaptureStdout();
+}
+
+inline std::string captured_net_log()
+{
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ZTNetSetLogCallback(nullptr, 0, nullptr);
+    std::lock_guard<std::mutex> lock(net_log_capture_mutex());
+    return net_log_capture_text() + printed;
 }
 
 } // namespace zt_test

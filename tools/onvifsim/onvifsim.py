@@ -465,6 +465,7 @@ class SoapHandler(BaseHTTPRequestHandler):
             if "accept" in cmd:
                 st.accepting = bool(cmd["accept"])
                 st.log({"op": "accept", "accept": st.accepting})
+            apply_drop(st, cmd)
             out = st.events.control(cmd) if self.path == "/control" else {"events": st.events.state(),
                                                                           "params": st.params.snapshot()}
             return self.send(200, json.dumps(out).encode(), "application/json")
@@ -805,6 +806,19 @@ class Discovery:
         self.st.log({"op": "ProbeMatchesSent", "to": peer[0], "bytes": sent, "deep": int(m.get("deep", 0))})
 
 
+def apply_drop(st, cmd):
+    """{"drop": true}: the camera is gone (SOAP unanswered, RTSP silent);
+    {"drop": false}: it is back, as after a restart."""
+    if "drop" not in cmd:
+        return
+    gone = bool(cmd["drop"])
+    if gone and not getattr(st, "dropped", False):
+        st.drops = getattr(st, "drops", 0) + 1
+    st.dropped = gone
+    st.accepting = not gone
+    st.log({"op": "drop", "drop": gone})
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--config", default="{}")
@@ -869,6 +883,7 @@ def main():
             if "accept" in cmd:
                 st.accepting = bool(cmd["accept"])
                 st.log({"op": "accept", "accept": st.accepting})
+            apply_drop(st, cmd)
             st.events.control(cmd)
         os._exit(0)
     if not args.detached:

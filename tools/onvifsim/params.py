@@ -265,7 +265,8 @@ class Params:
             self.date_time_type = f("tds:DateTimeType", "Manual")
             self.daylight = f("tds:DaylightSavings") == "true"
             tz = req.find("tds:TimeZone/tt:TZ", NSS)
-            if tz is not None:
+            # "keep_tz": a camera that keeps its own zone whatever it is sent.
+            if tz is not None and not self.st.cfg.get("keep_tz"):
                 self.tz = (tz.text or "").strip()
             d = req.find("tds:UTCDateTime", NSS)
             if d is not None:

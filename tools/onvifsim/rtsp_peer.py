@@ -15,6 +15,9 @@ RTCP packet it receives. The script (a JSON object):
     after      "loop" | "stall" | "bye" (then frames go on) | "close"
     body_size  pad the SDP to this many bytes (a peer announcing too much)
     no_framerate  an SDP without a frame rate
+    (command {"drop": true}: the camera goes silent, as a pulled cable
+    leaves it: no more frames, new connections closed at once; {"drop":
+    false}: it is back, and the connections of before are closed)
     late       {"METHOD": seconds}: that request is answered this late;
                a negative number: never (the connection stays open)
     trickle    {"METHOD": seconds}: that answer goes out one byte at a time,
@@ -128,6 +131,18 @@ class Media:
         return text.encode()
 
 
+def dropped_away(conn):
+    """A camera back from a drop has forgotten its sessions of before."""
+    st = conn.peer.state
+    if getattr(st, "dropped", False) or conn.drops == getattr(st, "drops", 0):
+        return False
+    try:
+        conn.sock.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+    return True
+
+
 class Conn:
     def __init__(self, peer, sock):
         self.peer, self.sock = peer, sock
@@ -137,6 +152,7 @@ class Conn:
         self.stopped = False
         self.seq = [1000 * (i + 1) for i in range(4)]
         self.ssrc = [0x11110000 + i for i in range(4)]
+        self.drops = getattr(peer.state, "drops", 0)
 
     def send(self, data):
         with self.lock:
@@ -232,7 +248,9 @@ class Conn:
         sent = 0
         audio_pos = {k: 0 for k in media.audio}
         while not self.stopped and p.running:
-            if not self.playing:
+            if dropped_away(self):
+                return
+            if not self.playing or getattr(p.state, "dropped", False):
                 time.sleep(0.01)
                 continue
             if sent >= limit:
@@ -412,6 +430,9 @@ class Peer:
             except OSError:
                 return
             s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            if getattr(self.state, "dropped", False):
+                s.close()
+                continue
             self.state.log({"rtsp_connected": True})
             threading.Thread(target=Conn(self, s).run, daemon=True).start()
 

@@ -1,4 +1,5 @@
 #include "zt_http_client.h"
+#include "util/net_log.h"
 
 #include "HttpAPI/Net/src/io_service_pool.h"
 #include "HttpAPI/Net/src/zt_net_log.h"
@@ -934,8 +935,11 @@ void http_client_impl::set_login_param(login_param&& p)
 {
     auto apply = [this, &p] {
         if (app_running_) {
-            std::printf("assert failed: func: [%s], line [%d], file: [%s]\n", "operator()", __LINE__, __FILE__);
-            std::fflush(stdout);
+            zt_net_log_sink().print(zt::kLogError, "assert failed: func: [%s], line [%d], file: [%s]", "operator()",
+                                    __LINE__, __FILE__);
+            // the process ends here: the one line that says where
+            std::fprintf(stderr, "assert failed: func: [%s], line [%d], file: [%s]\n", "operator()", __LINE__,
+                         __FILE__);
             std::abort();
         }
         address_ = std::move(p.address);

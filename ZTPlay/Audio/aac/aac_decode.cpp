@@ -1,4 +1,5 @@
 #include "Audio/aac/aac_decode.h"
+#include "Base/zt_play_log.h"
 
 #include "Audio/ZTAudioBuffer.h"
 
@@ -40,7 +41,7 @@ aac_decode::aac_decode()
     packet_ = av_packet_alloc();
     frame_ = av_frame_alloc();
     if (!ctx_ || !packet_ || !frame_ || avcodec_open2(ctx_, codec, nullptr) < 0) {
-        std::printf("===vorn [aac decode]:Unable to open the aac decoder\n");
+        ZTPLAY_LOG_AT(zt::kLogError, "===vorn [aac decode]:Unable to open the aac decoder\n");
         avcodec_free_context(&ctx_);
     }
 }

@@ -1,4 +1,5 @@
 #include "Audio/aac/aac_encode.h"
+#include "Base/zt_play_log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,7 +19,7 @@ void log_failure(const char* what, int ret)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {0};
     av_strerror(ret, text, sizeof text);
-    std::printf("===vorn [aac encode]:%s, ret = 0x%x, error is %s\n", what, unsigned(ret), text);
+    ZTPLAY_LOG_AT(zt::kLogError, "===vorn [aac encode]:%s, ret = 0x%x, error is %s\n", what, unsigned(ret), text);
 }
 
 } // namespace
@@ -92,7 +93,7 @@ int aac_encode::open(int sample_rate, int channels, int bits, int object_type)
         return -1;
     }
     pcm_frame_size_ = ctx_->frame_size * channels * 2;
-    std::printf("===vorn [aac encode]:max pcm frame length is %d\n", pcm_frame_size_);
+    ZTPLAY_LOG_AT(zt::kLogDebug, "===vorn [aac encode]:max pcm frame length is %d\n", pcm_frame_size_);
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "Audio/apple/AppleAudioRecord.h"
+#include "Base/zt_play_log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -233,7 +234,7 @@ int AppleAudioRecord::EncodeAndSend(const uint8_t* blocks)
     std::memcpy(frame_, &h, sizeof h);
     if (!printed_) {
         printed_ = true;
-        std::printf("===vorn [audio record]:channel:%d, bit_per_sample:%d, sample_rate:%d, encode:%d\n", cap_channels_,
+        ZTPLAY_LOG_AT(zt::kLogInfo, "===vorn [audio record]:channel:%d, bit_per_sample:%d, sample_rate:%d, encode:%d\n", cap_channels_,
                     cap_bits_, cap_rate_, cap_codec_);
     }
     talk_cb_(ZT_FRAME_HEAD_LEN + length, reinterpret_cast<const char*>(frame_), talk_user_);

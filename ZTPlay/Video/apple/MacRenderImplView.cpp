@@ -1,4 +1,5 @@
 #include "Video/apple/MacRenderImplView.h"
+#include "Base/zt_play_log.h"
 
 #include <algorithm>
 #include <atomic>
@@ -655,7 +656,7 @@ MacRenderImplView* MacRenderImplView::initParent(void* parent_view, MacRenderVie
         if (!d.surface)
             d.raster = ZtRasterSurface::Create(d.parent_window);
         if (!d.surface && !d.raster)
-            std::fprintf(stderr, "MacRenderImplView: no OpenGL 3.2 core context and no raster window\n");
+            ZTPLAY_LOG_AT(zt::kLogError, "MacRenderImplView: no OpenGL 3.2 core context and no raster window\n");
     }
     // A child window starts at the parent's size, as a view AppKit just
     // added is reshaped. The viewport follows at the first picture, on the

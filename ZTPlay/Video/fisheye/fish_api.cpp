@@ -1,4 +1,5 @@
 #include "Video/fisheye/fishEye.h"
+#include "Base/zt_play_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -94,7 +95,7 @@ bool fishEyeUIControl(void* h, _FISH_CONTROL_REQ_S_& req)
     req.width = r.width;
     req.height = r.height;
     if (r.width < 1 || r.height < 1)
-        std::printf("Render Windows (width,height)->(%f,%f),Error!\n", double(r.width), double(r.height));
+        ZTPLAY_LOG_AT(zt::kLogWarning, "Render Windows (width,height)->(%f,%f),Error!\n", double(r.width), double(r.height));
     ztFISHEYE_CTRL_INFO_S m{};
     m.winW = float(r.width);
     m.winH = float(r.height);

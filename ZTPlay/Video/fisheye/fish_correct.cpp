@@ -1,4 +1,5 @@
 #include "Video/fisheye/fish_correct.h"
+#include "Base/zt_play_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,7 @@ uint32_t fishCombType2MountMode(uint32_t comb)
         return FISH_MOUNT_WALL;
     if (comb <= 40)
         return FISH_MOUNT_FOURTH;
-    std::printf("Fish Mount Mode is incorrect!\n");
+    ZTPLAY_LOG_AT(zt::kLogWarning, "Fish Mount Mode is incorrect!\n");
     return FISH_MOUNT_INVALID;
 }
 
@@ -262,7 +263,7 @@ void CFishCorrect::TouchLastAction()
 bool CFishCorrect::fishSetMode(uint32_t comb)
 {
     if (comb > FISH_COMB_NONE) {
-        std::printf("Fish Mount Mode is incorrect!\n");
+        ZTPLAY_LOG_AT(zt::kLogWarning, "Fish Mount Mode is incorrect!\n");
         return true; // no such layout: the current one stays
     }
     const uint32_t mount = fishCombType2MountMode(comb);
@@ -321,7 +322,7 @@ int CFishCorrect::fishSetParam(const ztFISHEYE_ATTR_S* p)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_comb >= FISH_COMB_NONE || p->comb != m_comb || p->mount != m_attrs[m_comb].mount ||
         p->count != m_attrs[m_comb].count) {
-        std::printf("fishSetParam Illegal Parameter Set!\n");
+        ZTPLAY_LOG_AT(zt::kLogWarning, "fishSetParam Illegal Parameter Set!\n");
         return 0;
     }
     ztFISHEYE_ATTR_S copy = *p;
@@ -400,7 +401,7 @@ void CFishCorrect::fishSetInitAngle(const ztFISHEYE_INITANGLE_S* f)
     if (!f)
         return;
     if (f->x < 0 || f->y < 0 || f->w < 0 || f->h < 0) {
-        std::printf("Set InitAngle Illegal Para!(x,y,w,h)->(%f,%f,%f,%f)\n", f->x, f->y, f->w, f->h);
+        ZTPLAY_LOG_AT(zt::kLogWarning, "Set InitAngle Illegal Para!(x,y,w,h)->(%f,%f,%f,%f)\n", f->x, f->y, f->w, f->h);
         return;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -558,12 +559,12 @@ void CFishCorrect::fishControlMove(ztFISHEYE_ATTR_S* attr, double dt)
     case ZT_FISH_PTZ_DOWN_RIGHT: v.pan += s, v.tilt += s; break;
     case ZT_FISH_PTZ_ZOOM_IN:
         if (a.move.k <= 0)
-            std::printf("THIS Case The k must larger than 0!\n");
+            ZTPLAY_LOG_AT(zt::kLogWarning, "THIS Case The k must larger than 0!\n");
         v.zoom += a.move.k * 0.5f;
         break;
     case ZT_FISH_PTZ_ZOOM_OUT:
         if (a.move.k >= 0)
-            std::printf("THIS Case The k must smaller than 0!\n");
+            ZTPLAY_LOG_AT(zt::kLogWarning, "THIS Case The k must smaller than 0!\n");
         v.zoom += a.move.k * 0.5f;
         break;
     case ZT_FISH_PTZ_SCAN:
@@ -573,7 +574,7 @@ void CFishCorrect::fishControlMove(ztFISHEYE_ATTR_S* attr, double dt)
         break;
     default:
         a.move.moveView = 0;
-        std::printf("This PTZ Type is not exist!\n");
+        ZTPLAY_LOG_AT(zt::kLogWarning, "This PTZ Type is not exist!\n");
         break;
     }
     StoreLocked(a);

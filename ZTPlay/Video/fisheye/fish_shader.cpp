@@ -1,5 +1,6 @@
 // The six GLSL 150 programs of the dewarping and their set-up.
 #include "Video/fisheye/fish_render.h"
+#include "Base/zt_play_log.h"
 
 #include <cstdio>
 #include <string>
@@ -224,5 +225,5 @@ void ZT_GL_Release(ztFISH_SAHDER_S* s)
     if (s->vao)
         glDeleteVertexArrays(1, &s->vao);
     s->vao = 0;
-    std::printf("GL Release End!\n");
+    ZTPLAY_LOG_AT(zt::kLogDebug, "GL Release End!\n");
 }

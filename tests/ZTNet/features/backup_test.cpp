@@ -330,7 +330,7 @@ TEST(OneShot, BlobNeverLogged)
     const std::string log_path = zt_test::log_everything_into(dir);
     ASSERT_FALSE(log_path.empty());
     const std::string secret = "Blob-Secret-Pw-4417x";
-    ::testing::internal::CaptureStdout();
+    zt_test::capture_net_log();
     for (bool push : {true, false}) {
         zt_devsim::Device dev{zt_devsim::DeviceConfig()};
         OneShotStatus st;
@@ -338,7 +338,7 @@ TEST(OneShot, BlobNeverLogged)
         EXPECT_TRUE(st.wait_for_any({push ? uint32_t(ZTNetMsgSendPushParamOK) : uint32_t(ZTNetMsgSavePasswordOK)}, 10s));
         push ? ZTNetStopSendPushParam(&h) : ZTNetStopSavePasword(&h);
     }
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = zt_test::captured_net_log();
     std::ifstream in(log_path);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_FALSE(log.empty());

@@ -29,14 +29,14 @@ TEST(FeatureSecrets, NoSecretInTheLogOrOnStandardOutput)
     zt_devsim::DeviceConfig cfg;
     cfg.password = password;
     std::vector<std::string> secrets = {password};
-    ::testing::internal::CaptureStdout();
+    zt_test::capture_net_log();
     // An assertion that returns early prints into the capture: show it.
     struct Uncapture {
         bool on = true;
         ~Uncapture()
         {
             if (on)
-                std::cerr << ::testing::internal::GetCapturedStdout();
+                std::cerr << zt_test::captured_net_log();
         }
     } uncapture;
     {
@@ -98,7 +98,7 @@ TEST(FeatureSecrets, NoSecretInTheLogOrOnStandardOutput)
         ZTNetQueryLog(p.conn, &ql);
     }
     uncapture.on = false;
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = zt_test::captured_net_log();
     std::ifstream in(log_path);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_FALSE(log.empty());

@@ -809,7 +809,7 @@ TEST(UpgradeLog, NoPasswordLogged)
     auto sections = make_firmware(kSections);
     auto plain = make_firmware("plain 9000");
     ASSERT_TRUE(sections && plain);
-    ::testing::internal::CaptureStdout();
+    zt_test::capture_net_log();
     for (LoginMode mode : kModes) {
         zt_devsim::DeviceConfig cfg;
         cfg.password = password;
@@ -826,7 +826,7 @@ TEST(UpgradeLog, NoPasswordLogged)
             ZTNetStopRemoteUpgrade(&h);
         }
     }
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = zt_test::captured_net_log();
     std::ifstream in(log_path);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("MsgRemoteUpgradeWriteFlashInProgress"), std::string::npos);

@@ -1,6 +1,7 @@
 // Answers to 401 challenges: fixed vectors from the RFCs, curl as an outside
 // oracle for the same challenge, cnonce and nc, and the parser's edge cases.
 #include "HttpAPI/zt_http_client/http_auth.h"
+#include "zt_net_log.h"
 #include "http_test_util.h"
 #include "util/net_log.h"
 #include "zt_test_env.h"
@@ -138,10 +139,10 @@ TEST(HttpAuth, ChallengeTable)
         std::remove(log.c_str());
         ASSERT_TRUE(ztnet::open_log_file(log.c_str()));
         std::string out = "unchanged";
-        testing::internal::CaptureStdout();
+        zt_test::capture_net_log();
         bool ok = make_authorization("u", "p", r.challenge, "GET", "/u", out);
         std::fflush(stdout);
-        std::string printed = testing::internal::GetCapturedStdout();
+        std::string printed = zt_test::captured_net_log();
         ztnet::close_log_file();
         std::stringstream logged;
         logged << std::ifstream(log).rdbuf();

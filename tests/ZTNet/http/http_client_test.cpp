@@ -2,6 +2,7 @@
 // Digest in front of a JSON CGI, apache2 mod_ssl and openssl s_server for
 // HTTPS, and scripted servers for keep-alive, time-outs and challenges.
 #include "HttpAPI/Net/src/zt_net_stream.h"
+#include "zt_net_log.h"
 #include "HttpAPI/zt_http_client/cert_pins.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "apache_fixture.h"
@@ -274,9 +275,9 @@ TEST(HttpClient, HttpsToOpensslServer)
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     pid = serve("b");
-    testing::internal::CaptureStdout();
+    zt_test::capture_net_log();
     EXPECT_EQ(async_post(*c, request("/", "", true)).result, http_err::cert_changed);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = zt_test::captured_net_log();
     EXPECT_NE(out.find("certificate of 127.0.0.1:" + std::to_string(port) + " changed, connection refused"),
               std::string::npos) << out;
     c->stop();

@@ -352,7 +352,7 @@ TEST_F(HttpSessionDevsim, NoCredentialInTheLogOrOnStandardOutput)
     d.set_http_answer("/digest", {200, {{"Set-Cookie", "sid=Reply-Cookie-55x"}, {"X-csrftoken", "Reply-Token-66x"}},
                                   "{}", 0, HttpScriptedAnswer::Auth::Digest});
     d.set_http_answer("/open", {200, {}, "{}"});
-    ::testing::internal::CaptureStdout();
+    zt_test::capture_net_log();
     EXPECT_EQ(run({"http://127.0.0.1:8080/digest", 0, "", "admin", c.password.c_str()})["status"].asString(), "success");
     EXPECT_EQ(run({"http://127.0.0.1:8080/open", 1, "{}", nullptr, nullptr, "sid=Sent-Cookie-77x", "Sent-Token-88x"})["status"]
                   .asString(),
@@ -364,7 +364,7 @@ TEST_F(HttpSessionDevsim, NoCredentialInTheLogOrOnStandardOutput)
     for (const auto& r : d.http_requests())
         carried = carried || r.target == "/open?user=admin&token=Query-Token-99x";
     EXPECT_TRUE(carried);
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = zt_test::captured_net_log();
     std::ifstream in(log_path);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const std::string s : {c.password, std::string("Reply-Cookie-55x"), std::string("Reply-Token-66x"),

@@ -97,6 +97,7 @@ const Export kExports[] = {
     {"ZTNetSetDevInfo", reinterpret_cast<void*>(&ZTNetSetDevInfo)},
     {"ZTNetSetEncription", reinterpret_cast<void*>(&ZTNetSetEncription)},
     {"ZTNetSetIPAndPort", reinterpret_cast<void*>(&ZTNetSetIPAndPort)},
+    {"ZTNetSetLogCallback", reinterpret_cast<void*>(&ZTNetSetLogCallback)},
     {"ZTNetSetNewDevInfo", reinterpret_cast<void*>(&ZTNetSetNewDevInfo)},
     {"ZTNetSetNewDevInfoEx", reinterpret_cast<void*>(&ZTNetSetNewDevInfoEx)},
     {"ZTNetSetParam", reinterpret_cast<void*>(&ZTNetSetParam)},
@@ -161,7 +162,7 @@ TEST(NetExports, EveryExportOfTheInterfaceLinks)
         EXPECT_TRUE(names.insert(e.name).second) << e.name << " twice";
         addresses.insert(e.address);
     }
-    EXPECT_EQ(names.size(), 131U);
+    EXPECT_EQ(names.size(), 132U);
     EXPECT_EQ(addresses.size(), names.size()) << "each export is a function of its own";
 }
 

@@ -48,7 +48,7 @@ TEST(NetSecrets, NoSecretInTheLogOrOnStandardOutput)
     secrets.push_back(upper(pw_digest));
 
     std::vector<uint16_t> ports;
-    ::testing::internal::CaptureStdout();
+    zt_test::capture_net_log();
     struct Case {
         LoginMode mode;
         uint8_t customer;
@@ -90,7 +90,7 @@ TEST(NetSecrets, NoSecretInTheLogOrOnStandardOutput)
         if (c.mode == LoginMode::SrpOfb || c.mode == LoginMode::SrpGcm)
             EXPECT_FALSE(dev.srp_sessions().empty() && !c.pass);
     }
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = zt_test::captured_net_log();
     ZTNetRelease(); // closes the log file; the environment's release is harmless
     ZTNetInit();
 

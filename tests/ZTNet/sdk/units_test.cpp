@@ -2,6 +2,7 @@
 // assembly from packs, versioned record lists, the remote-test joiner, and
 // the byte helpers of the handshake and envelopes.
 #include "ZTNet.h"
+#include "zt_net_log.h"
 #include "conn/dev_connection.h"
 #include "conn/http_api_json.h"
 #include "crypto/zt_crypto.h"
@@ -592,7 +593,7 @@ TEST(NetUnits, MalformedInputGoesToSdkLogOnly)
     ASSERT_TRUE(ztnet::open_log_file(log.c_str()));
     const bool net_err = gEnableNetErr;
     gEnableNetErr = true;
-    testing::internal::CaptureStdout();
+    zt_test::capture_net_log();
     {
         ZTSyncSocketWrapper s;
         s.mode = 0;
@@ -604,7 +605,7 @@ TEST(NetUnits, MalformedInputGoesToSdkLogOnly)
         EXPECT_FALSE(f.RecvPack(*p));
     }
     std::fflush(stdout);
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = zt_test::captured_net_log();
     gEnableNetErr = net_err;
     ztnet::close_log_file();
     std::stringstream logged;

@@ -2,6 +2,7 @@
 // code on the device side, so a wrong byte on either side shows. Runs with
 // ZT_TIME_SCALE: the read timer and the reconnect pause are shortened alike.
 #include "fake_device.h" // make_frame only
+#include "zt_net_log.h"
 #include "preview_sink.h"
 
 #include "HttpAPI/Net/src/zt_net_log.h"
@@ -132,13 +133,13 @@ TEST_P(SimLiveFailure, EndsConnection)
     dev.set_faults(c.faults);
     sink s;
     auto req = s.request(preview_json(dev.port(), ",\"auto connect\":0"));
-    testing::internal::CaptureStdout();
+    zt_test::capture_net_log();
     void* w = zt_net_start_preview(&req);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(s.wait_status("network closed"));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(zt_net_stop_preview(w), 0);
-    testing::internal::GetCapturedStdout();
+    zt_test::captured_net_log();
     log.close();
     EXPECT_NE(log.text().find(c.log_text), std::string::npos) << log.text();
     std::vector<std::string> want;

@@ -1,5 +1,6 @@
 // Live streams against the fake device on loopback.
 #include "fake_device.h"
+#include "zt_net_log.h"
 #include "preview_sink.h"
 
 #include "HttpAPI/Net/src/zt_net_log.h"
@@ -77,13 +78,13 @@ TEST_P(LiveFailure, EndsConnection)
     });
     sink s;
     auto req = s.request(preview_json(dev.port(), ",\"auto connect\":0"));
-    testing::internal::CaptureStdout();
+    zt_test::capture_net_log();
     void* w = zt_net_start_preview(&req);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(s.wait_status("network closed"));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(zt_net_stop_preview(w), 0);
-    testing::internal::GetCapturedStdout();
+    zt_test::captured_net_log();
     log.close();
     std::vector<std::string> want;
     for (const auto& t : c.statuses)

@@ -1,6 +1,7 @@
 // What a live stream writes to the log: its lines in the log file named by
 // the ini and on stdout, nothing when its category is off, never the key.
 #include "fake_device.h"
+#include "zt_net_log.h"
 #include "preview_sink.h"
 
 #include "util/net_log.h"
@@ -25,14 +26,14 @@ std::string run_stream()
                        "\",\"ip\":\"127.0.0.1\",\"media port\":" + std::to_string(dev.port()) +
                        ",\"version\":\"v0\",\"channel\":4,\"dbg_msg\":\"cam-log\",\"session_index\":2}";
     auto req = s.request(json);
-    testing::internal::CaptureStdout();
+    zt_test::capture_net_log();
     void* w = zt_net_start_preview(&req);
     EXPECT_NE(w, nullptr);
     EXPECT_TRUE(s.wait_frames(1));
     zt_net_stop_preview(w);
     // The io thread may still log the client's destruction.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return testing::internal::GetCapturedStdout();
+    return zt_test::captured_net_log();
 }
 
 void expect_no_key(const std::string& text)

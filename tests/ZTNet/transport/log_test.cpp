@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "zt_net_log.h"
 
 #include "HttpAPI/Net/src/zt_net_log.h"
 #include "preview_sink.h"
@@ -10,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,9 +23,9 @@ void all_switches(bool on)
 
 std::string capture(int level, int category, const char* msg)
 {
-    testing::internal::CaptureStdout();
+    zt_test::capture_net_log();
     zt_net_log(level, category, "%s", msg);
-    return testing::internal::GetCapturedStdout();
+    return zt_test::captured_net_log();
 }
 
 } // namespace
@@ -100,14 +102,51 @@ TEST(TransportLog, IniSetsSwitchesAndOpensLogFile)
     EXPECT_FALSE(gEnableHttpStatus);
     EXPECT_FALSE(gEnableNetErr);
     ASSERT_NE(gZTNetLogFile, nullptr);
-    testing::internal::CaptureStdout();
+    zt_test::capture_net_log();
     zt_net_log(1, 2, "preview %d", 7);
     zt_net_log(1, 11, "http hidden");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = zt_test::captured_net_log();
     zt_net_log_close_file();
     EXPECT_EQ(slurp(log), out);
     EXPECT_NE(out.find("[info] [live    ] preview 7\n"), std::string::npos);
     EXPECT_EQ(out.find("http hidden"), std::string::npos);
 
     EXPECT_EQ(zt_net_log_load_ini((zt_test::binary_dir() + "/no_such.ini").c_str()), -1);
+}
+
+namespace {
+std::vector<std::pair<int, std::string>> g_lines;
+void keep_line(int level, const char* line, void*)
+{
+    g_lines.emplace_back(level, line);
+}
+} // namespace
+
+// The transport's lines never reach the console; the callback gets those of
+// its level and more urgent ones, at the SDK's levels (err 1 .. dbg 4).
+TEST(TransportLog, LinesGoToTheLogCallbackOnlyByLevel)
+{
+    all_switches(true);
+    struct Case {
+        int callbackLevel;
+        std::vector<int> passed;  // transport levels that arrive
+    } cases[] = {{0, {}}, {1, {3}}, {2, {2, 3}}, {4, {0, 1, 2, 3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.callbackLevel);
+        g_lines.clear();
+        ZTNetSetLogCallback(c.callbackLevel ? keep_line : nullptr, c.callbackLevel, nullptr);
+        testing::internal::CaptureStdout();
+        for (int level = 0; level <= 3; ++level)
+            zt_net_log(level, 1, "line of level %d, 100%%", level);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::vector<int> got;
+        for (const auto& l : g_lines) {
+            got.push_back(l.second[l.second.find("level ") + 6] - '0');
+            EXPECT_EQ(l.first, 4 - got.back()) << l.second;
+            EXPECT_NE(l.second.find("100%"), std::string::npos);
+            EXPECT_NE(l.second.back(), '\n');
+        }
+        EXPECT_EQ(got, c.passed);
+    }
+    ZTNetSetLogCallback(nullptr, 0, nullptr);
 }

@@ -4,6 +4,7 @@
 // the main thread, and the OSD texts painted with QtGui at their RECT in
 // their colour, painted anew when their text or colour changes.
 #include "hosts_fixture.h"
+#include "ZTPlay.h"
 
 #include <QFont>
 #include <QPainter>
@@ -320,11 +321,16 @@ TEST(PlainView, NoGuiApplicationMeansNoTextsAndOneLine)
     view->EnableReadBack(true);
     StripePicture p(160, 90, 20);
     ASSERT_EQ(render.SetOsdString(3, entry("Gate 1", 255, 255, 0, {0, 0, 160, 40})), 0);
+    static std::string logged;
+    logged.clear();
+    ZTPlaySetLogCallback([](int, const char* l, void*) { logged += std::string(l) + "\n"; }, 4, nullptr);
     testing::internal::CaptureStdout();
     Frame f;
     for (int i = 0; i < 3; ++i)
         f = show(render, p);
-    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the player prints nothing";
+    ZTPlaySetLogCallback(nullptr, 0, nullptr);
+    const std::string out = logged;
     const std::string line = "OSD texts need a QGuiApplication in the process: no texts are drawn";
     size_t first = out.find(line);
     EXPECT_NE(first, std::string::npos) << out;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unistd.h>
 
 #include "Decoder/FFmpegDecoder.h"
 #include "Decoder/VideoDecodeWrapper.h"
 #include "zt_media_fixture.h"
+#include "ZTPlay.h"
 
 using namespace zt_test;
 
@@ -376,4 +380,72 @@ TEST(VideoDecoderLib, StartCodeRewriteAndLimits)
     __ZT_DEC_FRAME_S__ out{};
     EXPECT_EQ(stub.Init(&f), -1);
     EXPECT_EQ(stub.DecodeFrame(&f, &out), -1);
+}
+
+namespace {
+
+std::vector<std::pair<int, std::string>> g_playLog;
+std::mutex g_playLogMutex;
+
+void on_play_log(int level, const char* line, void*)
+{
+    std::lock_guard<std::mutex> lock(g_playLogMutex);
+    g_playLog.emplace_back(level, line);
+}
+
+} // namespace
+
+// The decoder's first-picture line never reaches the console; with a log
+// callback at the debug level it arrives there, without its line end.
+TEST_F(VideoDecoder, DiagnosticLinesGoToTheLogCallbackOnly)
+{
+    const MediaSpec s = media_spec(Codec::H264, 320, 240, 3, 3);
+    std::vector<AccessUnit> aus = load_access_units(make_elementary_stream(s), s.codec);
+    ASSERT_FALSE(aus.empty());
+    for (int level : {0, 3, 4}) {
+        SCOPED_TRACE(level);
+        {
+            std::lock_guard<std::mutex> lock(g_playLogMutex);
+            g_playLog.clear();
+        }
+        ZTPlaySetLogCallback(level ? on_play_log : nullptr, level, nullptr);
+        char name[] = "/tmp/play-stdout-XXXXXX";
+        int fd = mkstemp(name);
+        unlink(name);
+        fflush(stdout);
+        int saved = dup(1);
+        dup2(fd, 1);
+        int decoded = 0;
+        {
+            VideoDecodeWrapper fresh;
+            for (size_t i = 0; i < aus.size(); ++i) {
+                std::vector<uint8_t> buf = make_frame(aus[i], s, int(i) + 1);
+                __ZT_DEC_FRAME_S__ out{};
+                decoded += fresh.DecodeVideoFrame(as_frame(buf), &out, true) == 0;
+            }
+        }
+        fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+        std::string printed;
+        lseek(fd, 0, SEEK_SET);
+        char b[4096];
+        for (ssize_t n; (n = read(fd, b, sizeof b)) > 0;)
+            printed.append(b, size_t(n));
+        close(fd);
+        EXPECT_EQ(decoded, int(aus.size()));
+        EXPECT_EQ(printed, "") << "nothing on the console";
+        std::lock_guard<std::mutex> lock(g_playLogMutex);
+        bool found = false;
+        for (const auto& l : g_playLog) {
+            if (l.second.find("===vorn ffmpeg decoder channel:") != std::string::npos) {
+                found = true;
+                EXPECT_EQ(l.first, 4);
+                EXPECT_NE(l.second.back(), '\n');
+            }
+            EXPECT_LE(l.first, level) << l.second;
+        }
+        EXPECT_EQ(found, level == 4);
+    }
+    ZTPlaySetLogCallback(nullptr, 0, nullptr);
 }

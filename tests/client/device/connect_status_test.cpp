@@ -499,3 +499,25 @@ TEST(ConnectStatus, LoginRefreshesTheGroupIcon)
     ASSERT_TRUE(fire(d, status("success")));
     EXPECT_EQ(g->m_nOffline, 0);
 }
+
+// An ONVIF camera's close comes from its SDK only when a stream stalled or a
+// login failed: the first one makes it offline.
+TEST(ConnectStatus, AnOnvifCamerasFirstCloseMakesItOffline)
+{
+    Loaded l(1);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    d->m_FactoryType = VendorType_ONVIF;
+    ASSERT_TRUE(fire(d, status("success")));
+    ASSERT_EQ(online(d), kAllOnline);
+    QSignalSpy announced(d, &DeviceIteminfo::sendConnectStatus);
+    ASSERT_TRUE(fire(d, status("close")));
+    EXPECT_EQ(d->m_LoginStatus, 2);
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(online(d), kAllOffline);
+    EXPECT_EQ(offlineAlarms(d), (QList<int>{0, 1}));
+    // Back: online again at the next success.
+    ASSERT_TRUE(fire(d, status("connecting")));
+    ASSERT_TRUE(fire(d, status("success")));
+    EXPECT_EQ(online(d), kAllOnline);
+}

@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -380,4 +382,105 @@ TEST(RecordTypeFilter, ToolButtonReportsEveryPress)
     QTest::mousePress(&b, Qt::RightButton);
     EXPECT_EQ(clicked.size(), 2);
     EXPECT_EQ(clicked[0][0].value<ZtToolButton*>(), &b);
+}
+
+// On the box's indicator: the box takes clicks on its indicator and text only.
+void clickBox(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->height() / 2, box->height() / 2));
+}
+
+TEST(RecordTypeFilter, AClickOnARowsButtonOpensThePopupAndTheChoiceFiltersTheBars)
+{
+    TimeLineHost host;
+    Widget_Playback_TimeCtrl* line = host.line();
+    host.addRecord(1, "02:00:00", "04:00:00", 0x1);      // normal
+    host.addRecord(1, "06:00:00", "08:00:00", 0x2);      // alarm
+    host.addRecord(1, "10:00:00", "12:00:00", 0x40000);  // manual
+    host.addRecord(1, "14:00:00", "16:00:00", 0x4);      // motion
+    host.addRecord(2, "02:00:00", "04:00:00", 0x1);      // another row, never filtered
+    Widget_Playback_TimeCtrl_Popup_Menu* popup = line->getPopupMenu();
+    auto* all = popup->findChild<ZtCheckBox*>("recTypeAll");
+    auto* alarm = popup->findChild<ZtCheckBox*>("recTypeFirst");
+    auto* normal = popup->findChild<ZtCheckBox*>("recTypeSecond");
+    auto* confirm = popup->findChild<QPushButton*>("recTypeConfirm");
+    auto* cancel = popup->findChild<QPushButton*>("recTypeCancel");
+    ASSERT_TRUE(all && alarm && normal && confirm && cancel);
+
+    // Row 1's button, as a person sees it: inside row 1's label column.
+    auto* button = line->findChild<ZtToolButton*>("timeLineRecTypeButton1");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isVisible());
+    const QRect place = button->geometry();
+    ASSERT_GT(place.width(), 0);
+    EXPECT_TRUE(QRect(0, 55, 120, 20).contains(place.center())) << place.x() << "," << place.y();
+
+    // A real click at that place of the window, dispatched by the platform.
+    QWindow* window = line->window()->windowHandle();
+    ASSERT_TRUE(window);
+    const QPoint click = line->mapTo(line->window(), place.center());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, click);
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 5000);
+    EXPECT_EQ(popup->windowIndex(), 1);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    // Its bottom-left corner at the press.
+    const QPoint pressed = line->window()->mapToGlobal(click);
+    // (within the few pixels of frame the platform may add)
+    EXPECT_LE(std::abs(popup->geometry().left() - pressed.x()), 3) << popup->geometry().left() << " " << pressed.x();
+    EXPECT_LE(std::abs(popup->geometry().bottom() + 1 - pressed.y()), 3) << popup->geometry().bottom();
+
+    const int y = 30 + 25 * 1 + 10;
+    struct Bar {
+        const char* mid;
+        QRgb colour;
+    };
+    const Bar normalBar{"03:00:00", 0x00ff00}, alarmBar{"07:00:00", 0xff0000}, manualBar{"11:00:00", 0x00ff00},
+        motionBar{"15:00:00", 0xffff00};
+    struct Row {
+        const char* what;
+        QList<ZtCheckBox*> clicks;  // clicked in order before confirm
+        int value;
+        bool normal, alarm, manual, motion;
+    };
+    const Row rows[] = {
+        {"normal off: alarm kinds only", {normal}, 2, false, true, false, true},
+        {"normal on, alarm off: normal and manual", {normal, alarm}, 1, true, false, true, false},
+        {"normal off too: nothing", {normal}, 0, false, false, false, false},
+        {"all on again", {all}, -1, true, true, true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (ZtCheckBox* b : r.clicks)
+            clickBox(b);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        EXPECT_EQ(line->recordTypeFilter(1), r.value);
+        const QImage image = host.shot(QStringLiteral("filter_%1").arg(r.value + 1));
+        const auto shows = [&](const Bar& b) { return at(image, host.xOf(b.mid), y) == b.colour; };
+        const auto empty = [&](const Bar& b) { return at(image, host.xOf(b.mid), y) == kRowColour; };
+        EXPECT_TRUE(r.normal ? shows(normalBar) : empty(normalBar));
+        EXPECT_TRUE(r.alarm ? shows(alarmBar) : empty(alarmBar));
+        EXPECT_TRUE(r.manual ? shows(manualBar) : empty(manualBar));
+        EXPECT_TRUE(r.motion ? shows(motionBar) : empty(motionBar));
+        EXPECT_EQ(at(image, host.xOf("03:00:00"), 30 + 25 * 2 + 10), 0x00ff00u) << "row 2 keeps its bars";
+    }
+
+    // Alarm only, closed with cancel: the next click shows it again.
+    clickBox(normal);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(popup->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, click);
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 5000);
+    EXPECT_EQ(all->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(alarm->checkState(), Qt::Checked);
+    EXPECT_EQ(normal->checkState(), Qt::Unchecked);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+
+    // One row: only the selected window's button shows, on the one row.
+    line->setSearchChlNum(1);
+    line->setCurSelWnd(5);
+    QApplication::processEvents();
+    for (ZtToolButton* b : line->filterButtons())
+        EXPECT_EQ(b->isVisible(), b == line->filterButtons()[5]) << b->objectName().toStdString();
+    EXPECT_TRUE(QRect(0, 30, 120, 20).contains(line->filterButtons()[5]->geometry().center()));
 }

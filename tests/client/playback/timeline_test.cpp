@@ -141,7 +141,9 @@ TEST(TimeLinePaint, RowLabelsInFourRowAndOneRowMode)
     const auto label = [&](const QImage& s, int row, const QColor& colour, int number) {
         const QRect rect(QPoint(0, 30 + 25 * row), QPoint(119, 30 + 25 * row + 19));
         const QString text = QStringLiteral("%1 %2").arg(LoadStringFromID(313)).arg(number, 2, 10, QLatin1Char('0'));
-        return sameRegion(s, expectedText(s, rect, font, colour, text, 0xf5f7f8), rect);
+        // Left of the row's record-type button, which sits at the column's right end.
+        return sameRegion(s, expectedText(s, rect, font, colour, text, 0xf5f7f8),
+                          rect.adjusted(0, 0, -(120 - 102), 0));
     };
     line->setCurSelWnd(1);
     QImage s = host.shot("rows_four");

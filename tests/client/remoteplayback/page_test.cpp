@@ -29,14 +29,17 @@
 #include <QAction>
 #include <QDataStream>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -388,4 +391,103 @@ TEST(PlaybackWindowPlay, ChannelWithoutThePlaybackRightIsRefused)
     EXPECT_TRUE(rig.popups.showedText(255));
     EXPECT_EQ(w->playHandle(), nullptr);
     EXPECT_FALSE(w->m_bPlaying);
+}
+
+// The page's resize rule for the tag table: five fixed widths, the rest of
+// the table's width shared by the further columns.
+TEST(PlaybackPage, TagTableColumnsFollowThePageSize)
+{
+    pbtest::Rig rig;
+    Widget_Playback* page = rig.page();
+    QTest::mouseClick(page->tagRadio(), Qt::LeftButton);
+    QTableView* table = page->tagTable();
+    ASSERT_TRUE(table);
+    QTRY_VERIFY_WITH_TIMEOUT(table->isVisible(), 5000);
+    QHeaderView* header = table->horizontalHeader();
+    ASSERT_EQ(table->model()->columnCount(), 8);
+    for (int width : {1400, 1700, 1250}) {
+        SCOPED_TRACE(width);
+        page->resize(width, 860);
+        // The table gets its new width once the layout has run.
+        int previous = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const bool settled = table->width() == previous;
+                previous = table->width();
+                return settled;
+            }(),
+            5000);
+        const int fixed[5] = {30, 200, 100, 150, 150};
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(header->sectionSize(c), fixed[c]) << "column " << c;
+        const int rest = (table->width() - 630) / 4;
+        EXPECT_EQ(header->sectionSize(5), rest);
+        EXPECT_EQ(header->sectionSize(6), rest);
+        EXPECT_GE(header->sectionSize(7), rest) << "the last one stretches";
+    }
+}
+
+// The speed bar floats over the page; a press anywhere else on the page
+// closes it, a press on the bar keeps it, its own button toggles it.
+TEST(PlaybackPage, APressElsewhereOnThePageClosesTheSpeedBar)
+{
+    const int loginType = Model_ServiceLocator::zt_nLoginType;
+    Model_ServiceLocator::zt_nLoginType = 1;  // the speed bar's button is there in device login
+    struct Restore {
+        int v;
+        ~Restore() { Model_ServiceLocator::zt_nLoginType = v; }
+    } restore{loginType};
+    pbtest::Rig rig;
+    Widget_Playback* page = rig.page();
+    Widget_Playback_Video* w = page->windows()[0];
+    w->setSelected(true);
+    w->m_bPlaying = true;
+    page->setControlBtnEnable(true);
+    auto* speedButton = page->findChild<QAbstractButton*>(QStringLiteral("m_pBtnPlayControl"));
+    ASSERT_TRUE(speedButton);
+    ASSERT_TRUE(speedButton->isVisible());
+    ASSERT_TRUE(speedButton->isEnabled());
+    QWidget* bar = page->speedBar();
+    QWindow* window = page->windowHandle();
+    ASSERT_TRUE(window);
+    const auto pressAt = [&](QWidget* target) {
+        const QPoint p = target->mapTo(page, target->rect().center());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, p);
+    };
+    const auto open = [&] {
+        // A press on a window selects it, which sets the buttons again.
+        w->setSelected(true);
+        page->setControlBtnEnable(true);
+        pressAt(speedButton);
+        return QTest::qWaitFor([&] { return bar->isVisible(); }, 5000);
+    };
+
+    struct Row {
+        const char* what;
+        QWidget* target;
+    };
+    const Row rows[] = {
+        {"a playback window", w},
+        {"another playback window", page->windows()[1]},
+        {"the time line", page->timeLine()},
+        {"the calendar", page->calendar()},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(open());
+        pressAt(r.target);
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 5000);
+    }
+
+    // A press on one of the bar's own speed buttons picks a speed and keeps it.
+    ASSERT_TRUE(open());
+    auto* normal = bar->findChild<QAbstractButton*>(QStringLiteral("m_pBtnNormal"));
+    ASSERT_TRUE(normal);
+    QTest::mouseClick(normal, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    // Its own button closes it, as it opened it.
+    pressAt(speedButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 5000);
+    w->m_bPlaying = false;
 }

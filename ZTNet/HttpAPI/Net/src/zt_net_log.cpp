@@ -85,7 +85,7 @@ void zt_net_log(int level, int c, const char* fmt, ...)
         line[len] = '\0';
     }
     zt_net_log_write_file(line, len);
-    // fwrite, never printf: the message may hold '%' from a device reply.
-    std::fwrite(line, 1, len, stdout);
-    std::fflush(stdout);
+    // As text, never as a format: the message may hold '%' from a device reply.
+    static const int kSinkLevel[4] = {zt::kLogDebug, zt::kLogInfo, zt::kLogWarning, zt::kLogError};
+    zt_net_log_sink().text(level >= ZT_LOG_DBG && level <= ZT_LOG_ERR ? kSinkLevel[level] : zt::kLogInfo, line);
 }

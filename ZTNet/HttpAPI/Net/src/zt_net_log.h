@@ -3,7 +3,8 @@
  *
  * A line carries a level word and an 8-character category tag, is gated by
  * the SDK log switch of its category, goes to the SDK log file when one is
- * open and always to the standard output. Any thread may log.
+ * open and to the log callback of the program (ZTNetSetLogCallback), never
+ * to the standard output. Any thread may log.
  *
  * Never pass session keys, cookies or tokens to these functions.
  */
