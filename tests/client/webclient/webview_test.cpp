@@ -4264,12 +4264,27 @@ TEST_F(WebWindowTest, TheClientsLiveStatusAndMaintenancePages)
     ASSERT_TRUE(pump([&] { return text(QStringLiteral("liveState0")).endsWith(LoadStringFromID(68)); }, 20000))
         << text(QStringLiteral("liveState0")).toStdString();
     EXPECT_EQ(sim.dev->live_streams_running(), 1);
+    // Each channel by the program's own name, in the states and the selector: the
+    // simulator's cameras all call themselves "remote".
+    for (int ch = 0; ch < sim.d->m_ChannelNum; ++ch) {
+        SCOPED_TRACE(ch);
+        QString name = sim.d->channelDisplayName(ch);
+        if (name.isEmpty())
+            name = LoadStringFromID(490) + QStringLiteral(" %1").arg(ch + 1);
+        EXPECT_EQ(text(QStringLiteral("liveState%1").arg(ch)), name + QStringLiteral(": ") + LoadStringFromID(68));
+        EXPECT_EQ(js(QStringLiteral("document.getElementById('liveChannel').options[%1].textContent").arg(ch)).toString(), name);
+    }
+    EXPECT_FALSE(js(QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("remote")));
     screenshot(lw.w.get(), QStringLiteral("webclient_live.png"));
 
     js(QStringLiteral("document.getElementById('nav_status').click()"));
     EXPECT_TRUE(pump([&] { return sim.dev->live_streams_running() == 0; }, 10000)) << "leaving the live page closes it";
     ASSERT_TRUE(pump([&] { return js(QStringLiteral("document.querySelectorAll('#statusTable tr[id]').length")).toInt() == 2; }));
     EXPECT_TRUE(text(QStringLiteral("statusRow0")).contains(LoadStringFromID(68))) << text(QStringLiteral("statusRow0")).toStdString();
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ(js(QStringLiteral("document.getElementById('statusRow%1').cells[0].textContent").arg(ch)).toString(),
+                  sim.d->channelDisplayName(ch).isEmpty() ? LoadStringFromID(490) + QStringLiteral(" %1").arg(ch + 1)
+                                                          : sim.d->channelDisplayName(ch));
     screenshot(lw.w.get(), QStringLiteral("webclient_status.png"));
 
     js(QStringLiteral("document.getElementById('nav_maintenance').click()"));
