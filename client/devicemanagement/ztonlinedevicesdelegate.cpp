@@ -33,7 +33,8 @@ QList<QRect> operationRects(const QRect& cell, bool added)
 ZTOnlineDevicesDelegate::ZTOnlineDevicesDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
 {
-    m_pP2PBtn = new QPushButton;
+    // The QR code button: drawn with its own picture, never as a bare push button.
+    m_pP2PBtn = styledButton("Equipmentmanagement/P2P");
     m_pP2PBtn->setObjectName(QStringLiteral("TableP2Pbtn"));
     m_pAddBtn = styledButton("playback/Zoom+Timeline");
     m_pEditBtn = styledButton("Equipmentmanagement/Edit");
