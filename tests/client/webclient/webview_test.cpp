@@ -1155,7 +1155,8 @@ TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEd
     }
     sim.store().refuse(516, true, 0);
     // Unsaved edits: Refresh asks first; "No" keeps them, "Yes" reads again,
-    // and a refused read keeps the form with the program's text.
+    // and a refused read says so and leaves nothing of the read before to
+    // edit or save.
     runJs(body, QStringLiteral("document.getElementById('paramRefresh').click()"));
     EXPECT_FALSE(runJs(body, QStringLiteral("document.getElementById('question').hidden")).toBool());
     EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('questionText').textContent")).toString(), LoadStringFromID(6091));
@@ -1167,7 +1168,9 @@ TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEd
     runJs(body, QStringLiteral("document.getElementById('questionYes').click()"));
     ASSERT_TRUE(settingsSays(body, 6080)) << settingsMessage(body).toStdString();
     EXPECT_EQ(sim.pageMessages(211, 516), queries + 1);
-    EXPECT_TRUE(runJs(body, QStringLiteral("document.getElementById('param_Sensitivity') !== null")).toBool());
+    EXPECT_FALSE(runJs(body, QStringLiteral("document.getElementById('param_Sensitivity') !== null")).toBool());
+    EXPECT_TRUE(runJs(body, QStringLiteral("document.getElementById('paramSave').disabled")).toBool());
+    EXPECT_FALSE(runJs(body, QStringLiteral("ztSettings.state().dirty")).toBool());
     // A read that fails (not for rights) has the general text.
     sim.store().refuse(516, false, 1);
     runJs(body, QStringLiteral("document.getElementById('paramRefresh').click();"
