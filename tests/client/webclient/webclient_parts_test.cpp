@@ -442,13 +442,19 @@ TEST(WebPictureServer, ARequestSplitOverSegmentsIsReadWholeAndAnEndlessLineRefus
         ASSERT_TRUE(c.up());
         c.s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         streams.clear();
+        // The request asks once its line has come whole, not before.
+        const int lineEnd = int(request.indexOf("\r\n")) + 2;
         int from = 0;
         for (int cut : k.cuts) {
             c.s.write(request.mid(from, cut - from));
             c.s.flush();
             from = cut;
-            settle(150);
-            EXPECT_EQ(streams.size(), 0) << "a piece alone asks nothing";
+            if (cut >= lineEnd) {
+                ASSERT_TRUE(pump([&] { return streams.size() == 1; }));
+            } else {
+                settle(150);
+                EXPECT_EQ(streams.size(), 0) << "a piece of the line alone asks nothing";
+            }
         }
         c.s.write(request.mid(from));
         c.s.flush();
