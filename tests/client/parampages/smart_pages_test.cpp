@@ -5,6 +5,8 @@
 #include "param_sim.h"
 #include "ztparamforms.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -312,6 +314,46 @@ TEST(SmartPages, TheFormsWholeNumberRangesAreWhatTheRecordsKeep)
         }
     }
     EXPECT_GT(checked, 0) << "the forms have whole-number fields";
+}
+
+// The built-in client offers Default exactly where the page asks the device
+// for its factory defaults: asked for them, a page without Default reads
+// the current values again (no defaults query reaches the device), and
+// every other page sends the defaults query.
+TEST(SmartPages, DefaultIsOfferedExactlyWhereThePageAsksForFactoryDefaults)
+{
+    SmartSim s;
+    zt_devsim::add_system_records(s.store(), true);
+    zt_devsim::add_network_records(s.store(), true);
+    zt_devsim::add_recorder_records(s.store());
+    zt_devsim::add_platform_records(s.store());
+    const auto defaultsQueries = [&] {
+        int n = 0;
+        for (const auto& m : s.dev->messages())
+            n += m.type == 217;
+        return n;
+    };
+    const QJsonArray pages = paramform::formsAsJson().value(QStringLiteral("pages")).toArray();
+    int checked = 0;
+    for (const QJsonValue& v : pages) {
+        const QJsonObject f = v.toObject();
+        const int page = f.value(QStringLiteral("page")).toInt();
+        // Pages without Default, or whose defaults come another way.
+        if (f.contains(QStringLiteral("own")) || f.contains(QStringLiteral("saveOnly")) || f.value(QStringLiteral("readOnly")).toBool()
+            || f.value(QStringLiteral("backup")).toBool() || f.contains(QStringLiteral("queryData")) || f.contains(QStringLiteral("tabOf")))
+            continue;
+        std::string current;
+        if (s.query(page, 1000, current) != 0 || current == "[]")
+            continue;
+        SCOPED_TRACE(page);
+        const int before = defaultsQueries();
+        std::string defaults;
+        s.query(page, 1200, defaults);
+        const bool asked = defaultsQueries() > before;
+        EXPECT_EQ(asked, !f.value(QStringLiteral("noDefaults")).toBool()) << (asked ? "asks for defaults" : "reads the current values");
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
 }
 
 TEST(SmartPages, TheDetectionPagesEachWriteOnlyTheirOwnKeys)
