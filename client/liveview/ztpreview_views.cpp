@@ -21,6 +21,9 @@
 #include "zttimescale.h"
 #include "ztxpcombobox.h"
 
+#include <QRadioButton>
+#include <QStackedWidget>
+
 #include <QTimer>
 
 QMap<ztChannelData*, qint64> ZTPreview::viewChannels(const QMap<qint64, ViewChInfo>& entries) const
@@ -69,6 +72,14 @@ void ZTPreview::OnAddViewClicked()
     QMap<qint64, ViewChInfo> open;
     m_pVideoScreen->getOpenChAndVideoIndex(open);
     item.Channels = open;
+    // The group to save into is chosen in the view list: without one, the
+    // list comes into sight before the operator is asked to choose.
+    if (!m_pListView->groupChosen()) {
+        if (m_pLeftWidget->isHidden())
+            OnBtnShowOrHide();
+        m_pBtnView->setChecked(true);
+        m_pStackLeft->setCurrentWidget(m_pWidgetView);
+    }
     m_pListView->addoralter(&item, 2);
 }
 

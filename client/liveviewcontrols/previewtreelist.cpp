@@ -243,6 +243,11 @@ void previewtreelist::OnTriggeredDelete()
     expandAll();
 }
 
+bool previewtreelist::groupChosen() const
+{
+    return m_pCurItem && m_pModel->isShown(m_pCurItem) && m_pCurItem->ID != 0 && m_pCurItem->type != 0;
+}
+
 void previewtreelist::addoralter(ztTreeItem* source, int op)
 {
     // The caller keeps its node; a new saved view is a node of the tree's own.

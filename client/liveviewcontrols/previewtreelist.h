@@ -24,6 +24,8 @@ public:
 
     ztTreeViewModel* treeModel() const { return m_pModel; }
     ztTreeItem* currentItem() const { return m_pCurItem; }
+    // A group of views is chosen that a new view can be saved into.
+    bool groupChosen() const;
     ztPopMenuWidget* menu() const { return m_pMenu; }
     // Enables the entries for the node at that view index, as a right click
     // there does, and makes it the menu index.

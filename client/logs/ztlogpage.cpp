@@ -241,6 +241,13 @@ void ZTLogPage::SetStyle()
     m_pBtnLast->setBorderImage(svg("faceID/last"), 3, 16, 6, 0);
     m_pTabWidget->setTabIcon(0, QIcon(svg("Log/LocalLog_hover")));
     m_pTabWidget->setTabIcon(1, QIcon(svg("Log/RemoteLog")));
+    // The rail's pictures are light strokes (white for the tab shown, mint for
+    // the other): they need the dark ground, or the current one vanishes on a
+    // light tab.
+    m_pTabWidget->tabBar()->setStyleSheet(QStringLiteral(
+        "QTabBar::tab{background-color:#1f3440;border:none;padding:6px;}"
+        "QTabBar::tab:selected{background-color:#2f4f5f;}"
+        "QTabBar::tab:hover:!selected{background-color:#10242e;}"));
     auto* filter = new QAction(QIcon(svg("preview/Zoom")), QString(), m_FilterEdit);
     m_FilterEdit->addAction(filter, QLineEdit::TrailingPosition);
     connect(filter, &QAction::triggered, this, &ZTLogPage::SearchFilter);

@@ -75,6 +75,19 @@ int ZTEquipmentModel::columnCount(const QModelIndex&) const
     return m_headers.size();
 }
 
+namespace {
+
+// A maker's device logged in over its HTTP API is named by that protocol,
+// HTTP or HTTPS, not by the private protocol it does not speak.
+QString protocolText(const DeviceIteminfo& d)
+{
+    if (d.m_FactoryType == VendorType_ZT && (d.m_IsHttps == 0 || d.m_IsHttps == 1))
+        return LoadStringFromID(d.m_IsHttps == 1 ? 10425 : 10424);
+    return d.m_AgreementType;
+}
+
+} // namespace
+
 QVariant ZTEquipmentModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0)
@@ -90,7 +103,7 @@ QVariant ZTEquipmentModel::data(const QModelIndex& index, int role) const
         case 2: return d->m_Name;
         case 3: return d->m_Address.isEmpty() ? QString() : d->m_Address;
         case 4: return d->getDeviceType();
-        case 5: return d->m_AgreementType;
+        case 5: return protocolText(*d);
         case 7: return int(d->m_Port);
         case 8: return uint(d->m_ChannelNum);
         case 9: return d->m_P2PID.isEmpty() ? QVariant(QString()) : QVariant();

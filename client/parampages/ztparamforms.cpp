@@ -1,5 +1,8 @@
 #include "ztparamforms.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "cxmllanguage.h"
 
 #include <QJsonArray>
@@ -773,14 +776,27 @@ QStringList dynamicInputs(Dynamic d)
     }
 }
 
+namespace {
+
+// Pages whose device has no factory defaults to read: asked for them, the
+// page reads the current values again, so the client offers no Default.
+bool hasNoFactoryDefaults(int page)
+{
+    static const int pages[] = {529, 530, 547, 558, 563, 564, 581, 591, 592, 601, 701, 702, 708, 711, 713, 714,
+                                804, 807, 809, 810, 817, 818, 819, 822, 823, 827, 872};
+    return std::find(std::begin(pages), std::end(pages), page) != std::end(pages);
+}
+
+} // namespace
+
 QJsonObject formsAsJson()
 {
     static const char* const editors[] = {"switch", "choice", "number", "text", "password", "readonly", "grid", "outputs",
                                           "ptzrows", "time", "maskgrid", "restore", "status",
                                           "colour", "rects", "heading", "arearects", "channelbits", "ptzactions",
                                           "outputbits", "polygon", "arearect", "week",
-                                          "address", "file", "rules", "decimal", "pem"};
-    static_assert(sizeof editors / sizeof editors[0] == size_t(Editor::Pem) + 1, "a name per editor");
+                                          "address", "file", "rules", "decimal", "pem", "integer"};
+    static_assert(sizeof editors / sizeof editors[0] == size_t(Editor::Integer) + 1, "a name per editor");
     QJsonArray pages;
     for (const Form& f : forms()) {
         QJsonArray keys;
@@ -793,6 +809,10 @@ QJsonObject formsAsJson()
             if (k.editor == Editor::Number || k.editor == Editor::Status) {
                 o[QStringLiteral("min")] = k.min;
                 o[QStringLiteral("max")] = k.max;
+            }
+            if (k.editor == Editor::Integer) {
+                o[QStringLiteral("min")] = double(k.low);
+                o[QStringLiteral("max")] = double(k.high);
             }
             if (k.readOnly)
                 o[QStringLiteral("readOnly")] = true;
@@ -883,6 +903,7 @@ QJsonObject formsAsJson()
         put("listKey", f.listKey, !f.listKey.isEmpty());
         put("single", true, f.single);
         put("readOnly", true, f.readOnly);
+        put("noDefaults", true, hasNoFactoryDefaults(f.page));
         put("confirmSave", LoadStringFromID(f.confirmSave), f.confirmSave != 0);
         put("tabOf", f.tabOf, f.tabOf != 0);
         put("tab", LoadStringFromID(f.tab), f.tab != 0);

@@ -13,7 +13,7 @@ namespace paramform {
 
 enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows, Time, MaskGrid, Restore, Status,
                     Colour, Rects, Heading, AreaRects, ChannelBits, PtzActions, OutputBits, Polygon, AreaRect, Week,
-                    Address, File, Rules, Decimal, Pem };
+                    Address, File, Rules, Decimal, Pem, Integer };
 
 // What a Rules key draws (the rule geometry editor): lines of up to four
 // segments per rule, quadrilateral zones, a polygon or one rectangle.
@@ -65,6 +65,7 @@ struct Key {
     RuleShape shape = RuleShape::None; // of Rules
     int channel = -1;               // shown only where the device has this channel
     int pirValue = -1;              // of Choice: this value is offered only on channels with a PIR sensor
+    qint64 low = 0, high = 0;       // of Integer: the whole numbers its record's field stores
 };
 
 struct Form {
@@ -190,6 +191,17 @@ inline Key num(const QString& key, int label, int min = 0, int max = 255)
     k.max = max;
     return k;
 }
+// A whole number of a 32-bit record field, within [min, max].
+inline Key whole(const QString& key, int label, qint64 min, qint64 max)
+{
+    Key k = make(key, Editor::Integer, label);
+    k.low = min;
+    k.high = max;
+    return k;
+}
+constexpr qint64 kInt32Min = -2147483647LL - 1, kInt32Max = 2147483647LL, kUInt32Max = 4294967295LL;
+inline Key signed32(const QString& key, int label) { return whole(key, label, kInt32Min, kInt32Max); }
+inline Key unsigned32(const QString& key, int label) { return whole(key, label, 0, kUInt32Max); }
 inline Key text(const QString& key, int label, int bytes, bool secret = false)
 {
     Key k = make(key, secret ? Editor::Password : Editor::Text, label);

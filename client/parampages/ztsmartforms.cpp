@@ -2,6 +2,8 @@
 // analysis pages.
 #include "ztparamforms.h"
 
+#include <utility>
+
 namespace paramform {
 
 namespace {
@@ -156,23 +158,34 @@ QList<Form> smartForms()
                  << smartLinkage();
         f << per;
     }
+    // The tuning values as their records store them: a float takes any
+    // number; a 32-bit integer field only the whole numbers it holds, read
+    // back as they were typed. A field read signed but saved unsigned takes
+    // the signed range, the one both ways keep.
+    const auto tuning = [](Form& form, const char* key, char kind, int label) {
+        const QString k = QString::fromLatin1(key);
+        form.keys << (kind == 'f' ? make(k, Editor::Decimal, label) : kind == 'i' ? signed32(k, label) : unsigned32(k, label));
+    };
     Form intrusion = smart(725, 6309);
     intrusion.keys << sw("Enable", 6010) << rules("totalPoints", RuleShape::Polygon, 6182);
-    const char* intrusionNums[] = {"imgResizeFactor", "minPersonConf", "skipFrameNum", "bgsUpdataFactor", "BBSInRoiThr",
-                                   "fgInRoiThr", "fgPesBBThr", "minOverlapRatio", "pesRectRatio", "pesRectMaxRatio",
-                                   "footRectRatioFrom", "footRectRatioTo"};
+    const std::pair<const char*, char> intrusionNums[] = {
+        {"imgResizeFactor", 'f'}, {"minPersonConf", 'f'}, {"skipFrameNum", 'i'},     {"bgsUpdataFactor", 'u'},
+        {"BBSInRoiThr", 'i'},     {"fgInRoiThr", 'i'},    {"fgPesBBThr", 'i'},       {"minOverlapRatio", 'f'},
+        {"pesRectRatio", 'f'},    {"pesRectMaxRatio", 'f'}, {"footRectRatioFrom", 'f'}, {"footRectRatioTo", 'f'}};
     for (int i = 0; i < 12; ++i)
-        intrusion.keys << make(QString::fromLatin1(intrusionNums[i]), Editor::Decimal, 6390 + i);
+        tuning(intrusion, intrusionNums[i].first, intrusionNums[i].second, 6390 + i);
     f << intrusion;
     Form mantle = smart(726, 6310);
     mantle.keys << sw("Enable", 6010);
-    const char* mantleNums[] = {"fImgResizeFactor", "minCircleConf", "filterSeconds", "minFilterSize", "nSkipFrames",
-                                "bgsUpdateSecondsSlow", "bgsUpdateSecondsFast", "fDetectRatioFixed",
-                                "fDetectRatioLosted", "fDetectRatioOcclusion", "fDetectRatioNonOcclusion",
-                                "vanishKeepSeconds", "toFixKeepSeconds", "occlusionKeepSeconds",
-                                "toMonitorWaitSeconds", "reinitWaitSeconds"};
+    const std::pair<const char*, char> mantleNums[] = {
+        {"fImgResizeFactor", 'f'},      {"minCircleConf", 'f'},         {"filterSeconds", 'f'},
+        {"minFilterSize", 'i'},         {"nSkipFrames", 'u'},           {"bgsUpdateSecondsSlow", 'f'},
+        {"bgsUpdateSecondsFast", 'f'},  {"fDetectRatioFixed", 'f'},     {"fDetectRatioLosted", 'f'},
+        {"fDetectRatioOcclusion", 'f'}, {"fDetectRatioNonOcclusion", 'f'}, {"vanishKeepSeconds", 'f'},
+        {"toFixKeepSeconds", 'f'},      {"occlusionKeepSeconds", 'f'},  {"toMonitorWaitSeconds", 'f'},
+        {"reinitWaitSeconds", 'f'}};
     for (int i = 0; i < 16; ++i)
-        mantle.keys << make(QString::fromLatin1(mantleNums[i]), Editor::Decimal, 6402 + i);
+        tuning(mantle, mantleNums[i].first, mantleNums[i].second, 6402 + i);
     f << mantle;
     Form dorvane = smart(817, 6311);
     dorvane.keys << sw("SiaIntSwitch", 6010);
@@ -181,8 +194,12 @@ QList<Form> smartForms()
                                  "maxFaceWidth", "minFaceHeight", "maxFaceHeight", "faceImageType", "fullImageType",
                                  "bigSourceImageType", "smallSourceImageType"};
     dorvane.keys << sw("faceQualityEnhancement", 6378) << sw("isSendFullImage", 6418) << sw("isPreviewFaceInfo", 6419);
-    for (int i = 0; i < 16; ++i)
-        dorvane.keys << make(QString::fromLatin1(dorvaneNums[i]), Editor::Decimal, 6420 + i);
+    for (int i = 0; i < 16; ++i) {
+        const QString k = QString::fromLatin1(dorvaneNums[i]);
+        // The four picture types read signed; the strategy is one of three.
+        dorvane.keys << (i >= 12 ? signed32(k, 6420 + i) : k == QLatin1String("ploy") ? whole(k, 6420 + i, 1, 3)
+                                                                                       : unsigned32(k, 6420 + i));
+    }
     f << dorvane;
     Form goods = smart(568, 6312);
     goods.keys << functionSwitch() << choice("RuleScene", 6353, {{0, 6354}, {1, 6355}})
@@ -200,13 +217,13 @@ QList<Form> smartForms()
     const char* snapNums[] = {"delaycount", "misscount", "rminsize_w", "rminsize_h", "rmaxsize_w", "rmaxsize_h",
                               "pminsize", "pmaxsize", "tframeNum"};
     for (int i = 0; i < 9; ++i)
-        snap.keys << make(QString::fromLatin1(snapNums[i]), Editor::Decimal, 6451 + i);
+        snap.keys << unsigned32(QString::fromLatin1(snapNums[i]), 6451 + i);
     f << snap;
     Form meter = smart(724, 6314);
     meter.keys << sw("Enable", 6010) << rules("left", RuleShape::MeterRect, 6460);
     const char* meterNums[] = {"begangle", "anglescale", "initv", "valuescale"};
     for (int i = 0; i < 4; ++i)
-        meter.keys << make(QString::fromLatin1(meterNums[i]), Editor::Decimal, 6461 + i);
+        meter.keys << signed32(QString::fromLatin1(meterNums[i]), 6461 + i);
     f << meter;
     Form flood = smart(838, 6315);
     flood.keys << sw("FloodLightSwitch", 6010)

@@ -74,6 +74,9 @@ void Model_MsgHelper::dropWindow()
 }
 
 namespace {
+// A message stands this far inside the screen's free area, never on its edge.
+constexpr int kEdgeMargin = 12;
+
 // The dialog the operator works in: the modal one, else the active window
 // when it is a dialog (not the main window or a page window).
 QWidget* activeDialog(const QWidget* popup)
@@ -149,14 +152,17 @@ void Model_MsgHelper::place()
         QRect a = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : d;
         if (const QScreen* screen = QGuiApplication::screenAt(d.center()))
             a = screen->availableGeometry();
+        a = a.adjusted(kEdgeMargin, kEdgeMargin, -kEdgeMargin, -kEdgeMargin);
         at.setX(qBound(a.left(), at.x(), a.right() - m_pPopup->width() + 1));
         at.setY(qBound(a.top(), at.y(), a.bottom() - m_pPopup->height() + 1));
         m_pPopup->move(clearOf(at, m_pPopup->size(), controlsInUse(m_pPopup, dialog, QRect()), a));
         return;
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect a = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QPoint corner(a.width() - m_pPopup->width() - 1, a.height() - m_pPopup->height());
+    const QRect a = (screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768))
+                        .adjusted(kEdgeMargin, kEdgeMargin, -kEdgeMargin, -kEdgeMargin);
+    // The bottom right corner of the free area (which need not start at 0, 0).
+    const QPoint corner(a.right() - m_pPopup->width() + 1, a.bottom() - m_pPopup->height() + 1);
     QWidget* under = QApplication::activeWindow();
     // Moved up past every control it would cover, the controls above them
     // are looked at again.

@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +39,20 @@ bool sameSecret(const QByteArray& a, const QByteArray& b)
     for (int i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
     return diff == 0;
+}
+
+// A field of a request head: a name of token characters, then ':'.
+bool isHeadField(const QByteArray& line)
+{
+    const int colon = line.indexOf(':');
+    if (colon <= 0)
+        return false;
+    for (int i = 0; i < colon; ++i) {
+        const char c = line.at(i);
+        if (c == '\0' || !(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("!#$%&'*+-.^_`|~", c)))
+            return false;
+    }
+    return true;
 }
 
 QByteArray newToken()
@@ -110,6 +126,7 @@ void ztWebServer::forget(QTcpSocket* s, bool keep)
     if (!s)
         return;
     m_unknown.remove(s);
+    m_reading.remove(s);
     if (s == m_waiting) {
         m_waiting = nullptr;
         m_handOver->stop();
@@ -166,17 +183,39 @@ void ztWebServer::refuse(QTcpSocket* s, const char* status)
         handOver();
 }
 
+// A request's bytes may come in several segments: they are kept until a line
+// is complete. After a request line, the head's fields ("Name: value") are
+// passed over up to the empty line that ends it; any other line is the next
+// request line.
 ztWebServer::Line ztWebServer::readRequest(QTcpSocket* s, int values[4])
 {
-    QByteArray bytes = s->readAll();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    const QString text = QString::fromLatin1(bytes);
-    const int end = text.indexOf(QLatin1String("\r\n"));
-    if (end < 0)
-        return Line::None;
-    const QString line = text.left(end);
+    Reading& r = m_reading[s];
+    r.bytes += s->readAll();
+    for (;;) {
+        const int end = r.bytes.indexOf("\r\n");
+        if (end < 0)
+            return r.bytes.size() > kMaxLine ? Line::TooLong : Line::None;
+        if (end > kMaxLine)
+            return Line::TooLong;
+        const QByteArray line = r.bytes.left(end);
+        r.bytes.remove(0, end + 2);
+        if (line.isEmpty()) {
+            r.inHead = false;
+            continue;
+        }
+        if (r.inHead && isHeadField(line))
+            continue;
+        r.inHead = true;
+        return readLine(line, values);
+    }
+}
+
+ztWebServer::Line ztWebServer::readLine(const QByteArray& bytes, int values[4]) const
+{
+    // A line with a zero byte is no request of the built-in client.
+    if (bytes.contains('\0'))
+        return Line::Ignored;
+    const QString line = QString::fromLatin1(bytes);
     // The target, "/<token>/...", follows the method.
     const int space = line.indexOf(QLatin1Char(' '));
     const QString target = space < 0 ? QString() : line.mid(space + 1).section(QLatin1Char(' '), 0, 0);
@@ -197,34 +236,43 @@ void ztWebServer::getMessage()
     auto* s = qobject_cast<QTcpSocket*>(sender());
     if (!s || (s != m_socketp && s != m_waiting && !m_unknown.contains(s)))
         return;
-    int values[4] = {0, 0, 0, 0};
-    switch (readRequest(s, values)) {
-    case Line::None:
-    case Line::Ignored:
-        return;
-    case Line::Refused:
-        qCDebug(ztDebugLog) << "picture request refused: no token";
-        refuse(s, "403 Forbidden");
-        return;
-    case Line::Request:
-        break;
-    }
-    if (s == m_socketp) {
-        takeRequest(values);
-    } else if (s == m_waiting) {
-        std::copy(values, values + 4, m_waitingRequest);
-    } else {
-        m_unknown.remove(s);
-        if (!m_socketp) {
-            m_socketp = s;
+    // Every request complete so far, in order, while the connection still has a role.
+    while (s == m_socketp || s == m_waiting || m_unknown.contains(s)) {
+        int values[4] = {0, 0, 0, 0};
+        switch (readRequest(s, values)) {
+        case Line::None:
+            return;
+        case Line::Ignored:
+            continue;
+        case Line::TooLong:
+            qCDebug(ztDebugLog) << "picture request refused: a line longer than" << kMaxLine << "bytes";
+            refuse(s, "431 Request Header Fields Too Large");
+            return;
+        case Line::Refused:
+            qCDebug(ztDebugLog) << "picture request refused: no token";
+            refuse(s, "403 Forbidden");
+            return;
+        case Line::Request:
+            break;
+        }
+        if (s == m_socketp) {
             takeRequest(values);
-        } else if (!m_waiting) {
-            m_waiting = s;
+        } else if (s == m_waiting) {
             std::copy(values, values + 4, m_waitingRequest);
-            m_handOver->start(kHandOverMs);
         } else {
-            qCDebug(ztDebugLog) << "picture client refused: another one streams";
-            refuse(s, "503 Service Unavailable");
+            m_unknown.remove(s);
+            if (!m_socketp) {
+                m_socketp = s;
+                takeRequest(values);
+            } else if (!m_waiting) {
+                m_waiting = s;
+                std::copy(values, values + 4, m_waitingRequest);
+                m_handOver->start(kHandOverMs);
+            } else {
+                qCDebug(ztDebugLog) << "picture client refused: another one streams";
+                refuse(s, "503 Service Unavailable");
+                return;
+            }
         }
     }
 }

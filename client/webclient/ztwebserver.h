@@ -52,6 +52,9 @@ public:
     static constexpr int kRequestMs = 5000;
     // Connections not yet known by their request, at most.
     static constexpr int kMaxUnknown = 4;
+    // The longest line of a request head kept while it is incomplete; a
+    // longer one is refused and its connection closed.
+    static constexpr int kMaxLine = 8192;
 
 signals:
     void startStream(int channel, int streamType);
@@ -62,9 +65,10 @@ public slots:
     void socketClose();
 
 private:
-    enum class Line { None, Refused, Ignored, Request };
-    // Reads one request line from the connection's bytes.
+    enum class Line { None, Refused, Ignored, Request, TooLong };
+    // The next request line of the connection's bytes; None until one is complete.
     Line readRequest(QTcpSocket* s, int values[4]);
+    Line readLine(const QByteArray& line, int values[4]) const;
     void takeRequest(const int values[4]);
     void refuse(QTcpSocket* s, const char* status);
     void forget(QTcpSocket* s, bool keep = false);
@@ -75,6 +79,13 @@ private:
     QTcpSocket* m_socketp = nullptr;
     // Connections that have not shown the token yet, with when they came.
     QHash<QTcpSocket*, qint64> m_unknown;
+    // Per connection the bytes of a line not complete yet, and whether the
+    // lines that follow are the head fields of the request before.
+    struct Reading {
+        QByteArray bytes;
+        bool inHead = false;
+    };
+    QHash<QTcpSocket*, Reading> m_reading;
     // A second client with the token, waiting for the first to leave.
     QTcpSocket* m_waiting = nullptr;
     int m_waitingRequest[4] = {0, 0, 0, 0};

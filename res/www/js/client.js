@@ -98,6 +98,36 @@ function ztCapUtf8(t, bytes) {
   return out;
 }
 
+// A whole number of [min, max] typed into the input e: {value}, or {error}
+// with the text said beside the field. A fraction, an exponent, an empty
+// field or a value out of range is refused, never rounded or clamped into
+// another value.
+function ztWholeNumber(e, min, max) {
+  var t = String(e.value).trim();
+  var bad = { error: ztT(9957).replace("%1", String(min)).replace("%2", String(max)) };
+  if (e.validity && e.validity.badInput) return bad;
+  if (!/^[-+]?[0-9]+$/.test(t)) return bad;
+  var n = Number(t);
+  return n >= min && n <= max ? { value: n === 0 ? 0 : n } : bad;
+}
+
+// The message beside a field: an element "<prefix><key>" at the end of
+// row, and the field marked (data-invalid); "" removes both.
+function ztFieldMessage(row, field, prefix, key, message) {
+  var id = prefix + key, at = document.getElementById(id);
+  if (!message) {
+    if (at && at.parentNode) at.parentNode.removeChild(at);
+    if (field) field.removeAttribute("data-invalid");
+    return;
+  }
+  if (!at) {
+    at = ztMake("span", "fieldError", row);
+    at.id = id;
+  }
+  at.textContent = message;
+  if (field) field.setAttribute("data-invalid", key);
+}
+
 // The parameter form of a page id (of the given own-page kind when asked).
 function ztFormOfPage(page, own) {
   var pages = ztForms && ztForms.forms ? ztForms.forms.pages || [] : [];

@@ -92,7 +92,7 @@ var ztIpcChannels = (function () {
     shade.id = id;
     var box = make("div", "box", shade);
     make("div", "formTitle", box, title);
-    var inputs = {};
+    var inputs = {}, bad = {}, checks = [];
     fields.forEach(function (f) {
       var row = make("div", "row", box);
       make("label", "", row, f.label);
@@ -105,7 +105,22 @@ var ztIpcChannels = (function () {
         e = make("input", "", row);
         e.type = f.type || "text";
         e.autocomplete = "off";
-        if (f.type === "number") { e.min = f.min; e.max = f.max; }
+        if (f.type === "number") {
+          e.min = f.min;
+          e.max = f.max;
+          // A typed number outside the field's range is refused beside it;
+          // the device's own value, left as it came, goes back as it came.
+          var check = function (e, row, key, min, max, shown) {
+            return function () {
+              var r = e.value === shown ? {} : ztWholeNumber(e, min, max);
+              if (r.error !== undefined) bad[key] = true; else delete bad[key];
+              ztFieldMessage(row, e, "ipcError_", key, r.error || "");
+            };
+          }(e, row, f.id, f.min, f.max, String(f.value));
+          checks.push(check);
+          e.addEventListener("input", check);
+          e.addEventListener("change", check);
+        }
         if (f.placeholder) e.placeholder = f.placeholder;
         e.value = f.value === undefined ? "" : String(f.value);
         if (f.bytes) e.addEventListener("input", function () {
@@ -123,6 +138,8 @@ var ztIpcChannels = (function () {
     var close = function () { if (shade.parentNode) shade.parentNode.removeChild(shade); };
     no.addEventListener("click", close);
     yes.addEventListener("click", function () {
+      checks.forEach(function (c) { c(); });
+      if (Object.keys(bad).length) return; // the field says what it takes
       var values = {};
       Object.keys(inputs).forEach(function (k) { values[k] = inputs[k].value; });
       close();
@@ -148,8 +165,6 @@ var ztIpcChannels = (function () {
       { id: "ipcPassword", label: ztT(6762), type: "password", placeholder: ztT(6763), bytes: 36 }
     ], function (v) {
       if (!bound(c)) return;
-      var port = Math.round(Number(v.ipcPort));
-      if (!isFinite(port)) port = num(ch.Port);
       var mask = maskBytes(str(ch.mask)), gate = Array.isArray(ch.GateWay) ? ch.GateWay : [];
       var d = { boundchannel: c, devalias: v.ipcAlias, aliaspos: ch.AliasPos, poeflag: ch.poeflag, netMode: ch.netMode,
                 ip: v.ipcAddress, Ipv6Addr: ch.Ipv6Addr };
@@ -157,7 +172,7 @@ var ztIpcChannels = (function () {
         d["netmask_" + k] = mask[k];
         d["GateWay_" + k] = gate[k];
       }
-      d.port = Math.max(0, Math.min(65535, port));
+      d.port = Number(v.ipcPort);
       d.protocol = parseInt(v.ipcProtocol, 10);
       d.poePhyMode = ch.poePhyMode;
       d.username = v.ipcUser;
@@ -240,12 +255,18 @@ var ztIpcChannels = (function () {
     pending = true;
     buttons();
     ztBusy(true);
-    ztRequest(kPage, 0, kind === "list" ? kQueryAll : kSearch, "", function (data) {
+    ztRequest(kPage, 0, kind === "list" ? kQueryAll : kSearch, "", function (data, code) {
       pending = false;
       ztBusy(false);
       buttons();
       if (!Array.isArray(data)) {
-        say(kind === "list" ? 6745 : 6746);
+        say(ztRefused(data, code) ? 6080 : kind === "list" ? 6745 : 6746);
+        if (kind === "list") {
+          // No older list stays to be changed as if the device had just said it.
+          channels = [];
+          selected = -1;
+          drawChannels();
+        }
         saved = 0;
         return;
       }
@@ -366,8 +387,9 @@ var ztIpcChannels = (function () {
     login: function (first) {
       if (!first || probed || !formOf()) return;
       probed = true;
-      ztRequest(kPage, 0, kQueryAll, "", function (data) {
-        offered = Array.isArray(data);
+      ztRequest(kPage, 0, kQueryAll, "", function (data, code) {
+        // Refused for want of a right: offered, and the page says so.
+        offered = Array.isArray(data) || ztRefused(data, code);
         ztNav.draw();
       });
     },

@@ -3,7 +3,7 @@
 // The picture is closed whenever the page is left.
 (function () {
   var el = null;
-  var states = {};   // channel -> { name, state } from the 611 and 190 reports
+  var states = {};   // channel -> { state } from the 611 and 190 reports
   var lastStamp = "";
 
   function channelCount() {
@@ -12,8 +12,9 @@
     return n;
   }
 
+  // The program's name of the channel: the report's name is the camera's
+  // own, the same on every channel of cameras of one kind.
   function channelName(ch) {
-    if (states[ch] && states[ch].name) return states[ch].name;
     if (ztForms && ztForms.channels && ztForms.channels[ch]) return ztForms.channels[ch];
     return ztT(490) + " " + (ch + 1);
   }
@@ -120,13 +121,13 @@
       if (r.MainType !== 3) return;
       if (r.SubType === 611 && Array.isArray(r.Data)) {
         r.Data.forEach(function (c, ch) {
-          states[ch] = { name: String(c.CurChnName || ""), state: Number(c.CurChnState) };
+          states[ch] = { state: Number(c.CurChnState) };
         });
       } else if (r.SubType === 190 && r.Data) {
         var d = r.Data.Data || r.Data;
         var ch = Number(d.Channel);
         if (!isNaN(ch)) {
-          states[ch] = states[ch] || { name: "" };
+          states[ch] = states[ch] || {};
           states[ch].state = Number(d.Status);
         }
       } else {

@@ -276,7 +276,9 @@ var ztPictureEditors = (function () {
     };
   }
 
-  function numberBox(parent, id, label, value, lo, hi, change) {
+  // A number box of a drawing: a whole number of [lo, hi] goes to the
+  // record; anything else is refused beside the box, as the form's fields are.
+  function numberBox(ctx, parent, id, key, label, value, lo, hi, change) {
     var l = make("label", "", parent, label + " ");
     var e = make("input", "", l);
     e.type = "number";
@@ -284,13 +286,7 @@ var ztPictureEditors = (function () {
     e.min = lo;
     e.max = hi;
     e.value = value;
-    e.addEventListener("change", function () {
-      var v = parseInt(e.value, 10);
-      if (isNaN(v)) return;
-      v = clamp(v, lo, hi);
-      e.value = v;
-      change(v);
-    });
+    if (ctx.whole) ctx.whole(e, parent, key, lo, hi, change);
     return e;
   }
 
@@ -345,9 +341,9 @@ var ztPictureEditors = (function () {
         ed.paint();
       });
       if (!roi) return;
-      numberBox(line, "pictureLevel_" + i, ztT(8379), entry(i, "ROILevel"), 1, 6,
+      numberBox(ctx, line, "pictureLevel_" + i, k.key + "." + i + ".ROILevel", ztT(8379), entry(i, "ROILevel"), 1, 6,
                 function (v) { ctx.edit(k.key + "." + i + ".ROILevel", v); });
-      numberBox(line, "pictureFps_" + i, ztT(8380), entry(i, "ROIBgFrameRate"), 1, maxFps,
+      numberBox(ctx, line, "pictureFps_" + i, k.key + "." + i + ".ROIBgFrameRate", ztT(8380), entry(i, "ROIBgFrameRate"), 1, maxFps,
                 function (v) { ctx.edit(k.key + "." + i + ".ROIBgFrameRate", v); });
       checkBox(line, "pictureAbs_" + i, ztT(8381), entry(i, "IsAbsQp") !== 0,
                function (v) { ctx.edit(k.key + "." + i + ".IsAbsQp", v ? 1 : 0); });
@@ -401,7 +397,7 @@ var ztPictureEditors = (function () {
         ed.paint();
       });
       if (rowsKind === 200 && i < sens.length)
-        numberBox(line, "pictureSens_" + i, ztT(6011), num(sens[i]), 0, 255,
+        numberBox(ctx, line, "pictureSens_" + i, k.key + ".Sensitivities." + i, ztT(6011), num(sens[i]), 0, 255,
                   function (v) { ctx.edit(k.key + ".Sensitivities." + i, v); });
     })(i);
     button(make("div", "pictureButtons", ed.box), "pictureClear_" + k.key, ztT(8383), ed.clearChosen);

@@ -9,6 +9,7 @@ var ztPtzTours = (function () {
   var el = {};
   var offered = false, probed = false, pending = false;
   var record = null, readChannel = -1, shownTour = 0;
+  var bad = {}; // the cells whose typed value is refused, by id
 
   function make(tag, cls, parent, text) { return ztMake(tag, cls, parent, text); }
   function say(n) { if (el.message) el.message.textContent = n ? ztT(n) : ""; }
@@ -25,13 +26,22 @@ var ztPtzTours = (function () {
     if (el.save) el.save.disabled = pending || readChannel < 0;
     if (el.channel) el.channel.disabled = pending;
   }
+  // A cell checked as it is typed: a whole number of 0 to 255, or its message beside it.
+  function checkCell(cell, id) {
+    var r = ztWholeNumber(cell, 0, 255);
+    if (r.error !== undefined) bad[id] = true; else delete bad[id];
+    ztFieldMessage(cell.parentNode, cell, "ptzTourError_", id, r.error || "");
+  }
   function showTour() {
+    bad = {};
     var p = points(shownTour);
     for (var i = 0; i < kPoints; ++i)
       for (var c = 0; c < 3; ++c) {
         var cell = document.getElementById("ptzTour_" + i + "_" + c);
         var o = p[i] && typeof p[i] === "object" ? p[i] : {};
-        if (cell) cell.value = String(typeof o[kColumns[c]] === "number" ? o[kColumns[c]] : 0);
+        if (!cell) continue;
+        cell.value = String(typeof o[kColumns[c]] === "number" ? o[kColumns[c]] : 0);
+        ztFieldMessage(cell.parentNode, cell, "ptzTourError_", i + "_" + c, "");
       }
   }
   // The shown tour's edits into the record; points the device did not send are never added.
@@ -42,8 +52,8 @@ var ztPtzTours = (function () {
       for (var c = 0; c < 3; ++c) {
         var cell = document.getElementById("ptzTour_" + i + "_" + c);
         if (!cell || !p[i] || typeof p[i] !== "object") continue;
-        var v = parseInt(cell.value, 10);
-        if (v >= 0 && v <= 255 && v !== p[i][kColumns[c]]) p[i][kColumns[c]] = v;
+        var r = ztWholeNumber(cell, 0, 255);
+        if (r.error === undefined && r.value !== p[i][kColumns[c]]) p[i][kColumns[c]] = r.value;
       }
   }
   function reload() {
@@ -73,6 +83,7 @@ var ztPtzTours = (function () {
   }
   function save() {
     if (pending || readChannel < 0) return;
+    if (Object.keys(bad).length) { say(9960); return; }
     takeTour();
     pending = true;
     say(0);
@@ -116,12 +127,23 @@ var ztPtzTours = (function () {
           cell.min = "0";
           cell.max = "255";
           cell.id = "ptzTour_" + i + "_" + k;
+          (function (cell, id) {
+            var run = function () { checkCell(cell, id); };
+            cell.addEventListener("input", run);
+            cell.addEventListener("change", run);
+          })(cell, i + "_" + k);
         }
       }
       el.message = make("div", "message", shell);
       el.message.id = "ptzTourMessage";
       el.channel.addEventListener("change", reload);
-      el.tour.addEventListener("change", function () { takeTour(); shownTour = parseInt(el.tour.value, 10) || 0; showTour(); });
+      el.tour.addEventListener("change", function () {
+        // A refused cell keeps its tour shown until it is mended.
+        if (Object.keys(bad).length) { el.tour.value = String(shownTour); say(9960); return; }
+        takeTour();
+        shownTour = parseInt(el.tour.value, 10) || 0;
+        showTour();
+      });
       el.save.addEventListener("click", save);
       if (readChannel >= 0) el.channel.value = String(readChannel);
       el.tour.value = String(shownTour);

@@ -38,13 +38,15 @@ var ztRecStatus = (function () {
     if (el.refresh) el.refresh.disabled = true;
     if (el.message) el.message.textContent = "";
     ztBusy(true);
-    ztRequest(kPage, 0, kQueryAll, "", function (data) {
+    ztRequest(kPage, 0, kQueryAll, "", function (data, code) {
       reading = false;
       ztBusy(false);
       if (el.refresh) el.refresh.disabled = false;
       if (!Array.isArray(data)) {
-        // Never zeros as a status: the table stays as it was.
-        if (el.message) el.message.textContent = ztT(6805);
+        // Never zeros as a status, nor an older answer as this one's.
+        rows = [];
+        drawRows();
+        if (el.message) el.message.textContent = ztT(ztRefused(data, code) ? 6080 : 6805);
         return;
       }
       rows = data.map(rowOf);
@@ -79,8 +81,9 @@ var ztRecStatus = (function () {
     login: function (first) {
       if (!first || probed || !formOf()) return;
       probed = true;
-      ztRequest(kPage, 0, kQueryAll, "", function (data) {
-        offered = Array.isArray(data);
+      ztRequest(kPage, 0, kQueryAll, "", function (data, code) {
+        // Refused for want of a right: offered, and the page says so.
+        offered = Array.isArray(data) || ztRefused(data, code);
         ztNav.draw();
       });
     },

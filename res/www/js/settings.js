@@ -141,7 +141,19 @@ var ztSettings = (function () {
       var got = data === null || data === "err" ? null : recordsOf(f, data);
       if (!probed) probe();
       if (!got) {
-        // Never zeros as settings: the form stays as it was.
+        // Never zeros as settings, nor the values of an older answer as this
+        // one's: a read of the current values that fails leaves nothing to
+        // edit or save. Defaults that do not come leave the form as it was.
+        if (type !== kQueryDefaults) {
+          records = [];
+          asRead = [];
+          editedGroups = {};
+          answer = null;
+          dirty = false;
+          drawChannels();
+          drawRecord();
+          updateButtons();
+        }
         message(ztRefused(data, code) ? 6080 : 6083);
         return;
       }
@@ -434,9 +446,10 @@ var ztSettings = (function () {
     if (!el.save) return;
     var f = form, busyNow = !!reading || writing;
     el.save.hidden = !f || !!f.readOnly;
-    el.defaults.hidden = !f || !!f.readOnly || !!f.saveOnly;
+    el.defaults.hidden = !f || !!f.readOnly || !!f.saveOnly || !!f.noDefaults;
     el.refresh.hidden = !f || !!f.saveOnly;
-    el.save.disabled = el.defaults.disabled = el.refresh.disabled = busyNow;
+    el.defaults.disabled = el.refresh.disabled = busyNow;
+    el.save.disabled = busyNow || !records.length; // nothing read, nothing to save
   }
 
   // An edit of the shown record; a device-wide member changes in every record that has it.
@@ -816,36 +829,20 @@ var ztSettings = (function () {
 
   // --- values checked where they are typed -------------------------------------
 
-  // A whole number of the field's range, or the message beside it: a
-  // fraction, an exponent, an empty field or a value out of range is never
-  // rounded or clamped into another value.
-  function wholeNumber(e, min, max) {
-    var t = e.value.trim();
-    var bad = { error: text(9957).replace("%1", String(min)).replace("%2", String(max)) };
-    if (e.validity && e.validity.badInput) return bad;
-    if (!/^[-+]?[0-9]+$/.test(t)) return bad;
-    var n = Number(t);
-    return n >= min && n <= max ? { value: n } : bad;
-  }
+  function wholeNumber(e, min, max) { return ztWholeNumber(e, min, max); }
 
   // The message beside a field ("paramError_<key>"); "" clears it and the
   // field's mark. A note (blocks false) holds no save back.
   function fieldError(row, key, message, blocks) {
-    var id = "paramError_" + key, at = document.getElementById(id);
     if (!message) {
       delete invalid[key];
-      if (at && at.parentNode) at.parentNode.removeChild(at);
       Array.prototype.forEach.call(row.querySelectorAll("[data-invalid='" + key + "']"), function (x) {
         x.removeAttribute("data-invalid");
       });
-      return;
+    } else if (blocks !== false) {
+      invalid[key] = true;
     }
-    if (blocks !== false) invalid[key] = true;
-    if (!at) {
-      at = make("span", "fieldError", row);
-      at.id = id;
-    }
-    at.textContent = message;
+    ztFieldMessage(row, null, "paramError_", key, message);
   }
 
   // An input checked as it is typed: a valid value goes to the record
@@ -871,7 +868,11 @@ var ztSettings = (function () {
     var v = valueOf(rec, k.key), e;
     if (typeof ztPictureEditors !== "undefined" && ztPictureEditors.handles(k.editor))
       return ztPictureEditors.draw(k, { rec: rec, channel: channel, value: function (key) { return valueOf(records[channel], key); },
-                                        edit: function (key, x) { edited({ key: key }, x); } }, row);
+                                        edit: function (key, x) { edited({ key: key }, x); },
+                                        // A number box of the drawing: a whole number of [min, max], refused beside it.
+                                        whole: function (e, at, key, min, max, take) {
+                                          checked(e, at, key, function () { return wholeNumber(e, min, max); }, take);
+                                        } }, row);
     switch (k.editor) {
     case "switch":
       e = make("input", "", row);
@@ -900,6 +901,16 @@ var ztSettings = (function () {
       e.value = String(num(v));
       checked(e, row, k.key, function () { return wholeNumber(e, k.min, maxFor(k, records[channel])); },
               function (n) { edited(k, n); });
+      break;
+    case "integer":
+      // A whole number of the record's field: its type's range, or the form's own.
+      e = make("input", "", row);
+      e.type = "number";
+      e.step = "1";
+      e.min = k.min;
+      e.max = k.max;
+      e.value = String(num(v));
+      checked(e, row, k.key, function () { return wholeNumber(e, k.min, k.max); }, function (n) { edited(k, n); });
       break;
     case "decimal":
       e = make("input", "", row);
@@ -1066,6 +1077,7 @@ var ztSettings = (function () {
     var box = el.form;
     while (box.firstChild) box.removeChild(box.firstChild);
     invalid = {}; // the fields are drawn again from the record
+    updateButtons();
     if (typeof ztPictureEditors !== "undefined") ztPictureEditors.begin();
     drawForm(box);
     if (typeof ztPictureEditors !== "undefined") ztPictureEditors.end();
@@ -1290,7 +1302,7 @@ var ztSettings = (function () {
     el.save = make("button", "", buttons, text(6007));
     el.save.id = "paramSave";
     el.refresh.addEventListener("click", function () { leave(function () { dirty = false; read(kQueryAll); }); });
-    el.defaults.addEventListener("click", function () { read(kQueryDefaults); });
+    el.defaults.addEventListener("click", function () { if (form && !form.noDefaults) read(kQueryDefaults); });
     el.save.addEventListener("click", save);
     drawNav();
     updateButtons();

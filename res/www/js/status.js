@@ -3,7 +3,7 @@
 // the all-status record (610), and the disks.
 (function () {
   var el = null;
-  var chans = {};  // channel -> { name, state, vloss }
+  var chans = {};  // channel -> { state, vloss }
   var all = null;  // the last 610
 
   function bit(words, ch) {
@@ -30,7 +30,8 @@
       var c = chans[ch] || {};
       var tr = document.createElement("tr");
       tr.id = "statusRow" + ch;
-      cell(tr, c.name || ((ztForms && ztForms.channels && ztForms.channels[ch]) || ztT(490) + " " + (ch + 1)));
+      // The program's name: the report's is the camera's own, alike on cameras of one kind.
+      cell(tr, (ztForms && ztForms.channels && ztForms.channels[ch]) || ztT(490) + " " + (ch + 1));
       cell(tr, c.state === undefined ? "-" : ztT(c.state === 2 ? 68 : 67), c.state === 2 ? "online" : "offline");
       var rec = all && Array.isArray(all.RecordAllStatus) ? Number(all.RecordAllStatus[ch]) : 0;
       cell(tr, rec ? ztT(6) : "", rec ? "recording" : "");
@@ -65,7 +66,7 @@
       if (r.MainType !== 3) return;
       if (r.SubType === 611 && Array.isArray(r.Data)) {
         r.Data.forEach(function (c, ch) {
-          chans[ch] = { name: String(c.CurChnName || ""), state: Number(c.CurChnState), vloss: Number(c.VLossState) === 1 };
+          chans[ch] = { state: Number(c.CurChnState), vloss: Number(c.VLossState) === 1 };
         });
       } else if (r.SubType === 610 && r.Data) {
         all = r.Data;

@@ -45,6 +45,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -766,6 +768,12 @@ TEST_F(AlarmConfigRig, TheFaceGroupTabFlipsTheShownChannelsBitAndSaveSendsTheGro
     QTabWidget* tabs = page.tabs();
     ASSERT_EQ(tabs->count(), Widget_AlarmConfig::kTabs + 1);
     EXPECT_EQ(tabs->tabText(Widget_AlarmConfig::kFaceTab), LoadStringFromID(9450));
+    // Tab names are words as the operator reads them, never a code name's capitals ("OffLine").
+    for (int i = 0; i < tabs->count(); ++i) {
+        EXPECT_FALSE(tabs->tabText(i).isEmpty()) << i;
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("[a-z][A-Z]")).match(tabs->tabText(i)).hasMatch())
+            << tabs->tabText(i).toStdString();
+    }
     QTableView* table = page.faceTable();
     ztFaceAlarmConfigmodel* model = page.faceModel();
     auto bits = [&] {

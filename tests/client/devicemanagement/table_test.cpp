@@ -28,6 +28,8 @@
 #include "ztremoteparametersetting.h"
 #include "ztwebpage.h"
 
+#include <QDir>
+#include <QImage>
 #include <QPointer>
 
 #include <QLabel>
@@ -239,6 +241,50 @@ TEST(DeviceTable, SortingByHeader)
         if (s.column == 1 || s.column == 7)
             EXPECT_EQ(header->sortIndicatorSection(), p.model->getCurrentSortColumn());
     }
+}
+
+// The protocol column names how a maker's device is reached (its HTTP API
+// over HTTP or HTTPS, else its private protocol), and a device with a P2P
+// ID gets a button that shows the QR code picture, never a blank box.
+TEST(DeviceTable, TheProtocolColumnAndTheQrCodeButtonShowWhatTheDeviceIs)
+{
+    Page p(3);
+    const struct {
+        qint64 id;
+        int https; // as the login found the HTTP API: 0 HTTP, 1 HTTPS, 2 none
+        int text;
+    } rows[] = {{1, 1, 10425}, {2, 0, 10424}, {3, 2, 584}};
+    for (const auto& r : rows)
+        p.model->getDevItemByID(quint64(r.id))->m_IsHttps = r.https;
+    DeviceIteminfo* withP2P = p.model->getDevItemByID(1);
+    withP2P->m_P2PID = QStringLiteral("ZTP2P0123456789");
+    withP2P->m_HasP2PID = true;
+    p.model->SetDeviceInfo(0);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(p.model->data(p.model->index(p.row(r.id), 5)).toString(), LoadStringFromID(r.text));
+        EXPECT_FALSE(LoadStringFromID(r.text).isEmpty());
+    }
+    QTableView* view = p.table()->tableView();
+    p.page->resize(1400, 600);
+    QCoreApplication::processEvents();
+    const QRect cell = view->visualRect(p.model->index(p.row(1), 9));
+    ASSERT_TRUE(cell.isValid());
+    const QImage shot = view->viewport()->grab().toImage();
+    EXPECT_TRUE(shot.save(QDir(clienttest::outputDir()).filePath(QStringLiteral("device_table_p2p.png"))));
+    // The QR code's dark modules (a bare push button is light grey on every pixel).
+    const auto glyphPixels = [&](const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.lightness() < 150;
+            }
+        return n;
+    };
+    EXPECT_GT(glyphPixels(cell), 20) << "the QR code's picture, not a blank box";
+    // A device without a P2P ID has no button.
+    EXPECT_EQ(glyphPixels(view->visualRect(p.model->index(p.row(2), 9))), 0);
 }
 
 TEST(DeviceTable, StatusToolTips)

@@ -555,8 +555,15 @@ TEST_F(PageTest, SavedViewsOpenInTheirLayoutAndTheGridIsSavedAsOne)
     ASSERT_TRUE(list);
     ztTreeItem* top = list->treeModel()->root()->child(0);
     ASSERT_TRUE(top);
+    // With the device tree in sight, no group chosen: the view list comes
+    // into sight, where the message asks to choose one.
+    auto* stack = p->find<QStackedWidget>("m_pStackLeft");
+    ASSERT_TRUE(stack);
+    ASSERT_NE(stack->currentWidget(), p->find<QWidget>("m_pWidgetView"));
     p->find<QAbstractButton>("m_pBtnSaveView")->click();
     EXPECT_TRUE(popups.showedText(196)) << "no group chosen yet";
+    EXPECT_EQ(stack->currentWidget(), p->find<QWidget>("m_pWidgetView"));
+    EXPECT_TRUE(p->find<QAbstractButton>("m_pBtnView")->isChecked());
     list->onTreeClicked(list->treeModel()->indexOfItem(top));
     {
         clienttest::ModalAnswerer name([](Dialog_Base*, QWidget* c) {

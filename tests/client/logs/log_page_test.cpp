@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -212,6 +213,32 @@ TEST_F(LogPageTest, RefusalsOfTheThreeSourcesStillLogTheSearch)
     page->tabClicked(0);
     EXPECT_EQ(find<ZTXPComboBox>("m_pComMainType")->currentIndex(), 0);
     EXPECT_FALSE(find<ZTXPComboBox>("m_pComSubType")->isHidden());
+}
+
+// The rail's two pictures stand out from their tabs' ground, the shown
+// tab's (white strokes) as well as the other's.
+TEST_F(LogPageTest, BothRailIconsShowOnTheirTabs)
+{
+    auto* tabs = find<QTabWidget>("m_pTabWidget");
+    ASSERT_TRUE(tabs);
+    page->resize(1200, 800);
+    page->show();
+    QCoreApplication::processEvents();
+    QTabBar* bar = tabs->tabBar();
+    const QImage shot = bar->grab().toImage();
+    shot.save(clienttest::outputDir() + QStringLiteral("/log_page_rail.png"));
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE(t);
+        const QRect r = bar->tabRect(t).intersected(shot.rect());
+        ASSERT_FALSE(r.isEmpty());
+        // The tab's ground at its corner, and how many pixels of the tab differ from it clearly.
+        const QColor ground = shot.pixelColor(r.left() + 2, r.top() + 2);
+        int strokes = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                strokes += qAbs(shot.pixelColor(x, y).lightness() - ground.lightness()) > 80;
+        EXPECT_GT(strokes, 40) << "the picture vanishes on its tab";
+    }
 }
 
 TEST_F(LogPageTest, TheWaitEndsAtItsScaledLimitAndALateResultIsStillShown)

@@ -42,7 +42,9 @@ TEST(Popups, OneWindowAtTheBottomRightReplacedByTheNextMessage)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->size(), QSize(220, 165));
     const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(w->pos(), QPoint(a.width() - 220 - 1, a.height() - 165));
+    // In the corner, a margin off both edges of the free area.
+    EXPECT_EQ(w->pos(), QPoint(a.right() + 1 - 12 - 220, a.bottom() + 1 - 12 - 165));
+    EXPECT_TRUE(a.adjusted(12, 12, -12, -12).contains(QRect(w->pos(), w->size())));
     EXPECT_EQ(w->displayTime(), 3000);
     // A longer display time (6000 ms / ZT_TIME_SCALE 20 = 300 ms) leaves room
     // for a loaded machine.
@@ -234,6 +236,20 @@ TEST(Popups, TheIconFollowsTheMessageKind)
             EXPECT_GT(band.red(), 180) << "red title band";
             EXPECT_LT(band.blue(), 100);
         }
+        if (QLatin1String(r.name) == QLatin1String("warning")) {
+            // A warning's header is orange from edge to edge: no red band of the refusal's look inside it.
+            const QImage shot = w->grab().toImage();
+            shot.save(mwtest::outputDir() + QStringLiteral("/popup_warning.png"));
+            int red = 0, orange = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    red += c.red() > 200 && c.green() < 90 && c.blue() < 90;
+                    orange += c.red() > 190 && c.green() > 110 && c.green() < 170 && c.blue() < 60;
+                }
+            EXPECT_EQ(red, 0) << "a red band inside the warning's header";
+            EXPECT_GT(orange, shot.width() * 20);
+        }
     }
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
@@ -263,7 +279,7 @@ TEST(Popups, AMessageFromADialogShowsOverIt)
     Msg().error(QStringLiteral("later"));
     const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_TRUE(shown());
-    EXPECT_EQ(shown()->pos(), QPoint(a.width() - shown()->width() - 1, a.height() - shown()->height()));
+    EXPECT_EQ(shown()->pos(), QPoint(a.right() + 1 - 12 - shown()->width(), a.bottom() + 1 - 12 - shown()->height()));
 }
 
 // A message never covers the control that raised it: a button in the
@@ -287,7 +303,7 @@ TEST(Popups, AMessageNeverCoversTheControlThatRaisedIt)
     EXPECT_FALSE(w->frameGeometry().intersects(button))
         << "pop-up " << w->x() << "," << w->y() << " button " << button.x() << "," << button.y();
     const QRect g(w->pos(), w->size());
-    EXPECT_TRUE(a.contains(g)) << "still on the screen: " << g.x() << "," << g.y() << " " << g.width() << "x"
+    EXPECT_TRUE(a.adjusted(12, 12, -12, -12).contains(g)) << "on the screen, off its edges: " << g.x() << "," << g.y() << " " << g.width() << "x"
                                << g.height() << " in " << a.x() << "," << a.y() << " " << a.width() << "x" << a.height();
 
     QDialog dialog;

@@ -3,7 +3,10 @@
 // geometry, float and channel conversions, the shared detection record,
 // the face page's mode defaults and the flood light's area forms.
 #include "param_sim.h"
+#include "ztparamforms.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -275,6 +278,82 @@ TEST(SmartPages, ConversionsAsTables)
         EXPECT_EQ(m[1]["Enable"].asInt(), -1);
         EXPECT_EQ(m[0]["begangle"].asInt(), -45);
     }
+}
+
+// Every whole-number field of the built-in client's forms takes exactly
+// what its record field keeps: the ends of the range it offers come back as
+// typed through the page and the record, and a type's edge is the edge: one
+// past it comes back as another number.
+TEST(SmartPages, TheFormsWholeNumberRangesAreWhatTheRecordsKeep)
+{
+    SmartSim s;
+    int checked = 0;
+    for (const paramform::Form& f : paramform::forms()) {
+        for (const paramform::Key& k : f.keys) {
+            if (k.editor != paramform::Editor::Integer)
+                continue;
+            SCOPED_TRACE(std::to_string(f.page) + " " + k.key.toStdString());
+            const Json::Value before = s.all(f.page);
+            ASSERT_TRUE(before.isArray() && before.size() > 0);
+            ASSERT_TRUE(before[0].isMember(k.key.toStdString()));
+            const auto roundTrip = [&](long long v) {
+                Json::Value a = s.all(f.page);
+                a[0][k.key.toStdString()] = Json::Int64(v);
+                EXPECT_EQ(s.save(f.page, a), 0);
+                return s.all(f.page)[0][k.key.toStdString()].asInt64();
+            };
+            EXPECT_EQ(roundTrip(k.low), k.low);
+            EXPECT_EQ(roundTrip(k.high), k.high);
+            const bool typeEdge = k.high == paramform::keys::kInt32Max || k.high == paramform::keys::kUInt32Max;
+            if (typeEdge) {
+                EXPECT_NE(roundTrip(k.high + 1), k.high + 1);
+                EXPECT_NE(roundTrip(k.low - 1), k.low - 1);
+            }
+            ASSERT_EQ(s.save(f.page, before), 0);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0) << "the forms have whole-number fields";
+}
+
+// The built-in client offers Default exactly where the page asks the device
+// for its factory defaults: asked for them, a page without Default reads
+// the current values again (no defaults query reaches the device), and
+// every other page sends the defaults query.
+TEST(SmartPages, DefaultIsOfferedExactlyWhereThePageAsksForFactoryDefaults)
+{
+    SmartSim s;
+    zt_devsim::add_system_records(s.store(), true);
+    zt_devsim::add_network_records(s.store(), true);
+    zt_devsim::add_recorder_records(s.store());
+    zt_devsim::add_platform_records(s.store());
+    const auto defaultsQueries = [&] {
+        int n = 0;
+        for (const auto& m : s.dev->messages())
+            n += m.type == 217;
+        return n;
+    };
+    const QJsonArray pages = paramform::formsAsJson().value(QStringLiteral("pages")).toArray();
+    int checked = 0;
+    for (const QJsonValue& v : pages) {
+        const QJsonObject f = v.toObject();
+        const int page = f.value(QStringLiteral("page")).toInt();
+        // Pages without Default, or whose defaults come another way.
+        if (f.contains(QStringLiteral("own")) || f.contains(QStringLiteral("saveOnly")) || f.value(QStringLiteral("readOnly")).toBool()
+            || f.value(QStringLiteral("backup")).toBool() || f.contains(QStringLiteral("queryData")) || f.contains(QStringLiteral("tabOf")))
+            continue;
+        std::string current;
+        if (s.query(page, 1000, current) != 0 || current == "[]")
+            continue;
+        SCOPED_TRACE(page);
+        const int before = defaultsQueries();
+        std::string defaults;
+        s.query(page, 1200, defaults);
+        const bool asked = defaultsQueries() > before;
+        EXPECT_EQ(asked, !f.value(QStringLiteral("noDefaults")).toBool()) << (asked ? "asks for defaults" : "reads the current values");
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
 }
 
 TEST(SmartPages, TheDetectionPagesEachWriteOnlyTheirOwnKeys)

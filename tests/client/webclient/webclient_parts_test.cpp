@@ -343,12 +343,14 @@ TEST(WebPictureServer, RequestLinesAsATable)
         {"GET @/action?ch=0,streamType=2,w=0,h=0,t=1,end HTTP/1.1\r\n\r\n", true, 0, 2, 352, 288},
         {"GET @/action?ch=3,streamType=1,w=300,h=250,t=1700000000000,end HTTP/1.1\r\n", true, 3, 1, 300, 250},
         {"GET @/action?ch=3,streamType=1,w=300,h=250,t=1 HTTP/1.1\r\n", false, 0, 0, 300, 250},
+        // A line not complete yet asks nothing; its end, in the next segment, completes it.
         {"GET @/action?ch=5,streamType=1,w=64,h=48,end", false, 0, 0, 300, 250},
-        {"GET @/other?ch=5,streamType=1,w=64,h=48,end\r\n", false, 0, 0, 300, 250},
-        {"GET @/action?ch=x,streamType=,w=64,h=0,end\r\n", true, 0, 0, 64, 250},
-        {"GET @/action?ch=7=9,end\r\n", true, 7, 0, 64, 250},
-        // Text after a zero byte is not read.
-        {"GET @/action?ch=2,streamType=0,w=10,h=20,end", false, 0, 0, 64, 250},
+        {" HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", true, 5, 1, 64, 48},
+        {"GET @/other?ch=5,streamType=1,w=64,h=48,end\r\n", false, 0, 0, 64, 48},
+        {"GET @/action?ch=x,streamType=,w=64,h=0,end\r\n", true, 0, 0, 64, 48},
+        {"GET @/action?ch=7=9,end\r\n", true, 7, 0, 64, 48},
+        // A line with a zero byte is not read.
+        {"GET @/action?ch=2,streamType=0,w=10,h=20,end", false, 0, 0, 64, 48},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.bytes);
@@ -412,6 +414,79 @@ TEST(WebPictureServer, RequestLinesAsATable)
     ASSERT_TRUE(c.closed());
     EXPECT_TRUE(c.got.endsWith(kForbidden));
     EXPECT_FALSE(server.connected());
+}
+
+// The built-in client's request in pieces, as TCP may deliver it: each
+// piece alone asks nothing, the whole line asks once; the head's fields,
+// also split, are passed over; a line that never ends is refused past its
+// bound and its connection closed.
+TEST(WebPictureServer, ARequestSplitOverSegmentsIsReadWholeAndAnEndlessLineRefused)
+{
+    ztWebServer server(nullptr);
+    QSignalSpy streams(&server, &ztWebServer::startStream);
+    const QByteArray token = server.token().toLatin1();
+    const QByteArray request = "GET /" + token + "/action?ch=2,streamType=1,w=320,h=240,t=1700000000000,end HTTP/1.1\r\n"
+                               "Host: 127.0.0.1\r\nUser-Agent: test\r\nAccept: image/*\r\n\r\n";
+    const struct {
+        const char* name;
+        std::vector<int> cuts; // where the request is cut into writes
+    } cases[] = {
+        {"inside the token", {10}},
+        {"before the line's end", {int(request.indexOf("\r\n"))}},
+        {"between CR and LF", {int(request.indexOf("\r\n")) + 1}},
+        {"in the parameters and in a field", {30, 60, int(request.indexOf("User-Agent")) + 4}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Client c(server.listenPort());
+        ASSERT_TRUE(c.up());
+        c.s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        streams.clear();
+        // The request asks once its line has come whole, not before.
+        const int lineEnd = int(request.indexOf("\r\n")) + 2;
+        int from = 0;
+        for (int cut : k.cuts) {
+            c.s.write(request.mid(from, cut - from));
+            c.s.flush();
+            from = cut;
+            if (cut >= lineEnd) {
+                ASSERT_TRUE(pump([&] { return streams.size() == 1; }));
+            } else {
+                settle(150);
+                EXPECT_EQ(streams.size(), 0) << "a piece of the line alone asks nothing";
+            }
+        }
+        c.s.write(request.mid(from));
+        c.s.flush();
+        ASSERT_TRUE(pump([&] { return streams.size() == 1; }));
+        EXPECT_EQ(streams.at(0).at(0).toInt(), 2);
+        EXPECT_EQ(streams.at(0).at(1).toInt(), 1);
+        EXPECT_EQ(server.maxWidth(), 320);
+        EXPECT_EQ(server.maxHeight(), 240);
+        settle(150);
+        EXPECT_EQ(streams.size(), 1) << "the head's fields are no requests";
+        EXPECT_TRUE(c.got.isEmpty());
+        c.s.disconnectFromHost();
+        ASSERT_TRUE(pump([&] { return !server.connected(); }));
+    }
+    // A line past the bound, in pieces: refused, closed, nothing asked.
+    Client endless(server.listenPort());
+    ASSERT_TRUE(endless.up());
+    streams.clear();
+    endless.s.write("GET /" + token + "/action?ch=1,");
+    for (int sent = 0; sent <= ztWebServer::kMaxLine && endless.s.state() == QAbstractSocket::ConnectedState; sent += 1024) {
+        endless.s.write(QByteArray(1024, 'x'));
+        endless.s.flush();
+        settle(20);
+    }
+    ASSERT_TRUE(endless.closed());
+    EXPECT_EQ(endless.got, "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(streams.size(), 0);
+    // The built-in client still streams afterwards.
+    Client mine(server.listenPort());
+    ASSERT_TRUE(mine.up());
+    mine.ask(server, 1);
+    ASSERT_TRUE(pump([&] { return streams.size() == 1; }));
 }
 
 // Another program's connections never reach the stream: one that sends no

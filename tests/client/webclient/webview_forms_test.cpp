@@ -1793,6 +1793,59 @@ TEST_F(ClientRecorderForms, IpChannelSearchIsBusyWhileItLastsAndASilentRecorderI
     o.dev->features().clear_scripts();
 }
 
+// Refused for want of a right, the IP channel list, its camera search and
+// the record status each say so with the rights text, never as a failure;
+// a page refused at the login check stays in the navigation, and a list
+// refused on a reread shows nothing of the answer before.
+TEST_F(ClientRecorderForms, RightsRefusalsOfTheChannelListItsSearchAndTheRecordStatusAreSaidAsSuch)
+{
+    FormsDevice o(0, {{233, 2}}, 4, {}, [](zt_devsim::ParamRecords& r) {
+        zt_devsim::add_recorder_records(r);
+        r.refuse(702, false, 50);
+    });
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("ztIpcChannels.state().offered")).toBool(); }, 60000));
+    ASSERT_TRUE(c.idle());
+    EXPECT_TRUE(c.js(QStringLiteral("ztRecStatus.state().offered")).toBool()) << "refused, yet listed";
+    ASSERT_TRUE(c.js(QStringLiteral("document.getElementById('nav_recstatus')!==null")).toBool());
+    const auto text = [&](const char* id) {
+        return c.js(QStringLiteral("(document.getElementById('%1')||{}).textContent").arg(QLatin1String(id))).toString();
+    };
+    c.click(QStringLiteral("nav_recstatus"));
+    ASSERT_TRUE(pumpUntil([&] { return text("recStatusMessage") == LoadStringFromID(6080); })) << text("recStatusMessage").toStdString();
+    EXPECT_EQ(c.js(QStringLiteral("document.querySelectorAll('#recStatusTable tbody tr').length")).toInt(), 0);
+    c.screenshot(QStringLiteral("client_record_status_refused.png"));
+    // Answered again, then refused on "List Again": the rows of the answer before go.
+    o.store().refuse(702, false, 0);
+    c.click(QStringLiteral("recStatusRefresh"));
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("document.querySelectorAll('#recStatusTable tbody tr').length")).toInt() > 0; }));
+    EXPECT_EQ(text("recStatusMessage"), QString());
+    o.store().refuse(702, false, 50);
+    c.click(QStringLiteral("recStatusRefresh"));
+    ASSERT_TRUE(pumpUntil([&] { return text("recStatusMessage") == LoadStringFromID(6080); }));
+    EXPECT_EQ(c.js(QStringLiteral("document.querySelectorAll('#recStatusTable tbody tr').length")).toInt(), 0);
+
+    c.click(QStringLiteral("nav_ipcchannels"));
+    ASSERT_TRUE(pumpUntil([&] { return c.js(QStringLiteral("!ztIpcChannels.state().pending&&ztIpcChannels.state().channels.length===4")).toBool(); }));
+    const struct {
+        uint32_t type;
+        const char* button;
+        int failed; // the failure's own text, never shown for a refusal
+    } refusals[] = {{530, "ipcRefresh", 6745}, {310, "ipcSearch", 6746}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.button);
+        o.store().refuse(r.type, false, 50);
+        c.click(QLatin1String(r.button));
+        ASSERT_TRUE(pumpUntil([&] { return !c.js(QStringLiteral("ztIpcChannels.state().pending")).toBool() && !text("ipcMessage").isEmpty(); }));
+        EXPECT_EQ(text("ipcMessage"), LoadStringFromID(6080));
+        EXPECT_NE(text("ipcMessage"), LoadStringFromID(r.failed));
+        o.store().refuse(r.type, false, 0);
+    }
+    EXPECT_EQ(c.js(QStringLiteral("document.querySelectorAll('#ipcChannelTable tbody tr').length")).toInt(), 0)
+        << "no list of before to change";
+    c.screenshot(QStringLiteral("client_ipc_channels_refused.png"));
+}
+
 TEST_F(ClientRecorderForms, RecorderAndPushFormsShowTheDevice)
 {
     FormsDevice o(0, {{233, 2}}, 4, {}, [](zt_devsim::ParamRecords& r) { zt_devsim::add_recorder_records(r); });
@@ -2091,8 +2144,48 @@ TEST_F(ClientSettings, RefusalsShowMessagesAndKeepTheForm)
     EXPECT_TRUE(c.js(QStringLiteral("document.getElementById('paramSave').disabled")).toBool());
     EXPECT_TRUE(c.says(6080)) << c.message().toStdString();
     EXPECT_TRUE(c.js(QStringLiteral("document.getElementById('busy').hidden")).toBool());
-    EXPECT_EQ(c.value("Sensitivity"), shown) << "never zeros";
+    // Never zeros, nor the values of the read before left to edit and save as if just read.
+    EXPECT_FALSE(c.exists("Sensitivity")) << c.value("Sensitivity").toStdString();
+    EXPECT_EQ(c.records(), 0);
+    EXPECT_TRUE(c.js(QStringLiteral("document.getElementById('paramSave').disabled")).toBool());
+    const size_t beforeClick = setCount(o);
+    c.js(QStringLiteral("document.getElementById('paramSave').click()"));
+    wait(300);
+    EXPECT_EQ(setCount(o), beforeClick);
+    EXPECT_FALSE(c.js(QStringLiteral("ztSettings.state().dirty")).toBool());
     o.dev->features().clear_scripts();
+    // Answered again: the device's values are back.
+    c.click(QStringLiteral("paramRefresh"));
+    ASSERT_TRUE(pumpUntil([&] { return c.exists("Sensitivity"); })) << c.message().toStdString();
+    EXPECT_EQ(c.value("Sensitivity"), shown);
+    EXPECT_FALSE(c.js(QStringLiteral("document.getElementById('paramSave').disabled")).toBool());
+}
+
+// A page whose device has no factory defaults to read offers no Default
+// (asked, it would read the current values again and show them as defaults
+// to be saved); a page with defaults keeps it.
+TEST_F(ClientSettings, DefaultIsOfferedOnlyWhereTheDeviceHasFactoryDefaults)
+{
+    FormsDevice o(0, {}, 4, {}, [](zt_devsim::ParamRecords& r) { zt_devsim::add_smart_records(r, -1); });
+    SettingsClient c(o.d.get());
+    const struct {
+        int page;
+        bool defaults;
+    } pages[] = {{817, false}, {701, false}, {516, true}, {725, true}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        ASSERT_TRUE(c.open(p.page)) << c.message().toStdString();
+        ASSERT_GT(c.records(), 0);
+        EXPECT_EQ(c.js(QStringLiteral("document.getElementById('paramDefaults').hidden")).toBool(), !p.defaults);
+        if (p.defaults)
+            continue;
+        const int defaultsAsked = o.store().query_inputs().size();
+        c.js(QStringLiteral("document.getElementById('paramDefaults').click()"));
+        wait(300);
+        EXPECT_FALSE(c.js(QStringLiteral("ztSettings.state().dirty")).toBool());
+        EXPECT_NE(c.message(), LoadStringFromID(6092));
+        EXPECT_EQ(int(o.store().query_inputs().size()), defaultsAsked) << "nothing asked";
+    }
 }
 
 // Moving on while a page is still being read: the late answer of the page

@@ -1155,7 +1155,8 @@ TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEd
     }
     sim.store().refuse(516, true, 0);
     // Unsaved edits: Refresh asks first; "No" keeps them, "Yes" reads again,
-    // and a refused read keeps the form with the program's text.
+    // and a refused read says so and leaves nothing of the read before to
+    // edit or save.
     runJs(body, QStringLiteral("document.getElementById('paramRefresh').click()"));
     EXPECT_FALSE(runJs(body, QStringLiteral("document.getElementById('question').hidden")).toBool());
     EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('questionText').textContent")).toString(), LoadStringFromID(6091));
@@ -1167,7 +1168,9 @@ TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEd
     runJs(body, QStringLiteral("document.getElementById('questionYes').click()"));
     ASSERT_TRUE(settingsSays(body, 6080)) << settingsMessage(body).toStdString();
     EXPECT_EQ(sim.pageMessages(211, 516), queries + 1);
-    EXPECT_TRUE(runJs(body, QStringLiteral("document.getElementById('param_Sensitivity') !== null")).toBool());
+    EXPECT_FALSE(runJs(body, QStringLiteral("document.getElementById('param_Sensitivity') !== null")).toBool());
+    EXPECT_TRUE(runJs(body, QStringLiteral("document.getElementById('paramSave').disabled")).toBool());
+    EXPECT_FALSE(runJs(body, QStringLiteral("ztSettings.state().dirty")).toBool());
     // A read that fails (not for rights) has the general text.
     sim.store().refuse(516, false, 1);
     runJs(body, QStringLiteral("document.getElementById('paramRefresh').click();"
@@ -1340,24 +1343,39 @@ TEST_F(WebWindowTest, TheBuiltInClientRefusesBadValuesBesideTheFieldAndAsksBefor
     const struct {
         int page, records;
         const char* key;
-        int min, max; // of a whole number; max < min: a decimal number
+        long long min, max; // of a whole number; max < min: a decimal number
         QStringList bad;
         const char* good;
+        const char* id;   // the field's element, nullptr: "param_<key>"
+        int at;           // the good value's four bytes in record 0, -1 unchecked
+        uint32_t stored;
     } fields[] = {
         // A whole number of a small range: fractions, signs, exponents, width and range refused.
-        {524, 1, "DSTSet.StartMonth", 0, 11, {"2.7", "-5", "12", "1e3", "3000000000", "1e12", ""}, "7"},
+        {524, 1, "DSTSet.StartMonth", 0, 11, {"2.7", "-5", "12", "1e3", "3000000000", "1e12", ""}, "7", nullptr, -1, 0},
         // A four-byte number: beyond its range and its width.
-        {524, 1, "NtpSet.SyncPeriod", 0, 65535, {"65536", "-1", "4294967291", "0.5"}, "600"},
+        {524, 1, "NtpSet.SyncPeriod", 0, 65535, {"65536", "-1", "4294967291", "0.5"}, "600", nullptr, -1, 0},
         // A decimal number: empty or not a number.
-        {725, 4, "imgResizeFactor", 1, 0, {"", "-", "1e", "e"}, "0.75"},
+        {725, 4, "imgResizeFactor", 1, 0, {"", "-", "1e", "e"}, "0.75", nullptr, -1, 0},
+        // Tuning integers as their records hold them: a signed and an unsigned 32-bit field take
+        // their whole range and nothing past it, never a fraction or an exponent.
+        {725, 4, "skipFrameNum", -2147483648LL, 2147483647LL, {"2.7", "1e12", "2147483648", "-2147483649", "1e3", ""},
+         "-5", nullptr, 148, 0xFFFFFFFBu},
+        {725, 4, "bgsUpdataFactor", 0, 4294967295LL, {"-5", "2.7", "1e12", "4294967296"}, "4294967295", nullptr, 152,
+         0xFFFFFFFFu},
+        {817, 4, "minFaceWidth", 0, 4294967295LL, {"-5", "2.7", "1e12", "-0.5"}, "4000000000", nullptr, 44, 4000000000u},
+        {817, 4, "ploy", 1, 3, {"0", "4", "2.5", "-1"}, "3", nullptr, 20, 3},
+        {724, 4, "begangle", -2147483648LL, 2147483647LL, {"0.5", "2147483648", "1e2"}, "-45", nullptr, 24, 0xFFFFFFD3u},
+        // A number box over the live picture: the region's level, refused beside it rather than clamped.
+        {591, 3, "roi.0.ROILevel", 1, 6, {"0", "7", "2.5", "300"}, "5", "pictureLevel_0", -1, 0},
     };
     for (const auto& f : fields) {
         SCOPED_TRACE(f.key);
         runJs(body, QStringLiteral("ztSettings.open(%1)").arg(f.page));
         ASSERT_TRUE(settingsShow(body, f.page, f.records)) << settingsMessage(body).toStdString();
-        const QString id = QStringLiteral("param_") + QLatin1String(f.key);
+        const QString id = f.id ? QLatin1String(f.id) : QStringLiteral("param_") + QLatin1String(f.key);
         const int sets = setsOf(*sim.dev, f.page);
-        const QString wanted = f.max < f.min ? LoadStringFromID(9958) : LoadStringFromID(9957).arg(f.min).arg(f.max);
+        const QString wanted = f.max < f.min ? LoadStringFromID(9958)
+                                             : LoadStringFromID(9957).arg(QString::number(f.min), QString::number(f.max));
         for (const QString& bad : f.bad) {
             SCOPED_TRACE(bad.toStdString());
             typeInto(id, bad);
@@ -1366,7 +1384,7 @@ TEST_F(WebWindowTest, TheBuiltInClientRefusesBadValuesBesideTheFieldAndAsksBefor
             runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
             EXPECT_TRUE(settingsSays(body, 9960)) << settingsMessage(body).toStdString();
         }
-        screenshot(w.get(), QStringLiteral("webclient_bad_value_%1.png").arg(f.page));
+        screenshot(w.get(), QStringLiteral("webclient_bad_value_%1_%2.png").arg(f.page).arg(QLatin1String(f.key)));
         settle(300);
         EXPECT_EQ(setsOf(*sim.dev, f.page), sets) << "nothing sent";
         const zt_devsim::RecordBytes before = sim.store().record(uint32_t(f.page), 0);
@@ -1376,8 +1394,10 @@ TEST_F(WebWindowTest, TheBuiltInClientRefusesBadValuesBesideTheFieldAndAsksBefor
         ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
         ASSERT_TRUE(settingsShow(body, f.page, f.records));
         EXPECT_EQ(setsOf(*sim.dev, f.page), sets + 1);
-        EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('%1').value").arg(id)).toString().toDouble(),
-                  QString::fromLatin1(f.good).toDouble());
+        // Read back as typed.
+        EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('%1').value").arg(id)).toString(), QLatin1String(f.good));
+        if (f.at >= 0)
+            EXPECT_EQ(le(sim.store().record(uint32_t(f.page), 0), size_t(f.at), 4), f.stored);
         if (f.page != 524)
             continue;
         const zt_devsim::RecordBytes after = sim.store().record(uint32_t(f.page), 0);
@@ -1971,13 +1991,24 @@ TEST_F(WebWindowTest, TheBuiltInClientSearchesTheDeviceLogAndShowsTheRecordStatu
         EXPECT_EQ(cells.at(6), LoadStringFromID(rec.at(20) == 1 ? 6783 : rec.at(20) == 2 ? 6784 : 6782));
     }
     screenshot(w.get(), QStringLiteral("webclient_recstatus.png"));
-    // Refused: the program's text, the table as it was.
+    // Refused for want of a right: the rights text, and no rows of the answer before.
     sim.store().refuse(702, false, 50);
+    runJs(body, QStringLiteral("document.getElementById('recStatusRefresh').click()"));
+    ASSERT_TRUE(pump([&] {
+        return runJs(body, QStringLiteral("document.getElementById('recStatusMessage').textContent")).toString() == LoadStringFromID(6080);
+    }, 40000));
+    EXPECT_TRUE(runJs(body, tableRows).toList().isEmpty());
+    // Answered again, then failed: the failure's own text.
+    sim.store().refuse(702, false, 0);
+    runJs(body, QStringLiteral("document.getElementById('recStatusRefresh').click()"));
+    ASSERT_TRUE(pump([&] { return runJs(body, tableRows).toList() == status; }, 40000));
+    sim.store().refuse(702, false, 1);
     runJs(body, QStringLiteral("document.getElementById('recStatusRefresh').click()"));
     ASSERT_TRUE(pump([&] {
         return runJs(body, QStringLiteral("document.getElementById('recStatusMessage').textContent")).toString() == LoadStringFromID(6805);
     }, 40000));
-    EXPECT_EQ(runJs(body, tableRows).toList(), status);
+    EXPECT_TRUE(runJs(body, tableRows).toList().isEmpty());
+    sim.store().refuse(702, false, 0);
     // Looking sends nothing to the device.
     int sets = 0;
     for (const zt_devsim::Message& m : sim.dev->messages())
@@ -2414,6 +2445,41 @@ TEST_F(WebWindowTest, TheBuiltInClientEditsAChannelsPtzTour)
     for (size_t k = 0; k < after.size(); ++k)
         ASSERT_EQ(after[k], k == at ? 7 : k == at + 1 ? 5 : k == at + 2 ? 30 : before[k]) << k;
     EXPECT_EQ(sim.store().record(510, 1), other);
+    // A cell typed past a byte, a fraction or an exponent: refused beside it, Save sends
+    // nothing while it stands; a whole number clears it and is saved.
+    const auto typeCell = [&](const QString& keys) {
+        runJs(body, QStringLiteral("(function(){var e=document.getElementById('ptzTour_4_1');e.focus();e.select();})()"));
+        QWidget* input = body->webView()->focusProxy();
+        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QTest::keyClicks(input, keys);
+    };
+    const auto cellError = [&] {
+        return runJs(body, QStringLiteral("(function(){var e=document.getElementById('ptzTourError_4_1');return e?e.textContent:'';})()"))
+            .toString();
+    };
+    const int tourSets = sim.pageMessages(216, 510);
+    for (const char* bad : {"256", "-1", "2.5", "1e2"}) {
+        SCOPED_TRACE(bad);
+        typeCell(QLatin1String(bad));
+        ASSERT_TRUE(pump([&] { return cellError() == LoadStringFromID(9957).arg(0).arg(255); }, 5000)) << cellError().toStdString();
+        runJs(body, QStringLiteral("document.getElementById('ptzTourMessage').textContent='';document.getElementById('ptzTourSave').click()"));
+        ASSERT_TRUE(pump([&] {
+            return runJs(body, QStringLiteral("document.getElementById('ptzTourMessage').textContent")).toString() == LoadStringFromID(9960);
+        }, 5000));
+    }
+    screenshot(w.get(), QStringLiteral("webclient_ptz_tour_bad_cell.png"));
+    settle(300);
+    EXPECT_EQ(sim.pageMessages(216, 510), tourSets);
+    EXPECT_EQ(sim.store().record(510, 0), after);
+    typeCell(QStringLiteral("6"));
+    ASSERT_TRUE(pump([&] { return cellError().isEmpty(); }, 5000));
+    runJs(body, QStringLiteral("document.getElementById('ptzTourMessage').textContent='';document.getElementById('ptzTourSave').click()"));
+    ASSERT_TRUE(pump([&] {
+        return runJs(body, QStringLiteral("document.getElementById('ptzTourMessage').textContent")).toString() == LoadStringFromID(6090);
+    }, 40000));
+    const zt_devsim::RecordBytes saved = sim.store().record(510, 0);
+    EXPECT_EQ(saved.at(at + 1), 6);
     // Refused for want of a right, or failed: each its own text, the record as it was.
     for (const auto& refusal : {std::make_pair(50, 6081), std::make_pair(1, 6082)}) {
         SCOPED_TRACE(refusal.first);
@@ -2424,7 +2490,7 @@ TEST_F(WebWindowTest, TheBuiltInClientEditsAChannelsPtzTour)
             return runJs(body, QStringLiteral("document.getElementById('ptzTourMessage').textContent")).toString() ==
                    LoadStringFromID(refusal.second);
         }, 40000));
-        EXPECT_EQ(sim.store().record(510, 0), after);
+        EXPECT_EQ(sim.store().record(510, 0), saved);
     }
 }
 
@@ -3111,6 +3177,30 @@ TEST_F(WebWindowTest, TheBuiltInClientChangesAnIpChannelsCameraAndAFoundCamerasN
     for (size_t k : changedBytes(hall, ch2))
         EXPECT_TRUE((k >= 12 && k < 16) || (k >= 52 && k < 52 + 36)) << "byte " << k;
     EXPECT_EQ(cellText("ipcChannelTable", 2, 2), QStringLiteral("9100"));
+    // A port typed past its range, a fraction or an exponent: refused beside the field, the
+    // dialog kept, nothing sent (never clamped or rounded into another port).
+    js(QStringLiteral("document.querySelectorAll('#ipcChannelTable tbody tr')[2].click();document.getElementById('ipcChange').click()"));
+    ASSERT_TRUE(js(QStringLiteral("document.getElementById('ipcChangeDialog') !== null")).toBool());
+    const int beforeBadPorts = sets();
+    for (const char* bad : {"65536", "-1", "80.5", "1e3", ""}) {
+        SCOPED_TRACE(bad);
+        js(QStringLiteral("(function(){var e=document.getElementById('ipcPort');e.focus();e.select();})()"));
+        QWidget* input = body->webView()->focusProxy();
+        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QTest::keyClicks(input, QLatin1String(bad));
+        ASSERT_TRUE(pump([&] {
+            return js(QStringLiteral("(function(){var e=document.getElementById('ipcError_ipcPort');return e?e.textContent:'';})()"))
+                       .toString() == LoadStringFromID(9957).arg(0).arg(65535);
+        }, 5000));
+        js(QStringLiteral("document.getElementById('ipcChangeDialogOk').click()"));
+        EXPECT_TRUE(js(QStringLiteral("document.getElementById('ipcChangeDialog') !== null")).toBool()) << "kept open";
+    }
+    screenshot(w.get(), QStringLiteral("webclient_ipc_bad_port.png"));
+    js(QStringLiteral("document.getElementById('ipcChangeDialogCancel').click()"));
+    settle(300);
+    EXPECT_EQ(sets(), beforeBadPorts);
+    EXPECT_EQ(sim.store().record(530, 2), ch2);
     // Refused for want of a right: said so, the channel as it was.
     sim.store().refuse(530, true, 50);
     js(QStringLiteral("document.querySelectorAll('#ipcChannelTable tbody tr')[2].click();document.getElementById('ipcChange').click();"
@@ -4177,12 +4267,27 @@ TEST_F(WebWindowTest, TheClientsLiveStatusAndMaintenancePages)
     ASSERT_TRUE(pump([&] { return text(QStringLiteral("liveState0")).endsWith(LoadStringFromID(68)); }, 20000))
         << text(QStringLiteral("liveState0")).toStdString();
     EXPECT_EQ(sim.dev->live_streams_running(), 1);
+    // Each channel by the program's own name, in the states and the selector: the
+    // simulator's cameras all call themselves "remote".
+    for (int ch = 0; ch < sim.d->m_ChannelNum; ++ch) {
+        SCOPED_TRACE(ch);
+        QString name = sim.d->channelDisplayName(ch);
+        if (name.isEmpty())
+            name = LoadStringFromID(490) + QStringLiteral(" %1").arg(ch + 1);
+        EXPECT_EQ(text(QStringLiteral("liveState%1").arg(ch)), name + QStringLiteral(": ") + LoadStringFromID(68));
+        EXPECT_EQ(js(QStringLiteral("document.getElementById('liveChannel').options[%1].textContent").arg(ch)).toString(), name);
+    }
+    EXPECT_FALSE(js(QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("remote")));
     screenshot(lw.w.get(), QStringLiteral("webclient_live.png"));
 
     js(QStringLiteral("document.getElementById('nav_status').click()"));
     EXPECT_TRUE(pump([&] { return sim.dev->live_streams_running() == 0; }, 10000)) << "leaving the live page closes it";
     ASSERT_TRUE(pump([&] { return js(QStringLiteral("document.querySelectorAll('#statusTable tr[id]').length")).toInt() == 2; }));
     EXPECT_TRUE(text(QStringLiteral("statusRow0")).contains(LoadStringFromID(68))) << text(QStringLiteral("statusRow0")).toStdString();
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ(js(QStringLiteral("document.getElementById('statusRow%1').cells[0].textContent").arg(ch)).toString(),
+                  sim.d->channelDisplayName(ch).isEmpty() ? LoadStringFromID(490) + QStringLiteral(" %1").arg(ch + 1)
+                                                          : sim.d->channelDisplayName(ch));
     screenshot(lw.w.get(), QStringLiteral("webclient_status.png"));
 
     js(QStringLiteral("document.getElementById('nav_maintenance').click()"));
