@@ -15,7 +15,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-QString ZTLocalAlarmRecordFileInfoTable::s_AlarmtableName;
 
 namespace {
 
@@ -35,7 +34,7 @@ ZTLocalRecordFileInfo* readAlarmRow(const QSqlQuery& q)
     row->ChannelId = q.value(2).toULongLong();
     row->filePath = q.value(3).toString();
     row->StartTime = ZTLocalRecordFileInfo::timeFromText(q.value(4));
-    row->EndTime = ZTLocalRecordFileInfo::endAfter(row->StartTime, ZTLocalRecordFileInfo::timeFromText(q.value(5)));
+    row->EndTime = ZTLocalRecordFileInfo::timeFromText(q.value(5));
     row->Factory = q.value(6).toInt();
     row->AlarmType = q.value(7).toInt();
     return row;
@@ -199,8 +198,6 @@ QString ZTLocalAlarmRecordFileInfoTable::getTableName(QString path) const
 
 void ZTLocalAlarmRecordFileInfoTable::ensureTable(const QString& table)
 {
-    if (table == s_AlarmtableName)
-        return;
     localDB()->sendSqlexec([&](ztDataBase* db) {
         if (db)
             db->execSql(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -208,7 +205,6 @@ void ZTLocalAlarmRecordFileInfoTable::ensureTable(const QString& table)
                                        "EndTime TEXT, Factory INTEGER,AlarmType INTEGER)")
                             .arg(table));
     });
-    s_AlarmtableName = table;
 }
 
 bool ZTLocalAlarmRecordFileInfoTable::addRecordFile(ZTLocalRecordFileInfo* row)
@@ -319,9 +315,6 @@ bool ZTLocalAlarmRecordFileInfoTable::delTableByName(QString table)
         if (db)
             ok = db->execSql(QStringLiteral("DROP TABLE %1").arg(table));
     });
-    // The next write into that day must make the table again.
-    if (ok && table == s_AlarmtableName)
-        s_AlarmtableName.clear();
     return ok;
 }
 
@@ -375,8 +368,8 @@ void ZTLocalAlarmRecordFileInfoTable::getRecordFileByAlarmType(QList<ZTLocalReco
                                             "StartTime <= ? ORDER BY StartTime ASC")
                                  .arg(kColumns, table, typeCondition(alarmTypes)));
         q.bind(qulonglong(channelId))
-            .bind(from.toString(ZTLocalRecordFileInfo::timeFormat()))
-            .bind(to.toString(ZTLocalRecordFileInfo::timeFormat()));
+            .bind(ZTLocalRecordFileInfo::timeText(from))
+            .bind(ZTLocalRecordFileInfo::timeText(to));
         if (q.exec())
             appendAlarmRows(&q.query(), rows, owner);
     });

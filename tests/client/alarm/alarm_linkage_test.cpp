@@ -151,7 +151,6 @@ protected:
     {
         ASSERT_TRUE(local.ok());
         ASSERT_TRUE(folder.isValid());
-        ZTLocalAlarmRecordFileInfoTable::s_AlarmtableName.clear();
         ztChannelAlarm::clearAlarmConfig();
         auto* s = ZTAppSettingItemBase::settings();
         s->setValue(QStringLiteral("file-device/video"), folder.path() + QStringLiteral("/video"));

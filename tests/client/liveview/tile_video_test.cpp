@@ -880,8 +880,8 @@ TEST_F(TileVideo, TheTilesSnapshotAndRecordingAreRealFilesWithTheirIndexRow)
     const QStringList columns = row.split('|');
     ASSERT_EQ(columns.size(), 3) << row.toStdString();
     EXPECT_EQ(columns.at(0), file);
-    const QDateTime start = QDateTime::fromString(columns.at(1), "yyyyMMdd hh:mm:ss");
-    const QDateTime end = QDateTime::fromString(columns.at(2), "yyyyMMdd hh:mm:ss");
+    const QDateTime start = ZTLocalRecordFileInfo::timeFromText(columns.at(1));
+    const QDateTime end = ZTLocalRecordFileInfo::timeFromText(columns.at(2));
     ASSERT_TRUE(start.isValid() && end.isValid()) << row.toStdString();
     EXPECT_GE(start, started);
     EXPECT_GE(end, start.addSecs(1));
@@ -936,7 +936,7 @@ TEST_F(TileVideo, ARecordingsDeviceTimeQueryOutlivesTheLogout)
         },
         20000));
     EXPECT_EQ(row.split('|').value(0), file);
-    EXPECT_TRUE(QDateTime::fromString(row.split('|').value(1), "yyyyMMdd hh:mm:ss").isValid()) << row.toStdString();
+    EXPECT_TRUE(ZTLocalRecordFileInfo::timeFromText(row.split('|').value(1)).isValid()) << row.toStdString();
 }
 
 TEST_F(TileVideo, DigitalZoomNarrowsTheAreaOfThePicture)

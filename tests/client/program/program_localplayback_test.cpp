@@ -110,8 +110,9 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
     const QString db = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
     const QString folder = f.home() + QStringLiteral("/zentor/localRecordFile");
     ASSERT_TRUE(demoLocalRecording(f, sim.port(), db, folder));
-    // A row an older program wrote (times of its frames in UTC) and no mark:
-    // this start reads it as local time, once.
+    // A row an older program wrote (times of its frames in UTC, its save
+    // time local) and no mark: this start takes it through each earlier
+    // basis once and keeps it on UTC.
     const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
     const QString oldTable = QStringLiteral("TLocalRecordFileInfo_") + yesterday;
     int rc = -1;
@@ -130,9 +131,9 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     {
         const QDate day = QDate::fromString(yesterday, QStringLiteral("yyyyMMdd"));
-        const QString want = QDateTime(day, QTime(9, 0), Qt::UTC).toLocalTime().toString(kRowTime) + QLatin1Char('|') +
-                             QDateTime(day, QTime(10, 0), Qt::UTC).toLocalTime().toString(kRowTime) + QLatin1Char('|') +
-                             yesterday + QStringLiteral(" 10:00:01|local clips,local");
+        const QString want = yesterday + QStringLiteral(" 09:00:00|") + yesterday + QStringLiteral(" 10:00:00|") +
+                             QDateTime(day, QTime(10, 0, 1)).toUTC().toString(kRowTime) +
+                             QStringLiteral("|local clips,local,utc");
         const QString query = QStringLiteral("select StartTime, EndTime, SaveTime, (select group_concat(Basis) from "
                                              "TLocalRecordTimeBasis) from %1;")
                                   .arg(oldTable);
