@@ -460,27 +460,38 @@ void ZTLocalAlarmRecordFileInfoTable::searchRecByMon(quint64 channelId, QDate fr
 }
 
 bool ZTLocalAlarmRecordFileInfoTable::searchRecByDay(QList<quint64> alarmTypes, quint64 channelId, QDateTime from,
-                                                     QDateTime, QObject* receiver,
+                                                     QDateTime to, QObject* receiver,
                                                      QList<ZTLocalRecordFileInfo*>& rows)
 {
-    const QString table = QStringLiteral("%1_%2").arg(m_baseName, from.toString(QStringLiteral("yyyyMMdd")));
-    if (!ZTLocalRecordFileInfoTable::isDayTable(m_baseName, table) || !isExistingForTableName(table))
+    const QString own = QStringLiteral("%1_%2").arg(m_baseName, from.toString(QStringLiteral("yyyyMMdd")));
+    // The days beside it too, for what lies in the span there: a recording
+    // begun before midnight, or under another zone.
+    const QStringList tables = ZTLocalRecordFileInfoTable::dayTablesAround(m_baseName, from, to);
+    if (tables.isEmpty())
         return false;
     QPointer<QObject> target(receiver);
     QThread* owner = receiver ? receiver->thread() : QThread::currentThread();
     QList<ZTLocalRecordFileInfo*>* out = &rows;
     const QString condition = typeCondition(alarmTypes);
     localDB()->postSqlexec([=](ztDataBase* db) {
-        if (db && db->execSql(QStringLiteral("select %1 from %2 where ChannelId= %3 and %4")
-                                  .arg(kColumns, table)
-                                  .arg(channelId)
-                                  .arg(condition))) {
+        for (const QString& table : tables) {
+            if (!db || !db->execSql(QStringLiteral("select %1 from %2 where ChannelId= %3 and %4")
+                                        .arg(kColumns, table)
+                                        .arg(channelId)
+                                        .arg(condition)))
+                continue;
             QSqlQuery* q = db->getQuery();
             while (q->next()) {
                 if (!QFileInfo::exists(q->value(3).toString()))
                     continue;
                 ZTLocalRecordFileInfo* row = readAlarmRow(*q);
                 row->complete = !row->StartTime.isNull() && !row->EndTime.isNull();
+                const bool inSpan = row->StartTime.isValid() && row->StartTime <= to &&
+                                    (row->EndTime.isNull() || row->EndTime >= from);
+                if (table != own && !inSpan) {
+                    delete row;
+                    continue;
+                }
                 row->moveToThread(owner);
                 out->append(row);
             }

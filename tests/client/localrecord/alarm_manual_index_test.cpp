@@ -183,7 +183,23 @@ TEST_F(AlarmManualIndex, SearchesByTypesDayAndDevice)
     }
     IndexEventReceiver none;
     QList<ZTLocalRecordFileInfo*> got;
-    EXPECT_FALSE(alarms.searchRecByDay({1}, 4, at(6, 0, 0), at(6, 1, 0), &none, got));
+    EXPECT_FALSE(alarms.searchRecByDay({1}, 4, at(8, 0, 0), at(8, 1, 0), &none, got)) << "no table that day or beside";
+    // The day after: what of the day before lies in its span.
+    IndexEventReceiver next;
+    ASSERT_TRUE(alarms.searchRecByDay({1, 2, 3}, 4, at(6, 0, 0), at(6, 23, 59), &next, got));
+    ASSERT_TRUE(clienttest::waitFor([&] { return next.events.size() == 1; }));
+    EXPECT_TRUE(got.isEmpty()) << "the day before's recordings end before it";
+    ZTLocalRecordFileInfo* late = pending(5, file(QStringLiteral("20240305"), QStringLiteral("late.mp4")), at(5, 23, 58), 1);
+    late->EndTime = at(6, 0, 2);
+    EXPECT_TRUE(alarms.addRecordFile(late));
+    delete late;
+    IndexEventReceiver lateDay;
+    ASSERT_TRUE(alarms.searchRecByDay({1}, 5, at(6, 0, 0), at(6, 23, 59), &lateDay, got));
+    ASSERT_TRUE(clienttest::waitFor([&] { return lateDay.events.size() == 1; }));
+    ASSERT_EQ(got.size(), 1) << "a recording across midnight is found on the day it ends too";
+    EXPECT_TRUE(got[0]->filePath.endsWith(QStringLiteral("/late.mp4")));
+    qDeleteAll(got);
+    got.clear();
     QList<ZTLocalRecordFileInfo*> byType;
     alarms.getRecordFileByAlarmType(byType, 4, at(5, 10, 1), at(5, 10, 2), {1, 2},
                                     QStringLiteral("TLocalAlarmRecordFileInfo_20240305"));
