@@ -473,9 +473,11 @@ int AVI_write_frame(AviContext* ctx, const void* data, uint32_t length, bool key
     }
     if (!room_for(ctx, uint64_t(length) + headLength))
         return -1;
-    // The header is on disk from the first frame on, so a file whose writer
-    // dies can still be read.
-    if (ctx->videoFrames < 2 && avi_write_header_block(ctx, has_audio(ctx), false) != 0)
+    // The header is on disk from the first frame on, and says how many
+    // frames came before each key frame: a file whose writer dies can still
+    // be read, by other players too, up to its last key frame. (2 KiB once
+    // a key frame.)
+    if ((ctx->videoFrames < 2 || keyframe) && avi_write_header_block(ctx, has_audio(ctx), false) != 0)
         return -1;
     uint32_t pos = ctx->position;
     if (write_chunk(ctx, keyframe ? "00db" : "00dc", keyframe ? kIndexFlagKey : 0, data, length, head, headLength) != 0)

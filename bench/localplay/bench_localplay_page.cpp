@@ -407,8 +407,6 @@ int main(int argc, char** argv)
     ZTPlayInitPlayLib(4, 0, nullptr);
     // Messages of the client go nowhere: the figures are on standard output.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    ZTLocalRecordFileInfoTable::s_tableName.clear();
-    ZTLocalAlarmRecordFileInfoTable::s_AlarmtableName.clear();
 
     int result = 1;
     {

@@ -9,7 +9,6 @@
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "sound/alarmsoundplayer.h"
-#include "ptzrequestqueue.h"
 #include "ztchannelalarm.h"
 #include "ztclock.h"
 #include "ztdevbase.h"
@@ -27,7 +26,6 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -335,7 +333,6 @@ alarm_tablemodel::alarm_tablemodel()
     m_pCaptureWorker = new ztDiskWorkThreadWrap;
     m_pCaptureWorker->startWork(0, threadCallback(), false);
     s_captureWorker = m_pCaptureWorker;
-    m_clockQueries.reset(new PtzRequestQueue);
     // The table outlives the application; its timers and threads must not.
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QObject::destroyed, this, [this] {
@@ -355,7 +352,6 @@ alarm_tablemodel::~alarm_tablemodel()
 
 void alarm_tablemodel::endLinkageThreads()
 {
-    m_clockQueries.reset();
     if (m_pCaptureWorker) {
         s_captureWorker = nullptr;
         m_pCaptureWorker->exitThread();
@@ -622,20 +618,11 @@ void alarm_tablemodel::processDelRealDev(DeviceIteminfo* device, bool keepVideo)
     if (!device)
         return;
     const qint64 id = device->m_ID;
-    // Snapshots and clock queries hold the device's facade while they run
-    // (a device that went first gives them no picture and the computer's
-    // time): nothing waits for them here. Snapshots not begun are dropped.
+    // Snapshots hold the device's facade while they run (a device that went
+    // first gives them no picture): nothing waits for them here. Snapshots
+    // not begun are dropped.
     m_leavingDevices.insert(device);
     waiteCapture(device, false);
-    // A clock answer that comes at once still dates its recording's row; one
-    // of a device that does not answer is not waited for.
-    QElapsedTimer waited;
-    waited.start();
-    waitForSnapshot([this, &waited] {
-        return m_clockQueries && m_clockQueries->pending() > 0 && waited.elapsed() < kClockAnswerWaitMs;
-    });
-    // The answers of finished clock queries are posted here: take them now.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     for (auto it = m_process.begin(); it != m_process.end();) {
         if (it.value()->device == device) {
             stopAlarmProcess(it.key(), it.value(), keepVideo);
@@ -669,15 +656,6 @@ void alarm_tablemodel::processDelGroupChannel(ztChannelData* channel)
         downloads->StopAlarmRecordForDelChannel(channel);
     // A running snapshot uses nothing of the channel: it ends on its own.
     waiteforChnCapture(channel);
-}
-
-void alarm_tablemodel::waitForSnapshot(const std::function<bool()>& stillRuns)
-{
-    while (stillRuns()) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
 }
 
 // --- linkage ---------------------------------------------------------------
@@ -902,10 +880,10 @@ void alarm_tablemodel::processAlarmRecord(ztChannelData* channel, _AlarmProcess_
             row->filePath = p->recordPath;
             row->Factory = int(Model_ServiceLocator::getChFactoryType(channel));
             row->AlarmType = item->type;
+            // The client writes the file: its clock dates it, not the
+            // recorder's, which may be set to any time.
+            row->StartTime = ZtClock::now();
             index->AddLocalManualRecordToList(row);
-            // Only a new recording is dated: asking again while it runs would
-            // date its end.
-            askDeviceTime(channel, p->recordPath);
         }
     }
     if (!p->recordTimer) {
@@ -984,80 +962,11 @@ void alarm_tablemodel::stopRecord()
             dev->stopRecord(p->recordStream);
         dev->stopPreview(p->recordStream);
     }
-    if (!p->recordPath.isEmpty())
-        askDeviceTime(channel, p->recordPath);
+    finishRecordRow(channel, p->recordPath);
     p->recordTimer->deleteLater();
     p->recordTimer = nullptr;
     p->recordPath.clear();
     p->recordStream = nullptr;
-}
-
-void alarm_tablemodel::askDeviceTime(ztChannelData* channel, const QString& file)
-{
-    DeviceIteminfo* d = channel->getDevice();
-    const quint64 id = channel->m_id;
-    devBase* dev = d ? d->facade() : nullptr;
-    if (!d || !dev) {
-        deviceTimeKnown(id, file, ZtClock::now());
-        return;
-    }
-    if (d->m_IsHttps == 2) {
-        // The private protocol's clock query waits for the device: off the
-        // main thread, the answer back here in order.
-        const int vendor = int(d->m_FactoryType);
-        const DeviceTicket ticket(dev);
-        auto time = std::make_shared<QDateTime>();
-        m_clockQueries->post(
-            ticket,
-            [vendor, time](devBase* f) {
-                *time = getDevCurTime(vendor, f->deviceHandle());
-                return 0;
-            },
-            this, [this, id, file, time](int result) {
-                // A device gone meanwhile: the computer's time.
-                deviceTimeKnown(id, file, result == 0 ? *time : ZtClock::now());
-            });
-        return;
-    }
-    if (!m_timeReceivers.contains(d)) {
-        m_timeReceivers.insert(d);
-        connect(d, &DeviceIteminfo::sendGetPreviewTimeSeq, this, &alarm_tablemodel::SetDevCurTimeForRecord);
-        connect(d, &QObject::destroyed, this, [this, d] { m_timeReceivers.remove(d); });
-    }
-    const int index = m_nextTimeIndex++;
-    m_timeRequests.insert(index, TimeRequest{id, file});
-    d->httpClient()->postAPI(QStringLiteral("/API/SystemConfig/DateTime/Get"),
-                             QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}}, index, 20);
-}
-
-bool alarm_tablemodel::deviceTimeOfReply(const QJsonObject& reply, QDateTime& time)
-{
-    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))
-        return false;
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    const QString format = data.value(QStringLiteral("date_format")).toString();
-    const QString dateFormat = format == QLatin1String("YYYY-MM-DD")   ? QStringLiteral("yyyy-MM-dd")
-                               : format == QLatin1String("DD/MM/YYYY") ? QStringLiteral("dd/MM/yyyy")
-                                                                        : QStringLiteral("MM/dd/yyyy");
-    const QDate date = QDate::fromString(data.value(QStringLiteral("date")).toString(), dateFormat);
-    const QTime clock = QTime::fromString(data.value(QStringLiteral("time")).toString(), QStringLiteral("hh:mm:ss"));
-    if (!date.isValid() || !clock.isValid())
-        return false;
-    time = QDateTime(date, clock);
-    return true;
-}
-
-void alarm_tablemodel::SetDevCurTimeForRecord(int index, QJsonObject reply, int error)
-{
-    if (!qobject_cast<DeviceIteminfo*>(sender()) || !m_timeRequests.contains(index))
-        return;
-    const TimeRequest request = m_timeRequests.take(index);
-    QDateTime time;
-    // A failed reply leaves the row pending; the next recording or the
-    // program's end writes it.
-    if (error != 0 || !deviceTimeOfReply(reply, time))
-        return;
-    deviceTimeKnown(request.channelId, request.file, time);
 }
 
 ztChannelData* alarm_tablemodel::channelById(quint64 id)
@@ -1076,18 +985,17 @@ ztChannelData* alarm_tablemodel::channelById(quint64 id)
     return tree ? tree->getChForID(id) : nullptr;
 }
 
-void alarm_tablemodel::deviceTimeKnown(quint64 channelId, const QString& file, const QDateTime& time)
+void alarm_tablemodel::finishRecordRow(ztChannelData* channel, const QString& file)
 {
     ZTLocalAlarmRecordFileInfoTable* index = Model_ServiceLocator::getAlarmRecordFile();
-    if (!index)
+    if (!index || !channel || file.isEmpty())
         return;
-    // A late answer must not date a newer recording of the channel.
-    const ZTLocalRecordFileInfo* row = index->pendingRecords.value(channelId, nullptr);
+    // Only the row of this file: a newer recording of the channel has its own.
+    const ZTLocalRecordFileInfo* row = index->pendingRecords.value(channel->m_id, nullptr);
     if (!row || row->filePath != file)
         return;
-    if (index->setWebportDevtimeToDb(channelId, time))
-        if (ztChannelData* channel = channelById(channelId))
-            channel->markAlarmManualRecords();
+    index->getChannelToDb(channel->m_id);
+    channel->markAlarmManualRecords();
 }
 
 void alarm_tablemodel::stopAlarmProcess(ztChannelData* channel, _AlarmProcess_s* p, bool keepVideo)
@@ -1098,16 +1006,9 @@ void alarm_tablemodel::stopAlarmProcess(ztChannelData* channel, _AlarmProcess_s*
             dev->stopRecord(p->recordStream);
         dev->stopPreview(p->recordStream);
     }
-    // The stopped recording's index row is written now, with the computer's
-    // time as its end: nothing else would close it.
-    if (!p->recordPath.isEmpty())
-        if (ZTLocalAlarmRecordFileInfoTable* index = Model_ServiceLocator::getAlarmRecordFile()) {
-            const ZTLocalRecordFileInfo* row = index->pendingRecords.value(channel->m_id, nullptr);
-            if (row && row->filePath == p->recordPath) {
-                index->getChannelToDb(channel->m_id);
-                channel->markAlarmManualRecords();
-            }
-        }
+    // The stopped recording's index row is written now: nothing else would
+    // close it.
+    finishRecordRow(channel, p->recordPath);
     delete p->recordTimer;
     if (p->popupTimer) {
         p->popupTimer->disconnect(this);
@@ -1175,11 +1076,6 @@ void alarm_tablemodel::runCaptures()
             m_captures.erase(mine);
         it = m_captures.upperBound(key);
     }
-}
-
-int alarm_tablemodel::deviceTimeQueries() const
-{
-    return m_clockQueries ? m_clockQueries->pending() : 0;
 }
 
 int alarm_tablemodel::snapshotTasks() const

@@ -29,7 +29,6 @@
 #include <memory>
 
 class DeviceIteminfo;
-class PtzRequestQueue;
 class QStandardItemModel;
 class QTimer;
 class AlarmVideoScreen;
@@ -43,8 +42,6 @@ class alarm_tablemodel : public QObject
 {
     Q_OBJECT
 public:
-    // How long a device's removal lets a running clock query answer.
-    static constexpr qint64 kClockAnswerWaitMs = 1500;
     static constexpr int kMaxItems = 500;
 
     // The one table, made on first use; null once the process began to exit.
@@ -73,8 +70,7 @@ public:
     void clearList();
     // A device is deleted (keepVideo false) or changed and logged out
     // (true): its linkage stops and its active alarms go. A running snapshot
-    // holds the device and ends on its own; a clock answer is waited for a
-    // moment at most (the event loop keeps running meanwhile).
+    // holds the device and ends on its own.
     void processDelRealDev(DeviceIteminfo* device, bool keepVideo);
     // A channel leaves the tree: its linkage stops, as for a device; its
     // queued snapshot is dropped and a running one is forgotten (it ends on
@@ -93,12 +89,6 @@ public:
     bool waiteCapture(DeviceIteminfo* device, bool all);
     // Forgets the channel's snapshot, queued or running; true when it ran.
     bool waiteforChnCapture(ztChannelData* channel);
-    // Reads a device's clock over the private protocol (blocking: callers
-    // run it off the main thread); the computer's time when it cannot.
-    static QDateTime getDevCurTime(int vendor, void* deviceHandle);
-    // The time of a "/API/SystemConfig/DateTime/Get" reply; false when the
-    // reply is not a success or its date cannot be read.
-    static bool deviceTimeOfReply(const QJsonObject& reply, QDateTime& time);
     // The lengths of an alarm recording and of a pop-up, after the test
     // time scale.
     static int recordLengthMs();
@@ -107,10 +97,7 @@ public:
     bool isRecording(ztChannelData* channel) const;
     QString recordFile(ztChannelData* channel) const;
     bool hasProcess(ztChannelData* channel) const { return m_process.contains(channel); }
-    // Device-time queries posted and not yet ended.
-    int deviceTimeQueries() const;
     int snapshotTasks() const;
-    int pendingTimeRequests() const { return m_timeRequests.size(); }
     // The alarm video window's content and frame, null until the first
     // pop-up made them.
     AlarmVideoScreen* popupScreen() const;
@@ -152,8 +139,6 @@ public slots:
     void holdViews(bool held) { emit viewsHeld(held); }
     // A record timer fired: its recording ends.
     void stopRecord();
-    // Reply to a device-time request of an alarm recording.
-    void SetDevCurTimeForRecord(int index, QJsonObject reply, int error);
     // A pop-up timer fired: its channel leaves the alarm video window.
     void onTimeoutPopup();
     // No tile shows a channel any more: the window hides.
@@ -206,11 +191,6 @@ private:
         int channelNo = 0;
         QString file;
     };
-    // A device-time request: the channel and the file it dates.
-    struct TimeRequest {
-        quint64 channelId = 0;
-        QString file;
-    };
 
     void addItem(DeviceIteminfo* device, const AlarmCache& report, ztBatchedSql* log, bool sweepEnd);
     // The linkage of one accepted alarm; false when the item must get no row.
@@ -223,9 +203,9 @@ private:
     void runCaptures();
     void* getStream(ztChannelData* channel);
     QString record(ztChannelData* channel, void* stream);
-    // Asks the device's clock for the pending index row of `file`.
-    void askDeviceTime(ztChannelData* channel, const QString& file);
-    void deviceTimeKnown(quint64 channelId, const QString& file, const QDateTime& time);
+    // The channel's recording of `file` ended: its row gets the computer's
+    // time as its end and is written.
+    void finishRecordRow(ztChannelData* channel, const QString& file);
     static ztChannelData* channelById(quint64 id);
     void stopAlarmProcess(ztChannelData* channel, _AlarmProcess_s* process, bool keepVideo);
     // The pop-up lets the channel go (alarm_tablemodel_windows.cpp).
@@ -233,8 +213,6 @@ private:
     // Whether the start's splash screen has gone.
     static bool startShown();
     void endLinkageThreads();
-    // Waits, with the event loop running, until `stillRuns` answers false.
-    void waitForSnapshot(const std::function<bool()>& stillRuns);
     void appendItem(const AlarmItemPtr& item);
     void enforceLimit();
     void insertRow(const alarm_modelitem* item);
@@ -268,10 +246,6 @@ private:
     QMap<ztChannelData*, CaptureTask> m_captures;
     ztDiskWorkThreadWrap* m_pCaptureWorker = nullptr;
     static ztDiskWorkThreadWrap* s_captureWorker;
-    std::unique_ptr<PtzRequestQueue> m_clockQueries;
-    QMap<int, TimeRequest> m_timeRequests;
-    int m_nextTimeIndex = 1000;
-    QSet<DeviceIteminfo*> m_timeReceivers;
     // Devices and channels whose removal waits for a snapshot: no new
     // linkage starts for them meanwhile.
     QSet<DeviceIteminfo*> m_leavingDevices;

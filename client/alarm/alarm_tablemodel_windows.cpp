@@ -1,6 +1,6 @@
 // The alarm table's half that reaches the windows: the alarm pop-up (the
 // video window the linkage opens over the main window), the start's splash
-// screen and the live windows' device clock. A page source: the table's
+// screen. A page source: the table's
 // model half (alarm_tablemodel.cpp) sees none of them.
 #include "alarm_tablemodel.h"
 
@@ -8,7 +8,6 @@
 #include "cxmllanguage.h"
 #include "dialog_base.h"
 #include "model_servicelocator.h"
-#include "previewvideo.h"
 #include "ztsplashscreen.h"
 #include "ztvideoscreenlayout.h"
 
@@ -101,7 +100,3 @@ void alarm_tablemodel::popupChannelGone(ztChannelData* channel, bool keepVideo)
     }
 }
 
-QDateTime alarm_tablemodel::getDevCurTime(int vendor, void* deviceHandle)
-{
-    return PreviewVideo::getDevCurTime(vendor, deviceHandle);
-}

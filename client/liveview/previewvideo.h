@@ -125,11 +125,6 @@ public:
     void drawRectForZoom();
     // 0 full window, 1 picture proportion, 2 4:3, 3 16:9.
     void swtichDisplayScale(int kind);
-    // The device's clock read with a parameter request (blocks: never on the
-    // GUI thread); the local time when the device does not answer.
-    static QDateTime getDevCurTime(int vendor, void* device);
-    // The device time of a request index 140 reply for this tile.
-    void SetDevCurTimeForRecord(int index, QJsonObject reply, int error, qint64 tag);
     // Asks the bound channel's camera for its lens modes; the answer goes
     // to the page. Cancelled by stopgetPTZ.
     void getPTZ(ZTPreview* page);
@@ -250,9 +245,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The device time of a recording's start or end, from either road.
-    void askRecordTime();
-    void recordTimeKnown(const QDateTime& time);
     void closeTalk();
     // Mouse handling of the digital zoom on the render child: true when the
     // event is consumed.

@@ -1,5 +1,5 @@
-// The tools of a live tile: manual local recording with its index row and
-// the device's times, local snapshot, two-way talk, digital zoom by drag and
+// The tools of a live tile: manual local recording with its index row (the
+// computer's times: the client writes the file), local snapshot, two-way talk, digital zoom by drag and
 // the picture proportion; and their installation as the tools the frame, the
 // control bar and the tile menu call.
 #include "previewvideo.h"
@@ -16,7 +16,6 @@
 #include "model_servicelocator.h"
 #include "previewvideoframe.h"
 #include "previewvideotools.h"
-#include "ptzrequestqueue.h"
 #include "qt_sdk_wrapper.h"
 #include "resfun.h"
 #include "videocontrolbarmanager.h"
@@ -52,26 +51,9 @@ namespace {
 // Talk started without a microphone to capture.
 constexpr int kNoMicrophoneText = 10154;
 
-constexpr int kDevTimeIndex = 140;
-
 QByteArray compact(const QJsonObject& o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
-// The device-time queries of all tiles block until the device answered:
-// one queue, made on first use, gone with the application.
-PtzRequestQueue* deviceQueries()
-{
-    static PtzRequestQueue* queue = nullptr;
-    if (!queue && qApp) {
-        queue = new PtzRequestQueue;
-        QObject::connect(qApp, &QObject::destroyed, [] {
-            delete queue;
-            queue = nullptr;
-        });
-    }
-    return queue;
 }
 
 // The tools the frame and the bar call, on the tile itself.
@@ -115,93 +97,6 @@ void PreviewVideoTools::installBuiltIn()
 
 // --- recording -------------------------------------------------------------
 
-QDateTime PreviewVideo::getDevCurTime(int vendor, void* device)
-{
-    QDateTime result = ZtClock::now();
-    if (!device)
-        return result;
-    const QByteArray request = R"({"data":"","message":524,"type":1000})";
-    std::vector<char> buffer(1048576, 0);
-    if (qt_query_param(VendorType(vendor), device, request.constData(), buffer.data(), int(buffer.size())) != 0)
-        return result;
-    const QJsonObject reply = QJsonDocument::fromJson(QByteArray(buffer.data())).object();
-    const QJsonObject dst = reply.value(QStringLiteral("DSTSet")).toObject();
-    auto field = [&dst](const char* key) { return dst.value(QLatin1String(key)).toInt(); };
-    int year = field("Year");
-    if (year < 2000)
-        year += 2000;
-    const QDate date(year, field("Month"), field("Day"));
-    const QTime time(field("Hour"), field("Minute"), field("Second"));
-    if (date.isValid() && time.isValid())
-        result = QDateTime(date, time);
-    return result;
-}
-
-void PreviewVideo::askRecordTime()
-{
-    if (!m_pDevice || !m_pLastChannel)
-        return;
-    if (m_pDevice->m_IsHttps == 2) {
-        // The synchronous query waits for the device: on the worker, the
-        // answer back here in order.
-        PtzRequestQueue* queue = deviceQueries();
-        devBase* dev = m_pDev;
-        if (!queue || !dev)
-            return;
-        const int vendor = int(m_pDevice->m_FactoryType);
-        const DeviceTicket ticket(dev);
-        auto time = std::make_shared<QDateTime>();
-        QPointer<PreviewVideo> self(this);
-        queue->post(
-            ticket,
-            [vendor, time](devBase* f) {
-                *time = getDevCurTime(vendor, f->deviceHandle());
-                return 0;
-            },
-            qApp, [self, time](int result) {
-                // A device gone meanwhile: the computer's time.
-                if (self)
-                    self->recordTimeKnown(result == 0 ? *time : ZtClock::now());
-            });
-        return;
-    }
-    connect(m_pDevice, &DeviceIteminfo::sendGetReordDevTime, this, &PreviewVideo::SetDevCurTimeForRecord,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-    if (httpObj* http = m_pDevice->m_pHttp)
-        http->postAPIwithParam(QStringLiteral("/API/SystemConfig/DateTime/Get"),
-                               QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}}, kDevTimeIndex,
-                               qint64(reinterpret_cast<quintptr>(this)), 20, -1);
-}
-
-void PreviewVideo::SetDevCurTimeForRecord(int index, QJsonObject reply, int error, qint64 tag)
-{
-    if (index != kDevTimeIndex || tag != qint64(reinterpret_cast<quintptr>(this)))
-        return;
-    QDateTime time = ZtClock::now();
-    if (error == 0 && reply.value(QStringLiteral("result")).toString() == QLatin1String("success")) {
-        const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-        const QString format = data.value(QStringLiteral("date_format")).toString();
-        const QString dateFormat = format == QLatin1String("YYYY-MM-DD")   ? QStringLiteral("yyyy-MM-dd")
-                                   : format == QLatin1String("DD/MM/YYYY") ? QStringLiteral("dd/MM/yyyy")
-                                                                            : QStringLiteral("MM/dd/yyyy");
-        const QDate date = QDate::fromString(data.value(QStringLiteral("date")).toString(), dateFormat);
-        const QTime clock = QTime::fromString(data.value(QStringLiteral("time")).toString(), QStringLiteral("hh:mm:ss"));
-        if (date.isValid() && clock.isValid())
-            time = QDateTime(date, clock);
-    }
-    recordTimeKnown(time);
-}
-
-void PreviewVideo::recordTimeKnown(const QDateTime& time)
-{
-    ZTLocalManualRecordFileInfoTable* table = Model_ServiceLocator::getManualRecordFile();
-    if (!table || !m_pLastChannel)
-        return;
-    if (table->setWebportDevtimeToDb(quint64(m_pLastChannel->m_id), time))
-        if (Model_MsgHelper* msg = Model_ServiceLocator::getMsgHelper())
-            msg->Popup(m_strRecordFile, 2, true, false, 3000, true);
-}
-
 void PreviewVideo::record()
 {
     if (!m_hPreview || !m_pDev || !m_pChannel)
@@ -219,8 +114,10 @@ void PreviewVideo::record()
                 msg->Popup(m_strRecordFile, 2, false, false, 3000, true);
             return;
         }
-        // The index row is finished once the device told its time.
-        askRecordTime();
+        if (ZTLocalManualRecordFileInfoTable* table = Model_ServiceLocator::getManualRecordFile())
+            table->getChannelToDb(quint64(m_pChannel->m_id), ZtClock::now());
+        if (Model_MsgHelper* msg = Model_ServiceLocator::getMsgHelper())
+            msg->Popup(m_strRecordFile, 2, true, false, 3000, true);
         return;
     }
     const QString path =
@@ -258,6 +155,8 @@ void PreviewVideo::record()
     row->ChannelId = quint64(m_pChannel->m_id);
     row->filePath = path;
     row->Factory = int(m_nFactory);
+    // The client writes the file: its clock dates it, not the recorder's.
+    row->StartTime = ZtClock::now();
     if (ZTLocalManualRecordFileInfoTable* table = Model_ServiceLocator::getManualRecordFile())
         table->AddLocalManualRecordToList(row);
     else
@@ -265,7 +164,6 @@ void PreviewVideo::record()
     Msg().success(LoadStringFromID(265));
     m_bRecording = true;
     emit videoStatusChanged();
-    askRecordTime();
 }
 
 // --- snapshot --------------------------------------------------------------

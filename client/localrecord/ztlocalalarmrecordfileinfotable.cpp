@@ -15,7 +15,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-QString ZTLocalAlarmRecordFileInfoTable::s_AlarmtableName;
 
 namespace {
 
@@ -35,7 +34,7 @@ ZTLocalRecordFileInfo* readAlarmRow(const QSqlQuery& q)
     row->ChannelId = q.value(2).toULongLong();
     row->filePath = q.value(3).toString();
     row->StartTime = ZTLocalRecordFileInfo::timeFromText(q.value(4));
-    row->EndTime = ZTLocalRecordFileInfo::endAfter(row->StartTime, ZTLocalRecordFileInfo::timeFromText(q.value(5)));
+    row->EndTime = ZTLocalRecordFileInfo::timeFromText(q.value(5));
     row->Factory = q.value(6).toInt();
     row->AlarmType = q.value(7).toInt();
     return row;
@@ -199,8 +198,6 @@ QString ZTLocalAlarmRecordFileInfoTable::getTableName(QString path) const
 
 void ZTLocalAlarmRecordFileInfoTable::ensureTable(const QString& table)
 {
-    if (table == s_AlarmtableName)
-        return;
     localDB()->sendSqlexec([&](ztDataBase* db) {
         if (db)
             db->execSql(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -208,7 +205,6 @@ void ZTLocalAlarmRecordFileInfoTable::ensureTable(const QString& table)
                                        "EndTime TEXT, Factory INTEGER,AlarmType INTEGER)")
                             .arg(table));
     });
-    s_AlarmtableName = table;
 }
 
 bool ZTLocalAlarmRecordFileInfoTable::addRecordFile(ZTLocalRecordFileInfo* row)
@@ -319,9 +315,6 @@ bool ZTLocalAlarmRecordFileInfoTable::delTableByName(QString table)
         if (db)
             ok = db->execSql(QStringLiteral("DROP TABLE %1").arg(table));
     });
-    // The next write into that day must make the table again.
-    if (ok && table == s_AlarmtableName)
-        s_AlarmtableName.clear();
     return ok;
 }
 
@@ -375,8 +368,8 @@ void ZTLocalAlarmRecordFileInfoTable::getRecordFileByAlarmType(QList<ZTLocalReco
                                             "StartTime <= ? ORDER BY StartTime ASC")
                                  .arg(kColumns, table, typeCondition(alarmTypes)));
         q.bind(qulonglong(channelId))
-            .bind(from.toString(ZTLocalRecordFileInfo::timeFormat()))
-            .bind(to.toString(ZTLocalRecordFileInfo::timeFormat()));
+            .bind(ZTLocalRecordFileInfo::timeText(from))
+            .bind(ZTLocalRecordFileInfo::timeText(to));
         if (q.exec())
             appendAlarmRows(&q.query(), rows, owner);
     });
@@ -467,27 +460,38 @@ void ZTLocalAlarmRecordFileInfoTable::searchRecByMon(quint64 channelId, QDate fr
 }
 
 bool ZTLocalAlarmRecordFileInfoTable::searchRecByDay(QList<quint64> alarmTypes, quint64 channelId, QDateTime from,
-                                                     QDateTime, QObject* receiver,
+                                                     QDateTime to, QObject* receiver,
                                                      QList<ZTLocalRecordFileInfo*>& rows)
 {
-    const QString table = QStringLiteral("%1_%2").arg(m_baseName, from.toString(QStringLiteral("yyyyMMdd")));
-    if (!ZTLocalRecordFileInfoTable::isDayTable(m_baseName, table) || !isExistingForTableName(table))
+    const QString own = QStringLiteral("%1_%2").arg(m_baseName, from.toString(QStringLiteral("yyyyMMdd")));
+    // The days beside it too, for what lies in the span there: a recording
+    // begun before midnight, or under another zone.
+    const QStringList tables = ZTLocalRecordFileInfoTable::dayTablesAround(m_baseName, from, to);
+    if (tables.isEmpty())
         return false;
     QPointer<QObject> target(receiver);
     QThread* owner = receiver ? receiver->thread() : QThread::currentThread();
     QList<ZTLocalRecordFileInfo*>* out = &rows;
     const QString condition = typeCondition(alarmTypes);
     localDB()->postSqlexec([=](ztDataBase* db) {
-        if (db && db->execSql(QStringLiteral("select %1 from %2 where ChannelId= %3 and %4")
-                                  .arg(kColumns, table)
-                                  .arg(channelId)
-                                  .arg(condition))) {
+        for (const QString& table : tables) {
+            if (!db || !db->execSql(QStringLiteral("select %1 from %2 where ChannelId= %3 and %4")
+                                        .arg(kColumns, table)
+                                        .arg(channelId)
+                                        .arg(condition)))
+                continue;
             QSqlQuery* q = db->getQuery();
             while (q->next()) {
                 if (!QFileInfo::exists(q->value(3).toString()))
                     continue;
                 ZTLocalRecordFileInfo* row = readAlarmRow(*q);
                 row->complete = !row->StartTime.isNull() && !row->EndTime.isNull();
+                const bool inSpan = row->StartTime.isValid() && row->StartTime <= to &&
+                                    (row->EndTime.isNull() || row->EndTime >= from);
+                if (table != own && !inSpan) {
+                    delete row;
+                    continue;
+                }
                 row->moveToThread(owner);
                 out->append(row);
             }

@@ -24,7 +24,6 @@ public:
 
     // The pending row of each channel, owned by the map.
     QMap<quint64, ZTLocalRecordFileInfo*> pendingRecords;
-    static QString s_AlarmtableName;
 
     // Takes the row of a recording that starts; its open row is written at once.
     void AddLocalManualRecordToList(ZTLocalRecordFileInfo* row);

@@ -64,7 +64,7 @@ void appendRows(QSqlQuery& q, QList<ZTLocalRecordFileInfo*>& rows, QThread* owne
         row->ChannelId = q.value(2).toULongLong();
         row->filePath = q.value(3).toString();
         row->StartTime = ZTLocalRecordFileInfo::timeFromText(q.value(4));
-        row->EndTime = ZTLocalRecordFileInfo::endAfter(row->StartTime, ZTLocalRecordFileInfo::timeFromText(q.value(5)));
+        row->EndTime = ZTLocalRecordFileInfo::timeFromText(q.value(5));
         row->Factory = q.value(6).toInt();
         if (setComplete)
             row->complete = !row->StartTime.isNull() && !row->EndTime.isNull();
@@ -219,7 +219,7 @@ void ZTLocalManualRecordFileInfoTable::AddManualRecord()
 
 void ZTLocalManualRecordFileInfoTable::DelManualRecord(QDateTime before)
 {
-    const QString end = before.toString(ZTLocalRecordFileInfo::timeFormat());
+    const QString end = ZTLocalRecordFileInfo::timeText(before);
     localDB()->postSqlexec([end](ztDataBase* db) {
         if (db)
             ztSqlStatement::run(db, QStringLiteral("DELETE FROM TLocalManualRecordFileInfo WHERE EndTime <= :EndTime"),
@@ -241,8 +241,8 @@ void ZTLocalManualRecordFileInfoTable::GetManualRecordbyChid(QList<ZTLocalRecord
                                                              QDate from, QDate to)
 {
     QThread* owner = QThread::currentThread();
-    const QString a = from.toString(QStringLiteral("yyyyMMdd 00:00:00"));
-    const QString b = to.toString(QStringLiteral("yyyyMMdd 23:59:59"));
+    const QString a = ZTLocalRecordFileInfo::timeText(QDateTime(from, QTime(0, 0)));
+    const QString b = ZTLocalRecordFileInfo::timeText(QDateTime(to, QTime(23, 59, 59)));
     localDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;
@@ -257,8 +257,8 @@ bool ZTLocalManualRecordFileInfoTable::GetManualRecordbyChid(QList<ZTLocalRecord
                                                              QDateTime from, QDateTime to, QObject* receiver)
 {
     QThread* owner = receiver ? receiver->thread() : QThread::currentThread();
-    const QString a = from.toString(ZTLocalRecordFileInfo::timeFormat());
-    const QString b = to.toString(ZTLocalRecordFileInfo::timeFormat());
+    const QString a = ZTLocalRecordFileInfo::timeText(from);
+    const QString b = ZTLocalRecordFileInfo::timeText(to);
     QPointer<QObject> target(receiver);
     QList<ZTLocalRecordFileInfo*>* out = &rows;
     localDB()->postSqlexec([=](ztDataBase* db) {
@@ -279,8 +279,8 @@ void ZTLocalManualRecordFileInfoTable::GetManualRecordbyDevid(QList<ZTLocalRecor
                                                               QDateTime from, QDateTime to)
 {
     QThread* owner = QThread::currentThread();
-    const QString a = from.toString(ZTLocalRecordFileInfo::timeFormat());
-    const QString b = to.toString(ZTLocalRecordFileInfo::timeFormat());
+    const QString a = ZTLocalRecordFileInfo::timeText(from);
+    const QString b = ZTLocalRecordFileInfo::timeText(to);
     localDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;

@@ -29,11 +29,16 @@ const QString& ZTLocalRecordFileInfo::timeFormat()
     return f;
 }
 
+QString ZTLocalRecordFileInfo::timeText(const QDateTime& t)
+{
+    return t.isNull() ? QString() : t.toUTC().toString(timeFormat());
+}
+
 QVariant ZTLocalRecordFileInfo::timeValue(const QDateTime& t)
 {
     if (t.isNull())
         return QVariant(QVariant::String);
-    return t.toString(timeFormat());
+    return timeText(t);
 }
 
 QDateTime ZTLocalRecordFileInfo::timeFromText(const QVariant& v)
@@ -41,7 +46,11 @@ QDateTime ZTLocalRecordFileInfo::timeFromText(const QVariant& v)
     const QString text = v.toString();
     if (v.isNull() || text.isEmpty())
         return QDateTime();
-    return QDateTime::fromString(text, timeFormat());
+    QDateTime t = QDateTime::fromString(text, timeFormat());
+    if (!t.isValid())
+        return QDateTime();
+    t.setTimeSpec(Qt::UTC);
+    return t.toLocalTime();
 }
 
 QDateTime ZTLocalRecordFileInfo::endAfter(const QDateTime& start, const QDateTime& end)

@@ -28,13 +28,16 @@ public:
     int Factory = 0;
     int AlarmType = -1;
 
-    // The tables' text form of a time, "yyyyMMdd hh:mm:ss"; a null time is a
-    // null text (NULL in the column) and reads back as a null time.
+    // The tables' text form of a time, "yyyyMMdd hh:mm:ss" in UTC: one
+    // moment per text whatever zone the computer had when it was written or
+    // has now. A null time is a null text (NULL in the column) and reads back
+    // as a null time; a text reads back as local time.
     static QVariant timeValue(const QDateTime& t);
+    static QString timeText(const QDateTime& t);
     static QDateTime timeFromText(const QVariant& v);
-    // The times are local: an end in the hour a change back from summer
-    // time repeats reads as its first occurrence; before the row's start,
-    // the second (standard time) is meant.
+    // Local wall-clock times (rows of earlier builds): an end in the hour a
+    // change back from summer time repeats reads as its first occurrence;
+    // before the row's start, the second (standard time) is meant.
     static QDateTime endAfter(const QDateTime& start, const QDateTime& end);
     static const QString& timeFormat();
 };

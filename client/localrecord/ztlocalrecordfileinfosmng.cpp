@@ -33,7 +33,7 @@ bool ZTLocalRecordFileInfosMng::addRecordFile(ZTLocalRecordFileInfo* row)
     if (row->ID == 0)
         return false;
     RecFileInfo entry;
-    entry.tableName = ZTLocalRecordFileInfoTable::s_tableName;
+    entry.tableName = table.addedTable();
     entry.ID = row->ID;
     m_openFiles.insert(row->ChannelId, entry);
     return true;

@@ -20,8 +20,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-QString ZTLocalRecordFileInfoTable::s_tableName;
-
 namespace {
 
 const QString kBase = QStringLiteral("TLocalRecordFileInfo");
@@ -99,7 +97,7 @@ ZTLocalRecordFileInfo* ZTLocalRecordFileInfoTable::readRow(const QSqlQuery& q)
     row->filePath = q.value(3).toString();
     row->SaveTime = ZTLocalRecordFileInfo::timeFromText(q.value(4));
     row->StartTime = ZTLocalRecordFileInfo::timeFromText(q.value(5));
-    row->EndTime = ZTLocalRecordFileInfo::endAfter(row->StartTime, ZTLocalRecordFileInfo::timeFromText(q.value(6)));
+    row->EndTime = ZTLocalRecordFileInfo::timeFromText(q.value(6));
     row->Factory = q.value(7).toInt();
     row->SaveStartTime = ZTLocalRecordFileInfo::timeFromText(q.value(8));
     row->complete = !row->StartTime.isNull() && !row->EndTime.isNull();
@@ -108,19 +106,17 @@ ZTLocalRecordFileInfo* ZTLocalRecordFileInfoTable::readRow(const QSqlQuery& q)
 
 bool ZTLocalRecordFileInfoTable::addRecordFile(ZTLocalRecordFileInfo& row)
 {
+    m_addedTable.clear();
     const QString table = getTableName(row.filePath);
     if (table.isEmpty())
         return false;
     localDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;
-        if (table != s_tableName) {
-            db->execSql(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                       "GroupDevId INTEGER, ChannelId INTEGER, filePath TEXT, SaveTime TEXT, "
-                                       "StartTime TEXT, EndTime TEXT, Factory INTEGER, SaveStartTime TEXT)")
-                            .arg(table));
-            s_tableName = table;
-        }
+        db->execSql(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                   "GroupDevId INTEGER, ChannelId INTEGER, filePath TEXT, SaveTime TEXT, "
+                                   "StartTime TEXT, EndTime TEXT, Factory INTEGER, SaveStartTime TEXT)")
+                        .arg(table));
         ztSqlStatement insert(db, QStringLiteral("INSERT INTO %1 (GroupDevId, ChannelId, filePath ,SaveTime,StartTime,"
                                                  "EndTime,Factory,SaveStartTime) VALUES(:GroupDevId,:ChannelId,"
                                                  ":filePath,:SaveTime,:StartTime,:EndTime,:Factory,:SaveStartTime)")
@@ -133,8 +129,10 @@ bool ZTLocalRecordFileInfoTable::addRecordFile(ZTLocalRecordFileInfo& row)
             .bind(ZTLocalRecordFileInfo::timeValue(row.EndTime))
             .bind(row.Factory)
             .bind(ZTLocalRecordFileInfo::timeValue(row.SaveStartTime));
-        if (insert.exec())
+        if (insert.exec()) {
             row.ID = quint64(insert.lastInsertId());
+            m_addedTable = table;
+        }
     });
     return row.ID != 0;
 }
@@ -250,9 +248,6 @@ bool ZTLocalRecordFileInfoTable::delTableByName(QString table)
         if (db)
             ok = db->execSql(QStringLiteral("DROP TABLE %1").arg(table));
     });
-    // The next insert into that day must make the table again.
-    if (ok && table == s_tableName)
-        s_tableName.clear();
     return ok;
 }
 
@@ -439,6 +434,24 @@ QString ZTLocalRecordFileInfoTable::getOldestClosedRecordFiles(QList<ZTLocalReco
     return name;
 }
 
+namespace {
+
+// The days of [from, to] a recording from start to end touches, as local
+// days now: a row's day table is the computer's day when its file opened,
+// which a zone changed since may have moved.
+void markDays(quint32& mask, const QDateTime& start, const QDateTime& end, const QDate& from, const QDate& to)
+{
+    const QDate first = start.date();
+    QDate last = end.isValid() && end >= start ? end.date() : first;
+    if (first.daysTo(last) > 31)
+        last = first.addDays(31);
+    for (QDate d = first; d <= last && d <= to; d = d.addDays(1))
+        if (d >= from)
+            mask |= quint32(1) << (d.day() - 1);
+}
+
+} // namespace
+
 quint32 ZTLocalRecordFileInfoTable::getMonRec(quint64 channelId, QStringList& tables, const QDate& from,
                                              const QDate& to, ztDataBase* db)
 {
@@ -449,11 +462,29 @@ quint32 ZTLocalRecordFileInfoTable::getMonRec(quint64 channelId, QStringList& ta
         if (!isRecordDayTable(table))
             continue;
         const QDate day = QDate::fromString(table.section(QLatin1Char('_'), 1), QStringLiteral("yyyyMMdd"));
-        if (!day.isValid() || day < from || day > to)
+        // Its own day, and the days its recordings touch now: a day beside
+        // the range may hold recordings that are in it in today's zone.
+        if (!day.isValid() || day < from.addDays(-1) || day > to.addDays(1))
             continue;
-        if (db->execSql(QStringLiteral("select count(*) from %1 where ChannelID = %2").arg(table).arg(channelId)) &&
+        const bool scheduled = isDayTable(kBase, table);
+        if (day >= from && day <= to && db->execSql(QStringLiteral("select count(*) from %1 where ChannelID = %2")
+                                                        .arg(table)
+                                                        .arg(channelId)) &&
             db->getQuery()->next() && db->getQuery()->value(0).toLongLong() > 0)
             mask |= quint32(1) << (day.day() - 1);
+        if (!db->execSql(QStringLiteral("select StartTime, EndTime%1 from %2 where ChannelID = %3")
+                             .arg(scheduled ? QStringLiteral(", SaveStartTime") : QString(), table)
+                             .arg(channelId)))
+            continue;
+        QSqlQuery* q = db->getQuery();
+        while (q->next()) {
+            QDateTime start = ZTLocalRecordFileInfo::timeFromText(q->value(0));
+            const QDateTime end = ZTLocalRecordFileInfo::timeFromText(q->value(1));
+            if (!start.isValid() && scheduled)
+                start = ZTLocalRecordFileInfo::timeFromText(q->value(2)); // being written
+            if (start.isValid())
+                markDays(mask, start, end, from, to);
+        }
     }
     return mask;
 }
@@ -468,23 +499,52 @@ void ZTLocalRecordFileInfoTable::searchRecByMon(quint64 channelId, QDate from, Q
     });
 }
 
+QStringList ZTLocalRecordFileInfoTable::dayTablesAround(const QString& base, const QDateTime& from,
+                                                         const QDateTime& to)
+{
+    QStringList names;
+    if (!from.isValid() || !to.isValid() || from.daysTo(to) > 31)
+        return names;
+    for (QDate d = from.date().addDays(-1); d <= to.date().addDays(1); d = d.addDays(1)) {
+        const QString table = QStringLiteral("%1_%2").arg(base, d.toString(QStringLiteral("yyyyMMdd")));
+        if (isDayTable(base, table) && isExistingForTableName(table))
+            names << table;
+    }
+    return names;
+}
+
 bool ZTLocalRecordFileInfoTable::searchRecByDay(quint64 channelId, QDateTime from, QDateTime to, QObject* receiver,
                                                 QList<ZTLocalRecordFileInfo*>& rows)
 {
-    const QString table = QStringLiteral("%1_%2").arg(m_baseName, from.toString(QStringLiteral("yyyyMMdd")));
-    if (!isDayTable(m_baseName, table) || !isExistingForTableName(table))
+    // The days beside the span too: a file opened before midnight, or
+    // under another zone, holds recordings of this span in its folder's day.
+    const QStringList tables = dayTablesAround(m_baseName, from, to);
+    if (tables.isEmpty())
         return false;
     QPointer<QObject> target(receiver);
     QThread* owner = receiver ? receiver->thread() : QThread::currentThread();
     QList<ZTLocalRecordFileInfo*>* out = &rows;
     localDB()->postSqlexec([=](ztDataBase* db) {
-        if (db && db->execSql(QStringLiteral("select * from %1 where ChannelId= %2").arg(table).arg(channelId))) {
+        for (const QString& table : tables) {
+            if (!db || !db->execSql(QStringLiteral("select %1 from %2 where ChannelId= %3")
+                                        .arg(kColumns, table)
+                                        .arg(channelId)))
+                continue;
             QSqlQuery* q = db->getQuery();
             while (q->next()) {
                 if (!QFileInfo::exists(q->value(3).toString()))
                     continue;
                 ZTLocalRecordFileInfo* row = readRow(*q);
-                if (row->complete && row->SaveStartTime >= from && row->SaveTime <= to) {
+                // A part being written has no times yet: it goes to the
+                // caller incomplete, whose repair reads how far it is written.
+                const bool open = !row->complete && row->SaveTime.isNull() && row->SaveStartTime.isValid() &&
+                                  row->SaveStartTime <= to;
+                const bool inSpan = row->complete && row->StartTime <= to && row->EndTime >= from;
+                if (open || inSpan) {
+                    if (open) {
+                        row->StartTime = QDateTime();
+                        row->EndTime = QDateTime();
+                    }
                     row->moveToThread(owner);
                     out->append(row);
                 } else {
@@ -669,7 +729,93 @@ bool ZTLocalRecordFileInfoTable::adoptLocalClipTimes(ztDataBase* db)
 bool ZTLocalRecordFileInfoTable::adoptLocalTimes(ztDataBase* db)
 {
     const bool clips = adoptLocalClipTimes(db);
-    return adoptDayTableTimes(db) && clips;
+    const bool days = adoptDayTableTimes(db);
+    // Only rows known to be local become UTC: a step left for the next start
+    // would otherwise take UTC rows for the ones it converts.
+    return clips && days && adoptUtcTimes(db);
+}
+
+namespace {
+
+QVariant localToUtcText(const QDateTime& local)
+{
+    return local.isValid() ? QVariant(ZTLocalRecordFileInfo::timeText(local)) : QVariant(QVariant::String);
+}
+
+// One table's time columns, read as local wall clock, rewritten as UTC. Each
+// pair is (start, end): an end before its start in the repeated hour of a
+// change back is the second occurrence. False when a statement failed.
+bool rowsToUtc(ztDataBase* db, const QString& table, const QList<QPair<QString, QString>>& pairs, int& converted)
+{
+    QStringList columns;
+    for (const auto& p : pairs)
+        columns << p.first << p.second;
+    ztSqlStatement q(db, QStringLiteral("SELECT ID, %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table));
+    if (!q.exec())
+        return false;
+    struct Old {
+        qulonglong id;
+        QVariantList values;
+    };
+    QVector<Old> rows;
+    while (q.query().next()) {
+        Old r{q.query().value(0).toULongLong(), {}};
+        for (int i = 0; i < columns.size(); ++i)
+            r.values << q.query().value(i + 1);
+        rows.append(r);
+    }
+    QStringList sets;
+    for (const QString& c : columns)
+        sets << c + QStringLiteral(" = ?");
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(table, sets.join(QStringLiteral(", ")));
+    for (const Old& r : rows) {
+        QVariantList values;
+        for (int i = 0; i + 1 < r.values.size(); i += 2) {
+            const QDateTime start = rowWall(r.values.at(i), Qt::LocalTime);
+            const QDateTime end = ZTLocalRecordFileInfo::endAfter(start, rowWall(r.values.at(i + 1), Qt::LocalTime));
+            values << (start.isValid() ? localToUtcText(start) : r.values.at(i))
+                   << (end.isValid() ? localToUtcText(end) : r.values.at(i + 1));
+        }
+        values << r.id;
+        if (!ztSqlStatement::run(db, update, values))
+            return false;
+        ++converted;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ZTLocalRecordFileInfoTable::adoptUtcTimes(ztDataBase* db)
+{
+    if (!db || !db->isOpen())
+        return false;
+    const QString mark = QString::fromLatin1(kTimeBasisTable);
+    const Once once = beginOnce(db, QStringLiteral("utc"));
+    if (once != Once::Pending)
+        return once == Once::Done;
+    int converted = 0;
+    bool ok = true;
+    const QList<QPair<QString, QString>> scheduled{{QStringLiteral("StartTime"), QStringLiteral("EndTime")},
+                                                   {QStringLiteral("SaveStartTime"), QStringLiteral("SaveTime")}};
+    const QList<QPair<QString, QString>> span{{QStringLiteral("StartTime"), QStringLiteral("EndTime")}};
+    for (const QString& table : dayTables(db, kBase))
+        ok = ok && rowsToUtc(db, table, scheduled, converted);
+    for (const QString& table : dayTables(db, kAlarmBase))
+        ok = ok && rowsToUtc(db, table, span, converted);
+    ztSqlStatement manual(db, QStringLiteral("select name from sqlite_master where type='table' and "
+                                             "name='TLocalManualRecordFileInfo'"));
+    if (ok && manual.exec() && manual.query().next())
+        ok = rowsToUtc(db, QStringLiteral("TLocalManualRecordFileInfo"), span, converted);
+    if (!ok) {
+        ztDataBase::rollbackTransaction(db);
+        qInfo() << "record index rows on UTC: not yet";
+        return false;
+    }
+    ztSqlStatement::run(db, QStringLiteral("INSERT INTO %1 (Basis) VALUES ('utc')").arg(mark), {});
+    ok = ztDataBase::commitTransaction(db);
+    qInfo() << "record index rows on UTC:" << (ok ? "yes," : "not yet,") << converted << "row(s) converted";
+    return ok;
 }
 
 bool ZTLocalRecordFileInfoTable::adoptDayTableTimes(ztDataBase* db)

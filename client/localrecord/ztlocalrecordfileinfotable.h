@@ -24,9 +24,6 @@ class ZTLocalRecordFileInfoTable : public QObject
 public:
     explicit ZTLocalRecordFileInfoTable(QObject* parent = nullptr);
 
-    // The last day table this process created.
-    static QString s_tableName;
-
     // Day tables of both families: base + "_" + eight digits, or empty when
     // the folder that holds the file is not such a day (logged).
     static QString dayTableOfPath(const QString& base, const QString& path);
@@ -35,7 +32,11 @@ public:
     static bool isRecordDayTable(const QString& name);
 
     QString getTableName(QString path) const;
+    // Makes the row's day table when needed (in the same job as the insert:
+    // callers on several threads share no record of what was made).
     bool addRecordFile(ZTLocalRecordFileInfo& row);
+    // The day table the last addRecordFile of this object wrote to.
+    QString addedTable() const { return m_addedTable; }
     bool updateRecordFile(RecFileInfo& info);
     void updateRecordFile(QList<RecFileInfo> infos);
     static bool isExistingForTableName(QString table);
@@ -63,6 +64,9 @@ public:
     static QStringList dayTables(ztDataBase* db, const QString& base);
 
     void searchRecByMon(quint64 channelId, QDate from, QDate to, QObject* receiver);
+    // The existing day tables of `base` from the day before `from` to the
+    // day after `to` (blocking).
+    static QStringList dayTablesAround(const QString& base, const QDateTime& from, const QDateTime& to);
     bool searchRecByDay(quint64 channelId, QDateTime from, QDateTime to, QObject* receiver,
                         QList<ZTLocalRecordFileInfo*>& rows);
     // Rows without times of every day table whose file exists, is larger than
@@ -73,13 +77,13 @@ public:
     // Reads the nine columns in table order.
     static ZTLocalRecordFileInfo* readRow(const QSqlQuery& q);
 
-    // Rows of the schedule's day tables hold local time, as the files' names
-    // and day folders do; databases from before held the frames' UTC in
-    // StartTime and EndTime. Converts those once, in one transaction with
-    // the mark that says so (kTimeBasisTable); false when it could not
-    // (nothing changed then, the next start tries again). Runs on the
-    // "Local" worker before any other job of the start; takes both steps
-    // below, each with its own mark.
+    // Rows of every record index hold UTC (the names and day folders of the
+    // files stay local, as they were made). Databases of earlier builds went
+    // from UTC to local wall-clock rows, which say nothing once the zone
+    // changes: each step below runs once, in one transaction with the mark
+    // that says so (kTimeBasisTable); false when one could not (nothing of
+    // it changed then, the next start tries again). Runs on the "Local"
+    // worker before any other job of the start.
     static bool adoptLocalTimes(ztDataBase* db);
     static const char kTimeBasisTable[];
     // The schedule's day tables (mark "local").
@@ -88,7 +92,11 @@ public:
     // UTC wall clock before; those whose file's first frame says so become
     // local once (mark "local clips"), in a transaction of their own.
     static bool adoptLocalClipTimes(ztDataBase* db);
+    // Every time column of the three families, local then, becomes UTC
+    // (mark "utc"), read in the zone of the computer at that start.
+    static bool adoptUtcTimes(ztDataBase* db);
 
 private:
     QString m_baseName;
+    QString m_addedTable;
 };

@@ -1,6 +1,7 @@
 // Writers killed with SIGKILL in the middle of a recording, each a child
 // process writing at 25 frames per second: the private format and AVI keep
-// every complete frame, an unfinished MP4 is finished from its journal on
+// every complete frame (an AVI's header counts them up to its last key
+// frame for other players), an unfinished MP4 is finished from its journal on
 // open (all but its last second; refused without a journal), and a
 // fragmented MP4 of ffmpeg's that was killed reads as far as its samples
 // are in the file.
@@ -110,6 +111,15 @@ TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
     Frames in = recording();
     record_and_kill(path, in);
     const long killed_size = file_size(path);
+    // As the kill left it, other players see the frames up to the last key
+    // frame (one each second here) in its header.
+    {
+        const Json::Value cut = ffprobe(path, "-show_streams");
+        const int frames = std::atoi(probe_stream(cut, "video")["nb_frames"].asString().c_str());
+        EXPECT_GE(frames, kKillAfterPictures - 26) << "the header of a cut file";
+        EXPECT_LE(frames, kKillAfterPictures + 26);
+        EXPECT_EQ(walk_bytes("avi", path)["avih"]["frames"].asInt(), frames);
+    }
     // Opening it finishes it: its header, index and frame times.
     Reader r(path);
     ASSERT_TRUE(r.ok());

@@ -115,35 +115,6 @@ TEST(AlarmLinkageEntry, ByTypeAndIntelligentBit)
     EXPECT_EQ(alarm_tablemodel::linkageFor(ch, 0), nullptr);
 }
 
-TEST(AlarmLinkageEntry, DeviceTimeRepliesInEveryDateFormat)
-{
-    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
-    const struct {
-        const char* result;
-        const char* format;
-        const char* date;
-        const char* time;
-        bool ok;
-    } cases[] = {
-        {"success", "YYYY-MM-DD", "2026-03-04", "05:06:07", true},
-        {"success", "MM/DD/YYYY", "03/04/2026", "05:06:07", true},
-        {"success", "DD/MM/YYYY", "04/03/2026", "05:06:07", true},
-        {"success", "", "03/04/2026", "05:06:07", true},        // any other format: month first
-        {"success", "YYYY.MM.DD", "03/04/2026", "05:06:07", true},
-        {"success", "YYYY-MM-DD", "04/03/2026", "05:06:07", false},
-        {"success", "DD/MM/YYYY", "04/03/2026", "5 o'clock", false},
-        {"fail", "YYYY-MM-DD", "2026-03-04", "05:06:07", false},
-    };
-    for (const auto& c : cases) {
-        const QJsonObject reply{{"result", c.result},
-                                {"data", QJsonObject{{"date_format", c.format}, {"date", c.date}, {"time", c.time}}}};
-        QDateTime got;
-        EXPECT_EQ(alarm_tablemodel::deviceTimeOfReply(reply, got), c.ok) << c.format << " " << c.date;
-        if (c.ok)
-            EXPECT_EQ(got, when) << c.format;
-    }
-}
-
 class AlarmLinkage : public ::testing::Test
 {
 protected:
@@ -151,7 +122,6 @@ protected:
     {
         ASSERT_TRUE(local.ok());
         ASSERT_TRUE(folder.isValid());
-        ZTLocalAlarmRecordFileInfoTable::s_AlarmtableName.clear();
         ztChannelAlarm::clearAlarmConfig();
         auto* s = ZTAppSettingItemBase::settings();
         s->setValue(QStringLiteral("file-device/video"), folder.path() + QStringLiteral("/video"));
@@ -229,7 +199,7 @@ TEST_F(AlarmLinkage, TwoAlarmsShareOneRecordingThatEndsWithItsIndexRow)
     EXPECT_TRUE(alarmRows().endsWith(QStringLiteral("|0"))) << "without an end yet";
 
     // The recording ends after its length (scaled), once, and its index row
-    // gets both device times.
+    // gets both ends.
     ASSERT_TRUE(clienttest::waitFor([&] { return !table->isRecording(ch); }, 20000));
     ASSERT_TRUE(clienttest::waitFor([&] { return alarmRows().endsWith(QStringLiteral("|1|1")); }, 20000));
     EXPECT_EQ(alarmRows().toStdString(), QStringLiteral("7701|%1|0|1|1").arg(file).toStdString());
@@ -318,7 +288,7 @@ TEST_F(AlarmLinkage, RemovalStopsEverythingWritesThePendingRowAndKeepsTheEventLo
     table->processDelRealDev(dev, false);
     // The running snapshot holds the device's facade: the removal does not
     // wait for it (only a moment for the clock's answer).
-    EXPECT_LT(clock.elapsed(), 2000 + alarm_tablemodel::kClockAnswerWaitMs);
+    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_FALSE(table->hasProcess(ch));
     EXPECT_EQ(alarmRows().toStdString(), QStringLiteral("7701|%1|0|1|1").arg(file).toStdString()) << "the stopped recording's row is written";
     // The device leaves under the running snapshot: it ends with its status.
@@ -365,16 +335,25 @@ namespace {
 enum class Leave { Logout, Edit, Delete };
 }
 
-// The device-time queries that date the ends of two alarm recordings wait
-// for a recorder slow to answer parameter queries (one running, one behind
-// it) when the device is logged out, edited or deleted: the leave returns at
-// once, the waiting query ends at once with the computer's time, the running
-// one ends with the device's answer, both rows get their ends, and the
-// facade goes after the running query (ASan).
-class AlarmDeviceTime : public AlarmLinkage
+// The client writes an alarm recording's file, so the computer's clock
+// dates its row, never the recorder's (the simulated one says 17 May, 09:41:07,
+// and answers slowly). The device is logged out, edited or deleted while
+// two recordings run: the leave returns at once and both rows have both ends,
+// the start when the recording began, the end when it stopped.
+class AlarmRecordTimes : public AlarmLinkage
 {
 protected:
-    void leaveWhileTheQueriesWait(Leave how)
+    QDateTime column(const QString& file, const char* name) const
+    {
+        QDateTime t = QDateTime::fromString(
+            sql(QStringLiteral("select %1 from %2 where filePath = '%3';").arg(QLatin1String(name), dayTable(file), file)),
+            QStringLiteral("yyyyMMdd hh:mm:ss"));
+        t.setTimeSpec(Qt::UTC);
+        return t;
+    }
+    QString dayTable(const QString& file) const { return ZTLocalAlarmRecordFileInfoTable().getTableName(file); }
+
+    void leaveWhileRecording(Leave how)
     {
         ztChannelData* second = dev->m_Channels.value(1);
         ASSERT_NE(second, nullptr);
@@ -385,49 +364,71 @@ protected:
         slow.delay_ms = 5000;
         for (uint16_t type : {uint16_t(211), uint16_t(216), uint16_t(217)})
             sim.sim().features().script(type, slow);
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
         ASSERT_TRUE(add(0, 1));
         ztBatchedSql log;
         table->addAlarm(dev, report(0, 1, 1), log);
         ASSERT_TRUE(table->isRecording(ch));
         ASSERT_TRUE(table->isRecording(second));
         const QStringList files{table->recordFile(ch), table->recordFile(second)};
-        // Both recordings end at their (scaled) length and ask the device's time.
-        ASSERT_TRUE(clienttest::waitFor([&] { return table->deviceTimeQueries() == 2; }, 10000))
-            << "one query runs, one waits behind it";
-        // As the device list does before a logout, an edit or a delete.
-        table->processDelRealDev(dev, how != Leave::Delete);
+        for (const QString& file : files)
+            EXPECT_TRUE(column(file, "StartTime").isValid()) << "dated as it starts: " << file.toStdString();
+        ASSERT_TRUE(clienttest::waitFor([&] { return QFileInfo(files.at(1)).size() > 0; }, 10000));
         QElapsedTimer clock;
         clock.start();
+        // As the device list does before a logout, an edit or a delete.
+        table->processDelRealDev(dev, how != Leave::Delete);
         dev->logout();
         if (how == Leave::Edit)
             dev->login(false, true, QString());
-        EXPECT_LT(clock.elapsed(), 2000) << "the way out waited for the device-time query";
-        ASSERT_TRUE(clienttest::waitFor([&] { return table->deviceTimeQueries() <= 1; }, 2000))
-            << "the waiting query ended at once";
-        ASSERT_TRUE(clienttest::waitFor([&] { return table->deviceTimeQueries() == 0; }, 30000));
+        EXPECT_LT(clock.elapsed(), 2000) << "the way out waited for the device";
+        const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
         EXPECT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }, 20000));
         sim.sim().features().clear_scripts();
         const QString rows = alarmRows();
-        for (const QString& file : files)
+        for (const QString& file : files) {
             EXPECT_TRUE(rows.contains(file + QStringLiteral("|0|1|1"))) << rows.toStdString();
+            const QDateTime start = column(file, "StartTime"), end = column(file, "EndTime");
+            EXPECT_GE(start, before) << file.toStdString();
+            EXPECT_LE(end, after) << file.toStdString();
+            EXPECT_LE(start, end) << file.toStdString();
+        }
         if (how == Leave::Edit)
             EXPECT_TRUE(sim.online());
     }
 };
 
-TEST_F(AlarmDeviceTime, TheDeviceLoggedOutWhileTheQueriesWait)
+TEST_F(AlarmRecordTimes, TheDeviceLoggedOutWhileItRecords)
 {
-    leaveWhileTheQueriesWait(Leave::Logout);
+    leaveWhileRecording(Leave::Logout);
 }
 
-TEST_F(AlarmDeviceTime, TheDeviceEditedWhileTheQueriesWait)
+TEST_F(AlarmRecordTimes, TheDeviceEditedWhileItRecords)
 {
-    leaveWhileTheQueriesWait(Leave::Edit);
+    leaveWhileRecording(Leave::Edit);
 }
 
-TEST_F(AlarmDeviceTime, TheDeviceDeletedWhileTheQueriesWait)
+TEST_F(AlarmRecordTimes, TheDeviceDeletedWhileItRecords)
 {
-    leaveWhileTheQueriesWait(Leave::Delete);
+    leaveWhileRecording(Leave::Delete);
+}
+
+// A recording that ends at its length on a recorder whose clock says
+// another day: the row spans the recording on the computer's clock.
+TEST_F(AlarmRecordTimes, ARecordingThatEndsAtItsLengthSpansItOnTheComputersClock)
+{
+    link(ch->m_id, 0, true, false);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    ASSERT_TRUE(add(0, 1));
+    const QString file = table->recordFile(ch);
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(clienttest::waitFor([&] { return !table->isRecording(ch); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return alarmRows().endsWith(QStringLiteral("|1|1")); }, 20000));
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
+    const QDateTime start = column(file, "StartTime"), end = column(file, "EndTime");
+    EXPECT_GE(start, before);
+    EXPECT_LE(end, after);
+    EXPECT_GE(start.msecsTo(end), alarm_tablemodel::recordLengthMs() - 1000);
 }
 
 // JSON alarm texts as the device sends them (report 287): with and without

@@ -863,8 +863,7 @@ TEST_F(TileVideo, TheTilesSnapshotAndRecordingAreRealFilesWithTheirIndexRow)
     QTest::qWait(1500);
     PreviewVideoTools::s_tools->record(tile);
     EXPECT_FALSE(tile->m_bRecording);
-    ASSERT_TRUE(clienttest::waitFor([&] { return !table->pendingRecords.contains(quint64(ch->m_id)); }, 20000))
-        << "both device times known";
+    EXPECT_FALSE(table->pendingRecords.contains(quint64(ch->m_id))) << "written as it stops";
     EXPECT_EQ(probeVideo(file), "h264,640,360");
     // The row as the index keeps it, read by the database tool.
     QString row;
@@ -880,18 +879,18 @@ TEST_F(TileVideo, TheTilesSnapshotAndRecordingAreRealFilesWithTheirIndexRow)
     const QStringList columns = row.split('|');
     ASSERT_EQ(columns.size(), 3) << row.toStdString();
     EXPECT_EQ(columns.at(0), file);
-    const QDateTime start = QDateTime::fromString(columns.at(1), "yyyyMMdd hh:mm:ss");
-    const QDateTime end = QDateTime::fromString(columns.at(2), "yyyyMMdd hh:mm:ss");
+    const QDateTime start = ZTLocalRecordFileInfo::timeFromText(columns.at(1));
+    const QDateTime end = ZTLocalRecordFileInfo::timeFromText(columns.at(2));
     ASSERT_TRUE(start.isValid() && end.isValid()) << row.toStdString();
     EXPECT_GE(start, started);
     EXPECT_GE(end, start.addSecs(1));
 }
 
-// The device is logged out while the tile's end-of-recording device-time
-// query waits for a recorder that stopped answering parameter queries: the
-// logout returns at once, the query keeps the facade to its end, and the row
-// gets its end from the computer's clock instead of being lost (ASan).
-TEST_F(TileVideo, ARecordingsDeviceTimeQueryOutlivesTheLogout)
+// The recorder stops answering parameter queries and is logged out right
+// after a recording stops: the client wrote the file, so the row has both
+// ends from the computer's clock at once, asks the device nothing and the
+// logout returns at once (ASan).
+TEST_F(TileVideo, ARecordingsRowIsDatedByTheComputerAndOutlivesTheLogout)
 {
     QWidget top;
     top.resize(642, 362);
@@ -908,6 +907,7 @@ TEST_F(TileVideo, ARecordingsDeviceTimeQueryOutlivesTheLogout)
     ASSERT_TRUE(local.ok());
     ZTLocalManualRecordFileInfoTable* table = Model_ServiceLocator::getManualRecordFile();
     ASSERT_TRUE(table);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     PreviewVideoTools::s_tools->record(tile);
     ASSERT_TRUE(tile->m_bRecording);
     const QString file = tile->m_strRecordFile;
@@ -917,26 +917,25 @@ TEST_F(TileVideo, ARecordingsDeviceTimeQueryOutlivesTheLogout)
     sim->set_faults(faults);
     PreviewVideoTools::s_tools->record(tile);
     EXPECT_FALSE(tile->m_bRecording);
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    EXPECT_FALSE(table->pendingRecords.contains(quint64(ch->m_id))) << "nothing waits for the device";
     QElapsedTimer clock;
     clock.start();
     device->logout();
-    EXPECT_LT(clock.elapsed(), 3000) << "the logout waited for the device-time query";
-    EXPECT_TRUE(table->pendingRecords.contains(quint64(ch->m_id))) << "the end's time is still asked";
-    ASSERT_TRUE(clienttest::waitFor([&] { return !table->pendingRecords.contains(quint64(ch->m_id)); }, 120000))
-        << "the query never ended";
+    EXPECT_LT(clock.elapsed(), 3000) << "the logout waited";
     ASSERT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }, 20000));
-    QString row;
-    ASSERT_TRUE(clienttest::waitFor(
-        [&] {
-            row = local.sqlite3(QStringLiteral("SELECT filePath, EndTime FROM TLocalManualRecordFileInfo "
-                                               "WHERE ChannelId = %1;")
-                                    .arg(ch->m_id))
-                      .trimmed();
-            return !row.isEmpty();
-        },
-        20000));
-    EXPECT_EQ(row.split('|').value(0), file);
-    EXPECT_TRUE(QDateTime::fromString(row.split('|').value(1), "yyyyMMdd hh:mm:ss").isValid()) << row.toStdString();
+    const QStringList row = local.sqlite3(QStringLiteral("SELECT filePath, StartTime, EndTime FROM "
+                                                         "TLocalManualRecordFileInfo WHERE ChannelId = %1;")
+                                              .arg(ch->m_id))
+                                .trimmed()
+                                .split('|');
+    ASSERT_EQ(row.size(), 3) << row.join('|').toStdString();
+    EXPECT_EQ(row.at(0), file);
+    const QDateTime start = ZTLocalRecordFileInfo::timeFromText(row.at(1));
+    const QDateTime end = ZTLocalRecordFileInfo::timeFromText(row.at(2));
+    EXPECT_GE(start, before) << row.join('|').toStdString();
+    EXPECT_LE(end, after) << row.join('|').toStdString();
+    EXPECT_LT(start, end);
 }
 
 TEST_F(TileVideo, DigitalZoomNarrowsTheAreaOfThePicture)

@@ -76,8 +76,6 @@ class LocalPage : public ::testing::Test
 protected:
     LocalPage()
     {
-        ZTLocalRecordFileInfoTable::s_tableName.clear();
-        ZTLocalAlarmRecordFileInfoTable::s_AlarmtableName.clear();
         GlobalArg::supportPlayBackWnd() = 16;
     }
 

@@ -152,8 +152,8 @@ TEST_F(AlarmDownloads, QueueFilesEndTimesAndTheDayFolder)
         const QStringList f = r.at(i).split(QLatin1Char('|'));
         ASSERT_EQ(f.size(), 3) << r.at(i).toStdString();
         EXPECT_EQ(f.at(0), QStringLiteral("701"));
-        EXPECT_EQ(f.at(1), QStringLiteral("20240314 12:00:05"));
-        const QDateTime end = QDateTime::fromString(f.at(2), QStringLiteral("yyyyMMdd hh:mm:ss"));
+        EXPECT_EQ(f.at(1), ZTLocalRecordFileInfo::timeText(at(12, 0, 5)));
+        const QDateTime end = ZTLocalRecordFileInfo::timeFromText(f.at(2));
         const qint64 secs = at(12, 0, 5).secsTo(end);
         EXPECT_GE(secs, i == 0 ? 2 : 4) << r.at(i).toStdString();
         EXPECT_LE(secs, i == 0 ? 5 : 7) << r.at(i).toStdString();

@@ -66,9 +66,10 @@ TEST_F(AlarmManualIndex, DeviceTimeTwiceCompletesTheRowAndRegistersTheChannel)
         EXPECT_TRUE(set(at(5, 10, 2, 30)));
         EXPECT_FALSE(set(at(5, 10, 5))) << "nothing pending";
     }
-    EXPECT_EQ(alarmRows(QStringLiteral("20240305")), QStringLiteral("7|107|20240305 10:00:00|20240305 10:02:30|3|1"));
+    EXPECT_EQ(alarmRows(QStringLiteral("20240305")),
+              dbTimes(QStringLiteral("7|107|20240305 10:00:00|20240305 10:02:30|3|1")));
     EXPECT_EQ(sql(QStringLiteral("select ChannelId, StartTime, EndTime from TLocalManualRecordFileInfo;")),
-              QStringLiteral("7|20240305 10:00:00|20240305 10:02:30"));
+              dbTimes(QStringLiteral("7|20240305 10:00:00|20240305 10:02:30")));
     EXPECT_EQ(registered(), QStringLiteral("7")) << "once for both recordings";
     EXPECT_TRUE(alarms.pendingRecords.isEmpty());
     EXPECT_TRUE(manual.pendingRecords.isEmpty());
@@ -93,8 +94,8 @@ TEST_F(AlarmManualIndex, ASetEndIsKeptAndASecondStartLeavesTheFirstOpen)
     alarms.AddLocalManualRecordToList(withEnd);
     alarms.getChannelToDb(9);
     EXPECT_EQ(alarmRows(QStringLiteral("20240305")),
-              QStringLiteral("8|108|20240305 10:00:00||3|2\n8|108|20240305 10:01:00|20240305 11:00:00|3|3\n"
-                             "9|109|20240305 10:00:00|20240305 10:00:42|3|2"));
+              dbTimes(QStringLiteral("8|108|20240305 10:00:00||3|2\n8|108|20240305 10:01:00|20240305 11:00:00|3|3\n"
+                                     "9|109|20240305 10:00:00|20240305 10:00:42|3|2")));
 
     manual.AddLocalManualRecordToList(pending(8, a, at(5, 10, 0)));
     EXPECT_EQ(sql(QStringLiteral("select ChannelId, EndTime is null from TLocalManualRecordFileInfo;")),
@@ -108,7 +109,7 @@ TEST_F(AlarmManualIndex, ASetEndIsKeptAndASecondStartLeavesTheFirstOpen)
     manual.getChannelToDb(9, at(5, 23, 0));
     EXPECT_EQ(sql(QStringLiteral("select ChannelId, filePath like '%b.mp4', EndTime from TLocalManualRecordFileInfo "
                                  "order by ID;")),
-              QStringLiteral("8|0|\n8|1|20240305 10:03:00\n9|0|20240305 10:00:42"));
+              dbTimes(QStringLiteral("8|0|\n8|1|20240305 10:03:00\n9|0|20240305 10:00:42")));
     EXPECT_EQ(registered(), QStringLiteral("8,9"));
 }
 
@@ -126,11 +127,13 @@ TEST_F(AlarmManualIndex, ShutdownWritesEachAlarmRowIntoItsOwnDayAndManualRowsInO
     alarms.getAllToDb();
     EXPECT_TRUE(manual.pendingRecords.isEmpty());
     EXPECT_TRUE(alarms.pendingRecords.isEmpty());
-    EXPECT_EQ(alarmRows(QStringLiteral("20240305")), QStringLiteral("7|107|20240305 23:58:00|20240306 00:05:00|3|1"));
-    EXPECT_EQ(alarmRows(QStringLiteral("20240306")), QStringLiteral("12|112|20240306 00:01:00|20240306 00:05:00|3|1"));
+    EXPECT_EQ(alarmRows(QStringLiteral("20240305")),
+              dbTimes(QStringLiteral("7|107|20240305 23:58:00|20240306 00:05:00|3|1")));
+    EXPECT_EQ(alarmRows(QStringLiteral("20240306")),
+              dbTimes(QStringLiteral("12|112|20240306 00:01:00|20240306 00:05:00|3|1")));
     EXPECT_EQ(sql(QStringLiteral("select ChannelId, EndTime from TLocalManualRecordFileInfo order by ChannelId;"))
                   .toStdString(),
-              "3|20240306 00:05:00\n9|20240306 00:02:00");
+              dbTimes(QStringLiteral("3|20240306 00:05:00\n9|20240306 00:02:00")).toStdString());
     EXPECT_EQ(registered().toStdString(), "3,9,7,12");
 
     // Each day's search finds its own row.
@@ -180,7 +183,23 @@ TEST_F(AlarmManualIndex, SearchesByTypesDayAndDevice)
     }
     IndexEventReceiver none;
     QList<ZTLocalRecordFileInfo*> got;
-    EXPECT_FALSE(alarms.searchRecByDay({1}, 4, at(6, 0, 0), at(6, 1, 0), &none, got));
+    EXPECT_FALSE(alarms.searchRecByDay({1}, 4, at(8, 0, 0), at(8, 1, 0), &none, got)) << "no table that day or beside";
+    // The day after: what of the day before lies in its span.
+    IndexEventReceiver next;
+    ASSERT_TRUE(alarms.searchRecByDay({1, 2, 3}, 4, at(6, 0, 0), at(6, 23, 59), &next, got));
+    ASSERT_TRUE(clienttest::waitFor([&] { return next.events.size() == 1; }));
+    EXPECT_TRUE(got.isEmpty()) << "the day before's recordings end before it";
+    ZTLocalRecordFileInfo* late = pending(5, file(QStringLiteral("20240305"), QStringLiteral("late.mp4")), at(5, 23, 58), 1);
+    late->EndTime = at(6, 0, 2);
+    EXPECT_TRUE(alarms.addRecordFile(late));
+    delete late;
+    IndexEventReceiver lateDay;
+    ASSERT_TRUE(alarms.searchRecByDay({1}, 5, at(6, 0, 0), at(6, 23, 59), &lateDay, got));
+    ASSERT_TRUE(clienttest::waitFor([&] { return lateDay.events.size() == 1; }));
+    ASSERT_EQ(got.size(), 1) << "a recording across midnight is found on the day it ends too";
+    EXPECT_TRUE(got[0]->filePath.endsWith(QStringLiteral("/late.mp4")));
+    qDeleteAll(got);
+    got.clear();
     QList<ZTLocalRecordFileInfo*> byType;
     alarms.getRecordFileByAlarmType(byType, 4, at(5, 10, 1), at(5, 10, 2), {1, 2},
                                     QStringLiteral("TLocalAlarmRecordFileInfo_20240305"));
@@ -188,10 +207,10 @@ TEST_F(AlarmManualIndex, SearchesByTypesDayAndDevice)
     qDeleteAll(byType);
 
     // Manual rows: whole days by date, the span by time, a device's newest first.
-    sql(QStringLiteral("insert into TLocalManualRecordFileInfo (GroupDevId, ChannelId, filePath, StartTime, EndTime, "
-                       "Factory) values (50, 4, '/a', '20240305 23:59:59', '20240306 00:10:00', 0), "
-                       "(50, 4, '/b', '20240306 00:00:00', '20240306 00:01:00', 0), "
-                       "(50, 5, '/c', '20240305 12:00:00', NULL, 0);"));
+    sql(dbTimes(QStringLiteral("insert into TLocalManualRecordFileInfo (GroupDevId, ChannelId, filePath, StartTime, "
+                               "EndTime, Factory) values (50, 4, '/a', '20240305 23:59:59', '20240306 00:10:00', 0), "
+                               "(50, 4, '/b', '20240306 00:00:00', '20240306 00:01:00', 0), "
+                               "(50, 5, '/c', '20240305 12:00:00', NULL, 0);")));
     QList<ZTLocalRecordFileInfo*> rows;
     manual.GetManualRecordbyChid(rows, 4, QDate(2024, 3, 5), QDate(2024, 3, 5));
     ASSERT_EQ(rows.size(), 1);

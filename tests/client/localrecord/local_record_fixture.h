@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <ostream>
@@ -26,12 +27,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
 class LocalRecordTest : public ::testing::Test
 {
 protected:
-    LocalRecordTest()
-    {
-        // A fresh database is a new run: the tables are made again.
-        ZTLocalRecordFileInfoTable::s_tableName.clear();
-        ZTLocalAlarmRecordFileInfoTable::s_AlarmtableName.clear();
-    }
     ~LocalRecordTest() override { ZtClock::setClock(nullptr); }
 
     void SetUp() override { ASSERT_TRUE(local.ok()); }
@@ -56,6 +51,21 @@ protected:
                                   "name;")
                        .arg(base))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // `text` with each local "yyyyMMdd hh:mm:ss" in it as the index keeps
+    // it (UTC).
+    static QString dbTimes(QString text)
+    {
+        static const QRegularExpression time(QStringLiteral("\\d{8} \\d{2}:\\d{2}:\\d{2}"));
+        QRegularExpressionMatch m;
+        for (int at = 0; (m = time.match(text, at)).hasMatch();) {
+            const QString utc = ZTLocalRecordFileInfo::timeText(
+                QDateTime::fromString(m.captured(), ZTLocalRecordFileInfo::timeFormat()));
+            text.replace(m.capturedStart(), m.capturedLength(), utc);
+            at = m.capturedStart() + utc.size();
+        }
+        return text;
     }
 
     static void setNow(const QDateTime& t)

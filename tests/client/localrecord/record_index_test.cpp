@@ -8,12 +8,15 @@
 
 #include "databasework.h"
 #include "filesearch.h"
+#include "repairrecfile.h"
 #include "ztlocalrecordfileinfosmng.h"
 
 #include "ZTPlay.h"
 #include "zt_av_fixture.h"
 
-#include <ctime>
+#include <QProcess>
+
+#include <algorithm>
 
 using zt_fake::IndexEventReceiver;
 
@@ -43,12 +46,12 @@ TEST_F(RecordIndex, RowAtOpenInTheDayTableOfItsFolderAndTimesAtClose)
     ZTLocalRecordFileInfo* row = index.addRecordFile(ch, path);
     ASSERT_NE(row, nullptr);
     EXPECT_NE(row->ID, 0u);
-    EXPECT_EQ(ZTLocalRecordFileInfoTable::s_tableName, QStringLiteral("TLocalRecordFileInfo_20240305"));
+    EXPECT_EQ(index.openFile(41).tableName, QStringLiteral("TLocalRecordFileInfo_20240305"));
     EXPECT_EQ(sql(QStringLiteral("select group_concat(name, ',') from pragma_table_info('TLocalRecordFileInfo_20240305');")),
               QStringLiteral("ID,GroupDevId,ChannelId,filePath,SaveTime,StartTime,EndTime,Factory,SaveStartTime"));
     EXPECT_EQ(sql(QStringLiteral("select ChannelId, filePath, SaveTime is null, StartTime is null, EndTime is null, "
                                  "SaveStartTime from TLocalRecordFileInfo_20240305;")),
-              QStringLiteral("41|%1|1|1|1|20240305 08:00:00").arg(path));
+              dbTimes(QStringLiteral("41|%1|1|1|1|20240305 08:00:00")).arg(path));
     ASSERT_TRUE(index.hasOpenFile(41));
 
     // Closed after midnight: the row stays in its folder's table. Half a
@@ -58,13 +61,13 @@ TEST_F(RecordIndex, RowAtOpenInTheDayTableOfItsFolderAndTimesAtClose)
     EXPECT_FALSE(index.hasOpenFile(41));
     EXPECT_EQ(sql(QStringLiteral("select StartTime, EndTime, SaveTime from TLocalRecordFileInfo_20240305 where ID = %1;")
                       .arg(row->ID)),
-              QStringLiteral("20240305 08:00:00|20240306 00:00:06|20240306 00:00:07"));
+              dbTimes(QStringLiteral("20240305 08:00:00|20240306 00:00:06|20240306 00:00:07")));
     EXPECT_EQ(tables(), QStringList{QStringLiteral("TLocalRecordFileInfo_20240305")});
 
     // A second close finds no entry and writes nothing.
     index.updateVideoTimes(ch, us(kOpen), us(kOpen));
     EXPECT_EQ(sql(QStringLiteral("select EndTime from TLocalRecordFileInfo_20240305;")),
-              QStringLiteral("20240306 00:00:06"));
+              dbTimes(QStringLiteral("20240306 00:00:06")));
     EXPECT_EQ(index.addRecordFile(nullptr, path), nullptr);
     delete row;
 }
@@ -78,7 +81,7 @@ TEST_F(RecordIndex, ASecondOpenReplacesTheEntryAndTheFirstRowStaysWithoutTimes)
     EXPECT_EQ(index.openFile(7).ID, second->ID);
     index.updateVideoTimes(ch, kOpen, kOpen.addSecs(60));
     EXPECT_EQ(sql(QStringLiteral("select ID, EndTime from TLocalRecordFileInfo_20240305 order by ID;")),
-              QStringLiteral("%1|\n%2|20240305 08:01:00").arg(first->ID).arg(second->ID));
+              dbTimes(QStringLiteral("%1|\n%2|20240305 08:01:00")).arg(first->ID).arg(second->ID));
     delete first;
     delete second;
 }
@@ -103,7 +106,7 @@ TEST_F(RecordIndex, CollectedStopsGoInOneBatchAndAFailingRowDoesNotStopTheOthers
     EXPECT_EQ(index.stopListSize(), 0);
     EXPECT_EQ(sql(QStringLiteral("select EndTime from TLocalRecordFileInfo_20240304 union all select EndTime from "
                                  "TLocalRecordFileInfo_20240305;")),
-              QStringLiteral("20240305 08:00:30\n20240305 08:00:30"));
+              dbTimes(QStringLiteral("20240305 08:00:30\n20240305 08:00:30")));
     index.saveStopFile();
     qDeleteAll(rows);
 }
@@ -195,14 +198,18 @@ TEST_F(RecordIndex, MonthMaskFromScheduledAndAlarmTablesAcrossTwoMonths)
     setNow(kOpen);
     ztChannelData* ch = channel(12, &owner);
     ztChannelData* other = channel(13, &owner);
-    for (const QString& day : {QStringLiteral("20240201"), QStringLiteral("20240229"), QStringLiteral("20240331")})
+    // Each file opened on its folder's day.
+    for (const QString& day : {QStringLiteral("20240201"), QStringLiteral("20240229"), QStringLiteral("20240331")}) {
+        setNow(QDateTime(QDate::fromString(day, QStringLiteral("yyyyMMdd")), QTime(8, 0)));
         delete index.addRecordFile(ch, file(day, QStringLiteral("a.rf")));
+    }
+    setNow(QDateTime(QDate(2024, 3, 10), QTime(8, 0)));
     delete index.addRecordFile(other, file(QStringLiteral("20240310"), QStringLiteral("b.rf")));
     ZTLocalAlarmRecordFileInfoTable alarms;
     auto* alarm = new ZTLocalRecordFileInfo;
     alarm->ChannelId = 12;
     alarm->filePath = file(QStringLiteral("20240315"), QStringLiteral("c.mp4"));
-    alarm->StartTime = kOpen;
+    alarm->StartTime = QDateTime(QDate(2024, 3, 15), QTime(8, 0));
     EXPECT_TRUE(alarms.addRecordFile(alarm));
     delete alarm;
 
@@ -217,7 +224,11 @@ TEST_F(RecordIndex, MonthMaskFromScheduledAndAlarmTablesAcrossTwoMonths)
     EXPECT_EQ(receiver.events[0].second, (1u << 28) | (1u << 14) | (1u << 30));
 }
 
-TEST_F(RecordIndex, DaySearchDropsMissingFilesTimelessRowsAndRowsOutsideTheSpan)
+// A span searches the tables of its days and of the days beside them (a
+// file opened before midnight, or under another zone), and keeps what lies
+// in the span; a part still being written (no times yet) comes along
+// incomplete, for the caller to read how far it is written.
+TEST_F(RecordIndex, DaySearchDropsMissingFilesAndRowsOutsideTheSpanAndKeepsOpenParts)
 {
     ztChannelData* ch = channel(3, &owner);
     struct Row {
@@ -226,7 +237,7 @@ TEST_F(RecordIndex, DaySearchDropsMissingFilesTimelessRowsAndRowsOutsideTheSpan)
     } rows[] = {
         {QTime(23, 0), QTime(23, 30), true, true},   // found
         {QTime(22, 0), QTime(22, 30), true, true},   // opened before the span
-        {QTime(23, 40), QTime(23, 50), false, true}, // never closed
+        {QTime(23, 40), QTime(23, 50), false, true}, // being written
         {QTime(23, 10), QTime(23, 20), true, false}, // file deleted
     };
     QStringList found;
@@ -241,7 +252,7 @@ TEST_F(RecordIndex, DaySearchDropsMissingFilesTimelessRowsAndRowsOutsideTheSpan)
         if (!r.keepFile)
             QFile::remove(path);
     }
-    // Only the table of the span's first day is searched.
+    // The next day's table.
     setNow(QDateTime(QDate(2024, 3, 6), QTime(0, 10)));
     delete index.addRecordFile(ch, file(QStringLiteral("20240306"), QStringLiteral("next.rf")));
     index.updateVideoTimes(ch, QDateTime(QDate(2024, 3, 6), QTime(0, 0)), QDateTime(QDate(2024, 3, 6), QTime(0, 5)));
@@ -254,13 +265,17 @@ TEST_F(RecordIndex, DaySearchDropsMissingFilesTimelessRowsAndRowsOutsideTheSpan)
     ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
     EXPECT_EQ(receiver.events[0].type, 1047);
     EXPECT_EQ(receiver.events[0].first, 3u);
-    ASSERT_EQ(got.size(), 1);
-    EXPECT_TRUE(got[0]->filePath.endsWith(QStringLiteral("/2300.rf")));
-    EXPECT_TRUE(got[0]->complete);
+    QStringList seen;
+    for (const ZTLocalRecordFileInfo* r : got)
+        seen << QFileInfo(r->filePath).fileName() + (r->complete ? QStringLiteral(" complete") : QStringLiteral(" open")) +
+                    (r->StartTime.isNull() ? QString() : QLatin1Char(' ') + r->StartTime.toString(QStringLiteral("hh:mm")));
+    seen.sort();
+    EXPECT_EQ(seen, QStringList({QStringLiteral("2300.rf complete 23:00"), QStringLiteral("2340.rf open"),
+                                 QStringLiteral("next.rf complete 00:00")}));
     qDeleteAll(got);
     got.clear();
-    EXPECT_FALSE(table.searchRecByDay(3, QDateTime(QDate(2024, 3, 7), QTime(0, 0)),
-                                      QDateTime(QDate(2024, 3, 7), QTime(23, 0)), &receiver, got));
+    EXPECT_FALSE(table.searchRecByDay(3, QDateTime(QDate(2024, 3, 10), QTime(0, 0)),
+                                      QDateTime(QDate(2024, 3, 10), QTime(23, 0)), &receiver, got));
     clienttest::waitFor([] { return false; }, 100);
     EXPECT_EQ(receiver.events.size(), 1) << "no event for a day without a table";
 }
@@ -283,23 +298,19 @@ TEST_F(RecordIndex, AFolderThatIsNotADayGetsNoRowAndRunsNoStatement)
     }
     EXPECT_EQ(tables(QStringLiteral("TLocal")), QStringList({QStringLiteral("TLocalManualRecordFileInfo"),
                                      QStringLiteral("TLocalRecordSchedule"), QStringLiteral("TLocalRecordStrategy")}));
-    EXPECT_EQ(ZTLocalRecordFileInfoTable::s_tableName, QString());
 }
 
 // A database from before the rows kept local time: its schedule rows hold
-// the frames' UTC. The first start reads them as local time once, with the
-// mark, all in one transaction: a failure keeps every row as it was and the
-// next start tries again; a second start changes nothing. Alarm rows (local
-// time from the start) and rows without times stay.
-TEST_F(RecordIndex, OldUtcRowsBecomeLocalTimeOnceAndAFailedConversionKeepsThemAll)
+// the frames' UTC, its save times and alarm rows local time. The first start
+// takes each earlier basis once, with its mark, in transactions: a failure
+// keeps every row as it was and the next start tries again; a second start
+// changes nothing. Every time ends on UTC; rows without times stay.
+TEST_F(RecordIndex, OldRowsEndOnUtcOnceAndAFailedConversionKeepsThemAll)
 {
-    auto localText = [](const QDateTime& utc) {
-        const time_t t = time_t(utc.toSecsSinceEpoch());
-        std::tm tm{};
-        localtime_r(&t, &tm);
-        char text[32];
-        std::strftime(text, sizeof text, "%Y%m%d %H:%M:%S", &tm);
-        return QString::fromLatin1(text);
+    auto utcOf = [](const char* local) {
+        return QDateTime::fromString(QLatin1String(local), ZTLocalRecordFileInfo::timeFormat())
+            .toUTC()
+            .toString(ZTLocalRecordFileInfo::timeFormat());
     };
     const QString columns = QStringLiteral("(ID INTEGER PRIMARY KEY AUTOINCREMENT, GroupDevId INTEGER, ChannelId INTEGER, "
                                            "filePath TEXT, SaveTime TEXT, StartTime TEXT, EndTime TEXT, Factory INTEGER, "
@@ -340,18 +351,15 @@ TEST_F(RecordIndex, OldUtcRowsBecomeLocalTimeOnceAndAFailedConversionKeepsThemAl
 
     sql(QStringLiteral("DROP TRIGGER refuse;"));
     EXPECT_TRUE(adopt());
-    const QString after = localText(QDateTime(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC)) + QLatin1Char('|') +
-                          localText(QDateTime(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC)) + QStringLiteral("\n|\n") +
-                          localText(QDateTime(QDate(2024, 3, 31), QTime(0, 59, 50), Qt::UTC)) + QLatin1Char('|') +
-                          localText(QDateTime(QDate(2024, 3, 31), QTime(1, 0, 10), Qt::UTC));
-    EXPECT_EQ(rows(), after);
+    const QString after = before;
+    EXPECT_EQ(rows(), after) << "the frames' UTC, back on UTC";
     EXPECT_EQ(sql(QStringLiteral("select group_concat(Basis, ',') from TLocalRecordTimeBasis;")),
-              QStringLiteral("local clips,local"));
+              QStringLiteral("local clips,local,utc"));
     EXPECT_EQ(sql(QStringLiteral("select SaveTime, SaveStartTime from TLocalRecordFileInfo_20240305 where ID = 1;")),
-              QStringLiteral("20240305 09:00:01|20240305 08:00:00"))
-        << "the save times were local already";
+              utcOf("20240305 09:00:01") + QLatin1Char('|') + utcOf("20240305 08:00:00"))
+        << "the save times were local";
     EXPECT_EQ(sql(QStringLiteral("select StartTime, EndTime from TLocalAlarmRecordFileInfo_20240305;")),
-              QStringLiteral("20240305 08:00:00|20240305 08:00:30"));
+              utcOf("20240305 08:00:00") + QLatin1Char('|') + utcOf("20240305 08:00:30"));
     // Read through the index: the moment the file was recorded.
     ZTLocalRecordFileInfo row;
     ZTLocalRecordFileInfoTable().getRecordFileByID(QStringLiteral("TLocalRecordFileInfo_20240305"), 1, row);
@@ -427,17 +435,178 @@ TEST_F(RecordIndex, OldLocalPlaybackClipRowsBecomeLocalTimeOnce)
     EXPECT_EQ(local.sqlcipher(QStringLiteral("select group_concat(Basis) from TLocalRecordTimeBasis;")).trimmed(),
               QStringLiteral("local clips"));
     // Read back as the index reads it: the moment of the clip's first frame.
-    EXPECT_EQ(ZTLocalRecordFileInfo::timeFromText(QVariant(localStart)), begin);
+    EXPECT_EQ(ZTLocalRecordFileInfo::timeFromText(QVariant(utcStart)), begin);
 
     EXPECT_TRUE(adopt()) << "a second start";
     EXPECT_EQ(rows(), after) << "converted once only";
-    // The start-up conversion runs both steps.
+    // The start-up conversion runs every step: the local rows end on UTC,
+    // the clips at their first frame's moment.
     bool ok = false;
     DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec(
         [&ok](ztDataBase* db) { ok = ZTLocalRecordFileInfoTable::adoptLocalTimes(db); });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(rows(), after);
+    const auto utcOf = [&text](const QString& local) {
+        return QDateTime::fromString(local, text).toUTC().toString(text);
+    };
+    EXPECT_EQ(rows(), QStringLiteral("1|%1|%2\n2|%1|%2\n3|%3|%4\n4|%5|%6\n5||")
+                          .arg(utcStart, utcEnd, utcOf(utcStart), utcOf(utcEnd), utcOf("20240305 07:00:00"),
+                               utcOf("20240305 07:00:04")));
     EXPECT_EQ(local.sqlcipher(QStringLiteral("select group_concat(Basis, ',') from TLocalRecordTimeBasis order by rowid;"))
                   .trimmed(),
-              QStringLiteral("local clips,local"));
+              QStringLiteral("local clips,local,utc"));
+}
+
+// A part the recorder is still writing: the day search finds it without
+// times, and the playback window's repair reads it as far as it is written.
+TEST_F(RecordIndex, APartBeingWrittenIsFoundAndReadAsFarAsItIsWritten)
+{
+    const QDateTime begin(QDate(2024, 3, 5), QTime(8, 0, 0));
+    ztChannelData* ch = channel(3, &owner);
+    const QString path = file(QStringLiteral("20240305"), QStringLiteral("3_Gate_20240305080000.rf"), 0);
+    const zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 160, 120, 100, 25);
+    const auto frames = zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, 4.0),
+                                           quint64(begin.toSecsSinceEpoch()) * 1000000ull);
+    void* writer = ZTPlayCreateRecordFile(path.toUtf8().constData());
+    ASSERT_NE(writer, nullptr);
+    for (const auto& fr : frames)
+        ZTPlayInputRecordFile(writer, reinterpret_cast<const __ZT_FRAME_S__*>(fr.data()), int(fr.size()));
+    setNow(begin);
+    delete index.addRecordFile(ch, path);
+
+    IndexEventReceiver receiver;
+    QList<ZTLocalRecordFileInfo*> got;
+    QDateTime from(begin.date(), QTime(0, 0)), to(begin.date(), QTime(23, 59, 59));
+    ASSERT_TRUE(ZTLocalRecordFileInfoTable().searchRecByDay(3, from, to, &receiver, got));
+    ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
+    ASSERT_EQ(got.size(), 1) << "the part being written is searchable";
+    EXPECT_FALSE(got[0]->complete);
+    repairRecFile repair(nullptr);
+    bool ready = false;
+    QObject::connect(&repair, &repairRecFile::sendRepairFishToUI, [&ready] { ready = true; });
+    repair.repairFile(got, from, to);
+    ASSERT_TRUE(clienttest::waitFor([&] { return ready; }, 20000));
+    EXPECT_TRUE(got[0]->complete);
+    EXPECT_EQ(got[0]->StartTime, begin);
+    EXPECT_GE(got[0]->EndTime, begin.addSecs(3)) << got[0]->EndTime.toString().toStdString();
+    EXPECT_LE(got[0]->EndTime, begin.addSecs(4));
+    repair.stopRepairFile();
+    qDeleteAll(got);
+    ZTPlayDestroyRecordFile(writer);
+}
+
+namespace {
+constexpr char kChildDb[] = "ZT_INDEX_CHILD_DB";
+constexpr char kChildParts[] = "ZT_INDEX_CHILD_PARTS";
+constexpr char kChildFolder[] = "ZT_INDEX_CHILD_FOLDER";
+} // namespace
+
+// Started by the zone test below in a process of its own under another
+// zone: records parts into that index as the recorder does (day folders and
+// names of its local time, rows through the record file index), after the
+// start's conversion of the index.
+TEST(RecordIndexChild, DISABLED_RecordsUnderItsOwnZone)
+{
+    const QString db = qEnvironmentVariable(kChildDb);
+    if (db.isEmpty())
+        GTEST_SKIP() << "run by RecordIndex.RowsWrittenUnderOneZoneReadAsTheSameMomentsUnderAnother";
+    DataBaseWrap* local = DataBaseWrap::getSqlDB(QStringLiteral("Local"));
+    local->setDBpath(db);
+    ASSERT_TRUE(local->isDBOpen());
+    bool adopted = false;
+    local->sendSqlexec([&](ztDataBase* d) { adopted = ZTLocalRecordFileInfoTable::adoptLocalTimes(d); });
+    ASSERT_TRUE(adopted);
+    QObject owner;
+    auto* ch = new ztChannelData(&owner);
+    ch->m_id = 21;
+    ZTLocalRecordFileInfosMng index;
+    for (const QString& part : qEnvironmentVariable(kChildParts).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(part.section(QLatin1Char('-'), 0, 0).toLongLong());
+        const QDateTime end = QDateTime::fromMSecsSinceEpoch(part.section(QLatin1Char('-'), 1, 1).toLongLong());
+        const QString folder = qEnvironmentVariable(kChildFolder) + QLatin1Char('/') +
+                               start.toString(QStringLiteral("yyyyMMdd"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/21_Gate_") + start.toString(QStringLiteral("yyyyMMddHHmmss")) +
+                             QStringLiteral(".rf");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        ZtClock::setClock([start] { return start; });
+        delete index.addRecordFile(ch, path);
+        ZtClock::setClock([end] { return end.addSecs(1); });
+        index.updateVideoTimes(ch, quint64(start.toMSecsSinceEpoch()) * 1000, quint64(end.toMSecsSinceEpoch()) * 1000);
+    }
+    ZtClock::setClock(nullptr);
+    DataBaseWrap::releaseDB(QStringLiteral("Local"));
+}
+
+// One index, two runs, two zones: parts recorded under New York (one on a
+// plain day, two in the hour its change back from summer time repeats) are
+// read under this process's zone at the moments they were recorded, shown at
+// this zone's hours, found by the local day they fall on here, and in
+// recording order.
+TEST_F(RecordIndex, RowsWrittenUnderOneZoneReadAsTheSameMomentsUnderAnother)
+{
+    const QDateTime plain(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC);
+    const QDateTime first(QDate(2026, 11, 1), QTime(5, 40), Qt::UTC);  // 01:40 summer time there
+    const QDateTime second(QDate(2026, 11, 1), QTime(6, 5), Qt::UTC);  // 01:05 standard time there
+    const QList<QPair<QDateTime, QDateTime>> parts{
+        {plain, plain.addSecs(1800)}, {first, first.addSecs(900)}, {second, second.addSecs(900)}};
+    QStringList spec;
+    for (const auto& p : parts)
+        spec << QStringLiteral("%1-%2").arg(p.first.toMSecsSinceEpoch()).arg(p.second.toMSecsSinceEpoch());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("America/New_York"));
+    env.insert(QLatin1String(kChildDb), local.path());
+    env.insert(QLatin1String(kChildParts), spec.join(QLatin1Char(';')));
+    env.insert(QLatin1String(kChildFolder), records.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=RecordIndexChild.DISABLED_RecordsUnderItsOwnZone"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray out = child.readAll();
+    ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
+    ASSERT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    EXPECT_EQ(tables(), QStringList({QStringLiteral("TLocalRecordFileInfo_20260305"),
+                                     QStringLiteral("TLocalRecordFileInfo_20261101")}))
+        << "the day folders of New York's dates";
+
+    // This run's start: the index is converted already, nothing changes.
+    bool adopted = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec(
+        [&](ztDataBase* d) { adopted = ZTLocalRecordFileInfoTable::adoptLocalTimes(d); });
+    ASSERT_TRUE(adopted);
+
+    struct Day {
+        QDateTime at;
+        QList<QPair<QDateTime, QDateTime>> want;
+    } days[] = {{plain, {parts.at(0)}}, {first, {parts.at(1), parts.at(2)}}};
+    for (const Day& d : days) {
+        const QDate day = d.at.toLocalTime().date();
+        IndexEventReceiver receiver;
+        QList<ZTLocalRecordFileInfo*> got;
+        ASSERT_TRUE(ZTLocalRecordFileInfoTable().searchRecByDay(21, QDateTime(day, QTime(0, 0)),
+                                                                QDateTime(day, QTime(23, 59, 59)), &receiver, got))
+            << day.toString().toStdString();
+        ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
+        std::sort(got.begin(), got.end(),
+                  [](const ZTLocalRecordFileInfo* a, const ZTLocalRecordFileInfo* b) { return a->ID < b->ID; });
+        ASSERT_EQ(got.size(), d.want.size()) << day.toString().toStdString();
+        for (int i = 0; i < got.size(); ++i) {
+            EXPECT_TRUE(got[i]->complete);
+            EXPECT_EQ(got[i]->StartTime, d.want.at(i).first) << got[i]->StartTime.toString().toStdString();
+            EXPECT_EQ(got[i]->EndTime, d.want.at(i).second) << got[i]->EndTime.toString().toStdString();
+            // Shown at this zone's hours.
+            EXPECT_EQ(got[i]->StartTime.toString(QStringLiteral("hh:mm")),
+                      d.want.at(i).first.toLocalTime().toString(QStringLiteral("hh:mm")));
+        }
+        qDeleteAll(got);
+    }
+    // The index's own order is the order of recording.
+    EXPECT_EQ(sql(QStringLiteral("select group_concat(ID, ',') from (select ID from TLocalRecordFileInfo_20261101 "
+                                 "order by StartTime);")),
+              QStringLiteral("1,2"));
 }

@@ -572,8 +572,8 @@ TEST_F(Recorder, AFailedWriteClosesTheFileWithItsTimes)
 // A recording across each daylight-saving change of this computer's zone in
 // the coming year (none under UTC: the time-zone stage runs a zone with
 // them), from a device whose clock stands seconds before the change and on
-// the recorder's clock set there too: the row holds the local times of its
-// first and last key frames, seconds from its file's named time and in its
+// the recorder's clock set there too: the row holds the times of its first
+// and last key frames (UTC), seconds from its file's named time and in its
 // day folder's table, reads back as the moments they were (also an end in
 // the hour a change back repeats), and hands the player the file's own
 // stamps.
@@ -584,14 +584,6 @@ TEST_F(Recorder, ARecordingAcrossADaylightSavingChangeKeepsItsFilesClock)
     if (changes.isEmpty())
         GTEST_SKIP() << "no daylight saving here (" << QTimeZone::systemTimeZone().id().toStdString()
                      << "); the time-zone stage's zone has it";
-    auto localText = [](const QDateTime& t) {
-        const time_t secs = time_t(t.toSecsSinceEpoch());
-        std::tm tm{};
-        localtime_r(&secs, &tm);
-        char text[32];
-        std::strftime(text, sizeof text, "%Y%m%d %H:%M:%S", &tm);
-        return QString::fromLatin1(text);
-    };
     quint64 id = 601;
     for (const QTimeZone::OffsetData& change : changes) {
         SCOPED_TRACE(change.atUtc.toString(Qt::ISODate).toStdString());
@@ -643,8 +635,9 @@ TEST_F(Recorder, ARecordingAcrossADaylightSavingChangeKeepsItsFilesClock)
         EXPECT_GT(row.EndTime, change.atUtc) << texts[2].toStdString();
         EXPECT_GE(row.StartTime.secsTo(row.EndTime), 3) << texts.join('|').toStdString();
         EXPECT_LE(row.StartTime.secsTo(row.EndTime), 40) << texts.join('|').toStdString();
-        EXPECT_EQ(texts[1], localText(row.StartTime));
-        EXPECT_EQ(texts[2], localText(row.EndTime));
+        // Kept as UTC: one text per moment, also in the repeated hour.
+        EXPECT_EQ(texts[1], row.StartTime.toUTC().toString(QStringLiteral("yyyyMMdd hh:mm:ss")));
+        EXPECT_EQ(texts[2], row.EndTime.toUTC().toString(QStringLiteral("yyyyMMdd hh:mm:ss")));
         EXPECT_LE(qAbs(before.secsTo(row.StartTime)), 5) << "the name's time and the row's";
         // The player's own reading of the file: the stamps the row hands it.
         char reply[512] = {};
@@ -703,8 +696,8 @@ TEST_F(Recorder, SplitPartsGetTheirRowsPlayAndAreOverwrittenInTurn)
         const QStringList f = rows.at(i).split(QLatin1Char('|'));
         ASSERT_EQ(f.size(), 3);
         EXPECT_EQ(f.at(0), files.at(i)) << "one row per part, in order";
-        const QDateTime start = QDateTime::fromString(f.at(1), QStringLiteral("yyyyMMdd hh:mm:ss"));
-        const QDateTime end = QDateTime::fromString(f.at(2), QStringLiteral("yyyyMMdd hh:mm:ss"));
+        const QDateTime start = ZTLocalRecordFileInfo::timeFromText(f.at(1));
+        const QDateTime end = ZTLocalRecordFileInfo::timeFromText(f.at(2));
         ASSERT_TRUE(start.isValid() && end.isValid()) << "with its times: " << rows.at(i).toStdString();
         EXPECT_LE(start, end);
         if (lastEnd.isValid())

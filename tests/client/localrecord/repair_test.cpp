@@ -97,11 +97,6 @@ void setWritten(const QString& path, const QDateTime& when)
     ::utime(path.toUtf8().constData(), &t);
 }
 
-QString text(const QDateTime& time)
-{
-    return time.toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
-}
-
 struct Signals {
     QMutex lock;
     QStringList seen;
@@ -242,16 +237,16 @@ TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
                     .arg(c.id))
                 .split(QLatin1Char('|'));
         ASSERT_EQ(got.size(), 3) << c.name.toStdString();
-        EXPECT_EQ(got[0], text(c.frames)) << c.name.toStdString();
-        // The row's start is its file's name and day folder, in any zone.
+        EXPECT_EQ(ZTLocalRecordFileInfo::timeFromText(got[0]), c.frames) << c.name.toStdString();
+        // The row's start (UTC) is the moment of its file's name and day
+        // folder (local time), in any zone.
         const QString named = c.name.section(QLatin1Char('_'), 3).left(14);
-        EXPECT_EQ(got[0], named.left(8) + QLatin1Char(' ') + named.mid(8, 2) + QLatin1Char(':') + named.mid(10, 2) +
-                              QLatin1Char(':') + named.mid(12, 2))
-            << c.name.toStdString();
-        EXPECT_EQ(got[0].left(8), c.day);
+        const QDateTime start = ZTLocalRecordFileInfo::timeFromText(got[0]);
+        EXPECT_EQ(start.toString(QStringLiteral("yyyyMMddhhmmss")), named) << c.name.toStdString();
+        EXPECT_EQ(start.toString(QStringLiteral("yyyyMMdd")), c.day);
         // The last picture is at 5.96 s (2.48 s); an MP4 may lose its last second.
         const int length = c.shortOne ? 2 : 6;
-        const QDateTime end = QDateTime::fromString(got[1], QStringLiteral("yyyyMMdd hh:mm:ss"));
+        const QDateTime end = ZTLocalRecordFileInfo::timeFromText(got[1]);
         const QDateTime first(c.frames.date(), c.frames.time());
         EXPECT_LE(end, first.addSecs(length)) << c.name.toStdString() << " " << got[1].toStdString();
         EXPECT_GE(end, first.addSecs(c.name.endsWith(".mp4") ? length - 2 : length - 1))
@@ -260,7 +255,7 @@ TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
             EXPECT_GT(probeSeconds(c.path), 0.5) << "readable by other players once repaired";
         if (c.kind != 0)
             continue;
-        EXPECT_EQ(got[2], text(c.frames.addSecs(length))) << "the file's last write";
+        EXPECT_EQ(ZTLocalRecordFileInfo::timeFromText(got[2]), c.frames.addSecs(length)) << "the file's last write";
 
         // Its own day's search finds it.
         zt_fake::IndexEventReceiver receiver;
@@ -328,16 +323,15 @@ TEST_F(IndexRepair, AlarmAndManualRecordingsSplitByThePlayerGetARowPerPart)
                                          .arg(20 + kind))
                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(rows.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
-        const QString t = QStringLiteral("yyyyMMdd hh:mm:ss");
         const QStringList first = rows.at(0).split(QLatin1Char('|')), second = rows.at(1).split(QLatin1Char('|'));
         EXPECT_EQ(first.at(0), path);
-        EXPECT_EQ(first.at(1), start.toString(t));
-        const QDateTime firstEnd = QDateTime::fromString(first.at(2), t);
+        EXPECT_EQ(first.at(1), ZTLocalRecordFileInfo::timeText(start));
+        const QDateTime firstEnd = ZTLocalRecordFileInfo::timeFromText(first.at(2));
         EXPECT_GE(firstEnd, start.addSecs(4)) << "the first file's own end";
         EXPECT_LE(firstEnd, start.addSecs(6));
         EXPECT_EQ(second.at(0), part);
-        EXPECT_EQ(second.at(1), start.addSecs(6).toString(t));
-        const QDateTime secondEnd = QDateTime::fromString(second.at(2), t);
+        EXPECT_EQ(second.at(1), ZTLocalRecordFileInfo::timeText(start.addSecs(6)));
+        const QDateTime secondEnd = ZTLocalRecordFileInfo::timeFromText(second.at(2));
         EXPECT_GE(secondEnd, start.addSecs(10));
         EXPECT_LE(secondEnd, start.addSecs(12));
         EXPECT_GT(probeSeconds(part), 3.0);

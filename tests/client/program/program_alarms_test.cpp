@@ -336,8 +336,8 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
         EXPECT_TRUE(file.contains(QStringLiteral("video/Alarm Record"))) << file.toStdString();
         EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
         EXPECT_EQ(ffprobeCodec(file), QStringLiteral("h264")) << file.toStdString();
-        // The row, the file's name and day folder and the alarm's log row on
-        // one clock: this computer's local time, in any zone.
+        // The row (UTC), the file's name and day folder and the alarm's log
+        // row (local time) name one moment, in any zone.
         const QString day = QFileInfo(file).dir().dirName();
         const QString start = sqlite(localDb, QStringLiteral("SELECT StartTime FROM TLocalAlarmRecordFileInfo_%1 WHERE "
                                                              "filePath = '%2';")
@@ -346,7 +346,8 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
             QRegularExpression(QStringLiteral("_(\\d{14})(_|\\.)")).match(QFileInfo(file).fileName());
         ASSERT_TRUE(named.hasMatch()) << file.toStdString();
         const QDateTime nameTime = QDateTime::fromString(named.captured(1), QStringLiteral("yyyyMMddHHmmss"));
-        const QDateTime rowTime = QDateTime::fromString(start, QStringLiteral("yyyyMMdd hh:mm:ss"));
+        QDateTime rowTime = QDateTime::fromString(start, QStringLiteral("yyyyMMdd hh:mm:ss"));
+        rowTime.setTimeSpec(Qt::UTC); // the index keeps UTC
         ASSERT_TRUE(rowTime.isValid()) << start.toStdString();
         EXPECT_LE(qAbs(nameTime.secsTo(rowTime)), 5) << start.toStdString() << " " << file.toStdString();
         EXPECT_EQ(nameTime.toString(QStringLiteral("yyyyMMdd")), day);

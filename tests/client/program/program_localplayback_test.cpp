@@ -4,7 +4,8 @@
 // opens the page, a checked channel marks today, a day search draws the
 // channel's span, play turns the idle window into moving pictures with a
 // title clock that goes on, and a click on the time line near the span's
-// end seeks there.
+// end seeks there. Restarted under another zone, the same recordings are
+// drawn at that zone's hours.
 #include "program_support.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QTest>
 #include <QThread>
+#include <QTimeZone>
 
 using namespace programtest;
 
@@ -82,6 +84,39 @@ QMap<quint64, int> closedSeconds(const QString& db)
     return out;
 }
 
+// The earliest start of a closed file in the day tables (kept as UTC).
+QDateTime firstStart(const QString& db)
+{
+    QDateTime first;
+    const QStringList tables =
+        runTool(QStringLiteral("sqlite3"),
+                {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db,
+                 QStringLiteral("select name from sqlite_master where type='table' and name like "
+                                "'TLocalRecordFileInfo_%' order by name;")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& t : tables) {
+        QDateTime start = QDateTime::fromString(
+            runTool(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db,
+                                                QStringLiteral("select min(StartTime) from %1 where EndTime is not null;")
+                                                    .arg(t.trimmed())})
+                .trimmed(),
+            kRowTime);
+        start.setTimeSpec(Qt::UTC);
+        if (start.isValid() && (!first.isValid() || start < first))
+            first = start;
+    }
+    return first;
+}
+
+// The column of the first row at which the whole day's view (twelve
+// divisions of two hours from midnight, 67 pixels each on this screen: its
+// scale reads 00:00 at 382, 02:00 at 449) draws a local time.
+int dayColumn(const QTime& t)
+{
+    constexpr int kDivision = 67;
+    return kTimeLineLeft + int(double(QTime(0, 0).secsTo(t)) * kDivision / 7200.0 + 0.5);
+}
+
 // The columns of the time line's first row that are not its plain fill.
 QPair<int, int> spanColumns(const QImage& shot)
 {
@@ -109,8 +144,9 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
     const QString db = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
     const QString folder = f.home() + QStringLiteral("/zentor/localRecordFile");
     ASSERT_TRUE(demoLocalRecording(f, sim.port(), db, folder));
-    // A row an older program wrote (times of its frames in UTC) and no mark:
-    // this start reads it as local time, once.
+    // A row an older program wrote (times of its frames in UTC, its save
+    // time local) and no mark: this start takes it through each earlier
+    // basis once and keeps it on UTC.
     const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
     const QString oldTable = QStringLiteral("TLocalRecordFileInfo_") + yesterday;
     int rc = -1;
@@ -129,9 +165,9 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     {
         const QDate day = QDate::fromString(yesterday, QStringLiteral("yyyyMMdd"));
-        const QString want = QDateTime(day, QTime(9, 0), Qt::UTC).toLocalTime().toString(kRowTime) + QLatin1Char('|') +
-                             QDateTime(day, QTime(10, 0), Qt::UTC).toLocalTime().toString(kRowTime) + QLatin1Char('|') +
-                             yesterday + QStringLiteral(" 10:00:01|local clips,local");
+        const QString want = yesterday + QStringLiteral(" 09:00:00|") + yesterday + QStringLiteral(" 10:00:00|") +
+                             QDateTime(day, QTime(10, 0, 1)).toUTC().toString(kRowTime) +
+                             QStringLiteral("|local clips,local,utc");
         const QString query = QStringLiteral("select StartTime, EndTime, SaveTime, (select group_concat(Basis) from "
                                              "TLocalRecordTimeBasis) from %1;")
                                   .arg(oldTable);
@@ -230,4 +266,53 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
     x.grab().save(outPath(QStringLiteral("local-playback-seeked")));
     EXPECT_TRUE(seeked) << describe(x, QStringLiteral("local-seek"));
     run.kill();
+
+    // The computer's zone changes (the program's own, as a traveller's
+    // laptop): the recordings are drawn at the new zone's hours, on the day
+    // they fall on there.
+    const QByteArray here = QTimeZone::systemTimeZoneId();
+    const QByteArray there = here == "America/New_York" ? QByteArray("Asia/Kolkata") : QByteArray("America/New_York");
+    const QTimeZone zone(there);
+    ASSERT_TRUE(zone.isValid());
+    const QDateTime first = firstStart(db);
+    ASSERT_TRUE(first.isValid());
+    const QDateTime thereFirst = first.toTimeZone(zone);
+    const int want = dayColumn(thereFirst.time()), old = dayColumn(first.toLocalTime().time());
+    ASSERT_GT(qAbs(want - old), 20) << "the zones draw the same hours";
+    ClientRun moved(f, &x);
+    moved.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+    moved.setEnv(QStringLiteral("TZ"), QString::fromLatin1(there));
+    ASSERT_NO_FATAL_FAILURE(startAndLogIn(x, moved));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(kHomeTab);
+        QThread::msleep(500);
+        const QColor c = x.grab().pixelColor(kLocalTile + QPoint(0, 40));
+        return c.blue() > 120 && c.red() < 90;
+    }, kWaitMs)) << describe(x, QStringLiteral("moved-home"));
+    x.click(kLocalTile);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        return shot.pixelColor(kPicture) == kIdle && qGray(shot.pixelColor(kPicture.x(), 73).rgb()) > 230;
+    }, kWaitMs)) << describe(x, QStringLiteral("moved-page"));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        rows = textRows(x.grab(), 60, 240, 125, 430);
+        return rows.size() >= 6;
+    }, kWaitMs)) << describe(x, QStringLiteral("moved-tree"));
+    const QDate thereToday = QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
+    ASSERT_EQ(thereFirst.date(), thereToday) << "recorded on the day shown";
+    x.click(QPoint(83, rows.at(2)));
+    const bool thereMarked =
+        x.waitFor([&](const QList<XServer::Window>&) { return marked(x.grab(), thereToday); }, kWaitMs);
+    x.grab().save(outPath(QStringLiteral("local-playback-moved-marks")));
+    ASSERT_TRUE(thereMarked) << describe(x, QStringLiteral("moved-marks"));
+    x.click(kSearchButton);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        span = spanColumns(x.grab());
+        return span.first >= 0;
+    }, kWaitMs)) << describe(x, QStringLiteral("moved-span"));
+    x.grab().save(outPath(QStringLiteral("local-playback-moved-span")));
+    EXPECT_LE(qAbs(span.first - want), 4) << "drawn from column " << span.first << ", recorded at "
+                                          << thereFirst.toString(Qt::ISODate).toStdString() << " (column " << want
+                                          << "; the first zone's hours: " << old << ")";
+    moved.kill();
 }

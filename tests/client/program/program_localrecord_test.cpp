@@ -39,6 +39,16 @@ struct FileRow {
 
 const QString kRowTime = QStringLiteral("yyyyMMdd hh:mm:ss");
 
+// A row's time: UTC text, as local time; invalid for an empty one.
+QDateTime rowTime(const QString& text)
+{
+    QDateTime t = QDateTime::fromString(text, kRowTime);
+    if (!t.isValid())
+        return QDateTime();
+    t.setTimeSpec(Qt::UTC);
+    return t.toLocalTime();
+}
+
 QList<FileRow> fileRows(const QString& db)
 {
     QList<FileRow> out;
@@ -65,8 +75,8 @@ QList<FileRow> fileRows(const QString& db)
             r.id = f.at(0).toLongLong();
             r.channel = f.at(1).toULongLong();
             r.path = f.at(2);
-            r.start = QDateTime::fromString(f.at(3), kRowTime);
-            r.end = QDateTime::fromString(f.at(4), kRowTime);
+            r.start = rowTime(f.at(3));
+            r.end = rowTime(f.at(4));
             out << r;
         }
     }
@@ -231,7 +241,7 @@ int closedAlarmRows(const QString& db, quint64 channel, QDateTime* lastEnd)
                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString& e : ends) {
             ++n;
-            const QDateTime end = QDateTime::fromString(e.trimmed(), kRowTime);
+            const QDateTime end = rowTime(e.trimmed());
             if (lastEnd && end.isValid() && (!lastEnd->isValid() || end > *lastEnd))
                 *lastEnd = end;
         }
@@ -574,7 +584,7 @@ TEST(ProgramLocalRecording, AFullSaveFolderStopsOnceRoomResumesAndKilledAlarmAnd
             SCOPED_TRACE(r.toStdString());
             const QStringList t = times(r).split(QLatin1Char('|'));
             ASSERT_EQ(t.size(), 2);
-            const QDateTime start = QDateTime::fromString(t.at(0), kRowTime), end = QDateTime::fromString(t.at(1), kRowTime);
+            const QDateTime start = rowTime(t.at(0)), end = rowTime(t.at(1));
             const double secs = playSeconds(r.section(QLatin1Char('|'), 2));
             EXPECT_GT(secs, 1.0) << "it plays";
             EXPECT_NEAR(secs, double(start.secsTo(end)), 3.0) << "the row's times are the file's";
