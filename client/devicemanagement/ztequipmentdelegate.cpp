@@ -43,7 +43,7 @@ ZTEquipmentDelegate::ZTEquipmentDelegate(QWidget* parent)
     : QStyledItemDelegate(parent)
 {
     // The QR code button: drawn with its own picture, never as a bare push button.
-    m_pP2PBtn = styledButton("Equipmentmanagement/P2P");
+    m_pP2PBtn = ztcell::styledButton("Equipmentmanagement/P2P");
     m_pP2PBtn->setObjectName(QStringLiteral("TableP2Pbtn"));
     m_pEditBtn = ztcell::styledButton("Equipmentmanagement/Edit");
     m_pSettingBtn = ztcell::styledButton("Equipmentmanagement/Setting");

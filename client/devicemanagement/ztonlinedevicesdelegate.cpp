@@ -27,7 +27,7 @@ ZTOnlineDevicesDelegate::ZTOnlineDevicesDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
 {
     // The QR code button: drawn with its own picture, never as a bare push button.
-    m_pP2PBtn = styledButton("Equipmentmanagement/P2P");
+    m_pP2PBtn = ztcell::styledButton("Equipmentmanagement/P2P");
     m_pP2PBtn->setObjectName(QStringLiteral("TableP2Pbtn"));
     m_pAddBtn = ztcell::styledButton("playback/Zoom+Timeline");
     m_pEditBtn = ztcell::styledButton("Equipmentmanagement/Edit");
