@@ -6,6 +6,8 @@
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "ztclock.h"
+#include "ztailog.h"
+#include "ztreplyresult.h"
 #include "ztequipmentmodel.h"
 #include "ztfacedevbtn.h"
 #include "ztgroupdata.h"
@@ -36,11 +38,22 @@ constexpr int kTextSaveFailed = 1171;
 constexpr int kTextPictureAdded = 1282;
 constexpr int kTextPictureNotAdded = 1283;
 constexpr int kTextPictureNotDeleted = 1427;
+constexpr int kTextMapRefused = 10303;
 const QString kBase = QStringLiteral("/API/AI/Scenario/CC/");
 
 QJsonObject versioned(const QJsonObject& data = QJsonObject())
 {
     return QJsonObject{{"version", "1.0"}, {"data", data}};
+}
+
+// A scene reply that says the work was done: "result" "success", and a
+// "Result" code, where the device adds one, that reads as done.
+bool sceneReplyDone(const QJsonObject& reply)
+{
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))
+        return false;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    return !data.contains(QStringLiteral("Result")) || ReplyResult::read(data).ok();
 }
 
 } // namespace
@@ -283,22 +296,21 @@ void ztAIScene::getCCSearchAll(const QJsonObject& reply)
     if (reply.isEmpty() || !reply.value(QStringLiteral("data")).isObject() ||
         reply.value(QStringLiteral("result")).toString() == QLatin1String("failed"))
         return;
+    // Every entry of the reply counts: channels and groups may come in
+    // entries of their own. One listed twice is asked for once.
     QJsonArray channels, chnKinds, groups, grpKinds;
     for (const QJsonValue& ev : reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray()) {
-        channels = chnKinds = groups = grpKinds = QJsonArray();
         const QJsonObject entry = ev.toObject();
-        if (entry.isEmpty())
-            continue;
         for (const QJsonValue& cv : entry.value(QStringLiteral("Channels")).toArray()) {
             const QJsonObject c = cv.toObject();
-            if (c.isEmpty())
+            if (c.isEmpty() || channels.contains(c.value(QStringLiteral("ChnId")).toInt()))
                 continue;
             chnKinds.append(c.value(QStringLiteral("ObjType")).toInt());
             channels.append(c.value(QStringLiteral("ChnId")).toInt());
         }
         for (const QJsonValue& gv : entry.value(QStringLiteral("Groups")).toArray()) {
             const QJsonObject g = gv.toObject();
-            if (g.isEmpty())
+            if (g.isEmpty() || groups.contains(g.value(QStringLiteral("GroupId")).toInt()))
                 continue;
             grpKinds.append(g.value(QStringLiteral("ObjType")).toInt());
             groups.append(g.value(QStringLiteral("GroupId")).toInt());
@@ -315,7 +327,7 @@ void ztAIScene::getCCSearchAll(const QJsonObject& reply)
 
 void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
 {
-    qDebug() << "recHttpResp" << __LINE__ << "-------------" << reply;
+    qCDebug(lcAiScene) << "scene reply" << index << "status" << status << "keys" << reply.keys();
     if ((index == 90 || index == 91) && (status != 0 || reply.isEmpty())) {
         setupFailed();
         return;
@@ -343,7 +355,10 @@ void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
         m_pGroupChanelScene->analyseGroupEmapCCScenario(reply);
         break;
     case 68:
-        qDebug() << "recHttpResp" << __LINE__ << "Set_CC_GroupEmap index :" << 68 << "recv obj:" << reply;
+        // A refused map loses the hotspots moved and the picture chosen:
+        // the operator is told, not the log only.
+        if (!sceneReplyDone(reply))
+            Msg().error(LoadStringFromID(kTextMapRefused));
         break;
     case 90:
         m_pSetupScene->analysisRange(reply);

@@ -10,6 +10,7 @@
 #include "ztdatetimeedit.h"
 #include "zthollowpiechart.h"
 #include "ztpieproportionitem.h"
+#include "ztstatisticsperiod.h"
 #include "ztstatisticstab.h"
 #include "ztxlsxdocument.h"
 #include "ztxpcombobox.h"
@@ -276,15 +277,12 @@ void ztSceneSearch::analyseAppealobj(const QJsonObject& reply)
     const QJsonValue data = reply.value(QStringLiteral("data"));
     if (data.isUndefined() || data.isNull() || reply.value(QStringLiteral("result")).toString() == QLatin1String("failed"))
         return;
+    // Every entry counts: a device may list its channels over several.
     QList<int> channels;
     for (const QJsonValue& v : data.toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray()) {
-        const QJsonObject e = v.toObject();
-        channels.clear();
-        if (e.isEmpty())
-            continue;
-        for (const QJsonValue& c : e.value(QStringLiteral("Channels")).toArray()) {
+        for (const QJsonValue& c : v.toObject().value(QStringLiteral("Channels")).toArray()) {
             const QJsonObject o = c.toObject();
-            if (!o.isEmpty())
+            if (!o.isEmpty() && !channels.contains(o.value(QStringLiteral("ChnId")).toInt()))
                 channels.append(o.value(QStringLiteral("ChnId")).toInt());
         }
     }
@@ -375,7 +373,8 @@ void ztSceneSearch::onSearchClicked()
     const QDate date = m_pDateTimeEdit->date();
     static const char* const kKinds[] = {"Day", "Week", "Month", "Year"};
     const int kind = qBound(0, m_pComDate->currentIndex(), 3);
-    m_nBucketCount = kind == 0 ? 24 : kind == 1 ? 7 : kind == 2 ? date.daysInMonth() : 12;
+    m_nReportKind = kind;
+    m_nBucketCount = kind == 0 ? int(statisticsDayHours(date).size()) : kind == 1 ? 7 : kind == 2 ? date.daysInMonth() : 12;
     m_strDate = date.toString(QStringLiteral("yyyy-MM-dd"));
     const QJsonObject data{{"Channels", channels},
                            {"Groups", groups},
@@ -471,24 +470,29 @@ double ztSceneSearch::setAverage(double value, int buckets) const
     const QDateTime now = ZtClock::now();
     const QDate today = now.date();
     const QDate searched = QDate::fromString(m_strDate, QStringLiteral("yyyy-MM-dd"));
-    if (buckets == 24) {
-        if (searched != today)
-            return value / 24;
-        const QTime t = now.time();
-        const int begun = t.hour() + ((t.minute() != 0 || t.second() != 0) ? 1 : 0);
-        // At midnight itself the day's first hour counts as begun.
-        return value / qMax(1, begun);
-    }
-    if (buckets == 7) {
+    // A period still running counts the buckets begun so far.
+    switch (m_nReportKind) {
+    case 0:
+        if (searched == today) {
+            // Elapsed hours, not the clock's: a day can have 23 or 25.
+            const qint64 secs = today.startOfDay(Qt::LocalTime).secsTo(now);
+            return value / qMax<qint64>(1, (secs + 3599) / 3600);
+        }
+        break;
+    case 1:
         if (searched.isValid() && searched.addDays(1 - searched.dayOfWeek()) == today.addDays(1 - today.dayOfWeek()))
             return value / today.dayOfWeek();
-        return value / 7;
-    }
-    if (buckets == 12) {
-        // The months begun, whichever month of this year was searched.
+        break;
+    case 2:
+        if (searched.isValid() && searched.year() == today.year() && searched.month() == today.month())
+            return value / today.day();
+        break;
+    case 3:
         if (searched.isValid() && searched.year() == today.year())
             return value / today.month();
-        return value / 12;
+        break;
+    default:
+        break;
     }
     return buckets > 0 ? value / buckets : value;
 }
@@ -640,24 +644,35 @@ void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int
 
 QStringList ztSceneSearch::getTypeTime(int buckets) const
 {
+    // Labels of the period asked, whatever the device sent: a day of 23 or
+    // 25 hours is a day still.
     QStringList out;
     const QDate date = QDate::fromString(m_strDate, QStringLiteral("yyyy-MM-dd"));
-    if (buckets <= 0)
+    if (buckets <= 0 || !date.isValid())
         return out;
-    if (buckets == 7) {
+    switch (m_nReportKind) {
+    case 0:
+        out = statisticsHourLabels(statisticsDayHours(date), QStringLiteral("yyyy-MM-dd H:00"));
+        break;
+    case 1:
         for (int d = 1; d <= 7; ++d)
             out << date.addDays(d - date.dayOfWeek()).toString(QStringLiteral("yyyy-MM-dd"));
-    } else if (buckets == 12) {
+        break;
+    case 2:
+        for (int d = 1; d <= date.daysInMonth(); ++d)
+            out << QDate(date.year(), date.month(), d).toString(QStringLiteral("yyyy-MM-dd"));
+        break;
+    case 3:
         for (int m = 1; m <= 12; ++m)
-            out << date.toString((m < 10 ? QStringLiteral("yyyy-0%1") : QStringLiteral("yyyy-%1")).arg(m));
-    } else if (buckets == 24) {
-        for (int h = 0; h < 24; ++h)
-            out << date.toString(QStringLiteral("yyyy-MM-dd %1:00").arg(h));
-    } else {
-        for (int d = 1; d <= buckets; ++d)
-            out << date.toString((d < 10 ? QStringLiteral("yyyy-MM-0%1") : QStringLiteral("yyyy-MM-%1")).arg(d));
+            out << QDate(date.year(), m, 1).toString(QStringLiteral("yyyy-MM"));
+        break;
+    default:
+        return out;
     }
-    return out;
+    // Buckets past the period's end have no time of their own.
+    while (out.size() < buckets)
+        out << QString();
+    return out.mid(0, buckets);
 }
 
 void ztSceneSearch::computeOrdinate(int value, int& max, int& ticks)

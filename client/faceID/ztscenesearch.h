@@ -63,6 +63,9 @@ public:
     QtCharts::QValueAxis* m_pBarAxisY = nullptr;
     QList<int> m_listEnter, m_listExit, m_listStay;
     int m_nBucketCount = 0;
+    // The report kind of the last search (0 day, 1 week, 2 month, 3 year;
+    // -1 before any): buckets are laid out by it, never by their count.
+    int m_nReportKind = -1;
 
     // Form (object names fixed).
     ztHollowPieChart* m_pWidEnter = nullptr;

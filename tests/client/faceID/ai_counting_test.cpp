@@ -308,6 +308,26 @@ TEST(CrossCountingPage, ResetCountGoesOutOnce)
     EXPECT_FALSE(sent[1]["data"].toObject()["channel_info"].toObject()["CH2"].toObject()["reset_count"].toBool());
 }
 
+TEST(CrossCountingPage, AResetTheDeviceReportsIsNotAskedAgainBySave)
+{
+    modeltest::Registry r;
+    ztSetupCCountWidget page;
+    page.analysisCCRange(rangeReply({{"CH1", ccRange()}}));
+    QJsonObject reported = ccValue(line(0, 0, 0, 0), rect({}));
+    reported.insert("reset_count", true);
+    page.analysisCCData(oneChannel(reported));
+    page.updateCCInterface(label(1));
+    QList<QJsonObject> sent;
+    QObject::connect(&page, &ztSetupCCountWidget::saveCCountReq, [&] { sent << page.getJsonObject(); });
+    page.m_BtnCCsave->click();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_FALSE(sent[0]["data"].toObject()["channel_info"].toObject()["CH1"].toObject()["reset_count"].toBool(true));
+    // The button still resets, once.
+    page.m_BtnCCresetCount->click();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent[1]["data"].toObject()["channel_info"].toObject()["CH1"].toObject()["reset_count"].toBool());
+}
+
 // ---- cross-counting editor
 
 TEST(CrossCountingEditor, LineDrawnAtReleaseKeptOrDiscarded)

@@ -312,6 +312,30 @@ TEST(RulePages, SetBodies)
     }
 }
 
+TEST(RulePages, EmptyWordsAreShownAsNotSetAndGoBackEmpty)
+{
+    modeltest::Registry r;
+    ztSetupLcdWidget page;
+    page.analysisRange(ruleRange({"CH1"}, false));
+    page.analysisValue(getReply({{"CH1", channelValue(fourLines(), "", "")}}));
+    page.updateInterface(QString());
+    EXPECT_EQ(page.m_ComboxScene->currentText(), LoadStringFromID(10304));
+    EXPECT_EQ(page.m_ComboxDType->currentText(), LoadStringFromID(10304));
+    // Both still offer the device's words.
+    EXPECT_GE(page.m_ComboxScene->findText(LoadStringFromID(1634)), 0);
+    EXPECT_GE(page.m_ComboxDType->findText(LoadStringFromID(1628)), 0);
+    page.m_BtnSave->click();
+    QJsonObject ch = page.getHttpObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject();
+    EXPECT_EQ(ch["scene"], QJsonValue(QString()));
+    EXPECT_EQ(ch["detection_type"], QJsonValue(QString()));
+    // A word the operator picks goes out.
+    choose(page.m_ComboxDType, LoadStringFromID(1626));
+    page.m_BtnSave->click();
+    ch = page.getHttpObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject();
+    EXPECT_EQ(ch["detection_type"].toString(), QStringLiteral("Pedestrian"));
+    EXPECT_EQ(ch["scene"], QJsonValue(QString()));
+}
+
 TEST(RulePages, OfflineChannelAndDeviceWords)
 {
     modeltest::Registry r;
@@ -332,8 +356,8 @@ TEST(RulePages, OfflineChannelAndDeviceWords)
     // The offline channel shown, then left: still not sent.
     choose(page.m_ComboxChannel, label(2));
     EXPECT_FALSE(page.m_BtnEnable->getBtnStatus());
-    EXPECT_EQ(page.m_ComboxScene->currentText(), LoadStringFromID(1634));
-    EXPECT_EQ(page.m_ComboxDType->currentText(), LoadStringFromID(1628));
+    EXPECT_EQ(page.m_ComboxScene->currentText(), LoadStringFromID(10304));
+    EXPECT_EQ(page.m_ComboxDType->currentText(), LoadStringFromID(10304));
     EXPECT_EQ(page.m_ComboxRType->count(), 0);
     page.m_BtnSave->click();
     choose(page.m_ComboxChannel, label(1));

@@ -9,6 +9,7 @@
 #include "sstoolbutton.h"
 #include "model_test_env.h"
 #include "popup_spy.h"
+#include "attendance_test_env.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -17,7 +18,10 @@
 #include "sstoolbutton.h"
 #include "ztfacedevbtn.h"
 #include "sstoolbutton.h"
+#include "ztaiscenescreen.h"
+#include "ztchanneldata.h"
 #include "ztsceneadvertising.h"
+#include "ztscenepreview.h"
 #include "ztscenegroupchannel.h"
 #include "ztsceneimagewidget.h"
 #include "ztscenesetup.h"
@@ -288,6 +292,55 @@ TEST(ScenePage, PushedReportReachesThePanelThroughTheHubBeforeThePoll)
     EXPECT_EQ(v->m_groupObjs.value(0).value("EnterCnt").toInt(), 6);
 }
 
+TEST(ScenePage, ThePanelStaysOnTheChosenTileThroughPushesAndPolls)
+{
+    SceneRecorder s;
+    // The recorder's two counting channels, as the tree holds them.
+    s.devices.addChannel(9101, s.rec.device, 0);
+    s.devices.addChannel(9102, s.rec.device, 1);
+    ztSceneGroupChannel* v = s.view();
+    s.page->show();
+    s.pick();
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() == QLatin1String("3"); }, 20000));
+    // The operator picks channel 2's tile.
+    ztScenePreview* tile = nullptr;
+    for (ztScenePreview* t : v->m_ChannelScreen->tiles())
+        if (t->getCurChannel() && t->getCurChannel()->m_chNo == 1)
+            tile = t;
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_EQ(v->m_ChannelScreen->getCurFrame(), tile);
+    EXPECT_EQ(v->m_pLabCh->text(), sceneText(1573) + "2");
+    auto enterOf = [&](int channel) {
+        const QJsonObject report =
+            QJsonDocument::fromJson(QByteArray::fromStdString(zt_devsim::scene_counts_report(s.rec.sim->face_api()))).object();
+        for (const QJsonValue& e : report.value("CCScenarioRTInfo").toArray())
+            for (const QJsonValue& c : e.toObject().value("Channels").toArray())
+                if (c.toObject().value("ChnId").toInt() == channel)
+                    return QString::number(c.toObject().value("EnterCnt").toInt());
+        return QString();
+    };
+    // People come on channel 2; the device pushes: the panel moves at once
+    // and stays on channel 2.
+    auto* hub = qobject_cast<FaceOperateObj*>(s.rec.device->m_pFaceObj);
+    ASSERT_NE(hub, nullptr);
+    for (unsigned round : {1u, 7u, 13u, 19u, 25u}) // odd rounds: channel 2, all coming in
+        zt_devsim::scene_step(s.rec.sim->face_api(), round);
+    const QString expected = enterOf(1);
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_NE(expected, enterOf(0)) << "the two channels must differ to tell them apart";
+    const std::string body = zt_devsim::scene_counts_report(s.rec.sim->face_api());
+    hub->ParseFaceAlarmData(body.c_str(), QStringLiteral("{\"report type\":6}"), s.rec.device);
+    EXPECT_EQ(v->m_pLabCh->text(), sceneText(1573) + "2");
+    EXPECT_EQ(v->m_pIntEnter->text(), expected);
+    // The next poll's reply lists channel 1 first: still channel 2.
+    // (the day's hours are asked once the counts reply is read)
+    const int days = s.paths().count("Statistics/Set");
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().count("Statistics/Set") > days; }, 20000));
+    EXPECT_EQ(v->m_pLabCh->text(), sceneText(1573) + "2");
+    EXPECT_EQ(v->m_pIntEnter->text(), expected);
+}
+
 TEST(SceneCounts, PanelFollowsTheRecordByPageKindAndFullness)
 {
     modeltest::Registry r;
@@ -351,11 +404,13 @@ TEST(SceneCounts, RepliesPushesAndTheGroupList)
                             {"Groups", QJsonArray{group(0, 1, {member(0, 1)}), group(3, 2, {})}}};
     const QJsonObject second{{"Channels", QJsonArray{QJsonObject{{"ChnId", 1}, {"EnterCnt", 6}, {"ObjType", 1}}}},
                              {"Groups", QJsonArray{group(1, 5, {member(0, 2), member(1, 3)}), group(2, 4, {member(1, 4)})}}};
-    // Two entries: the second one's groups and channels remain.
+    // Two entries: both count, channels and groups alike.
     v.analyseGetCCScenario(reply({first, second}), true);
-    EXPECT_EQ(v.m_groupObjs.keys(), (QList<quint64>{1, 2}));
-    EXPECT_EQ(v.m_pComGroup->count(), 2);
-    EXPECT_EQ(v.m_pIntEnter->text(), QStringLiteral("6"));
+    EXPECT_EQ(v.m_groupObjs.keys(), (QList<quint64>{0, 1, 2, 3}));
+    EXPECT_EQ(v.m_pComGroup->count(), 3);
+    ASSERT_EQ(v.m_channelRecords.size(), 2);
+    EXPECT_EQ(v.m_channelRecords.at(1).EnterCnt, 6);
+    EXPECT_EQ(v.m_pIntEnter->text(), QStringLiteral("1")); // no tile chosen: the first
     // A group without members is stored but not offered.
     v.analyseGetCCScenario(reply({first}), true);
     EXPECT_EQ(v.m_groupObjs.keys(), (QList<quint64>{0, 3}));
@@ -391,6 +446,8 @@ TEST(SceneCounts, RepliesPushesAndTheGroupList)
 TEST(SceneHours, TableBlocksDashesShortDaysAndPageSwitch)
 {
     modeltest::Registry r;
+    // Late in an ordinary day: every hour has begun.
+    ZtClock::setClock([] { return QDateTime(QDate(2026, 6, 17), QTime(23, 30)); });
     ztSceneGroupChannel v(nullptr);
     QAbstractItemModel* m = v.m_DatatableView->model();
     ASSERT_EQ(m->columnCount(), 26);
@@ -428,6 +485,49 @@ TEST(SceneHours, TableBlocksDashesShortDaysAndPageSwitch)
     // A failed reply keeps the hours.
     v.analyseSearchCCScenario(QJsonObject{{"result", "failed"}, {"data", QJsonObject()}});
     EXPECT_EQ(v.m_DatatableView->model()->rowCount(), 3);
+    ZtClock::setClock({});
+}
+
+TEST(SceneHours, HoursToComeAreEmptyAndADayHasItsOwnHours)
+{
+    modeltest::Registry r;
+    // A zone with daylight saving for this case: the days of 23 and 25 hours.
+    attendancetest::Zone berlin("Europe/Berlin");
+    struct Case {
+        const char* what;
+        QDateTime now;
+        int hours;
+        QString header2, headerLast; // the third hour's column and the last
+        int begun;                   // hours with counts; the rest are to come
+    };
+    const Case cases[] = {
+        {"an ordinary day at 14:50", QDateTime(QDate(2026, 6, 17), QTime(14, 50)), 24, "2:00", "23:00", 15},
+        {"spring at 14:50: no 2:00", QDateTime(QDate(2024, 3, 31), QTime(14, 50)), 23, "3:00", "23:00", 14},
+        {"autumn at 14:50: 2:00 twice", QDateTime(QDate(2024, 10, 27), QTime(14, 50)), 25, "2:00 CEST", "23:00", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDateTime now = c.now;
+        ZtClock::setClock([now] { return now; });
+        ztSceneGroupChannel v(nullptr);
+        // The device answers one bucket per elapsed hour, the stay carried on
+        // into the hours to come.
+        QJsonArray num;
+        for (int h = 0; h < c.hours; ++h)
+            num.append(QJsonObject{{"EnterCnt", h + 1}, {"ExitCnt", 0}, {"StayCnt", 8}});
+        v.analyseSearchCCScenario(QJsonObject{
+            {"result", "success"}, {"data", QJsonObject{{"Channels", QJsonArray{QJsonObject{{"ChnId", 0}, {"Num", num}}}}}}});
+        QAbstractItemModel* m = v.m_DatatableView->model();
+        ASSERT_EQ(m->columnCount(), 2 + c.hours);
+        EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), c.header2);
+        EXPECT_EQ(m->headerData(1 + c.hours, Qt::Horizontal).toString(), c.headerLast);
+        for (int h = 0; h < c.hours; ++h) {
+            const bool past = h < c.begun;
+            EXPECT_EQ(m->index(0, 2 + h).data().toString(), past ? QString::number(h + 1) : QString()) << h;
+            EXPECT_EQ(m->index(2, 2 + h).data().toString(), past ? QStringLiteral("8") : QString()) << h;
+        }
+    }
+    ZtClock::setClock({});
 }
 
 TEST(SceneCounts, FullScreenPanelCoversTheScreenAndEscapeRestoresIt)

@@ -201,7 +201,7 @@ TEST(SceneAlarmDialog, PresetAndReadBack)
         {"0", T(70), "10", "10" + s},
         {"40", "40" + s, "60", "60" + s},
         {"30", "30" + s, "5", "5" + s}, // outside the choices: its own entry, read back unchanged
-        {"", QString(), "", QString()},  // empty stays empty
+        {"", T(10304), "", T(10304)},   // left empty: shown as not set, read back empty
     };
     for (const Case& c : cases) {
         ztSceneAlarmWidget w(nullptr);
@@ -211,6 +211,18 @@ TEST(SceneAlarmDialog, PresetAndReadBack)
         EXPECT_EQ(w.m_CombLatchTime->currentText(), c.latchShown) << c.latch;
         EXPECT_EQ(w.getBuzzer(), QString(c.buzzer));
         EXPECT_EQ(w.getLatchTime(), QString(c.latch));
+    }
+    {
+        // An empty value still offers every choice; one picked is read back.
+        ztSceneAlarmWidget empty(nullptr);
+        empty.setBuzzer(QString());
+        empty.setLatchTime(QString());
+        EXPECT_EQ(empty.m_CombBuzzer->count(), 6);
+        EXPECT_EQ(empty.m_CombLatchTime->count(), 5);
+        empty.m_CombBuzzer->setCurrentIndex(empty.m_CombBuzzer->findData(QStringLiteral("40")));
+        empty.m_CombLatchTime->setCurrentIndex(empty.m_CombLatchTime->findData(QStringLiteral("10")));
+        EXPECT_EQ(empty.getBuzzer(), QStringLiteral("40"));
+        EXPECT_EQ(empty.getLatchTime(), QStringLiteral("10"));
     }
     ztSceneAlarmWidget w(nullptr);
     w.setBuzzer("20");
@@ -417,6 +429,27 @@ TEST(SceneSetup, ApplyBodyTimeCheckAndRefresh)
     // No group at all: an empty group object and no check.
     setup->m_groupModel->m_valueMap.clear();
     EXPECT_EQ(setup->setBody().value("data").toObject().value("group_info").toObject(), QJsonObject());
+}
+
+TEST(SceneSetup, AnIntervalTheBoxCannotShowGoesBackAsItCame)
+{
+    SetupRig s;
+    // The device keeps 0 as its picture interval; the box starts at 1.
+    zt_devsim::scene_board(s.rec.sim->face_api(), false, true, 0);
+    QTest::mouseClick(s.setup->m_btnRefresh, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.setup->m_deviceSeqTime == 0 && s.setup->m_shownSeqTime == 1; }, 20000));
+    EXPECT_EQ(s.setup->m_sboxTime->value(), 1);
+    s.popups.clear();
+    s.apply();
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(225); }, 20000));
+    EXPECT_EQ(s.sets().last().value("data").toObject().value("ad_seqTime").toInt(-1), 0);
+    EXPECT_EQ(s.stored().value("ad_seqTime").toInt(-1), 0);
+    // A value the operator types goes out.
+    s.setup->m_sboxTime->setValue(7);
+    s.popups.clear();
+    s.apply();
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(225); }, 20000));
+    EXPECT_EQ(s.sets().last().value("data").toObject().value("ad_seqTime").toInt(), 7);
 }
 
 TEST(SceneSetup, MembersPickListAndAlarmDialogsFromTheRows)

@@ -8,6 +8,7 @@
 #include "inprocess_test.h"
 #include "model_test_env.h"
 #include "popup_spy.h"
+#include "attendance_test_env.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -240,8 +241,9 @@ TEST(SceneStatistics, RefusalsSendNothingAndTheListKeepsItsChecks)
     const QJsonObject two{{"CCScenarioRTInfo", QJsonArray{QJsonObject{{"Channels", QJsonArray{QJsonObject{{"ChnId", 0}}}}},
                                                           QJsonObject{{"Channels", QJsonArray{QJsonObject{{"ChnId", 5}}}}}}}};
     w->analyseAppealobj(QJsonObject{{"result", "success"}, {"data", two}});
-    EXPECT_EQ(w->m_listChannel, QList<int>{5}); // the last element decides
-    EXPECT_EQ(w->m_pListWidgetChannel->item(1)->text(), LoadStringFromID(1573) + "6");
+    // Every element counts: channels and groups may come in entries of their own.
+    EXPECT_EQ(w->m_listChannel, (QList<int>{0, 5}));
+    EXPECT_EQ(w->m_pListWidgetChannel->item(2)->text(), LoadStringFromID(1573) + "6");
 }
 
 TEST(SceneStatistics, AReplyIsReadOnTheTabShownWhenItArrives)
@@ -270,29 +272,81 @@ TEST(SceneStatistics, AveragesUnderAPinnedClock)
         const char* what;
         QDateTime now;
         QString searched;
-        int buckets;
+        int kind, buckets;
         double value, expect;
     };
     const QDateTime wed(QDate(2026, 6, 17), QTime(9, 30));
     const Case cases[] = {
-        {"today at 09:30: ten hours begun", wed, "2026-06-17", 24, 240, 24},
-        {"today at 09:00:00 sharp: nine", QDateTime(QDate(2026, 6, 17), QTime(9, 0)), "2026-06-17", 24, 90, 10},
-        {"today at midnight: one hour at least", QDateTime(QDate(2026, 6, 17), QTime(0, 0)), "2026-06-17", 24, 7, 7},
-        {"an earlier day", wed, "2026-06-16", 24, 240, 10},
-        {"this week on a Wednesday", wed, "2026-06-15", 7, 30, 10},
-        {"an earlier week", wed, "2026-06-14", 7, 70, 10},
-        {"a month", wed, "2026-02-03", 28, 56, 2},
-        {"this year, this month", wed, "2026-06-01", 12, 60, 10},
-        {"this year, another month", wed, "2026-01-20", 12, 60, 10},
-        {"a past year", wed, "2025-06-17", 12, 60, 5},
-        {"nothing counted", wed, "2026-06-17", 24, 0, 0},
+        {"today at 09:30: ten hours begun", wed, "2026-06-17", 0, 24, 240, 24},
+        {"today at 09:00:00 sharp: nine", QDateTime(QDate(2026, 6, 17), QTime(9, 0)), "2026-06-17", 0, 24, 90, 10},
+        {"today at midnight: one hour at least", QDateTime(QDate(2026, 6, 17), QTime(0, 0)), "2026-06-17", 0, 24, 7, 7},
+        {"an earlier day", wed, "2026-06-16", 0, 24, 240, 10},
+        {"this week on a Wednesday", wed, "2026-06-15", 1, 7, 30, 10},
+        {"an earlier week", wed, "2026-06-14", 1, 7, 70, 10},
+        {"a past month", wed, "2026-02-03", 2, 28, 56, 2},
+        {"this month on its 17th: seventeen days begun", wed, "2026-06-02", 2, 30, 170, 10},
+        {"this month on its 3rd", QDateTime(QDate(2026, 6, 3), QTime(8, 0)), "2026-06-03", 2, 30, 30, 10},
+        {"the same month a year before", wed, "2025-06-10", 2, 30, 30, 1},
+        {"this year, this month", wed, "2026-06-01", 3, 12, 60, 10},
+        {"this year, another month", wed, "2026-01-20", 3, 12, 60, 10},
+        {"a past year", wed, "2025-06-17", 3, 12, 60, 5},
+        {"nothing counted", wed, "2026-06-17", 0, 24, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QDateTime now = c.now;
         ZtClock::setClock([now] { return now; });
         w.m_strDate = c.searched;
+        w.m_nReportKind = c.kind;
         EXPECT_DOUBLE_EQ(w.setAverage(c.value, c.buckets), c.expect);
+    }
+    ZtClock::setClock({});
+}
+
+TEST(SceneStatistics, DaysWhenTheClocksChangeKeepTheirHours)
+{
+    // A zone with daylight saving for this case: the searched day's own hours.
+    attendancetest::Zone berlin("Europe/Berlin");
+    modeltest::Registry r;
+    ztSceneSearch w(nullptr);
+    struct Case {
+        QString date;
+        int hours;
+        QStringList leading;
+        QDateTime now;   // a clock on that day
+        double stay;     // the day's stays summed so far
+        double average;  // over the hours begun
+    };
+    const Case cases[] = {
+        // 01:59 to 03:00: at 03:30 three hours have begun, not four.
+        {"2024-03-31", 23, {"2024-03-31 0:00", "2024-03-31 1:00", "2024-03-31 3:00"},
+         QDateTime(QDate(2024, 3, 31), QTime(3, 30)), 30, 10},
+        // 02:00 comes twice: at 03:30 five hours have begun.
+        {"2024-10-27", 25, {"2024-10-27 0:00", "2024-10-27 1:00", "2024-10-27 2:00 CEST", "2024-10-27 2:00 CET", "2024-10-27 3:00"},
+         QDateTime(QDate(2024, 10, 27), QTime(3, 30)), 50, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toStdString());
+        const QDateTime now = c.now;
+        ZtClock::setClock([now] { return now; });
+        // A Day search of that date, answered with one bucket per elapsed hour.
+        w.m_pComDate->setCurrentIndex(0);
+        w.m_pDateTimeEdit->setDate(QDate::fromString(c.date, Qt::ISODate));
+        w.m_strDate = c.date;
+        w.m_nReportKind = 0;
+        QList<int> hours;
+        for (int h = 0; h < c.hours; ++h)
+            hours << h + 1;
+        w.analyseSearchCCScenario(reply("Channels", {{0, hours}}));
+        EXPECT_EQ(w.tableView->model()->rowCount(), c.hours);
+        const QStringList labels = w.getTypeTime(c.hours);
+        EXPECT_EQ(labels.mid(0, c.leading.size()), c.leading);
+        EXPECT_EQ(labels.last(), c.date + QStringLiteral(" 23:00"));
+        EXPECT_EQ(w.tableView->model()->index(c.hours - 1, 0).data().toString(), labels.last());
+        EXPECT_DOUBLE_EQ(w.setAverage(c.stay, c.hours), c.average);
+        // An earlier day of the same length: its own count of hours.
+        ZtClock::setClock([now] { return now.addDays(3); });
+        EXPECT_DOUBLE_EQ(w.setAverage(c.hours * 2.0, c.hours), 2.0);
     }
     ZtClock::setClock({});
 }
@@ -314,24 +368,30 @@ TEST(SceneStatistics, AxisScalingAndTimeLabels)
     ztSceneSearch w(nullptr);
     struct Labels {
         QString date;
-        int n;
+        int kind, n;
         QString first, last;
     };
     const Labels labels[] = {
-        {"2024-05-01", 24, "2024-05-01 0:00", "2024-05-01 23:00"},
-        {"2024-05-01", 7, "2024-04-29", "2024-05-05"}, // a Wednesday: its Monday to Sunday
-        {"2024-02-10", 29, "2024-02-01", "2024-02-29"},
-        {"2024-11-30", 12, "2024-01", "2024-12"},
+        {"2024-05-01", 0, 24, "2024-05-01 0:00", "2024-05-01 23:00"},
+        {"2024-05-01", 1, 7, "2024-04-29", "2024-05-05"}, // a Wednesday: its Monday to Sunday
+        {"2024-02-10", 2, 29, "2024-02-01", "2024-02-29"},
+        {"2024-11-30", 3, 12, "2024-01", "2024-12"},
+        // Kinds come from the search, not from the count: 24 days of a
+        // month that the device cut short are still days.
+        {"2024-05-10", 2, 24, "2024-05-01", "2024-05-24"},
     };
     for (const Labels& c : labels) {
         w.m_strDate = c.date;
+        w.m_nReportKind = c.kind;
         const QStringList l = w.getTypeTime(c.n);
         ASSERT_EQ(l.size(), c.n);
         EXPECT_EQ(l.first(), c.first);
         EXPECT_EQ(l.last(), c.last);
     }
     w.m_strDate = "2024-11-30";
+    w.m_nReportKind = 3;
     EXPECT_EQ(w.getTypeTime(12).at(9), QStringLiteral("2024-10"));
+    w.m_nReportKind = 2;
     EXPECT_EQ(w.getTypeTime(31).at(8), QStringLiteral("2024-11-09"));
     EXPECT_TRUE(w.getTypeTime(0).isEmpty());
 }
@@ -347,6 +407,7 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
     EXPECT_EQ(sliceLabels(w.m_pWidEnter), QStringList{"1(0)"});
     w.m_strDate = "2024-05-01";
     w.m_nBucketCount = 31;
+    w.m_nReportKind = 2;
     QList<int> month;
     for (int d = 1; d <= 31; ++d)
         month << d;
@@ -384,6 +445,7 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
 
     // A shorter result after the longer one: only its own categories.
     w.m_nBucketCount = 7;
+    w.m_nReportKind = 1;
     w.analyseSearchCCScenario(reply("Channels", {{1, {1, 2, 3, 4, 5, 6, 7}}}));
     EXPECT_EQ(w.m_pBarAxisX->categories(), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
     EXPECT_EQ(w.m_pLineAxisX->count(), 7);
@@ -456,6 +518,7 @@ TEST(SceneStatistics, ExportWritesTheShownBucketsAsNumbers)
     ASSERT_TRUE(w.exportTo(folder + QStringLiteral("/empty")));
     w.m_strDate = "2024-05-01";
     w.m_nBucketCount = 7;
+    w.m_nReportKind = 1;
     w.analyseSearchCCScenario(reply("Channels", {{0, {5, 0, 12, 7, 1, 0, 3}}}));
     ASSERT_TRUE(w.exportTo(folder + QStringLiteral("/report.old")));
     EXPECT_EQ(popups.lastText(), folder + QStringLiteral("/report.xlsx"));

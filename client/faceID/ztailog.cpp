@@ -1,0 +1,3 @@
+#include "ztailog.h"
+
+Q_LOGGING_CATEGORY(lcAiScene, "zentor.ai.scene", QtInfoMsg)
