@@ -32,7 +32,9 @@
 namespace {
 
 constexpr int kTextFailed = 1515;
-constexpr int kTextPicturesDone = 1793;
+constexpr int kTextPicturesBounded = 10313;
+// The pictures a scene page holds (the manager takes sixteen).
+constexpr int kMaxPicturesRead = 16;
 constexpr int kTextSaved = 225;
 constexpr int kTextSaveFailed = 1171;
 constexpr int kTextPictureAdded = 1282;
@@ -412,11 +414,17 @@ void ztAIScene::analysisGetNameList(const QJsonObject& reply)
         return;
     }
     m_pictureNames.clear();
-    for (const QJsonValue& v : reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("image_list")).toArray())
-        m_pictureNames.append(v.toString());
+    const QJsonArray listed = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("image_list")).toArray();
+    for (const QJsonValue& v : listed)
+        if (v.isString() && !v.toString().isEmpty() && !m_pictureNames.contains(v.toString()) &&
+            m_pictureNames.size() < kMaxPicturesRead)
+            m_pictureNames.append(v.toString());
+    // Each picture is fetched under the busy box and kept: a device listing
+    // more than the page can hold is read up to that bound, and told so.
+    if (listed.size() > kMaxPicturesRead)
+        Msg().warning(LoadStringFromID(kTextPicturesBounded).arg(listed.size()).arg(kMaxPicturesRead));
     if (m_pictureNames.isEmpty()) {
-        stopWaitForDialg();
-        Msg().info(LoadStringFromID(kTextPicturesDone));
+        picturesDone();
         return;
     }
     getSingleImage();
@@ -441,8 +449,7 @@ void ztAIScene::analysisGetImage(const QJsonObject& reply)
                 getSingleImage();
                 return;
             }
-            stopWaitForDialg();
-            Msg().info(LoadStringFromID(kTextPicturesDone));
+            picturesDone();
             return;
         }
         stopWaitForDialg();
@@ -454,11 +461,17 @@ void ztAIScene::analysisGetImage(const QJsonObject& reply)
                       data.value(QStringLiteral("image_data")).toString().toLatin1());
     handPictures();
     if (m_pictureNames.isEmpty()) {
-        stopWaitForDialg();
-        Msg().info(LoadStringFromID(kTextPicturesDone));
+        picturesDone();
         return;
     }
     getSingleImage();
+}
+
+void ztAIScene::picturesDone()
+{
+    // A read that worked says nothing.
+    stopWaitForDialg();
+    ++m_picturesRead;
 }
 
 void ztAIScene::handPictures()

@@ -7,6 +7,7 @@
 #include "cxmllanguage.h"
 #include "ztxpcombobox.h"
 #include "ztclock.h"
+#include "ztaiconfirm.h"
 #include "ztailog.h"
 #include "ztstatisticsperiod.h"
 #include "model_servicelocator.h"
@@ -831,6 +832,8 @@ void ztSceneGroupChannel::postClear(const QJsonObject& data)
 
 void ztSceneGroupChannel::onClearAllClicked()
 {
+    if (!m_pCurDevice || !confirmIrreversible(LoadStringFromID(10306)))
+        return;
     postClear(QJsonObject{{"clear_type", curScreen() == 1 ? "All Groups" : "All Channels"},
                           {"msgType", "clear_CCScenario_RTData"}});
 }
@@ -842,13 +845,14 @@ void ztSceneGroupChannel::onClearOneClicked()
     if (curScreen() == 0) {
         ztScenePreview* tile = m_ChannelScreen->getCurFrame();
         ztChannelData* ch = tile ? tile->getCurChannel() : nullptr;
-        if (!ch)
+        if (!ch || !m_pCurDevice || !confirmIrreversible(LoadStringFromID(10305)))
             return;
         postClear(QJsonObject{{"chnId", double(ch->m_chNo)},
                               {"clear_type", "Channel"},
                               {"msgType", "clear_CCScenario_RTData"}});
     } else {
-        if (m_pComGroup->count() == 0 || m_pComGroup->currentIndex() < 0)
+        if (m_pComGroup->count() == 0 || m_pComGroup->currentIndex() < 0 || !m_pCurDevice ||
+            !confirmIrreversible(LoadStringFromID(10305)))
             return;
         postClear(QJsonObject{{"groupId", double(qint64(selectedGroup()))},
                               {"clear_type", "Group"},

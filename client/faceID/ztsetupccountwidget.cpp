@@ -1,5 +1,7 @@
 #include "ztsetupccountwidget.h"
 
+#include "ztaiconfirm.h"
+
 #include "cxmllanguage.h"
 #include "ztalarmconfigbtn.h"
 #include "ztruleform.h"
@@ -160,6 +162,8 @@ void ztSetupCCountWidget::createConnect()
         }
     });
     connect(m_BtnDeleteAll, &QPushButton::clicked, this, [this] {
+        if (!confirmIrreversible(LoadStringFromID(10308)))
+            return;
         deleteRect();
         update();
     });

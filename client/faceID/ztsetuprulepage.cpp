@@ -3,6 +3,7 @@
 #include "ztareacore.h"
 
 #include "cxmllanguage.h"
+#include "ztaiconfirm.h"
 #include "ztalarmconfigbtn.h"
 #include "ztrulegeometry.h"
 
@@ -540,6 +541,8 @@ void ztSetupRulePage::OnDeleteBtnClicked()
 
 void ztSetupRulePage::OnDeleteAllBtnClicked()
 {
+    if (!confirmIrreversible(LoadStringFromID(10308)))
+        return;
     for (int n = 1; n <= 4; ++n)
         deleteRule(n);
     update();

@@ -1,5 +1,7 @@
 #include "ztsetupwidget.h"
 
+#include "ztailog.h"
+
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
@@ -452,7 +454,7 @@ bool ztSetupWidget::sendHttpReq(int index)
 {
     if (!m_curDev || !m_curDev->m_pHttp)
         return false;
-    qDebug() << "sendHttpReq: " << index << "m_curDev:" << m_curDev->m_Name;
+    qCDebug(lcAiScene) << "AI setup request" << index << "to device" << m_curDev->m_ID;
     if (index < 28 || index > 49)
         return false;
     QString path;
@@ -480,7 +482,7 @@ bool ztSetupWidget::sendHttpReq(int index)
 
 void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
 {
-    qDebug() << "HttpRespSlot" << QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    qCDebug(lcAiScene) << "AI setup reply" << index << "status" << status << "result" << reply.value("result").toString();
     if (status != 0 || reply.isEmpty()) {
         if (loading)
             refreshTimeOut();
@@ -520,8 +522,8 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         loading = false;
         showPage(function);
         stackedWidget->setCurrentIndex(function);
+        // A read that worked says nothing.
         stopWaitDialog();
-        Msg().success(LoadStringFromID(1348));
     } else if (copying) {
         if (success)
             getNextHttp();

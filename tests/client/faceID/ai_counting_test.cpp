@@ -495,7 +495,16 @@ TEST(CrossCountingEditor, DeleteNeedsSelectionDeleteAllNot)
              oneChannel(ccValue(line(200, 500, 800, 500), rect({725, 575, 275, 575, 275, 425, 725, 425}))));
     w.page.m_BtnDelete->click();
     EXPECT_EQ(w.ruleLine(), line(200, 500, 800, 500));
+    {
+        // Asked first: cancelled, the rule stays.
+        clienttest::ModalAnswerer no([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, false); });
+        w.page.m_BtnDeleteAll->click();
+        EXPECT_EQ(no.seen(), 1);
+    }
+    EXPECT_EQ(w.ruleLine(), line(200, 500, 800, 500));
+    clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, true); });
     w.page.m_BtnDeleteAll->click();
+    EXPECT_EQ(yes.seen(), 1);
     EXPECT_EQ(w.ruleLine(), line(0, 0, 0, 0));
     w.page.repaint();
     // The next press starts a new line.

@@ -447,8 +447,17 @@ TEST(LineRuleDrawing, MouseEditing)
     f.page.m_BtnDelete->click();
     EXPECT_EQ(f.geometry(1), (QJsonObject{{"x1", 0}, {"y1", 0}, {"x2", 0}, {"y2", 0}}));
     EXPECT_NE(f.geometry(2)["x2"].toInt(), 0);
-    // Delete All clears the shown channel only.
+    // Delete All asks first; cancelled, nothing goes.
+    {
+        clienttest::ModalAnswerer no([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, false); });
+        f.page.m_BtnDeleteAll->click();
+        EXPECT_EQ(no.seen(), 1);
+        EXPECT_NE(f.geometry(2)["x2"].toInt(), 0);
+    }
+    // Confirmed, it clears the shown channel only.
+    clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, true); });
     f.page.m_BtnDeleteAll->click();
+    EXPECT_EQ(yes.seen(), 1);
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(f.geometry(n)["x2"].toInt(), 0) << n;
     EXPECT_EQ(f.rule(3, label(2))["rule_line"].toObject()["x2"].toInt(), 9000);

@@ -559,7 +559,8 @@ TEST(AiSetupTab, ExchangeSaveAndFailures)
     EXPECT_EQ(w.paths(w.a), (QStringList{"/API/AI/Setup/FD/Range", "/API/AI/Setup/FD/Get"}));
     EXPECT_EQ(asJson(w.api(w.a).requests().front().body),
               asJson(R"({"version":"1.0","data":{"page_type":"ChannelConfig"}})"));
-    EXPECT_TRUE(w.popups.showedText(1348));
+    // A read that works says nothing.
+    EXPECT_FALSE(w.popups.showedText(1348));
     EXPECT_EQ(tab.stackedWidget->currentIndex(), 0);
     EXPECT_TRUE(tab.fdPage()->m_BtnFDsave->isVisible());
     // The device's area is drawn: its first corner's selection box exists.

@@ -9,6 +9,8 @@
 #include "sstoolbutton.h"
 #include "model_test_env.h"
 #include "popup_spy.h"
+#include "dialog_base.h"
+#include "widget_confirmbox.h"
 #include "attendance_test_env.h"
 
 #include "cxmllanguage.h"
@@ -39,6 +41,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStandardItemModel>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -135,8 +138,9 @@ TEST(ScenePage, PickAsksSetupThenCountsThenTodayAndPollsAgain)
     EXPECT_EQ(d.value("ChnObjType").toArray(), (QJsonArray{1, 1}));
     EXPECT_EQ(d.value("GrpObjType").toArray(), (QJsonArray{1, 2}));
 
-    // The pictures: the missing one is skipped, the fetch ends with its message.
-    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1793); }, 20000));
+    // The pictures: the missing one is skipped; a read that works says nothing.
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.page->picturesRead() > 0; }, 20000));
+    EXPECT_FALSE(s.popups.showedText(1793));
     EXPECT_EQ(s.page->pictures().keys(), (QStringList{"entrance.jpg", "hall.jpg"}));
     EXPECT_EQ(s.paths().count("Config/ImageManage:GetImageData"), 3);
     EXPECT_FALSE(s.popups.showedText(1515));
@@ -249,10 +253,27 @@ TEST(ScenePage, ClearBodiesPerButtonAndPageAndNothingWithoutSelectionOrDevice)
                 out << q.second;
         return out;
     };
+    // Clearing cannot be undone: each asks first, and a cancel sends nothing.
+    {
+        clienttest::ModalAnswerer no([](Dialog_Base*, QWidget* content) {
+            qobject_cast<Widget_ConfirmBox*>(content)->cancelButton()->click();
+        });
+        v->m_pBtnClearAll->click();
+        s.page->m_pBtnGroup->btnClicked();
+        v->m_pBtnClearOne->click();
+        s.page->m_pBtnChannel->btnClicked();
+        EXPECT_EQ(no.seen(), 2);
+        EXPECT_EQ(no.titles(), (QStringList{LoadStringFromID(108), LoadStringFromID(108)}));
+    }
+    EXPECT_TRUE(clears().isEmpty());
+    clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) {
+        qobject_cast<Widget_ConfirmBox*>(content)->yesButton()->click();
+    });
     // Channel page: clear one has no tile selected and sends nothing.
     v->m_pBtnClearOne->click();
     v->m_pBtnClearAll->click();
     ASSERT_TRUE(clienttest::waitFor([&] { return clears().size() == 1; }, 20000));
+    EXPECT_EQ(yes.seen(), 1) << "nothing to clear: nothing asked";
     QTest::qWait(200);
     ASSERT_EQ(clears().size(), 1);
     EXPECT_EQ(clears().at(0), (QJsonObject{{"version", "1.0"},
@@ -597,7 +618,7 @@ TEST(ScenePage, BoardModeOfTheConfigurationShowsTheBoardFullScreenWithTheDevices
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s.page.get()));
     s.pick();
     ztSceneGroupChannel* v = s.view();
-    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1793); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.page->picturesRead() > 0; }, 20000));
     ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() != QLatin1String("0"); }, 20000));
     EXPECT_TRUE(v->isBoardMode());
     QTest::mouseClick(v->m_pBtnadvertising, Qt::LeftButton);
@@ -635,7 +656,7 @@ TEST(ScenePage, PicturesAddedAndDeletedOnTheDeviceFollowInTheMap)
     s.page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s.page.get()));
     s.pick();
-    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1793); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.page->picturesRead() > 0; }, 20000));
     ztSceneSetup* page = s.page->m_pSetupScene;
     // The picture manager asks; the page answers it with each new set.
     ztSceneImageWidget manager(nullptr);
@@ -675,7 +696,7 @@ TEST(ScenePage, PicturesAddedAndDeletedOnTheDeviceFollowInTheMap)
     // The list asked again holds what the device now has.
     s.popups.clear();
     emit page->getImageSig(setup);
-    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1793); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.page->picturesRead() > 0; }, 20000));
     EXPECT_EQ(s.page->pictures().keys(), (QStringList{"entrance.jpg", "new.png"}));
     EXPECT_EQ(s.page->pictures().value("new.png"), data.toLatin1());
 
