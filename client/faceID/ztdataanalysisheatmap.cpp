@@ -128,7 +128,7 @@ ztDataAnalysisHeatMap::ztDataAnalysisHeatMap(QWidget* parent) : ztStatisticsTab(
     auto* chartColumn = new QVBoxLayout(chartPage);
     auto* exportRow = new QHBoxLayout;
     exportRow->addStretch(1);
-    m_pExportBtn = new QPushButton(LoadStringFromID(1375), chartPage);
+    m_pExportBtn = new QPushButton(LoadStringFromID(814), chartPage);
     m_pExportBtn->setObjectName(QStringLiteral("m_ExportBtn"));
     m_pExportBtn->setMinimumHeight(25);
     exportRow->addWidget(m_pExportBtn);

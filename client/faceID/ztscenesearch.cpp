@@ -190,7 +190,7 @@ void ztSceneSearch::init()
     tabWidget->setStyleSheet(QStringLiteral("QTabBar::tab{width:129;height:32; border:1px solid #9cb7c4;}"));
     stackedWidget->setStyleSheet(QStringLiteral("border:1px solid #9cb7c4;"));
 
-    const int kinds[] = {999, 1001, 1002, 1484};
+    const int kinds[] = {10322, 1001, 1002, 1484};
     for (int i = 0; i < 4; ++i)
         m_pComDate->addItem(LoadStringFromID(kinds[i]), i);
     for (int text : {14, 1507, 1627})
