@@ -51,6 +51,8 @@ constexpr int kTextGroupPrefix = 1648;
 constexpr int kTextClearOne = 10300;
 constexpr int kTextClearAll = 10301;
 constexpr int kTextFullScreen = 10302;
+// Channels or groups a recorder counts on, at most.
+constexpr int kMaxHourEntries = 256;
 
 QLabel* centred(QWidget* parent, const char* name, const QString& text)
 {
@@ -740,13 +742,19 @@ void ztSceneGroupChannel::analyseSearchCCScenario(const QJsonObject& reply)
     m_grpHours.clear();
     m_hoursDay = ZtClock::now().date();
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    // Three rows per entry: a reply listing more than a recorder counts on
+    // is read up to that bound (the poll repeats it, so nothing is told).
     for (const QJsonValue& v : data.value(QStringLiteral("Channels")).toArray()) {
         const QJsonObject o = v.toObject();
+        if (m_chnHours.size() >= kMaxHourEntries)
+            break;
         m_chnHours.insert(quint64(qint64(o.value(QStringLiteral("ChnId")).toDouble())),
                           o.value(QStringLiteral("Num")).toArray());
     }
     for (const QJsonValue& v : data.value(QStringLiteral("Groups")).toArray()) {
         const QJsonObject o = v.toObject();
+        if (m_grpHours.size() >= kMaxHourEntries)
+            break;
         m_grpHours.insert(quint64(qint64(o.value(QStringLiteral("GroupId")).toDouble())),
                           o.value(QStringLiteral("Num")).toArray());
     }

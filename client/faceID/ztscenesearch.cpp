@@ -1,5 +1,7 @@
 #include "ztscenesearch.h"
 
+#include "ztscenecounts.h"
+
 #include "cxmllanguage.h"
 #include "httpobj.h"
 #include "model_msghelper.h"
@@ -42,6 +44,11 @@ const QColor kEnterColour(65, 240, 133);
 const QColor kStayColour(88, 145, 231);
 const QColor kExitColour(209, 169, 83);
 constexpr int kCheckAll = -1;
+constexpr int kTextTooMuch = 10324;
+// A recorder counts on at most this many channels or groups.
+constexpr int kMaxEntries = 256;
+// A period's buckets: a month's days or a day's hours at most.
+constexpr int kMaxBuckets = 31;
 
 QListWidgetItem* checkable(const QString& text, QListWidget* list, int type)
 {
@@ -424,16 +431,31 @@ void ztSceneSearch::analyseSearchCCScenario(const QJsonObject& reply)
     QMap<quint64, QJsonArray>& target = channelTab ? m_mapChannelNum : m_mapGroupNum;
     // The chooser draws its first entry as it is added: the buckets must be
     // stored before it.
+    // Bounded where read: the entries asked for (a recorder has at most
+    // kMaxEntries channels or groups) and the buckets of the period asked.
     QList<QPair<quint64, QJsonArray>> entries;
+    const int bucketBound = m_nBucketCount > 0 ? m_nBucketCount : kMaxBuckets;
+    bool cut = false;
     for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
         if (o.isEmpty())
             continue;
+        if (entries.size() >= kMaxEntries) {
+            cut = true;
+            break;
+        }
         const quint64 id = quint64(qint64(o.value(key).toDouble()));
-        const QJsonArray num = o.value(QStringLiteral("Num")).toArray();
+        QJsonArray num = o.value(QStringLiteral("Num")).toArray();
+        if (num.size() > bucketBound) {
+            cut = true;
+            while (num.size() > bucketBound)
+                num.removeLast();
+        }
         target.insert(id, num);
         entries.append({id, num});
     }
+    if (cut)
+        Msg().warning(LoadStringFromID(kTextTooMuch).arg(list.size()));
     for (const auto& e : entries) {
         double in = 0, out = 0, inside = 0;
         for (const QJsonValue& b : e.second) {
@@ -527,19 +549,19 @@ void ztSceneSearch::setCurChart(int number)
         num = m_mapChannelNum.value(quint64(number));
     else if (!m_mapGroupNum.isEmpty())
         num = m_mapGroupNum.value(quint64(number));
-    QList<int> enter, exit, stay;
+    QList<qint64> enter, exit, stay;
     for (const QJsonValue& v : num) {
         const QJsonObject o = v.toObject();
         if (o.isEmpty())
             continue;
-        enter.append(o.value(QStringLiteral("EnterCnt")).toInt());
-        exit.append(o.value(QStringLiteral("ExitCnt")).toInt());
-        stay.append(o.value(QStringLiteral("StayCnt")).toInt());
+        enter.append(countOf(o.value(QStringLiteral("EnterCnt"))));
+        exit.append(countOf(o.value(QStringLiteral("ExitCnt"))));
+        stay.append(countOf(o.value(QStringLiteral("StayCnt"))));
     }
     setCurChartData(enter, exit, stay);
 }
 
-void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int> stay)
+void ztSceneSearch::setCurChartData(QList<qint64> enter, QList<qint64> exit, QList<qint64> stay)
 {
     if (m_pModel) {
         tableView->setModel(nullptr);
@@ -588,12 +610,12 @@ void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int
     staySet->setColor(kStayColour);
     exitSet->setColor(kExitColour);
     QStringList categories;
-    int largest = 0;
-    auto fill = [&](const QList<int>& values, QBarSet* set, QLineSeries* line, int column, bool addCategories) {
+    qint64 largest = 0;
+    auto fill = [&](const QList<qint64>& values, QBarSet* set, QLineSeries* line, int column, bool addCategories) {
         for (int k = 0; k < values.size(); ++k) {
-            const int v = values.at(k);
-            set->append(v);
-            line->append(k, v);
+            const qint64 v = values.at(k);
+            set->append(qreal(v));
+            line->append(k, qreal(v));
             if (k < n)
                 cell(k, column, QString::number(v));
             if (addCategories)
@@ -604,7 +626,8 @@ void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int
     fill(enter, enterSet, enterLine, 1, true);
     fill(stay, staySet, stayLine, 2, false);
     fill(exit, exitSet, exitLine, 3, false);
-    int max = 0, ticks = 0;
+    qint64 max = 0;
+    int ticks = 0;
     computeOrdinate(largest, max, ticks);
 
     for (QBarSet* set : {enterSet, staySet, exitSet})
@@ -616,7 +639,7 @@ void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int
     bars->setLabelsVisible(true);
     bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     m_pBarChart->removeAllSeries();
-    m_pBarAxisY->setRange(0, max);
+    m_pBarAxisY->setRange(0, qreal(max));
     m_pBarAxisY->setTickCount(ticks);
     m_pBarAxisX->clear();
     m_pBarAxisX->append(categories);
@@ -624,7 +647,7 @@ void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int
     bars->attachAxis(m_pBarAxisX);
     bars->attachAxis(m_pBarAxisY);
 
-    m_pLineAxisY->setRange(0, max);
+    m_pLineAxisY->setRange(0, qreal(max));
     m_pLineAxisY->setTickCount(ticks);
     m_pLineAxisX->clear();
     m_pLineAxisX->append(categories);
@@ -675,28 +698,29 @@ QStringList ztSceneSearch::getTypeTime(int buckets) const
     return out.mid(0, buckets);
 }
 
-void ztSceneSearch::computeOrdinate(int value, int& max, int& ticks)
+void ztSceneSearch::computeOrdinate(qint64 value, qint64& max, int& ticks)
 {
-    int e = 0, v = value;
+    int e = 0;
+    qint64 v = value;
     if (value >= 101) {
-        int p = 0;
+        qint64 p = 0;
         do {
             p = v;
             v = v / 10;
             ++e;
         } while (p > 1009);
     }
-    int scale = 1;
+    qint64 scale = 1;
     for (int i = 0; i < e; ++i)
         scale *= 10;
     if (v >= 1 && v <= 20) {
-        ticks = v / 2 + 2;
+        ticks = int(v / 2 + 2);
         max = (2 * (v / 2) + 4) * scale;
     } else if (v >= 21 && v <= 50) {
-        ticks = v / 5 + 2;
+        ticks = int(v / 5 + 2);
         max = 5 * ticks * scale;
     } else if (v >= 51 && v <= 100) {
-        ticks = v / 10 + 2;
+        ticks = int(v / 10 + 2);
         max = 10 * ticks * scale;
     }
     ticks = ticks + 1;

@@ -123,6 +123,14 @@ QList<Qt::CheckState> states(QListWidget* list)
     return out;
 }
 
+QList<qint64> wide(const QList<int>& values)
+{
+    QList<qint64> out;
+    for (int v : values)
+        out << v;
+    return out;
+}
+
 QStringList sliceLabels(ztHollowPieChart* pie)
 {
     QStringList out;
@@ -354,12 +362,16 @@ TEST(SceneStatistics, DaysWhenTheClocksChangeKeepTheirHours)
 TEST(SceneStatistics, AxisScalingAndTimeLabels)
 {
     struct Scale {
-        int value, max, ticks;
+        qint64 value, max;
+        int ticks;
     };
     const Scale scales[] = {{7, 10, 6},     {35, 45, 10},  {80, 100, 11},  {100, 120, 13}, {101, 140, 8},
-                            {250, 350, 8},  {1009, 1200, 13}, {1010, 1400, 8}, {0, 1, 1},   {1, 4, 3}};
+                            {250, 350, 8},  {1009, 1200, 13}, {1010, 1400, 8}, {0, 1, 1},   {1, 4, 3},
+                            // Past what an int holds: the axis still lies above the value.
+                            {2000000000, 2400000000, 13}, {3000000000000, 4000000000000, 9}};
     for (const Scale& c : scales) {
-        int max = 0, ticks = 0;
+        qint64 max = 0;
+        int ticks = 0;
         ztSceneSearch::computeOrdinate(c.value, max, ticks);
         EXPECT_EQ(max, c.max) << c.value;
         EXPECT_EQ(ticks, c.ticks) << c.value;
@@ -424,7 +436,7 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
     EXPECT_TRUE(w.m_pWidInside->m_pBtnAverage->isChecked());
     // The first entry is drawn: 31 bars, labels and rows.
     EXPECT_EQ(w.m_pComSelect->itemText(1), LoadStringFromID(1573) + "3");
-    EXPECT_EQ(w.m_listEnter, month);
+    EXPECT_EQ(w.m_listEnter, wide(month));
     EXPECT_EQ(w.m_pBarAxisX->count(), 31);
     EXPECT_EQ(w.m_pBarAxisY->max(), 40); // largest 31: steps of 5
     EXPECT_EQ(w.tableView->model()->rowCount(), 31);
@@ -435,7 +447,7 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
         EXPECT_EQ(w.tableView->model()->headerData(c, Qt::Horizontal).toString(), headers.at(c));
     // The chooser draws the entry chosen.
     w.m_pComSelect->setCurrentIndex(1);
-    EXPECT_EQ(w.m_listEnter, repeated(31, 3));
+    EXPECT_EQ(w.m_listEnter, wide(repeated(31, 3)));
     // Average asks the owner; Total draws the stored totals again.
     QTest::mouseClick(w.m_pWidEnter->m_pBtnAverage, Qt::LeftButton);
     ASSERT_EQ(asks.count(), 1);
@@ -467,6 +479,43 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
     EXPECT_EQ(w.tableView->model(), nullptr);
     EXPECT_TRUE(w.m_listEnter.isEmpty());
     EXPECT_EQ(w.m_pLabSelect->text(), ch);
+}
+
+TEST(SceneStatistics, BigCountsAndBoundedReplies)
+{
+    modeltest::Registry r;
+    zt_fake::PopupSpy popups;
+    ztSceneSearch w(nullptr);
+    w.m_strDate = "2026-05-01";
+    w.m_nReportKind = 3;
+    w.m_nBucketCount = 12;
+    // A year of a busy entrance: above 2^31, read whole.
+    QJsonArray year;
+    for (int m = 0; m < 12; ++m)
+        year.append(QJsonObject{{"EnterCnt", 3000000000.0 + m}, {"ExitCnt", 2999999999.0}, {"StayCnt", 1}});
+    const QJsonObject entry{{"ChnId", 0}, {"Num", year}};
+    const QJsonObject data{{"Channels", QJsonArray{entry}}};
+    w.analyseSearchCCScenario(QJsonObject{{"data", data}});
+    ASSERT_EQ(w.m_listEnter.size(), 12);
+    EXPECT_EQ(w.m_listEnter.at(11), 3000000011LL);
+    EXPECT_EQ(w.tableView->model()->index(11, 1).data().toString(), QStringLiteral("3000000011"));
+    EXPECT_GT(w.m_pBarAxisY->max(), 3000000011.0);
+    EXPECT_FALSE(popups.showedText(10324));
+    // More buckets than the period has and more entries than a recorder
+    // counts on: read up to the bounds, and told.
+    QJsonArray many;
+    for (int i = 0; i < 40; ++i)
+        many.append(QJsonObject{{"EnterCnt", i}, {"ExitCnt", 0}, {"StayCnt", 0}});
+    QJsonArray channels;
+    for (int c = 0; c < 300; ++c)
+        channels.append(QJsonObject{{"ChnId", c}, {"Num", many}});
+    const QJsonObject lots{{"Channels", channels}};
+    w.analyseSearchCCScenario(QJsonObject{{"data", lots}});
+    EXPECT_EQ(w.m_listEnter.size(), 12);
+    EXPECT_EQ(w.m_pComSelect->count(), 256);
+    EXPECT_EQ(w.m_pBarAxisX->count(), 12);
+    EXPECT_TRUE(popups.showedText(10324) || popups.lastText() == LoadStringFromID(10324).arg(300));
+    EXPECT_EQ(popups.lastText(), LoadStringFromID(10324).arg(300));
 }
 
 TEST(SceneStatistics, HollowPieCases)
