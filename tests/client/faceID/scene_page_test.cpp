@@ -24,6 +24,7 @@
 #include "ztchanneldata.h"
 #include "ztsceneadvertising.h"
 #include "ztscenepreview.h"
+#include "ztstatisticsperiod.h"
 #include "ztscenegroupchannel.h"
 #include "ztsceneimagewidget.h"
 #include "ztscenesetup.h"
@@ -360,6 +361,23 @@ TEST(ScenePage, ThePanelStaysOnTheChosenTileThroughPushesAndPolls)
     ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().count("Statistics/Set") > days; }, 20000));
     EXPECT_EQ(v->m_pLabCh->text(), sceneText(1573) + "2");
     EXPECT_EQ(v->m_pIntEnter->text(), expected);
+
+    // Today's hours: what has begun shows the device's counts, what is to
+    // come is empty (the simulator carries the stay on into those hours).
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_DatatableView->model()->rowCount() == 6; }, 20000));
+    QAbstractItemModel* m = v->m_DatatableView->model();
+    const QDateTime now = ZtClock::now();
+    const QList<QDateTime> hours = statisticsDayHours(now.date());
+    int current = 0;
+    for (int h = 0; h < hours.size(); ++h)
+        if (hours.at(h) <= now)
+            current = h;
+    EXPECT_FALSE(m->index(2, 2 + current).data().toString().isEmpty()) << "the hour now has its stay";
+    for (int h = current + 1; h < hours.size(); ++h)
+        for (int row = 0; row < 6; ++row)
+            EXPECT_TRUE(m->index(row, 2 + h).data().toString().isEmpty()) << "hour " << h << " row " << row;
+    v->m_DatatableView->scrollTo(m->index(0, 2 + current));
+    s.page->grab().save(clienttest::outputDir() + QStringLiteral("/people_counting_page.png"));
 }
 
 TEST(SceneCounts, PanelFollowsTheRecordByPageKindAndFullness)
