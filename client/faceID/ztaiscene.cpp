@@ -8,6 +8,7 @@
 #include "ztclock.h"
 #include "ztailog.h"
 #include "ztreplyresult.h"
+#include "ztscenereplies.h"
 #include "ztequipmentmodel.h"
 #include "ztfacedevbtn.h"
 #include "ztgroupdata.h"
@@ -301,22 +302,15 @@ void ztAIScene::getCCSearchAll(const QJsonObject& reply)
     // Every entry of the reply counts: channels and groups may come in
     // entries of their own. One listed twice is asked for once.
     QJsonArray channels, chnKinds, groups, grpKinds;
-    for (const QJsonValue& ev : reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray()) {
-        const QJsonObject entry = ev.toObject();
-        for (const QJsonValue& cv : entry.value(QStringLiteral("Channels")).toArray()) {
-            const QJsonObject c = cv.toObject();
-            if (c.isEmpty() || channels.contains(c.value(QStringLiteral("ChnId")).toInt()))
-                continue;
-            chnKinds.append(c.value(QStringLiteral("ObjType")).toInt());
-            channels.append(c.value(QStringLiteral("ChnId")).toInt());
-        }
-        for (const QJsonValue& gv : entry.value(QStringLiteral("Groups")).toArray()) {
-            const QJsonObject g = gv.toObject();
-            if (g.isEmpty() || groups.contains(g.value(QStringLiteral("GroupId")).toInt()))
-                continue;
-            grpKinds.append(g.value(QStringLiteral("ObjType")).toInt());
-            groups.append(g.value(QStringLiteral("GroupId")).toInt());
-        }
+    const SceneCounts counts =
+        readSceneCounts(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray());
+    for (const displayNumbar& r : counts.channels) {
+        chnKinds.append(r.ObjType);
+        channels.append(double(qint64(r.ChnId)));
+    }
+    for (quint64 id : counts.groupOrder) {
+        grpKinds.append(counts.groups.value(id).value(QStringLiteral("ObjType")).toInt());
+        groups.append(double(qint64(id)));
     }
     const QJsonObject data{{"Channels", channels},
                            {"Groups", groups},

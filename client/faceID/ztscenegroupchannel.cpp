@@ -9,6 +9,7 @@
 #include "ztclock.h"
 #include "ztaiconfirm.h"
 #include "ztailog.h"
+#include "ztscenereplies.h"
 #include "ztstatisticsperiod.h"
 #include "model_servicelocator.h"
 #include "sstoolbutton.h"
@@ -51,8 +52,8 @@ constexpr int kTextGroupPrefix = 1648;
 constexpr int kTextClearOne = 10300;
 constexpr int kTextClearAll = 10301;
 constexpr int kTextFullScreen = 10302;
-// Channels or groups a recorder counts on, at most.
-constexpr int kMaxHourEntries = 256;
+// The hours of the longest day.
+constexpr int kMaxDayHours = 25;
 
 QLabel* centred(QWidget* parent, const char* name, const QString& text)
 {
@@ -493,37 +494,14 @@ void ztSceneGroupChannel::analyseGetCCScenario(const QJsonObject& reply, bool li
     // A device may report channels and groups in entries of their own: every
     // entry counts, a channel or group listed again keeps its last record.
     const QJsonArray entries = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray();
-    QList<displayNumbar> records;
-    QMap<quint64, QJsonObject> groupObjs;
+    const SceneCounts counts = readSceneCounts(entries);
+    const QList<displayNumbar>& records = counts.channels;
+    const QMap<quint64, QJsonObject>& groupObjs = counts.groups;
+    // Groups without members are kept but not offered.
     QMap<quint64, QString> names;
-    for (const QJsonValue& ev : entries) {
-        const QJsonObject entry = ev.toObject();
-        for (const QJsonValue& cv : entry.value(QStringLiteral("Channels")).toArray()) {
-            const QJsonObject c = cv.toObject();
-            if (c.isEmpty())
-                continue;
-            const displayNumbar r = displayNumbar::fromJson(c, QStringLiteral("ChnId"));
-            bool replaced = false;
-            for (displayNumbar& known : records)
-                if (known.ChnId == r.ChnId) {
-                    known = r;
-                    replaced = true;
-                }
-            if (!replaced)
-                records.append(r);
-        }
-        for (const QJsonValue& gv : entry.value(QStringLiteral("Groups")).toArray()) {
-            const QJsonObject g = gv.toObject();
-            if (g.isEmpty())
-                continue;
-            const quint64 id = quint64(qint64(g.value(QStringLiteral("GroupId")).toDouble()));
-            groupObjs.insert(id, g);
-            if (!g.value(QStringLiteral("ChnDetail")).toArray().isEmpty())
-                names.insert(id, LoadStringFromID(kTextGroupPrefix) + QString::number(id + 1));
-            else
-                names.remove(id);
-        }
-    }
+    for (auto it = groupObjs.cbegin(); it != groupObjs.cend(); ++it)
+        if (!it.value().value(QStringLiteral("ChnDetail")).toArray().isEmpty())
+            names.insert(it.key(), LoadStringFromID(kTextGroupPrefix) + QString::number(it.key() + 1));
     if (!entries.isEmpty())
         m_groupObjs = groupObjs;
     if (!entries.isEmpty() && names != m_groupNames) {
@@ -744,20 +722,10 @@ void ztSceneGroupChannel::analyseSearchCCScenario(const QJsonObject& reply)
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     // Three rows per entry: a reply listing more than a recorder counts on
     // is read up to that bound (the poll repeats it, so nothing is told).
-    for (const QJsonValue& v : data.value(QStringLiteral("Channels")).toArray()) {
-        const QJsonObject o = v.toObject();
-        if (m_chnHours.size() >= kMaxHourEntries)
-            break;
-        m_chnHours.insert(quint64(qint64(o.value(QStringLiteral("ChnId")).toDouble())),
-                          o.value(QStringLiteral("Num")).toArray());
-    }
-    for (const QJsonValue& v : data.value(QStringLiteral("Groups")).toArray()) {
-        const QJsonObject o = v.toObject();
-        if (m_grpHours.size() >= kMaxHourEntries)
-            break;
-        m_grpHours.insert(quint64(qint64(o.value(QStringLiteral("GroupId")).toDouble())),
-                          o.value(QStringLiteral("Num")).toArray());
-    }
+    for (const SceneBuckets& e : readSceneBuckets(data.value(QStringLiteral("Channels")).toArray(), QStringLiteral("ChnId"), kMaxDayHours, nullptr))
+        m_chnHours.insert(e.id, e.buckets);
+    for (const SceneBuckets& e : readSceneBuckets(data.value(QStringLiteral("Groups")).toArray(), QStringLiteral("GroupId"), kMaxDayHours, nullptr))
+        m_grpHours.insert(e.id, e.buckets);
     tableViewInit();
 }
 

@@ -1,6 +1,7 @@
 #include "ztscenesearch.h"
 
 #include "ztscenecounts.h"
+#include "ztscenereplies.h"
 
 #include "cxmllanguage.h"
 #include "httpobj.h"
@@ -45,8 +46,6 @@ const QColor kStayColour(88, 145, 231);
 const QColor kExitColour(209, 169, 83);
 constexpr int kCheckAll = -1;
 constexpr int kTextTooMuch = 10324;
-// A recorder counts on at most this many channels or groups.
-constexpr int kMaxEntries = 256;
 // A period's buckets: a month's days or a day's hours at most.
 constexpr int kMaxBuckets = 31;
 
@@ -286,13 +285,8 @@ void ztSceneSearch::analyseAppealobj(const QJsonObject& reply)
         return;
     // Every entry counts: a device may list its channels over several.
     QList<int> channels;
-    for (const QJsonValue& v : data.toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray()) {
-        for (const QJsonValue& c : v.toObject().value(QStringLiteral("Channels")).toArray()) {
-            const QJsonObject o = c.toObject();
-            if (!o.isEmpty() && !channels.contains(o.value(QStringLiteral("ChnId")).toInt()))
-                channels.append(o.value(QStringLiteral("ChnId")).toInt());
-        }
-    }
+    for (const displayNumbar& r : readSceneCounts(data.toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray()).channels)
+        channels.append(int(r.ChnId));
     // The page asks every 30 s: the same channels keep the user's choice.
     if (channels == m_listChannel)
         return;
@@ -434,25 +428,10 @@ void ztSceneSearch::analyseSearchCCScenario(const QJsonObject& reply)
     // Bounded where read: the entries asked for (a recorder has at most
     // kMaxEntries channels or groups) and the buckets of the period asked.
     QList<QPair<quint64, QJsonArray>> entries;
-    const int bucketBound = m_nBucketCount > 0 ? m_nBucketCount : kMaxBuckets;
     bool cut = false;
-    for (const QJsonValue& v : list) {
-        const QJsonObject o = v.toObject();
-        if (o.isEmpty())
-            continue;
-        if (entries.size() >= kMaxEntries) {
-            cut = true;
-            break;
-        }
-        const quint64 id = quint64(qint64(o.value(key).toDouble()));
-        QJsonArray num = o.value(QStringLiteral("Num")).toArray();
-        if (num.size() > bucketBound) {
-            cut = true;
-            while (num.size() > bucketBound)
-                num.removeLast();
-        }
-        target.insert(id, num);
-        entries.append({id, num});
+    for (const SceneBuckets& e : readSceneBuckets(list, key, m_nBucketCount > 0 ? m_nBucketCount : kMaxBuckets, &cut)) {
+        target.insert(e.id, e.buckets);
+        entries.append({e.id, e.buckets});
     }
     if (cut)
         Msg().warning(LoadStringFromID(kTextTooMuch).arg(list.size()));
