@@ -24,6 +24,7 @@
 #include "ztchanneldata.h"
 #include "ztsceneadvertising.h"
 #include "ztscenepreview.h"
+#include "ztscenesearch.h"
 #include "ztstatisticsperiod.h"
 #include "ztscenegroupchannel.h"
 #include "ztsceneimagewidget.h"
@@ -305,6 +306,38 @@ TEST(ScenePage, PushedReportReachesThePanelThroughTheHubBeforeThePoll)
     s.pick();
     ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() == QLatin1String("3"); }, 20000));
     // Someone enters on channel 1 (id 0); the device pushes its counts.
+    zt_devsim::scene_step(s.rec.sim->face_api(), 10);
+    const std::string body = zt_devsim::scene_counts_report(s.rec.sim->face_api());
+    auto* hub = qobject_cast<FaceOperateObj*>(s.rec.device->m_pFaceObj);
+    ASSERT_NE(hub, nullptr);
+    hub->ParseFaceAlarmData(body.c_str(), QStringLiteral("{\"report type\":6}"), s.rec.device);
+    EXPECT_EQ(v->m_pIntEnter->text(), QStringLiteral("4"));
+    EXPECT_EQ(v->m_groupObjs.value(0).value("EnterCnt").toInt(), 6);
+}
+
+TEST(ScenePage, ARecorderReportingChannelsAndGroupsApartIsReadWhole)
+{
+    SceneRecorder s;
+    zt_devsim::scene_split_entries(s.rec.sim->face_api(), true);
+    ztSceneGroupChannel* v = s.view();
+    s.pick();
+    // The channels of the first entry and the groups of the second: both.
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() == QLatin1String("3") && v->m_pComGroup->count() == 2; }, 20000));
+    EXPECT_EQ(v->m_channelRecords.size(), 2);
+    EXPECT_EQ(v->m_pLabCh->text(), sceneText(1573) + "1");
+    // The day's hours are asked for every channel and group.
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().contains("Statistics/Set"); }, 20000));
+    QJsonObject day;
+    for (const auto& q : s.scene())
+        if (q.first == QLatin1String("Statistics/Set"))
+            day = q.second.value("data").toObject();
+    EXPECT_EQ(day.value("Channels").toArray(), (QJsonArray{0, 1}));
+    EXPECT_EQ(day.value("Groups").toArray(), (QJsonArray{0, 1}));
+    EXPECT_EQ(day.value("GrpObjType").toArray(), (QJsonArray{1, 2}));
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_DatatableView->model()->rowCount() == 6; }, 20000));
+    // The statistics page lists the channels too.
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.page->m_pSearchScene->m_pListWidgetChannel->count() == 3; }, 20000));
+    // A pushed report in two entries moves the channels and the groups.
     zt_devsim::scene_step(s.rec.sim->face_api(), 10);
     const std::string body = zt_devsim::scene_counts_report(s.rec.sim->face_api());
     auto* hub = qobject_cast<FaceOperateObj*>(s.rec.device->m_pFaceObj);

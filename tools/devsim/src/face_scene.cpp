@@ -109,7 +109,17 @@ Json::Value counts_report(const SceneState& s)
 {
     Json::Value r(Json::objectValue);
     Json::Value list(Json::arrayValue);
-    list.append(entry(s));
+    Json::Value e = entry(s);
+    if (s.split_entries) {
+        // Firmware that reports its channels and its groups apart.
+        Json::Value groups(Json::objectValue);
+        groups["Groups"] = e["Groups"];
+        e.removeMember("Groups");
+        list.append(e);
+        list.append(groups);
+    } else {
+        list.append(e);
+    }
     r["CCScenarioRTInfo"] = list;
     return r;
 }
@@ -286,6 +296,12 @@ void scene_board(FaceApi& api, bool on, bool stretched, int seconds)
     s.board = on;
     s.board_stretched = stretched;
     s.board_seconds = seconds;
+}
+
+void scene_split_entries(FaceApi& api, bool split)
+{
+    std::lock_guard<std::mutex> lk(api.impl().mu);
+    state(api.impl()).split_entries = split;
 }
 
 void scene_step(FaceApi& api, unsigned round)

@@ -30,6 +30,9 @@ std::string scene_config_text(FaceApi& api);
 // One person (or vehicle) enters or leaves somewhere, by the round number;
 // the counts and this hour's bucket follow.
 void scene_step(FaceApi& api, unsigned round);
+// Counts replies and reports list the channels and the groups in two
+// entries of "CCScenarioRTInfo", as some firmware does (default: one).
+void scene_split_entries(FaceApi& api, bool split);
 // {"CCScenarioRTInfo": [...]} of the counts now.
 std::string scene_counts_report(FaceApi& api);
 // A group's map as the device holds it: {"RefWidth", "RefHeight", "CamPos"
