@@ -368,7 +368,7 @@ void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
         break;
     case 92:
         stopWaitForDialg();
-        if (reply.value(QStringLiteral("result")).toString() == QLatin1String("success"))
+        if (sceneReplyDone(reply))
             Msg().success(LoadStringFromID(kTextSaved));
         else
             Msg().error(LoadStringFromID(kTextSaveFailed));

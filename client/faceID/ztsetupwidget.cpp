@@ -525,7 +525,10 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
     }
     const int function = (index - 28) / 3;
     const int op = (index - 28) % 3;
-    const bool success = reply.value("result").toString() == QLatin1String("success");
+    // "success", and a "Result" code where the device adds one that reads as done.
+    const QJsonObject replyData = reply.value("data").toObject();
+    const bool success = reply.value("result").toString() == QLatin1String("success") &&
+                         (!replyData.contains(QStringLiteral("Result")) || ReplyResult::read(replyData).ok());
     if (op == 0) {
         parseRange(function, reply);
         if (!sendHttpReq(index + 1)) {
