@@ -315,6 +315,29 @@ TEST(ScenePage, PushedReportReachesThePanelThroughTheHubBeforeThePoll)
     EXPECT_EQ(v->m_groupObjs.value(0).value("EnterCnt").toInt(), 6);
 }
 
+TEST(ScenePage, TodaysHoursAddUpToTheDaysCounts)
+{
+    SceneRecorder s;
+    // Visitors in today's earlier hours too (none before 07:00).
+    unsigned round = 100;
+    zt_devsim::scene_fill_past_hours(s.rec.sim->face_api(), round);
+    ztSceneGroupChannel* v = s.view();
+    s.pick();
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_DatatableView->model()->rowCount() == 6 && v->m_channelRecords.size() == 2; }, 20000));
+    // Every hour begun shows its own count: the enter and exit rows of a
+    // channel add up to what its panel record says for the day.
+    QAbstractItemModel* m = v->m_DatatableView->model();
+    for (int c = 0; c < 2; ++c) {
+        qint64 in = 0, out = 0;
+        for (int col = 2; col < m->columnCount(); ++col) {
+            in += m->index(3 * c, col).data().toString().toLongLong();
+            out += m->index(3 * c + 1, col).data().toString().toLongLong();
+        }
+        EXPECT_EQ(in, v->m_channelRecords.at(c).EnterCnt) << "channel " << c;
+        EXPECT_EQ(out, v->m_channelRecords.at(c).ExitCnt) << "channel " << c;
+    }
+}
+
 TEST(ScenePage, ARecorderReportingChannelsAndGroupsApartIsReadWhole)
 {
     SceneRecorder s;

@@ -149,7 +149,11 @@ void SceneState::configure(int nchannels, int ngroups)
 
 void SceneState::step(unsigned round)
 {
-    const int hour = hour_now();
+    step_at(round, hour_now());
+}
+
+void SceneState::step_at(unsigned round, int hour)
+{
     const int ch = int(round % channels.size());
     // Two in, one out: the scene fills up over the day.
     const bool in = round % 3 != 2;
@@ -296,6 +300,16 @@ void scene_board(FaceApi& api, bool on, bool stretched, int seconds)
     s.board = on;
     s.board_stretched = stretched;
     s.board_seconds = seconds;
+}
+
+void scene_fill_past_hours(FaceApi& api, unsigned& round)
+{
+    std::lock_guard<std::mutex> lk(api.impl().mu);
+    SceneState& s = state(api.impl());
+    // Opening hours from 07:00 up to the hour now, a few visitors each.
+    for (int h = 7; h < hour_now(); ++h)
+        for (unsigned k = 0; k < 3 + unsigned(h % 4); ++k)
+            s.step_at(round++, h);
 }
 
 void scene_split_entries(FaceApi& api, bool split)

@@ -57,6 +57,7 @@ struct SceneState {
 
     void configure(int channels, int groups);
     void step(unsigned round);
+    void step_at(unsigned round, int hour);
 };
 
 // Config/Range and Config/Get data; Config/Set stores its data (false: malformed).
