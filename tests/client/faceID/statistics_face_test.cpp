@@ -347,6 +347,34 @@ TEST(StatisticsFace, ExportHoldsSlotsGroupsAndTheSummary)
     EXPECT_TRUE(w.popups.showedText(481));
 }
 
+TEST(StatisticsFace, TheLegendFollowsAGroupRenamedOnTheRecorder)
+{
+    FaceRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    w.click(w.ch[0]);
+    w.search();
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.shown(); }, 30000)) << w.popups.lastText().toStdString();
+    auto* legend = w.child<QListWidget>("m_pieListWidget");
+    auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < legend->count(); ++i)
+            out << legend->itemWidget(legend->item(i))->findChild<QLabel*>("labGroupName")->text();
+        return out;
+    };
+    ASSERT_TRUE(names().contains(QStringLiteral("Visitors")));
+    // Renamed on the recorder; the group list is read again.
+    std::vector<zt_devsim::FaceGroup> groups = zt_devsim::standard_face_groups();
+    for (zt_devsim::FaceGroup& g : groups)
+        if (g.name == "Visitors")
+            g.name = "Guests";
+    w.rec.sim->face_api().set_groups(groups);
+    QTest::mouseClick(w.tab->findChild<QToolButton*>("m_btnRefresh"), Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return names().contains(QStringLiteral("Guests")); }, 20000))
+        << names().join(',').toStdString();
+    EXPECT_FALSE(names().contains(QStringLiteral("Visitors")));
+    EXPECT_FALSE(names().contains(QString())) << "every row has a name";
+}
+
 TEST(StatisticsFace, TheGroupListsRefreshReadsTheDevicesGroupsAgain)
 {
     FaceRecorder w;
