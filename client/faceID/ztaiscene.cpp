@@ -6,7 +6,7 @@
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "ztclock.h"
-#include "ztailog.h"
+#include "ztdebuglog.h"
 #include "ztreplyresult.h"
 #include "ztscenereplies.h"
 #include "ztequipmentmodel.h"
@@ -323,7 +323,7 @@ void ztAIScene::getCCSearchAll(const QJsonObject& reply)
 
 void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
 {
-    qCDebug(lcAiScene) << "scene reply" << index << "status" << status << "keys" << reply.keys();
+    qCDebug(ztDebugLog) << "scene reply" << index << "status" << status << "keys" << reply.keys();
     if ((index == 90 || index == 91) && (status != 0 || reply.isEmpty())) {
         setupFailed();
         return;

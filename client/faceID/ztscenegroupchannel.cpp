@@ -8,7 +8,7 @@
 #include "ztxpcombobox.h"
 #include "ztclock.h"
 #include "ztaiconfirm.h"
-#include "ztailog.h"
+#include "ztdebuglog.h"
 #include "ztscenereplies.h"
 #include "ztstatisticsperiod.h"
 #include "model_servicelocator.h"
@@ -490,7 +490,7 @@ void ztSceneGroupChannel::analyseGetCCScenario(const QJsonObject& reply, bool li
 {
     if (failedReply(reply))
         return;
-    qCDebug(lcAiScene) << "counts reply," << reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray().size() << "entries";
+    qCDebug(ztDebugLog) << "counts reply," << reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray().size() << "entries";
     // A device may report channels and groups in entries of their own: every
     // entry counts, a channel or group listed again keeps its last record.
     const QJsonArray entries = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray();

@@ -1,5 +1,5 @@
 #include "ztscenepreview.h"
-#include "ztailog.h"
+#include "ztdebuglog.h"
 
 #include "model_servicelocator.h"
 #include "resfun.h"
@@ -182,7 +182,7 @@ void ztScenePreview::stopPreview()
     if (!m_bAttendance)
         m_pBtnToSetup->show();
     readImage();
-    qCDebug(lcAiScene) << "close video";
+    qCDebug(ztDebugLog) << "close video";
 }
 
 void ztScenePreview::logoutStreamstop(quint64, qint32)

@@ -1,5 +1,5 @@
 #include "ztsetupschedulewidget.h"
-#include "ztailog.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "dialog_base.h"
@@ -167,7 +167,7 @@ void ztSetupScheduleWidget::analysisScheData(const QJsonObject& reply)
         return;
     m_schedules.clear();
     const QJsonObject data = reply.value("data").toObject();
-    qCDebug(lcAiScene) << "AI schedules read," << data.size() << "keys";
+    qCDebug(ztDebugLog) << "AI schedules read," << data.size() << "keys";
     const QJsonObject channels = data.value("channel_info").toObject();
     for (auto it = channels.begin(); it != channels.end(); ++it) {
         const QJsonObject ch = it.value().toObject();

@@ -1,7 +1,7 @@
 #include "ztsetupwidget.h"
 
 #include "ztaiconfirm.h"
-#include "ztailog.h"
+#include "ztdebuglog.h"
 #include "ztreplyresult.h"
 
 #include "cxmllanguage.h"
@@ -465,7 +465,7 @@ bool ztSetupWidget::sendHttpReq(int index)
 {
     if (!m_curDev || !m_curDev->m_pHttp)
         return false;
-    qCDebug(lcAiScene) << "AI setup request" << index << "to device" << m_curDev->m_ID;
+    qCDebug(ztDebugLog) << "AI setup request" << index << "to device" << m_curDev->m_ID;
     if (index < 28 || index > 49)
         return false;
     QString path;
@@ -493,7 +493,7 @@ bool ztSetupWidget::sendHttpReq(int index)
 
 void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
 {
-    qCDebug(lcAiScene) << "AI setup reply" << index << "status" << status << "result" << reply.value("result").toString();
+    qCDebug(ztDebugLog) << "AI setup reply" << index << "status" << status << "result" << reply.value("result").toString();
     if (status != 0 || reply.isEmpty()) {
         if (loading)
             refreshTimeOut();

@@ -41,6 +41,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QListWidget>
 #include <QStandardItemModel>
 #include <QPushButton>
@@ -313,6 +314,39 @@ TEST(ScenePage, PushedReportReachesThePanelThroughTheHubBeforeThePoll)
     hub->ParseFaceAlarmData(body.c_str(), QStringLiteral("{\"report type\":6}"), s.rec.device);
     EXPECT_EQ(v->m_pIntEnter->text(), QStringLiteral("4"));
     EXPECT_EQ(v->m_groupObjs.value(0).value("EnterCnt").toInt(), 6);
+}
+
+namespace {
+QStringList g_sceneLines;
+void keepSceneLine(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    g_sceneLines << QString::fromLatin1(context.category ? context.category : "") + QLatin1Char('|') + text;
+}
+} // namespace
+
+TEST(ScenePage, RepliesAreNeverPrintedWhole)
+{
+    SceneRecorder s;
+    ztSceneGroupChannel* v = s.view();
+    g_sceneLines.clear();
+    // Even with the program's debug lines switched on.
+    QLoggingCategory::setFilterRules(QStringLiteral("zentor.debug=true"));
+    const QtMessageHandler before = qInstallMessageHandler(keepSceneLine);
+    s.pick();
+    const bool read = clienttest::waitFor(
+        [&] { return s.page->picturesRead() > 0 && v->m_DatatableView->model()->rowCount() == 6; }, 20000);
+    qInstallMessageHandler(before);
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_TRUE(read);
+    bool sawDebug = false;
+    for (const QString& line : g_sceneLines) {
+        // No reply body, no picture's Base64 (the pictures are fetched too).
+        EXPECT_FALSE(line.contains(QLatin1String("CCScenarioRTInfo")) || line.contains(QLatin1String("image_data")) ||
+                     line.contains(QLatin1String("\"EnterCnt\"")) || line.contains(QLatin1String("EnterCnt\":")))
+            << line.left(200).toStdString();
+        sawDebug = sawDebug || line.startsWith(QLatin1String("zentor|"));
+    }
+    EXPECT_TRUE(sawDebug) << "the scene's debug lines reach the category when it is on";
 }
 
 TEST(ScenePage, TodaysHoursAddUpToTheDaysCounts)

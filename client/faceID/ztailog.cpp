@@ -1,3 +1,0 @@
-#include "ztailog.h"
-
-Q_LOGGING_CATEGORY(lcAiScene, "zentor.ai.scene", QtInfoMsg)
