@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <sys/stat.h>
+
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -80,6 +82,29 @@ QString ZtXlsxDocument::exportPath(const QString& chosen)
     return path + QStringLiteral(".xlsx");
 }
 
+namespace {
+
+// The process's file-creation mask, read without changing it (the kernel
+// reports it); where it does not, set and put back at once.
+mode_t processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
 bool ZtXlsxDocument::saveAs(const QString& path) const
 {
     // Written beside the target and renamed over it: a failed save leaves
@@ -118,6 +143,10 @@ bool ZtXlsxDocument::saveAs(const QString& path) const
                                                cellText(c.value().text).constData(), nullptr)) == LXW_NO_ERROR;
     // Closing writes the file and frees the workbook in every case.
     if (book && workbook_close(book) != LXW_NO_ERROR)
+        ok = false;
+    // The part was made owner-only; the workbook gets the mode of any file
+    // the user saves.
+    if (ok && ::chmod(partPath.constData(), 0666 & ~processUmask()) != 0)
         ok = false;
     if (!ok || std::rename(partPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(partName);

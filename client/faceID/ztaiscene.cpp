@@ -6,6 +6,9 @@
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "ztclock.h"
+#include "ztdebuglog.h"
+#include "ztreplyresult.h"
+#include "ztscenereplies.h"
 #include "ztequipmentmodel.h"
 #include "ztfacedevbtn.h"
 #include "ztgroupdata.h"
@@ -30,17 +33,30 @@
 namespace {
 
 constexpr int kTextFailed = 1515;
-constexpr int kTextPicturesDone = 1793;
+constexpr int kTextPicturesBounded = 10313;
+// The pictures a scene page holds (the manager takes sixteen).
+constexpr int kMaxPicturesRead = 16;
 constexpr int kTextSaved = 225;
 constexpr int kTextSaveFailed = 1171;
 constexpr int kTextPictureAdded = 1282;
 constexpr int kTextPictureNotAdded = 1283;
 constexpr int kTextPictureNotDeleted = 1427;
+constexpr int kTextMapRefused = 10303;
 const QString kBase = QStringLiteral("/API/AI/Scenario/CC/");
 
 QJsonObject versioned(const QJsonObject& data = QJsonObject())
 {
     return QJsonObject{{"version", "1.0"}, {"data", data}};
+}
+
+// A scene reply that says the work was done: "result" "success", and a
+// "Result" code, where the device adds one, that reads as done.
+bool sceneReplyDone(const QJsonObject& reply)
+{
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))
+        return false;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    return !data.contains(QStringLiteral("Result")) || ReplyResult::read(data).ok();
 }
 
 } // namespace
@@ -283,26 +299,18 @@ void ztAIScene::getCCSearchAll(const QJsonObject& reply)
     if (reply.isEmpty() || !reply.value(QStringLiteral("data")).isObject() ||
         reply.value(QStringLiteral("result")).toString() == QLatin1String("failed"))
         return;
+    // Every entry of the reply counts: channels and groups may come in
+    // entries of their own. One listed twice is asked for once.
     QJsonArray channels, chnKinds, groups, grpKinds;
-    for (const QJsonValue& ev : reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray()) {
-        channels = chnKinds = groups = grpKinds = QJsonArray();
-        const QJsonObject entry = ev.toObject();
-        if (entry.isEmpty())
-            continue;
-        for (const QJsonValue& cv : entry.value(QStringLiteral("Channels")).toArray()) {
-            const QJsonObject c = cv.toObject();
-            if (c.isEmpty())
-                continue;
-            chnKinds.append(c.value(QStringLiteral("ObjType")).toInt());
-            channels.append(c.value(QStringLiteral("ChnId")).toInt());
-        }
-        for (const QJsonValue& gv : entry.value(QStringLiteral("Groups")).toArray()) {
-            const QJsonObject g = gv.toObject();
-            if (g.isEmpty())
-                continue;
-            grpKinds.append(g.value(QStringLiteral("ObjType")).toInt());
-            groups.append(g.value(QStringLiteral("GroupId")).toInt());
-        }
+    const SceneCounts counts =
+        readSceneCounts(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray());
+    for (const displayNumbar& r : counts.channels) {
+        chnKinds.append(r.ObjType);
+        channels.append(double(qint64(r.ChnId)));
+    }
+    for (quint64 id : counts.groupOrder) {
+        grpKinds.append(counts.groups.value(id).value(QStringLiteral("ObjType")).toInt());
+        groups.append(double(qint64(id)));
     }
     const QJsonObject data{{"Channels", channels},
                            {"Groups", groups},
@@ -315,7 +323,7 @@ void ztAIScene::getCCSearchAll(const QJsonObject& reply)
 
 void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
 {
-    qDebug() << "recHttpResp" << __LINE__ << "-------------" << reply;
+    qCDebug(ztDebugLog) << "scene reply" << index << "status" << status << "keys" << reply.keys();
     if ((index == 90 || index == 91) && (status != 0 || reply.isEmpty())) {
         setupFailed();
         return;
@@ -343,7 +351,10 @@ void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
         m_pGroupChanelScene->analyseGroupEmapCCScenario(reply);
         break;
     case 68:
-        qDebug() << "recHttpResp" << __LINE__ << "Set_CC_GroupEmap index :" << 68 << "recv obj:" << reply;
+        // A refused map loses the hotspots moved and the picture chosen:
+        // the operator is told, not the log only.
+        if (!sceneReplyDone(reply))
+            Msg().error(LoadStringFromID(kTextMapRefused));
         break;
     case 90:
         m_pSetupScene->analysisRange(reply);
@@ -357,7 +368,7 @@ void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
         break;
     case 92:
         stopWaitForDialg();
-        if (reply.value(QStringLiteral("result")).toString() == QLatin1String("success"))
+        if (sceneReplyDone(reply))
             Msg().success(LoadStringFromID(kTextSaved));
         else
             Msg().error(LoadStringFromID(kTextSaveFailed));
@@ -397,11 +408,17 @@ void ztAIScene::analysisGetNameList(const QJsonObject& reply)
         return;
     }
     m_pictureNames.clear();
-    for (const QJsonValue& v : reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("image_list")).toArray())
-        m_pictureNames.append(v.toString());
+    const QJsonArray listed = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("image_list")).toArray();
+    for (const QJsonValue& v : listed)
+        if (v.isString() && !v.toString().isEmpty() && !m_pictureNames.contains(v.toString()) &&
+            m_pictureNames.size() < kMaxPicturesRead)
+            m_pictureNames.append(v.toString());
+    // Each picture is fetched under the busy box and kept: a device listing
+    // more than the page can hold is read up to that bound, and told so.
+    if (listed.size() > kMaxPicturesRead)
+        Msg().warning(LoadStringFromID(kTextPicturesBounded).arg(listed.size()).arg(kMaxPicturesRead));
     if (m_pictureNames.isEmpty()) {
-        stopWaitForDialg();
-        Msg().info(LoadStringFromID(kTextPicturesDone));
+        picturesDone();
         return;
     }
     getSingleImage();
@@ -426,8 +443,7 @@ void ztAIScene::analysisGetImage(const QJsonObject& reply)
                 getSingleImage();
                 return;
             }
-            stopWaitForDialg();
-            Msg().info(LoadStringFromID(kTextPicturesDone));
+            picturesDone();
             return;
         }
         stopWaitForDialg();
@@ -439,11 +455,17 @@ void ztAIScene::analysisGetImage(const QJsonObject& reply)
                       data.value(QStringLiteral("image_data")).toString().toLatin1());
     handPictures();
     if (m_pictureNames.isEmpty()) {
-        stopWaitForDialg();
-        Msg().info(LoadStringFromID(kTextPicturesDone));
+        picturesDone();
         return;
     }
     getSingleImage();
+}
+
+void ztAIScene::picturesDone()
+{
+    // A read that worked says nothing.
+    stopWaitForDialg();
+    ++m_picturesRead;
 }
 
 void ztAIScene::handPictures()

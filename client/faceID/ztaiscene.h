@@ -34,6 +34,8 @@ public:
     bool isPolling() const;
     bool isWaiting() const { return m_pWaitBox->isOpen(); }
     const QMap<QString, QByteArray>& pictures() const { return m_pictures; }
+    // Picture fetches that came to their end.
+    int picturesRead() const { return m_picturesRead; }
 
     QListWidget* m_pListGroup = nullptr;
     ZTFaceDevBtn* m_pBtnChannel = nullptr;
@@ -61,6 +63,7 @@ public slots:
     void deleteImageSlot(QStringList names, QWidget* asking);
 
 private:
+    void picturesDone();
     void fillList(bool onlineOnly);
     void selectView(ZTFaceDevBtn* button);
     void letGoOfDevice();
@@ -89,6 +92,7 @@ private:
     QMetaObject::Connection m_replyConnection, m_goneConnection;
     QPointer<QWidget> m_pAskingPicture;
     QStringList m_pictureNames;
+    int m_picturesRead = 0;
     QString m_pendingName;
     QByteArray m_pendingData;
     QMap<QString, QByteArray> m_pictures;

@@ -103,7 +103,7 @@ ztDataAnalysisCross::ztDataAnalysisCross(QWidget* parent) : ztStatisticsTab({3, 
     auto* right = new QVBoxLayout;
     auto* exportRow = new QHBoxLayout;
     exportRow->addStretch(1);
-    m_pExportBtn = new QPushButton(LoadStringFromID(1375), this);
+    m_pExportBtn = new QPushButton(LoadStringFromID(814), this);
     m_pExportBtn->setObjectName(QStringLiteral("m_ExportBtn"));
     m_pExportBtn->setMinimumHeight(25);
     exportRow->addWidget(m_pExportBtn);

@@ -86,7 +86,7 @@ ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({5, 6}
     m_pKind->setObjectName(QStringLiteral("comboBox_FaceType"));
     m_pKind->setMinimumHeight(23);
     int data = 0;
-    for (int text : {999, 1001, 1002, 1483, 1484})
+    for (int text : {10322, 1001, 1002, 1483, 1484})
         m_pKind->addItem(LoadStringFromID(text), data++);
     grid->addWidget(m_pKind, 2, 0);
     m_pGroupBtn = new QPushButton(LoadStringFromID(1648), this);
@@ -95,7 +95,7 @@ ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({5, 6}
     grid->addWidget(m_pGroupBtn, 2, 1);
     m_pDate = new ZtDateTimeEdit(this);
     m_pDate->setObjectName(QStringLiteral("dateTimeEdit_Face"));
-    m_pDate->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    m_pDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_pDate->setCalendarPopup(true);
     m_pDate->setDate(ZtClock::now().date());
     grid->addWidget(m_pDate, 3, 0, 1, 2);
@@ -111,7 +111,7 @@ ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({5, 6}
     auto* right = new QVBoxLayout;
     auto* exportRow = new QHBoxLayout;
     exportRow->addStretch(1);
-    m_pExportBtn = new QPushButton(LoadStringFromID(1375), this);
+    m_pExportBtn = new QPushButton(LoadStringFromID(814), this);
     m_pExportBtn->setObjectName(QStringLiteral("m_ExportFace"));
     m_pExportBtn->setMinimumHeight(25);
     m_pExportBtn->hide();
@@ -235,6 +235,9 @@ void ztDataAnalysisFace::updateFaceGrpInfo(quint64 deviceId)
     // The device's groups as they are now, none picked.
     fillGroupList(m_pSelectedDevice);
     m_pGroupTitle->setText(LoadStringFromID(1348));
+    // Names changed on the device since the search: the legend follows.
+    if (m_recordCount > 0 && requestDevice() == m_pSelectedDevice)
+        DrawPieRes();
 }
 
 void ztDataAnalysisFace::onFilter()
@@ -458,7 +461,9 @@ QString ztDataAnalysisFace::groupName(int id) const
     DeviceIteminfo* device = requestDevice();
     if (!device)
         return QString();
-    return device->m_FaceGroups.value(id).value(QStringLiteral("Name")).toString();
+    // A group the device no longer lists (or never named) still has a name.
+    const QString name = device->m_FaceGroups.value(id).value(QStringLiteral("Name")).toString();
+    return name.isEmpty() ? LoadStringFromID(10323).arg(id) : name;
 }
 
 void ztDataAnalysisFace::DrawPieRes()
@@ -486,18 +491,21 @@ bool ztDataAnalysisFace::exportTo(const QString& chosen)
 {
     const QString path = ZtXlsxDocument::exportPath(chosen);
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    // The groups of the device in ascending id.
-    QList<int> groups;
-    if (DeviceIteminfo* device = m_pSelectedDevice ? m_pSelectedDevice.data() : requestDevice())
-        for (auto g = device->m_FaceGroups.cbegin(); g != device->m_FaceGroups.cend(); ++g)
-            groups << int(g.key());
+    // The groups of the result in ascending id (the device's, and any the
+    // records name that it no longer lists), as the legend shows them.
+    QList<int> groups = m_groupTotals.keys();
+    if (groups.isEmpty())
+        if (DeviceIteminfo* device = m_pSelectedDevice ? m_pSelectedDevice.data() : requestDevice())
+            for (auto g = device->m_FaceGroups.cbegin(); g != device->m_FaceGroups.cend(); ++g)
+                groups << int(g.key());
     const int n = groups.size();
     ZtXlsxDocument doc;
     doc.write(1, 1, QStringLiteral("Start Time"));
     doc.write(1, 2, QStringLiteral("End Time"));
     for (int k = 0; k < n; ++k)
         doc.write(1, k + 3, groupName(groups.at(k)));
-    doc.write(1, n + 4, QStringLiteral("Summary"));
+    // The summary right after the last group, in every row.
+    doc.write(1, n + 3, QStringLiteral("Summary"));
     const int slotCount = m_labels.size();
     for (int i = 0; i < slotCount; ++i) {
         const QPair<QDateTime, QDateTime> bounds = statisticsSlotBounds(m_kind, m_begin, i);
@@ -506,13 +514,13 @@ bool ztDataAnalysisFace::exportTo(const QString& chosen)
         const QMap<int, int> counts = i < m_slotGroupCounts.size() ? m_slotGroupCounts.at(i) : QMap<int, int>();
         for (int k = 0; k < n; ++k)
             doc.writeNumber(i + 2, k + 3, counts.value(groups.at(k)));
-        doc.writeNumber(i + 2, n + 4, i < m_slotCounts.size() ? m_slotCounts.at(i) : 0);
+        doc.writeNumber(i + 2, n + 3, i < m_slotCounts.size() ? m_slotCounts.at(i) : 0);
     }
     doc.write(slotCount + 3, 1, QStringLiteral("Summary"));
-    int column = 3;
-    for (int total : m_groupTotals)
-        doc.writeNumber(slotCount + 3, column++, total);
-    doc.writeNumber(slotCount + 3, column + 1, m_recordCount);
+    // Each total under its own group's header, the summary under its own.
+    for (int k = 0; k < n; ++k)
+        doc.writeNumber(slotCount + 3, k + 3, m_groupTotals.value(groups.at(k)));
+    doc.writeNumber(slotCount + 3, n + 3, m_recordCount);
     return saveWorkbook(doc, path);
 }
 

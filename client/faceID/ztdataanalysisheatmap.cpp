@@ -128,7 +128,7 @@ ztDataAnalysisHeatMap::ztDataAnalysisHeatMap(QWidget* parent) : ztStatisticsTab(
     auto* chartColumn = new QVBoxLayout(chartPage);
     auto* exportRow = new QHBoxLayout;
     exportRow->addStretch(1);
-    m_pExportBtn = new QPushButton(LoadStringFromID(1375), chartPage);
+    m_pExportBtn = new QPushButton(LoadStringFromID(814), chartPage);
     m_pExportBtn->setObjectName(QStringLiteral("m_ExportBtn"));
     m_pExportBtn->setMinimumHeight(25);
     exportRow->addWidget(m_pExportBtn);
@@ -416,7 +416,8 @@ QString ztDataAnalysisHeatMap::periodText(int k) const
 {
     switch (m_reportKind) {
     case 0:
-        return QStringLiteral("%1 %2:00-%3:59").arg(m_reportDate.toString(QStringLiteral("yyyy-MM-dd"))).arg(k).arg(k);
+        // The day's own hours: 23 or 25 of them where the clocks change.
+        return statisticsHourLabels(statisticsDayHours(m_reportDate), QStringLiteral("yyyy-MM-dd H:00-H:59")).value(k);
     case 1:
         return m_reportDate.addDays(1 - m_reportDate.dayOfWeek() + k).toString(QStringLiteral("yyyy-MM-dd"));
     case 2:

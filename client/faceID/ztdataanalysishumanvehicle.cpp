@@ -61,7 +61,7 @@ ztDataAnalysisHumanVehicle::ztDataAnalysisHumanVehicle(QWidget* parent) : ztStat
     m_pKind->setObjectName(QStringLiteral("comboBox_VehicleType"));
     m_pKind->setMinimumHeight(23);
     int data = 0;
-    for (int text : {999, 1001, 1002, 1483, 1484})
+    for (int text : {10322, 1001, 1002, 1483, 1484})
         m_pKind->addItem(LoadStringFromID(text), data++);
     grid->addWidget(m_pKind, 2, 0);
     m_pTypeBtn = new QPushButton(LoadStringFromID(110), this);
@@ -70,7 +70,7 @@ ztDataAnalysisHumanVehicle::ztDataAnalysisHumanVehicle(QWidget* parent) : ztStat
     grid->addWidget(m_pTypeBtn, 2, 1);
     m_pDate = new ZtDateTimeEdit(this);
     m_pDate->setObjectName(QStringLiteral("dateTimeEdit_Vehicle"));
-    m_pDate->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    m_pDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_pDate->setCalendarPopup(true);
     m_pDate->setDate(ZtClock::now().date());
     grid->addWidget(m_pDate, 3, 0, 1, 2);
@@ -87,7 +87,7 @@ ztDataAnalysisHumanVehicle::ztDataAnalysisHumanVehicle(QWidget* parent) : ztStat
     right->setSpacing(6);
     auto* exportRow = new QHBoxLayout;
     exportRow->addStretch(1);
-    m_pExportBtn = new QPushButton(LoadStringFromID(1375), this);
+    m_pExportBtn = new QPushButton(LoadStringFromID(814), this);
     m_pExportBtn->setObjectName(QStringLiteral("m_ExportVehicle"));
     m_pExportBtn->setMinimumHeight(25);
     m_pExportBtn->hide();

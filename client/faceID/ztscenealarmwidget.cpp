@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr int kTextNotSet = 10304;
 const QStringList kSeconds{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("40"), QStringLiteral("60")};
 
 } // namespace
@@ -78,7 +79,12 @@ void ztSceneAlarmWidget::fill(QComboBox* box, const QStringList& numbers, bool w
     for (const QString& n : numbers)
         box->addItem(n + unit, n);
     int at = box->findData(value);
-    if (at < 0) {
+    if (value.isEmpty()) {
+        // Left empty by the device: shown as not set, and it stays so (and
+        // unsent) unless the operator picks a value.
+        box->insertItem(0, LoadStringFromID(kTextNotSet), QString());
+        at = 0;
+    } else if (at < 0) {
         box->addItem(value + unit, value);
         at = box->count() - 1;
     }
@@ -93,15 +99,11 @@ QString ztSceneAlarmWidget::read(const QComboBox* box)
 
 void ztSceneAlarmWidget::setBuzzer(QString value)
 {
-    if (value.isEmpty())
-        return;
     fill(m_CombBuzzer, kSeconds, true, value);
 }
 
 void ztSceneAlarmWidget::setLatchTime(QString value)
 {
-    if (value.isEmpty())
-        return;
     fill(m_CombLatchTime, kSeconds, false, value);
 }
 

@@ -1,4 +1,5 @@
 #include "ztsceneccountwidget.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -192,7 +193,7 @@ void ztSceneCCountWidget::sendHttpReq(int index)
         return;
     if (index < 50 || index > 52)
         return;
-    qDebug() << "sendHttpReq: " << index << "m_curDev:" << m_curDev->m_Name;
+    qCDebug(ztDebugLog) << "scene setup request" << index << "to device" << m_curDev->m_ID;
     const QJsonObject body = index == 52 ? getJsonObject()
                                          : QJsonObject{{"version", "1.0"},
                                                        {"data", QJsonObject{{"page_type", "ChannelConfig"}}}};
@@ -201,7 +202,7 @@ void ztSceneCCountWidget::sendHttpReq(int index)
 
 void ztSceneCCountWidget::HttpRespSlot(int index, QJsonObject reply, int error)
 {
-    qDebug() << "HttpRespSlot" << "-------------" << QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    qCDebug(ztDebugLog) << "scene setup reply" << index << "result" << reply.value(QStringLiteral("result")).toString();
     if (error != 0 || reply.isEmpty()) {
         if (index == 50 || index == 51)
             refreshTimeOut();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QWidget>
 #include <QtGlobal>
@@ -16,11 +17,22 @@ inline void setSceneStyle(QWidget* w, const QString& style)
         w->setStyleSheet(style);
 }
 
+// A count as a device sends it: a JSON number, whole, beyond 2^31 on a
+// busy entrance over the years; what is not a number reads as 0, what lies
+// beyond the range a JSON number holds exactly is bounded to it.
+inline qint64 countOf(const QJsonValue& v)
+{
+    if (!v.isDouble())
+        return 0;
+    constexpr double kExact = 9007199254740992.0; // 2^53
+    return qint64(qBound(-kExact, v.toDouble(), kExact));
+}
+
 struct displayNumbar {
-    qint32 AvailableCnt = 0;
-    qint32 EnterCnt = 0;
-    qint32 ExitCnt = 0;
-    qint32 StayCnt = 0;
+    qint64 AvailableCnt = 0;
+    qint64 EnterCnt = 0;
+    qint64 ExitCnt = 0;
+    qint64 StayCnt = 0;
     qint32 ObjType = 0; // 1 persons, 2 vehicles
     quint64 ChnId = 0;  // 0-based channel number, or the group id
 
@@ -28,10 +40,10 @@ struct displayNumbar {
     static displayNumbar fromJson(const QJsonObject& o, const QString& idKey)
     {
         displayNumbar r;
-        r.AvailableCnt = o.value(QStringLiteral("AvailableCnt")).toInt();
-        r.EnterCnt = o.value(QStringLiteral("EnterCnt")).toInt();
-        r.ExitCnt = o.value(QStringLiteral("ExitCnt")).toInt();
-        r.StayCnt = o.value(QStringLiteral("StayCnt")).toInt();
+        r.AvailableCnt = countOf(o.value(QStringLiteral("AvailableCnt")));
+        r.EnterCnt = countOf(o.value(QStringLiteral("EnterCnt")));
+        r.ExitCnt = countOf(o.value(QStringLiteral("ExitCnt")));
+        r.StayCnt = countOf(o.value(QStringLiteral("StayCnt")));
         r.ObjType = o.value(QStringLiteral("ObjType")).toInt();
         r.ChnId = quint64(qint64(o.value(idKey).toDouble()));
         return r;

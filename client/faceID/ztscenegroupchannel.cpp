@@ -6,6 +6,11 @@
 #include "resfun.h"
 #include "cxmllanguage.h"
 #include "ztxpcombobox.h"
+#include "ztclock.h"
+#include "ztaiconfirm.h"
+#include "ztdebuglog.h"
+#include "ztscenereplies.h"
+#include "ztstatisticsperiod.h"
 #include "model_servicelocator.h"
 #include "sstoolbutton.h"
 #include "ztappsettings.h"
@@ -47,6 +52,8 @@ constexpr int kTextGroupPrefix = 1648;
 constexpr int kTextClearOne = 10300;
 constexpr int kTextClearAll = 10301;
 constexpr int kTextFullScreen = 10302;
+// The hours of the longest day.
+constexpr int kMaxDayHours = 25;
 
 QLabel* centred(QWidget* parent, const char* name, const QString& text)
 {
@@ -481,64 +488,48 @@ quint64 ztSceneGroupChannel::selectedGroup() const
 
 void ztSceneGroupChannel::analyseGetCCScenario(const QJsonObject& reply, bool liveShown)
 {
-    Q_UNUSED(liveShown);
     if (failedReply(reply))
         return;
-    qDebug() << "$$$$$$$$$$$$$$$$$" << reply;
+    qCDebug(ztDebugLog) << "counts reply," << reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray().size() << "entries";
+    // A device may report channels and groups in entries of their own: every
+    // entry counts, a channel or group listed again keeps its last record.
     const QJsonArray entries = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray();
-    for (const QJsonValue& ev : entries) {
-        m_groupObjs.clear();
-        const QJsonObject entry = ev.toObject();
-        if (entry.isEmpty())
-            continue;
-        QList<displayNumbar> records;
-        for (const QJsonValue& cv : entry.value(QStringLiteral("Channels")).toArray()) {
-            const QJsonObject c = cv.toObject();
-            if (!c.isEmpty())
-                records.append(displayNumbar::fromJson(c, QStringLiteral("ChnId")));
-        }
-        QMap<quint64, QString> names;
-        for (const QJsonValue& gv : entry.value(QStringLiteral("Groups")).toArray()) {
-            const QJsonObject g = gv.toObject();
-            if (g.isEmpty())
-                continue;
-            const quint64 id = quint64(qint64(g.value(QStringLiteral("GroupId")).toDouble()));
-            m_groupObjs.insert(id, g);
-            if (!g.value(QStringLiteral("ChnDetail")).toArray().isEmpty())
-                names.insert(id, LoadStringFromID(kTextGroupPrefix) + QString::number(id + 1));
-        }
-        if (names != m_groupNames) {
-            const bool hadGroups = !m_groupNames.isEmpty();
-            const quint64 before = selectedGroup();
-            m_groupNames = names;
-            const QSignalBlocker quiet(m_pComGroup);
-            m_pComGroup->clear();
-            for (auto it = names.cbegin(); it != names.cend(); ++it)
-                m_pComGroup->addItem(it.value(), QVariant::fromValue<qulonglong>(it.key()));
-            m_pComGroup->setCurrentIndex(names.isEmpty() ? -1 : 0);
-            // Map mode shown before the groups came (or with a group now
-            // gone): the map of the group now current, once this reply is
-            // read (the fetch runs the busy indicator's own loop).
-            if (isMapMode() && !names.isEmpty() && (!hadGroups || selectedGroup() != before))
-                QTimer::singleShot(0, this, [this] {
-                    if (isMapMode() && m_pCurDevice && m_pComGroup->count() > 0)
-                        getCCGroupEmap();
-                });
-        }
+    const SceneCounts counts = readSceneCounts(entries);
+    const QList<displayNumbar>& records = counts.channels;
+    const QMap<quint64, QJsonObject>& groupObjs = counts.groups;
+    // Groups without members are kept but not offered.
+    QMap<quint64, QString> names;
+    for (auto it = groupObjs.cbegin(); it != groupObjs.cend(); ++it)
+        if (!it.value().value(QStringLiteral("ChnDetail")).toArray().isEmpty())
+            names.insert(it.key(), LoadStringFromID(kTextGroupPrefix) + QString::number(it.key() + 1));
+    if (!entries.isEmpty())
+        m_groupObjs = groupObjs;
+    if (!entries.isEmpty() && names != m_groupNames) {
+        const bool hadGroups = !m_groupNames.isEmpty();
+        const quint64 before = selectedGroup();
+        m_groupNames = names;
+        const QSignalBlocker quiet(m_pComGroup);
+        m_pComGroup->clear();
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            m_pComGroup->addItem(it.value(), QVariant::fromValue<qulonglong>(it.key()));
+        m_pComGroup->setCurrentIndex(names.isEmpty() ? -1 : 0);
+        // Map mode shown before the groups came (or with a group now
+        // gone): the map of the group now current, once this reply is
+        // read (the fetch runs the busy indicator's own loop).
+        if (isMapMode() && !names.isEmpty() && (!hadGroups || selectedGroup() != before))
+            QTimer::singleShot(0, this, [this] {
+                if (isMapMode() && m_pCurDevice && m_pComGroup->count() > 0)
+                    getCCGroupEmap();
+            });
+    }
+    if (!entries.isEmpty()) {
         QList<quint64> numbers;
         for (const displayNumbar& r : records)
             numbers.append(r.ChnId);
         m_ChannelScreen->setChannelVideo(channelsOf(numbers));
-        if (!records.isEmpty()) {
-            m_channelRecords = records;
-            QList<displayNumbar*> pointers;
-            for (displayNumbar& r : m_channelRecords)
-                pointers.append(&r);
-            m_ChannelScreen->setnumber(pointers);
-            if (curScreen() == 0)
-                setnumber(&m_channelRecords.first());
-        }
     }
+    if (!records.isEmpty())
+        showChannelRecords(records);
     analyseGroupChannel(selectedGroup());
     if (!liveShown) {
         m_ChannelScreen->setdisplaybar(false);
@@ -547,17 +538,48 @@ void ztSceneGroupChannel::analyseGetCCScenario(const QJsonObject& reply, bool li
     (curScreen() == 1 ? m_ChannelScreen : m_GroupScreen)->setdisplaybar(false);
 }
 
+void ztSceneGroupChannel::showChannelRecords(const QList<displayNumbar>& records)
+{
+    m_channelRecords = records;
+    QList<displayNumbar*> pointers;
+    for (displayNumbar& r : m_channelRecords)
+        pointers.append(&r);
+    m_ChannelScreen->setnumber(pointers);
+    if (curScreen() != 0)
+        return;
+    // The panel stays on the operator's tile; with none chosen, the first.
+    const displayNumbar* shown = &m_channelRecords.first();
+    ztScenePreview* tile = m_ChannelScreen->getCurFrame();
+    if (ztChannelData* ch = tile ? tile->getCurChannel() : nullptr)
+        for (const displayNumbar& r : m_channelRecords)
+            if (r.ChnId == quint64(ch->m_chNo))
+                shown = &r;
+    setnumber(shown);
+}
+
 void ztSceneGroupChannel::analyseAppealobj(const QJsonObject& report)
 {
     if (report.isEmpty())
         return;
+    // Pushed channels update the ones known, entry after entry.
+    QList<displayNumbar> records = m_channelRecords;
+    bool channelsPushed = false;
     for (const QJsonValue& ev : report.value(QStringLiteral("CCScenarioRTInfo")).toArray()) {
         const QJsonObject entry = ev.toObject();
-        QList<displayNumbar> records;
         for (const QJsonValue& cv : entry.value(QStringLiteral("Channels")).toArray()) {
             const QJsonObject c = cv.toObject();
-            if (!c.isEmpty())
-                records.append(displayNumbar::fromJson(c, QStringLiteral("ChnId")));
+            if (c.isEmpty())
+                continue;
+            const displayNumbar r = displayNumbar::fromJson(c, QStringLiteral("ChnId"));
+            bool replaced = false;
+            for (displayNumbar& known : records)
+                if (known.ChnId == r.ChnId) {
+                    known = r;
+                    replaced = true;
+                }
+            if (!replaced)
+                records.append(r);
+            channelsPushed = true;
         }
         for (const QJsonValue& gv : entry.value(QStringLiteral("Groups")).toArray()) {
             const QJsonObject p = gv.toObject();
@@ -602,17 +624,10 @@ void ztSceneGroupChannel::analyseAppealobj(const QJsonObject& report)
             s.insert(QStringLiteral("ChnDetail"), members);
             m_groupObjs.insert(id, s);
         }
-        if (!records.isEmpty()) {
-            m_channelRecords = records;
-            QList<displayNumbar*> pointers;
-            for (displayNumbar& r : m_channelRecords)
-                pointers.append(&r);
-            m_ChannelScreen->setnumber(pointers);
-            if (curScreen() == 0)
-                setnumber(&m_channelRecords.first());
-        }
-        analyseGroupChannel(selectedGroup());
     }
+    if (channelsPushed)
+        showChannelRecords(records);
+    analyseGroupChannel(selectedGroup());
 }
 
 void ztSceneGroupChannel::analyseGroupChannel(quint64 groupId)
@@ -629,8 +644,8 @@ void ztSceneGroupChannel::analyseGroupChannel(quint64 groupId)
     for (const QJsonValue& mv : g.value(QStringLiteral("ChnDetail")).toArray()) {
         const QJsonObject m = mv.toObject();
         displayNumbar r;
-        r.EnterCnt = m.value(QStringLiteral("EnterCnt")).toInt();
-        r.ExitCnt = m.value(QStringLiteral("ExitCnt")).toInt();
+        r.EnterCnt = countOf(m.value(QStringLiteral("EnterCnt")));
+        r.ExitCnt = countOf(m.value(QStringLiteral("ExitCnt")));
         r.ChnId = quint64(qint64(m.value(QStringLiteral("ChnId")).toDouble()));
         m_chnDetail.insert(r.ChnId, r);
         m_memberRecords.append(r);
@@ -703,17 +718,14 @@ void ztSceneGroupChannel::analyseSearchCCScenario(const QJsonObject& reply)
         return;
     m_chnHours.clear();
     m_grpHours.clear();
+    m_hoursDay = ZtClock::now().date();
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    for (const QJsonValue& v : data.value(QStringLiteral("Channels")).toArray()) {
-        const QJsonObject o = v.toObject();
-        m_chnHours.insert(quint64(qint64(o.value(QStringLiteral("ChnId")).toDouble())),
-                          o.value(QStringLiteral("Num")).toArray());
-    }
-    for (const QJsonValue& v : data.value(QStringLiteral("Groups")).toArray()) {
-        const QJsonObject o = v.toObject();
-        m_grpHours.insert(quint64(qint64(o.value(QStringLiteral("GroupId")).toDouble())),
-                          o.value(QStringLiteral("Num")).toArray());
-    }
+    // Three rows per entry: a reply listing more than a recorder counts on
+    // is read up to that bound (the poll repeats it, so nothing is told).
+    for (const SceneBuckets& e : readSceneBuckets(data.value(QStringLiteral("Channels")).toArray(), QStringLiteral("ChnId"), kMaxDayHours, nullptr))
+        m_chnHours.insert(e.id, e.buckets);
+    for (const SceneBuckets& e : readSceneBuckets(data.value(QStringLiteral("Groups")).toArray(), QStringLiteral("GroupId"), kMaxDayHours, nullptr))
+        m_grpHours.insert(e.id, e.buckets);
     tableViewInit();
 }
 
@@ -724,12 +736,17 @@ void ztSceneGroupChannel::tableViewInit()
         m_pModel->clear();
         delete m_pModel;
     }
-    m_pModel = new QStandardItemModel(0, 26, this);
+    // Today's own hours (23 or 25 where the clocks change); the device
+    // buckets them by elapsed hour.
+    const QDateTime now = ZtClock::now();
+    const QDate day = m_hoursDay.isValid() ? m_hoursDay : now.date();
+    const QList<QDateTime> hourStarts = statisticsDayHours(day);
+    const int hourCount = hourStarts.size();
+    m_pModel = new QStandardItemModel(0, 2 + hourCount, this);
     const bool groups = curScreen() == 1;
     const QMap<quint64, QJsonArray>& hours = groups ? m_grpHours : m_chnHours;
     QStringList headers{LoadStringFromID(groups ? 1648 : 1647), LoadStringFromID(1418)};
-    for (int h = 0; h < 24; ++h)
-        headers << QStringLiteral("%1:00").arg(h);
+    headers << statisticsHourLabels(hourStarts, QStringLiteral("H:00"));
     m_pModel->setHorizontalHeaderLabels(headers);
     const QBrush shade(QColor(151, 183, 196));
     int k = 0;
@@ -749,14 +766,16 @@ void ztSceneGroupChannel::tableViewInit()
         }
         const QJsonArray num = it.value();
         static const char* keys[3] = {"EnterCnt", "ExitCnt", "StayCnt"};
-        for (int h = 0; h < 24; ++h) {
-            const QJsonObject o = num.isEmpty() ? QJsonObject() : num.at(h).toObject();
+        for (int h = 0; h < hourCount; ++h) {
+            // An hour still to come has no counts, whatever the device says.
+            const bool toCome = hourStarts.at(h) > now;
+            const QJsonObject o = num.isEmpty() || toCome ? QJsonObject() : num.at(h).toObject();
             for (int i = 0; i < 3; ++i) {
                 QString text;
                 if (num.isEmpty())
                     text = QStringLiteral("-");
                 else if (!o.isEmpty())
-                    text = QStringLiteral("%1").arg(o.value(QLatin1String(keys[i])).toInt());
+                    text = QString::number(countOf(o.value(QLatin1String(keys[i]))));
                 auto* cell = new QStandardItem(text);
                 cell->setTextAlignment(Qt::AlignCenter);
                 m_pModel->setItem(row + i, h + 2, cell);
@@ -765,14 +784,14 @@ void ztSceneGroupChannel::tableViewInit()
         m_DatatableView->setSpan(row, 0, 3, 1);
     }
     m_DatatableView->setModel(m_pModel);
-    for (int c = 0; c < 26; ++c)
+    for (int c = 0; c < m_pModel->columnCount(); ++c)
         m_DatatableView->setColumnWidth(c, 60);
 }
 
 void ztSceneGroupChannel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    for (int c = 0; c < 26; ++c)
+    for (int c = 0; m_pModel && c < m_pModel->columnCount(); ++c)
         m_DatatableView->setColumnWidth(c, 60);
 }
 
@@ -789,6 +808,8 @@ void ztSceneGroupChannel::postClear(const QJsonObject& data)
 
 void ztSceneGroupChannel::onClearAllClicked()
 {
+    if (!m_pCurDevice || !confirmIrreversible(LoadStringFromID(10306)))
+        return;
     postClear(QJsonObject{{"clear_type", curScreen() == 1 ? "All Groups" : "All Channels"},
                           {"msgType", "clear_CCScenario_RTData"}});
 }
@@ -800,13 +821,14 @@ void ztSceneGroupChannel::onClearOneClicked()
     if (curScreen() == 0) {
         ztScenePreview* tile = m_ChannelScreen->getCurFrame();
         ztChannelData* ch = tile ? tile->getCurChannel() : nullptr;
-        if (!ch)
+        if (!ch || !m_pCurDevice || !confirmIrreversible(LoadStringFromID(10305)))
             return;
         postClear(QJsonObject{{"chnId", double(ch->m_chNo)},
                               {"clear_type", "Channel"},
                               {"msgType", "clear_CCScenario_RTData"}});
     } else {
-        if (m_pComGroup->count() == 0 || m_pComGroup->currentIndex() < 0)
+        if (m_pComGroup->count() == 0 || m_pComGroup->currentIndex() < 0 || !m_pCurDevice ||
+            !confirmIrreversible(LoadStringFromID(10305)))
             return;
         postClear(QJsonObject{{"groupId", double(qint64(selectedGroup()))},
                               {"clear_type", "Group"},

@@ -48,6 +48,8 @@ public:
     void analyseGetCCScenario(const QJsonObject& reply, bool liveShown);
     void analyseSearchCCScenario(const QJsonObject& reply);
     void analyseGroupChannel(quint64 groupId);
+    // Hands the channel records to the tiles and the panel.
+    void showChannelRecords(const QList<displayNumbar>& records);
     // The current group's map: fetched on entering map mode and on a group
     // change in it; the reply read into the one map data.
     void getCCGroupEmap();
@@ -102,7 +104,9 @@ public:
     // State read by the tests and the group map.
     QMap<quint64, QString> m_groupNames;
     QMap<quint64, QJsonObject> m_groupObjs;
+    QList<displayNumbar> m_channelRecords; // the channels of the last counts read
     QMap<quint64, QJsonArray> m_chnHours, m_grpHours;
+    QDate m_hoursDay; // the day the hours were read for
     QMap<quint64, displayNumbar> m_chnDetail;
     // The icon shown in the panel ("faceID/human_green" ...).
     QString m_iconName;
@@ -150,7 +154,6 @@ private:
     bool m_bShowInfo = true;
     bool m_bShown = false;
     // The records last handed out, kept until the next set.
-    QList<displayNumbar> m_channelRecords;
     displayNumbar m_groupRecord;
     QList<displayNumbar> m_memberRecords;
 };

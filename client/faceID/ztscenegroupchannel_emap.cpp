@@ -3,15 +3,19 @@
 #include "ztscenegroupchannel.h"
 
 #include "cxmllanguage.h"
+#include "model_msghelper.h"
 #include "httpobj.h"
 #include "ztscenegroupemap.h"
 #include "ztxpcombobox.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 #include <cmath>
 
 namespace {
+
+constexpr int kMaxMapCameras = 256;
 
 // Positions and sizes travel as whole numbers; one sent with a fraction
 // reads rounded, not as 0.
@@ -49,12 +53,21 @@ void ztSceneGroupChannel::analyseGroupEmapCCScenario(const QJsonObject& reply)
     // Without a frame of the device's no position can be placed: every
     // camera goes back as it came.
     const bool framed = map->m_dScaleX > 0 && map->m_dScaleY > 0;
-    for (const QJsonValue& v : data.value(QStringLiteral("CamPos")).toArray()) {
+    // One hotspot per member channel, and no more cameras than a group can
+    // hold: a reply listing more is read up to that bound, and told.
+    const QJsonArray cams = data.value(QStringLiteral("CamPos")).toArray();
+    if (cams.size() > kMaxMapCameras)
+        Msg().warning(LoadStringFromID(10324).arg(cams.size()));
+    QSet<int> placed;
+    for (const QJsonValue& v : cams) {
+        if (map->m_cameras.size() >= kMaxMapCameras)
+            break;
         const QJsonObject cam = v.toObject();
         const int channel = wholeNumber(cam.value(QStringLiteral("ChnId")));
         ztSceneSingleEmap::Camera entry;
         entry.received = cam;
-        if (framed && m_chnDetail.contains(quint64(qint64(channel)))) {
+        if (framed && m_chnDetail.contains(quint64(qint64(channel))) && !placed.contains(channel)) {
+            placed.insert(channel);
             auto* spot = new ztEditSceneObject(this);
             spot->m_x = wholeNumber(cam.value(QStringLiteral("XPos"))) / map->m_dScaleX;
             spot->m_y = wholeNumber(cam.value(QStringLiteral("YPos"))) / map->m_dScaleY;

@@ -1,4 +1,5 @@
 #include "ztscenegroupdelegate.h"
+#include "ztdebuglog.h"
 
 #include "resfun.h"
 #include "ztscenechannelmodel.h"
@@ -118,7 +119,7 @@ void ztSceneGroupDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
                                            parts[2].toInt(nullptr, 10))
                                    : QTime();
             if (parts.size() != 3)
-                qDebug() << "ztSceneGroupDelegate::get time data error!" << index << "time:" << value.toString();
+                qCDebug(ztDebugLog) << "ztSceneGroupDelegate::get time data error!" << index << "time:" << value.toString();
             if (time.isValid()) {
                 edit->setTime(time);
                 edit->setProperty(kUntouched, false);

@@ -1,6 +1,7 @@
 #include "ztsceneimagewidget.h"
 
 #include "cxmllanguage.h"
+#include "ztaiconfirm.h"
 #include "dialog_base.h"
 #include "model_msghelper.h"
 #include "resfun.h"
@@ -239,7 +240,7 @@ void ztSceneImageWidget::mouseDoubleSlot()
 void ztSceneImageWidget::deleteBtnClicked()
 {
     const QStringList names = selectedNames();
-    if (!names.isEmpty())
+    if (!names.isEmpty() && confirmIrreversible(LoadStringFromID(10307)))
         emit deleteImage(names, this);
 }
 
@@ -271,19 +272,23 @@ void ztSceneImageWidget::addFile(const QString& path)
     }
     // The operator's own file, but read through the same bounded decoder.
     QImage image;
-    if (!zt::decodeBoundedPictureFile(path, kFormats, kBound, &image))
-        return;
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!zt::decodeBoundedPictureFile(path, kFormats, kBound, &image)) {
+        Msg().error(LoadStringFromID(10310).arg(name));
+        return;
+    }
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
+    if (dot < 0) {
+        Msg().error(LoadStringFromID(10311).arg(name));
         return;
-    const QByteArray format = name.mid(dot + 1).toLatin1();
-    if (!QImageWriter::supportedImageFormats().contains(format.toLower()))
-        return;
+    }
+    const QByteArray format = name.mid(dot + 1).toLatin1().toLower();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, format.constData()))
+    if (!QImageWriter::supportedImageFormats().contains(format) || !image.save(&buffer, format.constData())) {
+        Msg().error(LoadStringFromID(10312).arg(name));
         return;
+    }
     emit addImage(name, QString::fromLatin1(bytes.toBase64()), this);
 }

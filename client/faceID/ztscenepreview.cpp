@@ -1,4 +1,5 @@
 #include "ztscenepreview.h"
+#include "ztdebuglog.h"
 
 #include "model_servicelocator.h"
 #include "resfun.h"
@@ -181,7 +182,7 @@ void ztScenePreview::stopPreview()
     if (!m_bAttendance)
         m_pBtnToSetup->show();
     readImage();
-    qDebug() << "close video";
+    qCDebug(ztDebugLog) << "close video";
 }
 
 void ztScenePreview::logoutStreamstop(quint64, qint32)

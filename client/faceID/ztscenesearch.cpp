@@ -1,5 +1,8 @@
 #include "ztscenesearch.h"
 
+#include "ztscenecounts.h"
+#include "ztscenereplies.h"
+
 #include "cxmllanguage.h"
 #include "httpobj.h"
 #include "model_msghelper.h"
@@ -10,6 +13,7 @@
 #include "ztdatetimeedit.h"
 #include "zthollowpiechart.h"
 #include "ztpieproportionitem.h"
+#include "ztstatisticsperiod.h"
 #include "ztstatisticstab.h"
 #include "ztxlsxdocument.h"
 #include "ztxpcombobox.h"
@@ -41,6 +45,9 @@ const QColor kEnterColour(65, 240, 133);
 const QColor kStayColour(88, 145, 231);
 const QColor kExitColour(209, 169, 83);
 constexpr int kCheckAll = -1;
+constexpr int kTextTooMuch = 10324;
+// A period's buckets: a month's days or a day's hours at most.
+constexpr int kMaxBuckets = 31;
 
 QListWidgetItem* checkable(const QString& text, QListWidget* list, int type)
 {
@@ -189,7 +196,7 @@ void ztSceneSearch::init()
     tabWidget->setStyleSheet(QStringLiteral("QTabBar::tab{width:129;height:32; border:1px solid #9cb7c4;}"));
     stackedWidget->setStyleSheet(QStringLiteral("border:1px solid #9cb7c4;"));
 
-    const int kinds[] = {999, 1001, 1002, 1484};
+    const int kinds[] = {10322, 1001, 1002, 1484};
     for (int i = 0; i < 4; ++i)
         m_pComDate->addItem(LoadStringFromID(kinds[i]), i);
     for (int text : {14, 1507, 1627})
@@ -276,18 +283,10 @@ void ztSceneSearch::analyseAppealobj(const QJsonObject& reply)
     const QJsonValue data = reply.value(QStringLiteral("data"));
     if (data.isUndefined() || data.isNull() || reply.value(QStringLiteral("result")).toString() == QLatin1String("failed"))
         return;
+    // Every entry counts: a device may list its channels over several.
     QList<int> channels;
-    for (const QJsonValue& v : data.toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray()) {
-        const QJsonObject e = v.toObject();
-        channels.clear();
-        if (e.isEmpty())
-            continue;
-        for (const QJsonValue& c : e.value(QStringLiteral("Channels")).toArray()) {
-            const QJsonObject o = c.toObject();
-            if (!o.isEmpty())
-                channels.append(o.value(QStringLiteral("ChnId")).toInt());
-        }
-    }
+    for (const displayNumbar& r : readSceneCounts(data.toObject().value(QStringLiteral("CCScenarioRTInfo")).toArray()).channels)
+        channels.append(int(r.ChnId));
     // The page asks every 30 s: the same channels keep the user's choice.
     if (channels == m_listChannel)
         return;
@@ -375,7 +374,8 @@ void ztSceneSearch::onSearchClicked()
     const QDate date = m_pDateTimeEdit->date();
     static const char* const kKinds[] = {"Day", "Week", "Month", "Year"};
     const int kind = qBound(0, m_pComDate->currentIndex(), 3);
-    m_nBucketCount = kind == 0 ? 24 : kind == 1 ? 7 : kind == 2 ? date.daysInMonth() : 12;
+    m_nReportKind = kind;
+    m_nBucketCount = kind == 0 ? int(statisticsDayHours(date).size()) : kind == 1 ? 7 : kind == 2 ? date.daysInMonth() : 12;
     m_strDate = date.toString(QStringLiteral("yyyy-MM-dd"));
     const QJsonObject data{{"Channels", channels},
                            {"Groups", groups},
@@ -425,16 +425,16 @@ void ztSceneSearch::analyseSearchCCScenario(const QJsonObject& reply)
     QMap<quint64, QJsonArray>& target = channelTab ? m_mapChannelNum : m_mapGroupNum;
     // The chooser draws its first entry as it is added: the buckets must be
     // stored before it.
+    // Bounded where read: the entries asked for (a recorder has at most
+    // kMaxEntries channels or groups) and the buckets of the period asked.
     QList<QPair<quint64, QJsonArray>> entries;
-    for (const QJsonValue& v : list) {
-        const QJsonObject o = v.toObject();
-        if (o.isEmpty())
-            continue;
-        const quint64 id = quint64(qint64(o.value(key).toDouble()));
-        const QJsonArray num = o.value(QStringLiteral("Num")).toArray();
-        target.insert(id, num);
-        entries.append({id, num});
+    bool cut = false;
+    for (const SceneBuckets& e : readSceneBuckets(list, key, m_nBucketCount > 0 ? m_nBucketCount : kMaxBuckets, &cut)) {
+        target.insert(e.id, e.buckets);
+        entries.append({e.id, e.buckets});
     }
+    if (cut)
+        Msg().warning(LoadStringFromID(kTextTooMuch).arg(list.size()));
     for (const auto& e : entries) {
         double in = 0, out = 0, inside = 0;
         for (const QJsonValue& b : e.second) {
@@ -471,24 +471,29 @@ double ztSceneSearch::setAverage(double value, int buckets) const
     const QDateTime now = ZtClock::now();
     const QDate today = now.date();
     const QDate searched = QDate::fromString(m_strDate, QStringLiteral("yyyy-MM-dd"));
-    if (buckets == 24) {
-        if (searched != today)
-            return value / 24;
-        const QTime t = now.time();
-        const int begun = t.hour() + ((t.minute() != 0 || t.second() != 0) ? 1 : 0);
-        // At midnight itself the day's first hour counts as begun.
-        return value / qMax(1, begun);
-    }
-    if (buckets == 7) {
+    // A period still running counts the buckets begun so far.
+    switch (m_nReportKind) {
+    case 0:
+        if (searched == today) {
+            // Elapsed hours, not the clock's: a day can have 23 or 25.
+            const qint64 secs = today.startOfDay(Qt::LocalTime).secsTo(now);
+            return value / qMax<qint64>(1, (secs + 3599) / 3600);
+        }
+        break;
+    case 1:
         if (searched.isValid() && searched.addDays(1 - searched.dayOfWeek()) == today.addDays(1 - today.dayOfWeek()))
             return value / today.dayOfWeek();
-        return value / 7;
-    }
-    if (buckets == 12) {
-        // The months begun, whichever month of this year was searched.
+        break;
+    case 2:
+        if (searched.isValid() && searched.year() == today.year() && searched.month() == today.month())
+            return value / today.day();
+        break;
+    case 3:
         if (searched.isValid() && searched.year() == today.year())
             return value / today.month();
-        return value / 12;
+        break;
+    default:
+        break;
     }
     return buckets > 0 ? value / buckets : value;
 }
@@ -523,19 +528,19 @@ void ztSceneSearch::setCurChart(int number)
         num = m_mapChannelNum.value(quint64(number));
     else if (!m_mapGroupNum.isEmpty())
         num = m_mapGroupNum.value(quint64(number));
-    QList<int> enter, exit, stay;
+    QList<qint64> enter, exit, stay;
     for (const QJsonValue& v : num) {
         const QJsonObject o = v.toObject();
         if (o.isEmpty())
             continue;
-        enter.append(o.value(QStringLiteral("EnterCnt")).toInt());
-        exit.append(o.value(QStringLiteral("ExitCnt")).toInt());
-        stay.append(o.value(QStringLiteral("StayCnt")).toInt());
+        enter.append(countOf(o.value(QStringLiteral("EnterCnt"))));
+        exit.append(countOf(o.value(QStringLiteral("ExitCnt"))));
+        stay.append(countOf(o.value(QStringLiteral("StayCnt"))));
     }
     setCurChartData(enter, exit, stay);
 }
 
-void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int> stay)
+void ztSceneSearch::setCurChartData(QList<qint64> enter, QList<qint64> exit, QList<qint64> stay)
 {
     if (m_pModel) {
         tableView->setModel(nullptr);
@@ -584,12 +589,12 @@ void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int
     staySet->setColor(kStayColour);
     exitSet->setColor(kExitColour);
     QStringList categories;
-    int largest = 0;
-    auto fill = [&](const QList<int>& values, QBarSet* set, QLineSeries* line, int column, bool addCategories) {
+    qint64 largest = 0;
+    auto fill = [&](const QList<qint64>& values, QBarSet* set, QLineSeries* line, int column, bool addCategories) {
         for (int k = 0; k < values.size(); ++k) {
-            const int v = values.at(k);
-            set->append(v);
-            line->append(k, v);
+            const qint64 v = values.at(k);
+            set->append(qreal(v));
+            line->append(k, qreal(v));
             if (k < n)
                 cell(k, column, QString::number(v));
             if (addCategories)
@@ -600,7 +605,8 @@ void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int
     fill(enter, enterSet, enterLine, 1, true);
     fill(stay, staySet, stayLine, 2, false);
     fill(exit, exitSet, exitLine, 3, false);
-    int max = 0, ticks = 0;
+    qint64 max = 0;
+    int ticks = 0;
     computeOrdinate(largest, max, ticks);
 
     for (QBarSet* set : {enterSet, staySet, exitSet})
@@ -612,7 +618,7 @@ void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int
     bars->setLabelsVisible(true);
     bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     m_pBarChart->removeAllSeries();
-    m_pBarAxisY->setRange(0, max);
+    m_pBarAxisY->setRange(0, qreal(max));
     m_pBarAxisY->setTickCount(ticks);
     m_pBarAxisX->clear();
     m_pBarAxisX->append(categories);
@@ -620,7 +626,7 @@ void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int
     bars->attachAxis(m_pBarAxisX);
     bars->attachAxis(m_pBarAxisY);
 
-    m_pLineAxisY->setRange(0, max);
+    m_pLineAxisY->setRange(0, qreal(max));
     m_pLineAxisY->setTickCount(ticks);
     m_pLineAxisX->clear();
     m_pLineAxisX->append(categories);
@@ -640,48 +646,60 @@ void ztSceneSearch::setCurChartData(QList<int> enter, QList<int> exit, QList<int
 
 QStringList ztSceneSearch::getTypeTime(int buckets) const
 {
+    // Labels of the period asked, whatever the device sent: a day of 23 or
+    // 25 hours is a day still.
     QStringList out;
     const QDate date = QDate::fromString(m_strDate, QStringLiteral("yyyy-MM-dd"));
-    if (buckets <= 0)
+    if (buckets <= 0 || !date.isValid())
         return out;
-    if (buckets == 7) {
+    switch (m_nReportKind) {
+    case 0:
+        out = statisticsHourLabels(statisticsDayHours(date), QStringLiteral("yyyy-MM-dd H:00"));
+        break;
+    case 1:
         for (int d = 1; d <= 7; ++d)
             out << date.addDays(d - date.dayOfWeek()).toString(QStringLiteral("yyyy-MM-dd"));
-    } else if (buckets == 12) {
+        break;
+    case 2:
+        for (int d = 1; d <= date.daysInMonth(); ++d)
+            out << QDate(date.year(), date.month(), d).toString(QStringLiteral("yyyy-MM-dd"));
+        break;
+    case 3:
         for (int m = 1; m <= 12; ++m)
-            out << date.toString((m < 10 ? QStringLiteral("yyyy-0%1") : QStringLiteral("yyyy-%1")).arg(m));
-    } else if (buckets == 24) {
-        for (int h = 0; h < 24; ++h)
-            out << date.toString(QStringLiteral("yyyy-MM-dd %1:00").arg(h));
-    } else {
-        for (int d = 1; d <= buckets; ++d)
-            out << date.toString((d < 10 ? QStringLiteral("yyyy-MM-0%1") : QStringLiteral("yyyy-MM-%1")).arg(d));
+            out << QDate(date.year(), m, 1).toString(QStringLiteral("yyyy-MM"));
+        break;
+    default:
+        return out;
     }
-    return out;
+    // Buckets past the period's end have no time of their own.
+    while (out.size() < buckets)
+        out << QString();
+    return out.mid(0, buckets);
 }
 
-void ztSceneSearch::computeOrdinate(int value, int& max, int& ticks)
+void ztSceneSearch::computeOrdinate(qint64 value, qint64& max, int& ticks)
 {
-    int e = 0, v = value;
+    int e = 0;
+    qint64 v = value;
     if (value >= 101) {
-        int p = 0;
+        qint64 p = 0;
         do {
             p = v;
             v = v / 10;
             ++e;
         } while (p > 1009);
     }
-    int scale = 1;
+    qint64 scale = 1;
     for (int i = 0; i < e; ++i)
         scale *= 10;
     if (v >= 1 && v <= 20) {
-        ticks = v / 2 + 2;
+        ticks = int(v / 2 + 2);
         max = (2 * (v / 2) + 4) * scale;
     } else if (v >= 21 && v <= 50) {
-        ticks = v / 5 + 2;
+        ticks = int(v / 5 + 2);
         max = 5 * ticks * scale;
     } else if (v >= 51 && v <= 100) {
-        ticks = v / 10 + 2;
+        ticks = int(v / 10 + 2);
         max = 10 * ticks * scale;
     }
     ticks = ticks + 1;

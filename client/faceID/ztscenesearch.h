@@ -43,9 +43,10 @@ public:
     // The average of value over buckets by the searched date and today.
     double setAverage(double value, int buckets) const;
     void setCurChart(int number);
-    void setCurChartData(QList<int> enter, QList<int> exit, QList<int> stay);
+    void setCurChartData(QList<qint64> enter, QList<qint64> exit, QList<qint64> stay);
     QStringList getTypeTime(int buckets) const;
-    static void computeOrdinate(int value, int& max, int& ticks);
+    // 64-bit: counts of years run past 2^31.
+    static void computeOrdinate(qint64 value, qint64& max, int& ticks);
     // Writes the shown buckets to the workbook at chosen (the export name
     // rule applied); false, with the failure pop-up, when it cannot.
     bool exportTo(const QString& chosen);
@@ -61,8 +62,11 @@ public:
     QtCharts::QValueAxis* m_pLineAxisY = nullptr;
     QtCharts::QBarCategoryAxis* m_pBarAxisX = nullptr;
     QtCharts::QValueAxis* m_pBarAxisY = nullptr;
-    QList<int> m_listEnter, m_listExit, m_listStay;
+    QList<qint64> m_listEnter, m_listExit, m_listStay;
     int m_nBucketCount = 0;
+    // The report kind of the last search (0 day, 1 week, 2 month, 3 year;
+    // -1 before any): buckets are laid out by it, never by their count.
+    int m_nReportKind = -1;
 
     // Form (object names fixed).
     ztHollowPieChart* m_pWidEnter = nullptr;

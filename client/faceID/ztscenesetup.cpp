@@ -352,6 +352,10 @@ void ztSceneSetup::updateInterface()
     m_chkADvertiseMode->setChecked(on);
     m_chkKeepAspectRatic->setChecked(!stretched);
     m_sboxTime->setValue(seconds);
+    // The box cannot show a device's 0 (or anything outside its range): the
+    // device's value goes back unless the operator changes the box.
+    m_deviceSeqTime = seconds;
+    m_shownSeqTime = m_sboxTime->value();
     // The widgets show what came; the stored values are what the device sent,
     // and the board learns them too.
     configChangeSlot();
@@ -374,8 +378,9 @@ void ztSceneSetup::configChangeSlot()
         return;
     m_adDisplayMode = !m_chkKeepAspectRatic->isChecked();
     m_adSwitch = m_chkADvertiseMode->isChecked();
-    m_adSeqTime = m_sboxTime->value();
-    emit imageConfigChange(m_adSwitch, m_adDisplayMode, m_adSeqTime);
+    m_adSeqTime = m_sboxTime->value() == m_shownSeqTime ? m_deviceSeqTime : m_sboxTime->value();
+    // The board turns pictures at the interval the box shows.
+    emit imageConfigChange(m_adSwitch, m_adDisplayMode, m_sboxTime->value());
 }
 
 QJsonObject ztSceneSetup::setBody(bool* timesValid) const

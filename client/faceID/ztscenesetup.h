@@ -75,6 +75,8 @@ public:
     bool m_adSwitch = false;
     bool m_adDisplayMode = false;
     int m_adSeqTime = -1;
+    int m_deviceSeqTime = 0; // the interval the device sent
+    int m_shownSeqTime = 0;  // what the box showed of it
     Table m_rangeData;
     Table m_valueData;
 

@@ -1,5 +1,7 @@
 #include "ztsetupccountwidget.h"
 
+#include "ztaiconfirm.h"
+
 #include "cxmllanguage.h"
 #include "ztalarmconfigbtn.h"
 #include "ztruleform.h"
@@ -160,6 +162,8 @@ void ztSetupCCountWidget::createConnect()
         }
     });
     connect(m_BtnDeleteAll, &QPushButton::clicked, this, [this] {
+        if (!confirmIrreversible(LoadStringFromID(10308)))
+            return;
         deleteRect();
         update();
     });
@@ -198,6 +202,12 @@ void ztSetupCCountWidget::refreshTimeOut()
 void ztSetupCCountWidget::analysisCCData(const QJsonObject& reply)
 {
     readValues(reply, ccMembers());
+    // A reset is a command the reset button gives for one Set; a device that
+    // reports an earlier one as true must not have its counts zeroed by
+    // every later Save.
+    for (auto it = m_valueMap.begin(); it != m_valueMap.end(); ++it)
+        if (it.value().contains(QStringLiteral("reset_count")))
+            it.value().insert(QStringLiteral("reset_count"), false);
 }
 
 void ztSetupCCountWidget::updateCCInterface(QString key)

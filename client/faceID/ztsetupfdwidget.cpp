@@ -1,4 +1,5 @@
 #include "ztsetupfdwidget.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "model_msghelper.h"
@@ -378,7 +379,7 @@ bool ztSetupFDWidget::saveFDChannelConfig(const QString& key)
     const int lo = m_SpinbFDminPixel->value();
     const int hi = m_SpinbFDmaxPixel->value();
     if (!(lo < hi)) {
-        qDebug() << "saveFDChannelConfig" << "max: " << hi << " min: " << lo;
+        qCDebug(ztDebugLog) << "saveFDChannelConfig" << "max: " << hi << " min: " << lo;
         Msg().error(LoadStringFromID(1853));
         return false;
     }

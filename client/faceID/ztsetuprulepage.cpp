@@ -3,6 +3,7 @@
 #include "ztareacore.h"
 
 #include "cxmllanguage.h"
+#include "ztaiconfirm.h"
 #include "ztalarmconfigbtn.h"
 #include "ztrulegeometry.h"
 
@@ -30,14 +31,17 @@ QString ruleKey(int n)
 }
 
 // The words the device uses for a scene and a target kind, by text number.
-// A word without a text is shown as the device wrote it and sent back so.
+// A word without a text is shown as the device wrote it and sent back so;
+// an empty one is shown as not set and goes back empty.
+constexpr int kTextNotSet = 10304;
+
 QString sceneText(const QString& word)
 {
     if (word == QLatin1String("Indoor"))
         return LoadStringFromID(1635);
-    if (word == QLatin1String("Outdoor") || word.isEmpty())
+    if (word == QLatin1String("Outdoor"))
         return LoadStringFromID(1634);
-    return word;
+    return word.isEmpty() ? LoadStringFromID(kTextNotSet) : word;
 }
 
 QString sceneWord(const QString& text)
@@ -46,6 +50,8 @@ QString sceneWord(const QString& text)
         return QStringLiteral("Indoor");
     if (text == LoadStringFromID(1634))
         return QStringLiteral("Outdoor");
+    if (text == LoadStringFromID(kTextNotSet))
+        return QString();
     return text;
 }
 
@@ -57,7 +63,7 @@ QString kindText(const QString& word)
     for (int i = 0; i < 4; ++i)
         if (word == QLatin1String(kRulePageKindWords[i]))
             return LoadStringFromID(kRulePageKindTexts[i]);
-    return word.isEmpty() ? LoadStringFromID(1628) : word;
+    return word.isEmpty() ? LoadStringFromID(kTextNotSet) : word;
 }
 
 QString kindWord(const QString& text)
@@ -65,6 +71,8 @@ QString kindWord(const QString& text)
     for (int i = 0; i < 4; ++i)
         if (text == LoadStringFromID(kRulePageKindTexts[i]))
             return QLatin1String(kRulePageKindWords[i]);
+    if (text == LoadStringFromID(kTextNotSet))
+        return QString();
     return text;
 }
 
@@ -533,6 +541,8 @@ void ztSetupRulePage::OnDeleteBtnClicked()
 
 void ztSetupRulePage::OnDeleteAllBtnClicked()
 {
+    if (!confirmIrreversible(LoadStringFromID(10308)))
+        return;
     for (int n = 1; n <= 4; ++n)
         deleteRule(n);
     update();

@@ -1,4 +1,5 @@
 #include "ztsetupschedulewidget.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "dialog_base.h"
@@ -166,7 +167,7 @@ void ztSetupScheduleWidget::analysisScheData(const QJsonObject& reply)
         return;
     m_schedules.clear();
     const QJsonObject data = reply.value("data").toObject();
-    qDebug() << "analysisScheData" << "dataObj: " << QJsonDocument(data).toJson(QJsonDocument::Compact);
+    qCDebug(ztDebugLog) << "AI schedules read," << data.size() << "keys";
     const QJsonObject channels = data.value("channel_info").toObject();
     for (auto it = channels.begin(); it != channels.end(); ++it) {
         const QJsonObject ch = it.value().toObject();

@@ -1,5 +1,9 @@
 #include "ztsetupwidget.h"
 
+#include "ztaiconfirm.h"
+#include "ztdebuglog.h"
+#include "ztreplyresult.h"
+
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
@@ -28,6 +32,8 @@
 #include "ZTPlay.h"
 #include "ztwaitbox.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHBoxLayout>
@@ -40,6 +46,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 ZtPictureGate ztSetupWidget::s_gate{200};
@@ -297,6 +304,12 @@ void ztSetupWidget::onDeviceDestroyed()
     previewHandle = nullptr;
     channel = -1;
     loading = saving = false;
+    if (copying && !copyOutcomes.isEmpty()) {
+        // A target gone mid-copy is named; the next one goes on.
+        skipCopyTarget(LoadStringFromID(10318));
+        QMetaObject::invokeMethod(this, &ztSetupWidget::getNextHttp, Qt::QueuedConnection);
+        return;
+    }
     if (copying) {
         copyDevRes(false, LoadStringFromID(378));
         return;
@@ -452,7 +465,7 @@ bool ztSetupWidget::sendHttpReq(int index)
 {
     if (!m_curDev || !m_curDev->m_pHttp)
         return false;
-    qDebug() << "sendHttpReq: " << index << "m_curDev:" << m_curDev->m_Name;
+    qCDebug(ztDebugLog) << "AI setup request" << index << "to device" << m_curDev->m_ID;
     if (index < 28 || index > 49)
         return false;
     QString path;
@@ -480,7 +493,7 @@ bool ztSetupWidget::sendHttpReq(int index)
 
 void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
 {
-    qDebug() << "HttpRespSlot" << QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    qCDebug(ztDebugLog) << "AI setup reply" << index << "status" << status << "result" << reply.value("result").toString();
     if (status != 0 || reply.isEmpty()) {
         if (loading)
             refreshTimeOut();
@@ -489,8 +502,18 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
             stopWaitDialog();
             Msg().error(LoadStringFromID(378));
         }
-        if (copying)
-            copyDevRes(false, LoadStringFromID(378));
+        if (copying) {
+            // A target that does not answer is named; the others go on.
+            if (!copyOutcomes.isEmpty() && index == 49)
+                skipCopyTarget(LoadStringFromID(10317));
+            else if (!copyOutcomes.isEmpty() && index >= 28 && index < 49 && (index - 28) % 3 == 2)
+                copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName((index - 28) / 3), LoadStringFromID(10317));
+            else {
+                copyDevRes(false, LoadStringFromID(378));
+                return;
+            }
+            getNextHttp();
+        }
         return;
     }
     if (index < 28 || index > 49)
@@ -502,7 +525,10 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
     }
     const int function = (index - 28) / 3;
     const int op = (index - 28) % 3;
-    const bool success = reply.value("result").toString() == QLatin1String("success");
+    // "success", and a "Result" code where the device adds one that reads as done.
+    const QJsonObject replyData = reply.value("data").toObject();
+    const bool success = reply.value("result").toString() == QLatin1String("success") &&
+                         (!replyData.contains(QStringLiteral("Result")) || ReplyResult::read(replyData).ok());
     if (op == 0) {
         parseRange(function, reply);
         if (!sendHttpReq(index + 1)) {
@@ -520,23 +546,47 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         loading = false;
         showPage(function);
         stackedWidget->setCurrentIndex(function);
+        // A read that worked says nothing.
         stopWaitDialog();
-        Msg().success(LoadStringFromID(1348));
     } else if (copying) {
-        if (success)
-            getNextHttp();
-        else
-            copyDevRes(false, function <= 4 ? analysisRes(reply) : QString());
+        // Each function of each target is written or named with its reason;
+        // a refusal does not end the copy.
+        if (!copyOutcomes.isEmpty()) {
+            if (success)
+                copyOutcomes.last().written << functionName(function);
+            else
+                copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName(function), refusalOf(function, reply));
+        }
+        getNextHttp();
     } else {
         saving = false;
         stopWaitDialog();
         if (success)
             Msg().success(LoadStringFromID(225));
-        else {
-            const QString refusal = function <= 4 ? analysisRes(reply) : LoadStringFromID(1171);
-            Msg().error(refusal);
-        }
+        else
+            Msg().error(refusalOf(function, reply));
     }
+}
+
+QString ztSetupWidget::functionName(int function)
+{
+    static const int texts[] = {1158, 1563, 1567, 1566, 1583, 1640, 1641};
+    return function >= 0 && function < 7 ? LoadStringFromID(texts[function]) : QString();
+}
+
+QString ztSetupWidget::refusalOf(int function, const QJsonObject& reply) const
+{
+    if (function <= 4 && reply.value("ch_error_code").isArray())
+        return analysisRes(reply);
+    // Heat map and schedules name no conflicts: the device's own words or
+    // code, where it gives them.
+    const QString reason = reply.value("reason").toString();
+    if (!reason.isEmpty())
+        return reason;
+    const ReplyResult r = ReplyResult::readReply(reply);
+    if (r.kind == ReplyResult::Refused)
+        return LoadStringFromID(1171) + QStringLiteral(" (%1)").arg(r.code);
+    return LoadStringFromID(1171);
 }
 
 QString ztSetupWidget::analysisRes(const QJsonObject& reply)
@@ -575,8 +625,12 @@ void ztSetupWidget::getOnlineChannels(const QJsonObject& reply)
         allChannels << it.key();
     }
     if (onlineChannels.isEmpty())
-        for (int i = 0; i < 6 && !requestQueue.isEmpty(); ++i)
-            requestQueue.removeFirst();
+        for (int i = 0; i < 6 && !requestQueue.isEmpty(); ++i) {
+            const int skipped = requestQueue.takeFirst();
+            if (copying && !copyOutcomes.isEmpty())
+                copyOutcomes.last().refused
+                    << LoadStringFromID(10320).arg(functionName((skipped - 28) / 3), LoadStringFromID(10319));
+        }
 }
 
 void ztSetupWidget::filterNotOnlineChannels(QJsonObject& body, const QList<QString>& keys)
@@ -600,38 +654,52 @@ void ztSetupWidget::copyDevToDevs()
     const QString defaultSource = current ? current->text() : QString();
     if (defaultSource.isEmpty() || m_pListGroup->count() < 2)
         return;
+    // The list holds the AI devices that can take the copy. The choice comes
+    // back by label: two devices of one name get their id beside it, so each
+    // label stands for one device id.
     QStringList names;
-    for (int i = 0; i < m_pListGroup->count(); ++i)
+    QList<quint64> ids;
+    for (int i = 0; i < m_pListGroup->count(); ++i) {
         names << m_pListGroup->item(i)->text();
-    QString source;
-    QStringList targets;
+        ids << m_pListGroup->item(i)->data(kSetupDeviceIdRole).toULongLong();
+    }
+    QStringList labels;
+    for (int i = 0; i < names.size(); ++i)
+        labels << (names.count(names.at(i)) > 1 ? QStringLiteral("%1 (%2)").arg(names.at(i)).arg(ids.at(i)) : names.at(i));
+    const int currentRow = current ? m_pListGroup->row(current) : 0;
+    int sourceRow = -1;
+    QList<int> targetRows;
     {
         auto* chooser = new ztAlarmCopyWidget;
-        chooser->setItems(names, defaultSource, LoadStringFromID(1440));
+        chooser->setItems(labels, labels.value(currentRow), LoadStringFromID(1440));
         Dialog_Base frame(chooser, LoadStringFromID(1577), this, true, 0);
-        connect(chooser, &ztAlarmCopyWidget::copyRequest, this, [&source, &targets](QString s, QStringList t) {
-            source = s;
-            targets = t;
+        connect(chooser, &ztAlarmCopyWidget::copyRequest, this, [&](QString source, QStringList targets) {
+            sourceRow = labels.indexOf(source);
+            for (const QString& t : targets)
+                if (labels.indexOf(t) >= 0 && labels.indexOf(t) != sourceRow)
+                    targetRows << labels.indexOf(t);
+            std::sort(targetRows.begin(), targetRows.end());
         });
         frame.exec();
     }
-    if (source.isEmpty() || targets.isEmpty())
+    if (sourceRow < 0 || sourceRow >= ids.size() || targetRows.isEmpty())
+        return;
+    if (!confirmIrreversible(LoadStringFromID(10309)))
+        return;
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    DeviceIteminfo* source = devices ? devices->getDevItemByID(ids.at(sourceRow)) : nullptr;
+    if (!source)
         return;
     copying = true;
     copyTargets.clear();
-    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
-    if (devices) {
-        for (DeviceIteminfo* d : devices->devices()) {
-            if (!d)
-                continue;
-            if (targets.contains(d->m_Name))
-                copyTargets << quint64(d->m_ID);
-            if (d->m_Name == source) {
-                deviceBeforeCopy = m_curDev;
-                setCurrentDevice(d);
-            }
-        }
+    copyOutcomes.clear();
+    copyTargetNames.clear();
+    for (int row : targetRows) {
+        copyTargets << ids.at(row);
+        copyTargetNames << names.at(row);
     }
+    deviceBeforeCopy = m_curDev;
+    setCurrentDevice(source);
     requestQueue = {28, 31, 34, 37, 40, 43, 46};
     for (int i = 0; i < copyTargets.size(); ++i)
         requestQueue << 49 << 30 << 33 << 36 << 39 << 42 << 45 << 48;
@@ -639,6 +707,31 @@ void ztSetupWidget::copyDevToDevs()
     getNextHttp();
     if (copying)
         startWaitDialog();
+}
+
+void ztSetupWidget::skipCopyTarget(const QString& why)
+{
+    while (!requestQueue.isEmpty() && requestQueue.first() != 49 && requestQueue.first() != -1) {
+        const int skipped = requestQueue.takeFirst();
+        if (!copyOutcomes.isEmpty())
+            copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName((skipped - 28) / 3), why);
+    }
+}
+
+QString ztSetupWidget::copyReport(bool* complete) const
+{
+    *complete = true;
+    QStringList lines;
+    for (const CopyOutcome& o : copyOutcomes) {
+        QString line = LoadStringFromID(10314).arg(
+            o.name, o.written.isEmpty() ? LoadStringFromID(10316) : o.written.join(QStringLiteral(", ")));
+        if (!o.refused.isEmpty()) {
+            *complete = false;
+            line += QStringLiteral("; ") + LoadStringFromID(10315).arg(o.refused.join(QStringLiteral(", ")));
+        }
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ztSetupWidget::getNextHttp()
@@ -654,12 +747,27 @@ void ztSetupWidget::getNextHttp()
     }
     if (entry == 49) {
         const quint64 id = copyTargets.isEmpty() ? 0 : copyTargets.takeFirst();
+        const QString name = copyTargetNames.isEmpty() ? QString::number(id) : copyTargetNames.takeFirst();
         ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
-        setCurrentDevice(devices ? devices->getDevItemByID(id) : nullptr);
+        DeviceIteminfo* target = devices ? devices->getDevItemByID(id) : nullptr;
+        copyOutcomes.append(CopyOutcome{name, {}, {}});
+        setCurrentDevice(target);
+        if (!target || !sendHttpReq(entry)) {
+            skipCopyTarget(LoadStringFromID(10318));
+            getNextHttp();
+        }
+        return;
     }
-    // A step that cannot go out would never be answered: the copy ends here.
-    if (!sendHttpReq(entry))
+    if (sendHttpReq(entry))
+        return;
+    // A step that cannot go out would never be answered.
+    if (copyOutcomes.isEmpty()) {
         copyDevRes(false, LoadStringFromID(378));
+        return;
+    }
+    copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName((entry - 28) / 3), LoadStringFromID(10318));
+    skipCopyTarget(LoadStringFromID(10318));
+    getNextHttp();
 }
 
 void ztSetupWidget::copyDevRes(bool ok, const QString& text)
@@ -693,12 +801,15 @@ void ztSetupWidget::copyDevRes(bool ok, const QString& text)
     } else {
         deviceBeforeCopy = nullptr;
     }
-    if (ok)
-        Msg().success(LoadStringFromID(1564));
-    else {
-        const QString failure = LoadStringFromID(1565) + text;
-        Msg().error(failure);
-    }
+    bool complete = true;
+    const QString report = copyReport(&complete);
+    copyOutcomes.clear();
+    if (!ok)
+        Msg().error(LoadStringFromID(1565) + text + (report.isEmpty() ? QString() : QStringLiteral("\n") + report));
+    else if (complete)
+        Msg().success(LoadStringFromID(1564) + QStringLiteral("\n") + report);
+    else
+        Msg().error(LoadStringFromID(10321) + QStringLiteral("\n") + report);
 }
 
 // ---- wait box

@@ -127,6 +127,19 @@ private:
     bool copying = false;
     bool saving = false;
     QList<quint64> copyTargets;
+    QStringList copyTargetNames; // as the list showed them when chosen
+    // What the copy did on each target, for the closing message.
+    struct CopyOutcome {
+        QString name;
+        QStringList written;
+        QStringList refused; // "function (why)"
+    };
+    QList<CopyOutcome> copyOutcomes;
+    // Skips the rest of the current target's steps, with why for each.
+    void skipCopyTarget(const QString& why);
+    QString copyReport(bool* complete) const;
+    static QString functionName(int function);
+    QString refusalOf(int function, const QJsonObject& reply) const;
     QList<int> requestQueue;
     QList<QString> onlineChannels;
     QList<QString> allChannels;

@@ -51,20 +51,65 @@ void getTime(int kind, const QDateTime& chosen, QDateTime& begin, QDateTime& end
         for (int m = 1; m <= 12; ++m)
             labels << QString::number(m);
         break;
-    default:
-        for (int h = 0; h < 24; ++h)
-            labels << QString::number(h);
-        break;
+    default: {
+        const QList<QDateTime> hours = statisticsDayHours(day, chosen.timeSpec());
+        labels << statisticsHourLabels(hours, QStringLiteral("H"));
+        begin = hours.first();
+        end = begin.addSecs(3600LL * hours.size() - 1);
+        return;
+    }
     }
     begin = at(first, kDayStart, chosen);
     end = at(last, kDayEnd, chosen);
+}
+
+QList<QDateTime> statisticsDayHours(const QDate& day, Qt::TimeSpec spec)
+{
+    const QDateTime first = day.startOfDay(spec);
+    const QDateTime next = day.addDays(1).startOfDay(spec);
+    // Whole hours between the two: zones that shift by half an hour round.
+    const int count = qBound(1, int((first.secsTo(next) + 1800) / 3600), 26);
+    QList<QDateTime> out;
+    for (int i = 0; i < count; ++i)
+        out << first.addSecs(3600LL * i);
+    return out;
+}
+
+QStringList statisticsHourLabels(const QList<QDateTime>& hours, const QString& format)
+{
+    QStringList out;
+    for (const QDateTime& h : hours)
+        out << h.toString(format);
+    for (int i = 0; i < out.size(); ++i) {
+        if (out.count(out.at(i)) < 2)
+            continue;
+        const QString same = out.at(i);
+        for (int k = i; k < out.size(); ++k) {
+            if (out.at(k) != same)
+                continue;
+            QString zone = hours.at(k).timeZoneAbbreviation();
+            if (zone.isEmpty())
+                zone = QStringLiteral("UTC%1%2").arg(hours.at(k).offsetFromUtc() < 0 ? '-' : '+')
+                           .arg(QTime(0, 0).addSecs(qAbs(hours.at(k).offsetFromUtc())).toString(QStringLiteral("hh:mm")));
+            out[k] = same + QLatin1Char(' ') + zone;
+        }
+    }
+    return out;
 }
 
 int statisticsSlotOf(int kind, qint64 seconds)
 {
     const QDateTime t = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
     switch (kind) {
-    case 0: return t.time().hour();
+    case 0: {
+        // The day's slots are its elapsed hours: the wall hour's first slot
+        // (an hour the clocks skipped falls into the next one).
+        const QList<QDateTime> hours = statisticsDayHours(t.date());
+        for (int i = 0; i < hours.size(); ++i)
+            if (hours.at(i).time().hour() >= t.time().hour())
+                return i;
+        return int(hours.size());
+    }
     case 1: return t.date().dayOfWeek() - 1;
     case 2: return t.date().day() - 1;
     case 3: return (t.date().month() - 1) % 3;

@@ -5,13 +5,25 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
 // Sets begin and end of the period of kind around chosen and appends its
-// slot labels; any other kind is daily.
+// slot labels; any other kind is daily. A day has one slot per elapsed hour:
+// 23 or 25 where the clocks change.
 void getTime(int kind, const QDateTime& chosen, QDateTime& begin, QDateTime& end, QStringList& labels);
+
+// The start of every elapsed hour of a local day, from its first moment up
+// to (not including) the next day's first: 23, 24 or 25 of them.
+// spec: the basis of the day (a device's wall-time day read in UTC has 24).
+QList<QDateTime> statisticsDayHours(const QDate& day, Qt::TimeSpec spec = Qt::LocalTime);
+
+// One label per hour of statisticsDayHours, made by format (a QDateTime
+// format); an hour whose label repeats another's, as the hour the clocks go
+// back, gets its zone's abbreviation, so that no two labels are alike.
+QStringList statisticsHourLabels(const QList<QDateTime>& hours, const QString& format);
 
 // The slot of a device stamp (seconds since 1970, read in UTC: devices send
 // their own wall time). 24 for an unknown kind; the caller drops a slot not

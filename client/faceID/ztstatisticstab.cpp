@@ -11,7 +11,9 @@
 #include "ztxlsxdocument.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QLineEdit>
 
 ztStatisticsTab::ztStatisticsTab(QSet<int> ownIndexes, QWidget* parent)
@@ -64,7 +66,11 @@ void ztStatisticsTab::showEvent(QShowEvent* event)
 
 QString ztStatisticsTab::chooseExportFile()
 {
-    QFileDialog dialog(nullptr, QString(), QString(), QString());
+    // Opens where a user keeps documents, not in the program's own folder.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    QFileDialog dialog(nullptr, QString(), folder, QString());
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral(".xlsx"));

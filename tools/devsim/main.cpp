@@ -209,6 +209,9 @@ options:
                    each write it keeps
   --scene-board    the AI recorder's people counting has its occupancy
                    board on (pictures in their proportions, 4 s each)
+  --scene-past-hours
+                   the AI recorder's people counting starts with visitors
+                   in today's earlier hours (from 07:00)
   --scene-channels C:G
                    the AI recorder counts on C channels in G groups instead
                    of up to 4 channels in 2 groups
@@ -444,6 +447,7 @@ int main(int argc, char** argv)
     std::map<int, int> device_channels;
     std::string ai_store_dir;
     bool scene_board = false;
+    bool scene_past_hours = false;
     int scene_channels = 0, scene_groups = 2;
     std::string face_log;
     std::string face_library_dir;
@@ -572,6 +576,8 @@ int main(int argc, char** argv)
             const int n = std::atoi(v.c_str());
             ok = n > 0;
             face_api_devices.insert(n);
+        } else if (a == "--scene-past-hours") {
+            scene_past_hours = true;
         } else if (a == "--scene-board") {
             scene_board = true;
         } else if (a == "--scene-channels" && (ok = take(i, argc, argv, v))) {
@@ -1037,7 +1043,9 @@ int main(int argc, char** argv)
             zt_devsim::scene_configure(d.face_api(), std::min(std::max(d.config().channels, 1), 4), 2);
         if (scene_board)
             zt_devsim::scene_board(d.face_api(), true, false, 4);
-        for (; scene_round < 12; ++scene_round)
+        if (scene_past_hours)
+            zt_devsim::scene_fill_past_hours(d.face_api(), scene_round);
+        for (unsigned first = scene_round; scene_round < first + 12; ++scene_round)
             zt_devsim::scene_step(d.face_api(), scene_round);
     }
     std::string pending_input;

@@ -308,6 +308,26 @@ TEST(CrossCountingPage, ResetCountGoesOutOnce)
     EXPECT_FALSE(sent[1]["data"].toObject()["channel_info"].toObject()["CH2"].toObject()["reset_count"].toBool());
 }
 
+TEST(CrossCountingPage, AResetTheDeviceReportsIsNotAskedAgainBySave)
+{
+    modeltest::Registry r;
+    ztSetupCCountWidget page;
+    page.analysisCCRange(rangeReply({{"CH1", ccRange()}}));
+    QJsonObject reported = ccValue(line(0, 0, 0, 0), rect({}));
+    reported.insert("reset_count", true);
+    page.analysisCCData(oneChannel(reported));
+    page.updateCCInterface(label(1));
+    QList<QJsonObject> sent;
+    QObject::connect(&page, &ztSetupCCountWidget::saveCCountReq, [&] { sent << page.getJsonObject(); });
+    page.m_BtnCCsave->click();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_FALSE(sent[0]["data"].toObject()["channel_info"].toObject()["CH1"].toObject()["reset_count"].toBool(true));
+    // The button still resets, once.
+    page.m_BtnCCresetCount->click();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent[1]["data"].toObject()["channel_info"].toObject()["CH1"].toObject()["reset_count"].toBool());
+}
+
 // ---- cross-counting editor
 
 TEST(CrossCountingEditor, LineDrawnAtReleaseKeptOrDiscarded)
@@ -475,7 +495,16 @@ TEST(CrossCountingEditor, DeleteNeedsSelectionDeleteAllNot)
              oneChannel(ccValue(line(200, 500, 800, 500), rect({725, 575, 275, 575, 275, 425, 725, 425}))));
     w.page.m_BtnDelete->click();
     EXPECT_EQ(w.ruleLine(), line(200, 500, 800, 500));
+    {
+        // Asked first: cancelled, the rule stays.
+        clienttest::ModalAnswerer no([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, false); });
+        w.page.m_BtnDeleteAll->click();
+        EXPECT_EQ(no.seen(), 1);
+    }
+    EXPECT_EQ(w.ruleLine(), line(200, 500, 800, 500));
+    clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, true); });
     w.page.m_BtnDeleteAll->click();
+    EXPECT_EQ(yes.seen(), 1);
     EXPECT_EQ(w.ruleLine(), line(0, 0, 0, 0));
     w.page.repaint();
     // The next press starts a new line.

@@ -312,6 +312,30 @@ TEST(RulePages, SetBodies)
     }
 }
 
+TEST(RulePages, EmptyWordsAreShownAsNotSetAndGoBackEmpty)
+{
+    modeltest::Registry r;
+    ztSetupLcdWidget page;
+    page.analysisRange(ruleRange({"CH1"}, false));
+    page.analysisValue(getReply({{"CH1", channelValue(fourLines(), "", "")}}));
+    page.updateInterface(QString());
+    EXPECT_EQ(page.m_ComboxScene->currentText(), LoadStringFromID(10304));
+    EXPECT_EQ(page.m_ComboxDType->currentText(), LoadStringFromID(10304));
+    // Both still offer the device's words.
+    EXPECT_GE(page.m_ComboxScene->findText(LoadStringFromID(1634)), 0);
+    EXPECT_GE(page.m_ComboxDType->findText(LoadStringFromID(1628)), 0);
+    page.m_BtnSave->click();
+    QJsonObject ch = page.getHttpObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject();
+    EXPECT_EQ(ch["scene"], QJsonValue(QString()));
+    EXPECT_EQ(ch["detection_type"], QJsonValue(QString()));
+    // A word the operator picks goes out.
+    choose(page.m_ComboxDType, LoadStringFromID(1626));
+    page.m_BtnSave->click();
+    ch = page.getHttpObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject();
+    EXPECT_EQ(ch["detection_type"].toString(), QStringLiteral("Pedestrian"));
+    EXPECT_EQ(ch["scene"], QJsonValue(QString()));
+}
+
 TEST(RulePages, OfflineChannelAndDeviceWords)
 {
     modeltest::Registry r;
@@ -332,8 +356,8 @@ TEST(RulePages, OfflineChannelAndDeviceWords)
     // The offline channel shown, then left: still not sent.
     choose(page.m_ComboxChannel, label(2));
     EXPECT_FALSE(page.m_BtnEnable->getBtnStatus());
-    EXPECT_EQ(page.m_ComboxScene->currentText(), LoadStringFromID(1634));
-    EXPECT_EQ(page.m_ComboxDType->currentText(), LoadStringFromID(1628));
+    EXPECT_EQ(page.m_ComboxScene->currentText(), LoadStringFromID(10304));
+    EXPECT_EQ(page.m_ComboxDType->currentText(), LoadStringFromID(10304));
     EXPECT_EQ(page.m_ComboxRType->count(), 0);
     page.m_BtnSave->click();
     choose(page.m_ComboxChannel, label(1));
@@ -423,8 +447,17 @@ TEST(LineRuleDrawing, MouseEditing)
     f.page.m_BtnDelete->click();
     EXPECT_EQ(f.geometry(1), (QJsonObject{{"x1", 0}, {"y1", 0}, {"x2", 0}, {"y2", 0}}));
     EXPECT_NE(f.geometry(2)["x2"].toInt(), 0);
-    // Delete All clears the shown channel only.
+    // Delete All asks first; cancelled, nothing goes.
+    {
+        clienttest::ModalAnswerer no([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, false); });
+        f.page.m_BtnDeleteAll->click();
+        EXPECT_EQ(no.seen(), 1);
+        EXPECT_NE(f.geometry(2)["x2"].toInt(), 0);
+    }
+    // Confirmed, it clears the shown channel only.
+    clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, true); });
     f.page.m_BtnDeleteAll->click();
+    EXPECT_EQ(yes.seen(), 1);
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(f.geometry(n)["x2"].toInt(), 0) << n;
     EXPECT_EQ(f.rule(3, label(2))["rule_line"].toObject()["x2"].toInt(), 9000);

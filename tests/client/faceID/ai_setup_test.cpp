@@ -25,6 +25,8 @@
 #include "ZTPlay.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
+#include "dialog_base.h"
+#include "widget_confirmbox.h"
 
 #include <QBuffer>
 #include <QApplication>
@@ -559,7 +561,8 @@ TEST(AiSetupTab, ExchangeSaveAndFailures)
     EXPECT_EQ(w.paths(w.a), (QStringList{"/API/AI/Setup/FD/Range", "/API/AI/Setup/FD/Get"}));
     EXPECT_EQ(asJson(w.api(w.a).requests().front().body),
               asJson(R"({"version":"1.0","data":{"page_type":"ChannelConfig"}})"));
-    EXPECT_TRUE(w.popups.showedText(1348));
+    // A read that works says nothing.
+    EXPECT_FALSE(w.popups.showedText(1348));
     EXPECT_EQ(tab.stackedWidget->currentIndex(), 0);
     EXPECT_TRUE(tab.fdPage()->m_BtnFDsave->isVisible());
     // The device's area is drawn: its first corner's selection box exists.
@@ -703,9 +706,38 @@ TEST(AiSetupTab, CopyToTwoDevices)
         });
         tab.copyDevToDevs();
     };
+    // Overwriting other devices asks first: cancelled, nothing is read or sent.
+    int asked = 0;
+    bool answer = false;
+    clienttest::ModalAnswerer questions([&](Dialog_Base*, QWidget* content) {
+        if (qobject_cast<Widget_ConfirmBox*>(content)) {
+            ++asked;
+            clienttest::answerConfirm(content, answer);
+        }
+    });
+    const int readsBefore = w.paths(w.a).size();
     runCopy({"AI NVR B", "AI NVR C"});
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(tab.isCopying());
+    EXPECT_EQ(w.paths(w.a).size(), readsBefore);
+    EXPECT_TRUE(w.paths(w.b).isEmpty());
+    answer = true;
+    runCopy({"AI NVR B", "AI NVR C"});
+    EXPECT_EQ(asked, 2);
     EXPECT_TRUE(clienttest::waitFor([&] { return !tab.isCopying() && !tab.waiting(); }));
-    EXPECT_TRUE(w.popups.showedText(1564)) << w.popups.lastText().toStdString();
+    // The end names every target and what it took, or what it did not and why.
+    const QString fd = LoadStringFromID(1158), schedules = LoadStringFromID(1641);
+    QStringList allB;
+    for (int t : {1158, 1563, 1567, 1566, 1583, 1640, 1641})
+        allB << LoadStringFromID(t);
+    QStringList offlineC;
+    for (int t : {1158, 1563, 1567, 1566, 1583, 1640})
+        offlineC << LoadStringFromID(10320).arg(LoadStringFromID(t), LoadStringFromID(10319));
+    EXPECT_EQ(w.popups.lastText(),
+              LoadStringFromID(10321) + "\n" + LoadStringFromID(10314).arg("AI NVR B", allB.join(", ")) + "\n" +
+                  LoadStringFromID(10314).arg("AI NVR C", schedules) + "; " +
+                  LoadStringFromID(10315).arg(offlineC.join(", ")))
+        << w.popups.lastText().toStdString();
     const QStringList ai = {"/API/AI/Setup/FD/Set", "/API/AI/Setup/PVD/Set", "/API/AI/Setup/PID/Set",
                             "/API/AI/Setup/LCD/Set", "/API/AI/Setup/CrossCount/Set", "/API/AI/Setup/HeatMap/Set"};
     EXPECT_EQ(w.paths(w.b), QStringList{"/API/AI/Setup/FD/Get"} + ai + QStringList{"/API/Schedules/AI/Set"});
@@ -723,15 +755,23 @@ TEST(AiSetupTab, CopyToTwoDevices)
     // The source device is shown again.
     EXPECT_TRUE(clienttest::waitFor([&] { return tab.currentDevice() == w.a.device && !tab.waiting(); }));
 
-    // A refused write ends the copy; the source is shown again.
+    // A refused write is named with its reason and the copy goes on to the
+    // next functions and devices; the source is shown again.
     w.api(w.b).ai_setup().set_conflict("PID", {"LCD"});
+    w.api(w.b).set_fault("/API/AI/Setup/HeatMap/Set", zt_devsim::FaceFault::ResultError);
     w.popups.clear();
     runCopy({"AI NVR B"});
     EXPECT_TRUE(clienttest::waitFor([&] { return !tab.isCopying() && !tab.waiting(); }));
-    EXPECT_TRUE(w.popups.showedText(1565) ||
-                w.popups.lastText() == LoadStringFromID(1565) + LoadStringFromID(1645) + LoadStringFromID(1566))
+    QStringList written;
+    for (int t : {1158, 1563, 1566, 1583, 1641})
+        written << LoadStringFromID(t);
+    const QString refused = LoadStringFromID(10320).arg(LoadStringFromID(1567), LoadStringFromID(1645) + LoadStringFromID(1566)) +
+                            ", " + LoadStringFromID(10320).arg(LoadStringFromID(1640), LoadStringFromID(1171));
+    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10321) + "\n" + LoadStringFromID(10314).arg("AI NVR B", written.join(", ")) +
+                                       "; " + LoadStringFromID(10315).arg(refused))
         << w.popups.lastText().toStdString();
-    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1565) + LoadStringFromID(1645) + LoadStringFromID(1566));
+    EXPECT_TRUE(w.paths(w.b).contains("/API/Schedules/AI/Set")) << "the schedule still went after the refusals";
+    w.api(w.b).set_fault("/API/AI/Setup/HeatMap/Set", zt_devsim::FaceFault::None);
     EXPECT_TRUE(clienttest::waitFor([&] { return tab.currentDevice() == w.a.device && !tab.waiting(); }));
 }
 
@@ -761,10 +801,19 @@ TEST(AiSetupTab, CopyTargetGoneEndsTheCopy)
                 return;
             }
     });
+    clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) {
+        if (qobject_cast<Widget_ConfirmBox*>(content))
+            clienttest::answerConfirm(content, true);
+    });
     tab.copyDevToDevs();
     EXPECT_TRUE(clienttest::waitFor([&] { return !tab.isCopying() && !tab.waiting(); }));
     EXPECT_TRUE(deleted);
-    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1565) + LoadStringFromID(378));
+    // The gone target is named with every function it did not get.
+    QStringList gone;
+    for (int t : {1158, 1563, 1567, 1566, 1583, 1640, 1641})
+        gone << LoadStringFromID(10320).arg(LoadStringFromID(t), LoadStringFromID(10318));
+    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10321) + "\n" + LoadStringFromID(10314).arg("AI NVR B", LoadStringFromID(10316)) +
+                                       "; " + LoadStringFromID(10315).arg(gone.join(", ")));
     EXPECT_TRUE(w.paths(w.b).isEmpty());
 }
 

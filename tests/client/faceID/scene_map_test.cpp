@@ -224,6 +224,13 @@ TEST(SceneMap, ANewPictureGoesWithEverySaveUntilTheNextFetch)
     QTest::mouseClick(s.map()->m_BtnEditEmap, Qt::LeftButton);
     ASSERT_TRUE(clienttest::waitFor([&] { return s.bodies("MapConfig/Set").size() == 3; }, 20000));
     EXPECT_FALSE(s.bodies("MapConfig/Set").at(2).value("data").toObject().contains("MapImage"));
+    // A save the device refuses is told, not only logged.
+    EXPECT_FALSE(s.popups.showedText(10303));
+    s.rec.sim->face_api().set_fault("/API/AI/Scenario/CC/MapConfig/Set", zt_devsim::FaceFault::ResultError);
+    QTest::mouseClick(s.map()->m_BtnEditEmap, Qt::LeftButton);
+    QTest::mouseClick(s.map()->m_BtnEditEmap, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(10303); }, 20000));
+    s.rec.sim->face_api().set_fault("/API/AI/Scenario/CC/MapConfig/Set", zt_devsim::FaceFault::None);
 }
 
 TEST(SceneMap, MapModeBeforeTheFirstCountsReplyWaitsForTheGroupsAndKeepsEveryCamera)

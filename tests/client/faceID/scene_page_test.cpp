@@ -9,6 +9,9 @@
 #include "sstoolbutton.h"
 #include "model_test_env.h"
 #include "popup_spy.h"
+#include "dialog_base.h"
+#include "widget_confirmbox.h"
+#include "attendance_test_env.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -17,7 +20,12 @@
 #include "sstoolbutton.h"
 #include "ztfacedevbtn.h"
 #include "sstoolbutton.h"
+#include "ztaiscenescreen.h"
+#include "ztchanneldata.h"
 #include "ztsceneadvertising.h"
+#include "ztscenepreview.h"
+#include "ztscenesearch.h"
+#include "ztstatisticsperiod.h"
 #include "ztscenegroupchannel.h"
 #include "ztsceneimagewidget.h"
 #include "ztscenesetup.h"
@@ -33,8 +41,10 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QListWidget>
 #include <QStandardItemModel>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -131,8 +141,9 @@ TEST(ScenePage, PickAsksSetupThenCountsThenTodayAndPollsAgain)
     EXPECT_EQ(d.value("ChnObjType").toArray(), (QJsonArray{1, 1}));
     EXPECT_EQ(d.value("GrpObjType").toArray(), (QJsonArray{1, 2}));
 
-    // The pictures: the missing one is skipped, the fetch ends with its message.
-    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1793); }, 20000));
+    // The pictures: the missing one is skipped; a read that works says nothing.
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.page->picturesRead() > 0; }, 20000));
+    EXPECT_FALSE(s.popups.showedText(1793));
     EXPECT_EQ(s.page->pictures().keys(), (QStringList{"entrance.jpg", "hall.jpg"}));
     EXPECT_EQ(s.paths().count("Config/ImageManage:GetImageData"), 3);
     EXPECT_FALSE(s.popups.showedText(1515));
@@ -245,10 +256,27 @@ TEST(ScenePage, ClearBodiesPerButtonAndPageAndNothingWithoutSelectionOrDevice)
                 out << q.second;
         return out;
     };
+    // Clearing cannot be undone: each asks first, and a cancel sends nothing.
+    {
+        clienttest::ModalAnswerer no([](Dialog_Base*, QWidget* content) {
+            qobject_cast<Widget_ConfirmBox*>(content)->cancelButton()->click();
+        });
+        v->m_pBtnClearAll->click();
+        s.page->m_pBtnGroup->btnClicked();
+        v->m_pBtnClearOne->click();
+        s.page->m_pBtnChannel->btnClicked();
+        EXPECT_EQ(no.seen(), 2);
+        EXPECT_EQ(no.titles(), (QStringList{LoadStringFromID(108), LoadStringFromID(108)}));
+    }
+    EXPECT_TRUE(clears().isEmpty());
+    clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) {
+        qobject_cast<Widget_ConfirmBox*>(content)->yesButton()->click();
+    });
     // Channel page: clear one has no tile selected and sends nothing.
     v->m_pBtnClearOne->click();
     v->m_pBtnClearAll->click();
     ASSERT_TRUE(clienttest::waitFor([&] { return clears().size() == 1; }, 20000));
+    EXPECT_EQ(yes.seen(), 1) << "nothing to clear: nothing asked";
     QTest::qWait(200);
     ASSERT_EQ(clears().size(), 1);
     EXPECT_EQ(clears().at(0), (QJsonObject{{"version", "1.0"},
@@ -286,6 +314,160 @@ TEST(ScenePage, PushedReportReachesThePanelThroughTheHubBeforeThePoll)
     hub->ParseFaceAlarmData(body.c_str(), QStringLiteral("{\"report type\":6}"), s.rec.device);
     EXPECT_EQ(v->m_pIntEnter->text(), QStringLiteral("4"));
     EXPECT_EQ(v->m_groupObjs.value(0).value("EnterCnt").toInt(), 6);
+}
+
+namespace {
+QStringList g_sceneLines;
+void keepSceneLine(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    g_sceneLines << QString::fromLatin1(context.category ? context.category : "") + QLatin1Char('|') + text;
+}
+} // namespace
+
+TEST(ScenePage, RepliesAreNeverPrintedWhole)
+{
+    SceneRecorder s;
+    ztSceneGroupChannel* v = s.view();
+    g_sceneLines.clear();
+    // Even with the program's debug lines switched on.
+    QLoggingCategory::setFilterRules(QStringLiteral("zentor.debug=true"));
+    const QtMessageHandler before = qInstallMessageHandler(keepSceneLine);
+    s.pick();
+    const bool read = clienttest::waitFor(
+        [&] { return s.page->picturesRead() > 0 && v->m_DatatableView->model()->rowCount() == 6; }, 20000);
+    qInstallMessageHandler(before);
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_TRUE(read);
+    bool sawDebug = false;
+    for (const QString& line : g_sceneLines) {
+        // No reply body, no picture's Base64 (the pictures are fetched too).
+        EXPECT_FALSE(line.contains(QLatin1String("CCScenarioRTInfo")) || line.contains(QLatin1String("image_data")) ||
+                     line.contains(QLatin1String("\"EnterCnt\"")) || line.contains(QLatin1String("EnterCnt\":")))
+            << line.left(200).toStdString();
+        sawDebug = sawDebug || line.startsWith(QLatin1String("zentor|"));
+    }
+    EXPECT_TRUE(sawDebug) << "the scene's debug lines reach the category when it is on";
+}
+
+TEST(ScenePage, TodaysHoursAddUpToTheDaysCounts)
+{
+    SceneRecorder s;
+    // Visitors in today's earlier hours too (none before 07:00).
+    unsigned round = 100;
+    zt_devsim::scene_fill_past_hours(s.rec.sim->face_api(), round);
+    ztSceneGroupChannel* v = s.view();
+    s.pick();
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_DatatableView->model()->rowCount() == 6 && v->m_channelRecords.size() == 2; }, 20000));
+    // Every hour begun shows its own count: the enter and exit rows of a
+    // channel add up to what its panel record says for the day.
+    QAbstractItemModel* m = v->m_DatatableView->model();
+    for (int c = 0; c < 2; ++c) {
+        qint64 in = 0, out = 0;
+        for (int col = 2; col < m->columnCount(); ++col) {
+            in += m->index(3 * c, col).data().toString().toLongLong();
+            out += m->index(3 * c + 1, col).data().toString().toLongLong();
+        }
+        EXPECT_EQ(in, v->m_channelRecords.at(c).EnterCnt) << "channel " << c;
+        EXPECT_EQ(out, v->m_channelRecords.at(c).ExitCnt) << "channel " << c;
+    }
+}
+
+TEST(ScenePage, ARecorderReportingChannelsAndGroupsApartIsReadWhole)
+{
+    SceneRecorder s;
+    zt_devsim::scene_split_entries(s.rec.sim->face_api(), true);
+    ztSceneGroupChannel* v = s.view();
+    s.pick();
+    // The channels of the first entry and the groups of the second: both.
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() == QLatin1String("3") && v->m_pComGroup->count() == 2; }, 20000));
+    EXPECT_EQ(v->m_channelRecords.size(), 2);
+    EXPECT_EQ(v->m_pLabCh->text(), sceneText(1573) + "1");
+    // The day's hours are asked for every channel and group.
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().contains("Statistics/Set"); }, 20000));
+    QJsonObject day;
+    for (const auto& q : s.scene())
+        if (q.first == QLatin1String("Statistics/Set"))
+            day = q.second.value("data").toObject();
+    EXPECT_EQ(day.value("Channels").toArray(), (QJsonArray{0, 1}));
+    EXPECT_EQ(day.value("Groups").toArray(), (QJsonArray{0, 1}));
+    EXPECT_EQ(day.value("GrpObjType").toArray(), (QJsonArray{1, 2}));
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_DatatableView->model()->rowCount() == 6; }, 20000));
+    // The statistics page lists the channels too.
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.page->m_pSearchScene->m_pListWidgetChannel->count() == 3; }, 20000));
+    // A pushed report in two entries moves the channels and the groups.
+    zt_devsim::scene_step(s.rec.sim->face_api(), 10);
+    const std::string body = zt_devsim::scene_counts_report(s.rec.sim->face_api());
+    auto* hub = qobject_cast<FaceOperateObj*>(s.rec.device->m_pFaceObj);
+    ASSERT_NE(hub, nullptr);
+    hub->ParseFaceAlarmData(body.c_str(), QStringLiteral("{\"report type\":6}"), s.rec.device);
+    EXPECT_EQ(v->m_pIntEnter->text(), QStringLiteral("4"));
+    EXPECT_EQ(v->m_groupObjs.value(0).value("EnterCnt").toInt(), 6);
+}
+
+TEST(ScenePage, ThePanelStaysOnTheChosenTileThroughPushesAndPolls)
+{
+    SceneRecorder s;
+    // The recorder's two counting channels, as the tree holds them.
+    s.devices.addChannel(9101, s.rec.device, 0);
+    s.devices.addChannel(9102, s.rec.device, 1);
+    ztSceneGroupChannel* v = s.view();
+    s.page->show();
+    s.pick();
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() == QLatin1String("3"); }, 20000));
+    // The operator picks channel 2's tile.
+    ztScenePreview* tile = nullptr;
+    for (ztScenePreview* t : v->m_ChannelScreen->tiles())
+        if (t->getCurChannel() && t->getCurChannel()->m_chNo == 1)
+            tile = t;
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_EQ(v->m_ChannelScreen->getCurFrame(), tile);
+    EXPECT_EQ(v->m_pLabCh->text(), sceneText(1573) + "2");
+    auto enterOf = [&](int channel) {
+        const QJsonObject report =
+            QJsonDocument::fromJson(QByteArray::fromStdString(zt_devsim::scene_counts_report(s.rec.sim->face_api()))).object();
+        for (const QJsonValue& e : report.value("CCScenarioRTInfo").toArray())
+            for (const QJsonValue& c : e.toObject().value("Channels").toArray())
+                if (c.toObject().value("ChnId").toInt() == channel)
+                    return QString::number(c.toObject().value("EnterCnt").toInt());
+        return QString();
+    };
+    // People come on channel 2; the device pushes: the panel moves at once
+    // and stays on channel 2.
+    auto* hub = qobject_cast<FaceOperateObj*>(s.rec.device->m_pFaceObj);
+    ASSERT_NE(hub, nullptr);
+    for (unsigned round : {1u, 7u, 13u, 19u, 25u}) // odd rounds: channel 2, all coming in
+        zt_devsim::scene_step(s.rec.sim->face_api(), round);
+    const QString expected = enterOf(1);
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_NE(expected, enterOf(0)) << "the two channels must differ to tell them apart";
+    const std::string body = zt_devsim::scene_counts_report(s.rec.sim->face_api());
+    hub->ParseFaceAlarmData(body.c_str(), QStringLiteral("{\"report type\":6}"), s.rec.device);
+    EXPECT_EQ(v->m_pLabCh->text(), sceneText(1573) + "2");
+    EXPECT_EQ(v->m_pIntEnter->text(), expected);
+    // The next poll's reply lists channel 1 first: still channel 2.
+    // (the day's hours are asked once the counts reply is read)
+    const int days = s.paths().count("Statistics/Set");
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().count("Statistics/Set") > days; }, 20000));
+    EXPECT_EQ(v->m_pLabCh->text(), sceneText(1573) + "2");
+    EXPECT_EQ(v->m_pIntEnter->text(), expected);
+
+    // Today's hours: what has begun shows the device's counts, what is to
+    // come is empty (the simulator carries the stay on into those hours).
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_DatatableView->model()->rowCount() == 6; }, 20000));
+    QAbstractItemModel* m = v->m_DatatableView->model();
+    const QDateTime now = ZtClock::now();
+    const QList<QDateTime> hours = statisticsDayHours(now.date());
+    int current = 0;
+    for (int h = 0; h < hours.size(); ++h)
+        if (hours.at(h) <= now)
+            current = h;
+    EXPECT_FALSE(m->index(2, 2 + current).data().toString().isEmpty()) << "the hour now has its stay";
+    for (int h = current + 1; h < hours.size(); ++h)
+        for (int row = 0; row < 6; ++row)
+            EXPECT_TRUE(m->index(row, 2 + h).data().toString().isEmpty()) << "hour " << h << " row " << row;
+    v->m_DatatableView->scrollTo(m->index(0, 2 + current));
+    s.page->grab().save(clienttest::outputDir() + QStringLiteral("/people_counting_page.png"));
 }
 
 TEST(SceneCounts, PanelFollowsTheRecordByPageKindAndFullness)
@@ -351,11 +533,13 @@ TEST(SceneCounts, RepliesPushesAndTheGroupList)
                             {"Groups", QJsonArray{group(0, 1, {member(0, 1)}), group(3, 2, {})}}};
     const QJsonObject second{{"Channels", QJsonArray{QJsonObject{{"ChnId", 1}, {"EnterCnt", 6}, {"ObjType", 1}}}},
                              {"Groups", QJsonArray{group(1, 5, {member(0, 2), member(1, 3)}), group(2, 4, {member(1, 4)})}}};
-    // Two entries: the second one's groups and channels remain.
+    // Two entries: both count, channels and groups alike.
     v.analyseGetCCScenario(reply({first, second}), true);
-    EXPECT_EQ(v.m_groupObjs.keys(), (QList<quint64>{1, 2}));
-    EXPECT_EQ(v.m_pComGroup->count(), 2);
-    EXPECT_EQ(v.m_pIntEnter->text(), QStringLiteral("6"));
+    EXPECT_EQ(v.m_groupObjs.keys(), (QList<quint64>{0, 1, 2, 3}));
+    EXPECT_EQ(v.m_pComGroup->count(), 3);
+    ASSERT_EQ(v.m_channelRecords.size(), 2);
+    EXPECT_EQ(v.m_channelRecords.at(1).EnterCnt, 6);
+    EXPECT_EQ(v.m_pIntEnter->text(), QStringLiteral("1")); // no tile chosen: the first
     // A group without members is stored but not offered.
     v.analyseGetCCScenario(reply({first}), true);
     EXPECT_EQ(v.m_groupObjs.keys(), (QList<quint64>{0, 3}));
@@ -391,6 +575,8 @@ TEST(SceneCounts, RepliesPushesAndTheGroupList)
 TEST(SceneHours, TableBlocksDashesShortDaysAndPageSwitch)
 {
     modeltest::Registry r;
+    // Late in an ordinary day: every hour has begun.
+    ZtClock::setClock([] { return QDateTime(QDate(2026, 6, 17), QTime(23, 30)); });
     ztSceneGroupChannel v(nullptr);
     QAbstractItemModel* m = v.m_DatatableView->model();
     ASSERT_EQ(m->columnCount(), 26);
@@ -428,6 +614,49 @@ TEST(SceneHours, TableBlocksDashesShortDaysAndPageSwitch)
     // A failed reply keeps the hours.
     v.analyseSearchCCScenario(QJsonObject{{"result", "failed"}, {"data", QJsonObject()}});
     EXPECT_EQ(v.m_DatatableView->model()->rowCount(), 3);
+    ZtClock::setClock({});
+}
+
+TEST(SceneHours, HoursToComeAreEmptyAndADayHasItsOwnHours)
+{
+    modeltest::Registry r;
+    // A zone with daylight saving for this case: the days of 23 and 25 hours.
+    attendancetest::Zone berlin("Europe/Berlin");
+    struct Case {
+        const char* what;
+        QDateTime now;
+        int hours;
+        QString header2, headerLast; // the third hour's column and the last
+        int begun;                   // hours with counts; the rest are to come
+    };
+    const Case cases[] = {
+        {"an ordinary day at 14:50", QDateTime(QDate(2026, 6, 17), QTime(14, 50)), 24, "2:00", "23:00", 15},
+        {"spring at 14:50: no 2:00", QDateTime(QDate(2024, 3, 31), QTime(14, 50)), 23, "3:00", "23:00", 14},
+        {"autumn at 14:50: 2:00 twice", QDateTime(QDate(2024, 10, 27), QTime(14, 50)), 25, "2:00 CEST", "23:00", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDateTime now = c.now;
+        ZtClock::setClock([now] { return now; });
+        ztSceneGroupChannel v(nullptr);
+        // The device answers one bucket per elapsed hour, the stay carried on
+        // into the hours to come.
+        QJsonArray num;
+        for (int h = 0; h < c.hours; ++h)
+            num.append(QJsonObject{{"EnterCnt", h + 1}, {"ExitCnt", 0}, {"StayCnt", 8}});
+        v.analyseSearchCCScenario(QJsonObject{
+            {"result", "success"}, {"data", QJsonObject{{"Channels", QJsonArray{QJsonObject{{"ChnId", 0}, {"Num", num}}}}}}});
+        QAbstractItemModel* m = v.m_DatatableView->model();
+        ASSERT_EQ(m->columnCount(), 2 + c.hours);
+        EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), c.header2);
+        EXPECT_EQ(m->headerData(1 + c.hours, Qt::Horizontal).toString(), c.headerLast);
+        for (int h = 0; h < c.hours; ++h) {
+            const bool past = h < c.begun;
+            EXPECT_EQ(m->index(0, 2 + h).data().toString(), past ? QString::number(h + 1) : QString()) << h;
+            EXPECT_EQ(m->index(2, 2 + h).data().toString(), past ? QStringLiteral("8") : QString()) << h;
+        }
+    }
+    ZtClock::setClock({});
 }
 
 TEST(SceneCounts, FullScreenPanelCoversTheScreenAndEscapeRestoresIt)
@@ -497,7 +726,7 @@ TEST(ScenePage, BoardModeOfTheConfigurationShowsTheBoardFullScreenWithTheDevices
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s.page.get()));
     s.pick();
     ztSceneGroupChannel* v = s.view();
-    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1793); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.page->picturesRead() > 0; }, 20000));
     ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() != QLatin1String("0"); }, 20000));
     EXPECT_TRUE(v->isBoardMode());
     QTest::mouseClick(v->m_pBtnadvertising, Qt::LeftButton);
@@ -535,7 +764,7 @@ TEST(ScenePage, PicturesAddedAndDeletedOnTheDeviceFollowInTheMap)
     s.page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s.page.get()));
     s.pick();
-    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1793); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.page->picturesRead() > 0; }, 20000));
     ztSceneSetup* page = s.page->m_pSetupScene;
     // The picture manager asks; the page answers it with each new set.
     ztSceneImageWidget manager(nullptr);
@@ -575,7 +804,7 @@ TEST(ScenePage, PicturesAddedAndDeletedOnTheDeviceFollowInTheMap)
     // The list asked again holds what the device now has.
     s.popups.clear();
     emit page->getImageSig(setup);
-    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1793); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.page->picturesRead() > 0; }, 20000));
     EXPECT_EQ(s.page->pictures().keys(), (QStringList{"entrance.jpg", "new.png"}));
     EXPECT_EQ(s.page->pictures().value("new.png"), data.toLatin1());
 

@@ -11,6 +11,7 @@
 
 #include "cxmllanguage.h"
 #include "dialog_base.h"
+#include "widget_confirmbox.h"
 #include "deviceiteminfo.h"
 #include "scenechannelheaderview.h"
 #include "scenegroupheaderview.h"
@@ -112,7 +113,7 @@ struct SetupRig {
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
         emit page->m_pListGroup->itemClicked(page->m_pListGroup->item(0));
-        EXPECT_TRUE(clienttest::waitFor([&] { return popups.showedText(1793); }, 20000));
+        EXPECT_TRUE(clienttest::waitFor([&] { return page->picturesRead() > 0; }, 20000));
         emit page->m_pBtnSetup->btnClicked();
         QTest::qWait(50);
     }
@@ -201,7 +202,7 @@ TEST(SceneAlarmDialog, PresetAndReadBack)
         {"0", T(70), "10", "10" + s},
         {"40", "40" + s, "60", "60" + s},
         {"30", "30" + s, "5", "5" + s}, // outside the choices: its own entry, read back unchanged
-        {"", QString(), "", QString()},  // empty stays empty
+        {"", T(10304), "", T(10304)},   // left empty: shown as not set, read back empty
     };
     for (const Case& c : cases) {
         ztSceneAlarmWidget w(nullptr);
@@ -211,6 +212,18 @@ TEST(SceneAlarmDialog, PresetAndReadBack)
         EXPECT_EQ(w.m_CombLatchTime->currentText(), c.latchShown) << c.latch;
         EXPECT_EQ(w.getBuzzer(), QString(c.buzzer));
         EXPECT_EQ(w.getLatchTime(), QString(c.latch));
+    }
+    {
+        // An empty value still offers every choice; one picked is read back.
+        ztSceneAlarmWidget empty(nullptr);
+        empty.setBuzzer(QString());
+        empty.setLatchTime(QString());
+        EXPECT_EQ(empty.m_CombBuzzer->count(), 6);
+        EXPECT_EQ(empty.m_CombLatchTime->count(), 5);
+        empty.m_CombBuzzer->setCurrentIndex(empty.m_CombBuzzer->findData(QStringLiteral("40")));
+        empty.m_CombLatchTime->setCurrentIndex(empty.m_CombLatchTime->findData(QStringLiteral("10")));
+        EXPECT_EQ(empty.getBuzzer(), QStringLiteral("40"));
+        EXPECT_EQ(empty.getLatchTime(), QStringLiteral("10"));
     }
     ztSceneAlarmWidget w(nullptr);
     w.setBuzzer("20");
@@ -419,6 +432,27 @@ TEST(SceneSetup, ApplyBodyTimeCheckAndRefresh)
     EXPECT_EQ(setup->setBody().value("data").toObject().value("group_info").toObject(), QJsonObject());
 }
 
+TEST(SceneSetup, AnIntervalTheBoxCannotShowGoesBackAsItCame)
+{
+    SetupRig s;
+    // The device keeps 0 as its picture interval; the box starts at 1.
+    zt_devsim::scene_board(s.rec.sim->face_api(), false, true, 0);
+    QTest::mouseClick(s.setup->m_btnRefresh, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.setup->m_deviceSeqTime == 0 && s.setup->m_shownSeqTime == 1; }, 20000));
+    EXPECT_EQ(s.setup->m_sboxTime->value(), 1);
+    s.popups.clear();
+    s.apply();
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(225); }, 20000));
+    EXPECT_EQ(s.sets().last().value("data").toObject().value("ad_seqTime").toInt(-1), 0);
+    EXPECT_EQ(s.stored().value("ad_seqTime").toInt(-1), 0);
+    // A value the operator types goes out.
+    s.setup->m_sboxTime->setValue(7);
+    s.popups.clear();
+    s.apply();
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(225); }, 20000));
+    EXPECT_EQ(s.sets().last().value("data").toObject().value("ad_seqTime").toInt(), 7);
+}
+
 TEST(SceneSetup, MembersPickListAndAlarmDialogsFromTheRows)
 {
     SetupRig s;
@@ -580,14 +614,57 @@ TEST(ScenePictures, ManagerAgainstTheRecorder)
         }
         const QImage framed = m->grab().toImage();
         EXPECT_EQ(QColor(framed.pixel(door.left() - 1, door.center().y())), QColor(255, 85, 0));
-        // Delete both: one line each, the grid loses them.
+        // Delete both: asked first (cancel keeps them), then one line each,
+        // the grid loses them.
+        // (the manager's own frame is open too: only the question is answered)
+        int asked = 0;
+        bool answer = false;
+        clienttest::ModalAnswerer questions([&](Dialog_Base*, QWidget* content) {
+            if (qobject_cast<Widget_ConfirmBox*>(content)) {
+                ++asked;
+                clienttest::answerConfirm(content, answer);
+            }
+        });
+        QTest::mouseClick(m->m_btnDelete, Qt::LeftButton);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(m->names().contains("door.png"));
         s.popups.clear();
+        answer = true;
         QTest::mouseClick(m->m_btnDelete, Qt::LeftButton);
         ASSERT_TRUE(clienttest::waitFor([&] { return !m->names().contains("door.png"); }, 20000));
+        EXPECT_EQ(asked, 2);
         EXPECT_EQ(s.popups.lastText(), QStringLiteral("broken.jpg:Delete success!\ndoor.png:Delete success!"));
         EXPECT_EQ(m->names(), (QStringList{"entrance.jpg", "hall.jpg"}));
         EXPECT_TRUE(m->selectedNames().isEmpty());
 
+        // A file that does not decode, one without an extension, one in a
+        // format that cannot be written: each told, nothing sent.
+        {
+            QFile junk(dir.filePath("junk.jpg"));
+            ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+            junk.write("not a picture");
+            junk.close();
+            const QString bare = writePicture(dir, "bare", QSize(40, 30), "PNG");
+            const QString odd = writePicture(dir, "door.xyz", QSize(40, 30), "PNG");
+            const struct {
+                QString path;
+                int text;
+                const char* name;
+            } bad[] = {{junk.fileName(), 10310, "junk.jpg"}, {bare, 10311, "bare"}, {odd, 10312, "door.xyz"}};
+            for (const auto& b : bad) {
+                s.popups.clear();
+                auto addsSent = [&] {
+                    int n = 0;
+                    for (const zt_devsim::FaceRequest& q : s.rec.sim->face_api().requests())
+                        n += q.body.find("AddImage") != std::string::npos;
+                    return n;
+                };
+                const int adds = addsSent();
+                m->addFile(b.path);
+                EXPECT_EQ(s.popups.lastText(), T(b.text).arg(QLatin1String(b.name))) << b.name;
+                EXPECT_EQ(addsSent(), adds);
+            }
+        }
         // Limits: more than 2 MB refused; 16 pictures refused.
         QFile big(dir.filePath("big.bmp"));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));

@@ -8,6 +8,7 @@
 #include "inprocess_test.h"
 #include "model_test_env.h"
 #include "popup_spy.h"
+#include "attendance_test_env.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -119,6 +120,14 @@ QList<Qt::CheckState> states(QListWidget* list)
     QList<Qt::CheckState> out;
     for (int i = 0; i < list->count(); ++i)
         out << list->item(i)->checkState();
+    return out;
+}
+
+QList<qint64> wide(const QList<int>& values)
+{
+    QList<qint64> out;
+    for (int v : values)
+        out << v;
     return out;
 }
 
@@ -240,8 +249,9 @@ TEST(SceneStatistics, RefusalsSendNothingAndTheListKeepsItsChecks)
     const QJsonObject two{{"CCScenarioRTInfo", QJsonArray{QJsonObject{{"Channels", QJsonArray{QJsonObject{{"ChnId", 0}}}}},
                                                           QJsonObject{{"Channels", QJsonArray{QJsonObject{{"ChnId", 5}}}}}}}};
     w->analyseAppealobj(QJsonObject{{"result", "success"}, {"data", two}});
-    EXPECT_EQ(w->m_listChannel, QList<int>{5}); // the last element decides
-    EXPECT_EQ(w->m_pListWidgetChannel->item(1)->text(), LoadStringFromID(1573) + "6");
+    // Every element counts: channels and groups may come in entries of their own.
+    EXPECT_EQ(w->m_listChannel, (QList<int>{0, 5}));
+    EXPECT_EQ(w->m_pListWidgetChannel->item(2)->text(), LoadStringFromID(1573) + "6");
 }
 
 TEST(SceneStatistics, AReplyIsReadOnTheTabShownWhenItArrives)
@@ -270,29 +280,81 @@ TEST(SceneStatistics, AveragesUnderAPinnedClock)
         const char* what;
         QDateTime now;
         QString searched;
-        int buckets;
+        int kind, buckets;
         double value, expect;
     };
     const QDateTime wed(QDate(2026, 6, 17), QTime(9, 30));
     const Case cases[] = {
-        {"today at 09:30: ten hours begun", wed, "2026-06-17", 24, 240, 24},
-        {"today at 09:00:00 sharp: nine", QDateTime(QDate(2026, 6, 17), QTime(9, 0)), "2026-06-17", 24, 90, 10},
-        {"today at midnight: one hour at least", QDateTime(QDate(2026, 6, 17), QTime(0, 0)), "2026-06-17", 24, 7, 7},
-        {"an earlier day", wed, "2026-06-16", 24, 240, 10},
-        {"this week on a Wednesday", wed, "2026-06-15", 7, 30, 10},
-        {"an earlier week", wed, "2026-06-14", 7, 70, 10},
-        {"a month", wed, "2026-02-03", 28, 56, 2},
-        {"this year, this month", wed, "2026-06-01", 12, 60, 10},
-        {"this year, another month", wed, "2026-01-20", 12, 60, 10},
-        {"a past year", wed, "2025-06-17", 12, 60, 5},
-        {"nothing counted", wed, "2026-06-17", 24, 0, 0},
+        {"today at 09:30: ten hours begun", wed, "2026-06-17", 0, 24, 240, 24},
+        {"today at 09:00:00 sharp: nine", QDateTime(QDate(2026, 6, 17), QTime(9, 0)), "2026-06-17", 0, 24, 90, 10},
+        {"today at midnight: one hour at least", QDateTime(QDate(2026, 6, 17), QTime(0, 0)), "2026-06-17", 0, 24, 7, 7},
+        {"an earlier day", wed, "2026-06-16", 0, 24, 240, 10},
+        {"this week on a Wednesday", wed, "2026-06-15", 1, 7, 30, 10},
+        {"an earlier week", wed, "2026-06-14", 1, 7, 70, 10},
+        {"a past month", wed, "2026-02-03", 2, 28, 56, 2},
+        {"this month on its 17th: seventeen days begun", wed, "2026-06-02", 2, 30, 170, 10},
+        {"this month on its 3rd", QDateTime(QDate(2026, 6, 3), QTime(8, 0)), "2026-06-03", 2, 30, 30, 10},
+        {"the same month a year before", wed, "2025-06-10", 2, 30, 30, 1},
+        {"this year, this month", wed, "2026-06-01", 3, 12, 60, 10},
+        {"this year, another month", wed, "2026-01-20", 3, 12, 60, 10},
+        {"a past year", wed, "2025-06-17", 3, 12, 60, 5},
+        {"nothing counted", wed, "2026-06-17", 0, 24, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QDateTime now = c.now;
         ZtClock::setClock([now] { return now; });
         w.m_strDate = c.searched;
+        w.m_nReportKind = c.kind;
         EXPECT_DOUBLE_EQ(w.setAverage(c.value, c.buckets), c.expect);
+    }
+    ZtClock::setClock({});
+}
+
+TEST(SceneStatistics, DaysWhenTheClocksChangeKeepTheirHours)
+{
+    // A zone with daylight saving for this case: the searched day's own hours.
+    attendancetest::Zone berlin("Europe/Berlin");
+    modeltest::Registry r;
+    ztSceneSearch w(nullptr);
+    struct Case {
+        QString date;
+        int hours;
+        QStringList leading;
+        QDateTime now;   // a clock on that day
+        double stay;     // the day's stays summed so far
+        double average;  // over the hours begun
+    };
+    const Case cases[] = {
+        // 01:59 to 03:00: at 03:30 three hours have begun, not four.
+        {"2024-03-31", 23, {"2024-03-31 0:00", "2024-03-31 1:00", "2024-03-31 3:00"},
+         QDateTime(QDate(2024, 3, 31), QTime(3, 30)), 30, 10},
+        // 02:00 comes twice: at 03:30 five hours have begun.
+        {"2024-10-27", 25, {"2024-10-27 0:00", "2024-10-27 1:00", "2024-10-27 2:00 CEST", "2024-10-27 2:00 CET", "2024-10-27 3:00"},
+         QDateTime(QDate(2024, 10, 27), QTime(3, 30)), 50, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toStdString());
+        const QDateTime now = c.now;
+        ZtClock::setClock([now] { return now; });
+        // A Day search of that date, answered with one bucket per elapsed hour.
+        w.m_pComDate->setCurrentIndex(0);
+        w.m_pDateTimeEdit->setDate(QDate::fromString(c.date, Qt::ISODate));
+        w.m_strDate = c.date;
+        w.m_nReportKind = 0;
+        QList<int> hours;
+        for (int h = 0; h < c.hours; ++h)
+            hours << h + 1;
+        w.analyseSearchCCScenario(reply("Channels", {{0, hours}}));
+        EXPECT_EQ(w.tableView->model()->rowCount(), c.hours);
+        const QStringList labels = w.getTypeTime(c.hours);
+        EXPECT_EQ(labels.mid(0, c.leading.size()), c.leading);
+        EXPECT_EQ(labels.last(), c.date + QStringLiteral(" 23:00"));
+        EXPECT_EQ(w.tableView->model()->index(c.hours - 1, 0).data().toString(), labels.last());
+        EXPECT_DOUBLE_EQ(w.setAverage(c.stay, c.hours), c.average);
+        // An earlier day of the same length: its own count of hours.
+        ZtClock::setClock([now] { return now.addDays(3); });
+        EXPECT_DOUBLE_EQ(w.setAverage(c.hours * 2.0, c.hours), 2.0);
     }
     ZtClock::setClock({});
 }
@@ -300,12 +362,16 @@ TEST(SceneStatistics, AveragesUnderAPinnedClock)
 TEST(SceneStatistics, AxisScalingAndTimeLabels)
 {
     struct Scale {
-        int value, max, ticks;
+        qint64 value, max;
+        int ticks;
     };
     const Scale scales[] = {{7, 10, 6},     {35, 45, 10},  {80, 100, 11},  {100, 120, 13}, {101, 140, 8},
-                            {250, 350, 8},  {1009, 1200, 13}, {1010, 1400, 8}, {0, 1, 1},   {1, 4, 3}};
+                            {250, 350, 8},  {1009, 1200, 13}, {1010, 1400, 8}, {0, 1, 1},   {1, 4, 3},
+                            // Past what an int holds: the axis still lies above the value.
+                            {2000000000, 2400000000, 13}, {3000000000000, 4000000000000, 9}};
     for (const Scale& c : scales) {
-        int max = 0, ticks = 0;
+        qint64 max = 0;
+        int ticks = 0;
         ztSceneSearch::computeOrdinate(c.value, max, ticks);
         EXPECT_EQ(max, c.max) << c.value;
         EXPECT_EQ(ticks, c.ticks) << c.value;
@@ -314,24 +380,30 @@ TEST(SceneStatistics, AxisScalingAndTimeLabels)
     ztSceneSearch w(nullptr);
     struct Labels {
         QString date;
-        int n;
+        int kind, n;
         QString first, last;
     };
     const Labels labels[] = {
-        {"2024-05-01", 24, "2024-05-01 0:00", "2024-05-01 23:00"},
-        {"2024-05-01", 7, "2024-04-29", "2024-05-05"}, // a Wednesday: its Monday to Sunday
-        {"2024-02-10", 29, "2024-02-01", "2024-02-29"},
-        {"2024-11-30", 12, "2024-01", "2024-12"},
+        {"2024-05-01", 0, 24, "2024-05-01 0:00", "2024-05-01 23:00"},
+        {"2024-05-01", 1, 7, "2024-04-29", "2024-05-05"}, // a Wednesday: its Monday to Sunday
+        {"2024-02-10", 2, 29, "2024-02-01", "2024-02-29"},
+        {"2024-11-30", 3, 12, "2024-01", "2024-12"},
+        // Kinds come from the search, not from the count: 24 days of a
+        // month that the device cut short are still days.
+        {"2024-05-10", 2, 24, "2024-05-01", "2024-05-24"},
     };
     for (const Labels& c : labels) {
         w.m_strDate = c.date;
+        w.m_nReportKind = c.kind;
         const QStringList l = w.getTypeTime(c.n);
         ASSERT_EQ(l.size(), c.n);
         EXPECT_EQ(l.first(), c.first);
         EXPECT_EQ(l.last(), c.last);
     }
     w.m_strDate = "2024-11-30";
+    w.m_nReportKind = 3;
     EXPECT_EQ(w.getTypeTime(12).at(9), QStringLiteral("2024-10"));
+    w.m_nReportKind = 2;
     EXPECT_EQ(w.getTypeTime(31).at(8), QStringLiteral("2024-11-09"));
     EXPECT_TRUE(w.getTypeTime(0).isEmpty());
 }
@@ -347,6 +419,7 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
     EXPECT_EQ(sliceLabels(w.m_pWidEnter), QStringList{"1(0)"});
     w.m_strDate = "2024-05-01";
     w.m_nBucketCount = 31;
+    w.m_nReportKind = 2;
     QList<int> month;
     for (int d = 1; d <= 31; ++d)
         month << d;
@@ -363,7 +436,7 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
     EXPECT_TRUE(w.m_pWidInside->m_pBtnAverage->isChecked());
     // The first entry is drawn: 31 bars, labels and rows.
     EXPECT_EQ(w.m_pComSelect->itemText(1), LoadStringFromID(1573) + "3");
-    EXPECT_EQ(w.m_listEnter, month);
+    EXPECT_EQ(w.m_listEnter, wide(month));
     EXPECT_EQ(w.m_pBarAxisX->count(), 31);
     EXPECT_EQ(w.m_pBarAxisY->max(), 40); // largest 31: steps of 5
     EXPECT_EQ(w.tableView->model()->rowCount(), 31);
@@ -374,7 +447,7 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
         EXPECT_EQ(w.tableView->model()->headerData(c, Qt::Horizontal).toString(), headers.at(c));
     // The chooser draws the entry chosen.
     w.m_pComSelect->setCurrentIndex(1);
-    EXPECT_EQ(w.m_listEnter, repeated(31, 3));
+    EXPECT_EQ(w.m_listEnter, wide(repeated(31, 3)));
     // Average asks the owner; Total draws the stored totals again.
     QTest::mouseClick(w.m_pWidEnter->m_pBtnAverage, Qt::LeftButton);
     ASSERT_EQ(asks.count(), 1);
@@ -384,6 +457,7 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
 
     // A shorter result after the longer one: only its own categories.
     w.m_nBucketCount = 7;
+    w.m_nReportKind = 1;
     w.analyseSearchCCScenario(reply("Channels", {{1, {1, 2, 3, 4, 5, 6, 7}}}));
     EXPECT_EQ(w.m_pBarAxisX->categories(), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
     EXPECT_EQ(w.m_pLineAxisX->count(), 7);
@@ -405,6 +479,43 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
     EXPECT_EQ(w.tableView->model(), nullptr);
     EXPECT_TRUE(w.m_listEnter.isEmpty());
     EXPECT_EQ(w.m_pLabSelect->text(), ch);
+}
+
+TEST(SceneStatistics, BigCountsAndBoundedReplies)
+{
+    modeltest::Registry r;
+    zt_fake::PopupSpy popups;
+    ztSceneSearch w(nullptr);
+    w.m_strDate = "2026-05-01";
+    w.m_nReportKind = 3;
+    w.m_nBucketCount = 12;
+    // A year of a busy entrance: above 2^31, read whole.
+    QJsonArray year;
+    for (int m = 0; m < 12; ++m)
+        year.append(QJsonObject{{"EnterCnt", 3000000000.0 + m}, {"ExitCnt", 2999999999.0}, {"StayCnt", 1}});
+    const QJsonObject entry{{"ChnId", 0}, {"Num", year}};
+    const QJsonObject data{{"Channels", QJsonArray{entry}}};
+    w.analyseSearchCCScenario(QJsonObject{{"data", data}});
+    ASSERT_EQ(w.m_listEnter.size(), 12);
+    EXPECT_EQ(w.m_listEnter.at(11), 3000000011LL);
+    EXPECT_EQ(w.tableView->model()->index(11, 1).data().toString(), QStringLiteral("3000000011"));
+    EXPECT_GT(w.m_pBarAxisY->max(), 3000000011.0);
+    EXPECT_FALSE(popups.showedText(10324));
+    // More buckets than the period has and more entries than a recorder
+    // counts on: read up to the bounds, and told.
+    QJsonArray many;
+    for (int i = 0; i < 40; ++i)
+        many.append(QJsonObject{{"EnterCnt", i}, {"ExitCnt", 0}, {"StayCnt", 0}});
+    QJsonArray channels;
+    for (int c = 0; c < 300; ++c)
+        channels.append(QJsonObject{{"ChnId", c}, {"Num", many}});
+    const QJsonObject lots{{"Channels", channels}};
+    w.analyseSearchCCScenario(QJsonObject{{"data", lots}});
+    EXPECT_EQ(w.m_listEnter.size(), 12);
+    EXPECT_EQ(w.m_pComSelect->count(), 256);
+    EXPECT_EQ(w.m_pBarAxisX->count(), 12);
+    EXPECT_TRUE(popups.showedText(10324) || popups.lastText() == LoadStringFromID(10324).arg(300));
+    EXPECT_EQ(popups.lastText(), LoadStringFromID(10324).arg(300));
 }
 
 TEST(SceneStatistics, HollowPieCases)
@@ -456,6 +567,7 @@ TEST(SceneStatistics, ExportWritesTheShownBucketsAsNumbers)
     ASSERT_TRUE(w.exportTo(folder + QStringLiteral("/empty")));
     w.m_strDate = "2024-05-01";
     w.m_nBucketCount = 7;
+    w.m_nReportKind = 1;
     w.analyseSearchCCScenario(reply("Channels", {{0, {5, 0, 12, 7, 1, 0, 3}}}));
     ASSERT_TRUE(w.exportTo(folder + QStringLiteral("/report.old")));
     EXPECT_EQ(popups.lastText(), folder + QStringLiteral("/report.xlsx"));

@@ -137,8 +137,9 @@ TEST(StatisticsFace, BarsAndPieFollowTheRecordersOwnRecords)
     ASSERT_EQ(legend->count(), 6);
     int i = 0;
     for (const auto& g : e.groups) {
+        // A group the device does not list is named by its number, not left blank.
         const QString name = g.first == zt_devsim::kFaceStatisticsUnlistedGroup
-                                 ? QString()
+                                 ? LoadStringFromID(10323).arg(g.first)
                                  : w.rec.device->m_FaceGroups.value(g.first).value("Name").toString();
         EXPECT_EQ(pie->slices().at(i)->label(), name);
         EXPECT_DOUBLE_EQ(pie->slices().at(i)->value(), double(g.second) / e.total);
@@ -296,28 +297,82 @@ TEST(StatisticsFace, ExportHoldsSlotsGroupsAndTheSummary)
         }
         all += e.total;
     }
-    QStringList want{QStringLiteral("str:Start Time|str:End Time|str:Stranger|str:Allow list|str:Block list|str:Internal|str:Visitors||str:Summary|")};
+    // Every group of the records has its column, a group the device does not
+    // list by its number; the summary follows the last group in every row
+    // and is the sum of the row; the totals stand under their own headers.
+    QStringList header{QStringLiteral("str:Start Time"), QStringLiteral("str:End Time")};
+    for (const auto& t : totals)
+        header << QStringLiteral("str:") + (t.first >= 1 && t.first <= 5 ? QStringList{"Stranger", "Allow list", "Block list", "Internal", "Visitors"}.at(int(t.first) - 1)
+                                                                        : LoadStringFromID(10323).arg(t.first));
+    header << QStringLiteral("str:Summary");
+    auto padded = [](QStringList cells) {
+        while (cells.size() < 10)
+            cells << QString();
+        return cells.join('|');
+    };
+    QStringList want{padded(header)};
     const QString ends[] = {"2023-10-31 23:59:59", "2023-11-30 23:59:59", "2023-12-31 23:59:59"};
     for (int m = 10; m <= 12; ++m) {
-        QString row = QStringLiteral("str:2023-%1-01 00:00:00|str:%2").arg(m).arg(ends[m - 10]);
+        QStringList row{QStringLiteral("str:2023-%1-01 00:00:00").arg(m), QStringLiteral("str:%1").arg(ends[m - 10])};
         int sum = 0;
-        for (const auto& g : per[m])
-            sum += g.second;
-        for (int64_t g = 1; g <= 5; ++g)
-            row += QStringLiteral("|int:%1").arg(per[m][g]);
-        row += QStringLiteral("||int:%1|").arg(sum);
-        want << row;
+        for (const auto& t : totals) {
+            row << QStringLiteral("int:%1").arg(per[m][t.first]);
+            sum += per[m][t.first];
+        }
+        row << QStringLiteral("int:%1").arg(sum);
+        want << padded(row);
     }
-    want << QStringLiteral("|||||||||");
-    QString summary = QStringLiteral("str:Summary|");
+    want << padded({});
+    QStringList summary{QStringLiteral("str:Summary"), QString()};
     for (const auto& t : totals)
-        summary += QStringLiteral("|int:%1").arg(t.second);
-    summary += QStringLiteral("||int:%1").arg(all);
-    want << summary;
+        summary << QStringLiteral("int:%1").arg(t.second);
+    summary << QStringLiteral("int:%1").arg(all);
+    want << padded(summary);
+    // The headers name the groups as the legend on the page does.
+    auto* legend = w.child<QListWidget>("m_pieListWidget");
+    ASSERT_EQ(legend->count(), int(totals.size()));
+    for (int i = 0; i < legend->count(); ++i)
+        EXPECT_EQ(QStringLiteral("str:") + legend->itemWidget(legend->item(i))->findChild<QLabel*>("labGroupName")->text(),
+                  header.at(2 + i));
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed().toStdString(), want.join('\n').toStdString());
+
+    // Saved like any file of the user: the mode the umask leaves, not owner-only.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path() + QStringLiteral("/faces.xlsx")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 
     EXPECT_FALSE(w.tab->exportTo(QStringLiteral("/proc/no/such/faces")));
     EXPECT_TRUE(w.popups.showedText(481));
+}
+
+TEST(StatisticsFace, TheLegendFollowsAGroupRenamedOnTheRecorder)
+{
+    FaceRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    w.click(w.ch[0]);
+    w.search();
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.shown(); }, 30000)) << w.popups.lastText().toStdString();
+    auto* legend = w.child<QListWidget>("m_pieListWidget");
+    auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < legend->count(); ++i)
+            out << legend->itemWidget(legend->item(i))->findChild<QLabel*>("labGroupName")->text();
+        return out;
+    };
+    ASSERT_TRUE(names().contains(QStringLiteral("Visitors")));
+    // Renamed on the recorder; the group list is read again.
+    std::vector<zt_devsim::FaceGroup> groups = zt_devsim::standard_face_groups();
+    for (zt_devsim::FaceGroup& g : groups)
+        if (g.name == "Visitors")
+            g.name = "Guests";
+    w.rec.sim->face_api().set_groups(groups);
+    QTest::mouseClick(w.tab->findChild<QToolButton*>("m_btnRefresh"), Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return names().contains(QStringLiteral("Guests")); }, 20000))
+        << names().join(',').toStdString();
+    EXPECT_FALSE(names().contains(QStringLiteral("Visitors")));
+    EXPECT_FALSE(names().contains(QString())) << "every row has a name";
 }
 
 TEST(StatisticsFace, TheGroupListsRefreshReadsTheDevicesGroupsAgain)

@@ -4,6 +4,7 @@
 // their texts, and the workbook read back by openpyxl.
 #include "cxmllanguage.h"
 #include "statistics_rig.h"
+#include "attendance_test_env.h"
 
 #include "cxmllanguage.h"
 #include "ztdataanalysishumanvehicle.h"
@@ -108,6 +109,38 @@ TEST(StatisticsHumanVehicle, TimePointsTypesAndBarsFromTheRecorder)
     EXPECT_EQ(year.last().toString(), QStringLiteral("2024-01-01 00:00:00"));
     EXPECT_EQ(w.tab->counts(), countsFor(year, {0, 1}, {1, 2, 3, 4, 5, 6}));
     w.tab->grab().save(QDir::tempPath() + QStringLiteral("/statistics-humanvehicle.png"));
+}
+
+TEST(StatisticsHumanVehicle, ADayWhenTheClocksChangeAsksItsOwnHours)
+{
+    attendancetest::Zone berlin("Europe/Berlin");
+    HvRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    w.click(w.ch[0]);
+    const struct {
+        QDate day;
+        int points;
+        QStringList leading;
+        QString last;
+    } cases[] = {
+        {QDate(2024, 3, 31), 24, {"2024-03-31 00:00:00", "2024-03-31 01:00:00", "2024-03-31 03:00:00"}, "2024-04-01 00:00:00"},
+        {QDate(2024, 10, 27), 26, {"2024-10-27 00:00:00", "2024-10-27 01:00:00", "2024-10-27 02:00:00", "2024-10-27 02:00:00", "2024-10-27 03:00:00"},
+         "2024-10-28 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        w.period(0, c.day);
+        ASSERT_TRUE(w.searched());
+        QStringList points;
+        for (const QJsonValue& v : w.asked().last().second.value("data").toObject().value("TimePoints").toArray())
+            points << v.toString();
+        ASSERT_EQ(points.size(), c.points);
+        EXPECT_EQ(points.mid(0, c.leading.size()), c.leading);
+        EXPECT_EQ(points.last(), c.last);
+        auto* bars = qobject_cast<QBarSeries*>(w.tab->chart()->series().value(0));
+        ASSERT_TRUE(bars);
+        EXPECT_EQ(bars->barSets()[0]->count(), c.points - 1);
+    }
 }
 
 TEST(StatisticsHumanVehicle, PickedTypesAndTheExport)

@@ -24,6 +24,7 @@
 #include "ztdataanalysisheatmap.h"
 #include "ztdataanalysishumanvehicle.h"
 #include "ztstatisticsperiod.h"
+#include "attendance_test_env.h"
 #include "ztxlsxdocument.h"
 
 #include <QApplication>
@@ -139,6 +140,48 @@ TEST(StatisticsPeriods, SlotBoundsFromThePeriodBegin)
         const auto b = statisticsSlotBounds(c.kind, c.begin, c.slot);
         EXPECT_EQ(b.first, c.first) << c.kind << " slot " << c.slot;
         EXPECT_EQ(b.second, c.last) << c.kind << " slot " << c.slot;
+    }
+}
+
+TEST(StatisticsPeriods, DaysWhenTheClocksChangeHaveTheirOwnHours)
+{
+    // A zone with daylight saving, for this case only: the day's own hours.
+    attendancetest::Zone berlin("Europe/Berlin");
+    const struct {
+        const char* name;
+        QDate day;
+        int hours;
+        QStringList firstLabels;
+        QDateTime end;
+        qint64 stamp; // a device wall time of that day
+        int slot;
+    } cases[] = {
+        {"spring: 02:00 does not exist", QDate(2024, 3, 31), 23, {"0", "1", "3", "4"}, local(2024, 3, 31, 23, 59, 59),
+         utcStamp(2024, 3, 31, 23, 30), 22},
+        {"autumn: 02:00 twice", QDate(2024, 10, 27), 25, {"0", "1", "2 CEST", "2 CET", "3"},
+         local(2024, 10, 27, 23, 59, 59), utcStamp(2024, 10, 27, 3, 10), 4},
+        {"an ordinary day", QDate(2024, 7, 1), 24, {"0", "1", "2", "3"}, local(2024, 7, 1, 23, 59, 59),
+         utcStamp(2024, 7, 1, 23, 30), 23},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDateTime begin, end;
+        QStringList labels;
+        getTime(0, QDateTime(c.day, QTime(0, 0)), begin, end, labels);
+        ASSERT_EQ(labels.size(), c.hours);
+        EXPECT_EQ(labels.mid(0, c.firstLabels.size()), c.firstLabels);
+        EXPECT_EQ(labels.last(), QStringLiteral("23"));
+        EXPECT_EQ(labels.toSet().size(), labels.size()); // chart categories must differ
+        EXPECT_EQ(begin, local(c.day.year(), c.day.month(), c.day.day(), 0, 0, 0));
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(statisticsSlotOf(0, c.stamp), c.slot);
+        // The slots' bounds follow one another to the day's last second.
+        for (int i = 0; i < c.hours; ++i) {
+            const auto b = statisticsSlotBounds(0, begin, i);
+            EXPECT_EQ(b.first.secsTo(b.second), 3599) << i;
+            if (i == c.hours - 1)
+                EXPECT_EQ(b.second, end);
+        }
     }
 }
 

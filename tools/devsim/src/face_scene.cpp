@@ -109,7 +109,17 @@ Json::Value counts_report(const SceneState& s)
 {
     Json::Value r(Json::objectValue);
     Json::Value list(Json::arrayValue);
-    list.append(entry(s));
+    Json::Value e = entry(s);
+    if (s.split_entries) {
+        // Firmware that reports its channels and its groups apart.
+        Json::Value groups(Json::objectValue);
+        groups["Groups"] = e["Groups"];
+        e.removeMember("Groups");
+        list.append(e);
+        list.append(groups);
+    } else {
+        list.append(e);
+    }
     r["CCScenarioRTInfo"] = list;
     return r;
 }
@@ -139,7 +149,11 @@ void SceneState::configure(int nchannels, int ngroups)
 
 void SceneState::step(unsigned round)
 {
-    const int hour = hour_now();
+    step_at(round, hour_now());
+}
+
+void SceneState::step_at(unsigned round, int hour)
+{
     const int ch = int(round % channels.size());
     // Two in, one out: the scene fills up over the day.
     const bool in = round % 3 != 2;
@@ -286,6 +300,22 @@ void scene_board(FaceApi& api, bool on, bool stretched, int seconds)
     s.board = on;
     s.board_stretched = stretched;
     s.board_seconds = seconds;
+}
+
+void scene_fill_past_hours(FaceApi& api, unsigned& round)
+{
+    std::lock_guard<std::mutex> lk(api.impl().mu);
+    SceneState& s = state(api.impl());
+    // Opening hours from 07:00 up to the hour now, a few visitors each.
+    for (int h = 7; h < hour_now(); ++h)
+        for (unsigned k = 0; k < 3 + unsigned(h % 4); ++k)
+            s.step_at(round++, h);
+}
+
+void scene_split_entries(FaceApi& api, bool split)
+{
+    std::lock_guard<std::mutex> lk(api.impl().mu);
+    state(api.impl()).split_entries = split;
 }
 
 void scene_step(FaceApi& api, unsigned round)

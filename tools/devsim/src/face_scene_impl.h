@@ -42,6 +42,8 @@ struct SceneState {
     bool board_stretched = true;
     int board_seconds = 5;
     std::vector<SceneGroup> groups;
+    // Counts reported in two entries, channels first, then groups.
+    bool split_entries = false;
     // Listed scene pictures and their colour; 0: listed but missing.
     std::vector<std::pair<std::string, uint32_t>> pictures{
         {"entrance.jpg", 0x3a7bd5}, {"hall.jpg", 0xd59a3a}, {"lost.jpg", 0}};
@@ -55,6 +57,7 @@ struct SceneState {
 
     void configure(int channels, int groups);
     void step(unsigned round);
+    void step_at(unsigned round, int hour);
 };
 
 // Config/Range and Config/Get data; Config/Set stores its data (false: malformed).

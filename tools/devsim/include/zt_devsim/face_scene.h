@@ -30,6 +30,12 @@ std::string scene_config_text(FaceApi& api);
 // One person (or vehicle) enters or leaves somewhere, by the round number;
 // the counts and this hour's bucket follow.
 void scene_step(FaceApi& api, unsigned round);
+// Earlier hours of today get visitors too (from 07:00 up to the hour now),
+// so that a day's table starts with a past; round goes on from its value.
+void scene_fill_past_hours(FaceApi& api, unsigned& round);
+// Counts replies and reports list the channels and the groups in two
+// entries of "CCScenarioRTInfo", as some firmware does (default: one).
+void scene_split_entries(FaceApi& api, bool split);
 // {"CCScenarioRTInfo": [...]} of the counts now.
 std::string scene_counts_report(FaceApi& api);
 // A group's map as the device holds it: {"RefWidth", "RefHeight", "CamPos"

@@ -1,0 +1,96 @@
+// The people-counting scene replies as a device sends them: live counts
+// (a RealTime/Get reply, a pushed report) and statistics (a Statistics/Set
+// reply), read by the client's scene readers. Whatever the text, the reads
+// stay within their bounds and every count is read whole or as 0.
+//
+// Input: u8 bucket bound (its value % 40), then the JSON text. The text is
+// parsed by jsoncpp and handed over as Qt JSON: Qt 5's own parser leaks the
+// value of a key given twice, which would end every run in that leak.
+#include "fuzz_support.h"
+#include "ztscenereplies.h"
+
+#include <json/json.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+QJsonValue toQt(const Json::Value& v)
+{
+    switch (v.type()) {
+    case Json::intValue:
+    case Json::uintValue:
+    case Json::realValue:
+        return v.asDouble();
+    case Json::stringValue:
+        return QString::fromStdString(v.asString());
+    case Json::booleanValue:
+        return v.asBool();
+    case Json::arrayValue: {
+        QJsonArray a;
+        for (const Json::Value& e : v)
+            a.append(toQt(e));
+        return a;
+    }
+    case Json::objectValue: {
+        QJsonObject o;
+        for (const std::string& k : v.getMemberNames())
+            o.insert(QString::fromStdString(k), toQt(v[k]));
+        return o;
+    }
+    default:
+        return QJsonValue();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > (1u << 20))
+        return 0;
+    const int bound = data[0] % 40;
+    Json::CharReaderBuilder builder;
+    builder["stackLimit"] = 200;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value parsed;
+    const char* text = reinterpret_cast<const char*>(data + 1);
+    if (!reader->parse(text, text + (size - 1), &parsed, nullptr))
+        return 0;
+    const QJsonObject top = toQt(parsed).toObject();
+    const QJsonObject body = top.value(QStringLiteral("data")).toObject();
+    for (const QJsonObject& o : {top, body}) {
+        const SceneCounts counts = readSceneCounts(o.value(QStringLiteral("CCScenarioRTInfo")).toArray());
+        if (counts.channels.size() > kSceneMaxEntries || counts.groups.size() > kSceneMaxEntries ||
+            counts.groupOrder.size() != counts.groups.size())
+            std::abort();
+        for (int i = 0; i < counts.channels.size(); ++i)
+            for (int k = i + 1; k < counts.channels.size(); ++k)
+                if (counts.channels.at(i).ChnId == counts.channels.at(k).ChnId)
+                    std::abort();
+        for (const char* key : {"Channels", "Groups"}) {
+            bool cut = false;
+            const QList<SceneBuckets> read = readSceneBuckets(o.value(QLatin1String(key)).toArray(),
+                                                              QLatin1String(key[0] == 'C' ? "ChnId" : "GroupId"), bound, &cut);
+            if (read.size() > kSceneMaxEntries)
+                std::abort();
+            for (const SceneBuckets& e : read)
+                for (const QJsonValue& b : e.buckets) {
+                    if (e.buckets.size() > bound)
+                        std::abort();
+                    const QJsonObject bucket = b.toObject();
+                    for (const char* count : {"EnterCnt", "ExitCnt", "StayCnt"}) {
+                        const qint64 v = countOf(bucket.value(QLatin1String(count)));
+                        if (v > (qint64(1) << 53) || v < -(qint64(1) << 53))
+                            std::abort();
+                    }
+                }
+        }
+    }
+    return 0;
+}
