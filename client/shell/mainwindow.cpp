@@ -474,13 +474,12 @@ void MainWindow::fitContent()
 {
     if (!m_pContentFrame)
         return;
-    // The pages end above the status bar and above the red alarm strip's
-    // room, so that its corner covers no page's buttons. The room is kept
-    // while the strip is hidden too: the pages do not jump when it appears.
+    // The pages end above the status bar, and above the red alarm strip
+    // while it shows, so that its corner covers no page's buttons.
     int reserved = 30;
     // This window's own strip (the shared pointer may name a strip of a
     // window gone).
-    if (m_pAlarmPopup && m_pAlarmPopup->parent() == this)
+    if (m_pAlarmPopup && m_pAlarmPopup->parent() == this && m_pAlarmPopup->isVisible())
         reserved += m_pAlarmPopup->height();
     m_pContentFrame->setFixedHeight(height() - reserved);
 }

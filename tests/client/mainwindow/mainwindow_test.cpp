@@ -178,9 +178,8 @@ TEST(MainWindowStart, DeviceLoginSettingsTabIsTheWebWindowForEveryKind)
     ztSetWebBodyMaker(nullptr);
 }
 
-// The pages end above the status bar and above the red alarm strip's room:
-// its corner covers no page's Save or Cancel, and the pages never move when
-// it appears or goes (a click aimed before it appeared lands where aimed).
+// The pages end above the status bar and, while the red alarm strip shows,
+// above the strip: its corner covers no page's Save or Cancel.
 TEST(MainWindowLayout, PagesEndAboveTheStatusBarAndTheAlarmStrip)
 {
     Window m(0);
@@ -197,10 +196,9 @@ TEST(MainWindowLayout, PagesEndAboveTheStatusBarAndTheAlarmStrip)
     QCoreApplication::processEvents();
     EXPECT_LE(pagesBottom(), ZTWindBase::Alarmdialog->geometry().top()) << "above the strip";
     EXPECT_GT(pagesBottom(), ZTWindBase::Alarmdialog->geometry().top() - 8) << "and no further";
-    EXPECT_EQ(pagesBottom(), before) << "the pages stay where they were when the strip appears";
     ZTWindBase::Alarmdialog->hide();
     QCoreApplication::processEvents();
-    EXPECT_EQ(pagesBottom(), before) << "and when it goes";
+    EXPECT_EQ(pagesBottom(), before) << "the room comes back with the strip gone";
 }
 
 // The alarm linkage page at 1280 x 800 with the red alarm strip shown: its
