@@ -621,34 +621,22 @@ void httpObj::networkResp(QNetworkReply* reply)
     if (it == m_pending.end())
         return; // timed out (and reported) already, or not ours
     const PendingApiRequest p = it.value();
-    if (p.tooLarge) {
-        m_pending.remove(reply);
-        if (m_pending.isEmpty())
-            m_timer->stop();
-        finishPtz(p.index);
-        sendNextOrdered(p);
-        reply->deleteLater();
-        const QJsonObject object{{QStringLiteral("currentIndex"), p.index},
-                                 {QStringLiteral("htt_status"),
-                                  reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()}};
-        if (p.param != 0)
-            emit httpRespWithParam(p.index, object, kReplyTooLarge, p.param);
-        else
-            emit HttpResp(p.index, object, kReplyTooLarge);
-        return;
-    }
-    const QByteArray body = reply->readAll();
-    const QByteArray downloadToken = reply->rawHeader("x-download-token");
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-
     QJsonObject object;
     int result = 0;
-    if (p.index == 136) {
+    if (p.tooLarge) {
+        // Given up past the cap: nothing of the body is read.
+        object.insert(QStringLiteral("currentIndex"), p.index);
+        object.insert(QStringLiteral("htt_status"), status);
+        result = kReplyTooLarge;
+    } else if (p.index == 136) {
+        const QByteArray body = reply->readAll();
         const int end = body.indexOf('\0');
         object.insert(QStringLiteral("download text"), QString::fromUtf8(end < 0 ? body : body.left(end)));
         object.insert(QStringLiteral("currentIndex"), 136);
         object.insert(QStringLiteral("htt_status"), status);
     } else {
+        const QByteArray body = reply->readAll();
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
         if (error.error != QJsonParseError::NoError || doc.isNull()) {
@@ -659,7 +647,7 @@ void httpObj::networkResp(QNetworkReply* reply)
             object = doc.object();
             object.insert(QStringLiteral("currentIndex"), p.index);
             object.insert(QStringLiteral("htt_status"), status);
-            object.insert(QStringLiteral("x-download-token"), QString::fromLatin1(downloadToken));
+            object.insert(QStringLiteral("x-download-token"), QString::fromLatin1(reply->rawHeader("x-download-token")));
         }
     }
     m_pending.remove(reply);
