@@ -213,9 +213,15 @@ bool ztLocalDiskMng::delOldVideoFile(QList<ZTLocalRecordFileInfo*>& candidates, 
     bool todayTable = false;
     int taken = 0;
     QList<ZTLocalRecordFileInfo*> kept;
-    // A row without times is a file being written (or not repaired yet):
-    // it is never deleted.
-    const auto open = [](const ZTLocalRecordFileInfo* f) { return f->EndTime.isNull() || f->StartTime.isNull(); };
+    // Never deleted: a row without times (a file being written, or not
+    // repaired yet), a file the recorder writes (indexed with times while
+    // it grows) or stopped for want of room, and a file its player could
+    // not finish (its journal beside it, until our reader completes it).
+    ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
+    const auto open = [recorder](const ZTLocalRecordFileInfo* f) {
+        return f->EndTime.isNull() || f->StartTime.isNull() || (recorder && recorder->isKept(f->filePath)) ||
+               QFileInfo::exists(f->filePath + QStringLiteral(".journal"));
+    };
     if (mode == 0) {
         const QDate day = QDate::fromString(table.section(QLatin1Char('_'), 1), QStringLiteral("yyyyMMdd"));
         todayTable = day.isValid() && day == today();
