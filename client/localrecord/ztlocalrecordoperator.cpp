@@ -110,23 +110,33 @@ DeviceHold ZTLocalRecordOperator::streamHold(ztChannelData* channel) const
     return m_streamTickets.value(channel).hold();
 }
 
-ZTLocalRecordOperator::Tickets ZTLocalRecordOperator::ticketsNow()
+bool ZTLocalRecordOperator::ticketsNow(Tickets& tickets, bool wait)
 {
-    Tickets tickets;
-    QMutexLocker lock(table()->mutex());
+    QMutex* rows = table()->mutex();
+    if (wait)
+        rows->lock();
+    else if (!rows->tryLock())
+        return false;
     for (ztChannelData* c : table()->channels()) {
         DeviceIteminfo* d = c ? c->getDevice() : nullptr;
         if (d && !tickets.contains(d))
             tickets.insert(d, DeviceTicket::of(d));
     }
-    return tickets;
+    rows->unlock();
+    return true;
 }
 
 void ZTLocalRecordOperator::requestPass()
 {
     if (!running() || m_passQueued.exchange(true))
         return; // one waits already
-    const Tickets tickets = ticketsNow();
+    // The worker's job holds the table now: the next request comes soon
+    // enough, and the main thread does not wait for a device's work.
+    Tickets tickets;
+    if (!ticketsNow(tickets, false)) {
+        m_passQueued = false;
+        return;
+    }
     m_pRecordThreadWrap->postWork([this, tickets] {
         m_passQueued = false;
         localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng();
@@ -148,7 +158,9 @@ void ZTLocalRecordOperator::RecordScheRun()
                 [this](const QString& path) { onDiskPathChange(path); });
     }
     // The pass itself is posted from the main thread, with the tickets of
-    // the devices it may call taken there.
+    // the devices it may call taken there. (A pass posted to a worker that
+    // stopped never ran.)
+    m_passQueued = false;
     m_pRecordThreadWrap->startWork(
         10000, [this] { QMetaObject::invokeMethod(this, [this] { requestPass(); }, Qt::QueuedConnection); }, true);
 }
@@ -647,7 +659,8 @@ void ZTLocalRecordOperator::onDiskPathChange(const QString& path)
 {
     // The stream opens of the pass belong on the recorder's worker.
     if (m_pRecordThreadWrap && m_pRecordThreadWrap->isThreadRun()) {
-        const Tickets tickets = ticketsNow();
+        Tickets tickets;
+        ticketsNow(tickets, true);
         m_pRecordThreadWrap->postWork([this, path, tickets] {
             m_passTickets = tickets; // the worker's own: only its jobs touch it
             folderChange(path);

@@ -139,9 +139,10 @@ private:
     // maybe in again): its file ends with its own range and the stream is
     // forgotten, nothing asked of any facade. True when it was.
     bool dropStreamOfGoneFacade(ztChannelData* channel);
-    // Main thread: the tickets of the table's devices, for a job it posts.
+    // Main thread: the tickets of the table's devices, for a job it posts;
+    // without wait, false when a job holds the table now.
     using Tickets = QHash<const DeviceIteminfo*, DeviceTicket>;
-    Tickets ticketsNow();
+    bool ticketsNow(Tickets& tickets, bool wait);
     void startRecord(ztChannelData* channel, devBase* dev);
 
     QMap<ztChannelData*, void*> m_streams;
