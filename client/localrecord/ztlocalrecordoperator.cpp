@@ -678,7 +678,8 @@ void ZTLocalRecordOperator::folderChange(const QString& path)
         QMutexLocker rows(table()->mutex());
         const QList<ztChannelData*> recorded = m_streams.keys();
         for (ztChannelData* c : recorded) {
-            // Stopped for want of room: what they wrote is no room to win.
+            // Stopped for want of room: what they wrote is never overwritten
+            // to make it.
             if (path.isEmpty())
                 keepForRoom(c);
             stopRecord(c, path.isEmpty() ? 5 : 2, false, true);
