@@ -86,6 +86,10 @@ QString ClientRun::report()
 {
     readMore();
     QString text = QStringLiteral("\n---- the program (%1): %2").arg(m_program, state());
+    // A sanitizer ends the program with exit code 1 after its report.
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        if (m_output.contains(QLatin1String(report)))
+            text += QStringLiteral(" (its output holds \"%1\")").arg(QLatin1String(report));
     if (!m_memory.isEmpty())
         text += QStringLiteral("; memory at the last look: ") + m_memory;
     // A program that hangs (also one stuck in a sanitizer's report): where
