@@ -218,8 +218,10 @@ bool ztLocalDiskMng::delOldVideoFile(QList<ZTLocalRecordFileInfo*>& candidates, 
     // it grows) or stopped for want of room, and a file its player could
     // not finish (its journal beside it, until our reader completes it).
     ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
-    const auto open = [recorder](const ZTLocalRecordFileInfo* f) {
-        return f->EndTime.isNull() || f->StartTime.isNull() || (recorder && recorder->isKept(f->filePath)) ||
+    const QSet<QString> notToTake = recorder ? recorder->keptFiles() : QSet<QString>();
+    const auto open = [&notToTake](const ZTLocalRecordFileInfo* f) {
+        return f->EndTime.isNull() || f->StartTime.isNull() ||
+               notToTake.contains(QDir::cleanPath(slashed(f->filePath))) ||
                QFileInfo::exists(f->filePath + QStringLiteral(".journal"));
     };
     if (mode == 0) {

@@ -627,23 +627,20 @@ QStringList ZTLocalRecordOperator::filesOf(const OpenFile& f)
     return QStringList{f.path} + splitParts(f.path);
 }
 
-bool ZTLocalRecordOperator::isKept(const QString& path)
+QSet<QString> ZTLocalRecordOperator::keptFiles()
 {
-    const QString p = QDir::cleanPath(path);
     QMutexLocker lock(table()->mutex());
-    if (m_keptForRoom.contains(p))
-        return true;
+    QSet<QString> kept = m_keptForRoom;
     for (const OpenFile& f : qAsConst(m_files)) {
         // The file until its first split part is indexed, then the last part
         // indexed (the one written) and any the player began since.
-        if (f.parts == 0 && QDir::cleanPath(f.path) == p)
-            return true;
+        if (f.parts == 0)
+            kept.insert(QDir::cleanPath(f.path));
         const QStringList parts = splitParts(f.path);
         for (int i = qMax(0, f.parts - 1); i < parts.size(); ++i)
-            if (QDir::cleanPath(parts.at(i)) == p)
-                return true;
+            kept.insert(QDir::cleanPath(parts.at(i)));
     }
-    return false;
+    return kept;
 }
 
 void ZTLocalRecordOperator::keepForRoom(ztChannelData* channel)

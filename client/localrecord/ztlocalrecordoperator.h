@@ -62,10 +62,10 @@ public:
     // (its device may be gone); the caller holds the table's mutex.
     void forgetChannel(ztChannelData* channel);
     bool isRecord();
-    // Whether the recorder is writing this file or a part of it now, or
-    // stopped writing it for want of room and no folder has had room since:
-    // the disk manager never overwrites such a file.
-    bool isKept(const QString& path);
+    // The files the recorder is writing now (or a part of), and those it
+    // stopped writing for want of room while no folder has had room since
+    // (clean paths): the disk manager never overwrites them.
+    QSet<QString> keptFiles();
 
     // Under the table's mutex (tests and the page).
     bool hasStream(ztChannelData* channel) const { return m_streams.contains(channel); }
