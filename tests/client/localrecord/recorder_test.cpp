@@ -1156,6 +1156,9 @@ TEST_F(Recorder, WorkOnItsWorkerWhileTheDeviceLogsOutUsesNoFreedFacade)
         d->logout();
         loggedOut = true;
         ASSERT_TRUE(clienttest::waitFor(stopped, 20000));
+        // The old facade goes once the worker's stop has let it go, before
+        // the device logs in anew.
+        ASSERT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }, 20000));
         d->login(false, true, QString());
         ASSERT_TRUE(sim.online());
         emit ztLocalDiskMng::getInstance()->diskPathChange(records.path());
