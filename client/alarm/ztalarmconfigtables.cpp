@@ -6,6 +6,7 @@
 #include "ztchannelalarmstrategy.h"
 #include "ztsqlstatement.h"
 
+#include <QDebug>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -94,9 +95,18 @@ bool ZTAlarmConfigStrategyTable::delAlarmConfigStrateg(ZTAlarmConfigStrategy* st
     alarmDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db || !db->isOpen() || !ztDataBase::beginTransaction(db))
             return;
-        ztSqlStatement::run(db, QStringLiteral("DELETE FROM TChannelAlarmStrategy WHERE StrategyID = ?"), {id});
-        ztSqlStatement::run(db, QStringLiteral("DELETE FROM TAlarmConfig WHERE StrategyID = ?"), {id});
-        ztSqlStatement::run(db, QStringLiteral("DELETE FROM TAlarmConfigStrategy WHERE ID = ?"), {id});
+        // The first that fails ends it: a failure may have ended the
+        // transaction already (a trigger's ROLLBACK, a full disk), and a
+        // statement after it would be stored on its own.
+        for (const char* sql : {"DELETE FROM TChannelAlarmStrategy WHERE StrategyID = ?",
+                                "DELETE FROM TAlarmConfig WHERE StrategyID = ?",
+                                "DELETE FROM TAlarmConfigStrategy WHERE ID = ?"}) {
+            if (!ztSqlStatement::run(db, QString::fromLatin1(sql), {id})) {
+                qWarning() << "alarm strategy" << id << "not deleted:" << sql;
+                ztDataBase::rollbackTransaction(db);
+                return;
+            }
+        }
         ok = ztDataBase::commitTransaction(db);
     });
     return ok;

@@ -52,6 +52,7 @@ widget_localplayback_downloadrecord_file::~widget_localplayback_downloadrecord_f
     m_pTable->setModel(nullptr);
     delete m_pModel;
     delete m_pDelegate;
+    qDeleteAll(m_files);
     Model_ServiceLocator::setPlaybackVideoPath(QString());
 }
 
@@ -73,8 +74,15 @@ void widget_localplayback_downloadrecord_file::SetChannelInfo(ztChannelData* cha
                                                               QList<ZTLocalRecordFileInfo*> files)
 {
     m_pChannel = channel;
-    m_files = files;
-    m_pModel->setRecfileInfo(files);
+    // Copies of the dialog's own: the window replaces its list (a search
+    // that comes back) while the dialog is open.
+    const QList<ZTLocalRecordFileInfo*> old = m_files;
+    m_files.clear();
+    for (const ZTLocalRecordFileInfo* f : files)
+        if (f)
+            m_files << new ZTLocalRecordFileInfo(*f);
+    m_pModel->setRecfileInfo(m_files);
+    qDeleteAll(old);
     m_pLabTitle->setText(channel ? channel->itemName() : QString());
 }
 
@@ -113,7 +121,12 @@ void widget_localplayback_downloadrecord_file::downloadFile()
     Model_ServiceLocator::setPlaybackVideoPath(m_strFolder);
     showRunning(true);
     m_bStopAsked = false;
-    const QList<int> rows = m_pModel->getChkFileLs();
+    // The thread gets its own copy of the rows' files: the table's lists
+    // belong to this thread, which changes them while the copy runs.
+    QList<QPair<int, QString>> rows;
+    for (int row : m_pModel->getChkFileLs())
+        if (row < m_pModel->rowCount())
+            rows << qMakePair(row, m_pModel->sourceOf(row));
     const QString folder = m_strFolder;
     m_pThread = QThread::create([this, rows, folder] { Startdownload(rows, folder); });
     connect(m_pThread, &QThread::finished, this, [this] {
@@ -161,20 +174,23 @@ int widget_localplayback_downloadrecord_file::copyInto(const QString& source, co
     return CopyDone;
 }
 
-void widget_localplayback_downloadrecord_file::Startdownload(QList<int> rows, QString folder)
+void widget_localplayback_downloadrecord_file::Startdownload(QList<QPair<int, QString>> rows, QString folder)
 {
-    for (int row : rows) {
+    for (const auto& job : rows) {
+        const int row = job.first;
         // After a stop no further row starts.
         if (m_bStopAsked)
             break;
-        if (row >= m_pModel->rowCount() || m_pModel->stateOf(row) != 1)
+        // A row unchecked meanwhile is left (its state is read under the
+        // model's lock).
+        if (m_pModel->stateOf(row) != 1)
             continue;
         QMetaObject::invokeMethod(this, [this, row] {
             m_nCurRow = row;
             m_bExporting = true;
             m_pHeaderBox->blockSignals(true);
         }, Qt::QueuedConnection);
-        const QString source = m_pModel->sourceOf(row);
+        const QString source = job.second;
         const QString target = targetOf(folder, source);
         const int outcome = copyInto(source, target);
         QMetaObject::invokeMethod(this, [this, row, source, target, outcome] {

@@ -48,7 +48,8 @@ public slots:
 
 private:
     void CreateConnection();
-    void Startdownload(QList<int> rows, QString folder);
+    // On the copy thread: the rows and their files as the export began.
+    void Startdownload(QList<QPair<int, QString>> rows, QString folder);
     void rowCopied(int row, const QString& path);
     enum CopyOutcome { CopyDone, CopySameFile, CopyFailed };
     // Copies one file whole to the target; never touches the source.
@@ -57,7 +58,7 @@ private:
     void runEnded();
 
     QPointer<ztChannelData> m_pChannel;
-    QList<ZTLocalRecordFileInfo*> m_files;
+    QList<ZTLocalRecordFileInfo*> m_files; // copies of the window's rows, owned
     ZTLoDownloadFileModel* m_pModel = nullptr;
     ZTLoDownloadFileDelegate* m_pDelegate = nullptr;
     QThread* m_pThread = nullptr;

@@ -129,7 +129,10 @@ void ZTLoDownloadFileModel::setRecfileInfo(QList<ZTLocalRecordFileInfo*> files)
     for (ZTLocalRecordFileInfo* f : m_files) {
         m_paths << QLatin1String(kNoPath);
     }
-    m_states.fill(0, m_files.size());
+    {
+        QMutexLocker lock(&m_stateLock); // the export's thread reads the states
+        m_states.fill(0, m_files.size());
+    }
     endResetModel();
 }
 

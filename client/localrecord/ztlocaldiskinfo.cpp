@@ -13,10 +13,22 @@
 
 namespace {
 
+// The folder, or the nearest parent of it that exists.
+QString existingFolder(const QString& path)
+{
+    QString p = QDir::cleanPath(path);
+    while (!p.isEmpty() && !QFileInfo::exists(p)) {
+        const int slash = p.lastIndexOf(QLatin1Char('/'));
+        p = slash > 0 ? p.left(slash) : (slash == 0 && p.size() > 1 ? QStringLiteral("/") : QString());
+    }
+    return p;
+}
+
 bool measure(const QString& path, quint64& total, quint64& avail)
 {
     struct statvfs st {};
-    if (path.isEmpty() || statvfs(QFile::encodeName(path).constData(), &st) != 0) {
+    const QString existing = path.isEmpty() ? QString() : existingFolder(path);
+    if (existing.isEmpty() || statvfs(QFile::encodeName(existing).constData(), &st) != 0) {
         qCDebug(ztDebugLog) << "ERROR: Call to GetDiskFreeSpaceEx() failed." << path;
         return false;
     }
@@ -64,13 +76,16 @@ QString ZTLocalDiskInfo::volumePrefix(const QString& path)
     return slash < 0 ? path : path.left(slash);
 }
 
+bool ZTLocalDiskInfo::makeFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    return QFileInfo(path).isDir() || (QDir().mkpath(path) && QFileInfo(path).isDir());
+}
+
 bool ZTLocalDiskInfo::isSystemDisk(const QString& path)
 {
-    QString p = QDir::cleanPath(path);
-    while (!p.isEmpty() && !QFileInfo::exists(p)) {
-        const int slash = p.lastIndexOf(QLatin1Char('/'));
-        p = slash > 0 ? p.left(slash) : (slash == 0 ? QStringLiteral("/") : QString());
-    }
+    const QString p = existingFolder(path);
     struct stat folder {}, root {};
     if (p.isEmpty() || stat(QFile::encodeName(p).constData(), &folder) != 0 || stat("/", &root) != 0)
         return false;

@@ -1,8 +1,9 @@
 // Space of the volume that holds a folder. Every query measures the folder
 // itself (statvfs follows it to the file system it lives on), so a disk
-// mounted below another folder is measured on its own; free space is what
-// an unprivileged writer may still use. A folder that cannot be measured
-// (gone, unreadable) has 0 MB.
+// mounted below another folder is measured on its own; a folder not made
+// yet is measured where it would be made (its nearest existing parent).
+// Free space is what an unprivileged writer may still use. A folder that
+// cannot be measured (unreadable) has 0 MB.
 #pragma once
 
 #include <QObject>
@@ -26,6 +27,9 @@ public:
     // The folder (or its nearest existing parent) lies on the file system
     // of the root folder.
     static bool isSystemDisk(const QString& path);
+    // Makes a missing folder (with its missing parents); whether it is a
+    // folder now.
+    static bool makeFolder(const QString& path);
 
     // The periodic check of the record folder of the settings (20 s); no
     // page starts it, the disk manager's scan does the checks of local

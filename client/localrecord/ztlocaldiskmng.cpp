@@ -1,6 +1,8 @@
 #include "ztlocaldiskmng.h"
 #include "ztdebuglog.h"
 
+#include "cxmllanguage.h"
+#include "model_msghelper.h"
 #include "localrecoperatmodel.h"
 #include "model_servicelocator.h"
 #include "ztappsettings.h"
@@ -51,6 +53,13 @@ ztLocalDiskMng* ztLocalDiskMng::getInstance()
     return mng;
 }
 
+ztLocalDiskMng::ztLocalDiskMng()
+{
+    // Said on the GUI thread, where the manager lives.
+    connect(this, &ztLocalDiskMng::saveFolderMissing, this,
+            [](const QString& path) { Msg().error(LoadStringFromID(10400).arg(path)); });
+}
+
 void ztLocalDiskMng::resetState()
 {
     qDeleteAll(m_overwrite);
@@ -63,6 +72,29 @@ void ztLocalDiskMng::resetState()
     m_outdatedTable.clear();
     m_scanCounter = 0;
     m_bEveryDirFull = false;
+    m_missingNow.clear();
+    m_missingTold.clear();
+    m_missingCurrent = nullptr;
+}
+
+void ztLocalDiskMng::checkSaveFolders()
+{
+    m_missingNow.clear();
+    m_missingCurrent = nullptr;
+    QStringList missingPaths;
+    for (const ZTSavePathInfo* r : ztLocalRecDiskModel::getInstance()->records()) {
+        if ((r->status != 1 && r->status != 2) || ZTLocalDiskInfo::makeFolder(r->path))
+            continue;
+        // Measured, a missing folder would read as full (or as its parent's
+        // volume): it is neither.
+        m_missingNow.append(r);
+        missingPaths.append(r->path);
+        if (!m_missingTold.contains(r->path)) {
+            qCDebug(ztDebugLog) << "save folder missing:" << r->path;
+            emit saveFolderMissing(r->path);
+        }
+    }
+    m_missingTold = missingPaths; // one that came back is told again when it goes
 }
 
 void ztLocalDiskMng::initDiskMng()
@@ -83,6 +115,12 @@ QString ztLocalDiskMng::getRecrodDir() const
 void ztLocalDiskMng::scanDisk()
 {
     QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+    checkSaveFolders();
+    // A current folder that is missing hands over to the next with room.
+    const auto takenOver = [this](const QString& next) {
+        if (m_missingCurrent && m_missingCurrent->path != next && m_missingCurrent->status == 2)
+            m_missingCurrent->status = 1;
+    };
     QStringList fullKeys;
     if (isEveryDirFull(fullKeys)) {
         const bool removed = isNeedDelOldFile(fullKeys) && delOldVideoFile(m_overwrite, m_overwriteIds, m_overwriteTable);
@@ -101,9 +139,11 @@ void ztLocalDiskMng::scanDisk()
                 getNextDir(next);
             if (!next.isEmpty()) {
                 m_bEveryDirFull = false;
+                takenOver(next);
                 emit diskPathChange(next);
             }
         } else if (currentFull && getNextDir(next)) {
+            takenOver(next);
             emit diskPathChange(next);
         }
         if (isNeedDelOutDateFile())
@@ -120,6 +160,8 @@ bool ztLocalDiskMng::isEveryDirFull(QStringList& fullKeys)
     for (ZTSavePathInfo* r : ztLocalRecDiskModel::getInstance()->records()) {
         if (r->status == 3 && r->path.isEmpty())
             continue; // an other folder that is not set
+        if (missing(r))
+            continue; // not used, not full
         const quint64 free = ZTLocalDiskInfo::getDiskFreeSpace(r->path);
         if (r->status == 1 || r->status == 2) {
             ++enabled;
@@ -171,9 +213,17 @@ bool ztLocalDiskMng::delOldVideoFile(QList<ZTLocalRecordFileInfo*>& candidates, 
     bool todayTable = false;
     int taken = 0;
     QList<ZTLocalRecordFileInfo*> kept;
-    // A row without times is a file being written (or not repaired yet):
-    // it is never deleted.
-    const auto open = [](const ZTLocalRecordFileInfo* f) { return f->EndTime.isNull() || f->StartTime.isNull(); };
+    // Never deleted: a row without times (a file being written, or not
+    // repaired yet), a file the recorder writes (indexed with times while
+    // it grows) or stopped for want of room, and a file its player could
+    // not finish (its journal beside it, until our reader completes it).
+    ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
+    const QSet<QString> notToTake = recorder ? recorder->keptFiles() : QSet<QString>();
+    const auto open = [&notToTake](const ZTLocalRecordFileInfo* f) {
+        return f->EndTime.isNull() || f->StartTime.isNull() ||
+               notToTake.contains(QDir::cleanPath(slashed(f->filePath))) ||
+               QFileInfo::exists(f->filePath + QStringLiteral(".journal"));
+    };
     if (mode == 0) {
         const QDate day = QDate::fromString(table.section(QLatin1Char('_'), 1), QStringLiteral("yyyyMMdd"));
         todayTable = day.isValid() && day == today();
@@ -291,8 +341,17 @@ bool ztLocalDiskMng::isCurSelDirFull()
 {
     m_scanCounter = (m_scanCounter + 1) % 3;
     bool curFull = false;
+    m_missingCurrent = nullptr;
     ztLocalRecDiskModel* model = ztLocalRecDiskModel::getInstance();
     for (ZTSavePathInfo* r : model->records()) {
+        if (missing(r)) {
+            r->hasSpace = false;
+            if (r->status == 2) {
+                m_missingCurrent = r;
+                curFull = true;
+            }
+            continue;
+        }
         const quint64 free = ZTLocalDiskInfo::getDiskFreeSpace(r->path);
         if (m_scanCounter == 0)
             r->free = free;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class ZTLocalRecordFileInfo;
+struct ZTSavePathInfo;
 class ztDiskWorkThreadWrap;
 
 class ztLocalDiskMng : public QObject
@@ -49,9 +50,16 @@ public:
 signals:
     void diskFullReq(const QString& path);
     void diskPathChange(const QString& path);
+    // An enabled save folder is missing and cannot be made; once each time
+    // it goes missing.
+    void saveFolderMissing(const QString& path);
 
 private:
-    ztLocalDiskMng() = default;
+    ztLocalDiskMng();
+    // Makes the enabled save folders that are missing; those that cannot be
+    // made are neither full nor used until they can, and are told once.
+    void checkSaveFolders();
+    bool missing(const ZTSavePathInfo* r) const { return m_missingNow.contains(r); }
     // The folder that holds the day folder of a recording.
     static QString saveFolderOf(const QString& filePath);
 
@@ -65,4 +73,10 @@ private:
     // Every save folder was full at the last scan (and nothing could be
     // freed): recording was told once and waits for room.
     bool m_bEveryDirFull = false;
+    // The enabled folders missing at this scan, and the paths told missing.
+    QList<const ZTSavePathInfo*> m_missingNow;
+    QStringList m_missingTold;
+    // The current folder, missing at this scan (it stays current until
+    // another folder takes over).
+    ZTSavePathInfo* m_missingCurrent = nullptr;
 };

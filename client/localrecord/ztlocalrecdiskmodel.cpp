@@ -73,6 +73,10 @@ void ztLocalRecDiskModel::initSaveVideoPath()
         // A drive that is gone takes its folder out of the list.
         if (!QFileInfo::exists(ZTLocalDiskInfo::volumePrefix(e.path) + QStringLiteral("//")))
             continue;
+        // A folder in use that is missing is made here, so that its volume
+        // is what the table shows.
+        if (e.status == 1 || e.status == 2)
+            ZTLocalDiskInfo::makeFolder(e.path);
         ZTSavePathInfo* r = makeRecord(e.path, e.status);
         r->reserve = e.reservedSize;
         r->reserveText = e.retainSize;

@@ -21,6 +21,7 @@
 #include "ztlocalrecordstrategy.h"
 #include "zttimescale.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <chrono>
 
@@ -91,10 +93,61 @@ bool ZTLocalRecordOperator::running() const
     return m_pRecordThreadWrap && m_pRecordThreadWrap->isThreadRun();
 }
 
-devBase* ZTLocalRecordOperator::facadeOf(ztChannelData* channel) const
+DeviceHold ZTLocalRecordOperator::holdOf(ztChannelData* channel) const
 {
     DeviceIteminfo* d = channel ? channel->getDevice() : nullptr;
-    return d ? d->facade() : nullptr;
+    if (!d)
+        return DeviceHold();
+    // A logout or an edit frees a facade on the main thread at once: only
+    // there may the device's own pointer be read.
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        return DeviceTicket::of(d).hold();
+    return m_passTickets.value(d).hold();
+}
+
+DeviceHold ZTLocalRecordOperator::streamHold(ztChannelData* channel) const
+{
+    return m_streamTickets.value(channel).hold();
+}
+
+bool ZTLocalRecordOperator::ticketsNow(Tickets& tickets, bool wait)
+{
+    QMutex* rows = table()->mutex();
+    if (wait)
+        rows->lock();
+    else if (!rows->tryLock())
+        return false;
+    for (ztChannelData* c : table()->channels()) {
+        DeviceIteminfo* d = c ? c->getDevice() : nullptr;
+        if (d && !tickets.contains(d))
+            tickets.insert(d, DeviceTicket::of(d));
+    }
+    rows->unlock();
+    return true;
+}
+
+void ZTLocalRecordOperator::requestPass()
+{
+    if (!running() || m_passQueued.exchange(true))
+        return; // one waits already
+    // The worker's job holds the table now: the next request comes soon
+    // enough, and the main thread does not wait for a device's work.
+    Tickets tickets;
+    if (!ticketsNow(tickets, false)) {
+        m_passQueued = false;
+        return;
+    }
+    m_pRecordThreadWrap->postWork([this, tickets] {
+        m_passQueued = false;
+        localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng();
+        if (!mng)
+            return;
+        QMutexLocker strategies(mng->mutex());
+        QMutexLocker rows(table()->mutex());
+        // Kept for the jobs posted after it (a stale ticket holds nothing).
+        m_passTickets = tickets;
+        RecordScheManger();
+    });
 }
 
 void ZTLocalRecordOperator::RecordScheRun()
@@ -104,17 +157,12 @@ void ZTLocalRecordOperator::RecordScheRun()
         connect(ztLocalDiskMng::getInstance(), &ztLocalDiskMng::diskPathChange, m_pRecordThreadWrap,
                 [this](const QString& path) { onDiskPathChange(path); });
     }
+    // The pass itself is posted from the main thread, with the tickets of
+    // the devices it may call taken there. (A pass posted to a worker that
+    // stopped never ran.)
+    m_passQueued = false;
     m_pRecordThreadWrap->startWork(
-        10000,
-        [this] {
-            localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng();
-            if (!mng)
-                return;
-            QMutexLocker strategies(mng->mutex());
-            QMutexLocker rows(table()->mutex());
-            RecordScheManger();
-        },
-        true);
+        10000, [this] { QMetaObject::invokeMethod(this, [this] { requestPass(); }, Qt::QueuedConnection); }, true);
 }
 
 void ZTLocalRecordOperator::RecordScheManger()
@@ -132,7 +180,7 @@ void ZTLocalRecordOperator::RecordScheManger()
             emit localRecordStatusChanegeReq(c, 11);
             continue;
         }
-        dropStreamOfGoneFacade(c, facadeOf(c));
+        dropStreamOfGoneFacade(c);
         if (c->m_bPlanStart && m_bDiskFull) {
             // They keep their wish to record; a folder with room resumes them.
             emit localRecordStatusChanegeReq(c, 5);
@@ -168,18 +216,29 @@ int ZTLocalRecordOperator::checkChannelNeedStartOrStopRecord(quint64 strategyId)
 
 void ZTLocalRecordOperator::startRecord(ztChannelData* channel)
 {
+    const DeviceHold dev = holdOf(channel);
+    startRecord(channel, dev.facade());
+}
+
+void ZTLocalRecordOperator::startRecord(ztChannelData* channel, devBase* dev)
+{
     DeviceIteminfo* d = channel->getDevice();
-    devBase* dev = facadeOf(channel);
-    if (!d || !dev)
+    // An open stream is recorded on its own facade (the pass dropped the
+    // streams of gone ones); a new one needs the device's.
+    const bool streaming = m_streams.contains(channel);
+    if (!d || (!dev && !streaming))
         return;
     if (d->getChState(int(channel->m_chNo)) != 2) {
         emit localRecordStatusChanegeReq(channel, 3);
         return;
     }
-    if (m_streams.contains(channel))
-        record(dev, channel);
-    else
+    if (streaming) {
+        const DeviceHold own = streamHold(channel);
+        if (own)
+            record(own.facade(), channel);
+    } else {
         getPreviewStream(dev, channel);
+    }
 }
 
 void ZTLocalRecordOperator::getPreviewStream(devBase* dev, ztChannelData* channel)
@@ -203,13 +262,13 @@ void ZTLocalRecordOperator::getPreviewStream(devBase* dev, ztChannelData* channe
         return;
     }
     m_streams.insert(channel, handle);
-    m_streamFacades.insert(channel, dev->serial());
+    m_streamTickets.insert(channel, DeviceTicket(dev));
     record(dev, channel);
 }
 
-bool ZTLocalRecordOperator::dropStreamOfGoneFacade(ztChannelData* channel, devBase* dev)
+bool ZTLocalRecordOperator::dropStreamOfGoneFacade(ztChannelData* channel)
 {
-    if (!m_streams.contains(channel) || (dev && m_streamFacades.value(channel) == dev->serial()))
+    if (!m_streams.contains(channel) || m_streamTickets.value(channel).alive())
         return false;
     // The old facade's logout ended the session; its handle, handed to the
     // new facade, could name another caller's session that took its address
@@ -224,7 +283,7 @@ bool ZTLocalRecordOperator::dropStreamOfGoneFacade(ztChannelData* channel, devBa
     m_startResults.remove(channel);
     m_files.remove(channel);
     m_streams.remove(channel);
-    m_streamFacades.remove(channel);
+    m_streamTickets.remove(channel);
     return true;
 }
 
@@ -290,7 +349,7 @@ void ZTLocalRecordOperator::record(devBase* dev, ztChannelData* channel)
         emit localRecordStatusChanegeReq(channel, 4);
         m_startResults.remove(channel);
         m_streams.remove(channel);
-        m_streamFacades.remove(channel);
+        m_streamTickets.remove(channel);
         dev->stopPreview(handle);
         return;
     }
@@ -315,15 +374,22 @@ void ZTLocalRecordOperator::writeTimes(ztChannelData* channel, const OpenFile& f
         return;
     }
     // No span from the player (its session went, nothing came back): the
-    // file's own range; a file stopped in order with nothing to play goes,
-    // with its row.
+    // file's own range. A file that holds nothing goes, with its row; one
+    // that holds what could not be finished (a full disk, a drive gone)
+    // keeps its row without times, and the start-up repair reads it.
     const QString written = file.current.isEmpty() ? file.path : file.current;
     if ((begin == 0 || end == 0) && !fileSpan(written, begin, end)) {
-        if (index->discardOpenFile(channel))
+        if (!holdsWhatWasWritten(written) && index->discardOpenFile(channel))
             QFile::remove(written);
         return;
     }
     defer ? index->addStopFiles(channel, begin, end) : index->updateVideoTimes(channel, begin, end);
+}
+
+bool ZTLocalRecordOperator::holdsWhatWasWritten(const QString& path)
+{
+    // The player's journal beside a file it could not finish.
+    return QFileInfo(path).size() > 0 || QFileInfo(path + QStringLiteral(".journal")).size() > 0;
 }
 
 bool ZTLocalRecordOperator::fileSpan(const QString& path, quint64& beginUs, quint64& endUs)
@@ -421,7 +487,8 @@ bool ZTLocalRecordOperator::stalled(ztChannelData* channel)
 void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
 {
     void* handle = m_streams.value(channel, nullptr);
-    devBase* dev = facadeOf(channel);
+    const DeviceHold held = streamHold(channel);
+    devBase* dev = held.facade();
     if (!handle || !m_files.contains(channel) || !dev)
         return;
     followSplitParts(channel, false);
@@ -483,9 +550,10 @@ void ZTLocalRecordOperator::stopRecord(ztChannelData* channel, int status, bool 
 {
     if (!channel)
         return;
-    devBase* dev = facadeOf(channel);
-    if (dropStreamOfGoneFacade(channel, dev))
+    if (dropStreamOfGoneFacade(channel))
         return;
+    const DeviceHold held = streamHold(channel);
+    devBase* dev = held.facade();
     void* handle = m_streams.value(channel, nullptr);
     const bool started = m_startResults.contains(channel) && m_startResults.value(channel) == 0;
     if (handle && started && dev) {
@@ -499,7 +567,7 @@ void ZTLocalRecordOperator::stopRecord(ztChannelData* channel, int status, bool 
     }
     m_startResults.remove(channel);
     m_files.remove(channel);
-    m_streamFacades.remove(channel);
+    m_streamTickets.remove(channel);
     if (handle && dev)
         dev->stopPreview(handle);
 }
@@ -532,13 +600,13 @@ void ZTLocalRecordOperator::InsertNewRow(ztChannelData* channel, int status)
 void ZTLocalRecordOperator::removeChIdsMap(ztChannelData* channel)
 {
     m_streams.remove(channel);
-    m_streamFacades.remove(channel);
+    m_streamTickets.remove(channel);
 }
 
 void ZTLocalRecordOperator::forgetChannel(ztChannelData* channel)
 {
     m_streams.remove(channel);
-    m_streamFacades.remove(channel);
+    m_streamTickets.remove(channel);
     m_files.remove(channel);
     m_startResults.remove(channel);
 }
@@ -554,11 +622,47 @@ bool ZTLocalRecordOperator::isRecord()
     return false;
 }
 
+QStringList ZTLocalRecordOperator::filesOf(const OpenFile& f)
+{
+    return QStringList{f.path} + splitParts(f.path);
+}
+
+QSet<QString> ZTLocalRecordOperator::keptFiles()
+{
+    QMutexLocker lock(table()->mutex());
+    QSet<QString> kept = m_keptForRoom;
+    for (const OpenFile& f : qAsConst(m_files)) {
+        // The file until its first split part is indexed, then the last part
+        // indexed (the one written) and any the player began since.
+        if (f.parts == 0)
+            kept.insert(QDir::cleanPath(f.path));
+        const QStringList parts = splitParts(f.path);
+        for (int i = qMax(0, f.parts - 1); i < parts.size(); ++i)
+            kept.insert(QDir::cleanPath(parts.at(i)));
+    }
+    return kept;
+}
+
+void ZTLocalRecordOperator::keepForRoom(ztChannelData* channel)
+{
+    auto it = m_files.constFind(channel);
+    if (it == m_files.constEnd())
+        return;
+    for (const QString& f : filesOf(*it))
+        m_keptForRoom.insert(QDir::cleanPath(f));
+}
+
 void ZTLocalRecordOperator::onDiskPathChange(const QString& path)
 {
     // The stream opens of the pass belong on the recorder's worker.
-    if (m_pRecordThreadWrap && m_pRecordThreadWrap->isThreadRun())
-        m_pRecordThreadWrap->postWork([this, path] { folderChange(path); });
+    if (m_pRecordThreadWrap && m_pRecordThreadWrap->isThreadRun()) {
+        Tickets tickets;
+        ticketsNow(tickets, true);
+        m_pRecordThreadWrap->postWork([this, path, tickets] {
+            m_passTickets = tickets; // the worker's own: only its jobs touch it
+            folderChange(path);
+        });
+    }
 }
 
 void ZTLocalRecordOperator::folderChange(const QString& path)
@@ -570,10 +674,15 @@ void ZTLocalRecordOperator::folderChange(const QString& path)
         QMutexLocker strategies(mng->mutex());
         QMutexLocker rows(table()->mutex());
         const QList<ztChannelData*> recorded = m_streams.keys();
-        for (ztChannelData* c : recorded)
+        for (ztChannelData* c : recorded) {
+            // Stopped for want of room: what they wrote is never overwritten
+            // to make it.
+            if (path.isEmpty())
+                keepForRoom(c);
             stopRecord(c, path.isEmpty() ? 5 : 2, false, true);
+        }
         m_streams.clear();
-        m_streamFacades.clear();
+        m_streamTickets.clear();
         if (ZTLocalRecordFileInfosMng* index = fileIndex())
             index->saveStopFile();
         if (path.isEmpty()) {
@@ -593,6 +702,15 @@ void ZTLocalRecordOperator::folderChange(const QString& path)
             m_bDiskFull = false;
             emit diskFullChanged(false);
         }
+        // With room again the files cut by the full disk are finished: our
+        // reader completes a file its player could not (and drops its
+        // journal); from now on they are recordings like the others.
+        for (const QString& kept : qAsConst(m_keptForRoom)) {
+            quint64 begin = 0, end = 0;
+            if (QFileInfo::exists(kept + QStringLiteral(".journal")))
+                fileSpan(kept, begin, end);
+        }
+        m_keptForRoom.clear();
         RecordScheManger();
     }
     QMetaObject::invokeMethod(ztLocalRecDiskModel::getInstance(), [] {
@@ -603,12 +721,16 @@ void ZTLocalRecordOperator::folderChange(const QString& path)
 
 void ZTLocalRecordOperator::closeFailedFile(ztChannelData* channel)
 {
-    devBase* dev = facadeOf(channel);
-    if (dropStreamOfGoneFacade(channel, dev))
+    if (dropStreamOfGoneFacade(channel))
         return;
+    const DeviceHold held = streamHold(channel);
+    devBase* dev = held.facade();
     void* handle = m_streams.value(channel, nullptr);
     if (!handle || !dev || !m_files.contains(channel))
         return;
+    // A write that failed (a full disk, a drive gone): what the file holds
+    // stays until a folder has room again.
+    keepForRoom(channel);
     ZTRecordParam param;
     dev->stopRecordEx(handle, param);
     followSplitParts(channel, true);

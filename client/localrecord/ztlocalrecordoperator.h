@@ -11,7 +11,14 @@
 #include <QObject>
 
 #include "ztchanneldata.h"
+#include "ztdevicejob.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <atomic>
+
+class DeviceIteminfo;
 class devBase;
 class ztDiskWorkThreadWrap;
 
@@ -23,6 +30,9 @@ public:
 
     void RecordScheRun();
     bool running() const;
+    // Main thread: takes the devices' tickets and posts one schedule pass to
+    // the worker (the worker's timer asks for one every 10 s).
+    void requestPass();
     // One schedule pass; the caller holds the strategy manager's mutex and
     // the record channel table's mutex.
     void RecordScheManger();
@@ -38,6 +48,9 @@ public:
     // The end time in a file-time reply: "end time millisecond", else
     // "end time" (UTC text); false when neither reads.
     static bool endTimeFromReply(const QByteArray& reply, QDateTime& end);
+    // Whether a file the player stopped holds anything: bytes, or the
+    // journal of what it could not finish.
+    static bool holdsWhatWasWritten(const QString& path);
     // A closed file's own time range (microseconds), read by the player.
     static bool fileSpan(const QString& path, quint64& beginUs, quint64& endUs);
     static QString getFileName(ztChannelData* channel, QDateTime time, QString savePath);
@@ -49,6 +62,10 @@ public:
     // (its device may be gone); the caller holds the table's mutex.
     void forgetChannel(ztChannelData* channel);
     bool isRecord();
+    // The files the recorder is writing now (or a part of), and those it
+    // stopped writing for want of room while no folder has had room since
+    // (clean paths): the disk manager never overwrites them.
+    QSet<QString> keptFiles();
 
     // Under the table's mutex (tests and the page).
     bool hasStream(ztChannelData* channel) const { return m_streams.contains(channel); }
@@ -108,16 +125,36 @@ private:
     // stays; the next pass starts a new file where the disk manager points.
     void closeFailedFile(ztChannelData* channel);
     void writeTimes(ztChannelData* channel, const OpenFile& file, quint64 begin, quint64 end, bool defer);
-    devBase* facadeOf(ztChannelData* channel) const;
-    // A stream opened on a facade the channel no longer has (its device
-    // logged out, and maybe in again): its file ends with its own range and
-    // the stream is forgotten, nothing asked of any facade. True when it was.
-    bool dropStreamOfGoneFacade(ztChannelData* channel, devBase* dev);
+    // The file of a recording and the parts the player split from it.
+    static QStringList filesOf(const OpenFile& f);
+    // The channel's open file and its parts join the files kept for room.
+    void keepForRoom(ztChannelData* channel);
+    // The channel's device's facade as the job found it: on the main thread
+    // the device's own; on the worker the ticket the main thread took when
+    // it posted the job.
+    DeviceHold holdOf(ztChannelData* channel) const;
+    // The facade the channel's stream was opened on (false once it is gone).
+    DeviceHold streamHold(ztChannelData* channel) const;
+    // A stream opened on a facade that is gone (its device logged out, and
+    // maybe in again): its file ends with its own range and the stream is
+    // forgotten, nothing asked of any facade. True when it was.
+    bool dropStreamOfGoneFacade(ztChannelData* channel);
+    // Main thread: the tickets of the table's devices, for a job it posts;
+    // without wait, false when a job holds the table now.
+    using Tickets = QHash<const DeviceIteminfo*, DeviceTicket>;
+    bool ticketsNow(Tickets& tickets, bool wait);
+    void startRecord(ztChannelData* channel, devBase* dev);
 
     QMap<ztChannelData*, void*> m_streams;
-    // The serial of the facade each stream was opened on: a handle means
-    // something to that facade only.
-    QMap<ztChannelData*, quint64> m_streamFacades;
+    // The facade each stream was opened on: a handle means something to
+    // that facade only.
+    QMap<ztChannelData*, DeviceTicket> m_streamTickets;
+    // The tickets the running worker job was posted with.
+    Tickets m_passTickets;
+    // Files stopped for want of room (a full disk, a failed write), until a
+    // folder has room again.
+    QSet<QString> m_keptForRoom;
+    std::atomic<bool> m_passQueued{false};
     QMap<ztChannelData*, OpenFile> m_files;
     QMap<ztChannelData*, int> m_startResults;
     bool m_bDiskFull = false;

@@ -1004,6 +1004,53 @@ TEST_F(AlarmStrategies, FirstFillFailedStoresDeletionPaddingAndBindings)
     EXPECT_EQ(mng->rows().size(), 7);
 }
 
+// A deletion whose statement fails, in each of its three tables and in each
+// way SQLite ends a trigger: nothing of the strategy goes (its row, its
+// rows, its bindings), the list keeps it and "Delete failed." is said. A
+// trigger's ROLLBACK ends the whole transaction at once: a statement run
+// after it would be stored on its own.
+TEST_F(AlarmStrategies, ADeletionWithAFailedStatementLeavesEverythingAndSaysSo)
+{
+    ZTAlarmConfigModelMng* mng = ZTAlarmConfigModelMng::getAlarmConfigModelMng();
+    ZTAlarmConfigStrategy* kept = mng->addAlarmConfigStrategy(QStringLiteral("kept"));
+    ASSERT_NE(kept, nullptr);
+    const quint64 id = kept->ID;
+    db.sqlite3Alarm(QStringLiteral("INSERT INTO TChannelAlarmStrategy (ChannelID, StrategyID) VALUES (6102, %1), "
+                                   "(6103, %1);")
+                        .arg(id));
+    const QString counts = QStringLiteral("SELECT (SELECT COUNT(*) FROM TAlarmConfigStrategy WHERE ID=%1)||' '||"
+                                          "(SELECT COUNT(*) FROM TAlarmConfig WHERE StrategyID=%1)||' '||"
+                                          "(SELECT COUNT(*) FROM TChannelAlarmStrategy WHERE StrategyID=%1);")
+                               .arg(id);
+    ASSERT_EQ(sql(counts), "1 4 2");
+    const int position = mng->strategies().indexOf(kept);
+    ASSERT_GE(position, 0);
+    struct Case {
+        const char* table;
+        const char* how;
+    } cases[] = {
+        {"TChannelAlarmStrategy", "ROLLBACK"}, {"TAlarmConfig", "ROLLBACK"}, {"TAlarmConfigStrategy", "ROLLBACK"},
+        {"TChannelAlarmStrategy", "ABORT"},    {"TAlarmConfig", "FAIL"},     {"TAlarmConfigStrategy", "ABORT"},
+    };
+    zt_fake::PopupSpy popups;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.how);
+        db.sqlite3Alarm(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON %1 BEGIN SELECT RAISE(%2, 'no'); END;")
+                            .arg(QLatin1String(c.table), QLatin1String(c.how)));
+        popups.clear();
+        EXPECT_FALSE(mng->delAlarmConfigStrategy(position));
+        EXPECT_TRUE(popups.showedText(55));
+        EXPECT_EQ(sql(counts), "1 4 2") << "nothing of it went";
+        ASSERT_EQ(mng->strategies().value(position), kept) << "the list keeps it";
+        EXPECT_EQ(mng->getAlarmConfig(position).size(), 4);
+        db.sqlite3Alarm("DROP TRIGGER refuse;");
+    }
+    // And once nothing refuses, all of it goes.
+    EXPECT_TRUE(mng->delAlarmConfigStrategy(position));
+    EXPECT_EQ(sql(counts), "0 0 0");
+    EXPECT_EQ(mng->SearchAlarmStrategyById(id), nullptr);
+}
+
 // ------------------------------------------------------------------------------- the delegate
 
 TEST(AlarmConfigDelege, BothKindsPressReleaseDoubleClickKeysAndDisabledItems)

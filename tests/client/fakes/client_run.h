@@ -1,5 +1,10 @@
 // The real program, run from an AppFolder (and on an XServer when one is
-// given), with its diagnostic output collected.
+// given), with its diagnostic output collected. When the test that ran it
+// has failed, the run tells what it left as it goes: how the program ended
+// (still running, its exit code, or the signal that ended it and whether
+// the test sent it), its memory at the last look, and the end of its
+// output (a sanitizer's report and stack among it), with the whole output
+// kept in a file of the test's output folder.
 #pragma once
 
 #include "app_folder.h"
@@ -36,9 +41,17 @@ public:
     QString output();
     int count(const QString& text);
     void kill();
+    // A signal from the test (a kill -9 the test means), told apart from
+    // one the program met on its own.
+    void sendSignal(int sig);
+    // How the run stands or ended, in a line.
+    QString state() const;
+    // The report above, whatever the test's outcome.
+    QString report();
 
 private:
     void readMore();
+    void lookAtMemory();
 
     QProcess m_process;
     QProcessEnvironment m_env;
@@ -48,6 +61,9 @@ private:
     QString m_workDir;
     QString m_output;
     qint64 m_pid = 0;
+    bool m_killedByTest = false;
+    QString m_memory; // VmHWM and VmRSS at the last look
+    qint64 m_lastLook = 0;
 };
 
 } // namespace zt_fake

@@ -17,12 +17,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
 #include <cmath>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 const QDateTime kStart(QDate(2024, 3, 5), QTime(8, 0, 0), Qt::UTC);
@@ -233,4 +236,50 @@ TEST_F(LocalExport, IntoTheSourceFolderNothingIsLostAndEveryFileNotCopiedIsNamed
     EXPECT_EQ(dialog->model()->stateOf(2), 1);
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList()) << "no part left";
     EXPECT_FALSE(dialog->exporting());
+}
+
+// The window's rows are replaced while an export copies (a search of the
+// window that comes back frees its list): the copy goes on with the files
+// picked when it began, each to its own name. The first source is a pipe
+// the copy waits on until the rows are gone.
+TEST_F(LocalExport, RowsTheWindowReplacesMidExportChangeNothingItCopies)
+{
+    dialog->setFreeSpaceForTest(100000);
+    for (int row : {0, 1, 2})
+        select(row);
+    QStringList sources;
+    QList<QByteArray> contents;
+    for (int row : {0, 1, 2}) {
+        sources << files.at(row)->filePath;
+        QFile in(sources.last());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        contents << in.readAll();
+    }
+    ASSERT_TRUE(QFile::remove(sources.at(0)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sources.at(0)).constData(), 0600), 0);
+    QMetaObject::invokeMethod(dialog.get(), "downloadFile");
+    ASSERT_TRUE(dialog->exporting());
+    // The window's list goes; new rows may take its memory.
+    qDeleteAll(files);
+    files.clear();
+    QList<ZTLocalRecordFileInfo*> others;
+    for (int i = 0; i < 8; ++i) {
+        others << new ZTLocalRecordFileInfo;
+        others.last()->filePath = roots.path() + QStringLiteral("/not-picked-%1.mp4").arg(i);
+    }
+    // The pipe ends empty: the copy of the first row goes on.
+    QProcess writer;
+    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral(": > '%1'").arg(sources.at(0))});
+    ASSERT_TRUE(writer.waitForFinished(10000));
+    ASSERT_TRUE(clienttest::waitFor([this] { return !dialog->exporting(); }, 20000));
+    qDeleteAll(others);
+    for (int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        QFile copy(widget_localplayback_downloadrecord_file::targetOf(out, sources.at(row)));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << copy.fileName().toStdString();
+        EXPECT_TRUE(copy.readAll() == contents.at(row)) << "the picked file, whole";
+        EXPECT_EQ(dialog->model()->stateOf(row), 3);
+        EXPECT_EQ(dialog->model()->pathOf(row), copy.fileName());
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 3) << QDir(out).entryList(QDir::Files).join(' ').toStdString();
 }

@@ -5,7 +5,9 @@
 // small tmpfs mounted in a private mount namespace that another writer fills.
 #include "local_record_fixture.h"
 
+#include "cxmllanguage.h"
 #include "localrecoperatmodel.h"
+#include "popup_spy.h"
 #include "model_servicelocator.h"
 #include "ztappsettings.h"
 #include "ztlocaldiskinfo.h"
@@ -14,6 +16,7 @@
 #include "ztlocalrecordfileinfosmng.h"
 
 #include <QMutexLocker>
+#include <QTest>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -289,4 +292,63 @@ TEST_F(DiskManager, ASmallDiskBelowAnotherFillsUpWhileTheOtherLosesNothing)
     EXPECT_EQ(changes, QStringList{b.path()});
     EXPECT_TRUE(QFileInfo::exists(onOther)) << "the other disk loses nothing";
     umount2(QFile::encodeName(small).constData(), MNT_DETACH);
+}
+
+// A save folder that does not exist is no full folder: made at the scan when
+// it can be, recording goes on in it; one that cannot be made (below a
+// file) is said missing once, by its own text, recording moves to a folder
+// with room and nobody hears "every save folder is full". An other folder
+// not made yet is measured where it will be made, not warned as full.
+TEST_F(DiskManager, AMissingSaveFolderIsMadeOrSaidMissingNeverFull)
+{
+    overwrite(-1);
+    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/DiskFree"), 1);
+    zt_fake::PopupSpy popups;
+    const auto missingSaid = [&] {
+        int n = 0;
+        for (const zt_fake::PopupSpy::Shown& m : popups.shown())
+            n += m.text.startsWith(LoadStringFromID(10400).section(QLatin1Char('%'), 0, 0));
+        return n;
+    };
+    const QString made = a.path() + QStringLiteral("/not/yet/there");
+    setRecords({{made, 2, 1}, {b.path() + QStringLiteral("/pictures/later"), 3, 0}});
+    disks()->scanDisk();
+    EXPECT_TRUE(QFileInfo(made).isDir()) << "made";
+    EXPECT_TRUE(changes.isEmpty()) << "not full";
+    EXPECT_FALSE(disks()->everyDirFull());
+    EXPECT_EQ(status(0), 2) << "still the current folder";
+    EXPECT_TRUE(lows.isEmpty()) << "an other folder not made yet is not low";
+
+    QFile blocker(a.path() + QStringLiteral("/plain-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString unmakeable = blocker.fileName() + QStringLiteral("/rec");
+    setRecords({{unmakeable, 2, 1}, {b.path(), 1, 1}});
+    for (int i = 0; i < 3; ++i)
+        disks()->scanDisk();
+    EXPECT_EQ(changes, QStringList{b.path()}) << "recording goes where there is room, and no folder is full";
+    EXPECT_EQ(status(0), 1);
+    EXPECT_EQ(status(1), 2);
+    ASSERT_TRUE(clienttest::waitFor([&] { return missingSaid() > 0; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(missingSaid(), 1) << "once while it stays missing";
+    EXPECT_TRUE(popups.lastText().contains(unmakeable)) << popups.lastText().toStdString();
+    EXPECT_FALSE(popups.showedText(1125));
+
+    // The only enabled folder, missing: still not full, no empty path.
+    changes.clear();
+    popups.clear();
+    disks()->resetState();
+    setRecords({{unmakeable, 2, 1}});
+    for (int i = 0; i < 3; ++i)
+        disks()->scanDisk();
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_FALSE(disks()->everyDirFull());
+    ASSERT_TRUE(clienttest::waitFor([&] { return missingSaid() == 1; }, 5000));
+    // It can be made once the file is gone, and is used again.
+    ASSERT_TRUE(QFile::remove(blocker.fileName()));
+    disks()->scanDisk();
+    EXPECT_TRUE(QFileInfo(unmakeable).isDir());
+    EXPECT_EQ(status(0), 2);
+    EXPECT_TRUE(changes.isEmpty());
 }

@@ -21,6 +21,8 @@
 #include "ztlocalrecordoperator.h"
 #include "ztlocalrecordstrategy.h"
 #include "popup_spy.h"
+#include "repairrecfile.h"
+#include "zt_small_disk.h"
 #include "cxmllanguage.h"
 #include "ztdiskworkthreadwrap.h"
 #include "ztlocaldiskmng.h"
@@ -31,7 +33,9 @@
 #include "zttimescale.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,8 +44,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 
+#include <atomic>
 #include <ctime>
 
 namespace {
@@ -842,4 +848,314 @@ TEST_F(Recorder, ARecordingAcrossALogoutNeverActsOnTheOldFacadesSession)
             recorder()->stopRecord(ch, 2, true, false);
         }
     }
+}
+
+namespace clienttest {
+extern std::string g_mountNsError;
+}
+
+namespace {
+
+// The record files and parts of a folder, and the journals the player left.
+QStringList recordFiles(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, {QStringLiteral("*.mp4"), QStringLiteral("*.journal")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// Another program fills the disk of the save folder while two channels
+// record, with overwrite on and nothing older to overwrite: recording stops
+// (the writes fail, the disk manager finds no room) and every file written
+// so far stays with its row, though the player could not finish it, through
+// the scans while the disk is full; with room again recording goes on in
+// new files and the cut ones play.
+TEST_F(Recorder, ADiskFilledByAnotherProgramKeepsEverythingWritten)
+{
+    if (!clienttest::g_mountNsError.empty())
+        GTEST_SKIP() << clienttest::g_mountNsError;
+    zt_test::SmallDisk disk(24u << 20);
+    if (!disk.ok())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (it needs root)";
+    const QString folder = QString::fromStdString(disk.path("records"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    zt_fake::SimDevLoginDevice sim("login-nvr8", [](zt_devsim::Profile& p) {
+        p.config.media = zt_devsim::MediaKind::H264;
+        p.config.media_kbps = 1000;
+    });
+    Release release{this};
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    QList<ztChannelData*> chs;
+    ZTLocalRecordStrategy* s = strategy(0, 30, true);
+    for (int i = 0; i < 2; ++i) {
+        ztChannelData* ch = sim.device()->m_Channels.value(i);
+        ASSERT_NE(ch, nullptr);
+        ch->m_id = 1001 + quint64(i);
+        schedule(ch, s);
+        chs << ch;
+    }
+    table()->setSavePath(folder);
+    // Overwrite on, as by default: there is nothing older to take.
+    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("localRecord/overwriteIndex"), 0);
+    struct Restore {
+        ~Restore()
+        {
+            ZTAppSettingItemBase::settings()->remove(QStringLiteral("localRecord/overwriteIndex"));
+            QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+            qDeleteAll(ztLocalRecDiskModel::getInstance()->records());
+            ztLocalRecDiskModel::getInstance()->records().clear();
+            ztLocalDiskMng::getInstance()->resetState();
+        }
+    } restore;
+    {
+        QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+        QList<ZTSavePathInfo*>& recs = ztLocalRecDiskModel::getInstance()->records();
+        qDeleteAll(recs);
+        recs.clear();
+        auto* r = new ZTSavePathInfo;
+        r->path = folder;
+        r->status = 2;
+        r->reserve = 1;
+        recs.append(r);
+    }
+    ztLocalDiskMng::getInstance()->resetState();
+    QObject::disconnect(m_conn);
+    m_conn = QObject::connect(recorder(), &ZTLocalRecordOperator::localRecordStatusChanegeReq, &owner,
+                              [this](ztChannelData* c, int st) { last[c] = st; }, Qt::QueuedConnection);
+    recorder()->RecordScheRun();
+    struct StopWorker {
+        ~StopWorker()
+        {
+            ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
+            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isThreadRun(); }, 10000);
+        }
+    } stopWorker;
+    const auto openFiles = [&] {
+        QStringList out;
+        QMutexLocker lock(table()->mutex());
+        for (ztChannelData* ch : chs)
+            if (recorder()->hasFile(ch))
+                out << recorder()->filePath(ch);
+        return out;
+    };
+    // Past the 100 KB the start-up repair passes over.
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        const QStringList open = openFiles();
+        return open.size() == 2 && QFileInfo(open.at(0)).size() > 160000 && QFileInfo(open.at(1)).size() > 160000;
+    }, 30000)) << openFiles().join(' ').toStdString();
+    const QStringList recorded = openFiles();
+
+    // Another program takes every byte left.
+    QProcess filler;
+    filler.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/.filler'")
+                                                                  .arg(QString::fromStdString(disk.path("")))});
+    ASSERT_TRUE(filler.waitForFinished(30000));
+    ASSERT_LT(disk.free_bytes(), 4096);
+    // The player's writes fail before the disk manager's next scan (every
+    // 3 s) finds the disk full: the files are closed for that first.
+    clienttest::waitFor([&] {
+        const QStringList open = openFiles();
+        return !open.contains(recorded.at(0)) && !open.contains(recorded.at(1));
+    }, 8000);
+    ztLocalDiskMng::getInstance()->scanDisk();
+    ASSERT_TRUE(clienttest::waitFor([&] { return openFiles().isEmpty(); }, 20000)) << openFiles().join(' ').toStdString();
+    EXPECT_TRUE(clienttest::waitFor([&] { return last.value(chs.at(0)) == 5 && last.value(chs.at(1)) == 5; }, 10000))
+        << "no folder left";
+    for (int i = 0; i < 3; ++i)
+        ztLocalDiskMng::getInstance()->scanDisk(); // the scans while it stays full
+
+    const QString day = QStringLiteral("TLocalRecordFileInfo_") + QFileInfo(QFileInfo(recorded.at(0)).path()).fileName();
+    const QStringList left = recordFiles(folder);
+    for (const QString& path : recorded) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_GT(QFileInfo(path).size(), 160000) << "kept, whole: " << left.join(' ').toStdString();
+        EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where filePath = '%2';").arg(day, path)),
+                  QStringLiteral("1"))
+            << "with its row";
+    }
+
+    // Room again: the next scan hands recording back, into new files.
+    disk.release();
+    ztLocalDiskMng::getInstance()->scanDisk();
+    ASSERT_TRUE(clienttest::waitFor([&] { return openFiles().size() == 2; }, 20000)) << last.value(chs.at(0), -1);
+    for (const QString& path : openFiles())
+        EXPECT_FALSE(recorded.contains(path)) << "a new file: " << path.toStdString();
+    {
+        QMutexLocker lock(table()->mutex());
+        EXPECT_FALSE(recorder()->diskFull());
+    }
+    // The next start's repair gives the cut files their times.
+    repairRecFile repair;
+    bool done = false;
+    QObject::connect(&repair, &repairRecFile::sendRepairFishToUI, &owner, [&done] { done = true; });
+    repair.repairLocalRecFiles();
+    ASSERT_TRUE(clienttest::waitFor([&] { return done; }, 60000));
+    for (const QString& path : recorded) {
+        SCOPED_TRACE(path.toStdString());
+        const QStringList t =
+            sql(QStringLiteral("select ifnull(StartTime, ''), ifnull(EndTime, '') from %1 where filePath = '%2';")
+                    .arg(day, path))
+                .split(QLatin1Char('|'));
+        ASSERT_EQ(t.size(), 2);
+        EXPECT_FALSE(t.at(0).isEmpty() || t.at(1).isEmpty()) << "repaired: " << t.join('|').toStdString();
+        EXPECT_GT(probeSeconds(path), 1.0);
+    }
+}
+
+// The disk manager's overwrite never takes a file the recorder is writing,
+// also once the index shows it with times as a part still being written
+// (it then reports that nothing could be freed).
+TEST_F(Recorder, TheOverwriteNeverTakesTheFileBeingWritten)
+{
+    zt_fake::SimDevLoginDevice sim("login-nvr8");
+    Release release{this};
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    ztChannelData* ch = sim.device()->m_Channels.value(0);
+    ASSERT_NE(ch, nullptr);
+    ch->m_id = 1011;
+    schedule(ch, strategy(0, 30, true));
+    pass();
+    ASSERT_TRUE(recorder()->hasFile(ch)) << "status " << last.value(ch, -1);
+    const QString path = recorder()->filePath(ch);
+    ASSERT_TRUE(clienttest::waitFor([&] { return QFileInfo(path).size() > 0 || QFileInfo(path + ".journal").exists(); },
+                                    20000));
+    const QString day = QStringLiteral("TLocalRecordFileInfo_") + QFileInfo(QFileInfo(path).path()).fileName();
+    const QDateTime now = ZtClock::now();
+    sql(QStringLiteral("update %1 set StartTime = '%2', EndTime = '%3' where filePath = '%4';")
+            .arg(day, now.addSecs(-5).toString(QStringLiteral("yyyyMMdd hh:mm:ss")),
+                 now.toString(QStringLiteral("yyyyMMdd hh:mm:ss")), path));
+    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("localRecord/overwriteIndex"), 0);
+    struct Restore {
+        ~Restore()
+        {
+            ZTAppSettingItemBase::settings()->remove(QStringLiteral("localRecord/overwriteIndex"));
+            QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+            qDeleteAll(ztLocalRecDiskModel::getInstance()->records());
+            ztLocalRecDiskModel::getInstance()->records().clear();
+            ztLocalDiskMng::getInstance()->resetState();
+        }
+    } restore;
+    {
+        QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+        QList<ZTSavePathInfo*>& recs = ztLocalRecDiskModel::getInstance()->records();
+        qDeleteAll(recs);
+        recs.clear();
+        auto* r = new ZTSavePathInfo;
+        r->path = records.path();
+        r->status = 2;
+        r->reserve = quint64(1) << 40; // full
+        recs.append(r);
+    }
+    ztLocalDiskMng::getInstance()->resetState();
+    QStringList changes;
+    QObject::connect(ztLocalDiskMng::getInstance(), &ztLocalDiskMng::diskPathChange, &owner,
+                     [&changes](const QString& p) { changes << p; }, Qt::DirectConnection);
+    for (int i = 0; i < 3; ++i)
+        ztLocalDiskMng::getInstance()->scanDisk();
+    EXPECT_TRUE(QFileInfo::exists(path)) << "the file being written stays";
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where filePath = '%2';").arg(day, path)), QStringLiteral("1"));
+    EXPECT_EQ(changes, QStringList{QString()}) << "nothing could be freed: no folder";
+    {
+        QMutexLocker lock(table()->mutex());
+        EXPECT_TRUE(recorder()->hasFile(ch));
+        recorder()->stopRecord(ch, 2, true, false);
+        recorder()->removeChIdsMap(ch);
+    }
+}
+
+// Work of the recorder's worker while the device logs out under it: the
+// worker stops every channel (no folder left) and, inside its stop of the
+// first, waits until the main thread has logged the device out; the stop
+// goes on with the facade it began with, which must still be there
+// (AddressSanitizer sees no freed one). Then the device is back and a folder
+// with room: every channel records again on its new facade. Twice.
+TEST_F(Recorder, WorkOnItsWorkerWhileTheDeviceLogsOutUsesNoFreedFacade)
+{
+    zt_fake::SimDevLoginDevice sim("login-nvr8");
+    Release release{this};
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    DeviceIteminfo* d = sim.device();
+    ZTLocalRecordStrategy* s = strategy(0, 30, true);
+    QList<ztChannelData*> chs;
+    for (int i = 0; i < d->m_Channels.size(); ++i) {
+        ztChannelData* ch = d->m_Channels.value(i);
+        ASSERT_NE(ch, nullptr);
+        ch->m_id = 1101 + quint64(i);
+        schedule(ch, s);
+        chs << ch;
+    }
+    ASSERT_GE(chs.size(), 4);
+    std::atomic<bool> inside{false}, loggedOut{false}, armed{false};
+    QObject::disconnect(m_conn);
+    m_conn = QObject::connect(recorder(), &ZTLocalRecordOperator::localRecordStatusChanegeReq, &owner,
+                              [&](ztChannelData*, int st) {
+                                  // On the worker, inside the stop.
+                                  if (st != 5 || !armed.exchange(false))
+                                      return;
+                                  inside = true;
+                                  QDeadlineTimer deadline(15000);
+                                  while (!loggedOut && !deadline.hasExpired())
+                                      QThread::msleep(1);
+                              },
+                              Qt::DirectConnection);
+    recorder()->RecordScheRun();
+    struct StopWorker {
+        ~StopWorker()
+        {
+            ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
+            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isThreadRun(); }, 10000);
+        }
+    } stopWorker;
+    const auto onTheDevice = [&] {
+        auto* sessions = dynamic_cast<ztDev*>(d->facade());
+        QMutexLocker lock(table()->mutex());
+        int n = 0;
+        for (ztChannelData* ch : chs)
+            n += sessions && recorder()->hasFile(ch) && sessions->isSessionExist(recorder()->streamOf(ch));
+        return n;
+    };
+    const auto allRecord = [&] {
+        return clienttest::waitFor([&] {
+            recorder()->requestPass();
+            return onTheDevice() == chs.size();
+        }, 60000);
+    };
+    const auto stopped = [&] {
+        QMutexLocker lock(table()->mutex());
+        for (ztChannelData* ch : chs)
+            if (recorder()->hasStream(ch))
+                return false;
+        return recorder()->diskFull();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(allRecord()) << onTheDevice();
+        inside = loggedOut = false;
+        armed = true;
+        emit ztLocalDiskMng::getInstance()->diskPathChange(QString());
+        QDeadlineTimer deadline(20000);
+        while (!inside && !deadline.hasExpired())
+            QThread::msleep(1);
+        ASSERT_TRUE(inside) << "the worker's stop began";
+        d->logout();
+        loggedOut = true;
+        ASSERT_TRUE(clienttest::waitFor(stopped, 20000));
+        // The old facade goes once the worker's stop has let it go, before
+        // the device logs in anew.
+        ASSERT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }, 20000));
+        d->login(false, true, QString());
+        ASSERT_TRUE(sim.online());
+        emit ztLocalDiskMng::getInstance()->diskPathChange(records.path());
+    }
+    // Back: every channel records again, on the device's facade.
+    EXPECT_TRUE(allRecord()) << onTheDevice();
 }

@@ -73,7 +73,15 @@ TEST(SavePathRules, DefaultReserveAndItsText)
     EXPECT_EQ(ZTLocalDiskInfo::volumePrefix(QStringLiteral("/Volumes/Disk2/rec")), QStringLiteral("/Volumes"));
     EXPECT_EQ(ZTLocalDiskInfo::volumePrefix(QStringLiteral("C:/rec")), QStringLiteral("C:"));
     EXPECT_TRUE(ZTLocalDiskInfo::isSystemDisk(QStringLiteral("/")));
-    EXPECT_EQ(ZTLocalDiskInfo::getDiskFreeSpace(QStringLiteral("/no/such/folder")), 0u) << "a vanished folder has no space";
+    // A folder not made yet is measured where it would be made; nothing to
+    // measure, nothing free.
+    quint64 total = 0, free = 0;
+    ASSERT_TRUE(ZTLocalDiskInfo::getDiskSizeInfo(QStringLiteral("/no/such/folder"), total, free));
+    quint64 rootTotal = 0, rootFree = 0;
+    ASSERT_TRUE(ZTLocalDiskInfo::getDiskSizeInfo(QStringLiteral("/"), rootTotal, rootFree));
+    EXPECT_EQ(total, rootTotal) << "the volume it would be made on";
+    EXPECT_EQ(ZTLocalDiskInfo::getDiskFreeSpace(QString()), 0u);
+    EXPECT_FALSE(ZTLocalDiskInfo::getDiskSizeInfo(QString(), total, free));
 }
 
 TEST_F(SavePaths, WithoutTheArrayTheDefaultFolderIsOfferedUnchecked)
@@ -176,7 +184,9 @@ TEST_F(SavePaths, ReservesOutsideTheRangeAreRefused)
     EXPECT_FALSE(model()->setData(model()->index(0, 2), QStringLiteral("x"), Qt::DisplayRole));
 }
 
-TEST_F(SavePaths, AGoneDriveIsDroppedAndAVanishedFolderCountsFull)
+// A vanished save folder is no full one: the next scan makes it again and
+// measures it.
+TEST_F(SavePaths, AGoneDriveIsDroppedAndAVanishedFolderIsMadeAgain)
 {
     const QString vanished = a.path() + QStringLiteral("/gone");
     QDir().mkpath(vanished);
@@ -185,7 +195,13 @@ TEST_F(SavePaths, AGoneDriveIsDroppedAndAVanishedFolderCountsFull)
     QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
     ASSERT_EQ(model()->rowCount(), 1) << "the entry of a gone drive is dropped at load";
     QDir(vanished).removeRecursively();
+    lock.unlock();
+    ztLocalDiskMng::getInstance()->resetState();
+    ztLocalDiskMng::getInstance()->scanDisk();
+    EXPECT_TRUE(QFileInfo(vanished).isDir()) << "made again";
+    lock.relock();
     QStringList full;
-    EXPECT_TRUE(ztLocalDiskMng::getInstance()->isEveryDirFull(full)) << "no space can be measured: full";
-    EXPECT_EQ(full, QStringList{vanished + QStringLiteral("/")});
+    EXPECT_FALSE(ztLocalDiskMng::getInstance()->isEveryDirFull(full)) << "measured, not taken for full";
+    EXPECT_TRUE(full.isEmpty());
+    EXPECT_FALSE(ztLocalDiskMng::getInstance()->everyDirFull());
 }

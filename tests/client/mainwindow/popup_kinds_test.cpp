@@ -288,6 +288,7 @@ const Expected kKinds[] = {
     {"10000", "error"},  // The schedule could not be deleted.
     {"10150", "warning"},  // There are no recordings to export: search for them first.
     {"10154", "warning"},  // No microphone was found: you hear the device, but it cannot 
+    {"10400", "error"},  // The save folder %1 is missing and cannot be made.
     {"deviceiteminfo.cpp|reason", "error"},
     {"deviceiteminfo.cpp|s_host->text(text)", "error"},
     {"deviceitemupgrade.cpp|QStringLiteral(\"Upgrading,please wait\")", "info"},

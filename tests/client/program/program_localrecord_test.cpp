@@ -150,7 +150,7 @@ TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecording
             return into >= 4 && into <= 7;
         }, 120000);
         ASSERT_TRUE(ready) << describeRows(fileRows(db)).toStdString() << run.output().right(4000).toStdString();
-        ::kill(pid_t(run.pid()), SIGKILL);
+        run.sendSignal(SIGKILL);
         killedAt = QDateTime::currentDateTime();
         run.waitFinished(10000);
         atKill = fileRows(db);
@@ -552,7 +552,7 @@ TEST(ProgramLocalRecording, AFullSaveFolderStopsOnceRoomResumesAndKilledAlarmAnd
         const bool bothUnderWay = waitPaced([&] { return grown(openRows(true)) && grown(openRows(false)); }, 90000);
         ASSERT_TRUE(bothUnderWay) << openRows(true).join(' ').toStdString() << " / " << openRows(false).join(' ').toStdString()
                                   << run.output().right(4000).toStdString();
-        ::kill(pid_t(run.pid()), SIGKILL);
+        run.sendSignal(SIGKILL);
         run.waitFinished(10000);
         for (bool alarm : {true, false})
             for (const QString& r : openRows(alarm))
