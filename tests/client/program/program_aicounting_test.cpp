@@ -81,11 +81,11 @@ TEST(ProgramAiSetup, ACountingLineDrawnSavedAndTheCountsReset)
     EXPECT_TRUE(waitPaced([&] { return textRows(x.grab(), 40, 260, 100, 400).size() == 1; }, kWaitMs))
         << describe(x, QStringLiteral("aicounting-list"));
     x.click(QPoint(60, 116));
-    ASSERT_TRUE(run.waitForOutput(QStringLiteral("pop-up: \"Loaded.\""), kWaitMs))
+    ASSERT_TRUE(waitPaced([&] { return aiSetupReads(log) >= 1; }, kWaitMs))
         << describe(x, QStringLiteral("aicounting-no-load"));
     QThread::msleep(1500);
     x.click(kCcButton);
-    ASSERT_TRUE(waitPaced([&] { return run.count(QStringLiteral("pop-up: \"Loaded.\"")) >= 2; }, kWaitMs))
+    ASSERT_TRUE(waitPaced([&] { return aiSetupReads(log) >= 2; }, kWaitMs))
         << describe(x, QStringLiteral("aicounting-no-cc"));
     QThread::msleep(1000);
     x.grab().save(outputDir() + QStringLiteral("/aicounting-ch1.png"));

@@ -64,11 +64,11 @@ TEST(ProgramAiSetup, ALineCrossingLineDraggedAndSaved)
     EXPECT_TRUE(waitPaced([&] { return textRows(x.grab(), 40, 260, 100, 400).size() == 1; }, kWaitMs))
         << describe(x, QStringLiteral("ailines-list"));
     x.click(QPoint(60, 116));
-    ASSERT_TRUE(run.waitForOutput(QStringLiteral("pop-up: \"Loaded.\""), kWaitMs))
+    ASSERT_TRUE(waitPaced([&] { return aiSetupReads(log) >= 1; }, kWaitMs))
         << describe(x, QStringLiteral("ailines-no-load"));
     QThread::msleep(1500);
     x.click(QPoint(793, 110)); // Line crossing
-    ASSERT_TRUE(waitPaced([&] { return run.count(QStringLiteral("pop-up: \"Loaded.\"")) >= 2; }, kWaitMs))
+    ASSERT_TRUE(waitPaced([&] { return aiSetupReads(log) >= 2; }, kWaitMs))
         << describe(x, QStringLiteral("ailines-no-lcd"));
     QThread::msleep(1000);
     // Rule 2 (the box lists 1, 2, 3, 4).

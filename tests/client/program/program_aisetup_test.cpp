@@ -64,8 +64,7 @@ TEST(ProgramAiSetup, TheTabDrawsAndSavesAFaceDetectionArea)
 
     // The first recorder: its face detection ranges, then its settings.
     x.click(QPoint(60, 116));
-    ASSERT_TRUE(run.waitForOutput(QStringLiteral("pop-up: \"Loaded.\""), kWaitMs))
-        << describe(x, QStringLiteral("aisetup-no-load"));
+    ASSERT_TRUE(waitPaced([&] { return aiSetupReads(log) >= 1; }, kWaitMs)) << describe(x, QStringLiteral("aisetup-no-load"));
     QStringList asked;
     {
         QFile f2(log);

@@ -293,7 +293,8 @@ TEST(ProgramFaceSearch, APickedGroupComparesAndAResultPlaysInThePanel)
         return !bodies(l, "sim1", "AI_getSnapedFacesById").isEmpty();
     }, kWaitMs));
     const QJsonObject compare = bodies(l, "sim1", "AI_searchSnapedFaces").last();
-    EXPECT_EQ(compare["MsgId"].toString(), "FaceID_SnapedFacesCompare_VMS");
+    // Each search carries its request's number after its tag.
+    EXPECT_TRUE(compare["MsgId"].toString().startsWith("FaceID_SnapedFacesCompare_VMS")) << compare["MsgId"].toString().toStdString();
     EXPECT_EQ(compare["count"].toInt(), 4);
     EXPECT_EQ(compare["Similarity"].toInt(), 70);
     EXPECT_EQ(bodies(l, "sim1", "AI_getSnapedFaces").last()["MatchedFaces"].toInt(), 1);

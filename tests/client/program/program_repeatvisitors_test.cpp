@@ -33,7 +33,7 @@ const QPoint kChannelIcon(174, 152), kRecorderBox(133, 134), kSearch(277, 740), 
 const QPoint kFirstTile(540, 190), kPanelStop(949, 736), kPageTab(277, 28), kPageTabClose(297, 7);
 const QRect kGrid(482, 102, 780, 385), kTableRows(482, 540, 388, 195), kVideo(874, 510, 388, 208);
 // The first two tiles' info buttons and check boxes, the first one's title, the export button.
-const QPoint kFirstInfo(610, 126), kFirstCheck(639, 126), kSecondCheck(807, 126), kBackup(1251, 88);
+const QPoint kFirstInfo(612, 126), kFirstCheck(631, 126), kSecondCheck(791, 126), kBackup(1251, 88);
 const QRect kFirstTitle(494, 117, 108, 18);
 
 // Pixels of an area that are neither greys nor white.

@@ -549,6 +549,17 @@ inline QList<QPair<QString, QJsonObject>> faceLogRequests(const QString& file, c
     return out;
 }
 
+// The AI setup reads the recorder was asked (paths under /API/AI/Setup/
+// ending in "/Get"), from the simulator's request log: a page's read shows
+// no pop-up when it works, so the tests wait on what the recorder was asked.
+inline int aiSetupReads(const QString& file)
+{
+    int n = 0;
+    for (const auto& r : faceLogRequests(file, {QStringLiteral("/API/AI/Setup/")}))
+        n += r.first.endsWith(QLatin1String("/Get"));
+    return n;
+}
+
 inline bool simulatorBuilt()
 {
     const QString app = qEnvironmentVariable("ZT_APP_DIR");
