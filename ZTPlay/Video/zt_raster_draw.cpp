@@ -254,10 +254,14 @@ void scale_plane(const uint8_t* src, int src_stride, int sw, int sh, uint8_t* ds
                  Scratch& s, Scratch::Columns& c)
 {
     // libyuv has row functions of its own for whole ratios (halves,
-    // quarters, three quarters, three eighths) and filters an enlarged
-    // plane's columns once per source row: faster than the table there.
-    const bool libyuv_row = dw >= sw || dh > sh || (2 * dw == sw && 2 * dh == sh) || (4 * dw == sw && 4 * dh == sh) ||
-                            (4 * dw == 3 * sw && 4 * dh == 3 * sh) || (8 * dw == 3 * sw && 8 * dh == 3 * sh);
+    // quarters, three quarters, three eighths, doubling). Its other
+    // enlargements filter the columns a pixel or two a step (a chroma plane
+    // filtered up to a tile's pixels cost five times the table's luma) and
+    // sample off the pixel centres (up to a third of a pixel here): the
+    // table takes them.
+    const bool libyuv_row = (dw == sw && dh == sh) || (2 * dw == sw && 2 * dh == sh) || (4 * dw == sw && 4 * dh == sh) ||
+                            (4 * dw == 3 * sw && 4 * dh == 3 * sh) || (8 * dw == 3 * sw && 8 * dh == 3 * sh) ||
+                            (dw == 2 * sw && dh == 2 * sh);
     if (libyuv_row) {
         libyuv::ScalePlane(src, src_stride, sw, sh, dst, dst_stride, dw, dh, libyuv::kFilterBilinear);
         return;

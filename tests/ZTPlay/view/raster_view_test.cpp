@@ -8,16 +8,20 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
+#include <libyuv/convert_argb.h>
 
 #include "zt_test_env.h"
 #include "Video/apple/AppleRender.h"
 #include "Video/zt_png.h"
+#include "Video/zt_raster_draw.h"
 #include "view_fixture.h"
 
 using namespace zt_view_test;
@@ -298,6 +302,86 @@ TEST_F(RasterView, AWindowDestroyedWhileDrawingLeavesTheViewOffscreen)
         drawer.join();
         EXPECT_EQ(failures.load(), 0);
         render.reset();
+    }
+}
+
+// A picture scaled into a window, larger or smaller, each plane sampled at
+// the target pixels' centres (clamped at the edges) as the GL view's linear
+// sampling does: against a plain bilinear reference of a noise picture,
+// where a column or row off by a fraction of a pixel shows at once.
+TEST(RasterScale, PlanesAreSampledAtPixelCentresAsTheGlViewSamples)
+{
+    struct Case {
+        int pw, ph, dw, dh;
+    } cases[] = {
+        {640, 360, 470, 264}, // a grid tile: luma shrunk, chroma enlarged
+        {640, 360, 900, 500}, // both enlarged
+        {64, 48, 200, 150},   // enlarged more than three times
+        {640, 360, 320, 500}, // width kept, height enlarged
+        {640, 360, 241, 163}, // both shrunk
+        {640, 360, 1280, 720} // doubled: chroma four times
+    };
+    auto sample = [](int i, int from, int to, int& at, double& w) {
+        const double p = (i + 0.5) * from / to - 0.5;
+        at = p <= 0 ? 0 : p >= from - 1 ? from - 1 : int(p);
+        w = p <= 0 || p >= from - 1 ? 0 : p - at;
+    };
+    auto reference = [&](const std::vector<uint8_t>& src, int sw, int sh, int dw, int dh) {
+        std::vector<uint8_t> out(size_t(dw) * size_t(dh));
+        for (int y = 0; y < dh; ++y) {
+            int ay = 0;
+            double wy = 0;
+            sample(y, sh, dh, ay, wy);
+            const int by = std::min(ay + 1, sh - 1);
+            for (int x = 0; x < dw; ++x) {
+                int ax = 0;
+                double wx = 0;
+                sample(x, sw, dw, ax, wx);
+                const int bx = std::min(ax + 1, sw - 1);
+                auto px = [&](int xx, int yy) { return double(src[size_t(yy) * size_t(sw) + size_t(xx)]); };
+                const double top = px(ax, ay) * (1 - wx) + px(bx, ay) * wx;
+                const double bottom = px(ax, by) * (1 - wx) + px(bx, by) * wx;
+                out[size_t(y) * size_t(dw) + size_t(x)] = uint8_t(std::lround(top * (1 - wy) + bottom * wy));
+            }
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pw) + "x" + std::to_string(c.ph) + " into " + std::to_string(c.dw) + "x" +
+                     std::to_string(c.dh));
+        std::vector<uint8_t> y(size_t(c.pw) * size_t(c.ph)), u(y.size() / 4), v(y.size() / 4);
+        uint32_t seed = 7;
+        for (auto* plane : {&y, &u, &v})
+            for (uint8_t& b : *plane) {
+                seed = seed * 1664525u + 1013904223u;
+                b = uint8_t(seed >> 24);
+            }
+        __ZT_DEC_FRAME_S__ pic{};
+        pic.Width = uint32_t(c.pw);
+        pic.Height = uint32_t(c.ph);
+        pic.pY = y.data();
+        pic.pU = u.data();
+        pic.pV = v.data();
+        pic.PitchY = uint32_t(c.pw);
+        pic.PitchUV = uint32_t(c.pw / 2);
+        std::vector<uint8_t> drawn(size_t(c.dw) * size_t(c.dh) * 4);
+        const zt_raster::Frame frame{drawn.data(), c.dw * 4, c.dw, c.dh};
+        zt_raster::Scratch scratch;
+        // Twice: the second with the column tables kept from the first.
+        for (int pass = 0; pass < 2; ++pass)
+            ASSERT_TRUE(zt_raster::DrawPicture(frame, {0, 0, c.dw, c.dh}, pic, {0, 0, c.pw, c.ph}, scratch));
+        const std::vector<uint8_t> ry = reference(y, c.pw, c.ph, c.dw, c.dh);
+        const std::vector<uint8_t> ru = reference(u, c.pw / 2, c.ph / 2, c.dw, c.dh);
+        const std::vector<uint8_t> rv = reference(v, c.pw / 2, c.ph / 2, c.dw, c.dh);
+        std::vector<uint8_t> expected(drawn.size());
+        ASSERT_EQ(libyuv::J444ToARGB(ry.data(), c.dw, ru.data(), c.dw, rv.data(), c.dw, expected.data(), c.dw * 4,
+                                     c.dw, c.dh),
+                  0);
+        int worst = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            worst = std::max(worst, std::abs(int(drawn[i]) - int(expected[i])));
+        // Two roundings to bytes per plane, carried through the conversion.
+        EXPECT_LE(worst, 4);
     }
 }
 
