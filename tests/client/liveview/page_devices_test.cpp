@@ -88,7 +88,7 @@ protected:
         (void)started;
     }
     // A camera of tools/onvifsim as a one-channel ONVIF device, logged out.
-    DeviceIteminfo* addOnvifCamera(OnvifSim& cam, int id)
+    DeviceIteminfo* addOnvifCamera(OnvifSim& cam, int id, ztChannelData** channel = nullptr)
     {
         zt_fake::DeviceSpec spec;
         spec.id = id;
@@ -103,7 +103,9 @@ protected:
         d->m_User = QStringLiteral("admin");
         d->m_Password = QStringLiteral("123456");
         d->m_ChannelNum = 1;
-        services.addChannel(100 * id, d, 0);
+        ztChannelData* ch = services.addChannel(100 * id, d, 0);
+        if (channel)
+            *channel = ch;
         return d;
     }
 
@@ -234,8 +236,8 @@ TEST_F(PageDevices, PtzOfAnOnvifCameraReachesTheCamera)
             n += r["op"].asString() == op;
         return n;
     };
-    DeviceIteminfo* d = addOnvifCamera(cam, 40);
-    ztChannelData* ch = d->m_Channels.value(0);
+    ztChannelData* ch = nullptr;
+    DeviceIteminfo* d = addOnvifCamera(cam, 40, &ch);
     d->login(false, false, QString());
     ASSERT_TRUE(clienttest::waitFor([d] { return d->isOnlineDev() && d->facade(); }, 30000)) << d->m_LoginStatus;
 
