@@ -248,7 +248,7 @@ void ZTPBDownloadFileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         painter->drawRect(QRect(bar.left(), bar.top(), int(percent / 100.0 * bar.width()), bar.height()));
         painter->restore();
         const QString text = QStringLiteral("%1%").arg(percent);
-        const QFontMetrics fm(QApplication::font());
+        const QFontMetrics fm(option.font);
         const int tw = fm.horizontalAdvance(text);
         painter->drawText(QRect(bar.left() + (bar.width() - tw - 5) / 2, bar.top() + (bar.height() - fm.height()) / 2,
                                 tw + 5, fm.height()),
@@ -259,9 +259,12 @@ void ZTPBDownloadFileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         const QVariant p = index.data(ZTPBDownloadFileModel::PathRole);
         if (!p.isValid())
             return;
-        const QFontMetrics fm(QApplication::font());
-        const QString shown = fm.elidedText(p.toString(), Qt::ElideMiddle, r.width() - 16);
+        // Measured in the font it is drawn in: the table's font (the style
+        // sheet's) is not the application's, and a path elided for the
+        // other font ran past the cell and lost its end.
+        const QString shown = QFontMetrics(option.font).elidedText(p.toString(), Qt::ElideMiddle, r.width() - 16);
         painter->save();
+        painter->setFont(option.font);
         painter->setPen(QPen(Qt::blue, 1));
         painter->drawText(QRect(r.left() + 8, r.top() + 8, r.width() - 16, r.height() - 16), shown);
         painter->drawLine(r.left() + 8, r.bottom() - 8, r.right() - 8, r.bottom() - 8);

@@ -9,6 +9,10 @@ extern int s_global_init_lib;       // player and network SDKs
 extern int s_global_onvif_init_lib; // ONVIF SDK
 
 namespace ZtSdkGuard {
+// The SDKs' diagnostic lines go to the client's debug lines ("zentor"
+// category) while those are on, at every level; with them off the SDKs log
+// nothing. Read once per call (initAll calls it).
+void followDebugLines();
 // Network SDK, player SDK (application type 4, draw type 0, no decoder
 // folder), ONVIF SDK, in this order.
 void initAll();

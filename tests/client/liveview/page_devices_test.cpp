@@ -18,6 +18,7 @@
 #include "ptzcontrolwidget.h"
 #include "sim_devlogin_device.h"
 #include "ztchanneldata.h"
+#include "ztdebuglog.h"
 #include "ztpreview.h"
 #include "ztsdkguard.h"
 #include "ztvideoscreen.h"
@@ -31,6 +32,9 @@
 #include "zt_devsim/profiles.h"
 
 #include <QAbstractButton>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <functional>
@@ -73,6 +77,36 @@ protected:
         for (const zt_devsim::Message& m : sim.messages())
             n += m.type == 216 && m.sub == kLightPage;
         return n;
+    }
+
+    static void startSdks()
+    {
+        static const bool started = [] {
+            ZtSdkGuard::initAll();
+            return true;
+        }();
+        (void)started;
+    }
+    // A camera of tools/onvifsim as a one-channel ONVIF device, logged out.
+    DeviceIteminfo* addOnvifCamera(OnvifSim& cam, int id, ztChannelData** channel = nullptr)
+    {
+        zt_fake::DeviceSpec spec;
+        spec.id = id;
+        spec.name = QStringLiteral("ONVIF camera %1").arg(id);
+        spec.groupId = 100 + id;
+        spec.vendor = VendorType_ONVIF;
+        spec.wired = true;
+        DeviceIteminfo* d = services.addDevice(spec);
+        services.addGroup(spec.groupId, spec.name);
+        d->m_Address = QStringLiteral("127.0.0.1");
+        d->m_Port = quint16(cam.port());
+        d->m_User = QStringLiteral("admin");
+        d->m_Password = QStringLiteral("123456");
+        d->m_ChannelNum = 1;
+        ztChannelData* ch = services.addChannel(100 * id, d, 0);
+        if (channel)
+            *channel = ch;
+        return d;
     }
 
     zt_fake::ClientDatabases db{clienttest::appDir()};
@@ -193,11 +227,7 @@ TEST_F(PageDevices, DeviceTalkOpensTheCamerasTalkAndTheCameraEndingItClosesIt)
 // requests.
 TEST_F(PageDevices, PtzOfAnOnvifCameraReachesTheCamera)
 {
-    static const bool sdk = [] {
-        ZtSdkGuard::initAll();
-        return true;
-    }();
-    (void)sdk;
+    startSdks();
     OnvifSim cam(R"({"profiles": 1})");
     ASSERT_GT(cam.port(), 0);
     auto ops = [&cam](const char* op) {
@@ -206,20 +236,8 @@ TEST_F(PageDevices, PtzOfAnOnvifCameraReachesTheCamera)
             n += r["op"].asString() == op;
         return n;
     };
-    zt_fake::DeviceSpec spec;
-    spec.id = 40;
-    spec.name = QStringLiteral("ONVIF camera");
-    spec.groupId = 140;
-    spec.vendor = VendorType_ONVIF;
-    spec.wired = true;
-    DeviceIteminfo* d = services.addDevice(spec);
-    services.addGroup(spec.groupId, spec.name);
-    d->m_Address = QStringLiteral("127.0.0.1");
-    d->m_Port = quint16(cam.port());
-    d->m_User = QStringLiteral("admin");
-    d->m_Password = QStringLiteral("123456");
-    d->m_ChannelNum = 1;
-    ztChannelData* ch = services.addChannel(4000, d, 0);
+    ztChannelData* ch = nullptr;
+    DeviceIteminfo* d = addOnvifCamera(cam, 40, &ch);
     d->login(false, false, QString());
     ASSERT_TRUE(clienttest::waitFor([d] { return d->isOnlineDev() && d->facade(); }, 30000)) << d->m_LoginStatus;
 
@@ -251,4 +269,73 @@ TEST_F(PageDevices, PtzOfAnOnvifCameraReachesTheCamera)
     EXPECT_TRUE(clienttest::waitFor([&] { return p.page->ptzPendingCalls() == 0; }, 20000));
     EXPECT_FALSE(popups.showedText(183)) << "no refusal";
     d->logout();
+}
+
+namespace {
+
+QMutex g_zentorMutex;
+QStringList g_zentorLines;
+QtMessageHandler g_otherHandler = nullptr;
+
+// Keeps the client's category lines; the rest goes on as before.
+void keepZentorLines(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && qstrcmp(context.category, "zentor") == 0) {
+        QMutexLocker lock(&g_zentorMutex);
+        g_zentorLines << text;
+        return;
+    }
+    if (g_otherHandler)
+        g_otherHandler(type, context, text);
+}
+
+QStringList zentorLines()
+{
+    QMutexLocker lock(&g_zentorMutex);
+    return g_zentorLines;
+}
+
+} // namespace
+
+// The ONVIF SDK's lines of a login ("ipc utc ..." per request) come out as the
+// client's debug lines when those are switched on, and not at all otherwise.
+TEST_F(PageDevices, OnvifSdkLinesFollowTheClientsDebugLines)
+{
+    startSdks();
+    OnvifSim cam(R"({"profiles": 1})");
+    ASSERT_GT(cam.port(), 0);
+    g_otherHandler = qInstallMessageHandler(keepZentorLines);
+    struct Restore {
+        const bool debug = ztDebugLog().isDebugEnabled();
+        ~Restore()
+        {
+            qInstallMessageHandler(g_otherHandler);
+            QLoggingCategory::setFilterRules(debug ? QStringLiteral("zentor.debug=true") : QString());
+            ZtSdkGuard::followDebugLines();
+        }
+    } restore;
+    int id = 41;
+    for (const bool on : {true, false, true}) {
+        SCOPED_TRACE(on ? "debug lines on" : "debug lines off");
+        QLoggingCategory::setFilterRules(on ? QStringLiteral("zentor.debug=true")
+                                            : QStringLiteral("zentor.debug=false"));
+        ZtSdkGuard::followDebugLines();
+        {
+            QMutexLocker lock(&g_zentorMutex);
+            g_zentorLines.clear();
+        }
+        DeviceIteminfo* d = addOnvifCamera(cam, id++);
+        d->login(false, false, QString());
+        ASSERT_TRUE(clienttest::waitFor([d] { return d->isOnlineDev() && d->facade(); }, 30000))
+            << d->m_LoginStatus;
+        d->logout();
+        const QStringList lines = zentorLines();
+        const int sdk = lines.filter(QStringLiteral("ZTOnvif: ")).size();
+        const int utc = lines.filter(QRegularExpression(QStringLiteral("^ZTOnvif: ipc utc \\S+"))).size();
+        if (on) {
+            EXPECT_GT(utc, 0) << lines.join(QLatin1Char('\n')).toStdString();
+        } else {
+            EXPECT_EQ(sdk, 0) << lines.join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }

@@ -1,15 +1,21 @@
 // The download file table: its texts per column and role, the checked rows
 // in checking order with the header box's state, the check-all size, the
-// done test, what closing it leaves in the page's records, and the
-// delegate's check clicks (ignored while a download runs).
+// done test, what closing it leaves in the page's records, the
+// delegate's check clicks (ignored while a download runs) and the saved
+// file's folder drawn with both its ends in the table's font.
 #include "inprocess_test.h"
 #include "recfile_info.h"
 #include "ztpbdownloadfilemodel.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <climits>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 
 namespace {
@@ -141,4 +147,82 @@ TEST(DownloadFileModel, TheDelegateFlipsChecksUnlessDownloading)
     d.setDownloading(true);
     EXPECT_FALSE(press(inside));
     EXPECT_TRUE(m.getChkFileLs().isEmpty()) << "no change while downloading";
+}
+
+namespace {
+
+bool strongInk(const QImage& img, int x, int y)
+{
+    const QRgb p = img.pixel(x, y);
+    return qBlue(p) > 200 && qRed(p) < 110 && qGreen(p) < 110;
+}
+
+// The folder cell of a row saved to `path`, painted by the delegate in a
+// cell `width` wide whose font is `font`, on white.
+QImage folderCell(const QString& path, int width, const QFont& font)
+{
+    QStandardItemModel m(1, 6);
+    m.setData(m.index(0, 5), path, ZTPBDownloadFileModel::PathRole);
+    ZTPBDownloadFileDelegate d;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, width, 50);
+    option.font = font;
+    option.fontMetrics = QFontMetrics(font);
+    QImage img(width + 200, 50, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.setFont(font);
+    d.paint(&painter, option, m.index(0, 5));
+    return img;
+}
+
+// The last `span` columns of the path's ink (above its underline), as
+// they end at the ink's right edge; null when there is no ink.
+QImage inkEnd(const QImage& cell, int span)
+{
+    int right = -1;
+    const int lineRow = cell.height() - 1 - 8;
+    for (int x = 0; x < cell.width(); ++x)
+        for (int y = 0; y < lineRow - 1; ++y)
+            if (strongInk(cell, x, y))
+                right = qMax(right, x);
+    if (right < span)
+        return QImage();
+    return cell.copy(right - span + 1, 0, span, lineRow - 1);
+}
+
+} // namespace
+
+// A saved file's folder shows both its ends in the table's own font, which
+// the style sheet makes other than the application's: the end of a long
+// path is the same as in a cell wide enough for all of it.
+TEST(DownloadFileModel, TheFolderKeepsItsEndInTheTablesFont)
+{
+    const QString path = QStringLiteral("/home/an-operator-with-a-long-name/zentor/download/"
+                                        "ONVIF camera 12/20261231_183000_ch12_main.mp4");
+    for (const int px : {QApplication::font().pixelSize() > 0 ? QApplication::font().pixelSize() * 2 : 24, 9}) {
+        SCOPED_TRACE(px);
+        QFont font = QApplication::font();
+        font.setPixelSize(px);
+        const QImage whole = inkEnd(folderCell(path, 3000, font), 40);
+        const QImage narrow = inkEnd(folderCell(path, 220, font), 40);
+        ASSERT_FALSE(whole.isNull());
+        ASSERT_FALSE(narrow.isNull());
+        // The glyphs may sit a fraction of a pixel apart and their edges
+        // differ (about a quarter of the ink at 24 pixels); a cut end differs
+        // in half of it or more.
+        int ink = 0, best = INT_MAX;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                ink += strongInk(whole, x, y);
+        for (int shift = -2; shift <= 2; ++shift) {
+            int differ = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 2; x + 2 < whole.width(); ++x)
+                    differ += strongInk(whole, x, y) != strongInk(narrow, x + shift, y);
+            best = qMin(best, differ);
+        }
+        ASSERT_GT(ink, 20);
+        EXPECT_LT(best, ink / 3) << "the path's end is cut: " << best << " of " << ink << " ink pixels differ";
+    }
 }
