@@ -11,6 +11,9 @@ public:
     void write() override {}
     // n: sample bytes written. 0, or -1 when the patch could not be written.
     int update_file_size(unsigned long long n);
+    // The 16 bytes at file_pos_ for `n` sample bytes: the 'free' box and a
+    // 32-bit 'mdat' header, or one 64-bit 'mdat' header from 4 GiB on.
+    static void header(small_buffer<16>& h, unsigned long long n);
 
 private:
     small_buffer<16> buf_;
