@@ -368,14 +368,17 @@ int mp4_muxer::write_index(uint64_t need)
     // Room for the samples until the next index, past the last one.
     const uint64_t room = std::max<uint64_t>(kIndexRoom, 2 * (uint64_t(end) - index_samples_end_));
     uint64_t at = uint64_t(end) + need + room;
-    if (index_end_ && at < index_end_)
+    // The old index still ends past the samples (a sample overran it only
+    // when moving it on failed, the disk full).
+    const bool old = index_end_ > uint64_t(end);
+    if (old && at < index_end_)
         at = index_end_;
-    if (index_end_ && at > index_end_ && at - index_end_ < 8)
+    if (old && at > index_end_ && at - index_end_ < 8)
         at = index_end_ + 8;
     // The new index past the old; a 'free' box between them; then 'mdat'
     // reaches up to the new one, the old now inside it.
     bool ok = file_.write_at((long long)at, box.data(), box.size()) == 0;
-    if (ok && index_end_ && at > index_end_) {
+    if (ok && old && at > index_end_) {
         small_buffer<8> gap;
         gap.u32(uint32_t(at - index_end_));
         gap.fourcc("free");
