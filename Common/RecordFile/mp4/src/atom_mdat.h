@@ -1,7 +1,7 @@
 // The 'mdat' header. Written at the start as an 8-byte 'free' box and an
-// 'mdat' header of size 0 (so a file whose writer died is never taken for a
-// finished one); the size is patched in at close, absorbing the 'free' box
-// into a 64-bit header when the samples reach 4 GiB.
+// 'mdat' header of size 0; while the file is written the muxer makes it
+// reach up to its interim index, and the size is patched in at close,
+// absorbing the 'free' box into a 64-bit header when the samples reach 4 GiB.
 #pragma once
 #include "atom_basic.h"
 
