@@ -1,8 +1,9 @@
 // Writers killed with SIGKILL in the middle of a recording, each a child
 // process writing at 25 frames per second: the private format and AVI keep
 // every complete frame (an AVI's header counts them up to its last key
-// frame for other players), an unfinished MP4 is finished from its journal on
-// open (all but its last second; refused without a journal), and a
+// frame for other players), an unfinished MP4 plays in other players up to
+// about its last key frame and is finished from its journal on open (all
+// but its last second; refused without a journal), and a
 // fragmented MP4 of ffmpeg's that was killed reads as far as its samples
 // are in the file.
 #include <csignal>
@@ -203,6 +204,99 @@ TEST(RecordFileCrash, KilledMp4IsFinishedFromItsJournalUpToItsLastSecond)
         source.resize(video.size());
         EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(path)), source);
     }
+}
+
+// Frames an outside reader decodes from `path`, as MD5s, and the first
+// `n` pictures of the source stream.
+void expect_source_prefix(const std::string& path, const zt_test::MediaSpec& v, size_t n)
+{
+    std::vector<std::string> source = framemd5(std::string("-f ") + zt_test::codec_name(v.codec) + " -i " +
+                                               zt_test::shell_quote(zt_test::make_elementary_stream(v)));
+    ASSERT_GE(source.size(), n);
+    source.resize(n);
+    EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(path)), source);
+}
+
+TEST(RecordFileCrash, KilledMp4PlaysInOtherPlayersUpToItsLastKeyFrame)
+{
+    ScratchDir dir;
+    std::string path = dir.path("killed.mp4"), copy = dir.path("evidence.mp4");
+    Frames in = recording();
+    record_and_kill(path, in);
+    // The operator's copy, without the journal beside it.
+    ASSERT_TRUE(zt_test::run_command("cp " + zt_test::shell_quote(path) + " " + zt_test::shell_quote(copy)));
+    const Json::Value probe = ffprobe(copy, "-count_packets -show_streams");
+    const Json::Value video = probe_stream(probe, "video");
+    ASSERT_FALSE(video.isNull()) << "ffprobe opens the cut file";
+    const int pictures = std::atoi(video["nb_read_packets"].asString().c_str());
+    // Key frames each second: everything up to the last one at least.
+    EXPECT_GE(pictures, kKillAfterPictures - 26);
+    EXPECT_LE(pictures, kKillAfterPictures + 26);
+    EXPECT_EQ(video["width"].asInt(), 1280);
+    EXPECT_EQ(probe_stream(probe, "audio")["codec_name"].asString(), "pcm_alaw") << "its sound too";
+    expect_source_prefix(copy, recording_video(), size_t(pictures));
+    EXPECT_EQ(decode_errors(copy), "");
+    EXPECT_EQ(mediainfo_track(copy, "Video")["FrameCount"].asString(), std::to_string(pictures));
+    const double seconds = discoverer_seconds(copy);
+    EXPECT_GT(seconds, (kKillAfterPictures - 27) * 0.04) << "GStreamer";
+    EXPECT_LT(seconds, (kKillAfterPictures + 27) * 0.04);
+
+    // Our reader still finishes the file from its journal, to today's layout.
+    Reader r(path);
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(zt_test::file_exists(path + ".journal"));
+    const Frames got = video_only(r.all()), written = video_only(mp4_form(in));
+    EXPECT_GE(int(got.size()), pictures - 1);
+    ASSERT_LE(got.size(), written.size());
+    EXPECT_TRUE(same_frames(Frames(written.begin(), written.begin() + long(got.size())), got));
+    EXPECT_EQ(walk_bytes("mp4", path)["top"], json_of(R"(["ftyp","free","mdat","moov","free"])"));
+    // The copy alone is no finished file of ours.
+    EXPECT_EQ(Reader(copy).open_result, -1);
+}
+
+TEST(RecordFileCrash, Mp4BeingWrittenReadsInOtherPlayersAsItGrows)
+{
+    // Noisy pictures, a key frame each second: the samples overtake the
+    // room left before the interim index again and again, and it moves on
+    // ahead of them.
+    ScratchDir dir;
+    std::string path = dir.path("growing.mp4"), copy = dir.path("copy.mp4");
+    const zt_test::MediaSpec v = zt_test::media_spec(Codec::H264, 640, 360, 160, 25, "", "noise=alls=80:allf=t");
+    const Frames in = standard_form(zt_test::av_frames(v, zt_test::audio_spec(AudioCodec::ALAW, 6.4), kBase));
+    ASSERT_GT(file_size(zt_test::make_elementary_stream(v)), 4 * 1024 * 1024) << "pictures large enough";
+    void* f = ZTPlayCreateRecordFile(path.c_str());
+    ASSERT_NE(f, nullptr);
+    struct Closer {
+        void*& f;
+        ~Closer()
+        {
+            if (f)
+                ZTPlayDestroyRecordFile(f);
+        }
+    } closer{f};
+    size_t at = 0;
+    int pictures_in = 0;
+    for (const int upto : {1, 30, 79, 160}) {
+        SCOPED_TRACE("after " + std::to_string(upto) + " pictures");
+        for (; at < in.size() && (pictures_in < upto || head(in[at])->FrameType == ZT_FRAME_KIND_A); ++at) {
+            ASSERT_EQ(ZTPlayInputRecordFile(f, head(in[at]), int(in[at].size())), 0);
+            if (head(in[at])->FrameType != ZT_FRAME_KIND_A)
+                ++pictures_in;
+        }
+        ASSERT_TRUE(zt_test::run_command("cp " + zt_test::shell_quote(path) + " " + zt_test::shell_quote(copy)));
+        const Json::Value probe = ffprobe(copy, "-count_packets -show_streams");
+        const int pictures = std::atoi(probe_stream(probe, "video")["nb_read_packets"].asString().c_str());
+        // From the last key frame on at least, what is written at most.
+        EXPECT_GE(pictures, (upto - 1) / 25 * 25 + 1);
+        EXPECT_LE(pictures, upto);
+        expect_source_prefix(copy, v, size_t(pictures));
+    }
+    ASSERT_EQ(ZTPlayDestroyRecordFile(f), 0);
+    f = nullptr;
+    // Closed, the file is laid out as ever, with nothing behind its boxes.
+    EXPECT_EQ(walk_bytes("mp4", path)["top"], json_of(R"(["ftyp","free","mdat","moov","free"])"));
+    EXPECT_TRUE(same_frames(mp4_form(in), read_record(path)));
+    expect_source_prefix(path, v, 160);
 }
 
 TEST(RecordFileCrash, KilledMp4WithoutJournalIsRefusedAndAClosedOneLeavesNone)

@@ -20,6 +20,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -209,8 +210,12 @@ TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
     // The crash: nothing else ever closed the alarm and manual rows.
     alarms.pendingRecords.clear();
     manual.pendingRecords.clear();
-    EXPECT_LT(QFileInfo(cases[4].path).size(), 100 * 1024);
-    EXPECT_LT(probeSeconds(cases[4].path), 0) << "cut: unreadable before the repair";
+    // Little on disk (the room its writer left before its interim index is
+    // a hole), and other players read it already, before the repair.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(cases[4].path).constData(), &st), 0);
+    EXPECT_LT(st.st_blocks * 512, 100 * 1024);
+    EXPECT_GT(probeSeconds(cases[4].path), 0) << "cut: readable by other players before the repair";
     // Not repaired: a file the player cannot read and another maker's file.
     QString junk, hik;
     const quint64 junkId = open(9, "20240306", "9_0_j_20240306090000.rf", QDateTime(QDate(2024, 3, 6), QTime(9, 0)), junk,

@@ -34,6 +34,26 @@ long long duration_ticks(uint64_t from, uint64_t to, uint32_t timescale)
     return std::llround(double(timescale) * (double(delta) / 1000000.0));
 }
 
+// The bytes of a box tree as write_to_file would write them.
+void serialise(atom_basic* a, std::vector<uint8_t>& out)
+{
+    if (a->data_size_) {
+        if (a->data_) {
+            out.insert(out.end(), a->data_, a->data_ + a->data_size_);
+        } else {
+            const uint32_t n = a->total_size_;
+            const uint8_t h[4] = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+            out.insert(out.end(), h, h + 4);
+            out.insert(out.end(), a->type_, a->type_ + 4);
+        }
+    }
+    for (atom_basic* c : a->children_)
+        serialise(c, out);
+}
+
+// Room left between the samples and the interim index at least.
+constexpr uint64_t kIndexRoom = 256 * 1024;
+
 } // namespace
 
 int ff_avc_parse_nal_units(const unsigned char* data, int len, mp4file& file)
@@ -214,6 +234,11 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
     atom_trak* t = kind == ZT_FRAME_KIND_A ? atom_trak_audio_ : atom_trak_video_;
     if (!t || p < 0)
         return -1;
+    // A sample never overwrites the interim index: it moves on first.
+    // (Start codes turned into lengths grow by a byte a unit at most.)
+    const uint64_t most = uint64_t(len) * 2 + 64;
+    if (index_end_ && uint64_t(p) + most > index_pos_)
+        write_index(most);
     // The sample's bytes reach the disk now, so that a failing write (a
     // full disk) is the failure of this frame; what did get written of it
     // is cut off again, and the tables never name it.
@@ -226,7 +251,9 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
         }
         if (ok && file_.flush() == 0)
             return true;
+        // The file has failed; the close writes its index.
         file_.truncate_to(p);
+        index_pos_ = index_end_ = 0;
         return false;
     };
     int written;
@@ -281,6 +308,95 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
         last_journal_time_ = time;
         journaled_ = true;
     }
+    maybe_write_index(time, kind);
+    return 0;
+}
+
+void mp4_muxer::maybe_write_index(unsigned long long time, int kind)
+{
+    if (kind == ZT_FRAME_KIND_A || write_behind_ || file_.failed())
+        return;
+    const bool key = kind == ZT_FRAME_KIND_I;
+    if (!index_end_) {
+        if (key && write_index(0) == 0)
+            index_time_ = time;
+        return;
+    }
+    // After each key frame a second on, or every five seconds; and while
+    // the index is large, only once the samples since are four times its
+    // size, so that it costs a fifth of the writing at most.
+    const uint64_t since = time >= index_time_ ? time - index_time_ : UINT64_MAX;
+    if (!((key && since >= 1000000) || since >= 5000000))
+        return;
+    const long long end = file_.ftell();
+    if (end < 0 || uint64_t(end) < index_samples_end_ + 4 * index_size_)
+        return;
+    if (write_index(0) == 0)
+        index_time_ = time;
+}
+
+int mp4_muxer::write_index(uint64_t need)
+{
+    atom_basic* moov = root_ ? root_->find_child_atom("moov") : nullptr;
+    if (!moov || !mdat_ || file_.failed() || file_.flush() != 0)
+        return -1;
+    const long long end = file_.ftell();
+    if (end < 0)
+        return -1;
+    // The tables as the close would write them, then back to writing on.
+    struct Mark {
+        atom_trak* t;
+        int64_t duration;
+        int64_t last;
+    };
+    std::vector<Mark> marks;
+    for (atom_trak* t : tracks())
+        marks.push_back({t, t->duration_, t->samples().empty() ? 0 : t->samples().back().duration});
+    uint64_t bytes = 0;
+    finish_tracks(bytes);
+    root_->write();
+    root_->update_size();
+    std::vector<uint8_t> box;
+    serialise(moov, box);
+    for (const Mark& m : marks) {
+        m.t->delete_child_atom();
+        m.t->chunk_count_ = 0;
+        if (!m.t->samples().empty())
+            m.t->set_last_duration(m.last);
+        m.t->duration_ = m.duration;
+    }
+    // Room for the samples until the next index, past the last one.
+    const uint64_t room = std::max<uint64_t>(kIndexRoom, 2 * (uint64_t(end) - index_samples_end_));
+    uint64_t at = uint64_t(end) + need + room;
+    // The old index still ends past the samples (a sample overran it only
+    // when moving it on failed, the disk full).
+    const bool old = index_end_ > uint64_t(end);
+    if (old && at < index_end_)
+        at = index_end_;
+    if (old && at > index_end_ && at - index_end_ < 8)
+        at = index_end_ + 8;
+    // The new index past the old; a 'free' box between them; then 'mdat'
+    // reaches up to the new one, the old now inside it.
+    bool ok = file_.write_at((long long)at, box.data(), box.size()) == 0;
+    if (ok && old && at > index_end_) {
+        small_buffer<8> gap;
+        gap.u32(uint32_t(at - index_end_));
+        gap.fourcc("free");
+        ok = file_.write_at((long long)index_end_, gap.data(), gap.size()) == 0;
+    }
+    if (ok) {
+        small_buffer<16> h;
+        atom_mdat::header(h, at - mdat_->file_pos_ - 16);
+        ok = file_.write_at((long long)mdat_->file_pos_, h.data(), h.size()) == 0;
+    }
+    if (!ok) {
+        file_.cut_at(std::max<long long>(end, (long long)index_end_));
+        return -1;
+    }
+    index_pos_ = at;
+    index_end_ = at + box.size();
+    index_samples_end_ = uint64_t(end);
+    index_size_ = box.size();
     return 0;
 }
 
@@ -412,32 +528,38 @@ int mp4_muxer::write_free_tag()
     return 0;
 }
 
+void mp4_muxer::finish_tracks(uint64_t& bytes)
+{
+    bytes = 0;
+    for (atom_trak* t : tracks()) {
+        // The last sample lasts as long as the one before it.
+        const auto& s = t->samples();
+        if (s.size() >= 2) {
+            t->set_last_duration(s[s.size() - 2].duration);
+        } else if (s.size() == 1) {
+            long long d = 0;
+            if (t->trak_type_ == ZT_TRAK_VIDEO)
+                d = video_fps_ > 0 ? 90000 / video_fps_ : 3600;
+            else if (t->codec_ == ZT_ACODEC_AAC)
+                d = 1024;
+            else if (t->codec_ == ZT_ACODEC_PCMA || t->codec_ == ZT_ACODEC_PCMU)
+                d = s[0].size / std::max<uint32_t>(t->channels_, 1);
+            t->set_last_duration(d);
+        }
+        t->build_chunks_write();
+        if (t->raw_audio())
+            t->duration_ = t->raw_samples(t->total_bytes_);
+        t->build_atoms();
+        bytes += t->total_bytes_;
+    }
+}
+
 int mp4_muxer::close()
 {
     int rc = 0;
     if (root_) {
         uint64_t bytes = 0;
-        for (atom_trak* t : tracks()) {
-            // The last sample lasts as long as the one before it.
-            const auto& s = t->samples();
-            if (s.size() >= 2) {
-                t->set_last_duration(s[s.size() - 2].duration);
-            } else if (s.size() == 1) {
-                long long d = 0;
-                if (t->trak_type_ == ZT_TRAK_VIDEO)
-                    d = video_fps_ > 0 ? 90000 / video_fps_ : 3600;
-                else if (t->codec_ == ZT_ACODEC_AAC)
-                    d = 1024;
-                else if (t->codec_ == ZT_ACODEC_PCMA || t->codec_ == ZT_ACODEC_PCMU)
-                    d = s[0].size / std::max<uint32_t>(t->channels_, 1);
-                t->set_last_duration(d);
-            }
-            t->build_chunks_write();
-            if (t->raw_audio())
-                t->duration_ = t->raw_samples(t->total_bytes_);
-            t->build_atoms();
-            bytes += t->total_bytes_;
-        }
+        finish_tracks(bytes);
         if (file_.failed())
             rc = -1;
         root_->write();
@@ -447,6 +569,9 @@ int mp4_muxer::close()
         if (mdat_->update_file_size(bytes) != 0)
             rc = -1;
         if (write_free_tag() != 0)
+            rc = -1;
+        // What lay behind: the interim index and its room.
+        if (index_end_ && (file_.flush() != 0 || file_.cut_at(file_.ftell()) != 0))
             rc = -1;
         root_->delete_child_atom();
         delete root_;
@@ -478,6 +603,7 @@ void mp4_muxer::reset()
     video_added_ = audio_added_ = false;
     last_journal_time_ = 0;
     journaled_ = false;
+    index_pos_ = index_end_ = index_samples_end_ = index_size_ = index_time_ = 0;
     converted_.clear();
     converted_.shrink_to_fit();
     stripped_.clear();

@@ -1,9 +1,13 @@
 // Writes one MP4 record file: 'ftyp', then one 'mdat' that takes every
 // frame's payload as a sample the moment it arrives, and at close 'moov'
-// and the 'free' box of private track data. Until close the 'mdat' size is
-// 0 and there is no 'moov', so a file whose writer died is never misread;
-// its journal (mp4_journal.h) lets a reader finish it with every sample
-// journaled, which is all but the last second.
+// and the 'free' box of private track data. While it is written, an
+// interim 'moov' of the samples so far (without the private box) lies some
+// room behind them, the 'mdat' reaching up to it: a copy taken after a
+// crash plays in other players up to about the last key frame. Our reader
+// never takes such a file for a finished one (no private box); its journal
+// (mp4_journal.h) lets it finish the file with every sample journaled,
+// which is all but the last second. The close writes 'moov' right after the
+// samples and cuts the file there.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -53,6 +57,14 @@ private:
     int write_sample(const char* data, int len, const char* head, int head_len, unsigned long long time, int kind,
                      int codec);
     int write_free_tag();
+    // Closes the tables of every track for writing them; `bytes`: sample bytes.
+    void finish_tracks(uint64_t& bytes);
+    // The interim index after a video sample, when one is due.
+    void maybe_write_index(unsigned long long time, int kind);
+    // Writes the interim 'moov' at least `need` bytes past the samples (and
+    // past the one before), then makes 'mdat' reach up to it. Every step
+    // leaves a file other players read. 0, or -1 (the file is unharmed).
+    int write_index(uint64_t need);
     void reset();
     // The tables' part of a sample whose bytes are in the file.
     int add_to_tables(long long pos, int written, unsigned long long time, int kind, const char* head, int head_len);
@@ -81,6 +93,13 @@ private:
     uint64_t last_journal_time_ = 0;
     bool journaled_ = false;
     bool write_behind_ = false;
+    // The interim index: where it lies, where it ends (0: none), the end of
+    // the samples it names, its size; the media time of the last one due.
+    uint64_t index_pos_ = 0;
+    uint64_t index_end_ = 0;
+    uint64_t index_samples_end_ = 0;
+    uint64_t index_size_ = 0;
+    uint64_t index_time_ = 0;
 };
 
 // Start-code payload to length-prefixed units in the file; the bytes

@@ -196,3 +196,28 @@ int mp4file::truncate_to(long long offset)
     pos_known_ = true;
     return 0;
 }
+
+int mp4file::write_at(long long offset, const void* data, size_t len)
+{
+    if (!fp_ || read_ || offset < 0)
+        return -1;
+    const char* p = static_cast<const char*>(data);
+    while (len) {
+        const ssize_t n = ::pwrite(fileno(fp_), p, len, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return -1;
+        p += n;
+        len -= size_t(n);
+        offset += n;
+    }
+    return 0;
+}
+
+int mp4file::cut_at(long long offset)
+{
+    if (!fp_ || read_ || offset < 0)
+        return -1;
+    return ::ftruncate(fileno(fp_), off_t(offset)) == 0 ? 0 : -1;
+}

@@ -39,6 +39,13 @@ public:
     // of a sample that did not all reach the disk). 0 or -1.
     int truncate_to(long long offset);
 
+    // Writes `len` bytes at `offset` past the buffer, leaving the position
+    // and the failure state alone (the interim index a crash leaves for
+    // other players). 0 or -1.
+    int write_at(long long offset, const void* data, size_t len);
+    // Cuts the file at `offset` without touching the buffer or position.
+    int cut_at(long long offset);
+
     bool is_open() const { return fp_ != nullptr; }
     bool is_read() const { return read_; }
     // A write, flush or seek failed since open.
