@@ -19,6 +19,7 @@
 #include "ztfacepicwidget.h"
 #include "ztgroupdata.h"
 #include "ztfaceplaybackwidget.h"
+#include "ztfacerecordkey.h"
 #include "ztsearchpicwidget.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
@@ -1027,6 +1028,7 @@ void ZTFaceID::parseFaceObj_GetSnapedFaces(QJsonObject data)
     FaceSearchResult r;
     r.uuids = uuids;
     r.allObjs = objs;
+    r.byId = faceRecordIndex(objs);
     r.comparePics = uploading;
     m_mapFaceResult.insert(device, r);
     Get_PicInfo_By_Page(device, 0);
@@ -1085,10 +1087,8 @@ void ZTFaceID::parseFaceObj_GetSnapedFacesById(QJsonObject data)
     QList<QJsonObject> page;
     for (const QJsonValue& v : data.value(QStringLiteral("SnapedFaceInfo")).toArray()) {
         QJsonObject o = v.toObject();
-        const QVariant id = o.value(QStringLiteral("UUId")).toVariant();
-        for (const QJsonObject& s : r.allObjs) {
-            if (s.value(QStringLiteral("UUId")).toVariant() != id)
-                continue;
+        for (int at : r.byId.value(faceRecordKey(o.value(QStringLiteral("UUId"))))) {
+            const QJsonObject& s = r.allObjs.at(at);
             if (s.contains(QStringLiteral("Similarity")))
                 o.insert(QStringLiteral("Similarity"), s.value(QStringLiteral("Similarity")).toDouble());
             if (s.contains(QStringLiteral("MatchedId")))
@@ -1271,6 +1271,7 @@ void ZTFaceID::parseHVObj_GetSnapedObjects(QJsonObject data)
     searchEnded(device, true);
     HVSearchResult r;
     r.allObjs = objs;
+    r.byId = faceRecordIndex(objs);
     m_mapHVResult[device] = r;
     Get_HVPicInfo_By_Page(device, 0);
 }
@@ -1301,10 +1302,8 @@ void ZTFaceID::parseHVObj_GetSnapedObjectsById(QJsonObject data)
         QList<QJsonObject> page;
         for (const QJsonValue& v : data.value(QStringLiteral("SnapedObjInfo")).toArray()) {
             const QJsonObject o = v.toObject();
-            const QVariant id = o.value(QStringLiteral("UUId")).toVariant();
-            for (const QJsonObject& s : r.allObjs)
-                if (s.value(QStringLiteral("UUId")).toVariant() == id)
-                    page.append(o);
+            for (int n = r.byId.value(faceRecordKey(o.value(QStringLiteral("UUId")))).size(); n > 0; --n)
+                page.append(o);
         }
         r.pageObjs = page;
         m_mapHVResult[device] = r;

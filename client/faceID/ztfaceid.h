@@ -6,12 +6,14 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QSet>
 #include <QVariant>
+#include <QVector>
 
 class DeviceIteminfo;
 class FaceOperateObj;
@@ -48,6 +50,9 @@ class ztTreeModelProxy;
 struct FaceSearchResult {
     QVariantList uuids;
     QList<QJsonObject> allObjs;
+    // allObjs' places by id, made once a search is read: a page's reply
+    // finds its records without a scan of them all.
+    QHash<QString, QVector<int>> byId;
     QList<QJsonObject> pageObjs;
     QList<QJsonObject> comparePics;
 };
@@ -56,6 +61,7 @@ struct HVSearchResult {
     QVariantList values; // nothing fills it
     QList<QJsonObject> pageObjs;
     QList<QJsonObject> allObjs;
+    QHash<QString, QVector<int>> byId;
 };
 
 struct DevBtnInfo {
