@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QVariant>
 #include <QVector>
@@ -229,6 +230,8 @@ signals:
     void removeDevBtn(QWidget* btn);
     // For a host that returns to its previous page; the page itself never asks.
     void goBackMainWidget();
+    // A slice of a device's search list was read (read of count records).
+    void searchListRead(DeviceIteminfo* device, int read, int count);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -263,6 +266,20 @@ private:
     bool readCount(DeviceIteminfo* device, const QJsonObject& data, int* count);
     // Drops the device's results after a count it cannot have.
     void dropResults(DeviceIteminfo* device, bool objects);
+    // A search list of thousands of records is read a slice per turn of the
+    // event loop, so the page keeps answering; a new search drops the reads
+    // under way.
+    struct ListRead {
+        QPointer<DeviceIteminfo> device;
+        QJsonArray records;
+        int next = 0;
+        FaceSearchResult result;
+    };
+    void readListSlices();
+    void endListRead(ListRead& read);
+    QList<ListRead> m_listReads;
+    bool m_listSliceQueued = false;
+    quint64 m_listReadRound = 0;
 
     Ui::ZTFaceID* ui;
     // The "MsgId" (a request number appended) of the one search, index or
