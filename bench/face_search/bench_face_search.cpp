@@ -196,7 +196,7 @@ int main(int argc, char** argv)
                                      {"WithBackgroud", 1}, {"WithFeature", 1}});
     };
 
-    std::vector<double> searchMs, refChainMs, flipMs, refByIdMs, searchLate, searchLongest;
+    std::vector<double> searchMs, refChainMs, flipMs, refByIdMs, searchLate, searchLongest, flipPaintMs;
     bool ok = true;
     for (int round = 0; round < kRounds && ok; ++round) {
         // Ours: the click returns when the busy dialog closed; the grab draws the tiles.
@@ -231,8 +231,10 @@ int main(int argc, char** argv)
             QElapsedTimer f;
             f.start();
             QTest::mouseClick(page.form()->m_pBtnNext, Qt::LeftButton);
+            const qint64 clicked = f.nsecsElapsed();
             page.form()->m_pSearchPic->grab();
             flipMs.push_back(f.nsecsElapsed() / 1e6);
+            flipPaintMs.push_back((f.nsecsElapsed() - clicked) / 1e6);
             QJsonArray ids;
             for (int i = 30 * (flip + 1); i < 30 * (flip + 2) && i < all.size(); ++i)
                 ids.append(all[i].toObject()["UUId"]);
@@ -254,9 +256,9 @@ int main(int argc, char** argv)
         rounds += (rounds.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(l, 'f', 2);
     std::printf("{\"bench\":\"face_search\",\"faces\":%d,\"ok\":%s,\"search_ms\":%.1f,\"reference_chain_ms\":%.1f,"
                 "\"search_ratio\":%.3f,\"flip_ms\":%.1f,\"reference_by_id_ms\":%.1f,\"flip_ratio\":%.3f,"
-                "\"flip_above_by_id_ms\":%.2f,\"search_longest_event_ms\":%.2f,\"search_longest_event_rounds_ms\":[%s],"
+                "\"flip_above_by_id_ms\":%.2f,\"flip_paint_ms\":%.2f,\"search_longest_event_ms\":%.2f,\"search_longest_event_rounds_ms\":[%s],"
                 "\"probe_p99_during_search_ms\":%.2f,\"load\":%.1f,\"met\":%s}\n",
-                kFaces, ok ? "true" : "false", search, chain, searchRatio, flip, byId, flipRatio, flipAbove, longest,
+                kFaces, ok ? "true" : "false", search, chain, searchRatio, flip, byId, flipRatio, flipAbove, median(flipPaintMs), longest,
                 rounds.toLatin1().constData(), median(searchLate), load_average(), met ? "true" : "false");
     std::fflush(stdout);
     root.remove(); // _exit skips its destructor
