@@ -5,9 +5,11 @@
 // search, index and by-id requests posted to the same simulator on a plain
 // kept HTTP connection and each reply parsed whole, inside this process (no
 // process start in its time). A probe thread posts an event every
-// 10 ms; how late they arrive during the search (its index reply of 5 000
-// records) is printed beside. Last line: one JSON object; goals: search at
-// most 2 x the reference chain, a page flip at most 2 x its by-id request.
+// 2 ms during the search; the latest one arrives about as late as the
+// longest turn of the event loop lasted. Last line: one JSON object; goals:
+// search at most 2 x the reference chain, a page flip at most 5 ms above its
+// by-id request, the search's longest event under 16 ms (the median of the
+// rounds' longest; each round's printed beside).
 #include "../bench_ai_recorder.h"
 #include "sstoolbutton.h"
 #include "ztfaceid.h"
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +41,8 @@ namespace {
 constexpr int kFaces = 5000;
 constexpr int kFlips = 10;
 constexpr int kRounds = 3;
+constexpr double kFlipAboveByIdMs = 5.0;
+constexpr double kLongestEventMs = 16.0;
 const QEvent::Type kProbe = QEvent::Type(QEvent::User + 733);
 QElapsedTimer g_clock;
 
@@ -168,7 +173,7 @@ int main(int argc, char** argv)
             // Only while the search runs: the reference blocks this thread's receiver.
             if (armed)
                 QCoreApplication::postEvent(&probe, new ProbeEvent(g_clock.nsecsElapsed()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
 
@@ -191,7 +196,7 @@ int main(int argc, char** argv)
                                      {"WithBackgroud", 1}, {"WithFeature", 1}});
     };
 
-    std::vector<double> searchMs, refChainMs, flipMs, refByIdMs, searchLate;
+    std::vector<double> searchMs, refChainMs, flipMs, refByIdMs, searchLate, searchLongest, flipPaintMs;
     bool ok = true;
     for (int round = 0; round < kRounds && ok; ++round) {
         // Ours: the click returns when the busy dialog closed; the grab draws the tiles.
@@ -208,6 +213,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         probe.sink = nullptr;
         searchLate.push_back(p99(lateness));
+        searchLongest.push_back(lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end()));
         ok = page.form()->m_pSearchPic->tiles().size() == 30 && page.m_mapFaceResult.value(d).allObjs.size() == kFaces;
         // The reference chain.
         QJsonObject reply;
@@ -225,8 +231,10 @@ int main(int argc, char** argv)
             QElapsedTimer f;
             f.start();
             QTest::mouseClick(page.form()->m_pBtnNext, Qt::LeftButton);
+            const qint64 clicked = f.nsecsElapsed();
             page.form()->m_pSearchPic->grab();
             flipMs.push_back(f.nsecsElapsed() / 1e6);
+            flipPaintMs.push_back((f.nsecsElapsed() - clicked) / 1e6);
             QJsonArray ids;
             for (int i = 30 * (flip + 1); i < 30 * (flip + 2) && i < all.size(); ++i)
                 ids.append(all[i].toObject()["UUId"]);
@@ -241,12 +249,17 @@ int main(int argc, char** argv)
 
     const double search = median(searchMs), chain = median(refChainMs), flip = median(flipMs), byId = median(refByIdMs);
     const double searchRatio = chain > 0 ? search / chain : 0, flipRatio = byId > 0 ? flip / byId : 0;
-    const bool met = ok && searchRatio <= 2.0 && flipRatio <= 2.0;
+    const double flipAbove = flip - byId, longest = median(searchLongest);
+    const bool met = ok && searchRatio <= 2.0 && flipAbove <= kFlipAboveByIdMs && longest < kLongestEventMs;
+    QString rounds;
+    for (double l : searchLongest)
+        rounds += (rounds.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(l, 'f', 2);
     std::printf("{\"bench\":\"face_search\",\"faces\":%d,\"ok\":%s,\"search_ms\":%.1f,\"reference_chain_ms\":%.1f,"
                 "\"search_ratio\":%.3f,\"flip_ms\":%.1f,\"reference_by_id_ms\":%.1f,\"flip_ratio\":%.3f,"
+                "\"flip_above_by_id_ms\":%.2f,\"flip_paint_ms\":%.2f,\"search_longest_event_ms\":%.2f,\"search_longest_event_rounds_ms\":[%s],"
                 "\"probe_p99_during_search_ms\":%.2f,\"load\":%.1f,\"met\":%s}\n",
-                kFaces, ok ? "true" : "false", search, chain, searchRatio, flip, byId, flipRatio, median(searchLate),
-                load_average(), met ? "true" : "false");
+                kFaces, ok ? "true" : "false", search, chain, searchRatio, flip, byId, flipRatio, flipAbove, median(flipPaintMs), longest,
+                rounds.toLatin1().constData(), median(searchLate), load_average(), met ? "true" : "false");
     std::fflush(stdout);
     root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);

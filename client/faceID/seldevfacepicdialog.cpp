@@ -17,6 +17,7 @@
 #include "ztitemdelegate.h"
 #include "ztpicselwidget.h"
 #include "ztfaceimagewidget.h"
+#include "ztfacerecordkey.h"
 #include "ztsearchpicwidget.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
@@ -497,11 +498,16 @@ void SelDevFacePicDialog::parseObj_SearchSnapedFaces(QJsonObject data)
 void SelDevFacePicDialog::parseObj_GetSnapedFaces(QJsonObject data)
 {
     QList<QVariant> uuids;
-    for (const QJsonValue& v : data.value(QStringLiteral("SnapedFaceInfo")).toArray())
-        uuids << v.toObject().value(QStringLiteral("UUId")).toVariant();
+    QSet<QString> keys;
+    for (const QJsonValue& v : data.value(QStringLiteral("SnapedFaceInfo")).toArray()) {
+        const QJsonValue id = v.toObject().value(QStringLiteral("UUId"));
+        uuids << id.toVariant();
+        keys.insert(faceRecordKey(id));
+    }
     if (!fromCurrentHub())
         return;
     m_uuids = uuids;
+    m_uuidKeys = keys;
     Get_PicInfo_By_Page(m_pDev, 0);
 }
 
@@ -509,7 +515,7 @@ void SelDevFacePicDialog::parseObj_GetSnapedFacesById(QJsonObject data)
 {
     for (const QJsonValue& v : data.value(QStringLiteral("SnapedFaceInfo")).toArray()) {
         const QJsonObject o = v.toObject();
-        if (m_uuids.contains(o.value(QStringLiteral("UUId")).toVariant()) && !m_snapPagePics.contains(o))
+        if (m_uuidKeys.contains(faceRecordKey(o.value(QStringLiteral("UUId")))) && !m_snapPagePics.contains(o))
             m_snapPagePics.append(o);
     }
     updatePicForPageRsp();

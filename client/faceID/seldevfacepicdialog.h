@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
 
 class DeviceIteminfo;
@@ -47,6 +48,7 @@ public:
     DeviceIteminfo* m_pDev = nullptr;
     ztChannelData* m_pCurNode = nullptr;
     QList<QVariant> m_uuids;
+    QSet<QString> m_uuidKeys; // m_uuids as keys: a page's reply checks each face at once
     QList<qint64> m_faceIds;
     QList<QJsonObject> m_snapPagePics;
     QList<QJsonObject> m_grpPagePics;

@@ -19,6 +19,7 @@
 #include "ztfacepicwidget.h"
 #include "ztgroupdata.h"
 #include "ztfaceplaybackwidget.h"
+#include "ztfacerecordkey.h"
 #include "ztsearchpicwidget.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
@@ -28,6 +29,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,6 +44,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -747,6 +750,8 @@ void ZTFaceID::sendRequest(DeviceIteminfo* device, const QString& path, const QJ
 
 void ZTFaceID::beginSearch()
 {
+    m_listReads.clear();
+    ++m_listReadRound;
     m_searching.clear();
     m_searchFound = false;
     m_searchNothing = false;
@@ -999,24 +1004,81 @@ void ZTFaceID::parseFaceObj_SearchSnapedFaces(QJsonObject data)
 
 void ZTFaceID::parseFaceObj_GetSnapedFaces(QJsonObject data)
 {
-    QVariantList uuids;
-    QList<QJsonObject> objs;
-    for (const QJsonValue& v : data.value(QStringLiteral("SnapedFaceInfo")).toArray()) {
-        if (objs.size() >= kMaxListed)
-            break;
-        const QJsonObject o = v.toObject();
-        uuids.append(o.value(QStringLiteral("UUId")).toVariant());
-        objs.append(o);
-    }
     DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), 0);
     if (!device)
         return;
+    ListRead read;
+    read.device = device;
+    read.records = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
+    for (int i = m_listReads.size() - 1; i >= 0; --i)
+        if (m_listReads.at(i).device == device)
+            m_listReads.removeAt(i);
+    m_listReads.append(read);
+    if (!m_listSliceQueued) {
+        m_listSliceQueued = true;
+        QTimer::singleShot(0, this, &ZTFaceID::readListSlices);
+    }
+}
+
+void ZTFaceID::readListSlices()
+{
+    // At most this long and this many records a turn, over all devices.
+    constexpr qint64 kSliceNs = 2000000;
+    constexpr int kSliceRecords = 500;
+    m_listSliceQueued = false;
+    const quint64 round = m_listReadRound;
+    QElapsedTimer turn;
+    turn.start();
+    int taken = 0;
+    QList<QPair<QPointer<DeviceIteminfo>, QPair<int, int>>> progress;
+    for (int n = 0; n < m_listReads.size() && taken < kSliceRecords && turn.nsecsElapsed() < kSliceNs;) {
+        ListRead& read = m_listReads[n];
+        if (!read.device) {
+            m_listReads.removeAt(n);
+            continue;
+        }
+        FaceSearchResult& r = read.result;
+        const int total = std::min(read.records.size(), kMaxListed);
+        while (read.next < total && taken < kSliceRecords && (taken % 64 || turn.nsecsElapsed() < kSliceNs)) {
+            const QJsonObject o = read.records.at(read.next++).toObject();
+            const QJsonValue id = o.value(QStringLiteral("UUId"));
+            r.uuids.append(id.toVariant());
+            r.byId[faceRecordKey(id)].append(r.allObjs.size());
+            r.allObjs.append(o);
+            ++taken;
+        }
+        progress.append({read.device, {read.next, total}});
+        if (read.next < total) {
+            ++n;
+            continue;
+        }
+        ListRead done = m_listReads.takeAt(n);
+        endListRead(done);
+        if (round != m_listReadRound)
+            return; // a new search began from what the end showed
+    }
+    for (const auto& p : progress) {
+        if (p.first)
+            emit searchListRead(p.first, p.second.first, p.second.second);
+        if (round != m_listReadRound)
+            return;
+    }
+    if (!m_listReads.isEmpty() && !m_listSliceQueued) {
+        m_listSliceQueued = true;
+        QTimer::singleShot(0, this, &ZTFaceID::readListSlices);
+    }
+}
+
+void ZTFaceID::endListRead(ListRead& read)
+{
+    DeviceIteminfo* device = read.device;
+    read.records = QJsonArray();
     // The pictures of an upload still under way stay paired with its answer.
-    const QList<QJsonObject> uploading = m_mapFaceResult.value(device).comparePics;
-    if (objs.isEmpty()) {
+    read.result.comparePics = m_mapFaceResult.value(device).comparePics;
+    if (read.result.allObjs.isEmpty()) {
         // Nothing found is no failure: the empty grid and a message saying so.
         FaceSearchResult none;
-        none.comparePics = uploading;
+        none.comparePics = read.result.comparePics;
         m_mapFaceResult.insert(device, none);
         updatePicForPageRsp(device);
         stopWaitForDialg();
@@ -1024,11 +1086,7 @@ void ZTFaceID::parseFaceObj_GetSnapedFaces(QJsonObject data)
         return;
     }
     searchEnded(device, true);
-    FaceSearchResult r;
-    r.uuids = uuids;
-    r.allObjs = objs;
-    r.comparePics = uploading;
-    m_mapFaceResult.insert(device, r);
+    m_mapFaceResult.insert(device, read.result);
     Get_PicInfo_By_Page(device, 0);
 }
 
@@ -1085,10 +1143,8 @@ void ZTFaceID::parseFaceObj_GetSnapedFacesById(QJsonObject data)
     QList<QJsonObject> page;
     for (const QJsonValue& v : data.value(QStringLiteral("SnapedFaceInfo")).toArray()) {
         QJsonObject o = v.toObject();
-        const QVariant id = o.value(QStringLiteral("UUId")).toVariant();
-        for (const QJsonObject& s : r.allObjs) {
-            if (s.value(QStringLiteral("UUId")).toVariant() != id)
-                continue;
+        for (int at : r.byId.value(faceRecordKey(o.value(QStringLiteral("UUId"))))) {
+            const QJsonObject& s = r.allObjs.at(at);
             if (s.contains(QStringLiteral("Similarity")))
                 o.insert(QStringLiteral("Similarity"), s.value(QStringLiteral("Similarity")).toDouble());
             if (s.contains(QStringLiteral("MatchedId")))
@@ -1271,6 +1327,7 @@ void ZTFaceID::parseHVObj_GetSnapedObjects(QJsonObject data)
     searchEnded(device, true);
     HVSearchResult r;
     r.allObjs = objs;
+    r.byId = faceRecordIndex(objs);
     m_mapHVResult[device] = r;
     Get_HVPicInfo_By_Page(device, 0);
 }
@@ -1301,10 +1358,8 @@ void ZTFaceID::parseHVObj_GetSnapedObjectsById(QJsonObject data)
         QList<QJsonObject> page;
         for (const QJsonValue& v : data.value(QStringLiteral("SnapedObjInfo")).toArray()) {
             const QJsonObject o = v.toObject();
-            const QVariant id = o.value(QStringLiteral("UUId")).toVariant();
-            for (const QJsonObject& s : r.allObjs)
-                if (s.value(QStringLiteral("UUId")).toVariant() == id)
-                    page.append(o);
+            for (int n = r.byId.value(faceRecordKey(o.value(QStringLiteral("UUId")))).size(); n > 0; --n)
+                page.append(o);
         }
         r.pageObjs = page;
         m_mapHVResult[device] = r;

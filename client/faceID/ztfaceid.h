@@ -6,12 +6,15 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QVariant>
+#include <QVector>
 
 class DeviceIteminfo;
 class FaceOperateObj;
@@ -48,6 +51,9 @@ class ztTreeModelProxy;
 struct FaceSearchResult {
     QVariantList uuids;
     QList<QJsonObject> allObjs;
+    // allObjs' places by id, made once a search is read: a page's reply
+    // finds its records without a scan of them all.
+    QHash<QString, QVector<int>> byId;
     QList<QJsonObject> pageObjs;
     QList<QJsonObject> comparePics;
 };
@@ -56,6 +62,7 @@ struct HVSearchResult {
     QVariantList values; // nothing fills it
     QList<QJsonObject> pageObjs;
     QList<QJsonObject> allObjs;
+    QHash<QString, QVector<int>> byId;
 };
 
 struct DevBtnInfo {
@@ -223,6 +230,8 @@ signals:
     void removeDevBtn(QWidget* btn);
     // For a host that returns to its previous page; the page itself never asks.
     void goBackMainWidget();
+    // A slice of a device's search list was read (read of count records).
+    void searchListRead(DeviceIteminfo* device, int read, int count);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -257,6 +266,20 @@ private:
     bool readCount(DeviceIteminfo* device, const QJsonObject& data, int* count);
     // Drops the device's results after a count it cannot have.
     void dropResults(DeviceIteminfo* device, bool objects);
+    // A search list of thousands of records is read a slice per turn of the
+    // event loop, so the page keeps answering; a new search drops the reads
+    // under way.
+    struct ListRead {
+        QPointer<DeviceIteminfo> device;
+        QJsonArray records;
+        int next = 0;
+        FaceSearchResult result;
+    };
+    void readListSlices();
+    void endListRead(ListRead& read);
+    QList<ListRead> m_listReads;
+    bool m_listSliceQueued = false;
+    quint64 m_listReadRound = 0;
 
     Ui::ZTFaceID* ui;
     // The "MsgId" (a request number appended) of the one search, index or

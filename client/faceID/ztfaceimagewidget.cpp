@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -134,6 +135,30 @@ ZTFaceImageWidget::ZTFaceImageWidget(QByteArray picture, int kind, QWidget* pare
 ZTFaceImageWidget::~ZTFaceImageWidget()
 {
     delete ui;
+}
+
+void ZTFaceImageWidget::reuse(const QByteArray& picture)
+{
+    m_picData = picture;
+    ui->m_pWidgetPic->setPicData(m_picData);
+    ui->m_pWidgetPic->update();
+    {
+        // A new tile starts unticked without saying so; the grid's owner
+        // counts its ticks from nothing at each fill.
+        const QSignalBlocker quiet(ui->m_pChkSel);
+        ui->m_pChkSel->setChecked(false);
+    }
+    ui->m_pChkSel->update();
+    ui->m_pLabTime->setToolTip(QString());
+    m_bLeftPressed = false;
+    m_bTitleElided = false;
+    m_objectId = -1;
+    m_listRow = 0;
+    setSelectRes(false);
+    setLook("pressed", false);
+    setLook("upload", true);
+    if (isHidden())
+        show();
 }
 
 void ZTFaceImageWidget::setTitleText(QString text)

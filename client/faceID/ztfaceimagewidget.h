@@ -55,6 +55,10 @@ public:
     void setUploadSuccess(bool success);
     void setSelectRes(bool current);
     int kind() const { return m_kind; }
+    // The tile as new for another record of its grid: its picture, nothing
+    // ticked (no signal for the untick), not current nor pressed. The grid
+    // sets the texts and ids again.
+    void reuse(const QByteArray& picture);
     Ui::ZTFaceImageWidget* form() const { return ui; }
     ztPopMenuWidget* menu() const { return m_pMenu; }
     // How many times a look property changed (each change repolishes).

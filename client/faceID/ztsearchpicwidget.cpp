@@ -64,6 +64,7 @@ void ZTSearchPicWidget::clearTiles()
         removeTile(tile);
     m_mapPic.clear();
     m_pCurTile = nullptr;
+    m_snapKind = 0;
 }
 
 ZTFaceImageWidget* ZTSearchPicWidget::addTile(const QJsonObject& record, const QString& pictureKey, int kind,
@@ -95,10 +96,27 @@ void ZTSearchPicWidget::finishChecks()
 
 void ZTSearchPicWidget::AddPicWidget(QList<QJsonObject> records)
 {
-    clearTiles();
     const int kind = engineKind();
-    for (const QJsonObject& r : records) {
-        ZTFaceImageWidget* tile = addTile(r, QStringLiteral("FaceImage"), kind, false, ClickAndChecks);
+    // Making a page of tiles (widgets, style sheets, their pictures) cost
+    // most of a page flip: the last page's tiles take the new records.
+    QList<ZTFaceImageWidget*> kept;
+    if (m_snapKind == kind)
+        kept = tiles();
+    else
+        clearTiles();
+    while (kept.size() > records.size())
+        removeTile(kept.takeLast());
+    m_pCurTile = nullptr;
+    for (int i = 0; i < records.size(); ++i) {
+        const QJsonObject& r = records.at(i);
+        ZTFaceImageWidget* tile = nullptr;
+        if (i < kept.size()) {
+            tile = kept.at(i);
+            tile->reuse(QByteArray::fromBase64(r.value(QStringLiteral("FaceImage")).toString().toLatin1()));
+            m_mapPic.insert(tile, r);
+        } else {
+            tile = addTile(r, QStringLiteral("FaceImage"), kind, false, ClickAndChecks);
+        }
         tile->setTitleText(timeTitle(r));
         tile->setChNameText(channelText(QStringLiteral("Ch"), r));
         tile->m_picId = r.value(QStringLiteral("UUId")).toVariant();
@@ -106,6 +124,7 @@ void ZTSearchPicWidget::AddPicWidget(QList<QJsonObject> records)
                                     ? QStringLiteral("%1%").arg(QString::number(r.value(QStringLiteral("Similarity")).toDouble(), 'g', 6))
                                     : QString());
     }
+    m_snapKind = kind;
     finishChecks();
 }
 

@@ -1,5 +1,6 @@
 // One page of face or object results as a wrapping grid of picture tiles.
-// Each fill replaces every tile; the grid keeps the record each tile was made
+// Each fill replaces every tile (a page of snapped faces after another gives
+// the shown tiles their new records instead); the grid keeps the record each tile was made
 // from, turns tile events into its own signals and keeps one tile
 // highlighted. Paging and requests stay with the owner.
 #pragma once
@@ -92,4 +93,6 @@ private:
     QAction* m_pActCompare = nullptr;
     QPointer<ZTFaceImageWidget> m_pCurTile;
     bool m_bFace = true;
+    // The tiles shown are snapped-face tiles of this kind (AddPicWidget's), 0 if not.
+    int m_snapKind = 0;
 };

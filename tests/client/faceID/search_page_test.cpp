@@ -1435,3 +1435,128 @@ TEST_F(SearchWorld, APickedGroupsFaceListIsReadUpToItsBound)
         EXPECT_TRUE(popups.showedText(1515));
     }
 }
+
+namespace {
+
+// The middle of a tile's decoded picture is the record's colour (JPEG: near it).
+bool showsColour(ZTFaceImageWidget* tile, uint32_t rgb)
+{
+    const QImage& shown = tile->form()->m_pWidgetPic->picture();
+    if (shown.isNull())
+        return false;
+    const QColor c = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    return std::abs(c.red() - int(rgb >> 16 & 0xff)) <= 24 && std::abs(c.green() - int(rgb >> 8 & 0xff)) <= 24
+           && std::abs(c.blue() - int(rgb & 0xff)) <= 24;
+}
+
+} // namespace
+
+TEST_F(SearchWorld, FlipsGiveTheShownTilesEachPagesOwnFacesAndPictures)
+{
+    const std::vector<zt_devsim::SnappedFace> made = zt_devsim::make_snapped_faces(1, 75, {{wall(10), wall(10) + 75 * 60}});
+    zt_devsim::set_snapped_faces(*a.sim, made);
+    zt_devsim::warm_snapped_pictures(*a.sim);
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    ZTSearchPicWidget* grid = p->form()->m_pSearchPic;
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_EQ(p->form()->m_pLabPage->text(), "/3");
+
+    // Page n shows records 30 n on, in time order: id, time, channel,
+    // picture and the record the grid hands on, each from its own record.
+    auto expectPage = [&](int n, int size) {
+        SCOPED_TRACE(QStringLiteral("page %1").arg(n + 1).toStdString());
+        const QList<ZTFaceImageWidget*> tiles = grid->tiles();
+        ASSERT_EQ(tiles.size(), size);
+        ASSERT_EQ(grid->picMap().size(), size);
+        for (int i = 0; i < size; ++i) {
+            const zt_devsim::SnappedFace& f = made[size_t(30 * n + i)];
+            ZTFaceImageWidget* t = tiles[i];
+            EXPECT_EQ(t->m_picId.toString().toStdString(), f.uuid) << i;
+            EXPECT_EQ(grid->picMap().value(t).value("UUId").toString().toStdString(), f.uuid) << i;
+            EXPECT_EQ(t->getTitleText(),
+                      QDateTime::fromSecsSinceEpoch(f.start, Qt::UTC).toString("yyyy-MM-dd hh:mm:ss")) << i;
+            EXPECT_EQ(t->form()->m_pLabCh->text(), "Ch1") << i;
+            EXPECT_TRUE(showsColour(t, f.colour)) << i << " shows another face's picture";
+            EXPECT_FALSE(t->isSel()) << i;
+            EXPECT_FALSE(t->m_bCurrent) << i;
+            EXPECT_TRUE(t->isVisible()) << i;
+        }
+    };
+    expectPage(0, 30);
+    QList<ZTFaceImageWidget*> first = grid->tiles();
+
+    // A tick and a current tile on page 1 do not follow the tiles to page 2,
+    // and unticking for the new page says nothing.
+    first[3]->setChkState(true);
+    first[5]->setSelectRes(true);
+    QSignalSpy picked(grid, &ZTSearchPicWidget::selPicObj);
+    QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
+    EXPECT_EQ(grid->tiles(), first) << "the shown tiles took the new page";
+    expectPage(1, 30);
+    EXPECT_EQ(picked.count(), 0);
+
+    // The last page holds 15: the rest go; back again, 15 more are made.
+    QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
+    expectPage(2, 15);
+    EXPECT_EQ(grid->tiles(), first.mid(0, 15));
+    QTest::mouseClick(p->form()->m_pBtnPrev, Qt::LeftButton);
+    expectPage(1, 30);
+    QTest::mouseClick(p->form()->m_pBtnFirst, Qt::LeftButton);
+    expectPage(0, 30);
+
+    // A click on a reused tile still makes it current and asks for its own face.
+    const QList<ZTFaceImageWidget*> now = grid->tiles();
+    QSignalSpy clicked(grid, &ZTSearchPicWidget::picClickReq);
+    QTest::mouseClick(now[20], Qt::LeftButton, Qt::NoModifier, QPoint(75, 100));
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].toString().toStdString(), made[20].uuid);
+    EXPECT_TRUE(now[20]->m_bCurrent);
+}
+
+TEST_F(SearchWorld, ANewSearchWhileTheLastListIsReadShowsOnlyItsOwnResults)
+{
+    // 2 000 on each of channels 0 and 1, all today.
+    zt_devsim::set_snapped_faces(*a.sim, zt_devsim::make_snapped_faces(2, 4000, {{wall(0, 10), wall(0, 10) + 4000 * 20}}));
+    zt_devsim::warm_snapped_pictures(*a.sim);
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    ASSERT_TRUE(check(a.channels[1], true));
+    // In the middle of the first search's list (4 000 records, a slice per
+    // turn), the user searches channel 2 alone.
+    int slices = 0, interrupted = -1;
+    QObject::connect(p.get(), &ZTFaceID::searchListRead, p.get(), [&](DeviceIteminfo* d, int read, int count) {
+        ++slices;
+        if (interrupted >= 0 || d != a.d || count != 4000 || read >= count)
+            return;
+        interrupted = read;
+        check(a.channels[0], false);
+        p->OnSearchReq();
+    });
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_GT(interrupted, 0) << "the list was read in slices";
+    ASSERT_LT(interrupted, 4000);
+    ASSERT_TRUE(clienttest::waitFor([&] { return a.requests("GetById").size() == 1 && p->form()->m_pSearchPic->tiles().size() == 30; }));
+    // One flip more: by its answer the event loop has turned many times, and
+    // nothing of the first search came back.
+    QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
+    ASSERT_EQ(a.requests("GetById").size(), 2);
+    const QList<QJsonObject> searches = a.requests("SnapedFaces/Search");
+    ASSERT_EQ(searches.size(), 2);
+    EXPECT_EQ(searches[1]["data"].toObject()["Chn"].toArray(), QJsonArray{1});
+    const FaceSearchResult r = p->m_mapFaceResult.value(a.d);
+    ASSERT_EQ(r.allObjs.size(), 2000);
+    for (const QJsonObject& o : r.allObjs)
+        ASSERT_EQ(o["Chn"].toInt(), 1) << o["UUId"].toString().toStdString();
+    for (const QJsonObject& byId : a.requests("GetById"))
+        for (const QJsonValue& id : uuidsOf(byId))
+            ASSERT_EQ(id.toString().mid(3).toInt() % 2, 0) << id.toString().toStdString() << " is not on channel 2";
+    const QList<ZTFaceImageWidget*> tiles = p->form()->m_pSearchPic->tiles();
+    ASSERT_EQ(tiles.size(), 30);
+    EXPECT_EQ(ids(tiles).first(), sid(62)) << "page 2 of channel 2's records";
+    for (ZTFaceImageWidget* t : tiles)
+        EXPECT_EQ(t->form()->m_pLabCh->text(), "Ch2");
+    EXPECT_EQ(tabNames(*p), QStringList{"Face NVR A[2000]*"});
+    EXPECT_EQ(p->form()->m_pLabPage->text(), "/67");
+    EXPECT_GT(slices, 4);
+}
