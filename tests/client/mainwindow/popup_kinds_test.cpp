@@ -99,6 +99,7 @@ const Expected kKinds[] = {
     {"938", "warning"},  // Please check the accounts to delete first.
     {"941", "error"},  // The super user cannot be deleted.
     {"982", "success"},  // The password was reset. Log in with the new password.
+    {"984", "warning"},  // The device is offline.
     {"987", "error"},  // The device's web client did not start in time.
     {"994", "warning"},  // Please select the files to download.
     {"995", "info"},  // The selected files are already downloaded.
@@ -221,7 +222,6 @@ const Expected kKinds[] = {
     {"1740", "error"},  // Another holiday already has this name.
     {"1741", "warning"},  // This holiday shares days with another holiday.
     {"1766", "warning"},  // Please choose the file path first.
-    {"1793", "info"},  // The scene pictures have been read.
     {"1799", "error"},  // The device did not answer the request.
     {"1800", "success"},  // The factory settings were restored.
     {"1801", "error"},  // The factory settings could not be restored.
@@ -288,6 +288,29 @@ const Expected kKinds[] = {
     {"10000", "error"},  // The schedule could not be deleted.
     {"10150", "warning"},  // There are no recordings to export: search for them first.
     {"10154", "warning"},  // No microphone was found: you hear the device, but it cannot 
+    {"10252", "warning"},  // The settings were copied to the devices, except %1: the sour
+    {"10275", "error"},  // %1 sent an answer larger than 8 MB; it was not read.
+    {"10276", "error"},  // %1 reported a count that cannot be true (%2); its results we
+    {"10277", "warning"},  // %1 found %2 results; only the first %3 are listed.
+    {"10279", "error"},  // The map could not be saved: the database refused the change.
+    {"10280", "error"},  // The map %1 could not be deleted: the database refused it. Th
+    {"10281", "error"},  // A file named %1 is already in the map folder: choose another
+    {"10282", "error"},  // The new picture could not be put in place: the map keeps its
+    {"10283", "warning"},  // The recordings of this channel cannot be searched now: the d
+    {"10284", "warning"},  // %1 has %2 faces in the picked groups; only the first %3 are 
+    {"10285", "warning"},  // %1 face alarms came faster than the live list could show the
+    {"10303", "error"},  // The device refused the group map: the hotspots moved and the
+    {"10310", "error"},  // The picture cannot be read: %1
+    {"10311", "error"},  // The picture has no file extension: %1
+    {"10312", "error"},  // Pictures of this format cannot be stored: %1
+    {"10313", "warning"},  // The device lists %1 scene pictures; the first %2 are read.
+    {"10321", "error"},  // The copy ended, but not everything was written:
+    {"10324", "warning"},  // The device sent more than the page shows (%1); the rest is l
+    {"10353", "error"},  // The correction could not be changed; it is kept as it was.
+    {"10354", "error"},  // These corrections could not be deleted: %1
+    {"10355", "error"},  // The holidays could not be saved; the stored ones are kept.
+    {"10356", "error"},  // The leave types could not be saved; the stored ones are kept
+    {"10357", "warning"},  // Files of an earlier export have these names: %1. Choose anot
     {"10400", "error"},  // The save folder %1 is missing and cannot be made.
     {"deviceiteminfo.cpp|reason", "error"},
     {"deviceiteminfo.cpp|s_host->text(text)", "error"},
@@ -301,8 +324,6 @@ const Expected kKinds[] = {
     {"previewtreelist.cpp|LoadStringFromID(view ? kViewNotSaved : kGroupNotSaved)", "error"},
     {"widget_config.cpp|clash", "error"},
     {"ztaiscene.cpp|report.join(QLatin1Char('\\n'))", "info"},
-    {"ztsetupwidget.cpp|failure", "error"},
-    {"ztsetupwidget.cpp|refusal", "error"},
     {"widget_config.cpp|message", "success/warning"},
     {"widget_config_hotkey.cpp|clash", "error"},
     {"widget_device_modify_new.cpp|QStringLiteral(\"The port number cannot conflict\")", "error"},
@@ -364,6 +385,9 @@ const Expected kKinds[] = {
     {"1864", "warning"},
     {"1765", "warning"},
     {"attendance_personnelmanagementwidget.cpp|QStringLiteral(\"modify failed !\")", "error"},
+    {"ztalarmwidget.cpp|LoadStringFromID(kCopyFailedText).arg(notCopied.join(QStringLiteral(\", \")))", "error"},
+    {"ztattendance_search.cpp|range", "warning"},
+    {"ztsetupwidget.cpp|refusalOf(function, reply)", "error"},
     // The attendance detail dialog.
     {"9890", "warning"},  // The date is not one of the searched dates.
 };
