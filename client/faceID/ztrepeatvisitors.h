@@ -112,6 +112,9 @@ public:
     QVariant m_CurUUId;
     QJsonArray m_ClickedUUIds;
     QList<QVariant> m_SnapUUIdList;
+    // Each pending snapshot id as the JSON text a filter request carries,
+    // made once: the request joins them instead of rebuilding the list.
+    QList<QByteArray> m_SnapUUIdJson;
     QList<uint> m_FtIdList;
     QMap<QVariant, ZTRepeatVisitorsObj*> m_VisitorMap;
     QJsonArray m_FaceIds;
