@@ -44,14 +44,47 @@ ZTPersonData* personFromRow(const QSqlQuery& q)
     return p;
 }
 
-ztSqlStatement& bindFields(ztSqlStatement& s, const ZTPersonData* p)
+// The stored columns of a person, copied on the interface's thread: the
+// database worker never reads the interface's records.
+struct PersonFields {
+    int rowId = 0;
+    QString name;
+    int groupId = 0;
+    int sex = 0;
+    int age = 0;
+    QString idCode;
+    QString phone;
+    QString feature;
+    int featureVersion = 0;
+    quint64 deviceId = 0;
+    qint64 faceId = 0;
+};
+
+PersonFields fieldsOf(const ZTPersonData* p)
 {
-    return s.bind(p->name).bind(p->groupId).bind(p->sex).bind(p->age).bind(p->idCode).bind(p->phone).bind(p->feature)
-        .bind(p->featureVersion).bind(qint64(p->deviceId)).bind(p->faceId);
+    PersonFields f;
+    f.rowId = p->rowId;
+    f.name = p->name;
+    f.groupId = p->groupId;
+    f.sex = p->sex;
+    f.age = p->age;
+    f.idCode = p->idCode;
+    f.phone = p->phone;
+    f.feature = p->feature;
+    f.featureVersion = p->featureVersion;
+    f.deviceId = p->deviceId;
+    f.faceId = p->faceId;
+    return f;
+}
+
+ztSqlStatement& bindFields(ztSqlStatement& s, const PersonFields& p)
+{
+    return s.bind(p.name).bind(p.groupId).bind(p.sex).bind(p.age).bind(p.idCode).bind(p.phone).bind(p.feature)
+        .bind(p.featureVersion).bind(qint64(p.deviceId)).bind(p.faceId);
 }
 
 // Inserts one person; the new row id, or 0 when the insert failed.
-qint64 insertPerson(ztDataBase* db, const ZTPersonData* p)
+qint64 insertPerson(ztDataBase* db, const PersonFields& p)
 {
     ztSqlStatement insert(db, QStringLiteral("INSERT INTO TPersonnelManagement(FACENAME,GRPID,SEX,AGE,IDCODE,PHONE,"
                                              "FEATURE,FTVERION,DeviceID,FACEID)VALUES(:FACENAME,:GRPID,:SEX,:AGE,"
@@ -60,14 +93,14 @@ qint64 insertPerson(ztDataBase* db, const ZTPersonData* p)
     return insert.exec() ? insert.lastInsertId() : 0;
 }
 
-bool updatePerson(ztDataBase* db, const ZTPersonData* p, bool sync)
+bool updatePerson(ztDataBase* db, const PersonFields& p, bool sync)
 {
     const QString sql = QStringLiteral("UPDATE %1TPersonnelManagement SET FACENAME = :FACENAME,GRPID = :GRPID,"
                                        "SEX = :SEX,AGE = :AGE,IDCODE = :IDCODE,PHONE = :PHONE,FEATURE = :FEATURE,"
                                        "FTVERION = :FTVERION,DeviceID = :DeviceID,FACEID = :FACEID WHERE ID = :ID")
                             .arg(sync ? QStringLiteral(" ") : QStringLiteral("  "));
     ztSqlStatement update(db, sql);
-    bindFields(update, p).bind(p->rowId);
+    bindFields(update, p).bind(p.rowId);
     return update.exec();
 }
 
@@ -117,24 +150,32 @@ bool ZTPersonnelManagementTable::updataPerSonnelInfo(QList<ZTPersonData*> added,
 {
     bool ok = false;
     std::vector<std::pair<ZTPersonData*, qint64>> newIds;
+    QList<PersonFields> addedRows, modifiedRows;
+    for (const ZTPersonData* p : qAsConst(added))
+        addedRows.append(fieldsOf(p));
+    for (const ZTPersonData* p : qAsConst(modified))
+        modifiedRows.append(fieldsOf(p));
+    QList<int> removedRows;
+    for (const ZTPersonData* p : qAsConst(removed))
+        removedRows.append(p->rowId);
     ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (!usable(db) || !ztDataBase::beginTransaction(db))
             return;
         bool failed = false;
-        for (ZTPersonData* p : qAsConst(removed)) {
+        for (int rowId : qAsConst(removedRows)) {
             ztSqlStatement remove(db, QStringLiteral("DELETE FROM TPersonnelManagement WHERE ID = :ID"));
-            remove.bind(p->rowId);
+            remove.bind(rowId);
             if (!remove.exec()) {
                 failed = true;
                 break;
             }
         }
-        for (int i = 0; !failed && i < modified.size(); ++i)
-            failed = !updatePerson(db, modified.at(i), true);
+        for (int i = 0; !failed && i < modifiedRows.size(); ++i)
+            failed = !updatePerson(db, modifiedRows.at(i), true);
         QElapsedTimer t;
         t.start();
-        for (int i = 0; !failed && i < added.size(); ++i) {
-            const qint64 id = insertPerson(db, added.at(i));
+        for (int i = 0; !failed && i < addedRows.size(); ++i) {
+            const qint64 id = insertPerson(db, addedRows.at(i));
             failed = id == 0;
             if (!failed)
                 newIds.emplace_back(added.at(i), id);
@@ -156,10 +197,11 @@ bool ZTPersonnelManagementTable::modifyPersonnel(ZTPersonData* person)
     if (!person)
         return false;
     bool ok = false;
+    const PersonFields row = fieldsOf(person);
     ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (!usable(db) || !ztDataBase::beginTransaction(db))
             return;
-        updatePerson(db, person, false);
+        updatePerson(db, row, false);
         ok = ztDataBase::commitTransaction(db);
     });
     return ok;
@@ -167,11 +209,14 @@ bool ZTPersonnelManagementTable::modifyPersonnel(ZTPersonData* person)
 
 void ZTPersonnelManagementTable::modifyPersonnels(QList<ZTPersonData*> persons)
 {
-    ztBaseDB()->postSqlexec([persons](ztDataBase* db) {
+    QList<PersonFields> rows;
+    for (const ZTPersonData* p : qAsConst(persons))
+        rows.append(fieldsOf(p));
+    ztBaseDB()->postSqlexec([rows](ztDataBase* db) {
         if (!usable(db))
             return;
         const bool begun = ztDataBase::beginTransaction(db);
-        for (ZTPersonData* p : persons) {
+        for (const PersonFields& p : rows) {
             ztDataBase::beginSavepoint(db, QStringLiteral("personnel_row"));
             updatePerson(db, p, false);
             ztDataBase::endSavepoint(db, QStringLiteral("personnel_row"));
@@ -186,16 +231,19 @@ void ZTPersonnelManagementTable::addPersonnels(QList<ZTPersonData*> persons, QOb
     // The records belong to the interface: their new row ids are written on
     // its thread, before the receiver hears of the insert.
     QList<QPointer<ZTPersonData>> owners;
-    for (ZTPersonData* p : persons)
+    QList<PersonFields> rows;
+    for (ZTPersonData* p : persons) {
         owners.append(p);
-    ztBaseDB()->postSqlexec([persons, owners, receiver](ztDataBase* db) {
+        rows.append(fieldsOf(p));
+    }
+    ztBaseDB()->postSqlexec([rows, owners, receiver](ztDataBase* db) {
         bool ok = usable(db);
         std::vector<std::pair<int, qint64>> newIds;
         if (ok) {
             const bool begun = ztDataBase::beginTransaction(db);
-            for (int i = 0; i < persons.size(); ++i) {
+            for (int i = 0; i < rows.size(); ++i) {
                 ztDataBase::beginSavepoint(db, QStringLiteral("personnel_row"));
-                const qint64 id = insertPerson(db, persons.at(i));
+                const qint64 id = insertPerson(db, rows.at(i));
                 if (ztDataBase::endSavepoint(db, QStringLiteral("personnel_row")) && id != 0)
                     newIds.emplace_back(i, id);
                 else
@@ -211,9 +259,9 @@ void ZTPersonnelManagementTable::addPersonnels(QList<ZTPersonData*> persons, QOb
                 if (ZTPersonData* p = owners.at(entry.first))
                     p->rowId = int(entry.second);
         }, Qt::QueuedConnection);
-        const QByteArray device = persons.isEmpty() ? QByteArray() : QByteArray::number(persons.first()->deviceId);
+        const QByteArray device = rows.isEmpty() ? QByteArray() : QByteArray::number(rows.first().deviceId);
         ztgroupTable::notifyUI(DevEvent_GroupChannelTable, kInsertDone, ok, receiver,
-                               persons.isEmpty() ? nullptr : device.constData());
+                               rows.isEmpty() ? nullptr : device.constData());
     });
 }
 

@@ -416,7 +416,26 @@ void ZTAttendance::CreateConnect()
     connect(m_pGroupWidget, &AlarmGrpWidget::clickedGroup, this, &ZTAttendance::showGroup);
     connect(m_pGroupWidget, &AlarmGrpWidget::updateGroup, this, &ZTAttendance::OnupdateGroup);
     connect(ui->m_pCheckAll, &QCheckBox::clicked, this, [this](bool checked) {
+        // All persons of the choice, not only the page shown.
+        m_checkedIds.clear();
+        if (checked)
+            for (qint64 id : chosenIds())
+                m_checkedIds.insert(id);
         ui->m_pComparePic->setAllPicChkStates(checked);
+        setSelAllChkBoxStatus(0);
+    });
+    connect(ui->m_pComparePic, &ztAttendanceCompareWidget::picChecked, this,
+            [this](const QJsonObject& record, bool checked) {
+                const qint64 id = record.value(QStringLiteral("Id")).toVariant().toLongLong();
+                if (checked)
+                    m_checkedIds.insert(id);
+                else
+                    m_checkedIds.remove(id);
+            });
+    connect(m_pWaitBox, &ZtWaitBox::timedOut, this, [this] {
+        // A late record of a fetch given up on starts no search.
+        m_fetchQueue.clear();
+        m_fetchWaitingFor.clear();
     });
     connect(ui->m_pComparePic, &ztAttendanceCompareWidget::picSelReq, this, &ZTAttendance::setSelAllChkBoxStatus);
     connect(ui->m_pBtnDeleteSel, &QToolButton::clicked, this, &ZTAttendance::OnDelBtnClick);
@@ -473,6 +492,7 @@ void ZTAttendance::switchDevice(DeviceIteminfo* device)
     ui->tableView->setShowGrid(false);
     ui->tableView->viewport()->update();
     SetWidth(0);
+    resetChecks();
     ui->m_pCheckAll->setCheckState(Qt::Unchecked);
     ui->m_pComparePic->delAllPic();
     pageBtnShow(false);
@@ -521,13 +541,10 @@ void ZTAttendance::OnupdateAlarmGrpReq(quint64 deviceId)
 
 void ZTAttendance::setSelAllChkBoxStatus(int)
 {
-    QList<QJsonObject> checked;
-    ui->m_pComparePic->getSelPic(checked, true);
-    ui->m_pBtnDeleteSel->setEnabled(!checked.isEmpty());
-    const int all = ui->m_pComparePic->tileCount();
-    ui->m_pCheckAll->setCheckState(checked.isEmpty() ? Qt::Unchecked
-                                   : checked.size() == all ? Qt::Checked
-                                                           : Qt::PartiallyChecked);
+    const int checked = checkedIds().size();
+    const int all = chosenIds().size();
+    ui->m_pBtnDeleteSel->setEnabled(checked > 0);
+    ui->m_pCheckAll->setCheckState(checked == 0 ? Qt::Unchecked : checked == all ? Qt::Checked : Qt::PartiallyChecked);
 }
 
 void ZTAttendance::OnTableClicked(const QModelIndex& index)
@@ -639,8 +656,8 @@ void ZTAttendance::openDetail(int row)
     // The shared detail rows of an earlier person go first.
     if (ZTAttendanceDetailTableModel* details = Model_ServiceLocator::getAttendanceDetailModel())
         details->setInfo(-1, QDate(), nullptr);
-    QList<QJsonObject> pictures;
-    ui->m_pComparePic->getSelPic(pictures, false);
+    // The searched persons' own records, whichever page the strip shows.
+    const QList<QJsonObject> pictures = m_searchFaces;
     auto* detail = new ZTAttendanceDetail(this);
     detail->m_DateList = dates;
     detail->m_nPersonId = keys.at(row);

@@ -13,12 +13,14 @@
 #include "ztwaitbox.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QListWidgetItem> // the group picker's signal carries its items
 #include <QPointer>
+#include <QSet>
 #include <QTime>
 #include <QVariant>
 
@@ -186,6 +188,26 @@ private:
     int pageCount() const;
     // The face ids of page p of a list of ids.
     static QJsonArray pageOf(const QJsonArray& ids, int page);
+
+    // The chosen persons' ids in strip order, over every page.
+    QList<qint64> chosenIds() const;
+    QList<qint64> checkedIds() const;
+    // The library records of the checked persons known so far, in strip order.
+    QList<QJsonObject> checkedRecords() const;
+    void resetChecks();
+    void fetchNextMissing();
+    void parseAttendanceObj_GetSearchFaces(const QJsonObject& data);
+    void startSearch();
+
+    // Ticks are kept by person, not by tile: a page flip or "Select all"
+    // reaches persons whose tiles are not shown.
+    QSet<qint64> m_checkedIds;
+    // Group mode fetches a page of records at a time; a search fetches the
+    // checked persons still missing first.
+    QHash<qint64, QJsonObject> m_faceRecords;
+    QList<qint64> m_fetchQueue;
+    QString m_fetchWaitingFor;
+    int m_requestNo = 0;
 
     Ui::ZTAttendance* ui = nullptr;
     FaceOption* m_pFaceOption = nullptr;

@@ -70,9 +70,69 @@ void ZTAttendance::setPaging(int count)
 
 void ZTAttendance::showPicReq(QList<QJsonObject> faces)
 {
+    for (QJsonObject& f : faces) {
+        const qint64 id = idOf(f.value(QStringLiteral("Id")));
+        if (m_personPics.isEmpty())
+            m_faceRecords.insert(id, f);
+        f.insert(QStringLiteral("bSelOnUi"), m_checkedIds.contains(id));
+    }
     ui->m_pComparePic->AddPicWidget(faces);
-    ui->m_pCheckAll->setCheckState(Qt::Unchecked);
     setSelAllChkBoxStatus(0);
+}
+
+QList<qint64> ZTAttendance::chosenIds() const
+{
+    QList<qint64> out;
+    if (!m_personPics.isEmpty()) {
+        for (const QJsonObject& p : m_personPics)
+            out.append(idOf(p.value(QStringLiteral("Id"))));
+    } else {
+        for (const QJsonValue& v : m_groupFaceIds)
+            out.append(idOf(v));
+    }
+    // Tiles handed over by the hub alone still count.
+    QList<QJsonObject> shown;
+    ui->m_pComparePic->getSelPic(shown, false);
+    for (const QJsonObject& r : shown) {
+        const qint64 id = idOf(r.value(QStringLiteral("Id")));
+        if (!out.contains(id))
+            out.append(id);
+    }
+    return out;
+}
+
+QList<qint64> ZTAttendance::checkedIds() const
+{
+    QList<qint64> out;
+    for (qint64 id : chosenIds())
+        if (m_checkedIds.contains(id) && !out.contains(id))
+            out.append(id);
+    return out;
+}
+
+QList<QJsonObject> ZTAttendance::checkedRecords() const
+{
+    QHash<qint64, QJsonObject> known = m_faceRecords;
+    for (const QJsonObject& p : m_personPics)
+        known.insert(idOf(p.value(QStringLiteral("Id"))), p);
+    QList<QJsonObject> out;
+    for (qint64 id : checkedIds()) {
+        auto it = known.constFind(id);
+        if (it == known.constEnd())
+            continue;
+        QJsonObject r = it.value();
+        r.remove(QStringLiteral("bSelOnUi"));
+        out.append(r);
+    }
+    return out;
+}
+
+void ZTAttendance::resetChecks()
+{
+    m_checkedIds.clear();
+    m_faceRecords.clear();
+    m_fetchQueue.clear();
+    m_fetchWaitingFor.clear();
 }
 
 void ZTAttendance::JudgeGroupOrPerson()
@@ -129,6 +189,7 @@ void ZTAttendance::showGroup(QList<QListWidgetItem*> items)
 void ZTAttendance::OnAttendanceGroupPicAdd(QList<QJsonObject> groups, QList<DeviceIteminfo*> devices)
 {
     if (groups.isEmpty()) {
+        resetChecks();
         QList<QJsonObject> removed;
         ui->m_pComparePic->setAllPicChkStates(true);
         ui->m_pComparePic->delSelPic(removed);
@@ -163,6 +224,7 @@ void ZTAttendance::parseAttendanceObj_GetAddedFacesId(QJsonObject data)
         return;
     }
     m_personPics.clear();
+    resetChecks();
     m_nPicCount = m_groupFaceIds.size();
     setPaging(m_groupFaceIds.size());
     pageBtnShow(true);
@@ -211,6 +273,7 @@ void ZTAttendance::openPerson()
     FaceOperateObj::s_EngineType = 0;
     if (!accepted)
         return;
+    resetChecks();
     m_personPics = picked;
     m_nPicCount = m_personPics.size();
     setPaging(m_nPicCount);
@@ -279,30 +342,30 @@ void ZTAttendance::keyPressEvent(QKeyEvent* event)
 
 void ZTAttendance::OnDelBtnClick()
 {
-    QList<QJsonObject> removed;
-    ui->m_pComparePic->delSelPic(removed);
+    // Every ticked person goes, also those on pages not shown.
+    const bool personMode = !m_personPics.isEmpty();
+    const QList<qint64> removed = checkedIds();
+    QList<QJsonObject> tiles;
+    ui->m_pComparePic->delSelPic(tiles);
     ui->m_pCheckAll->setCheckState(Qt::Unchecked);
     FaceOperateObj* hub = hubOf(m_pCurDevice);
-    for (const QJsonObject& r : removed) {
-        const qint64 id = idOf(r.value(QStringLiteral("Id")));
+    for (qint64 id : removed) {
         if (hub)
             removeFirstId(hub->m_attendFaceArray, id);
         removeFirstId(m_groupFaceIds, id);
         m_pTableModel->removePerson(id);
+        m_faceRecords.remove(id);
+        m_checkedIds.remove(id);
+        for (int i = 0; i < m_personPics.size(); ++i)
+            if (idOf(m_personPics.at(i).value(QStringLiteral("Id"))) == id) {
+                m_personPics.removeAt(i);
+                break;
+            }
     }
-    if (m_personPics.isEmpty()) {
+    if (!personMode)
         faceIdsToPic();
-    } else {
-        for (const QJsonObject& r : removed) {
-            const qint64 id = idOf(r.value(QStringLiteral("Id")));
-            for (int i = 0; i < m_personPics.size(); ++i)
-                if (idOf(m_personPics.at(i).value(QStringLiteral("Id"))) == id) {
-                    m_personPics.removeAt(i);
-                    break;
-                }
-        }
+    else
         faceIDToPersen();
-    }
     const bool noIds = !hub || hub->m_attendFaceArray.isEmpty();
     if (noIds && m_personPics.isEmpty()) {
         pageBtnShow(false);

@@ -3,6 +3,8 @@
 // watchdog, the refresh of the duty times, the options panel and the export.
 #include "ztattendance.h"
 
+#include "ztreplyresult.h"
+
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "faceoperateobj.h"
@@ -48,13 +50,10 @@ void ZTAttendance::send(const QString& path, const QJsonObject& request)
 
 bool ZTAttendance::search_check()
 {
-    QList<QJsonObject> checked;
-    ui->m_pComparePic->getSelPic(checked, true);
-    if (checked.isEmpty()) {
+    if (checkedIds().isEmpty()) {
         Msg().warning(LoadStringFromID(1456));
         return false;
     }
-    m_searchFaces = checked;
     if (ui->m_pVideo->isPlaying()) {
         Msg().warning(LoadStringFromID(1377));
         return false;
@@ -88,10 +87,68 @@ void ZTAttendance::OnBtnSearchReq()
 {
     if (!search_check())
         return;
+    // The records of ticked persons on pages never shown come first.
+    m_fetchQueue.clear();
+    if (m_personPics.isEmpty())
+        for (qint64 id : checkedIds())
+            if (!m_faceRecords.contains(id))
+                m_fetchQueue.append(id);
+    if (!m_fetchQueue.isEmpty()) {
+        fetchNextMissing();
+        startWaitForDialg(nullptr);
+        return;
+    }
+    startSearch();
+}
+
+void ZTAttendance::fetchNextMissing()
+{
+    QJsonArray ids;
+    for (int i = 0; i < m_fetchQueue.size() && i < 12; ++i)
+        ids.append(double(m_fetchQueue.at(i)));
+    m_fetchWaitingFor = QStringLiteral("Attendance_GetSearchFaces_%1_VMS").arg(++m_requestNo);
+    send(QStringLiteral("/API/AI/AddedFaces/GetById"),
+         requestBody(QStringLiteral("AI_getAddedFacesById"), m_fetchWaitingFor,
+                     QJsonObject{{QStringLiteral("FacesId"), ids},
+                                 {QStringLiteral("SimpleInfo"), 0},
+                                 {QStringLiteral("WithImage"), 1},
+                                 {QStringLiteral("WithFeature"), 0},
+                                 {QStringLiteral("NeedMD5"), 0}}));
+}
+
+void ZTAttendance::parseAttendanceObj_GetSearchFaces(const QJsonObject& data)
+{
+    m_fetchWaitingFor.clear();
+    if (!ReplyResult::read(data).ok()) {
+        m_fetchQueue.clear();
+        stopWaitForDialg();
+        Msg().error(LoadStringFromID(1312));
+        return;
+    }
+    for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray()) {
+        const QJsonObject r = v.toObject();
+        m_faceRecords.insert(r.value(QStringLiteral("Id")).toVariant().toLongLong(), r);
+    }
+    // A person the device no longer has stays out of the search.
+    m_fetchQueue = m_fetchQueue.mid(12);
+    if (!m_fetchQueue.isEmpty()) {
+        fetchNextMissing();
+        return;
+    }
+    stopWaitForDialg();
+    startSearch();
+}
+
+void ZTAttendance::startSearch()
+{
     clearState();
     if (m_pSelDevice)
         m_pCurDevice = m_pSelDevice;
-    ui->m_pComparePic->getSelPic(m_searchFaces, true);
+    m_searchFaces = checkedRecords();
+    if (m_searchFaces.isEmpty()) {
+        Msg().warning(LoadStringFromID(1456));
+        return;
+    }
     const QList<QDate> dates = m_pFaceOption->getAllDate();
     const int n = dates.size();
     m_pTableModel->setPersonInfo(m_searchFaces, m_pCurDevice ? m_pCurDevice->m_FaceGroups : QMap<qint64, QJsonObject>());
@@ -134,6 +191,11 @@ void ZTAttendance::Attendance_rspSlot(QJsonObject reply)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString tag = data.value(QStringLiteral("MsgId")).toString();
+    if (tag.startsWith(QLatin1String("Attendance_GetSearchFaces_"))) {
+        if (!m_fetchWaitingFor.isEmpty() && tag == m_fetchWaitingFor)
+            parseAttendanceObj_GetSearchFaces(data);
+        return;
+    }
     if (tag == QLatin1String("Attendance_GetAddedFacesId_VMS"))
         parseAttendanceObj_GetAddedFacesId(data);
     else if (tag == QLatin1String("Attendance_GetAddedFacesById_VMS"))
@@ -205,6 +267,8 @@ void ZTAttendance::OnSearchFail()
 
 void ZTAttendance::On_Req_Failed_Slot()
 {
+    m_fetchQueue.clear();
+    m_fetchWaitingFor.clear();
     stopWaitForDialg();
 }
 

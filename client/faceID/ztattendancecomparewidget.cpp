@@ -32,7 +32,10 @@ void ztAttendanceCompareWidget::AddPicWidget(QList<QJsonObject> records)
         auto* tile = new ztAttendanceFaceImageWidget(bytes, m_nTileType, this);
         // Before the strip listens: a tile that starts checked reports nothing.
         tile->setChkState(r.value(QStringLiteral("bSelOnUi")).toBool());
-        connect(tile, &ztAttendanceFaceImageWidget::sendChkStatus, this, &ztAttendanceCompareWidget::picSelReq);
+        connect(tile, &ztAttendanceFaceImageWidget::sendChkStatus, this, [this, tile](int state) {
+            emit picChecked(m_tileMap.value(tile), tile->isSel());
+            emit picSelReq(state);
+        });
         tile->setTitleText(QString::number(i + 1));
         tile->m_nIndex = i;
         m_pLayout->addWidget(tile);

@@ -39,6 +39,8 @@ public:
 
 signals:
     void picSelReq(int state);
+    // One tile's box changed by the user or by setAllPicChkStates.
+    void picChecked(const QJsonObject& record, bool checked);
     void addPicFinish();
 
 private:

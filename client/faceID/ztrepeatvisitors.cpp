@@ -18,6 +18,7 @@
 #include "ztfacedevbtn.h"
 #include "ztfaceplaybackwidget.h"
 #include "ztrepeatvisitorsdelegate.h"
+#include "ztfaceimagewidget.h"
 #include "ztsearchpicwidget.h"
 #include "zttimescale.h"
 #include "zttreemodel.h"
@@ -399,7 +400,7 @@ void ZTRepeatVisitors::CreateConnect()
     });
     connect(m_pRefreshTimer, &QTimer::timeout, this, [this] {
         if (chainRunning())
-            setWidgetState(m_VisitorMap.values(), false);
+            refreshWhileSearching();
     });
 }
 
@@ -615,6 +616,32 @@ void ZTRepeatVisitors::setWidgetState(QList<ZTRepeatVisitorsObj*> visitors, bool
     ui->m_pLinePage->setText(QStringLiteral("1"));
     ui->m_pCheckAll->setEnabled(true);
     ui->m_pWidPic->AddSearchPic(visitors.mid(0, kPageSize), showNames);
+}
+
+void ZTRepeatVisitors::refreshWhileSearching()
+{
+    QList<ZTRepeatVisitorsObj*> visitors = m_VisitorMap.values();
+    dropBelow(visitors, ui->m_pLineOccurrences->text().toInt());
+    Array_Sort(ui->m_pComboBox->currentIndex(), visitors);
+    const QList<ZTRepeatVisitorsObj*> first = visitors.mid(0, kPageSize);
+    QList<QPair<ZTRepeatVisitorsObj*, int>> page;
+    for (ZTRepeatVisitorsObj* v : first)
+        page.append({v, v ? v->m_UUIds.size() * 4 + (v->m_SnapInfo.isEmpty() ? 0 : 1) + (v->m_bStranger ? 2 : 0) : 0});
+    const int pages = pageCountOf(visitors.size());
+    // What shows must still be that page: another path may have drawn the grid.
+    const QList<ZTFaceImageWidget*> tiles = ui->m_pWidPic->tiles();
+    bool same = page == m_shownPage && pages == m_shownPages && tiles.size() == first.size() &&
+                ui->m_pLinePage->text() == QLatin1String("1");
+    for (int i = 0; same && i < tiles.size(); ++i)
+        same = first.at(i) && tiles.at(i)->m_picId == first.at(i)->m_UUId;
+    if (same)
+        return;
+    m_shownPage = page;
+    m_shownPages = pages;
+    ui->m_pLabPage->setText(QStringLiteral("/%1").arg(pages));
+    ui->m_pLinePage->setText(QStringLiteral("1"));
+    ui->m_pCheckAll->setEnabled(true);
+    ui->m_pWidPic->AddSearchPic(first, false);
 }
 
 void ZTRepeatVisitors::getPicByPage()

@@ -96,6 +96,11 @@ public:
     void StartRepeatVisitorSearch();
     QList<ZTRepeatVisitorsObj*> GetCurInfoLs() const;
     void setWidgetState(QList<ZTRepeatVisitorsObj*> visitors, bool showNames);
+    // A refresh during the chain keeps the grid's tiles when its first page
+    // would show the same visitors with the same counts and pictures.
+    void refreshWhileSearching();
+    QList<QPair<ZTRepeatVisitorsObj*, int>> m_shownPage;
+    int m_shownPages = 0;
     void getPicByPage();
     static void Array_Sort(int kind, QList<ZTRepeatVisitorsObj*>& visitors);
     static void SortSnapPicInfoByTime(QList<QJsonObject>& records);
@@ -112,6 +117,9 @@ public:
     QVariant m_CurUUId;
     QJsonArray m_ClickedUUIds;
     QList<QVariant> m_SnapUUIdList;
+    // Each pending snapshot id as the JSON text a filter request carries,
+    // made once: the request joins them instead of rebuilding the list.
+    QList<QByteArray> m_SnapUUIdJson;
     QList<uint> m_FtIdList;
     QMap<QVariant, ZTRepeatVisitorsObj*> m_VisitorMap;
     QJsonArray m_FaceIds;

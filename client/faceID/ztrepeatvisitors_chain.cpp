@@ -142,6 +142,7 @@ void ZTRepeatVisitors::clearState()
     m_nStartIndex = 0;
     m_nRemainCount = 0;
     m_SnapUUIdList.clear();
+    m_SnapUUIdJson.clear();
     m_FtIdList.clear();
     m_FaceInfoList.clear();
     forgetVisitors();
@@ -459,8 +460,12 @@ void ZTRepeatVisitors::parseRepeatObj_GetSnapedFeaturesId(QJsonObject data)
         endChain(1278);
         return;
     }
-    for (const QJsonValue& u : uuids)
+    for (const QJsonValue& u : uuids) {
         m_SnapUUIdList << u.toVariant();
+        const QByteArray one =
+            QJsonDocument(QJsonArray{QJsonValue::fromVariant(m_SnapUUIdList.last())}).toJson(QJsonDocument::Compact);
+        m_SnapUUIdJson << one.mid(1, one.size() - 2);
+    }
     for (const QJsonValue& f : ftIds)
         m_FtIdList << uint(quint32(f.toVariant().toLongLong()));
     // Feature ids that stop lining up with their snapshots cannot be sent.
@@ -484,20 +489,61 @@ void ZTRepeatVisitors::parseRepeatObj_GetSnapedFeaturesId(QJsonObject data)
 
 void ZTRepeatVisitors::SnapedFilter()
 {
-    QJsonArray uuids, ftIds;
-    for (const QVariant& u : m_SnapUUIdList)
-        uuids.append(QJsonValue::fromVariant(u));
-    ftIds = ListToArray(m_FtIdList);
     QJsonObject filter{{QStringLiteral("UUId"), QJsonValue::fromVariant(m_SnapUUIdList.first())}};
     if (!m_FtIdList.isEmpty())
         filter.insert(QStringLiteral("FtId"), qint32(m_FtIdList.first()));
-    sendChain(QLatin1String(kFilterPath), QStringLiteral("AI_filterSnapedFaces"), QStringLiteral("Repeat_FilterSnapedFaces_VMS"),
-              QJsonObject{{QStringLiteral("Engine"), 0},
-                          {QStringLiteral("MinInterval"), ui->m_pLineInterval->text().toInt()},
-                          {QStringLiteral("Similarity"), ui->m_pLineSimilarity->text().toInt()},
-                          {QStringLiteral("FtIdSet"), QJsonObject{{QStringLiteral("UUIds"), uuids}, {QStringLiteral("FtIds"), ftIds}}},
-                          {QStringLiteral("Filter"), filter}},
-              true);
+    const QJsonObject data{{QStringLiteral("Engine"), 0},
+                           {QStringLiteral("MinInterval"), ui->m_pLineInterval->text().toInt()},
+                           {QStringLiteral("Similarity"), ui->m_pLineSimilarity->text().toInt()},
+                           {QStringLiteral("Filter"), filter}};
+    const QString msgType = QStringLiteral("AI_filterSnapedFaces");
+    const QString tag = QStringLiteral("Repeat_FilterSnapedFaces_VMS");
+    if (!m_pCurDevice || m_pCurDevice->m_IsHttps == 2) {
+        QJsonArray uuids;
+        for (const QVariant& u : m_SnapUUIdList)
+            uuids.append(QJsonValue::fromVariant(u));
+        QJsonObject whole = data;
+        whole.insert(QStringLiteral("FtIdSet"),
+                     QJsonObject{{QStringLiteral("UUIds"), uuids}, {QStringLiteral("FtIds"), ListToArray(m_FtIdList)}});
+        sendChain(QLatin1String(kFilterPath), msgType, tag, whole, true);
+        return;
+    }
+    // Up to tens of thousands of ids a request, one request per visitor:
+    // the id list goes in as the texts made when the ids came.
+    const QString sent = numbered(tag);
+    QJsonObject request = body(msgType, sent, data);
+    request.insert(QStringLiteral("version"), 1);
+    const QByteArray rest = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    static const QByteArray open("{\"data\":{");
+    if (!rest.startsWith(open)) {
+        endChain(1278);
+        return;
+    }
+    int size = rest.size() + 64 + 12 * m_FtIdList.size();
+    for (const QByteArray& u : qAsConst(m_SnapUUIdJson))
+        size += u.size() + 1;
+    QByteArray out;
+    out.reserve(size);
+    out += open;
+    out += "\"FtIdSet\":{\"UUIds\":[";
+    for (int i = 0; i < m_SnapUUIdJson.size(); ++i) {
+        if (i)
+            out += ',';
+        out += m_SnapUUIdJson.at(i);
+    }
+    out += "],\"FtIds\":[";
+    for (int i = 0; i < m_FtIdList.size(); ++i) {
+        if (i)
+            out += ',';
+        out += QByteArray::number(qint32(m_FtIdList.at(i)));
+    }
+    out += "]},";
+    out += rest.mid(open.size());
+    m_chainTag = sent;
+    m_chainStep = tag;
+    m_pWatchdog->start();
+    if (httpObj* http = m_pCurDevice->httpClient())
+        http->postAPI(QLatin1String(kFilterPath), out, 75, 20);
 }
 
 void ZTRepeatVisitors::DelMatchedUUIds(const QJsonArray& matched)
@@ -507,6 +553,7 @@ void ZTRepeatVisitors::DelMatchedUUIds(const QJsonArray& matched)
         if (p < 0)
             continue;
         m_SnapUUIdList.removeAt(p);
+        m_SnapUUIdJson.removeAt(p);
         if (p < m_FtIdList.size())
             m_FtIdList.removeAt(p);
     }

@@ -599,6 +599,86 @@ TEST(AttendanceBoard, CardsAndTilesPageAsTheButtonsAndTheFieldSay)
     board.grab().save(clienttest::outputDir() + "/attendance_board_tall.png");
 }
 
+// Every person seen has a card on exactly one page, at either page size,
+// after a resize, after pushed faces reorder the cards and after a new cycle.
+TEST(AttendanceBoard, EveryCardStandsOnOnePageAndNoneIsMissing)
+{
+    int persons = 20;
+    // One more in the library, first seen by a push.
+    BoardWorld w(persons + 1);
+    // Some persons seen twice (an off-duty time), several at the same minute.
+    std::vector<zt_devsim::SnappedFace> faces;
+    for (int i = 0; i < persons; ++i) {
+        faces.push_back(boardSighting(QString("in%1").arg(i).toLatin1().constData(), 3001 + i, i == 2 ? 5 : 2,
+                                      boardWall(kBoardDay, "08:00:00") + 60 * (i % 7)));
+        if (i % 3 == 0)
+            faces.push_back(boardSighting(QString("out%1").arg(i).toLatin1().constData(), 3001 + i, i == 2 ? 5 : 2,
+                                          boardWall(kBoardDay, "17:00:00") + 60 * (i % 4)));
+    }
+    zt_devsim::set_snapped_faces(*w.rec.sim, faces);
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    board.resize(1300, 1060);
+    board.show();
+    ASSERT_TRUE(waitBoardCycle(done));
+    ASSERT_TRUE(clienttest::waitFor([&] { return board.m_pWidFaceShow->height() >= 621; }, 5000));
+
+    // Pages 1.. by the next button, from the first; each page's card ids.
+    auto walk = [&](const char* what) {
+        SCOPED_TRACE(what);
+        QTest::mouseClick(board.m_pBtnPrve_2, Qt::LeftButton);
+        board.m_pEditPage_2->setText("1");
+        QTest::keyClick(board.m_pEditPage_2, Qt::Key_Return);
+        const int pages = board.m_pLabPage_2->text().mid(1).toInt();
+        const int size = board.m_nPicPageSize;
+        EXPECT_EQ(pages, (persons + size - 1) / size);
+        QMap<qint64, QString> where;
+        for (int p = 1; p <= pages; ++p) {
+            if (p > 1)
+                QTest::mouseClick(board.m_pBtnNext_2, Qt::LeftButton);
+            EXPECT_EQ(board.m_pEditPage_2->text(), QString::number(p));
+            const QList<ztAISceneAttendanceWid*> cards = board.m_pWidFaceShow->cards();
+            EXPECT_EQ(cards.size(), std::min(size, persons - (p - 1) * size)) << "page " << p;
+            for (ztAISceneAttendanceWid* c : cards) {
+                EXPECT_TRUE(c->isVisible() && c->geometry().intersects(board.m_pWidFaceShow->rect()))
+                    << c->m_pLabName->text().toStdString() << " off the view";
+                const QString here = QString("page %1").arg(p);
+                EXPECT_FALSE(where.contains(c->faceId()))
+                    << c->faceId() << " on " << where.value(c->faceId()).toStdString() << " and " << p;
+                where.insert(c->faceId(), here);
+            }
+        }
+        EXPECT_EQ(where.size(), persons) << "a person without a card";
+    };
+    walk("twelve a page");
+    board.resize(1300, 640);
+    ASSERT_TRUE(clienttest::waitFor([&] { return board.m_nPicPageSize == 6; }, 5000));
+    walk("six a page");
+    // Pushed faces move cards while a later page is shown.
+    QTest::mouseClick(board.m_pBtnNext_2, Qt::LeftButton);
+    boardPush(w.rec.device, 3003, 5, "18:10:00");
+    boardPush(w.rec.device, 3010, 2, "18:20:00");
+    walk("after pushes");
+    board.resize(1300, 1060);
+    ASSERT_TRUE(clienttest::waitFor([&] { return board.m_nPicPageSize == 12; }, 5000));
+    QTest::mouseClick(board.m_pBtnNext_2, Qt::LeftButton);
+    const int cycles = done.count();
+    QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+    ASSERT_TRUE(waitBoardCycle(done, cycles + 1));
+    walk("after a new cycle");
+    // A new person pushed while page 2 is shown.
+    QTest::mouseClick(board.m_pBtnNext_2, Qt::LeftButton);
+    boardPush(w.rec.device, 3021, 2, "18:40:00");
+    persons += 1;
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        int n = 0;
+        for (AttendancePicInfo* c : board.m_listPicInfo)
+            n += c->faceId == 3021;
+        return n == 1 && !board.cardsBuilding() && !board.cardsPlacing();
+    }, 20000));
+    walk("after a new person");
+}
+
 // A group name longer than its place on the tile ends in "…", never cut
 // off mid-letter; one that fits shows whole.
 TEST(AttendanceBoardTiles, ALongGroupNameEndsInAnEllipsisNotMidLetter)

@@ -515,7 +515,7 @@ TEST_F(AttendancePage, StripPagesDeletesAndTheGroupPickerKeepsItsChecks)
     EXPECT_TRUE(clienttest::waitFor([&] { return stripNames().size() == 12; }, 10000));
     checkAllPictures();
     search();
-    EXPECT_EQ(table()->rowCount(), 12);
+    EXPECT_EQ(table()->rowCount(), 16) << "both pages' persons";
     const QList<ztAttendanceFaceImageWidget*> tiles = ui()->m_pComparePic->tiles();
     ui()->m_pCheckAll->click(); // all off
     int ann = -1;
@@ -526,7 +526,7 @@ TEST_F(AttendancePage, StripPagesDeletesAndTheGroupPickerKeepsItsChecks)
     tiles[ann]->checkBox()->click();
     EXPECT_TRUE(ui()->m_pBtnDeleteSel->isEnabled());
     QTest::mouseClick(ui()->m_pBtnDeleteSel, Qt::LeftButton);
-    EXPECT_EQ(table()->rowCount(), 11);
+    EXPECT_EQ(table()->rowCount(), 15);
     for (int row = 0; row < table()->rowCount(); ++row)
         EXPECT_NE(table()->index(row, 1).data().toString(), QStringLiteral("Ann"));
     auto* hub = qobject_cast<FaceOperateObj*>(rec.device->m_pFaceObj);
@@ -544,6 +544,129 @@ TEST_F(AttendancePage, StripPagesDeletesAndTheGroupPickerKeepsItsChecks)
     EXPECT_EQ(checked, 2);
     page->groupPicker()->hide();
     EXPECT_TRUE(clienttest::waitFor([&] { return !page->waitDialog(); }, 20000));
+}
+
+TEST_F(AttendancePage, SelectAllTicksEveryPageAndTheSearchFetchesThePersonsNeverShown)
+{
+    // Dan and 29 guards on the block list: pages of 12, 12 and 6.
+    for (int i = 0; i < 29; ++i) {
+        zt_devsim::LibraryFace f;
+        f.id = 5001 + i;
+        f.group = 3;
+        f.name = "Guard " + std::to_string(i + 1);
+        f.image = facetest::picture(QColor(200, 40 + 5 * i, 90)).toStdString();
+        zt_devsim::add_library_face(rec.sim->face_api(), f);
+    }
+    std::vector<zt_devsim::SnappedFace> faces;
+    faces.push_back(sighting("g29", 5029, 3, 0, wallAt(kMonday, 8, 10)));
+    zt_devsim::set_snapped_faces(*rec.sim, faces);
+    range(kMonday, kMonday.addDays(1));
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Block list")});
+    ASSERT_EQ(ui()->m_pLabPage->text(), QStringLiteral("/3"));
+    ASSERT_EQ(stripNames().size(), 12);
+    const auto tilesChecked = [&] {
+        int n = 0;
+        for (ztAttendanceFaceImageWidget* t : ui()->m_pComparePic->tiles())
+            n += t->isSel();
+        return n;
+    };
+    const auto stripHas = [&](const QString& name) { return stripNames().contains(name); };
+
+    ui()->m_pCheckAll->click();
+    EXPECT_EQ(ui()->m_pCheckAll->checkState(), Qt::Checked);
+    QTest::mouseClick(ui()->m_pBtnNext, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return stripHas(QStringLiteral("Guard 12")); }, 10000));
+    EXPECT_EQ(tilesChecked(), 12) << "the second page comes ticked";
+    EXPECT_EQ(ui()->m_pCheckAll->checkState(), Qt::Checked);
+    // One person off on page 2: the box reads partly, the tick stays over a flip back.
+    ztAttendanceFaceImageWidget* off = nullptr;
+    for (ztAttendanceFaceImageWidget* t : ui()->m_pComparePic->tiles())
+        if (ui()->m_pComparePic->recordOf(t).value("Name").toString() == QLatin1String("Guard 12"))
+            off = t;
+    ASSERT_TRUE(off);
+    off->checkBox()->click();
+    EXPECT_EQ(ui()->m_pCheckAll->checkState(), Qt::PartiallyChecked);
+    QTest::mouseClick(ui()->m_pBtnFirst, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return stripHas(QStringLiteral("Dan")); }, 10000));
+    EXPECT_EQ(tilesChecked(), 12);
+    EXPECT_EQ(ui()->m_pCheckAll->checkState(), Qt::PartiallyChecked);
+
+    // Page 3 was never shown: its persons are fetched before the search.
+    const int fetchedBefore = bodies("AI_getAddedFacesById").size();
+    search();
+    const QList<QJsonObject> fetches = bodies("AI_getAddedFacesById").mid(fetchedBefore);
+    ASSERT_EQ(fetches.size(), 1);
+    QJsonArray expectFetched;
+    for (int i = 23; i < 29; ++i)
+        expectFetched.append(5001 + i);
+    EXPECT_EQ(fetches[0].value("data").toObject().value("FacesId").toArray(), expectFetched);
+    const QList<QJsonObject> searches = bodies("AI_searchSnapedFaces");
+    ASSERT_EQ(searches.size(), 1);
+    const QJsonArray sent = searches[0].value("data").toObject().value("FaceInfo").toArray();
+    QSet<qint64> sentIds;
+    for (const QJsonValue& v : sent)
+        sentIds.insert(v.toObject().value("Id").toVariant().toLongLong());
+    EXPECT_EQ(sentIds.size(), 29);
+    EXPECT_FALSE(sentIds.contains(5012)) << "Guard 12 was unticked";
+    EXPECT_TRUE(sentIds.contains(3004) && sentIds.contains(5029));
+    ASSERT_EQ(table()->rowCount(), 29);
+    QStringList rows;
+    for (int row = 0; row < table()->rowCount(); ++row)
+        rows << table()->index(row, 1).data().toString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Guard 29")) && rows.contains(QStringLiteral("Dan")));
+    EXPECT_FALSE(rows.contains(QStringLiteral("Guard 12")));
+
+    // The detail of a person of page 3, opened while page 1 is shown, has his library picture.
+    const int guard29 = int(rows.indexOf(QStringLiteral("Guard 29")));
+    QTableView* view = ui()->tableView;
+    view->scrollTo(table()->index(guard29, 3));
+    QApplication::processEvents();
+    const QRect button = view->visualRect(table()->index(guard29, 3));
+    ZTAttendanceDetail* shown = nullptr;
+    bool libPic = false;
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
+    QTimer::singleShot(0, [&] {
+        clienttest::waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<Dialog_Base*>(w) && w->isVisible())
+                    if (auto* d = w->findChild<ZTAttendanceDetail*>())
+                        shown = d;
+            return shown != nullptr;
+        }, 10000);
+        if (!shown)
+            return;
+        EXPECT_EQ(shown->m_nPersonId, 5029);
+        for (const QJsonObject& r : shown->m_LibPicList)
+            libPic = libPic || (r.value("Id").toVariant().toLongLong() == 5029 && !r.value("Image1").toString().isEmpty());
+        QMetaObject::invokeMethod(shown->window(), "reject", Qt::QueuedConnection);
+    });
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(libPic);
+
+    // "Select all" again, then Dan (page 1) and Guard 29 (page 3) off
+    // by their tiles: a delete takes the 28 ticked persons of every page.
+    ui()->m_pCheckAll->click();
+    EXPECT_EQ(ui()->m_pCheckAll->checkState(), Qt::Checked);
+    const auto untick = [&](const char* name) {
+        for (ztAttendanceFaceImageWidget* t : ui()->m_pComparePic->tiles())
+            if (ui()->m_pComparePic->recordOf(t).value("Name").toString() == QLatin1String(name))
+                t->checkBox()->click();
+    };
+    untick("Dan");
+    QTest::mouseClick(ui()->m_pBtnLast, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return stripHas(QStringLiteral("Guard 29")); }, 10000));
+    untick("Guard 29");
+    QTest::mouseClick(ui()->m_pBtnDeleteSel, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return stripNames() == QStringList({"Dan", "Guard 29"}); }, 10000))
+        << stripNames().join(',').toStdString();
+    QStringList left;
+    for (const QJsonValue& v : page->m_groupFaceIds)
+        left << QString::number(v.toVariant().toLongLong());
+    EXPECT_EQ(left, QStringList({"3004", "5029"}));
+    EXPECT_EQ(ui()->m_pCheckAll->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(ui()->m_pBtnDeleteSel->isEnabled());
 }
 
 TEST(AttendanceOptions, RangesAndWeekdays)

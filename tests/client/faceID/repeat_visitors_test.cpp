@@ -368,6 +368,26 @@ TEST_F(RepeatWorld, SearchWithoutGroupsOverHttpFindsEveryVisitWithShortPages)
     EXPECT_EQ(fd["Filter"].toObject(), (QJsonObject{{"UUId", sid(1)}, {"FtId", 1}}));
     EXPECT_EQ(fd["MinInterval"].toInt(), 0);
     EXPECT_EQ(fd["Similarity"].toInt(), 50);
+    // Each filter carries the ids still pending, in their order, with their
+    // feature ids beside them: the last one's less the visits found since.
+    for (int i = 0; i + 1 < filters.size(); ++i) {
+        const QJsonObject a = filters[i]["data"].toObject()["FtIdSet"].toObject();
+        const QJsonObject b = filters[i + 1]["data"].toObject()["FtIdSet"].toObject();
+        const QJsonArray au = a["UUIds"].toArray(), af = a["FtIds"].toArray();
+        const QJsonArray bu = b["UUIds"].toArray(), bf = b["FtIds"].toArray();
+        ASSERT_EQ(au.size(), af.size()) << i;
+        QJsonArray keptU, keptF;
+        for (int j = 0, k = 0; j < au.size(); ++j)
+            if (k < bu.size() && au[j] == bu[k]) {
+                keptU.append(au[j]);
+                keptF.append(af[j]);
+                ++k;
+            }
+        EXPECT_EQ(keptU, bu) << "filter " << i + 1;
+        EXPECT_EQ(keptF, bf) << "filter " << i + 1;
+        EXPECT_LT(bu.size(), au.size());
+        EXPECT_EQ(filters[i + 1]["data"].toObject()["Filter"].toObject()["UUId"], bu.first());
+    }
     // Each probe's details, then the library match and the library records.
     const QList<QJsonObject> byId = requests("SnapedFaces/GetById");
     ASSERT_EQ(byId.size(), 23);

@@ -16,10 +16,13 @@
 #include "ztpersonfillcheckmodel.h"
 #include "ztpersonmanagementmodel.h"
 #include "ztpersonnelmanagementtable.h"
+#include "ztsqlstatement.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -300,6 +303,50 @@ TEST(AttendancePersonnel, StoreReadsAndWrites)
     EXPECT_EQ(rows(*dbs, "SELECT count(*) FROM TPersonnelManagement;"), QStringList{"5"});
     EXPECT_TRUE(store.delAllPerSonnels());
     EXPECT_EQ(rows(*dbs, "SELECT count(*) FROM TPersonnelManagement;"), QStringList{"0"});
+}
+
+// The queued writes take the records as they were at the call: the
+// interface may change or delete them before the database worker runs.
+TEST(AttendancePersonnel, QueuedWritesTakeTheRecordsAsTheyWereAtTheCall)
+{
+    auto dbs = attendancetest::freshDatabases();
+    ASSERT_TRUE(dbs->ok());
+    ZTPersonnelManagementTable store;
+    auto* kept = new ZTPersonData;
+    kept->fillFromFace(face(1, "Kept"), kDevice);
+    ASSERT_TRUE(store.updataPerSonnelInfo({kept}, {}, {}));
+    struct Receiver : QObject {
+        int events = 0;
+        void customEvent(QEvent* e) override
+        {
+            if (dynamic_cast<QDataBaseEvent*>(e))
+                ++events;
+        }
+    } receiver;
+    // The worker held until the records below have changed and gone.
+    QSemaphore hold, holding;
+    ztBaseDB()->postSqlexec([&](ztDataBase*) {
+        holding.release();
+        hold.acquire();
+    });
+    ASSERT_TRUE(holding.tryAcquire(1, 10000));
+    auto* added = new ZTPersonData;
+    added->fillFromFace(face(2, "Added"), kDevice);
+    QPointer<ZTPersonData> gone = new ZTPersonData;
+    gone->fillFromFace(face(3, "Gone"), kDevice);
+    store.addPersonnels({added, gone}, &receiver);
+    kept->name = QStringLiteral("Renamed");
+    store.modifyPersonnels({kept});
+    added->name = QStringLiteral("Changed later");
+    kept->name = QStringLiteral("Changed later");
+    delete gone.data();
+    hold.release();
+    ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events == 1; }, 10000));
+    EXPECT_EQ(rows(*dbs, "SELECT FACENAME FROM TPersonnelManagement ORDER BY ID;"),
+              (QStringList{"Renamed", "Added", "Gone"}));
+    EXPECT_TRUE(clienttest::waitFor([&] { return added->rowId != 0; }, 10000)) << "the new row id on the record";
+    delete added;
+    delete kept;
 }
 
 TEST(AttendancePersonnel, PersonFromAFace)
