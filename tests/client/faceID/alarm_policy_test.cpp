@@ -372,6 +372,45 @@ TEST(AiPolicyTable, EditsFromTheCellsReachTheDeviceWithEveryMember)
     EXPECT_EQ(page.m_pFDModel->rows().value(4).value("Name").toString(), QStringLiteral("Night staff"));
 }
 
+TEST(AiPolicyTable, AReadThatWorksSaysNothingAndOneThatFailsSaysWhy)
+{
+    struct Case {
+        const char* path;
+        zt_devsim::FaceFault fault;
+        int text; // 0: no pop-up at all
+    } const cases[] = {
+        {nullptr, zt_devsim::FaceFault::None, 0},
+        {"/API/AI/FDGroup/Get", zt_devsim::FaceFault::ResultError, 1527},
+        {"/API/AI/FDGroup/Get", zt_devsim::FaceFault::NoResult, 1527},
+        {"/API/AI/FDGroup/Get", zt_devsim::FaceFault::NotJson, 211},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.fault));
+        ApWorld w;
+        ASSERT_TRUE(w.ok());
+        if (c.path)
+            w.a.sim->face_api().set_fault(c.path, c.fault);
+        ztAlarmWidget page(nullptr);
+        page.resize(1200, 700);
+        page.show();
+        w.popups.clear();
+        apClick(page, "NVR A");
+        ASSERT_TRUE(clienttest::waitFor([&] { return !page.waiting(); }));
+        if (c.text == 0) {
+            EXPECT_EQ(page.m_pFDModel->rowCount(), 5);
+            EXPECT_EQ(w.popups.count(), 0) << w.popups.lastText().toStdString();
+            // Another function's read, its ranges and values, is as quiet.
+            QTest::mouseClick(page.m_pBtnAttrDetection, Qt::LeftButton);
+            ASSERT_TRUE(clienttest::waitFor([&] { return !page.waiting(); }));
+            EXPECT_TRUE(ApWorld::paths(w.a).contains("/API/AI/Alarm/AttributeDetect/Get"));
+            EXPECT_EQ(w.popups.count(), 0) << w.popups.lastText().toStdString();
+        } else {
+            EXPECT_TRUE(w.popups.showedText(c.text)) << w.popups.lastText().toStdString();
+            EXPECT_FALSE(w.popups.showedText(1348));
+        }
+    }
+}
+
 TEST(AiPolicyTable, ASimilarityOf100ShowsAsItIsAndCanBeTypedBack)
 {
     ApWorld w;
