@@ -6,6 +6,7 @@
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
+#include "ztaiconfirm.h"
 #include "ztalarmconfigbtn.h"
 #include "ztalarmcopywidget.h"
 #include "ztalarmfddelegate.h"
@@ -735,6 +736,8 @@ void ztAlarmWidget::copyDevToDevs()
         frame.exec();
     }
     if (chosenSource.isEmpty() || targets.isEmpty())
+        return;
+    if (!confirmIrreversible(LoadStringFromID(10309)))
         return;
     ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
     if (!devices)

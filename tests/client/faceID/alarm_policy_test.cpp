@@ -12,6 +12,7 @@
 #include "model_servicelocator.h"
 #include "model_test_env.h"
 #include "popup_spy.h"
+#include "widget_confirmbox.h"
 #include "ztalarmconfigbtn.h"
 #include "ztalarmcopywidget.h"
 #include "ztalarmfddelegate.h"
@@ -473,14 +474,22 @@ TEST(AiPolicyTable, ModifyRepliesThatCountAsSaved)
 namespace {
 
 // Chooses the source and targets in the copy dialog once it shows, then Save.
-void answerCopy(const QString& source, const QStringList& targets)
+// Picks the copy's source and targets, then answers the overwrite question
+// that follows with a click on yes or cancel; its text lands in `question`.
+void answerCopy(const QString& source, const QStringList& targets, bool overwrite = true, QString* question = nullptr)
 {
-    whenShown<ztAlarmCopyWidget>([source, targets](ztAlarmCopyWidget* copy) {
+    whenShown<ztAlarmCopyWidget>([source, targets, overwrite, question](ztAlarmCopyWidget* copy) {
         if (auto* combo = copy->findChild<QComboBox*>(QStringLiteral("m_pComChannel")))
             combo->setCurrentText(source);
         for (QCheckBox* box : copy->findChildren<QCheckBox*>())
             if (targets.contains(box->text()))
                 box->setChecked(true);
+        whenShown<Widget_ConfirmBox>([overwrite, question](Widget_ConfirmBox* box) {
+            if (question)
+                if (auto* text = box->findChild<QLabel*>(QStringLiteral("m_pMsg")))
+                    *question = text->text();
+            QTest::mouseClick(overwrite ? box->yesButton() : box->cancelButton(), Qt::LeftButton);
+        });
         copy->findChild<QPushButton*>(QStringLiteral("m_pBtnSave"))->click();
     });
 }
@@ -508,9 +517,19 @@ TEST(AiPolicyCopy, AllSettingsFromOneRecorderToOthersInIdOrder)
     apClick(page, "NVR A");
     const int aBefore = ApWorld::paths(w.a).size();
     w.popups.clear();
+    // Overwriting other devices asks first: cancelled, nothing is read or written.
+    QString question;
+    answerCopy("NVR A", {"NVR C", "NVR B"}, false, &question);
+    QTest::mouseClick(page.m_pBtnCopyDev, Qt::LeftButton);
+    EXPECT_EQ(question, LoadStringFromID(10309));
+    EXPECT_FALSE(page.m_bCopy);
+    EXPECT_EQ(ApWorld::paths(w.a).size(), aBefore);
+    EXPECT_TRUE(ApWorld::paths(w.b).isEmpty());
+    EXPECT_TRUE(ApWorld::paths(w.c).isEmpty());
+    EXPECT_EQ(w.popups.count(), 0);
     // Targets ticked C first: written in id order all the same.
     answerCopy("NVR A", {"NVR C", "NVR B"});
-    page.m_pBtnCopyDev->click();
+    QTest::mouseClick(page.m_pBtnCopyDev, Qt::LeftButton);
     EXPECT_FALSE(page.m_bCopy);
     EXPECT_FALSE(page.waiting());
     EXPECT_TRUE(w.popups.showedText(1564)) << w.popups.lastText().toStdString();
