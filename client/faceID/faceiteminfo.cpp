@@ -79,7 +79,7 @@ QPushButton* button(QWidget* parent, const char* name)
 
 QString unknownOr(const QJsonValue& v, const QString& text)
 {
-    return v.toInt() == -1 ? QStringLiteral("Unkown") : text;
+    return v.toInt() == -1 ? LoadStringFromID(10278) : text;
 }
 
 QByteArray picBytes(const QJsonValue& v)

@@ -6,6 +6,7 @@
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
+#include "ztaiconfirm.h"
 #include "ztalarmconfigbtn.h"
 #include "ztalarmcopywidget.h"
 #include "ztalarmfddelegate.h"
@@ -736,6 +737,8 @@ void ztAlarmWidget::copyDevToDevs()
     }
     if (chosenSource.isEmpty() || targets.isEmpty())
         return;
+    if (!confirmIrreversible(LoadStringFromID(10309)))
+        return;
     ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
     if (!devices)
         return;
@@ -899,7 +902,6 @@ void ztAlarmWidget::openFunction(int function)
             updateFAInterface();
             StackedWidget->setCurrentIndex(2);
         }
-        Msg().success(LoadStringFromID(1348));
         return;
     }
     const int first = function == 0 ? 26 : function == 6 ? 23 : 3 * function + 5;
@@ -1048,7 +1050,9 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
                 StackedWidget->setCurrentIndex(1);
             }
             stopWaitDialog();
-            Msg().success(LoadStringFromID(1348));
+            // A read that works says nothing; a refused one says why.
+            if (refused)
+                Msg().error(LoadStringFromID(1527));
             return;
         }
         if (m_bCopy) {
@@ -1067,9 +1071,12 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         return;
     }
     if (index == 26) {
+        // The group list is read whole or not at all: a refusal code in
+        // "Result" says the list is not the device's.
+        const bool policyRefused = refused || !ReplyResult::readReply(reply).ok();
         analysisValue(m_policy, reply);
         if (m_bCopy) {
-            if (refused)
+            if (policyRefused)
                 m_copySkip.insert(27);
             getNextHttp();
             return;
@@ -1078,7 +1085,8 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         updateInterfacedetection(m_nFunction);
         StackedWidget->setCurrentIndex(0);
         stopWaitDialog();
-        Msg().success(LoadStringFromID(1348));
+        if (policyRefused)
+            Msg().error(LoadStringFromID(1527));
         return;
     }
     bool ok = modifySucceeded(reply);

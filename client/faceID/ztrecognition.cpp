@@ -670,7 +670,6 @@ void ztRecognition::analyzeGetFaceGroups(QJsonObject reply)
         Msg().error(LoadStringFromID(1527));
         return;
     }
-    Msg().success(LoadStringFromID(212));
     setGroupButtons(true);
     const QJsonArray groups = data.value(QStringLiteral("Group")).toArray();
     if (DeviceIteminfo* d = m_pCurDev.data()) {

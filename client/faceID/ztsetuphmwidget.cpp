@@ -1,6 +1,7 @@
 #include "ztsetuphmwidget.h"
 
 #include "cxmllanguage.h"
+#include "ztaiconfirm.h"
 #include "ztalarmconfigbtn.h"
 #include "ztruleform.h"
 
@@ -108,7 +109,11 @@ void ztSetupHMWidget::createConnect()
         if (m_area.selected)
             deleteRect();
     });
-    connect(m_BtnDeleteAll, &QPushButton::clicked, this, &ztSetupHMWidget::deleteRect);
+    connect(m_BtnDeleteAll, &QPushButton::clicked, this, [this] {
+        if (!confirmIrreversible(LoadStringFromID(10308)))
+            return;
+        deleteRect();
+    });
     connect(m_BtnHMsave, &QPushButton::clicked, this, [this] {
         saveHMChannelConfig(m_curChannel);
         emit saveHMapReq();

@@ -194,7 +194,7 @@ options:
                    face-parameter socket; repeatable
   --ai-recorder N  device N (from 1) is an AI recorder: a face device that
                    also reports the AI functions of its HTTP API; repeatable
-                   (the first one also runs the people counting)
+                   (each one also runs its people counting)
   --ai-lacks-pidlcd N
                    AI recorder N (from 1) reports no perimeter intrusion and
                    line crossing
@@ -442,7 +442,6 @@ int main(int argc, char** argv)
     bool spare_first_login = false;
     int face_device = 0;
     std::set<int> face_api_devices;
-    int ai_recorder = 0; // the first, whose people counting runs
     std::set<int> ai_recorders, ai_lacks_pidlcd;
     std::map<int, int> device_channels;
     std::string ai_store_dir;
@@ -586,8 +585,6 @@ int main(int argc, char** argv)
         } else if (a == "--ai-recorder" && (ok = take(i, argc, argv, v))) {
             const int n = std::atoi(v.c_str());
             ok = n > 0;
-            if (ai_recorder == 0)
-                ai_recorder = n;
             ai_recorders.insert(n);
             face_api_devices.insert(n);
         } else if (a == "--ai-lacks-pidlcd" && (ok = take(i, argc, argv, v))) {
@@ -1031,12 +1028,18 @@ int main(int argc, char** argv)
     unsigned demo_round = 0;
     auto next_faces = std::chrono::steady_clock::now() + std::chrono::seconds(face_push_every);
     unsigned face_round = 0;
-    // The AI recorder's people counting: someone enters or leaves every few
-    // seconds, pushed at once, between the client's polls.
+    // The AI recorders' people counting: someone enters or leaves every few
+    // seconds, pushed at once to private-protocol alarm sockets; a client on
+    // the HTTP API, whose alarm poll carries no counts, reads them at its poll.
     auto next_scene = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     unsigned scene_round = 0;
-    if (ai_recorder > 0 && size_t(ai_recorder) <= devices.size()) {
-        Device& d = *devices[size_t(ai_recorder - 1)];
+    // Every AI recorder counts people of its own, from the same start.
+    const unsigned scene_first = scene_round;
+    for (int n : ai_recorders) {
+        if (size_t(n) > devices.size())
+            continue;
+        Device& d = *devices[size_t(n - 1)];
+        scene_round = scene_first;
         if (scene_channels > 0)
             zt_devsim::scene_configure(d.face_api(), scene_channels, scene_groups);
         else
@@ -1064,11 +1067,15 @@ int main(int argc, char** argv)
                 ++k;
             }
         }
-        if (ai_recorder > 0 && size_t(ai_recorder) <= devices.size() && now >= next_scene) {
+        if (!ai_recorders.empty() && now >= next_scene) {
             next_scene = now + std::chrono::seconds(3);
-            Device& d = *devices[size_t(ai_recorder - 1)];
-            zt_devsim::scene_step(d.face_api(), scene_round++);
-            zt_devsim::push_cc_report(d);
+            for (int n : ai_recorders)
+                if (size_t(n) <= devices.size()) {
+                    Device& d = *devices[size_t(n - 1)];
+                    zt_devsim::scene_step(d.face_api(), scene_round);
+                    zt_devsim::push_cc_report(d);
+                }
+            ++scene_round;
         }
         if (face_push > 0 && size_t(face_push) <= devices.size() && now >= next_faces) {
             next_faces = now + std::chrono::seconds(face_push_every);

@@ -598,7 +598,24 @@ TEST(HeatMapEditor, FourClicksDeleteAndDeleteAll)
     EXPECT_EQ(areaOf(page), rect({0, 0, 0, 0, 0, 0, 0, 0}));
     for (QPoint c : corners)
         m.click(c);
-    page.m_BtnDeleteAll->click();
+    {
+        // Asked first: cancelled, the area stays; confirmed, it goes.
+        QStringList questions;
+        clienttest::ModalAnswerer no([&](Dialog_Base*, QWidget* content) {
+            if (auto* text = content->findChild<QLabel*>(QStringLiteral("m_pMsg")))
+                questions << text->text();
+            clienttest::answerConfirm(content, false);
+        });
+        QTest::mouseClick(page.m_BtnDeleteAll, Qt::LeftButton);
+        EXPECT_EQ(no.seen(), 1);
+        EXPECT_EQ(questions, QStringList{LoadStringFromID(10308)});
+    }
+    EXPECT_EQ(areaOf(page), want);
+    {
+        clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, true); });
+        QTest::mouseClick(page.m_BtnDeleteAll, Qt::LeftButton);
+        EXPECT_EQ(yes.seen(), 1);
+    }
     EXPECT_EQ(areaOf(page), rect({0, 0, 0, 0, 0, 0, 0, 0}));
     // A channel change mid-drawing leaves no half area behind.
     m.click({40, 40});

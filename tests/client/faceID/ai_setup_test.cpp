@@ -704,20 +704,24 @@ TEST(AiSetupTab, CopyToTwoDevices)
                 return;
             }
         });
-        tab.copyDevToDevs();
+        QTest::mouseClick(tab.m_pBtnCopyDev, Qt::LeftButton);
     };
     // Overwriting other devices asks first: cancelled, nothing is read or sent.
     int asked = 0;
     bool answer = false;
+    QStringList questionTexts;
     clienttest::ModalAnswerer questions([&](Dialog_Base*, QWidget* content) {
-        if (qobject_cast<Widget_ConfirmBox*>(content)) {
+        if (auto* box = qobject_cast<Widget_ConfirmBox*>(content)) {
             ++asked;
-            clienttest::answerConfirm(content, answer);
+            if (auto* text = box->findChild<QLabel*>(QStringLiteral("m_pMsg")))
+                questionTexts << text->text();
+            QTest::mouseClick(answer ? box->yesButton() : box->cancelButton(), Qt::LeftButton);
         }
     });
     const int readsBefore = w.paths(w.a).size();
     runCopy({"AI NVR B", "AI NVR C"});
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(questionTexts, QStringList{LoadStringFromID(10309)});
     EXPECT_FALSE(tab.isCopying());
     EXPECT_EQ(w.paths(w.a).size(), readsBefore);
     EXPECT_TRUE(w.paths(w.b).isEmpty());

@@ -200,7 +200,7 @@ TEST(AiLinkagePage, DeviceClickLoadsTheFaceGroupsUnderTheWaitBox)
     EXPECT_EQ(page.m_pFDModel->rowCount(), page.m_policy.size());
     EXPECT_EQ(page.m_pFDModel->index(0, 1).data(Qt::EditRole).toString(), page.m_policy.value(0).value("Name").toString());
     EXPECT_TRUE(page.m_pBtnFDSave->isVisibleTo(&page));
-    EXPECT_TRUE(w.popups.showedText(1348));
+    EXPECT_EQ(w.popups.count(), 0) << "a read that works says nothing: " << w.popups.lastText().toStdString();
 }
 
 TEST(AiLinkagePage, CapabilitiesDecideRequestOrEmptyState)
@@ -228,7 +228,7 @@ TEST(AiLinkagePage, CapabilitiesDecideRequestOrEmptyState)
         (page.*c.slot)();
         EXPECT_FALSE(page.waiting());
         EXPECT_EQ(page.StackedWidget->currentIndex(), c.page) << c.path;
-        EXPECT_TRUE(w.popups.showedText(1348));
+        EXPECT_EQ(w.popups.count(), 0) << c.path << " " << w.popups.lastText().toStdString();
         const QStringList sent = w.paths().mid(before);
         if (*c.path) {
             EXPECT_EQ(sent, (QStringList{c.path, QString(c.path).replace("Range", "Get")}));
@@ -259,7 +259,7 @@ TEST(AiLinkageShared, LoadReadsEveryChannelAndSaveStoresTheEdit)
     EXPECT_EQ(sent.at(0).second, alStandardBody());
     EXPECT_EQ(sent.at(1).second, alStandardBody());
     EXPECT_EQ(page.StackedWidget->currentIndex(), 1);
-    EXPECT_TRUE(w.popups.showedText(1348));
+    EXPECT_FALSE(w.popups.showedText(1348));
 
     const QString ch = LoadStringFromID(1573);
     // Four channels offered; the one with a "reason" text is not stored, the

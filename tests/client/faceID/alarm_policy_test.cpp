@@ -12,6 +12,7 @@
 #include "model_servicelocator.h"
 #include "model_test_env.h"
 #include "popup_spy.h"
+#include "widget_confirmbox.h"
 #include "ztalarmconfigbtn.h"
 #include "ztalarmcopywidget.h"
 #include "ztalarmfddelegate.h"
@@ -372,6 +373,45 @@ TEST(AiPolicyTable, EditsFromTheCellsReachTheDeviceWithEveryMember)
     EXPECT_EQ(page.m_pFDModel->rows().value(4).value("Name").toString(), QStringLiteral("Night staff"));
 }
 
+TEST(AiPolicyTable, AReadThatWorksSaysNothingAndOneThatFailsSaysWhy)
+{
+    struct Case {
+        const char* path;
+        zt_devsim::FaceFault fault;
+        int text; // 0: no pop-up at all
+    } const cases[] = {
+        {nullptr, zt_devsim::FaceFault::None, 0},
+        {"/API/AI/FDGroup/Get", zt_devsim::FaceFault::ResultError, 1527},
+        {"/API/AI/FDGroup/Get", zt_devsim::FaceFault::NoResult, 1527},
+        {"/API/AI/FDGroup/Get", zt_devsim::FaceFault::NotJson, 211},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.fault));
+        ApWorld w;
+        ASSERT_TRUE(w.ok());
+        if (c.path)
+            w.a.sim->face_api().set_fault(c.path, c.fault);
+        ztAlarmWidget page(nullptr);
+        page.resize(1200, 700);
+        page.show();
+        w.popups.clear();
+        apClick(page, "NVR A");
+        ASSERT_TRUE(clienttest::waitFor([&] { return !page.waiting(); }));
+        if (c.text == 0) {
+            EXPECT_EQ(page.m_pFDModel->rowCount(), 5);
+            EXPECT_EQ(w.popups.count(), 0) << w.popups.lastText().toStdString();
+            // Another function's read, its ranges and values, is as quiet.
+            QTest::mouseClick(page.m_pBtnAttrDetection, Qt::LeftButton);
+            ASSERT_TRUE(clienttest::waitFor([&] { return !page.waiting(); }));
+            EXPECT_TRUE(ApWorld::paths(w.a).contains("/API/AI/Alarm/AttributeDetect/Get"));
+            EXPECT_EQ(w.popups.count(), 0) << w.popups.lastText().toStdString();
+        } else {
+            EXPECT_TRUE(w.popups.showedText(c.text)) << w.popups.lastText().toStdString();
+            EXPECT_FALSE(w.popups.showedText(1348));
+        }
+    }
+}
+
 TEST(AiPolicyTable, ASimilarityOf100ShowsAsItIsAndCanBeTypedBack)
 {
     ApWorld w;
@@ -434,14 +474,22 @@ TEST(AiPolicyTable, ModifyRepliesThatCountAsSaved)
 namespace {
 
 // Chooses the source and targets in the copy dialog once it shows, then Save.
-void answerCopy(const QString& source, const QStringList& targets)
+// Picks the copy's source and targets, then answers the overwrite question
+// that follows with a click on yes or cancel; its text lands in `question`.
+void answerCopy(const QString& source, const QStringList& targets, bool overwrite = true, QString* question = nullptr)
 {
-    whenShown<ztAlarmCopyWidget>([source, targets](ztAlarmCopyWidget* copy) {
+    whenShown<ztAlarmCopyWidget>([source, targets, overwrite, question](ztAlarmCopyWidget* copy) {
         if (auto* combo = copy->findChild<QComboBox*>(QStringLiteral("m_pComChannel")))
             combo->setCurrentText(source);
         for (QCheckBox* box : copy->findChildren<QCheckBox*>())
             if (targets.contains(box->text()))
                 box->setChecked(true);
+        whenShown<Widget_ConfirmBox>([overwrite, question](Widget_ConfirmBox* box) {
+            if (question)
+                if (auto* text = box->findChild<QLabel*>(QStringLiteral("m_pMsg")))
+                    *question = text->text();
+            QTest::mouseClick(overwrite ? box->yesButton() : box->cancelButton(), Qt::LeftButton);
+        });
         copy->findChild<QPushButton*>(QStringLiteral("m_pBtnSave"))->click();
     });
 }
@@ -469,9 +517,19 @@ TEST(AiPolicyCopy, AllSettingsFromOneRecorderToOthersInIdOrder)
     apClick(page, "NVR A");
     const int aBefore = ApWorld::paths(w.a).size();
     w.popups.clear();
+    // Overwriting other devices asks first: cancelled, nothing is read or written.
+    QString question;
+    answerCopy("NVR A", {"NVR C", "NVR B"}, false, &question);
+    QTest::mouseClick(page.m_pBtnCopyDev, Qt::LeftButton);
+    EXPECT_EQ(question, LoadStringFromID(10309));
+    EXPECT_FALSE(page.m_bCopy);
+    EXPECT_EQ(ApWorld::paths(w.a).size(), aBefore);
+    EXPECT_TRUE(ApWorld::paths(w.b).isEmpty());
+    EXPECT_TRUE(ApWorld::paths(w.c).isEmpty());
+    EXPECT_EQ(w.popups.count(), 0);
     // Targets ticked C first: written in id order all the same.
     answerCopy("NVR A", {"NVR C", "NVR B"});
-    page.m_pBtnCopyDev->click();
+    QTest::mouseClick(page.m_pBtnCopyDev, Qt::LeftButton);
     EXPECT_FALSE(page.m_bCopy);
     EXPECT_FALSE(page.waiting());
     EXPECT_TRUE(w.popups.showedText(1564)) << w.popups.lastText().toStdString();

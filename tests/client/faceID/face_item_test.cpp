@@ -431,6 +431,22 @@ TEST(FaceItemDialog, ModesShowTheirWidgetsAndRequestsReachTheDeviceWhole)
                            {"data", QJsonObject{{"FaceId", double(w.faceId)}, {"WithImage", 1}, {"WithFeature", 0}}}}));
 }
 
+TEST(FaceItemDialog, AttributesTheDeviceCouldNotTellReadUnknownFromTheTextTable)
+{
+    ItemWorld w;
+    ASSERT_TRUE(w.rec.ok);
+    QJsonObject record = w.unmatched();
+    for (const char* key : {"Gender", "fAttrAge", "MouthMask", "Expression"})
+        record.insert(QLatin1String(key), -1);
+    record.insert("GlassesType", 1);
+    FaceItemInfo d(FaceItemInfo::ShowFaceMode, w.rec.device, record);
+    d.InitShowInfoWidget(false);
+    ASSERT_FALSE(LoadStringFromID(10278).startsWith("[T"));
+    for (QLabel* l : {d.m_LabSnapGender, d.m_LabSnapAge, d.m_LabSnapMask, d.m_LabSnapExpression})
+        EXPECT_EQ(l->text(), LoadStringFromID(10278)) << l->objectName().toStdString();
+    EXPECT_EQ(d.m_LabSnapGlasses->text(), LoadStringFromID(1478));
+}
+
 TEST(FaceItemDialog, AModifyFromTheDetailsClosesBothWithOneConfirmation)
 {
     ItemWorld w;

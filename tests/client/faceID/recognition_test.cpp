@@ -178,7 +178,7 @@ TEST(RecognitionTab, ListsOnlineFaceRecordersOverHttpInIdOrderAndLetsADeletedCur
     w.popups.clear();
     clickDevice(tab, "Face NVR B");
     ASSERT_EQ(tab.currentDevice(), w.b.device);
-    EXPECT_TRUE(w.popups.showedText(212));
+    EXPECT_GT(tab.groupsModel()->rowCount(), 0);
     Model_ServiceLocator::getDevicesModel()->removeDevice(quint64(w.b.device->m_ID));
     Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(quint64(w.b.device->m_ID));
     EXPECT_EQ(tab.currentDevice(), nullptr);
@@ -378,9 +378,9 @@ TEST(FaceGroups, TheNewGroupTakesTheFirstFreeNumberAndSixteenGroupsRefuseOneMore
         ASSERT_EQ(adds.size(), 1) << c.made.toStdString();
         EXPECT_EQ(adds.at(0), (QJsonObject{{"version", "1.0"},
                                            {"data", QJsonObject{{"Group", QJsonArray{QJsonObject{{"DetectType", 0}, {"Name", c.made}}}}}}}));
-        // Read again after the add, with its pop-up.
+        // Read again after the add.
         EXPECT_EQ(tab.groupsModel()->rowCount(), c.existing.size() + 1);
-        EXPECT_TRUE(w.popups.showedText(212));
+        EXPECT_EQ(postedBodies(w.a, "/API/AI/FDGroup/Get").size(), 2);
     }
 }
 
@@ -477,6 +477,7 @@ TEST(FaceGroups, RefusalsOfEachCallAreSaidAndTheReadLeavesTheButtonsOff)
         tab.ui->m_pBtnGroupPage->click();
         clickDevice(tab, "Face NVR A");
         w.popups.clear();
+        const int reads = postedBodies(w.a, "/API/AI/FDGroup/Get").size();
         if (std::string(c.path) == "/API/AI/FDGroup/Add") {
             tab.ui->m_pBtnAdd->click();
         } else if (std::string(c.path) == "/API/AI/FDGroup/Modify") {
@@ -487,7 +488,7 @@ TEST(FaceGroups, RefusalsOfEachCallAreSaidAndTheReadLeavesTheButtonsOff)
             QTest::mouseRelease(tab.ui->m_pFaceView->viewport(), Qt::LeftButton, Qt::NoModifier, del);
         }
         EXPECT_TRUE(w.popups.showedText(c.text)) << c.path << " " << w.popups.lastText().toStdString();
-        EXPECT_FALSE(w.popups.showedText(212)) << "no re-read after a refusal";
+        EXPECT_EQ(postedBodies(w.a, "/API/AI/FDGroup/Get").size(), reads) << "no re-read after a refusal";
         EXPECT_EQ(tab.waitDialog(), nullptr);
     }
     // A refused read.
@@ -500,6 +501,41 @@ TEST(FaceGroups, RefusalsOfEachCallAreSaidAndTheReadLeavesTheButtonsOff)
     EXPECT_TRUE(w.popups.showedText(1527));
     EXPECT_EQ(tab.groupsModel()->rowCount(), 0);
     EXPECT_FALSE(tab.ui->m_pBtnAdd->isEnabled());
+}
+
+TEST(FaceGroups, AGroupReadThatWorksSaysNothingAndOneThatFailsSaysWhy)
+{
+    struct Case {
+        zt_devsim::FaceFault fault;
+        int text; // 0: no pop-up at all
+    } const cases[] = {
+        {zt_devsim::FaceFault::None, 0},
+        {zt_devsim::FaceFault::ResultError, 1527},
+        {zt_devsim::FaceFault::NotJson, 1515},
+        {zt_devsim::FaceFault::NoAnswer, 1515},
+    };
+    for (const Case& c : cases) {
+        TabWorld w;
+        ASSERT_TRUE(w.a.ok);
+        w.a.sim->face_api().set_groups({{1, "Stranger"}, {6, "Guests"}});
+        w.a.sim->face_api().set_no_answer_ms(100);
+        w.a.sim->face_api().set_fault("/API/AI/FDGroup/Get", c.fault);
+        ztRecognition tab(nullptr);
+        tab.resize(1000, 600);
+        tab.show();
+        tab.ui->m_pBtnGroupPage->click();
+        w.popups.clear();
+        clickDevice(tab, "Face NVR A");
+        EXPECT_EQ(tab.waitDialog(), nullptr) << int(c.fault);
+        if (c.text == 0) {
+            EXPECT_EQ(tab.groupsModel()->rowCount(), 2);
+            EXPECT_EQ(w.popups.count(), 0) << w.popups.lastText().toStdString();
+            EXPECT_TRUE(tab.ui->m_pBtnAdd->isEnabled());
+        } else {
+            EXPECT_TRUE(w.popups.showedText(c.text)) << int(c.fault) << " " << w.popups.lastText().toStdString();
+            EXPECT_EQ(tab.groupsModel()->rowCount(), 0) << int(c.fault);
+        }
+    }
 }
 
 TEST(FaceGroups, DeletingAGroupAsksFirstNamingTheGroupAndTheDevice)

@@ -31,6 +31,18 @@ const QPoint kHomeTab(217, 28), kFaceTile(homeTileX(18), 490);
 // The copy dialog over three recorders: its select-all box and Save.
 const QPoint kCopyAllBox(476, 359), kCopySave(660, 418);
 
+QList<QJsonObject> loggedBodies(const QString& file, const char* device, const char* path);
+
+// The reads the first recorder answered on the linkage page: a read that
+// works says nothing on screen, so its requests in the face log tell.
+int pageReads(const QString& log)
+{
+    int n = 0;
+    for (const char* path : {"/API/AI/FDGroup/Get", "/API/AI/Setup/PVD/Get", "/API/AI/FDAttendance/Get"})
+        n += loggedBodies(log, "sim1", path).size();
+    return n;
+}
+
 QJsonObject readJson(const QString& path)
 {
     QFile f(path);
@@ -46,10 +58,11 @@ TEST(ProgramAiLinkage, AChannelsLatchTimeAndSwitchSavedReachTheRecorder)
     ASSERT_TRUE(f.ok());
     const QString store = f.home() + QStringLiteral("/ai");
     QDir().mkpath(store);
+    const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
     SimRun sim(QStringLiteral("123456"), 2,
                {QStringLiteral("--ai-recorder"), QStringLiteral("1"), QStringLiteral("--ai-recorder"), QStringLiteral("2"),
                 QStringLiteral("--ai-lacks-pidlcd"), QStringLiteral("2"), QStringLiteral("--device-channels"),
-                QStringLiteral("2:12"), QStringLiteral("--ai-store"), store});
+                QStringLiteral("2:12"), QStringLiteral("--ai-store"), store, QStringLiteral("--face-log"), log});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     ASSERT_TRUE(addDemoRecorders(f, sim.port(),
                                  {{QStringLiteral("ZT_DEMO_HTTPS_RECORDER"), QStringLiteral("1")}}));
@@ -66,7 +79,7 @@ TEST(ProgramAiLinkage, AChannelsLatchTimeAndSwitchSavedReachTheRecorder)
     x.click(QPoint(503, 77));
     ASSERT_TRUE(waitPaced([&] { return !textRows(x.grab(), 40, 260, 100, 400).isEmpty(); }, kWaitMs))
         << describe(x, QStringLiteral("ailinkage-list"));
-    auto loads = [&] { return run.output().count(QStringLiteral("pop-up: \"Loaded.\"")); };
+    auto loads = [&] { return pageReads(log); };
     // The first recorder: its face groups in the policy table.
     x.click(QPoint(90, 115));
     ASSERT_TRUE(waitPaced([&] { return loads() >= 1; }, kWaitMs)) << describe(x, QStringLiteral("ailinkage-no-groups"));
@@ -155,7 +168,7 @@ TEST(ProgramAiLinkage, FaceGroupPoliciesEditedSavedAndCopiedToTheSecondRecorder)
     x.click(QPoint(503, 77));
     ASSERT_TRUE(waitPaced([&] { return textRows(x.grab(), 40, 260, 100, 400).size() >= 2; }, kWaitMs))
         << describe(x, QStringLiteral("aipolicies-list"));
-    auto loads = [&] { return run.output().count(QStringLiteral("pop-up: \"Loaded.\"")); };
+    auto loads = [&] { return pageReads(log); };
     x.click(QPoint(90, 115));
     ASSERT_TRUE(waitPaced([&] { return loads() >= 1; }, kWaitMs)) << describe(x, QStringLiteral("aipolicies-no-groups"));
     QThread::msleep(800);
@@ -226,7 +239,7 @@ TEST(ProgramAiLinkage, FaceGroupPoliciesEditedSavedAndCopiedToTheSecondRecorder)
     EXPECT_EQ(groups.at(5).toObject().value("Name").toString(), QStringLiteral("Group 6")) << "the other groups as they were";
 
     // Copy: the first recorder's AI settings to the second.
-    x.click(QPoint(229, 745));
+    x.click(QPoint(229, 713));
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
         for (const XServer::Window& w : ws)
             if (w.geometry.width() > 150 && w.geometry.width() < 400 && w.geometry.height() > 100 && w.geometry.height() < 300)
@@ -238,6 +251,8 @@ TEST(ProgramAiLinkage, FaceGroupPoliciesEditedSavedAndCopiedToTheSecondRecorder)
     QThread::msleep(400);
     x.grab().save(outputDir() + QStringLiteral("/aipolicies-copy.png"));
     x.click(QPoint(610, 418));
+    // Writing over the other recorder's settings is asked first.
+    pressInFrame(x, kConfirmFrame, "Return");
     ASSERT_TRUE(run.waitForOutput(QStringLiteral("pop-up: \"The settings were copied to the devices.\""), kWaitMs))
         << describe(x, QStringLiteral("aipolicies-not-copied"))
         << run.output().split(QLatin1Char('\n')).filter(QStringLiteral("pop-up")).join(QLatin1Char('\n')).toStdString();
@@ -282,11 +297,11 @@ TEST(ProgramAiLinkage, ACopyToTwoRecordersOneRefusingEndsByNamingIt)
     ASSERT_TRUE(waitPaced([&] { return textRows(x.grab(), 40, 260, 100, 400).size() >= 3; }, kWaitMs))
         << describe(x, QStringLiteral("aicopyrefused-list"));
     x.click(QPoint(90, 115));
-    ASSERT_TRUE(run.waitForOutput(QStringLiteral("pop-up: \"Loaded.\""), kWaitMs))
+    ASSERT_TRUE(waitPaced([&] { return pageReads(log) >= 1; }, kWaitMs))
         << describe(x, QStringLiteral("aicopyrefused-no-groups"));
     QThread::msleep(800);
     // Copy: both other recorders ticked with the select-all box.
-    x.click(QPoint(229, 745));
+    x.click(QPoint(229, 713));
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
         for (const XServer::Window& w : ws)
             if (w.geometry.width() > 150 && w.geometry.width() < 500 && w.geometry.height() > 100 && w.geometry.height() < 300)
@@ -299,6 +314,7 @@ TEST(ProgramAiLinkage, ACopyToTwoRecordersOneRefusingEndsByNamingIt)
     QThread::msleep(400);
     x.grab().save(outputDir() + QStringLiteral("/aicopyrefused-ticked.png"));
     x.click(kCopySave);
+    pressInFrame(x, kConfirmFrame, "Return");
     const QString named = QStringLiteral("pop-up: \"The copy failed: the settings were not copied to AI recorder 3.\"");
     ASSERT_TRUE(run.waitForOutput(named, kWaitMs))
         << describe(x, QStringLiteral("aicopyrefused-not-named"))
