@@ -239,7 +239,7 @@ TEST(ProgramAiLinkage, FaceGroupPoliciesEditedSavedAndCopiedToTheSecondRecorder)
     EXPECT_EQ(groups.at(5).toObject().value("Name").toString(), QStringLiteral("Group 6")) << "the other groups as they were";
 
     // Copy: the first recorder's AI settings to the second.
-    x.click(QPoint(229, 713));
+    x.click(QPoint(229, 745));
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
         for (const XServer::Window& w : ws)
             if (w.geometry.width() > 150 && w.geometry.width() < 400 && w.geometry.height() > 100 && w.geometry.height() < 300)
@@ -301,7 +301,7 @@ TEST(ProgramAiLinkage, ACopyToTwoRecordersOneRefusingEndsByNamingIt)
         << describe(x, QStringLiteral("aicopyrefused-no-groups"));
     QThread::msleep(800);
     // Copy: both other recorders ticked with the select-all box.
-    x.click(QPoint(229, 713));
+    x.click(QPoint(229, 745));
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
         for (const XServer::Window& w : ws)
             if (w.geometry.width() > 150 && w.geometry.width() < 500 && w.geometry.height() > 100 && w.geometry.height() < 300)
