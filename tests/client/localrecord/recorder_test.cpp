@@ -50,6 +50,8 @@
 #include <atomic>
 #include <ctime>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Seconds of media ffprobe reads in a file, -1 when it cannot read it.
@@ -945,10 +947,16 @@ TEST_F(Recorder, ADiskFilledByAnotherProgramKeepsEverythingWritten)
                 out << recorder()->filePath(ch);
         return out;
     };
+    // What a file holds on disk: an MP4 being written keeps room for its
+    // index beyond its samples, a hole its apparent size counts.
+    const auto written = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : qint64(0);
+    };
     // Past the 100 KB the start-up repair passes over.
     ASSERT_TRUE(clienttest::waitFor([&] {
         const QStringList open = openFiles();
-        return open.size() == 2 && QFileInfo(open.at(0)).size() > 160000 && QFileInfo(open.at(1)).size() > 160000;
+        return open.size() == 2 && written(open.at(0)) > 160000 && written(open.at(1)) > 160000;
     }, 30000)) << openFiles().join(' ').toStdString();
     const QStringList recorded = openFiles();
 
@@ -975,7 +983,7 @@ TEST_F(Recorder, ADiskFilledByAnotherProgramKeepsEverythingWritten)
     const QStringList left = recordFiles(folder);
     for (const QString& path : recorded) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_GT(QFileInfo(path).size(), 160000) << "kept, whole: " << left.join(' ').toStdString();
+        EXPECT_GT(written(path), 160000) << "kept, whole: " << left.join(' ').toStdString();
         EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where filePath = '%2';").arg(day, path)),
                   QStringLiteral("1"))
             << "with its row";

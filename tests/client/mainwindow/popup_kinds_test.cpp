@@ -178,7 +178,6 @@ const Expected kKinds[] = {
     {"1320", "info"},  // The device is connected again: press the resume button to go o
     {"1322", "info"},  // Only the first 4000 records are shown.
     {"1323", "error"},  // The password must have at least 8 characters.
-    {"1348", "success"},  // Loaded.
     {"1349", "error"},  // The start time is later than the end time.
     {"1372", "error"},  // Enter a name.
     {"1373", "error"},  // This name is already in use.

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 using zt_fake::AppFolder;
 using zt_fake::ClientRun;
@@ -543,9 +544,15 @@ TEST(ProgramLocalRecording, AFullSaveFolderStopsOnceRoomResumesAndKilledAlarmAnd
         ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, kInFirstTile); }, kWaitMs))
             << describe(x, QStringLiteral("full-disk-first-tile"));
         ASSERT_TRUE(tileMenu(x, kMenuRecord)) << describe(x, QStringLiteral("full-disk-tile-menu"));
-        const auto grown = [](const QStringList& rows) {
+        // What a file holds on disk: an MP4 being written keeps room for its
+        // index beyond its samples, a hole its apparent size counts.
+        const auto onDisk = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : qint64(0);
+        };
+        const auto grown = [&](const QStringList& rows) {
             for (const QString& r : rows)
-                if (QFileInfo(r.section(QLatin1Char('|'), 2)).size() > 100000)
+                if (onDisk(r.section(QLatin1Char('|'), 2)) > 100000)
                     return true;
             return false;
         };
@@ -556,7 +563,7 @@ TEST(ProgramLocalRecording, AFullSaveFolderStopsOnceRoomResumesAndKilledAlarmAnd
         run.waitFinished(10000);
         for (bool alarm : {true, false})
             for (const QString& r : openRows(alarm))
-                if (QFileInfo(r.section(QLatin1Char('|'), 2)).size() > 100000)
+                if (onDisk(r.section(QLatin1Char('|'), 2)) > 100000)
                     cut << r;
     }
     ASSERT_GE(cut.size(), 2) << cut.join(' ').toStdString();
