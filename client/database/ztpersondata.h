@@ -10,7 +10,23 @@
 #include <QObject>
 #include <QString>
 
-class ZTPersonData : public QObject
+// The columns TPersonnelManagement stores for a person: a plain value, so
+// the database worker can be given a copy of them.
+struct ZTPersonFields {
+    int rowId = 0;
+    QString name;
+    int groupId = 0;
+    int sex = 0;
+    int age = 0;
+    QString idCode;
+    QString phone;
+    QString feature;
+    int featureVersion = 0;
+    quint64 deviceId = 0;
+    qint64 faceId = 0;
+};
+
+class ZTPersonData : public QObject, public ZTPersonFields
 {
     Q_OBJECT
 public:
@@ -23,17 +39,6 @@ public:
     // another kind); the row id stays as it is.
     void fillFromFace(const QJsonObject& face, quint64 deviceId);
 
-    int rowId = 0;
-    QString name;
-    int groupId = 0;
-    int sex = 0;
-    int age = 0;
-    QString idCode;
-    QString phone;
-    QString feature;
-    int featureVersion = 0;
-    quint64 deviceId = 0;
-    qint64 faceId = 0;
     int checkState = 0;
     QString country;
     QString nation;

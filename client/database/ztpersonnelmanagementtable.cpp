@@ -46,35 +46,11 @@ ZTPersonData* personFromRow(const QSqlQuery& q)
 
 // The stored columns of a person, copied on the interface's thread: the
 // database worker never reads the interface's records.
-struct PersonFields {
-    int rowId = 0;
-    QString name;
-    int groupId = 0;
-    int sex = 0;
-    int age = 0;
-    QString idCode;
-    QString phone;
-    QString feature;
-    int featureVersion = 0;
-    quint64 deviceId = 0;
-    qint64 faceId = 0;
-};
+using PersonFields = ZTPersonFields;
 
 PersonFields fieldsOf(const ZTPersonData* p)
 {
-    PersonFields f;
-    f.rowId = p->rowId;
-    f.name = p->name;
-    f.groupId = p->groupId;
-    f.sex = p->sex;
-    f.age = p->age;
-    f.idCode = p->idCode;
-    f.phone = p->phone;
-    f.feature = p->feature;
-    f.featureVersion = p->featureVersion;
-    f.deviceId = p->deviceId;
-    f.faceId = p->faceId;
-    return f;
+    return *p;
 }
 
 ztSqlStatement& bindFields(ztSqlStatement& s, const PersonFields& p)
