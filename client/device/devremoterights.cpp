@@ -1,4 +1,5 @@
 #include "devremoterights.h"
+#include "ztjsonnumber.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -8,7 +9,7 @@ namespace {
 quint32 word(const QJsonValue& v)
 {
     // JSON numbers arrive as doubles; masks are unsigned 32-bit words.
-    return v.isDouble() ? quint32(quint64(v.toDouble()) & 0xFFFFFFFFu) : 0u;
+    return quint32(jsonWhole(v));
 }
 
 void words(const QJsonObject& reply, const char* key, quint32 (&out)[8])

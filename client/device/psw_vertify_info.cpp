@@ -1,4 +1,5 @@
 #include "psw_vertify_info.h"
+#include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
 #include "x25519encdec.h"
@@ -57,10 +58,10 @@ void PSW_Vertify_info::reset()
 
 void PSW_Vertify_info::setPswObj(const QJsonObject& rules)
 {
-    minLength = quint32(rules.value(QStringLiteral("min_length")).toDouble());
-    maxLength = quint32(rules.value(QStringLiteral("max_length")).toDouble());
+    minLength = quint32(jsonWhole(rules.value(QStringLiteral("min_length"))));
+    maxLength = quint32(jsonWhole(rules.value(QStringLiteral("max_length"))));
     notSameUsername = rules.value(QStringLiteral("not_same_username")).toBool();
-    combinationsNum = quint32(rules.value(QStringLiteral("character_combinations_num")).toDouble());
+    combinationsNum = quint32(jsonWhole(rules.value(QStringLiteral("character_combinations_num"))));
     combinations.clear();
     for (const QJsonValue& v : rules.value(QStringLiteral("character_combinations")).toArray())
         combinations << v.toString();

@@ -1,4 +1,5 @@
 #include "ztdevparamwrap.h"
+#include "ztjsonnumber.h"
 #include "ztdebuglog.h"
 
 #include "qt_vendor_type.h"
@@ -56,7 +57,7 @@ const Product kProducts[] = {
 qint64 ZTDevParamWrap::jsonInt(const QJsonObject& o, const char* key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? qint64(v.toDouble()) : 0;
+    return jsonWhole(v);
 }
 
 ZTDevParamWrap::ZTDevParamWrap(QObject* parent)

@@ -1,4 +1,5 @@
 #include "seldevfacepicdialog.h"
+#include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -540,7 +541,7 @@ void SelDevFacePicDialog::parseObj_GetAddedFaces(QJsonObject data)
     const int n = data.value(QStringLiteral("Count")).toInt();
     const QJsonArray faces = data.value(QStringLiteral("FaceInfo")).toArray();
     for (int i = 0; i < n; ++i)
-        m_faceIds << qint64(faces.at(i).toObject().value(QStringLiteral("Id")).toDouble());
+        m_faceIds << jsonWhole(faces.at(i).toObject().value(QStringLiteral("Id")));
     Get_GrpFacePic_By_Page(0);
 }
 

@@ -1,4 +1,5 @@
 #include "ztdataanalysiscross.h"
+#include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -329,7 +330,7 @@ void ztDataAnalysisCross::analyzeCross(const QJsonObject& reply)
         entry = channels.value(QStringLiteral("CH%1").arg(m_requestChannel + 1));
     m_counts.clear();
     for (const QJsonValue& v : entry.toObject().value(QStringLiteral("report")).toArray())
-        m_counts.append(int(quint32(v.toDouble() < 0 ? 0 : qint64(v.toDouble()))));
+        m_counts.append(int(quint32(qMax<qint64>(0, jsonWhole(v)))));
     // Labels of the period searched, not of what the controls show now.
     m_labels.clear();
     QDateTime begin, end;

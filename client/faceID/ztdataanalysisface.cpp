@@ -1,4 +1,5 @@
 #include "ztdataanalysisface.h"
+#include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -302,7 +303,7 @@ void ztDataAnalysisFace::getFaceGroupId(const QList<QListWidgetItem*>& items)
             continue;
         for (auto g = device->m_FaceGroups.cbegin(); g != device->m_FaceGroups.cend(); ++g)
             if (g.value().value(QStringLiteral("Name")).toString() == item->text())
-                m_selectedGroups << qint64(g.value().value(QStringLiteral("Id")).toDouble());
+                m_selectedGroups << jsonWhole(g.value().value(QStringLiteral("Id")));
     }
 }
 

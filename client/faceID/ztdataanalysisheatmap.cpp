@@ -1,4 +1,5 @@
 #include "ztdataanalysisheatmap.h"
+#include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -363,12 +364,12 @@ void ztDataAnalysisHeatMap::analyzeHeatMap(const QJsonObject& reply)
         QVector<char> values;
         values.reserve(grid.size());
         for (const QJsonValue& v : grid)
-            values.append(char(quint8(quint32(qint64(v.toDouble())))));
+            values.append(char(quint8(quint32(jsonWhole(v)))));
         m_pViewer->setHeatMapData(values);
     } else {
         m_counts.clear();
         for (const QJsonValue& v : entry.value(QStringLiteral("time_heat_map")).toArray())
-            m_counts.append(quint32(qint64(v.toDouble())));
+            m_counts.append(quint32(jsonWhole(v)));
         // Labels of the period searched, not of what the controls show now.
         m_labels.clear();
         QDateTime begin, end;

@@ -1,4 +1,5 @@
 #include "ztdataanalysishumanvehicle.h"
+#include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -240,7 +241,7 @@ void ztDataAnalysisHumanVehicle::analyzeHumanAndVehicleinfo(const QJsonObject& r
     }
     m_counts.clear();
     for (const QJsonValue& v : data.value(QStringLiteral("ObjectCount")).toArray())
-        m_counts.append(quint32(qint64(v.toDouble())));
+        m_counts.append(quint32(jsonWhole(v)));
     auto* set = new QBarSet(QString());
     set->setColor(QColor(0, 155, 255));
     set->setLabelColor(Qt::black);

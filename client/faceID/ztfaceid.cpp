@@ -1,4 +1,5 @@
 #include "ztfaceid.h"
+#include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -114,7 +115,7 @@ QString timeText(const QDateTime& t)
 
 quint32 startKey(const QJsonObject& o)
 {
-    return quint32(qint64(o.value(QStringLiteral("StartTime")).toDouble()));
+    return quint32(jsonWhole(o.value(QStringLiteral("StartTime"))));
 }
 
 QLineEdit* readOnlyEdit(QWidget* parent, const char* name)

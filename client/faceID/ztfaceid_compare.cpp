@@ -2,6 +2,7 @@
 // its pager, loading the faces of picked groups, uploading pictures, the
 // comparison requests, and what a click on a picture does.
 #include "ztfaceid.h"
+#include "ztjsonnumber.h"
 #include "ztreplyresult.h"
 
 #include "addoptiondialog.h"
@@ -335,7 +336,7 @@ void ZTFaceID::parseFaceObj_GetAddedFacesId(QJsonObject data)
     for (const QJsonValue& v : faceIds) {
         if (taken++ >= kMaxGroupFaces)
             break;
-        const qint64 id = qint64(v.toDouble());
+        const qint64 id = jsonWhole(v);
         m_mapLibFace.insert(id, QJsonObject());
         if (details.size() < kCompareStripPage) {
             m_mapLibFacePage.insert(id, QJsonObject());
@@ -650,8 +651,8 @@ void ZTFaceID::picClickRsp(QVariant id)
     const QByteArray scene = QByteArray::fromBase64(obj.value(QStringLiteral("Background")).toString().toLatin1());
     // The device's numbers are its wall clock: shown and searched as their UTC rendering.
     const QDateTime begin =
-        QDateTime::fromSecsSinceEpoch(qint64(obj.value(QStringLiteral("StartTime")).toDouble()), Qt::UTC);
-    const QDateTime end = QDateTime::fromSecsSinceEpoch(qint64(obj.value(QStringLiteral("EndTime")).toDouble()), Qt::UTC);
+        QDateTime::fromSecsSinceEpoch(jsonWhole(obj.value(QStringLiteral("StartTime"))), Qt::UTC);
+    const QDateTime end = QDateTime::fromSecsSinceEpoch(jsonWhole(obj.value(QStringLiteral("EndTime"))), Qt::UTC);
     m_picBeginTime = begin;
     m_picEndTime = end;
     const QString channel = QStringLiteral("CH%1").arg(obj.value(QStringLiteral("Chn")).toInt() + 1);
@@ -661,7 +662,7 @@ void ZTFaceID::picClickRsp(QVariant id)
         ui->m_pHVPicWidget->update();
         ui->m_pEditCh->setText(channel);
         ui->m_pEditStart->setText(begin.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        ui->m_pEditID->setText(QString::number(qint64(obj.value(QStringLiteral("SnapId")).toDouble())));
+        ui->m_pEditID->setText(QString::number(jsonWhole(obj.value(QStringLiteral("SnapId")))));
         static const int types[] = {1431, 1006, 1007, 1414, 1413, 1415, 1416};
         const int type = obj.value(QStringLiteral("Type")).toInt(-1);
         ui->m_pEditType->setText(type >= 0 && type < 7 ? LoadStringFromID(types[type]) : QStringLiteral(" "));

@@ -1,4 +1,5 @@
 #include "ztrepeatvisitorsdetailinfomation.h"
+#include "ztjsonnumber.h"
 
 #include "addoptiondialog.h"
 #include "cxmllanguage.h"
@@ -71,7 +72,7 @@ QByteArray unbase64(const QJsonValue& v)
 
 QString utcText(const QJsonValue& v)
 {
-    const quint32 secs = quint32(v.toDouble());
+    const quint32 secs = quint32(jsonWhole(v));
     return QDateTime::fromSecsSinceEpoch(qint64(secs), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 

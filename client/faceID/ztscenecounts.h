@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include "ztjsonnumber.h"
 #include <QJsonValue>
 #include <QString>
 #include <QWidget>
@@ -22,10 +23,7 @@ inline void setSceneStyle(QWidget* w, const QString& style)
 // beyond the range a JSON number holds exactly is bounded to it.
 inline qint64 countOf(const QJsonValue& v)
 {
-    if (!v.isDouble())
-        return 0;
-    constexpr double kExact = 9007199254740992.0; // 2^53
-    return qint64(qBound(-kExact, v.toDouble(), kExact));
+    return jsonWhole(v);
 }
 
 struct displayNumbar {
@@ -45,7 +43,7 @@ struct displayNumbar {
         r.ExitCnt = countOf(o.value(QStringLiteral("ExitCnt")));
         r.StayCnt = countOf(o.value(QStringLiteral("StayCnt")));
         r.ObjType = o.value(QStringLiteral("ObjType")).toInt();
-        r.ChnId = quint64(qint64(o.value(idKey).toDouble()));
+        r.ChnId = quint64(jsonWhole(o.value(idKey)));
         return r;
     }
 };

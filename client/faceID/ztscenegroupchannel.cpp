@@ -1,4 +1,5 @@
 #include "ztscenegroupchannel.h"
+#include "ztjsonnumber.h"
 
 #include "deviceiteminfo.h"
 #include "faceoperateobj.h"
@@ -585,7 +586,7 @@ void ztSceneGroupChannel::analyseAppealobj(const QJsonObject& report)
             const QJsonObject p = gv.toObject();
             if (p.isEmpty())
                 continue;
-            const quint64 id = quint64(qint64(p.value(QStringLiteral("GroupId")).toDouble()));
+            const quint64 id = quint64(jsonWhole(p.value(QStringLiteral("GroupId"))));
             QJsonObject s = m_groupObjs.value(id);
             if (s.isEmpty())
                 continue; // only groups the last counts reply listed
@@ -646,7 +647,7 @@ void ztSceneGroupChannel::analyseGroupChannel(quint64 groupId)
         displayNumbar r;
         r.EnterCnt = countOf(m.value(QStringLiteral("EnterCnt")));
         r.ExitCnt = countOf(m.value(QStringLiteral("ExitCnt")));
-        r.ChnId = quint64(qint64(m.value(QStringLiteral("ChnId")).toDouble()));
+        r.ChnId = quint64(jsonWhole(m.value(QStringLiteral("ChnId"))));
         m_chnDetail.insert(r.ChnId, r);
         m_memberRecords.append(r);
         numbers.append(r.ChnId);

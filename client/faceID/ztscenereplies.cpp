@@ -1,10 +1,11 @@
 #include "ztscenereplies.h"
+#include "ztjsonnumber.h"
 
 namespace {
 
 quint64 idOf(const QJsonValue& v)
 {
-    return quint64(qint64(v.toDouble()));
+    return quint64(jsonWhole(v));
 }
 
 } // namespace

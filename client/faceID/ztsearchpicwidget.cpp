@@ -1,4 +1,5 @@
 #include "ztsearchpicwidget.h"
+#include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
 #include "faceoperateobj.h"
@@ -39,7 +40,7 @@ int ZTSearchPicWidget::engineKind() const
 QString ZTSearchPicWidget::timeTitle(const QJsonObject& record)
 {
     // The device's number of seconds, shown as UTC in every zone.
-    const quint32 secs = quint32(qint64(record.value(QStringLiteral("StartTime")).toDouble()));
+    const quint32 secs = quint32(jsonWhole(record.value(QStringLiteral("StartTime"))));
     return QDateTime::fromSecsSinceEpoch(qint64(secs), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
@@ -289,8 +290,8 @@ void ZTSearchPicWidget::sortByRule(QList<QJsonObject>& records)
 {
     for (int p = 0; p + 1 < records.size(); ++p)
         for (int q = p + 1; q < records.size(); ++q) {
-            const quint32 a = quint32(qint64(records[p].value(QStringLiteral("StartTime")).toDouble()));
-            const quint32 b = quint32(qint64(records[q].value(QStringLiteral("StartTime")).toDouble()));
+            const quint32 a = quint32(jsonWhole(records[p].value(QStringLiteral("StartTime"))));
+            const quint32 b = quint32(jsonWhole(records[q].value(QStringLiteral("StartTime"))));
             if (qint32(a - b) > 0)
                 records.swapItemsAt(p, q);
         }

@@ -2,6 +2,7 @@
 // parameter page 715 or, for ONVIF cameras, the device object's light
 // requests (answered on a network SDK thread).
 #include "previewvideosetting.h"
+#include "ztjsonnumber.h"
 #include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
@@ -58,7 +59,7 @@ void PreviewVideoSetting::lightReply(int, int result, const QString& text)
         m_bLoadOk = false;
         return;
     }
-    auto v = [&o](const char* key) { return quint32(o.value(QLatin1String(key)).toDouble()); };
+    auto v = [&o](const char* key) { return quint32(jsonWhole(o.value(QLatin1String(key)))); };
     Light& l = LightValues;
     l.chn = v("chn");
     l.operBtn = quint8(v("OperBtn"));

@@ -1,4 +1,5 @@
 #include "alarmdownloadrec.h"
+#include "ztjsonnumber.h"
 
 #include "alarm_modelitem.h"
 #include "deviceiteminfo.h"
@@ -41,7 +42,7 @@ qint64 fileSeconds(const QByteArray& reply)
     auto at = [&o](const char* name) {
         const QJsonValue ms = o.value(QLatin1String(name) + QStringLiteral(" millisecond"));
         if (ms.isDouble() && ms.toDouble() > 0)
-            return QDateTime::fromMSecsSinceEpoch(qint64(ms.toDouble()), Qt::UTC);
+            return QDateTime::fromMSecsSinceEpoch(jsonWhole(ms), Qt::UTC);
         return FileSearch::playTimeToLocal(o.value(QLatin1String(name)).toString());
     };
     const QDateTime begin = at("begin time");

@@ -1,4 +1,5 @@
 #include "ztlocalrecordoperator.h"
+#include "ztjsonnumber.h"
 #include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
@@ -526,7 +527,7 @@ bool ZTLocalRecordOperator::endTimeFromReply(const QByteArray& reply, QDateTime&
         return false;
     const QJsonValue ms = o.value(QStringLiteral("end time millisecond"));
     if (ms.isDouble() && ms.toDouble() > 0) {
-        end = QDateTime::fromMSecsSinceEpoch(qint64(ms.toDouble())).toLocalTime();
+        end = QDateTime::fromMSecsSinceEpoch(jsonWhole(ms)).toLocalTime();
         return true;
     }
     QDateTime t = QDateTime::fromString(o.value(QStringLiteral("end time")).toString(),

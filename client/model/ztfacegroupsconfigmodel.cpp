@@ -1,4 +1,5 @@
 #include "ztfacegroupsconfigmodel.h"
+#include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
 
@@ -47,7 +48,7 @@ QVariant ZTFaceGroupsConfigModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
         return QVariant();
     const QJsonObject& g = *m_rows.at(index.row());
-    auto integer = [&](const char* key) { return QVariant(qint64(g.value(QLatin1String(key)).toDouble())); };
+    auto integer = [&](const char* key) { return QVariant(jsonWhole(g.value(QLatin1String(key)))); };
     switch (role) {
     case Qt::EditRole:
         return index.column() == 1 ? QVariant(g.value(QStringLiteral("Name")).toString()) : QVariant();

@@ -1,4 +1,5 @@
 #include "ztparamforms.h"
+#include "ztjsonnumber.h"
 
 #include <algorithm>
 #include <iterator>
@@ -653,14 +654,14 @@ QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec, int
     case Dynamic::OutputResolution: {
         static const char* const names[] = {"800x600",  "1024x768",  "1280x1024", "1440x900",  "1280x720", "1920x1080",
                                             "1680x1050", "1600x1200", "1920x1200", "2560x1440", "3840x2160"};
-        const quint32 mask = quint32(rec.value(QStringLiteral("ResolutionMask")).toArray().at(index).toDouble());
+        const quint32 mask = quint32(jsonWhole(rec.value(QStringLiteral("ResolutionMask")).toArray().at(index)));
         for (int r = 0; r < 11; ++r)
             if (mask & (1u << r))
                 out << qMakePair(r, QString::fromLatin1(names[r]));
         break;
     }
     case Dynamic::OutputLayout: {
-        const quint32 mask = quint32(rec.value(QStringLiteral("SplitModeMask")).toArray().at(index).toDouble());
+        const quint32 mask = quint32(jsonWhole(rec.value(QStringLiteral("SplitModeMask")).toArray().at(index)));
         for (int m = 0; m < outputLayoutWindows().size(); ++m)
             if (mask & (1u << m))
                 out << qMakePair(m, LoadStringFromID(6840).arg(outputLayoutWindows().at(m)));
@@ -989,7 +990,7 @@ bool shownFor(const Key& k, const QJsonObject& rec)
             return false;
     }
     for (const auto& need : k.needBits)
-        if ((quint32(valueOf(rec, need.first).toDouble()) & quint32(need.second)) != quint32(need.second))
+        if ((quint32(jsonWhole(valueOf(rec, need.first))) & quint32(need.second)) != quint32(need.second))
             return false;
     if (!k.hideIf.isEmpty()) {
         const int c = valueOf(rec, k.hideIf).toInt();

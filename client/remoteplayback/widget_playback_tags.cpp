@@ -3,6 +3,7 @@
 // and delete. Every change reaches the table only once the device reports it
 // done, and only for the tag its request named.
 #include "widget_playback.h"
+#include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -283,7 +284,7 @@ void Widget_Playback::OperateRes(int row, int operation)
 
 void Widget_Playback::tagAnswered(bool rename, const QJsonObject& reply, int status)
 {
-    const qint64 id = qint64(reply.value(QStringLiteral("tagRequest")).toDouble());
+    const qint64 id = jsonWhole(reply.value(QStringLiteral("tagRequest")));
     auto it = m_tagRequests.find(id);
     if (it == m_tagRequests.end() || it->rename != rename)
         return;

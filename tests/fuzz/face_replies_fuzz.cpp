@@ -6,9 +6,9 @@
 #include "facereplyroute.h"
 #include "ztreplyresult.h"
 
-#include <QByteArray>
+#include "fuzz_qtjson.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cstdint>
@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > (1u << 20))
         return 0;
     const int status = data[0] % 4;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(data) + 1, int(size - 1)));
-    const QJsonObject reply = doc.object();
+    // jsoncpp, not Qt's parser: see fuzz_qtjson.h.
+    const char* text = reinterpret_cast<const char*>(data + 1);
+    QJsonObject reply;
+    fuzzjson::parseObject(text, text + (size - 1), &reply);
     const QJsonObject body = reply.value(QStringLiteral("data")).toObject();
 
     const ReplyResult r = ReplyResult::readReply(reply);

@@ -4,12 +4,11 @@
 // stay within their bounds and every count is read whole or as 0.
 //
 // Input: u8 bucket bound (its value % 40), then the JSON text. The text is
-// parsed by jsoncpp and handed over as Qt JSON: Qt 5's own parser leaks the
-// value of a key given twice, which would end every run in that leak.
+// parsed by jsoncpp and handed over as Qt JSON.
 #include "fuzz_support.h"
 #include "ztscenereplies.h"
 
-#include <json/json.h>
+#include "fuzz_qtjson.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,51 +17,15 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-QJsonValue toQt(const Json::Value& v)
-{
-    switch (v.type()) {
-    case Json::intValue:
-    case Json::uintValue:
-    case Json::realValue:
-        return v.asDouble();
-    case Json::stringValue:
-        return QString::fromStdString(v.asString());
-    case Json::booleanValue:
-        return v.asBool();
-    case Json::arrayValue: {
-        QJsonArray a;
-        for (const Json::Value& e : v)
-            a.append(toQt(e));
-        return a;
-    }
-    case Json::objectValue: {
-        QJsonObject o;
-        for (const std::string& k : v.getMemberNames())
-            o.insert(QString::fromStdString(k), toQt(v[k]));
-        return o;
-    }
-    default:
-        return QJsonValue();
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (1u << 20))
         return 0;
     const int bound = data[0] % 40;
-    Json::CharReaderBuilder builder;
-    builder["stackLimit"] = 200;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value parsed;
     const char* text = reinterpret_cast<const char*>(data + 1);
-    if (!reader->parse(text, text + (size - 1), &parsed, nullptr))
+    QJsonObject top;
+    if (!fuzzjson::parseObject(text, text + (size - 1), &top))
         return 0;
-    const QJsonObject top = toQt(parsed).toObject();
     const QJsonObject body = top.value(QStringLiteral("data")).toObject();
     for (const QJsonObject& o : {top, body}) {
         const SceneCounts counts = readSceneCounts(o.value(QStringLiteral("CCScenarioRTInfo")).toArray());

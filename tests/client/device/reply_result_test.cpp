@@ -1,7 +1,9 @@
 // The one reader of a device reply's "Result": every refusal form reads as
 // a refusal, and per-entry results only count where the array has them.
+#include "ztjsonnumber.h"
 #include "ztreplyresult.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -67,4 +69,28 @@ TEST(ReplyResult, EntriesCountOnlyWhereTheArrayAnswersThem)
     EXPECT_TRUE(scalar.ok());
     EXPECT_FALSE(scalar.entryOk(0));
     EXPECT_FALSE(scalar.allEntriesOk(1));
+}
+
+// Integers a device sends are JSON doubles; one beyond any integer's range
+// must read bounded, never through an undefined conversion.
+TEST(ReplyResult, AWholeNumberReadsBoundedWhateverTheDeviceSent)
+{
+    struct Case {
+        const char* json;
+        qint64 want;
+    } cases[] = {
+        {R"([42])", 42},
+        {R"([-7])", -7},
+        {R"([2.9])", 2},
+        {R"([-2.9])", -2},
+        {R"([4294967296])", 4294967296LL},
+        {R"([1e300])", 9007199254740992LL},
+        {R"([-1e300])", -9007199254740992LL},
+        {R"(["12"])", 0},
+        {R"([true])", 0},
+        {R"([null])", 0},
+        {R"([{}])", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jsonWhole(QJsonDocument::fromJson(c.json).array().at(0)), c.want) << c.json;
 }
