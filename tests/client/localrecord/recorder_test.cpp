@@ -962,10 +962,13 @@ TEST_F(Recorder, ADiskFilledByAnotherProgramKeepsEverythingWritten)
 
     // Another program takes every byte left.
     QProcess filler;
-    filler.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/.filler'")
+    // Twice: the recorder may give back a page or two (its growing index is
+    // rewritten) between the first fill's end and the measure.
+    filler.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/.filler'; "
+                                                                             "cat /dev/zero > '%1/.filler2'")
                                                                   .arg(QString::fromStdString(disk.path("")))});
     ASSERT_TRUE(filler.waitForFinished(30000));
-    ASSERT_LT(disk.free_bytes(), 4096);
+    ASSERT_LT(disk.free_bytes(), 64 * 1024);
     // The player's writes fail before the disk manager's next scan (every
     // 3 s) finds the disk full: the files are closed for that first.
     clienttest::waitFor([&] {
