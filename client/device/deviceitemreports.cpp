@@ -3,6 +3,7 @@
 // the channels of a new channel count, its parameter query replies and its
 // face-session data.
 #include "deviceiteminfo.h"
+#include "ztjsonparse.h"
 #include "ztdebuglog.h"
 
 #include "deviceitem_internal.h"
@@ -76,7 +77,7 @@ void DeviceIteminfo::HttpAlarmInfo(const char* reportText)
     if (!s_host)
         return;
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(reportText ? reportText : ""), &error);
+    const QJsonDocument doc = parseDeviceJson(QByteArray(reportText ? reportText : ""), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return;
     const QJsonObject o = doc.object();
@@ -213,7 +214,7 @@ void DeviceIteminfo::newChannelsStored()
 void DeviceIteminfo::onQueryReply(int page, const QByteArray& text)
 {
     if (page == kChannelNamesPage) {
-        const QJsonDocument names = QJsonDocument::fromJson(text);
+        const QJsonDocument names = parseDeviceJson(text);
         qCDebug(ztDebugLog) << "chinfo :" << names.toJson(QJsonDocument::Compact);
         // An unreadable reply keeps the names of the last good one.
         if (!names.isArray()) {
@@ -227,7 +228,7 @@ void DeviceIteminfo::onQueryReply(int page, const QByteArray& text)
             setChname(m_RenameChannels);
         return;
     }
-    const QJsonObject o = QJsonDocument::fromJson(text).object();
+    const QJsonObject o = parseDeviceJson(text).object();
     if (o.isEmpty())
         return;
     const bool ztP2P = m_LoginType >= 0 && m_LoginType < s_devtype.size()
@@ -270,7 +271,7 @@ void DeviceIteminfo::isConflict(const QString& p2pId, bool& changed)
 void DeviceIteminfo::onFaceSession(QDevDataEvent* event)
 {
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(event->GetData() ? event->GetData() : ""), &error);
+    const QJsonDocument doc = parseDeviceJson(QByteArray(event->GetData() ? event->GetData() : ""), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return;
     const QJsonObject o = doc.object();

@@ -1,4 +1,5 @@
 #include "httpobj.h"
+#include "ztjsonparse.h"
 
 #include "deviceiteminfo.h"
 #include "zttimescale.h"
@@ -638,7 +639,7 @@ void httpObj::networkResp(QNetworkReply* reply)
     } else {
         const QByteArray body = reply->readAll();
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        const QJsonDocument doc = parseDeviceJson(body, &error);
         if (error.error != QJsonParseError::NoError || doc.isNull()) {
             object.insert(QStringLiteral("htt_status"), status);
             object.insert(QStringLiteral("currentIndex"), p.index);

@@ -2,6 +2,7 @@
 // private protocol and the named JSON reports, turned into channel records
 // and the wrapper's signals.
 #include "ztdevparamwrap.h"
+#include "ztjsonparse.h"
 
 #include "zt_report_layouts.h"
 #include "ztclock.h"
@@ -422,7 +423,7 @@ void ZTDevParamWrap::jsonStatusText(const char* data, int len)
         return;
     const QByteArray text(data, int(qstrnlen(data, uint(len))));
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    const QJsonDocument doc = parseDeviceJson(text, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return;
     const QJsonObject o = doc.object();
@@ -458,7 +459,7 @@ void ZTDevParamWrap::applyNotice(int channel, DevAlarmInfo& info, QMap<int, DevA
 
 void ZTDevParamWrap::setAlarmStatus(const char* text)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text ? text : ""));
+    const QJsonDocument doc = parseDeviceJson(QByteArray(text ? text : ""));
     if (doc.isArray()) {
         const QJsonArray items = doc.array();
         const int n = qMin(items.size(), m_chnStatus.size());
@@ -516,7 +517,7 @@ void ZTDevParamWrap::devAlaramProcess(const QString& name, const char* text)
         }
     if (code < 0)
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text ? text : ""));
+    const QJsonDocument doc = parseDeviceJson(QByteArray(text ? text : ""));
     if (!doc.isArray())
         return;
     for (const QJsonValue& item : doc.array()) {

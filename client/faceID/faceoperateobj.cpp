@@ -1,4 +1,5 @@
 #include "faceoperateobj.h"
+#include "ztjsonparse.h"
 #include "ztdebuglog.h"
 
 #include "deviceiteminfo.h"
@@ -208,7 +209,7 @@ void FaceOperateObj::customEvent(QEvent* event)
 void FaceOperateObj::ParseJsonData(const char* text, int, DeviceIteminfo* device)
 {
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text ? text : ""), &error);
+    const QJsonDocument doc = parseDeviceJson(QByteArray(text ? text : ""), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         Msg().error(LoadStringFromID(kFailedText));
         emit Req_Failed();

@@ -178,6 +178,13 @@ TEST(HttpObj, ResultsAndTheKeysItAdds)
         {"error status with JSON", 500, R"({"error_code":"busy"})", {}, 10, 0,
          json(R"({"error_code":"busy","currentIndex":10,"htt_status":500,"x-download-token":""})")},
         {"no JSON", 200, "hello", {}, 11, 1, json(R"({"currentIndex":11,"htt_status":200})")},
+        // Keys given twice read as Qt reads them, the last winning (Qt's own
+        // parser would leak the first object or array: the leak check at exit).
+        {"a key given twice", 200, R"({"data":{"a":{"b":[1,2]},"a":[3],"n":1},"data":{"a":{"c":2},"a":5}})", {}, 14, 0,
+         json(R"({"data":{"a":5},"currentIndex":14,"htt_status":200,"x-download-token":""})")},
+        {"a key given twice, then a fault", 200, R"({"a":{"b":1},"a":2,)", {}, 15, 1,
+         json(R"({"currentIndex":15,"htt_status":200})")},
+
         {"error status without body", 404, "", {}, 12, 1, json(R"({"currentIndex":12,"htt_status":404})")},
         {"index 136 is text even when JSON", 200, std::string("{\"a\":1}\0tail", 12), {}, 136, 0,
          json(R"({"download text":"{\"a\":1}","currentIndex":136,"htt_status":200})")},

@@ -1,0 +1,135 @@
+#include "ztjsonparse.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// Qt refuses deeper texts too.
+constexpr int kMaxDepth = 1024;
+
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+
+// Finds whether any object of the text names a key twice, without building
+// anything: the keys of each open object by hash (a collision only sends the
+// text down the slower, equally right road).
+class DuplicateScan : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DuplicateScan> {
+public:
+    bool duplicate = false;
+
+    bool StartObject()
+    {
+        if (++open_ > int(keys_.size()))
+            keys_.emplace_back();
+        keys_[size_t(open_ - 1)].clear();
+        return true;
+    }
+    bool Key(const char* s, rapidjson::SizeType n, bool)
+    {
+        if (!keys_[size_t(open_ - 1)].insert(std::hash<std::string_view>()(std::string_view(s, n))).second) {
+            duplicate = true;
+            return false; // nothing more to learn
+        }
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        --open_;
+        return true;
+    }
+
+private:
+    std::vector<std::unordered_set<size_t>> keys_;
+    int open_ = 0;
+};
+
+bool toQt(const rapidjson::Value& v, int depth, QJsonValue* out)
+{
+    if (depth > kMaxDepth)
+        return false;
+    switch (v.GetType()) {
+    case rapidjson::kNullType:
+        *out = QJsonValue(QJsonValue::Null);
+        return true;
+    case rapidjson::kFalseType:
+    case rapidjson::kTrueType:
+        *out = QJsonValue(v.GetBool());
+        return true;
+    case rapidjson::kStringType:
+        *out = QJsonValue(QString::fromUtf8(v.GetString(), int(v.GetStringLength())));
+        return true;
+    case rapidjson::kNumberType:
+        // Whole numbers within 2^53 stay exact; beyond it this road gives a
+        // double where Qt's parser keeps the integer (QJsonValue has no
+        // exact form of its own for them).
+        *out = v.IsInt64() ? QJsonValue(qint64(v.GetInt64())) : QJsonValue(v.GetDouble());
+        return true;
+    case rapidjson::kArrayType: {
+        QJsonArray a;
+        for (const rapidjson::Value& e : v.GetArray()) {
+            QJsonValue q;
+            if (!toQt(e, depth + 1, &q))
+                return false;
+            a.append(q);
+        }
+        *out = a;
+        return true;
+    }
+    case rapidjson::kObjectType: {
+        QJsonObject o;
+        for (const auto& m : v.GetObject()) {
+            QJsonValue q;
+            if (!toQt(m.value, depth + 1, &q))
+                return false;
+            o.insert(QString::fromUtf8(m.name.GetString(), int(m.name.GetStringLength())), q); // the last wins
+        }
+        *out = o;
+        return true;
+    }
+    }
+    return false;
+}
+
+void fail(QJsonParseError* error, QJsonParseError::ParseError kind, int offset)
+{
+    if (error) {
+        error->error = kind;
+        error->offset = offset;
+    }
+}
+
+} // namespace
+
+QJsonDocument parseDeviceJson(const QByteArray& text, QJsonParseError* error)
+{
+    DuplicateScan scan;
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream ms(text.constData(), size_t(text.size()));
+    reader.Parse<kParseFlags>(ms, scan);
+    if (!scan.duplicate)
+        return QJsonDocument::fromJson(text, error);
+
+    rapidjson::Document doc;
+    doc.Parse<kParseFlags>(text.constData(), size_t(text.size()));
+    if (doc.HasParseError()) {
+        fail(error, QJsonParseError::IllegalValue, int(doc.GetErrorOffset()));
+        return QJsonDocument();
+    }
+    QJsonValue top;
+    if (!(doc.IsObject() || doc.IsArray()) || !toQt(doc, 0, &top)) {
+        fail(error, doc.IsObject() || doc.IsArray() ? QJsonParseError::DeepNesting : QJsonParseError::IllegalValue, 0);
+        return QJsonDocument();
+    }
+    fail(error, QJsonParseError::NoError, 0);
+    return top.isObject() ? QJsonDocument(top.toObject()) : QJsonDocument(top.toArray());
+}
