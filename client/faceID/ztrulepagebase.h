@@ -1,7 +1,9 @@
-// What every AI rule page of the setup tab shares: the device's Range and
-// Get replies per channel (kept under the channel's shown name), the
-// channel names and their way back to the device's keys, the snapshot the
-// rules are drawn over, and the form around it (rows that show only for
+// What every page of the AI setup tab shares: the steps the tab drives it
+// through (clear, Range reply, Get reply, show, Set body, time-out) and the
+// refresh and save asks it sends back; for the rule pages also the device's
+// Range and Get replies per channel (kept under the channel's shown name),
+// the channel names and their way back to the device's keys, the snapshot
+// the rules are drawn over, and the form around it (rows that show only for
 // members the device has, the hint under them). The tab drives a page; a
 // page never talks to a device.
 #pragma once
@@ -45,14 +47,24 @@ public:
 
     explicit ztRulePageBase(QWidget* parent = nullptr);
 
+    // ---- the steps the setup tab drives a page through, in its order
+    // Forgets the replies; nothing shown changes.
+    virtual void clearData();
+    virtual void analysisRange(const QJsonObject& reply) { readRange(reply); }
+    virtual void analysisData(const QJsonObject& reply) = 0;
+    // Shows the replies, channel `key` chosen (the first when empty).
+    virtual void updateInterface(QString key) = 0;
+    // The Set body of the page's function.
+    virtual QJsonObject getJsonObject() const = 0;
+    // The replies did not come: the page says so.
+    virtual void refreshTimeOut() = 0;
+
     // "CH2" -> the shown name (the word for "CH" replaced) and back.
     static QString displayKey(const QString& channelKey);
     static QString channelKey(const QString& displayKey);
     // The body of every Set: {"version": "1.0", "data": data}.
     static QJsonObject envelope(const QJsonObject& data);
 
-    // Forgets the replies; nothing shown changes.
-    void clearData();
     // Fills the range map from a whole Range reply; an empty reply changes nothing.
     void readRange(const QJsonObject& reply);
     // One channel of a Range reply: member -> range descriptor, the rule's
@@ -100,6 +112,9 @@ public:
 
 signals:
     void channelChange(QString channel);
+    // The operator asks to read the function again, or to send the page's Set.
+    void refreshReq();
+    void saveReq();
 
 protected:
     // The page background of the edition's look.

@@ -152,9 +152,9 @@ void ztSetupCCountWidget::createConnect()
     connect(m_CombCCruleType, &QComboBox::textActivated, this, &ztSetupCCountWidget::ruleTypeChange);
     connect(m_BtnCCsave, &QPushButton::clicked, this, [this] {
         saveCCountChannelConfig(m_curChannel);
-        emit saveCCountReq();
+        emit saveReq();
     });
-    connect(m_BtnCCrefresh, &QPushButton::clicked, this, &ztSetupCCountWidget::refreshCCReq);
+    connect(m_BtnCCrefresh, &QPushButton::clicked, this, &ztSetupCCountWidget::refreshReq);
     connect(m_BtnDelete, &QPushButton::clicked, this, [this] {
         if (m_rule.selected) {
             deleteRect();
@@ -199,7 +199,7 @@ void ztSetupCCountWidget::refreshTimeOut()
     showHint(378);
 }
 
-void ztSetupCCountWidget::analysisCCData(const QJsonObject& reply)
+void ztSetupCCountWidget::analysisData(const QJsonObject& reply)
 {
     readValues(reply, ccMembers());
     // A reset is a command the reset button gives for one Set; a device that
@@ -210,7 +210,7 @@ void ztSetupCCountWidget::analysisCCData(const QJsonObject& reply)
             it.value().insert(QStringLiteral("reset_count"), false);
 }
 
-void ztSetupCCountWidget::updateCCInterface(QString key)
+void ztSetupCCountWidget::updateInterface(QString key)
 {
     hideWidget();
     if (m_rangeMap.isEmpty()) {
@@ -290,7 +290,7 @@ void ztSetupCCountWidget::ruleTypeChange(const QString& text)
 void ztSetupCCountWidget::currentChannelChange(const QString& key)
 {
     saveCCountChannelConfig(m_curChannel);
-    updateCCInterface(key);
+    updateInterface(key);
 }
 
 void ztSetupCCountWidget::saveCCountChannelConfig(const QString& key)
@@ -328,7 +328,7 @@ void ztSetupCCountWidget::resetCount()
     const QString shown = m_CombCCchannel->currentText();
     m_valueMap[shown].insert("reset_count", true);
     saveCCountChannelConfig(m_curChannel);
-    emit saveCCountReq();
+    emit saveReq();
     // The reset goes out with this one Set only; a later Save must not
     // zero the counts again.
     if (m_valueMap.contains(shown))

@@ -26,13 +26,12 @@ class ztSetupCCountWidget : public ztRulePageBase
 public:
     explicit ztSetupCCountWidget(QWidget* parent = nullptr);
 
-    void analysisCCRange(const QJsonObject& reply) { readRange(reply); }
-    void analysisCCData(const QJsonObject& reply);
-    void updateCCInterface(QString key);
+    void analysisData(const QJsonObject& reply) override;
+    void updateInterface(QString key) override;
     void saveCCountChannelConfig(const QString& key);
-    QJsonObject getJsonObject() const;
+    QJsonObject getJsonObject() const override;
     void hideWidget();
-    void refreshTimeOut();
+    void refreshTimeOut() override;
     void setPixmap(const QPixmap& picture) override;
 
     static QString kindText(const QString& word);
@@ -80,10 +79,6 @@ public slots:
     void ruleTypeChange(const QString& text);
     void deleteRect();
     void currentChannelChange(const QString& key);
-
-signals:
-    void refreshCCReq();
-    void saveCCountReq();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

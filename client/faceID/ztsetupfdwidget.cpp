@@ -195,7 +195,7 @@ void ztSetupFDWidget::createConnect()
     connect(m_BtnFDfrontalDefault, &QPushButton::clicked, this, [this] { setDefaults(100, 30, 30, 45); });
     connect(m_BtnFDmultiDefault, &QPushButton::clicked, this, [this] { setDefaults(100, 180, 180, 180); });
     connect(m_BtnFDsave, &QPushButton::clicked, this, &ztSetupFDWidget::onSave);
-    connect(m_BtnFDrefresh, &QPushButton::clicked, this, &ztSetupFDWidget::refreshFDReq);
+    connect(m_BtnFDrefresh, &QPushButton::clicked, this, &ztSetupFDWidget::refreshReq);
 }
 
 // ---- form
@@ -229,12 +229,12 @@ void ztSetupFDWidget::refreshTimeOut()
     showHintAlone(378);
 }
 
-void ztSetupFDWidget::analysisFDData(const QJsonObject& reply)
+void ztSetupFDWidget::analysisData(const QJsonObject& reply)
 {
     readValues(reply, fdMembers());
 }
 
-void ztSetupFDWidget::updateFDInterface(QString key)
+void ztSetupFDWidget::updateInterface(QString key)
 {
     hideWidget();
     if (m_rangeMap.isEmpty()) {
@@ -360,7 +360,7 @@ void ztSetupFDWidget::currentFDChannelChange(const QString& text)
 {
     dropHalfDrawnArea(m_area);
     saveFDChannelConfig(m_curChannel);
-    updateFDInterface(text);
+    updateInterface(text);
 }
 
 void ztSetupFDWidget::onSave()
@@ -369,7 +369,7 @@ void ztSetupFDWidget::onSave()
     if (key.isEmpty())
         return;
     if (saveFDChannelConfig(key))
-        emit savaFDRrq();
+        emit saveReq();
 }
 
 bool ztSetupFDWidget::saveFDChannelConfig(const QString& key)

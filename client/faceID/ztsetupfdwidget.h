@@ -28,13 +28,12 @@ public:
     explicit ztSetupFDWidget(QWidget* parent = nullptr);
     ~ztSetupFDWidget() override;
 
-    void analysisFDRange(const QJsonObject& reply) { readRange(reply); }
-    void analysisFDData(const QJsonObject& reply);
-    void updateFDInterface(QString key);
+    void analysisData(const QJsonObject& reply) override;
+    void updateInterface(QString key) override;
     bool saveFDChannelConfig(const QString& key);
-    QJsonObject getJsonObject() const;
+    QJsonObject getJsonObject() const override;
     void hideWidget();
-    void refreshTimeOut();
+    void refreshTimeOut() override;
 
     // Device word <-> shown text of the combo boxes.
     static QString shownText(const QString& word);
@@ -107,10 +106,6 @@ public slots:
     void ChangeFDContorl(const QString& text);
     void rKindChange(const QString& text);
     void currentFDChannelChange(const QString& text);
-
-signals:
-    void refreshFDReq();
-    void savaFDRrq();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -116,9 +116,9 @@ void ztSetupHMWidget::createConnect()
     });
     connect(m_BtnHMsave, &QPushButton::clicked, this, [this] {
         saveHMChannelConfig(m_curChannel);
-        emit saveHMapReq();
+        emit saveReq();
     });
-    connect(m_BtnHMrefresh, &QPushButton::clicked, this, &ztSetupHMWidget::refreshHMReq);
+    connect(m_BtnHMrefresh, &QPushButton::clicked, this, &ztSetupHMWidget::refreshReq);
 }
 
 void ztSetupHMWidget::changeLayout()
@@ -150,12 +150,12 @@ void ztSetupHMWidget::refreshTimeOut()
     showHint(378);
 }
 
-void ztSetupHMWidget::analysisHMData(const QJsonObject& reply)
+void ztSetupHMWidget::analysisData(const QJsonObject& reply)
 {
     readValues(reply, hmMembers());
 }
 
-void ztSetupHMWidget::updateHMInterface(QString key)
+void ztSetupHMWidget::updateInterface(QString key)
 {
     hideWidget();
     if (m_rangeMap.isEmpty()) {
@@ -200,7 +200,7 @@ void ztSetupHMWidget::currentChannelChange(const QString& key)
 {
     dropHalfDrawnArea(m_area);
     saveHMChannelConfig(m_curChannel);
-    updateHMInterface(key);
+    updateInterface(key);
 }
 
 void ztSetupHMWidget::saveHMChannelConfig(const QString& key)

@@ -20,13 +20,12 @@ class ztSetupHMWidget : public ztRulePageBase
 public:
     explicit ztSetupHMWidget(QWidget* parent = nullptr);
 
-    void analysisHMRange(const QJsonObject& reply) { readRange(reply); }
-    void analysisHMData(const QJsonObject& reply);
-    void updateHMInterface(QString key);
+    void analysisData(const QJsonObject& reply) override;
+    void updateInterface(QString key) override;
     void saveHMChannelConfig(const QString& key);
-    QJsonObject getJsonObject() const;
+    QJsonObject getJsonObject() const override;
     void hideWidget();
-    void refreshTimeOut();
+    void refreshTimeOut() override;
     void setPixmap(const QPixmap& picture) override;
 
     const ZtAreaCore& editor() const { return m_area; }
@@ -49,10 +48,6 @@ public slots:
     void setBtnstatus(bool on);
     void deleteRect();
     void currentChannelChange(const QString& key);
-
-signals:
-    void refreshHMReq();
-    void saveHMapReq();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -152,9 +152,9 @@ void ztSetupPVDWidget::createConnect()
         if (m_CombPVDchannel->currentText().isEmpty())
             return;
         savePVDChannelConfig(m_CombPVDchannel->currentText());
-        emit savePVDReq();
+        emit saveReq();
     });
-    connect(m_BtnPVDrefresh, &QPushButton::clicked, this, &ztSetupPVDWidget::refreshPVDReq);
+    connect(m_BtnPVDrefresh, &QPushButton::clicked, this, &ztSetupPVDWidget::refreshReq);
 }
 
 void ztSetupPVDWidget::hideWidget()
@@ -172,12 +172,12 @@ void ztSetupPVDWidget::refreshTimeOut()
     showHint(378);
 }
 
-void ztSetupPVDWidget::analysisPVDData(const QJsonObject& reply)
+void ztSetupPVDWidget::analysisData(const QJsonObject& reply)
 {
     readValues(reply, pvdMembers());
 }
 
-void ztSetupPVDWidget::updatePVDInterface(QString key)
+void ztSetupPVDWidget::updateInterface(QString key)
 {
     hideWidget();
     if (m_rangeMap.isEmpty()) {
@@ -253,7 +253,7 @@ void ztSetupPVDWidget::currentChannelChange(const QString& key)
 {
     dropHalfDrawnArea(m_area);
     savePVDChannelConfig(m_curChannel);
-    updatePVDInterface(key);
+    updateInterface(key);
 }
 
 void ztSetupPVDWidget::savePVDChannelConfig(const QString& key)

@@ -25,13 +25,12 @@ class ztSetupPVDWidget : public ztRulePageBase
 public:
     explicit ztSetupPVDWidget(QWidget* parent = nullptr);
 
-    void analysisPVDRange(const QJsonObject& reply) { readRange(reply); }
-    void analysisPVDData(const QJsonObject& reply);
-    void updatePVDInterface(QString key);
+    void analysisData(const QJsonObject& reply) override;
+    void updateInterface(QString key) override;
     void savePVDChannelConfig(const QString& key);
-    QJsonObject getJsonObject() const;
+    QJsonObject getJsonObject() const override;
     void hideWidget();
-    void refreshTimeOut();
+    void refreshTimeOut() override;
 
     static QString shownText(const QString& word);
     static QString deviceWord(const QString& shown);
@@ -75,10 +74,6 @@ public slots:
     void setBtnstatus(bool on);
     void ChangePVDmodel(const QString& text);
     void currentChannelChange(const QString& key);
-
-signals:
-    void refreshPVDReq();
-    void savePVDReq();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
