@@ -24,6 +24,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPainter;
+class QPushButton;
 class QSpacerItem;
 class QSpinBox;
 class QVBoxLayout;
@@ -57,7 +58,10 @@ public:
     // The Set body of the page's function.
     virtual QJsonObject getJsonObject() const = 0;
     // The replies did not come: the page says so.
-    virtual void refreshTimeOut() = 0;
+    virtual void refreshTimeOut() { showHintAlone(378); }
+    // No form shown: rows, hint and buttons hidden (the refresh button as
+    // setFormButtons says).
+    virtual void hideWidget();
 
     // "CH2" -> the shown name (the word for "CH" replaced) and back.
     static QString displayKey(const QString& channelKey);
@@ -140,6 +144,29 @@ protected:
     static QHBoxLayout* buttonRow();
     void showHint(int text);
     void hideHint();
+    // The page's buttons: `refresh` asks the device again, `withForm` show
+    // only beside a form. The refresh button stays while no form is shown,
+    // unless `refreshWithoutForm` is false (the page shown with no device).
+    void setFormButtons(QPushButton* refresh, const QList<QWidget*>& withForm, bool refreshWithoutForm = true);
+    // The form hidden, `text` in the hint, the refresh button shown.
+    void showHintAlone(int text);
+    // The start of showing channel `key`: with no channel reported, false
+    // and the "no data" hint; else the channel box filled, `key` (the first
+    // when empty) made current and the form's buttons shown.
+    bool beginShow(QComboBox* channels, QString& key);
+    // The end of it: laid out again, repainted, the channel shown said.
+    void endShow();
+    // Writes the form into channel `key` of the value map: each member the
+    // device sent takes formValue(); false when the channel has none or the
+    // form is refused.
+    bool storeForm(const QString& key);
+    virtual QVariant formValue(const QString& member, const QVariant& kept) const { return kept; }
+    virtual bool formAccepted() { return true; }
+    // The save button: the current channel's form kept, then the Set asked
+    // whether or not that channel had settings to keep.
+    void connectSave(QPushButton* save);
+    // Another channel chosen: the form kept for the one left, `key` shown.
+    void switchChannel(const QString& key);
     // Row 0 holds the channel box: shown and filled with the channels of
     // the range map, `key` (the first channel when empty) chosen and made
     // the current channel, which is returned.
@@ -174,4 +201,7 @@ protected:
     QList<FormRow> m_rows;
     QLabel* m_hint = nullptr;
     QSpacerItem* m_hintSpacer = nullptr;
+    QPushButton* m_refresh = nullptr;
+    QList<QWidget*> m_formButtons;
+    bool m_refreshWithoutForm = true;
 };

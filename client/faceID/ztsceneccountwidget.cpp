@@ -13,8 +13,7 @@
 #include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
 #include "ztrulepagebase.h"
-#include "ztsetupccountwidget.h"
-#include "ztsetupwidget.h"
+#include "ztaisetupcodec.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -217,6 +216,7 @@ void ztSceneCCountWidget::HttpRespSlot(int index, QJsonObject reply, int error)
         updateCCInterface();
         startStream();
     } else if (index == 52) {
+        using ZtAiSetupCodec::analysisRes;
         if (reply.value("result").toString() == QLatin1String("success"))
             Msg().success(LoadStringFromID(225));
         else
@@ -244,7 +244,7 @@ void ztSceneCCountWidget::analysisCCData(const QJsonObject& reply)
         const QJsonObject ch = it.value().toObject();
         if (ch.contains(QLatin1String("reason")))
             continue;
-        const QMap<QString, QVariant> inner = ztSetupCCountWidget::readChannel(ch);
+        const QMap<QString, QVariant> inner = ZtAiSetupCodec::readChannel(ch);
         m_valuesByChannel.insert(it.key(), inner);
     }
 }
@@ -253,16 +253,11 @@ QJsonObject ztSceneCCountWidget::getJsonObject() const
 {
     QJsonObject channels;
     for (auto it = m_valuesByChannel.begin(); it != m_valuesByChannel.end(); ++it) {
-        const QJsonObject ch = ztSetupCCountWidget::channelBody(it.value());
+        const QJsonObject ch = ZtAiSetupCodec::channelBody(it.value());
         channels.insert(it.key(), ch);
     }
     return QJsonObject{{"version", "1.0"},
                        {"data", QJsonObject{{"channel_info", channels}, {"page_type", "ChannelConfig"}}}};
-}
-
-QString ztSceneCCountWidget::analysisRes(const QJsonObject& reply)
-{
-    return ztSetupWidget::analysisRes(reply);
 }
 
 // ---- form
@@ -289,7 +284,7 @@ void ztSceneCCountWidget::updateCCInterface()
             m_CombCCdynamic->addItem(LoadStringFromID(75));
             m_CombCCdynamic->setCurrentIndex(v.toBool() ? 1 : 0);
         } else if (k == QLatin1String("type")) {
-            ztRulePageBase::fillChoices(m_CombCCtype, r, v.toString(), &ztSetupCCountWidget::kindText);
+            ztRulePageBase::fillChoices(m_CombCCtype, r, v.toString(), &ZtAiSetupCodec::kindText);
         } else if (k == QLatin1String("sensitivity")) {
             ztRulePageBase::fillNumbers(m_CombCCsensitivity, r, v.toString());
         } else if (k == QLatin1String("rule_info")) {
@@ -333,9 +328,9 @@ bool ztSceneCCountWidget::saveCCountChannelConfig()
     for (auto it = v.begin(); it != v.end(); ++it) {
         const QString& k = it.key();
         if (k == QLatin1String("sensitivity"))
-            it.value() = ztSetupCCountWidget::kindWord(m_CombCCsensitivity->currentText());
+            it.value() = ZtAiSetupCodec::kindWord(m_CombCCsensitivity->currentText());
         else if (k == QLatin1String("type"))
-            it.value() = ztSetupCCountWidget::kindWord(m_CombCCtype->currentText());
+            it.value() = ZtAiSetupCodec::kindWord(m_CombCCtype->currentText());
         else if (k == QLatin1String("switch"))
             it.value() = m_BtnCCenable->getBtnStatus();
         else if (k == QLatin1String("iva_lines"))

@@ -39,7 +39,6 @@ public:
     void analysisCCRange(const QJsonObject& reply);
     void analysisCCData(const QJsonObject& reply);
     QJsonObject getJsonObject() const;
-    static QString analysisRes(const QJsonObject& reply);
     void updateCCInterface();
     // False when the times were refused (nothing stored).
     bool saveCCountChannelConfig();

@@ -28,18 +28,8 @@ public:
 
     void analysisData(const QJsonObject& reply) override;
     void updateInterface(QString key) override;
-    void saveCCountChannelConfig(const QString& key);
     QJsonObject getJsonObject() const override;
-    void hideWidget();
-    void refreshTimeOut() override;
     void setPixmap(const QPixmap& picture) override;
-
-    static QString kindText(const QString& word);
-    static QString kindWord(const QString& shown);
-    // One channel object of a Get reply as kept, and a kept channel as a
-    // Set sends it (the scene counting-rule editor reads and writes alike).
-    static QMap<QString, QVariant> readChannel(const QJsonObject& channel);
-    static QJsonObject channelBody(const QMap<QString, QVariant>& values);
 
     const ZtLineAreaCore& editor() const { return m_rule; }
 
@@ -81,6 +71,7 @@ public slots:
     void currentChannelChange(const QString& key);
 
 protected:
+    QVariant formValue(const QString& member, const QVariant& kept) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -30,10 +30,8 @@ public:
 
     void analysisData(const QJsonObject& reply) override;
     void updateInterface(QString key) override;
-    bool saveFDChannelConfig(const QString& key);
     QJsonObject getJsonObject() const override;
-    void hideWidget();
-    void refreshTimeOut() override;
+    void hideWidget() override;
 
     // Device word <-> shown text of the combo boxes.
     static QString shownText(const QString& word);
@@ -108,6 +106,8 @@ public slots:
     void currentFDChannelChange(const QString& text);
 
 protected:
+    bool formAccepted() override;
+    QVariant formValue(const QString& member, const QVariant& kept) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -120,7 +120,6 @@ private:
     // Shows or hides the row and lays the form out again.
     void setRowVisible(int row, bool visible);
     // Only the hint and the refresh button.
-    void showHintAlone(int text);
     void onSave();
     void setDefaults(int quality, int pitch, int roll, int yaw);
 

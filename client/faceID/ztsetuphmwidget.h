@@ -22,10 +22,7 @@ public:
 
     void analysisData(const QJsonObject& reply) override;
     void updateInterface(QString key) override;
-    void saveHMChannelConfig(const QString& key);
     QJsonObject getJsonObject() const override;
-    void hideWidget();
-    void refreshTimeOut() override;
     void setPixmap(const QPixmap& picture) override;
 
     const ZtAreaCore& editor() const { return m_area; }
@@ -50,6 +47,7 @@ public slots:
     void currentChannelChange(const QString& key);
 
 protected:
+    QVariant formValue(const QString& member, const QVariant& kept) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

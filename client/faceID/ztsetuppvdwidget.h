@@ -27,10 +27,7 @@ public:
 
     void analysisData(const QJsonObject& reply) override;
     void updateInterface(QString key) override;
-    void savePVDChannelConfig(const QString& key);
     QJsonObject getJsonObject() const override;
-    void hideWidget();
-    void refreshTimeOut() override;
 
     static QString shownText(const QString& word);
     static QString deviceWord(const QString& shown);
@@ -76,6 +73,7 @@ public slots:
     void currentChannelChange(const QString& key);
 
 protected:
+    QVariant formValue(const QString& member, const QVariant& kept) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

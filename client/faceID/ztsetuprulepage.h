@@ -41,7 +41,7 @@ public:
     void setPixmap(const QPixmap& picture) override;
     QJsonObject getJsonObject() const override;
     void saveChannelConfig(const QString& label);
-    void hideWidget();
+    void hideWidget() override;
 
     Shape shape() const { return m_shape; }
 

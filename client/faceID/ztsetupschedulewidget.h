@@ -38,7 +38,7 @@ public:
     void refreshTimeOut() override;
     // No rules are drawn on this page.
     void setPixmap(const QPixmap&) override {}
-    void hideWidget();
+    void hideWidget() override;
 
     int rowsPerDay() const { return m_rows; }
     // The week of a channel (7 x rows x 48 bytes), null when it has none.

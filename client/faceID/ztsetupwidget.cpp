@@ -1,6 +1,7 @@
 #include "ztsetupwidget.h"
 
 #include "ztaiconfirm.h"
+#include "ztaisetupcodec.h"
 #include "ztdebuglog.h"
 #include "ztreplyresult.h"
 
@@ -509,7 +510,7 @@ QString ztSetupWidget::functionName(int function)
 QString ztSetupWidget::refusalOf(int function, const QJsonObject& reply) const
 {
     if (ztAiSetupFunctions().at(function).namesConflicts && reply.value("ch_error_code").isArray())
-        return analysisRes(reply);
+        return ZtAiSetupCodec::analysisRes(reply);
     // Heat map and schedules name no conflicts: the device's own words or
     // code, where it gives them.
     const QString reason = reply.value("reason").toString();
@@ -519,31 +520,6 @@ QString ztSetupWidget::refusalOf(int function, const QJsonObject& reply) const
     if (r.kind == ReplyResult::Refused)
         return LoadStringFromID(1171) + QStringLiteral(" (%1)").arg(r.code);
     return LoadStringFromID(1171);
-}
-
-QString ztSetupWidget::analysisRes(const QJsonObject& reply)
-{
-    const QJsonArray a = reply.value("ch_error_code").toArray();
-    if (a.isEmpty())
-        return LoadStringFromID(1171);
-    const QJsonObject o = a.at(0).toObject();
-    if (o.isEmpty())
-        return LoadStringFromID(1171);
-    QStringList names;
-    for (const QJsonValue& v : o.value("mutual_array").toArray()) {
-        const QString w = v.toString();
-        if (w == QLatin1String("PD&VD"))
-            names << LoadStringFromID(1563);
-        else if (w == QLatin1String("PID"))
-            names << LoadStringFromID(1567);
-        else if (w == QLatin1String("LCD"))
-            names << LoadStringFromID(1566);
-        else if (w == QLatin1String("CC"))
-            names << LoadStringFromID(1583);
-        else
-            names << w;
-    }
-    return LoadStringFromID(1645) + names.join(QLatin1Char(','));
 }
 
 void ztSetupWidget::getOnlineChannels(const QJsonObject& reply)

@@ -67,8 +67,6 @@ public:
     explicit ztSetupWidget(QWidget* parent = nullptr);
     ~ztSetupWidget() override;
 
-    // The conflict message of a refused Set.
-    static QString analysisRes(const QJsonObject& reply);
     // Drops every channel of body's "data"."channel_info" not among keys.
     static void filterNotOnlineChannels(QJsonObject& body, const QList<QString>& keys);
     // The player's picture callback (any thread).

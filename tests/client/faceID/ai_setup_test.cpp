@@ -13,6 +13,7 @@
 #include "model_test_env.h"
 #include "popup_spy.h"
 #include "ztalarmconfigbtn.h"
+#include "ztaisetupcodec.h"
 #include "ztalarmcopywidget.h"
 #include "ztdevbase.h"
 #include "ztequipmentmodel.h"
@@ -616,9 +617,9 @@ TEST(AiSetupTab, ExchangeSaveAndFailures)
     w.api(w.a).ai_setup().set_conflict("FD", {});
     EXPECT_EQ(w.api(w.a).ai_setup().sets(), 1);
     // A refused Set without details, or with an empty first element.
-    EXPECT_EQ(ztSetupWidget::analysisRes(asJson(R"({"result":"failed"})")), LoadStringFromID(1171));
-    EXPECT_EQ(ztSetupWidget::analysisRes(asJson(R"({"ch_error_code":[{}]})")), LoadStringFromID(1171));
-    EXPECT_EQ(ztSetupWidget::analysisRes(asJson(R"({"ch_error_code":[{"mutual_array":["PID","LCD"]}]})")),
+    EXPECT_EQ(ZtAiSetupCodec::analysisRes(asJson(R"({"result":"failed"})")), LoadStringFromID(1171));
+    EXPECT_EQ(ZtAiSetupCodec::analysisRes(asJson(R"({"ch_error_code":[{}]})")), LoadStringFromID(1171));
+    EXPECT_EQ(ZtAiSetupCodec::analysisRes(asJson(R"({"ch_error_code":[{"mutual_array":["PID","LCD"]}]})")),
               LoadStringFromID(1645) + LoadStringFromID(1567) + "," + LoadStringFromID(1566));
 }
 
