@@ -2,7 +2,8 @@
 // editor both read and write them: a cross-counting channel of a Get reply
 // and of a Set, the counting words ("Motion", "Person", "Vehicle") and
 // their shown texts, and the message of a refused Set that names the
-// functions it conflicts with.
+// functions it conflicts with. Also the requests of the counting editor and
+// the people-counting scene page, each named once beside its path.
 #pragma once
 
 #include "ztrulepagebase.h"
@@ -11,6 +12,35 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+
+// A request on a device's reply channel: the number the device's replies
+// are routed and matched by, and the path it goes to.
+struct ZtAiRequest {
+    int index;
+    const char* path;
+};
+
+namespace ZtAiRequests {
+// The scene's counting-rule editor: one channel's cross-counting rule.
+constexpr ZtAiRequest CountingRange{50, "/API/AI/Setup/CrossCount/Range"};
+constexpr ZtAiRequest CountingGet{51, "/API/AI/Setup/CrossCount/Get"};
+constexpr ZtAiRequest CountingSet{52, "/API/AI/Setup/CrossCount/Set"};
+// The people-counting scene page: the live counts of every poll, the
+// search page's statistics, the day totals behind the live counts, a
+// group's map and its saving, the scene setup, and its pictures.
+constexpr ZtAiRequest SceneLiveCounts{64, "/API/AI/Scenario/CC/RealTime/Get"};
+constexpr ZtAiRequest SceneSearch{65, "/API/AI/Scenario/CC/Statistics/Set"};
+constexpr ZtAiRequest SceneDayTotals{66, "/API/AI/Scenario/CC/Statistics/Set"};
+constexpr ZtAiRequest SceneMapGet{67, "/API/AI/Scenario/CC/MapConfig/Get"};
+constexpr ZtAiRequest SceneMapSet{68, "/API/AI/Scenario/CC/MapConfig/Set"};
+constexpr ZtAiRequest SceneSetupRange{90, "/API/AI/Scenario/CC/Config/Range"};
+constexpr ZtAiRequest SceneSetupGet{91, "/API/AI/Scenario/CC/Config/Get"};
+constexpr ZtAiRequest SceneSetupSet{92, "/API/AI/Scenario/CC/Config/Set"};
+constexpr ZtAiRequest ScenePictureList{93, "/API/AI/Scenario/CC/Config/ImageManage"};
+constexpr ZtAiRequest ScenePictureGet{94, "/API/AI/Scenario/CC/Config/ImageManage"};
+constexpr ZtAiRequest ScenePictureAdd{95, "/API/AI/Scenario/CC/Config/ImageManage"};
+constexpr ZtAiRequest ScenePictureDelete{96, "/API/AI/Scenario/CC/Config/ImageManage"};
+} // namespace ZtAiRequests
 
 namespace ZtAiSetupCodec {
 

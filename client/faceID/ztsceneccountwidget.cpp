@@ -31,20 +31,13 @@
 
 ZtPictureGate ztSceneCCountWidget::s_oldtime{200};
 
-namespace {
-
-const char* const kScenePaths[] = {"/API/AI/Setup/CrossCount/Range", "/API/AI/Setup/CrossCount/Get",
-                                   "/API/AI/Setup/CrossCount/Set"};
-
-} // namespace
-
 ztSceneCCountWidget::ztSceneCCountWidget(DeviceIteminfo* device, int ch, QWidget* parent)
     : QWidget(parent), channel(ch), m_curDev(device)
 {
     buildForm();
     init();
     createConnect();
-    sendHttpReq(50);
+    sendHttpReq(ZtAiRequests::CountingRange);
 }
 
 ztSceneCCountWidget::~ztSceneCCountWidget()
@@ -155,7 +148,7 @@ void ztSceneCCountWidget::createConnect()
     connect(m_BtnCCsave, &QPushButton::clicked, this, [this] {
         // Times that do not run forward are refused and nothing is sent.
         if (saveCCountChannelConfig())
-            sendHttpReq(52);
+            sendHttpReq(ZtAiRequests::CountingSet);
     });
 }
 
@@ -186,36 +179,34 @@ void ztSceneCCountWidget::refreshTimeOut()
 
 // ---- requests
 
-void ztSceneCCountWidget::sendHttpReq(int index)
+void ztSceneCCountWidget::sendHttpReq(const ZtAiRequest& request)
 {
     if (!m_curDev || !m_curDev->m_pHttp)
         return;
-    if (index < 50 || index > 52)
-        return;
-    qCDebug(ztDebugLog) << "scene setup request" << index << "to device" << m_curDev->m_ID;
-    const QJsonObject body = index == 52 ? getJsonObject()
-                                         : QJsonObject{{"version", "1.0"},
-                                                       {"data", QJsonObject{{"page_type", "ChannelConfig"}}}};
-    m_curDev->m_pHttp->postAPI(QLatin1String(kScenePaths[index - 50]), body, index, 20, -1);
+    qCDebug(ztDebugLog) << "scene setup request" << request.index << "to device" << m_curDev->m_ID;
+    const QJsonObject body = request.index == ZtAiRequests::CountingSet.index
+                                 ? getJsonObject()
+                                 : QJsonObject{{"version", "1.0"}, {"data", QJsonObject{{"page_type", "ChannelConfig"}}}};
+    m_curDev->m_pHttp->postAPI(QLatin1String(request.path), body, request.index, 20, -1);
 }
 
 void ztSceneCCountWidget::HttpRespSlot(int index, QJsonObject reply, int error)
 {
     qCDebug(ztDebugLog) << "scene setup reply" << index << "result" << reply.value(QStringLiteral("result")).toString();
     if (error != 0 || reply.isEmpty()) {
-        if (index == 50 || index == 51)
+        if (index == ZtAiRequests::CountingRange.index || index == ZtAiRequests::CountingGet.index)
             refreshTimeOut();
         Msg().error(LoadStringFromID(378));
         return;
     }
-    if (index == 50) {
+    if (index == ZtAiRequests::CountingRange.index) {
         analysisCCRange(reply);
-        sendHttpReq(51);
-    } else if (index == 51) {
+        sendHttpReq(ZtAiRequests::CountingGet);
+    } else if (index == ZtAiRequests::CountingGet.index) {
         analysisCCData(reply);
         updateCCInterface();
         startStream();
-    } else if (index == 52) {
+    } else if (index == ZtAiRequests::CountingSet.index) {
         using ZtAiSetupCodec::analysisRes;
         if (reply.value("result").toString() == QLatin1String("success"))
             Msg().success(LoadStringFromID(225));

@@ -1,5 +1,7 @@
 #include "ztscenesearch.h"
 
+#include "ztaisetupcodec.h"
+
 #include "ztscenecounts.h"
 #include "ztscenereplies.h"
 
@@ -385,8 +387,8 @@ void ztSceneSearch::onSearchClicked()
                            {"GrpObjType", grpKinds}};
     if (!m_pCurDevice->m_pHttp)
         return;
-    m_pCurDevice->m_pHttp->postAPI(QStringLiteral("/API/AI/Scenario/CC/Statistics/Set"), QJsonObject{{"data", data}},
-                                   65, 20, -1);
+    m_pCurDevice->m_pHttp->postAPI(QLatin1String(ZtAiRequests::SceneSearch.path), QJsonObject{{"data", data}},
+                                   ZtAiRequests::SceneSearch.index, 20, -1);
     emit startWaitsig(this);
 }
 
