@@ -269,12 +269,34 @@ QHBoxLayout* ztRulePageBase::addHint(QVBoxLayout* column, QLabel* hint, int spac
     return row;
 }
 
-QHBoxLayout* ztRulePageBase::buttonRow()
+void ztRulePageBase::addButtons(QVBoxLayout* column, std::initializer_list<NamedButton> buttons)
 {
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->setContentsMargins(0, 10, 0, 0);
-    return buttons;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->setContentsMargins(0, 10, 0, 0);
+    for (const NamedButton& b : buttons) {
+        *b.slot = new QPushButton(this);
+        (*b.slot)->setObjectName(QLatin1String(b.name));
+        (*b.slot)->setMinimumSize(60, 25);
+        row->addWidget(*b.slot);
+    }
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+QHBoxLayout* ztRulePageBase::deleteRow(QPushButton*& del, QPushButton*& all, const char* name)
+{
+    auto* row = new QHBoxLayout;
+    row->setObjectName(QLatin1String(name));
+    row->setSpacing(20);
+    for (auto b : {std::make_pair(&del, "m_BtnDelete"), std::make_pair(&all, "m_BtnDeleteAll")}) {
+        *b.first = new QPushButton(this);
+        (*b.first)->setObjectName(QLatin1String(b.second));
+        (*b.first)->setFixedSize(80, 30);
+        (*b.first)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row->addWidget(*b.first);
+    }
+    return row;
 }
 
 void ztRulePageBase::showHint(int text)

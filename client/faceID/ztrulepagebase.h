@@ -19,6 +19,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -139,9 +141,18 @@ protected:
     QHBoxLayout* addRow(QGridLayout* grid, QLabel* caption, const QList<QWidget*>& controls, bool direct);
     void setRowShown(int row, bool shown);
     void setAllRowsShown(bool shown);
-    // The hint line under the form, and the row of its buttons.
+    // The hint line under the form.
     QHBoxLayout* addHint(QVBoxLayout* column, QLabel* hint, int spacerWidth = 40);
-    static QHBoxLayout* buttonRow();
+    // The row of the form's buttons under the hint, each named and at least
+    // 60 x 25, the rest of the row empty.
+    struct NamedButton {
+        QPushButton** slot;
+        const char* name;
+    };
+    void addButtons(QVBoxLayout* column, std::initializer_list<NamedButton> buttons);
+    // The delete and delete-all buttons under the picture, 80 x 30, in a
+    // row named `name`; the page places the row.
+    QHBoxLayout* deleteRow(QPushButton*& del, QPushButton*& all, const char* name);
     void showHint(int text);
     void hideHint();
     // The page's buttons: `refresh` asks the device again, `withForm` show

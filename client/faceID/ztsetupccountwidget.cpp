@@ -59,29 +59,13 @@ void ztSetupCCountWidget::buildForm()
     addRow(label(m_LabCCruleType, "m_LabCCruleType"), {combo(m_CombCCruleType, "m_CombCCruleType")}, false);
     column->addLayout(grid);
     addHint(column, label(m_LabCCResHint, "m_LabCCResHint"));
-    QHBoxLayout* buttons = buttonRow();
-    auto button = [this](QPushButton*& slot, const char* name) {
-        slot = new QPushButton(this);
-        slot->setObjectName(QLatin1String(name));
-        return slot;
-    };
-    for (auto pair : {std::make_pair(&m_BtnCCsave, "m_BtnCCsave"), std::make_pair(&m_BtnCCrefresh, "m_BtnCCrefresh"),
-                      std::make_pair(&m_BtnCCresetCount, "m_BtnCCresetCount")}) {
-        buttons->addWidget(button(*pair.first, pair.second));
-        (*pair.first)->setMinimumSize(60, 25);
-    }
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    addButtons(column, {{&m_BtnCCsave, "m_BtnCCsave"},
+                        {&m_BtnCCrefresh, "m_BtnCCrefresh"},
+                        {&m_BtnCCresetCount, "m_BtnCCresetCount"}});
     column->addStretch(1);
     outer->addLayout(column);
     auto* deletes = new QVBoxLayout;
-    layout_deleteButton = new QHBoxLayout;
-    layout_deleteButton->setObjectName(QStringLiteral("layout_deleteButton"));
-    layout_deleteButton->setSpacing(20);
-    layout_deleteButton->addWidget(button(m_BtnDelete, "m_BtnDelete"));
-    layout_deleteButton->addWidget(button(m_BtnDeleteAll, "m_BtnDeleteAll"));
-    m_BtnDelete->setFixedSize(80, 30);
-    m_BtnDeleteAll->setFixedSize(80, 30);
+    layout_deleteButton = deleteRow(m_BtnDelete, m_BtnDeleteAll, "layout_deleteButton");
     m_BtnDelete->setText(QStringLiteral("Delete"));
     m_BtnDeleteAll->setText(QStringLiteral("Delete All"));
     deletes->addLayout(layout_deleteButton);

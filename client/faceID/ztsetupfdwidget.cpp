@@ -147,20 +147,12 @@ void ztSetupFDWidget::buildForm()
 
     addHint(column, label(m_LabFDResHint, "m_LabFDResHint"), 198)->setSpacing(6);
 
-    QHBoxLayout* buttons = buttonRow();
-    auto button = [&](QPushButton*& slot, const char* name) {
-        slot = new QPushButton(this);
-        slot->setObjectName(QLatin1String(name));
-        slot->setMinimumSize(60, 25);
-        slot->setMaximumSize(60, 25);
-        buttons->addWidget(slot);
-    };
-    button(m_BtnFDsave, "m_BtnFDsave");
-    button(m_BtnFDrefresh, "m_BtnFDrefresh");
-    button(m_BtnFDfrontalDefault, "m_BtnFDfrontalDefault");
-    button(m_BtnFDmultiDefault, "m_BtnFDmultiDefault");
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    addButtons(column, {{&m_BtnFDsave, "m_BtnFDsave"},
+                        {&m_BtnFDrefresh, "m_BtnFDrefresh"},
+                        {&m_BtnFDfrontalDefault, "m_BtnFDfrontalDefault"},
+                        {&m_BtnFDmultiDefault, "m_BtnFDmultiDefault"}});
+    for (QPushButton* b : {m_BtnFDsave, m_BtnFDrefresh, m_BtnFDfrontalDefault, m_BtnFDmultiDefault})
+        b->setMaximumSize(60, 25);
     column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     outer->addLayout(column);
     outer->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

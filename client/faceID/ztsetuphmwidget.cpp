@@ -52,30 +52,11 @@ void ztSetupHMWidget::buildForm()
            true);
     column->addLayout(grid);
     addHint(column, label(m_LabHMResHint, "m_LabHMResHint"));
-    QHBoxLayout* buttons = buttonRow();
-    auto button = [this](QPushButton*& slot, const char* name) {
-        slot = new QPushButton(this);
-        slot->setObjectName(QLatin1String(name));
-        return slot;
-    };
-    buttons->addWidget(button(m_BtnHMsave, "m_BtnHMsave"));
-    buttons->addWidget(button(m_BtnHMrefresh, "m_BtnHMrefresh"));
-    m_BtnHMsave->setMinimumSize(60, 25);
-    m_BtnHMrefresh->setMinimumSize(60, 25);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    addButtons(column, {{&m_BtnHMsave, "m_BtnHMsave"}, {&m_BtnHMrefresh, "m_BtnHMrefresh"}});
     column->addStretch(1);
     outer->addLayout(column);
     auto* picture = new QVBoxLayout;
-    m_deleteRow = new QHBoxLayout;
-    m_deleteRow->setObjectName(QStringLiteral("Layout_deleteButton"));
-    m_deleteRow->setSpacing(20);
-    m_deleteRow->addWidget(button(m_BtnDelete, "m_BtnDelete"));
-    m_deleteRow->addWidget(button(m_BtnDeleteAll, "m_BtnDeleteAll"));
-    for (QPushButton* b : {m_BtnDelete, m_BtnDeleteAll}) {
-        b->setFixedSize(80, 30);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
+    m_deleteRow = deleteRow(m_BtnDelete, m_BtnDeleteAll, "Layout_deleteButton");
     m_deleteRow->setContentsMargins(30, 276, 30, 0);
     picture->addLayout(m_deleteRow);
     picture->addStretch(1);

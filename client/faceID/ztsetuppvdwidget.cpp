@@ -108,15 +108,7 @@ void ztSetupPVDWidget::buildForm()
            {combo(m_CombPVDdetectionRange, "m_CombPVDdetectionRange")}, false);
     column->addLayout(grid);
     addHint(column, label(m_LabPVDResHint, "m_LabPVDResHint"));
-    QHBoxLayout* buttons = buttonRow();
-    for (auto pair : {std::make_pair(&m_BtnPVDsave, "m_BtnPVDsave"), std::make_pair(&m_BtnPVDrefresh, "m_BtnPVDrefresh")}) {
-        *pair.first = new QPushButton(this);
-        (*pair.first)->setObjectName(QLatin1String(pair.second));
-        (*pair.first)->setMinimumSize(60, 25);
-        buttons->addWidget(*pair.first);
-    }
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    addButtons(column, {{&m_BtnPVDsave, "m_BtnPVDsave"}, {&m_BtnPVDrefresh, "m_BtnPVDrefresh"}});
     column->addItem(new QSpacerItem(20, 8, QSizePolicy::Minimum, QSizePolicy::Expanding));
     outer->addLayout(column);
     outer->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
