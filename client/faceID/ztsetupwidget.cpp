@@ -56,10 +56,10 @@ namespace {
 
 constexpr int kSetupDeviceIdRole = Qt::UserRole + 1;
 
-
-// The tab's requests on the device's reply channel: Range, Get and Set of
-// each function in table order from 28, then the probe of a copy target's
-// channels (a face detection Get); the end of a copy's queue is no request.
+// The tab's requests on the device's reply channel (the device routes 28 to
+// 49 here): Range, Get and Set of each function in table order from 28,
+// then the probe of a copy target's channels (a face detection Get); the
+// end of a copy's queue is no request.
 enum Step { RangeStep, GetStep, SetStep };
 constexpr int kFirstRequest = 28;
 constexpr int kChannelProbe = kFirstRequest + 3 * 7;
@@ -88,6 +88,8 @@ ztRulePageBase* makePage(QWidget* parent)
 
 const std::vector<ZtAiSetupFunction>& ztAiSetupFunctions()
 {
+    // Each row at the place of its id: buttons, stack pages and requests
+    // are numbered by it.
     static const std::vector<ZtAiSetupFunction> rows{
         {ztSetupWidget::FaceDetection, "m_pBtnFD", "page_FD", "fdWidget", 1158, &makePage<ztSetupFDWidget>,
          "/API/AI/Setup/FD/Range", "/API/AI/Setup/FD/Get", "/API/AI/Setup/FD/Set", true, true},
