@@ -1,5 +1,7 @@
 #include "ztaiscene.h"
 
+#include "ztaisetupcodec.h"
+
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "httpobj.h"
@@ -42,7 +44,6 @@ constexpr int kTextPictureAdded = 1282;
 constexpr int kTextPictureNotAdded = 1283;
 constexpr int kTextPictureNotDeleted = 1427;
 constexpr int kTextMapRefused = 10303;
-const QString kBase = QStringLiteral("/API/AI/Scenario/CC/");
 
 QJsonObject versioned(const QJsonObject& data = QJsonObject())
 {
@@ -276,22 +277,22 @@ void ztAIScene::stopWaitForDialg()
     m_pWaitBox->close();
 }
 
-bool ztAIScene::post(const QString& path, const QJsonObject& body, int index, int timeout)
+bool ztAIScene::post(const ZtAiRequest& request, const QJsonObject& body, int timeout)
 {
     if (!m_pCurDevice || !m_pCurDevice->m_pHttp)
         return false;
-    m_pCurDevice->m_pHttp->postAPI(kBase + path, body, index, timeout, -1);
+    m_pCurDevice->m_pHttp->postAPI(QLatin1String(request.path), body, request.index, timeout, -1);
     return true;
 }
 
 void ztAIScene::getCCScenario()
 {
-    post(QStringLiteral("RealTime/Get"), versioned(QJsonObject{{"msgType", "get_CCScenario_RTData"}}), 64, 20);
+    post(ZtAiRequests::SceneLiveCounts, versioned(QJsonObject{{"msgType", "get_CCScenario_RTData"}}), 20);
 }
 
 void ztAIScene::getCCSetupData()
 {
-    m_setupAsking = post(QStringLiteral("Config/Range"), versioned(), 90, 20);
+    m_setupAsking = post(ZtAiRequests::SceneSetupRange, versioned(), 20);
 }
 
 void ztAIScene::getCCSearchAll(const QJsonObject& reply)
@@ -318,71 +319,73 @@ void ztAIScene::getCCSearchAll(const QJsonObject& reply)
                            {"Date", ZtClock::now().date().toString(QStringLiteral("yyyy-MM-dd"))},
                            {"ChnObjType", chnKinds},
                            {"GrpObjType", grpKinds}};
-    post(QStringLiteral("Statistics/Set"), QJsonObject{{"data", data}}, 66, 20);
+    post(ZtAiRequests::SceneDayTotals, QJsonObject{{"data", data}}, 20);
 }
 
 void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
 {
+    using namespace ZtAiRequests;
     qCDebug(ztDebugLog) << "scene reply" << index << "status" << status << "keys" << reply.keys();
-    if ((index == 90 || index == 91) && (status != 0 || reply.isEmpty())) {
+    if ((index == SceneSetupRange.index || index == SceneSetupGet.index) && (status != 0 || reply.isEmpty())) {
         setupFailed();
         return;
     }
-    if (index != 64 && index != 66 && (status == 1 || reply.isEmpty())) {
+    // The poll asks again soon: its failures raise no message.
+    if (index != SceneLiveCounts.index && index != SceneDayTotals.index && (status == 1 || reply.isEmpty())) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(kTextFailed));
         return;
     }
     switch (index) {
-    case 64:
+    case SceneLiveCounts.index:
         m_pGroupChanelScene->analyseGetCCScenario(reply, stackedWidget->currentIndex() == 0);
         m_pSearchScene->analyseAppealobj(reply);
         getCCSearchAll(reply);
         break;
-    case 65:
+    case SceneSearch.index:
         stopWaitForDialg();
         m_pSearchScene->analyseSearchCCScenario(reply);
         break;
-    case 66:
+    case SceneDayTotals.index:
         m_pGroupChanelScene->analyseSearchCCScenario(reply);
         break;
-    case 67:
+    case SceneMapGet.index:
         stopWaitForDialg();
         m_pGroupChanelScene->analyseGroupEmapCCScenario(reply);
         break;
-    case 68:
+    case SceneMapSet.index:
         // A refused map loses the hotspots moved and the picture chosen:
         // the operator is told, not the log only.
         if (!sceneReplyDone(reply))
             Msg().error(LoadStringFromID(kTextMapRefused));
         break;
-    case 90:
+    case SceneSetupRange.index:
         m_pSetupScene->analysisRange(reply);
-        m_setupAsking = post(QStringLiteral("Config/Get"), versioned(), 91, 20);
+        m_setupAsking = post(ZtAiRequests::SceneSetupGet, versioned(), 20);
         break;
-    case 91:
+    case SceneSetupGet.index:
         m_setupAsking = false;
         m_setupShown = true;
         m_pSetupScene->analysisValue(reply);
         m_pSetupScene->updateInterface();
         break;
-    case 92:
+    case SceneSetupSet.index:
         stopWaitForDialg();
         if (sceneReplyDone(reply))
             Msg().success(LoadStringFromID(kTextSaved));
         else
             Msg().error(LoadStringFromID(kTextSaveFailed));
         break;
-    case 93:
+    case ScenePictureList.index:
         analysisGetNameList(reply);
         break;
-    case 94:
+    case ScenePictureGet.index:
         analysisGetImage(reply);
         break;
-    case 95:
+    case ScenePictureAdd.index:
         analysisAddImage(reply);
         break;
-    case 96:
+    case ScenePictureDelete.index:
         analysisDeleteImage(reply);
         break;
     default:
@@ -395,7 +398,7 @@ void ztAIScene::getImageSlot(QWidget* asking)
     m_pAskingPicture = asking;
     m_pictures.clear();
     // The indicator opens only over a request that really went out.
-    if (post(QStringLiteral("Config/ImageManage"), versioned(QJsonObject{{"operate", "GetImageList"}}), 93, 30) &&
+    if (post(ZtAiRequests::ScenePictureList, versioned(QJsonObject{{"operate", "GetImageList"}}), 30) &&
         asking)
         startWaitForDialg(asking);
 }
@@ -429,8 +432,8 @@ void ztAIScene::getSingleImage()
     if (m_pictureNames.isEmpty())
         return;
     const QString name = m_pictureNames.takeFirst();
-    post(QStringLiteral("Config/ImageManage"),
-         versioned(QJsonObject{{"operate", "GetImageData"}, {"image_name", name}}), 94, 30);
+    post(ZtAiRequests::ScenePictureGet,
+         versioned(QJsonObject{{"operate", "GetImageData"}, {"image_name", name}}), 30);
 }
 
 void ztAIScene::analysisGetImage(const QJsonObject& reply)
@@ -481,8 +484,8 @@ void ztAIScene::addImageSlot(QString name, QString data, QWidget* asking)
     m_pendingName = name;
     m_pendingData = data.toLatin1();
     m_pAskingPicture = asking;
-    if (post(QStringLiteral("Config/ImageManage"),
-             versioned(QJsonObject{{"operate", "AddImage"}, {"image_name", name}, {"image_data", data}}), 95, 30))
+    if (post(ZtAiRequests::ScenePictureAdd,
+             versioned(QJsonObject{{"operate", "AddImage"}, {"image_name", name}, {"image_data", data}}), 30))
         startWaitForDialg(asking);
 }
 
@@ -503,8 +506,8 @@ void ztAIScene::deleteImageSlot(QStringList names, QWidget* asking)
     if (!asking || names.isEmpty())
         return;
     m_pictureNames = names;
-    if (post(QStringLiteral("Config/ImageManage"),
-             versioned(QJsonObject{{"operate", "DeleteImage"}, {"image_list", QJsonArray::fromStringList(names)}}), 96,
+    if (post(ZtAiRequests::ScenePictureDelete,
+             versioned(QJsonObject{{"operate", "DeleteImage"}, {"image_list", QJsonArray::fromStringList(names)}}),
              30))
         startWaitForDialg(m_pAskingPicture);
 }

@@ -20,6 +20,7 @@ class ZTFaceDevBtn;
 class ztSceneGroupChannel;
 class ztSceneSearch;
 class ztSceneSetup;
+struct ZtAiRequest;
 
 class ztAIScene : public QWidget
 {
@@ -71,7 +72,7 @@ private:
     void pollTick();
     void setupFailed();
     // Posts to the current device; false when it has no HTTP client.
-    bool post(const QString& path, const QJsonObject& body, int index, int timeout);
+    bool post(const ZtAiRequest& request, const QJsonObject& body, int timeout);
     void getCCSearchAll(const QJsonObject& reply);
     void analysisGetNameList(const QJsonObject& reply);
     void analysisGetImage(const QJsonObject& reply);

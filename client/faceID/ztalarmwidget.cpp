@@ -45,6 +45,23 @@
 namespace {
 
 constexpr int kDeviceIdRole = Qt::UserRole + 1;
+
+// The tab's requests on the device's reply channel: Range, Get and Set of
+// the linked functions 1 to 5 (three each, from 8), of the face attendance,
+// and face detection's group policy read and written.
+enum Step { RangeStep, GetStep, SetStep };
+constexpr int kFirstLinkage = 8;
+constexpr int kLastLinkage = 22;
+constexpr int kAttendanceRange = 23;
+constexpr int kAttendanceSet = 25;
+constexpr int kPolicyGet = 26;
+constexpr int kPolicyModify = 27;
+constexpr int kCopyEnd = -1;
+
+constexpr int linkageRequest(int function, Step step)
+{
+    return kFirstLinkage + 3 * (function - 1) + step;
+}
 // The end of a copy that was not done everywhere: the devices, or the
 // functions the source could not give.
 constexpr int kCopyFailedText = 10251, kCopyPartText = 10252;
@@ -531,17 +548,17 @@ void ztAlarmWidget::createConnect()
         for (QPushButton* b : m_recordButtons.keys())
             b->setEnabled(on);
     });
-    connect(m_pBtnFDRefresh, &QPushButton::clicked, this, [this] { startRequest(26, false); });
-    connect(m_pBtnFDSave, &QPushButton::clicked, this, [this] { startRequest(27, true); });
+    connect(m_pBtnFDRefresh, &QPushButton::clicked, this, [this] { startRequest(kPolicyGet, false); });
+    connect(m_pBtnFDSave, &QPushButton::clicked, this, [this] { startRequest(kPolicyModify, true); });
     // A save in a policy editor saves the whole table.
     connect(m_pFDDelegate, &ztalarmFDdelegate::SaveAlarm, m_pBtnFDSave, [this] { emit m_pBtnFDSave->clicked(); });
     connect(m_pFDDelegate, &ztalarmFDdelegate::SaveAlarmSchedule, m_pBtnFDSave, [this] { emit m_pBtnFDSave->clicked(); });
     connect(m_pFDDelegate, &ztalarmFDdelegate::ChangeSimilarityData, m_pFDModel, &ztalarmFDmodel::Setsimilaritydata);
     connect(m_pFDDelegate, &ztalarmFDdelegate::ChangeEnableData, m_pFDModel, &ztalarmFDmodel::SetEnabledata);
-    connect(m_pBtnFARefresh, &QPushButton::clicked, this, [this] { startRequest(23, false); });
+    connect(m_pBtnFARefresh, &QPushButton::clicked, this, [this] { startRequest(kAttendanceRange, false); });
     connect(m_pBtnFASave, &QPushButton::clicked, this, [this] {
         saveFAConfig();
-        startRequest(25, true);
+        startRequest(kAttendanceSet, true);
     });
 }
 
@@ -770,10 +787,16 @@ void ztAlarmWidget::copyDevToDevs()
         m_pPrevDev = m_curDev;
         setCurrentDevice(sourceDev);
     }
-    m_copyQueue = {8, 11, 17, 14, 20, 23, 26};
-    for (int i = 0; i < m_copyTargets.size(); ++i)
-        m_copyQueue << 10 << 13 << 16 << 19 << 22 << 25 << 27;
-    m_copyQueue << -1;
+    // The source's functions read (a Range answered asks its Get), then
+    // each target's written, the first write switching to the target.
+    m_copyQueue = {linkageRequest(1, RangeStep), linkageRequest(2, RangeStep), linkageRequest(4, RangeStep),
+                   linkageRequest(3, RangeStep), linkageRequest(5, RangeStep), kAttendanceRange, kPolicyGet};
+    for (int i = 0; i < m_copyTargets.size(); ++i) {
+        for (int f = 1; f <= 5; ++f)
+            m_copyQueue << linkageRequest(f, SetStep);
+        m_copyQueue << kAttendanceSet << kPolicyModify;
+    }
+    m_copyQueue << kCopyEnd;
     getNextHttp();
     // A run that could not post ended already.
     if (m_bCopy)
@@ -784,11 +807,11 @@ void ztAlarmWidget::getNextHttp()
 {
     while (!m_copyQueue.isEmpty()) {
         const int index = m_copyQueue.takeFirst();
-        if (index == -1) {
+        if (index == kCopyEnd) {
             copyDevRes(true);
             return;
         }
-        if (index == 10) {
+        if (index == linkageRequest(1, SetStep)) {
             ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
             const quint64 id = m_copyTargets.isEmpty() ? 0 : m_copyTargets.takeFirst();
             m_copyWriting = id;
@@ -824,7 +847,13 @@ void ztAlarmWidget::copyDevRes(bool ok)
     // Functions the source could not give, which no target got.
     static const struct {
         int write, text;
-    } kFunctionWrites[] = {{27, 1158}, {10, 1561}, {13, 1563}, {16, 1567}, {19, 1566}, {22, 1583}, {25, 1269}};
+    } kFunctionWrites[] = {{kPolicyModify, 1158},
+                           {linkageRequest(1, SetStep), 1561},
+                           {linkageRequest(2, SetStep), 1563},
+                           {linkageRequest(3, SetStep), 1567},
+                           {linkageRequest(4, SetStep), 1566},
+                           {linkageRequest(5, SetStep), 1583},
+                           {kAttendanceSet, 1269}};
     QStringList skipped;
     for (const auto& f : kFunctionWrites)
         if (m_copySkip.contains(f.write))
@@ -904,7 +933,7 @@ void ztAlarmWidget::openFunction(int function)
         }
         return;
     }
-    const int first = function == 0 ? 26 : function == 6 ? 23 : 3 * function + 5;
+    const int first = function == 0 ? kPolicyGet : function == 6 ? kAttendanceRange : linkageRequest(function, RangeStep);
     startRequest(first, false);
 }
 
@@ -931,24 +960,24 @@ bool ztAlarmWidget::requestOf(int index, QString& path, QJsonObject& body)
     static const char* const fns[] = {nullptr, "/API/AI/Alarm/AttributeDetect/", "/API/AI/Setup/PVD/",
                                       "/API/AI/Setup/PID/", "/API/AI/Setup/LCD/", "/API/AI/Setup/CrossCount/"};
     static const char* const ops[] = {"Range", "Get", "Set"};
-    if (index < 8 || index > 27)
+    if (index < kFirstLinkage || index > kPolicyModify)
         return false;
     body = QJsonObject{{"version", "1.0"}};
-    if (index <= 22) {
-        const int f = (index - 5) / 3;
-        const int op = (index - 5) % 3;
+    if (index <= kLastLinkage) {
+        const int f = (index - kFirstLinkage) / 3 + 1;
+        const int op = (index - kFirstLinkage) % 3;
         path = QLatin1String(fns[f]) + QLatin1String(ops[op]);
         if (op == 2)
             body = getJsonObject(f);
         else
             body.insert("data", QJsonObject{{"page_type", "AlarmConfig"}});
-    } else if (index <= 25) {
-        path = QStringLiteral("/API/AI/FDAttendance/") + QLatin1String(ops[index - 23]);
-        if (index == 25)
+    } else if (index <= kAttendanceSet) {
+        path = QStringLiteral("/API/AI/FDAttendance/") + QLatin1String(ops[index - kAttendanceRange]);
+        if (index == kAttendanceSet)
             body = getJsonObject(6);
         else
             body.insert("data", QJsonObject());
-    } else if (index == 26) {
+    } else if (index == kPolicyGet) {
         path = QStringLiteral("/API/AI/FDGroup/Get");
         body.insert("data", QJsonObject{{"TypeFlags", 1}, {"DefaultVal", 0}, {"WithInternal", 0}, {"SimpleInfo", 0}});
     } else {
@@ -1009,12 +1038,12 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
             copyDevRes(false);
         return;
     }
-    if (index < 8 || index > 27)
+    if (index < kFirstLinkage || index > kPolicyModify)
         return;
     const bool refused = reply.value("result").toString() == QLatin1String("failed");
-    if (index <= 22 || index == 23 || index == 24 || index == 25) {
-        const int op = index <= 22 ? (index - 5) % 3 : index - 23;
-        const int f = index <= 22 ? (index - 5) / 3 : 6;
+    if (index <= kAttendanceSet) {
+        const int op = index <= kLastLinkage ? (index - kFirstLinkage) % 3 : index - kAttendanceRange;
+        const int f = index <= kLastLinkage ? (index - kFirstLinkage) / 3 + 1 : 6;
         if (op == 0) {
             if (f == 6)
                 analysisFARange(reply);
@@ -1070,14 +1099,14 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
             Msg().error(LoadStringFromID(1171));
         return;
     }
-    if (index == 26) {
+    if (index == kPolicyGet) {
         // The group list is read whole or not at all: a refusal code in
         // "Result" says the list is not the device's.
         const bool policyRefused = refused || !ReplyResult::readReply(reply).ok();
         analysisValue(m_policy, reply);
         if (m_bCopy) {
             if (policyRefused)
-                m_copySkip.insert(27);
+                m_copySkip.insert(kPolicyModify);
             getNextHttp();
             return;
         }
@@ -1441,14 +1470,14 @@ void ztAlarmWidget::OnSharedSaveChick()
     if (channel.isEmpty() || m_nFunction < 1 || m_nFunction > 5)
         return;
     saveChannelConfig(m_nFunction, channel);
-    startRequest(3 * m_nFunction + 7, true);
+    startRequest(linkageRequest(m_nFunction, SetStep), true);
 }
 
 void ztAlarmWidget::OnSharedRefreshChick()
 {
     if (m_nFunction < 1 || m_nFunction > 5)
         return;
-    startRequest(3 * m_nFunction + 5, false);
+    startRequest(linkageRequest(m_nFunction, RangeStep), false);
 }
 
 void ztAlarmWidget::OnSharedAlarmOutChick()

@@ -1,4 +1,6 @@
 #include "ztdataanalysiscross.h"
+
+#include "ztstatchart.h"
 #include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
@@ -109,19 +111,9 @@ ztDataAnalysisCross::ztDataAnalysisCross(QWidget* parent) : ztStatisticsTab({3, 
     m_pExportBtn->setMinimumHeight(25);
     exportRow->addWidget(m_pExportBtn);
     right->addLayout(exportRow);
-    m_pChart = new QChart;
-    m_pChart->setTitle(LoadStringFromID(1502));
-    m_pChart->setAnimationOptions(QChart::AllAnimations);
-    m_pChart->legend()->hide();
-    m_pChart->setBackgroundBrush(QColor(245, 246, 247));
-    m_pAxisX = new QBarCategoryAxis(m_pChart);
-    m_pAxisX->setLabelsColor(Qt::black);
-    m_pAxisY = new QValueAxis(m_pChart);
-    m_pAxisY->setMin(0);
-    m_pAxisY->setLabelFormat(QStringLiteral("%d"));
-    m_pChartView = new QChartView(m_pChart, this);
-    m_pChartView->setObjectName(QStringLiteral("m_pheatMapChart"));
-    m_pChartView->setRenderHint(QPainter::Antialiasing);
+    m_pChart = ZtStatChart::make(LoadStringFromID(1502));
+    ZtStatChart::countAxes(m_pChart, m_pAxisX, m_pAxisY);
+    m_pChartView = ZtStatChart::view(m_pChart, this, QStringLiteral("m_pheatMapChart"));
     right->addWidget(m_pChartView, 1);
     m_pModel = new QStandardItemModel(this);
     m_pTableView = new QTableView(this);

@@ -1,4 +1,6 @@
 #include "ztdataanalysisface.h"
+
+#include "ztstatchart.h"
 #include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
@@ -50,15 +52,12 @@ QT_CHARTS_USE_NAMESPACE
 
 namespace {
 
-const QColor kChartBackground(245, 246, 247);
 const QColor kBarColour(0, 155, 255);
 const QColor kLastColour(153, 102, 153);
 
 QChartView* newChartView(QChart* chart, const char* member, QWidget* parent)
 {
-    auto* view = new QChartView(chart, parent);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setObjectName(QStringLiteral("chart"));
+    QChartView* view = ZtStatChart::view(chart, parent, QStringLiteral("chart"));
     view->setProperty("member", QLatin1String(member));
     view->hide();
     return view;
@@ -119,16 +118,8 @@ ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({5, 6}
     exportRow->addWidget(m_pExportBtn);
     right->addLayout(exportRow);
 
-    m_pBarChart = new QChart;
-    m_pBarChart->setTitle(LoadStringFromID(1503));
-    m_pBarChart->setAnimationOptions(QChart::AllAnimations);
-    m_pBarChart->legend()->hide();
-    m_pBarChart->setBackgroundBrush(kChartBackground);
-    m_pAxisX = new QBarCategoryAxis(m_pBarChart);
-    m_pAxisX->setLabelsColor(Qt::black);
-    m_pAxisY = new QValueAxis(m_pBarChart);
-    m_pAxisY->setMin(0);
-    m_pAxisY->setLabelFormat(QStringLiteral("%d"));
+    m_pBarChart = ZtStatChart::make(LoadStringFromID(1503));
+    ZtStatChart::countAxes(m_pBarChart, m_pAxisX, m_pAxisY);
     m_pBarView = newChartView(m_pBarChart, "m_pFaceChart", this);
     right->addWidget(m_pBarView, 1);
 
@@ -137,10 +128,7 @@ ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({5, 6}
     m_pPieList->setObjectName(QStringLiteral("m_pieListWidget"));
     m_pPieList->hide();
     pieRow->addWidget(m_pPieList, 1);
-    m_pPieChart = new QChart;
-    m_pPieChart->setAnimationOptions(QChart::AllAnimations);
-    m_pPieChart->setBackgroundBrush(kChartBackground);
-    m_pPieChart->legend()->hide();
+    m_pPieChart = ZtStatChart::make();
     m_pPieView = newChartView(m_pPieChart, "m_pFacePieChart", this);
     pieRow->addWidget(m_pPieView, 1);
     right->addLayout(pieRow, 1);

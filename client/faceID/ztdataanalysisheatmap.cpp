@@ -1,4 +1,6 @@
 #include "ztdataanalysisheatmap.h"
+
+#include "ztstatchart.h"
 #include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
@@ -134,19 +136,9 @@ ztDataAnalysisHeatMap::ztDataAnalysisHeatMap(QWidget* parent) : ztStatisticsTab(
     m_pExportBtn->setMinimumHeight(25);
     exportRow->addWidget(m_pExportBtn);
     chartColumn->addLayout(exportRow);
-    m_pChart = new QChart;
-    m_pChart->setTitle(LoadStringFromID(1501));
-    m_pChart->setAnimationOptions(QChart::AllAnimations);
-    m_pChart->legend()->hide();
-    m_pChart->setBackgroundBrush(QColor(245, 246, 247));
-    m_pAxisX = new QBarCategoryAxis(m_pChart);
-    m_pAxisX->setLabelsColor(Qt::black);
-    m_pAxisY = new QValueAxis(m_pChart);
-    m_pAxisY->setMin(0);
-    m_pAxisY->setLabelFormat(QStringLiteral("%d"));
-    m_pChartView = new QChartView(m_pChart, chartPage);
-    m_pChartView->setObjectName(QStringLiteral("chart"));
-    m_pChartView->setRenderHint(QPainter::Antialiasing);
+    m_pChart = ZtStatChart::make(LoadStringFromID(1501));
+    ZtStatChart::countAxes(m_pChart, m_pAxisX, m_pAxisY);
+    m_pChartView = ZtStatChart::view(m_pChart, chartPage, QStringLiteral("chart"));
     chartColumn->addWidget(m_pChartView, 1);
     m_pTable = new QTableView(chartPage);
     m_pTable->setObjectName(QStringLiteral("tableView"));

@@ -1,4 +1,6 @@
 #include "ztdataanalysishumanvehicle.h"
+
+#include "ztstatchart.h"
 #include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
@@ -96,22 +98,12 @@ ztDataAnalysisHumanVehicle::ztDataAnalysisHumanVehicle(QWidget* parent) : ztStat
     right->addLayout(exportRow);
 
     m_pTypes = new ztIntelligentWidget(this);
-    m_pChart = new QChart;
-    m_pChart->setTitle(LoadStringFromID(1504));
-    m_pChart->setAnimationOptions(QChart::AllAnimations);
-    m_pChart->legend()->hide();
-    m_pChart->setBackgroundBrush(QColor(245, 246, 247));
-    m_pChartView = new QChartView(m_pChart, this);
-    m_pChartView->setObjectName(QStringLiteral("chart"));
-    m_pChartView->setRenderHint(QPainter::Antialiasing);
+    m_pChart = ZtStatChart::make(LoadStringFromID(1504));
+    m_pChartView = ZtStatChart::view(m_pChart, this, QStringLiteral("chart"));
     m_pChartView->hide();
     right->addWidget(m_pChartView, 1);
     layout->addLayout(right, 1);
-    m_pAxisX = new QBarCategoryAxis(m_pChart);
-    m_pAxisX->setLabelsColor(Qt::black);
-    m_pAxisY = new QValueAxis(m_pChart);
-    m_pAxisY->setMin(0);
-    m_pAxisY->setLabelFormat(QStringLiteral("%d"));
+    ZtStatChart::countAxes(m_pChart, m_pAxisX, m_pAxisY);
 
     // All six types are picked at start; the select-all row is no type.
     QMap<QString, long long> all;

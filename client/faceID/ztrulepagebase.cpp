@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -268,12 +269,34 @@ QHBoxLayout* ztRulePageBase::addHint(QVBoxLayout* column, QLabel* hint, int spac
     return row;
 }
 
-QHBoxLayout* ztRulePageBase::buttonRow()
+void ztRulePageBase::addButtons(QVBoxLayout* column, std::initializer_list<NamedButton> buttons)
 {
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->setContentsMargins(0, 10, 0, 0);
-    return buttons;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->setContentsMargins(0, 10, 0, 0);
+    for (const NamedButton& b : buttons) {
+        *b.slot = new QPushButton(this);
+        (*b.slot)->setObjectName(QLatin1String(b.name));
+        (*b.slot)->setMinimumSize(60, 25);
+        row->addWidget(*b.slot);
+    }
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+QHBoxLayout* ztRulePageBase::deleteRow(QPushButton*& del, QPushButton*& all, const char* name)
+{
+    auto* row = new QHBoxLayout;
+    row->setObjectName(QLatin1String(name));
+    row->setSpacing(20);
+    for (auto b : {std::make_pair(&del, "m_BtnDelete"), std::make_pair(&all, "m_BtnDeleteAll")}) {
+        *b.first = new QPushButton(this);
+        (*b.first)->setObjectName(QLatin1String(b.second));
+        (*b.first)->setFixedSize(80, 30);
+        (*b.first)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row->addWidget(*b.first);
+    }
+    return row;
 }
 
 void ztRulePageBase::showHint(int text)
@@ -289,6 +312,83 @@ void ztRulePageBase::hideHint()
 {
     m_hint->hide();
     m_hintSpacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ztRulePageBase::setFormButtons(QPushButton* refresh, const QList<QWidget*>& withForm, bool refreshWithoutForm)
+{
+    m_refresh = refresh;
+    m_formButtons = withForm;
+    m_refreshWithoutForm = refreshWithoutForm;
+}
+
+void ztRulePageBase::hideWidget()
+{
+    setAllRowsShown(false);
+    hideHint();
+    for (QWidget* w : m_formButtons)
+        w->hide();
+    if (m_refresh)
+        m_refresh->setVisible(m_refreshWithoutForm);
+    layout()->invalidate();
+}
+
+void ztRulePageBase::showHintAlone(int text)
+{
+    hideWidget();
+    if (m_refresh)
+        m_refresh->show();
+    showHint(text);
+}
+
+bool ztRulePageBase::beginShow(QComboBox* channels, QString& key)
+{
+    hideWidget();
+    if (m_rangeMap.isEmpty()) {
+        showHintAlone(1147);
+        return false;
+    }
+    key = showChannels(channels, key);
+    for (QWidget* w : m_formButtons)
+        w->show();
+    if (m_refresh)
+        m_refresh->show();
+    return true;
+}
+
+void ztRulePageBase::endShow()
+{
+    layout()->invalidate();
+    update();
+    emit channelChange(m_curChannel);
+}
+
+bool ztRulePageBase::storeForm(const QString& key)
+{
+    if (!m_valueMap.contains(key) || m_valueMap.value(key).isEmpty() || !formAccepted())
+        return false;
+    QMap<QString, QVariant> v = m_valueMap.value(key);
+    for (auto it = v.begin(); it != v.end(); ++it)
+        it.value() = formValue(it.key(), it.value());
+    m_valueMap.insert(key, v);
+    return true;
+}
+
+void ztRulePageBase::connectSave(QPushButton* save)
+{
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (m_curChannel.isEmpty())
+            return;
+        // A channel the device sent no settings for keeps nothing, and the
+        // others still go out.
+        storeForm(m_curChannel);
+        emit saveReq();
+    });
+}
+
+void ztRulePageBase::switchChannel(const QString& key)
+{
+    storeForm(m_curChannel);
+    updateInterface(key);
 }
 
 QString ztRulePageBase::showChannels(QComboBox* box, QString key)

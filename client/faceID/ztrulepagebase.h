@@ -1,7 +1,9 @@
-// What every AI rule page of the setup tab shares: the device's Range and
-// Get replies per channel (kept under the channel's shown name), the
-// channel names and their way back to the device's keys, the snapshot the
-// rules are drawn over, and the form around it (rows that show only for
+// What every page of the AI setup tab shares: the steps the tab drives it
+// through (clear, Range reply, Get reply, show, Set body, time-out) and the
+// refresh and save asks it sends back; for the rule pages also the device's
+// Range and Get replies per channel (kept under the channel's shown name),
+// the channel names and their way back to the device's keys, the snapshot
+// the rules are drawn over, and the form around it (rows that show only for
 // members the device has, the hint under them). The tab drives a page; a
 // page never talks to a device.
 #pragma once
@@ -17,11 +19,14 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPainter;
+class QPushButton;
 class QSpacerItem;
 class QSpinBox;
 class QVBoxLayout;
@@ -45,14 +50,27 @@ public:
 
     explicit ztRulePageBase(QWidget* parent = nullptr);
 
+    // ---- the steps the setup tab drives a page through, in its order
+    // Forgets the replies; nothing shown changes.
+    virtual void clearData();
+    virtual void analysisRange(const QJsonObject& reply) { readRange(reply); }
+    virtual void analysisData(const QJsonObject& reply) = 0;
+    // Shows the replies, channel `key` chosen (the first when empty).
+    virtual void updateInterface(QString key) = 0;
+    // The Set body of the page's function.
+    virtual QJsonObject getJsonObject() const = 0;
+    // The replies did not come: the page says so.
+    virtual void refreshTimeOut() { showHintAlone(378); }
+    // No form shown: rows, hint and buttons hidden (the refresh button as
+    // setFormButtons says).
+    virtual void hideWidget();
+
     // "CH2" -> the shown name (the word for "CH" replaced) and back.
     static QString displayKey(const QString& channelKey);
     static QString channelKey(const QString& displayKey);
     // The body of every Set: {"version": "1.0", "data": data}.
     static QJsonObject envelope(const QJsonObject& data);
 
-    // Forgets the replies; nothing shown changes.
-    void clearData();
     // Fills the range map from a whole Range reply; an empty reply changes nothing.
     void readRange(const QJsonObject& reply);
     // One channel of a Range reply: member -> range descriptor, the rule's
@@ -100,6 +118,9 @@ public:
 
 signals:
     void channelChange(QString channel);
+    // The operator asks to read the function again, or to send the page's Set.
+    void refreshReq();
+    void saveReq();
 
 protected:
     // The page background of the edition's look.
@@ -120,11 +141,43 @@ protected:
     QHBoxLayout* addRow(QGridLayout* grid, QLabel* caption, const QList<QWidget*>& controls, bool direct);
     void setRowShown(int row, bool shown);
     void setAllRowsShown(bool shown);
-    // The hint line under the form, and the row of its buttons.
+    // The hint line under the form.
     QHBoxLayout* addHint(QVBoxLayout* column, QLabel* hint, int spacerWidth = 40);
-    static QHBoxLayout* buttonRow();
+    // The row of the form's buttons under the hint, each named and at least
+    // 60 x 25, the rest of the row empty.
+    struct NamedButton {
+        QPushButton** slot;
+        const char* name;
+    };
+    void addButtons(QVBoxLayout* column, std::initializer_list<NamedButton> buttons);
+    // The delete and delete-all buttons under the picture, 80 x 30, in a
+    // row named `name`; the page places the row.
+    QHBoxLayout* deleteRow(QPushButton*& del, QPushButton*& all, const char* name);
     void showHint(int text);
     void hideHint();
+    // The page's buttons: `refresh` asks the device again, `withForm` show
+    // only beside a form. The refresh button stays while no form is shown,
+    // unless `refreshWithoutForm` is false (the page shown with no device).
+    void setFormButtons(QPushButton* refresh, const QList<QWidget*>& withForm, bool refreshWithoutForm = true);
+    // The form hidden, `text` in the hint, the refresh button shown.
+    void showHintAlone(int text);
+    // The start of showing channel `key`: with no channel reported, false
+    // and the "no data" hint; else the channel box filled, `key` (the first
+    // when empty) made current and the form's buttons shown.
+    bool beginShow(QComboBox* channels, QString& key);
+    // The end of it: laid out again, repainted, the channel shown said.
+    void endShow();
+    // Writes the form into channel `key` of the value map: each member the
+    // device sent takes formValue(); false when the channel has none or the
+    // form is refused.
+    bool storeForm(const QString& key);
+    virtual QVariant formValue(const QString& member, const QVariant& kept) const { return kept; }
+    virtual bool formAccepted() { return true; }
+    // The save button: the current channel's form kept, then the Set asked
+    // whether or not that channel had settings to keep.
+    void connectSave(QPushButton* save);
+    // Another channel chosen: the form kept for the one left, `key` shown.
+    void switchChannel(const QString& key);
     // Row 0 holds the channel box: shown and filled with the channels of
     // the range map, `key` (the first channel when empty) chosen and made
     // the current channel, which is returned.
@@ -159,4 +212,7 @@ protected:
     QList<FormRow> m_rows;
     QLabel* m_hint = nullptr;
     QSpacerItem* m_hintSpacer = nullptr;
+    QPushButton* m_refresh = nullptr;
+    QList<QWidget*> m_formButtons;
+    bool m_refreshWithoutForm = true;
 };

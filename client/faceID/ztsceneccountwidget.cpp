@@ -13,8 +13,7 @@
 #include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
 #include "ztrulepagebase.h"
-#include "ztsetupccountwidget.h"
-#include "ztsetupwidget.h"
+#include "ztaisetupcodec.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -32,20 +31,13 @@
 
 ZtPictureGate ztSceneCCountWidget::s_oldtime{200};
 
-namespace {
-
-const char* const kScenePaths[] = {"/API/AI/Setup/CrossCount/Range", "/API/AI/Setup/CrossCount/Get",
-                                   "/API/AI/Setup/CrossCount/Set"};
-
-} // namespace
-
 ztSceneCCountWidget::ztSceneCCountWidget(DeviceIteminfo* device, int ch, QWidget* parent)
     : QWidget(parent), channel(ch), m_curDev(device)
 {
     buildForm();
     init();
     createConnect();
-    sendHttpReq(50);
+    sendHttpReq(ZtAiRequests::CountingRange);
 }
 
 ztSceneCCountWidget::~ztSceneCCountWidget()
@@ -156,7 +148,7 @@ void ztSceneCCountWidget::createConnect()
     connect(m_BtnCCsave, &QPushButton::clicked, this, [this] {
         // Times that do not run forward are refused and nothing is sent.
         if (saveCCountChannelConfig())
-            sendHttpReq(52);
+            sendHttpReq(ZtAiRequests::CountingSet);
     });
 }
 
@@ -187,36 +179,35 @@ void ztSceneCCountWidget::refreshTimeOut()
 
 // ---- requests
 
-void ztSceneCCountWidget::sendHttpReq(int index)
+void ztSceneCCountWidget::sendHttpReq(const ZtAiRequest& request)
 {
     if (!m_curDev || !m_curDev->m_pHttp)
         return;
-    if (index < 50 || index > 52)
-        return;
-    qCDebug(ztDebugLog) << "scene setup request" << index << "to device" << m_curDev->m_ID;
-    const QJsonObject body = index == 52 ? getJsonObject()
-                                         : QJsonObject{{"version", "1.0"},
-                                                       {"data", QJsonObject{{"page_type", "ChannelConfig"}}}};
-    m_curDev->m_pHttp->postAPI(QLatin1String(kScenePaths[index - 50]), body, index, 20, -1);
+    qCDebug(ztDebugLog) << "scene setup request" << request.index << "to device" << m_curDev->m_ID;
+    const QJsonObject body = request.index == ZtAiRequests::CountingSet.index
+                                 ? getJsonObject()
+                                 : QJsonObject{{"version", "1.0"}, {"data", QJsonObject{{"page_type", "ChannelConfig"}}}};
+    m_curDev->m_pHttp->postAPI(QLatin1String(request.path), body, request.index, 20, -1);
 }
 
 void ztSceneCCountWidget::HttpRespSlot(int index, QJsonObject reply, int error)
 {
     qCDebug(ztDebugLog) << "scene setup reply" << index << "result" << reply.value(QStringLiteral("result")).toString();
     if (error != 0 || reply.isEmpty()) {
-        if (index == 50 || index == 51)
+        if (index == ZtAiRequests::CountingRange.index || index == ZtAiRequests::CountingGet.index)
             refreshTimeOut();
         Msg().error(LoadStringFromID(378));
         return;
     }
-    if (index == 50) {
+    if (index == ZtAiRequests::CountingRange.index) {
         analysisCCRange(reply);
-        sendHttpReq(51);
-    } else if (index == 51) {
+        sendHttpReq(ZtAiRequests::CountingGet);
+    } else if (index == ZtAiRequests::CountingGet.index) {
         analysisCCData(reply);
         updateCCInterface();
         startStream();
-    } else if (index == 52) {
+    } else if (index == ZtAiRequests::CountingSet.index) {
+        using ZtAiSetupCodec::analysisRes;
         if (reply.value("result").toString() == QLatin1String("success"))
             Msg().success(LoadStringFromID(225));
         else
@@ -244,7 +235,7 @@ void ztSceneCCountWidget::analysisCCData(const QJsonObject& reply)
         const QJsonObject ch = it.value().toObject();
         if (ch.contains(QLatin1String("reason")))
             continue;
-        const QMap<QString, QVariant> inner = ztSetupCCountWidget::readChannel(ch);
+        const QMap<QString, QVariant> inner = ZtAiSetupCodec::readChannel(ch);
         m_valuesByChannel.insert(it.key(), inner);
     }
 }
@@ -253,16 +244,11 @@ QJsonObject ztSceneCCountWidget::getJsonObject() const
 {
     QJsonObject channels;
     for (auto it = m_valuesByChannel.begin(); it != m_valuesByChannel.end(); ++it) {
-        const QJsonObject ch = ztSetupCCountWidget::channelBody(it.value());
+        const QJsonObject ch = ZtAiSetupCodec::channelBody(it.value());
         channels.insert(it.key(), ch);
     }
     return QJsonObject{{"version", "1.0"},
                        {"data", QJsonObject{{"channel_info", channels}, {"page_type", "ChannelConfig"}}}};
-}
-
-QString ztSceneCCountWidget::analysisRes(const QJsonObject& reply)
-{
-    return ztSetupWidget::analysisRes(reply);
 }
 
 // ---- form
@@ -289,7 +275,7 @@ void ztSceneCCountWidget::updateCCInterface()
             m_CombCCdynamic->addItem(LoadStringFromID(75));
             m_CombCCdynamic->setCurrentIndex(v.toBool() ? 1 : 0);
         } else if (k == QLatin1String("type")) {
-            ztRulePageBase::fillChoices(m_CombCCtype, r, v.toString(), &ztSetupCCountWidget::kindText);
+            ztRulePageBase::fillChoices(m_CombCCtype, r, v.toString(), &ZtAiSetupCodec::kindText);
         } else if (k == QLatin1String("sensitivity")) {
             ztRulePageBase::fillNumbers(m_CombCCsensitivity, r, v.toString());
         } else if (k == QLatin1String("rule_info")) {
@@ -333,9 +319,9 @@ bool ztSceneCCountWidget::saveCCountChannelConfig()
     for (auto it = v.begin(); it != v.end(); ++it) {
         const QString& k = it.key();
         if (k == QLatin1String("sensitivity"))
-            it.value() = ztSetupCCountWidget::kindWord(m_CombCCsensitivity->currentText());
+            it.value() = ZtAiSetupCodec::kindWord(m_CombCCsensitivity->currentText());
         else if (k == QLatin1String("type"))
-            it.value() = ztSetupCCountWidget::kindWord(m_CombCCtype->currentText());
+            it.value() = ZtAiSetupCodec::kindWord(m_CombCCtype->currentText());
         else if (k == QLatin1String("switch"))
             it.value() = m_BtnCCenable->getBtnStatus();
         else if (k == QLatin1String("iva_lines"))

@@ -23,6 +23,7 @@ class QPushButton;
 class QTimeEdit;
 class ZTAlarmConfigBtn;
 struct PICTURE_RENDER_INFO;
+struct ZtAiRequest;
 
 class ztSceneCCountWidget : public QWidget
 {
@@ -35,11 +36,10 @@ public:
     using ValueMap = QMap<QString, QMap<QString, QVariant>>;
 
     QString channelKey() const { return QStringLiteral("CH%1").arg(channel + 1); }
-    void sendHttpReq(int index);
+    void sendHttpReq(const ZtAiRequest& request);
     void analysisCCRange(const QJsonObject& reply);
     void analysisCCData(const QJsonObject& reply);
     QJsonObject getJsonObject() const;
-    static QString analysisRes(const QJsonObject& reply);
     void updateCCInterface();
     // False when the times were refused (nothing stored).
     bool saveCCountChannelConfig();

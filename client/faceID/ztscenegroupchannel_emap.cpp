@@ -2,6 +2,8 @@
 // current group, and the reply read into the view's one map data.
 #include "ztscenegroupchannel.h"
 
+#include "ztaisetupcodec.h"
+
 #include "cxmllanguage.h"
 #include "model_msghelper.h"
 #include "httpobj.h"
@@ -36,8 +38,8 @@ void ztSceneGroupChannel::getCCGroupEmap()
     const qint64 group = qint64(selectedGroup());
     if (!m_pCurDevice || !m_pCurDevice->m_pHttp)
         return;
-    m_pCurDevice->m_pHttp->postAPI(QStringLiteral("/API/AI/Scenario/CC/MapConfig/Get"),
-                                   QJsonObject{{"data", QJsonObject{{"GroupId", group}}}}, 67, 20, -1);
+    m_pCurDevice->m_pHttp->postAPI(QLatin1String(ZtAiRequests::SceneMapGet.path),
+                                   QJsonObject{{"data", QJsonObject{{"GroupId", group}}}}, ZtAiRequests::SceneMapGet.index, 20, -1);
     emit startWaitsig(this);
 }
 
@@ -103,6 +105,6 @@ void ztSceneGroupChannel::SetCCGroupEmap()
     if (map->m_bImageChanged)
         data.insert(QStringLiteral("MapImage"), QString::fromLatin1(map->m_byteImage.toBase64()));
     if (m_pCurDevice && m_pCurDevice->m_pHttp)
-        m_pCurDevice->m_pHttp->postAPI(QStringLiteral("/API/AI/Scenario/CC/MapConfig/Set"),
-                                       QJsonObject{{"data", data}}, 68, 20, -1);
+        m_pCurDevice->m_pHttp->postAPI(QLatin1String(ZtAiRequests::SceneMapSet.path), QJsonObject{{"data", data}},
+                                       ZtAiRequests::SceneMapSet.index, 20, -1);
 }

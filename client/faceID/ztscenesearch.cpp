@@ -1,5 +1,9 @@
 #include "ztscenesearch.h"
 
+#include "ztstatchart.h"
+
+#include "ztaisetupcodec.h"
+
 #include "ztscenecounts.h"
 #include "ztscenereplies.h"
 
@@ -135,8 +139,8 @@ void ztSceneSearch::buildForm()
 
     stackedWidget = new QStackedWidget(this);
     named(stackedWidget, "stackedWidget");
-    m_pWidBarChart = new QChartView(stackedWidget);
-    m_pWidLineChart = new QChartView(stackedWidget);
+    m_pWidBarChart = ZtStatChart::view(nullptr, stackedWidget);
+    m_pWidLineChart = ZtStatChart::view(nullptr, stackedWidget);
     m_pWidBarChart->setObjectName(QStringLiteral("chart"));
     m_pWidLineChart->setObjectName(QStringLiteral("chart"));
     tableView = new QTableView(stackedWidget);
@@ -205,18 +209,13 @@ void ztSceneSearch::init()
     // Charts: bars and lines of the entry chosen, value labels in black.
     const ZTAppSettings* settings = Model_ServiceLocator::getSettings();
     const bool grey = settings && settings->m_bDarkPalette;
-    m_pBarChart = new QChart();
-    m_pLineChart = new QChart();
+    const QColor background = grey ? QColor(119, 119, 119) : ZtStatChart::kBackground;
+    m_pBarChart = ZtStatChart::make(QString(), background);
+    m_pLineChart = ZtStatChart::make(QString(), background);
     m_pBarAxisX = new QBarCategoryAxis(this);
     m_pLineAxisX = new QBarCategoryAxis(this);
     m_pBarAxisY = new QValueAxis(this);
     m_pLineAxisY = new QValueAxis(this);
-    for (QChart* c : {m_pBarChart, m_pLineChart}) {
-        c->setTitle(QString());
-        c->setAnimationOptions(QChart::AllAnimations);
-        c->legend()->hide();
-        c->setBackgroundBrush(QBrush(grey ? QColor(119, 119, 119) : QColor(245, 246, 247)));
-    }
     for (QBarCategoryAxis* x : {m_pBarAxisX, m_pLineAxisX})
         x->setLabelsColor(Qt::black);
     for (QValueAxis* y : {m_pBarAxisY, m_pLineAxisY}) {
@@ -232,11 +231,9 @@ void ztSceneSearch::init()
     m_pLineChart->addAxis(m_pLineAxisY, Qt::AlignLeft);
     m_pWidBarChart->setChart(m_pBarChart);
     m_pWidLineChart->setChart(m_pLineChart);
-    for (QChartView* v : {m_pWidBarChart, m_pWidLineChart}) {
-        v->setRenderHint(QPainter::Antialiasing);
-        if (grey)
+    if (grey)
+        for (QChartView* v : {m_pWidBarChart, m_pWidLineChart})
             v->setStyleSheet(QStringLiteral("background-color:#777777;"));
-    }
     stackedWidget->setCurrentIndex(0);
 
     m_pWidEnter->setTitle(LoadStringFromID(1649));
@@ -385,8 +382,8 @@ void ztSceneSearch::onSearchClicked()
                            {"GrpObjType", grpKinds}};
     if (!m_pCurDevice->m_pHttp)
         return;
-    m_pCurDevice->m_pHttp->postAPI(QStringLiteral("/API/AI/Scenario/CC/Statistics/Set"), QJsonObject{{"data", data}},
-                                   65, 20, -1);
+    m_pCurDevice->m_pHttp->postAPI(QLatin1String(ZtAiRequests::SceneSearch.path), QJsonObject{{"data", data}},
+                                   ZtAiRequests::SceneSearch.index, 20, -1);
     emit startWaitsig(this);
 }
 

@@ -1,5 +1,7 @@
 #include "ztscenesetup.h"
 
+#include "ztaisetupcodec.h"
+
 #include "cxmllanguage.h"
 #include "dialog_base.h"
 #include "httpobj.h"
@@ -423,7 +425,8 @@ void ztSceneSetup::saveCCSetup()
     }
     if (!m_curDevice->m_pHttp)
         return;
-    m_curDevice->m_pHttp->postAPI(QStringLiteral("/API/AI/Scenario/CC/Config/Set"), body, 92, 20, -1);
+    m_curDevice->m_pHttp->postAPI(QLatin1String(ZtAiRequests::SceneSetupSet.path), body, ZtAiRequests::SceneSetupSet.index,
+                                  20, -1);
 }
 
 void ztSceneSetup::setPopupWidgetData(int row)

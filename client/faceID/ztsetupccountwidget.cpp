@@ -1,6 +1,7 @@
 #include "ztsetupccountwidget.h"
 
 #include "ztaiconfirm.h"
+#include "ztaisetupcodec.h"
 
 #include "cxmllanguage.h"
 #include "ztalarmconfigbtn.h"
@@ -20,45 +21,11 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-const ztRulePageBase::Members& ccMembers()
-{
-    static const ztRulePageBase::Members m{{"switch", "iva_lines", "reset_count"},
-                                           {"alarm_num", "sensitivity"},
-                                           {"type", "start_time", "end_time"}};
-    return m;
-}
-
-} // namespace
-
 ztSetupCCountWidget::ztSetupCCountWidget(QWidget* parent) : ztRulePageBase(parent)
 {
     buildForm();
     init();
     createConnect();
-}
-
-QString ztSetupCCountWidget::kindText(const QString& word)
-{
-    if (word == QLatin1String("Motion"))
-        return LoadStringFromID(146);
-    if (word == QLatin1String("Person"))
-        return LoadStringFromID(1507);
-    if (word == QLatin1String("Vehicle"))
-        return LoadStringFromID(1007);
-    return word;
-}
-
-QString ztSetupCCountWidget::kindWord(const QString& shown)
-{
-    if (shown == LoadStringFromID(146))
-        return QStringLiteral("Motion");
-    if (shown == LoadStringFromID(1507))
-        return QStringLiteral("Person");
-    if (shown == LoadStringFromID(1007))
-        return QStringLiteral("Vehicle");
-    return shown;
 }
 
 void ztSetupCCountWidget::buildForm()
@@ -92,29 +59,13 @@ void ztSetupCCountWidget::buildForm()
     addRow(label(m_LabCCruleType, "m_LabCCruleType"), {combo(m_CombCCruleType, "m_CombCCruleType")}, false);
     column->addLayout(grid);
     addHint(column, label(m_LabCCResHint, "m_LabCCResHint"));
-    QHBoxLayout* buttons = buttonRow();
-    auto button = [this](QPushButton*& slot, const char* name) {
-        slot = new QPushButton(this);
-        slot->setObjectName(QLatin1String(name));
-        return slot;
-    };
-    for (auto pair : {std::make_pair(&m_BtnCCsave, "m_BtnCCsave"), std::make_pair(&m_BtnCCrefresh, "m_BtnCCrefresh"),
-                      std::make_pair(&m_BtnCCresetCount, "m_BtnCCresetCount")}) {
-        buttons->addWidget(button(*pair.first, pair.second));
-        (*pair.first)->setMinimumSize(60, 25);
-    }
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    addButtons(column, {{&m_BtnCCsave, "m_BtnCCsave"},
+                        {&m_BtnCCrefresh, "m_BtnCCrefresh"},
+                        {&m_BtnCCresetCount, "m_BtnCCresetCount"}});
     column->addStretch(1);
     outer->addLayout(column);
     auto* deletes = new QVBoxLayout;
-    layout_deleteButton = new QHBoxLayout;
-    layout_deleteButton->setObjectName(QStringLiteral("layout_deleteButton"));
-    layout_deleteButton->setSpacing(20);
-    layout_deleteButton->addWidget(button(m_BtnDelete, "m_BtnDelete"));
-    layout_deleteButton->addWidget(button(m_BtnDeleteAll, "m_BtnDeleteAll"));
-    m_BtnDelete->setFixedSize(80, 30);
-    m_BtnDeleteAll->setFixedSize(80, 30);
+    layout_deleteButton = deleteRow(m_BtnDelete, m_BtnDeleteAll, "layout_deleteButton");
     m_BtnDelete->setText(QStringLiteral("Delete"));
     m_BtnDeleteAll->setText(QStringLiteral("Delete All"));
     deletes->addLayout(layout_deleteButton);
@@ -138,6 +89,7 @@ void ztSetupCCountWidget::init()
         c.l->setText(LoadStringFromID(c.text));
     m_BtnCCsave->setText(LoadStringFromID(224));
     m_BtnCCrefresh->setText(LoadStringFromID(1342));
+    setFormButtons(m_BtnCCrefresh, {m_BtnCCsave, m_BtnCCresetCount, m_BtnDelete, m_BtnDeleteAll});
     m_BtnCCresetCount->setText(LoadStringFromID(1633));
     m_BtnDelete->setText(LoadStringFromID(54));
     m_BtnDeleteAll->setText(LoadStringFromID(1613));
@@ -150,11 +102,8 @@ void ztSetupCCountWidget::createConnect()
     connect(m_BtnCCenable, &ZTAlarmConfigBtn::statusChange, this, &ztSetupCCountWidget::setBtnstatus);
     connect(m_CombCCchannel, &QComboBox::textActivated, this, &ztSetupCCountWidget::currentChannelChange);
     connect(m_CombCCruleType, &QComboBox::textActivated, this, &ztSetupCCountWidget::ruleTypeChange);
-    connect(m_BtnCCsave, &QPushButton::clicked, this, [this] {
-        saveCCountChannelConfig(m_curChannel);
-        emit saveCCountReq();
-    });
-    connect(m_BtnCCrefresh, &QPushButton::clicked, this, &ztSetupCCountWidget::refreshCCReq);
+    connectSave(m_BtnCCsave);
+    connect(m_BtnCCrefresh, &QPushButton::clicked, this, &ztSetupCCountWidget::refreshReq);
     connect(m_BtnDelete, &QPushButton::clicked, this, [this] {
         if (m_rule.selected) {
             deleteRect();
@@ -183,25 +132,9 @@ void ztSetupCCountWidget::setPixmap(const QPixmap& picture)
     update();
 }
 
-void ztSetupCCountWidget::hideWidget()
+void ztSetupCCountWidget::analysisData(const QJsonObject& reply)
 {
-    setAllRowsShown(false);
-    hideHint();
-    for (QWidget* w : QList<QWidget*>{m_BtnCCsave, m_BtnCCresetCount, m_BtnDelete, m_BtnDeleteAll})
-        w->hide();
-    m_BtnCCrefresh->show();
-    layout()->invalidate();
-}
-
-void ztSetupCCountWidget::refreshTimeOut()
-{
-    hideWidget();
-    showHint(378);
-}
-
-void ztSetupCCountWidget::analysisCCData(const QJsonObject& reply)
-{
-    readValues(reply, ccMembers());
+    readValues(reply, ZtAiSetupCodec::countingMembers());
     // A reset is a command the reset button gives for one Set; a device that
     // reports an earlier one as true must not have its counts zeroed by
     // every later Save.
@@ -210,21 +143,15 @@ void ztSetupCCountWidget::analysisCCData(const QJsonObject& reply)
             it.value().insert(QStringLiteral("reset_count"), false);
 }
 
-void ztSetupCCountWidget::updateCCInterface(QString key)
+void ztSetupCCountWidget::updateInterface(QString key)
 {
-    hideWidget();
-    if (m_rangeMap.isEmpty()) {
-        showHint(1147);
+    if (!beginShow(m_CombCCchannel, key))
         return;
-    }
     m_rule.resetSelection();
     m_snapshot = placeholder();
     changeLayout();
-    key = showChannels(m_CombCCchannel, key);
     const QMap<QString, QJsonObject> range = m_rangeMap.value(key);
     const QMap<QString, QVariant> values = m_valueMap.value(key);
-    for (QWidget* w : QList<QWidget*>{m_BtnCCsave, m_BtnCCresetCount, m_BtnDelete, m_BtnDeleteAll})
-        w->show();
     for (auto it = range.begin(); it != range.end(); ++it) {
         const QString& k = it.key();
         const QJsonObject& r = it.value();
@@ -237,7 +164,7 @@ void ztSetupCCountWidget::updateCCInterface(QString key)
             setRowShown(3, true);
             m_BtnCCdynamic->setBtnStatus(v.toBool());
         } else if (k == QLatin1String("type")) {
-            fillChoices(m_CombCCtype, r, v.toString(), &ztSetupCCountWidget::kindText);
+            fillChoices(m_CombCCtype, r, v.toString(), &ZtAiSetupCodec::kindText);
             setRowShown(4, true);
         } else if (k == QLatin1String("sensitivity")) {
             fillNumbers(m_CombCCsensitivity, r, v.toString());
@@ -265,9 +192,7 @@ void ztSetupCCountWidget::updateCCInterface(QString key)
                 setRowShown(row, true);
         }
     }
-    layout()->invalidate();
-    update();
-    emit channelChange(m_curChannel);
+    endShow();
 }
 
 void ztSetupCCountWidget::setBtnstatus(bool on)
@@ -289,46 +214,39 @@ void ztSetupCCountWidget::ruleTypeChange(const QString& text)
 
 void ztSetupCCountWidget::currentChannelChange(const QString& key)
 {
-    saveCCountChannelConfig(m_curChannel);
-    updateCCInterface(key);
+    switchChannel(key);
 }
 
-void ztSetupCCountWidget::saveCCountChannelConfig(const QString& key)
+QVariant ztSetupCCountWidget::formValue(const QString& k, const QVariant& kept) const
 {
-    if (!m_valueMap.contains(key) || m_valueMap.value(key).isEmpty())
-        return;
-    QMap<QString, QVariant> v = m_valueMap.value(key);
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        const QString& k = it.key();
-        if (k == QLatin1String("type"))
-            it.value() = kindWord(m_CombCCtype->currentText());
-        else if (k == QLatin1String("sensitivity"))
-            it.value() = kindWord(m_CombCCsensitivity->currentText());
-        else if (k == QLatin1String("switch"))
-            it.value() = m_BtnCCenable->getBtnStatus();
-        else if (k == QLatin1String("iva_lines"))
-            it.value() = m_BtnCCdynamic->getBtnStatus();
-        else if (k == QLatin1String("alarm_num"))
-            it.value() = m_SpinbCCalarmNumber->value();
-        else if (k == QLatin1String("start_time"))
-            it.value() = m_TimeCCstartTime->text();
-        else if (k == QLatin1String("end_time"))
-            it.value() = m_TimeCCendTime->text();
-        else if (k == QLatin1String("rule_info")) {
-            QJsonObject rule = it.value().toJsonObject();
-            rule.insert("rule_switch", m_BtnCCruleSwitch->getBtnStatus());
-            it.value() = rule;
-        }
+    if (k == QLatin1String("type"))
+        return ZtAiSetupCodec::kindWord(m_CombCCtype->currentText());
+    if (k == QLatin1String("sensitivity"))
+        return ZtAiSetupCodec::kindWord(m_CombCCsensitivity->currentText());
+    if (k == QLatin1String("switch"))
+        return m_BtnCCenable->getBtnStatus();
+    if (k == QLatin1String("iva_lines"))
+        return m_BtnCCdynamic->getBtnStatus();
+    if (k == QLatin1String("alarm_num"))
+        return m_SpinbCCalarmNumber->value();
+    if (k == QLatin1String("start_time"))
+        return m_TimeCCstartTime->text();
+    if (k == QLatin1String("end_time"))
+        return m_TimeCCendTime->text();
+    if (k == QLatin1String("rule_info")) {
+        QJsonObject rule = kept.toJsonObject();
+        rule.insert("rule_switch", m_BtnCCruleSwitch->getBtnStatus());
+        return rule;
     }
-    m_valueMap.insert(key, v);
+    return kept;
 }
 
 void ztSetupCCountWidget::resetCount()
 {
     const QString shown = m_CombCCchannel->currentText();
     m_valueMap[shown].insert("reset_count", true);
-    saveCCountChannelConfig(m_curChannel);
-    emit saveCCountReq();
+    storeForm(m_curChannel);
+    emit saveReq();
     // The reset goes out with this one Set only; a later Save must not
     // zero the counts again.
     if (m_valueMap.contains(shown))
@@ -339,25 +257,8 @@ QJsonObject ztSetupCCountWidget::getJsonObject() const
 {
     QJsonObject channels;
     for (auto it = m_valueMap.begin(); it != m_valueMap.end(); ++it)
-        channels.insert(channelKey(it.key()), channelBody(it.value()));
+        channels.insert(channelKey(it.key()), ZtAiSetupCodec::channelBody(it.value()));
     return envelope(QJsonObject{{"channel_info", channels}, {"page_type", "ChannelConfig"}});
-}
-
-QMap<QString, QVariant> ztSetupCCountWidget::readChannel(const QJsonObject& ch)
-{
-    return ztRulePageBase::readChannel(ch, ccMembers());
-}
-
-QJsonObject ztSetupCCountWidget::channelBody(const QMap<QString, QVariant>& values)
-{
-    QJsonObject ch = ztRulePageBase::channelBody(values, ccMembers());
-    if (ch.contains(QLatin1String("rule_info"))) {
-        // This page names the rule inside it as well.
-        QJsonObject rule = ch.value("rule_info").toObject().value("rule_number1").toObject();
-        rule.insert("rule_number", "rule_number1");
-        ch.insert("rule_info", QJsonObject{{"rule_number1", rule}});
-    }
-    return ch;
 }
 
 ZtLineAreaCore::Frame ztSetupCCountWidget::frame() const

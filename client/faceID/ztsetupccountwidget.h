@@ -26,21 +26,10 @@ class ztSetupCCountWidget : public ztRulePageBase
 public:
     explicit ztSetupCCountWidget(QWidget* parent = nullptr);
 
-    void analysisCCRange(const QJsonObject& reply) { readRange(reply); }
-    void analysisCCData(const QJsonObject& reply);
-    void updateCCInterface(QString key);
-    void saveCCountChannelConfig(const QString& key);
-    QJsonObject getJsonObject() const;
-    void hideWidget();
-    void refreshTimeOut();
+    void analysisData(const QJsonObject& reply) override;
+    void updateInterface(QString key) override;
+    QJsonObject getJsonObject() const override;
     void setPixmap(const QPixmap& picture) override;
-
-    static QString kindText(const QString& word);
-    static QString kindWord(const QString& shown);
-    // One channel object of a Get reply as kept, and a kept channel as a
-    // Set sends it (the scene counting-rule editor reads and writes alike).
-    static QMap<QString, QVariant> readChannel(const QJsonObject& channel);
-    static QJsonObject channelBody(const QMap<QString, QVariant>& values);
 
     const ZtLineAreaCore& editor() const { return m_rule; }
 
@@ -81,11 +70,8 @@ public slots:
     void deleteRect();
     void currentChannelChange(const QString& key);
 
-signals:
-    void refreshCCReq();
-    void saveCCountReq();
-
 protected:
+    QVariant formValue(const QString& member, const QVariant& kept) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

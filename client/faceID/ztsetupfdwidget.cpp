@@ -147,20 +147,12 @@ void ztSetupFDWidget::buildForm()
 
     addHint(column, label(m_LabFDResHint, "m_LabFDResHint"), 198)->setSpacing(6);
 
-    QHBoxLayout* buttons = buttonRow();
-    auto button = [&](QPushButton*& slot, const char* name) {
-        slot = new QPushButton(this);
-        slot->setObjectName(QLatin1String(name));
-        slot->setMinimumSize(60, 25);
-        slot->setMaximumSize(60, 25);
-        buttons->addWidget(slot);
-    };
-    button(m_BtnFDsave, "m_BtnFDsave");
-    button(m_BtnFDrefresh, "m_BtnFDrefresh");
-    button(m_BtnFDfrontalDefault, "m_BtnFDfrontalDefault");
-    button(m_BtnFDmultiDefault, "m_BtnFDmultiDefault");
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    addButtons(column, {{&m_BtnFDsave, "m_BtnFDsave"},
+                        {&m_BtnFDrefresh, "m_BtnFDrefresh"},
+                        {&m_BtnFDfrontalDefault, "m_BtnFDfrontalDefault"},
+                        {&m_BtnFDmultiDefault, "m_BtnFDmultiDefault"}});
+    for (QPushButton* b : {m_BtnFDsave, m_BtnFDrefresh, m_BtnFDfrontalDefault, m_BtnFDmultiDefault})
+        b->setMaximumSize(60, 25);
     column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     outer->addLayout(column);
     outer->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -179,6 +171,8 @@ void ztSetupFDWidget::init()
     m_BtnFDfrontalDefault->setText(LoadStringFromID(1611));
     m_BtnFDmultiDefault->setText(LoadStringFromID(1612));
     m_LabFDResHint->hide();
+    // With no device the page shows nothing to refresh either.
+    setFormButtons(m_BtnFDrefresh, {m_BtnFDsave}, false);
     setMouseTracking(true);
     m_snapshot = placeholder();
 }
@@ -195,7 +189,7 @@ void ztSetupFDWidget::createConnect()
     connect(m_BtnFDfrontalDefault, &QPushButton::clicked, this, [this] { setDefaults(100, 30, 30, 45); });
     connect(m_BtnFDmultiDefault, &QPushButton::clicked, this, [this] { setDefaults(100, 180, 180, 180); });
     connect(m_BtnFDsave, &QPushButton::clicked, this, &ztSetupFDWidget::onSave);
-    connect(m_BtnFDrefresh, &QPushButton::clicked, this, &ztSetupFDWidget::refreshFDReq);
+    connect(m_BtnFDrefresh, &QPushButton::clicked, this, &ztSetupFDWidget::refreshReq);
 }
 
 // ---- form
@@ -209,49 +203,27 @@ void ztSetupFDWidget::setRowVisible(int row, bool visible)
 
 void ztSetupFDWidget::hideWidget()
 {
-    setAllRowsShown(false);
-    hideHint();
-    m_BtnFDsave->hide();
-    m_BtnFDrefresh->hide();
+    ztRulePageBase::hideWidget();
     m_BtnFDfrontalDefault->hide();
     m_BtnFDmultiDefault->hide();
 }
 
-void ztSetupFDWidget::showHintAlone(int text)
-{
-    hideWidget();
-    m_BtnFDrefresh->show();
-    showHint(text);
-}
-
-void ztSetupFDWidget::refreshTimeOut()
-{
-    showHintAlone(378);
-}
-
-void ztSetupFDWidget::analysisFDData(const QJsonObject& reply)
+void ztSetupFDWidget::analysisData(const QJsonObject& reply)
 {
     readValues(reply, fdMembers());
 }
 
-void ztSetupFDWidget::updateFDInterface(QString key)
+void ztSetupFDWidget::updateInterface(QString key)
 {
-    hideWidget();
-    if (m_rangeMap.isEmpty()) {
-        showHintAlone(1147);
+    if (!beginShow(m_CombFDchannel, key))
         return;
-    }
     m_area.resetSelection();
     m_bLineSelected = m_bLinePresent = false;
     m_lineBox = QRect();
     m_snapshot = placeholder();
-    key = showChannels(m_CombFDchannel, key);
     layout()->invalidate();
     const QMap<QString, QJsonObject> range = m_rangeMap.value(key);
     const QMap<QString, QVariant> values = m_valueMap.value(key);
-
-    m_BtnFDsave->show();
-    m_BtnFDrefresh->show();
 
     // The modes show the rows of the others.
     const QList<SpinMember> spins{{"snap_frequency", m_SpinbFDsnapFrequency, m_LabFDsnapFrequencyRange, -1},
@@ -304,8 +276,7 @@ void ztSetupFDWidget::updateFDInterface(QString key)
             layout()->invalidate();
         }
     }
-    update();
-    emit channelChange(m_curChannel);
+    endShow();
 }
 
 void ztSetupFDWidget::ChangeFDmodel(const QString& text)
@@ -359,8 +330,7 @@ void ztSetupFDWidget::setDefaults(int quality, int pitch, int roll, int yaw)
 void ztSetupFDWidget::currentFDChannelChange(const QString& text)
 {
     dropHalfDrawnArea(m_area);
-    saveFDChannelConfig(m_curChannel);
-    updateFDInterface(text);
+    switchChannel(text);
 }
 
 void ztSetupFDWidget::onSave()
@@ -368,67 +338,59 @@ void ztSetupFDWidget::onSave()
     const QString key = m_CombFDchannel->currentText();
     if (key.isEmpty())
         return;
-    if (saveFDChannelConfig(key))
-        emit savaFDRrq();
+    // A channel the device sent no settings for, or a refused form, sends nothing.
+    if (storeForm(key))
+        emit saveReq();
 }
 
-bool ztSetupFDWidget::saveFDChannelConfig(const QString& key)
+bool ztSetupFDWidget::formAccepted()
 {
-    if (!m_valueMap.contains(key) || m_valueMap.value(key).isEmpty())
-        return false;
     const int lo = m_SpinbFDminPixel->value();
     const int hi = m_SpinbFDmaxPixel->value();
-    if (!(lo < hi)) {
-        qCDebug(ztDebugLog) << "saveFDChannelConfig" << "max: " << hi << " min: " << lo;
-        Msg().error(LoadStringFromID(1853));
-        return false;
+    if (lo < hi)
+        return true;
+    qCDebug(ztDebugLog) << "FD form refused, max:" << hi << "min:" << lo;
+    Msg().error(LoadStringFromID(1853));
+    return false;
+}
+
+QVariant ztSetupFDWidget::formValue(const QString& k, const QVariant& kept) const
+{
+    if (k == QLatin1String("snap_mode"))
+        return modeWord(m_CombFDsnapMode->currentText());
+    if (k == QLatin1String("snap_num"))
+        return modeWord(m_CombFDsnapNum->currentText());
+    if (k == QLatin1String("apply_mode"))
+        return modeWord(m_CombFDapplyMode->currentText());
+    if (k == QLatin1String("detection_mode"))
+        return modeWord(m_CombFDdetectionMode->currentText());
+    if (k == QLatin1String("switch"))
+        return m_BtnFDenable->getBtnStatus();
+    if (k == QLatin1String("iva_lines"))
+        return m_BtnFDdynamic->getBtnStatus();
+    if (k == QLatin1String("face_enhance"))
+        return m_BtnFDenhance->getBtnStatus();
+    if (k == QLatin1String("face_attribute"))
+        return m_BtnFDattribute->getBtnStatus();
+    const QList<std::pair<const char*, QSpinBox*>> spins{
+        {"snap_frequency", m_SpinbFDsnapFrequency}, {"min_pixel", m_SpinbFDminPixel},
+        {"max_pixel", m_SpinbFDmaxPixel},           {"roll_range", m_SpinbFDrollRange},
+        {"pitch_range", m_SpinbFDpitchRange},       {"yaw_range", m_SpinbFDyawRange},
+        {"picture_quality", m_SpinbFDpictureQuality}};
+    for (const auto& s : spins)
+        if (k == QLatin1String(s.first))
+            return s.second->value();
+    if (k == QLatin1String("rule_info")) {
+        QJsonObject rule = kept.toJsonObject();
+        rule.insert("detection_range", detectionRangeWord(m_CombFDdetectionRange->currentText()));
+        rule.insert("rule_type", m_CombFDruleType->currentText());
+        const QString kind = m_CombFDruleKind->currentText();
+        rule.insert("rule_kind", kind == LoadStringFromID(1622)   ? QStringLiteral("Rect")
+                                 : kind == LoadStringFromID(1623) ? QStringLiteral("Line")
+                                                                  : kind);
+        return rule;
     }
-    QMap<QString, QVariant> v = m_valueMap.value(key);
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        const QString& k = it.key();
-        if (k == QLatin1String("snap_mode"))
-            it.value() = modeWord(m_CombFDsnapMode->currentText());
-        else if (k == QLatin1String("snap_num"))
-            it.value() = modeWord(m_CombFDsnapNum->currentText());
-        else if (k == QLatin1String("apply_mode"))
-            it.value() = modeWord(m_CombFDapplyMode->currentText());
-        else if (k == QLatin1String("detection_mode"))
-            it.value() = modeWord(m_CombFDdetectionMode->currentText());
-        else if (k == QLatin1String("switch"))
-            it.value() = m_BtnFDenable->getBtnStatus();
-        else if (k == QLatin1String("iva_lines"))
-            it.value() = m_BtnFDdynamic->getBtnStatus();
-        else if (k == QLatin1String("face_enhance"))
-            it.value() = m_BtnFDenhance->getBtnStatus();
-        else if (k == QLatin1String("face_attribute"))
-            it.value() = m_BtnFDattribute->getBtnStatus();
-        else if (k == QLatin1String("snap_frequency"))
-            it.value() = m_SpinbFDsnapFrequency->value();
-        else if (k == QLatin1String("min_pixel"))
-            it.value() = lo;
-        else if (k == QLatin1String("max_pixel"))
-            it.value() = hi;
-        else if (k == QLatin1String("roll_range"))
-            it.value() = m_SpinbFDrollRange->value();
-        else if (k == QLatin1String("pitch_range"))
-            it.value() = m_SpinbFDpitchRange->value();
-        else if (k == QLatin1String("yaw_range"))
-            it.value() = m_SpinbFDyawRange->value();
-        else if (k == QLatin1String("picture_quality"))
-            it.value() = m_SpinbFDpictureQuality->value();
-        else if (k == QLatin1String("rule_info")) {
-            QJsonObject rule = it.value().toJsonObject();
-            rule.insert("detection_range", detectionRangeWord(m_CombFDdetectionRange->currentText()));
-            rule.insert("rule_type", m_CombFDruleType->currentText());
-            const QString kind = m_CombFDruleKind->currentText();
-            rule.insert("rule_kind", kind == LoadStringFromID(1622)   ? QStringLiteral("Rect")
-                                     : kind == LoadStringFromID(1623) ? QStringLiteral("Line")
-                                                                      : kind);
-            it.value() = rule;
-        }
-    }
-    m_valueMap.insert(key, v);
-    return true;
+    return kept;
 }
 
 QJsonObject ztSetupFDWidget::getJsonObject() const

@@ -28,13 +28,10 @@ public:
     explicit ztSetupFDWidget(QWidget* parent = nullptr);
     ~ztSetupFDWidget() override;
 
-    void analysisFDRange(const QJsonObject& reply) { readRange(reply); }
-    void analysisFDData(const QJsonObject& reply);
-    void updateFDInterface(QString key);
-    bool saveFDChannelConfig(const QString& key);
-    QJsonObject getJsonObject() const;
-    void hideWidget();
-    void refreshTimeOut();
+    void analysisData(const QJsonObject& reply) override;
+    void updateInterface(QString key) override;
+    QJsonObject getJsonObject() const override;
+    void hideWidget() override;
 
     // Device word <-> shown text of the combo boxes.
     static QString shownText(const QString& word);
@@ -108,11 +105,9 @@ public slots:
     void rKindChange(const QString& text);
     void currentFDChannelChange(const QString& text);
 
-signals:
-    void refreshFDReq();
-    void savaFDRrq();
-
 protected:
+    bool formAccepted() override;
+    QVariant formValue(const QString& member, const QVariant& kept) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -125,7 +120,6 @@ private:
     // Shows or hides the row and lays the form out again.
     void setRowVisible(int row, bool visible);
     // Only the hint and the refresh button.
-    void showHintAlone(int text);
     void onSave();
     void setDefaults(int quality, int pitch, int roll, int yaw);
 

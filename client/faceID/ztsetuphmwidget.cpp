@@ -52,30 +52,11 @@ void ztSetupHMWidget::buildForm()
            true);
     column->addLayout(grid);
     addHint(column, label(m_LabHMResHint, "m_LabHMResHint"));
-    QHBoxLayout* buttons = buttonRow();
-    auto button = [this](QPushButton*& slot, const char* name) {
-        slot = new QPushButton(this);
-        slot->setObjectName(QLatin1String(name));
-        return slot;
-    };
-    buttons->addWidget(button(m_BtnHMsave, "m_BtnHMsave"));
-    buttons->addWidget(button(m_BtnHMrefresh, "m_BtnHMrefresh"));
-    m_BtnHMsave->setMinimumSize(60, 25);
-    m_BtnHMrefresh->setMinimumSize(60, 25);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    addButtons(column, {{&m_BtnHMsave, "m_BtnHMsave"}, {&m_BtnHMrefresh, "m_BtnHMrefresh"}});
     column->addStretch(1);
     outer->addLayout(column);
     auto* picture = new QVBoxLayout;
-    m_deleteRow = new QHBoxLayout;
-    m_deleteRow->setObjectName(QStringLiteral("Layout_deleteButton"));
-    m_deleteRow->setSpacing(20);
-    m_deleteRow->addWidget(button(m_BtnDelete, "m_BtnDelete"));
-    m_deleteRow->addWidget(button(m_BtnDeleteAll, "m_BtnDeleteAll"));
-    for (QPushButton* b : {m_BtnDelete, m_BtnDeleteAll}) {
-        b->setFixedSize(80, 30);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
+    m_deleteRow = deleteRow(m_BtnDelete, m_BtnDeleteAll, "Layout_deleteButton");
     m_deleteRow->setContentsMargins(30, 276, 30, 0);
     picture->addLayout(m_deleteRow);
     picture->addStretch(1);
@@ -95,6 +76,7 @@ void ztSetupHMWidget::init()
     m_BtnHMrefresh->setText(LoadStringFromID(1342));
     m_BtnDelete->setText(LoadStringFromID(54));
     m_BtnDeleteAll->setText(LoadStringFromID(1613));
+    setFormButtons(m_BtnHMrefresh, {m_BtnHMsave, m_BtnDelete, m_BtnDeleteAll});
     // Between the clicks of a new area the next corner follows the pointer.
     setMouseTracking(true);
     m_snapshot = placeholder();
@@ -114,11 +96,8 @@ void ztSetupHMWidget::createConnect()
             return;
         deleteRect();
     });
-    connect(m_BtnHMsave, &QPushButton::clicked, this, [this] {
-        saveHMChannelConfig(m_curChannel);
-        emit saveHMapReq();
-    });
-    connect(m_BtnHMrefresh, &QPushButton::clicked, this, &ztSetupHMWidget::refreshHMReq);
+    connectSave(m_BtnHMsave);
+    connect(m_BtnHMrefresh, &QPushButton::clicked, this, &ztSetupHMWidget::refreshReq);
 }
 
 void ztSetupHMWidget::changeLayout()
@@ -134,41 +113,18 @@ void ztSetupHMWidget::setPixmap(const QPixmap& picture)
     update();
 }
 
-void ztSetupHMWidget::hideWidget()
-{
-    setAllRowsShown(false);
-    hideHint();
-    for (QWidget* w : QList<QWidget*>{m_BtnHMsave, m_BtnDelete, m_BtnDeleteAll})
-        w->hide();
-    m_BtnHMrefresh->show();
-    layout()->invalidate();
-}
-
-void ztSetupHMWidget::refreshTimeOut()
-{
-    hideWidget();
-    showHint(378);
-}
-
-void ztSetupHMWidget::analysisHMData(const QJsonObject& reply)
+void ztSetupHMWidget::analysisData(const QJsonObject& reply)
 {
     readValues(reply, hmMembers());
 }
 
-void ztSetupHMWidget::updateHMInterface(QString key)
+void ztSetupHMWidget::updateInterface(QString key)
 {
-    hideWidget();
-    if (m_rangeMap.isEmpty()) {
-        showHint(1147);
+    if (!beginShow(m_CombHMchannel, key))
         return;
-    }
     m_area.resetSelection();
     m_snapshot = placeholder();
     changeLayout();
-    key = showChannels(m_CombHMchannel, key);
-    m_BtnHMsave->show();
-    m_BtnDelete->show();
-    m_BtnDeleteAll->show();
     const QMap<QString, QJsonObject> range = m_rangeMap.value(key);
     const QMap<QString, QVariant> values = m_valueMap.value(key);
     for (auto it = range.begin(); it != range.end(); ++it) {
@@ -185,9 +141,7 @@ void ztSetupHMWidget::updateHMInterface(QString key)
             setBtnstatus(on);
         }
     }
-    layout()->invalidate();
-    update();
-    emit channelChange(m_curChannel);
+    endShow();
 }
 
 void ztSetupHMWidget::setBtnstatus(bool on)
@@ -199,25 +153,19 @@ void ztSetupHMWidget::setBtnstatus(bool on)
 void ztSetupHMWidget::currentChannelChange(const QString& key)
 {
     dropHalfDrawnArea(m_area);
-    saveHMChannelConfig(m_curChannel);
-    updateHMInterface(key);
+    switchChannel(key);
 }
 
-void ztSetupHMWidget::saveHMChannelConfig(const QString& key)
+QVariant ztSetupHMWidget::formValue(const QString& k, const QVariant& kept) const
 {
-    if (!m_valueMap.contains(key) || m_valueMap.value(key).isEmpty())
-        return;
-    QMap<QString, QVariant> v = m_valueMap.value(key);
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        if (it.key() == QLatin1String("switch")) {
-            it.value() = m_BtnHMenable->getBtnStatus();
-        } else if (it.key() == QLatin1String("rule_info")) {
-            QJsonObject rule = it.value().toJsonObject();
-            rule.insert("rule_switch", m_BtnHMruleSwitch->getBtnStatus());
-            it.value() = rule;
-        }
+    if (k == QLatin1String("switch"))
+        return m_BtnHMenable->getBtnStatus();
+    if (k == QLatin1String("rule_info")) {
+        QJsonObject rule = kept.toJsonObject();
+        rule.insert("rule_switch", m_BtnHMruleSwitch->getBtnStatus());
+        return rule;
     }
-    m_valueMap.insert(key, v);
+    return kept;
 }
 
 QJsonObject ztSetupHMWidget::getJsonObject() const

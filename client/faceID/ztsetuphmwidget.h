@@ -20,13 +20,9 @@ class ztSetupHMWidget : public ztRulePageBase
 public:
     explicit ztSetupHMWidget(QWidget* parent = nullptr);
 
-    void analysisHMRange(const QJsonObject& reply) { readRange(reply); }
-    void analysisHMData(const QJsonObject& reply);
-    void updateHMInterface(QString key);
-    void saveHMChannelConfig(const QString& key);
-    QJsonObject getJsonObject() const;
-    void hideWidget();
-    void refreshTimeOut();
+    void analysisData(const QJsonObject& reply) override;
+    void updateInterface(QString key) override;
+    QJsonObject getJsonObject() const override;
     void setPixmap(const QPixmap& picture) override;
 
     const ZtAreaCore& editor() const { return m_area; }
@@ -50,11 +46,8 @@ public slots:
     void deleteRect();
     void currentChannelChange(const QString& key);
 
-signals:
-    void refreshHMReq();
-    void saveHMapReq();
-
 protected:
+    QVariant formValue(const QString& member, const QVariant& kept) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

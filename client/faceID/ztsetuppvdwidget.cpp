@@ -108,15 +108,7 @@ void ztSetupPVDWidget::buildForm()
            {combo(m_CombPVDdetectionRange, "m_CombPVDdetectionRange")}, false);
     column->addLayout(grid);
     addHint(column, label(m_LabPVDResHint, "m_LabPVDResHint"));
-    QHBoxLayout* buttons = buttonRow();
-    for (auto pair : {std::make_pair(&m_BtnPVDsave, "m_BtnPVDsave"), std::make_pair(&m_BtnPVDrefresh, "m_BtnPVDrefresh")}) {
-        *pair.first = new QPushButton(this);
-        (*pair.first)->setObjectName(QLatin1String(pair.second));
-        (*pair.first)->setMinimumSize(60, 25);
-        buttons->addWidget(*pair.first);
-    }
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    addButtons(column, {{&m_BtnPVDsave, "m_BtnPVDsave"}, {&m_BtnPVDrefresh, "m_BtnPVDrefresh"}});
     column->addItem(new QSpacerItem(20, 8, QSizePolicy::Minimum, QSizePolicy::Expanding));
     outer->addLayout(column);
     outer->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -138,6 +130,7 @@ void ztSetupPVDWidget::init()
     m_BtnPVDsave->setText(LoadStringFromID(224));
     m_BtnPVDrefresh->setText(LoadStringFromID(1342));
     m_LabPVDResHint->hide();
+    setFormButtons(m_BtnPVDrefresh, {m_BtnPVDsave});
     setMouseTracking(true);
     m_snapshot = placeholder();
 }
@@ -148,48 +141,23 @@ void ztSetupPVDWidget::createConnect()
     connect(m_CombPVDsnapMode, &QComboBox::textActivated, this, &ztSetupPVDWidget::ChangePVDmodel);
     connect(m_CombPVDchannel, &QComboBox::textActivated, this, &ztSetupPVDWidget::currentChannelChange);
     connect(m_CombPVDdetectionRange, &QComboBox::textActivated, this, [this] { update(); });
-    connect(m_BtnPVDsave, &QPushButton::clicked, this, [this] {
-        if (m_CombPVDchannel->currentText().isEmpty())
-            return;
-        savePVDChannelConfig(m_CombPVDchannel->currentText());
-        emit savePVDReq();
-    });
-    connect(m_BtnPVDrefresh, &QPushButton::clicked, this, &ztSetupPVDWidget::refreshPVDReq);
+    connectSave(m_BtnPVDsave);
+    connect(m_BtnPVDrefresh, &QPushButton::clicked, this, &ztSetupPVDWidget::refreshReq);
 }
 
-void ztSetupPVDWidget::hideWidget()
-{
-    setAllRowsShown(false);
-    hideHint();
-    m_BtnPVDsave->hide();
-    m_BtnPVDrefresh->show();
-    layout()->invalidate();
-}
-
-void ztSetupPVDWidget::refreshTimeOut()
-{
-    hideWidget();
-    showHint(378);
-}
-
-void ztSetupPVDWidget::analysisPVDData(const QJsonObject& reply)
+void ztSetupPVDWidget::analysisData(const QJsonObject& reply)
 {
     readValues(reply, pvdMembers());
 }
 
-void ztSetupPVDWidget::updatePVDInterface(QString key)
+void ztSetupPVDWidget::updateInterface(QString key)
 {
-    hideWidget();
-    if (m_rangeMap.isEmpty()) {
-        showHint(1147);
+    if (!beginShow(m_CombPVDchannel, key))
         return;
-    }
     m_area.resetSelection();
     m_snapshot = placeholder();
-    key = showChannels(m_CombPVDchannel, key);
     const QMap<QString, QJsonObject> range = m_rangeMap.value(key);
     const QMap<QString, QVariant> values = m_valueMap.value(key);
-    m_BtnPVDsave->show();
     // Only interval snapping shows the snapping frequency.
     const QList<SpinMember> spins{{"sensitivity", m_SpinbPVDsensitivity, m_LabPVDsensitivityRange, 2},
                                   {"snap_frequency", m_SpinbPVDsnapFrequency, m_LabPVDsnapFrequencyRange, -1},
@@ -226,9 +194,7 @@ void ztSetupPVDWidget::updatePVDInterface(QString key)
             showSpin(spins, k, r, v);
         }
     }
-    layout()->invalidate();
-    update();
-    emit channelChange(m_curChannel);
+    endShow();
 }
 
 void ztSetupPVDWidget::ChangePVDmodel(const QString& text)
@@ -252,44 +218,37 @@ void ztSetupPVDWidget::setBtnstatus(bool on)
 void ztSetupPVDWidget::currentChannelChange(const QString& key)
 {
     dropHalfDrawnArea(m_area);
-    savePVDChannelConfig(m_curChannel);
-    updatePVDInterface(key);
+    switchChannel(key);
 }
 
-void ztSetupPVDWidget::savePVDChannelConfig(const QString& key)
+QVariant ztSetupPVDWidget::formValue(const QString& k, const QVariant& kept) const
 {
-    if (!m_valueMap.contains(key) || m_valueMap.value(key).isEmpty())
-        return;
-    QMap<QString, QVariant> v = m_valueMap.value(key);
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        const QString& k = it.key();
-        if (k == QLatin1String("snap_mode"))
-            it.value() = deviceWord(m_CombPVDsnapMode->currentText());
-        else if (k == QLatin1String("snap_num"))
-            it.value() = deviceWord(m_CombPVDsnapNum->currentText());
-        else if (k == QLatin1String("detection_type"))
-            it.value() = deviceWord(m_CombPVDdetectionType->currentText());
-        else if (k == QLatin1String("detection_mode"))
-            it.value() = deviceWord(m_CombPVDdetectionMode->currentText());
-        else if (k == QLatin1String("switch"))
-            it.value() = m_BtnPVDenable->getBtnStatus();
-        else if (k == QLatin1String("iva_lines"))
-            it.value() = m_BtnPVDdynamic->getBtnStatus();
-        else if (k == QLatin1String("sensitivity"))
-            it.value() = m_SpinbPVDsensitivity->value();
-        else if (k == QLatin1String("snap_frequency"))
-            it.value() = m_SpinbPVDsnapFrequency->value();
-        else if (k == QLatin1String("min_pixel"))
-            it.value() = m_SpinbPVDminPixel->value();
-        else if (k == QLatin1String("max_pixel"))
-            it.value() = m_SpinbPVDmaxPixel->value();
-        else if (k == QLatin1String("rule_info")) {
-            QJsonObject rule = it.value().toJsonObject();
-            rule.insert("detection_range", detectionRangeWord(m_CombPVDdetectionRange->currentText()));
-            it.value() = rule;
-        }
+    if (k == QLatin1String("snap_mode"))
+        return deviceWord(m_CombPVDsnapMode->currentText());
+    if (k == QLatin1String("snap_num"))
+        return deviceWord(m_CombPVDsnapNum->currentText());
+    if (k == QLatin1String("detection_type"))
+        return deviceWord(m_CombPVDdetectionType->currentText());
+    if (k == QLatin1String("detection_mode"))
+        return deviceWord(m_CombPVDdetectionMode->currentText());
+    if (k == QLatin1String("switch"))
+        return m_BtnPVDenable->getBtnStatus();
+    if (k == QLatin1String("iva_lines"))
+        return m_BtnPVDdynamic->getBtnStatus();
+    if (k == QLatin1String("sensitivity"))
+        return m_SpinbPVDsensitivity->value();
+    if (k == QLatin1String("snap_frequency"))
+        return m_SpinbPVDsnapFrequency->value();
+    if (k == QLatin1String("min_pixel"))
+        return m_SpinbPVDminPixel->value();
+    if (k == QLatin1String("max_pixel"))
+        return m_SpinbPVDmaxPixel->value();
+    if (k == QLatin1String("rule_info")) {
+        QJsonObject rule = kept.toJsonObject();
+        rule.insert("detection_range", detectionRangeWord(m_CombPVDdetectionRange->currentText()));
+        return rule;
     }
-    m_valueMap.insert(key, v);
+    return kept;
 }
 
 QJsonObject ztSetupPVDWidget::getJsonObject() const

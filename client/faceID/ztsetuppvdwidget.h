@@ -25,13 +25,9 @@ class ztSetupPVDWidget : public ztRulePageBase
 public:
     explicit ztSetupPVDWidget(QWidget* parent = nullptr);
 
-    void analysisPVDRange(const QJsonObject& reply) { readRange(reply); }
-    void analysisPVDData(const QJsonObject& reply);
-    void updatePVDInterface(QString key);
-    void savePVDChannelConfig(const QString& key);
-    QJsonObject getJsonObject() const;
-    void hideWidget();
-    void refreshTimeOut();
+    void analysisData(const QJsonObject& reply) override;
+    void updateInterface(QString key) override;
+    QJsonObject getJsonObject() const override;
 
     static QString shownText(const QString& word);
     static QString deviceWord(const QString& shown);
@@ -76,11 +72,8 @@ public slots:
     void ChangePVDmodel(const QString& text);
     void currentChannelChange(const QString& key);
 
-signals:
-    void refreshPVDReq();
-    void savePVDReq();
-
 protected:
+    QVariant formValue(const QString& member, const QVariant& kept) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -240,7 +240,7 @@ void ztSetupRulePage::analysisRange(const QJsonObject& reply)
     }
 }
 
-void ztSetupRulePage::analysisValue(const QJsonObject& reply)
+void ztSetupRulePage::analysisData(const QJsonObject& reply)
 {
     if (reply.isEmpty())
         return;
@@ -475,7 +475,7 @@ void ztSetupRulePage::curChannelChange(QString label)
     updateInterface(label);
 }
 
-QJsonObject ztSetupRulePage::getHttpObject() const
+QJsonObject ztSetupRulePage::getJsonObject() const
 {
     QJsonObject channels;
     for (auto ch = valuesByChannel.begin(); ch != valuesByChannel.end(); ++ch) {

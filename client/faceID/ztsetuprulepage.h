@@ -33,18 +33,15 @@ public:
 
     ztSetupRulePage(Shape shape, QWidget* parent);
 
-    void clearData();
-    void analysisRange(const QJsonObject& reply);
-    void analysisValue(const QJsonObject& reply);
-    // The tab's names for the same two steps.
-    void analysisData(const QJsonObject& reply) { analysisValue(reply); }
-    void updateInterface(QString label);
-    void refreshTimeOut();
+    void clearData() override;
+    void analysisRange(const QJsonObject& reply) override;
+    void analysisData(const QJsonObject& reply) override;
+    void updateInterface(QString label) override;
+    void refreshTimeOut() override;
     void setPixmap(const QPixmap& picture) override;
-    QJsonObject getHttpObject() const;
-    QJsonObject getJsonObject() const { return getHttpObject(); }
+    QJsonObject getJsonObject() const override;
     void saveChannelConfig(const QString& label);
-    void hideWidget();
+    void hideWidget() override;
 
     Shape shape() const { return m_shape; }
 
@@ -99,10 +96,6 @@ public slots:
     void curChannelChange(QString label);
     void rNumberItemChange(QString number);
     void rTypeChange(QString type);
-
-signals:
-    void refreshReq();
-    void saveReq();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

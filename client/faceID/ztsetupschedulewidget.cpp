@@ -3,8 +3,6 @@
 
 #include "cxmllanguage.h"
 #include "dialog_base.h"
-#include "model_servicelocator.h"
-#include "ztappsettings.h"
 #include "ztrulepagebase.h"
 #include "ztsetupcopywidget.h"
 #include "ztsetupscheduleframe.h"
@@ -44,7 +42,7 @@ bool caseInsensitiveLessThan(const QString& a, const QString& b)
     return ma.captured(0).toLongLong() < mb.captured(0).toLongLong();
 }
 
-ztSetupScheduleWidget::ztSetupScheduleWidget(QWidget* parent) : QWidget(parent)
+ztSetupScheduleWidget::ztSetupScheduleWidget(QWidget* parent) : ztRulePageBase(parent)
 {
     setObjectName(QStringLiteral("scheduleWidget"));
     for (int d = 0; d < 7; ++d)
@@ -103,19 +101,12 @@ ztSetupScheduleWidget::ztSetupScheduleWidget(QWidget* parent) : QWidget(parent)
     column->addLayout(buttons);
     m_kindButtons[0]->setChecked(true);
 
-    ZTAppSettings* s = Model_ServiceLocator::getSettings();
-    const QColor back = s && s->editionDarkPanel    ? QColor(119, 119, 119)
-                        : s && s->editionUsbControl ? QColor(185, 185, 185)
-                                                    : QColor(214, 226, 236);
-    QPalette pal = palette();
-    pal.setBrush(QPalette::All, QPalette::Window, back);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillBackground();
 
     connect(m_CombSchechannel, &QComboBox::textActivated, this, &ztSetupScheduleWidget::currentChannelChange);
     connect(m_ScheduleFram, &ztSetupScheduleFrame::ChangeSchedule, this, &ztSetupScheduleWidget::saveScheChannelConfig);
-    connect(m_BtnSchesave, &QPushButton::clicked, this, &ztSetupScheduleWidget::saveScheapReq);
-    connect(m_BtnScherefresh, &QPushButton::clicked, this, &ztSetupScheduleWidget::refreshScheReq);
+    connect(m_BtnSchesave, &QPushButton::clicked, this, &ztRulePageBase::saveReq);
+    connect(m_BtnScherefresh, &QPushButton::clicked, this, &ztRulePageBase::refreshReq);
     connect(m_BtnSchecopy, &QPushButton::clicked, this, &ztSetupScheduleWidget::openCopy);
 }
 
@@ -125,7 +116,7 @@ const unsigned char* ztSetupScheduleWidget::week(const QString& channel) const
     return it == m_weeks.end() || it->empty() ? nullptr : it->data();
 }
 
-void ztSetupScheduleWidget::analysisScheRange(const QJsonObject& reply)
+void ztSetupScheduleWidget::analysisRange(const QJsonObject& reply)
 {
     if (reply.isEmpty())
         return;
@@ -161,7 +152,7 @@ void ztSetupScheduleWidget::analysisScheRange(const QJsonObject& reply)
     }
 }
 
-void ztSetupScheduleWidget::analysisScheData(const QJsonObject& reply)
+void ztSetupScheduleWidget::analysisData(const QJsonObject& reply)
 {
     if (reply.isEmpty())
         return;
@@ -213,7 +204,7 @@ void ztSetupScheduleWidget::hideWidget()
     m_ScheduleFram->hide();
 }
 
-void ztSetupScheduleWidget::updateScheInterface()
+void ztSetupScheduleWidget::updateInterface(QString)
 {
     hideWidget();
     m_weeks.clear();

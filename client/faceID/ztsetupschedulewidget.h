@@ -4,6 +4,8 @@
 // device's Get reply.
 #pragma once
 
+#include "ztrulepagebase.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
@@ -22,27 +24,23 @@ class ztSetupScheduleFrame;
 // Channel names by their first number; names without one keep their order.
 bool caseInsensitiveLessThan(const QString& a, const QString& b);
 
-class ztSetupScheduleWidget : public QWidget
+class ztSetupScheduleWidget : public ztRulePageBase
 {
     Q_OBJECT
 public:
     explicit ztSetupScheduleWidget(QWidget* parent = nullptr);
 
-    void analysisScheRange(const QJsonObject& reply);
-    void analysisScheData(const QJsonObject& reply);
-    void updateScheInterface();
-    QJsonObject getJsonObject() const;
-    void refreshTimeOut();
-    void hideWidget();
-
-    // The tab's common names for the same steps.
-    void clearData() {}
-    void analysisRange(const QJsonObject& reply) { analysisScheRange(reply); }
-    void analysisData(const QJsonObject& reply) { analysisScheData(reply); }
-    void updateInterface(const QString&) { updateScheInterface(); }
+    void analysisRange(const QJsonObject& reply) override;
+    void analysisData(const QJsonObject& reply) override;
+    // Shows the first channel: the schedule page opens on no other.
+    void updateInterface(QString key) override;
+    QJsonObject getJsonObject() const override;
+    void refreshTimeOut() override;
+    // No rules are drawn on this page.
+    void setPixmap(const QPixmap&) override {}
+    void hideWidget() override;
 
     int rowsPerDay() const { return m_rows; }
-    QString currentChannel() const { return m_curChannel; }
     // The week of a channel (7 x rows x 48 bytes), null when it has none.
     const unsigned char* week(const QString& channel) const;
 
@@ -60,16 +58,11 @@ public slots:
     void saveScheChannelConfig(quint8* data);
     void copyChannelConfig(QString source, QStringList channels, QStringList days);
 
-signals:
-    void refreshScheReq();
-    void saveScheapReq();
-
 private:
     void openCopy();
     void buildWeeks();
 
     int m_kindIndex = 0;
-    QString m_curChannel;
     QString m_kindName = QStringLiteral("fd");
     QStringList m_dayNames;
     QStringList m_kinds;

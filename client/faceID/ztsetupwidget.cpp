@@ -1,6 +1,7 @@
 #include "ztsetupwidget.h"
 
 #include "ztaiconfirm.h"
+#include "ztaisetupcodec.h"
 #include "ztdebuglog.h"
 #include "ztreplyresult.h"
 
@@ -55,13 +56,58 @@ namespace {
 
 constexpr int kSetupDeviceIdRole = Qt::UserRole + 1;
 
+// The tab's requests on the device's reply channel (the device routes 28 to
+// 49 here): Range, Get and Set of each function in table order from 28,
+// then the probe of a copy target's channels (a face detection Get); the
+// end of a copy's queue is no request.
+enum Step { RangeStep, GetStep, SetStep };
+constexpr int kFirstRequest = 28;
+constexpr int kChannelProbe = kFirstRequest + 3 * 7;
+constexpr int kCopyEnd = -1;
 
-const char* const kSetupPaths[] = {"/API/AI/Setup/FD/",         "/API/AI/Setup/PVD/",     "/API/AI/Setup/PID/",
-                                   "/API/AI/Setup/LCD/",        "/API/AI/Setup/CrossCount/", "/API/AI/Setup/HeatMap/",
-                                   "/API/Schedules/AI/"};
-const char* const kSetupOps[] = {"Range", "Get", "Set"};
+int requestOf(int function, Step step)
+{
+    return kFirstRequest + 3 * function + step;
+}
+int functionOf(int request)
+{
+    return (request - kFirstRequest) / 3;
+}
+Step stepOf(int request)
+{
+    return Step((request - kFirstRequest) % 3);
+}
+
+template <class Page>
+ztRulePageBase* makePage(QWidget* parent)
+{
+    return new Page(parent);
+}
 
 } // namespace
+
+const std::vector<ZtAiSetupFunction>& ztAiSetupFunctions()
+{
+    // Each row at the place of its id: buttons, stack pages and requests
+    // are numbered by it.
+    static const std::vector<ZtAiSetupFunction> rows{
+        {ztSetupWidget::FaceDetection, "m_pBtnFD", "page_FD", "fdWidget", 1158, &makePage<ztSetupFDWidget>,
+         "/API/AI/Setup/FD/Range", "/API/AI/Setup/FD/Get", "/API/AI/Setup/FD/Set", true, true},
+        {ztSetupWidget::PedestrianVehicle, "m_pBtnPVD", "page_PVD", "pvdWidget", 1563, &makePage<ztSetupPVDWidget>,
+         "/API/AI/Setup/PVD/Range", "/API/AI/Setup/PVD/Get", "/API/AI/Setup/PVD/Set", true, true},
+        {ztSetupWidget::Intrusion, "m_pBtnPID", "page_PID", nullptr, 1567, &makePage<ztSetupPidWidget>,
+         "/API/AI/Setup/PID/Range", "/API/AI/Setup/PID/Get", "/API/AI/Setup/PID/Set", true, true},
+        {ztSetupWidget::LineCrossing, "m_pBtnLCD", "page_LCD", nullptr, 1566, &makePage<ztSetupLcdWidget>,
+         "/API/AI/Setup/LCD/Range", "/API/AI/Setup/LCD/Get", "/API/AI/Setup/LCD/Set", true, true},
+        {ztSetupWidget::CrossCounting, "m_pBtnCC", "page_CC", "CCountingWidget", 1583, &makePage<ztSetupCCountWidget>,
+         "/API/AI/Setup/CrossCount/Range", "/API/AI/Setup/CrossCount/Get", "/API/AI/Setup/CrossCount/Set", true, true},
+        {ztSetupWidget::HeatMap, "m_pBtnHeatMap", "page_HeatMap", "heatMapWidget", 1640, &makePage<ztSetupHMWidget>,
+         "/API/AI/Setup/HeatMap/Range", "/API/AI/Setup/HeatMap/Get", "/API/AI/Setup/HeatMap/Set", true, false},
+        {ztSetupWidget::Schedule, "m_pBtnSchedule", "page_Schedule", nullptr, 1641, &makePage<ztSetupScheduleWidget>,
+         "/API/Schedules/AI/Range", "/API/Schedules/AI/Get", "/API/Schedules/AI/Set", false, false},
+    };
+    return rows;
+}
 
 ztSetupWidget::ztSetupWidget(QWidget* parent) : QWidget(parent), m_pWaitBox(new ZtWaitBox(this, 0))
 {
@@ -85,11 +131,9 @@ ztSetupWidget::ztSetupWidget(QWidget* parent) : QWidget(parent), m_pWaitBox(new 
     auto* right = new QVBoxLayout;
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(5);
-    static const char* const names[] = {"m_pBtnFD", "m_pBtnPVD", "m_pBtnPID", "m_pBtnLCD",
-                                        "m_pBtnCC", "m_pBtnHeatMap", "m_pBtnSchedule"};
-    for (const char* n : names) {
+    for (const ZtAiSetupFunction& f : ztAiSetupFunctions()) {
         auto* b = new ZTFaceDevBtn(this);
-        b->setObjectName(QLatin1String(n));
+        b->setObjectName(QLatin1String(f.button));
         b->setMinimumSize(75, 25);
         m_functionButtons << b;
         buttons->addWidget(b);
@@ -102,33 +146,15 @@ ztSetupWidget::ztSetupWidget(QWidget* parent) : QWidget(parent), m_pWaitBox(new 
     stackedWidget = new QStackedWidget;
     stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
     scrollArea->setWidget(stackedWidget);
-    static const char* const pages[] = {"page_FD", "page_PVD", "page_PID", "page_LCD",
-                                        "page_CC", "page_HeatMap", "page_Schedule"};
-    for (int f = 0; f < 7; ++f) {
+    for (const ZtAiSetupFunction& f : ztAiSetupFunctions()) {
         auto* holder = new QWidget(stackedWidget);
-        holder->setObjectName(QLatin1String(pages[f]));
+        holder->setObjectName(QLatin1String(f.holder));
         auto* box = new QVBoxLayout(holder);
         box->setContentsMargins(0, 0, 0, 0);
-        QWidget* content = nullptr;
-        if (f == 0) {
-            content = m_pFD = new ztSetupFDWidget(holder);
-            m_pFD->setObjectName(QStringLiteral("fdWidget"));
-        } else if (f == 1) {
-            content = m_pPVD = new ztSetupPVDWidget(holder);
-            m_pPVD->setObjectName(QStringLiteral("pvdWidget"));
-        } else if (f == 2) {
-            content = m_pPid = new ztSetupPidWidget(holder);
-        } else if (f == 3) {
-            content = m_pLcd = new ztSetupLcdWidget(holder);
-        } else if (f == 4) {
-            content = m_pCC = new ztSetupCCountWidget(holder);
-            m_pCC->setObjectName(QStringLiteral("CCountingWidget"));
-        } else if (f == 5) {
-            content = m_pHM = new ztSetupHMWidget(holder);
-            m_pHM->setObjectName(QStringLiteral("heatMapWidget"));
-        } else {
-            content = m_pSchedule = new ztSetupScheduleWidget(holder);
-        }
+        ztRulePageBase* content = f.make(holder);
+        if (f.page)
+            content->setObjectName(QLatin1String(f.page));
+        m_pages << content;
         box->addWidget(content);
         stackedWidget->addWidget(holder);
     }
@@ -152,25 +178,33 @@ DeviceIteminfo* ztSetupWidget::currentDevice() const
     return m_curDev;
 }
 
-ztSetupRulePage* ztSetupWidget::rulePage(int function) const
+ztSetupFDWidget* ztSetupWidget::fdPage() const
 {
-    return function == 2 ? static_cast<ztSetupRulePage*>(m_pPid)
-                         : function == 3 ? static_cast<ztSetupRulePage*>(m_pLcd) : nullptr;
+    return static_cast<ztSetupFDWidget*>(page(FaceDetection));
 }
-
-QWidget* ztSetupWidget::page(int function) const
+ztSetupPVDWidget* ztSetupWidget::pvdPage() const
 {
-    if (function == 0)
-        return m_pFD;
-    if (rulePage(function))
-        return rulePage(function);
-    switch (function) {
-    case 1: return m_pPVD;
-    case 4: return m_pCC;
-    case 5: return m_pHM;
-    case 6: return m_pSchedule;
-    default: return nullptr;
-    }
+    return static_cast<ztSetupPVDWidget*>(page(PedestrianVehicle));
+}
+ztSetupCCountWidget* ztSetupWidget::ccPage() const
+{
+    return static_cast<ztSetupCCountWidget*>(page(CrossCounting));
+}
+ztSetupHMWidget* ztSetupWidget::hmPage() const
+{
+    return static_cast<ztSetupHMWidget*>(page(HeatMap));
+}
+ztSetupLcdWidget* ztSetupWidget::lcdPage() const
+{
+    return static_cast<ztSetupLcdWidget*>(page(LineCrossing));
+}
+ztSetupPidWidget* ztSetupWidget::pidPage() const
+{
+    return static_cast<ztSetupPidWidget*>(page(Intrusion));
+}
+ztSetupScheduleWidget* ztSetupWidget::schedulePage() const
+{
+    return static_cast<ztSetupScheduleWidget*>(page(Schedule));
 }
 
 void ztSetupWidget::init()
@@ -184,17 +218,16 @@ void ztSetupWidget::init()
     pal.setBrush(QPalette::All, QPalette::Window, back);
     setPalette(pal);
     m_pListGroup->setStyleSheet(QStringLiteral("border:1px solid #9cb7c4;"));
-    static const int texts[] = {1158, 1563, 1567, 1566, 1583, 1640, 1641};
     const uint language = s ? s->languageCurrent.value() : 1u;
-    for (int f = 0; f < 7; ++f) {
-        m_functionButtons.at(f)->setName(LoadStringFromID(texts[f]));
-        m_functionButtons.at(f)->hideClose();
-        m_functionButtons.at(f)->setWordWrap(language == 4 || language == 32);
+    for (const ZtAiSetupFunction& f : ztAiSetupFunctions()) {
+        m_functionButtons.at(f.id)->setName(LoadStringFromID(f.text));
+        m_functionButtons.at(f.id)->hideClose();
+        m_functionButtons.at(f.id)->setWordWrap(language == 4 || language == 32);
     }
     m_pBtnCopyDev->setText(LoadStringFromID(756));
-    m_pFD->hideWidget();
-    stackedWidget->setCurrentIndex(0);
-    currentFunction = 0;
+    fdPage()->hideWidget();
+    stackedWidget->setCurrentIndex(FaceDetection);
+    currentFunction = FaceDetection;
     changeBtnState();
     fillList();
 }
@@ -210,26 +243,13 @@ void ztSetupWidget::createConnect()
         connect(groups, &ztTreeModel::UpdataConfig, this, &ztSetupWidget::updataDevLogin);
     connect(m_pListGroup, &QListWidget::itemClicked, this, &ztSetupWidget::OnSingleClicked);
     connect(m_pBtnCopyDev, &QPushButton::clicked, this, &ztSetupWidget::copyDevToDevs);
-    for (int f = 0; f < 7; ++f)
+    for (const ZtAiSetupFunction& row : ztAiSetupFunctions()) {
+        const int f = row.id;
         connect(m_functionButtons.at(f), &ZTFaceDevBtn::btnClicked, this, [this, f] { openFunction(f); });
-    connect(m_pFD, &ztRulePageBase::channelChange, this, &ztSetupWidget::channelChangeSlot);
-    connect(m_pFD, &ztSetupFDWidget::refreshFDReq, this, [this] { openFunction(0); });
-    connect(m_pFD, &ztSetupFDWidget::savaFDRrq, this, [this] { saveFunction(0); });
-    for (int f : {2, 3}) {
-        connect(rulePage(f), &ztRulePageBase::channelChange, this, &ztSetupWidget::channelChangeSlot);
-        connect(rulePage(f), &ztSetupRulePage::refreshReq, this, [this, f] { openFunction(f); });
-        connect(rulePage(f), &ztSetupRulePage::saveReq, this, [this, f] { saveFunction(f); });
+        connect(page(f), &ztRulePageBase::channelChange, this, &ztSetupWidget::channelChangeSlot);
+        connect(page(f), &ztRulePageBase::refreshReq, this, [this, f] { openFunction(f); });
+        connect(page(f), &ztRulePageBase::saveReq, this, [this, f] { saveFunction(f); });
     }
-    connect(m_pSchedule, &ztSetupScheduleWidget::refreshScheReq, this, [this] { openFunction(6); });
-    connect(m_pSchedule, &ztSetupScheduleWidget::saveScheapReq, this, [this] { saveFunction(6); });
-    for (ztRulePageBase* p : QList<ztRulePageBase*>{m_pPVD, m_pCC, m_pHM})
-        connect(p, &ztRulePageBase::channelChange, this, &ztSetupWidget::channelChangeSlot);
-    connect(m_pPVD, &ztSetupPVDWidget::refreshPVDReq, this, [this] { openFunction(1); });
-    connect(m_pPVD, &ztSetupPVDWidget::savePVDReq, this, [this] { saveFunction(1); });
-    connect(m_pCC, &ztSetupCCountWidget::refreshCCReq, this, [this] { openFunction(4); });
-    connect(m_pCC, &ztSetupCCountWidget::saveCCountReq, this, [this] { saveFunction(4); });
-    connect(m_pHM, &ztSetupHMWidget::refreshHMReq, this, [this] { openFunction(5); });
-    connect(m_pHM, &ztSetupHMWidget::saveHMapReq, this, [this] { saveFunction(5); });
 }
 
 // ---- device list
@@ -268,12 +288,12 @@ void ztSetupWidget::setCurrentDevice(DeviceIteminfo* device)
 
 void ztSetupWidget::noDeviceLook()
 {
-    currentFunction = 0;
+    currentFunction = FaceDetection;
     changeBtnState();
     stopWaitDialog();
-    m_pFD->clearData();
-    m_pFD->hideWidget();
-    stackedWidget->setCurrentIndex(0);
+    fdPage()->clearData();
+    fdPage()->hideWidget();
+    stackedWidget->setCurrentIndex(FaceDetection);
 }
 
 void ztSetupWidget::updataDevLogin()
@@ -349,13 +369,8 @@ void ztSetupWidget::openFunction(int function)
     loading = true;
     currentFunction = function;
     changeBtnState();
-    if (function == 0)
-        m_pFD->clearData();
-    else if (rulePage(function))
-        rulePage(function)->clearData();
-    else if (function <= 5)
-        static_cast<ztRulePageBase*>(page(function))->clearData();
-    if (!sendHttpReq(28 + 3 * function)) {
+    page(function)->clearData();
+    if (!sendHttpReq(requestOf(function, RangeStep))) {
         // Nothing went out, so nothing would close a wait box.
         loading = false;
         return;
@@ -368,92 +383,19 @@ void ztSetupWidget::saveFunction(int function)
     if (!m_curDev)
         return;
     saving = true;
-    if (!sendHttpReq(30 + 3 * function)) {
+    if (!sendHttpReq(requestOf(function, SetStep))) {
         saving = false;
         return;
     }
     startWaitDialog();
 }
 
-void ztSetupWidget::parseRange(int function, const QJsonObject& reply)
-{
-    if (function == 0)
-        m_pFD->analysisFDRange(reply);
-    else if (rulePage(function))
-        rulePage(function)->analysisRange(reply);
-    else if (function == 6)
-        m_pSchedule->analysisScheRange(reply);
-    else if (function == 1)
-        m_pPVD->analysisPVDRange(reply);
-    else if (function == 4)
-        m_pCC->analysisCCRange(reply);
-    else if (function == 5)
-        m_pHM->analysisHMRange(reply);
-}
-
-void ztSetupWidget::parseData(int function, const QJsonObject& reply)
-{
-    if (function == 0)
-        m_pFD->analysisFDData(reply);
-    else if (rulePage(function))
-        rulePage(function)->analysisValue(reply);
-    else if (function == 6)
-        m_pSchedule->analysisScheData(reply);
-    else if (function == 1)
-        m_pPVD->analysisPVDData(reply);
-    else if (function == 4)
-        m_pCC->analysisCCData(reply);
-    else if (function == 5)
-        m_pHM->analysisHMData(reply);
-}
-
-void ztSetupWidget::showPage(int function)
-{
-    if (function == 0)
-        m_pFD->updateFDInterface(QString());
-    else if (rulePage(function))
-        rulePage(function)->updateInterface(QString());
-    else if (function == 6)
-        m_pSchedule->updateScheInterface();
-    else if (function == 1)
-        m_pPVD->updatePVDInterface(QString());
-    else if (function == 4)
-        m_pCC->updateCCInterface(QString());
-    else if (function == 5)
-        m_pHM->updateHMInterface(QString());
-}
-
-QJsonObject ztSetupWidget::setBody(int function) const
-{
-    if (rulePage(function))
-        return rulePage(function)->getHttpObject();
-    if (function == 6)
-        return m_pSchedule->getJsonObject();
-    switch (function) {
-    case 0: return m_pFD->getJsonObject();
-    case 1: return m_pPVD->getJsonObject();
-    case 4: return m_pCC->getJsonObject();
-    case 5: return m_pHM->getJsonObject();
-    default: return QJsonObject();
-    }
-}
-
 void ztSetupWidget::refreshTimeOut()
 {
-    if (currentFunction == 0)
-        m_pFD->refreshTimeOut();
-    else if (rulePage(currentFunction))
-        rulePage(currentFunction)->refreshTimeOut();
-    else if (currentFunction == 6)
-        m_pSchedule->refreshTimeOut();
-    else if (currentFunction == 1)
-        m_pPVD->refreshTimeOut();
-    else if (currentFunction == 4)
-        m_pCC->refreshTimeOut();
-    else if (currentFunction == 5)
-        m_pHM->refreshTimeOut();
-    if (currentFunction >= 0 && currentFunction <= 6)
+    if (ztRulePageBase* p = page(currentFunction)) {
+        p->refreshTimeOut();
         stackedWidget->setCurrentIndex(currentFunction);
+    }
     loading = false;
     stopWaitDialog();
     Msg().error(LoadStringFromID(211));
@@ -466,27 +408,20 @@ bool ztSetupWidget::sendHttpReq(int index)
     if (!m_curDev || !m_curDev->m_pHttp)
         return false;
     qCDebug(ztDebugLog) << "AI setup request" << index << "to device" << m_curDev->m_ID;
-    if (index < 28 || index > 49)
+    if (index < kFirstRequest || index > kChannelProbe)
         return false;
-    QString path;
+    const ZtAiSetupFunction& f = ztAiSetupFunctions().at(index == kChannelProbe ? FaceDetection : functionOf(index));
+    const Step step = index == kChannelProbe ? GetStep : stepOf(index);
+    const QString path = QLatin1String(step == RangeStep ? f.rangePath : step == GetStep ? f.getPath : f.setPath);
     QJsonObject body;
-    if (index == 49) {
-        path = QStringLiteral("/API/AI/Setup/FD/Get");
-    } else {
-        const int function = (index - 28) / 3;
-        const int op = (index - 28) % 3;
-        path = QLatin1String(kSetupPaths[function]) + QLatin1String(kSetupOps[op]);
-        if (op == 2) {
-            body = setBody(function);
-            if (copying)
-                filterNotOnlineChannels(body, function == 6 ? allChannels : onlineChannels);
-        }
+    if (step == SetStep) {
+        body = page(f.id)->getJsonObject();
+        if (copying)
+            filterNotOnlineChannels(body, f.channelConfig ? onlineChannels : allChannels);
     }
-    if (body.isEmpty()) {
-        const bool schedule = index == 46 || index == 47;
+    if (body.isEmpty())
         body = QJsonObject{{"version", "1.0"},
-                           {"data", schedule ? QJsonObject() : QJsonObject{{"page_type", "ChannelConfig"}}}};
-    }
+                           {"data", f.channelConfig ? QJsonObject{{"page_type", "ChannelConfig"}} : QJsonObject()}};
     m_curDev->m_pHttp->postAPI(path, body, index, 20, -1);
     return true;
 }
@@ -504,10 +439,10 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         }
         if (copying) {
             // A target that does not answer is named; the others go on.
-            if (!copyOutcomes.isEmpty() && index == 49)
+            if (!copyOutcomes.isEmpty() && index == kChannelProbe)
                 skipCopyTarget(LoadStringFromID(10317));
-            else if (!copyOutcomes.isEmpty() && index >= 28 && index < 49 && (index - 28) % 3 == 2)
-                copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName((index - 28) / 3), LoadStringFromID(10317));
+            else if (!copyOutcomes.isEmpty() && index >= kFirstRequest && index < kChannelProbe && stepOf(index) == SetStep)
+                copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName(functionOf(index)), LoadStringFromID(10317));
             else {
                 copyDevRes(false, LoadStringFromID(378));
                 return;
@@ -516,35 +451,35 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         }
         return;
     }
-    if (index < 28 || index > 49)
+    if (index < kFirstRequest || index > kChannelProbe)
         return;
-    if (index == 49) {
+    if (index == kChannelProbe) {
         getOnlineChannels(reply);
         getNextHttp();
         return;
     }
-    const int function = (index - 28) / 3;
-    const int op = (index - 28) % 3;
+    const int function = functionOf(index);
+    const Step step = stepOf(index);
     // "success", and a "Result" code where the device adds one that reads as done.
     const QJsonObject replyData = reply.value("data").toObject();
     const bool success = reply.value("result").toString() == QLatin1String("success") &&
                          (!replyData.contains(QStringLiteral("Result")) || ReplyResult::read(replyData).ok());
-    if (op == 0) {
-        parseRange(function, reply);
+    if (step == RangeStep) {
+        page(function)->analysisRange(reply);
         if (!sendHttpReq(index + 1)) {
             if (copying)
                 copyDevRes(false, LoadStringFromID(378));
             else if (loading)
                 refreshTimeOut();
         }
-    } else if (op == 1) {
-        parseData(function, reply);
+    } else if (step == GetStep) {
+        page(function)->analysisData(reply);
         if (copying) {
             getNextHttp();
             return;
         }
         loading = false;
-        showPage(function);
+        page(function)->updateInterface(QString());
         stackedWidget->setCurrentIndex(function);
         // A read that worked says nothing.
         stopWaitDialog();
@@ -570,14 +505,14 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
 
 QString ztSetupWidget::functionName(int function)
 {
-    static const int texts[] = {1158, 1563, 1567, 1566, 1583, 1640, 1641};
-    return function >= 0 && function < 7 ? LoadStringFromID(texts[function]) : QString();
+    const std::vector<ZtAiSetupFunction>& rows = ztAiSetupFunctions();
+    return function >= 0 && function < int(rows.size()) ? LoadStringFromID(rows.at(function).text) : QString();
 }
 
 QString ztSetupWidget::refusalOf(int function, const QJsonObject& reply) const
 {
-    if (function <= 4 && reply.value("ch_error_code").isArray())
-        return analysisRes(reply);
+    if (ztAiSetupFunctions().at(function).namesConflicts && reply.value("ch_error_code").isArray())
+        return ZtAiSetupCodec::analysisRes(reply);
     // Heat map and schedules name no conflicts: the device's own words or
     // code, where it gives them.
     const QString reason = reply.value("reason").toString();
@@ -587,31 +522,6 @@ QString ztSetupWidget::refusalOf(int function, const QJsonObject& reply) const
     if (r.kind == ReplyResult::Refused)
         return LoadStringFromID(1171) + QStringLiteral(" (%1)").arg(r.code);
     return LoadStringFromID(1171);
-}
-
-QString ztSetupWidget::analysisRes(const QJsonObject& reply)
-{
-    const QJsonArray a = reply.value("ch_error_code").toArray();
-    if (a.isEmpty())
-        return LoadStringFromID(1171);
-    const QJsonObject o = a.at(0).toObject();
-    if (o.isEmpty())
-        return LoadStringFromID(1171);
-    QStringList names;
-    for (const QJsonValue& v : o.value("mutual_array").toArray()) {
-        const QString w = v.toString();
-        if (w == QLatin1String("PD&VD"))
-            names << LoadStringFromID(1563);
-        else if (w == QLatin1String("PID"))
-            names << LoadStringFromID(1567);
-        else if (w == QLatin1String("LCD"))
-            names << LoadStringFromID(1566);
-        else if (w == QLatin1String("CC"))
-            names << LoadStringFromID(1583);
-        else
-            names << w;
-    }
-    return LoadStringFromID(1645) + names.join(QLatin1Char(','));
 }
 
 void ztSetupWidget::getOnlineChannels(const QJsonObject& reply)
@@ -624,12 +534,14 @@ void ztSetupWidget::getOnlineChannels(const QJsonObject& reply)
             onlineChannels << it.key();
         allChannels << it.key();
     }
+    // With no channel online only the schedules go to this target.
     if (onlineChannels.isEmpty())
-        for (int i = 0; i < 6 && !requestQueue.isEmpty(); ++i) {
+        while (!requestQueue.isEmpty() && requestQueue.first() >= kFirstRequest && requestQueue.first() < kChannelProbe &&
+               ztAiSetupFunctions().at(functionOf(requestQueue.first())).channelConfig) {
             const int skipped = requestQueue.takeFirst();
             if (copying && !copyOutcomes.isEmpty())
                 copyOutcomes.last().refused
-                    << LoadStringFromID(10320).arg(functionName((skipped - 28) / 3), LoadStringFromID(10319));
+                    << LoadStringFromID(10320).arg(functionName(functionOf(skipped)), LoadStringFromID(10319));
         }
 }
 
@@ -700,10 +612,17 @@ void ztSetupWidget::copyDevToDevs()
     }
     deviceBeforeCopy = m_curDev;
     setCurrentDevice(source);
-    requestQueue = {28, 31, 34, 37, 40, 43, 46};
-    for (int i = 0; i < copyTargets.size(); ++i)
-        requestQueue << 49 << 30 << 33 << 36 << 39 << 42 << 45 << 48;
-    requestQueue << -1;
+    // Read every function of the source (a Range answered asks its Get),
+    // then per target: its channels and every function's Set.
+    requestQueue.clear();
+    for (const ZtAiSetupFunction& f : ztAiSetupFunctions())
+        requestQueue << requestOf(f.id, RangeStep);
+    for (int i = 0; i < copyTargets.size(); ++i) {
+        requestQueue << kChannelProbe;
+        for (const ZtAiSetupFunction& f : ztAiSetupFunctions())
+            requestQueue << requestOf(f.id, SetStep);
+    }
+    requestQueue << kCopyEnd;
     getNextHttp();
     if (copying)
         startWaitDialog();
@@ -711,10 +630,10 @@ void ztSetupWidget::copyDevToDevs()
 
 void ztSetupWidget::skipCopyTarget(const QString& why)
 {
-    while (!requestQueue.isEmpty() && requestQueue.first() != 49 && requestQueue.first() != -1) {
+    while (!requestQueue.isEmpty() && requestQueue.first() != kChannelProbe && requestQueue.first() != kCopyEnd) {
         const int skipped = requestQueue.takeFirst();
         if (!copyOutcomes.isEmpty())
-            copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName((skipped - 28) / 3), why);
+            copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName(functionOf(skipped)), why);
     }
 }
 
@@ -741,11 +660,11 @@ void ztSetupWidget::getNextHttp()
         return;
     }
     const int entry = requestQueue.takeFirst();
-    if (entry == -1) {
+    if (entry == kCopyEnd) {
         copyDevRes(true, QString());
         return;
     }
-    if (entry == 49) {
+    if (entry == kChannelProbe) {
         const quint64 id = copyTargets.isEmpty() ? 0 : copyTargets.takeFirst();
         const QString name = copyTargetNames.isEmpty() ? QString::number(id) : copyTargetNames.takeFirst();
         ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
@@ -765,7 +684,7 @@ void ztSetupWidget::getNextHttp()
         copyDevRes(false, LoadStringFromID(378));
         return;
     }
-    copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName((entry - 28) / 3), LoadStringFromID(10318));
+    copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName(functionOf(entry)), LoadStringFromID(10318));
     skipCopyTarget(LoadStringFromID(10318));
     getNextHttp();
 }
@@ -868,12 +787,8 @@ void ztSetupWidget::setPixmap(const char* data, int length)
         return;
     const QPixmap scaled =
         QPixmap::fromImage(image).scaled(320, 240, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (currentFunction == 0)
-        m_pFD->setPixmap(scaled);
-    else if (rulePage(currentFunction))
-        rulePage(currentFunction)->setPixmap(scaled);
-    else if (currentFunction == 1 || currentFunction == 4 || currentFunction == 5)
-        static_cast<ztRulePageBase*>(page(currentFunction))->setPixmap(scaled);
+    if (ztRulePageBase* p = page(currentFunction))
+        p->setPixmap(scaled);
 }
 
 void ztSetupWidget::channelChangeSlot(const QString& text)

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <vector>
+
 #include "ztpicturegate.h"
 #include "ztwaitbox.h"
 
@@ -28,21 +30,43 @@ class ztSetupFDWidget;
 class ztSetupCCountWidget;
 class ztSetupHMWidget;
 class ztSetupPVDWidget;
-class ztSetupRulePage;
 class ztSetupLcdWidget;
 class ztSetupPidWidget;
 class ztSetupScheduleWidget;
 struct PICTURE_RENDER_INFO;
 
+// One AI function of the tab, in button order: its button and stack page
+// (object names), the page's own object name (null: the page names
+// itself), the button's text, the page's maker and the device paths of its
+// three requests.
+struct ZtAiSetupFunction {
+    int id;
+    const char* button;
+    const char* holder;
+    const char* page;
+    int text;
+    ztRulePageBase* (*make)(QWidget* parent);
+    const char* rangePath;
+    const char* getPath;
+    const char* setPath;
+    // Range and Get ask for the channel page and a copy sends only the
+    // target's online channels (the schedules: neither).
+    bool channelConfig;
+    // A refused Set names the functions it conflicts with.
+    bool namesConflicts;
+};
+const std::vector<ZtAiSetupFunction>& ztAiSetupFunctions();
+
 class ztSetupWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // The functions by their row in ztAiSetupFunctions().
+    enum Function { FaceDetection, PedestrianVehicle, Intrusion, LineCrossing, CrossCounting, HeatMap, Schedule };
+
     explicit ztSetupWidget(QWidget* parent = nullptr);
     ~ztSetupWidget() override;
 
-    // The conflict message of a refused Set.
-    static QString analysisRes(const QJsonObject& reply);
     // Drops every channel of body's "data"."channel_info" not among keys.
     static void filterNotOnlineChannels(QJsonObject& body, const QList<QString>& keys);
     // The player's picture callback (any thread).
@@ -54,16 +78,14 @@ public:
     bool streaming() const { return previewHandle != nullptr; }
     bool waiting() const { return m_pWaitBox->isOpen(); }
     bool isCopying() const { return copying; }
-    ztSetupFDWidget* fdPage() const { return m_pFD; }
-    ztSetupPVDWidget* pvdPage() const { return m_pPVD; }
-    ztSetupCCountWidget* ccPage() const { return m_pCC; }
-    ztSetupHMWidget* hmPage() const { return m_pHM; }
-    ztSetupLcdWidget* lcdPage() const { return m_pLcd; }
-    ztSetupPidWidget* pidPage() const { return m_pPid; }
-    ztSetupScheduleWidget* schedulePage() const { return m_pSchedule; }
-    // The line-crossing (3) or intrusion (2) page, else null.
-    ztSetupRulePage* rulePage(int function) const;
-    QWidget* page(int function) const;
+    ztSetupFDWidget* fdPage() const;
+    ztSetupPVDWidget* pvdPage() const;
+    ztSetupCCountWidget* ccPage() const;
+    ztSetupHMWidget* hmPage() const;
+    ztSetupLcdWidget* lcdPage() const;
+    ztSetupPidWidget* pidPage() const;
+    ztSetupScheduleWidget* schedulePage() const;
+    ztRulePageBase* page(int function) const { return m_pages.value(function); }
 
     QListWidget* m_pListGroup = nullptr;
     QPushButton* m_pBtnCopyDev = nullptr;
@@ -73,13 +95,13 @@ public:
 
 public slots:
     void OnSingleClicked(QListWidgetItem* item);
-    void btnFDetectionClicked() { openFunction(0); }
-    void btnPVDetectionClicked() { openFunction(1); }
-    void btnPIDClicked() { openFunction(2); }
-    void btnLCDClicked() { openFunction(3); }
-    void btnCCountingClick() { openFunction(4); }
-    void btnHMapClicked() { openFunction(5); }
-    void btnScheduleClicked() { openFunction(6); }
+    void btnFDetectionClicked() { openFunction(FaceDetection); }
+    void btnPVDetectionClicked() { openFunction(PedestrianVehicle); }
+    void btnPIDClicked() { openFunction(Intrusion); }
+    void btnLCDClicked() { openFunction(LineCrossing); }
+    void btnCCountingClick() { openFunction(CrossCounting); }
+    void btnHMapClicked() { openFunction(HeatMap); }
+    void btnScheduleClicked() { openFunction(Schedule); }
     void changeBtnState();
     void channelChangeSlot(const QString& channelText);
     void updataDevLogin();
@@ -110,11 +132,6 @@ private:
     void onDeviceDestroyed();
     void noDeviceLook();
     void fillList();
-    // Range, Get and show of a page by function.
-    void parseRange(int function, const QJsonObject& reply);
-    void parseData(int function, const QJsonObject& reply);
-    void showPage(int function);
-    QJsonObject setBody(int function) const;
 
     QPointer<DeviceIteminfo> m_curDev;
     QMetaObject::Connection m_replyConnection;
@@ -146,13 +163,8 @@ private:
     QPointer<DeviceIteminfo> deviceBeforeCopy;
     ZtWaitBox* m_pWaitBox = nullptr;
 
-    ztSetupFDWidget* m_pFD = nullptr;
-    ztSetupPVDWidget* m_pPVD = nullptr;
-    ztSetupCCountWidget* m_pCC = nullptr;
-    ztSetupHMWidget* m_pHM = nullptr;
-    ztSetupPidWidget* m_pPid = nullptr;
-    ztSetupLcdWidget* m_pLcd = nullptr;
-    ztSetupScheduleWidget* m_pSchedule = nullptr;
+    // One a row of ztAiSetupFunctions().
+    QList<ztRulePageBase*> m_pages;
 
     // At most one snapshot picture per 200 ms (the stream's start counts).
     static ZtPictureGate s_gate;

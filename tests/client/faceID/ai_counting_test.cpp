@@ -206,9 +206,9 @@ struct CCPage {
     Mouse<ztSetupCCountWidget> mouse{page};
     CCPage(const QJsonObject& range, const QJsonObject& get)
     {
-        page.analysisCCRange(range);
-        page.analysisCCData(get);
-        page.updateCCInterface(QString());
+        page.analysisRange(range);
+        page.analysisData(get);
+        page.updateInterface(QString());
         showPage(page);
     }
     QJsonObject rule() const
@@ -232,14 +232,14 @@ TEST(CrossCountingPage, FormRoundTripAndSetBody)
 {
     modeltest::Registry r;
     ztSetupCCountWidget page;
-    page.analysisCCRange(rangeReply({{"CH1", ccRange()}, {"CH2", ccRange()}, {"CH3", ccRange()}}));
+    page.analysisRange(rangeReply({{"CH1", ccRange()}, {"CH2", ccRange()}, {"CH3", ccRange()}}));
     QJsonObject ch2 = ccValue(line(0, 0, 0, 0), rect({0, 0, 0, 0, 0, 0, 0, 0}), "Bicycle");
     ch2.insert("sensitivity", 9);
-    page.analysisCCData(getReply(QJsonObject{
+    page.analysisData(getReply(QJsonObject{
         {"CH1", ccValue(line(200, 500, 800, 500), rect({725, 575, 275, 575, 275, 425, 725, 425}), "Vehicle")},
         {"CH2", ch2},
         {"CH3", QJsonObject{{"reason", "offline"}}}}));
-    page.updateCCInterface(QString());
+    page.updateInterface(QString());
     EXPECT_EQ(page.currentChannel(), label(1));
     // Kinds shown by their texts, the device's word kept where none exists.
     QStringList kinds;
@@ -292,11 +292,11 @@ TEST(CrossCountingPage, ResetCountGoesOutOnce)
 {
     modeltest::Registry r;
     ztSetupCCountWidget page;
-    page.analysisCCRange(rangeReply({{"CH1", ccRange()}, {"CH2", ccRange()}}));
-    page.analysisCCData(oneChannel(ccValue(line(0, 0, 0, 0), rect({}))));
-    page.updateCCInterface(label(2));
+    page.analysisRange(rangeReply({{"CH1", ccRange()}, {"CH2", ccRange()}}));
+    page.analysisData(oneChannel(ccValue(line(0, 0, 0, 0), rect({}))));
+    page.updateInterface(label(2));
     QList<QJsonObject> sent;
-    QObject::connect(&page, &ztSetupCCountWidget::saveCCountReq, [&] { sent << page.getJsonObject(); });
+    QObject::connect(&page, &ztSetupCCountWidget::saveReq, [&] { sent << page.getJsonObject(); });
     // Channel 2 has no values: the reset alone goes out for it.
     page.m_BtnCCresetCount->click();
     ASSERT_EQ(sent.size(), 1);
@@ -312,13 +312,13 @@ TEST(CrossCountingPage, AResetTheDeviceReportsIsNotAskedAgainBySave)
 {
     modeltest::Registry r;
     ztSetupCCountWidget page;
-    page.analysisCCRange(rangeReply({{"CH1", ccRange()}}));
+    page.analysisRange(rangeReply({{"CH1", ccRange()}}));
     QJsonObject reported = ccValue(line(0, 0, 0, 0), rect({}));
     reported.insert("reset_count", true);
-    page.analysisCCData(oneChannel(reported));
-    page.updateCCInterface(label(1));
+    page.analysisData(oneChannel(reported));
+    page.updateInterface(label(1));
     QList<QJsonObject> sent;
-    QObject::connect(&page, &ztSetupCCountWidget::saveCCountReq, [&] { sent << page.getJsonObject(); });
+    QObject::connect(&page, &ztSetupCCountWidget::saveReq, [&] { sent << page.getJsonObject(); });
     page.m_BtnCCsave->click();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_FALSE(sent[0]["data"].toObject()["channel_info"].toObject()["CH1"].toObject()["reset_count"].toBool(true));
@@ -347,7 +347,7 @@ TEST(CrossCountingEditor, LineDrawnAtReleaseKeptOrDiscarded)
     for (const auto& c : cases) {
         CCPage w(rangeReply({{"CH1", ccRange(3200, 3200)}}), oneChannel(ccValue(line(0, 0, 0, 0), rect({}))));
         // y extents follow the same grid as x here.
-        w.page.analysisCCRange(rangeReply({{"CH1", [] {
+        w.page.analysisRange(rangeReply({{"CH1", [] {
                                                   QJsonObject r = ccRange();
                                                   QJsonObject rule{{"rule_type", words({"A->B", "B->A"})}};
                                                   QJsonObject li, ri;
@@ -364,7 +364,7 @@ TEST(CrossCountingEditor, LineDrawnAtReleaseKeptOrDiscarded)
                                                   r.insert("rule_info", ruleRange(rule));
                                                   return r;
                                               }()}}));
-        w.page.updateCCInterface(QString());
+        w.page.updateInterface(QString());
         w.page.repaint();
         w.mouse.drag(c.from, c.to);
         const QJsonObject l = w.ruleLine();
@@ -568,11 +568,11 @@ TEST(HeatMapEditor, FourClicksDeleteAndDeleteAll)
 {
     modeltest::Registry r;
     ztSetupHMWidget page;
-    page.analysisHMRange(rangeReply({{"CH1", hmRange()}, {"CH2", hmRange()}}));
-    page.analysisHMData(getReply(QJsonObject{
+    page.analysisRange(rangeReply({{"CH1", hmRange()}, {"CH2", hmRange()}}));
+    page.analysisData(getReply(QJsonObject{
         {"CH1", QJsonObject{{"switch", true}, {"rule_info", QJsonObject{{"rule_number1", QJsonObject{{"rule_switch", true}, {"rule_rect", rect({})}}}}}}},
         {"CH2", QJsonObject{{"switch", false}, {"rule_info", QJsonObject{{"rule_number1", QJsonObject{{"rule_rect", rect({})}}}}}}}}));
-    page.updateHMInterface(QString());
+    page.updateInterface(QString());
     showPage(page);
     Mouse<ztSetupHMWidget> m{page};
     const QList<QPoint> corners{{40, 40}, {200, 40}, {200, 180}, {40, 180}};
@@ -637,10 +637,10 @@ TEST(PvdPage, FormWordsAndFullScreen)
 {
     modeltest::Registry r;
     ztSetupPVDWidget page;
-    page.analysisPVDRange(rangeReply({{"CH1", pvdRange()}, {"CH2", pvdRange()}}));
-    page.analysisPVDData(getReply(QJsonObject{{"CH1", pvdValue(rect({100, 100, 600, 100, 600, 600, 100, 600}))},
+    page.analysisRange(rangeReply({{"CH1", pvdRange()}, {"CH2", pvdRange()}}));
+    page.analysisData(getReply(QJsonObject{{"CH1", pvdValue(rect({100, 100, 600, 100, 600, 600, 100, 600}))},
                                               {"CH2", pvdValue(rect({}))}}));
-    page.updatePVDInterface(QString());
+    page.updateInterface(QString());
     showPage(page);
     EXPECT_EQ(page.m_SpinbPVDsensitivity->value(), 100);
     EXPECT_EQ(page.m_LabPVDsensitivityRange->text(), QStringLiteral("(1~100)"));
@@ -690,15 +690,15 @@ TEST(AreaPages, SetBodiesCarryEveryChannelOfTheGet)
     // Heat map: channel 2 reported "reason" is left out; a crossed area goes
     // out as zeros with its other members; only "rule_number1" is sent.
     ztSetupHMWidget hm;
-    hm.analysisHMRange(rangeReply({{"CH1", hmRange()}, {"CH2", hmRange()}, {"CH3", hmRange()}}));
+    hm.analysisRange(rangeReply({{"CH1", hmRange()}, {"CH2", hmRange()}, {"CH3", hmRange()}}));
     const QJsonObject crossed = rect({100, 100, 600, 600, 600, 100, 100, 600});
-    hm.analysisHMData(getReply(QJsonObject{
+    hm.analysisData(getReply(QJsonObject{
         {"CH1", QJsonObject{{"switch", true}, {"junk", 1},
                             {"rule_info", QJsonObject{{"rule_number1", QJsonObject{{"rule_switch", true}, {"rule_rect", crossed}, {"keep", "x"}}},
                                                       {"rule_number2", QJsonObject{{"rule_switch", true}}}}}}},
         {"CH2", QJsonObject{{"reason", "offline"}}},
         {"CH3", QJsonObject{{"switch", false}}}}));
-    hm.updateHMInterface(QString());
+    hm.updateInterface(QString());
     hm.m_BtnHMruleSwitch->setBtnStatus(false);
     hm.m_BtnHMsave->click();
     const QJsonObject hmWant{
@@ -716,10 +716,10 @@ TEST(AreaPages, SetBodiesCarryEveryChannelOfTheGet)
 
     // Pedestrian and vehicle: every channel with exactly its known keys.
     ztSetupPVDWidget pvd;
-    pvd.analysisPVDRange(rangeReply({{"CH1", pvdRange()}, {"CH2", pvdRange()}}));
+    pvd.analysisRange(rangeReply({{"CH1", pvdRange()}, {"CH2", pvdRange()}}));
     QJsonObject v1 = pvdValue(rect({100, 100, 600, 100, 600, 600, 100, 600}));
     v1.insert("unknown", 3);
-    pvd.analysisPVDData(getReply(QJsonObject{{"CH1", v1}, {"CH2", pvdValue(rect({}), "FullScreen")}}));
+    pvd.analysisData(getReply(QJsonObject{{"CH1", v1}, {"CH2", pvdValue(rect({}), "FullScreen")}}));
     const QJsonObject body = pvd.getJsonObject();
     QJsonObject want1 = pvdValue(rect({100, 100, 600, 100, 600, 600, 100, 600}));
     QJsonObject want2 = pvdValue(rect({0, 0, 0, 0, 0, 0, 0, 0}), "FullScreen");

@@ -137,7 +137,7 @@ struct Shown {
     {
         page.resize(900, 600);
         page.analysisRange(range);
-        page.analysisValue(get);
+        page.analysisData(get);
         page.updateInterface(QString());
         page.show();
         QTest::qWaitForWindowExposed(&page);
@@ -203,7 +203,7 @@ TEST(LineRulePage, ChannelAndRuleOrder)
     modeltest::Registry r;
     ztSetupLcdWidget page;
     page.analysisRange(ruleRange({"CH1", "CH2", "CH10"}, false));
-    page.analysisValue(getReply({{"CH1", channelValue(fourLines())},
+    page.analysisData(getReply({{"CH1", channelValue(fourLines())},
                                  {"CH2", channelValue(fourLines())},
                                  {"CH10", channelValue(fourLines())}}));
     page.updateInterface(QString());
@@ -232,7 +232,7 @@ TEST(LineRulePage, ChannelAndRuleOrder)
 
     // A channel whose range offers two rules; a new Get starts on rule 1.
     page.analysisRange(ruleRange({"CH1"}, false, 2));
-    page.analysisValue(getReply({{"CH1", channelValue(fourLines())}}));
+    page.analysisData(getReply({{"CH1", channelValue(fourLines())}}));
     page.updateInterface(QString());
     EXPECT_EQ(entries(page.m_ComboxRNumber), (QStringList{"1", "2"}));
 }
@@ -244,7 +244,7 @@ TEST(LineRulePage, EnableSwitchGreysTheRules)
     QJsonObject off = channelValue(fourLines());
     off.insert("switch", false);
     page.analysisRange(ruleRange({"CH1", "CH2"}, false));
-    page.analysisValue(getReply({{"CH1", channelValue(fourLines())}, {"CH2", off}}));
+    page.analysisData(getReply({{"CH1", channelValue(fourLines())}, {"CH2", off}}));
     page.updateInterface(QString());
     EXPECT_TRUE(page.m_ComboxSensitivity->isEnabled());
     page.m_BtnEnable->setBtnStatus(false);
@@ -267,7 +267,7 @@ TEST(RulePages, SetBodies)
     {
         ztSetupLcdWidget page;
         page.analysisRange(ruleRange({"CH1", "CH2"}, false));
-        page.analysisValue(getReply({{"CH1", channelValue(QJsonObject{{"rule_number1", lineRule(1, 2, 3, 4)}})},
+        page.analysisData(getReply({{"CH1", channelValue(QJsonObject{{"rule_number1", lineRule(1, 2, 3, 4)}})},
                                      {"CH2", channelValue(QJsonObject{{"rule_number1", lineRule(5, 6, 7, 8)}})},
                                      {"CH3", parse(R"({"reason":"channel offline"})")}}));
         page.updateInterface(QString());
@@ -282,7 +282,7 @@ TEST(RulePages, SetBodies)
                  "page":"chn_lcd","chn_index":"CH2",
                  "rule":{"rule_switch":true,"rule_type":"A->B","rule_line":{"x1":5,"y1":6,"x2":7,"y2":8},"rule_number":"rule_number1"},
                  "rule_info":{"rule_number1":{"rule_switch":true,"rule_type":"A->B","rule_line":{"x1":5,"y1":6,"x2":7,"y2":8},"rule_number":"rule_number1"}}}}}})");
-        EXPECT_EQ(page.getHttpObject(), want) << QJsonDocument(page.getHttpObject()).toJson().toStdString();
+        EXPECT_EQ(page.getJsonObject(), want) << QJsonDocument(page.getJsonObject()).toJson().toStdString();
     }
     {
         // Intrusion: a bow tie goes out cleared in the list and as stored in "rule".
@@ -290,12 +290,12 @@ TEST(RulePages, SetBodies)
         const QList<int> bowTie{0, 0, 100, 100, 100, 0, 0, 100};
         const QList<int> square{0, 0, 100, 0, 100, 100, 0, 100};
         page.analysisRange(ruleRange({"CH1"}, true));
-        page.analysisValue(getReply({{"CH1", channelValue(QJsonObject{{"rule_number1", areaRule(bowTie)},
+        page.analysisData(getReply({{"CH1", channelValue(QJsonObject{{"rule_number1", areaRule(bowTie)},
                                                                       {"rule_number2", areaRule(square)},
                                                                       {"rule_number3", areaRule({})}})}}));
         page.updateInterface(QString());
         page.m_BtnSave->click();
-        const QJsonObject ch = page.getHttpObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject();
+        const QJsonObject ch = page.getJsonObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject();
         EXPECT_EQ(ch["page"].toString(), QStringLiteral("chn_pid"));
         const QJsonObject info = ch["rule_info"].toObject();
         QJsonObject cleared = areaRule({});
@@ -317,7 +317,7 @@ TEST(RulePages, EmptyWordsAreShownAsNotSetAndGoBackEmpty)
     modeltest::Registry r;
     ztSetupLcdWidget page;
     page.analysisRange(ruleRange({"CH1"}, false));
-    page.analysisValue(getReply({{"CH1", channelValue(fourLines(), "", "")}}));
+    page.analysisData(getReply({{"CH1", channelValue(fourLines(), "", "")}}));
     page.updateInterface(QString());
     EXPECT_EQ(page.m_ComboxScene->currentText(), LoadStringFromID(10304));
     EXPECT_EQ(page.m_ComboxDType->currentText(), LoadStringFromID(10304));
@@ -325,13 +325,13 @@ TEST(RulePages, EmptyWordsAreShownAsNotSetAndGoBackEmpty)
     EXPECT_GE(page.m_ComboxScene->findText(LoadStringFromID(1634)), 0);
     EXPECT_GE(page.m_ComboxDType->findText(LoadStringFromID(1628)), 0);
     page.m_BtnSave->click();
-    QJsonObject ch = page.getHttpObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject();
+    QJsonObject ch = page.getJsonObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject();
     EXPECT_EQ(ch["scene"], QJsonValue(QString()));
     EXPECT_EQ(ch["detection_type"], QJsonValue(QString()));
     // A word the operator picks goes out.
     choose(page.m_ComboxDType, LoadStringFromID(1626));
     page.m_BtnSave->click();
-    ch = page.getHttpObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject();
+    ch = page.getJsonObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject();
     EXPECT_EQ(ch["detection_type"].toString(), QStringLiteral("Pedestrian"));
     EXPECT_EQ(ch["scene"], QJsonValue(QString()));
 }
@@ -341,13 +341,13 @@ TEST(RulePages, OfflineChannelAndDeviceWords)
     modeltest::Registry r;
     ztSetupLcdWidget page;
     page.analysisRange(ruleRange({"CH1", "CH2"}, false));
-    page.analysisValue(getReply({{"CH1", channelValue(fourLines(), "Tunnel", "Animal")},
+    page.analysisData(getReply({{"CH1", channelValue(fourLines(), "Tunnel", "Animal")},
                                  {"CH2", parse(R"({"reason":"channel offline"})")}}));
     page.updateInterface(QString());
     EXPECT_EQ(page.m_ComboxScene->currentText(), QStringLiteral("Tunnel"));
     EXPECT_EQ(page.m_ComboxDType->currentText(), QStringLiteral("Animal"));
     page.m_BtnSave->click();
-    QJsonObject ch = page.getHttpObject()["data"].toObject()["channel_info"].toObject();
+    QJsonObject ch = page.getJsonObject()["data"].toObject()["channel_info"].toObject();
     EXPECT_FALSE(ch.contains("CH2"));
     EXPECT_EQ(ch["CH1"].toObject()["scene"].toString(), QStringLiteral("Tunnel"));
     EXPECT_EQ(ch["CH1"].toObject()["detection_type"].toString(), QStringLiteral("Animal"));
@@ -361,12 +361,12 @@ TEST(RulePages, OfflineChannelAndDeviceWords)
     EXPECT_EQ(page.m_ComboxRType->count(), 0);
     page.m_BtnSave->click();
     choose(page.m_ComboxChannel, label(1));
-    ch = page.getHttpObject()["data"].toObject()["channel_info"].toObject();
+    ch = page.getJsonObject()["data"].toObject()["channel_info"].toObject();
     EXPECT_FALSE(ch.contains("CH2"));
     // A known word chosen replaces the device's own.
     choose(page.m_ComboxScene, LoadStringFromID(1635));
     page.m_BtnSave->click();
-    EXPECT_EQ(page.getHttpObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject()["scene"].toString(),
+    EXPECT_EQ(page.getJsonObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject()["scene"].toString(),
               QStringLiteral("Indoor"));
     // No ranges: the hint, only Refresh.
     page.clearData();

@@ -169,12 +169,12 @@ TEST(AiSchedulePage, EditsChannelsAndSetBody)
     modeltest::Registry r;
     ztSetupScheduleWidget page;
     page.resize(1100, 650);
-    page.analysisScheRange(scheduleRange({"CH1", "CH2", "CH10"}, 2));
-    page.analysisScheData(scheduleGet({{"CH1", scheduleChannel(2, 16, 20)},
+    page.analysisRange(scheduleRange({"CH1", "CH2", "CH10"}, 2));
+    page.analysisData(scheduleGet({{"CH1", scheduleChannel(2, 16, 20)},
                                        {"CH2", scheduleChannel(2, 0, 0)},
                                        {"CH10", scheduleChannel(2, 0, 0)},
                                        {"CH3", QJsonObject{{"reason", "offline"}}}}));
-    page.updateScheInterface();
+    page.updateInterface(QString());
     page.show();
     QTest::qWaitForWindowExposed(&page);
     QStringList listed;
@@ -260,15 +260,15 @@ TEST(AiSchedulePage, EditsChannelsAndSetBody)
     EXPECT_EQ(weekCell(page.week(chLabel(2)), 2, 1, 0, 16), 1); // Monday as copied before
 
     // Refresh replaces unsaved edits with the device's.
-    page.analysisScheRange(scheduleRange({"CH1", "CH2", "CH10"}, 2));
-    page.analysisScheData(scheduleGet({{"CH1", scheduleChannel(2, 16, 20)}}));
-    page.updateScheInterface();
+    page.analysisRange(scheduleRange({"CH1", "CH2", "CH10"}, 2));
+    page.analysisData(scheduleGet({{"CH1", scheduleChannel(2, 16, 20)}}));
+    page.updateInterface(QString());
     EXPECT_EQ(weekCell(page.week(chLabel(1)), 2, 1, 1, 20), 0);
     EXPECT_EQ(page.week(chLabel(2)), nullptr);
 
     // Channels but no kinds: the hint.
-    page.analysisScheRange(scheduleRange({"CH1"}, 0));
-    page.updateScheInterface();
+    page.analysisRange(scheduleRange({"CH1"}, 0));
+    page.updateInterface(QString());
     EXPECT_EQ(page.m_LabScheResHint->text(), LoadStringFromID(1147));
     EXPECT_TRUE(page.m_ScheduleFram->isHidden());
 }
@@ -288,9 +288,9 @@ TEST(AiSchedulePage, SurplusAndShortRepliesComeBackAsReceived)
         surplus["category"] = cats;
     }
     ztSetupScheduleWidget page;
-    page.analysisScheRange(scheduleRange({"CH1", "CH2"}, 2));
-    page.analysisScheData(scheduleGet({{"CH1", surplus}, {"CH2", scheduleChannel(2, 0, 24, 24)}}));
-    page.updateScheInterface();
+    page.analysisRange(scheduleRange({"CH1", "CH2"}, 2));
+    page.analysisData(scheduleGet({{"CH1", surplus}, {"CH2", scheduleChannel(2, 0, 24, 24)}}));
+    page.updateInterface(QString());
     const QJsonObject ch = page.getJsonObject()["data"].toObject()["channel_info"].toObject()["CH1"].toObject();
     EXPECT_EQ(ch, surplus);
     const QJsonObject body = page.getJsonObject();

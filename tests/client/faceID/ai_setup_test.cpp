@@ -13,6 +13,7 @@
 #include "model_test_env.h"
 #include "popup_spy.h"
 #include "ztalarmconfigbtn.h"
+#include "ztaisetupcodec.h"
 #include "ztalarmcopywidget.h"
 #include "ztdevbase.h"
 #include "ztequipmentmodel.h"
@@ -158,9 +159,9 @@ struct FdPage {
     explicit FdPage(const QJsonObject& channel, int extent = 1000)
     {
         page.resize(1000, 700);
-        page.analysisFDRange(fdRange({"CH1"}, extent));
-        page.analysisFDData(fdGet(QJsonObject{{"CH1", channel}}));
-        page.updateFDInterface(QString());
+        page.analysisRange(fdRange({"CH1"}, extent));
+        page.analysisData(fdGet(QJsonObject{{"CH1", channel}}));
+        page.updateInterface(QString());
         page.show();
         QTest::qWaitForWindowExposed(&page);
         page.repaint();
@@ -211,11 +212,11 @@ TEST(FdRulePage, ChannelsRowsAndSetBody)
 {
     modeltest::Registry r;
     ztSetupFDWidget page;
-    page.analysisFDRange(fdRange({"CH1", "CH2", "CH10"}));
+    page.analysisRange(fdRange({"CH1", "CH2", "CH10"}));
     const QJsonObject ch = fdChannel(fdRectObject({100, 100, 900, 100, 900, 900, 100, 900}));
-    page.analysisFDData(fdGet(QJsonObject{{"CH1", ch}, {"CH10", ch}, {"CH2", QJsonObject{{"reason", "offline"}}}}));
+    page.analysisData(fdGet(QJsonObject{{"CH1", ch}, {"CH10", ch}, {"CH2", QJsonObject{{"reason", "offline"}}}}));
     QSignalSpy shown(&page, &ztRulePageBase::channelChange);
-    page.updateFDInterface(QString());
+    page.updateInterface(QString());
     QStringList listed;
     for (int i = 0; i < page.m_CombFDchannel->count(); ++i)
         listed << page.m_CombFDchannel->itemText(i);
@@ -282,11 +283,11 @@ TEST(FdRulePage, SaveRefusalsAndInvalidAreas)
     modeltest::Registry r;
     zt_fake::PopupSpy popups;
     ztSetupFDWidget page;
-    page.analysisFDRange(fdRange({"CH1"}));
+    page.analysisRange(fdRange({"CH1"}));
     const QJsonObject crossed = fdRectObject({0, 0, 100, 100, 100, 0, 0, 100});
-    page.analysisFDData(fdGet(QJsonObject{{"CH1", fdChannel(crossed)}}));
-    page.updateFDInterface(QString());
-    QSignalSpy saved(&page, &ztSetupFDWidget::savaFDRrq);
+    page.analysisData(fdGet(QJsonObject{{"CH1", fdChannel(crossed)}}));
+    page.updateInterface(QString());
+    QSignalSpy saved(&page, &ztSetupFDWidget::saveReq);
     const struct {
         int min, max;
         bool accepted;
@@ -306,15 +307,15 @@ TEST(FdRulePage, SaveRefusalsAndInvalidAreas)
     EXPECT_EQ(sent.value("rule_rect").toObject(), fdRectObject({0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(page.valueMap().value("CH1").value("rule_info").toJsonObject().value("rule_rect").toObject(), crossed);
     // A channel the device reported an error for: the save stores and sends nothing.
-    page.analysisFDData(fdGet(QJsonObject{{"CH1", QJsonObject{{"reason", "offline"}}}}));
-    page.updateFDInterface(QString());
+    page.analysisData(fdGet(QJsonObject{{"CH1", QJsonObject{{"reason", "offline"}}}}));
+    page.updateInterface(QString());
     saved.clear();
     page.m_BtnFDsave->click();
     EXPECT_EQ(saved.count(), 0);
     EXPECT_TRUE(at(page.getJsonObject(), {"data", "channel_info"}).toObject().isEmpty());
     // No ranges at all: only the hint and refresh.
-    page.analysisFDRange(QJsonObject{{"data", 1}});
-    page.updateFDInterface(QString());
+    page.analysisRange(QJsonObject{{"data", 1}});
+    page.updateInterface(QString());
     EXPECT_TRUE(page.m_LabFDResHint->isVisibleTo(&page));
     EXPECT_EQ(page.m_LabFDResHint->text(), LoadStringFromID(1147));
     EXPECT_TRUE(page.m_BtnFDrefresh->isVisibleTo(&page));
@@ -338,11 +339,11 @@ TEST(FdRulePage, DeviceWordsRoundTrip)
     }
     // A word without a text is shown and sent unchanged by a save.
     ztSetupFDWidget page;
-    page.analysisFDRange(fdRange({"CH1"}));
+    page.analysisRange(fdRange({"CH1"}));
     QJsonObject ch = fdChannel(fdRectObject({}));
     ch.insert("snap_mode", "Burst");
-    page.analysisFDData(fdGet(QJsonObject{{"CH1", ch}}));
-    page.updateFDInterface(QString());
+    page.analysisData(fdGet(QJsonObject{{"CH1", ch}}));
+    page.updateInterface(QString());
     EXPECT_EQ(page.m_CombFDsnapMode->currentText(), QStringLiteral("Burst"));
     page.m_BtnFDsave->click();
     EXPECT_EQ(at(page.getJsonObject(), {"data", "channel_info", "CH1", "snap_mode"}).toString(), QStringLiteral("Burst"));
@@ -616,9 +617,9 @@ TEST(AiSetupTab, ExchangeSaveAndFailures)
     w.api(w.a).ai_setup().set_conflict("FD", {});
     EXPECT_EQ(w.api(w.a).ai_setup().sets(), 1);
     // A refused Set without details, or with an empty first element.
-    EXPECT_EQ(ztSetupWidget::analysisRes(asJson(R"({"result":"failed"})")), LoadStringFromID(1171));
-    EXPECT_EQ(ztSetupWidget::analysisRes(asJson(R"({"ch_error_code":[{}]})")), LoadStringFromID(1171));
-    EXPECT_EQ(ztSetupWidget::analysisRes(asJson(R"({"ch_error_code":[{"mutual_array":["PID","LCD"]}]})")),
+    EXPECT_EQ(ZtAiSetupCodec::analysisRes(asJson(R"({"result":"failed"})")), LoadStringFromID(1171));
+    EXPECT_EQ(ZtAiSetupCodec::analysisRes(asJson(R"({"ch_error_code":[{}]})")), LoadStringFromID(1171));
+    EXPECT_EQ(ZtAiSetupCodec::analysisRes(asJson(R"({"ch_error_code":[{"mutual_array":["PID","LCD"]}]})")),
               LoadStringFromID(1645) + LoadStringFromID(1567) + "," + LoadStringFromID(1566));
 }
 
