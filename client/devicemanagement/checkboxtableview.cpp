@@ -1,6 +1,5 @@
 #include "checkboxtableview.h"
 
-#include "checkboxheaderview.h"
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
@@ -8,15 +7,16 @@
 #include "modeltablepushbuttondelegate.h"
 #include "widget_channel_modify.h"
 #include "ztchanneldata.h"
+#include "ztcheckboxheaderview.h"
 #include "ztdevtablemodel.h"
 
 #include <QSortFilterProxyModel>
 
 CheckBoxTableView::CheckBoxTableView(QWidget* parent) : TableView(parent)
 {
-    m_pHeader = new CheckBoxHeaderView(7, Qt::Horizontal, this);
+    m_pHeader = new ZtCheckBoxHeaderView(7, Qt::Horizontal, this);
     setHorizontalHeader(m_pHeader);
-    connect(m_pHeader, &CheckBoxHeaderView::checkStateChange, this, &CheckBoxTableView::checkStateChange);
+    connect(m_pHeader, &ZtCheckBoxHeaderView::checkStateChange, this, &CheckBoxTableView::checkStateChange);
     connect(m_pHeader, &QHeaderView::sectionClicked, this, &CheckBoxTableView::sortByColumnRes);
     m_pHeader->setMouseTracking(true);
     m_pHeader->installEventFilter(this);
@@ -53,11 +53,8 @@ void CheckBoxTableView::checkStateChange(Qt::CheckState state)
 
 void CheckBoxTableView::headerCheckBoxChange(Qt::CheckState state)
 {
-    if (!m_pHeader || int(state) == m_pHeader->m_checkState)
-        return;
-    m_pHeader->m_checkState = int(state);
-    m_pHeader->updateSection(m_pHeader->checkSection());
-    emit m_pHeader->checkState(state);
+    if (m_pHeader)
+        m_pHeader->setCheckState(state);
 }
 
 void CheckBoxTableView::sortByColumnRes(int column)

@@ -7,7 +7,7 @@
 
 #include <QList>
 
-class CheckBoxHeaderView;
+class ZtCheckBoxHeaderView;
 class ModelTablePushbuttonDelegate;
 #include "ztchanneldata.h"
 
@@ -17,7 +17,7 @@ class CheckBoxTableView : public TableView
 public:
     explicit CheckBoxTableView(QWidget* parent = nullptr);
     void setModelAndDelegate(QAbstractItemModel* model, int checkColumn, bool deleteFlag, int value);
-    CheckBoxHeaderView* getHeaderView() const { return m_pHeader; }
+    ZtCheckBoxHeaderView* getHeaderView() const { return m_pHeader; }
     ModelTablePushbuttonDelegate* rowDelegate() const { return m_pDelegate; }
 
 public slots:
@@ -30,6 +30,6 @@ public slots:
 private:
     ztChannelData* channelOfViewRow(int viewRow) const;
 
-    CheckBoxHeaderView* m_pHeader = nullptr;
+    ZtCheckBoxHeaderView* m_pHeader = nullptr;
     ModelTablePushbuttonDelegate* m_pDelegate = nullptr;
 };

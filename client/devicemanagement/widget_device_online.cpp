@@ -8,10 +8,10 @@
 #include "qbarcode.h"
 #include "widget_device_modify_new.h"
 #include "widget_device_online_dialogs.h"
+#include "ztcheckboxheaderview.h"
 #include "ztdevbase.h"
 #include "ztdevevents.h"
 #include "ztequipment.h"
-#include "ztequipmentheadview.h"
 #include "ztequipmentmodel.h"
 #include "ztonlinedevicesdelegate.h"
 #include "ztonlinedevicesmodel.h"
@@ -122,7 +122,7 @@ void Widget_Device_Online::CreateWidget()
     m_pSelectNumLab = label(this, "m_pSelectNumLab");
     m_pTableView = new ZtTableView(this);
     m_pTableView->setObjectName(QStringLiteral("OnlineTableView"));
-    m_pHeader = new ZTEquipmentHeadView(10, Qt::Horizontal, m_pTableView);
+    m_pHeader = new ZtCheckBoxHeaderView(10, Qt::Horizontal, m_pTableView);
     m_pModel = ZTOnlineDevicesModel::getOnlineDeviceModel();
     m_pDelegate = new ZTOnlineDevicesDelegate(this);
     m_pSearchingLabel = label(this, "SearchingLabel");
@@ -144,8 +144,8 @@ void Widget_Device_Online::CreateConnection()
     connect(m_pDelegate, &ZTOnlineDevicesDelegate::EidtedDevInfoRequest, this, &Widget_Device_Online::EidtedDevInfoRespone);
     if (m_pModel) {
         connect(m_pModel, &ZTOnlineDevicesModel::checkStateToHeaderView, m_pHeader,
-                &ZTEquipmentHeadView::onCheckStateChangeToTable);
-        connect(m_pHeader, &ZTEquipmentHeadView::checkStateChange, m_pModel, &ZTOnlineDevicesModel::onCheckStateChange);
+                &ZtCheckBoxHeaderView::setCheckState);
+        connect(m_pHeader, &ZtCheckBoxHeaderView::checkStateChange, m_pModel, &ZTOnlineDevicesModel::onCheckStateChange);
         connect(m_pModel, &ZTOnlineDevicesModel::selectedCount, this,
                 [this](int n) { m_pSelectNumLab->setText(QString::number(n)); });
     }

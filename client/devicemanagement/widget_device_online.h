@@ -18,7 +18,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class ZTEquipment;
-class ZTEquipmentHeadView;
+class ZtCheckBoxHeaderView;
 class ZTOnlineDevicesDelegate;
 class ZTOnlineDevicesModel;
 class ZTXPComboBox;
@@ -95,7 +95,7 @@ private:
     QLabel* m_pSelectLab = nullptr;
     QLabel* m_pSelectNumLab = nullptr;
     ZtTableView* m_pTableView = nullptr;
-    ZTEquipmentHeadView* m_pHeader = nullptr;
+    ZtCheckBoxHeaderView* m_pHeader = nullptr;
     ZTOnlineDevicesModel* m_pModel = nullptr;
     ZTOnlineDevicesDelegate* m_pDelegate = nullptr;
     QLabel* m_pSearchingLabel = nullptr;

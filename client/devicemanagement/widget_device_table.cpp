@@ -12,10 +12,10 @@
 #include "ztappsettings.h"
 #include "ztchannelalarmconfigtable.h"
 #include "ztchanneldata.h"
+#include "ztcheckboxheaderview.h"
 #include "ztdevevents.h"
 #include "ztequipment.h"
 #include "ztequipmentdelegate.h"
-#include "ztequipmentheadview.h"
 #include "ztequipmentmodel.h"
 #include "ztfiledialog.h"
 #include "ztgroupdata.h"
@@ -112,7 +112,7 @@ void widget_device_table::CreateWidget()
     m_pdeleteDevice = button("m_pdeleteDevice");
     m_pTableView = new QTableView(this);
     m_pTableView->setObjectName(QStringLiteral("tableView"));
-    m_pHeader = new ZTEquipmentHeadView(0, Qt::Horizontal, this);
+    m_pHeader = new ZtCheckBoxHeaderView(0, Qt::Horizontal, this);
     m_pDelegate = new ZTEquipmentDelegate(nullptr);
 }
 
@@ -130,9 +130,9 @@ void widget_device_table::CreateConnection()
     connect(m_pDelegate, &ZTEquipmentDelegate::SendSetPasswordSig, this, &widget_device_table::SetPasswordRes);
     connect(m_pHeader, &QHeaderView::sectionClicked, this, &widget_device_table::sortByColumnRes);
     if (m_pModel) {
-        connect(m_pHeader, &ZTEquipmentHeadView::checkStateChange, m_pModel, &ZTEquipmentModel::onCheckStateChange);
+        connect(m_pHeader, &ZtCheckBoxHeaderView::checkStateChange, m_pModel, &ZTEquipmentModel::onCheckStateChange);
         connect(m_pModel, &ZTEquipmentModel::checkStateToHeaderView, m_pHeader,
-                &ZTEquipmentHeadView::onCheckStateChangeToTable);
+                &ZtCheckBoxHeaderView::setCheckState);
         // Emitted on the request worker's thread.
         connect(m_pModel, &ZTEquipmentModel::CompleteQueryDevInfo, this,
                 &widget_device_table::retryDeferredDeletion, Qt::QueuedConnection);

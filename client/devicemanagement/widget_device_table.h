@@ -17,7 +17,7 @@ class QPushButton;
 class QTableView;
 class ZTEquipment;
 class ZTEquipmentDelegate;
-class ZTEquipmentHeadView;
+class ZtCheckBoxHeaderView;
 class ZTEquipmentModel;
 
 class widget_device_table : public QWidget
@@ -36,7 +36,7 @@ public:
 
     QTableView* tableView() const { return m_pTableView; }
     ZTEquipmentDelegate* delegate() const { return m_pDelegate; }
-    ZTEquipmentHeadView* header() const { return m_pHeader; }
+    ZtCheckBoxHeaderView* header() const { return m_pHeader; }
     // True from the start of a store until its alarm step has answered.
     bool isStoring() const { return m_bStoring; }
 
@@ -94,7 +94,7 @@ private:
     QPushButton* m_pdeleteDevice = nullptr;
     QTableView* m_pTableView = nullptr;
     ZTEquipmentModel* m_pModel = nullptr;
-    ZTEquipmentHeadView* m_pHeader = nullptr;
+    ZtCheckBoxHeaderView* m_pHeader = nullptr;
     ZTEquipmentDelegate* m_pDelegate = nullptr;
     class ztWebPage* m_pWebPage = nullptr; // the remote settings window, one at a time
     class ztRemoteParameterSetting* m_pOnvifParam = nullptr; // its ONVIF form

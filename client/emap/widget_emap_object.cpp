@@ -2,7 +2,6 @@
 
 #include "alarm_modelitem.h"
 #include "resfun.h"
-#include "zteditemapwidget.h"
 #include "ztemapobject.h"
 #include "ztlabelforalarm.h"
 
@@ -43,8 +42,8 @@ ZTLabelForAlarm* alarmLabel(QWidget* parent, const char* name, const QRect& geom
 
 } // namespace
 
-Widget_emap_Object::Widget_emap_Object(ZTEmapObject* object, QWidget* parent)
-    : QWidget(parent), m_pObject(object)
+Widget_emap_Object::Widget_emap_Object(ZTEmapObject* object, QWidget* parent, std::function<bool()> editing)
+    : QWidget(parent), m_pObject(object), m_editing(std::move(editing))
 {
     setObjectName(QStringLiteral("Widget_emap_Object"));
     resize(124, 78);
@@ -209,8 +208,7 @@ void Widget_emap_Object::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    auto* view = qobject_cast<ZTEditEmapWidget*>(parentWidget());
-    if (view && !view->isEditMode())
+    if (m_editing && !m_editing())
         clearAlarmLight();
     emit eMapObjectPress();
     event->accept();

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 class ZTEmapObject;
 class ZTLabelForAlarm;
 class alarm_modelitem;
@@ -14,7 +16,9 @@ class Widget_emap_Object : public QWidget
 {
     Q_OBJECT
 public:
-    Widget_emap_Object(ZTEmapObject* object, QWidget* parent);
+    // editing: whether the view edits now, asked at each press (a press in
+    // view mode clears the alarms first); without it a press never clears.
+    Widget_emap_Object(ZTEmapObject* object, QWidget* parent, std::function<bool()> editing = {});
 
     ZTEmapObject* getEmapObject() const { return m_pObject; }
     void mousePress();
@@ -51,6 +55,7 @@ private:
     QList<ZTLabelForAlarm*> labels() const;
 
     ZTEmapObject* m_pObject = nullptr;
+    std::function<bool()> m_editing;
     bool m_bSelected = false;
     QString m_name;
     QColor m_paintColor;

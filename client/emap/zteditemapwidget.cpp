@@ -170,7 +170,7 @@ void ZTEditEmapWidget::loadObjects()
 
 Widget_emap_Object* ZTEditEmapWidget::addObjectWidget(ZTEmapObject* object)
 {
-    auto* w = new Widget_emap_Object(object, this);
+    auto* w = new Widget_emap_Object(object, this, [this] { return m_bEditMode; });
     connect(w, &Widget_emap_Object::eMapObjectPress, this, &ZTEditEmapWidget::ProcessEmapObjectPress);
     connect(w, &Widget_emap_Object::eMapObjectDBPress, this, &ZTEditEmapWidget::ProcessEmapObjectDBPress);
     m_pPreview->m_objects.append(w);

@@ -6,6 +6,7 @@
 #include "model_servicelocator.h"
 #include "resfun.h"
 #include "ztappsettings.h"
+#include "ztcheckboxheaderview.h"
 #include "ztholidayaddwidget.h"
 #include "ztholidaycalendar.h"
 #include "ztholidaysetupmodel.h"
@@ -87,7 +88,7 @@ void Attendance_HolidaySetupWidget::init()
     m_pTable->setObjectName(QStringLiteral("tableView"));
     m_pModel = new ZTHolidaySetupModel(this);
     m_pDelegate = new ZTHolidaySetupDelegate(this);
-    m_pHeader = new ZTHolidaySetupHeaderView(Qt::Horizontal, m_pTable);
+    m_pHeader = new ZtCheckBoxHeaderView(0, Qt::Horizontal, m_pTable);
     m_pHeader->setMouseTracking(true);
     m_pHeader->setStretchLastSection(true);
     m_pHeader->setSortIndicatorShown(true);
@@ -200,8 +201,8 @@ void Attendance_HolidaySetupWidget::createConnect()
     connect(m_spinBoxYear, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &Attendance_HolidaySetupWidget::curYearChange);
     connect(m_pModel, &ZTHolidaySetupModel::changeCheckBox, m_pHeader,
-            &ZTHolidaySetupHeaderView::onCheckStateChangeToTable);
-    connect(m_pHeader, &ZTHolidaySetupHeaderView::checkStateChange, m_pModel, &ZTHolidaySetupModel::changeSubCheckBox);
+            &ZtCheckBoxHeaderView::setCheckState);
+    connect(m_pHeader, &ZtCheckBoxHeaderView::checkStateChange, m_pModel, &ZTHolidaySetupModel::changeSubCheckBox);
     connect(m_pTable, &QTableView::clicked, this, &Attendance_HolidaySetupWidget::clickTableItem);
     connect(m_pHeader, &QHeaderView::sectionClicked, m_pModel, &ZTHolidaySetupModel::sortByColumnRes);
     connect(m_btnAdd, &QToolButton::clicked, this, &Attendance_HolidaySetupWidget::addHoliday);

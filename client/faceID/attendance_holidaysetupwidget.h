@@ -18,7 +18,7 @@ class QTableView;
 class QToolButton;
 class QVBoxLayout;
 class ZTHolidaySetupDelegate;
-class ZTHolidaySetupHeaderView;
+class ZtCheckBoxHeaderView;
 class ZTHolidaySetupModel;
 class ZtHolidayCalendar;
 
@@ -38,7 +38,7 @@ public:
     static bool isHolidayOverlap(const Holiday_data_& holiday, const QList<Holiday_data_>& holidays);
 
     ZTHolidaySetupModel* model() const { return m_pModel; }
-    ZTHolidaySetupHeaderView* header() const { return m_pHeader; }
+    ZtCheckBoxHeaderView* header() const { return m_pHeader; }
     ZtHolidayCalendar* calendar() const { return m_pCalendar; }
     QTableView* tableView() const { return m_pTable; }
 
@@ -62,7 +62,7 @@ private:
     QList<Holiday_data_> m_holidays;
     ZTHolidaySetupModel* m_pModel = nullptr;
     ZTHolidaySetupDelegate* m_pDelegate = nullptr;
-    ZTHolidaySetupHeaderView* m_pHeader = nullptr;
+    ZtCheckBoxHeaderView* m_pHeader = nullptr;
     ZtHolidayCalendar* m_pCalendar = nullptr;
     QToolButton* m_btnAdd = nullptr;
     QToolButton* m_btnDelete = nullptr;

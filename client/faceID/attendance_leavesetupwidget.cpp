@@ -2,6 +2,7 @@
 
 #include "cxmllanguage.h"
 #include "resfun.h"
+#include "ztcheckboxheaderview.h"
 #include "ztleavetypemodel.h"
 
 #include <QAction>
@@ -88,7 +89,7 @@ void Attendance_LeaveSetupWidget::init()
     m_pTypeView->setObjectName(QStringLiteral("m_ChirdView"));
     m_pTableModel = new ztLeaveTypeModel(this);
     m_pTableDelegate = new ztLeaveTypeDelegate(this);
-    m_pHeader = new ZTLeaveTypeHeaderView(Qt::Horizontal, this);
+    m_pHeader = new ZtCheckBoxHeaderView(0, Qt::Horizontal, this);
     m_pHeader->setMouseTracking(true);
     m_pTypeView->setHorizontalHeader(m_pHeader);
     m_pTypeView->verticalHeader()->hide();
@@ -115,8 +116,8 @@ void Attendance_LeaveSetupWidget::init()
 void Attendance_LeaveSetupWidget::CreateConnect()
 {
     connect(m_pSearch, &QAction::triggered, this, &Attendance_LeaveSetupWidget::SearchGroupClicked);
-    connect(m_pTableModel, &ztLeaveTypeModel::changeCheckBox, m_pHeader, &ZTLeaveTypeHeaderView::onCheckStateChangeToTable);
-    connect(m_pHeader, &ZTLeaveTypeHeaderView::checkStateChange, m_pTableModel, &ztLeaveTypeModel::changeSubCheckBox);
+    connect(m_pTableModel, &ztLeaveTypeModel::changeCheckBox, m_pHeader, &ZtCheckBoxHeaderView::setCheckState);
+    connect(m_pHeader, &ZtCheckBoxHeaderView::checkStateChange, m_pTableModel, &ztLeaveTypeModel::changeSubCheckBox);
     connect(m_pListDelegate, &ztLeaveTypeListWidgetDelegate::getCurrentIndex, this, &Attendance_LeaveSetupWidget::setTypeData);
     connect(m_pListDelegate, &ztLeaveTypeListWidgetDelegate::updateListWidget, m_pListModel,
             &ztLeaveTypeListWidgetModel::updateWidgetSlot);

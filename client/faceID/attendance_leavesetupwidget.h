@@ -14,7 +14,7 @@ class QLineEdit;
 class QListView;
 class QTableView;
 class QToolButton;
-class ZTLeaveTypeHeaderView;
+class ZtCheckBoxHeaderView;
 class ztLeaveTypeDelegate;
 class ztLeaveTypeListWidgetDelegate;
 class ztLeaveTypeListWidgetModel;
@@ -36,7 +36,7 @@ public:
     ztLeaveTypeListWidgetDelegate* listDelegate() const { return m_pListDelegate; }
     ztLeaveTypeModel* tableModel() const { return m_pTableModel; }
     ztLeaveTypeDelegate* tableDelegate() const { return m_pTableDelegate; }
-    ZTLeaveTypeHeaderView* header() const { return m_pHeader; }
+    ZtCheckBoxHeaderView* header() const { return m_pHeader; }
     QListView* groupView() const { return m_pGroupView; }
     QTableView* typeView() const { return m_pTypeView; }
     QAction* searchAction() const { return m_pSearch; }
@@ -73,5 +73,5 @@ private:
     ztLeaveTypeListWidgetDelegate* m_pListDelegate = nullptr;
     ztLeaveTypeModel* m_pTableModel = nullptr;
     ztLeaveTypeDelegate* m_pTableDelegate = nullptr;
-    ZTLeaveTypeHeaderView* m_pHeader = nullptr;
+    ZtCheckBoxHeaderView* m_pHeader = nullptr;
 };

@@ -8,7 +8,7 @@
 #include "model_servicelocator.h"
 #include "ztaiattendancefillcheck.h"
 #include "ztattendancedevices.h"
-#include "ztequipmentheadview.h"
+#include "ztcheckboxheaderview.h"
 #include "ztequipmentmodel.h"
 #include "ztfaceconfigaddfacedialog.h"
 #include "ztpersonmanagementmodel.h"
@@ -91,7 +91,7 @@ void Attendance_PersonnelManagementWidget::CreateWidget()
 void Attendance_PersonnelManagementWidget::Init()
 {
     m_pModel = Model_ServiceLocator::getPersonModel();
-    m_pHeader = new ZTEquipmentHeadView(0, Qt::Horizontal, this);
+    m_pHeader = new ZtCheckBoxHeaderView(0, Qt::Horizontal, this);
     m_pDelegate = new ZTPersonnelManagementDelegate(this);
     m_pWaitBox = new ZtWaitBox(this, kPersonnelWatchdogMs);
     PersonTable->setHorizontalHeader(m_pHeader);
@@ -124,10 +124,10 @@ void Attendance_PersonnelManagementWidget::Createconnect()
         connect(tree, &ztTreeModel::UpdataConfig, this, &Attendance_PersonnelManagementWidget::updataDevLogin);
     if (m_pModel) {
         connect(m_pModel, &ZTPersonManagementModel::checkstatetoheadview, m_pHeader,
-                &ZTEquipmentHeadView::onCheckStateChangeToTable);
+                &ZtCheckBoxHeaderView::setCheckState);
         connect(m_pModel, &ZTPersonManagementModel::SaveFaceInfoFinished, this,
                 &Attendance_PersonnelManagementWidget::stopWaitForDialg);
-        connect(m_pHeader, &ZTEquipmentHeadView::checkStateChange, m_pModel,
+        connect(m_pHeader, &ZtCheckBoxHeaderView::checkStateChange, m_pModel,
                 &ZTPersonManagementModel::oncheckstatechange);
     }
     connect(m_pDelegate, &ZTPersonnelManagementDelegate::ModifyInfo, this,

@@ -16,7 +16,7 @@ class QComboBox;
 class QPushButton;
 class QTableView;
 class QTimer;
-class ZTEquipmentHeadView;
+class ZtCheckBoxHeaderView;
 class ZTPersonManagementModel;
 class ZTPersonnelManagementDelegate;
 
@@ -71,7 +71,7 @@ private:
     void forgetDevice(quint64 id);
 
     ZTPersonManagementModel* m_pModel = nullptr;
-    ZTEquipmentHeadView* m_pHeader = nullptr;
+    ZtCheckBoxHeaderView* m_pHeader = nullptr;
     ZTPersonnelManagementDelegate* m_pDelegate = nullptr;
     QPointer<DeviceIteminfo> m_pCurDev;
     ZtWaitBox* m_pWaitBox = nullptr;

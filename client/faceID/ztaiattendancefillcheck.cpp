@@ -7,9 +7,9 @@
 #include "sspushbutton.h"
 #include "ztappsettings.h"
 #include "ztattendanceconfigtable.h"
+#include "ztcheckboxheaderview.h"
 #include "ztclock.h"
 #include "ztcalendar.h"
-#include "ztequipmentheadview.h"
 #include "ztpersonelfillchecktable.h"
 #include "ztpersonfillcheckdelegate.h"
 #include "ztpersonfillcheckmodel.h"
@@ -190,7 +190,7 @@ void ztAIAttendanceFillCheck::init()
     p.setColor(QPalette::All, QPalette::Window, back);
     m_ptransWidget->setPalette(p);
 
-    m_pHeader = new ZTEquipmentHeadView(0, Qt::Horizontal, m_pTableView);
+    m_pHeader = new ZtCheckBoxHeaderView(0, Qt::Horizontal, m_pTableView);
     m_pTableView->setHorizontalHeader(m_pHeader);
     m_pHeader->setStretchLastSection(true);
     m_pModel = new ZTPersonFillCheckModel(this);
@@ -259,8 +259,8 @@ void ztAIAttendanceFillCheck::translateLanguage()
 void ztAIAttendanceFillCheck::Createconnect()
 {
     connect(m_pModel, &ZTPersonFillCheckModel::checkstatetoheadview, m_pHeader,
-            &ZTEquipmentHeadView::onCheckStateChangeToTable);
-    connect(m_pHeader, &ZTEquipmentHeadView::checkStateChange, m_pModel, &ZTPersonFillCheckModel::oncheckstatechange);
+            &ZtCheckBoxHeaderView::setCheckState);
+    connect(m_pHeader, &ZtCheckBoxHeaderView::checkStateChange, m_pModel, &ZTPersonFillCheckModel::oncheckstatechange);
     connect(m_pComMainType, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
             &ztAIAttendanceFillCheck::curMaintypeChange);
     connect(m_pBtnDelete, &QPushButton::clicked, this, &ztAIAttendanceFillCheck::onDeleteClicked);

@@ -20,7 +20,7 @@ class QTextEdit;
 class QTimeEdit;
 class QTimer;
 class SSPushButton;
-class ZTEquipmentHeadView;
+class ZtCheckBoxHeaderView;
 class ZTPersonFillCheckModel;
 class ZTXPComboBox;
 class ZtCalendar;
@@ -84,7 +84,7 @@ private:
     QLabel* m_pLabStartTime = nullptr;
     QLabel* m_pLabEndTime = nullptr;
     QLabel* m_pLabRemark = nullptr;
-    ZTEquipmentHeadView* m_pHeader = nullptr;
+    ZtCheckBoxHeaderView* m_pHeader = nullptr;
     ZTPersonFillCheckModel* m_pModel = nullptr;
     ztPersonFillCheckDelegate* m_pDelegate = nullptr;
     QTimer* m_pFlipTimer = nullptr;

@@ -30,8 +30,9 @@ void ztAttendanceButtonDelegate::paint(QPainter* painter, const QStyleOptionView
         return;
     const QList<QRect> rects = buttonRects(option.rect);
     for (int i = 0; i < rects.size(); ++i) {
-        const bool looks = lookOnEveryButton() || rects[i].contains(m_mousePos);
-        ztcell::drawButton(painter, rects[i], buttonSource(i), true, looks && m_state == 0, looks && m_state == 1);
+        const bool looks = lookOnEveryButton() || rects[i].contains(m_pointer.pos);
+        ztcell::drawButton(painter, rects[i], buttonSource(i), true, looks && m_pointer.state == 0,
+                           looks && m_pointer.state == 1);
     }
 }
 
@@ -63,28 +64,17 @@ bool ztAttendanceButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel* 
 bool ztAttendanceButtonDelegate::handleButtons(QEvent* event, const QStyleOptionViewItem& option,
                                                const QModelIndex& index)
 {
-    const QEvent::Type t = event->type();
-    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseMove)
-        return false;
-    auto* me = static_cast<QMouseEvent*>(event);
-    m_mousePos = me->pos();
-    m_state = -1;
-    m_handled = true;
+    int released = -1, over = -1;
     const QList<QRect> rects = buttonRects(option.rect);
-    for (int i = 0; i < rects.size(); ++i) {
-        const bool inside = rects[i].contains(m_mousePos);
-        if (t == QEvent::MouseButtonPress) {
-            m_handled = false;
-            if (inside && me->button() == Qt::LeftButton)
-                m_state = 1;
-        } else if (t == QEvent::MouseButtonRelease) {
-            if (inside && me->button() == Qt::LeftButton)
-                clicked(i, index.row());
-        } else if (inside) {
-            ztcell::pointingHand();
-            m_state = 0;
-            hovered(i, me->globalPos());
-        }
+    if (!m_pointer.follow(event, rects, &released, &over))
+        return false;
+    // A press is left to the view (it selects the row), unless there is no button.
+    m_handled = event->type() != QEvent::MouseButtonPress || rects.isEmpty();
+    if (released >= 0) {
+        clicked(released, index.row());
+    } else if (over >= 0) {
+        ztcell::pointingHand();
+        hovered(over, static_cast<QMouseEvent*>(event)->globalPos());
     }
     return m_handled;
 }

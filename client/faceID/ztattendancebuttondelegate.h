@@ -5,6 +5,8 @@
 // what draws them and what a click on them does.
 #pragma once
 
+#include "ztcellbuttons.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -21,8 +23,8 @@ public:
                      const QModelIndex& index) override;
 
     // -1 none, 0 hover, 1 pressed.
-    int buttonState() const { return m_state; }
-    QPoint mousePos() const { return m_mousePos; }
+    int buttonState() const { return m_pointer.state; }
+    QPoint mousePos() const { return m_pointer.pos; }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
@@ -43,7 +45,6 @@ protected:
     virtual void clicked(int button, int row) = 0;
     virtual void hovered(int, const QPoint&) {}
 
-    QPoint m_mousePos;
-    int m_state = -1;
+    ztcell::ButtonPointer m_pointer;
     bool m_handled = false;
 };

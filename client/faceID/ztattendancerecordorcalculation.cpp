@@ -15,9 +15,9 @@
 #include "ztattendanceconfigtable.h"
 #include "ztattendancedatamodel.h"
 #include "ztattendancedevices.h"
+#include "ztcheckboxheaderview.h"
 #include "ztclock.h"
 #include "ztdatetimeedit.h"
-#include "ztequipmentheadview.h"
 #include "ztequipmentmodel.h"
 #include "ztpersondata.h"
 #include "ztpersonmanagementmodel.h"
@@ -234,15 +234,15 @@ void ZTAttendanceRecordOrCalculation::CreateConnect()
 
 void ZTAttendanceRecordOrCalculation::SetAttendancePage(bool isRecordPage)
 {
-    m_headView = new ZTEquipmentHeadView(0, Qt::Horizontal, this);
+    m_headView = new ZtCheckBoxHeaderView(0, Qt::Horizontal, this);
     AttendanceTable->setHorizontalHeader(m_headView);
     m_isRecordPage = isRecordPage;
     if (isRecordPage) {
         m_dataModel = new ZTAttendanceDataModel(this);
         AttendanceTable->setModel(m_dataModel);
         connect(m_dataModel, &ZTAttendanceDataModel::checkstatetoheadview, m_headView,
-                &ZTEquipmentHeadView::onCheckStateChangeToTable);
-        connect(m_headView, &ZTEquipmentHeadView::checkStateChange, m_dataModel,
+                &ZtCheckBoxHeaderView::setCheckState);
+        connect(m_headView, &ZtCheckBoxHeaderView::checkStateChange, m_dataModel,
                 &ZTAttendanceDataModel::oncheckstatechange);
         btnReport->hide();
         m_delegate = new ZTRecordCalculationDelegate(0, this);
@@ -252,8 +252,8 @@ void ZTAttendanceRecordOrCalculation::SetAttendancePage(bool isRecordPage)
         m_calcModel = new ZTAttendanceCalculationModel(this);
         AttendanceTable->setModel(m_calcModel);
         connect(m_calcModel, &ZTAttendanceCalculationModel::checkstatetoheadview, m_headView,
-                &ZTEquipmentHeadView::onCheckStateChangeToTable);
-        connect(m_headView, &ZTEquipmentHeadView::checkStateChange, m_calcModel,
+                &ZtCheckBoxHeaderView::setCheckState);
+        connect(m_headView, &ZtCheckBoxHeaderView::checkStateChange, m_calcModel,
                 &ZTAttendanceCalculationModel::oncheckstatechange);
         m_delegate = new ZTRecordCalculationDelegate(1, this);
         connect(m_delegate, &ZTRecordCalculationDelegate::detailinfo, m_calcModel,
@@ -385,7 +385,7 @@ void ZTAttendanceRecordOrCalculation::OnSearchAttendanceRecord()
         m_dataModel->ClearCurRecord();
     else
         m_calcModel->ClearAllRecord();
-    m_headView->onCheckStateChangeToTable(0);
+    m_headView->setCheckState(0);
     m_persons = people->getPersonMap(EditName->text());
     if (m_persons.isEmpty()) {
         Msg().error(LoadStringFromID(1312));

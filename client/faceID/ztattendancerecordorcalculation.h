@@ -28,7 +28,7 @@ class QTimer;
 class SSToolButton;
 class ZTAttendanceCalculationModel;
 class ZTAttendanceDataModel;
-class ZTEquipmentHeadView;
+class ZtCheckBoxHeaderView;
 class ZTPersonData;
 class ZTRecordCalculationDelegate;
 class ZtDateTimeEdit;
@@ -52,7 +52,7 @@ public:
     DeviceIteminfo* currentDevice() const { return m_curDevice.data(); }
     ZTAttendanceDataModel* dataModel() const { return m_dataModel; }
     ZTAttendanceCalculationModel* calcModel() const { return m_calcModel; }
-    ZTEquipmentHeadView* headView() const { return m_headView; }
+    ZtCheckBoxHeaderView* headView() const { return m_headView; }
     ZTRecordCalculationDelegate* delegate() const { return m_delegate; }
     const QMap<qint64, ZTPersonData*>& persons() const { return m_persons; }
     int openPlayers() const { return m_openPlayers; }
@@ -110,7 +110,7 @@ private:
 
     ZTAttendanceDataModel* m_dataModel = nullptr;
     ZTAttendanceCalculationModel* m_calcModel = nullptr;
-    ZTEquipmentHeadView* m_headView = nullptr;
+    ZtCheckBoxHeaderView* m_headView = nullptr;
     bool m_isRecordPage = true;
     QPointer<DeviceIteminfo> m_curDevice;
     QPointer<QObject> m_connectedHub;

@@ -10,36 +10,18 @@ QRect ztCellButtonDelegate::centredButton(const QRect& cell) const
 
 QStyle::State ztCellButtonDelegate::buttonLook(const QRect& drawn) const
 {
-    QStyle::State state = QStyle::State_Enabled;
-    if (drawn.contains(mousePos)) {
-        if (pressState == 1)
-            state |= QStyle::State_Sunken;
-        else if (pressState == 0)
-            state |= QStyle::State_MouseOver;
-    }
-    return state;
+    return pointer.look(drawn);
 }
 
 bool ztCellButtonDelegate::buttonEvent(QEvent* event, const QRect& hit, const QModelIndex& index)
 {
-    const QEvent::Type t = event->type();
-    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseMove)
+    int released = -1, over = -1;
+    if (!pointer.follow(event, {hit}, &released, &over))
         return eventResult;
-    auto* e = static_cast<QMouseEvent*>(event);
-    mousePos = e->localPos().toPoint();
-    pressState = -1;
-    const bool inside = hit.contains(mousePos);
-    eventResult = true;
-    if (t == QEvent::MouseButtonPress) {
-        eventResult = false;
-        if (e->button() == Qt::LeftButton && inside)
-            pressState = 1;
-    } else if (t == QEvent::MouseButtonRelease) {
-        if (e->button() == Qt::LeftButton && inside)
-            clicked(index.row());
-    } else if (inside) {
-        pressState = 0;
-        hovered(e->globalPos());
-    }
+    eventResult = event->type() != QEvent::MouseButtonPress;
+    if (released == 0)
+        clicked(index.row());
+    else if (over == 0)
+        hovered(static_cast<QMouseEvent*>(event)->globalPos());
     return eventResult;
 }

@@ -5,7 +5,8 @@
 // move give the last result again.
 #pragma once
 
-#include <QPoint>
+#include "ztcellbuttons.h"
+
 #include <QSize>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -16,11 +17,9 @@ class ztCellButtonDelegate : public QStyledItemDelegate
 public:
     explicit ztCellButtonDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-    QPoint mousePos;
+    ztcell::ButtonPointer pointer;
     int spacing = 5;
     QSize buttonSize{25, 25};
-    // -1 none, 0 hover, 1 pressed.
-    int pressState = -1;
     bool eventResult = false;
 
 protected:

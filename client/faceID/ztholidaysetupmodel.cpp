@@ -5,7 +5,6 @@
 #include "sspushbutton.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -160,54 +159,6 @@ void ZTHolidaySetupModel::changeHeaderViewCheckBox()
         emit changeCheckBox(Qt::PartiallyChecked);
         emit deleteBtnEnableSig(true);
     }
-}
-
-ZTHolidaySetupHeaderView::ZTHolidaySetupHeaderView(Qt::Orientation orientation, QWidget* parent)
-    : QHeaderView(orientation, parent), m_pStyleBox(new QCheckBox)
-{
-    m_pStyleBox->setObjectName(QStringLiteral("HeadercheckBox"));
-}
-
-ZTHolidaySetupHeaderView::~ZTHolidaySetupHeaderView()
-{
-    delete m_pStyleBox;
-}
-
-void ZTHolidaySetupHeaderView::onCheckStateChangeToTable(Qt::CheckState state)
-{
-    m_state = state;
-    viewport()->update();
-}
-
-void ZTHolidaySetupHeaderView::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint at = event->localPos().toPoint();
-    if (visualIndexAt(orientation() == Qt::Horizontal ? at.x() : at.y()) != 0) {
-        QHeaderView::mousePressEvent(event);
-        return;
-    }
-    if (boxRect().contains(at)) {
-        m_state = m_state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
-        viewport()->update();
-    } else {
-        QHeaderView::mousePressEvent(event);
-    }
-    emit checkStateChange(m_state);
-}
-
-void ZTHolidaySetupHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
-{
-    if (logicalIndex != 0) {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        return;
-    }
-    QStyleOptionButton box;
-    box.rect = boxRect();
-    box.state = QStyle::State_Enabled;
-    box.state |= m_state == Qt::Checked            ? QStyle::State_On
-                 : m_state == Qt::PartiallyChecked ? QStyle::State_NoChange
-                                                   : QStyle::State_Off;
-    style()->drawControl(QStyle::CE_CheckBox, &box, painter, m_pStyleBox);
 }
 
 ZTHolidaySetupDelegate::ZTHolidaySetupDelegate(QObject* parent)

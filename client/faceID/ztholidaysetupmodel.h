@@ -1,19 +1,18 @@
 // The table of the holidays in effect in one year: a check box per holiday
 // (by name), name, days, kind, span, yearly flag and an edit button; sorted
-// by the days, kind, first day or yearly columns. The header's section 0 is
-// a tri-state check-all box; the delegate draws the row boxes and the edit
-// buttons and turns clicks on them into actions.
+// by the days, kind, first day or yearly columns. The page's header
+// (ZtCheckBoxHeaderView) holds the tri-state check-all box in section 0; the
+// delegate draws the row boxes and the edit buttons and turns clicks on them
+// into actions.
 #pragma once
 
 #include "ztattendanceconfigtable.h"
 
 #include <QAbstractTableModel>
-#include <QHeaderView>
 #include <QMap>
 #include <QPoint>
 #include <QStyledItemDelegate>
 
-class QCheckBox;
 class SSPushButton;
 
 // Whether a comes before b under the current sort column and direction.
@@ -57,32 +56,6 @@ private:
     QStringList m_headers;
     QList<Holiday_data_> m_rows;
     QMap<QString, bool> m_checked;
-};
-
-class ZTHolidaySetupHeaderView : public QHeaderView
-{
-    Q_OBJECT
-public:
-    ZTHolidaySetupHeaderView(Qt::Orientation orientation, QWidget* parent = nullptr);
-    ~ZTHolidaySetupHeaderView() override;
-
-    Qt::CheckState checkState() const { return m_state; }
-    // Where the check-all box lies, in header coordinates.
-    static QRect boxRect() { return QRect(QPoint(3, 9), QPoint(15, 21)); }
-
-public slots:
-    void onCheckStateChangeToTable(Qt::CheckState state);
-
-signals:
-    void checkStateChange(Qt::CheckState state);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-
-private:
-    Qt::CheckState m_state = Qt::Unchecked;
-    QCheckBox* m_pStyleBox;
 };
 
 class ZTHolidaySetupDelegate : public QStyledItemDelegate

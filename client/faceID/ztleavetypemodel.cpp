@@ -5,7 +5,6 @@
 #include "sspushbutton.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -409,56 +408,4 @@ void ztLeaveTypeListWidgetDelegate::setSearchItemCheck(int row)
 {
     m_highlight = row;
     emit updateListWidget();
-}
-
-// ---- the child-type table's header
-
-ZTLeaveTypeHeaderView::ZTLeaveTypeHeaderView(Qt::Orientation orientation, QWidget* parent)
-    : QHeaderView(orientation, parent), m_pStyleBox(new QCheckBox)
-{
-    m_pStyleBox->setObjectName(QStringLiteral("HeadercheckBox"));
-    setSortIndicatorShown(true);
-    setSectionsClickable(true);
-}
-
-ZTLeaveTypeHeaderView::~ZTLeaveTypeHeaderView()
-{
-    delete m_pStyleBox;
-}
-
-void ZTLeaveTypeHeaderView::onCheckStateChangeToTable(Qt::CheckState state)
-{
-    m_state = state;
-    viewport()->update();
-}
-
-void ZTLeaveTypeHeaderView::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint at = event->localPos().toPoint();
-    if (visualIndexAt(at.x()) != 0) {
-        QHeaderView::mousePressEvent(event);
-        return;
-    }
-    if (boxRect().contains(at)) {
-        m_state = m_state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
-        viewport()->update();
-    } else {
-        QHeaderView::mousePressEvent(event);
-    }
-    emit checkStateChange(m_state);
-}
-
-void ZTLeaveTypeHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
-{
-    if (logicalIndex != 0) {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        return;
-    }
-    QStyleOptionButton box;
-    box.rect = boxRect();
-    box.state = QStyle::State_Enabled;
-    box.state |= m_state == Qt::Checked            ? QStyle::State_On
-                 : m_state == Qt::PartiallyChecked ? QStyle::State_NoChange
-                                                   : QStyle::State_Off;
-    style()->drawControl(QStyle::CE_CheckBox, &box, painter, m_pStyleBox);
 }

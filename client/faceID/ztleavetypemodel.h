@@ -1,16 +1,14 @@
 // The item classes of the leave types page: the list of leave groups with
 // its delegate (highlight, hover edit button, in-place name editor), and the
 // table of the shown group's child types with its delegate (check boxes and
-// edit buttons) and a header whose first section is a check-all box.
+// edit buttons); the page's header (ZtCheckBoxHeaderView) holds its check-all box.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
-#include <QHeaderView>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
-class QCheckBox;
 class SSPushButton;
 
 class ztLeaveTypeModel : public QAbstractTableModel
@@ -137,27 +135,3 @@ private:
     SSPushButton* m_pButton;
 };
 
-class ZTLeaveTypeHeaderView : public QHeaderView
-{
-    Q_OBJECT
-public:
-    ZTLeaveTypeHeaderView(Qt::Orientation orientation, QWidget* parent = nullptr);
-    ~ZTLeaveTypeHeaderView() override;
-
-    Qt::CheckState checkState() const { return m_state; }
-    static QRect boxRect() { return QRect(QPoint(3, 9), QPoint(15, 21)); }
-
-public slots:
-    void onCheckStateChangeToTable(Qt::CheckState state);
-
-signals:
-    void checkStateChange(Qt::CheckState state);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-
-private:
-    Qt::CheckState m_state = Qt::Unchecked;
-    QCheckBox* m_pStyleBox;
-};

@@ -1,6 +1,5 @@
 #include "ztpersonfillcheckdelegate.h"
 
-#include "resfun.h"
 #include "sspushbutton.h"
 #include "ztcellbuttons.h"
 
@@ -8,10 +7,7 @@
 
 ztPersonFillCheckDelegate::ztPersonFillCheckDelegate(QObject* parent) : ztAttendanceButtonDelegate(parent)
 {
-    m_pEditBtn = new SSPushButton(nullptr);
-    m_pEditBtn->setBorderImage(
-        ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Edit"), true, QStringLiteral("svg")), 3, 20, 6,
-        0);
+    m_pEditBtn = ztcell::styledButton("Equipmentmanagement/Edit");
 }
 
 ztPersonFillCheckDelegate::~ztPersonFillCheckDelegate()
@@ -37,19 +33,19 @@ bool ztPersonFillCheckDelegate::OperateEvent(QEvent* event, const QStyleOptionVi
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseMove)
         return false;
     auto* me = static_cast<QMouseEvent*>(event);
-    m_mousePos = me->pos();
-    m_state = -1;
+    m_pointer.pos = me->pos();
+    m_pointer.state = -1;
     m_handled = true;
     if (t == QEvent::MouseButtonPress) {
         m_handled = false;
         if (me->button() == Qt::LeftButton)
-            m_state = 1;
+            m_pointer.state = 1;
     } else if (t == QEvent::MouseButtonRelease) {
         if (me->button() == Qt::LeftButton)
             clicked(0, index.row());
     } else {
         ztcell::pointingHand();
-        m_state = 0;
+        m_pointer.state = 0;
     }
     return m_handled;
 }

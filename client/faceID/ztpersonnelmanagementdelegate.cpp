@@ -1,17 +1,14 @@
 #include "ztpersonnelmanagementdelegate.h"
 
-#include "resfun.h"
 #include "sspushbutton.h"
+#include "ztcellbuttons.h"
 
 ZTPersonnelManagementDelegate::ZTPersonnelManagementDelegate(QObject* parent) : ztAttendanceButtonDelegate(parent)
 {
     const char* const images[] = {"Equipmentmanagement/Edit", "Equipmentmanagement/Setting",
                                   "Equipmentmanagement/delete"};
-    for (int i = 0; i < 3; ++i) {
-        m_pButtons[i] = new SSPushButton(nullptr);
-        m_pButtons[i]->setBorderImage(
-            ResFun::GetPngResUrlByName(QLatin1String(images[i]), true, QStringLiteral("svg")), 3, 20, 6, 0);
-    }
+    for (int i = 0; i < 3; ++i)
+        m_pButtons[i] = ztcell::styledButton(images[i]);
 }
 
 ZTPersonnelManagementDelegate::~ZTPersonnelManagementDelegate()

@@ -2,6 +2,7 @@
 
 #include "resfun.h"
 #include "sspushbutton.h"
+#include "ztcellbuttons.h"
 
 #include <QToolTip>
 
@@ -13,9 +14,8 @@ constexpr int kReportCellTipMs = 5000;
 ZTRecordCalculationDelegate::ZTRecordCalculationDelegate(int kind, QObject* parent)
     : ztAttendanceButtonDelegate(parent), m_kind(kind)
 {
-    m_state = 0;
-    m_playButton = new SSPushButton(nullptr);
-    m_playButton->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("playback/TagPlay"), true), 3, 20, 6, 0);
+    m_pointer.state = 0;
+    m_playButton = ztcell::styledButton("playback/TagPlay");
     m_detailButton = new SSPushButton(nullptr);
     m_detailButton->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("faceID/attendance_detail"), true), 3,
                                    48, 6, 0);

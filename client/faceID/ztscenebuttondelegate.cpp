@@ -1,7 +1,7 @@
 #include "ztscenebuttondelegate.h"
 
-#include "resfun.h"
 #include "sspushbutton.h"
+#include "ztcellbuttons.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -9,11 +9,7 @@
 #include <QSpinBox>
 #include <QStyleOptionButton>
 
-ztSceneButtonDelegate::ztSceneButtonDelegate() : setupButton(new SSPushButton(nullptr))
-{
-    setupButton->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Setting"), true), 3,
-                                20, 6, 0);
-}
+ztSceneButtonDelegate::ztSceneButtonDelegate() : setupButton(ztcell::styledButton("Equipmentmanagement/Setting")) {}
 
 ztSceneButtonDelegate::~ztSceneButtonDelegate()
 {
@@ -31,17 +27,7 @@ void ztSceneButtonDelegate::paintButton(QPainter* painter, const QRect& cell, bo
 {
     QStyleOptionButton opt;
     opt.rect = buttonRect(cell);
-    if (active) {
-        opt.state = QStyle::State_Enabled;
-        if (opt.rect.contains(mousePoint)) {
-            if (pressState == 1)
-                opt.state |= QStyle::State_Sunken;
-            else if (pressState == 0)
-                opt.state |= QStyle::State_MouseOver;
-        }
-    } else {
-        opt.state = QStyle::State_Off;
-    }
+    opt.state = ztcell::ButtonPointer{mousePoint, pressState}.look(opt.rect, active);
     QApplication::style()->drawControl(QStyle::CE_PushButton, &opt, painter, setupButton);
 }
 

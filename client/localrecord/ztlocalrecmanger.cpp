@@ -4,7 +4,7 @@
 #include "localrecoperatmodel.h"
 #include "model_msghelper.h"
 #include "ztappsettings.h"
-#include "ztequipmentheadview.h"
+#include "ztcheckboxheaderview.h"
 #include "ztfiledialog.h"
 #include "ztlocaldiskdelegate.h"
 #include "ztlocaldiskmng.h"
@@ -79,7 +79,7 @@ void ztLocalRecManger::fillOverwrite(ZTXPComboBox* combo)
     combo->setCurrentIndex(combo->findData(ZTAppSettings::instance()->overwriteIndex.value()));
 }
 
-void ztLocalRecManger::setupTable(QTableView* table, ZTEquipmentHeadView* header)
+void ztLocalRecManger::setupTable(QTableView* table, ZtCheckBoxHeaderView* header)
 {
     table->verticalHeader()->hide();
     table->setFocusPolicy(Qt::NoFocus);
@@ -94,14 +94,14 @@ void ztLocalRecManger::setupTable(QTableView* table, ZTEquipmentHeadView* header
     header->setStretchLastSection(true);
 }
 
-void ztLocalRecManger::setupDiskTable(QTableView* table, ZTEquipmentHeadView* header, ztlocaldiskdelegate* delegate)
+void ztLocalRecManger::setupDiskTable(QTableView* table, ZtCheckBoxHeaderView* header, ztlocaldiskdelegate* delegate)
 {
     ztLocalRecDiskModel* model = ztLocalRecDiskModel::getInstance();
     setupTable(table, header);
     table->setModel(model);
-    QObject::connect(header, &ZTEquipmentHeadView::checkStateChange, model, &ztLocalRecDiskModel::onCheckStateChange);
+    QObject::connect(header, &ZtCheckBoxHeaderView::checkStateChange, model, &ztLocalRecDiskModel::onCheckStateChange);
     QObject::connect(model, &ztLocalRecDiskModel::checkStateToHeaderView, header,
-                     &ZTEquipmentHeadView::onCheckStateChangeToTable);
+                     &ZtCheckBoxHeaderView::setCheckState);
     model->updataCheck();
     table->setItemDelegate(delegate);
 }
@@ -178,12 +178,12 @@ void ztLocalRecManger::InitWidget()
     m_pStopRecord->setObjectName(QStringLiteral("tablebtn"));
     m_pStopRecord->setMinimumWidth(90);
 
-    m_pRecordHeader = new ZTEquipmentHeadView(0, Qt::Horizontal, m_pTableRecord);
+    m_pRecordHeader = new ZtCheckBoxHeaderView(0, Qt::Horizontal, m_pTableRecord);
     setupTable(m_pTableRecord, m_pRecordHeader);
     m_pTableRecord->setModel(LocalRecOperatModel::getLocalReModel());
     m_pTableRecord->setItemDelegate(new LocalRecDelegate(m_pTableRecord));
 
-    m_pDiskHeader = new ZTEquipmentHeadView(0, Qt::Horizontal, m_pTableDisk);
+    m_pDiskHeader = new ZtCheckBoxHeaderView(0, Qt::Horizontal, m_pTableDisk);
     m_pDiskDelegate = new ztlocaldiskdelegate(m_pTableDisk);
     setupDiskTable(m_pTableDisk, m_pDiskHeader, m_pDiskDelegate);
 }
@@ -191,9 +191,9 @@ void ztLocalRecManger::InitWidget()
 void ztLocalRecManger::CreatConnect()
 {
     LocalRecOperatModel* model = LocalRecOperatModel::getLocalReModel();
-    connect(m_pRecordHeader, &ZTEquipmentHeadView::checkStateChange, model, &LocalRecOperatModel::onCheckStateChange);
+    connect(m_pRecordHeader, &ZtCheckBoxHeaderView::checkStateChange, model, &LocalRecOperatModel::onCheckStateChange);
     connect(model, &LocalRecOperatModel::checkStateToHeaderView, m_pRecordHeader,
-            &ZTEquipmentHeadView::onCheckStateChangeToTable);
+            &ZtCheckBoxHeaderView::setCheckState);
     model->analyseDataChange();
     connect(m_btnSaveDiskInfo, &QPushButton::clicked, this, &ztLocalRecManger::SaveDiskChange);
     connect(m_pDiskDelegate, &ztlocaldiskdelegate::ModifyPath, this, &ztLocalRecManger::ModifyVideoPath);

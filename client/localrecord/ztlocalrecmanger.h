@@ -10,7 +10,7 @@
 class QLabel;
 class QPushButton;
 class QTableView;
-class ZTEquipmentHeadView;
+class ZtCheckBoxHeaderView;
 class ZTXPComboBox;
 class ztlocaldiskdelegate;
 
@@ -25,8 +25,8 @@ public:
 
     // What the pages share with the save-path dialog.
     static void fillOverwrite(ZTXPComboBox* combo);
-    static void setupTable(QTableView* table, ZTEquipmentHeadView* header);
-    static void setupDiskTable(QTableView* table, ZTEquipmentHeadView* header, ztlocaldiskdelegate* delegate);
+    static void setupTable(QTableView* table, ZtCheckBoxHeaderView* header);
+    static void setupDiskTable(QTableView* table, ZtCheckBoxHeaderView* header, ztlocaldiskdelegate* delegate);
     static void modifyVideoPath(int row);
     static void storeOverwrite(ZTXPComboBox* combo);
     static void sizeColumns(QTableView* table);
@@ -54,7 +54,7 @@ private:
     QTableView* m_pTableRecord = nullptr;
     QPushButton* m_pStartRecord = nullptr;
     QPushButton* m_pStopRecord = nullptr;
-    ZTEquipmentHeadView* m_pRecordHeader = nullptr;
-    ZTEquipmentHeadView* m_pDiskHeader = nullptr;
+    ZtCheckBoxHeaderView* m_pRecordHeader = nullptr;
+    ZtCheckBoxHeaderView* m_pDiskHeader = nullptr;
     ztlocaldiskdelegate* m_pDiskDelegate = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "ztlocalsetrecpath.h"
 
 #include "cxmllanguage.h"
-#include "ztequipmentheadview.h"
+#include "ztcheckboxheaderview.h"
 #include "ztlocaldiskdelegate.h"
 #include "ztlocalrecdiskmodel.h"
 #include "ztlocalrecmanger.h"
@@ -40,7 +40,7 @@ ztLocalSetRecPath::ztLocalSetRecPath(QWidget* parent) : Widget_DialogBase(parent
     m_pTableDisk->setObjectName(QStringLiteral("m_pTableDisk"));
     v->addWidget(m_pTableDisk);
     grid->addLayout(v, 0, 0);
-    m_pDiskHeader = new ZTEquipmentHeadView(0, Qt::Horizontal, m_pTableDisk);
+    m_pDiskHeader = new ZtCheckBoxHeaderView(0, Qt::Horizontal, m_pTableDisk);
     m_pDiskDelegate = new ztlocaldiskdelegate(m_pTableDisk);
     ztLocalRecManger::setupDiskTable(m_pTableDisk, m_pDiskHeader, m_pDiskDelegate);
     connect(m_btnSaveDiskInfo, &QPushButton::clicked, this, &ztLocalSetRecPath::SaveDiskChange);

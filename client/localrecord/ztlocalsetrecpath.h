@@ -7,7 +7,7 @@
 class QLabel;
 class QPushButton;
 class QTableView;
-class ZTEquipmentHeadView;
+class ZtCheckBoxHeaderView;
 class ZTXPComboBox;
 class ztlocaldiskdelegate;
 
@@ -31,6 +31,6 @@ private:
     ZTXPComboBox* m_pComOverWrite = nullptr;
     QPushButton* m_btnSaveDiskInfo = nullptr;
     QTableView* m_pTableDisk = nullptr;
-    ZTEquipmentHeadView* m_pDiskHeader = nullptr;
+    ZtCheckBoxHeaderView* m_pDiskHeader = nullptr;
     ztlocaldiskdelegate* m_pDiskDelegate = nullptr;
 };

@@ -978,39 +978,6 @@ void setValue(QJsonObject& rec, const QString& key, const QJsonValue& v)
     rec = withValue(rec, key.split(QLatin1Char('.')), 0, v).toObject();
 }
 
-bool shownFor(const Key& k, const QJsonObject& rec)
-{
-    const QJsonValue v = valueOf(rec, k.key);
-    // A file is chosen for the save: the answer has no such member.
-    if (v.isUndefined() && k.editor != Editor::File)
-        return false;
-    if (!k.shownIf.isEmpty()) {
-        const int c = valueOf(rec, k.shownIf).toInt();
-        if (k.shownValue >= 0 ? c != k.shownValue : k.shownMin > 0 ? c < k.shownMin : c == 0)
-            return false;
-    }
-    for (const auto& need : k.needBits)
-        if ((quint32(jsonWhole(valueOf(rec, need.first))) & quint32(need.second)) != quint32(need.second))
-            return false;
-    if (!k.hideIf.isEmpty()) {
-        const int c = valueOf(rec, k.hideIf).toInt();
-        if ((k.hideMask ? (c & k.hideMask) : c) != 0)
-            return false;
-    }
-    return !(k.hiddenValue >= 0 && v.toInt() == k.hiddenValue);
-}
-
-int maxFor(const Key& k, const QJsonObject& rec)
-{
-    if (k.rangeBy.isEmpty())
-        return k.max;
-    switch (rec.value(k.rangeBy).toInt()) {
-    case 0: return 63;
-    case 2: return 100;
-    default: return 255;
-    }
-}
-
 QPair<int, int> maskGridOf(const QJsonObject& rec)
 {
     switch (rec.value(QStringLiteral("VideoCoverNum")).toInt()) {

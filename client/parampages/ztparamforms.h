@@ -134,10 +134,6 @@ QJsonObject formsAsJson();
 // Where a dotted key ("StartTime.Hour") is found in a record.
 QJsonValue valueOf(const QJsonObject& rec, const QString& key);
 void setValue(QJsonObject& rec, const QString& key, const QJsonValue& v);
-// Whether the record shows the key's editor.
-bool shownFor(const Key& k, const QJsonObject& rec);
-// The maximum of a Number key for the record.
-int maxFor(const Key& k, const QJsonObject& rec);
 // The mask grid of a privacy-mask record: rows and columns.
 QPair<int, int> maskGridOf(const QJsonObject& rec);
 // The rectangles of a Rects key in the record.

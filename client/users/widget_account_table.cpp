@@ -9,6 +9,7 @@
 #include "widget_confirmbox.h"
 #include "ztaccounttablemodel.h"
 #include "ztcellbuttons.h"
+#include "ztcheckboxheaderview.h"
 #include "ztcuruserright.h"
 #include "zttreemodel.h"
 
@@ -101,66 +102,6 @@ bool ZTAccountTableView::eventFilter(QObject* watched, QEvent* event)
     if (watched == horizontalHeader() && event->type() == QEvent::Enter)
         setHoveredRow(-1);
     return QTableView::eventFilter(watched, event);
-}
-
-// --- the header ---------------------------------------------------------------------
-
-AccountCheckBoxHeaderView::AccountCheckBoxHeaderView(int checkSection, Qt::Orientation orientation, QWidget* parent)
-    : QHeaderView(orientation, parent), m_checkSection(checkSection)
-{
-    m_pTemplate = new QCheckBox(this);
-    m_pTemplate->setObjectName(QStringLiteral("HeadercheckBox"));
-    m_pTemplate->hide();
-    setSortIndicatorShown(true);
-    setSectionsClickable(true);
-}
-
-QRect AccountCheckBoxHeaderView::checkBoxRect() const
-{
-    int x = 3;
-    for (int s = 0; s < m_checkSection; ++s)
-        x += sectionSize(s);
-    x -= offset();
-    return QRect(QPoint(x, 9), QPoint(x + 12, 21));
-}
-
-void AccountCheckBoxHeaderView::setCheckState(Qt::CheckState state)
-{
-    if (int(state) == m_state)
-        return;
-    m_state = int(state);
-    updateSection(m_checkSection);
-    emit checkState(state);
-}
-
-void AccountCheckBoxHeaderView::mousePressEvent(QMouseEvent* event)
-{
-    if (logicalIndexAt(event->pos()) != m_checkSection) {
-        QHeaderView::mousePressEvent(event);
-        return;
-    }
-    if (checkBoxRect().contains(event->pos())) {
-        m_state = m_state == 2 ? 0 : 2;
-        updateSection(m_checkSection);
-    } else {
-        QHeaderView::mousePressEvent(event);
-    }
-    emit checkStateChange(Qt::CheckState(m_state));
-    emit checkState(Qt::CheckState(m_state));
-}
-
-void AccountCheckBoxHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
-{
-    if (logicalIndex != m_checkSection) {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        return;
-    }
-    QStyleOptionButton o;
-    o.initFrom(m_pTemplate);
-    o.rect = QRect(rect.x() + 3, 9, 13, 13);
-    o.state = QStyle::State_Enabled;
-    o.state |= m_state == 0 ? QStyle::State_Off : (m_state == 1 ? QStyle::State_NoChange : QStyle::State_On);
-    m_pTemplate->style()->drawControl(QStyle::CE_CheckBox, &o, painter, m_pTemplate);
 }
 
 // --- the cells ----------------------------------------------------------------------
@@ -271,9 +212,9 @@ bool ztAccountTableBtnDelegate::editorEvent(QEvent* event, QAbstractItemModel* m
 
 AccountCheckBoxTableView::AccountCheckBoxTableView(QWidget* parent) : ZTAccountTableView(parent)
 {
-    m_pHeader = new AccountCheckBoxHeaderView(4, Qt::Horizontal, this);
+    m_pHeader = new ZtCheckBoxHeaderView(4, Qt::Horizontal, this);
     setHorizontalHeader(m_pHeader);
-    connect(m_pHeader, &AccountCheckBoxHeaderView::checkStateChange, this,
+    connect(m_pHeader, &ZtCheckBoxHeaderView::checkStateChange, this,
             &AccountCheckBoxTableView::checkStateChange);
     connect(m_pHeader, &QHeaderView::sectionClicked, this, &AccountCheckBoxTableView::sortByColumnRes);
     m_pHeader->setMouseTracking(true);

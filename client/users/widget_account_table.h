@@ -15,6 +15,7 @@
 
 class QPushButton;
 class SSPushButton;
+class ZtCheckBoxHeaderView;
 
 class ZTAccountTableView : public QTableView
 {
@@ -33,30 +34,6 @@ protected:
 private:
     void repaintRow(int row);
     int m_hoverRow = -1;
-};
-
-class AccountCheckBoxHeaderView : public QHeaderView
-{
-    Q_OBJECT
-public:
-    AccountCheckBoxHeaderView(int checkSection, Qt::Orientation orientation, QWidget* parent = nullptr);
-    void setCheckState(Qt::CheckState state);
-    Qt::CheckState checkState() const { return Qt::CheckState(m_state); }
-    // The box's rectangle in the header.
-    QRect checkBoxRect() const;
-
-signals:
-    void checkStateChange(Qt::CheckState state);
-    void checkState(Qt::CheckState state);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-
-private:
-    int m_checkSection;
-    int m_state = 0;
-    QCheckBox* m_pTemplate = nullptr;
 };
 
 class ztAccountTableBtnDelegate : public QStyledItemDelegate
@@ -99,7 +76,7 @@ class AccountCheckBoxTableView : public ZTAccountTableView
 public:
     explicit AccountCheckBoxTableView(QWidget* parent = nullptr);
     void setModelAndDelegate(QAbstractItemModel* model, int checkColumn, bool flag, int value);
-    AccountCheckBoxHeaderView* getHeaderView() const { return m_pHeader; }
+    ZtCheckBoxHeaderView* getHeaderView() const { return m_pHeader; }
     ztAccountTableBtnDelegate* btnDelegate() const { return m_pDelegate; }
 
 signals:
@@ -112,7 +89,7 @@ public slots:
     void sortByColumnRes(int column);
 
 private:
-    AccountCheckBoxHeaderView* m_pHeader = nullptr;
+    ZtCheckBoxHeaderView* m_pHeader = nullptr;
     ztAccountTableBtnDelegate* m_pDelegate = nullptr;
     bool m_flag = false;
     int m_value = -1;

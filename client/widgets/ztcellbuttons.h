@@ -2,9 +2,12 @@
 // cells: n squares of 25 pixels, 5 apart, centred in the cell.
 #pragma once
 
+#include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QStyle>
 
+class QEvent;
 class QPainter;
 class QStyleOptionViewItem;
 class QWidget;
@@ -32,6 +35,24 @@ void drawButton(QPainter* painter, const QRect& rect, QWidget* source, bool enab
 // The hidden button a delegate draws its cells from: the resource picture's
 // four states as its border image.
 SSPushButton* styledButton(const char* image);
+
+// The pointer over the buttons a delegate draws in its cells, as the last
+// mouse event the view handed over left it.
+struct ButtonPointer {
+    QPoint pos;
+    // -1 none, 0 hover, 1 pressed.
+    int state = -1;
+
+    // The look of a button drawn on `drawn`: enabled, with the hover or press
+    // look while the pointer is over it; off when not enabled.
+    QStyle::State look(const QRect& drawn, bool enabled = true) const;
+    // Follows a press, release or move over the buttons `hits` and returns
+    // true (other events: false, nothing changes): pressed after a left press
+    // inside a button, hover while a move is inside one, none otherwise.
+    // `released` is the button a left release landed in, `over` the one a
+    // move is inside; -1 for none.
+    bool follow(QEvent* event, const QList<QRect>& hits, int* released, int* over);
+};
 
 // Sets the pointing-hand cursor unless it is already set.
 void pointingHand();

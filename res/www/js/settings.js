@@ -1326,7 +1326,10 @@ var ztSettings = (function () {
     },
     // For tests and other pages: the form shown, its records, and opening a page by id.
     state: function () { return { page: form ? form.page : 0, tab: !!(form && form.tabOf), channel: channel, dirty: dirty, busy: !!reading || writing, records: records }; },
-    open: open
+    open: open,
+    // The rules a key follows on a record: whether its editor shows, and a number's top.
+    shownFor: shownFor,
+    maxFor: maxFor
   };
   if (typeof ztNav !== "undefined") ztNav.add(page);
   return page;

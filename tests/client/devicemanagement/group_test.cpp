@@ -4,7 +4,6 @@
 #include "devmgmt_env.h"
 #include "model_test_env.h"
 
-#include "checkboxheaderview.h"
 #include "checkboxtableview.h"
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -18,6 +17,7 @@
 #include "widget_device_group.h"
 #include "widget_group_add.h"
 #include "ztchanneldata.h"
+#include "ztcheckboxheaderview.h"
 #include "ztdevtablemodel.h"
 #include "ztdevtreeview.h"
 #include "ztequipmentmanagement.h"
@@ -215,7 +215,7 @@ TEST(ChannelTable, CheckAllHeaderAndStates)
     Groups g;
     g.click(1);
     ztDevTableModel* model = ztDevTableModel::getDevTableModel();
-    CheckBoxHeaderView* header = g.group->channelTable()->getHeaderView();
+    ZtCheckBoxHeaderView* header = g.group->channelTable()->getHeaderView();
     QList<int> states;
     QObject guard; // the model outlives this test
     QObject::connect(model, &ztDevTableModel::dataChangeToheader, &guard, [&](Qt::CheckState s) { states << int(s); });
@@ -239,14 +239,14 @@ TEST(ChannelTable, CheckAllHeaderAndStates)
     EXPECT_EQ(model->getCheckedItems().size(), rows);
     model->checkStateChange(Qt::PartiallyChecked);
     EXPECT_TRUE(model->getCheckedItems().isEmpty());
-    CheckBoxHeaderView wide(1, Qt::Horizontal);
+    ZtCheckBoxHeaderView wide(1, Qt::Horizontal);
     QStandardItemModel two(1, 3);
     wide.setModel(&two);
     wide.resize(300, 30);
     wide.show();
     QList<int> wideStates;
-    QObject::connect(&wide, &CheckBoxHeaderView::checkStateChange, [&](Qt::CheckState s) { wideStates << int(s); });
-    const QRect area = wide.checkArea();
+    QObject::connect(&wide, &ZtCheckBoxHeaderView::checkStateChange, [&](Qt::CheckState s) { wideStates << int(s); });
+    const QRect area = wide.checkBoxRect();
     EXPECT_EQ(area, QRect(3 + wide.sectionSize(0), 9, 13, 13));
     QTest::mouseClick(wide.viewport(), Qt::LeftButton, {}, area.center());
     QTest::mouseClick(wide.viewport(), Qt::LeftButton, {}, area.center() + QPoint(30, 0));

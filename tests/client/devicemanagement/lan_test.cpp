@@ -16,8 +16,8 @@
 #include "widget_device_modify_new.h"
 #include "widget_device_online.h"
 #include "widget_device_table.h"
+#include "ztcheckboxheaderview.h"
 #include "ztequipment.h"
-#include "ztequipmentheadview.h"
 #include "ztequipmentmanagement.h"
 #include "ztequipmentmodel.h"
 #include "ztonlinedevicesmodel.h"
@@ -187,7 +187,7 @@ TEST(LanSearch, UnnamedDevicesAndAddressOrder)
         names << e->m_DevName;
     const QString d1 = LoadStringFromID(606).arg(first), d2 = LoadStringFromID(606).arg(first + 1);
     EXPECT_EQ(names, (QStringList{d1, d2, QStringLiteral("Zulu")}));
-    lan.online->findChild<ZTEquipmentHeadView*>()->setSortIndicator(2, Qt::AscendingOrder);
+    lan.online->findChild<ZtCheckBoxHeaderView*>()->setSortIndicator(2, Qt::AscendingOrder);
     lan.online->sortByColumnRes(2);
     EXPECT_EQ(lan.column(2), (QStringList{"10.0.0.1", "192.168.1.9", "192.168.1.10"}));
     // The counter goes on in the next search.

@@ -16,11 +16,11 @@
 #include "waitingdialog.h"
 #include "widget_device_table.h"
 #include "ztchanneldata.h"
+#include "ztcheckboxheaderview.h"
 #include "ztdevbase.h"
 #include "ztdevwrap.h"
 #include "ztequipment.h"
 #include "ztequipmentdelegate.h"
-#include "ztequipmentheadview.h"
 #include "ztequipmentmanagement.h"
 #include "ztequipmentmodel.h"
 #include "zttreemodel.h"
@@ -221,7 +221,7 @@ TEST(DeviceTable, SortingByHeader)
             out << p.model->data(p.model->index(r, 2)).toString();
         return out.join(QLatin1Char(','));
     };
-    ZTEquipmentHeadView* header = p.table()->header();
+    ZtCheckBoxHeaderView* header = p.table()->header();
     struct Step {
         int column;
         Qt::SortOrder order;

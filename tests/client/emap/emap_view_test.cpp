@@ -5,6 +5,7 @@
 #include "emap_env.h"
 
 #include "client_databases.h"
+#include "alarm_modelitem.h"
 #include "databasework.h"
 #include "inprocess_test.h"
 #include "model_servicelocator.h"
@@ -23,6 +24,7 @@
 #include "ztemapsmodel.h"
 #include "ztemaptable.h"
 #include "ztemaptreeview.h"
+#include "ztlabelforalarm.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -318,6 +320,37 @@ long peakKiB()
 }
 
 } // namespace
+
+// The view tells its objects whether it edits as it is when they are
+// pressed: a press in view mode clears the object's alarms, in edit mode not.
+TEST_F(View, APressedObjectAsksTheViewWhetherItEdits)
+{
+    ZTEmap m = plan(800, 600);
+    ZTEmapObject o;
+    o.Type = 0;
+    o.EmapID = m.ID;
+    o.ChannelID = 10;
+    o.Name = QStringLiteral("Door");
+    o.CoordinateX = 50;
+    o.CoordinateY = 50;
+    ASSERT_TRUE(ZTEmapObjectTable().addEmapObject(&o));
+    auto v = open(m);
+    ASSERT_EQ(v->preview()->m_objects.size(), 1);
+    Widget_emap_Object* w = v->preview()->m_objects[0];
+    auto* motion = w->findChild<ZTLabelForAlarm*>(QStringLiteral("m_motion"));
+    ASSERT_NE(motion, nullptr);
+    for (bool edit : {true, false, true}) {
+        v->setEditMode(edit);
+        alarm_modelitem item(nullptr, AlarmCache{});
+        item.type = 0;
+        item.begun = 1;
+        w->setHotSpotWithLight(&item);
+        ASSERT_TRUE(motion->isFlashing());
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(100, 60));
+        EXPECT_EQ(motion->isFlashing(), edit) << edit;
+        w->clearAlarmLight();
+    }
+}
 
 TEST_F(View, UnsafePicturesTakeTheEmptyCaseWithAMessage)
 {

@@ -265,7 +265,7 @@ TEST(EmapObject, APressInViewModeClearsItsAlarmsFirst)
         ZTEditEmapWidget view;
         view.setEditMode(edit);
         ZTEmapObject o = record(0, "Door");
-        auto* w = new Widget_emap_Object(&o, &view);
+        auto* w = new Widget_emap_Object(&o, &view, [&view] { return view.isEditMode(); });
         view.show();
         auto item = alarm(0, 1);
         w->setHotSpotWithLight(item.get());

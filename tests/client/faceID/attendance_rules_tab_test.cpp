@@ -20,6 +20,7 @@
 #include "ztattendanceconfigtable.h"
 #include "ztattendancescheduleframe.h"
 #include "ztattendancewidget.h"
+#include "ztcheckboxheaderview.h"
 #include "ztdatetimeedit.h"
 #include "ztfaceconfig.h"
 #include "ztholidayaddwidget.h"
@@ -597,10 +598,10 @@ TEST(AttendanceHolidays, TheTableOfAYearWithItsSortsChecksAndDeletion)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(14, 3));
     EXPECT_TRUE(m->getDeleteHoliday().isEmpty());
     EXPECT_FALSE(del->isEnabled());
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, ZTHolidaySetupHeaderView::boxRect().center());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, page.header()->checkBoxRect().center());
     EXPECT_EQ(m->getDeleteHoliday(), (QStringList{"Leap", "Spring", "Turn"}));
     EXPECT_TRUE(del->isEnabled());
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, ZTHolidaySetupHeaderView::boxRect().center());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, page.header()->checkBoxRect().center());
     EXPECT_TRUE(m->getDeleteHoliday().isEmpty());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, boxOf(1));
     QTest::mouseClick(del, Qt::LeftButton);
@@ -1060,10 +1061,10 @@ TEST(AttendanceLeaveTypes, ChildTypesAreCheckedDeletedAndRenamedInTheirTable)
     // The header: partly checked, a press on the box checks all; beside it
     // the box's own state is applied again.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, typeBox(view, 0));
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, ZTLeaveTypeHeaderView::boxRect().center());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, page.header()->checkBoxRect().center());
     for (int row : {0, 1, 2})
         EXPECT_TRUE(m->index(row, 0).data(ztLeaveTypeModel::kCheckRole).toBool());
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, ZTLeaveTypeHeaderView::boxRect().center());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, page.header()->checkBoxRect().center());
     EXPECT_FALSE(m->index(0, 0).data(ztLeaveTypeModel::kCheckRole).toBool());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, typeBox(view, 1));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 4));

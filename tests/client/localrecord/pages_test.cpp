@@ -10,7 +10,7 @@
 #include "localrecoperatmodel.h"
 #include "popup_spy.h"
 #include "ztappsettings.h"
-#include "ztequipmentheadview.h"
+#include "ztcheckboxheaderview.h"
 #include "ztlocaldiskdelegate.h"
 #include "ztlocaldiskmng.h"
 #include "ztlocalrecdiskmodel.h"

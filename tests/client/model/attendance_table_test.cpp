@@ -472,7 +472,7 @@ TEST_F(AttendanceTable, DelegatePaintsCodesAndOpensDetails)
     QSignalSpy opened(delegate, &ZTAttendanceTableDelegate::openDetail);
     const QPoint button = view.visualRect(model->index(1, 3)).center();
     QTest::mousePress(view.viewport(), Qt::LeftButton, {}, button);
-    EXPECT_EQ(delegate->pressState, 1);
+    EXPECT_EQ(delegate->pointer.state, 1);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, button);
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened.first().first().toInt(), 1);

@@ -13,6 +13,7 @@
 #include "ztappsettings.h"
 #include "ztchannelrightdelega.h"
 #include "ztchanneldata.h"
+#include "ztcheckboxheaderview.h"
 #include "ztgroupdata.h"
 #include "ztlineedit.h"
 #include "ztpasswordhash.h"
@@ -155,7 +156,7 @@ TEST_F(AccountPagesTest, TheSuperUsersRowHasNoBoxAndNoDeleteAndHeaderTickSkipsIt
     page.deleteCheckedRows();
     EXPECT_EQ(Msg().lastText(), LoadStringFromID(938));
 
-    AccountCheckBoxHeaderView* header = page.tableView()->getHeaderView();
+    ZtCheckBoxHeaderView* header = page.tableView()->getHeaderView();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->checkBoxRect().center());
     EXPECT_EQ(header->checkState(), Qt::Checked);
     EXPECT_EQ(shown->index(0, 4).data(Qt::CheckStateRole).toInt(), 0);

@@ -2564,3 +2564,95 @@ TEST_F(ClientSmartForms, FaceModeLimitsKeepOtherEditsAndUploadsWithinTheLimitAre
     EXPECT_TRUE(c.js(QStringLiteral("document.getElementById('question').hidden")).toBool());
     EXPECT_EQ(o.record(703)[327], 1);
 }
+
+// The rules the client runs on a record, in the web view: which editors a
+// form's flags show or hide, and the top of a number that another member
+// sets. The records are made here, so each flag is seen alone.
+TEST_F(ClientSettings, FormRulesFollowTheRecordsFlags)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.idle());
+    // Whether a key of a page with that editor ("" any) shows on the record.
+    auto shown = [&c](int page, const QJsonObject& rec, const char* key, const char* editor) {
+        const QString script = QStringLiteral(
+            "(function (page, rec, key, editor) {"
+            "  var f = ztForms.forms.pages.filter(function (p) { return p.page === page; })[0];"
+            "  if (!f) return 'no form';"
+            "  return f.keys.some(function (k) {"
+            "    return k.key === key && (!editor || k.editor === editor) && ztSettings.shownFor(k, rec); });"
+            "})(%1, %2, %3, %4)")
+            .arg(page)
+            .arg(QString::fromUtf8(QJsonDocument(rec).toJson(QJsonDocument::Compact)), quoted(QLatin1String(key)),
+                 quoted(QLatin1String(editor)));
+        const QVariant v = c.js(script);
+        EXPECT_EQ(v.userType(), int(QMetaType::Bool)) << key << ": " << v.toString().toStdString();
+        return v.toBool();
+    };
+    const QJsonObject base{{"IRCutMode", 0},        {"Rotate", 0},         {"HideRotate", 0},   {"BackLightLevel", 1},
+                           {"BackLightLevelCheck", 0}, {"DwdrMode", 0},     {"WDRFlag", 0},      {"GainControlMode", 1},
+                           {"AgcMode", 0},          {"AntiShakeLevel", 2}, {"AntiShakeLevelFlag", 0},
+                           {"IRLEDStrength", 30},   {"IRLEDStrengthEx", 30}, {"IRLEDNum", 0},
+                           {"StartTime", QJsonObject{{"Hour", 18}, {"Minute", 0}}}};
+    struct Case {
+        const char* name;
+        const char* flag;
+        int value;
+        const char* key;
+        const char* editor;
+        bool before, after;
+    } cases[] = {
+        {"rotation hidden", "HideRotate", 1, "Rotate", "choice", true, false},
+        {"backlight as a level", "BackLightLevelCheck", 1, "BackLightLevel", "number", false, true},
+        {"backlight steps go", "BackLightLevelCheck", 1, "BackLightLevel", "choice", true, false},
+        {"digital dynamic range", "WDRFlag", 1, "DwdrMode", "switch", false, true},
+        {"gain as a level", "AgcMode", 1, "GainControlMode", "number", false, true},
+        {"gain steps go", "AgcMode", 1, "GainControlMode", "choice", true, false},
+        {"anti-shake level", "AntiShakeLevelFlag", 1, "AntiShakeLevel", "number", false, true},
+        {"one LED group", "IRLEDNum", 1, "IRLEDStrength", "number", false, true},
+        {"one LED group: not the second", "IRLEDNum", 1, "IRLEDStrengthEx", "number", false, false},
+        {"two LED groups", "IRLEDNum", 2, "IRLEDStrengthEx", "number", false, true},
+        {"schedule times", "IRCutMode", 5, "StartTime", "time", false, true},
+        {"schedule times only for the schedule", "IRCutMode", 2, "StartTime", "time", false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QJsonObject rec = base;
+        EXPECT_EQ(shown(587, rec, k.key, k.editor), k.before);
+        rec[QLatin1String(k.flag)] = k.value;
+        EXPECT_EQ(shown(587, rec, k.key, k.editor), k.after);
+    }
+    // On-screen text: the long name by its flag, the formats unless bit 1 of "DisplayRule".
+    QJsonObject osd{{"ChnName", "a"}, {"NewChName", "b"}, {"NewNameFlag", 0}, {"TimeMode", 0}, {"DisplayRule", 1}};
+    EXPECT_TRUE(shown(573, osd, "ChnName", ""));
+    EXPECT_FALSE(shown(573, osd, "NewChName", ""));
+    EXPECT_TRUE(shown(573, osd, "TimeMode", ""));
+    osd["NewNameFlag"] = 1;
+    osd["DisplayRule"] = 2;
+    EXPECT_FALSE(shown(573, osd, "ChnName", ""));
+    EXPECT_TRUE(shown(573, osd, "NewChName", ""));
+    EXPECT_FALSE(shown(573, osd, "TimeMode", ""));
+
+    // The colour numbers' top follows "ColorMode"; a number without that rule keeps its own.
+    auto top = [&c](const char* key, const QJsonObject& rec) {
+        return c.js(QStringLiteral("(function (key, rec) {"
+                                   "  var f = ztForms.forms.pages.filter(function (p) { return p.page === 508; })[0];"
+                                   "  var k = f.keys.filter(function (k) { return k.key === key; })[0];"
+                                   "  return ztSettings.maxFor(k, rec);"
+                                   "})(%1, %2)")
+                        .arg(quoted(QLatin1String(key)),
+                             QString::fromUtf8(QJsonDocument(rec).toJson(QJsonDocument::Compact))))
+            .toInt();
+    };
+    struct Top {
+        QJsonObject rec;
+        const char* key;
+        int max;
+    } tops[] = {
+        {{{"ColorMode", 0}}, "Brightness", 63},  {{{"ColorMode", 1}}, "Brightness", 255},
+        {{{"ColorMode", 2}}, "Brightness", 100}, {{{"ColorMode", 7}}, "Sharpness2", 255},
+        {{}, "contrast", 63},                    {{{"ColorMode", 0}}, "Gamma", 255},
+    };
+    for (const Top& t : tops)
+        EXPECT_EQ(top(t.key, t.rec), t.max) << t.key << " " << QJsonDocument(t.rec).toJson().toStdString();
+}
