@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "deviceiteminfo.h"
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class ztAISceneScreen;
@@ -136,6 +137,13 @@ protected:
 
 private:
     void buildForm();
+    QStackedWidget* createScreenPages();
+    QHBoxLayout* createGroupModeRow(QWidget* page6);
+    QHBoxLayout* createScreenToolBar();
+    QWidget* createCountPanel();
+    QWidget* createCountDisplay();
+    void setFormLooks();
+    void connectForm();
     void setPanelState(const displayNumbar& r);
     void setZoom(bool full);
     void setIcon(const QString& name);
