@@ -50,6 +50,15 @@ inline QString appDir()
     return env.isEmpty() ? QCoreApplication::applicationDirPath() + "/../app" : QString::fromLocal8Bit(env);
 }
 
+// Before the QApplication: the offscreen platform unless one is named, and
+// HOME in root, where the client's start writes its zentor/ tree.
+inline void useBenchHome(const QTemporaryDir& root)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", QFile::encodeName(root.path()));
+}
+
 // After the QApplication: a settings file in root from the application
 // folder's, the plugins, program name and language. False (said on stderr)
 // without the demo database or the sqlcipher tool.
@@ -137,6 +146,18 @@ inline void startServices(bool asAdministrator)
         Model_ServiceLocator::setCurUser(&admin);
     }
     Model_ServiceLocator::createServices();
+}
+
+// The client's start with its databases and services, as the program's own
+// start makes them, an administrator logged in; Qt's debug lines kept out of
+// the output. False (said on stderr) when something is missing.
+inline bool startClientServices(const QTemporaryDir& root)
+{
+    qInstallMessageHandler(quietMessages);
+    if (!startClientIn(root) || !openClientDatabases(root))
+        return false;
+    startServices(true);
+    return true;
 }
 
 // The event loop for ms milliseconds.

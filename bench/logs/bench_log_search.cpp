@@ -58,10 +58,8 @@ struct Search {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
-    qputenv("HOME", QFile::encodeName(root.path()));
+    useBenchHome(root);
     QApplication app(argc, argv);
     qInstallMessageHandler(quietMessages);
     if (!startClientIn(root))

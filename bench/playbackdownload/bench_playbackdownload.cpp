@@ -325,27 +325,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ffmpeg could not make the media\n");
         return 1;
     }
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-        return 1;
-    const pid_t sim = fork();
-    if (sim == 0) {
-        close(toChild[1]);
-        close(fromChild[0]);
-        runChild(fromChild[1], toChild[0]);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
     Shared s;
-    if (read(fromChild[0], &s, sizeof s) != sizeof s || s.device_port <= 0) {
+    int stopChild = -1;
+    pid_t sim = -1;
+    if (!forkSimulatorWith(runChild, &s, &stopChild, &sim) || s.device_port <= 0) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
     }
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
-    qputenv("HOME", QFile::encodeName(root.path()));
+    useBenchHome(root);
     QApplication app(argc, argv);
     qInstallMessageHandler(quietMessages);
     if (!startClientIn(root))
@@ -440,7 +429,7 @@ int main(int argc, char** argv)
     longSearch.records.clear();
     device->facade()->stopRecordSearch(longSearch.handle);
     device->facade()->stopRecordSearch(smallSearch.handle);
-    close(toChild[1]);
+    close(stopChild);
     waitpid(sim, nullptr, 0);
 
     const double ratio = median(longRatio);
