@@ -113,6 +113,23 @@ void addCaptionedFields(QGridLayout* g, int* r, QWidget* parent, std::initialize
     }
 }
 
+// A record's title, then its face picture beside its read-only fields.
+ZTFacePicWidget* addRecordHead(QVBoxLayout* column, QWidget* parent, int title, QLabel** titleLabel,
+                               std::initializer_list<CaptionedField> rows)
+{
+    *titleLabel = caption(title, parent);
+    column->addWidget(*titleLabel);
+    auto* row = new QHBoxLayout;
+    auto* pic = new ZTFacePicWidget(parent);
+    row->addWidget(pic);
+    auto* g = new QGridLayout;
+    int r = 0;
+    addCaptionedFields(g, &r, parent, rows, true);
+    row->addLayout(g);
+    column->addLayout(row);
+    return pic;
+}
+
 } // namespace
 
 // The two tabs over their pages: the record shown, and the library face edited.
@@ -164,25 +181,15 @@ QWidget* Ui::ZTRepeatVisitorsDetailInfomation::createSnappedRecord(QWidget* deta
 {
     auto* left = new QWidget(detail);
     auto* ll = new QVBoxLayout(left);
-    m_pLabSnapedInfo = caption(1355, left);
-    ll->addWidget(m_pLabSnapedInfo);
-    auto* row = new QHBoxLayout;
-    m_PicSnaped = new ZTFacePicWidget(left);
+    m_PicSnaped = addRecordHead(ll, left, 1355, &m_pLabSnapedInfo,
+                                {{808, &m_pLineChannel},
+                                 {267, &m_pLineStartTime},
+                                 {77, &m_pLineEndTime},
+                                 {1358, &m_pLineFaceId},
+                                 {1356, &m_pLineScore},
+                                 {1030, &m_pLineAlarm}});
     m_PicSnaped->setMaximumSize(154, 150);
     m_PicSnaped->setMinimumSize(120, 120);
-    row->addWidget(m_PicSnaped);
-    auto* g = new QGridLayout;
-    int r = 0;
-    addCaptionedFields(g, &r, left,
-                       {{808, &m_pLineChannel},
-                        {267, &m_pLineStartTime},
-                        {77, &m_pLineEndTime},
-                        {1358, &m_pLineFaceId},
-                        {1356, &m_pLineScore},
-                        {1030, &m_pLineAlarm}},
-                       true);
-    row->addLayout(g);
-    ll->addLayout(row);
     m_PicSnapedBody = new ZTFacePicWidget(left);
     m_PicSnapedBody->setMaximumSize(380, 260);
     m_PicSnapedBody->setMinimumSize(200, 140);
@@ -195,27 +202,17 @@ QWidget* Ui::ZTRepeatVisitorsDetailInfomation::createLibraryRecord(QWidget* deta
 {
     auto* right = new QWidget(detail);
     auto* rl = new QVBoxLayout(right);
-    m_pLabMatchedInfo = caption(1357, right);
-    rl->addWidget(m_pLabMatchedInfo);
-    auto* row = new QHBoxLayout;
-    m_PicMatched = new ZTFacePicWidget(right);
+    m_PicMatched = addRecordHead(rl, right, 1357, &m_pLabMatchedInfo,
+                                 {{1034, &m_pLineGroup},
+                                  {761, &m_pLineName},
+                                  {1036, &m_pLineAge},
+                                  {1035, &m_pLineSex},
+                                  {1037, &m_pLineCountry},
+                                  {1038, &m_pLineNationality}});
     m_PicMatched->setMaximumSize(154, 150);
     m_PicMatched->setMinimumSize(120, 120);
-    row->addWidget(m_PicMatched);
-    auto* g = new QGridLayout;
-    int r = 0;
-    addCaptionedFields(g, &r, right,
-                       {{1034, &m_pLineGroup},
-                        {761, &m_pLineName},
-                        {1036, &m_pLineAge},
-                        {1035, &m_pLineSex},
-                        {1037, &m_pLineCountry},
-                        {1038, &m_pLineNationality}},
-                       true);
-    row->addLayout(g);
-    rl->addLayout(row);
     auto* g2 = new QGridLayout;
-    r = 0;
+    int r = 0;
     addCaptionedFields(g2, &r, right,
                        {{1039, &m_pLineNativePlace},
                         {1041, &m_pLineIdCode},
@@ -243,22 +240,12 @@ QWidget* Ui::ZTRepeatVisitorsDetailInfomation::createStrangerRecord()
     auto* box = new QWidget(stranger);
     box->setMinimumWidth(400);
     auto* bl = new QVBoxLayout(box);
-    m_pLabSnapedInfoStrangerPage = caption(1355, box);
-    bl->addWidget(m_pLabSnapedInfoStrangerPage);
-    auto* row = new QHBoxLayout;
-    m_PicSnapedStrangerPage = new ZTFacePicWidget(box);
+    m_PicSnapedStrangerPage = addRecordHead(bl, box, 1355, &m_pLabSnapedInfoStrangerPage,
+                                            {{808, &m_pLineChannelSnaped},
+                                             {267, &m_pLineStartTimeSnaped},
+                                             {77, &m_pLineEndTimeSnaped},
+                                             {1356, &m_pLineScoreSnaped}});
     m_PicSnapedStrangerPage->setFixedSize(154, 150);
-    row->addWidget(m_PicSnapedStrangerPage);
-    auto* g = new QGridLayout;
-    int r = 0;
-    addCaptionedFields(g, &r, box,
-                       {{808, &m_pLineChannelSnaped},
-                        {267, &m_pLineStartTimeSnaped},
-                        {77, &m_pLineEndTimeSnaped},
-                        {1356, &m_pLineScoreSnaped}},
-                       true);
-    row->addLayout(g);
-    bl->addLayout(row);
     m_PicSnapedBodyStrangerPage = new ZTFacePicWidget(box);
     m_PicSnapedBodyStrangerPage->setMaximumSize(380, 260);
     m_PicSnapedBodyStrangerPage->setMinimumSize(200, 140);
