@@ -316,6 +316,17 @@ QWidget* ztSceneGroupChannel::createCountDisplay()
     m_pWidDisplay->setObjectName(QStringLiteral("m_pWidDisplay"));
     auto* pg = new QGridLayout(m_pWidDisplay);
     pg->setVerticalSpacing(0);
+    pg->addLayout(createCountCaption(), 0, 0, 1, 3);
+    pg->setRowStretch(1, 1);
+    pg->setRowStretch(3, 1);
+    pg->setColumnStretch(0, 1);
+    pg->setColumnStretch(2, 1);
+    pg->addLayout(createCountFigures(), 2, 1);
+    return m_pWidDisplay;
+}
+
+QHBoxLayout* ztSceneGroupChannel::createCountCaption()
+{
     auto* capRow = new QHBoxLayout;
     m_pLabCh = new QLabel(m_pWidDisplay);
     m_pLabCh->setObjectName(QStringLiteral("m_pLabCh"));
@@ -328,11 +339,12 @@ QWidget* ztSceneGroupChannel::createCountDisplay()
     capRow->addWidget(m_pLabCh);
     capRow->addStretch();
     capRow->addWidget(m_pBtnadvertising);
-    pg->addLayout(capRow, 0, 0, 1, 3);
-    pg->setRowStretch(1, 1);
-    pg->setRowStretch(3, 1);
-    pg->setColumnStretch(0, 1);
-    pg->setColumnStretch(2, 1);
+    return capRow;
+}
+
+// The icon beside the places left, over the stay, enter and exit counts with their names.
+QVBoxLayout* ztSceneGroupChannel::createCountFigures()
+{
     auto* mid = new QVBoxLayout;
     auto* top = new QHBoxLayout;
     label = new QLabel(m_pWidDisplay);
@@ -365,8 +377,7 @@ QWidget* ztSceneGroupChannel::createCountDisplay()
     nums->addWidget(m_pLabEnter, 1, 1);
     nums->addWidget(m_pLabExit, 1, 2);
     mid->addLayout(nums);
-    pg->addLayout(mid, 2, 1);
-    return m_pWidDisplay;
+    return mid;
 }
 
 // The counts' fonts, the table's manner, the grids' first layout and the layout picker.

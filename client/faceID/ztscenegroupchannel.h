@@ -24,6 +24,7 @@ class QStackedWidget;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
+class QVBoxLayout;
 class SSToolButton;
 class ZTVideoScreenLayoutMenu;
 class ZTXPComboBox;
@@ -142,6 +143,8 @@ private:
     QHBoxLayout* createScreenToolBar();
     QWidget* createCountPanel();
     QWidget* createCountDisplay();
+    QHBoxLayout* createCountCaption();
+    QVBoxLayout* createCountFigures();
     void setFormLooks();
     void connectForm();
     void setPanelState(const displayNumbar& r);
