@@ -100,24 +100,35 @@ inline bool copyTemplate(const QString& name, const QString& to)
 }
 
 // The base and alarm databases, fresh from the application folder's
-// templates, opened in root as the program's start opens them.
-inline bool openClientDatabases(const QTemporaryDir& root)
+// templates, in root.
+inline bool copyClientDatabases(const QTemporaryDir& root)
 {
-    const QString basePath = root.filePath("base.db"), alarmPath = root.filePath("Alarm.db");
-    if (!copyTemplate("base.db", basePath) || !copyTemplate("Alarm.db", alarmPath)) {
+    if (!copyTemplate("base.db", root.filePath("base.db")) || !copyTemplate("Alarm.db", root.filePath("Alarm.db"))) {
         std::fprintf(stderr, "cannot copy the database templates\n");
         return false;
     }
+    return true;
+}
+
+// The base and alarm databases in root opened as the program's start opens them.
+inline bool openCopiedClientDatabases(const QTemporaryDir& root)
+{
     DataBaseWrap* base = DataBaseWrap::getSqlDB("base");
     base->setPwdExist(true);
-    base->setDBpath(basePath);
+    base->setDBpath(root.filePath("base.db"));
     DataBaseWrap* alarmDb = DataBaseWrap::getSqlDB("Alarm");
-    alarmDb->setDBpath(alarmPath);
+    alarmDb->setDBpath(root.filePath("Alarm.db"));
     if (!base->isDBOpen() || !alarmDb->isDBOpen()) {
         std::fprintf(stderr, "cannot open the databases\n");
         return false;
     }
     return true;
+}
+
+// The base and alarm databases, fresh from the templates, opened in root.
+inline bool openClientDatabases(const QTemporaryDir& root)
+{
+    return copyClientDatabases(root) && openCopiedClientDatabases(root);
 }
 
 // The 99th percentile of a sample (0 for none).

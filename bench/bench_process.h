@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -96,6 +99,25 @@ inline void perf_control(const char* command)
     const ssize_t n = ::write(fd, command, std::strlen(command));
     (void)n;
     ::close(fd);
+}
+
+// A listening TCP socket on a free loopback port, its port in *port; -1 on
+// failure. The outside references' servers in the simulator children.
+inline int listenOnLoopback(int backlog, uint16_t* port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    *port = ntohs(a.sin_port);
+    return fd;
 }
 
 // A simulator in a child made before any thread: child(startedFd, stopFd)

@@ -143,18 +143,12 @@ void serve_http(int lfd, std::string path)
     if (files.size() != 1)
         _exit(1);
     const std::string path = recording_file(dev.recordings(), files[0]);
-    int lfd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(lfd, 4) != 0 ||
-        getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    Shared s;
+    const int lfd = listenOnLoopback(4, &s.http_port);
+    if (lfd < 0)
         _exit(1);
     std::thread(serve_http, lfd, path).detach();
-    Shared s;
     s.device_port = dev.port();
-    s.http_port = ntohs(a.sin_port);
     s.begin_us = files[0].begin_us;
     s.end_us = files[0].end_us;
     s.size = files[0].size;

@@ -135,18 +135,14 @@ void serveReference(int lfd, std::shared_ptr<const std::vector<zt_devsim::Bytes>
     for (const auto& f : device->recordings().files(1))
         s.small_bytes += f.size;
     s.small_files = int(device->recordings().files(1).size());
-    const int lfd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(lfd, 4) != 0 ||
-        getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    uint16_t refPort = 0;
+    const int lfd = listenOnLoopback(4, &refPort);
+    if (lfd < 0)
         _exit(1);
     std::thread(serveReference, lfd, device->recordings().shared_frames(0), device->recordings().shared_frames(1))
         .detach();
     s.device_port = device->port();
-    s.ref_port = ntohs(a.sin_port);
+    s.ref_port = refPort;
     if (write(wfd, &s, sizeof s) != sizeof s)
         _exit(1);
     char c;
