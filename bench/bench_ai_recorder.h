@@ -112,10 +112,8 @@ inline QList<ztChannelData*> addTreeChannels(DeviceIteminfo* d, int count, const
 // stderr) when something is missing.
 inline bool startBenchClient(const QTemporaryDir& root)
 {
-    qInstallMessageHandler(quietMessages);
-    if (!startClientIn(root) || !openClientDatabases(root))
+    if (!startClientServices(root))
         return false;
-    startServices(true);
     DeviceIteminfo::s_host = registryDeviceHost();
     return true;
 }

@@ -50,6 +50,15 @@ inline QString appDir()
     return env.isEmpty() ? QCoreApplication::applicationDirPath() + "/../app" : QString::fromLocal8Bit(env);
 }
 
+// Before the QApplication: the offscreen platform unless one is named, and
+// HOME in root, where the client's start writes its zentor/ tree.
+inline void useBenchHome(const QTemporaryDir& root)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", QFile::encodeName(root.path()));
+}
+
 // After the QApplication: a settings file in root from the application
 // folder's, the plugins, program name and language. False (said on stderr)
 // without the demo database or the sqlcipher tool.
@@ -91,24 +100,35 @@ inline bool copyTemplate(const QString& name, const QString& to)
 }
 
 // The base and alarm databases, fresh from the application folder's
-// templates, opened in root as the program's start opens them.
-inline bool openClientDatabases(const QTemporaryDir& root)
+// templates, in root.
+inline bool copyClientDatabases(const QTemporaryDir& root)
 {
-    const QString basePath = root.filePath("base.db"), alarmPath = root.filePath("Alarm.db");
-    if (!copyTemplate("base.db", basePath) || !copyTemplate("Alarm.db", alarmPath)) {
+    if (!copyTemplate("base.db", root.filePath("base.db")) || !copyTemplate("Alarm.db", root.filePath("Alarm.db"))) {
         std::fprintf(stderr, "cannot copy the database templates\n");
         return false;
     }
+    return true;
+}
+
+// The base and alarm databases in root opened as the program's start opens them.
+inline bool openCopiedClientDatabases(const QTemporaryDir& root)
+{
     DataBaseWrap* base = DataBaseWrap::getSqlDB("base");
     base->setPwdExist(true);
-    base->setDBpath(basePath);
+    base->setDBpath(root.filePath("base.db"));
     DataBaseWrap* alarmDb = DataBaseWrap::getSqlDB("Alarm");
-    alarmDb->setDBpath(alarmPath);
+    alarmDb->setDBpath(root.filePath("Alarm.db"));
     if (!base->isDBOpen() || !alarmDb->isDBOpen()) {
         std::fprintf(stderr, "cannot open the databases\n");
         return false;
     }
     return true;
+}
+
+// The base and alarm databases, fresh from the templates, opened in root.
+inline bool openClientDatabases(const QTemporaryDir& root)
+{
+    return copyClientDatabases(root) && openCopiedClientDatabases(root);
 }
 
 // The 99th percentile of a sample (0 for none).
@@ -137,6 +157,18 @@ inline void startServices(bool asAdministrator)
         Model_ServiceLocator::setCurUser(&admin);
     }
     Model_ServiceLocator::createServices();
+}
+
+// The client's start with its databases and services, as the program's own
+// start makes them, an administrator logged in; Qt's debug lines kept out of
+// the output. False (said on stderr) when something is missing.
+inline bool startClientServices(const QTemporaryDir& root)
+{
+    qInstallMessageHandler(quietMessages);
+    if (!startClientIn(root) || !openClientDatabases(root))
+        return false;
+    startServices(true);
+    return true;
 }
 
 // The event loop for ms milliseconds.

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,6 +23,15 @@ inline double cpu_seconds()
 {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time (user and system) of this process's children that have ended
+// and been waited for.
+inline double children_cpu_seconds()
+{
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru);
     return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
@@ -89,26 +101,55 @@ inline void perf_control(const char* command)
     ::close(fd);
 }
 
-// A simulator in a child made before any thread: child(portFd, stopFd) writes
-// its port (an int) on portFd and serves until stopFd closes, never
-// returning. The port, or 0 when none came; *stop is the end to close when
-// the benchmark is done.
-template <class Child>
-int forkSimulator(Child child, int* stop)
+// A listening TCP socket on a free loopback port, its port in *port; -1 on
+// failure. The outside references' servers in the simulator children.
+inline int listenOnLoopback(int backlog, uint16_t* port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+// A simulator in a child made before any thread: child(startedFd, stopFd)
+// writes what the benchmark needs of it (its port, or a record of ports and
+// sizes) on startedFd as one T and serves until stopFd closes, never
+// returning. False when no whole T came; *stop is the end to close when the
+// benchmark is done, *pid (when asked) the child's, to wait for after.
+template <class T, class Child>
+bool forkSimulatorWith(Child child, T* started, int* stop, pid_t* pid = nullptr)
 {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-        return 0;
-    if (fork() == 0) {
+        return false;
+    const pid_t forked = fork();
+    if (forked == 0) {
         close(toChild[1]);
         close(fromChild[0]);
         child(fromChild[1], toChild[0]);
     }
+    if (pid)
+        *pid = forked;
     close(toChild[0]);
     close(fromChild[1]);
     *stop = toChild[1];
+    return read(fromChild[0], started, sizeof *started) == sizeof *started;
+}
+
+// The same for a child that hands up its port (an int): the port, or 0 when
+// none came.
+template <class Child>
+int forkSimulator(Child child, int* stop)
+{
     int port = 0;
-    if (read(fromChild[0], &port, sizeof port) != sizeof port)
-        return 0;
-    return port;
+    return forkSimulatorWith(child, &port, stop) ? port : 0;
 }

@@ -46,29 +46,6 @@ constexpr int kReportsPerTick = 10; // every 10 ms: 1 000 a second
 constexpr int kRounds = 4;
 constexpr int kPhaseMs = 4000;
 
-const QEvent::Type kProbe = QEvent::Type(QEvent::User + 731);
-
-QElapsedTimer g_clock;
-
-struct ProbeEvent : QEvent {
-    explicit ProbeEvent(qint64 ns) : QEvent(kProbe), postedNs(ns) {}
-    qint64 postedNs;
-};
-
-class ProbeReceiver : public QObject
-{
-public:
-    std::vector<double>* sink = nullptr; // milliseconds late
-
-protected:
-    void customEvent(QEvent* e) override
-    {
-        if (e->type() != kProbe || !sink)
-            return;
-        sink->push_back((g_clock.nsecsElapsed() - static_cast<ProbeEvent*>(e)->postedNs) / 1e6);
-    }
-};
-
 struct Device {
     DeviceIteminfo* item = nullptr;
     int next = 0; // next report: channel = next / 2 % channels, begin on even
@@ -78,17 +55,11 @@ struct Device {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
-    qputenv("HOME", QFile::encodeName(root.path()));
+    useBenchHome(root);
     QApplication app(argc, argv);
-    qInstallMessageHandler(quietMessages);
-    if (!startClientIn(root))
+    if (!startClientServices(root))
         return 1;
-    if (!openClientDatabases(root))
-        return 1;
-    startServices(true);
     DevMsgDistributor* distributor = Model_ServiceLocator::getMsgDistributor();
     alarm_tablemodel* table = alarm_tablemodel::getATModel();
     if (!distributor || !table) {
@@ -162,22 +133,7 @@ int main(int argc, char** argv)
         }
     });
 
-    ProbeReceiver probe;
-    g_clock.start();
-    std::thread prober([&] {
-        auto next = std::chrono::steady_clock::now();
-        while (!stop) {
-            next += std::chrono::milliseconds(10);
-            std::this_thread::sleep_until(next);
-            QCoreApplication::postEvent(&probe, new ProbeEvent(g_clock.nsecsElapsed()));
-        }
-    });
-
-    auto runFor = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
+    EventProbe probe;
     // Warm-up: the panel's first paints, the first drains.
     storm = true;
     runFor(1000);
@@ -215,7 +171,7 @@ int main(int argc, char** argv)
     const long reports = posted - before;
     stop = true;
     feeder.join();
-    prober.join();
+    probe.stop();
     runFor(600); // the last drain
 
     const double idle99 = p99(idle), storm99 = p99(loaded);

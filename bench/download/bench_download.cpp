@@ -67,29 +67,6 @@ constexpr int kFrames = 10 * 60 * kFps;
 constexpr int kPlaybacks = 16;
 constexpr uint64_t kBegin = 1615111200000000ull; // 2021-03-07 10:00:00 UTC
 
-// CPU seconds of another process so far (the device's share of a run).
-double process_cpu_seconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    // After the name: state, then fields 4 to 13, then utime and stime.
-    std::vector<std::string> f;
-    size_t a = close + 2;
-    while (a < stat.size() && f.size() < 13) {
-        size_t b = stat.find(' ', a);
-        if (b == std::string::npos)
-            b = stat.size();
-        f.push_back(stat.substr(a, b - a));
-        a = b + 1;
-    }
-    if (f.size() < 13)
-        return 0;
-    return (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) / double(sysconf(_SC_CLK_TCK));
-}
-
 struct Shared {
     uint16_t device_port = 0, http_port = 0;
     uint64_t begin_us = 0, end_us = 0, size = 0;
@@ -166,18 +143,12 @@ void serve_http(int lfd, std::string path)
     if (files.size() != 1)
         _exit(1);
     const std::string path = recording_file(dev.recordings(), files[0]);
-    int lfd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(lfd, 4) != 0 ||
-        getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    Shared s;
+    const int lfd = listenOnLoopback(4, &s.http_port);
+    if (lfd < 0)
         _exit(1);
     std::thread(serve_http, lfd, path).detach();
-    Shared s;
     s.device_port = dev.port();
-    s.http_port = ntohs(a.sin_port);
     s.begin_us = files[0].begin_us;
     s.end_us = files[0].end_us;
     s.size = files[0].size;
@@ -348,19 +319,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ffmpeg could not make the stream\n");
         return 1;
     }
-    int up[2], down[2];
-    if (pipe(up) != 0 || pipe(down) != 0)
-        return 1;
-    pid_t child = fork();
-    if (child == 0) {
-        close(up[0]);
-        close(down[1]);
-        run_child(up[1], down[0]);
-    }
-    close(up[1]);
-    close(down[0]);
     Shared s;
-    if (read(up[0], &s, sizeof s) != sizeof s) {
+    int stopChild = -1;
+    pid_t child = -1;
+    if (!forkSimulatorWith(run_child, &s, &stopChild, &child)) {
         std::fprintf(stderr, "simulator did not start\n");
         return 1;
     }
@@ -384,9 +346,9 @@ int main(int argc, char** argv)
     bool all_ok = true;
     for (int round = 0; round < rounds; ++round) {
         const std::string mp4 = dir + "/ours.mp4", dat = dir + "/ours.dat", ref = dir + "/curl.bin";
-        const double d0 = process_cpu_seconds(child);
+        const double d0 = cpu_seconds_of(child);
         const Run a = download(conn.handle, s, mp4);
-        device_ms.push_back(1000.0 * (process_cpu_seconds(child) - d0) / mib);
+        device_ms.push_back(1000.0 * (cpu_seconds_of(child) - d0) / mib);
         const uint64_t a_size = file_size(mp4);
         ::unlink(mp4.c_str());
         const Run b = download(conn.handle, s, dat);
@@ -483,7 +445,7 @@ int main(int argc, char** argv)
         ZTPlayDestroyPlayInstance(p.play);
     }
     ZTNetConnectionStop(&conn.handle);
-    close(down[1]);
+    close(stopChild);
     waitpid(child, nullptr, 0);
     ::rmdir(dir.c_str());
 

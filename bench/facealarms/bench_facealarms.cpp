@@ -48,28 +48,6 @@ constexpr int kDevices = 50;
 constexpr int kPushesPerTick = 1; // every 60 ms: 16.7 a second
 constexpr int kRounds = 4;
 constexpr int kPhaseMs = 4000;
-const QEvent::Type kProbe = QEvent::Type(QEvent::User + 731);
-
-QElapsedTimer g_clock;
-
-struct ProbeEvent : QEvent {
-    explicit ProbeEvent(qint64 ns) : QEvent(kProbe), postedNs(ns) {}
-    qint64 postedNs;
-};
-
-class ProbeReceiver : public QObject
-{
-public:
-    std::vector<double>* sink = nullptr; // milliseconds late
-
-protected:
-    void customEvent(QEvent* e) override
-    {
-        if (e->type() != kProbe || !sink)
-            return;
-        sink->push_back((g_clock.nsecsElapsed() - static_cast<ProbeEvent*>(e)->postedNs) / 1e6);
-    }
-};
 
 QString jpeg(QColor c, int w, int h)
 {
@@ -86,17 +64,11 @@ QString jpeg(QColor c, int w, int h)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
-    qputenv("HOME", QFile::encodeName(root.path()));
+    useBenchHome(root);
     QApplication app(argc, argv);
-    qInstallMessageHandler(quietMessages);
-    if (!startClientIn(root))
+    if (!startClientServices(root))
         return 1;
-    if (!openClientDatabases(root))
-        return 1;
-    startServices(true);
     FaceOperateObj* hub = Model_ServiceLocator::getFaceOperateObj();
     const QString folder = ZTAppSettings::instance()->facePicPath();
     if (!hub || folder.isEmpty() || !QDir().mkpath(folder)) {
@@ -177,22 +149,7 @@ int main(int argc, char** argv)
         }
     });
 
-    ProbeReceiver probe;
-    g_clock.start();
-    std::thread prober([&] {
-        auto next = std::chrono::steady_clock::now();
-        while (!stop) {
-            next += std::chrono::milliseconds(10);
-            std::this_thread::sleep_until(next);
-            QCoreApplication::postEvent(&probe, new ProbeEvent(g_clock.nsecsElapsed()));
-        }
-    });
-
-    auto runFor = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
+    EventProbe probe;
     long shown = 0;
     QObject::connect(hub, &FaceOperateObj::previewFaceAlarm, [&](QJsonObject) { ++shown; });
     // Warm-up: the strip's first cards.
@@ -231,7 +188,7 @@ int main(int argc, char** argv)
     const long pushes = posted - before;
     stop = true;
     feeder.join();
-    prober.join();
+    probe.stop();
     const int rows = strip->faceList()->count();
     const int pending = hub->pendingPictures().size();
 

@@ -80,10 +80,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
-    qputenv("HOME", QFile::encodeName(root.path()));
+    useBenchHome(root);
     QApplication app(argc, argv);
     if (!startBenchClient(root))
         return 1;

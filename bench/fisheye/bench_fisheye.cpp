@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "../bench_process.h"
 #include "Video/apple/AppleRender.h"
 #include "Video/fisheye/fishEye.h"
 #include "zt_media_fixture.h"
@@ -167,17 +168,6 @@ double v360(const std::string& path, int n)
 }
 
 } // namespace
-
-double load_average()
-{
-    double l = 0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &l) != 1)
-            l = 0;
-        std::fclose(f);
-    }
-    return l;
-}
 
 int main(int argc, char** argv)
 {

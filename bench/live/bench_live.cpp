@@ -300,19 +300,10 @@ int main(int argc, char** argv)
     }
     const int ref_threads = int(std::max(1u, std::thread::hardware_concurrency()));
 
-    int up[2], down[2];
-    if (pipe(up) != 0 || pipe(down) != 0)
-        return 1;
-    pid_t child = fork();
-    if (child == 0) {
-        close(up[0]);
-        close(down[1]);
-        run_devices(up[1], down[0]);
-    }
-    close(up[1]);
-    close(down[0]);
     uint16_t ports[2] = {};
-    if (read(up[0], ports, sizeof ports) != sizeof ports) {
+    int stopChild = -1;
+    pid_t child = -1;
+    if (!forkSimulatorWith(run_devices, &ports, &stopChild, &child)) {
         std::fprintf(stderr, "simulator did not start\n");
         return 1;
     }
@@ -435,7 +426,7 @@ int main(int argc, char** argv)
     }
     ZTNetConnectionStop(&sub_conn.handle);
     ZTNetConnectionStop(&main_conn.handle);
-    close(down[1]);
+    close(stopChild);
     waitpid(child, nullptr, 0);
     for (auto& r : ref_streams)
         avcodec_free_context(&r.ctx);

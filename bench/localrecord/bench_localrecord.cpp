@@ -67,14 +67,6 @@ zt_devsim::Profile profile()
     return p;
 }
 
-double childrenCpu()
-{
-    rusage ru{};
-    getrusage(RUSAGE_CHILDREN, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,35 +82,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ffmpeg could not make the media\n");
         return 1;
     }
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-        return 1;
-    const pid_t sim = fork();
-    if (sim == 0) {
-        close(toChild[1]);
-        close(fromChild[0]);
-        auto device = zt_devsim::start_profile_device(profile());
-        const int port = device->port();
-        if (write(fromChild[1], &port, sizeof port) != sizeof port)
-            _exit(1);
-        char c;
-        while (read(toChild[0], &c, 1) > 0) {
-        }
-        device.reset();
-        _exit(0);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    int port = 0;
-    if (read(fromChild[0], &port, sizeof port) != sizeof port || port <= 0) {
+    int port = 0, stopChild = -1;
+    pid_t sim = -1;
+    const bool started = forkSimulatorWith(
+        [](int wfd, int rfd) {
+            auto device = zt_devsim::start_profile_device(profile());
+            const int port = device->port();
+            if (write(wfd, &port, sizeof port) != sizeof port)
+                _exit(1);
+            char c;
+            while (read(rfd, &c, 1) > 0) {
+            }
+            device.reset();
+            _exit(0);
+        },
+        &port, &stopChild, &sim);
+    if (!started || port <= 0) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
     }
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
-    qputenv("HOME", QFile::encodeName(root.path()));
+    useBenchHome(root);
     QApplication app(argc, argv);
     qInstallMessageHandler(quietMessages);
     if (!startClientIn(root))
@@ -225,7 +210,7 @@ int main(int argc, char** argv)
         // ffmpeg: the same media at its rate, copied to MP4; then its start
         // alone: the same commands stopped after their first frame.
         auto runFfmpeg = [&](bool oneFrame, QStringList& outs) {
-            const double child0 = childrenCpu();
+            const double child0 = children_cpu_seconds();
             std::vector<QProcess*> procs;
             for (int i = 0; i < kChannels; ++i) {
                 auto* proc = new QProcess;
@@ -246,7 +231,7 @@ int main(int argc, char** argv)
                 proc->waitForFinished(-1);
                 delete proc;
             }
-            return childrenCpu() - child0;
+            return children_cpu_seconds() - child0;
         };
         QStringList outs, startOuts;
         const double whole = runFfmpeg(false, outs);
@@ -278,7 +263,7 @@ int main(int argc, char** argv)
                 kChannels, kSeconds, kRounds, o, r, rWhole, r > 0 ? o / r : -1.0, rWhole > 0 ? o / rWhole : -1.0,
                 failed, met ? "true" : "false", load_average());
     std::fflush(stdout);
-    close(toChild[1]);
+    close(stopChild);
     waitpid(sim, nullptr, 0);
     root.remove(); // _Exit skips its destructor
     // The registry's services are not torn down one by one: the process ends here.

@@ -58,10 +58,8 @@ struct Search {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
-    qputenv("HOME", QFile::encodeName(root.path()));
+    useBenchHome(root);
     QApplication app(argc, argv);
     qInstallMessageHandler(quietMessages);
     if (!startClientIn(root))
@@ -70,11 +68,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "needs the sqlite3 tool\n");
         return 1;
     }
-    const QString basePath = root.filePath("base.db"), alarmPath = root.filePath("Alarm.db");
-    if (!copyTemplate("base.db", basePath) || !copyTemplate("Alarm.db", alarmPath)) {
-        std::fprintf(stderr, "cannot copy the database templates\n");
+    if (!copyClientDatabases(root))
         return 1;
-    }
+    const QString alarmPath = root.filePath("Alarm.db");
     // One row every 31 s from 2025-01-01 (360 days), six sub types in turn,
     // written by the administrator (id 1).
     if (!tool(alarmPath, QString("INSERT INTO TSystemLog (UserID, HappenTime, LogType, Content, Comment) "
@@ -85,15 +81,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot fill %s\n", qPrintable(alarmPath));
         return 1;
     }
-    DataBaseWrap* base = DataBaseWrap::getSqlDB("base");
-    base->setPwdExist(true);
-    base->setDBpath(basePath);
-    DataBaseWrap* alarmDb = DataBaseWrap::getSqlDB("Alarm");
-    alarmDb->setDBpath(alarmPath);
-    if (!base->isDBOpen() || !alarmDb->isDBOpen()) {
-        std::fprintf(stderr, "cannot open the databases\n");
+    if (!openCopiedClientDatabases(root))
         return 1;
-    }
     startServices(true);
 
     auto* page = new ZTLogPage(nullptr);

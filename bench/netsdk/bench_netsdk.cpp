@@ -30,6 +30,7 @@
 //
 // usage: bench_netsdk [--count N] [--mode plain|scrambled|srp-ofb|srp-gcm] [--profiles nvr,dvr6,ipc,http|none]
 //                     [--pace N,MS]
+#include "../bench_process.h"
 #include "ZTNet.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "private_proto/msg_head.h"
@@ -73,18 +74,7 @@ double ms_since(clk::time_point t0)
     return std::chrono::duration<double, std::milli>(clk::now() - t0).count();
 }
 
-long status_field(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0)
-            return std::atol(line.c_str() + n);
-    return -1;
-}
-
-long threads_now() { return status_field("Threads:"); }
+long threads_now() { return proc_status_field("Threads:"); }
 
 // Address space of thread stacks: the writable private mappings that sit
 // right above a guard of a few pages (how glibc lays out the stacks it
@@ -111,12 +101,7 @@ long stack_kib()
     return kib;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-long rss_kib() { return status_field("VmRSS:"); }
+long rss_kib() { return proc_status_field("VmRSS:"); }
 
 void raise_nofile(rlim_t want)
 {

@@ -135,18 +135,14 @@ void serveReference(int lfd, std::shared_ptr<const std::vector<zt_devsim::Bytes>
     for (const auto& f : device->recordings().files(1))
         s.small_bytes += f.size;
     s.small_files = int(device->recordings().files(1).size());
-    const int lfd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(lfd, 4) != 0 ||
-        getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    uint16_t refPort = 0;
+    const int lfd = listenOnLoopback(4, &refPort);
+    if (lfd < 0)
         _exit(1);
     std::thread(serveReference, lfd, device->recordings().shared_frames(0), device->recordings().shared_frames(1))
         .detach();
     s.device_port = device->port();
-    s.ref_port = ntohs(a.sin_port);
+    s.ref_port = refPort;
     if (write(wfd, &s, sizeof s) != sizeof s)
         _exit(1);
     char c;
@@ -325,27 +321,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ffmpeg could not make the media\n");
         return 1;
     }
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-        return 1;
-    const pid_t sim = fork();
-    if (sim == 0) {
-        close(toChild[1]);
-        close(fromChild[0]);
-        runChild(fromChild[1], toChild[0]);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
     Shared s;
-    if (read(fromChild[0], &s, sizeof s) != sizeof s || s.device_port <= 0) {
+    int stopChild = -1;
+    pid_t sim = -1;
+    if (!forkSimulatorWith(runChild, &s, &stopChild, &sim) || s.device_port <= 0) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
     }
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
-    qputenv("HOME", QFile::encodeName(root.path()));
+    useBenchHome(root);
     QApplication app(argc, argv);
     qInstallMessageHandler(quietMessages);
     if (!startClientIn(root))
@@ -440,7 +425,7 @@ int main(int argc, char** argv)
     longSearch.records.clear();
     device->facade()->stopRecordSearch(longSearch.handle);
     device->facade()->stopRecordSearch(smallSearch.handle);
-    close(toChild[1]);
+    close(stopChild);
     waitpid(sim, nullptr, 0);
 
     const double ratio = median(longRatio);

@@ -56,149 +56,207 @@ constexpr int kWaitMs = 60000;
 constexpr int kFixedColumns = 7;
 } // namespace
 
+namespace {
+
+template <class W>
+W* withName(W* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+SSToolButton* stripToolButton(const char* name, QWidget* parent)
+{
+    return withName(new SSToolButton(parent, false), name);
+}
+
+} // namespace
+
+// The choice of channels and persons on the left, the attendance table on the right.
 void Ui::ZTAttendance::setupUi(QFrame* page)
 {
     if (page->objectName().isEmpty())
         page->setObjectName(QStringLiteral("ZTAttendance"));
     page->setWindowTitle(QCoreApplication::translate("ZTAttendance", "Frame"));
     page->resize(1035, 706);
-    auto named = [](auto* w, const char* name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    auto tool = [&](SSToolButton*& b, const char* name, QWidget* parent) {
-        b = named(new SSToolButton(parent, false), name);
-    };
-    auto* top = named(new QHBoxLayout(page), "horizontalLayout_19");
+    auto* top = withName(new QHBoxLayout(page), "horizontalLayout_19");
     top->setSpacing(0);
-    frame_3 = named(new QFrame(page), "frame_3");
-    frame_2 = named(new QFrame(page), "frame_2");
+    frame_3 = withName(new QFrame(page), "frame_3");
+    frame_2 = withName(new QFrame(page), "frame_2");
     for (QFrame* f : {frame_3, frame_2}) {
         f->setFrameShape(QFrame::StyledPanel);
         f->setFrameShadow(QFrame::Raised);
     }
     top->addWidget(frame_3, 1);
     top->addWidget(frame_2, 4);
+    createChoiceColumn();
+    createReportColumn();
+}
 
-    // Left: filter, tree, choice of persons and the search.
-    auto* left = named(new QVBoxLayout(frame_3), "verticalLayout");
+// Filter, tree, choice of persons and the search.
+void Ui::ZTAttendance::createChoiceColumn()
+{
+    auto* left = withName(new QVBoxLayout(frame_3), "verticalLayout");
     left->setContentsMargins(0, 0, 0, 0);
-    auto* filterRow = named(new QHBoxLayout, "horizontalLayout_20");
-    m_FilterEdit = named(new QLineEdit(frame_3), "m_FilterEdit");
+    auto* filterRow = withName(new QHBoxLayout, "horizontalLayout_20");
+    m_FilterEdit = withName(new QLineEdit(frame_3), "m_FilterEdit");
     filterRow->addWidget(m_FilterEdit);
     left->addLayout(filterRow, 0);
-    treeView = named(new ZtTreeView(frame_3), "treeView");
+    treeView = withName(new ZtTreeView(frame_3), "treeView");
     treeView->setMinimumHeight(220);
     left->addWidget(treeView, 2);
-    auto* choice = named(new QGridLayout, "gridLayout_4");
-    auto* modeRow = named(new QHBoxLayout, "horizontalLayout_2");
+    auto* choice = withName(new QGridLayout, "gridLayout_4");
+    choice->addLayout(createPersonModeRow(), 0, 0);
+    choice->addWidget(createPersonStrip(), 1, 0);
+    choice->addLayout(createStripPager(), 2, 0);
+    choice->addLayout(createSearchBar(), 3, 0);
+    left->addLayout(choice, 3);
+}
+
+// Persons by face group or by picture, and the period.
+QHBoxLayout* Ui::ZTAttendance::createPersonModeRow()
+{
+    auto* modeRow = withName(new QHBoxLayout, "horizontalLayout_2");
     modeRow->setSpacing(0);
-    auto* captions = named(new QVBoxLayout, "verticalLayout_5");
-    m_pLabSelectMode = named(new QLabel(frame_3), "m_pLabSelectMode");
-    m_pLabSetTime = named(new QLabel(frame_3), "m_pLabSetTime");
+    auto* captions = withName(new QVBoxLayout, "verticalLayout_5");
+    m_pLabSelectMode = withName(new QLabel(frame_3), "m_pLabSelectMode");
+    m_pLabSetTime = withName(new QLabel(frame_3), "m_pLabSetTime");
     captions->addWidget(m_pLabSelectMode);
     captions->addWidget(m_pLabSetTime);
-    auto* controls = named(new QVBoxLayout, "verticalLayout_4");
+    auto* controls = withName(new QVBoxLayout, "verticalLayout_4");
     controls->setSpacing(6);
-    auto* groupRow = named(new QHBoxLayout, "horizontalLayout");
+    auto* groupRow = withName(new QHBoxLayout, "horizontalLayout");
     groupRow->setSpacing(10);
-    m_pComBoxGroup = named(new ZTXPComboBox(frame_3), "m_pComBoxGroup");
+    m_pComBoxGroup = withName(new ZTXPComboBox(frame_3), "m_pComBoxGroup");
     m_pComBoxGroup->setMinimumSize(90, 25);
-    m_pBtnSelGroup = named(new QPushButton(frame_3), "m_pBtnSelGroup");
+    m_pBtnSelGroup = withName(new QPushButton(frame_3), "m_pBtnSelGroup");
     m_pBtnSelGroup->setMinimumHeight(25);
     m_pBtnSelGroup->setMaximumSize(30, 30);
     groupRow->addWidget(m_pComBoxGroup);
     groupRow->addWidget(m_pBtnSelGroup);
     controls->addLayout(groupRow);
-    m_pBtnPopUpTime = named(new QPushButton(frame_3), "m_pBtnPopUpTime");
+    m_pBtnPopUpTime = withName(new QPushButton(frame_3), "m_pBtnPopUpTime");
     m_pBtnPopUpTime->setMinimumSize(90, 25);
     controls->addWidget(m_pBtnPopUpTime);
     modeRow->addLayout(captions);
     modeRow->addLayout(controls);
-    choice->addLayout(modeRow, 0, 0);
+    return modeRow;
+}
 
-    scrollArea_2 = named(new QScrollArea(frame_3), "scrollArea_2");
+// The strip of the chosen persons' pictures.
+QScrollArea* Ui::ZTAttendance::createPersonStrip()
+{
+    scrollArea_2 = withName(new QScrollArea(frame_3), "scrollArea_2");
     scrollArea_2->setWidgetResizable(true);
-    auto* stripContent = named(new QWidget, "scrollAreaWidgetContents_2");
-    auto* stripGrid = named(new QGridLayout(stripContent), "gridLayout_2");
+    auto* stripContent = withName(new QWidget, "scrollAreaWidgetContents_2");
+    auto* stripGrid = withName(new QGridLayout(stripContent), "gridLayout_2");
     stripGrid->setSpacing(0);
     stripGrid->setContentsMargins(0, 0, 0, 0);
-    m_pComparePic = named(new ztAttendanceCompareWidget(stripContent), "m_pComparePic");
+    m_pComparePic = withName(new ztAttendanceCompareWidget(stripContent), "m_pComparePic");
     m_pComparePic->setMinimumHeight(265);
     stripGrid->addWidget(m_pComparePic);
     scrollArea_2->setWidget(stripContent);
-    choice->addWidget(scrollArea_2, 1, 0);
+    return scrollArea_2;
+}
 
-    auto* paging = named(new QHBoxLayout, "horizontalLayout_16");
+QHBoxLayout* Ui::ZTAttendance::createStripPager()
+{
+    auto* paging = withName(new QHBoxLayout, "horizontalLayout_16");
     paging->addStretch();
-    tool(m_pBtnFirst, "m_pBtnFirst", frame_3);
-    tool(m_pBtnPrev, "m_pBtnPrev", frame_3);
-    m_pLinePage = named(new QLineEdit(frame_3), "m_pLinePage");
+    m_pBtnFirst = stripToolButton("m_pBtnFirst", frame_3);
+    m_pBtnPrev = stripToolButton("m_pBtnPrev", frame_3);
+    m_pLinePage = withName(new QLineEdit(frame_3), "m_pLinePage");
     m_pLinePage->setMaximumWidth(40);
-    m_pLabPage = named(new QLabel(QStringLiteral("/6"), frame_3), "m_pLabPage");
-    tool(m_pBtnNext, "m_pBtnNext", frame_3);
-    tool(m_pBtnLast, "m_pBtnLast", frame_3);
+    m_pLabPage = withName(new QLabel(QStringLiteral("/6"), frame_3), "m_pLabPage");
+    m_pBtnNext = stripToolButton("m_pBtnNext", frame_3);
+    m_pBtnLast = stripToolButton("m_pBtnLast", frame_3);
     for (SSToolButton* b : {m_pBtnFirst, m_pBtnPrev, m_pBtnNext, m_pBtnLast})
         b->setMaximumSize(16, 16);
     for (QWidget* w : std::initializer_list<QWidget*>{m_pBtnFirst, m_pBtnPrev, m_pLinePage, m_pLabPage, m_pBtnNext,
                                                       m_pBtnLast})
         paging->addWidget(w);
-    choice->addLayout(paging, 2, 0);
+    return paging;
+}
 
-    auto* bottomGrid = named(new QGridLayout, "gridLayout_3");
-    auto* bottom = named(new QHBoxLayout, "horizontalLayout_11");
+// Select all and the similarity beside the strip's tools and the search.
+QGridLayout* Ui::ZTAttendance::createSearchBar()
+{
+    auto* bottomGrid = withName(new QGridLayout, "gridLayout_3");
+    auto* bottom = withName(new QHBoxLayout, "horizontalLayout_11");
     bottom->setSpacing(0);
-    auto* columnA = named(new QVBoxLayout, "verticalLayout_7");
+    auto* columnA = withName(new QVBoxLayout, "verticalLayout_7");
     columnA->setContentsMargins(0, 10, 0, 0);
-    m_pCheckAll = named(new QCheckBox(frame_3), "m_pCheckAll");
+    m_pCheckAll = withName(new QCheckBox(frame_3), "m_pCheckAll");
     columnA->addWidget(m_pCheckAll);
-    auto* similarity = named(new QHBoxLayout, "horizontalLayout_5");
+    auto* similarity = withName(new QHBoxLayout, "horizontalLayout_5");
     similarity->setSpacing(6);
-    m_pLabSimilarity = named(new QLabel(frame_3), "m_pLabSimilarity");
-    m_pEditSimilarity = named(new QLineEdit(frame_3), "m_pEditSimilarity");
+    m_pLabSimilarity = withName(new QLabel(frame_3), "m_pLabSimilarity");
+    m_pEditSimilarity = withName(new QLineEdit(frame_3), "m_pEditSimilarity");
     m_pEditSimilarity->setMinimumHeight(23);
     m_pEditSimilarity->setMaximumWidth(50);
-    m_pLabPercent = named(new QLabel(QStringLiteral("%"), frame_3), "m_pLabPercent");
+    m_pLabPercent = withName(new QLabel(QStringLiteral("%"), frame_3), "m_pLabPercent");
     similarity->addWidget(m_pLabSimilarity);
     similarity->addWidget(m_pEditSimilarity);
     similarity->addWidget(m_pLabPercent);
     columnA->addLayout(similarity);
-    auto* columnB = named(new QVBoxLayout, "verticalLayout_6");
+    auto* columnB = withName(new QVBoxLayout, "verticalLayout_6");
     columnB->setSpacing(8);
     columnB->setContentsMargins(0, 0, 0, 5);
-    auto* tools = named(new QHBoxLayout, "horizontalLayout_3");
+    auto* tools = withName(new QHBoxLayout, "horizontalLayout_3");
     tools->setSpacing(0);
-    tool(m_pBtnDeleteSel, "m_pBtnDeleteSel", frame_3);
-    tool(m_pBtnConfig, "m_pBtnConfig", frame_3);
+    m_pBtnDeleteSel = stripToolButton("m_pBtnDeleteSel", frame_3);
+    m_pBtnConfig = stripToolButton("m_pBtnConfig", frame_3);
     for (SSToolButton* b : {m_pBtnDeleteSel, m_pBtnConfig}) {
         b->setMinimumSize(24, 25);
         tools->addWidget(b);
     }
     columnB->addLayout(tools);
-    m_pBtnSearch = named(new QPushButton(frame_3), "m_pBtnSearch");
+    m_pBtnSearch = withName(new QPushButton(frame_3), "m_pBtnSearch");
     m_pBtnSearch->setMinimumSize(90, 25);
     columnB->addWidget(m_pBtnSearch);
     bottom->addLayout(columnA);
     bottom->addLayout(columnB);
     bottomGrid->addLayout(bottom, 0, 0);
-    choice->addLayout(bottomGrid, 3, 0);
-    left->addLayout(choice, 3);
+    return bottomGrid;
+}
 
-    // Right: device, duty times, the table, the legend, player and time line.
-    auto* right = named(new QGridLayout(frame_2), "gridLayout");
-    auto* head = named(new QHBoxLayout, "horizontalLayout_15");
-    m_pWidDevName = named(new ZTFaceDevBtn(frame_2), "m_pWidDevName");
+// Device, duty times, the table, the legend, player and time line.
+void Ui::ZTAttendance::createReportColumn()
+{
+    auto* right = withName(new QGridLayout(frame_2), "gridLayout");
+    right->addLayout(createDutyBar(), 0, 0);
+
+    scrollArea = withName(new QScrollArea(frame_2), "scrollArea");
+    scrollArea->setWidgetResizable(true);
+    auto* tableContent = withName(new QWidget, "scrollAreaWidgetContents");
+    auto* tableRow = withName(new QHBoxLayout(tableContent), "horizontalLayout_18");
+    tableRow->setSpacing(0);
+    tableRow->setContentsMargins(0, 0, 0, 0);
+    tableView = withName(new QTableView(tableContent), "tableView");
+    tableRow->addWidget(tableView);
+    scrollArea->setWidget(tableContent);
+    right->addWidget(scrollArea, 1, 0);
+
+    right->addLayout(createLegend(), 3, 0);
+    right->addLayout(createPlayerRow(), 4, 0);
+}
+
+// The device's tab, the on- and off-duty times, refresh and export.
+QHBoxLayout* Ui::ZTAttendance::createDutyBar()
+{
+    auto* head = withName(new QHBoxLayout, "horizontalLayout_15");
+    m_pWidDevName = withName(new ZTFaceDevBtn(frame_2), "m_pWidDevName");
     m_pWidDevName->setMinimumWidth(50);
     head->addWidget(m_pWidDevName);
     head->addStretch();
-    auto* duty = named(new QHBoxLayout, "horizontalLayout_14");
+    auto* duty = withName(new QHBoxLayout, "horizontalLayout_14");
     duty->setSpacing(10);
     duty->setContentsMargins(0, 0, 8, 0);
     auto timeRow = [&](QLabel*& label, QTimeEdit*& edit, const char* labelName, const char* editName,
                        const char* rowName) {
-        auto* row = named(new QHBoxLayout, rowName);
-        label = named(new QLabel(frame_2), labelName);
-        edit = named(new QTimeEdit(frame_2), editName);
+        auto* row = withName(new QHBoxLayout, rowName);
+        label = withName(new QLabel(frame_2), labelName);
+        edit = withName(new QTimeEdit(frame_2), editName);
         edit->setMinimumWidth(65);
         row->addWidget(label);
         row->addWidget(edit);
@@ -208,34 +266,27 @@ void Ui::ZTAttendance::setupUi(QFrame* page)
     duty->addStretch();
     timeRow(Off_Duty_Time, OffTime, "Off_Duty_Time", "OffTime", "horizontalLayout_13");
     duty->addStretch();
-    m_pBtnRefresh = named(new QPushButton(frame_2), "m_pBtnRefresh");
-    m_pBtnExport = named(new QPushButton(frame_2), "m_pBtnExport");
+    m_pBtnRefresh = withName(new QPushButton(frame_2), "m_pBtnRefresh");
+    m_pBtnExport = withName(new QPushButton(frame_2), "m_pBtnExport");
     for (QPushButton* b : {m_pBtnRefresh, m_pBtnExport}) {
         b->setMinimumHeight(25);
         duty->addWidget(b);
     }
     head->addLayout(duty);
-    right->addLayout(head, 0, 0);
+    return head;
+}
 
-    scrollArea = named(new QScrollArea(frame_2), "scrollArea");
-    scrollArea->setWidgetResizable(true);
-    auto* tableContent = named(new QWidget, "scrollAreaWidgetContents");
-    auto* tableRow = named(new QHBoxLayout(tableContent), "horizontalLayout_18");
-    tableRow->setSpacing(0);
-    tableRow->setContentsMargins(0, 0, 0, 0);
-    tableView = named(new QTableView(tableContent), "tableView");
-    tableRow->addWidget(tableView);
-    scrollArea->setWidget(tableContent);
-    right->addWidget(scrollArea, 1, 0);
-
-    auto* legendRow = named(new QHBoxLayout, "horizontalLayout_12");
+// What each day's colour means.
+QHBoxLayout* Ui::ZTAttendance::createLegend()
+{
+    auto* legendRow = withName(new QHBoxLayout, "horizontalLayout_12");
     legendRow->addStretch();
-    auto* legend = named(new QHBoxLayout, "horizontalLayout_10");
+    auto* legend = withName(new QHBoxLayout, "horizontalLayout_10");
     legend->setContentsMargins(0, 0, 6, 0);
     auto pair = [&](QLabel*& icon, QLabel*& text, const char* iconName, const char* textName) {
         auto* row = new QHBoxLayout;
-        icon = named(new QLabel(frame_2), iconName);
-        text = named(new QLabel(frame_2), textName);
+        icon = withName(new QLabel(frame_2), iconName);
+        text = withName(new QLabel(frame_2), textName);
         row->addWidget(icon);
         row->addWidget(text);
         legend->addLayout(row);
@@ -245,22 +296,26 @@ void Ui::ZTAttendance::setupUi(QFrame* page)
     pair(Icon3, m_pLabLeaveEarly, "Icon3", "m_pLabLeaveEarly");
     pair(Icon4, m_pLabAbsence, "Icon4", "m_pLabAbsence");
     legendRow->addLayout(legend);
-    right->addLayout(legendRow, 3, 0);
+    return legendRow;
+}
 
-    auto* playRow = named(new QHBoxLayout, "horizontalLayout_17");
-    frame = named(new QFrame(frame_2), "frame");
+// The event player beside the picked row's time line.
+QHBoxLayout* Ui::ZTAttendance::createPlayerRow()
+{
+    auto* playRow = withName(new QHBoxLayout, "horizontalLayout_17");
+    frame = withName(new QFrame(frame_2), "frame");
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Raised);
-    auto* player = named(new QVBoxLayout(frame), "verticalLayout_3");
+    auto* player = withName(new QVBoxLayout(frame), "verticalLayout_3");
     player->setSpacing(0);
     player->setContentsMargins(0, 30, 0, 0);
-    m_pVideo = named(new ZTFacePlaybackWidget(frame), "m_pVideo");
+    m_pVideo = withName(new ZTFacePlaybackWidget(frame), "m_pVideo");
     player->addWidget(m_pVideo);
-    m_pChart = named(new ZTAttendanceScroll(frame_2), "m_pChart");
+    m_pChart = withName(new ZTAttendanceScroll(frame_2), "m_pChart");
     m_pChart->setMinimumHeight(300);
     playRow->addWidget(frame, 1);
     playRow->addWidget(m_pChart, 2);
-    right->addLayout(playRow, 4, 0);
+    return playRow;
 }
 
 ZTAttendance::ZTAttendance(QWidget* parent) : QFrame(parent), ui(new Ui::ZTAttendance)

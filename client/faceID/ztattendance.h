@@ -30,6 +30,8 @@ class FaceOperateObj;
 class FaceOption;
 class QAction;
 class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -82,6 +84,17 @@ struct ZTAttendance
     ZTFacePlaybackWidget* m_pVideo = nullptr;
     ZTAttendanceScroll* m_pChart = nullptr;
     void setupUi(QFrame* page);
+
+private:
+    void createChoiceColumn();
+    QHBoxLayout* createPersonModeRow();
+    QScrollArea* createPersonStrip();
+    QHBoxLayout* createStripPager();
+    QGridLayout* createSearchBar();
+    void createReportColumn();
+    QHBoxLayout* createDutyBar();
+    QHBoxLayout* createLegend();
+    QHBoxLayout* createPlayerRow();
 };
 } // namespace Ui
 

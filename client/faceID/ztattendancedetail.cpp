@@ -77,10 +77,95 @@ QLocale::Language detailCalendarLanguage(unsigned int bit)
 
 } // namespace
 
+namespace {
+
+struct DetailField {
+    int text;
+    const char* lab;
+    QLabel** label;
+    const char* lin;
+    QLineEdit** line;
+};
+
+// A grid of captions beside read-only lines, the columns stretched a : b.
+QGridLayout* detailFieldGrid(QWidget* page, std::initializer_list<DetailField> fields, int a, int b)
+{
+    auto* g = new QGridLayout;
+    g->setColumnStretch(0, a);
+    g->setColumnStretch(1, b);
+    int r = 0;
+    for (const DetailField& f : fields) {
+        *f.label = new QLabel(LoadStringFromID(f.text), page);
+        (*f.label)->setObjectName(QLatin1String(f.lab));
+        *f.line = detailReadOnlyLine(page);
+        (*f.line)->setObjectName(QLatin1String(f.lin));
+        g->addWidget(*f.label, r, 0);
+        g->addWidget(*f.line, r++, 1);
+    }
+    return g;
+}
+
+struct DutyBlock {
+    QLabel** titleLab;
+    QLabel** state;
+    QLabel** stateLab;
+    QLineEdit** stateLine;
+    QLabel** timeLab;
+    QLineEdit** timeLine;
+    ZTFacePicWidget** pic;
+};
+
+// One duty's title and state, its state and time lines, and its snapped picture.
+QGridLayout* dutyBlockGrid(QWidget* page, int title, const char* suffix, const DutyBlock& d)
+{
+    const QString s = QLatin1String(suffix);
+    auto* g = new QGridLayout;
+    *d.titleLab = new QLabel(LoadStringFromID(title), page);
+    (*d.titleLab)->setObjectName(QStringLiteral("m_pLab") + (s == QLatin1String("On") ? "OnDuty" : "OffDuty"));
+    *d.state = new QLabel(page);
+    (*d.state)->setObjectName(QStringLiteral("m_pState") + s);
+    (*d.state)->setMinimumWidth(54);
+    (*d.state)->setMaximumHeight(22);
+    g->addWidget(*d.titleLab, 0, 0);
+    g->addWidget(*d.state, 0, 2);
+    *d.stateLab = new QLabel(page);
+    (*d.stateLab)->setObjectName(QStringLiteral("m_pLabState") + s);
+    *d.stateLine = detailReadOnlyLine(page);
+    (*d.stateLine)->setObjectName(QStringLiteral("m_pLineState") + s);
+    (*d.stateLine)->setMinimumWidth(80);
+    g->addWidget(*d.stateLab, 1, 0);
+    g->addWidget(*d.stateLine, 1, 1, 1, 2);
+    *d.timeLab = new QLabel(page);
+    (*d.timeLab)->setObjectName(QStringLiteral("m_pLabTime") + s);
+    *d.timeLine = detailReadOnlyLine(page);
+    (*d.timeLine)->setObjectName(QStringLiteral("m_pLineTime") + s);
+    (*d.timeLine)->setMinimumWidth(80);
+    g->addWidget(*d.timeLab, 2, 0);
+    g->addWidget(*d.timeLine, 2, 1, 1, 2);
+    *d.pic = new ZTFacePicWidget(page);
+    (*d.pic)->setObjectName(QStringLiteral("m_pFacePic") + s);
+    (*d.pic)->setMinimumSize(120, 150);
+    g->addWidget(*d.pic, 3, 0, 1, 3);
+    return g;
+}
+
+} // namespace
+
+// Two tabs over two pages: the person's library record and the day's duty.
 void Ui::ZTAttendanceDetail::setupUi(QWidget* w)
 {
     w->resize(811, 616);
     auto* top = new QVBoxLayout(w);
+    top->addLayout(createPageTabs(w));
+    stackedWidget = new QStackedWidget(w);
+    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    top->addWidget(stackedWidget);
+    stackedWidget->addWidget(createPersonPage());
+    stackedWidget->addWidget(createDutyPage());
+}
+
+QHBoxLayout* Ui::ZTAttendanceDetail::createPageTabs(QWidget* w)
+{
     auto* tabs = new QHBoxLayout;
     tabs->setSpacing(10);
     tabs->setContentsMargins(10, 0, 0, 0);
@@ -94,154 +179,107 @@ void Ui::ZTAttendanceDetail::setupUi(QWidget* w)
         tabs->addWidget(b);
     }
     tabs->addStretch();
-    top->addLayout(tabs);
-    stackedWidget = new QStackedWidget(w);
-    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
-    top->addWidget(stackedWidget);
+    return tabs;
+}
 
-    // Page 0: the person's library fields.
+// Page 0: the person's library fields.
+QWidget* Ui::ZTAttendanceDetail::createPersonPage()
+{
     m_Page1 = new QWidget;
     m_Page1->setObjectName(QStringLiteral("m_Page1"));
-    {
-        auto* outer = new QHBoxLayout(m_Page1);
-        outer->addStretch(1);
-        auto* column = new QVBoxLayout;
-        column->setSpacing(0);
-        auto* upper = new QHBoxLayout;
-        upper->setSpacing(10);
-        m_pFacePic = new ZTFacePicWidget(m_Page1);
-        m_pFacePic->setObjectName(QStringLiteral("m_pFacePic"));
-        m_pFacePic->setMinimumSize(180, 200);
-        upper->addWidget(m_pFacePic);
-        struct Field {
-            int text;
-            const char* lab;
-            QLabel** label;
-            const char* lin;
-            QLineEdit** line;
-        };
-        // A grid of captions beside read-only lines, the columns stretched a : b.
-        auto fieldGrid = [this](std::initializer_list<Field> fields, int a, int b) {
-            auto* g = new QGridLayout;
-            g->setColumnStretch(0, a);
-            g->setColumnStretch(1, b);
-            int r = 0;
-            for (const Field& f : fields) {
-                *f.label = new QLabel(LoadStringFromID(f.text), m_Page1);
-                (*f.label)->setObjectName(QLatin1String(f.lab));
-                *f.line = detailReadOnlyLine(m_Page1);
-                (*f.line)->setObjectName(QLatin1String(f.lin));
-                g->addWidget(*f.label, r, 0);
-                g->addWidget(*f.line, r++, 1);
-            }
-            return g;
-        };
-        upper->addLayout(fieldGrid(
-            {
-                {1034, "m_pLabGroup", &m_pLabGroup, "m_pLineGroup", &m_pLineGroup},
-                {761, "m_pLabName", &m_pLabName, "m_pLineName", &m_pLineName},
-                {1036, "m_pLabAge", &m_pLabAge, "m_pLineAge", &m_pLineAge},
-                {1035, "m_pLabSex", &m_pLabSex, "m_pLineSex", &m_pLineSex},
-                {1037, "m_pLabCountry", &m_pLabCountry, "m_pLineCountry", &m_pLineCountry},
-                {1038, "m_pLabNationlity", &m_pLabNationlity, "m_pLineNationality", &m_pLineNationality},
-            },
-            1, 3));
-        column->addLayout(upper, 1);
-        QGridLayout* lower = fieldGrid(
-            {
-                {1039, "m_pLabNativePlace", &m_pLabNativePlace, "m_pLineNative", &m_pLineNative},
-                {1041, "m_pLabIDCode", &m_pLabIDCode, "m_pLineIDCode", &m_pLineIDCode},
-                {1042, "m_pLabOccupation", &m_pLabOccupation, "m_pLineOccupa", &m_pLineOccupa},
-                {1040, "m_pLabPhoneNum", &m_pLabPhoneNum, "m_pLinePhoneNum", &m_pLinePhoneNum},
-                {907, "m_pLabEmail", &m_pLabEmail, "m_pLineEmail", &m_pLineEmail},
-                {1346, "m_pLabResidence", &m_pLabResidence, "m_pLineResidence", &m_pLineResidence},
-                {1044, "m_pLabRemark", &m_pLabRemark, "m_pLineRemark", &m_pLineRemark},
-            },
-            1, 4);
-        lower->setVerticalSpacing(12);
-        m_pLineResidence->setMaximumHeight(40);
-        m_pLineRemark->setMaximumHeight(50);
-        column->addLayout(lower, 2);
-        outer->addLayout(column, 5);
-        outer->addStretch(1);
-    }
-    stackedWidget->addWidget(m_Page1);
+    auto* outer = new QHBoxLayout(m_Page1);
+    outer->addStretch(1);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    auto* upper = new QHBoxLayout;
+    upper->setSpacing(10);
+    m_pFacePic = new ZTFacePicWidget(m_Page1);
+    m_pFacePic->setObjectName(QStringLiteral("m_pFacePic"));
+    m_pFacePic->setMinimumSize(180, 200);
+    upper->addWidget(m_pFacePic);
+    upper->addLayout(detailFieldGrid(
+        m_Page1,
+        {
+            {1034, "m_pLabGroup", &m_pLabGroup, "m_pLineGroup", &m_pLineGroup},
+            {761, "m_pLabName", &m_pLabName, "m_pLineName", &m_pLineName},
+            {1036, "m_pLabAge", &m_pLabAge, "m_pLineAge", &m_pLineAge},
+            {1035, "m_pLabSex", &m_pLabSex, "m_pLineSex", &m_pLineSex},
+            {1037, "m_pLabCountry", &m_pLabCountry, "m_pLineCountry", &m_pLineCountry},
+            {1038, "m_pLabNationlity", &m_pLabNationlity, "m_pLineNationality", &m_pLineNationality},
+        },
+        1, 3));
+    column->addLayout(upper, 1);
+    QGridLayout* lower = detailFieldGrid(
+        m_Page1,
+        {
+            {1039, "m_pLabNativePlace", &m_pLabNativePlace, "m_pLineNative", &m_pLineNative},
+            {1041, "m_pLabIDCode", &m_pLabIDCode, "m_pLineIDCode", &m_pLineIDCode},
+            {1042, "m_pLabOccupation", &m_pLabOccupation, "m_pLineOccupa", &m_pLineOccupa},
+            {1040, "m_pLabPhoneNum", &m_pLabPhoneNum, "m_pLinePhoneNum", &m_pLinePhoneNum},
+            {907, "m_pLabEmail", &m_pLabEmail, "m_pLineEmail", &m_pLineEmail},
+            {1346, "m_pLabResidence", &m_pLabResidence, "m_pLineResidence", &m_pLineResidence},
+            {1044, "m_pLabRemark", &m_pLabRemark, "m_pLineRemark", &m_pLineRemark},
+        },
+        1, 4);
+    lower->setVerticalSpacing(12);
+    m_pLineResidence->setMaximumHeight(40);
+    m_pLineRemark->setMaximumHeight(50);
+    column->addLayout(lower, 2);
+    outer->addLayout(column, 5);
+    outer->addStretch(1);
+    return m_Page1;
+}
 
-    // Page 1: the day's duty records.
+// Page 1: the day's on- and off-duty records beside the day's table.
+QWidget* Ui::ZTAttendanceDetail::createDutyPage()
+{
     m_Page2 = new QWidget;
     m_Page2->setObjectName(QStringLiteral("m_Page2"));
-    {
-        auto* row = new QHBoxLayout(m_Page2);
-        row->setSpacing(5);
-        auto* left = new QVBoxLayout;
-        auto dutyBlock = [&](int title, const char* suffix, QLabel** titleLab, QLabel** state, QLabel** stateLab,
-                             QLineEdit** stateLine, QLabel** timeLab, QLineEdit** timeLine, ZTFacePicWidget** pic) {
-            const QString s = QLatin1String(suffix);
-            auto* g = new QGridLayout;
-            *titleLab = new QLabel(LoadStringFromID(title), m_Page2);
-            (*titleLab)->setObjectName(QStringLiteral("m_pLab") + (s == QLatin1String("On") ? "OnDuty" : "OffDuty"));
-            *state = new QLabel(m_Page2);
-            (*state)->setObjectName(QStringLiteral("m_pState") + s);
-            (*state)->setMinimumWidth(54);
-            (*state)->setMaximumHeight(22);
-            g->addWidget(*titleLab, 0, 0);
-            g->addWidget(*state, 0, 2);
-            *stateLab = new QLabel(m_Page2);
-            (*stateLab)->setObjectName(QStringLiteral("m_pLabState") + s);
-            *stateLine = detailReadOnlyLine(m_Page2);
-            (*stateLine)->setObjectName(QStringLiteral("m_pLineState") + s);
-            (*stateLine)->setMinimumWidth(80);
-            g->addWidget(*stateLab, 1, 0);
-            g->addWidget(*stateLine, 1, 1, 1, 2);
-            *timeLab = new QLabel(m_Page2);
-            (*timeLab)->setObjectName(QStringLiteral("m_pLabTime") + s);
-            *timeLine = detailReadOnlyLine(m_Page2);
-            (*timeLine)->setObjectName(QStringLiteral("m_pLineTime") + s);
-            (*timeLine)->setMinimumWidth(80);
-            g->addWidget(*timeLab, 2, 0);
-            g->addWidget(*timeLine, 2, 1, 1, 2);
-            *pic = new ZTFacePicWidget(m_Page2);
-            (*pic)->setObjectName(QStringLiteral("m_pFacePic") + s);
-            (*pic)->setMinimumSize(120, 150);
-            g->addWidget(*pic, 3, 0, 1, 3);
-            left->addLayout(g);
-        };
-        dutyBlock(1340, "On", &m_pLabOnDuty, &m_pStateOn, &m_pLabStateOn, &m_pLineStateOn, &m_pLabTimeOn,
-                  &m_pLineTimeOn, &m_pFacePicOn);
-        dutyBlock(1341, "Off", &m_pLabOffDuty, &m_pStateOff, &m_pLabStateOff, &m_pLineStateOff, &m_pLabTimeOff,
-                  &m_pLineTimeOff, &m_pFacePicOff);
-        row->addLayout(left, 2);
+    auto* row = new QHBoxLayout(m_Page2);
+    row->setSpacing(5);
+    auto* left = new QVBoxLayout;
+    left->addLayout(dutyBlockGrid(m_Page2, 1340, "On",
+                                  {&m_pLabOnDuty, &m_pStateOn, &m_pLabStateOn, &m_pLineStateOn, &m_pLabTimeOn,
+                                   &m_pLineTimeOn, &m_pFacePicOn}));
+    left->addLayout(dutyBlockGrid(m_Page2, 1341, "Off",
+                                  {&m_pLabOffDuty, &m_pStateOff, &m_pLabStateOff, &m_pLineStateOff, &m_pLabTimeOff,
+                                   &m_pLineTimeOff, &m_pFacePicOff}));
+    row->addLayout(left, 2);
+    row->addLayout(createDayRecords(), 7);
+    return m_Page2;
+}
 
-        auto* right = new QVBoxLayout;
-        right->setSpacing(6);
-        right->setContentsMargins(0, 0, 0, 5);
-        auto* dateRow = new QHBoxLayout;
-        dateRow->setContentsMargins(15, 0, 0, 0);
-        m_pLabDate = new QLabel(m_Page2);
-        m_pLabDate->setObjectName(QStringLiteral("m_pLabDate"));
-        dateRow->addWidget(m_pLabDate);
-        m_pDateTime = new QDateEdit(m_Page2);
-        m_pDateTime->setObjectName(QStringLiteral("m_pDateTime"));
-        dateRow->addWidget(m_pDateTime);
-        m_pBtnPrevDay = new SSToolButton(m_Page2, false);
-        m_pBtnPrevDay->setObjectName(QStringLiteral("m_pBtnPrevDay"));
-        m_pBtnNextDay = new SSToolButton(m_Page2, false);
-        m_pBtnNextDay->setObjectName(QStringLiteral("m_pBtnNextDay"));
-        for (SSToolButton* b : {m_pBtnPrevDay, m_pBtnNextDay}) {
-            b->setMaximumSize(36, 36);
-            dateRow->addWidget(b);
-        }
-        dateRow->addStretch();
-        m_pBtnDownLoad = new SSToolButton(m_Page2, false);
-        m_pBtnDownLoad->setObjectName(QStringLiteral("m_pBtnDownLoad"));
-        dateRow->addWidget(m_pBtnDownLoad);
-        right->addLayout(dateRow);
-        tableView = new QTableView(m_Page2);
-        tableView->setObjectName(QStringLiteral("tableView"));
-        right->addWidget(tableView);
-        row->addLayout(right, 7);
+// The day picked, its neighbours and the download over the day's records.
+QVBoxLayout* Ui::ZTAttendanceDetail::createDayRecords()
+{
+    auto* right = new QVBoxLayout;
+    right->setSpacing(6);
+    right->setContentsMargins(0, 0, 0, 5);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setContentsMargins(15, 0, 0, 0);
+    m_pLabDate = new QLabel(m_Page2);
+    m_pLabDate->setObjectName(QStringLiteral("m_pLabDate"));
+    dateRow->addWidget(m_pLabDate);
+    m_pDateTime = new QDateEdit(m_Page2);
+    m_pDateTime->setObjectName(QStringLiteral("m_pDateTime"));
+    dateRow->addWidget(m_pDateTime);
+    m_pBtnPrevDay = new SSToolButton(m_Page2, false);
+    m_pBtnPrevDay->setObjectName(QStringLiteral("m_pBtnPrevDay"));
+    m_pBtnNextDay = new SSToolButton(m_Page2, false);
+    m_pBtnNextDay->setObjectName(QStringLiteral("m_pBtnNextDay"));
+    for (SSToolButton* b : {m_pBtnPrevDay, m_pBtnNextDay}) {
+        b->setMaximumSize(36, 36);
+        dateRow->addWidget(b);
     }
-    stackedWidget->addWidget(m_Page2);
+    dateRow->addStretch();
+    m_pBtnDownLoad = new SSToolButton(m_Page2, false);
+    m_pBtnDownLoad->setObjectName(QStringLiteral("m_pBtnDownLoad"));
+    dateRow->addWidget(m_pBtnDownLoad);
+    right->addLayout(dateRow);
+    tableView = new QTableView(m_Page2);
+    tableView->setObjectName(QStringLiteral("tableView"));
+    right->addWidget(tableView);
+    return right;
 }
 
 ZTAttendanceDetail::ZTAttendanceDetail(QWidget* parent) : Widget_DialogBase(parent), ui(new Ui::ZTAttendanceDetail)

@@ -18,10 +18,12 @@
 class DeviceIteminfo;
 class QCheckBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QTableView;
+class QVBoxLayout;
 class SSToolButton;
 class ZTAttendance;
 class ZTAttendanceDetailDelegate;
@@ -56,6 +58,12 @@ struct ZTAttendanceDetail
     SSToolButton *m_pBtnPrevDay = nullptr, *m_pBtnNextDay = nullptr, *m_pBtnDownLoad = nullptr;
     QTableView* tableView = nullptr;
     void setupUi(QWidget* w);
+
+private:
+    QHBoxLayout* createPageTabs(QWidget* w);
+    QWidget* createPersonPage();
+    QWidget* createDutyPage();
+    QVBoxLayout* createDayRecords();
 };
 } // namespace Ui
 

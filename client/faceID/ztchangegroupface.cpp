@@ -126,16 +126,28 @@ ztChangeGroupFace::~ztChangeGroupFace()
     delete ui;
 }
 
+// The group's faces on the left, the face edited on the right.
 void ztChangeGroupFace::buildForm()
 {
-    ui->m_pBtnAdd = new QPushButton(this);
-    ui->m_pBtnAdd->setProperty("formName", QStringLiteral("m_pBtnAdd"));
-    ui->m_pChkAll = new QCheckBox(this);
-    ui->m_pChkAll->setObjectName(QStringLiteral("m_pChkAll"));
-    ui->m_pBtnRefresh = new QPushButton(this);
-    ui->m_pBtnRefresh->setProperty("formName", QStringLiteral("m_pBtnRefresh"));
-    ui->m_pBtnDelete = new QPushButton(this);
-    ui->m_pBtnDelete->setProperty("formName", QStringLiteral("m_pBtnDelete"));
+    QHBoxLayout* leftBox = createFaceList();
+    QWidget* right = createFaceEditor();
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout_2"));
+    grid->addLayout(leftBox, 0, 0);
+    grid->addWidget(right, 0, 1);
+    grid->setColumnMinimumWidth(1, 1);
+
+    ui->m_pBtnAdd->setText(QStringLiteral("Add"));
+    ui->m_pChkAll->setText(QStringLiteral("All"));
+    ui->m_pBtnRefresh->setText(QStringLiteral("Refresh"));
+    ui->m_pBtnDelete->setText(QStringLiteral("delete"));
+    ui->m_pBtnSave->setText(QStringLiteral("Save"));
+}
+
+// The list's buttons, the faces' grid and its pager.
+QHBoxLayout* ztChangeGroupFace::createFaceList()
+{
+    QHBoxLayout* tools = createListButtons();
     ui->scrollArea = new QScrollArea(this);
     ui->scrollArea->setObjectName(QStringLiteral("scrollArea"));
     ui->scrollArea->setMinimumSize(790, 760);
@@ -153,6 +165,42 @@ void ztChangeGroupFace::buildForm()
     ui->picwidget->setMaximumWidth(790);
     inner->addWidget(ui->picwidget);
     ui->scrollArea->setWidget(contents);
+    QHBoxLayout* pager = createListPager();
+
+    auto* leftColumn = new QVBoxLayout;
+    leftColumn->setObjectName(QStringLiteral("verticalLayout"));
+    leftColumn->addLayout(tools);
+    leftColumn->addWidget(ui->scrollArea);
+    leftColumn->addLayout(pager);
+    auto* leftBox = new QHBoxLayout;
+    leftBox->setObjectName(QStringLiteral("horizontalLayout"));
+    leftBox->addLayout(leftColumn);
+    return leftBox;
+}
+
+// Add, select all, refresh and delete.
+QHBoxLayout* ztChangeGroupFace::createListButtons()
+{
+    ui->m_pBtnAdd = new QPushButton(this);
+    ui->m_pBtnAdd->setProperty("formName", QStringLiteral("m_pBtnAdd"));
+    ui->m_pChkAll = new QCheckBox(this);
+    ui->m_pChkAll->setObjectName(QStringLiteral("m_pChkAll"));
+    ui->m_pBtnRefresh = new QPushButton(this);
+    ui->m_pBtnRefresh->setProperty("formName", QStringLiteral("m_pBtnRefresh"));
+    ui->m_pBtnDelete = new QPushButton(this);
+    ui->m_pBtnDelete->setProperty("formName", QStringLiteral("m_pBtnDelete"));
+    auto* row1 = new QHBoxLayout;
+    row1->setObjectName(QStringLiteral("horizontalLayout_3"));
+    row1->addWidget(ui->m_pBtnAdd);
+    row1->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row1->addWidget(ui->m_pChkAll);
+    row1->addWidget(ui->m_pBtnRefresh);
+    row1->addWidget(ui->m_pBtnDelete);
+    return row1;
+}
+
+QHBoxLayout* ztChangeGroupFace::createListPager()
+{
     ui->m_pBtnFirst = editorPageButton(this, "m_pBtnFirst");
     ui->m_pBtnPrev = editorPageButton(this, "m_pBtnPrev");
     ui->m_pEditPage = formLine(this, "m_pEditPage");
@@ -164,7 +212,18 @@ void ztChangeGroupFace::buildForm()
     ui->m_pLabPage->setText(QStringLiteral("/6"));
     ui->m_pBtnNext = editorPageButton(this, "m_pBtnNext");
     ui->m_pBtnLast = editorPageButton(this, "m_pBtnLast");
+    auto* row3 = new QHBoxLayout;
+    row3->setObjectName(QStringLiteral("horizontalLayout_7"));
+    row3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->m_pBtnFirst, ui->m_pBtnPrev, ui->m_pEditPage, ui->m_pLabPage,
+                                                      ui->m_pBtnNext, ui->m_pBtnLast})
+        row3->addWidget(w);
+    return row3;
+}
 
+// The face's group, fields, picture, extra pictures, the devices to sync to and Save.
+QWidget* ztChangeGroupFace::createFaceEditor()
+{
     auto* right = new QWidget(this);
     right->setObjectName(QStringLiteral("widget"));
     right->setMinimumWidth(375);
@@ -203,30 +262,6 @@ void ztChangeGroupFace::buildForm()
     ui->m_pBtnSave = new QPushButton(right);
     ui->m_pBtnSave->setProperty("formName", QStringLiteral("m_pBtnSave"));
 
-    // Left column.
-    auto* row1 = new QHBoxLayout;
-    row1->setObjectName(QStringLiteral("horizontalLayout_3"));
-    row1->addWidget(ui->m_pBtnAdd);
-    row1->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    row1->addWidget(ui->m_pChkAll);
-    row1->addWidget(ui->m_pBtnRefresh);
-    row1->addWidget(ui->m_pBtnDelete);
-    auto* row3 = new QHBoxLayout;
-    row3->setObjectName(QStringLiteral("horizontalLayout_7"));
-    row3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->m_pBtnFirst, ui->m_pBtnPrev, ui->m_pEditPage, ui->m_pLabPage,
-                                                      ui->m_pBtnNext, ui->m_pBtnLast})
-        row3->addWidget(w);
-    auto* leftColumn = new QVBoxLayout;
-    leftColumn->setObjectName(QStringLiteral("verticalLayout"));
-    leftColumn->addLayout(row1);
-    leftColumn->addWidget(ui->scrollArea);
-    leftColumn->addLayout(row3);
-    auto* leftBox = new QHBoxLayout;
-    leftBox->setObjectName(QStringLiteral("horizontalLayout"));
-    leftBox->addLayout(leftColumn);
-
-    // Right column.
     auto* v3 = new QVBoxLayout(right);
     v3->setObjectName(QStringLiteral("verticalLayout_3"));
     v3->setContentsMargins(0, 0, 0, 0);
@@ -237,6 +272,14 @@ void ztChangeGroupFace::buildForm()
     groupRow->addWidget(ui->m_pComGroup);
     groupRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     v3->addLayout(groupRow);
+    v3->addLayout(createEditorFields(right));
+    v3->addItem(new QSpacerItem(20, 36, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    return right;
+}
+
+// The fields' captions (made here, after the fields) in two grids, and Save.
+QVBoxLayout* ztChangeGroupFace::createEditorFields(QWidget* right)
+{
     auto* v2 = new QVBoxLayout;
     v2->setObjectName(QStringLiteral("verticalLayout_2"));
     auto* g3 = new QGridLayout;
@@ -276,20 +319,7 @@ void ztChangeGroupFace::buildForm()
     saveRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     saveRow->addWidget(ui->m_pBtnSave);
     v2->addLayout(saveRow);
-    v3->addLayout(v2);
-    v3->addItem(new QSpacerItem(20, 36, QSizePolicy::Minimum, QSizePolicy::Expanding));
-
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName(QStringLiteral("gridLayout_2"));
-    grid->addLayout(leftBox, 0, 0);
-    grid->addWidget(right, 0, 1);
-    grid->setColumnMinimumWidth(1, 1);
-
-    ui->m_pBtnAdd->setText(QStringLiteral("Add"));
-    ui->m_pChkAll->setText(QStringLiteral("All"));
-    ui->m_pBtnRefresh->setText(QStringLiteral("Refresh"));
-    ui->m_pBtnDelete->setText(QStringLiteral("delete"));
-    ui->m_pBtnSave->setText(QStringLiteral("Save"));
+    return v2;
 }
 
 void ztChangeGroupFace::init()

@@ -18,6 +18,7 @@ class DeviceIteminfo;
 class FaceOperateObj;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +26,7 @@ class QScrollArea;
 class QTableView;
 class QTextEdit;
 class QTimer;
+class QVBoxLayout;
 class SSToolButton;
 class ZTApplyToDeviceDelegate;
 class ZTApplyToDeviceModel;
@@ -142,6 +144,11 @@ public slots:
 
 private:
     void buildForm();
+    QHBoxLayout* createFaceList();
+    QHBoxLayout* createListButtons();
+    QHBoxLayout* createListPager();
+    QWidget* createFaceEditor();
+    QVBoxLayout* createEditorFields(QWidget* right);
     void init();
     void CreateConnect();
     bool post(const QString& path, const QJsonObject& body, int index);

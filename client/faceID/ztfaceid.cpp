@@ -145,6 +145,7 @@ SSToolButton* pagerButton(QWidget* parent, const char* name)
 
 } // namespace
 
+// The page's two columns: what to search for on the left, what was found on the right.
 void Ui::ZTFaceID::setupUi(QFrame* page)
 {
     page->setObjectName(QStringLiteral("ZTFaceID"));
@@ -152,7 +153,16 @@ void Ui::ZTFaceID::setupUi(QFrame* page)
     auto* top = new QHBoxLayout(page);
     top->setSpacing(6);
     top->setContentsMargins(6, 2, 2, 2);
+    top->addLayout(createSearchColumn(page), 0);
+    top->addLayout(createResultColumn(page), 2);
 
+    stackedWidget->setCurrentIndex(0);
+    m_pInfoStacked->setCurrentIndex(1);
+}
+
+// The channel tree with its filter, the period, and the mode's own search page.
+QVBoxLayout* Ui::ZTFaceID::createSearchColumn(QFrame* page)
+{
     leftColumn = new QVBoxLayout;
     leftColumn->setSpacing(4);
     leftColumn->setContentsMargins(0, 6, 0, 0);
@@ -163,6 +173,19 @@ void Ui::ZTFaceID::setupUi(QFrame* page)
     m_pGrpTree->setObjectName(QStringLiteral("m_pGrpTree"));
     m_pGrpTree->setMinimumWidth(330);
     leftColumn->addWidget(m_pGrpTree);
+    leftColumn->addLayout(createPeriodFilters(page));
+
+    stackedWidget = new QStackedWidget(page);
+    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    stackedWidget->addWidget(createFaceSearchPage());
+    stackedWidget->addWidget(createObjectSearchPage());
+    leftColumn->addWidget(stackedWidget);
+    return leftColumn;
+}
+
+// Start and end of the period, each beside one of the group and attribute buttons.
+QGridLayout* Ui::ZTFaceID::createPeriodFilters(QFrame* page)
+{
     auto* period = new QGridLayout;
     m_pLabStartTime = new QLabel(page);
     m_pLabStartTime->setObjectName(QStringLiteral("m_pLabStartTime"));
@@ -189,10 +212,12 @@ void Ui::ZTFaceID::setupUi(QFrame* page)
     period->addWidget(m_pLabEndTime, 1, 0);
     period->addWidget(m_pDateEnd, 1, 1);
     period->addWidget(m_pBtnAttributes, 1, 2);
-    leftColumn->addLayout(period);
+    return period;
+}
 
-    stackedWidget = new QStackedWidget(page);
-    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+// Snapped faces: the strip of faces to compare with, its pager, the similarity and the two searches.
+QWidget* Ui::ZTFaceID::createFaceSearchPage()
+{
     m_pPageFace = new QWidget;
     m_pPageFace->setObjectName(QStringLiteral("m_pPageFace"));
     auto* face = new QVBoxLayout(m_pPageFace);
@@ -205,7 +230,33 @@ void Ui::ZTFaceID::setupUi(QFrame* page)
     auto* cmp = new QVBoxLayout(m_pFrameComparePic);
     cmp->setSpacing(2);
     cmp->setContentsMargins(0, 0, 0, 0);
-    auto* row1 = new QHBoxLayout;
+    cmp->addLayout(createCompareStripButtons());
+    scrollArea = new QScrollArea(m_pFrameComparePic);
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setWidgetResizable(true);
+    m_pComparePic = new ZTComparePicWidget;
+    m_pComparePic->setObjectName(QStringLiteral("m_pComparePic"));
+    scrollArea->setWidget(m_pComparePic);
+    cmp->addWidget(scrollArea);
+    cmp->addLayout(createCompareStripPager());
+    cmp->addLayout(createSimilarityRow());
+    auto* searches = new QHBoxLayout;
+    m_pBtnSearch = new QPushButton(m_pFrameComparePic);
+    m_pBtnSearch->setObjectName(QStringLiteral("m_pBtnSearch"));
+    m_pBtnCompare = new QPushButton(m_pFrameComparePic);
+    m_pBtnCompare->setObjectName(QStringLiteral("m_pBtnCompare"));
+    for (QPushButton* b : {m_pBtnSearch, m_pBtnCompare}) {
+        b->setMinimumSize(100, 35);
+        searches->addWidget(b);
+    }
+    cmp->addLayout(searches);
+    face->addWidget(m_pFrameComparePic);
+    return m_pPageFace;
+}
+
+QHBoxLayout* Ui::ZTFaceID::createCompareStripButtons()
+{
+    auto* row = new QHBoxLayout;
     m_pChkAll = new QCheckBox(m_pFrameComparePic);
     m_pChkAll->setObjectName(QStringLiteral("m_pChkAll"));
     m_pBtnAdd = new QToolButton(m_pFrameComparePic);
@@ -220,21 +271,18 @@ void Ui::ZTFaceID::setupUi(QFrame* page)
     m_pBtnChannels = new QPushButton(m_pFrameComparePic);
     m_pBtnChannels->setObjectName(QStringLiteral("m_pBtnChannels"));
     m_pBtnChannels->setMinimumHeight(25);
-    row1->addWidget(m_pChkAll);
-    row1->addWidget(m_pBtnAdd);
-    row1->addWidget(m_pBtnDel);
-    row1->addWidget(m_pBtnChannels);
-    row1->addStretch(1);
-    cmp->addLayout(row1);
-    scrollArea = new QScrollArea(m_pFrameComparePic);
-    scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setWidgetResizable(true);
-    m_pComparePic = new ZTComparePicWidget;
-    m_pComparePic->setObjectName(QStringLiteral("m_pComparePic"));
-    scrollArea->setWidget(m_pComparePic);
-    cmp->addWidget(scrollArea);
-    auto* row3 = new QHBoxLayout;
-    row3->addStretch(1);
+    row->addWidget(m_pChkAll);
+    row->addWidget(m_pBtnAdd);
+    row->addWidget(m_pBtnDel);
+    row->addWidget(m_pBtnChannels);
+    row->addStretch(1);
+    return row;
+}
+
+QHBoxLayout* Ui::ZTFaceID::createCompareStripPager()
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
     m_pBtnFirst_3 = pagerButton(m_pFrameComparePic, "m_pBtnFirst_3");
     m_pBtnPrev_3 = pagerButton(m_pFrameComparePic, "m_pBtnPrev_3");
     m_pLinePage_2 = new QLineEdit(m_pFrameComparePic);
@@ -246,9 +294,13 @@ void Ui::ZTFaceID::setupUi(QFrame* page)
     m_pBtnLast_3 = pagerButton(m_pFrameComparePic, "m_pBtnLast_3");
     for (QWidget* w : std::initializer_list<QWidget*>{m_pBtnFirst_3, m_pBtnPrev_3, m_pLinePage_2, m_pLabPage_3,
                                                       m_pBtnNext_3, m_pBtnLast_3})
-        row3->addWidget(w);
-    cmp->addLayout(row3);
-    auto* row4 = new QHBoxLayout;
+        row->addWidget(w);
+    return row;
+}
+
+QHBoxLayout* Ui::ZTFaceID::createSimilarityRow()
+{
+    auto* row = new QHBoxLayout;
     m_pLabSimilarity = new QLabel(m_pFrameComparePic);
     m_pLabSimilarity->setObjectName(QStringLiteral("m_pLabSimilarity"));
     m_pSliderSimilarity = new QSlider(Qt::Horizontal, m_pFrameComparePic);
@@ -258,23 +310,15 @@ void Ui::ZTFaceID::setupUi(QFrame* page)
     m_pEditSimilarity->setObjectName(QStringLiteral("m_pEditSimilarity"));
     m_pEditSimilarity->setMinimumHeight(23);
     m_pEditSimilarity->setMaximumWidth(60);
-    row4->addWidget(m_pLabSimilarity);
-    row4->addWidget(m_pSliderSimilarity);
-    row4->addWidget(m_pEditSimilarity);
-    cmp->addLayout(row4);
-    auto* row5 = new QHBoxLayout;
-    m_pBtnSearch = new QPushButton(m_pFrameComparePic);
-    m_pBtnSearch->setObjectName(QStringLiteral("m_pBtnSearch"));
-    m_pBtnCompare = new QPushButton(m_pFrameComparePic);
-    m_pBtnCompare->setObjectName(QStringLiteral("m_pBtnCompare"));
-    for (QPushButton* b : {m_pBtnSearch, m_pBtnCompare}) {
-        b->setMinimumSize(100, 35);
-        row5->addWidget(b);
-    }
-    cmp->addLayout(row5);
-    face->addWidget(m_pFrameComparePic);
-    stackedWidget->addWidget(m_pPageFace);
+    row->addWidget(m_pLabSimilarity);
+    row->addWidget(m_pSliderSimilarity);
+    row->addWidget(m_pEditSimilarity);
+    return row;
+}
 
+// Snapped humans and vehicles: the three sources, the two kinds and the search.
+QWidget* Ui::ZTFaceID::createObjectSearchPage()
+{
     m_pPageHuman = new QWidget;
     m_pPageHuman->setObjectName(QStringLiteral("m_pPageHuman"));
     auto* human = new QVBoxLayout(m_pPageHuman);
@@ -302,13 +346,46 @@ void Ui::ZTFaceID::setupUi(QFrame* page)
     m_pBtnSearchHV->setObjectName(QStringLiteral("m_pBtnSearchHV"));
     m_pBtnSearchHV->setMinimumHeight(35);
     human->addWidget(m_pBtnSearchHV);
-    stackedWidget->addWidget(m_pPageHuman);
-    leftColumn->addWidget(stackedWidget);
-    top->addLayout(leftColumn, 0);
+    return m_pPageHuman;
+}
 
+// The device tabs, the result grid, its pager, and below them the details and the player.
+QVBoxLayout* Ui::ZTFaceID::createResultColumn(QFrame* page)
+{
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
     right->setContentsMargins(0, 0, 0, 4);
+    right->addWidget(createDeviceTabBar(page), 0);
+
+    scrollArea_Search = new QScrollArea(page);
+    scrollArea_Search->setObjectName(QStringLiteral("scrollArea_Search"));
+    scrollArea_Search->setWidgetResizable(true);
+    m_pSearchPic = new ZTSearchPicWidget;
+    m_pSearchPic->setObjectName(QStringLiteral("m_pSearchPic"));
+    m_pSearchPic->setStyleSheet(QString());
+    scrollArea_Search->setWidget(m_pSearchPic);
+    right->addWidget(scrollArea_Search, 4);
+
+    right->addWidget(createResultPager(page), 0);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(2);
+    m_pInfoStacked = new QStackedWidget(page);
+    m_pInfoStacked->setObjectName(QStringLiteral("m_pInfoStacked"));
+    m_pInfoStacked->setMinimumHeight(245);
+    m_pInfoStacked->addWidget(createFaceDetails());
+    m_pInfoStacked->addWidget(createObjectDetails());
+    m_pVideo = new ZTFacePlaybackWidget(page);
+    m_pVideo->setObjectName(QStringLiteral("m_pVideo"));
+    bottom->addWidget(m_pInfoStacked, 1);
+    bottom->addWidget(m_pVideo, 1);
+    right->addLayout(bottom, 2);
+    return right;
+}
+
+// The searched devices' tabs (added per search), the sort order and the export.
+QFrame* Ui::ZTFaceID::createDeviceTabBar(QFrame* page)
+{
     m_pDevBtnFrame = new QFrame(page);
     m_pDevBtnFrame->setObjectName(QStringLiteral("m_pDevBtnFrame"));
     m_pDevBtnFrame->setFrameShape(QFrame::StyledPanel);
@@ -330,17 +407,12 @@ void Ui::ZTFaceID::setupUi(QFrame* page)
     m_pDevBtnHBox->addWidget(m_pSortComboBox);
     m_pDevBtnHBox->addStretch(1);
     m_pDevBtnHBox->addWidget(m_pBtnBackup);
-    right->addWidget(m_pDevBtnFrame, 0);
+    return m_pDevBtnFrame;
+}
 
-    scrollArea_Search = new QScrollArea(page);
-    scrollArea_Search->setObjectName(QStringLiteral("scrollArea_Search"));
-    scrollArea_Search->setWidgetResizable(true);
-    m_pSearchPic = new ZTSearchPicWidget;
-    m_pSearchPic->setObjectName(QStringLiteral("m_pSearchPic"));
-    m_pSearchPic->setStyleSheet(QString());
-    scrollArea_Search->setWidget(m_pSearchPic);
-    right->addWidget(scrollArea_Search, 4);
-
+// The manual compare and select-all, then the result pages.
+QFrame* Ui::ZTFaceID::createResultPager(QFrame* page)
+{
     m_pPageBtnFrame = new QFrame(page);
     m_pPageBtnFrame->setObjectName(QStringLiteral("m_pPageBtnFrame"));
     m_pPageBtnFrame->setFrameShape(QFrame::StyledPanel);
@@ -373,100 +445,106 @@ void Ui::ZTFaceID::setupUi(QFrame* page)
                                                       m_pBtnLast})
         pager->addWidget(w);
     pager->addStretch(1);
-    right->addWidget(m_pPageBtnFrame, 0);
+    return m_pPageBtnFrame;
+}
 
-    auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(2);
-    m_pInfoStacked = new QStackedWidget(page);
-    m_pInfoStacked->setObjectName(QStringLiteral("m_pInfoStacked"));
-    m_pInfoStacked->setMinimumHeight(245);
+namespace {
+
+QFont detailsTitleFont()
+{
     QFont bold;
     bold.setPointSize(10);
     bold.setBold(true);
-    {
-        auto* p0 = new QWidget;
-        p0->setObjectName(QStringLiteral("m_pFaceInfo"));
-        auto* l0 = new QVBoxLayout(p0);
-        auto* box = new QGroupBox(p0);
-        box->setObjectName(QStringLiteral("groupBox"));
-        auto* bl = new QVBoxLayout(box);
-        m_pLabFaceInfo = new QLabel(box);
-        m_pLabFaceInfo->setObjectName(QStringLiteral("m_pLabFaceInfo"));
-        m_pLabFaceInfo->setFont(bold);
-        bl->addWidget(m_pLabFaceInfo, 1);
-        auto* body = new QHBoxLayout;
-        auto* pairs = new QGridLayout;
-        m_pLabDevNameEx = fieldLabel(box, "m_pLabDevNameEx");
-        m_pEditDevNameEx = readOnlyEdit(box, "m_pEditDevNameEx");
-        m_pLabChEx = fieldLabel(box, "m_pLabChEx");
-        m_pEditChEx = readOnlyEdit(box, "m_pEditChEx");
-        m_pLabStartEx = fieldLabel(box, "m_pLabStartEx");
-        m_pEditStartEx = readOnlyEdit(box, "m_pEditStartEx");
-        m_pLabSimi = fieldLabel(box, "m_pLabSimi");
-        m_pEditSimi = readOnlyEdit(box, "m_pEditSimi");
-        QLabel* ls[] = {m_pLabDevNameEx, m_pLabChEx, m_pLabStartEx, m_pLabSimi};
-        QLineEdit* es[] = {m_pEditDevNameEx, m_pEditChEx, m_pEditStartEx, m_pEditSimi};
-        for (int i = 0; i < 4; ++i) {
-            pairs->addWidget(ls[i], i, 0);
-            pairs->addWidget(es[i], i, 1);
-        }
-        m_pFacePicWidget = new ZTFacePicWidget(box);
-        m_pFacePicWidget->setObjectName(QStringLiteral("m_pFacePicWidget"));
-        m_pFacePicWidget->setMaximumWidth(200);
-        body->addLayout(pairs, 1);
-        body->addWidget(m_pFacePicWidget, 1);
-        bl->addLayout(body, 4);
-        l0->addWidget(box);
-        m_pInfoStacked->addWidget(p0);
-    }
-    {
-        auto* p1 = new QWidget;
-        p1->setObjectName(QStringLiteral("m_pHumanInfo"));
-        auto* l1 = new QVBoxLayout(p1);
-        auto* box = new QGroupBox(p1);
-        box->setObjectName(QStringLiteral("groupBox_2"));
-        auto* bl = new QVBoxLayout(box);
-        m_pLabSnapInfo = new QLabel(box);
-        m_pLabSnapInfo->setObjectName(QStringLiteral("m_pLabSnapInfo"));
-        m_pLabSnapInfo->setFont(bold);
-        m_pLabSnapInfo->setContentsMargins(0, 10, 0, 10);
-        bl->addWidget(m_pLabSnapInfo, 1);
-        auto* body = new QHBoxLayout;
-        auto* pairs = new QGridLayout;
-        m_pLabDevName = fieldLabel(box, "m_pLabDevName");
-        m_pEditDevName = readOnlyEdit(box, "m_pEditDevName");
-        m_pLabCh = fieldLabel(box, "m_pLabCh");
-        m_pEditCh = readOnlyEdit(box, "m_pEditCh");
-        m_pLabStart = fieldLabel(box, "m_pLabStart");
-        m_pEditStart = readOnlyEdit(box, "m_pEditStart");
-        m_pLabID = fieldLabel(box, "m_pLabID");
-        m_pEditID = readOnlyEdit(box, "m_pEditID");
-        m_pLabType = fieldLabel(box, "m_pLabType");
-        m_pEditType = readOnlyEdit(box, "m_pEditType");
-        QLabel* ls[] = {m_pLabDevName, m_pLabCh, m_pLabStart, m_pLabID, m_pLabType};
-        QLineEdit* es[] = {m_pEditDevName, m_pEditCh, m_pEditStart, m_pEditID, m_pEditType};
-        for (int i = 0; i < 5; ++i) {
-            pairs->addWidget(ls[i], i, 0);
-            pairs->addWidget(es[i], i, 1);
-        }
-        pairs->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0);
-        m_pHVPicWidget = new ZTFacePicWidget(box);
-        m_pHVPicWidget->setObjectName(QStringLiteral("m_pHVPicWidget"));
-        body->addLayout(pairs, 1);
-        body->addWidget(m_pHVPicWidget, 1);
-        bl->addLayout(body, 4);
-        l1->addWidget(box);
-        m_pInfoStacked->addWidget(p1);
-    }
-    m_pVideo = new ZTFacePlaybackWidget(page);
-    m_pVideo->setObjectName(QStringLiteral("m_pVideo"));
-    bottom->addWidget(m_pInfoStacked, 1);
-    bottom->addWidget(m_pVideo, 1);
-    right->addLayout(bottom, 2);
-    top->addLayout(right, 2);
+    return bold;
+}
 
-    stackedWidget->setCurrentIndex(0);
-    m_pInfoStacked->setCurrentIndex(1);
+// A details page: its group box, a bold title over the label-field pairs and the picture.
+struct DetailsBox {
+    QWidget* page;
+    QGroupBox* box;
+    QVBoxLayout* column;
+};
+
+DetailsBox detailsBox(const char* pageName, const char* boxName, QLabel** title, const char* titleName)
+{
+    DetailsBox d;
+    d.page = new QWidget;
+    d.page->setObjectName(QLatin1String(pageName));
+    auto* l = new QVBoxLayout(d.page);
+    d.box = new QGroupBox(d.page);
+    d.box->setObjectName(QLatin1String(boxName));
+    d.column = new QVBoxLayout(d.box);
+    *title = new QLabel(d.box);
+    (*title)->setObjectName(QLatin1String(titleName));
+    (*title)->setFont(detailsTitleFont());
+    d.column->addWidget(*title, 1);
+    l->addWidget(d.box);
+    return d;
+}
+
+} // namespace
+
+// The face picked in the grid: device, channel, time and similarity beside its picture.
+QWidget* Ui::ZTFaceID::createFaceDetails()
+{
+    const DetailsBox d = detailsBox("m_pFaceInfo", "groupBox", &m_pLabFaceInfo, "m_pLabFaceInfo");
+    QGroupBox* box = d.box;
+    auto* body = new QHBoxLayout;
+    auto* pairs = new QGridLayout;
+    m_pLabDevNameEx = fieldLabel(box, "m_pLabDevNameEx");
+    m_pEditDevNameEx = readOnlyEdit(box, "m_pEditDevNameEx");
+    m_pLabChEx = fieldLabel(box, "m_pLabChEx");
+    m_pEditChEx = readOnlyEdit(box, "m_pEditChEx");
+    m_pLabStartEx = fieldLabel(box, "m_pLabStartEx");
+    m_pEditStartEx = readOnlyEdit(box, "m_pEditStartEx");
+    m_pLabSimi = fieldLabel(box, "m_pLabSimi");
+    m_pEditSimi = readOnlyEdit(box, "m_pEditSimi");
+    QLabel* ls[] = {m_pLabDevNameEx, m_pLabChEx, m_pLabStartEx, m_pLabSimi};
+    QLineEdit* es[] = {m_pEditDevNameEx, m_pEditChEx, m_pEditStartEx, m_pEditSimi};
+    for (int i = 0; i < 4; ++i) {
+        pairs->addWidget(ls[i], i, 0);
+        pairs->addWidget(es[i], i, 1);
+    }
+    m_pFacePicWidget = new ZTFacePicWidget(box);
+    m_pFacePicWidget->setObjectName(QStringLiteral("m_pFacePicWidget"));
+    m_pFacePicWidget->setMaximumWidth(200);
+    body->addLayout(pairs, 1);
+    body->addWidget(m_pFacePicWidget, 1);
+    d.column->addLayout(body, 4);
+    return d.page;
+}
+
+// The human or vehicle picked: device, channel, time, id and kind beside its picture.
+QWidget* Ui::ZTFaceID::createObjectDetails()
+{
+    const DetailsBox d = detailsBox("m_pHumanInfo", "groupBox_2", &m_pLabSnapInfo, "m_pLabSnapInfo");
+    QGroupBox* box = d.box;
+    m_pLabSnapInfo->setContentsMargins(0, 10, 0, 10);
+    auto* body = new QHBoxLayout;
+    auto* pairs = new QGridLayout;
+    m_pLabDevName = fieldLabel(box, "m_pLabDevName");
+    m_pEditDevName = readOnlyEdit(box, "m_pEditDevName");
+    m_pLabCh = fieldLabel(box, "m_pLabCh");
+    m_pEditCh = readOnlyEdit(box, "m_pEditCh");
+    m_pLabStart = fieldLabel(box, "m_pLabStart");
+    m_pEditStart = readOnlyEdit(box, "m_pEditStart");
+    m_pLabID = fieldLabel(box, "m_pLabID");
+    m_pEditID = readOnlyEdit(box, "m_pEditID");
+    m_pLabType = fieldLabel(box, "m_pLabType");
+    m_pEditType = readOnlyEdit(box, "m_pEditType");
+    QLabel* ls[] = {m_pLabDevName, m_pLabCh, m_pLabStart, m_pLabID, m_pLabType};
+    QLineEdit* es[] = {m_pEditDevName, m_pEditCh, m_pEditStart, m_pEditID, m_pEditType};
+    for (int i = 0; i < 5; ++i) {
+        pairs->addWidget(ls[i], i, 0);
+        pairs->addWidget(es[i], i, 1);
+    }
+    pairs->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0);
+    m_pHVPicWidget = new ZTFacePicWidget(box);
+    m_pHVPicWidget->setObjectName(QStringLiteral("m_pHVPicWidget"));
+    body->addLayout(pairs, 1);
+    body->addWidget(m_pHVPicWidget, 1);
+    d.column->addLayout(body, 4);
+    return d.page;
 }
 
 ZTFaceID::ZTFaceID(DeviceIteminfo* device, QWidget* parent)

@@ -122,6 +122,20 @@ struct ZTFaceID
     ZTFacePicWidget* m_pHVPicWidget = nullptr;
     QVBoxLayout* leftColumn = nullptr;
     void setupUi(QFrame* page);
+
+private:
+    QVBoxLayout* createSearchColumn(QFrame* page);
+    QGridLayout* createPeriodFilters(QFrame* page);
+    QWidget* createFaceSearchPage();
+    QHBoxLayout* createCompareStripButtons();
+    QHBoxLayout* createCompareStripPager();
+    QHBoxLayout* createSimilarityRow();
+    QWidget* createObjectSearchPage();
+    QVBoxLayout* createResultColumn(QFrame* page);
+    QFrame* createDeviceTabBar(QFrame* page);
+    QFrame* createResultPager(QFrame* page);
+    QWidget* createFaceDetails();
+    QWidget* createObjectDetails();
 };
 } // namespace Ui
 

@@ -98,9 +98,53 @@ void setLook(ZTFaceDevBtn* selected, ZTFaceDevBtn* other)
 
 } // namespace
 
+namespace {
+
+using CaptionedField = std::pair<int, QLineEdit**>;
+
+// A caption and a field a row, from row *r on; each field made before its caption.
+void addCaptionedFields(QGridLayout* g, int* r, QWidget* parent, std::initializer_list<CaptionedField> rows,
+                        bool readOnly)
+{
+    for (const CaptionedField& p : rows) {
+        *p.second = readOnly ? readOnlyField(parent) : new QLineEdit(parent);
+        g->addWidget(caption(p.first, parent), *r, 0);
+        g->addWidget(*p.second, (*r)++, 1);
+    }
+}
+
+// A record's title, then its face picture beside its read-only fields.
+ZTFacePicWidget* addRecordHead(QVBoxLayout* column, QWidget* parent, int title, QLabel** titleLabel,
+                               std::initializer_list<CaptionedField> rows)
+{
+    *titleLabel = caption(title, parent);
+    column->addWidget(*titleLabel);
+    auto* row = new QHBoxLayout;
+    auto* pic = new ZTFacePicWidget(parent);
+    row->addWidget(pic);
+    auto* g = new QGridLayout;
+    int r = 0;
+    addCaptionedFields(g, &r, parent, rows, true);
+    row->addLayout(g);
+    column->addLayout(row);
+    return pic;
+}
+
+} // namespace
+
+// The two tabs over their pages: the record shown, and the library face edited.
 void Ui::ZTRepeatVisitorsDetailInfomation::setupUi(QWidget* w)
 {
     auto* top = new QVBoxLayout(w);
+    top->addLayout(createPageTabs(w));
+    m_StackDetailAndEdit = new QStackedWidget(w);
+    top->addWidget(m_StackDetailAndEdit);
+    m_StackDetailAndEdit->addWidget(createDetailPage());
+    m_StackDetailAndEdit->addWidget(createEditPage());
+}
+
+QHBoxLayout* Ui::ZTRepeatVisitorsDetailInfomation::createPageTabs(QWidget* w)
+{
     auto* tabs = new QHBoxLayout;
     tabs->setSpacing(10);
     tabs->setContentsMargins(10, 0, 0, 0);
@@ -112,11 +156,12 @@ void Ui::ZTRepeatVisitorsDetailInfomation::setupUi(QWidget* w)
         tabs->addWidget(b);
     }
     tabs->addStretch();
-    top->addLayout(tabs);
-    m_StackDetailAndEdit = new QStackedWidget(w);
-    top->addWidget(m_StackDetailAndEdit);
+    return tabs;
+}
 
-    // Page 0: the matched visitor or the stranger.
+// Page 0: the matched visitor (snapped beside library record) or the stranger.
+QWidget* Ui::ZTRepeatVisitorsDetailInfomation::createDetailPage()
+{
     auto* pageDetail = new QWidget;
     auto* pdl = new QVBoxLayout(pageDetail);
     pdl->setContentsMargins(0, 0, 0, 0);
@@ -125,133 +170,116 @@ void Ui::ZTRepeatVisitorsDetailInfomation::setupUi(QWidget* w)
 
     auto* detail = new QWidget;
     auto* halves = new QHBoxLayout(detail);
-    {
-        auto* left = new QWidget(detail);
-        auto* ll = new QVBoxLayout(left);
-        m_pLabSnapedInfo = caption(1355, left);
-        ll->addWidget(m_pLabSnapedInfo);
-        auto* row = new QHBoxLayout;
-        m_PicSnaped = new ZTFacePicWidget(left);
-        m_PicSnaped->setMaximumSize(154, 150);
-        m_PicSnaped->setMinimumSize(120, 120);
-        row->addWidget(m_PicSnaped);
-        auto* g = new QGridLayout;
-        int r = 0;
-        for (auto p : {std::make_pair(808, &m_pLineChannel), std::make_pair(267, &m_pLineStartTime),
-                       std::make_pair(77, &m_pLineEndTime), std::make_pair(1358, &m_pLineFaceId),
-                       std::make_pair(1356, &m_pLineScore), std::make_pair(1030, &m_pLineAlarm)}) {
-            *p.second = readOnlyField(left);
-            g->addWidget(caption(p.first, left), r, 0);
-            g->addWidget(*p.second, r++, 1);
-        }
-        row->addLayout(g);
-        ll->addLayout(row);
-        m_PicSnapedBody = new ZTFacePicWidget(left);
-        m_PicSnapedBody->setMaximumSize(380, 260);
-        m_PicSnapedBody->setMinimumSize(200, 140);
-        ll->addWidget(m_PicSnapedBody);
-        ll->addStretch();
-        halves->addWidget(left);
-    }
-    {
-        auto* right = new QWidget(detail);
-        auto* rl = new QVBoxLayout(right);
-        m_pLabMatchedInfo = caption(1357, right);
-        rl->addWidget(m_pLabMatchedInfo);
-        auto* row = new QHBoxLayout;
-        m_PicMatched = new ZTFacePicWidget(right);
-        m_PicMatched->setMaximumSize(154, 150);
-        m_PicMatched->setMinimumSize(120, 120);
-        row->addWidget(m_PicMatched);
-        auto* g = new QGridLayout;
-        int r = 0;
-        for (auto p : {std::make_pair(1034, &m_pLineGroup), std::make_pair(761, &m_pLineName),
-                       std::make_pair(1036, &m_pLineAge), std::make_pair(1035, &m_pLineSex),
-                       std::make_pair(1037, &m_pLineCountry), std::make_pair(1038, &m_pLineNationality)}) {
-            *p.second = readOnlyField(right);
-            g->addWidget(caption(p.first, right), r, 0);
-            g->addWidget(*p.second, r++, 1);
-        }
-        row->addLayout(g);
-        rl->addLayout(row);
-        auto* g2 = new QGridLayout;
-        r = 0;
-        for (auto p : {std::make_pair(1039, &m_pLineNativePlace), std::make_pair(1041, &m_pLineIdCode),
-                       std::make_pair(1042, &m_pLineOccupation), std::make_pair(1040, &m_pLinePhoneNum),
-                       std::make_pair(907, &m_pLineEmail), std::make_pair(1346, &m_pLineResidence),
-                       std::make_pair(1044, &m_pLineRemark)}) {
-            *p.second = readOnlyField(right);
-            g2->addWidget(caption(p.first, right), r, 0);
-            g2->addWidget(*p.second, r++, 1);
-        }
-        m_pLineResidence->setMinimumHeight(20);
-        m_pLineRemark->setMinimumHeight(20);
-        rl->addLayout(g2);
-        rl->addWidget(caption(1359, right));
-        m_AddPic = new ztPicSelwidget(right);
-        m_AddPic->setMaximumHeight(200);
-        rl->addWidget(m_AddPic);
-        halves->addWidget(right);
-    }
+    halves->addWidget(createSnappedRecord(detail));
+    halves->addWidget(createLibraryRecord(detail));
     m_StackMatchedAndSnaped->addWidget(detail);
+    m_StackMatchedAndSnaped->addWidget(createStrangerRecord());
+    return pageDetail;
+}
 
+QWidget* Ui::ZTRepeatVisitorsDetailInfomation::createSnappedRecord(QWidget* detail)
+{
+    auto* left = new QWidget(detail);
+    auto* ll = new QVBoxLayout(left);
+    m_PicSnaped = addRecordHead(ll, left, 1355, &m_pLabSnapedInfo,
+                                {{808, &m_pLineChannel},
+                                 {267, &m_pLineStartTime},
+                                 {77, &m_pLineEndTime},
+                                 {1358, &m_pLineFaceId},
+                                 {1356, &m_pLineScore},
+                                 {1030, &m_pLineAlarm}});
+    m_PicSnaped->setMaximumSize(154, 150);
+    m_PicSnaped->setMinimumSize(120, 120);
+    m_PicSnapedBody = new ZTFacePicWidget(left);
+    m_PicSnapedBody->setMaximumSize(380, 260);
+    m_PicSnapedBody->setMinimumSize(200, 140);
+    ll->addWidget(m_PicSnapedBody);
+    ll->addStretch();
+    return left;
+}
+
+QWidget* Ui::ZTRepeatVisitorsDetailInfomation::createLibraryRecord(QWidget* detail)
+{
+    auto* right = new QWidget(detail);
+    auto* rl = new QVBoxLayout(right);
+    m_PicMatched = addRecordHead(rl, right, 1357, &m_pLabMatchedInfo,
+                                 {{1034, &m_pLineGroup},
+                                  {761, &m_pLineName},
+                                  {1036, &m_pLineAge},
+                                  {1035, &m_pLineSex},
+                                  {1037, &m_pLineCountry},
+                                  {1038, &m_pLineNationality}});
+    m_PicMatched->setMaximumSize(154, 150);
+    m_PicMatched->setMinimumSize(120, 120);
+    auto* g2 = new QGridLayout;
+    int r = 0;
+    addCaptionedFields(g2, &r, right,
+                       {{1039, &m_pLineNativePlace},
+                        {1041, &m_pLineIdCode},
+                        {1042, &m_pLineOccupation},
+                        {1040, &m_pLinePhoneNum},
+                        {907, &m_pLineEmail},
+                        {1346, &m_pLineResidence},
+                        {1044, &m_pLineRemark}},
+                       true);
+    m_pLineResidence->setMinimumHeight(20);
+    m_pLineRemark->setMinimumHeight(20);
+    rl->addLayout(g2);
+    rl->addWidget(caption(1359, right));
+    m_AddPic = new ztPicSelwidget(right);
+    m_AddPic->setMaximumHeight(200);
+    rl->addWidget(m_AddPic);
+    return right;
+}
+
+// A visitor the library does not know: the snapped record and the way to add it.
+QWidget* Ui::ZTRepeatVisitorsDetailInfomation::createStrangerRecord()
+{
     auto* stranger = new QWidget;
     auto* sl = new QVBoxLayout(stranger);
-    {
-        auto* box = new QWidget(stranger);
-        box->setMinimumWidth(400);
-        auto* bl = new QVBoxLayout(box);
-        m_pLabSnapedInfoStrangerPage = caption(1355, box);
-        bl->addWidget(m_pLabSnapedInfoStrangerPage);
-        auto* row = new QHBoxLayout;
-        m_PicSnapedStrangerPage = new ZTFacePicWidget(box);
-        m_PicSnapedStrangerPage->setFixedSize(154, 150);
-        row->addWidget(m_PicSnapedStrangerPage);
-        auto* g = new QGridLayout;
-        int r = 0;
-        for (auto p : {std::make_pair(808, &m_pLineChannelSnaped), std::make_pair(267, &m_pLineStartTimeSnaped),
-                       std::make_pair(77, &m_pLineEndTimeSnaped), std::make_pair(1356, &m_pLineScoreSnaped)}) {
-            *p.second = readOnlyField(box);
-            g->addWidget(caption(p.first, box), r, 0);
-            g->addWidget(*p.second, r++, 1);
-        }
-        row->addLayout(g);
-        bl->addLayout(row);
-        m_PicSnapedBodyStrangerPage = new ZTFacePicWidget(box);
-        m_PicSnapedBodyStrangerPage->setMaximumSize(380, 260);
-        m_PicSnapedBodyStrangerPage->setMinimumSize(200, 140);
-        bl->addWidget(m_PicSnapedBodyStrangerPage);
-        m_pBtnModifyStrangerPage = new QPushButton(box);
-        m_pBtnModifyStrangerPage->setMinimumSize(100, 25);
-        bl->addWidget(m_pBtnModifyStrangerPage, 0, Qt::AlignHCenter);
-        bl->addStretch();
-        sl->addWidget(box);
-    }
-    m_StackMatchedAndSnaped->addWidget(stranger);
-    m_StackDetailAndEdit->addWidget(pageDetail);
+    auto* box = new QWidget(stranger);
+    box->setMinimumWidth(400);
+    auto* bl = new QVBoxLayout(box);
+    m_PicSnapedStrangerPage = addRecordHead(bl, box, 1355, &m_pLabSnapedInfoStrangerPage,
+                                            {{808, &m_pLineChannelSnaped},
+                                             {267, &m_pLineStartTimeSnaped},
+                                             {77, &m_pLineEndTimeSnaped},
+                                             {1356, &m_pLineScoreSnaped}});
+    m_PicSnapedStrangerPage->setFixedSize(154, 150);
+    m_PicSnapedBodyStrangerPage = new ZTFacePicWidget(box);
+    m_PicSnapedBodyStrangerPage->setMaximumSize(380, 260);
+    m_PicSnapedBodyStrangerPage->setMinimumSize(200, 140);
+    bl->addWidget(m_PicSnapedBodyStrangerPage);
+    m_pBtnModifyStrangerPage = new QPushButton(box);
+    m_pBtnModifyStrangerPage->setMinimumSize(100, 25);
+    bl->addWidget(m_pBtnModifyStrangerPage, 0, Qt::AlignHCenter);
+    bl->addStretch();
+    sl->addWidget(box);
+    return stranger;
+}
 
-    // Page 1: editing the library face (or the new one of a stranger).
+// Page 1: editing the library face (or the new one of a stranger).
+QWidget* Ui::ZTRepeatVisitorsDetailInfomation::createEditPage()
+{
     auto* pageEdit = new QWidget;
     auto* el = new QVBoxLayout(pageEdit);
     auto* eg = new QGridLayout;
     int r = 0;
-    for (auto p : {std::make_pair(761, &m_pLineNameEditPage), std::make_pair(1036, &m_pLineAgeEditPage)}) {
-        *p.second = new QLineEdit(pageEdit);
-        eg->addWidget(caption(p.first, pageEdit), r, 0);
-        eg->addWidget(*p.second, r++, 1);
-    }
+    addCaptionedFields(eg, &r, pageEdit, {{761, &m_pLineNameEditPage}, {1036, &m_pLineAgeEditPage}}, false);
     m_pComboSexEditPage = new ZTXPComboBox(pageEdit);
     eg->addWidget(caption(1035, pageEdit), r, 0);
     eg->addWidget(m_pComboSexEditPage, r++, 1);
-    for (auto p : {std::make_pair(1037, &m_pLineCountryEditPage), std::make_pair(1038, &m_pLineNationalityEditPage),
-                   std::make_pair(1039, &m_pLineNativePlaceEditPage), std::make_pair(1041, &m_pLineIdCodeEditPage),
-                   std::make_pair(1042, &m_pLineOccupationEditPage), std::make_pair(1040, &m_pLinePhoneNumEditPage),
-                   std::make_pair(907, &m_pLineEmailEditPage), std::make_pair(1346, &m_pLineResidenceEditPage),
-                   std::make_pair(1044, &m_pLineRemarkEditPage)}) {
-        *p.second = new QLineEdit(pageEdit);
-        eg->addWidget(caption(p.first, pageEdit), r, 0);
-        eg->addWidget(*p.second, r++, 1);
-    }
+    addCaptionedFields(eg, &r, pageEdit,
+                       {{1037, &m_pLineCountryEditPage},
+                        {1038, &m_pLineNationalityEditPage},
+                        {1039, &m_pLineNativePlaceEditPage},
+                        {1041, &m_pLineIdCodeEditPage},
+                        {1042, &m_pLineOccupationEditPage},
+                        {1040, &m_pLinePhoneNumEditPage},
+                        {907, &m_pLineEmailEditPage},
+                        {1346, &m_pLineResidenceEditPage},
+                        {1044, &m_pLineRemarkEditPage}},
+                       false);
     auto* head = new QWidget(pageEdit);
     auto* hl = new QVBoxLayout(head);
     m_PicWidEditPage = new ZTFacePicWidget(head);
@@ -269,7 +297,7 @@ void Ui::ZTRepeatVisitorsDetailInfomation::setupUi(QWidget* w)
     m_pBtnSaveEditPage = new QPushButton(pageEdit);
     m_pBtnSaveEditPage->setMinimumSize(100, 25);
     el->addWidget(m_pBtnSaveEditPage, 0, Qt::AlignHCenter);
-    m_StackDetailAndEdit->addWidget(pageEdit);
+    return pageEdit;
 }
 
 ZTRepeatVisitorsDetailInfomation::ZTRepeatVisitorsDetailInfomation(QWidget* parent)

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class DeviceIteminfo;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -57,6 +58,14 @@ struct ZTRepeatVisitorsDetailInfomation
     QPushButton *m_pBtnChangeHead = nullptr, *m_pBtnSaveEditPage = nullptr;
     ztPicSelwidget* m_pAddPicEditPage = nullptr;
     void setupUi(QWidget* w);
+
+private:
+    QHBoxLayout* createPageTabs(QWidget* w);
+    QWidget* createDetailPage();
+    QWidget* createSnappedRecord(QWidget* detail);
+    QWidget* createLibraryRecord(QWidget* detail);
+    QWidget* createStrangerRecord();
+    QWidget* createEditPage();
 };
 } // namespace Ui
 

@@ -148,19 +148,66 @@ void ztSceneGroupChannel::setMapMode(bool map)
         getCCGroupEmap();
 }
 
+// The screens with their tool bar on the left, the counts over their table on
+// the right; then their looks and wiring.
 void ztSceneGroupChannel::buildForm()
 {
     setWindowTitle(QStringLiteral("Form"));
     resize(809, 605);
     auto* outer = new QGridLayout(this);
-
     auto* left = new QVBoxLayout;
+    left->addWidget(createScreenPages(), 1);
+    left->addLayout(createScreenToolBar());
+    outer->addLayout(left, 0, 0);
+    outer->addWidget(createCountPanel(), 0, 1);
+    outer->setColumnStretch(0, 2);
+    outer->setColumnStretch(1, 1);
+    setFormLooks();
+    connectForm();
+}
+
+// Page 0: one channel's grid; page 1: the group's, live or on its map, under the group and mode row.
+QStackedWidget* ztSceneGroupChannel::createScreenPages()
+{
     stackedWidget_2 = new QStackedWidget(this);
     stackedWidget_2->setObjectName(QStringLiteral("stackedWidget_2"));
     auto* page5 = new QWidget(stackedWidget_2);
     page5->setObjectName(QStringLiteral("page_5"));
     auto* page6 = new QWidget(stackedWidget_2);
     page6->setObjectName(QStringLiteral("page_6"));
+    QHBoxLayout* head = createGroupModeRow(page6);
+    stackedWidget = new QStackedWidget(page6);
+    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    stackedWidget->setMinimumHeight(100);
+    m_GroupScreen = new ztAISceneScreen(stackedWidget);
+    m_GroupScreen->setObjectName(QStringLiteral("m_GroupScreen"));
+    m_GroupScreen->setHold(true);
+    m_GroupEMap = new ztSceneGroupEmap(stackedWidget);
+    m_GroupEMap->setObjectName(QStringLiteral("m_GroupEMap"));
+    stackedWidget->addWidget(m_GroupScreen);
+    stackedWidget->addWidget(m_GroupEMap);
+    auto* g6 = new QGridLayout(page6);
+    g6->setSpacing(0);
+    g6->setContentsMargins(0, 0, 0, 0);
+    auto* v6 = new QVBoxLayout;
+    v6->setContentsMargins(0, 0, 0, 0);
+    v6->addLayout(head);
+    v6->addWidget(stackedWidget, 1);
+    g6->addLayout(v6, 0, 0);
+    m_ChannelScreen = new ztAISceneScreen(page5);
+    m_ChannelScreen->setObjectName(QStringLiteral("m_ChannelScreen"));
+    auto* g5 = new QGridLayout(page5);
+    g5->setSpacing(0);
+    g5->setContentsMargins(0, 0, 0, 0);
+    g5->addWidget(m_ChannelScreen);
+    stackedWidget_2->addWidget(page5);
+    stackedWidget_2->addWidget(page6);
+    return stackedWidget_2;
+}
+
+// The group picked and the live or map mode.
+QHBoxLayout* ztSceneGroupChannel::createGroupModeRow(QWidget* page6)
+{
     auto* head = new QHBoxLayout;
     head->setSpacing(7);
     m_pLabGroup = new QLabel(LoadStringFromID(1034), page6);
@@ -188,34 +235,12 @@ void ztSceneGroupChannel::buildForm()
     head->addWidget(m_pBtnLive);
     head->addWidget(m_pBtnMap);
     head->addStretch();
-    stackedWidget = new QStackedWidget(page6);
-    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
-    stackedWidget->setMinimumHeight(100);
-    m_GroupScreen = new ztAISceneScreen(stackedWidget);
-    m_GroupScreen->setObjectName(QStringLiteral("m_GroupScreen"));
-    m_GroupScreen->setHold(true);
-    m_GroupEMap = new ztSceneGroupEmap(stackedWidget);
-    m_GroupEMap->setObjectName(QStringLiteral("m_GroupEMap"));
-    stackedWidget->addWidget(m_GroupScreen);
-    stackedWidget->addWidget(m_GroupEMap);
-    auto* g6 = new QGridLayout(page6);
-    g6->setSpacing(0);
-    g6->setContentsMargins(0, 0, 0, 0);
-    auto* v6 = new QVBoxLayout;
-    v6->setContentsMargins(0, 0, 0, 0);
-    v6->addLayout(head);
-    v6->addWidget(stackedWidget, 1);
-    g6->addLayout(v6, 0, 0);
-    m_ChannelScreen = new ztAISceneScreen(page5);
-    m_ChannelScreen->setObjectName(QStringLiteral("m_ChannelScreen"));
-    auto* g5 = new QGridLayout(page5);
-    g5->setSpacing(0);
-    g5->setContentsMargins(0, 0, 0, 0);
-    g5->addWidget(m_ChannelScreen);
-    stackedWidget_2->addWidget(page5);
-    stackedWidget_2->addWidget(page6);
-    left->addWidget(stackedWidget_2, 1);
+    return head;
+}
 
+// Layout, the grid's pages, the counts' panel and the two clearing buttons.
+QHBoxLayout* ztSceneGroupChannel::createScreenToolBar()
+{
     auto strip = [this](const char* name, const char* picture, int firstSlice, int tip) {
         auto* b = new SSToolButton(this, false);
         b->setObjectName(QLatin1String(name));
@@ -260,19 +285,48 @@ void ztSceneGroupChannel::buildForm()
     ops->addStretch();
     ops->addWidget(m_pBtnClearOne);
     ops->addWidget(m_pBtnClearAll);
-    left->addLayout(ops);
-    outer->addLayout(left, 0, 0);
+    return ops;
+}
 
+// The counts (or the full-screen advertising) over the table of counts.
+QWidget* ztSceneGroupChannel::createCountPanel()
+{
     auto* right = new QWidget(this);
     right->setObjectName(QStringLiteral("widget_2"));
     auto* rv = new QVBoxLayout(right);
     rv->setSpacing(9);
     stackedWidget_3 = new QStackedWidget(right);
     stackedWidget_3->setObjectName(QStringLiteral("stackedWidget_3"));
+    stackedWidget_3->addWidget(createCountDisplay());
+    m_pWidAdvertising = new ztSceneAdvertising(stackedWidget_3);
+    m_pWidAdvertising->setObjectName(QStringLiteral("m_pWidAdvertising"));
+    stackedWidget_3->addWidget(m_pWidAdvertising);
+    rv->addWidget(stackedWidget_3, 5);
+    m_DatatableView = new QTableView(right);
+    m_DatatableView->setObjectName(QStringLiteral("m_DatatableView"));
+    m_DatatableView->setMaximumWidth(1560);
+    rv->addWidget(m_DatatableView, 6);
+    return right;
+}
+
+// The channel's caption and full-screen button over the places left and the stay, enter and exit counts.
+QWidget* ztSceneGroupChannel::createCountDisplay()
+{
     m_pWidDisplay = new QWidget(stackedWidget_3);
     m_pWidDisplay->setObjectName(QStringLiteral("m_pWidDisplay"));
     auto* pg = new QGridLayout(m_pWidDisplay);
     pg->setVerticalSpacing(0);
+    pg->addLayout(createCountCaption(), 0, 0, 1, 3);
+    pg->setRowStretch(1, 1);
+    pg->setRowStretch(3, 1);
+    pg->setColumnStretch(0, 1);
+    pg->setColumnStretch(2, 1);
+    pg->addLayout(createCountFigures(), 2, 1);
+    return m_pWidDisplay;
+}
+
+QHBoxLayout* ztSceneGroupChannel::createCountCaption()
+{
     auto* capRow = new QHBoxLayout;
     m_pLabCh = new QLabel(m_pWidDisplay);
     m_pLabCh->setObjectName(QStringLiteral("m_pLabCh"));
@@ -285,11 +339,12 @@ void ztSceneGroupChannel::buildForm()
     capRow->addWidget(m_pLabCh);
     capRow->addStretch();
     capRow->addWidget(m_pBtnadvertising);
-    pg->addLayout(capRow, 0, 0, 1, 3);
-    pg->setRowStretch(1, 1);
-    pg->setRowStretch(3, 1);
-    pg->setColumnStretch(0, 1);
-    pg->setColumnStretch(2, 1);
+    return capRow;
+}
+
+// The icon beside the places left, over the stay, enter and exit counts with their names.
+QVBoxLayout* ztSceneGroupChannel::createCountFigures()
+{
     auto* mid = new QVBoxLayout;
     auto* top = new QHBoxLayout;
     label = new QLabel(m_pWidDisplay);
@@ -322,20 +377,12 @@ void ztSceneGroupChannel::buildForm()
     nums->addWidget(m_pLabEnter, 1, 1);
     nums->addWidget(m_pLabExit, 1, 2);
     mid->addLayout(nums);
-    pg->addLayout(mid, 2, 1);
-    stackedWidget_3->addWidget(m_pWidDisplay);
-    m_pWidAdvertising = new ztSceneAdvertising(stackedWidget_3);
-    m_pWidAdvertising->setObjectName(QStringLiteral("m_pWidAdvertising"));
-    stackedWidget_3->addWidget(m_pWidAdvertising);
-    rv->addWidget(stackedWidget_3, 5);
-    m_DatatableView = new QTableView(right);
-    m_DatatableView->setObjectName(QStringLiteral("m_DatatableView"));
-    m_DatatableView->setMaximumWidth(1560);
-    rv->addWidget(m_DatatableView, 6);
-    outer->addWidget(right, 0, 1);
-    outer->setColumnStretch(0, 2);
-    outer->setColumnStretch(1, 1);
+    return mid;
+}
 
+// The counts' fonts, the table's manner, the grids' first layout and the layout picker.
+void ztSceneGroupChannel::setFormLooks()
+{
     m_pLabPlease->setStyleSheet(QStringLiteral("font-size: 30px;"));
     QFont f = m_pLabPlease->font();
     f.setPointSize(20);
@@ -371,6 +418,10 @@ void ztSceneGroupChannel::buildForm()
     if (ZTAppSettings* s = Model_ServiceLocator::getSettings())
         if (s->m_bDarkPalette)
             m_pWidDisplay->setStyleSheet(QStringLiteral("background-color:#777777"));
+}
+
+void ztSceneGroupChannel::connectForm()
+{
     for (ztAISceneScreen* grid : {m_ChannelScreen, m_GroupScreen}) {
         connect(grid, &ztAISceneScreen::updatePageInfoRequest, this, [this, grid](int page, int count) {
             if (grid != shownGrid())

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "deviceiteminfo.h"
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class ztAISceneScreen;
@@ -23,6 +24,7 @@ class QStackedWidget;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
+class QVBoxLayout;
 class SSToolButton;
 class ZTVideoScreenLayoutMenu;
 class ZTXPComboBox;
@@ -136,6 +138,15 @@ protected:
 
 private:
     void buildForm();
+    QStackedWidget* createScreenPages();
+    QHBoxLayout* createGroupModeRow(QWidget* page6);
+    QHBoxLayout* createScreenToolBar();
+    QWidget* createCountPanel();
+    QWidget* createCountDisplay();
+    QHBoxLayout* createCountCaption();
+    QVBoxLayout* createCountFigures();
+    void setFormLooks();
+    void connectForm();
     void setPanelState(const displayNumbar& r);
     void setZoom(bool full);
     void setIcon(const QString& name);
