@@ -50,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -743,6 +744,11 @@ TEST(AttendanceBoard, EveryCardStandsOnOnePageAndNoneIsMissing)
             EXPECT_EQ(board.m_pEditPage_2->text(), QString::number(p));
             const QList<ztAISceneAttendanceWid*> cards = board.m_pWidFaceShow->cards();
             EXPECT_EQ(cards.size(), std::min(size, persons - (p - 1) * size)) << "page " << p;
+            // What a person sees: no frame in view but the page's cards.
+            QList<ztAISceneAttendanceWid*> inView = boardFramesInView(board, true), shown = cards;
+            std::sort(inView.begin(), inView.end());
+            std::sort(shown.begin(), shown.end());
+            EXPECT_EQ(inView, shown) << "page " << p;
             for (ztAISceneAttendanceWid* c : cards) {
                 EXPECT_TRUE(c->isVisible() && c->geometry().intersects(board.m_pWidFaceShow->rect()))
                     << c->m_pLabName->text().toStdString() << " off the view";
