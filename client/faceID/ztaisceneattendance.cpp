@@ -981,11 +981,16 @@ void ztAISceneAttendance::GetAttendanceSnapsByPage()
 
 void ztAISceneAttendance::setPicInfo(const QJsonArray& snapshots)
 {
+    // Each snapshot read once, for the cards and the shared attendance table.
+    ZTAttendanceTableModel* table = Model_ServiceLocator::getAttendModel();
+    const QString idKey = QStringLiteral("UUId");
     for (const QJsonValue& v : snapshots) {
         qint64 person = 0;
         ZTAttendanceObj::HumanType record;
-        if (!ZTAttendanceObj::recordOf(v.toObject(), QStringLiteral("UUId"), person, record))
+        if (!ZTAttendanceObj::recordOf(v.toObject(), idKey, person, record))
             continue;
+        if (table)
+            table->addBoardRecord(person, record);
         ZTAttendanceObj*& o = m_cycleObj[person];
         if (!o) {
             o = new ZTAttendanceObj;
@@ -1111,8 +1116,6 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
         const int got = page.size();
         m_nSnapStartIndex += got;
         m_nSnapRemain = got > 0 ? std::max(0, m_nSnapRemain - got) : 0;
-        if (ZTAttendanceTableModel* model = Model_ServiceLocator::getAttendModel())
-            model->setBoardInfo(page);
         setPicInfo(page);
         if (m_nSnapRemain != 0) {
             GetAttendanceSnapsByPage();
