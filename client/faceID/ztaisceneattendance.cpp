@@ -344,6 +344,7 @@ void ztAISceneAttendance::init()
         byLook("font-size: 30px; color:#878787;", "font-size: 30px; color:#00b450;", "font-size: 30px; color:#ffffff;")));
     m_pLabPage_2->setStyleSheet(QString::fromLatin1(
         byLook("font-size: 12px; color:#000000", "font-size: 12px; color:#00b450;", "font-size: 12px; color:#ffffff;")));
+    reserveClockWidths();
 
     setIcon(m_pBtnSearch, "faceID/attendance_statistic_on", 40);
     setIcon(m_pBtnSetup, "faceID/attendance_setup_on", 40);
@@ -387,6 +388,38 @@ void ztAISceneAttendance::init()
     // (styles, fonts) costs several milliseconds, too long inside a cycle.
     while (m_pWidFaceShow->prepareCard(m_nPicPageSize))
         ;
+}
+
+// The clock's texts change every second and the day's at midnight; in a
+// proportional font their widths change with them, and the page's halves
+// share its width by their contents' widths: a tick laid the whole page out
+// again, resizing the video tiles (native windows, milliseconds each); the
+// first tick fills labels that were empty. Each label takes the room of its
+// widest reading once.
+void ztAISceneAttendance::reserveClockWidths()
+{
+    auto reserve = [](QLabel* label, const QStringList& readings) {
+        label->ensurePolished();
+        const QString shown = label->text();
+        QSize room;
+        for (const QString& r : readings) {
+            label->setText(r);
+            room = room.expandedTo(label->sizeHint());
+        }
+        label->setText(shown);
+        label->setFixedSize(room);
+    };
+    QStringList times, dates, days;
+    for (QChar d = QLatin1Char('0'); d <= QLatin1Char('9'); d = QChar(d.unicode() + 1)) {
+        const QString two(2, d);
+        times.append(two + QLatin1Char(':') + two + QLatin1Char(':') + two);
+        dates.append(two + two + QLatin1Char('-') + two + QLatin1Char('-') + two);
+    }
+    for (int text = 1702; text <= 1708; ++text)
+        days.append(LoadStringFromID(text));
+    reserve(m_pLabTime, times);
+    reserve(m_pLabDate, dates);
+    reserve(m_pLabWeek, days);
 }
 
 void ztAISceneAttendance::setLayoutIcons()

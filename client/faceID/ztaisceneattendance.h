@@ -169,6 +169,7 @@ private:
     void connectDevice(DeviceIteminfo* device, bool on);
     void applyStatus(bool loggedIn);
     void setLayoutIcons();
+    void reserveClockWidths();
     // Sends one request of the board; a cycle's step waits for its reply.
     bool sendRequest(const QString& msgType, const QString& msgId, const QJsonObject& data, bool step);
     void stepAnswered();

@@ -22,6 +22,7 @@
 #include "ztaisceneattendancedata.h"
 #include "ztaisceneattendancepic.h"
 #include "ztaisceneattendancewid.h"
+#include "ztaiscenescreen.h"
 #include "ztaiscenewidgetshow.h"
 #include "ztalarmoutwidget.h"
 #include "ztselectdevicelabel.h"
@@ -787,6 +788,38 @@ TEST(AttendanceBoard, EveryCardStandsOnOnePageAndNoneIsMissing)
         return n == 1 && !board.cardsBuilding() && !board.cardsPlacing();
     }, 20000));
     walk("after a new person");
+}
+
+// The clock's first readings (it is empty until its first tick) and later
+// ones lay nothing out again: before, the page's halves took new widths at
+// the first tick, resizing the video tiles (native windows) in the middle
+// of the first cycle.
+TEST(AttendanceBoard, TheClockTicksWithoutLayingThePageOutAgain)
+{
+    BoardWorld w;
+    ztAISceneAttendance board(nullptr);
+    board.resize(1400, 900);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    struct Resizes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Resize;
+            return false;
+        }
+    } resizes;
+    QApplication::processEvents();
+    ASSERT_TRUE(board.m_pLabTime->text().isEmpty()) << "read before the first tick";
+    const QRect video = board.m_pWidPreview->geometry();
+    board.m_pWidPreview->installEventFilter(&resizes);
+    for (const char* at : {"08:11:11", "20:00:00"}) {
+        w.clock.at = QDateTime(kBoardDay, QTime::fromString(QLatin1String(at), "hh:mm:ss"));
+        ASSERT_TRUE(clienttest::waitFor([&] { return board.m_pLabTime->text() == QLatin1String(at); }, 5000));
+        QApplication::processEvents();
+        EXPECT_EQ(board.m_pWidPreview->geometry(), video) << at;
+    }
+    EXPECT_EQ(resizes.count, 0);
 }
 
 // A group name longer than its place on the tile ends in "…", never cut
