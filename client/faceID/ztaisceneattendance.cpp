@@ -158,6 +158,8 @@ ztAISceneAttendance::ztAISceneAttendance(QWidget* parent) : QWidget(parent)
 ztAISceneAttendance::~ztAISceneAttendance()
 {
     qDeleteAll(m_mapAttendanceObj);
+    qDeleteAll(m_cycleObj);
+    qDeleteAll(m_retiredObjs);
     qDeleteAll(m_mapGroupData);
     qDeleteAll(m_listPicInfo);
     qDeleteAll(m_retiredCards);
@@ -342,6 +344,7 @@ void ztAISceneAttendance::init()
         byLook("font-size: 30px; color:#878787;", "font-size: 30px; color:#00b450;", "font-size: 30px; color:#ffffff;")));
     m_pLabPage_2->setStyleSheet(QString::fromLatin1(
         byLook("font-size: 12px; color:#000000", "font-size: 12px; color:#00b450;", "font-size: 12px; color:#ffffff;")));
+    reserveClockWidths();
 
     setIcon(m_pBtnSearch, "faceID/attendance_statistic_on", 40);
     setIcon(m_pBtnSetup, "faceID/attendance_setup_on", 40);
@@ -385,6 +388,38 @@ void ztAISceneAttendance::init()
     // (styles, fonts) costs several milliseconds, too long inside a cycle.
     while (m_pWidFaceShow->prepareCard(m_nPicPageSize))
         ;
+}
+
+// The clock's texts change every second and the day's at midnight; in a
+// proportional font their widths change with them, and the page's halves
+// share its width by their contents' widths: a tick laid the whole page out
+// again, resizing the video tiles (native windows, milliseconds each); the
+// first tick fills labels that were empty. Each label takes the room of its
+// widest reading once.
+void ztAISceneAttendance::reserveClockWidths()
+{
+    auto reserve = [](QLabel* label, const QStringList& readings) {
+        label->ensurePolished();
+        const QString shown = label->text();
+        QSize room;
+        for (const QString& r : readings) {
+            label->setText(r);
+            room = room.expandedTo(label->sizeHint());
+        }
+        label->setText(shown);
+        label->setFixedSize(room);
+    };
+    QStringList times, dates, days;
+    for (QChar d = QLatin1Char('0'); d <= QLatin1Char('9'); d = QChar(d.unicode() + 1)) {
+        const QString two(2, d);
+        times.append(two + QLatin1Char(':') + two + QLatin1Char(':') + two);
+        dates.append(two + two + QLatin1Char('-') + two + QLatin1Char('-') + two);
+    }
+    for (int text = 1702; text <= 1708; ++text)
+        days.append(LoadStringFromID(text));
+    reserve(m_pLabTime, times);
+    reserve(m_pLabDate, dates);
+    reserve(m_pLabWeek, days);
 }
 
 void ztAISceneAttendance::setLayoutIcons()
@@ -437,6 +472,7 @@ void ztAISceneAttendance::onClockTick()
     // A wall display runs past midnight: the new day starts with a new cycle.
     if (now.date() != m_today) {
         m_today = now.date();
+        m_pushedToday.clear();
         if (loggedIn(m_pCurDevice))
             onRefreshClicked();
     }
@@ -491,10 +527,12 @@ void ztAISceneAttendance::curDeviceChange(DeviceIteminfo* device)
         return;
     }
     connectDevice(m_pCurDevice, false);
-    // What the last device had outstanding is not answered to this one.
+    // What the last device had outstanding is not answered to this one,
+    // and nothing it saw counts for the next.
     m_waitingFor.clear();
     m_bRestartPending = false;
     m_pStepWatchdog->stop();
+    retirePersons();
     m_pCurDevice = device;
     if (!device)
         m_pLabCustomName->setText(LoadStringFromID(kNoDevice));
@@ -536,8 +574,7 @@ void ztAISceneAttendance::onDeviceDeleted(quint64 id)
         m_pCurDevice = nullptr;
         m_waitingFor.clear();
         m_pStepWatchdog->stop();
-        m_pFaceInfoTimer->stop();
-        m_listNewFaceId.clear();
+        retirePersons();
         m_listChannel.clear();
         m_pLabCustomName->setText(LoadStringFromID(kNoDevice));
         m_pLabStatus->clear();
@@ -592,8 +629,6 @@ void ztAISceneAttendance::setcurGroupChannel(quint64 deviceId)
     setCurCommuteTime();
     m_pWidPreview->setChannelVideo(m_listChannel);
     setcurGroupdata();
-    m_nCurGroupId = 0;
-    m_arrAllFaceId = QJsonArray();
     startCycle();
 }
 
@@ -863,6 +898,7 @@ void ztAISceneAttendance::onStepFailed()
         return;
     qCDebug(ztDebugLog) << "attendance board: no answer to" << m_waitingFor;
     stepAnswered();
+    clearCycle();
     // What shows stays; a refresh asked meanwhile starts now.
     if (m_bRestartPending) {
         m_bRestartPending = false;
@@ -875,14 +911,40 @@ void ztAISceneAttendance::onStepFailed()
 void ztAISceneAttendance::startCycle()
 {
     cancelBuild();
+    clearCycle();
     m_nCurGroupId = 0;
-    m_arrAllFaceId = QJsonArray();
     OnAttendanceGroupPicAdd();
+}
+
+void ztAISceneAttendance::clearCycle()
+{
+    m_retiredObjs += m_cycleObj.values();
+    m_cycleObj.clear();
+    m_cycleFaceInfo.clear();
+    m_cycleAllFaceId = QJsonArray();
+    m_cycleGroupFaceId.clear();
+    if (!m_retiredObjs.isEmpty())
+        m_pDisposeTimer->start();
+}
+
+void ztAISceneAttendance::retirePersons()
+{
+    clearCycle();
+    m_retiredObjs += m_mapAttendanceObj.values();
+    m_mapAttendanceObj.clear();
+    m_listFaceInfo.clear();
+    m_listKnownFaceId.clear();
+    m_pushedToday.clear();
+    m_listNewFaceId.clear();
+    m_pFaceInfoTimer->stop();
+    if (!m_retiredObjs.isEmpty())
+        m_pDisposeTimer->start();
 }
 
 void ztAISceneAttendance::OnAttendanceGroupPicAdd()
 {
-    m_pFaceInfoTimer->stop();
+    // The deferred lookup keeps its pace through a cycle: faces pushed
+    // meanwhile get their cards without waiting for the cycle's end.
     if (!m_pCurDevice) {
         Msg().error(LoadStringFromID(kNoDevice));
         return;
@@ -952,12 +1014,17 @@ void ztAISceneAttendance::GetAttendanceSnapsByPage()
 
 void ztAISceneAttendance::setPicInfo(const QJsonArray& snapshots)
 {
+    // Each snapshot read once, for the cards and the shared attendance table.
+    ZTAttendanceTableModel* table = Model_ServiceLocator::getAttendModel();
+    const QString idKey = QStringLiteral("UUId");
     for (const QJsonValue& v : snapshots) {
         qint64 person = 0;
         ZTAttendanceObj::HumanType record;
-        if (!ZTAttendanceObj::recordOf(v.toObject(), QStringLiteral("UUId"), person, record))
+        if (!ZTAttendanceObj::recordOf(v.toObject(), idKey, person, record))
             continue;
-        ZTAttendanceObj*& o = m_mapAttendanceObj[person];
+        if (table)
+            table->addBoardRecord(person, record);
+        ZTAttendanceObj*& o = m_cycleObj[person];
         if (!o) {
             o = new ZTAttendanceObj;
             o->personId = person;
@@ -1040,12 +1107,15 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
     if (step == QLatin1String(kGetFaceIds)) {
         const QJsonArray ids = data.value(QStringLiteral("FaceIds")).toArray();
         for (const QJsonValue& v : ids)
-            m_arrAllFaceId.append(v);
-        m_mapGroupFaceId.insert(m_nCurGroupId, ids);
+            m_cycleAllFaceId.append(v);
+        m_cycleGroupFaceId.insert(m_nCurGroupId, ids);
         if (!m_listGroupId.isEmpty() && m_nCurGroupId != m_listGroupId.last()) {
             OnAttendanceGroupPicAdd();
             return;
         }
+        // The theme's members as the device has them now.
+        m_arrAllFaceId = std::exchange(m_cycleAllFaceId, QJsonArray());
+        m_mapGroupFaceId = std::exchange(m_cycleGroupFaceId, {});
         if (m_arrAllFaceId.isEmpty()) {
             emit cycleFinished();
             return;
@@ -1061,14 +1131,14 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
         const int n = themeFaceIds().size();
         m_pWidAllGroupdata->setCurData(n, 0, n, -1);
         m_listKnownFaceId.clear();
-        m_listFaceInfo.clear();
+        m_cycleFaceInfo.clear();
         OnAttendanceSearchReq();
     } else if (step == QLatin1String(kSearch)) {
         m_nSnapRemain = data.value(QStringLiteral("Count")).toVariant().toInt();
-        qDeleteAll(m_mapAttendanceObj);
-        m_mapAttendanceObj.clear();
+        m_retiredObjs += m_cycleObj.values();
+        m_cycleObj.clear();
         if (m_nSnapRemain < 1) {
-            OnSearchOk();
+            pagingDone();
             return;
         }
         m_nSnapStartIndex = 0;
@@ -1079,19 +1149,12 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
         const int got = page.size();
         m_nSnapStartIndex += got;
         m_nSnapRemain = got > 0 ? std::max(0, m_nSnapRemain - got) : 0;
-        if (ZTAttendanceTableModel* model = Model_ServiceLocator::getAttendModel())
-            model->setBoardInfo(page);
         setPicInfo(page);
         if (m_nSnapRemain != 0) {
             GetAttendanceSnapsByPage();
             return;
         }
-        m_nFaceInfoRemain = m_mapAttendanceObj.size();
-        m_nFaceInfoPageIndex = 0;
-        m_arrMatchedFaceId = QJsonArray();
-        for (qint64 id : m_mapAttendanceObj.keys())
-            m_arrMatchedFaceId.append(double(id));
-        GetFaceInfoByPage();
+        pagingDone();
     } else if (step == QLatin1String(kFaces)) {
         // The first record of a person counts, page by page.
         for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray()) {
@@ -1102,7 +1165,7 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
             if (isHave(id))
                 continue;
             m_listKnownFaceId.insert(id);
-            m_listFaceInfo.append(f);
+            m_cycleFaceInfo.append(f);
         }
         if (m_nFaceInfoRemain > 0) {
             ++m_nFaceInfoPageIndex;
@@ -1111,8 +1174,86 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
         }
         // Without library records the cards still rebuild: everyone seen
         // today is counted, no one gets a card.
-        OnSearchOk();
+        finishCycle();
     }
+}
+
+void ztAISceneAttendance::pagingDone()
+{
+    keepPushed(true);
+    if (m_cycleObj.isEmpty()) {
+        finishCycle();
+        return;
+    }
+    m_nFaceInfoRemain = m_cycleObj.size();
+    m_nFaceInfoPageIndex = 0;
+    m_arrMatchedFaceId = QJsonArray();
+    for (auto it = m_cycleObj.cbegin(); it != m_cycleObj.cend(); ++it)
+        m_arrMatchedFaceId.append(double(it.key()));
+    GetFaceInfoByPage();
+}
+
+// Today's pushed sightings join the cycle's persons, but for those the
+// device's search gave back (the same start, to the second): with `confirm`
+// (the search's own records alone in the cycle) those are let go of.
+void ztAISceneAttendance::keepPushed(bool confirm)
+{
+    for (auto it = m_pushedToday.begin(); it != m_pushedToday.end();) {
+        QList<ZTAttendanceObj::HumanType>& records = it.value();
+        ZTAttendanceObj* o = m_cycleObj.value(it.key());
+        for (int i = 0; i < records.size();) {
+            const ZTAttendanceObj::HumanType& r = records.at(i);
+            if (r.startDateTime.date() != m_today) {
+                records.removeAt(i);
+                continue;
+            }
+            bool given = false;
+            if (o)
+                for (auto d = o->dayRecords.constFind(m_today); d != o->dayRecords.cend() && d.key() == m_today; ++d)
+                    if (d->startDateTime == r.startDateTime) {
+                        given = true;
+                        break;
+                    }
+            if (given && confirm) {
+                records.removeAt(i);
+                continue;
+            }
+            if (!given) {
+                if (!o) {
+                    o = new ZTAttendanceObj;
+                    o->personId = it.key();
+                    m_cycleObj.insert(it.key(), o);
+                }
+                o->addRecord(r);
+            }
+            ++i;
+        }
+        if (records.isEmpty())
+            it = m_pushedToday.erase(it);
+        else
+            ++it;
+    }
+}
+
+// The cycle has all it asks for: its persons and records become what shows.
+void ztAISceneAttendance::finishCycle()
+{
+    keepPushed(false);
+    // Records the deferred lookup brought meanwhile, of persons this cycle
+    // did not ask for, stay.
+    for (const QJsonObject& f : qAsConst(m_listFaceInfo)) {
+        const qint64 id = f.value(QStringLiteral("Id")).toVariant().toLongLong();
+        if (m_cycleObj.contains(id) && !m_listKnownFaceId.contains(id)) {
+            m_listKnownFaceId.insert(id);
+            m_cycleFaceInfo.append(f);
+        }
+    }
+    m_listFaceInfo = std::exchange(m_cycleFaceInfo, {});
+    m_retiredObjs += m_mapAttendanceObj.values();
+    m_mapAttendanceObj = std::exchange(m_cycleObj, {});
+    if (!m_retiredObjs.isEmpty())
+        m_pDisposeTimer->start();
+    OnSearchOk();
 }
 
 QSet<qint64> ztAISceneAttendance::themeFaceIds() const
@@ -1325,6 +1466,10 @@ void ztAISceneAttendance::disposeSlice()
             delete m_retiredCards.takeLast();
             continue;
         }
+        if (!m_retiredObjs.isEmpty()) {
+            delete m_retiredObjs.takeLast();
+            continue;
+        }
         if (m_spentBuilds.empty())
             return;
         if (!m_spentBuilds.back()->shrink())
@@ -1391,6 +1536,7 @@ void ztAISceneAttendance::curDeviceattendanceChange(QJsonObject face)
         o->personId = id;
     }
     o->addRecord(record);
+    m_pushedToday[id].append(record);
     if (m_build)
         m_build->touched.insert(id);
     AttendancePicInfo* card = nullptr;
@@ -1415,8 +1561,11 @@ void ztAISceneAttendance::curDeviceattendanceChange(QJsonObject face)
 
 void ztAISceneAttendance::onDeferredLookup()
 {
-    if (m_listNewFaceId.isEmpty() || !m_pCurDevice)
+    if (m_listNewFaceId.isEmpty() || !m_pCurDevice) {
+        // Nothing waits: the next new person's face starts it again.
+        m_pFaceInfoTimer->stop();
         return;
+    }
     GetFaceInfoById(m_listNewFaceId);
     m_listNewFaceId.clear();
 }

@@ -10,6 +10,7 @@
 #include "ztattendanceobj.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -168,6 +169,7 @@ private:
     void connectDevice(DeviceIteminfo* device, bool on);
     void applyStatus(bool loggedIn);
     void setLayoutIcons();
+    void reserveClockWidths();
     // Sends one request of the board; a cycle's step waits for its reply.
     bool sendRequest(const QString& msgType, const QString& msgId, const QJsonObject& data, bool step);
     void stepAnswered();
@@ -190,6 +192,11 @@ private:
     void showPageCount();
     QSet<qint64> themeFaceIds() const;
     int pageNumber() const;
+    void pagingDone();
+    void finishCycle();
+    void keepPushed(bool confirm);
+    void clearCycle();
+    void retirePersons();
 
     QString m_waitingFor;      // MsgId of the cycle's outstanding request, as sent
     QString m_waitingStep;     // the step it is (its MsgId without the request number)
@@ -208,4 +215,15 @@ private:
     QList<AttendancePicInfo*> m_retiredCards;
     std::vector<std::unique_ptr<CardBuild>> m_spentBuilds;
     QTimer* m_pDisposeTimer = nullptr;
+    // What a cycle gathers; what shows (the ids, persons and library records
+    // above) stays as it is until the cycle has all of it, so pushed faces
+    // and the deferred lookup keep working on the shown cards meanwhile.
+    QJsonArray m_cycleAllFaceId;
+    QMap<qint64, QJsonArray> m_cycleGroupFaceId;
+    QMap<qint64, ZTAttendanceObj*> m_cycleObj;
+    QList<QJsonObject> m_cycleFaceInfo;
+    // Today's pushed sightings that no search of the device has given back
+    // yet: a face pushed just now is not in the device's search result.
+    QHash<qint64, QList<ZTAttendanceObj::HumanType>> m_pushedToday;
+    QList<ZTAttendanceObj*> m_retiredObjs;
 };

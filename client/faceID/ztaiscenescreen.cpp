@@ -273,7 +273,8 @@ bool ztAISceneScreen::eventFilter(QObject* watched, QEvent* event)
 
 void ztAISceneScreen::resizeEvent(QResizeEvent* event)
 {
+    // Each tile the grid resizes lays its overlays out in its own resize:
+    // doing it here too laid every tile's native overlays out twice.
     QWidget::resizeEvent(event);
     update();
-    reMovesize();
 }

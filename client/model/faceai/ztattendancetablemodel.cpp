@@ -206,13 +206,18 @@ void ZTAttendanceTableModel::setBoardInfo(const QJsonArray& records)
         ZTAttendanceObj::HumanType record;
         if (!ZTAttendanceObj::recordOf(face, key, person, record))
             continue;
-        ZTAttendanceObj*& o = m_board[person];
-        if (!o) {
-            o = new ZTAttendanceObj;
-            o->personId = person;
-        }
-        o->addRecord(record);
+        addBoardRecord(person, record);
     }
+}
+
+void ZTAttendanceTableModel::addBoardRecord(qint64 person, const ZTAttendanceObj::HumanType& record)
+{
+    ZTAttendanceObj*& o = m_board[person];
+    if (!o) {
+        o = new ZTAttendanceObj;
+        o->personId = person;
+    }
+    o->addRecord(record);
 }
 
 void ZTAttendanceTableModel::clearBoardInfo()

@@ -69,6 +69,8 @@ public:
     // id) kept per person apart from the search; a snapshot a person holds
     // already is dropped, so repeated cycles do not grow it.
     void setBoardInfo(const QJsonArray& records);
+    // One of the board's records, made from its snapshot once for both.
+    void addBoardRecord(qint64 person, const ZTAttendanceObj::HumanType& record);
     const QMap<qint64, ZTAttendanceObj*>& boardAttendances() const { return m_board; }
     void clearBoardInfo();
 

@@ -22,6 +22,7 @@
 #include "ztaisceneattendancedata.h"
 #include "ztaisceneattendancepic.h"
 #include "ztaisceneattendancewid.h"
+#include "ztaiscenescreen.h"
 #include "ztaiscenewidgetshow.h"
 #include "ztalarmoutwidget.h"
 #include "ztselectdevicelabel.h"
@@ -50,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -451,6 +453,110 @@ TEST(AttendanceBoard, FacesPushedWhileTheCardsAreMadeCountInTheCardsThatFollow)
     EXPECT_EQ(boardCounts(board.m_pWidAllGroupdata), "5/3/2");
 }
 
+// The board at rest after the device's `searches`-th snapshot search: no
+// step outstanding, no cards being made or placed.
+bool waitBoardIdle(ztAISceneAttendance& b, const BoardWorld& w, int searches, int ms = 30000)
+{
+    return clienttest::waitFor([&] {
+        return w.count("AI_searchSnapedFaces") >= searches && !b.cycleBusy() && !b.cardsBuilding() &&
+               !b.cardsPlacing();
+    }, ms);
+}
+
+// Faces pushed while a cycle runs (here right before its second group's
+// face ids are asked, which the device answers slowly): a carded person
+// moves at once, a new one is looked up on the deferred lookup's own pace
+// and carded before the cycle ends, and both stay after it.
+TEST(AttendanceBoard, FacesPushedDuringACycleGetTheirCardsWhileItRuns)
+{
+    BoardWorld w(5);
+    zt_devsim::set_snapped_faces(*w.rec.sim, {boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00")),
+                                              boardSighting("b1", 3002, 2, boardWall(kBoardDay, "09:10:00"))});
+    auto* hub = qobject_cast<FaceOperateObj*>(w.rec.device->m_pFaceObj);
+    ASSERT_NE(hub, nullptr);
+    // Connected before the board's own handler, so it runs first.
+    bool armed = false, pushed = false;
+    QObject::connect(hub, &FaceOperateObj::Attendance_Req, [&](QJsonObject reply) {
+        const QString id = reply.value("data").toObject().value("MsgId").toString();
+        if (!armed || pushed || !id.startsWith("Attendance_GetAddedFacesId"))
+            return;
+        pushed = true;
+        boardPush(w.rec.device, 3003, 5, "10:03:00"); // Cid: not seen today, not on the device yet
+        boardPush(w.rec.device, 3001, 2, "10:04:00"); // Ann again
+    });
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    ASSERT_TRUE(waitBoardIdle(board, w, 1));
+    ASSERT_EQ(boardCardNames(board), (QStringList{"Bob", "Ann"}));
+    w.rec.sim->face_api().set_no_answer_ms(1500);
+    w.rec.sim->face_api().set_fault("/API/AI/AddedFaces/GetId", zt_devsim::FaceFault::Late);
+    armed = true;
+    QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return pushed; }, 10000));
+    EXPECT_EQ(boardCardNames(board), (QStringList{"Ann", "Bob"})) << "a carded person moves at once";
+    ASSERT_TRUE(clienttest::waitFor([&] { return boardCardNames(board).contains("Cid"); }, 8000))
+        << "a new person waited for the cycle";
+    EXPECT_TRUE(board.cycleBusy()) << "carded only at the cycle's end";
+    EXPECT_EQ(boardCardNames(board), (QStringList{"Ann", "Cid", "Bob"}));
+    w.rec.sim->face_api().set_fault("/API/AI/AddedFaces/GetId", zt_devsim::FaceFault::None);
+    ASSERT_TRUE(waitBoardIdle(board, w, 2));
+    EXPECT_EQ(boardCardNames(board), (QStringList{"Ann", "Cid", "Bob"})) << "the cycle's end keeps them";
+    EXPECT_TRUE(board.m_pWidFaceShow->cards().first()->m_pLabOffDuty->text().endsWith("10:04:00"));
+    EXPECT_EQ(boardCounts(board.m_pWidAllGroupdata), "5/3/2");
+}
+
+// A face pushed just now is not in the device's search yet: the next cycle
+// keeps it; once the device gives the same sighting back it is held once;
+// the day's end takes it away.
+TEST(AttendanceBoard, APushedSightingStaysUntilTheDeviceGivesItBackOrItsDayEnds)
+{
+    BoardWorld w(5);
+    std::vector<zt_devsim::SnappedFace> faces{boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00")),
+                                              boardSighting("b1", 3002, 2, boardWall(kBoardDay, "09:10:00"))};
+    zt_devsim::set_snapped_faces(*w.rec.sim, faces);
+    ztAISceneAttendance board(nullptr);
+    ASSERT_TRUE(waitBoardIdle(board, w, 1));
+    boardPush(w.rec.device, 3004, 2, "10:02:00"); // Dee, new today
+    boardPush(w.rec.device, 3001, 2, "11:00:00"); // Ann, carded
+    ASSERT_TRUE(clienttest::waitFor([&] { return boardCardNames(board).contains("Dee"); }, 10000));
+    ASSERT_EQ(boardCardNames(board), (QStringList{"Ann", "Dee", "Bob"}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QStringList cards;
+        int deeRecords, annRecords;
+        const char* counts;
+    };
+    const Step steps[] = {
+        {"the device's search has neither yet", [] {}, {"Ann", "Dee", "Bob"}, 1, 2, "5/3/2"},
+        {"the device gives Dee's sighting back, and a later one",
+         [&] {
+             faces.push_back(boardSighting("d1", 3004, 2, boardWall(kBoardDay, "10:02:00") - 2));
+             faces.push_back(boardSighting("d2", 3004, 2, boardWall(kBoardDay, "12:00:00")));
+             zt_devsim::set_snapped_faces(*w.rec.sim, faces);
+         },
+         {"Dee", "Ann", "Bob"}, 2, 2, "5/3/2"},
+    };
+    int searches = 1;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+        ASSERT_TRUE(waitBoardIdle(board, w, ++searches));
+        EXPECT_EQ(boardCardNames(board), s.cards);
+        ASSERT_TRUE(board.m_mapAttendanceObj.contains(3004));
+        EXPECT_EQ(board.m_mapAttendanceObj.value(3004)->dayRecords.size(), s.deeRecords);
+        EXPECT_EQ(board.m_mapAttendanceObj.value(3001)->dayRecords.size(), s.annRecords);
+        EXPECT_EQ(boardCounts(board.m_pWidAllGroupdata), QLatin1String(s.counts));
+    }
+    // Past midnight the new day's search has nobody; yesterday's pushes are gone.
+    w.clock.at = QDateTime(kBoardDay.addDays(1), QTime(0, 0, 5));
+    ASSERT_TRUE(waitBoardIdle(board, w, ++searches));
+    EXPECT_TRUE(boardCardNames(board).isEmpty());
+    EXPECT_TRUE(board.m_mapAttendanceObj.isEmpty());
+}
+
 // The card frames on the card area: those of the cards shown, then the others.
 QList<ztAISceneAttendanceWid*> boardFramesInView(ztAISceneAttendance& b, bool inView)
 {
@@ -639,6 +745,11 @@ TEST(AttendanceBoard, EveryCardStandsOnOnePageAndNoneIsMissing)
             EXPECT_EQ(board.m_pEditPage_2->text(), QString::number(p));
             const QList<ztAISceneAttendanceWid*> cards = board.m_pWidFaceShow->cards();
             EXPECT_EQ(cards.size(), std::min(size, persons - (p - 1) * size)) << "page " << p;
+            // What a person sees: no frame in view but the page's cards.
+            QList<ztAISceneAttendanceWid*> inView = boardFramesInView(board, true), shown = cards;
+            std::sort(inView.begin(), inView.end());
+            std::sort(shown.begin(), shown.end());
+            EXPECT_EQ(inView, shown) << "page " << p;
             for (ztAISceneAttendanceWid* c : cards) {
                 EXPECT_TRUE(c->isVisible() && c->geometry().intersects(board.m_pWidFaceShow->rect()))
                     << c->m_pLabName->text().toStdString() << " off the view";
@@ -677,6 +788,38 @@ TEST(AttendanceBoard, EveryCardStandsOnOnePageAndNoneIsMissing)
         return n == 1 && !board.cardsBuilding() && !board.cardsPlacing();
     }, 20000));
     walk("after a new person");
+}
+
+// The clock's first readings (it is empty until its first tick) and later
+// ones lay nothing out again: before, the page's halves took new widths at
+// the first tick, resizing the video tiles (native windows) in the middle
+// of the first cycle.
+TEST(AttendanceBoard, TheClockTicksWithoutLayingThePageOutAgain)
+{
+    BoardWorld w;
+    ztAISceneAttendance board(nullptr);
+    board.resize(1400, 900);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    struct Resizes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Resize;
+            return false;
+        }
+    } resizes;
+    QApplication::processEvents();
+    ASSERT_TRUE(board.m_pLabTime->text().isEmpty()) << "read before the first tick";
+    const QRect video = board.m_pWidPreview->geometry();
+    board.m_pWidPreview->installEventFilter(&resizes);
+    for (const char* at : {"08:11:11", "20:00:00"}) {
+        w.clock.at = QDateTime(kBoardDay, QTime::fromString(QLatin1String(at), "hh:mm:ss"));
+        ASSERT_TRUE(clienttest::waitFor([&] { return board.m_pLabTime->text() == QLatin1String(at); }, 5000));
+        QApplication::processEvents();
+        EXPECT_EQ(board.m_pWidPreview->geometry(), video) << at;
+    }
+    EXPECT_EQ(resizes.count, 0);
 }
 
 // A group name longer than its place on the tile ends in "…", never cut
