@@ -27,7 +27,7 @@ set(ZT_MODEL_REACH
   alarm/devmsgdistributor.h alarm/alarm_tablemodel.h alarm/ztchannelalarmstrategy.h alarm/alarm_modelitem.h
   alarm/ztchannelalarm.h alarm/ztchannelalarmconfigtable.h
   emap/ztemap.h emap/ztemapobject.h emap/ztemaptable.h emap/ztemapobjecttable.h emap/ztemapsmodel.h
-  faceID/faceoperateobj.h
+  faceID/hub/faceoperateobj.h
   remoteplayback/ztpicoperateobj.h
   liveview/ptzrequestqueue.h localplayback/filesearch.h
   localrecord/ztdiskworkthreadwrap.h localrecord/alarmdownloadrec.h

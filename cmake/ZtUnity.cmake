@@ -9,7 +9,9 @@
 # would put the checkout's path into what ccache hashes; these batches name
 # their sources relative to the batch file, so a fresh clone elsewhere hits
 # the cache. A batch holds sources of one folder only, in name order: a new
-# source changes its folder's batches, not the whole target's.
+# source changes its folder's batches, not the whole target's. Sources with
+# include folders of their own (the rooms of client/faceID) batch with those
+# of the same folders, and the batch carries them.
 #
 # A source whose file-scope names meet another's (static functions,
 # anonymous namespaces, macros, using-directives) stays alone: it is named
@@ -62,10 +64,15 @@ function(zt_unity target)
       continue()
     endif()
     get_filename_component(d ${abs} DIRECTORY)
-    string(MAKE_C_IDENTIFIER "${d}" key)
+    get_source_file_property(incs ${abs} INCLUDE_DIRECTORIES)
+    if(NOT incs)
+      set(incs "")
+    endif()
+    string(MAKE_C_IDENTIFIER "${d}${incs}" key)
     if(NOT DEFINED dir_${key})
       list(APPEND by_dir ${key})
       set(dir_${key} "")
+      set(incs_${key} "${incs}")
     endif()
     list(APPEND dir_${key} ${abs})
   endforeach()
@@ -92,6 +99,9 @@ function(zt_unity target)
         # Written only when changed, so a configure rebuilds no batch.
         file(CONFIGURE OUTPUT ${out}/${n}.cpp CONTENT "${body}" @ONLY)
         target_sources(${target} PRIVATE ${out}/${n}.cpp)
+        if(incs_${key})
+          set_source_files_properties(${out}/${n}.cpp PROPERTIES INCLUDE_DIRECTORIES "${incs_${key}}")
+        endif()
         math(EXPR n "${n} + 1")
         set(i 0)
         set(body "")

@@ -11,7 +11,7 @@
 #include "sstoolbutton.h"
 #include "ztappsettings.h"
 #include "ztdevparamwrap.h"
-#include "ztfacealarmreport.h"
+#include "faceID/alarms/ztfacealarmreport.h"
 #include "ztvideoscreen.h"
 #include "ztvolumewidget.h"
 

@@ -8,7 +8,7 @@
 #include "ztappsettings.h"
 #include "ztchanneldata.h"
 #include "ztcuruserright.h"
-#include "ztfacealarmreport.h"
+#include "faceID/alarms/ztfacealarmreport.h"
 #include "ztpopmenuwidget.h"
 #include "ztpreview.h"
 #include "zttreemodel.h"

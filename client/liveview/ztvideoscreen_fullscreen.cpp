@@ -15,7 +15,7 @@
 #include "ztcuruserright.h"
 #include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
-#include "ztfacealarmreport.h"
+#include "faceID/alarms/ztfacealarmreport.h"
 #include "ztpopmenuwidget.h"
 #include "ztpreview.h"
 #include "ztvideoscreen_tile.h"

@@ -19,7 +19,7 @@
 #include "ztchanneldata.h"
 #include "ztcuruserright.h"
 #include "ztdevparamwrap.h"
-#include "ztexportfacepicdlg.h"
+#include "faceID/common/ztexportfacepicdlg.h"
 #include "ztpicoperateobj.h"
 #include "ztpicplaybackwidget.h"
 #include "ztplaybackmodeldelege.h"

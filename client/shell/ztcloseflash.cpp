@@ -3,7 +3,7 @@
 #include "alarm_tablemodel.h"
 #include "cxmllanguage.h"
 #include "databasework.h"
-#include "diskthreadwrap.h"
+#include "faceID/hub/diskthreadwrap.h"
 #include "resfun.h"
 #include "ztdiskworkthreadwrap.h"
 #include "ztlocaldiskmng.h"

@@ -10,7 +10,7 @@
 #include "deviceiteminfo.h"
 #include "alarmdownloadrec.h"
 #include "devmsgdistributor.h"
-#include "faceoperateobj.h"
+#include "faceID/hub/faceoperateobj.h"
 #include "ztpicoperateobj.h"
 #include "dialog_alarm.h"
 #include "model_msghelper.h"

@@ -17,6 +17,7 @@
 #include "popup_spy.h"
 #include "model_servicelocator.h"
 #include "ztappsettings.h"
+#include "ztequipmentmodel.h"
 #include "ztapplytodevicemodel.h"
 #include "ztfaceconfigaddfacedialog.h"
 #include "ztfaceconfigdevicedialog.h"
