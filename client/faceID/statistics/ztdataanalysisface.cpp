@@ -326,6 +326,7 @@ void ztDataAnalysisFace::FaceSearchRes()
     }
     showResult(false);
     m_recordCount = 0;
+    m_fetched = m_searchTotal = 0;
     m_kind = qBound(0, m_pKind->currentIndex(), 4);
     m_labels.clear();
     QDateTime begin, end;
@@ -365,15 +366,20 @@ void ztDataAnalysisFace::analyzeFaceSearch(const QJsonObject& reply)
         Msg().error(LoadStringFromID(1518));
         return;
     }
-    GetFaceStatisticsInfo(data.value(QStringLiteral("Count")).toInt());
+    m_searchTotal = qMax(0, data.value(QStringLiteral("Count")).toInt());
+    m_fetched = 0;
+    GetFaceStatisticsInfo(0);
 }
 
-void ztDataAnalysisFace::GetFaceStatisticsInfo(int count)
+void ztDataAnalysisFace::GetFaceStatisticsInfo(int start)
 {
     DeviceIteminfo* device = requestDevice();
     if (!device || !device->httpClient())
         return;
-    const QJsonObject data{{QStringLiteral("StartIndex"), 0}, {QStringLiteral("Count"), count}, {QStringLiteral("Engine"), 1}};
+    // A year of a busy recorder is a million records, tens of megabytes in
+    // one reply, past what the device reader takes: asked a slice at a time.
+    const int count = qMin(m_recordsPerRequest, m_searchTotal - start);
+    const QJsonObject data{{QStringLiteral("StartIndex"), start}, {QStringLiteral("Count"), count}, {QStringLiteral("Engine"), 1}};
     device->httpClient()->postAPI(QStringLiteral("/API/AI/FaceStatistics/Get"), QJsonObject{{QStringLiteral("data"), data}}, 6);
     emit startWaitsig(nullptr);
 }
@@ -386,21 +392,23 @@ void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)
         Msg().error(LoadStringFromID(1519));
         return;
     }
-    m_recordCount = data.value(QStringLiteral("Count")).toInt();
     DeviceIteminfo* device = requestDevice();
-    if (m_recordCount <= 0 || !device) {
+    if (!device) {
         emit stopWaitsig();
-        Msg().info(LoadStringFromID(1520));
         return;
     }
-    showResult(true);
     const int slotCount = m_labels.size();
-    m_slotCounts = QVector<int>(slotCount, 0).toList();
-    m_slotGroupCounts = QVector<QMap<int, int>>(slotCount).toList();
-    m_groupTotals.clear();
-    for (auto g = device->m_FaceGroups.cbegin(); g != device->m_FaceGroups.cend(); ++g)
-        m_groupTotals.insert(int(g.key()), 0);
-    for (const QJsonValue& v : data.value(QStringLiteral("Statistics")).toArray()) {
+    // The first slice of a fetch (or a reply read again once one ended).
+    if (m_fetched == 0 || m_fetched >= m_searchTotal) {
+        m_fetched = 0;
+        m_slotCounts = QVector<int>(slotCount, 0).toList();
+        m_slotGroupCounts = QVector<QMap<int, int>>(slotCount).toList();
+        m_groupTotals.clear();
+        for (auto g = device->m_FaceGroups.cbegin(); g != device->m_FaceGroups.cend(); ++g)
+            m_groupTotals.insert(int(g.key()), 0);
+    }
+    const QJsonArray records = data.value(QStringLiteral("Statistics")).toArray();
+    for (const QJsonValue& v : records) {
         const QJsonObject record = v.toObject();
         // A number or a numeric text.
         const qint64 time = record.value(QStringLiteral("Time")).toVariant().toLongLong();
@@ -412,6 +420,20 @@ void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)
         ++m_groupTotals[group];
         ++m_slotGroupCounts[slot][group];
     }
+    m_fetched += records.size();
+    // An empty slice ends the fetch too: a device that holds fewer records
+    // than its search said shows what it has.
+    if (!records.isEmpty() && m_fetched < m_searchTotal) {
+        GetFaceStatisticsInfo(m_fetched);
+        return;
+    }
+    m_recordCount = m_fetched;
+    if (m_recordCount <= 0) {
+        emit stopWaitsig();
+        Msg().info(LoadStringFromID(1520));
+        return;
+    }
+    showResult(true);
 
     auto* set = new QBarSet(QString());
     set->setColor(kBarColour);

@@ -45,6 +45,9 @@ public:
     const QList<int>& slotCounts() const { return m_slotCounts; }
     const QMap<int, int>& groupTotals() const { return m_groupTotals; }
     int recordCount() const { return m_recordCount; }
+    // Records asked for in one request: well under the device reader's cap
+    // (a record is some 40 bytes of JSON).
+    void setRecordsPerRequest(int n) { m_recordsPerRequest = qMax(1, n); }
     QList<qint64> selectedGroups() const { return m_selectedGroups; }
     QListWidget* groupList() const { return m_pGroupList; }
     QLabel* groupTitle() const { return m_pGroupTitle; }
@@ -73,7 +76,7 @@ private:
     void onFilter();
     void onGroupRefresh();
     void analyzeFaceSearch(const QJsonObject& reply);
-    void GetFaceStatisticsInfo(int count);
+    void GetFaceStatisticsInfo(int start);
     void analyzeFaceStatisticsInfo(const QJsonObject& reply);
     void DrawPieRes();
     void showResult(bool shown);
@@ -111,5 +114,8 @@ private:
     QList<QMap<int, int>> m_slotGroupCounts;
     QMap<int, int> m_groupTotals;
     int m_recordCount = 0;
+    int m_searchTotal = 0; // what the search found
+    int m_fetched = 0;     // records read of it so far
+    int m_recordsPerRequest = 50000;
     QList<qint64> m_selectedGroups;
 };
