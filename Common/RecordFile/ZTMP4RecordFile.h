@@ -24,6 +24,7 @@ public:
     int GetKeyFrameCount() override;
     int SeekByKeyFrameIndex(int index) override;
     void SetWriteBehind(bool on) override { m_muxer.set_write_behind(on); }
+    bool Growing() const override { return m_open && m_bRead && m_demuxer.growing(); }
 
     mp4_demuxer& Demuxer() { return m_demuxer; }
 

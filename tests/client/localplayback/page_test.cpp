@@ -365,8 +365,11 @@ TEST_F(LocalPage, APartBeingWrittenPlaysUpToItsLastWrittenSecondAndOnAsItGrows)
     ASSERT_TRUE(clienttest::waitFor([&] { return shown().isValid(); }, 20000)) << w->titleTime().toStdString();
     EXPECT_EQ(shown().date(), start.date());
     EXPECT_LE(shown().time(), QTime(10, 0, 4)) << w->titleTime().toStdString();
-    // The writer goes on while the window plays: it plays past the second
-    // that was the last when it opened.
+    // Near the end of what was written (its reading, ahead of the picture,
+    // has met the end), the writer goes on: the window plays past the
+    // second that was the last when it opened.
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().time() >= QTime(10, 0, 4); }, 30000))
+        << w->titleTime().toStdString();
     writeUpTo(12);
     ASSERT_TRUE(clienttest::waitFor([&] { return shown().time() >= QTime(10, 0, 8); }, 30000))
         << w->titleTime().toStdString() << " playing " << w->m_bPlaying;

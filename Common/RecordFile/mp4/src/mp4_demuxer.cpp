@@ -281,8 +281,9 @@ int mp4_demuxer::refresh()
     const bool mark = mark_next_frame_;
     const size_t video_at = video_ ? video_->read_cursor_ : 0, audio_at = audio_ ? audio_->read_cursor_ : 0;
     // Closed in the meantime: the finished file has the same samples at the
-    // same places.
-    if (open_growing(path.c_str()) != 0 && open(path.c_str()) != 0)
+    // same places. A writer gone without closing it leaves no more to come.
+    const bool held = mp4file::held_by_writer(path.c_str());
+    if ((!held || open_growing(path.c_str()) != 0) && open(path.c_str()) != 0)
         return -1;
     if (pos < 0 || file_.fseek(pos, SEEK_SET) != 0) {
         close();
