@@ -59,6 +59,9 @@ public:
     virtual int GetTimeRange(uint64_t& begin, uint64_t& end) { return -1; }
     virtual int GetKeyFrameCount() { return -1; }
     virtual int SeekByKeyFrameIndex(int index) { return -1; }
+    // Read while its writer still writes it: a ReadFrame that met the end
+    // may find more frames later.
+    virtual bool Growing() const { return false; }
     // Writing behind (MP4 only, before the first frame): frames reach the
     // disk in large blocks; a failing write fails the whole file.
     virtual void SetWriteBehind(bool) {}

@@ -11,8 +11,12 @@ int CZTMP4RecordFile::Open(const char* path, bool read, const char* password, bo
     if (!path || !*path)
         return -1;
     int rc = read ? m_demuxer.open(path) : m_muxer.open(path);
-    if (read && rc == -1 && mp4_muxer::recover(path) == 0)
-        rc = m_demuxer.open(path);
+    if (read && rc == -1) {
+        if (mp4_muxer::recover(path) == 0)
+            rc = m_demuxer.open(path);
+        else if (mp4file::held_by_writer(path) && (rc = m_demuxer.open_growing(path)) != 0)
+            rc = m_demuxer.open(path); // closed meanwhile
+    }
     if (rc != 0)
         return rc;
     m_bRead = read;
@@ -43,7 +47,13 @@ int CZTMP4RecordFile::ReadFrame(void* frame, int& size)
     if (!m_open || !m_bRead || !frame || size <= 0)
         return -1;
     int n = size;
-    if (m_demuxer.ReadFrame(frame, n) != 0 || n > size) {
+    int rc = m_demuxer.ReadFrame(frame, n);
+    // At the end of what a growing file had: what its writer added since.
+    if (rc != 0 && m_demuxer.growing() && m_demuxer.at_end() && m_demuxer.refresh() == 0) {
+        n = size;
+        rc = m_demuxer.ReadFrame(frame, n);
+    }
+    if (rc != 0 || n > size) {
         m_bReadEnded = m_demuxer.at_end();
         return -1;
     }

@@ -2,7 +2,8 @@
 // (also fragmented MP4 files of other writers). A recording is complete
 // once closed; a file whose writer died is finished from its journal when
 // it is opened for reading (all but its last second), or refused without
-// one.
+// one. A file still being written reads from its journal without a repair,
+// up to its last journaled second, and reads on as it grows.
 #pragma once
 #include "RecordFile/BaseRecordFile.h"
 #include "RecordFile/mp4/src/mp4_demuxer.h"
@@ -23,6 +24,7 @@ public:
     int GetKeyFrameCount() override;
     int SeekByKeyFrameIndex(int index) override;
     void SetWriteBehind(bool on) override { m_muxer.set_write_behind(on); }
+    bool Growing() const override { return m_open && m_bRead && m_demuxer.growing(); }
 
     mp4_demuxer& Demuxer() { return m_demuxer; }
 

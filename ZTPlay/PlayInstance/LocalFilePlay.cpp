@@ -1,5 +1,6 @@
 #include "LocalFilePlay.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,6 +12,9 @@
 #include "RecordFile/RecordFileFactory.h"
 
 namespace {
+
+// A reader at the end of a file still being written looks for more this often.
+constexpr int kGrowingRetryMs = 400;
 
 // Copies at most n - 1 characters and always terminates.
 void copy_text(char* to, size_t n, const char* from)
@@ -202,6 +206,10 @@ int CLocalFilePlay::StopPlay()
     if (!IsStarted())
         return CNetStreamPlay::StopPlay();
     CNetStreamPlay::StopPlay();
+    {
+        std::lock_guard<std::mutex> lock(m_readerMutex);
+        m_growCv.notify_all();
+    }
     WaitForReader();
     // What the reader queued while the stop ran belongs to the old position.
     ClearFrameBuffer();
@@ -228,6 +236,18 @@ void CLocalFilePlay::ReadFrame()
                     if (!m_fileList.empty() && m_nListIndex + 1 < m_fileList.size() &&
                         OpenEntryFromWithoutLock(m_nListIndex + 1) == 0)
                         continue;
+                    // A file still being written: what its writer adds next,
+                    // read again after a pause (a stop ends the wait).
+                    if (m_pFile->Growing() && m_pFile->ReadEnded()) {
+                        m_fileMutex.unlock();
+                        {
+                            std::unique_lock<std::mutex> wait(m_readerMutex);
+                            m_growCv.wait_for(wait, std::chrono::milliseconds(kGrowingRetryMs),
+                                              [this] { return !IsStarted(); });
+                        }
+                        m_fileMutex.lock();
+                        continue;
+                    }
                     InputNetFrame(nullptr, 0); // message 11 once it has played
                     break;
                 }

@@ -74,6 +74,8 @@ private:
     std::condition_variable m_readerCv;
     bool m_bReaderRunning = false;
     bool m_bDrainedWhileReading = false;
+    // Woken by a stop: a reader waiting for a growing file to grow.
+    std::condition_variable m_growCv;
 
     std::mutex m_convertMutex;
     std::condition_variable m_convertCv;

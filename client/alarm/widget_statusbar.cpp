@@ -157,6 +157,15 @@ void Widget_StatusBar::setSoundPicture()
     m_pBtnSound->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(name), true), 3, 20, 6, 0);
 }
 
+int Widget_StatusBar::buttonsLeft() const
+{
+    int left = width();
+    for (SSToolButton* b : {m_pBtnClear, m_pBtnSound, m_pBtnPopup, m_pBtnHide, m_pBtnMax, m_pBtnRestore})
+        if (!b->isHidden())
+            left = qMin(left, b->geometry().left());
+    return left;
+}
+
 void Widget_StatusBar::setButtonVisiable(bool visible)
 {
     m_bButtonsVisible = visible;

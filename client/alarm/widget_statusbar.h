@@ -29,6 +29,9 @@ public:
 
     // A lasting notice of local recording (every save folder full); empty hides it.
     void setRecordNotice(const QString& text);
+    // The left edge of the buttons at the right end, in the bar's own
+    // coordinates (its width when none shows).
+    int buttonsLeft() const;
     QLabel* recordNotice() const { return m_pLabRecordNotice; }
 
     SSToolButton* alarmButton() const { return m_pBtnAlarm; }

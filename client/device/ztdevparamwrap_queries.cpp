@@ -155,6 +155,9 @@ bool ZTDevParamWrap::isSupportMainStream(quint64 ch) const
 
 bool ZTDevParamWrap::isSupportSubStream(quint64 ch) const
 {
+    // An ONVIF camera has one when it has a second profile.
+    if (m_nVendor == kOnvif && m_LoginRsp.contains(QStringLiteral("OnvifSubStream")))
+        return m_LoginRsp.value(QStringLiteral("OnvifSubStream")).toBool();
     if (!m_bHttpApi || m_nDevType == kIpc)
         return true;
     const ChnStatusInfo* r = record(int(ch));

@@ -580,6 +580,8 @@ void ZTPreview::CreateConnection()
             [](bool ok) { ok ? Msg().success(LoadStringFromID(225)) : Msg().error(LoadStringFromID(1171)); });
     connect(m_pVideoScreen, &ZTVideoScreen::curVideoStatusChanged, this, &ZTPreview::doCurVideoStatusChanged);
     connect(m_pVideoScreen, &ZTVideoScreen::updateStreamBtnStatusReq, this, &ZTPreview::UpdateStreamBtnStatusRsp);
+    connect(m_pVideoScreen, &ZTVideoScreen::channelStreamRequest, this,
+            [this](ztChannelData* channel, int type) { setChannelStream(channel, type, true); });
     connect(m_pVideoScreen, &ZTVideoScreen::RestoreSwitchScaleScreen, this,
             [this] { m_pComSwitchScale->setCurrentIndex(0); });
     connect(m_pVideoScreen, &ZTVideoScreen::updatePageInfoRequest, this, [this](int page, int count) {

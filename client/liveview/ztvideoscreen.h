@@ -134,6 +134,8 @@ public slots:
     void OpenOrCloseTalk();
     void OpenFisheyeMode();
     void lightAndRGBSetting();
+    void mainStreamOfCurrent();
+    void subStreamOfCurrent();
     void doRestorePreview();
 
 signals:
@@ -151,6 +153,9 @@ signals:
     void RestoreSwitchScaleScreen();
     void stopAllPreviewClicked();
     void ActivatePreview();
+    // The tile menu's stream choice for the selected tile's channel
+    // (0 main, 1 sub): the page keeps it with the channel.
+    void channelStreamRequest(ztChannelData* channel, int type);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -164,7 +169,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    enum MenuEntry { Stop, Snapshot, Record, Talk, Fisheye, LightColour, PreviousPage, NextPage, FullScreen };
+    // The stream entries come last in the list but stand above the page entries.
+    enum MenuEntry { Stop, Snapshot, Record, Talk, Fisheye, LightColour, PreviousPage, NextPage, FullScreen,
+                     MainStream, SubStream };
 
     void createMenu();
     // The one rule for a new tile; layoutPass adds the extra connections of

@@ -76,6 +76,22 @@ void ZTVideoScreen::createMenu()
         m_popMenu->addAction(action);
         m_actions << action;
     }
+    // The stream choice, where the channel has a sub stream (prepareMenu).
+    const Entry streams[] = {
+        {238, "preview/action_mainstream", &ZTVideoScreen::mainStreamOfCurrent, false},
+        {243, "preview/action_substream", &ZTVideoScreen::subStreamOfCurrent, false},
+    };
+    for (const Entry& e : streams) {
+        auto* action = new ZTWidgetAction(m_popMenu);
+        action->setText(LoadStringFromID(e.text));
+        action->setIcon(themed(e.icon));
+        action->setActionSize(QSize(240, 40));
+        action->setObjectName(e.text == 238 ? QStringLiteral("tileMenuMainStream") : QStringLiteral("tileMenuSubStream"));
+        action->actionWidget()->setObjectName(action->objectName());
+        connect(action, &QAction::triggered, this, e.slot);
+        m_popMenu->insertAction(m_actions.at(PreviousPage), action);
+        m_actions << action;
+    }
     m_popMenu->insertSeparator(m_actions.at(PreviousPage));
     m_popMenu->insertSeparator(m_actions.at(FullScreen));
     m_actions.at(LightColour)->setEnabled(true);
@@ -267,6 +283,14 @@ bool ZTVideoScreen::prepareMenu(const QPoint& pos)
             talk->setEnabled(false);
     }
 
+    // Main and sub stream as the channel tree offers them: not for a
+    // battery camera, nor a channel without a sub stream.
+    const bool streams = caps && caps->isSupportSubStream(quint64(ch)) && !caps->isBatterypowered(quint64(ch));
+    m_actions.at(MainStream)->setVisible(streams);
+    m_actions.at(SubStream)->setVisible(streams);
+    m_actions.at(MainStream)->setEnabled(streams && hit->streamType() != 0);
+    m_actions.at(SubStream)->setEnabled(streams && hit->streamType() != 1);
+
     const bool fisheye = caps && caps->isSupportFisheye(ch);
     m_actions.at(Fisheye)->setVisible(fisheye);
     m_actions.at(Fisheye)->setEnabled(fisheye);
@@ -360,6 +384,20 @@ void ZTVideoScreen::lightAndRGBSetting()
         if (s_tools.openLightAndRGBSetting)
             s_tools.openLightAndRGBSetting(v);
     m_popMenu->setVisible(false);
+}
+
+void ZTVideoScreen::mainStreamOfCurrent()
+{
+    m_popMenu->setVisible(false);
+    if (ztChannelData* channel = ztgrid::channel(m_curVideo))
+        emit channelStreamRequest(channel, 0);
+}
+
+void ZTVideoScreen::subStreamOfCurrent()
+{
+    m_popMenu->setVisible(false);
+    if (ztChannelData* channel = ztgrid::channel(m_curVideo))
+        emit channelStreamRequest(channel, 1);
 }
 
 void ZTVideoScreen::switchStreamType(int type)

@@ -287,6 +287,9 @@ void Model_MsgHelper::NoticeInfo(const QString& title, const QString& text, int 
     w->setText(text, 0);
     w->widget()->setFixedSize(400, 200);
     m_bNoticeSize = true;
+    // Placed at its own size: where a toast stood it would run past the
+    // screen's edge.
+    place();
     w->widget()->raise();
     w->widget()->show();
     emit messageShown(title, text, 0);

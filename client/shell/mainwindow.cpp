@@ -306,7 +306,7 @@ void MainWindow::CreateLayout()
         Alarmdialog->setAttribute(Qt::WA_NativeWindow);
         Alarmdialog->setAutoFillBackground(true);
         Alarmdialog->installEventFilter(new OverlayRaiser(Alarmdialog));
-        Alarmdialog->installEventFilter(new ShowWatcher(Alarmdialog, [this] { fitContent(); }));
+        Alarmdialog->installEventFilter(new ShowWatcher(Alarmdialog, [this] { setAlarmPos(); }));
         setAlarmPos();
         Alarmdialog->hide();
     }
@@ -466,7 +466,24 @@ void MainWindow::setAlarmPos()
 {
     if (Model_ServiceLocator::zt_nLoginType != 0 || !Alarmdialog)
         return;
-    const int h = m_pDock ? m_pDock->height() : 0;
+    // Over the status bar's free stretch, left of its buttons: the pages
+    // keep their size whether it shows or not (a click aimed at a page
+    // lands where it was aimed), and it covers no page's buttons nor the
+    // bar's.
+    if (m_pDock && m_pDock->parent() == this && m_pStatusBar && !m_pStatusBar->isHidden() &&
+        m_pStatusBar->height() > 0) {
+        // Laid out now: a strip placed before the bar's first layout would
+        // stand where its buttons end up.
+        for (QWidget* w : {static_cast<QWidget*>(m_pDock), static_cast<QWidget*>(m_pStatusBar)})
+            if (QLayout* l = w->layout())
+                l->activate();
+        const QPoint bar = m_pStatusBar->mapTo(this, QPoint(0, 0));
+        const int x = qMax(0, bar.x() + m_pStatusBar->buttonsLeft() - 4 - Alarmdialog->width());
+        Alarmdialog->move(x, bar.y() + (m_pStatusBar->height() - Alarmdialog->height()) / 2);
+        return;
+    }
+    // The panel is a page of its own: the window's bottom right corner.
+    const int h = m_pDock && m_pDock->parent() == this ? m_pDock->height() : 0;
     Alarmdialog->move(width() - Alarmdialog->width(), height() - h - Alarmdialog->height());
 }
 
@@ -474,14 +491,9 @@ void MainWindow::fitContent()
 {
     if (!m_pContentFrame)
         return;
-    // The pages end above the status bar, and above the red alarm strip
-    // while it shows, so that its corner covers no page's buttons.
-    int reserved = 30;
-    // This window's own strip (the shared pointer may name a strip of a
-    // window gone).
-    if (m_pAlarmPopup && m_pAlarmPopup->parent() == this && m_pAlarmPopup->isVisible())
-        reserved += m_pAlarmPopup->height();
-    m_pContentFrame->setFixedHeight(height() - reserved);
+    // The pages end above the status bar; the red alarm strip stands on the
+    // bar, so they do not move when it appears.
+    m_pContentFrame->setFixedHeight(height() - 30);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

@@ -293,7 +293,14 @@ std::string onvif_connection::get_login_rsp()
         std::lock_guard<std::mutex> lk(s_conn_mutex);
         std::memcpy(copy, info_, kInfoSize);
     }
-    return onvif_util::text(login_reply(copy));
+    Json::Value r = login_reply(copy);
+    // The camera's second profile is the channel's sub stream.
+    ONVIF_PAGE_S pages;
+    std::memset(&pages, 0, sizeof pages);
+    if (void* h = handle_.load())
+        if (ZTOnvifGetDevPages(h, &pages))
+            r["OnvifSubStream"] = pages.sub_stream != 0;
+    return onvif_util::text(r);
 }
 
 uint32_t onvif_connection::high_type()

@@ -3,7 +3,8 @@
 // every complete frame (an AVI's header counts them up to its last key
 // frame for other players), an unfinished MP4 plays in other players up to
 // about its last key frame and is finished from its journal on open (all
-// but its last second; refused without a journal), and a
+// but its last second; refused without a journal), one still held by its
+// writer reads from its journal as it grows, and a
 // fragmented MP4 of ffmpeg's that was killed reads as far as its samples
 // are in the file.
 #include <csignal>
@@ -314,20 +315,68 @@ TEST(RecordFileCrash, KilledMp4WithoutJournalIsRefusedAndAClosedOneLeavesNone)
     EXPECT_TRUE(Reader(closed).ok());
 }
 
-TEST(RecordFileCrash, Mp4HeldByItsWriterIsNotRepaired)
+// A file its writer still holds reads from its journal as far as it is
+// journaled (never repaired: nothing of it or its journal changes), and a
+// reader at its end reads on once the writer added more, also once the
+// writer closed it.
+TEST(RecordFileCrash, Mp4HeldByItsWriterReadsAsItGrowsAndIsNotRepaired)
 {
     ScratchDir dir;
     std::string path = dir.path("open.mp4");
-    Frames in = recording();
+    const Frames in = recording();
+    const Frames want = mp4_form(in);
     void* f = ZTPlayCreateRecordFile(path.c_str());
     ASSERT_NE(f, nullptr);
-    for (size_t i = 0; i < 200; ++i)
-        ZTPlayInputRecordFile(f, head(in[i]), int(in[i].size()));
-    const long size = file_size(path);
-    EXPECT_EQ(Reader(path).open_result, -1) << "still being written";
+    struct Closer {
+        void*& f;
+        ~Closer()
+        {
+            if (f)
+                ZTPlayDestroyRecordFile(f);
+        }
+    } closer{f};
+    size_t at = 0;
+    const auto write_up_to = [&](size_t n) {
+        for (; at < n && at < in.size(); ++at)
+            ASSERT_EQ(ZTPlayInputRecordFile(f, head(in[at]), int(in[at].size())), 0);
+    };
+    write_up_to(200);
+    const long size = file_size(path), journal = file_size(path + ".journal");
+    Reader r(path);
+    ASSERT_TRUE(r.ok()) << "being written, open " << r.open_result;
     EXPECT_EQ(file_size(path), size);
+    EXPECT_EQ(file_size(path + ".journal"), journal);
+    uint64_t begin = 0, end = 0;
+    ASSERT_EQ(r.file->GetTimeRange(begin, end), 0);
+    EXPECT_EQ(begin, head(in[0])->Time);
+    const uint64_t last_written = head(video_only(Frames(in.begin(), in.begin() + 200)).back())->Time;
+    EXPECT_LE(end, last_written);
+    EXPECT_GE(end + 1000000, last_written) << "all but the last second";
+    Frames got = r.all();
+    ASSERT_GE(got.size(), 100u);
+    ASSERT_LE(got.size(), 200u);
+    EXPECT_TRUE(same_frames(Frames(want.begin(), want.begin() + long(got.size())), got));
+    // The writer goes on: the same reader reads on from where it ended.
+    write_up_to(400);
+    Frames more = r.all();
+    EXPECT_GE(got.size() + more.size(), 300u);
+    got.insert(got.end(), more.begin(), more.end());
+    ASSERT_LE(got.size(), 400u);
+    EXPECT_TRUE(same_frames(Frames(want.begin(), want.begin() + long(got.size())), got));
+    // Seeking back in the grown file.
+    EXPECT_EQ(r.file->SeekByTime(begin), 0);
+    EXPECT_TRUE(same_frames(Frames(want.begin(), want.begin() + 3), r.all(3)));
+    // Read to its end again, then closed: the reader reads the rest.
+    const Frames again = r.all();
+    ASSERT_EQ(again.size() + 3, got.size());
+    write_up_to(in.size());
     EXPECT_EQ(ZTPlayDestroyRecordFile(f), 0);
-    EXPECT_TRUE(Reader(path).ok());
+    f = nullptr;
+    EXPECT_FALSE(zt_test::file_exists(path + ".journal"));
+    more = r.all();
+    ASSERT_EQ(got.size() + more.size(), want.size()) << "read on after the close";
+    EXPECT_TRUE(same_frames(Frames(want.begin() + long(got.size()), want.end()), more));
+    EXPECT_TRUE(same_frames(want, Reader(path).all()));
 }
 
 TEST(RecordFileCrash, KilledFragmentedMp4ReadsItsCompleteSamples)

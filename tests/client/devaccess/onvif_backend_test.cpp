@@ -488,9 +488,11 @@ TEST_F(OnvifCamera, LoginReplyOfOneAndManyChannels)
         int channels;
         uint32_t high, low;
         int type;
+        bool sub; // a second profile: the channel's sub stream
     } cases[] = {
-        {"camera", R"({"profiles": 2})", 1, 0x4B480401u, 0x00010100u, 4},
-        {"recorder", R"({"kind": "recorder", "channels": [true, false, true, true]})", 4, 0x5A540305u, 0x00120105u, 3},
+        {"camera", R"({"profiles": 2})", 1, 0x4B480401u, 0x00010100u, 4, true},
+        {"camera of one profile", R"({"profiles": 1})", 1, 0x4B480401u, 0x00010100u, 4, false},
+        {"recorder", R"({"kind": "recorder", "channels": [true, false, true, true]})", 4, 0x5A540305u, 0x00120105u, 3, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -506,6 +508,8 @@ TEST_F(OnvifCamera, LoginReplyOfOneAndManyChannels)
         EXPECT_EQ(r["HighType"].asUInt(), k.high);
         EXPECT_EQ(r["LowType"].asUInt(), k.low);
         EXPECT_FALSE(r.isMember("DeviceName2"));
+        ASSERT_TRUE(r.isMember("OnvifSubStream"));
+        EXPECT_EQ(r["OnvifSubStream"].asBool(), k.sub);
         EXPECT_EQ(onvif_get_device_type(dev), k.type);
         EXPECT_EQ(onvif_get_channel_number(dev), k.channels);
         {

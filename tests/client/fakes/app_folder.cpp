@@ -155,9 +155,17 @@ QList<qint64> AppFolder::p2pPids() const
 
 QList<qint64> AppFolder::livingP2pPids() const
 {
+    // A stand-in that ended long ago may have left its number to another
+    // process, on a busy machine another test's program: only a process
+    // that still runs this folder's stand-in is ours (killing the other one
+    // made that program vanish without a word).
+    const QString own = QFileInfo(m_app + QStringLiteral("/ZTP2PServer")).canonicalFilePath();
     QList<qint64> alive;
     for (qint64 pid : p2pPids()) {
-        if (processAlive(pid))
+        if (!processAlive(pid))
+            continue;
+        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        if (!own.isEmpty() && exe == own)
             alive << pid;
     }
     return alive;

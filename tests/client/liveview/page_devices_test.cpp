@@ -22,6 +22,9 @@
 #include "ztpreview.h"
 #include "ztsdkguard.h"
 #include "ztvideoscreen.h"
+#include "ztvideoscreen_tile.h"
+#include "ztpopmenuwidget.h"
+#include "ztwidgetaction.h"
 
 #include "onvif_sim.h"
 
@@ -36,6 +39,8 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -269,6 +274,106 @@ TEST_F(PageDevices, PtzOfAnOnvifCameraReachesTheCamera)
     EXPECT_TRUE(clienttest::waitFor([&] { return p.page->ptzPendingCalls() == 0; }, 20000));
     EXPECT_FALSE(popups.showedText(183)) << "no refusal";
     d->logout();
+}
+
+// The tile menu of an ONVIF camera's channel offers main and sub stream
+// when the camera has a second profile, and the choice reaches the SDK: the
+// tile then plays the second profile's stream. A camera of one profile gets
+// no stream choice.
+TEST_F(PageDevices, TheTileMenuSwitchesAnOnvifCameraToItsSecondProfile)
+{
+    startSdks();
+    const std::string peer = R"("cache": ")" + zt_test::cache_dir() + R"(", "rtsp_peer": {"media": ["h264"], "after": "loop"}})";
+    OnvifSim two(R"({"profiles": 2, )" + peer);
+    OnvifSim one(R"({"profiles": 1, )" + peer);
+    ASSERT_GT(two.port(), 0);
+    ASSERT_GT(one.port(), 0);
+    const auto described = [](const OnvifSim& cam, const char* path) {
+        int n = 0;
+        for (const Json::Value& r : cam.requests())
+            n += r["rtsp"].asString() == "DESCRIBE" && QString::fromStdString(r["uri"].asString()).endsWith(QLatin1String(path));
+        return n;
+    };
+    struct Menu {
+        bool shown = false, mainVisible = false, mainEnabled = false, subVisible = false, subEnabled = false;
+    };
+    Page p;
+    // Right-clicks the tile; reads the stream entries while the menu is
+    // open, then clicks `click` (an entry's object name) or closes it.
+    const auto rightClick = [&p](PreviewVideoFrame* tile, const char* click) {
+        Menu m;
+        QTimer::singleShot(0, [&] {
+            ztPopMenuWidget* menu = p.grid()->popMenu();
+            m.shown = menu->isVisible();
+            auto* main = menu->findChild<ZTWidgetAction*>(QStringLiteral("tileMenuMainStream"));
+            auto* sub = menu->findChild<ZTWidgetAction*>(QStringLiteral("tileMenuSubStream"));
+            if (main && sub) {
+                m.mainVisible = main->isVisible();
+                m.mainEnabled = main->isEnabled();
+                m.subVisible = sub->isVisible();
+                m.subEnabled = sub->isEnabled();
+            }
+            if (click)
+                if (auto* entry = menu->findChild<ZTWidgetActionWidget*>(QLatin1String(click)))
+                    if (entry->isVisible()) {
+                        QTest::mouseClick(entry, Qt::LeftButton, Qt::NoModifier, entry->rect().center());
+                        QCoreApplication::processEvents();
+                    }
+            menu->hide();
+        });
+        QTest::mouseRelease(p.grid(), Qt::RightButton, Qt::NoModifier, tile->geometry().center());
+        QCoreApplication::processEvents();
+        return m;
+    };
+
+    ztChannelData* chTwo = nullptr;
+    ztChannelData* chOne = nullptr;
+    DeviceIteminfo* dTwo = addOnvifCamera(two, 41, &chTwo);
+    DeviceIteminfo* dOne = addOnvifCamera(one, 42, &chOne);
+    dTwo->login(false, false, QString());
+    dOne->login(false, false, QString());
+    ASSERT_TRUE(clienttest::waitFor([&] { return dTwo->isOnlineDev() && dOne->isOnlineDev(); }, 30000))
+        << dTwo->m_LoginStatus << " " << dOne->m_LoginStatus;
+    for (auto* c : {chTwo, chOne})
+        c->m_bOnline = true;
+
+    p.grid()->openChannel(chTwo);
+    const int at = p.tileOf(chTwo);
+    ASSERT_GE(at, 0);
+    PreviewVideoFrame* tile = p.grid()->videoList().at(at);
+    ASSERT_TRUE(clienttest::waitFor([&] { return described(two, "/stream1") > 0; }, 30000)) << "the main profile first";
+    EXPECT_EQ(described(two, "/stream2"), 0);
+    p.grid()->setSelectedVideo(tile);
+    Menu m = rightClick(tile, "tileMenuSubStream");
+    ASSERT_TRUE(m.shown);
+    EXPECT_TRUE(m.mainVisible && m.subVisible) << "two profiles: both streams offered";
+    EXPECT_FALSE(m.mainEnabled) << "on the main stream already";
+    EXPECT_TRUE(m.subEnabled);
+    EXPECT_TRUE(clienttest::waitFor([&] { return described(two, "/stream2") > 0; }, 30000)) << "the sub profile plays";
+    EXPECT_EQ(chTwo->m_streamType, 1);
+    ASSERT_TRUE(ztgrid::video(tile));
+    EXPECT_EQ(ztgrid::video(tile)->streamType(), 1);
+    // Back to the main stream from the menu.
+    const int mainBefore = described(two, "/stream1");
+    m = rightClick(tile, "tileMenuMainStream");
+    EXPECT_TRUE(m.mainEnabled);
+    EXPECT_FALSE(m.subEnabled) << "on the sub stream now";
+    EXPECT_TRUE(clienttest::waitFor([&] { return described(two, "/stream1") > mainBefore; }, 30000));
+    EXPECT_EQ(chTwo->m_streamType, 0);
+
+    p.grid()->openChannel(chOne);
+    const int atOne = p.tileOf(chOne);
+    ASSERT_GE(atOne, 0);
+    PreviewVideoFrame* tileOne = p.grid()->videoList().at(atOne);
+    ASSERT_TRUE(clienttest::waitFor([&] { return described(one, "/stream1") > 0; }, 30000));
+    p.grid()->setSelectedVideo(tileOne);
+    m = rightClick(tileOne, nullptr);
+    ASSERT_TRUE(m.shown);
+    EXPECT_FALSE(m.mainVisible || m.subVisible) << "one profile: no stream choice";
+    EXPECT_FALSE(popups.showedText(183));
+    p.grid()->stopAllPreview();
+    dTwo->logout();
+    dOne->logout();
 }
 
 namespace {

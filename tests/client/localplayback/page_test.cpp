@@ -307,6 +307,76 @@ TEST_F(LocalPage, ARecordedFileShowsPlaysAndSeeksAtTheLocalTimeOfItsName)
     QMetaObject::invokeMethod(page.get(), "stopAllVideo");
 }
 
+// An MP4 part the recorder is still writing: the day search shows it up to
+// its last written second and it plays, and on past that second as the
+// writer goes on.
+TEST_F(LocalPage, APartBeingWrittenPlaysUpToItsLastWrittenSecondAndOnAsItGrows)
+{
+    const QDateTime start(QDate::currentDate(), QTime(10, 0, 0));
+    ztChannelData* ch = channels[0];
+    const QString path = roots.record() + QLatin1Char('/') + start.toString("yyyyMMdd") +
+                         QStringLiteral("/%1_%2_%3.mp4").arg(ch->m_id).arg(ch->itemName()).arg(
+                             start.toString("yyyyMMddhhmmss"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 320, 240, 12 * 25, 25);
+    const auto frames = zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, 12),
+                                           quint64(start.toSecsSinceEpoch()) * 1000000ull);
+    ASSERT_FALSE(frames.empty());
+    void* writer = ZTPlayCreateRecordFile(path.toUtf8().constData());
+    ASSERT_NE(writer, nullptr);
+    struct Closer {
+        void* f;
+        ~Closer() { ZTPlayDestroyRecordFile(f); }
+    } closer{writer};
+    size_t at = 0;
+    const auto writeUpTo = [&](int seconds) {
+        for (; at < frames.size(); ++at) {
+            const auto* h = reinterpret_cast<const __ZT_FRAME_S__*>(frames[at].data());
+            if (h->Time >= quint64(start.addSecs(seconds).toSecsSinceEpoch()) * 1000000ull)
+                break;
+            ZTPlayInputRecordFile(writer, h, int(frames[at].size()));
+        }
+    };
+    writeUpTo(6);
+    {
+        // Indexed as the recorder indexes a part it opens: no times yet.
+        ZTLocalRecordFileInfosMng index;
+        ZtClock::setClock([start] { return start; });
+        delete index.addRecordFile(ch, path);
+        ZtClock::setClock(nullptr);
+    }
+    makePage();
+    check(ch, true);
+    ASSERT_TRUE(clienttest::waitFor([this] { return !page->waitDialog(); }));
+    ASSERT_TRUE(search());
+    ASSERT_EQ(page->timeLine()->GetWndRecFileNum(0), 1) << "the part being written is shown";
+    const _recfile_info_t span = page->timeLine()->spans(0).first();
+    const QTime spanEnd(recHour(span.end), recMinute(span.end), recSecond(span.end));
+    EXPECT_EQ(QTime(recHour(span.begin), recMinute(span.begin), recSecond(span.begin)), QTime(10, 0, 0));
+    EXPECT_GE(spanEnd, QTime(10, 0, 4)) << spanEnd.toString().toStdString();
+    EXPECT_LE(spanEnd, QTime(10, 0, 6)) << spanEnd.toString().toStdString();
+    EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
+
+    Widget_LocalPlayback_Video* w = page->getPlaybackWndByIndex(0);
+    w->setSelected(true);
+    QMetaObject::invokeMethod(page.get(), "playVideo");
+    ASSERT_TRUE(w->m_bPlaying);
+    auto shown = [w] { return QDateTime::fromString(w->titleTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss")); };
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().isValid(); }, 20000)) << w->titleTime().toStdString();
+    EXPECT_EQ(shown().date(), start.date());
+    EXPECT_LE(shown().time(), QTime(10, 0, 4)) << w->titleTime().toStdString();
+    // Near the end of what was written (its reading, ahead of the picture,
+    // has met the end), the writer goes on: the window plays past the
+    // second that was the last when it opened.
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().time() >= QTime(10, 0, 4); }, 30000))
+        << w->titleTime().toStdString();
+    writeUpTo(12);
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().time() >= QTime(10, 0, 8); }, 30000))
+        << w->titleTime().toStdString() << " playing " << w->m_bPlaying;
+    EXPECT_EQ(QFileInfo::exists(path + QStringLiteral(".journal")), true) << "not repaired while written";
+    QMetaObject::invokeMethod(page.get(), "stopAllVideo");
+}
+
 TEST_F(LocalPage, LayoutsSelectionAndDoubleClick)
 {
     makePage();

@@ -46,6 +46,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -90,9 +91,15 @@ TEST(MainWindowStart, AccountLoginHomeTabDockAndAlarmDialog)
     ASSERT_NE(ZTWindBase::Alarmdialog, nullptr);
     EXPECT_TRUE(ZTWindBase::Alarmdialog->isHidden());
     EXPECT_EQ(ZTWindBase::Alarmdialog->title(), LoadStringFromID(60));
+    // Shown, on the status bar at the right end of its free stretch.
+    ZTWindBase::Alarmdialog->show();
+    QCoreApplication::processEvents();
     const QRect a = ZTWindBase::Alarmdialog->geometry();
-    EXPECT_EQ(a.right(), m.w->width() - 1) << "on the right edge";
-    EXPECT_EQ(a.bottom() + 1, dock.top()) << "directly above the dock";
+    ZTWindBase::Alarmdialog->hide();
+    const QRect bar(m.w->statusBar()->mapTo(m.w, QPoint(0, 0)), m.w->statusBar()->size());
+    EXPECT_EQ(a.center().y(), bar.center().y()) << "on the status bar's row";
+    EXPECT_LE(a.right(), bar.left() + m.w->statusBar()->buttonsLeft()) << "left of the bar's buttons";
+    EXPECT_GE(a.right(), bar.left() + m.w->statusBar()->buttonsLeft() - 8);
     EXPECT_EQ(m.w->windowTitle(), QStringLiteral("zentor"));
 }
 
@@ -178,12 +185,15 @@ TEST(MainWindowStart, DeviceLoginSettingsTabIsTheWebWindowForEveryKind)
     ztSetWebBodyMaker(nullptr);
 }
 
-// The pages end above the status bar and, while the red alarm strip shows,
-// above the strip: its corner covers no page's Save or Cancel.
-TEST(MainWindowLayout, PagesEndAboveTheStatusBarAndTheAlarmStrip)
+// The red alarm strip stands on the status bar: the pages keep their size
+// when it appears or goes (a click aimed before it appeared lands where
+// aimed), it covers at most their last two rows, none of the status bar's
+// buttons, and it stays on the bar with the panel open.
+TEST(MainWindowLayout, TheAlarmStripMovesNoPageAndCoversNoButton)
 {
     Window m(0);
     m.w->resize(1280, 800);
+    m.w->show();
     QCoreApplication::processEvents();
     auto pagesBottom = [&] {
         QWidget* stack = m.w->pageStack();
@@ -192,13 +202,33 @@ TEST(MainWindowLayout, PagesEndAboveTheStatusBarAndTheAlarmStrip)
     // The window's one-pixel border row may meet the dock's first row.
     EXPECT_LE(pagesBottom(), m.w->alarmDock()->geometry().top());
     const int before = pagesBottom();
-    ZTWindBase::Alarmdialog->show();
-    QCoreApplication::processEvents();
-    EXPECT_LE(pagesBottom(), ZTWindBase::Alarmdialog->geometry().top()) << "above the strip";
-    EXPECT_GT(pagesBottom(), ZTWindBase::Alarmdialog->geometry().top() - 8) << "and no further";
-    ZTWindBase::Alarmdialog->hide();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(pagesBottom(), before) << "the room comes back with the strip gone";
+    Dialog_Alarm* strip = ZTWindBase::Alarmdialog;
+    ASSERT_TRUE(strip);
+    for (bool panelOpen : {false, true}) {
+        SCOPED_TRACE(panelOpen ? "panel open" : "panel closed");
+        m.w->btnHideClicked(!panelOpen);
+        strip->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pagesBottom(), before) << "the pages stay where they were when the strip appears";
+        const QRect s = strip->geometry();
+        const QRect bar(m.w->statusBar()->mapTo(m.w, QPoint(0, 0)), m.w->statusBar()->size());
+        EXPECT_LE(bar.top() - s.top(), 2) << "over the bar's row";
+        EXPECT_LE(s.bottom() - bar.bottom(), 2);
+        if (!panelOpen)
+            EXPECT_LE(pagesBottom() - s.top(), 2) << "over the pages' last rows at most";
+        for (QAbstractButton* b : m.w->statusBar()->findChildren<QAbstractButton*>()) {
+            if (b->isHidden())
+                continue;
+            const QRect r(b->mapTo(m.w, QPoint(0, 0)), b->size());
+            EXPECT_FALSE(r.intersects(s)) << "a status bar button under the strip at " << r.x();
+        }
+        m.w->grab().save(mwtest::outputDir() +
+                         QStringLiteral("/alarm-strip-on-status-bar-%1.png").arg(panelOpen ? "open" : "closed"));
+        strip->hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pagesBottom(), before) << "and when it goes";
+    }
+    m.w->btnHideClicked(true);
 }
 
 // The alarm linkage page at 1280 x 800 with the red alarm strip shown: its
@@ -264,7 +294,11 @@ TEST(MainWindowLayout, ResizeAndDockRules)
     m.w->btnHideClicked(false);
     EXPECT_EQ(m.w->alarmDock()->geometry(), QRect(0, 850 - 230, 1300, 230));
     EXPECT_FALSE(m.w->alarmPanel()->isHidden());
-    EXPECT_EQ(ZTWindBase::Alarmdialog->geometry().bottom() + 1, 850 - 230);
+    EXPECT_LE(qAbs(ZTWindBase::Alarmdialog->geometry().center().y() -
+                   m.w->statusBar()->mapTo(m.w, m.w->statusBar()->rect().center()).y()),
+              1)
+        << "on the panel's status bar";
+    EXPECT_LE(qAbs(m.w->statusBar()->mapTo(m.w, QPoint(0, 0)).y() - (850 - 230)), 1) << "the bar heads the panel";
     EXPECT_FALSE(m.w->isCtrBarShow(700, 10, 50)) << "a control bar behind the open panel";
     EXPECT_TRUE(m.w->isCtrBarShow(100, 10, 50));
     m.w->btnHideClicked(true);

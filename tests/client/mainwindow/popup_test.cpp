@@ -185,6 +185,11 @@ TEST(Popups, DisplayTimesMouseAndNotices)
     w = shown();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->size(), QSize(400, 200));
+    // Inside the free area, a margin off its edges, where the toast before
+    // it stood at its smaller size.
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(a.adjusted(12, 12, -12, -12).contains(QRect(w->pos(), w->size())))
+        << w->pos().x() << "," << w->pos().y() << " in " << a.width() << "x" << a.height();
     EXPECT_FALSE(w->timerActive()) << "a notice stays";
     EXPECT_TRUE(spy.showedText(1144));
     Msg().setMsg(QStringLiteral("failed"), 0, false);

@@ -157,10 +157,11 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
     }, kWaitMs)) << describe(x, QStringLiteral("alarms-popup-closed"));
 
     // A disk fault of the recorder (every tenth alarm of the simulator's
-    // demo) raises the red strip above the alarm dock; a click on it lists
-    // the fault and Escape acknowledges it: the list and the strip go.
+    // demo) raises the red strip on the status bar, left of its buttons; a
+    // click on it lists the fault and Escape acknowledges it: the list and
+    // the strip go.
     const XServer::Window mw = mainWindow(x);
-    const QRect right(mw.geometry.right() - 300, mw.geometry.top() + 60, 300, mw.geometry.height() - 60);
+    const QRect right(mw.geometry.left() + 300, mw.geometry.bottom() - 40, mw.geometry.width() - 300, 41);
     const QColor red(0xe4, 0x33, 0x33);
     QRect strip;
     auto findStrip = [&] {

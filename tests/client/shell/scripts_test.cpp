@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <memory>
 #include <unistd.h>
 
 using zt_fake::AppFolder;
@@ -216,4 +217,41 @@ TEST(ExitScripts, VStartsTheClientAgainAfterItEnded)
         QThread::msleep(100);
         EXPECT_FALSE(QFileInfo::exists(marker));
     }
+}
+
+// The folder's P2P stand-ins that still run, which the folder's end kills:
+// a number in its start log that now belongs to another process (a stand-in
+// ended long ago, its number taken by another test's program) is not one of
+// them; the folder's own running stand-in is. The folder's end leaves the
+// other process alone.
+TEST(ExitScripts, AStandInsNumberTakenByAnotherProcessIsNotKilledWithTheFolder)
+{
+    std::unique_ptr<QProcess> other(sleeper(60000));
+    ASSERT_EQ(other->state(), QProcess::Running);
+    QProcess standIn;
+    {
+        AppFolder f(QStringLiteral("stand-in numbers"));
+        ASSERT_TRUE(f.ok());
+        standIn.setProcessEnvironment(f.environment());
+        standIn.start(f.appDir() + QStringLiteral("/ZTP2PServer"), QStringList());
+        ASSERT_TRUE(standIn.waitForStarted());
+        ASSERT_EQ(waitLines(f.p2pStartLog(), 1).size(), 1) << "the stand-in logs its start";
+        QFile log(f.p2pStartLog());
+        ASSERT_TRUE(log.open(QIODevice::Append | QIODevice::Text));
+        log.write(QByteArray::number(other->processId()) + " 0 " + f.appDir().toUtf8() + "\n");
+        log.close();
+        EXPECT_EQ(f.p2pPids().size(), 2);
+        EXPECT_EQ(f.livingP2pPids(), QList<qint64>{standIn.processId()});
+    }
+    EXPECT_TRUE(standIn.waitForFinished(5000)) << "the folder's own stand-in is ended with it";
+    QThread::msleep(200);
+    // Killed, it would be a zombie until reaped.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(other->processId()));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray st = stat.readAll();
+    const int close = st.lastIndexOf(')');
+    ASSERT_GT(close, 0);
+    EXPECT_NE(st.mid(close + 2, 1), QByteArray("Z")) << "the other process lives on";
+    other->kill();
+    other->waitForFinished(5000);
 }

@@ -198,6 +198,9 @@ void mp4_demuxer::close()
     mark_next_frame_ = true;
     pending_jump_ = 0;
     fps_ = 0;
+    growing_ = false;
+    path_.clear();
+    journal_.clear();
     file_.close();
 }
 
@@ -218,7 +221,22 @@ int mp4_demuxer::get_mp4_file_type()
     return rc;
 }
 
-int mp4_demuxer::open(const char* path)
+int mp4_demuxer::open(const char* path) { return open_as(path, false); }
+
+int mp4_demuxer::open_growing(const char* path)
+{
+    // The writer moves its interim index on while we read it: a torn read
+    // is tried again.
+    int rc = -1;
+    for (int attempt = 0; attempt < 3 && rc != 0; ++attempt) {
+        rc = open_as(path, true);
+        if (rc == -2 || rc == -3 || rc == -5)
+            break;
+    }
+    return rc;
+}
+
+int mp4_demuxer::open_as(const char* path, bool growing)
 {
     close();
     int rc = file_.open(path, true);
@@ -229,7 +247,13 @@ int mp4_demuxer::open(const char* path)
         close();
         return -5;
     }
+    growing_ = growing;
+    path_ = path;
     try {
+        if (growing && (!mp4_journal::read(path, journal_) || journal_.empty())) {
+            close();
+            return -1;
+        }
         root_ = new atom_basic(file_, nullptr);
         file_.fseek(0, SEEK_SET);
         rc = read_atom_tag(root_, file_, file_size_, nullptr);
@@ -238,10 +262,39 @@ int mp4_demuxer::open(const char* path)
     } catch (const std::bad_alloc&) {
         rc = -1;
     }
+    journal_.clear();
+    journal_.shrink_to_fit();
     if (rc != 0) {
         close();
         return -1;
     }
+    return 0;
+}
+
+int mp4_demuxer::refresh()
+{
+    if (!growing_ || !root_)
+        return -1;
+    const std::string path = path_;
+    const long long pos = file_.ftell();
+    const uint64_t jump = pending_jump_;
+    const bool mark = mark_next_frame_;
+    const size_t video_at = video_ ? video_->read_cursor_ : 0, audio_at = audio_ ? audio_->read_cursor_ : 0;
+    // Closed in the meantime: the finished file has the same samples at the
+    // same places. A writer gone without closing it leaves no more to come.
+    const bool held = mp4file::held_by_writer(path.c_str());
+    if ((!held || open_growing(path.c_str()) != 0) && open(path.c_str()) != 0)
+        return -1;
+    if (pos < 0 || file_.fseek(pos, SEEK_SET) != 0) {
+        close();
+        return -1;
+    }
+    pending_jump_ = jump;
+    mark_next_frame_ = mark;
+    if (video_)
+        video_->read_cursor_ = video_at;
+    if (audio_)
+        audio_->read_cursor_ = audio_at;
     return 0;
 }
 
@@ -281,6 +334,17 @@ int mp4_demuxer::do_after_read_all(long long size)
     }
     std::vector<atom_basic*> frees;
     root_->find_all_child_atom("free", frees);
+    if (growing_) {
+        // The interim index has no frame heads and lags the journal: the
+        // journal names the samples.
+        if (!take_journal(video_))
+            return -1;
+        if (audio_ && !take_journal(audio_)) {
+            skipped_ = audio_;
+            audio_ = nullptr;
+        }
+        frees.clear();
+    }
     for (atom_basic* b : frees) {
         atom_free* f = static_cast<atom_free*>(b);
         if (f->entries_.empty())
@@ -324,6 +388,43 @@ int mp4_demuxer::do_after_read_all(long long size)
         return -1;
     build_key_index();
     return 0;
+}
+
+bool mp4_demuxer::take_journal(atom_trak* t)
+{
+    const bool video = t->trak_type_ == ZT_TRAK_VIDEO;
+    std::vector<mp4_read_sample> samples;
+    std::vector<uint8_t> records;
+    std::vector<uint64_t> times;
+    for (const mp4_journal_entry& e : journal_) {
+        const mp4_journal_sample& s = e.sample;
+        if (!e.is_sample || (s.kind == ZT_FRAME_KIND_A) == video)
+            continue;
+        if (s.head.size() < ZT_FRAME_HEAD_LEN || s.written == 0 || s.written > uint32_t(INT32_MAX) ||
+            s.pos + s.written > uint64_t(file_size_))
+            break;
+        // The tables the interim index has so far name the same samples.
+        const size_t i = samples.size();
+        if (i < t->read_samples_.size() && t->read_samples_[i].offset != s.pos)
+            return false;
+        samples.push_back(mp4_read_sample{uint32_t(video ? (s.kind == ZT_FRAME_KIND_A ? 'P' : s.kind) : 'A'),
+                                          int32_t(s.written), s.pos, 0});
+        uint8_t rec[MP4_PRIVATE_RECORD] = {0};
+        std::memcpy(rec, s.head.data(), std::min<size_t>(s.head.size(), MP4_PRIVATE_RECORD));
+        records.insert(records.end(), rec, rec + MP4_PRIVATE_RECORD);
+        times.push_back(s.time);
+    }
+    if (samples.empty() || std::memcmp(records.data(), ZT_FRAME_MAGIC, 4) != 0)
+        return false;
+    const uint32_t scale = t->media_timescale_ ? t->media_timescale_ : 90000;
+    for (size_t i = 0; i + 1 < samples.size(); ++i)
+        if (times[i + 1] > times[i])
+            samples[i].duration = zt_rescale_near(int64_t(times[i + 1] - times[i]), scale, 1000000);
+    if (samples.size() >= 2)
+        samples.back().duration = samples[samples.size() - 2].duration;
+    t->read_samples_ = std::move(samples);
+    t->private_data_ = std::move(records);
+    return true;
 }
 
 bool mp4_demuxer::complete_records(atom_trak* t)

@@ -1,13 +1,16 @@
 // Reads MP4 files: our own record files (samples plus the 'free' box that
-// keeps every frame head) and fragmented MP4 files of other writers
-// (moof/traf/trun), for which it makes the frame heads itself. Any other
-// MP4 file is refused.
+// keeps every frame head), our own files still held by their writer (the
+// interim index for the tracks, the journal for the samples and their
+// heads), and fragmented MP4 files of other writers (moof/traf/trun), for
+// which it makes the frame heads itself. Any other MP4 file is refused.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "atom_trak.h"
 #include "atom_trex.h"
+#include "mp4_journal.h"
 #include "mp4file.h"
 
 struct Mp4FragmentSample {
@@ -27,6 +30,15 @@ public:
 
     // 0; -1 not readable; -2 not found; -3 access denied; -5 another maker's file.
     int open(const char* path);
+    // A file of ours that its writer still holds: every sample its journal
+    // names (all but the last second written), read without touching the
+    // file or the journal. 0 or -1.
+    int open_growing(const char* path);
+    // Reads a growing file again at the same reading position: what was
+    // written since becomes readable; a file closed meanwhile reads as the
+    // finished file. 0, or -1 when it can no longer be read (closed).
+    int refresh();
+    bool growing() const { return growing_; }
     void close();
     // -5 another maker's file, 0 ours, -6 unknown.
     int get_mp4_file_type();
@@ -55,7 +67,10 @@ public:
     bool at_end() const;
 
 private:
+    int open_as(const char* path, bool growing);
     int do_after_read_all(long long size);
+    // The samples and frame heads of a growing file from its journal.
+    bool take_journal(atom_trak* t);
     int parse_fmp4_file(long long size);
     int parse_default_atom(long long end);
     void build_key_index();
@@ -78,6 +93,9 @@ private:
     uint64_t pending_jump_ = 0;
     int fps_ = 0;
     long long file_size_ = 0;
+    bool growing_ = false;
+    std::string path_;
+    std::vector<mp4_journal_entry> journal_;
 
     // fragment parsing
     atom_trak* cur_track_ = nullptr;

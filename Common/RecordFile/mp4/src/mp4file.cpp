@@ -1,5 +1,6 @@
 #include "mp4file.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 
 #include <cerrno>
@@ -44,6 +45,18 @@ int mp4file::open(const char* path, bool read)
         ::flock(fileno(fp_), LOCK_EX | LOCK_NB);
     }
     return 0;
+}
+
+bool mp4file::held_by_writer(const char* path)
+{
+    const int fd = path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0)
+        return false;
+    // A shared lock only for the test: let go at once, so a writer that
+    // opens the file now still gets its own.
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 int mp4file::open_existing(const char* path)

@@ -19,6 +19,8 @@ public:
     // 0; -2 not found; -3 access denied; -1 any other failure. A writer
     // holds an exclusive lock on the file while it is open.
     int open(const char* path, bool read);
+    // A writer holds `path` open (its lock is taken).
+    static bool held_by_writer(const char* path);
     // Opens an existing file for writing in place (its repair), at its
     // start, when no writer holds it: 0 or -1.
     int open_existing(const char* path);
