@@ -94,6 +94,32 @@ QList<int> barsOf(QChart* chart)
 
 } // namespace
 
+// A year of a busy recorder is far past the device reader's cap in one
+// reply: the records come a slice at a time and are counted whole.
+TEST(StatisticsFace, ManyRecordsComeInSlicesAndCountWhole)
+{
+    FaceRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    w.tab->setRecordsPerRequest(1000);
+    w.click(w.ch[0]);
+    w.click(w.ch[1]);
+    w.month(2024, 2);
+    w.search();
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.shown(); }, 30000)) << w.popups.lastText().toStdString();
+    const Expected e = monthOf(2024, 2, {0, 1}, {});
+    ASSERT_GT(e.total, 2000);
+    const auto reqs = w.face();
+    const int slices = (e.total + 999) / 1000;
+    ASSERT_EQ(reqs.size(), 1 + slices);
+    for (int i = 0; i < slices; ++i)
+        EXPECT_EQ(reqs[1 + i].second.value("data").toObject(),
+                  (QJsonObject{{"StartIndex", i * 1000}, {"Count", qMin(1000, e.total - i * 1000)}, {"Engine", 1}}))
+            << i;
+    EXPECT_EQ(w.tab->recordCount(), e.total);
+    EXPECT_EQ(barsOf(w.tab->barChart()), QList<int>(e.perSlot.begin(), e.perSlot.end()));
+    EXPECT_EQ(w.popups.count(), 0);
+}
+
 TEST(StatisticsFace, BarsAndPieFollowTheRecordersOwnRecords)
 {
     FaceRecorder w;
