@@ -117,7 +117,7 @@ void clickCheck(QListWidget* list, int row)
 // from the exported buckets: label, enter, stay, exit per row.
 struct Buckets {
     QStringList labels;
-    QList<int> enter, stay, exit;
+    QList<qint64> enter, stay, exit;
     bool operator==(const Buckets& o) const
     {
         return labels == o.labels && enter == o.enter && stay == o.stay && exit == o.exit;
