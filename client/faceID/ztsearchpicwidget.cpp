@@ -5,6 +5,7 @@
 #include "faceoperateobj.h"
 #include "resfun.h"
 #include "ztfaceimagewidget.h"
+#include "ztfacepicwidget.h"
 #include "ztflowlayout.h"
 #include "ztpopmenuwidget.h"
 #include "ztrepeatvisitorsobj.h"
@@ -71,7 +72,9 @@ void ZTSearchPicWidget::clearTiles()
 ZTFaceImageWidget* ZTSearchPicWidget::addTile(const QJsonObject& record, const QString& pictureKey, int kind,
                                               bool showInfo, Wiring wiring)
 {
-    const QByteArray picture = QByteArray::fromBase64(record.value(pictureKey).toString().toLatin1());
+    // No key: the caller gives the picture.
+    const QByteArray picture =
+        pictureKey.isEmpty() ? QByteArray() : QByteArray::fromBase64(record.value(pictureKey).toString().toLatin1());
     auto* tile = new ZTFaceImageWidget(picture, kind, this, showInfo);
     tile->installEventFilter(this);
     m_pLayout->addWidget(tile);
@@ -108,16 +111,21 @@ void ZTSearchPicWidget::AddPicWidget(QList<QJsonObject> records)
     while (kept.size() > records.size())
         removeTile(kept.takeLast());
     m_pCurTile = nullptr;
+    // The page's pictures decoded together, over the pool's free threads.
+    QList<QByteArray> pictures;
+    for (const QJsonObject& r : records)
+        pictures.append(QByteArray::fromBase64(r.value(QStringLiteral("FaceImage")).toString().toLatin1()));
+    const QVector<QImage> decoded = ZTFacePicWidget::decodeAll(pictures);
     for (int i = 0; i < records.size(); ++i) {
         const QJsonObject& r = records.at(i);
         ZTFaceImageWidget* tile = nullptr;
         if (i < kept.size()) {
             tile = kept.at(i);
-            tile->reuse(QByteArray::fromBase64(r.value(QStringLiteral("FaceImage")).toString().toLatin1()));
             m_mapPic.insert(tile, r);
         } else {
-            tile = addTile(r, QStringLiteral("FaceImage"), kind, false, ClickAndChecks);
+            tile = addTile(r, QString(), kind, false, ClickAndChecks);
         }
+        tile->reuse(pictures.at(i), &decoded.at(i));
         tile->setTitleText(timeTitle(r));
         tile->setChNameText(channelText(QStringLiteral("Ch"), r));
         tile->m_picId = r.value(QStringLiteral("UUId")).toVariant();
