@@ -62,6 +62,7 @@ public:
     // ZTFacePicWidget::decodeAll decoded it.
     void reuse(const QByteArray& picture, const QImage* decoded = nullptr);
     Ui::ZTFaceImageWidget* form() const { return ui; }
+    const QByteArray& picData() const { return m_picData; }
     ztPopMenuWidget* menu() const { return m_pMenu; }
     // How many times a look property changed (each change repolishes).
     int repolishCount() const { return m_nRepolish; }

@@ -67,6 +67,7 @@ void ZTSearchPicWidget::clearTiles()
     m_mapPic.clear();
     m_pCurTile = nullptr;
     m_snapKind = 0;
+    m_visitorKind = 0;
 }
 
 ZTFaceImageWidget* ZTSearchPicWidget::addTile(const QJsonObject& record, const QString& pictureKey, int kind,
@@ -164,47 +165,73 @@ void ZTSearchPicWidget::AddHVPicWidget(QList<QJsonObject> records)
     finishChecks();
 }
 
-void ZTSearchPicWidget::addVisitorTile(ZTRepeatVisitorsObj* v, const QString& title, bool setTitle, const QVariant& id)
+ZTFaceImageWidget* ZTSearchPicWidget::visitorTile(ZTRepeatVisitorsObj* v, int at, const QList<ZTFaceImageWidget*>& kept)
 {
     const QString key = v->m_SnapInfo.contains(QStringLiteral("Image1")) ? QStringLiteral("Image1") : QStringLiteral("FaceImage");
-    ZTFaceImageWidget* tile = addTile(v->m_SnapInfo, key, engineKind(), true, Visitors);
-    if (setTitle)
-        tile->setLabText(title);
-    tile->setChNameText(LoadStringFromID(1859) + QStringLiteral(":") + QString::number(v->m_UUIds.size()));
-    tile->m_picId = id;
-    tile->m_objectId = v->m_nFaceId;
-    tile->setSimilarityText(QString());
+    if (at >= kept.size())
+        return addTile(v->m_SnapInfo, key, engineKind(), true, Visitors);
+    // A shown tile takes the visitor; its picture is decoded again only when
+    // it is another one (a refresh mostly shows the same visitors).
+    ZTFaceImageWidget* tile = kept.at(at);
+    const QJsonValue before = m_mapPic.value(tile).value(key);
+    const QJsonValue now = v->m_SnapInfo.value(key);
+    const QByteArray picture =
+        before == now && !tile->picData().isEmpty() ? tile->picData() : QByteArray::fromBase64(now.toString().toLatin1());
+    tile->reuse(picture);
+    m_mapPic.insert(tile, v->m_SnapInfo);
+    return tile;
+}
+
+void ZTSearchPicWidget::fillVisitors(const QList<ZTRepeatVisitorsObj*>& visitors, bool showLabel, bool repeatFill, int minVisits)
+{
+    const int kind = engineKind();
+    QList<ZTFaceImageWidget*> kept;
+    if (m_visitorKind == kind)
+        kept = tiles();
+    else
+        clearTiles();
+    m_pCurTile = nullptr;
+    int at = 0;
+    for (ZTRepeatVisitorsObj* v : visitors) {
+        if (!v || (repeatFill && v->m_UUIds.size() < minVisits))
+            continue;
+        QString title;
+        bool setTitle = showLabel;
+        QVariant id = v->m_UUId;
+        if (repeatFill) {
+            setTitle = true;
+            if (v->m_nFaceId == -1)
+                title = LoadStringFromID(1009);
+            else if (!v->m_FaceInfo.isEmpty())
+                title = v->m_FaceInfo.value(QStringLiteral("Name")).toString();
+            else
+                setTitle = false;
+            id = v->m_SnapInfo.value(QStringLiteral("UUId")).toVariant();
+        } else {
+            title = v->m_bStranger ? LoadStringFromID(1009) : v->m_FaceInfo.value(QStringLiteral("Name")).toString();
+        }
+        ZTFaceImageWidget* tile = visitorTile(v, at++, kept);
+        // A kept tile shows no title unless this fill gives one.
+        tile->setLabText(setTitle ? title : QString());
+        tile->setChNameText(LoadStringFromID(1859) + QStringLiteral(":") + QString::number(v->m_UUIds.size()));
+        tile->m_picId = id;
+        tile->m_objectId = v->m_nFaceId;
+        tile->setSimilarityText(QString());
+    }
+    while (kept.size() > at)
+        removeTile(kept.takeLast());
+    m_visitorKind = kind;
+    finishChecks();
 }
 
 void ZTSearchPicWidget::AddSearchPic(QList<ZTRepeatVisitorsObj*> visitors, bool showLabel)
 {
-    clearTiles();
-    for (ZTRepeatVisitorsObj* v : visitors) {
-        if (!v)
-            continue;
-        const QString title = v->m_bStranger ? LoadStringFromID(1009) : v->m_FaceInfo.value(QStringLiteral("Name")).toString();
-        addVisitorTile(v, title, showLabel, v->m_UUId);
-    }
-    finishChecks();
+    fillVisitors(visitors, showLabel, false, 0);
 }
 
 void ZTSearchPicWidget::AddRepeatVisitorsPic(QList<ZTRepeatVisitorsObj*>& visitors, bool, int, int minVisits)
 {
-    clearTiles();
-    for (ZTRepeatVisitorsObj* v : visitors) {
-        if (!v || v->m_UUIds.size() < minVisits)
-            continue;
-        QString title;
-        bool setTitle = true;
-        if (v->m_nFaceId == -1)
-            title = LoadStringFromID(1009);
-        else if (!v->m_FaceInfo.isEmpty())
-            title = v->m_FaceInfo.value(QStringLiteral("Name")).toString();
-        else
-            setTitle = false;
-        addVisitorTile(v, title, setTitle, v->m_SnapInfo.value(QStringLiteral("UUId")).toVariant());
-    }
-    finishChecks();
+    fillVisitors(visitors, true, true, minVisits);
 }
 
 void ZTSearchPicWidget::AddPicPersonSerach(QList<QJsonObject> faces, QList<qint64> checkedIds, bool manage)
