@@ -44,8 +44,10 @@ struct LookKey {
 
 QHash<QByteArray, QPixmap>& looks()
 {
-    static QHash<QByteArray, QPixmap> cache;
-    return cache;
+    // Kept to the end of the process: pictures must not outlive the
+    // application's window system in a static destructor.
+    static auto* cache = new QHash<QByteArray, QPixmap>;
+    return *cache;
 }
 
 template <class Draw>
