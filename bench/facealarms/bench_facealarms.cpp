@@ -1,12 +1,13 @@
 // A face-alarm storm: 50 face devices pushing face records, matched faces and
 // objects with real JPEG pictures, together as fast as the live list shows
-// them (five every 300 ms: a faster storm only waits on disk, and its backlog
-// would still be drained in the idle phases), through the shared face hub,
-// the face-picture disk cache and the shown face-alarm strip, against the
-// same program idle. Phases interleave.
+// them (five every 300 ms), through the shared face hub, the face-picture
+// disk cache and the shown face-alarm strip, against the same program idle,
+// phases interleaved; then a storm twenty times faster than the list shows
+// (a backlog at the hub's cap: the rest must be counted as left out).
 // A probe thread posts an event every 10 ms and the main thread measures how
-// late each arrives. Last line: one JSON object; goal: storm p99 at most
-// twice max(idle p99, 1 ms).
+// late each arrives. Last line: one JSON object; goals: both storms' p99 at
+// most twice max(idle p99, 1 ms), and every record pushed shown or counted
+// as left out once the list has caught up.
 #include "../bench_client.h"
 #include "../bench_process.h"
 #include "databasework.h"
@@ -46,6 +47,7 @@ namespace {
 
 constexpr int kDevices = 50;
 constexpr int kPushesPerTick = 1; // every 60 ms: 16.7 a second
+constexpr int kFastPushesPerTick = 20; // 333 a second, twenty times the list's pace
 constexpr int kRounds = 4;
 constexpr int kPhaseMs = 4000;
 
@@ -126,6 +128,7 @@ int main(int argc, char** argv)
     // Device objects hand their pushes to the shared hub on the main thread;
     // the feeder thread posts them the same way while a storm runs.
     std::atomic<bool> storm{false}, stop{false};
+    std::atomic<int> perTick{kPushesPerTick};
     std::atomic<long> posted{0};
     std::thread feeder([&] {
         auto next = std::chrono::steady_clock::now();
@@ -135,7 +138,7 @@ int main(int argc, char** argv)
             std::this_thread::sleep_until(next);
             if (!storm)
                 continue;
-            for (int k = 0; k < kPushesPerTick; ++k) {
+            for (int k = 0, n = perTick; k < n; ++k) {
                 DeviceIteminfo* d = devices[dev];
                 dev = (dev + 1) % devices.size();
                 const QByteArray text = bodies[body];
@@ -152,6 +155,8 @@ int main(int argc, char** argv)
     EventProbe probe;
     long shown = 0;
     QObject::connect(hub, &FaceOperateObj::previewFaceAlarm, [&](QJsonObject) { ++shown; });
+    const long postedAtStart = posted;
+    const qint64 droppedAtStart = hub->droppedAlarmsTotal();
     // Warm-up: the strip's first cards.
     storm = true;
     runFor(1000);
@@ -186,18 +191,44 @@ int main(int argc, char** argv)
         runFor(1000); // the storm's last cards, outside both phases
     }
     const long pushes = posted - before;
+    const long shownPaced = shown - shownBefore;
+
+    // The fast storm, then the list catching up (about 6 s for a full backlog).
+    std::vector<double> fast;
+    double fastCpu = 0;
+    {
+        const double c = cpu_seconds();
+        const long fastBefore = posted;
+        perTick = kFastPushesPerTick;
+        storm = true;
+        probe.sink = &fast;
+        runFor(kPhaseMs);
+        storm = false;
+        probe.sink = nullptr;
+        fastCpu = cpu_seconds() - c;
+        std::printf("fast storm: %ld pushes in %.0f s\n", posted - fastBefore, kPhaseMs / 1000.0);
+    }
+    auto accounted = [&] { return shown + long(hub->droppedAlarmsTotal() - droppedAtStart); };
+    QElapsedTimer drain;
+    drain.start();
+    while (accounted() < posted - postedAtStart && drain.elapsed() < 60000)
+        runFor(100);
+    runFor(1000); // nothing more may come
+    const long pushedAll = posted - postedAtStart, shownAll = shown;
+    const long droppedAll = long(hub->droppedAlarmsTotal() - droppedAtStart);
     stop = true;
     feeder.join();
     probe.stop();
     const int rows = strip->faceList()->count();
     const int pending = hub->pendingPictures().size();
 
-    const double idle99 = p99(idle), storm99 = p99(loaded);
+    const double idle99 = p99(idle), storm99 = p99(loaded), fast99 = p99(fast);
     const double limit = 2 * std::max(idle99, 1.0);
-    const bool met = storm99 <= limit && rows > 0;
+    const bool accountedAll = shownAll + droppedAll == pushedAll;
+    const bool met = storm99 <= limit && fast99 <= limit && rows > 0 && accountedAll;
     const double stormSeconds = kRounds * kPhaseMs / 1000.0;
     std::printf("devices %d, pushes %ld in %.0f s of storm (%.0f/s), cards shown %ld, rows %d, files waiting %d\n",
-                kDevices, pushes, stormSeconds, pushes / stormSeconds, shown - shownBefore, rows, pending);
+                kDevices, pushes, stormSeconds, pushes / stormSeconds, shownPaced, rows, pending);
     auto rounds = [](const std::vector<double>& v) {
         static char b[128];
         b[0] = 0;
@@ -207,18 +238,25 @@ int main(int argc, char** argv)
     };
     std::printf("probe delay idle:  p50 %.3f ms, p99 %.3f ms (rounds %s)\n", median(idle), idle99, rounds(idleP99));
     std::printf("probe delay storm: p50 %.3f ms, p99 %.3f ms (rounds %s)\n", median(loaded), storm99, rounds(stormP99));
-    std::printf("process CPU: idle %.1f %%, storm %.1f %%\n", 100 * idleCpu / stormSeconds, 100 * stormCpu / stormSeconds);
+    std::printf("probe delay fast storm: p50 %.3f ms, p99 %.3f ms\n", median(fast), fast99);
+    std::printf("records pushed %ld: shown %ld, left out %ld%s\n", pushedAll, shownAll, droppedAll,
+                accountedAll ? "" : " (some neither shown nor counted)");
+    std::printf("process CPU: idle %.1f %%, storm %.1f %%, fast storm %.1f %%\n", 100 * idleCpu / stormSeconds,
+                100 * stormCpu / stormSeconds, 100 * fastCpu / (kPhaseMs / 1000.0));
     std::printf("{\"devices\": %d, \"pushes_per_s\": %.0f, \"cards_shown\": %ld, \"rows\": %d, \"idle_p99_ms\": %.3f, "
                 "\"storm_p99_ms\": %.3f, \"idle_p50_ms\": %.3f, \"storm_p50_ms\": %.3f, \"storm_cpu\": %.3f, "
-                "\"storm_max_ms\": %.3f, \"limit_ms\": %.3f, \"goal_met\": %s, \"load_average\": %.2f}\n",
-                kDevices, pushes / stormSeconds, shown - shownBefore, rows, idle99, storm99, median(idle),
+                "\"storm_max_ms\": %.3f, \"fast_storm_p99_ms\": %.3f, \"fast_storm_max_ms\": %.3f, "
+                "\"records_pushed\": %ld, \"records_shown\": %ld, \"records_left_out\": %ld, \"all_accounted\": %s, "
+                "\"limit_ms\": %.3f, \"goal_met\": %s, \"load_average\": %.2f}\n",
+                kDevices, pushes / stormSeconds, shownPaced, rows, idle99, storm99, median(idle),
                 median(loaded), stormCpu / stormSeconds,
-                loaded.empty() ? 0.0 : *std::max_element(loaded.begin(), loaded.end()), limit, met ? "true" : "false",
-                load_average());
+                loaded.empty() ? 0.0 : *std::max_element(loaded.begin(), loaded.end()), fast99,
+                fast.empty() ? 0.0 : *std::max_element(fast.begin(), fast.end()), pushedAll, shownAll, droppedAll,
+                accountedAll ? "true" : "false", limit, met ? "true" : "false", load_average());
     std::fflush(stdout);
     // The cache thread ends with its folder; the process ends here.
     if (DiskThreadWrap* disk = DiskThreadWrap::getDkWrap())
         disk->stopDiskWork();
     root.remove(); // _Exit skips its destructor
-    std::_Exit(0);
+    std::_Exit(met ? 0 : 2);
 }

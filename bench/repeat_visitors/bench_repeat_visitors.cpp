@@ -9,7 +9,7 @@
 // posts an event every 10 ms while the page searches; its p99 is printed.
 //
 // Usage: bench_repeat_visitors [faces (default 20000)] [persons (default 1000)] [rounds (default 2)]
-// Last line: one JSON object; goal: the page at most 1.5 x the reference.
+// Last line: one JSON object; goal: the page at most 1.2 x the reference.
 #include "../bench_ai_recorder.h"
 #include "ztrepeatvisitors.h"
 #include "ztrepeatvisitorsobj.h"
@@ -37,7 +37,7 @@
 namespace {
 
 constexpr int kChannels = 4;
-constexpr double kGoal = 1.5;
+constexpr double kGoal = 1.2;
 
 // The reference: the logged requests (one JSON line each: path, body) posted
 // in order on one kept connection, each reply read whole and parsed.

@@ -5,6 +5,11 @@
 #include "ztboundedpicture.h"
 
 #include <QPainter>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,90 @@ void ZTFacePicWidget::setKeptSize(const QSize& size)
 {
     m_keptSize = size;
     m_bDecoded = false;
+}
+
+namespace {
+
+QImage decodeOne(const QByteArray& data, int formats)
+{
+    QImage image;
+    QString why;
+    if (!data.isEmpty() && !zt::decodeBoundedPicture(data, formats, kPictureBound, &image, &why)) {
+        qCDebug(ztDebugLog) << "picture not shown:" << why;
+        return QImage();
+    }
+    return image;
+}
+
+} // namespace
+
+QVector<QImage> ZTFacePicWidget::decodeAll(const QList<QByteArray>& pictures)
+{
+    // Helpers on the pool's free threads take pictures as this thread does;
+    // this thread never waits for one: a picture a helper still holds (its
+    // thread maybe not even running on a busy machine) it decodes itself,
+    // and whichever finishes first gives the picture.
+    enum : int { Free, Taken, HelperDone, OwnerDone };
+    struct Work {
+        QList<QByteArray> in;
+        std::vector<QImage> byHelper;
+        std::unique_ptr<std::atomic<int>[]> state;
+        std::atomic<int> next{0};
+    };
+    const int n = pictures.size();
+    auto work = std::make_shared<Work>();
+    work->in = pictures;
+    work->byHelper.resize(size_t(n));
+    work->state.reset(new std::atomic<int>[size_t(std::max(n, 1))]);
+    for (int i = 0; i < n; ++i)
+        work->state[size_t(i)] = Free;
+    const int formats = zt::PictureJpeg | zt::PicturePng;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    // About 0.1 ms a picture: a helper for every four or so.
+    for (int h = 0, want = std::min(n / 4, 7); h < want; ++h)
+        if (!pool->tryStart([work, formats] {
+                for (int i = work->next++; i < work->in.size(); i = work->next++) {
+                    int free = Free;
+                    if (!work->state[size_t(i)].compare_exchange_strong(free, Taken))
+                        continue;
+                    work->byHelper[size_t(i)] = decodeOne(work->in.at(i), formats);
+                    int taken = Taken;
+                    work->state[size_t(i)].compare_exchange_strong(taken, HelperDone, std::memory_order_acq_rel);
+                }
+            }))
+            break;
+    QVector<QImage> out(n);
+    for (int i = work->next++; i < n; i = work->next++) {
+        int free = Free;
+        if (work->state[size_t(i)].compare_exchange_strong(free, OwnerDone))
+            out[i] = decodeOne(work->in.at(i), formats);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (work->state[size_t(i)].load(std::memory_order_acquire) == HelperDone) {
+            out[i] = work->byHelper[size_t(i)];
+            continue;
+        }
+        if (work->state[size_t(i)].load() == OwnerDone)
+            continue;
+        QImage own = decodeOne(work->in.at(i), formats);
+        int taken = Taken;
+        if (work->state[size_t(i)].compare_exchange_strong(taken, OwnerDone, std::memory_order_acq_rel))
+            out[i] = own;
+        else
+            out[i] = work->byHelper[size_t(i)];
+    }
+    return out;
+}
+
+void ZTFacePicWidget::setDecodedPicData(const QByteArray& data, const QImage& picture)
+{
+    m_picData = data;
+    m_decodedFrom = data;
+    m_bDecoded = m_formats == (zt::PictureJpeg | zt::PicturePng) && !m_keptSize.isValid();
+    m_picture = m_bDecoded ? picture : QImage();
+    if (m_bDecoded && !data.isEmpty())
+        ++m_nDecodes;
+    decodeIfChanged();
 }
 
 void ZTFacePicWidget::decodeIfChanged()

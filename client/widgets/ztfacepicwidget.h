@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QVector>
 #include <QWidget>
 
 class ZTFacePicWidget : public QWidget
@@ -31,6 +32,13 @@ public:
     void setKeptSize(const QSize& size);
     // How many times bytes were decoded (each new m_picData once).
     int decodeCount() const { return m_nDecodes; }
+
+    // A page of pictures decoded at once, spread over the thread pool's free
+    // threads and this one, as setPicData would decode each (the default
+    // formats, no kept size): a null image for bytes that do not decode.
+    static QVector<QImage> decodeAll(const QList<QByteArray>& pictures);
+    // Assigns m_picData with its picture already decoded by decodeAll.
+    void setDecodedPicData(const QByteArray& data, const QImage& picture);
 
     QByteArray m_picData;
     bool m_bPlayMark = false;

@@ -3,7 +3,48 @@
 #include "waitingdialog.h"
 #include "zttimescale.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
+
+namespace {
+
+// The user's input held back while the box waits to show, as its modal run
+// would hold it; everything else (replies, timers, paints) goes on.
+class InputHold : public QObject
+{
+public:
+    InputHold() { qApp->installEventFilter(this); }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: return true;
+        default: return false;
+        }
+    }
+};
+
+} // namespace
 
 ZtWaitBox::ZtWaitBox(QObject* owner, int watchdogMs) : QObject(owner), m_timer(new QTimer(this)), m_watchdogMs(watchdogMs)
 {
@@ -31,8 +72,28 @@ void ZtWaitBox::openCentred(QWidget* parent, const QPoint& centre)
 
 void ZtWaitBox::run(QWidget* parent, const QPoint* centre)
 {
-    if (m_dialog)
+    if (isOpen())
         return;
+    if (m_watchdogMs > 0)
+        m_timer->start(int(ZtTimeScale::ms(m_watchdogMs)));
+    if (m_showDelayMs > 0) {
+        QPointer<QWidget> keep(parent);
+        QPointer<ZtWaitBox> self(this);
+        {
+            QEventLoop loop;
+            InputHold hold;
+            m_pending = &loop;
+            QTimer::singleShot(m_showDelayMs, &loop, [&loop] { loop.exit(1); });
+            const int stillWaiting = loop.exec();
+            if (!self)
+                return;
+            m_pending = nullptr;
+            if (stillWaiting != 1)
+                return;
+        }
+        if (parent && !keep)
+            return;
+    }
     auto* dialog = new WaitingDialog(parent, 1);
     m_dialog = dialog;
     if (centre)
@@ -40,14 +101,16 @@ void ZtWaitBox::run(QWidget* parent, const QPoint* centre)
     dialog->Start();
     if (centre)
         dialog->activateWindow();
-    if (m_watchdogMs > 0)
-        m_timer->start(int(ZtTimeScale::ms(m_watchdogMs)));
     dialog->exec();
 }
 
 void ZtWaitBox::close()
 {
     m_timer->stop();
+    if (m_pending) {
+        m_pending->exit(0);
+        m_pending = nullptr;
+    }
     WaitingDialog* dialog = m_dialog.data();
     m_dialog = nullptr;
     WaitingDialog::finish(dialog);

@@ -19,6 +19,8 @@
 FacePickerDialog::FacePickerDialog(QWidget* parent, int watchdogMs)
     : Widget_DialogBase(parent), m_pWaitBox(new ZtWaitBox(this, watchdogMs))
 {
+    // A page comes in milliseconds: the box only for a slow device.
+    m_pWaitBox->setShowDelay(ZtWaitBox::kShortWaitMs);
 }
 
 FacePickerDialog::~FacePickerDialog()

@@ -7,6 +7,7 @@
 #include "ztpopmenuwidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCursor>
@@ -14,10 +15,136 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QHash>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+// A tile's frames and check box look the same on every tile of a page, and
+// the style draws them slowly (a styled panel's outline with a non-cosmetic
+// pen on the raster engine, about 50 µs a frame; the check box's shaded
+// indicator 15 µs): each look is drawn once into a picture that every part
+// with that look copies. The look is what the style is given: its option
+// (size, state, palette, shape) and the part's name, which style sheets select on.
+struct LookKey {
+    quintptr style;
+    quintptr name;
+    qint64 palette;
+    qreal ratio;
+    int width, height, state, a, b, c, d;
+};
+
+QHash<QByteArray, QPixmap>& looks()
+{
+    // Kept to the end of the process: pictures must not outlive the
+    // application's window system in a static destructor.
+    static auto* cache = new QHash<QByteArray, QPixmap>;
+    return *cache;
+}
+
+template <class Draw>
+void paintLook(QWidget* w, const QStyleOption& opt, int a, int b, int c, int d, Draw draw)
+{
+    // A new application style sheet may draw every look otherwise. The sheet
+    // last seen is held, so a new one cannot come at its text's address.
+    static QString heldSheet;
+    const QString sheet = qApp->styleSheet();
+    if (sheet.constData() != heldSheet.constData() || sheet.size() != heldSheet.size()) {
+        looks().clear();
+        heldSheet = sheet;
+    }
+    LookKey k;
+    std::memset(&k, 0, sizeof k);
+    k.style = quintptr(w->style());
+    k.name = qHash(w->objectName());
+    k.palette = opt.palette.cacheKey();
+    k.ratio = w->devicePixelRatioF();
+    k.width = opt.rect.width();
+    k.height = opt.rect.height();
+    k.state = int(opt.state);
+    k.a = a;
+    k.b = b;
+    k.c = c;
+    k.d = d;
+    const QByteArray key(reinterpret_cast<const char*>(&k), int(sizeof k));
+    QHash<QByteArray, QPixmap>& cache = looks();
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QPixmap look(opt.rect.size() * k.ratio);
+        look.setDevicePixelRatio(k.ratio);
+        look.fill(Qt::transparent);
+        QPainter p(&look);
+        p.translate(-opt.rect.topLeft());
+        draw(&p);
+        p.end();
+        if (cache.size() > 256)
+            cache.clear();
+        it = cache.insert(key, look);
+    }
+    QPainter p(w);
+    p.drawPixmap(opt.rect.topLeft(), it.value());
+}
+
+void forgetLooksOn(QEvent* e)
+{
+    // A new style sheet, style or palette may draw them otherwise.
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange)
+        looks().clear();
+}
+
+class TileFrame : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionFrame opt;
+        initStyleOption(&opt);
+        paintLook(this, opt, int(opt.frameShape), opt.lineWidth, opt.midLineWidth, int(opt.features),
+                  [&](QPainter* p) { style()->drawControl(QStyle::CE_ShapedFrame, &opt, p, this); });
+    }
+    void changeEvent(QEvent* e) override
+    {
+        forgetLooksOn(e);
+        QFrame::changeEvent(e);
+    }
+};
+
+class TileCheckBox : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        if (!opt.text.isEmpty() || !opt.icon.isNull()) {
+            QCheckBox::paintEvent(nullptr);
+            return;
+        }
+        paintLook(this, opt, int(opt.features), int(layoutDirection()), 0, 0,
+                  [&](QPainter* p) { style()->drawControl(QStyle::CE_CheckBox, &opt, p, this); });
+    }
+    void changeEvent(QEvent* e) override
+    {
+        forgetLooksOn(e);
+        QCheckBox::changeEvent(e);
+    }
+};
+
+} // namespace
 
 void Ui::ZTFaceImageWidget::setupUi(QFrame* tile)
 {
@@ -31,7 +158,7 @@ void Ui::ZTFaceImageWidget::setupUi(QFrame* tile)
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
 
-    m_pFrameTitle = new QFrame(tile);
+    m_pFrameTitle = new TileFrame(tile);
     m_pFrameTitle->setObjectName(QStringLiteral("m_pFrameTitle"));
     m_pFrameTitle->setFrameShape(QFrame::StyledPanel);
     m_pFrameTitle->setFrameShadow(QFrame::Raised);
@@ -47,7 +174,7 @@ void Ui::ZTFaceImageWidget::setupUi(QFrame* tile)
     m_pBtnInfo->setObjectName(QStringLiteral("m_pBtnInfo"));
     m_pBtnInfo->setFixedSize(20, 20);
     horizontalLayout->addWidget(m_pBtnInfo);
-    m_pChkSel = new QCheckBox(m_pFrameTitle);
+    m_pChkSel = new TileCheckBox(m_pFrameTitle);
     m_pChkSel->setObjectName(QStringLiteral("m_pChkSel"));
     m_pChkSel->setLayoutDirection(Qt::RightToLeft);
     horizontalLayout->addWidget(m_pChkSel);
@@ -58,7 +185,7 @@ void Ui::ZTFaceImageWidget::setupUi(QFrame* tile)
     m_pWidgetPic->setFixedSize(150, 140);
     verticalLayout->addWidget(m_pWidgetPic);
 
-    m_pFrameBottom = new QFrame(tile);
+    m_pFrameBottom = new TileFrame(tile);
     m_pFrameBottom->setObjectName(QStringLiteral("m_pFrameBottom"));
     m_pFrameBottom->setFrameShape(QFrame::StyledPanel);
     m_pFrameBottom->setFrameShadow(QFrame::Raised);
@@ -137,10 +264,13 @@ ZTFaceImageWidget::~ZTFaceImageWidget()
     delete ui;
 }
 
-void ZTFaceImageWidget::reuse(const QByteArray& picture)
+void ZTFaceImageWidget::reuse(const QByteArray& picture, const QImage* decoded)
 {
     m_picData = picture;
-    ui->m_pWidgetPic->setPicData(m_picData);
+    if (decoded)
+        ui->m_pWidgetPic->setDecodedPicData(m_picData, *decoded);
+    else
+        ui->m_pWidgetPic->setPicData(m_picData);
     ui->m_pWidgetPic->update();
     {
         // A new tile starts unticked without saying so; the grid's owner

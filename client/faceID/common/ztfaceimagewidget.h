@@ -11,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QHBoxLayout;
+class QImage;
 class QLabel;
 class QVBoxLayout;
 class SSToolButton;
@@ -57,9 +58,11 @@ public:
     int kind() const { return m_kind; }
     // The tile as new for another record of its grid: its picture, nothing
     // ticked (no signal for the untick), not current nor pressed. The grid
-    // sets the texts and ids again.
-    void reuse(const QByteArray& picture);
+    // sets the texts and ids again. With decoded, the picture as
+    // ZTFacePicWidget::decodeAll decoded it.
+    void reuse(const QByteArray& picture, const QImage* decoded = nullptr);
     Ui::ZTFaceImageWidget* form() const { return ui; }
+    const QByteArray& picData() const { return m_picData; }
     ztPopMenuWidget* menu() const { return m_pMenu; }
     // How many times a look property changed (each change repolishes).
     int repolishCount() const { return m_nRepolish; }

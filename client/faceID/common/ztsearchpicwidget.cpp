@@ -5,6 +5,7 @@
 #include "faceoperateobj.h"
 #include "resfun.h"
 #include "ztfaceimagewidget.h"
+#include "ztfacepicwidget.h"
 #include "ztflowlayout.h"
 #include "ztpopmenuwidget.h"
 #include "ztrepeatvisitorsobj.h"
@@ -66,12 +67,15 @@ void ZTSearchPicWidget::clearTiles()
     m_mapPic.clear();
     m_pCurTile = nullptr;
     m_snapKind = 0;
+    m_visitorKind = 0;
 }
 
 ZTFaceImageWidget* ZTSearchPicWidget::addTile(const QJsonObject& record, const QString& pictureKey, int kind,
                                               bool showInfo, Wiring wiring)
 {
-    const QByteArray picture = QByteArray::fromBase64(record.value(pictureKey).toString().toLatin1());
+    // No key: the caller gives the picture.
+    const QByteArray picture =
+        pictureKey.isEmpty() ? QByteArray() : QByteArray::fromBase64(record.value(pictureKey).toString().toLatin1());
     auto* tile = new ZTFaceImageWidget(picture, kind, this, showInfo);
     tile->installEventFilter(this);
     m_pLayout->addWidget(tile);
@@ -108,16 +112,21 @@ void ZTSearchPicWidget::AddPicWidget(QList<QJsonObject> records)
     while (kept.size() > records.size())
         removeTile(kept.takeLast());
     m_pCurTile = nullptr;
+    // The page's pictures decoded together, over the pool's free threads.
+    QList<QByteArray> pictures;
+    for (const QJsonObject& r : records)
+        pictures.append(QByteArray::fromBase64(r.value(QStringLiteral("FaceImage")).toString().toLatin1()));
+    const QVector<QImage> decoded = ZTFacePicWidget::decodeAll(pictures);
     for (int i = 0; i < records.size(); ++i) {
         const QJsonObject& r = records.at(i);
         ZTFaceImageWidget* tile = nullptr;
         if (i < kept.size()) {
             tile = kept.at(i);
-            tile->reuse(QByteArray::fromBase64(r.value(QStringLiteral("FaceImage")).toString().toLatin1()));
             m_mapPic.insert(tile, r);
         } else {
-            tile = addTile(r, QStringLiteral("FaceImage"), kind, false, ClickAndChecks);
+            tile = addTile(r, QString(), kind, false, ClickAndChecks);
         }
+        tile->reuse(pictures.at(i), &decoded.at(i));
         tile->setTitleText(timeTitle(r));
         tile->setChNameText(channelText(QStringLiteral("Ch"), r));
         tile->m_picId = r.value(QStringLiteral("UUId")).toVariant();
@@ -156,47 +165,73 @@ void ZTSearchPicWidget::AddHVPicWidget(QList<QJsonObject> records)
     finishChecks();
 }
 
-void ZTSearchPicWidget::addVisitorTile(ZTRepeatVisitorsObj* v, const QString& title, bool setTitle, const QVariant& id)
+ZTFaceImageWidget* ZTSearchPicWidget::visitorTile(ZTRepeatVisitorsObj* v, int at, const QList<ZTFaceImageWidget*>& kept)
 {
     const QString key = v->m_SnapInfo.contains(QStringLiteral("Image1")) ? QStringLiteral("Image1") : QStringLiteral("FaceImage");
-    ZTFaceImageWidget* tile = addTile(v->m_SnapInfo, key, engineKind(), true, Visitors);
-    if (setTitle)
-        tile->setLabText(title);
-    tile->setChNameText(LoadStringFromID(1859) + QStringLiteral(":") + QString::number(v->m_UUIds.size()));
-    tile->m_picId = id;
-    tile->m_objectId = v->m_nFaceId;
-    tile->setSimilarityText(QString());
+    if (at >= kept.size())
+        return addTile(v->m_SnapInfo, key, engineKind(), true, Visitors);
+    // A shown tile takes the visitor; its picture is decoded again only when
+    // it is another one (a refresh mostly shows the same visitors).
+    ZTFaceImageWidget* tile = kept.at(at);
+    const QJsonValue before = m_mapPic.value(tile).value(key);
+    const QJsonValue now = v->m_SnapInfo.value(key);
+    const QByteArray picture =
+        before == now && !tile->picData().isEmpty() ? tile->picData() : QByteArray::fromBase64(now.toString().toLatin1());
+    tile->reuse(picture);
+    m_mapPic.insert(tile, v->m_SnapInfo);
+    return tile;
+}
+
+void ZTSearchPicWidget::fillVisitors(const QList<ZTRepeatVisitorsObj*>& visitors, bool showLabel, bool repeatFill, int minVisits)
+{
+    const int kind = engineKind();
+    QList<ZTFaceImageWidget*> kept;
+    if (m_visitorKind == kind)
+        kept = tiles();
+    else
+        clearTiles();
+    m_pCurTile = nullptr;
+    int at = 0;
+    for (ZTRepeatVisitorsObj* v : visitors) {
+        if (!v || (repeatFill && v->m_UUIds.size() < minVisits))
+            continue;
+        QString title;
+        bool setTitle = showLabel;
+        QVariant id = v->m_UUId;
+        if (repeatFill) {
+            setTitle = true;
+            if (v->m_nFaceId == -1)
+                title = LoadStringFromID(1009);
+            else if (!v->m_FaceInfo.isEmpty())
+                title = v->m_FaceInfo.value(QStringLiteral("Name")).toString();
+            else
+                setTitle = false;
+            id = v->m_SnapInfo.value(QStringLiteral("UUId")).toVariant();
+        } else {
+            title = v->m_bStranger ? LoadStringFromID(1009) : v->m_FaceInfo.value(QStringLiteral("Name")).toString();
+        }
+        ZTFaceImageWidget* tile = visitorTile(v, at++, kept);
+        // A kept tile shows no title unless this fill gives one.
+        tile->setLabText(setTitle ? title : QString());
+        tile->setChNameText(LoadStringFromID(1859) + QStringLiteral(":") + QString::number(v->m_UUIds.size()));
+        tile->m_picId = id;
+        tile->m_objectId = v->m_nFaceId;
+        tile->setSimilarityText(QString());
+    }
+    while (kept.size() > at)
+        removeTile(kept.takeLast());
+    m_visitorKind = kind;
+    finishChecks();
 }
 
 void ZTSearchPicWidget::AddSearchPic(QList<ZTRepeatVisitorsObj*> visitors, bool showLabel)
 {
-    clearTiles();
-    for (ZTRepeatVisitorsObj* v : visitors) {
-        if (!v)
-            continue;
-        const QString title = v->m_bStranger ? LoadStringFromID(1009) : v->m_FaceInfo.value(QStringLiteral("Name")).toString();
-        addVisitorTile(v, title, showLabel, v->m_UUId);
-    }
-    finishChecks();
+    fillVisitors(visitors, showLabel, false, 0);
 }
 
 void ZTSearchPicWidget::AddRepeatVisitorsPic(QList<ZTRepeatVisitorsObj*>& visitors, bool, int, int minVisits)
 {
-    clearTiles();
-    for (ZTRepeatVisitorsObj* v : visitors) {
-        if (!v || v->m_UUIds.size() < minVisits)
-            continue;
-        QString title;
-        bool setTitle = true;
-        if (v->m_nFaceId == -1)
-            title = LoadStringFromID(1009);
-        else if (!v->m_FaceInfo.isEmpty())
-            title = v->m_FaceInfo.value(QStringLiteral("Name")).toString();
-        else
-            setTitle = false;
-        addVisitorTile(v, title, setTitle, v->m_SnapInfo.value(QStringLiteral("UUId")).toVariant());
-    }
-    finishChecks();
+    fillVisitors(visitors, true, true, minVisits);
 }
 
 void ZTSearchPicWidget::AddPicPersonSerach(QList<QJsonObject> faces, QList<qint64> checkedIds, bool manage)

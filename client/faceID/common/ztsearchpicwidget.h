@@ -79,7 +79,8 @@ protected:
 private:
     enum Wiring { ClickAndChecks, ChecksOnly, Visitors };
     ZTFaceImageWidget* addTile(const QJsonObject& record, const QString& pictureKey, int kind, bool showInfo, Wiring wiring);
-    void addVisitorTile(ZTRepeatVisitorsObj* visitor, const QString& title, bool setTitle, const QVariant& id);
+    ZTFaceImageWidget* visitorTile(ZTRepeatVisitorsObj* visitor, int at, const QList<ZTFaceImageWidget*>& kept);
+    void fillVisitors(const QList<ZTRepeatVisitorsObj*>& visitors, bool showLabel, bool repeatFill, int minVisits);
     void clearTiles();
     void removeTile(ZTFaceImageWidget* tile);
     void finishChecks();
@@ -95,4 +96,6 @@ private:
     bool m_bFace = true;
     // The tiles shown are snapped-face tiles of this kind (AddPicWidget's), 0 if not.
     int m_snapKind = 0;
+    // The same for visitor tiles (AddSearchPic's and AddRepeatVisitorsPic's).
+    int m_visitorKind = 0;
 };

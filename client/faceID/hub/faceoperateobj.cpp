@@ -337,6 +337,7 @@ void FaceOperateObj::TakeFaceAlarm(const QJsonObject& h, const QJsonObject& o, D
         // would fill the disk and the memory with records never shown.
         if (disk && m_writing + m_pendingPics.size() >= kMaxWaitingAlarms) {
             ++m_droppedAlarms;
+            ++m_droppedTotal;
         } else if (disk) {
             ++m_writing;
             disk->saveData(record, path);
@@ -350,7 +351,13 @@ void FaceOperateObj::DiskWriteFinish(const QString& path, bool ok)
 {
     if (m_writing > 0)
         --m_writing;
-    if (!ok || m_pendingSet.contains(path))
+    if (!ok) {
+        // A record the cache could not keep is left out like one past the cap.
+        ++m_droppedAlarms;
+        ++m_droppedTotal;
+        return;
+    }
+    if (m_pendingSet.contains(path))
         return;
     m_pendingSet.insert(path);
     m_pendingPics.append(path);

@@ -69,6 +69,8 @@ public:
     // more are left out and counted.
     static constexpr int kMaxWaitingAlarms = 100;
     int droppedAlarms() const { return m_droppedAlarms; }
+    // Every record left out since the hub was made (not reset when said).
+    qint64 droppedAlarmsTotal() const { return m_droppedTotal; }
 
     // --- paging helpers: batch requests of the current device
     void getAllAttendancePicBySnaped(int count);
@@ -178,6 +180,7 @@ private:
     // waiting ones reached the cap (said once the list has caught up).
     int m_writing = 0;
     int m_droppedAlarms = 0;
+    qint64 m_droppedTotal = 0;
     QList<QJsonObject> m_toShow; // read back, shown one per pass of the event loop, after its paint
     QSet<QString> m_pendingSet;
     QTimer* m_picTimer = nullptr;

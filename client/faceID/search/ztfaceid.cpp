@@ -643,6 +643,9 @@ void ZTFaceID::Init()
         new QRegExpValidator(QRegExp(QStringLiteral("^100|([0-9]{2})$")), ui->m_pEditSimilarity));
 
     m_pWaitBox = new ZtWaitBox(this, 60000);
+    // A page flip is answered in a few milliseconds: a box shown and taken
+    // away at once costs more than the page and only flickers.
+    m_pWaitBox->setShowDelay(ZtWaitBox::kShortWaitMs);
     ui->stackedWidget->setCurrentWidget(ui->m_pPageFace);
     ui->m_pBtnCompare->hide();
     m_pAttributesWidget = new ZTAttributesWidget(this);

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 struct EngineFlag {
@@ -368,5 +371,84 @@ TEST(FaceGrid, TimeTitlesAreShownWholeUnderTheSheet)
                                               << label->fontMetrics().horizontalAdvance(title) << " pixels";
         }
         grid.grab().save(QDir(clienttest::outputDir()).filePath(objects ? "object_tiles_titles.png" : "face_tiles_titles.png"));
+    }
+}
+
+// A visitor fill after another gives the shown tiles their new visitors: what
+// each tile shows and hands on is what a grid made anew shows, a picture is
+// decoded again only when it changed, ticks and the highlight go, and a
+// shorter page drops the tiles left over.
+TEST(FaceGrid, AVisitorFillAfterAnotherShowsWhatANewGridShows)
+{
+    std::vector<std::unique_ptr<ZTRepeatVisitorsObj>> made;
+    auto visitor = [&](int n, const QColor& c, int visits, bool stranger) {
+        auto v = std::make_unique<ZTRepeatVisitorsObj>();
+        v->m_SnapInfo = QJsonObject{{"UUId", QStringLiteral("snap%1").arg(n)}, {"FaceImage", facetest::picture(c)}};
+        if (!stranger) {
+            v->m_FaceInfo = QJsonObject{{"Name", QStringLiteral("Person %1").arg(n)}};
+            v->m_nFaceId = 1000 + n;
+        }
+        v->m_bStranger = stranger;
+        for (int i = 0; i < visits; ++i)
+            v->m_UUIds.append(i);
+        v->m_UUId = n;
+        made.push_back(std::move(v));
+        return made.back().get();
+    };
+    QList<ZTRepeatVisitorsObj*> first, second;
+    for (int i = 0; i < 6; ++i)
+        first << visitor(i, QColor::fromHsv(i * 50, 200, 200), 2 + i, i % 2);
+    // The second page: the same first two visitors (one with a visit more),
+    // then others, one fewer in all.
+    second << first[0] << first[1];
+    first[1]->m_UUIds.append(99);
+    for (int i = 6; i < 9; ++i)
+        second << visitor(i, QColor::fromHsv(i * 35, 150, 230), 3, i % 2);
+
+    auto state = [](ZTSearchPicWidget& g) {
+        QStringList out;
+        for (ZTFaceImageWidget* t : g.tiles())
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                       .arg(t->m_picId.toString(), t->getTitleText(), t->form()->m_pLabCh->text())
+                       .arg(t->m_objectId)
+                       .arg(g.picMap().value(t).value("UUId").toString())
+                       .arg(t->form()->m_pWidgetPic->picture().pixelColor(40, 40).name())
+                       .arg(t->isSel() || t->m_bCurrent);
+        return out;
+    };
+    for (bool repeatFill : {false, true}) {
+        SCOPED_TRACE(repeatFill ? "AddRepeatVisitorsPic" : "AddSearchPic");
+        auto fill = [&](ZTSearchPicWidget& g, QList<ZTRepeatVisitorsObj*> list, bool names) {
+            if (repeatFill)
+                g.AddRepeatVisitorsPic(list, false, 0, 0);
+            else
+                g.AddSearchPic(list, names);
+        };
+        ZTSearchPicWidget grid;
+        fill(grid, first, true);
+        const QList<ZTFaceImageWidget*> tiles = grid.tiles();
+        ASSERT_EQ(tiles.size(), 6);
+        tiles[0]->setChkState(true);
+        grid.SetSelPicEffect(tiles[2]);
+        const int decodedBefore = tiles[0]->form()->m_pWidgetPic->decodeCount();
+        QSignalSpy picked(&grid, &ZTSearchPicWidget::selPicObj);
+        fill(grid, second, false);
+        EXPECT_EQ(grid.tiles(), tiles.mid(0, 5)) << "the shown tiles took the new page";
+        EXPECT_EQ(picked.count(), 0) << "unticking for the new page says nothing";
+        EXPECT_EQ(tiles[0]->form()->m_pWidgetPic->decodeCount(), decodedBefore) << "the same picture decoded again";
+        EXPECT_EQ(grid.currentTile(), nullptr);
+        ZTSearchPicWidget fresh;
+        fill(fresh, second, false);
+        EXPECT_EQ(state(grid), state(fresh));
+        // Clicks on a kept tile still reach the grid once each.
+        QSignalSpy dbl(&grid, &ZTSearchPicWidget::picDoubleClickReq);
+        emit tiles[3]->DoubleClicked(tiles[3]->m_picId);
+        EXPECT_EQ(dbl.count(), 1);
+        // Back to the first page, with names.
+        fill(grid, first, true);
+        ZTSearchPicWidget again;
+        fill(again, first, true);
+        EXPECT_EQ(state(grid), state(again));
+        EXPECT_EQ(grid.tiles().size(), 6);
     }
 }

@@ -1,6 +1,7 @@
 // The shared face widgets: the picture widget (decoded once per new bytes,
-// play mark and dark fill, bytes that must not be decoded), the result tile
-// (mouse signals, kinds, menu, titles, looks), the on/off switch and the
+// play mark and dark fill, bytes that must not be decoded, a page decoded
+// together), the result tile (mouse signals, kinds, menu, titles, looks, its
+// frames' copied looks), the pages' busy box with its show delay, the on/off switch and the
 // device tab button's look under the application style sheet.
 #include "face_test_support.h"
 
@@ -12,6 +13,7 @@
 #include "ztfaceimagewidget.h"
 #include "ztfacepicwidget.h"
 #include "ztpopmenuwidget.h"
+#include "ztwaitbox.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -20,6 +22,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
@@ -49,11 +55,11 @@ bool near(const QColor& a, const QColor& b, int tol = 12)
 }
 
 // What the widget paints, over a known backdrop (magenta = painted nothing).
-QImage shotOf(QWidget& w)
+QImage shotOf(QWidget& w, QWidget::RenderFlags flags = QWidget::DrawChildren)
 {
     QImage img(w.size(), QImage::Format_ARGB32);
     img.fill(Qt::magenta);
-    w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    w.render(&img, QPoint(), QRegion(), flags);
     return img;
 }
 
@@ -419,4 +425,126 @@ TEST(FaceDevTab, HoverPressedAndSelectedLookDifferent)
     EXPECT_NE(hover, pressed);
     EXPECT_NE(hover, selected);
     EXPECT_NE(pressed, selected);
+}
+
+TEST(FacePicture, APageDecodedTogetherIsWhatEachWidgetDecodesAlone)
+{
+    const QList<QByteArray> page{encoded(QColor(30, 200, 60)), encoded(QColor(200, 40, 40), "PNG"), QByteArray(),
+                                 QByteArray("not a picture"), hugeDeclaredPng(), encoded(QColor(40, 40, 200))};
+    QList<QByteArray> many;
+    for (int i = 0; i < 8; ++i)
+        many += page;
+    const QVector<QImage> got = ZTFacePicWidget::decodeAll(many);
+    ASSERT_EQ(got.size(), many.size());
+    for (int i = 0; i < many.size(); ++i) {
+        ZTFacePicWidget alone;
+        alone.setPicData(many[i]);
+        EXPECT_EQ(got[i], alone.picture()) << i;
+    }
+    // Handed over decoded, the widget keeps the picture and decodes nothing.
+    ZTFacePicWidget w;
+    w.resize(60, 40);
+    w.setDecodedPicData(many[0], got[0]);
+    const QImage a = shotOf(w);
+    EXPECT_EQ(w.decodeCount(), 1);
+    EXPECT_TRUE(near(a.pixelColor(30, 20), QColor(30, 200, 60)));
+    w.setDecodedPicData(many[3], got[3]);
+    EXPECT_TRUE(w.picture().isNull());
+    EXPECT_TRUE(ZTFacePicWidget::decodeAll({}).isEmpty());
+}
+
+// A tile's title and bottom frames and its check box copy a picture of their
+// look drawn once: the pixels are those the style draws for a plain frame and
+// check box of the same names, shapes, sizes and states, with and without the
+// application's style sheet, and follow a new sheet.
+TEST(FaceTile, FramesAndCheckBoxLookAsTheStyleDrawsThem)
+{
+    auto compare = [](const char* what) {
+        SCOPED_TRACE(what);
+        ZTFaceImageWidget tile(encoded(Qt::red), 1);
+        tile.setTitleText(QStringLiteral("2026-12-31 10:00:00"));
+        tile.show();
+        QTest::qWaitForWindowExposed(&tile);
+        for (QFrame* f : {tile.form()->m_pFrameTitle, tile.form()->m_pFrameBottom}) {
+            QFrame plain(&tile);
+            plain.setObjectName(f->objectName());
+            plain.setFrameShape(f->frameShape());
+            plain.setFrameShadow(f->frameShadow());
+            plain.setGeometry(f->geometry());
+            plain.show();
+            for (int round = 0; round < 2; ++round) // drawn, then copied
+                EXPECT_EQ(shotOf(*f, {}), shotOf(plain, {})) << f->objectName().toStdString() << " " << round;
+        }
+        for (bool checked : {false, true}) {
+            QCheckBox* box = tile.form()->m_pChkSel;
+            box->setChecked(checked);
+            QCheckBox plain(box->parentWidget());
+            plain.setObjectName(box->objectName());
+            plain.setLayoutDirection(box->layoutDirection());
+            plain.setChecked(checked);
+            plain.setGeometry(box->geometry());
+            plain.show();
+            for (int round = 0; round < 2; ++round)
+                EXPECT_EQ(shotOf(*box), shotOf(plain)) << checked << " " << round;
+        }
+    };
+    compare("the style alone");
+    {
+        facetest::AppSheet sheet;
+        ASSERT_TRUE(sheet.ok);
+        compare("under the application's style sheet");
+        // A sheet set later draws the frames by its own rules.
+        qApp->setStyleSheet(qApp->styleSheet() + QStringLiteral("QFrame#m_pFrameTitle { border: 3px solid #123456; }"));
+        compare("under a changed sheet");
+    }
+}
+
+// The busy box of a wait that is over within its delay never shows, and the
+// user's input waits meanwhile as the modal box would hold it; a longer wait
+// shows it until the answer.
+TEST(WaitBox, ShowsOnlyForAWaitLongerThanItsDelayAndHoldsInputMeanwhile)
+{
+    QWidget page;
+    auto* button = new QPushButton(QStringLiteral("Next"), &page);
+    page.show();
+    QTest::qWaitForWindowExposed(&page);
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    ZtWaitBox box(&page, 60000);
+    box.setShowDelay(300);
+    bool shown = false, openMeanwhile = false;
+    QTimer::singleShot(20, [&] {
+        openMeanwhile = box.isOpen();
+        QTest::mouseClick(button, Qt::LeftButton);
+        shown = box.dialog() != nullptr;
+        box.close();
+    });
+    QElapsedTimer t;
+    t.start();
+    box.open(&page);
+    EXPECT_LT(t.elapsed(), 250) << "open returns on the answer";
+    EXPECT_TRUE(openMeanwhile);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(clicks.count(), 0) << "a click while waiting went through";
+    EXPECT_FALSE(box.isOpen());
+    EXPECT_FALSE(box.watchdog()->isActive());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1) << "input held after the wait";
+
+    QPointer<WaitingDialog> dialog;
+    QTimer::singleShot(600, [&] {
+        dialog = box.dialog();
+        shown = dialog && dialog->isVisible();
+        box.close();
+    });
+    box.open(&page);
+    EXPECT_TRUE(shown) << "a slow answer shows the box";
+    EXPECT_FALSE(box.isOpen());
+
+    // The watchdog still ends a wait that never gets an answer, box shown or not.
+    ZtWaitBox quick(&page, 100);
+    quick.setShowDelay(5000);
+    QSignalSpy timedOut(&quick, &ZtWaitBox::timedOut);
+    quick.open(&page);
+    EXPECT_EQ(timedOut.count(), 1);
+    EXPECT_FALSE(quick.isOpen());
 }

@@ -200,6 +200,7 @@ TEST(FaceFeed, AStormWaitsAtMostTheCapOnDiskAndSaysHowManyWereLeftOut)
     ASSERT_TRUE(clienttest::waitFor([&] { return w.hub->pendingPictures().size() == cap; }, 20000));
     EXPECT_EQ(w.filesOf(w.a), cap) << "no file beyond the cap";
     EXPECT_EQ(w.hub->droppedAlarms(), 500 - cap);
+    const qint64 droppedBefore = w.hub->droppedAlarmsTotal() - (500 - cap);
     EXPECT_EQ(popups.count(), 0) << "nothing said while the list still catches up";
     // The list catches up tick by tick; then it says what it left out, once.
     for (int tick = 0; tick < cap / 5 + 2; ++tick) {
@@ -214,6 +215,9 @@ TEST(FaceFeed, AStormWaitsAtMostTheCapOnDiskAndSaysHowManyWereLeftOut)
     ASSERT_EQ(popups.count(), 1);
     EXPECT_EQ(popups.lastText(), LoadStringFromID(10285).arg(500 - cap));
     EXPECT_EQ(w.hub->droppedAlarms(), 0);
+    // Every record pushed was shown or counted as left out, and the count
+    // of all left out stays once said.
+    EXPECT_EQ(shown.count() + (w.hub->droppedAlarmsTotal() - droppedBefore), 500);
     // Room again: the next push is kept whole.
     w.push(w.a, kFaceHead, faces({9001, 9002}));
     ASSERT_TRUE(clienttest::waitFor([&] { return w.hub->pendingPictures().size() == 2; }, 10000));

@@ -648,6 +648,8 @@ TEST_F(SearchWorld, TheBusyDialogEndsOnAFailureOrTheWatchdogAndLateRepliesLeaveT
     QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
     ASSERT_EQ(p->form()->m_pSearchPic->tiles().size(), 30);
     ASSERT_TRUE(clienttest::waitFor([&] { return b.requests("GetById").size() == 2; })) << b.paths().join(' ').toStdString();
+    // B's page is answered after A's drawn one closed the busy box: its answer may still be on the way.
+    ASSERT_TRUE(clienttest::waitFor([&] { return p->m_mapFaceResult.value(b.d).pageObjs.size() == 10; }));
     const QStringList shown = ids(p->form()->m_pSearchPic->tiles());
 
     // A late page of the unselected device (the answer to its page request
