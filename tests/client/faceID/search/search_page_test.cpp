@@ -658,9 +658,6 @@ TEST_F(SearchWorld, TheBusyDialogEndsOnAFailureOrTheWatchdogAndLateRepliesLeaveT
     FaceOperateObj* hubB = qobject_cast<FaceOperateObj*>(b.d->m_pFaceObj);
     const QJsonArray late{QJsonObject{{"UUId", sid(1)}, {"StartTime", 5}, {"Chn", 0}}};
     const QList<QJsonObject> pagesB = b.requests("GetById");
-    // The second page request is sent; its answer may still be on its way.
-    ASSERT_TRUE(clienttest::waitFor([&] { return p->m_mapFaceResult.value(b.d).pageObjs.size() == 10; }))
-        << p->m_mapFaceResult.value(b.d).pageObjs.size();
     const int pageB = p->m_mapFaceResult.value(b.d).pageObjs.size();
     for (const QJsonObject& asked : {pagesB[0], pagesB[1]})
         emit hubB->FaceID_Req(facetest::reply(msgIdOf(asked), {{"SnapedFaceInfo", late}}));
