@@ -18,6 +18,7 @@
 #include "resfun.h"
 #include "sstoolbutton.h"
 #include "ztappsettings.h"
+#include "ztchanneldata.h"
 #include "ztcruiseplans.h"
 #include "ztdevparamwrap.h"
 #include "ztdevwrap.h"
