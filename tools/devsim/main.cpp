@@ -14,6 +14,8 @@
 #include "zt_devsim/upgrades.h"
 #include "zt_devsim/recordings.h"
 #include "fleet_cli.h"
+#include "zt_time_scale.h"
+#include "zt_devsim/ai_alarm.h"
 
 #include <algorithm>
 #include <array>
@@ -1029,9 +1031,11 @@ int main(int argc, char** argv)
     auto next_faces = std::chrono::steady_clock::now() + std::chrono::seconds(face_push_every);
     unsigned face_round = 0;
     // The AI recorders' people counting: someone enters or leaves every few
-    // seconds, pushed at once to private-protocol alarm sockets; a client on
-    // the HTTP API, whose alarm poll carries no counts, reads them at its poll.
-    auto next_scene = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // seconds (scaled by ZT_TIME_SCALE), pushed at once to private-protocol
+    // alarm sockets, or as the answer of the HTTP API's alarm poll, which
+    // each AI recorder holds longer than a step.
+    const auto scene_every = std::chrono::milliseconds(zt::scaled_ms(3000));
+    auto next_scene = std::chrono::steady_clock::now() + scene_every;
     unsigned scene_round = 0;
     // Every AI recorder counts people of its own, from the same start.
     const unsigned scene_first = scene_round;
@@ -1039,6 +1043,7 @@ int main(int argc, char** argv)
         if (size_t(n) > devices.size())
             continue;
         Device& d = *devices[size_t(n - 1)];
+        d.ai_alarm().set_http_hold_ms(int(zt::scaled_ms(5000)));
         scene_round = scene_first;
         if (scene_channels > 0)
             zt_devsim::scene_configure(d.face_api(), scene_channels, scene_groups);
@@ -1068,7 +1073,7 @@ int main(int argc, char** argv)
             }
         }
         if (!ai_recorders.empty() && now >= next_scene) {
-            next_scene = now + std::chrono::seconds(3);
+            next_scene = now + scene_every;
             for (int n : ai_recorders)
                 if (size_t(n) <= devices.size()) {
                     Device& d = *devices[size_t(n - 1)];
