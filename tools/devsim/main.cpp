@@ -460,7 +460,9 @@ int main(int argc, char** argv)
         {"--ai-recorder", nullptr, "N",
          "device N (from 1) is an AI recorder: a face device that\n"
          "also reports the AI functions of its HTTP API; repeatable\n"
-         "(each one also runs its people counting)",
+         "(each one also runs its people counting: someone enters or\n"
+         "leaves every 3 s, pushed on its alarm sockets or answered\n"
+         "to its alarm poll)",
          [&](const std::string&, const std::string& v) {
              const int n = std::atoi(v.c_str());
              const bool ok = n > 0;
