@@ -161,6 +161,10 @@ bool CAlarmRequestInfo::RecvHttp()
             head.report_type = 1;
         else if (data.isObject() && data.isMember("SnapedObjInfo"))
             head.report_type = 2;
+        // The people counts a counting recorder answers the poll with, as
+        // its private-protocol socket pushes them.
+        else if (data.isObject() && data.isMember("CCScenarioRTInfo"))
+            head.report_type = 6;
         if (!head.report_type || !rec_.data_callback.info || muted()) {
             // An answer that carried no report (nothing new, a kind we do
             // not know, or nobody to take it): a device that answers at once

@@ -1395,7 +1395,9 @@ ZTNET_API void ZTNetStopRemoteUpgrade(void** handle);
  * - the alarm information session (ZTNetStartAlarmRequestInfo) receives
  *   face and object alarm information: JSON texts and pictures, each with an
  *   8-byte report head; over the private protocol on a socket of its own,
- *   over the device HTTP API by long-polling "/API/AI/processAlarm/Get";
+ *   over the device HTTP API by long-polling "/API/AI/processAlarm/Get"
+ *   (an answer holding "FaceInfo" has report type 1, "SnapedObjInfo" 2,
+ *   "CCScenarioRTInfo", the people counts, 6);
  * - the alarm parameter session (ZTNetStartAlarmParamInfo) keeps a socket
  *   of its own with a heartbeat every 5 s, sends the application's JSON
  *   texts (ZTNetSendAlarmParamJson) and hands the device's JSON texts to the

@@ -98,7 +98,8 @@ void ztHollowPieChart::setData(QMap<quint64, double> data, double total, bool st
     int i = 0;
     for (auto it = data.constBegin(); it != data.constEnd(); ++it, ++i) {
         const QString label =
-            m_strPrefix + QStringLiteral("%1(%2)").arg(it.key() + 1).arg(QString::number(std::trunc(it.value()), 'f', 0)); // counts pass 2^31
+            // A count past any integer type reads whole, written from the double.
+            m_strPrefix + QStringLiteral("%1(%2)").arg(it.key() + 1).arg(QString::number(std::trunc(it.value()), 'f', 0));
         if (total != 0) {
             auto* slice = new QPieSlice(label, it.value() / total);
             slice->setBrush(QBrush(i < m_colours.size() ? m_colours.at(i) : kDefaultColour));

@@ -14,6 +14,8 @@
 #include "zt_devsim/upgrades.h"
 #include "zt_devsim/recordings.h"
 #include "fleet_cli.h"
+#include "zt_time_scale.h"
+#include "zt_devsim/ai_alarm.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +24,7 @@
 #include <set>
 #include <poll.h>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 #include <ctime>
 #include <cstdio>
@@ -129,7 +132,7 @@ void run_stdin_commands(std::vector<std::unique_ptr<zt_devsim::Device>>& devices
     std::fflush(stdout);
 }
 
-const char* kUsage = R"(usage: zt_devsim [options]
+const char* kUsageHead = R"(usage: zt_devsim [options]
 
 Simulated recorders for the client, on loopback. Without options it starts
 four recorders, one per login mode, on fixed ports:
@@ -143,219 +146,48 @@ Each port speaks the private protocol, the stream protocol and the device
 HTTP API over HTTP and HTTPS (a self-signed certificate made at start).
 Account: admin / 123456 unless --user / --password say otherwise.
 
-options:
-  --port N         first port (default 9101); devices take N, N+1, ...
-                   0 picks free ports
-  --count N        number of devices (default 4)
-  --mode M         plain | scrambled | srp-ofb | srp-gcm | legacy | mixed
-                   (default mixed: the modes in turn, as above)
-  --bind ADDR      listening address (default 127.0.0.1)
-  --user U         account name
-  --password P     account password
-  --channels N     channels per device (default 4)
-  --stream-key ID:HEX
-                   stream-protocol key (64 hex digits) for key id ID;
-                   repeatable; without one a random key "sim-key" is made
-  --id-server PORT     also run an id server (HTTP) on PORT
-  --directory PORT     also run a directory server on PORT
-  --ddns PORT          also run a DDNS redirect on PORT
-                   these answer for the ids SIM0001, SIM0002, ... and the
-                   names sim1.ddns.test, sim2.ddns.test, ... (one per device);
-                   the client asks id servers and DDNS names on port 80 and
-                   directory servers on 7026 (root, or a network namespace)
-  --http-digest A  md5 | sha-256: Digest algorithm of the HTTP API login
-                   (default md5)
-  --media M        synthetic | h264 | h265: pictures of the live streams
-  --media-kbps N   h264 and h265 as a camera's picture at about N kbit/s
-                   (a busier picture, every frame of its own size)
-  --audio          G.711 A-law sound in the live streams (with h264 or h265)
-                   (default synthetic: made-up frames no decoder shows);
-                   h264 and h265 are a test pattern made once by ffmpeg
-  --labelled       h264 and h265 pictures carry their channel and stream
-                   (a code strip along the top and a text "CH 3 SUB");
-                   sub streams are 320 x 180, main streams 640 x 360
-  --ptz-channel N  the camera of channel N of every recorder steers over the
-                   private protocol (PTZ, presets and tours), each command
-                   logged
-  --fisheye-channel N
-                   channel N streams a fisheye picture (H.264, 480 x 480,
-                   the fisheye flag in its frame heads)
-  --lan-spare ADDR also play one spare recorder at ADDR (a loopback address
-                   other than 127.0.0.1, such as 127.0.0.20), on the port
-                   after the devices' (or a free one with --port 0); it is
-                   not among the devices above and is found by a LAN range
-                   search over ADDR, which it answers on UDP ADDR:9333, and
-                   takes network-settings changes for its account
-  --lan-port N     UDP port of the LAN side (default 9333, the devices')
-  --face-device N   device N (from 1) reports face alarms
-  --face-api N     device N (from 1) is a face device: face operations and
-                   face alarms, its face API (groups "Stranger", allow list,
-                   block list, internal, visitors) over the HTTP API and the
-                   face-parameter socket; repeatable
-  --ai-recorder N  device N (from 1) is an AI recorder: a face device that
-                   also reports the AI functions of its HTTP API; repeatable
-                   (each one also runs its people counting)
-  --ai-lacks-pidlcd N
-                   AI recorder N (from 1) reports no perimeter intrusion and
-                   line crossing
-  --device-channels N:COUNT
-                   device N (from 1) has COUNT channels instead of --channels
-  --face-library-out DIR
-                   every face device writes its library faces (id, group,
-                   name, picture) to DIR/<name>-library.json after each
-                   change
-  --ai-store DIR   every AI recorder writes its stored alarm linkage and
-                   face-attendance settings to DIR/<name>-ai.json after
-                   each write it keeps
-  --scene-board    the AI recorder's people counting has its occupancy
-                   board on (pictures in their proportions, 4 s each)
-  --scene-past-hours
-                   the AI recorder's people counting starts with visitors
-                   in today's earlier hours (from 07:00)
-  --scene-channels C:G
-                   the AI recorder counts on C channels in G groups instead
-                   of up to 4 channels in 2 groups
-  --face-log FILE  one JSON line per face API request (device, transport,
-                   path, body) appended to FILE
-  --repeat-visitors N:COUNT:PERSONS
-                   face device N's snapped faces of today are COUNT faces
-                   of PERSONS scripted persons who come back over its
-                   channels; the first persons are library faces
-  --snapped-faces N:COUNT
-                   face device N (from 1) keeps COUNT snapped faces of today
-                   over its channels (in the hours of the demo recordings),
-                   their pictures made at start
-  --snapped-hours N:HH:MM-HH:MM
-                   face device N's snapped faces of today lie in that span of
-                   its day instead, also where it is still to come (a fixed
-                   day: who is late or leaves early does not move with the
-                   hour the run starts)
-  --snapped-objects N:COUNT
-                   the same for snapped humans and vehicles
-  --attendance N:COUNT
-                   face device N (from 1) has COUNT employees in its allow
-                   list and two weeks of their attendance up to now: a first
-                   and a last sighting per working day near 08:30 and 17:30,
-                   some late, early, absent or on overtime
-  --board-day N    face device N (from 1) holds six persons of the allow
-                   list with a designed day for the attendance board (early,
-                   exactly on time, late, leaving early, both, seen once),
-                   sighted today up to now
-  --face-library N every face device's library holds N faces with pictures
-                   in each of the allow list, the block list and visitors
-                   (default 0: an empty library); every fourth snapped face
-                   is then one of the first four of the allow list or the
-                   visitors
-  --face-db DIR    every face device keeps a face database file of its own
-                   in DIR ("<name>.db", --face-db-bytes bytes, default
-                   1200000), which the maintenance request backs up and
-                   an import replaces
-  --face-db-bytes N
-  --face-lacks-group N:NAME
-                   face device N (from 1) has no face group NAME
-  --face-refuses N:PATH
-                   face device N (from 1) answers the face request of
-                   that path (or msgType) with the scalar "Result" 1
-  --face-models N  face device N (from 1) has a recognition model per
-                   channel: two model names in turn, automatic model
-                   selection offered (off)
-  --face-group-size N:COUNT
-                   face device N (from 1) holds COUNT more faces in its
-                   allow list (ids from 7001, "Member 1"...)
-  --face-extra-groups N:COUNT
-                   face device N (from 1) holds COUNT face groups of its
-                   own after the standard ones (ids from 6, "Group 6"...,
-                   allow and deny policies in turn); they can be deleted
-  --face-push N    device N (from 1) pushes face alarms: every
-                   --face-push-every S seconds (default 6) matched faces of
-                   the allow and block lists, an unmatched face and an
-                   object with pictures, now and then a scene report
-  --params-silent-device N
-                   device N (from 1) never answers a parameter query or set
-  --hybrid-device N device N (from 1) is a hybrid recorder: its first half
-                   of channels are analog inputs ("AnalogChNum")
-  --poe-device N   device N (from 1) is a recorder with two PoE ports
-                   ("MaxPOENum"): its first two IP channels are theirs
-  --online-upgrade-device N
-                   device N (from 1) knows of a newer firmware of its maker
-                   (V2.1.0) and takes online upgrades
-  --ftp-upgrade-device N
-                   device N (from 1) has a firmware file prepared for it on
-                   its FTP upgrade server (and no online upgrade)
-  --camera-device N device N (from 1) is an IP camera of one channel on the
-                   private protocol (its record schedule is the camera's)
-                   with a PIR sensor
-  --http-camera N  device N (from 1) is a camera of one channel reached over
-                   the HTTP API: PTZ with a motorised lens, a flood light,
-                   a siren and a red-blue light, half-duplex talk
-  --param-records DIR
-                   keep parameter records per channel (motion detection,
-                   stream encodings, alarms, image, colour, on-screen text,
-                   masks, focus, fisheye, audio, network, e-mail, filters ...),
-                   each device in DIR/<name>, where
-                   saved settings stay for the next start
-  --alarm-demo S   every S seconds a device raises an alarm on one of its
-                   channels in turn (motion mostly, now and then alarm input
-                   or PIR), ends it 4 s later, every tenth time reports
-                   a hard-disk fault and every sixth time sends a JSON
-                   alarm text (report 287: a device log entry with
-                   "logInfo" ended by a zero, or one without, unended)
-  --lan-spare-first-login
-                   the spare waits for its first password (the HTTP API's
-                   range says so; "/API/FirstLogin/Password/Set" sets it)
-  --operators      every device keeps two operator accounts besides the
-                   login account ("operator1" on channels 1 and 2,
-                   "operator2" on channel 1)
-  --device-log-days N
-                   every device's own log holds N days up to now, entries of
-                   every log type each day (system, configuration, alarm,
-                   account, record, storage, network, smart analysis)
-  --recorded-days N
-                   every channel holds recordings of the last N days and of
-                   today so far: each day a continuous file at 08:00 and
-                   19:15 and a motion file at 12:30 (record types 1 and 4,
-                   the search's normal and motion bits); the noon file has
-                   motion in the picture's top left corner, the evening
-                   file in its bottom right; a face device's snapped faces
-                   of library people each get sixteen seconds around them
-  --recorded-seconds N
-                   the length of each of those files (1 to 120, default 5)
-  --smart-search   recorders announce the smart record search (a day
-                   search for a region finds the files with motion in it)
-  --playback-real-time
-                   remote playback over the private protocol sends its
-                   frames at the pace of their recorded times, two seconds
-                   ahead at most (by default as fast as the socket takes
-                   them); the stream protocol's batches keep the client's pace
-  --verbose        print logins, stream opens, closes and switches as they happen
-                   (with the stream keys), and each change of a camera's
-                   flood light or siren, whoever made it, and what each
-                   firmware upgrade delivered (kind, size, SHA-256, progress)
-  --stdin-commands read changes made on the devices themselves from standard
-                   input, one a line (device N from 1):
-                     light N CH MODE   flood light of channel CH: 0 off, 1 on
-                     record N CH TYPE  channel CH records (type 1 and up) or
-                                       stops (0)
-                     withhold N CH 1|0 channel CH's pictures held back (1)
-                                       or sent again (0); streams stay open
-                     faces N CH COUNT [TIME]
-                                       a burst of COUNT face alarm records on
-                                       channel CH: allow or block list
-                                       matches, unmatched faces and
-                                       objects in turn, snapped now or at
-                                       TIME (the device's wall clock in
-                                       seconds, written as if UTC)
-                     faceops N 1|0     the device reports face operations
-                                       (1) or not (0) from its next login on
-                   each answered by one line "zt_devsim: ok ..." or
-                   "zt_devsim: error ..."
-  --fleet N        N identities with profiles and accounts of their own
-                   (see the fleet options below)
-  --help           this text
+)";
 
+const char* kUsageTail = R"(
 With --verbose every LAN request is printed too.
 Ctrl-C stops every device.
 )";
+
+// One command-line option: its name (and short form), the argument it takes
+// (empty: none), its help text (lines apart by "\n") and what it sets, given
+// the option as typed and its argument; false refuses the argument.
+struct Option {
+    const char* name;
+    const char* alias;
+    const char* arg;
+    const char* help;
+    std::function<bool(const std::string& option, const std::string& value)> set;
+};
+
+// The help column: an option's heading, then its help from column 19 (on the
+// next line when the heading is longer).
+void print_usage(const std::vector<Option>& options)
+{
+    std::fputs(kUsageHead, stdout);
+    std::fputs("options:\n", stdout);
+    constexpr size_t kColumn = 19;
+    for (const Option& o : options) {
+        std::string line = std::string("  ") + o.name + (*o.arg ? std::string(" ") + o.arg : std::string());
+        const std::string help = o.help;
+        for (size_t from = 0; from < help.size();) {
+            const size_t end = std::min(help.find('\n', from), help.size());
+            if (line.size() >= kColumn) {
+                std::printf("%s\n", line.c_str());
+                line.clear();
+            }
+            line.resize(kColumn, ' ');
+            line += help.substr(from, end - from);
+            from = end + 1;
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    std::fputs(kUsageTail, stdout);
+}
 
 bool take(int& i, int argc, char** argv, std::string& out)
 {
@@ -473,210 +305,571 @@ int main(int argc, char** argv)
     std::string param_records;
     int alarm_demo = 0;
     int media_kbps = 0;
+    bool help = false;
+    // One row per option, in the order --help lists them.
+    const std::vector<Option> options = {
+        {"--port", nullptr, "N", "first port (default 9101); devices take N, N+1, ...\n0 picks free ports",
+         [&](const std::string&, const std::string& v) {
+             first_port = std::atoi(v.c_str());
+             return true;
+         }},
+        {"--count", nullptr, "N", "number of devices (default 4)",
+         [&](const std::string&, const std::string& v) {
+             count = std::atoi(v.c_str());
+             return true;
+         }},
+        {"--mode", nullptr, "M",
+         "plain | scrambled | srp-ofb | srp-gcm | legacy | mixed\n"
+         "(default mixed: the modes in turn, as above)",
+         [&](const std::string&, const std::string& v) {
+             mode = v;
+             return true;
+         }},
+        {"--bind", nullptr, "ADDR", "listening address (default 127.0.0.1)",
+         [&](const std::string&, const std::string& v) {
+             bind = v;
+             return true;
+         }},
+        {"--user", nullptr, "U", "account name",
+         [&](const std::string&, const std::string& v) {
+             user = v;
+             return true;
+         }},
+        {"--password", nullptr, "P", "account password",
+         [&](const std::string&, const std::string& v) {
+             password = v;
+             return true;
+         }},
+        {"--channels", nullptr, "N", "channels per device (default 4)",
+         [&](const std::string&, const std::string& v) {
+             channels = std::atoi(v.c_str());
+             return true;
+         }},
+        {"--stream-key", nullptr, "ID:HEX",
+         "stream-protocol key (64 hex digits) for key id ID;\n"
+         "repeatable; without one a random key \"sim-key\" is made",
+         [&](const std::string&, const std::string& v) {
+             size_t c = v.find(':');
+             const bool ok = c != std::string::npos && v.size() - c - 1 == 64;
+             if (ok)
+                 keys[v.substr(0, c)] = v.substr(c + 1);
+             return ok;
+         }},
+        {"--id-server", nullptr, "PORT", "also run an id server (HTTP) on PORT",
+         [&](const std::string&, const std::string& v) {
+             id_port = std::atoi(v.c_str());
+             return true;
+         }},
+        {"--directory", nullptr, "PORT", "also run a directory server on PORT",
+         [&](const std::string&, const std::string& v) {
+             dir_port = std::atoi(v.c_str());
+             return true;
+         }},
+        {"--ddns", nullptr, "PORT",
+         "also run a DDNS redirect on PORT\n"
+         "these answer for the ids SIM0001, SIM0002, ... and the\n"
+         "names sim1.ddns.test, sim2.ddns.test, ... (one per device);\n"
+         "the client asks id servers and DDNS names on port 80 and\n"
+         "directory servers on 7026 (root, or a network namespace)",
+         [&](const std::string&, const std::string& v) {
+             ddns_port = std::atoi(v.c_str());
+             return true;
+         }},
+        {"--http-digest", nullptr, "A", "md5 | sha-256: Digest algorithm of the HTTP API login\n(default md5)",
+         [&](const std::string&, const std::string& v) {
+             const bool ok = v == "md5" || v == "sha-256";
+             digest = v == "sha-256" ? DigestAlgorithm::Sha256 : DigestAlgorithm::Md5;
+             return ok;
+         }},
+        {"--media", nullptr, "M",
+         "synthetic | h264 | h265: pictures of the live streams\n"
+         "(default synthetic: made-up frames no decoder shows);\n"
+         "h264 and h265 are a test pattern made once by ffmpeg",
+         [&](const std::string&, const std::string& v) {
+             const bool ok = v == "synthetic" || v == "h264" || v == "h265";
+             media = v == "h264" ? MediaKind::H264 : v == "h265" ? MediaKind::H265 : MediaKind::Synthetic;
+             return ok;
+         }},
+        {"--media-kbps", nullptr, "N",
+         "h264 and h265 as a camera's picture at about N kbit/s\n"
+         "(a busier picture, every frame of its own size)",
+         [&](const std::string&, const std::string& v) {
+             media_kbps = std::atoi(v.c_str());
+             return media_kbps > 0 && media_kbps <= 100000;
+         }},
+        {"--audio", nullptr, "", "G.711 A-law sound in the live streams (with h264 or h265)",
+         [&](const std::string&, const std::string&) {
+             audio = true;
+             return true;
+         }},
+        {"--labelled", nullptr, "",
+         "h264 and h265 pictures carry their channel and stream\n"
+         "(a code strip along the top and a text \"CH 3 SUB\");\n"
+         "sub streams are 320 x 180, main streams 640 x 360",
+         [&](const std::string&, const std::string&) {
+             labelled = true;
+             return true;
+         }},
+        {"--ptz-channel", nullptr, "N",
+         "the camera of channel N of every recorder steers over the\n"
+         "private protocol (PTZ, presets and tours), each command\n"
+         "logged",
+         [&](const std::string&, const std::string& v) {
+             ptz_channel = std::atoi(v.c_str());
+             return ptz_channel >= 0;
+         }},
+        {"--fisheye-channel", nullptr, "N",
+         "channel N streams a fisheye picture (H.264, 480 x 480,\n"
+         "the fisheye flag in its frame heads)",
+         [&](const std::string&, const std::string& v) {
+             fisheye_channel = std::atoi(v.c_str());
+             return fisheye_channel >= 0;
+         }},
+        {"--lan-spare", nullptr, "ADDR",
+         "also play one spare recorder at ADDR (a loopback address\n"
+         "other than 127.0.0.1, such as 127.0.0.20), on the port\n"
+         "after the devices' (or a free one with --port 0); it is\n"
+         "not among the devices above and is found by a LAN range\n"
+         "search over ADDR, which it answers on UDP ADDR:9333, and\n"
+         "takes network-settings changes for its account",
+         [&](const std::string&, const std::string& v) {
+             lan_spare = v;
+             return true;
+         }},
+        {"--lan-port", nullptr, "N", "UDP port of the LAN side (default 9333, the devices')",
+         [&](const std::string&, const std::string& v) {
+             lan_port = std::atoi(v.c_str());
+             return lan_port > 0 && lan_port <= 65535;
+         }},
+        {"--face-device", nullptr, "N", "device N (from 1) reports face alarms",
+         [&](const std::string&, const std::string& v) {
+             face_device = std::atoi(v.c_str());
+             return face_device > 0;
+         }},
+        {"--face-api", nullptr, "N",
+         "device N (from 1) is a face device: face operations and\n"
+         "face alarms, its face API (groups \"Stranger\", allow list,\n"
+         "block list, internal, visitors) over the HTTP API and the\n"
+         "face-parameter socket; repeatable",
+         [&](const std::string&, const std::string& v) {
+             const int n = std::atoi(v.c_str());
+             const bool ok = n > 0;
+             face_api_devices.insert(n);
+             return ok;
+         }},
+        {"--ai-recorder", nullptr, "N",
+         "device N (from 1) is an AI recorder: a face device that\n"
+         "also reports the AI functions of its HTTP API; repeatable\n"
+         "(each one also runs its people counting: someone enters or\n"
+         "leaves every 3 s, pushed on its alarm sockets or answered\n"
+         "to its alarm poll)",
+         [&](const std::string&, const std::string& v) {
+             const int n = std::atoi(v.c_str());
+             const bool ok = n > 0;
+             ai_recorders.insert(n);
+             face_api_devices.insert(n);
+             return ok;
+         }},
+        {"--ai-lacks-pidlcd", nullptr, "N", "AI recorder N (from 1) reports no perimeter intrusion and\nline crossing",
+         [&](const std::string&, const std::string& v) {
+             const int n = std::atoi(v.c_str());
+             const bool ok = n > 0;
+             ai_lacks_pidlcd.insert(n);
+             return ok;
+         }},
+        {"--device-channels", nullptr, "N:COUNT", "device N (from 1) has COUNT channels instead of --channels",
+         [&](const std::string&, const std::string& v) {
+             const size_t colon = v.find(':');
+             const int n = std::atoi(v.c_str());
+             const int count = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
+             const bool ok = n > 0 && count > 0 && count <= 64;
+             device_channels[n] = count;
+             return ok;
+         }},
+        {"--face-library-out", nullptr, "DIR",
+         "every face device writes its library faces (id, group,\n"
+         "name, picture) to DIR/<name>-library.json after each\n"
+         "change",
+         [&](const std::string&, const std::string& v) {
+             face_library_dir = v;
+             return true;
+         }},
+        {"--ai-store", nullptr, "DIR",
+         "every AI recorder writes its stored alarm linkage and\n"
+         "face-attendance settings to DIR/<name>-ai.json after\n"
+         "each write it keeps",
+         [&](const std::string&, const std::string& v) {
+             ai_store_dir = v;
+             return true;
+         }},
+        {"--scene-board", nullptr, "",
+         "the AI recorder's people counting has its occupancy\n"
+         "board on (pictures in their proportions, 4 s each)",
+         [&](const std::string&, const std::string&) {
+             scene_board = true;
+             return true;
+         }},
+        {"--scene-past-hours", nullptr, "",
+         "the AI recorder's people counting starts with visitors\n"
+         "in today's earlier hours (from 07:00)",
+         [&](const std::string&, const std::string&) {
+             scene_past_hours = true;
+             return true;
+         }},
+        {"--scene-channels", nullptr, "C:G",
+         "the AI recorder counts on C channels in G groups instead\n"
+         "of up to 4 channels in 2 groups",
+         [&](const std::string&, const std::string& v) {
+             return std::sscanf(v.c_str(), "%d:%d", &scene_channels, &scene_groups) == 2 && scene_channels > 0 &&
+                    scene_channels <= 1024 && scene_groups > 0 && scene_groups <= 64;
+         }},
+        {"--face-log", nullptr, "FILE",
+         "one JSON line per face API request (device, transport,\n"
+         "path, body) appended to FILE",
+         [&](const std::string&, const std::string& v) {
+             face_log = v;
+             return true;
+         }},
+        {"--repeat-visitors", nullptr, "N:COUNT:PERSONS",
+         "face device N's snapped faces of today are COUNT faces\n"
+         "of PERSONS scripted persons who come back over its\n"
+         "channels; the first persons are library faces",
+         [&](const std::string&, const std::string& v) {
+             int n = 0, count = 0, persons = 0;
+             char tail = 0;
+             const bool ok = std::sscanf(v.c_str(), "%d:%d:%d%c", &n, &count, &persons, &tail) == 3 && n > 0 &&
+                             count >= 0 && persons > 0;
+             repeat_visitors[n] = {count, persons};
+             return ok;
+         }},
+        {"--snapped-faces", nullptr, "N:COUNT",
+         "face device N (from 1) keeps COUNT snapped faces of today\n"
+         "over its channels (in the hours of the demo recordings),\n"
+         "their pictures made at start",
+         [&](const std::string& a, const std::string& v) {
+             int n = 0, count = 0;
+             char tail = 0;
+             const bool ok = std::sscanf(v.c_str(), "%d:%d%c", &n, &count, &tail) == 2 && n > 0 && count >= 0;
+             (a == "--snapped-faces" ? snapped_faces : snapped_objects)[n] = count;
+             return ok;
+         }},
+        {"--snapped-hours", nullptr, "N:HH:MM-HH:MM",
+         "face device N's snapped faces of today lie in that span of\n"
+         "its day instead, also where it is still to come (a fixed\n"
+         "day: who is late or leaves early does not move with the\n"
+         "hour the run starts)",
+         [&](const std::string&, const std::string& v) {
+             int n = 0, h1 = 0, m1 = 0, h2 = 0, m2 = 0;
+             char tail = 0;
+             const bool ok = std::sscanf(v.c_str(), "%d:%d:%d-%d:%d%c", &n, &h1, &m1, &h2, &m2, &tail) == 5 &&
+                             n > 0 && h1 >= 0 && m1 >= 0 && m1 < 60 && h2 >= 0 && m2 >= 0 && m2 < 60 &&
+                             h1 * 60 + m1 < h2 * 60 + m2 && h2 * 60 + m2 <= 24 * 60;
+             snapped_hours[n] = {(h1 * 60 + m1) * 60, (h2 * 60 + m2) * 60};
+             return ok;
+         }},
+        {"--snapped-objects", nullptr, "N:COUNT", "the same for snapped humans and vehicles",
+         [&](const std::string& a, const std::string& v) {
+             int n = 0, count = 0;
+             char tail = 0;
+             const bool ok = std::sscanf(v.c_str(), "%d:%d%c", &n, &count, &tail) == 2 && n > 0 && count >= 0;
+             (a == "--snapped-faces" ? snapped_faces : snapped_objects)[n] = count;
+             return ok;
+         }},
+        {"--attendance", nullptr, "N:COUNT",
+         "face device N (from 1) has COUNT employees in its allow\n"
+         "list and two weeks of their attendance up to now: a first\n"
+         "and a last sighting per working day near 08:30 and 17:30,\n"
+         "some late, early, absent or on overtime",
+         [&](const std::string&, const std::string& v) {
+             int n = 0, count = 0;
+             char tail = 0;
+             const bool ok = std::sscanf(v.c_str(), "%d:%d%c", &n, &count, &tail) == 2 && n > 0 && count >= 0;
+             attendance[n] = count;
+             return ok;
+         }},
+        {"--board-day", nullptr, "N",
+         "face device N (from 1) holds six persons of the allow\n"
+         "list with a designed day for the attendance board (early,\n"
+         "exactly on time, late, leaving early, both, seen once),\n"
+         "sighted today up to now",
+         [&](const std::string&, const std::string& v) {
+             const int n = std::atoi(v.c_str());
+             const bool ok = n > 0;
+             board_day.insert(n);
+             return ok;
+         }},
+        {"--face-library", nullptr, "N",
+         "every face device's library holds N faces with pictures\n"
+         "in each of the allow list, the block list and visitors\n"
+         "(default 0: an empty library); every fourth snapped face\n"
+         "is then one of the first four of the allow list or the\n"
+         "visitors",
+         [&](const std::string&, const std::string& v) {
+             face_library = std::atoi(v.c_str());
+             return face_library >= 0;
+         }},
+        {"--face-db", nullptr, "DIR",
+         "every face device keeps a face database file of its own\n"
+         "in DIR (\"<name>.db\", --face-db-bytes bytes, default\n"
+         "1200000), which the maintenance request backs up and\n"
+         "an import replaces",
+         [&](const std::string&, const std::string& v) {
+             face_db_dir = v;
+             return true;
+         }},
+        {"--face-db-bytes", nullptr, "N", "the size of each of those files",
+         [&](const std::string&, const std::string& v) {
+             face_db_bytes = std::atoll(v.c_str());
+             return face_db_bytes >= 0;
+         }},
+        {"--face-lacks-group", nullptr, "N:NAME", "face device N (from 1) has no face group NAME",
+         [&](const std::string&, const std::string& v) {
+             const size_t colon = v.find(':');
+             const bool ok = colon != std::string::npos && std::atoi(v.c_str()) > 0;
+             if (ok)
+                 face_lacks_group[std::atoi(v.c_str())] = v.substr(colon + 1);
+             return ok;
+         }},
+        {"--face-refuses", nullptr, "N:PATH",
+         "face device N (from 1) answers the face request of\n"
+         "that path (or msgType) with the scalar \"Result\" 1",
+         [&](const std::string&, const std::string& v) {
+             // N:PATH: device N answers that face request with the scalar "Result" 1.
+             const size_t colon = v.find(':');
+             const bool ok = colon != std::string::npos && std::atoi(v.c_str()) > 0 && colon + 1 < v.size();
+             if (ok)
+                 face_refuses[std::atoi(v.c_str())].push_back(v.substr(colon + 1));
+             return ok;
+         }},
+        {"--face-models", nullptr, "N",
+         "face device N (from 1) has a recognition model per\n"
+         "channel: two model names in turn, automatic model\n"
+         "selection offered (off)",
+         [&](const std::string&, const std::string& v) {
+             const bool ok = std::atoi(v.c_str()) > 0;
+             face_models.insert(std::atoi(v.c_str()));
+             return ok;
+         }},
+        {"--face-group-size", nullptr, "N:COUNT",
+         "face device N (from 1) holds COUNT more faces in its\n"
+         "allow list (ids from 7001, \"Member 1\"...)",
+         [&](const std::string&, const std::string& v) {
+             const size_t colon = v.find(':');
+             const bool ok =
+                 colon != std::string::npos && std::atoi(v.c_str()) > 0 && std::atoi(v.c_str() + colon + 1) > 0;
+             if (ok)
+                 face_group_size[std::atoi(v.c_str())] = std::atoi(v.c_str() + colon + 1);
+             return ok;
+         }},
+        {"--face-extra-groups", nullptr, "N:COUNT",
+         "face device N (from 1) holds COUNT face groups of its\n"
+         "own after the standard ones (ids from 6, \"Group 6\"...,\n"
+         "allow and deny policies in turn); they can be deleted",
+         [&](const std::string&, const std::string& v) {
+             const size_t colon = v.find(':');
+             const int count = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
+             const bool ok = std::atoi(v.c_str()) > 0 && count > 0 && count <= 64;
+             if (ok)
+                 face_extra_groups[std::atoi(v.c_str())] = count;
+             return ok;
+         }},
+        {"--face-push", nullptr, "N",
+         "device N (from 1) pushes face alarms: every\n"
+         "--face-push-every S seconds (default 6) matched faces of\n"
+         "the allow and block lists, an unmatched face and an\n"
+         "object with pictures, now and then a scene report",
+         [&](const std::string&, const std::string& v) {
+             face_push = std::atoi(v.c_str());
+             return face_push > 0;
+         }},
+        {"--face-push-every", nullptr, "S", "seconds between two pushes of --face-push (default 6)",
+         [&](const std::string&, const std::string& v) {
+             face_push_every = std::atoi(v.c_str());
+             return face_push_every > 0;
+         }},
+        {"--params-silent-device", nullptr, "N", "device N (from 1) never answers a parameter query or set",
+         [&](const std::string&, const std::string& v) {
+             params_silent_device = std::atoi(v.c_str());
+             return params_silent_device > 0;
+         }},
+        {"--hybrid-device", nullptr, "N",
+         "device N (from 1) is a hybrid recorder: its first half\n"
+         "of channels are analog inputs (\"AnalogChNum\")",
+         [&](const std::string&, const std::string& v) {
+             hybrid_device = std::atoi(v.c_str());
+             return hybrid_device > 0;
+         }},
+        {"--poe-device", nullptr, "N",
+         "device N (from 1) is a recorder with two PoE ports\n"
+         "(\"MaxPOENum\"): its first two IP channels are theirs",
+         [&](const std::string&, const std::string& v) {
+             poe_device = std::atoi(v.c_str());
+             return poe_device > 0;
+         }},
+        {"--online-upgrade-device", nullptr, "N",
+         "device N (from 1) knows of a newer firmware of its maker\n"
+         "(V2.1.0) and takes online upgrades",
+         [&](const std::string&, const std::string& v) {
+             online_upgrade_device = std::atoi(v.c_str());
+             return online_upgrade_device > 0;
+         }},
+        {"--ftp-upgrade-device", nullptr, "N",
+         "device N (from 1) has a firmware file prepared for it on\n"
+         "its FTP upgrade server (and no online upgrade)",
+         [&](const std::string&, const std::string& v) {
+             ftp_upgrade_device = std::atoi(v.c_str());
+             return ftp_upgrade_device > 0;
+         }},
+        {"--camera-device", nullptr, "N",
+         "device N (from 1) is an IP camera of one channel on the\n"
+         "private protocol (its record schedule is the camera's)\n"
+         "with a PIR sensor",
+         [&](const std::string&, const std::string& v) {
+             camera_device = std::atoi(v.c_str());
+             return camera_device > 0;
+         }},
+        {"--http-camera", nullptr, "N",
+         "device N (from 1) is a camera of one channel reached over\n"
+         "the HTTP API: PTZ with a motorised lens, a flood light,\n"
+         "a siren and a red-blue light, half-duplex talk",
+         [&](const std::string&, const std::string& v) {
+             http_camera = std::atoi(v.c_str());
+             return http_camera > 0;
+         }},
+        {"--param-records", nullptr, "DIR",
+         "keep parameter records per channel (motion detection,\n"
+         "stream encodings, alarms, image, colour, on-screen text,\n"
+         "masks, focus, fisheye, audio, network, e-mail, filters ...),\n"
+         "each device in DIR/<name>, where\n"
+         "saved settings stay for the next start",
+         [&](const std::string&, const std::string& v) {
+             param_records = v;
+             return true;
+         }},
+        {"--alarm-demo", nullptr, "S",
+         "every S seconds a device raises an alarm on one of its\n"
+         "channels in turn (motion mostly, now and then alarm input\n"
+         "or PIR), ends it 4 s later, every tenth time reports\n"
+         "a hard-disk fault and every sixth time sends a JSON\n"
+         "alarm text (report 287: a device log entry with\n"
+         "\"logInfo\" ended by a zero, or one without, unended)",
+         [&](const std::string&, const std::string& v) {
+             alarm_demo = std::atoi(v.c_str());
+             return alarm_demo > 0;
+         }},
+        {"--lan-spare-first-login", nullptr, "",
+         "the spare waits for its first password (the HTTP API's\n"
+         "range says so; \"/API/FirstLogin/Password/Set\" sets it)",
+         [&](const std::string&, const std::string&) {
+             spare_first_login = true;
+             return true;
+         }},
+        {"--operators", nullptr, "",
+         "every device keeps two operator accounts besides the\n"
+         "login account (\"operator1\" on channels 1 and 2,\n"
+         "\"operator2\" on channel 1)",
+         [&](const std::string&, const std::string&) {
+             operators = true;
+             return true;
+         }},
+        {"--device-log-days", nullptr, "N",
+         "every device's own log holds N days up to now, entries of\n"
+         "every log type each day (system, configuration, alarm,\n"
+         "account, record, storage, network, smart analysis)",
+         [&](const std::string&, const std::string& v) {
+             device_log_days = std::atoi(v.c_str());
+             return device_log_days > 0 && device_log_days <= 31;
+         }},
+        {"--recorded-days", nullptr, "N",
+         "every channel holds recordings of the last N days and of\n"
+         "today so far: each day a continuous file at 08:00 and\n"
+         "19:15 and a motion file at 12:30 (record types 1 and 4,\n"
+         "the search's normal and motion bits); the noon file has\n"
+         "motion in the picture's top left corner, the evening\n"
+         "file in its bottom right; a face device's snapped faces\n"
+         "of library people each get sixteen seconds around them",
+         [&](const std::string&, const std::string& v) {
+             recorded_days = std::atoi(v.c_str());
+             return recorded_days >= 0 && recorded_days <= 31;
+         }},
+        {"--recorded-seconds", nullptr, "N", "the length of each of those files (1 to 120, default 5)",
+         [&](const std::string&, const std::string& v) {
+             recorded_seconds = std::atoi(v.c_str());
+             return recorded_seconds >= 1 && recorded_seconds <= 120;
+         }},
+        {"--smart-search", nullptr, "",
+         "recorders announce the smart record search (a day\n"
+         "search for a region finds the files with motion in it)",
+         [&](const std::string&, const std::string&) {
+             smart_search = true;
+             return true;
+         }},
+        {"--playback-real-time", nullptr, "",
+         "remote playback over the private protocol sends its\n"
+         "frames at the pace of their recorded times, two seconds\n"
+         "ahead at most (by default as fast as the socket takes\n"
+         "them); the stream protocol's batches keep the client's pace",
+         [&](const std::string&, const std::string&) {
+             playback_real_time = true;
+             return true;
+         }},
+        {"--verbose", "-v", "",
+         "print logins, stream opens, closes and switches as they happen\n"
+         "(with the stream keys), and each change of a camera's\n"
+         "flood light or siren, whoever made it, and what each\n"
+         "firmware upgrade delivered (kind, size, SHA-256, progress)",
+         [&](const std::string&, const std::string&) {
+             verbose = true;
+             return true;
+         }},
+        {"--stdin-commands", nullptr, "",
+         "read changes made on the devices themselves from standard\n"
+         "input, one a line (device N from 1):\n"
+         "  light N CH MODE   flood light of channel CH: 0 off, 1 on\n"
+         "  record N CH TYPE  channel CH records (type 1 and up) or\n"
+         "                    stops (0)\n"
+         "  withhold N CH 1|0 channel CH's pictures held back (1)\n"
+         "                    or sent again (0); streams stay open\n"
+         "  faces N CH COUNT [TIME]\n"
+         "                    a burst of COUNT face alarm records on\n"
+         "                    channel CH: allow or block list\n"
+         "                    matches, unmatched faces and\n"
+         "                    objects in turn, snapped now or at\n"
+         "                    TIME (the device's wall clock in\n"
+         "                    seconds, written as if UTC)\n"
+         "  faceops N 1|0     the device reports face operations\n"
+         "                    (1) or not (0) from its next login on\n"
+         "each answered by one line \"zt_devsim: ok ...\" or\n"
+         "\"zt_devsim: error ...\"",
+         [&](const std::string&, const std::string&) {
+             stdin_commands = true;
+             return true;
+         }},
+        {"--fleet", nullptr, "N", "N identities with profiles and accounts of their own\n(see the fleet options below)",
+         // Taken before this loop: the fleet has options of its own.
+         [](const std::string&, const std::string&) { return true; }},
+        {"--help", "-h", "", "this text",
+         [&](const std::string&, const std::string&) {
+             help = true;
+             return true;
+         }},
+    };
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i], v;
-        bool ok = true;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
+        const std::string a = argv[i];
+        const Option* option = nullptr;
+        for (const Option& o : options)
+            if (a == o.name || (o.alias && a == o.alias))
+                option = &o;
+        std::string v;
+        bool ok = option != nullptr;
+        if (ok && *option->arg)
+            ok = take(i, argc, argv, v);
+        if (ok)
+            ok = option->set(a, v);
+        if (help) {
+            print_usage(options);
             std::fputs(zt_devsim_cli::kFleetUsage, stdout);
             return 0;
-        } else if (a == "--verbose" || a == "-v") {
-            verbose = true;
-        } else if (a == "--stdin-commands") {
-            stdin_commands = true;
-        } else if (a == "--port" && (ok = take(i, argc, argv, v))) {
-            first_port = std::atoi(v.c_str());
-        } else if (a == "--count" && (ok = take(i, argc, argv, v))) {
-            count = std::atoi(v.c_str());
-        } else if (a == "--channels" && (ok = take(i, argc, argv, v))) {
-            channels = std::atoi(v.c_str());
-        } else if (a == "--mode" && (ok = take(i, argc, argv, v))) {
-            mode = v;
-        } else if (a == "--bind" && (ok = take(i, argc, argv, v))) {
-            bind = v;
-        } else if (a == "--user" && (ok = take(i, argc, argv, v))) {
-            user = v;
-        } else if (a == "--password" && (ok = take(i, argc, argv, v))) {
-            password = v;
-        } else if (a == "--id-server" && (ok = take(i, argc, argv, v))) {
-            id_port = std::atoi(v.c_str());
-        } else if (a == "--directory" && (ok = take(i, argc, argv, v))) {
-            dir_port = std::atoi(v.c_str());
-        } else if (a == "--ddns" && (ok = take(i, argc, argv, v))) {
-            ddns_port = std::atoi(v.c_str());
-        } else if (a == "--http-digest" && (ok = take(i, argc, argv, v))) {
-            ok = v == "md5" || v == "sha-256";
-            digest = v == "sha-256" ? DigestAlgorithm::Sha256 : DigestAlgorithm::Md5;
-        } else if (a == "--audio") {
-            audio = true;
-        } else if (a == "--media" && (ok = take(i, argc, argv, v))) {
-            ok = v == "synthetic" || v == "h264" || v == "h265";
-            media = v == "h264" ? MediaKind::H264 : v == "h265" ? MediaKind::H265 : MediaKind::Synthetic;
-        } else if (a == "--media-kbps" && (ok = take(i, argc, argv, v))) {
-            media_kbps = std::atoi(v.c_str());
-            ok = media_kbps > 0 && media_kbps <= 100000;
-        } else if (a == "--recorded-days" && (ok = take(i, argc, argv, v))) {
-            recorded_days = std::atoi(v.c_str());
-            ok = recorded_days >= 0 && recorded_days <= 31;
-        } else if (a == "--recorded-seconds" && (ok = take(i, argc, argv, v))) {
-            recorded_seconds = std::atoi(v.c_str());
-            ok = recorded_seconds >= 1 && recorded_seconds <= 120;
-        } else if (a == "--operators") {
-            operators = true;
-        } else if (a == "--device-log-days" && (ok = take(i, argc, argv, v))) {
-            device_log_days = std::atoi(v.c_str());
-            ok = device_log_days > 0 && device_log_days <= 31;
-        } else if (a == "--labelled") {
-            labelled = true;
-        } else if (a == "--playback-real-time") {
-            playback_real_time = true;
-        } else if (a == "--smart-search") {
-            smart_search = true;
-        } else if (a == "--ptz-channel" && (ok = take(i, argc, argv, v))) {
-            ptz_channel = std::atoi(v.c_str());
-            ok = ptz_channel >= 0;
-        } else if (a == "--fisheye-channel" && (ok = take(i, argc, argv, v))) {
-            fisheye_channel = std::atoi(v.c_str());
-            ok = fisheye_channel >= 0;
-        } else if (a == "--lan-spare" && (ok = take(i, argc, argv, v))) {
-            lan_spare = v;
-        } else if (a == "--lan-port" && (ok = take(i, argc, argv, v))) {
-            lan_port = std::atoi(v.c_str());
-            ok = lan_port > 0 && lan_port <= 65535;
-        } else if (a == "--lan-spare-first-login") {
-            spare_first_login = true;
-        } else if (a == "--param-records" && (ok = take(i, argc, argv, v))) {
-            param_records = v;
-        } else if (a == "--alarm-demo" && (ok = take(i, argc, argv, v))) {
-            alarm_demo = std::atoi(v.c_str());
-            ok = alarm_demo > 0;
-        } else if (a == "--hybrid-device" && (ok = take(i, argc, argv, v))) {
-            hybrid_device = std::atoi(v.c_str());
-            ok = hybrid_device > 0;
-        } else if (a == "--poe-device" && (ok = take(i, argc, argv, v))) {
-            poe_device = std::atoi(v.c_str());
-            ok = poe_device > 0;
-        } else if (a == "--online-upgrade-device" && (ok = take(i, argc, argv, v))) {
-            online_upgrade_device = std::atoi(v.c_str());
-            ok = online_upgrade_device > 0;
-        } else if (a == "--ftp-upgrade-device" && (ok = take(i, argc, argv, v))) {
-            ftp_upgrade_device = std::atoi(v.c_str());
-            ok = ftp_upgrade_device > 0;
-        } else if (a == "--camera-device" && (ok = take(i, argc, argv, v))) {
-            camera_device = std::atoi(v.c_str());
-            ok = camera_device > 0;
-        } else if (a == "--http-camera" && (ok = take(i, argc, argv, v))) {
-            http_camera = std::atoi(v.c_str());
-            ok = http_camera > 0;
-        } else if (a == "--params-silent-device" && (ok = take(i, argc, argv, v))) {
-            params_silent_device = std::atoi(v.c_str());
-            ok = params_silent_device > 0;
-        } else if (a == "--face-api" && (ok = take(i, argc, argv, v))) {
-            const int n = std::atoi(v.c_str());
-            ok = n > 0;
-            face_api_devices.insert(n);
-        } else if (a == "--scene-past-hours") {
-            scene_past_hours = true;
-        } else if (a == "--scene-board") {
-            scene_board = true;
-        } else if (a == "--scene-channels" && (ok = take(i, argc, argv, v))) {
-            ok = std::sscanf(v.c_str(), "%d:%d", &scene_channels, &scene_groups) == 2 && scene_channels > 0 &&
-                 scene_channels <= 1024 && scene_groups > 0 && scene_groups <= 64;
-        } else if (a == "--ai-recorder" && (ok = take(i, argc, argv, v))) {
-            const int n = std::atoi(v.c_str());
-            ok = n > 0;
-            ai_recorders.insert(n);
-            face_api_devices.insert(n);
-        } else if (a == "--ai-lacks-pidlcd" && (ok = take(i, argc, argv, v))) {
-            const int n = std::atoi(v.c_str());
-            ok = n > 0;
-            ai_lacks_pidlcd.insert(n);
-        } else if (a == "--device-channels" && (ok = take(i, argc, argv, v))) {
-            const size_t colon = v.find(':');
-            const int n = std::atoi(v.c_str());
-            const int count = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
-            ok = n > 0 && count > 0 && count <= 64;
-            device_channels[n] = count;
-        } else if (a == "--ai-store" && (ok = take(i, argc, argv, v))) {
-            ai_store_dir = v;
-        } else if (a == "--face-library-out" && (ok = take(i, argc, argv, v))) {
-            face_library_dir = v;
-        } else if (a == "--face-log" && (ok = take(i, argc, argv, v))) {
-            face_log = v;
-        } else if (a == "--repeat-visitors" && (ok = take(i, argc, argv, v))) {
-            int n = 0, count = 0, persons = 0;
-            char tail = 0;
-            ok = std::sscanf(v.c_str(), "%d:%d:%d%c", &n, &count, &persons, &tail) == 3 && n > 0 && count >= 0 && persons > 0;
-            repeat_visitors[n] = {count, persons};
-        } else if (a == "--board-day" && (ok = take(i, argc, argv, v))) {
-            const int n = std::atoi(v.c_str());
-            ok = n > 0;
-            board_day.insert(n);
-        } else if (a == "--attendance" && (ok = take(i, argc, argv, v))) {
-            int n = 0, count = 0;
-            char tail = 0;
-            ok = std::sscanf(v.c_str(), "%d:%d%c", &n, &count, &tail) == 2 && n > 0 && count >= 0;
-            attendance[n] = count;
-        } else if ((a == "--snapped-faces" || a == "--snapped-objects") && (ok = take(i, argc, argv, v))) {
-            int n = 0, count = 0;
-            char tail = 0;
-            ok = std::sscanf(v.c_str(), "%d:%d%c", &n, &count, &tail) == 2 && n > 0 && count >= 0;
-            (a == "--snapped-faces" ? snapped_faces : snapped_objects)[n] = count;
-        } else if (a == "--snapped-hours" && (ok = take(i, argc, argv, v))) {
-            int n = 0, h1 = 0, m1 = 0, h2 = 0, m2 = 0;
-            char tail = 0;
-            ok = std::sscanf(v.c_str(), "%d:%d:%d-%d:%d%c", &n, &h1, &m1, &h2, &m2, &tail) == 5 && n > 0 && h1 >= 0 &&
-                 m1 >= 0 && m1 < 60 && h2 >= 0 && m2 >= 0 && m2 < 60 && h1 * 60 + m1 < h2 * 60 + m2 && h2 * 60 + m2 <= 24 * 60;
-            snapped_hours[n] = {(h1 * 60 + m1) * 60, (h2 * 60 + m2) * 60};
-        } else if (a == "--face-lacks-group" && (ok = take(i, argc, argv, v))) {
-            const size_t colon = v.find(':');
-            ok = colon != std::string::npos && std::atoi(v.c_str()) > 0;
-            if (ok)
-                face_lacks_group[std::atoi(v.c_str())] = v.substr(colon + 1);
-        } else if (a == "--face-refuses" && (ok = take(i, argc, argv, v))) {
-            // N:PATH: device N answers that face request with the scalar "Result" 1.
-            const size_t colon = v.find(':');
-            ok = colon != std::string::npos && std::atoi(v.c_str()) > 0 && colon + 1 < v.size();
-            if (ok)
-                face_refuses[std::atoi(v.c_str())].push_back(v.substr(colon + 1));
-        } else if (a == "--face-db" && (ok = take(i, argc, argv, v))) {
-            face_db_dir = v;
-        } else if (a == "--face-db-bytes" && (ok = take(i, argc, argv, v))) {
-            face_db_bytes = std::atoll(v.c_str());
-            ok = face_db_bytes >= 0;
-        } else if (a == "--face-models" && (ok = take(i, argc, argv, v))) {
-            ok = std::atoi(v.c_str()) > 0;
-            face_models.insert(std::atoi(v.c_str()));
-        } else if (a == "--face-group-size" && (ok = take(i, argc, argv, v))) {
-            const size_t colon = v.find(':');
-            ok = colon != std::string::npos && std::atoi(v.c_str()) > 0 && std::atoi(v.c_str() + colon + 1) > 0;
-            if (ok)
-                face_group_size[std::atoi(v.c_str())] = std::atoi(v.c_str() + colon + 1);
-        } else if (a == "--face-extra-groups" && (ok = take(i, argc, argv, v))) {
-            const size_t colon = v.find(':');
-            const int count = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
-            ok = std::atoi(v.c_str()) > 0 && count > 0 && count <= 64;
-            if (ok)
-                face_extra_groups[std::atoi(v.c_str())] = count;
-        } else if (a == "--face-library" && (ok = take(i, argc, argv, v))) {
-            face_library = std::atoi(v.c_str());
-            ok = face_library >= 0;
-        } else if (a == "--face-push" && (ok = take(i, argc, argv, v))) {
-            face_push = std::atoi(v.c_str());
-            ok = face_push > 0;
-        } else if (a == "--face-push-every" && (ok = take(i, argc, argv, v))) {
-            face_push_every = std::atoi(v.c_str());
-            ok = face_push_every > 0;
-        } else if (a == "--face-device" && (ok = take(i, argc, argv, v))) {
-            face_device = std::atoi(v.c_str());
-            ok = face_device > 0;
-        } else if (a == "--stream-key" && (ok = take(i, argc, argv, v))) {
-            size_t c = v.find(':');
-            ok = c != std::string::npos && v.size() - c - 1 == 64;
-            if (ok)
-                keys[v.substr(0, c)] = v.substr(c + 1);
-        } else {
-            ok = false;
         }
         if (!ok) {
             std::fprintf(stderr, "zt_devsim: bad option %s (see --help)\n", a.c_str());
@@ -1029,9 +1222,11 @@ int main(int argc, char** argv)
     auto next_faces = std::chrono::steady_clock::now() + std::chrono::seconds(face_push_every);
     unsigned face_round = 0;
     // The AI recorders' people counting: someone enters or leaves every few
-    // seconds, pushed at once to private-protocol alarm sockets; a client on
-    // the HTTP API, whose alarm poll carries no counts, reads them at its poll.
-    auto next_scene = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // seconds (scaled by ZT_TIME_SCALE), pushed at once to private-protocol
+    // alarm sockets, or as the answer of the HTTP API's alarm poll, which
+    // each AI recorder holds longer than a step.
+    const auto scene_every = std::chrono::milliseconds(zt::scaled_ms(3000));
+    auto next_scene = std::chrono::steady_clock::now() + scene_every;
     unsigned scene_round = 0;
     // Every AI recorder counts people of its own, from the same start.
     const unsigned scene_first = scene_round;
@@ -1039,6 +1234,7 @@ int main(int argc, char** argv)
         if (size_t(n) > devices.size())
             continue;
         Device& d = *devices[size_t(n - 1)];
+        d.ai_alarm().set_http_hold_ms(int(zt::scaled_ms(5000)));
         scene_round = scene_first;
         if (scene_channels > 0)
             zt_devsim::scene_configure(d.face_api(), scene_channels, scene_groups);
@@ -1068,7 +1264,7 @@ int main(int argc, char** argv)
             }
         }
         if (!ai_recorders.empty() && now >= next_scene) {
-            next_scene = now + std::chrono::seconds(3);
+            next_scene = now + scene_every;
             for (int n : ai_recorders)
                 if (size_t(n) <= devices.size()) {
                     Device& d = *devices[size_t(n - 1)];

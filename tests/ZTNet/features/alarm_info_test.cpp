@@ -271,6 +271,8 @@ TEST(AlarmInfo, HttpPollAnswers)
          "{\"FaceInfo\":[{\"Id\":3,\"Sim\":91}]}", false, false},
         {"object", {200, "{\"data\":{\"SnapedObjInfo\":[{\"Type\":\"person\"}],\"Chn\":2}}"}, 2,
          "{\"Chn\":2,\"SnapedObjInfo\":[{\"Type\":\"person\"}]}", false, false},
+        {"people counts", {200, "{\"data\":{\"CCScenarioRTInfo\":[{\"Channels\":[{\"ChnId\":0,\"EnterCnt\":5}]}]}}"}, 6,
+         "{\"CCScenarioRTInfo\":[{\"Channels\":[{\"ChnId\":0,\"EnterCnt\":5}]}]}", false, false},
         {"neither", {200, "{\"data\":{\"Other\":1}}"}, 0, "", false, true},
         {"empty data", {200, "{\"data\":{}}"}, 0, "", false, true},
         {"data not an object", {200, "{\"data\":[1,2]}"}, 0, "", false, true},

@@ -18,7 +18,12 @@
 #include "ztdevbase.h"
 #include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
+#include "ztaiscene.h"
+#include "ztaiscenescreen.h"
+#include "ztappsettings.h"
 #include "ztfaceidex.h"
+#include "ztscenegroupchannel.h"
+#include "ztscenepreview.h"
 #include "ztgroupdata.h"
 #include "ztsdkguard.h"
 #include "zttreemodel.h"
@@ -26,6 +31,9 @@
 #include "ztwindbase.h"
 
 #include "zt_command.h"
+#include "zt_devsim/ai_alarm.h"
+#include "zt_devsim/face_api.h"
+#include "zt_devsim/face_scene.h"
 #include "zt_devsim/fleet.h"
 #include "zt_devsim/features.h"
 #include "zt_devsim/param_records.h"
@@ -48,6 +56,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
 #include <QSet>
 #include <QJsonObject>
 #include <QTest>
@@ -667,6 +677,103 @@ TEST(DeviceRoad, AFaceRecorderReportingNoFaceOperationsLeavesTheFaceTilesAtItsNe
     EXPECT_TRUE(r.device(0)->m_SupportFaceOP);
     EXPECT_EQ(grid->tiles().size(), 2);
     EXPECT_EQ(grid->deviceOf(grid->tiles().last()), 1u) << "back at the end of the flow";
+}
+
+// People counting on a recorder over its HTTP API: the counts the recorder
+// answers its alarm poll with go through the network SDK, the device object
+// and its face hub to the counts panel at once, between the page's 30 s
+// polls, and the panel stays on the tile the operator chose.
+TEST(DeviceRoad, CountsTheRecorderPushesMoveTheChosenTilesPanelBeforeThePoll)
+{
+    ZTAppSettings* settings = ZTAppSettings::instance();
+    const bool aiEdition = settings->m_bAIEdition;
+    settings->m_bAIEdition = true;
+    struct Restore {
+        ZTAppSettings* s;
+        bool was;
+        ~Restore() { s->m_bAIEdition = was; }
+    } restore{settings, aiEdition};
+    FleetOptions o;
+    o.count = 1;
+    o.profiles = {"http"};
+    o.tweak = [](size_t, zt_devsim::Profile& p) {
+        p.http_tls = false;
+        p.config.face_api = true;
+        p.config.ai_recorder = true;
+        // The login's device information names the face functions and the
+        // counting scenario.
+        const std::string data = "\"data\":{";
+        const size_t at = p.http_device_info.find(data);
+        if (at != std::string::npos)
+            p.http_device_info.insert(at + data.size(), "\"support_face_config\":true,\"support_cc_scenario\":true,");
+    };
+    Road r(o, 2, 1, [](Fleet& f) {
+        zt_devsim::Device& d = f.device(0);
+        zt_devsim::scene_configure(d.face_api(), 2, 2);
+        for (unsigned i = 0; i < 7; ++i)
+            zt_devsim::scene_step(d.face_api(), i);
+        // A long poll held past the recorder's next change.
+        d.ai_alarm().set_http_hold_ms(8000);
+    });
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    DeviceIteminfo* device = r.device(0);
+    ASSERT_TRUE(device->m_SupportCcScenario);
+    // Its alarm poll runs: the session the counts come on.
+    ASSERT_TRUE(clienttest::waitFor([&] { return device->m_pFaceAlarmSession != nullptr && device->m_pFaceObj; }));
+    zt_devsim::Device& sim = r.fleet->device(0);
+    auto polls = [&] {
+        int n = 0;
+        for (const zt_devsim::FaceRequest& q : sim.face_api().requests())
+            n += q.path == "/API/AI/Scenario/CC/RealTime/Get";
+        return n;
+    };
+
+    ztAIScene page(nullptr);
+    page.resize(1200, 800);
+    page.show();
+    ASSERT_EQ(page.m_pListGroup->count(), 1);
+    emit page.m_pListGroup->itemClicked(page.m_pListGroup->item(0));
+    ztSceneGroupChannel* v = page.m_pGroupChanelScene;
+    // The operator picks channel 2's tile once the counts made the tiles.
+    ztScenePreview* tile = nullptr;
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        for (ztScenePreview* t : v->m_ChannelScreen->tiles())
+            if (t->getCurChannel() && t->getCurChannel()->m_chNo == 1)
+                tile = t;
+        return tile && !v->m_pIntEnter->text().isEmpty();
+    })) << [&] {
+        std::string out;
+        for (ztScenePreview* t : v->m_ChannelScreen->tiles())
+            out += t->getCurChannel() ? std::to_string(t->getCurChannel()->m_chNo) + " " : std::string("- ");
+        QList<ztChannelData*> list;
+        Model_ServiceLocator::getGroupModel()->getChsForDev(quint64(device->m_ID), list, -1);
+        return out + "; tree " + std::to_string(list.size()) + "; polls " + std::to_string(polls());
+    }();
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_EQ(v->m_ChannelScreen->getCurFrame(), tile);
+    const QString caption = LoadStringFromID(1573) + QStringLiteral("2");
+    ASSERT_EQ(v->m_pLabCh->text(), caption);
+    const QString before = v->m_pIntEnter->text();
+
+    // People come in on channel 2 (odd rounds); the recorder pushes.
+    for (unsigned round : {101u, 103u, 105u})
+        zt_devsim::scene_step(sim.face_api(), round);
+    const QJsonObject now =
+        QJsonDocument::fromJson(QByteArray::fromStdString(zt_devsim::scene_counts_report(sim.face_api()))).object();
+    QString expected;
+    for (const QJsonValue& e : now.value("CCScenarioRTInfo").toArray())
+        for (const QJsonValue& c : e.toObject().value("Channels").toArray())
+            if (c.toObject().value("ChnId").toInt() == 1)
+                expected = QString::number(c.toObject().value("EnterCnt").toInt());
+    ASSERT_NE(expected, before);
+    const int asked = polls();
+    EXPECT_EQ(zt_devsim::push_cc_report(sim), 0) << "no private-protocol socket: the alarm poll carries them";
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() == expected; }, 25000))
+        << v->m_pIntEnter->text().toStdString() << " " << expected.toStdString();
+    EXPECT_EQ(polls(), asked) << "the counts came before the page asked again";
+    EXPECT_EQ(v->m_pLabCh->text(), caption);
+    EXPECT_EQ(v->m_ChannelScreen->getCurFrame(), tile);
 }
 
 // The device information the client asks for after a login: each recorder's

@@ -6,6 +6,7 @@
 #include "live.h"
 #include "private_handlers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zt_devsim {
@@ -330,6 +331,19 @@ void AiAlarm::queue_http_answer(const AiHttpAnswer& a)
     {
         std::lock_guard<std::mutex> lk(d_->mu);
         d_->answers.push_back(a);
+    }
+    d_->cv.notify_all();
+}
+
+void AiAlarm::queue_http_state(const std::string& kind, const AiHttpAnswer& a)
+{
+    {
+        std::lock_guard<std::mutex> lk(d_->mu);
+        auto& q = d_->answers;
+        q.erase(std::remove_if(q.begin(), q.end(),
+                               [&](const AiHttpAnswer& w) { return w.body.find(kind) != std::string::npos; }),
+                q.end());
+        q.push_back(a);
     }
     d_->cv.notify_all();
 }

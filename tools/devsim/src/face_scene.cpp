@@ -352,7 +352,13 @@ std::string scene_map_json(FaceApi& api, int64_t group)
 
 int push_cc_report(Device& device)
 {
-    return device.ai_alarm().push_report(6, scene_counts_report(device.face_api()));
+    const std::string counts = scene_counts_report(device.face_api());
+    const int pushed = device.ai_alarm().push_report(6, counts);
+    // Over the HTTP API the counts answer the alarm poll.
+    if (pushed == 0)
+        device.ai_alarm().queue_http_state("\"CCScenarioRTInfo\"",
+                                           {200, "{\"version\":\"1.0\",\"result\":\"success\",\"data\":" + counts + "}"});
+    return pushed;
 }
 
 } // namespace zt_devsim

@@ -500,6 +500,9 @@ TEST(SceneStatistics, BigCountsAndBoundedReplies)
     EXPECT_EQ(w.m_listEnter.at(11), 3000000011LL);
     EXPECT_EQ(w.tableView->model()->index(11, 1).data().toString(), QStringLiteral("3000000011"));
     EXPECT_GT(w.m_pBarAxisY->max(), 3000000011.0);
+    // The year's total in the pie's label, whole.
+    EXPECT_TRUE(sliceLabels(w.m_pWidEnter).first().endsWith(QStringLiteral("(36000000066)")))
+        << sliceLabels(w.m_pWidEnter).join(',').toStdString();
     EXPECT_FALSE(popups.showedText(10324));
     // More buckets than the period has and more entries than a recorder
     // counts on: read up to the bounds, and told.

@@ -67,6 +67,10 @@ public:
 
     // HTTP long poll.
     void queue_http_answer(const AiHttpAnswer& a);
+    // Queues an answer of a kind that holds the device's state now (its
+    // counts): one still waiting whose body holds `kind` is replaced, so a
+    // poll nobody makes keeps one, not a backlog.
+    void queue_http_state(const std::string& kind, const AiHttpAnswer& a);
     void set_http_hold_ms(int ms);
 
     bool wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) const;

@@ -41,7 +41,9 @@ std::string scene_counts_report(FaceApi& api);
 // A group's map as the device holds it: {"RefWidth", "RefHeight", "CamPos"
 // as last received, "HasImage"}; empty for a group the scene lacks.
 std::string scene_map_json(FaceApi& api, int64_t group);
-// The counts now pushed as report type 6 on the alarm information sockets.
+// The counts now pushed as report type 6 on the alarm information sockets;
+// with none open, the answer of the HTTP API's alarm poll (the latest counts
+// replace counts not fetched yet). How many sockets took it.
 int push_cc_report(Device& device);
 
 } // namespace zt_devsim
