@@ -39,8 +39,9 @@ namespace {
 const QPoint kHomeTab(217, 28), kRecorder(80, 85), kGroupButton(383, 79),
     kSearchButton(467, 79), kMapButton(739, 119);
 // The statistics page: the channel list's check-all box, the report kind,
-// Search, the line chart, table and export buttons; the map's edit button.
-const QPoint kCheckAll(293, 408), kReportKind(477, 647), kSearch(410, 740), kLineButton(1158, 412),
+// Search, the line chart, table and export buttons; the map's edit button;
+// the year of the date field.
+const QPoint kCheckAll(293, 408), kReportKind(477, 647), kDateYear(437, 678), kSearch(410, 740), kLineButton(1158, 412),
     kTableButton(1200, 412), kExport(1242, 412), kEditButton(857, 154);
 
 QList<QPair<QString, QJsonObject>> sceneRequests(const QString& file)
@@ -108,6 +109,12 @@ TEST(ProgramSceneStats, AMonthOfEveryChannelChartsExportsAndTheGroupMapSavesADra
     x.key("Down");
     x.key("Return");
     QThread::msleep(500);
+    // A month of last year: the current one has only its days begun (on the
+    // first of a month a single bar).
+    x.click(kDateYear);
+    QThread::msleep(300);
+    x.key("Down");
+    QThread::msleep(300);
     const int asked = bodies(log, QStringLiteral("Statistics/Set")).size();
     x.click(kSearch);
     QJsonObject month;
@@ -120,6 +127,7 @@ TEST(ProgramSceneStats, AMonthOfEveryChannelChartsExportsAndTheGroupMapSavesADra
     EXPECT_EQ(month.value("Channels").toArray(), (QJsonArray{0, 1, 2, 3}));
     const QDate searched = QDate::fromString(month.value("Date").toString(), Qt::ISODate);
     ASSERT_TRUE(searched.isValid());
+    EXPECT_EQ(searched.year(), QDate::currentDate().year() - 1) << describe(x, QStringLiteral("scenestats-date"));
 
     // Three pies with two slice colours or more, and the bars.
     const QRect pies[] = {{282, 140, 310, 220}, {610, 140, 310, 220}, {938, 140, 310, 220}};
