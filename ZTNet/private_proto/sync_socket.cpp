@@ -77,6 +77,7 @@ bool SyncSocket::Socket(const char* host, int port, const char* tag, bool tcp)
     std::vector<uint8_t>().swap(rbuf_);
     rpos_ = rend_ = 0;
     rbuf_drained_ = false;
+    rcvtimeo_set_ = false;
     {
         std::lock_guard<std::mutex> lk(fd_mutex_);
         if (fd_ >= 0) {
@@ -164,7 +165,7 @@ void SyncSocket::set_timeouts(int send_ms, int recv_ms)
     timeval tv{send_ms / 1000, (send_ms % 1000) * 1000};
     setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     timeval rv{recv_ms / 1000, (recv_ms % 1000) * 1000};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &rv, sizeof rv);
+    rcvtimeo_set_ = fd_ >= 0 && setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &rv, sizeof rv) == 0;
 }
 
 bool SyncSocket::SetNonBlocking(bool on)
@@ -249,9 +250,14 @@ void SyncSocket::give_back(const uint8_t* last, size_t n)
     rbuf_drained_ = false;
 }
 
-bool SyncSocket::wait_readable(const char* fun, int site)
+bool SyncSocket::wait_readable(const char* fun, int site, bool first)
 {
     if (recv_ms_ <= 0 || fd_ < 0)
+        return true;
+    // A stream's thread waits for every frame: a poll before each receive
+    // would double its system calls. The blocking receive ends after the
+    // same time, reported as EAGAIN.
+    if (first && rcvtimeo_set_ && deadline_depth_ > 0)
         return true;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -330,7 +336,8 @@ bool SyncSocket::Recv(void* buf, size_t n)
                 return false;
             }
         }
-        if (!wait_readable("Recv", 171)) {
+        const bool first = got == 0 && taken_.empty();
+        if (!wait_readable("Recv", 171, first)) {
             const int e = errno;
             if (e == ETIMEDOUT)
                 give_back(p, got);

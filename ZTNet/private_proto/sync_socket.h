@@ -70,7 +70,9 @@ protected:
     bool send_all(const void* data, size_t len, int site);
     // Waits until the socket is readable within the current message's
     // deadline; false (logged) when the deadline passed first.
-    bool wait_readable(const char* fun, int site);
+    // first: nothing of the message is in yet, so the socket's own receive
+    // time-out (the same length) can stand in for the wait.
+    bool wait_readable(const char* fun, int site, bool first = false);
     void log_err(const char* fun, int site, const char* extra_fmt = nullptr, long a = 0, long b = 0, long c = 0);
 
     // The descriptor changes only under fd_mutex_, so a KillSocket from
@@ -83,6 +85,7 @@ protected:
     std::string tag_ = "[unknown]";
     std::string name_ = "[empty]";
     int recv_ms_ = 0; // 0: no receive deadline
+    bool rcvtimeo_set_ = false; // SO_RCVTIMEO of this descriptor is recv_ms_
     std::vector<uint8_t> rbuf_; // bytes read ahead, [rpos_, rend_) not yet taken
     size_t rpos_ = 0, rend_ = 0;
     bool rbuf_drained_ = false; // the last fill took less than it could

@@ -13,6 +13,7 @@
 #include "util/net_task.h"
 #include "Base/sl_task.h"
 #include "zt_test_env.h"
+#include "HttpAPI/Net/src/zt_time_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include <thread>
+#include <atomic>
+#include <chrono>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -586,6 +590,75 @@ TEST(NetUnits, PacksAndV1FramesAreBoundedBySize)
 
 // Malformed device messages are noted in the SDK log (socket error switch),
 // never printed on the application's standard output.
+// A receive that waits for its message: the deadline ends the wait whether
+// the socket's own time-out or the poll between parts ends it, a message cut
+// by it is read whole once the rest comes, and a descriptor made after the
+// time-outs were set (without the socket option) still times out.
+TEST(NetUnits, ReceiveDeadlineEndsTheWaitAndKeepsTheMessage)
+{
+    using Clock = std::chrono::steady_clock;
+    struct PairSocket : ZTSyncSocketWrapper {
+        int peer = -1;
+        bool open(bool timeouts_first)
+        {
+            int sv[2];
+            if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0)
+                return false;
+            if (timeouts_first)
+                set_timeouts(1000, 300); // no descriptor yet
+            fd_ = sv[1];
+            tcp_ = true;
+            peer = sv[0];
+            if (!timeouts_first)
+                set_timeouts(1000, 300);
+            return true;
+        }
+        ~PairSocket() override
+        {
+            if (peer >= 0)
+                ::close(peer);
+        }
+    };
+    const auto limit = std::chrono::milliseconds(zt::scaled_ms(300));
+    for (bool timeouts_first : {false, true})
+        for (size_t ahead : {size_t(0), size_t(65536)}) {
+            SCOPED_TRACE(testing::Message() << "timeouts first " << timeouts_first << ", read ahead " << ahead);
+            PairSocket s;
+            ASSERT_TRUE(s.open(timeouts_first));
+            s.SetRecvBuffer(ahead);
+            // Should the wait never end, the peer's end closes after a while
+            // and the receive fails at once, too late for the check below.
+            std::atomic<bool> done{false};
+            std::thread guard([&] {
+                const auto until = Clock::now() + 10 * limit + std::chrono::seconds(2);
+                while (!done && Clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (!done)
+                    ::shutdown(s.peer, SHUT_RDWR);
+            });
+            uint8_t got[12] = {};
+            auto t0 = Clock::now();
+            EXPECT_FALSE(s.Recv(got, sizeof got)) << "nothing sent";
+            auto took = Clock::now() - t0;
+            EXPECT_GE(took, limit - std::chrono::milliseconds(20));
+            EXPECT_LT(took, 5 * limit + std::chrono::seconds(1));
+
+            const uint8_t msg[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+            ASSERT_EQ(::write(s.peer, msg, 5), 5);
+            t0 = Clock::now();
+            EXPECT_FALSE(s.Recv(got, sizeof got)) << "only part sent";
+            took = Clock::now() - t0;
+            EXPECT_GE(took, limit - std::chrono::milliseconds(20));
+            EXPECT_LT(took, 5 * limit + std::chrono::seconds(1));
+
+            ASSERT_EQ(::write(s.peer, msg + 5, 7), 7);
+            EXPECT_TRUE(s.Recv(got, sizeof got));
+            EXPECT_EQ(0, memcmp(got, msg, sizeof msg));
+            done = true;
+            guard.join();
+        }
+}
+
 TEST(NetUnits, MalformedInputGoesToSdkLogOnly)
 {
     const std::string log = zt_test::binary_dir() + "/netsdk_units_malformed.log";
