@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         std::abort();
                     const QJsonObject bucket = b.toObject();
                     for (const char* count : {"EnterCnt", "ExitCnt", "StayCnt"}) {
-                        const qint64 v = countOf(bucket.value(QLatin1String(count)));
+                        const qint64 v = jsonWhole(bucket.value(QLatin1String(count)));
                         if (v > (qint64(1) << 53) || v < -(qint64(1) << 53))
                             std::abort();
                     }

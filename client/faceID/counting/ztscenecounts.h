@@ -2,8 +2,9 @@
 // reports them; the client counts nothing itself.
 #pragma once
 
-#include <QJsonObject>
 #include "ztjsonnumber.h"
+
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QWidget>
@@ -18,14 +19,6 @@ inline void setSceneStyle(QWidget* w, const QString& style)
         w->setStyleSheet(style);
 }
 
-// A count as a device sends it: a JSON number, whole, beyond 2^31 on a
-// busy entrance over the years; what is not a number reads as 0, what lies
-// beyond the range a JSON number holds exactly is bounded to it.
-inline qint64 countOf(const QJsonValue& v)
-{
-    return jsonWhole(v);
-}
-
 struct displayNumbar {
     qint64 AvailableCnt = 0;
     qint64 EnterCnt = 0;
@@ -34,14 +27,15 @@ struct displayNumbar {
     qint32 ObjType = 0; // 1 persons, 2 vehicles
     quint64 ChnId = 0;  // 0-based channel number, or the group id
 
-    // Missing or non-numeric values read as 0; the id is widened with its sign.
+    // Counts pass 2^31 on a busy entrance over the years: read whole (missing
+    // or non-numeric values as 0); the id is widened with its sign.
     static displayNumbar fromJson(const QJsonObject& o, const QString& idKey)
     {
         displayNumbar r;
-        r.AvailableCnt = countOf(o.value(QStringLiteral("AvailableCnt")));
-        r.EnterCnt = countOf(o.value(QStringLiteral("EnterCnt")));
-        r.ExitCnt = countOf(o.value(QStringLiteral("ExitCnt")));
-        r.StayCnt = countOf(o.value(QStringLiteral("StayCnt")));
+        r.AvailableCnt = jsonWhole(o.value(QStringLiteral("AvailableCnt")));
+        r.EnterCnt = jsonWhole(o.value(QStringLiteral("EnterCnt")));
+        r.ExitCnt = jsonWhole(o.value(QStringLiteral("ExitCnt")));
+        r.StayCnt = jsonWhole(o.value(QStringLiteral("StayCnt")));
         r.ObjType = o.value(QStringLiteral("ObjType")).toInt();
         r.ChnId = quint64(jsonWhole(o.value(idKey)));
         return r;

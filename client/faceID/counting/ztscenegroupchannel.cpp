@@ -696,8 +696,8 @@ void ztSceneGroupChannel::analyseGroupChannel(quint64 groupId)
     for (const QJsonValue& mv : g.value(QStringLiteral("ChnDetail")).toArray()) {
         const QJsonObject m = mv.toObject();
         displayNumbar r;
-        r.EnterCnt = countOf(m.value(QStringLiteral("EnterCnt")));
-        r.ExitCnt = countOf(m.value(QStringLiteral("ExitCnt")));
+        r.EnterCnt = jsonWhole(m.value(QStringLiteral("EnterCnt")));
+        r.ExitCnt = jsonWhole(m.value(QStringLiteral("ExitCnt")));
         r.ChnId = quint64(jsonWhole(m.value(QStringLiteral("ChnId"))));
         m_chnDetail.insert(r.ChnId, r);
         m_memberRecords.append(r);
@@ -827,7 +827,7 @@ void ztSceneGroupChannel::tableViewInit()
                 if (num.isEmpty())
                     text = QStringLiteral("-");
                 else if (!o.isEmpty())
-                    text = QString::number(countOf(o.value(QLatin1String(keys[i]))));
+                    text = QString::number(jsonWhole(o.value(QLatin1String(keys[i]))));
                 auto* cell = new QStandardItem(text);
                 cell->setTextAlignment(Qt::AlignCenter);
                 m_pModel->setItem(row + i, h + 2, cell);

@@ -530,9 +530,9 @@ void ztSceneSearch::setCurChart(int number)
         const QJsonObject o = v.toObject();
         if (o.isEmpty())
             continue;
-        enter.append(countOf(o.value(QStringLiteral("EnterCnt"))));
-        exit.append(countOf(o.value(QStringLiteral("ExitCnt"))));
-        stay.append(countOf(o.value(QStringLiteral("StayCnt"))));
+        enter.append(jsonWhole(o.value(QStringLiteral("EnterCnt"))));
+        exit.append(jsonWhole(o.value(QStringLiteral("ExitCnt"))));
+        stay.append(jsonWhole(o.value(QStringLiteral("StayCnt"))));
     }
     setCurChartData(enter, exit, stay);
 }
