@@ -33,7 +33,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
@@ -212,19 +211,11 @@ void ztSceneSearch::init()
     const QColor background = grey ? QColor(119, 119, 119) : ZtStatChart::kBackground;
     m_pBarChart = ZtStatChart::make(QString(), background);
     m_pLineChart = ZtStatChart::make(QString(), background);
-    m_pBarAxisX = new QBarCategoryAxis(this);
-    m_pLineAxisX = new QBarCategoryAxis(this);
-    m_pBarAxisY = new QValueAxis(this);
-    m_pLineAxisY = new QValueAxis(this);
-    for (QBarCategoryAxis* x : {m_pBarAxisX, m_pLineAxisX})
-        x->setLabelsColor(Qt::black);
-    for (QValueAxis* y : {m_pBarAxisY, m_pLineAxisY}) {
-        // Whole counts: the default format shows "..." on narrow axes.
-        y->setLabelFormat(QStringLiteral("%d"));
-        // Empty: 0 and 1 only (five ticks would repeat 0 in whole numbers).
-        y->setRange(0, 1);
-        y->setTickCount(2);
-    }
+    m_pBarAxisX = new ZtBucketAxis(m_pBarChart);
+    m_pLineAxisX = new ZtBucketAxis(m_pLineChart);
+    // Empty: 0 and 1 only (five ticks would repeat 0 in whole numbers).
+    m_pBarAxisY = new ZtCountAxis(m_pBarChart);
+    m_pLineAxisY = new ZtCountAxis(m_pLineChart);
     m_pBarChart->addAxis(m_pBarAxisX, Qt::AlignBottom);
     m_pBarChart->addAxis(m_pBarAxisY, Qt::AlignLeft);
     m_pLineChart->addAxis(m_pLineAxisX, Qt::AlignBottom);
@@ -393,12 +384,10 @@ void ztSceneSearch::clearResult()
         pie->clear();
     m_pBarChart->removeAllSeries();
     m_pLineChart->removeAllSeries();
-    m_pBarAxisX->clear();
-    m_pLineAxisX->clear();
-    for (QValueAxis* y : {m_pBarAxisY, m_pLineAxisY}) {
-        y->setRange(0, 1);
-        y->setTickCount(2);
-    }
+    m_pBarAxisX->setBuckets({});
+    m_pLineAxisX->setBuckets({});
+    for (ZtCountAxis* y : {m_pBarAxisY, m_pLineAxisY})
+        y->setScale(1, 2);
     m_listEnter.clear();
     m_listExit.clear();
     m_listStay.clear();
@@ -549,8 +538,8 @@ void ztSceneSearch::setCurChartData(QList<qint64> enter, QList<qint64> exit, QLi
         // No buckets: nothing of an earlier entry stays on the charts.
         m_pBarChart->removeAllSeries();
         m_pLineChart->removeAllSeries();
-        m_pBarAxisX->clear();
-        m_pLineAxisX->clear();
+        m_pBarAxisX->setBuckets({});
+        m_pLineAxisX->setBuckets({});
         m_listEnter.clear();
         m_listExit.clear();
         m_listStay.clear();
@@ -615,18 +604,14 @@ void ztSceneSearch::setCurChartData(QList<qint64> enter, QList<qint64> exit, QLi
     bars->setLabelsVisible(true);
     bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     m_pBarChart->removeAllSeries();
-    m_pBarAxisY->setRange(0, qreal(max));
-    m_pBarAxisY->setTickCount(ticks);
-    m_pBarAxisX->clear();
-    m_pBarAxisX->append(categories);
+    m_pBarAxisY->setScale(qreal(max), ticks);
+    m_pBarAxisX->setBuckets(categories);
     m_pBarChart->addSeries(bars);
     bars->attachAxis(m_pBarAxisX);
     bars->attachAxis(m_pBarAxisY);
 
-    m_pLineAxisY->setRange(0, qreal(max));
-    m_pLineAxisY->setTickCount(ticks);
-    m_pLineAxisX->clear();
-    m_pLineAxisX->append(categories);
+    m_pLineAxisY->setScale(qreal(max), ticks);
+    m_pLineAxisX->setBuckets(categories);
     m_pLineChart->removeAllSeries();
     for (QLineSeries* line : {enterLine, stayLine, exitLine}) {
         line->setPointsVisible(true);

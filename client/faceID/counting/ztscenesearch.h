@@ -23,9 +23,10 @@ class QTableView;
 class ZTXPComboBox;
 class ZtDateTimeEdit;
 class ztHollowPieChart;
+class ZtBucketAxis;
+class ZtCountAxis;
 
 namespace QtCharts {
-class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QValueAxis;
@@ -58,10 +59,10 @@ public:
     QtCharts::QChart* m_pLineChart = nullptr;
     QMap<quint64, QJsonArray> m_mapChannelNum;
     QMap<quint64, QJsonArray> m_mapGroupNum;
-    QtCharts::QBarCategoryAxis* m_pLineAxisX = nullptr;
-    QtCharts::QValueAxis* m_pLineAxisY = nullptr;
-    QtCharts::QBarCategoryAxis* m_pBarAxisX = nullptr;
-    QtCharts::QValueAxis* m_pBarAxisY = nullptr;
+    ZtBucketAxis* m_pLineAxisX = nullptr;
+    ZtCountAxis* m_pLineAxisY = nullptr;
+    ZtBucketAxis* m_pBarAxisX = nullptr;
+    ZtCountAxis* m_pBarAxisY = nullptr;
     QList<qint64> m_listEnter, m_listExit, m_listStay;
     int m_nBucketCount = 0;
     // The report kind of the last search (0 day, 1 week, 2 month, 3 year;

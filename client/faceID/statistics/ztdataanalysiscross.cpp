@@ -21,7 +21,6 @@
 #include "ztxlsxdocument.h"
 #include "ztxpcombobox.h"
 
-#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
@@ -181,8 +180,7 @@ void ztDataAnalysisCross::setHistogram()
     settablemodel();
     int axisMax = 0, ticks = 0;
     computeOrdinate(most, axisMax, ticks);
-    m_pAxisY->setMax(axisMax);
-    m_pAxisY->setTickCount(ticks);
+    m_pAxisY->setScale(axisMax, ticks);
     showReport(true);
     auto* bars = new QBarSeries;
     bars->append(set);
@@ -193,8 +191,7 @@ void ztDataAnalysisCross::setHistogram()
         m_pChart->removeAxis(m_pAxisX);
     if (m_pChart->axes().contains(m_pAxisY))
         m_pChart->removeAxis(m_pAxisY);
-    m_pAxisX->clear();
-    m_pAxisX->append(m_labels);
+    m_pAxisX->setBuckets(m_labels);
     QAbstractSeries* shown = m_pChartKind->currentIndex() == 0 ? static_cast<QAbstractSeries*>(bars) : line;
     if (shown == bars)
         delete line;

@@ -16,8 +16,9 @@
 class QComboBox;
 class QLineEdit;
 
+class ZtBucketAxis;
+class ZtCountAxis;
 namespace QtCharts {
-class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QValueAxis;
@@ -75,8 +76,8 @@ private:
     QComboBox* m_pChartKind = nullptr;
     QtCharts::QChartView* m_pChartView = nullptr;
     QtCharts::QChart* m_pChart = nullptr;
-    QtCharts::QBarCategoryAxis* m_pAxisX = nullptr;
-    QtCharts::QValueAxis* m_pAxisY = nullptr;
+    ZtBucketAxis* m_pAxisX = nullptr;
+    ZtCountAxis* m_pAxisY = nullptr;
     QList<int> m_counts;
     QStringList m_labels;
     // What the shown report was asked for: labels, table and export name

@@ -24,7 +24,6 @@
 #include "ztxlsxdocument.h"
 #include "ztxpcombobox.h"
 
-#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
@@ -445,8 +444,7 @@ void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)
     }
     int axisMax = 0, ticks = 0;
     computeOrdinate(most, axisMax, ticks);
-    m_pAxisY->setMax(axisMax);
-    m_pAxisY->setTickCount(ticks);
+    m_pAxisY->setScale(axisMax, ticks);
     auto* series = new QBarSeries;
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsVisible(true);
@@ -456,8 +454,7 @@ void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)
         m_pBarChart->removeAxis(m_pAxisX);
     if (m_pBarChart->axes().contains(m_pAxisY))
         m_pBarChart->removeAxis(m_pAxisY);
-    m_pAxisX->clear();
-    m_pAxisX->append(m_labels);
+    m_pAxisX->setBuckets(m_labels);
     m_pBarChart->addSeries(series);
     m_pBarChart->addAxis(m_pAxisX, Qt::AlignBottom);
     m_pBarChart->addAxis(m_pAxisY, Qt::AlignLeft);

@@ -26,8 +26,9 @@ class QPushButton;
 class ZtTreeView;
 class ztTreeModelProxy;
 
+class ZtBucketAxis;
+class ZtCountAxis;
 namespace QtCharts {
-class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QValueAxis;
@@ -94,8 +95,8 @@ private:
     QtCharts::QChartView* m_pPieView = nullptr;
     QtCharts::QChart* m_pBarChart = nullptr;
     QtCharts::QChart* m_pPieChart = nullptr;
-    QtCharts::QBarCategoryAxis* m_pAxisX = nullptr;
-    QtCharts::QValueAxis* m_pAxisY = nullptr;
+    ZtBucketAxis* m_pAxisX = nullptr;
+    ZtCountAxis* m_pAxisY = nullptr;
     QListWidget* m_pPieList = nullptr;
     // The face groups to pick from: a pop-up list whose checks stay while
     // the device (by name) stays the same.

@@ -22,7 +22,6 @@
 #include "ztxlsxdocument.h"
 #include "ztxpcombobox.h"
 
-#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
@@ -383,8 +382,7 @@ void ztDataAnalysisHeatMap::setHistogram()
     }
     int axisMax = 0, ticks = 0;
     computeOrdinate(int(qMin<quint32>(most, INT_MAX)), axisMax, ticks);
-    m_pAxisY->setMax(axisMax);
-    m_pAxisY->setTickCount(ticks);
+    m_pAxisY->setScale(axisMax, ticks);
     m_pChartView->show();
     m_pExportBtn->show();
     auto* series = new QBarSeries;
@@ -396,8 +394,7 @@ void ztDataAnalysisHeatMap::setHistogram()
         m_pChart->removeAxis(m_pAxisX);
     if (m_pChart->axes().contains(m_pAxisY))
         m_pChart->removeAxis(m_pAxisY);
-    m_pAxisX->clear();
-    m_pAxisX->append(m_labels);
+    m_pAxisX->setBuckets(m_labels);
     m_pChart->addSeries(series);
     m_pChart->addAxis(m_pAxisX, Qt::AlignBottom);
     m_pChart->addAxis(m_pAxisY, Qt::AlignLeft);

@@ -25,8 +25,9 @@ class ZtTreeView;
 class ztHeatMapViewer;
 class ztTreeModelProxy;
 
+class ZtBucketAxis;
+class ZtCountAxis;
 namespace QtCharts {
-class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QValueAxis;
@@ -83,8 +84,8 @@ private:
     QPushButton* m_pExportBtn = nullptr;
     QtCharts::QChartView* m_pChartView = nullptr;
     QtCharts::QChart* m_pChart = nullptr;
-    QtCharts::QBarCategoryAxis* m_pAxisX = nullptr;
-    QtCharts::QValueAxis* m_pAxisY = nullptr;
+    ZtBucketAxis* m_pAxisX = nullptr;
+    ZtCountAxis* m_pAxisY = nullptr;
     QTableView* m_pTable = nullptr;
     ztHeatMapViewer* m_pViewer = nullptr;
 

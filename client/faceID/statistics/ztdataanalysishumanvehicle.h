@@ -20,8 +20,9 @@ class ZtTreeView;
 class ztIntelligentWidget;
 class ztTreeModelProxy;
 
+class ZtBucketAxis;
+class ZtCountAxis;
 namespace QtCharts {
-class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QValueAxis;
@@ -68,8 +69,8 @@ private:
     QPushButton* m_pExportBtn = nullptr;
     QtCharts::QChartView* m_pChartView = nullptr;
     QtCharts::QChart* m_pChart = nullptr;
-    QtCharts::QBarCategoryAxis* m_pAxisX = nullptr;
-    QtCharts::QValueAxis* m_pAxisY = nullptr;
+    ZtBucketAxis* m_pAxisX = nullptr;
+    ZtCountAxis* m_pAxisY = nullptr;
     ztIntelligentWidget* m_pTypes = nullptr;
 
     QList<quint32> m_counts;

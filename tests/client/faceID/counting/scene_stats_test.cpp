@@ -18,6 +18,7 @@
 #include "ztfacedevbtn.h"
 #include "zthollowpiechart.h"
 #include "ztscenesearch.h"
+#include "ztstatchart.h"
 #include "ztxpcombobox.h"
 
 #include "zt_devsim/devsim.h"
@@ -25,6 +26,8 @@
 #include "zt_devsim/face_scene.h"
 
 #include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QJsonDocument>
 #include <QListWidget>
@@ -41,10 +44,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
@@ -55,6 +58,38 @@
 using namespace QtCharts;
 
 namespace {
+
+// The texts the chart's view draws under its plot, left to right: what a
+// person reads on its time axis ("..." where Qt cut a label short).
+QList<QGraphicsTextItem*> drawnTimeLabels(QChart* chart)
+{
+    QList<QGraphicsTextItem*> below;
+    const QRectF plot = chart->plotArea();
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && text->sceneBoundingRect().top() >= plot.bottom() &&
+            text->sceneBoundingRect().right() > plot.left())
+            below.append(text);
+    }
+    std::sort(below.begin(), below.end(), [](QGraphicsTextItem* a, QGraphicsTextItem* b) {
+        return a->sceneBoundingRect().center().x() < b->sceneBoundingRect().center().x();
+    });
+    return below;
+}
+
+// The texts drawn left of the plot: its count axis.
+QStringList drawnCountLabels(QChart* chart)
+{
+    QStringList texts;
+    const QRectF plot = chart->plotArea();
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && !text->toPlainText().isEmpty() &&
+            text->sceneBoundingRect().right() <= plot.left() && text->sceneBoundingRect().bottom() > plot.top())
+            texts << text->toPlainText();
+    }
+    return texts;
+}
 
 template <class T>
 QList<T> repeated(int n, T value)
@@ -195,7 +230,7 @@ TEST(SceneStatistics, SearchBodiesFollowTheKindTabAndObjectType)
         // reply can come after the click returns.
         const int entries = c.tab == 0 ? 3 : 1;
         ASSERT_TRUE(clienttest::waitFor(
-            [&] { return w->m_pComSelect->count() == entries && w->m_pBarAxisX->count() == c.buckets; }, 20000));
+            [&] { return w->m_pComSelect->count() == entries && w->m_pBarAxisX->bucketCount() == c.buckets; }, 20000));
         QJsonObject body;
         for (const QJsonObject& b : s.searches().mid(before))
             if (b.value("data").toObject().value("ReportType").toString() == QLatin1String(c.report) &&
@@ -213,7 +248,7 @@ TEST(SceneStatistics, SearchBodiesFollowTheKindTabAndObjectType)
         EXPECT_EQ(w->m_pComSelect->count(), c.tab == 0 ? 3 : 1);
         EXPECT_EQ(w->m_pComSelect->itemText(0), LoadStringFromID(c.tab == 0 ? 1573 : 1648) + (c.tab == 0 ? "1" : "2"));
         EXPECT_EQ(w->tableView->model()->rowCount(), c.buckets);
-        EXPECT_EQ(w->m_pBarAxisX->count(), c.buckets);
+        EXPECT_EQ(w->m_pBarAxisX->bucketCount(), c.buckets);
     }
     EXPECT_FALSE(s.popups.showedText(1515));
 }
@@ -437,8 +472,60 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
     // The first entry is drawn: 31 bars, labels and rows.
     EXPECT_EQ(w.m_pComSelect->itemText(1), LoadStringFromID(1573) + "3");
     EXPECT_EQ(w.m_listEnter, wide(month));
-    EXPECT_EQ(w.m_pBarAxisX->count(), 31);
+    EXPECT_EQ(w.m_pBarAxisX->bucketCount(), 31);
     EXPECT_EQ(w.m_pBarAxisY->max(), 40); // largest 31: steps of 5
+    // Wide enough for every day's label; narrower (the program's window),
+    // every second or third day; lower, fewer counts: never a label cut to
+    // "...".
+    const QSize sizes[] = {{1400, 900}, {1000, 900}, {800, 900}, {1000, 560}};
+    for (const QSize& size : sizes) {
+        const int width = size.width();
+        SCOPED_TRACE(width);
+        SCOPED_TRACE(size.height());
+        const bool resized = w.size() != size;
+        const QSizeF plotBefore = w.m_pBarChart->plotArea().size();
+        w.resize(size);
+        // Each label whole and under its own day's bars (the axis's
+        // animation has ended).
+        QStringList drawn, expected;
+        const bool settled = clienttest::waitFor(
+            [&] {
+                const int step = w.m_pBarAxisX->labelStep();
+                expected.clear();
+                for (int k = 0; k < 31; k += step)
+                    expected << QString::number(k + 1);
+                drawn.clear();
+                const QList<QGraphicsTextItem*> items = drawnTimeLabels(w.m_pBarChart);
+                bool placed = items.size() == expected.size();
+                for (int i = 0; i < items.size(); ++i) {
+                    drawn << items.at(i)->toPlainText();
+                    const qreal x = w.m_pBarChart->mapToPosition(QPointF(i * step, 0)).x();
+                    placed = placed && qAbs(items.at(i)->sceneBoundingRect().center().x() - x) < 3;
+                }
+                const bool laidOut = !resized || w.m_pBarChart->plotArea().size() != plotBefore;
+                return laidOut && placed && drawn == expected;
+            },
+            5000);
+        EXPECT_TRUE(settled) << drawn.join(' ').toStdString();
+        if (width == 1400)
+            EXPECT_EQ(drawn.size(), 31);
+        else
+            EXPECT_LT(drawn.size(), 31);
+        // Counts 0 to 40 in steps of 5, or of a multiple of 5 where low.
+        const QStringList counts = drawnCountLabels(w.m_pBarChart);
+        EXPECT_GE(counts.size(), 2) << counts.join(' ').toStdString();
+        for (const QString& c : counts) {
+            bool number = false;
+            EXPECT_EQ(c.toInt(&number) % 5, 0) << c.toStdString();
+            EXPECT_TRUE(number) << c.toStdString();
+        }
+        if (size.height() == 900)
+            EXPECT_EQ(counts.size(), 9);
+        else
+            EXPECT_LT(counts.size(), 9);
+        w.grab().save(clienttest::outputDir() + QStringLiteral("/scene_month_%1x%2.png").arg(width).arg(size.height()));
+    }
+    w.resize(1400, 900);
     EXPECT_EQ(w.tableView->model()->rowCount(), 31);
     EXPECT_EQ(w.tableView->model()->index(4, 0).data().toString(), QStringLiteral("2024-05-05"));
     EXPECT_EQ(w.tableView->model()->index(4, 1).data().toString(), QStringLiteral("5"));
@@ -459,8 +546,8 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
     w.m_nBucketCount = 7;
     w.m_nReportKind = 1;
     w.analyseSearchCCScenario(reply("Channels", {{1, {1, 2, 3, 4, 5, 6, 7}}}));
-    EXPECT_EQ(w.m_pBarAxisX->categories(), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
-    EXPECT_EQ(w.m_pLineAxisX->count(), 7);
+    EXPECT_EQ(w.m_pBarAxisX->buckets(), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(w.m_pLineAxisX->bucketCount(), 7);
     EXPECT_EQ(w.m_pLineChart->series().size(), 3);
     QTest::mouseClick(w.m_pBtnLineChart, Qt::LeftButton);
     EXPECT_EQ(w.stackedWidget->currentIndex(), 1);
@@ -473,7 +560,7 @@ TEST(SceneStatistics, PiesChartsAndTableFollowTheResultAndEmptyWithIt)
         EXPECT_TRUE(pie->chart()->series().isEmpty());
     EXPECT_TRUE(w.m_pBarChart->series().isEmpty());
     EXPECT_TRUE(w.m_pLineChart->series().isEmpty());
-    EXPECT_EQ(w.m_pBarAxisX->count(), 0);
+    EXPECT_EQ(w.m_pBarAxisX->bucketCount(), 0);
     EXPECT_EQ(w.m_pBarAxisY->max(), 1);
     EXPECT_EQ(w.m_pBarAxisY->tickCount(), 2);
     EXPECT_EQ(w.tableView->model(), nullptr);
@@ -516,7 +603,7 @@ TEST(SceneStatistics, BigCountsAndBoundedReplies)
     w.analyseSearchCCScenario(QJsonObject{{"data", lots}});
     EXPECT_EQ(w.m_listEnter.size(), 12);
     EXPECT_EQ(w.m_pComSelect->count(), 256);
-    EXPECT_EQ(w.m_pBarAxisX->count(), 12);
+    EXPECT_EQ(w.m_pBarAxisX->bucketCount(), 12);
     EXPECT_TRUE(popups.showedText(10324) || popups.lastText() == LoadStringFromID(10324).arg(300));
     EXPECT_EQ(popups.lastText(), LoadStringFromID(10324).arg(300));
 }
