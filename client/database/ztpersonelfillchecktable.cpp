@@ -1,4 +1,5 @@
 #include "ztpersonelfillchecktable.h"
+#include "ztdebuglog.h"
 
 #include "databasework.h"
 #include "ztsqlstatement.h"
@@ -25,7 +26,7 @@ void ztPersonelFillCheckTable::addFillCheckInfos(FillCheckInfo* info)
     ztBaseDB()->sendSqlexec([info](ztDataBase* db) {
         if (!usable(db))
             return;
-        qDebug() << "correction for person" << info->personID;
+        qCDebug(ztDebugLog) << "correction for person" << info->personID;
         ztSqlStatement insert(db, QStringLiteral("INSERT INTO TAttendanceFillCheck(personID,StartTime,EndTime,MainType,"
                                                  "SubType,Remark) VALUES(:personID,:StartTime,:EndTime,:MainType,"
                                                  ":SubType,:Remark)"));

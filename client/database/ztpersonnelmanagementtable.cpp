@@ -1,4 +1,5 @@
 #include "ztpersonnelmanagementtable.h"
+#include "ztdebuglog.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -156,7 +157,7 @@ bool ZTPersonnelManagementTable::updataPerSonnelInfo(QList<ZTPersonData*> added,
             if (!failed)
                 newIds.emplace_back(added.at(i), id);
         }
-        qDebug() << "personnel inserts:" << newIds.size() << "in" << t.elapsed() << "ms";
+        qCDebug(ztDebugLog) << "personnel inserts:" << newIds.size() << "in" << t.elapsed() << "ms";
         if (failed)
             db->markFailed();
         ok = ztDataBase::commitTransaction(db);

@@ -1,4 +1,5 @@
 #include "ztpicturegate.h"
+#include "ztdebuglog.h"
 
 #include "deviceiteminfo.h"
 #include "ztdevbase.h"
@@ -86,5 +87,5 @@ void ZtPictureGate::close(DeviceIteminfo* device, void*& handle, void*& facade)
         current->stopPreview(handle);
     handle = nullptr;
     facade = nullptr;
-    qDebug() << "close video";
+    qCDebug(ztDebugLog) << "close video";
 }

@@ -1,4 +1,5 @@
 #include "attendance_basicsetupwidget.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "model_msghelper.h"
@@ -220,7 +221,7 @@ void Attendance_BasicSetupWidget::onSave()
     const QTime offDuty = m_tEditOffWork->time();
     const QTime inStart = m_tEditArriveL->time();
     const QTime outEnd = m_tEditLeaveR->time();
-    qDebug() << "basic rules:" << onDuty << offDuty << inStart << outEnd;
+    qCDebug(ztDebugLog) << "basic rules:" << onDuty << offDuty << inStart << outEnd;
     if (onDuty > offDuty || inStart > onDuty || offDuty > outEnd) {
         Msg().error(LoadStringFromID(1862));
         return;

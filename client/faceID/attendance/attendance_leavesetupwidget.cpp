@@ -1,4 +1,5 @@
 #include "attendance_leavesetupwidget.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "resfun.h"
@@ -249,7 +250,7 @@ void Attendance_LeaveSetupWidget::deleteGroup()
     m_openEditors.clear();
     m_pListModel->deleteItem(row);
     for (auto it = m_types.cbegin(); it != m_types.cend(); ++it)
-        qDebug() << "leave group kept:" << it.key();
+        qCDebug(ztDebugLog) << "leave group kept:" << it.key();
     m_pTableModel->setTypeInfo(QStringList());
     m_shownRow = -1;
 }

@@ -2,6 +2,7 @@
 // request outstanding, 200 records a page), the busy indicator with its
 // watchdog, the refresh of the duty times, the options panel and the export.
 #include "ztattendance.h"
+#include "ztdebuglog.h"
 
 #include "ztreplyresult.h"
 
@@ -219,7 +220,7 @@ void ZTAttendance::parseAttendanceObj_SearchSnapedFaces(QJsonObject data)
 
 void ZTAttendance::GetAttendanceSnapsByPage()
 {
-    qDebug() << "total:" << m_nRemain << " index:" << m_nStartIndex;
+    qCDebug(ztDebugLog) << "total:" << m_nRemain << " index:" << m_nStartIndex;
     const int n = qMin(m_nRemain, kPageRecords);
     const QJsonObject data{{QStringLiteral("Engine"), 0},        {QStringLiteral("MatchedFaces"), 1},
                            {QStringLiteral("StartIndex"), m_nStartIndex}, {QStringLiteral("Count"), n},

@@ -1,4 +1,5 @@
 #include "ztattendancedetail.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -581,5 +582,5 @@ void ZTAttendanceDetail::OnPlayVideo(int row)
 
 void ZTAttendanceDetail::DownLoadVideo()
 {
-    qDebug() << "ready download";
+    qCDebug(ztDebugLog) << "ready download";
 }

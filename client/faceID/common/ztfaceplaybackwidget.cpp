@@ -1,4 +1,5 @@
 #include "ztfaceplaybackwidget.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -203,7 +204,7 @@ void ZTFacePlaybackWidget::setAttendancePlaybackParam(ztChannelData* channel, QD
         m_bAttendance = true;
     setChannelWindow(channel, begin, end);
     if (channel)
-        qDebug() << "setAttendancePlaybackParam"
+        qCDebug(ztDebugLog) << "setAttendancePlaybackParam"
                  << "startTime:" << begin << "endTime:" << end << "startTime:" << m_startTime
                  << "endTime:" << m_endTime;
 }
@@ -555,7 +556,7 @@ void ZTFacePlaybackWidget::OnSoundBtnClick()
 
 void ZTFacePlaybackWidget::setSoundResp(bool on)
 {
-    qDebug() << "Widget_Playback::setSoundResp: " << (on ? "true" : "false");
+    qCDebug(ztDebugLog) << "Widget_Playback::setSoundResp: " << (on ? "true" : "false");
     if (on) {
         if (m_pChannel) {
             sendSoundState();
@@ -606,7 +607,7 @@ void ZTFacePlaybackWidget::customEvent(QEvent* event)
         return;
     }
     const QString status = o.value(QStringLiteral("status")).toString();
-    qDebug() << "faceid status:" << status;
+    qCDebug(ztDebugLog) << "faceid status:" << status;
     if (status == QLatin1String("file play end"))
         OnStopBtnClick();
     else if (status == QLatin1String("device playback"))

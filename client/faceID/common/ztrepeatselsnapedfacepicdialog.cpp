@@ -1,4 +1,5 @@
 #include "ztrepeatselsnapedfacepicdialog.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -383,7 +384,7 @@ void ZTRepeatSelSnapedFacePicDialog::ToSearchSnapedFace(const QList<QJsonObject>
         data.insert(QStringLiteral("FaceInfo"), faces);
     }
     data.insert(QStringLiteral("count"), heads.size());
-    qDebug() << "req obj:" << QJsonDocument(FaceApiMessage::make(QStringLiteral("AI_searchSnapedFaces"), kSearchTag, data))
+    qCDebug(ztDebugLog) << "req obj:" << QJsonDocument(FaceApiMessage::make(QStringLiteral("AI_searchSnapedFaces"), kSearchTag, data))
                                   .toJson(QJsonDocument::Compact);
     send(QStringLiteral("AI_searchSnapedFaces"), kSearchTag, data);
     startWaitForDialg();
@@ -434,7 +435,7 @@ void ZTRepeatSelSnapedFacePicDialog::RepeatVisitor_rspSlot(QJsonObject reply)
 void ZTRepeatSelSnapedFacePicDialog::parseRepeatDialogObj_SearchSnapedFaces(QJsonObject data)
 {
     m_nRemainCount = std::max(0, data.value(QStringLiteral("Count")).toInt());
-    qDebug() << "total count:" << m_nRemainCount;
+    qCDebug(ztDebugLog) << "total count:" << m_nRemainCount;
     if (m_nRemainCount != 0) {
         m_nStartIndex = 0;
         GetSnapsInfoByPage();

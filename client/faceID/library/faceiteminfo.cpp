@@ -1,4 +1,5 @@
 #include "faceiteminfo.h"
+#include "ztdebuglog.h"
 #include "ztreplyresult.h"
 
 #include "addfacetogrpwidget.h"
@@ -385,7 +386,7 @@ void FaceItemInfo::FaceItemInfoDialogSlot(const QJsonObject& reply, DeviceItemin
     Q_UNUSED(device)
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString msgId = data.value(QStringLiteral("MsgId")).toString();
-    qDebug() << "FaceItemInfoDialogSlot" << "FaceItem msgID :" << msgId << "FaceItem obj :" << reply;
+    qCDebug(ztDebugLog) << "FaceItemInfoDialogSlot" << "FaceItem msgID :" << msgId << "FaceItem obj :" << reply;
     if (msgId == QLatin1String(kGetById)) {
         InitdetailsInfo(data);
     } else if (msgId == QLatin1String(kAddFaces) || msgId == QLatin1String(kModifyFaces)) {

@@ -1,4 +1,5 @@
 #include "ztalarmwidget.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -991,7 +992,7 @@ bool ztAlarmWidget::sendHttpReq(int index)
 {
     if (!m_curDev || !m_curDev->m_pHttp)
         return false;
-    qDebug() << "sendHttpReq: " << index << "m_curDev:" << m_curDev->m_Name;
+    qCDebug(ztDebugLog) << "sendHttpReq: " << index << "m_curDev:" << m_curDev->m_Name;
     QString path;
     QJsonObject body;
     if (!requestOf(index, path, body))
@@ -1025,7 +1026,7 @@ void ztAlarmWidget::stopWaitDialog()
 
 void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
 {
-    qDebug() << "HttpRespSlot" << index << status;
+    qCDebug(ztDebugLog) << "HttpRespSlot" << index << status;
     if (status != 0 || reply.isEmpty()) {
         if (m_bRefresh)
             refreshTimeOut();

@@ -1,4 +1,5 @@
 #include "ztfaceid.h"
+#include "ztdebuglog.h"
 #include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
@@ -1519,7 +1520,7 @@ void ZTFaceID::OnAlarmGrpClick()
     QList<qint64> ids;
     DeviceIteminfo* device = nullptr;
     picker->getSelGrpIds(m_devGrpMap, ids, device);
-    qDebug() << "face search: groups picked" << ids;
+    qCDebug(ztDebugLog) << "face search: groups picked" << ids;
     if (device) {
         m_pGrpDev = device;
         ClearCompareFaceInfo();

@@ -2,6 +2,7 @@
 // only when it carries the tag the chain waits for), the visit records of a
 // clicked visitor, their playback and the picture backup.
 #include "ztrepeatvisitors.h"
+#include "ztdebuglog.h"
 #include "ztrepeatvisitorsdetailinfomation.h"
 
 #include "cxmllanguage.h"
@@ -452,7 +453,7 @@ void ZTRepeatVisitors::GetSnapedFeaturesId()
 
 void ZTRepeatVisitors::parseRepeatObj_GetSnapedFeaturesId(QJsonObject data)
 {
-    qDebug() << "parseRepeatObj_GetSnapedFeaturesId" << "FeaturesIds: " << data.size();
+    qCDebug(ztDebugLog) << "parseRepeatObj_GetSnapedFeaturesId" << "FeaturesIds: " << data.size();
     const QJsonArray uuids = data.value(QStringLiteral("UUIds")).toArray();
     const bool withFt = data.contains(QStringLiteral("FtIds"));
     const QJsonArray ftIds = data.value(QStringLiteral("FtIds")).toArray();
@@ -561,7 +562,7 @@ void ZTRepeatVisitors::DelMatchedUUIds(const QJsonArray& matched)
 
 void ZTRepeatVisitors::parseRepeatObj_FilterSnapedFaces(QJsonObject data)
 {
-    qDebug() << "parseRepeatObj_FilterSnapedFaces" << "FilterSnapedFaces:" << data.value(QStringLiteral("Count"));
+    qCDebug(ztDebugLog) << "parseRepeatObj_FilterSnapedFaces" << "FilterSnapedFaces:" << data.value(QStringLiteral("Count"));
     const QJsonArray matched = data.value(QStringLiteral("MatchedIds")).toArray();
     const QJsonArray counting = data.value(QStringLiteral("Counting")).toArray();
     // "Count" indexes both arrays: bounded by each.
@@ -628,7 +629,7 @@ void ZTRepeatVisitors::parseRepeatObj_GetSnapedFacesById(QJsonObject data)
 void ZTRepeatVisitors::parseRepeatObj_MatchAddedFaces(QJsonObject data)
 {
     const QJsonArray faceIds = data.value(QStringLiteral("FaceIds")).toArray();
-    qDebug() << "parseRepeatObj_MatchAddedFaces" << "MatchAddedFaces:" << "count:" << faceIds.size();
+    qCDebug(ztDebugLog) << "parseRepeatObj_MatchAddedFaces" << "MatchAddedFaces:" << "count:" << faceIds.size();
     if (faceIds.size() != m_VisitorMap.size()) {
         endChain(1278);
         return;
@@ -861,7 +862,7 @@ void ZTRepeatVisitors::GetSelPicInfos()
                 break;
             }
     }
-    qDebug() << "cur sel count:" << ids.size();
+    qCDebug(ztDebugLog) << "cur sel count:" << ids.size();
     if (!m_pCurDevice)
         return;
     m_backupIds.append(numbered(QStringLiteral("Repeat_BackupGetSnapedFacesById_VMS")));

@@ -1,4 +1,5 @@
 #include "ztattendancecalculationmodel.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "model_servicelocator.h"
@@ -344,7 +345,7 @@ void ZTAttendanceCalculationModel::SetCalculatData(const QList<QJsonObject>& rec
             slot->append(t);
     }
     GetCalculatResult();
-    qDebug() << "attendance rows:" << m_rows.size();
+    qCDebug(ztDebugLog) << "attendance rows:" << m_rows.size();
     endResetModel();
 }
 

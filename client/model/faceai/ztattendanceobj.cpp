@@ -1,4 +1,5 @@
 #include "ztattendanceobj.h"
+#include "ztdebuglog.h"
 
 #include "ztclock.h"
 
@@ -71,7 +72,7 @@ void ZTAttendanceObj::Analysis_data(QTime& onDuty, QTime& offDuty, const QList<Q
     onDutyTime = onDuty;
     offDutyTime = offDuty;
     if (dayRecords.isEmpty()) {
-        qDebug() << "QMap is Empty" << __FILE__ << __LINE__;
+        qCDebug(ztDebugLog) << "QMap is Empty" << __FILE__ << __LINE__;
         return;
     }
     for (const QDate& date : dates) {

@@ -1,4 +1,5 @@
 #include "ztattendancetablemodel.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "ztclock.h"
@@ -61,7 +62,7 @@ void ZTAttendanceTableModel::setPersonInfo(QList<QJsonObject> persons, QMap<long
     keysChanged();
     personIds.clear();
     if (persons.isEmpty() || groups.isEmpty()) {
-        qDebug() << "List is Empty" << __FILE__ << __LINE__;
+        qCDebug(ztDebugLog) << "List is Empty" << __FILE__ << __LINE__;
         return;
     }
     for (const QJsonObject& p : persons) {

@@ -1,4 +1,5 @@
 #include "ztpersonmanagementmodel.h"
+#include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
 #include "databasework.h"
@@ -164,7 +165,7 @@ void ZTPersonManagementModel::synchronise(bool readOk)
     for (const QList<ZTPersonData*>* list : {&added, &modified})
         for (const ZTPersonData* p : *list)
             if (p->rowId == 0)
-                qDebug() << "person without row id, face" << p->faceId;
+                qCDebug(ztDebugLog) << "person without row id, face" << p->faceId;
     getfillcheck();
     endFill(true);
 }

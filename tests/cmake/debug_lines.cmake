@@ -1,0 +1,17 @@
+# The client's debug lines go to its "zentor" category, which a normal run
+# keeps off: a plain qDebug() would write on every user's console.
+file(GLOB_RECURSE sources "${ZT_CLIENT_DIR}/*.cpp" "${ZT_CLIENT_DIR}/*.h")
+set(found "")
+foreach(source ${sources})
+  file(STRINGS "${source}" lines REGEX "(^|[^A-Za-z_])qDebug *\\(")
+  foreach(line ${lines})
+    if(NOT line MATCHES "^ *//")
+      file(RELATIVE_PATH name "${ZT_CLIENT_DIR}" "${source}")
+      string(STRIP "${line}" line)
+      string(APPEND found "\n  client/${name}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "Debug lines outside the client's category (use qCDebug(ztDebugLog)):${found}")
+endif()
