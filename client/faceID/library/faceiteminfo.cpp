@@ -386,7 +386,7 @@ void FaceItemInfo::FaceItemInfoDialogSlot(const QJsonObject& reply, DeviceItemin
     Q_UNUSED(device)
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString msgId = data.value(QStringLiteral("MsgId")).toString();
-    qCDebug(ztDebugLog) << "FaceItemInfoDialogSlot" << "FaceItem msgID :" << msgId << "FaceItem obj :" << reply;
+    qCDebug(ztDebugLog) << "face item reply" << msgId << "result" << ReplyResult::read(data).code;
     if (msgId == QLatin1String(kGetById)) {
         InitdetailsInfo(data);
     } else if (msgId == QLatin1String(kAddFaces) || msgId == QLatin1String(kModifyFaces)) {

@@ -1,4 +1,5 @@
 #include "ztdataanalysisface.h"
+#include "ztreplyresult.h"
 
 #include "ztstatchart.h"
 #include "ztjsonnumber.h"
@@ -361,7 +362,7 @@ void ztDataAnalysisFace::readReply(int index, const QJsonObject& reply)
 void ztDataAnalysisFace::analyzeFaceSearch(const QJsonObject& reply)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    if (data.value(QStringLiteral("Result")).toInt() != 0) {
+    if (!ReplyResult::read(data).ok()) {
         Msg().error(LoadStringFromID(1518));
         return;
     }
@@ -386,7 +387,7 @@ void ztDataAnalysisFace::GetFaceStatisticsInfo(int start)
 void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    if (data.value(QStringLiteral("Result")).toInt() != 0) {
+    if (!ReplyResult::read(data).ok()) {
         emit stopWaitsig();
         Msg().error(LoadStringFromID(1519));
         return;

@@ -1,4 +1,5 @@
 #include "ztdataanalysishumanvehicle.h"
+#include "ztreplyresult.h"
 
 #include "ztstatchart.h"
 #include "ztjsonnumber.h"
@@ -225,7 +226,7 @@ void ztDataAnalysisHumanVehicle::readReply(int index, const QJsonObject& reply)
 void ztDataAnalysisHumanVehicle::analyzeHumanAndVehicleinfo(const QJsonObject& reply)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    if (data.value(QStringLiteral("Result")).toInt() != 0) {
+    if (!ReplyResult::read(data).ok()) {
         emit stopWaitsig();
         Msg().error(LoadStringFromID(1521));
         return;
