@@ -2,6 +2,8 @@
 
 #include "util/net_task.h"
 
+#include "Base/zt_cpus.h"
+
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -79,8 +81,8 @@ size_t conn_job_workers()
 {
     // Enough for logins to overlap their round trips; a connect to an
     // address that never answers holds one for its 5 s limit.
-    const size_t hw = std::max(1u, std::thread::hardware_concurrency());
-    return std::min<size_t>(32, std::max<size_t>(8, 2 * hw));
+    static const size_t n = std::min<size_t>(32, std::max<size_t>(8, 2 * zt_usable_cpus()));
+    return n;
 }
 
 bool post_conn_job(std::function<void()> fn)
@@ -248,8 +250,8 @@ Reactor* make_reactor()
 
 size_t Reactor::max_reactors()
 {
-    const size_t hw = std::max(1u, std::thread::hardware_concurrency());
-    return std::min<size_t>(4, std::max<size_t>(1, hw / 4));
+    static const size_t n = std::min<size_t>(4, std::max<size_t>(1, zt_usable_cpus() / 4));
+    return n;
 }
 
 Reactor& Reactor::pick()

@@ -1,12 +1,11 @@
 #include "zt_decode_gate.h"
+#include "zt_cpus.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
-
-#include <sched.h>
 
 namespace zt_decode_gate {
 namespace {
@@ -25,20 +24,10 @@ size_t g_limit = 0;  // 0 until first used
 int64_t g_floor = 0; // the least time of the decoders last let in
 uint64_t g_seq = 0;
 
-size_t cores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    const int n = CPU_COUNT(&set);
-    return n > 0 ? size_t(n) : 1;
-}
-
 size_t limitWithoutLock()
 {
     if (g_limit == 0)
-        g_limit = cores();
+        g_limit = zt_usable_cpus();
     return g_limit;
 }
 
@@ -112,7 +101,7 @@ size_t limit()
 void set_limit_for_test(size_t n)
 {
     std::lock_guard<std::mutex> lk(g_mutex);
-    g_limit = n ? n : cores();
+    g_limit = n ? n : zt_usable_cpus();
     // A raised limit lets waiters in at once.
     while (!g_waiting.empty() && g_inside < g_limit) {
         Waiter* w = takeNextWithoutLock();

@@ -14,6 +14,7 @@
 // requests lasted 40-250 ms and spread from 0.26 to 5.8: 20 000 by default.
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
+#include "Base/zt_cpus.h"
 #include "zt_command.h"
 
 #include <arpa/inet.h>
@@ -356,6 +357,6 @@ int main(int argc, char** argv)
                 *std::max_element(ratios.begin(), ratios.end()), ratio >= 1.0 ? "true" : "false", median(c_rps),
                 chained_ratio, *std::min_element(c_ratios.begin(), c_ratios.end()),
                 *std::max_element(c_ratios.begin(), c_ratios.end()), our_connections, errors, load[0], load_end[0],
-                std::thread::hardware_concurrency());
+                unsigned(zt_usable_cpus()));
     return 0;
 }

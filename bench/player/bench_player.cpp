@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "Base/zt_cpus.h"
 #include "ZTPlay.h"
 #include "zt_media_fixture.h"
 #include "../bench_process.h"
@@ -356,7 +357,7 @@ int main(int argc, char** argv)
                 median(rows[1].ratio), lo(rows[1].ratio), hi(rows[1].ratio), median(rows[1].player_fps),
                 median(rows[1].ffmpeg_fps), yes(median(rows[0].ratio) >= 0.95), yes(median(rows[1].ratio) >= 0.95),
                 kLiveInstances, live.cpu_percent, live.p99_jitter_ms,
-                live.median_interval_ms, live.pictures, std::thread::hardware_concurrency(), load_average());
+                live.median_interval_ms, live.pictures, unsigned(zt_usable_cpus()), load_average());
     ZTPlayDeinitPlayLib();
     return 0;
 }

@@ -2,16 +2,22 @@
 // blocking post ends when it is stopped, times out, loses its connection,
 // meets a challenge or calls back into its client: the same outcome whether
 // the request waits for the client's own thread or runs on the caller's.
-// Scripted servers on loopback; time-outs scaled by ZT_TIME_SCALE.
+// Scripted servers on loopback; time-outs scaled by ZT_TIME_SCALE. And the
+// service threads of a process pinned to a few CPUs, in a child process.
+#include "HttpAPI/Net/src/io_service_pool.h"
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "http_client_util.h"
 #include "http_test_util.h"
+#include "util/net_reactor.h"
+#include "zt_spawn.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <limits.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +25,8 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -348,4 +356,93 @@ TEST(HttpClientThreads, BlockingPostsLeaveTheServiceThreadsAsleep)
     c->stop();
     first->stop();
     EXPECT_EQ(srv.connections(), 1);
+}
+
+namespace {
+
+size_t affinity_cpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? size_t(CPU_COUNT(&set)) : 0;
+}
+
+} // namespace
+
+// Run by ServiceThreadsFollowTheAffinity in a child process pinned to fewer
+// CPUs than the machine has; the SDK's threads started under that mask.
+TEST(HttpClientPinnedChild, DISABLED_ThreadsFollowTheMask)
+{
+    const size_t cpus = affinity_cpus();
+    ASSERT_GT(cpus, 0u);
+    auto& pool = io_service_pool::instance(io_service_pool::default_size());
+    EXPECT_EQ(pool.size(), cpus);
+    std::set<std::thread::id> service_threads;
+    for (auto& s : pool.services())
+        s->sync_post([&] { service_threads.insert(std::this_thread::get_id()); });
+    EXPECT_EQ(service_threads.size(), cpus);
+    // The device connections' reactors and job workers follow it too.
+    EXPECT_LE(ztnet::Reactor::max_reactors(), std::max<size_t>(1, cpus / 4));
+    EXPECT_LE(ztnet::conn_job_workers(), std::max<size_t>(8, 2 * cpus));
+
+    // More clients than service threads, so that clients share one, each
+    // driven from a thread of its own with blocking and asynchronous posts
+    // in turn: every call gets its own reply, each client keeps one
+    // connection.
+    echo_server srv;
+    const int clients = int(3 * cpus + 1);
+    constexpr int kCalls = 60;
+    std::mutex m;
+    std::vector<std::string> wrong;
+    std::vector<std::thread> callers;
+    for (int t = 0; t < clients; ++t)
+        callers.emplace_back([&, t] {
+            auto c = make_client("127.0.0.1", srv.port());
+            for (int k = 0; k < kCalls; ++k) {
+                const std::string body = "c" + std::to_string(t) + "-" + std::to_string(k);
+                const outcome o = k % 3 == 2 ? async_post(*c, request("/p", body)) : sync_post(*c, request("/p", body));
+                if (o.result != http_err::operation_success || o.reply.body != body) {
+                    std::lock_guard<std::mutex> lk(m);
+                    wrong.push_back(body + " got " + std::to_string(int(o.result)) + " " + o.reply.body);
+                }
+            }
+            c->stop();
+        });
+    for (auto& t : callers)
+        t.join();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " calls wrong, the first: " << wrong.front();
+    EXPECT_EQ(srv.connections(), clients);
+}
+
+// A process pinned to a few CPUs (taskset, a container's cpuset) starts one
+// service thread per CPU it may run on, not one per CPU of the machine.
+TEST(HttpClientThreads, ServiceThreadsFollowTheAffinity)
+{
+    cpu_set_t mine, fewer;
+    CPU_ZERO(&mine);
+    CPU_ZERO(&fewer);
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &mine)) {
+            CPU_SET(cpu, &fewer);
+            ++taken;
+        }
+    char exe[PATH_MAX] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    zt_test::SpawnResult r;
+    std::thread starter([&] {
+        // The spawned process takes the mask of the thread that starts it.
+        if (sched_setaffinity(0, sizeof fewer, &fewer) != 0)
+            return;
+        r = zt_test::spawn_run(exe,
+                               {"--gtest_filter=HttpClientPinnedChild.DISABLED_ThreadsFollowTheMask",
+                                "--gtest_also_run_disabled_tests"},
+                               120000, true);
+    });
+    starter.join();
+    ASSERT_TRUE(r.started);
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
 }

@@ -179,4 +179,60 @@ private:
     std::thread th_;
 };
 
+// Serves every connection on a thread of its own, at once: each request's
+// body comes back as the body of a 200 reply on the kept connection.
+class echo_server {
+public:
+    echo_server()
+    {
+        fd_ = listen_loopback(port_);
+        th_ = std::thread([this] { loop(); });
+    }
+    ~echo_server()
+    {
+        stop_ = true;
+        th_.join();
+        for (auto& t : served_)
+            t.join();
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+    int connections() const { return conns_; }
+
+private:
+    void loop()
+    {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0)
+                continue;
+            ++conns_;
+            served_.emplace_back([this, c] { serve(c); });
+        }
+    }
+    void serve(int c)
+    {
+        std::string pending, head, body;
+        while (!stop_) {
+            pollfd q{c, POLLIN, 0};
+            if (::poll(&q, 1, 50) <= 0)
+                continue;
+            if (!read_request(c, pending, head, body))
+                break;
+            send_all(c, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+        }
+        ::close(c);
+    }
+
+    int port_ = 0;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> conns_{0};
+    std::vector<std::thread> served_; // the accepting thread's only
+    std::thread th_;
+};
+
 } // namespace zt_http_test

@@ -5,6 +5,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -65,11 +67,15 @@ TEST(IoServicePool, SyncPostFromManyThreads)
     s->stop();
 }
 
-TEST(IoServicePool, InstanceIsOnceAndSizedToHardware)
+// One service per CPU of the process's affinity mask, not of the machine
+// (a child process pinned to fewer CPUs is in the HTTP client's tests).
+TEST(IoServicePool, InstanceIsOnceAndSizedToTheCpusItMayUse)
 {
     auto& a = zt::io_service_pool::instance(zt::io_service_pool::default_size());
     auto& b = zt::io_service_pool::instance(99);
     EXPECT_EQ(&a, &b);
-    std::size_t hw = std::thread::hardware_concurrency();
-    EXPECT_EQ(a.size(), hw == 0 ? 1 : hw);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(a.size(), std::size_t(CPU_COUNT(&set)));
 }

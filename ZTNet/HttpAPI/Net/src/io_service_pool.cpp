@@ -1,6 +1,8 @@
 #include "io_service_pool.h"
 #include "zt_assert.h"
 
+#include "Base/zt_cpus.h"
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -85,7 +87,9 @@ io_service_pool& io_service_pool::instance(std::size_t n)
     return *pool;
 }
 
-std::size_t io_service_pool::default_size() { return std::thread::hardware_concurrency(); }
+// One service thread per CPU the process may run on: more only wait on
+// cores it cannot use.
+std::size_t io_service_pool::default_size() { return zt_usable_cpus(); }
 
 io_service_pool::io_service_pool(std::size_t n)
 {

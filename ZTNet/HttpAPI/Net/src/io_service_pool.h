@@ -56,7 +56,8 @@ public:
     // The pool; the first call creates it with n services (0 counts as 1),
     // later calls ignore n. Safe to race.
     static io_service_pool& instance(std::size_t n);
-    // What every user passes to instance().
+    // What every user passes to instance(): one per CPU the process may
+    // run on (its affinity), at least 1.
     static std::size_t default_size();
 
     explicit io_service_pool(std::size_t n); // zt_io_context_pool_init
