@@ -113,6 +113,16 @@ int main(int argc, char** argv)
         qInfo() << "vms is run";
         return 0;
     }
+    {
+        // The only client of this folder now: a settings lock left by a
+        // killed start would hold the first settings write for 30 s.
+        const QFileInfo exe(QCoreApplication::applicationFilePath());
+        const QString dir = exe.absolutePath() + QLatin1Char('/');
+        const QString name = exe.completeBaseName();
+        for (const QString& file : {name.toLower() + QStringLiteral(".ini"), name + QStringLiteral(".ini"),
+                                    name + QStringLiteral("Ex.ini")})
+            ZtStartup::clearAbandonedLock(dir + file + QStringLiteral(".lock"));
+    }
 #ifdef ZT_HAVE_WEBVIEW
     ztRegisterWebWindow();
 #endif
