@@ -115,13 +115,11 @@ int main(int argc, char** argv)
     }
     {
         // The only client of this folder now: a settings lock left by a
-        // killed start would hold the first settings write for 30 s.
-        const QFileInfo exe(QCoreApplication::applicationFilePath());
-        const QString dir = exe.absolutePath() + QLatin1Char('/');
-        const QString name = exe.completeBaseName();
-        for (const QString& file : {name.toLower() + QStringLiteral(".ini"), name + QStringLiteral(".ini"),
-                                    name + QStringLiteral("Ex.ini")})
-            ZtStartup::clearAbandonedLock(dir + file + QStringLiteral(".lock"));
+        // killed run (the settings, their twin, the window layouts) would
+        // hold the next write of its file for 30 s.
+        const QDir dir(QCoreApplication::applicationDirPath());
+        for (const QString& lock : dir.entryList({QStringLiteral("*.ini.lock")}, QDir::Files | QDir::Hidden))
+            ZtStartup::clearAbandonedLock(dir.filePath(lock));
     }
 #ifdef ZT_HAVE_WEBVIEW
     ztRegisterWebWindow();

@@ -433,9 +433,11 @@ TEST(ProgramFirstRun, AFirstStartKilledAnywhereLeavesAWorkingFolder)
         // for Qt's stale time (30 s) at the first settings write.
         AppFolder f(QStringLiteral("empty settings lock"));
         ASSERT_TRUE(f.ok());
-        const QString lock = f.appDir() + QStringLiteral("/zentor.ini.lock");
-        {
-            QFile empty(lock);
+        // The window layouts' lock too (written at the end of a run).
+        const QString lock = f.appDir() + QStringLiteral("/zentor.ini.lock"),
+                      layoutLock = f.appDir() + QStringLiteral("/statusConfig.ini.lock");
+        for (const QString& path : {lock, layoutLock}) {
+            QFile empty(path);
             ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
         }
         ClientRun run(f, &x);
@@ -445,6 +447,7 @@ TEST(ProgramFirstRun, AFirstStartKilledAnywhereLeavesAWorkingFolder)
         ASSERT_TRUE(waitWindow(x, kRegisterFrame, int(untilFrame + 15000)))
             << "waited " << t.elapsed() << " ms; the first start took " << untilFrame << " ms\n"
             << run.output().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(layoutLock));
         run.kill();
         for (qint64 pid : f.livingP2pPids())
             ::kill(pid_t(pid), SIGKILL);
