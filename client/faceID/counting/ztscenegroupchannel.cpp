@@ -297,6 +297,9 @@ QWidget* ztSceneGroupChannel::createCountPanel()
     // figures change with every count, and the grid or the map beside them
     // (a hotspot being dragged) must not move with them.
     right->setSizePolicy(QSizePolicy::Ignored, right->sizePolicy().verticalPolicy());
+    // Room for the icon beside the state's text and for the three figures
+    // when the page is made narrow.
+    right->setMinimumWidth(280);
     auto* rv = new QVBoxLayout(right);
     rv->setSpacing(9);
     stackedWidget_3 = new QStackedWidget(right);
