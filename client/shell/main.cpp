@@ -113,6 +113,14 @@ int main(int argc, char** argv)
         qInfo() << "vms is run";
         return 0;
     }
+    {
+        // The only client of this folder now: a settings lock left by a
+        // killed run (the settings, their twin, the window layouts) would
+        // hold the next write of its file for 30 s.
+        const QDir dir(QCoreApplication::applicationDirPath());
+        for (const QString& lock : dir.entryList({QStringLiteral("*.ini.lock")}, QDir::Files | QDir::Hidden))
+            ZtStartup::clearAbandonedLock(dir.filePath(lock));
+    }
 #ifdef ZT_HAVE_WEBVIEW
     ztRegisterWebWindow();
 #endif

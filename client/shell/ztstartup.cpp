@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -15,7 +17,11 @@
 #include <QStringList>
 #include <QtDebug>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +95,32 @@ void restoreTwin(const QString& file, const QString& twin)
         QFile::copy(file, twin);
     else if (!haveFile && haveTwin)
         QFile::copy(twin, file);
+}
+
+bool clearAbandonedLock(const QString& lockPath)
+{
+    const QByteArray native = QFile::encodeName(lockPath);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The owner keeps an advisory lock on its open lock file: taken here
+    // means no live process holds it.
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    bool abandoned = false;
+    if (!held) {
+        qint64 pid = 0;
+        QString host, app;
+        if (!QLockFile(lockPath).getLockInfo(&pid, &host, &app)) {
+            abandoned = true;
+        } else if (host.isEmpty() || host == QSysInfo::machineHostName()) {
+            abandoned = pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+        }
+    }
+    const bool removed = abandoned && ::unlink(native.constData()) == 0;
+    ::close(fd);
+    if (removed)
+        qInfo() << "removed an abandoned lock file:" << lockPath;
+    return removed;
 }
 
 void makePrivate(const QString& path, bool create)

@@ -21,6 +21,16 @@ Language languageForId(unsigned int id);
 // Restores the missing member of a twin pair from the other one.
 void restoreTwin(const QString& file, const QString& twin);
 
+// A Qt lock file (QSettings writes "<file>.lock") that no live process
+// holds: empty or torn (a start killed between making it and writing its
+// owner) or naming an owner of this host that is gone. Qt would wait its
+// stale time (30 s) on such a file before the first settings write; it is
+// removed. A lock some process still holds (Qt keeps an advisory lock on the
+// open file for as long as it owns it), or one naming a live process or
+// another host, stays. Only call while nothing else of this program can be
+// making that lock (the single-instance guard held). True when removed.
+bool clearAbandonedLock(const QString& lockPath);
+
 // Files that hold secrets (the settings file keeps the database keys): made
 // readable and writable by the owner only; a missing one is created empty.
 void makePrivate(const QString& path, bool create);

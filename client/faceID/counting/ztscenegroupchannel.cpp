@@ -293,6 +293,13 @@ QWidget* ztSceneGroupChannel::createCountPanel()
 {
     auto* right = new QWidget(this);
     right->setObjectName(QStringLiteral("widget_2"));
+    // Its third of the page whatever it shows: the state's text and the
+    // figures change with every count, and the grid or the map beside them
+    // (a hotspot being dragged) must not move with them.
+    right->setSizePolicy(QSizePolicy::Ignored, right->sizePolicy().verticalPolicy());
+    // Room for the icon beside the state's text and for the three figures
+    // when the page is made narrow.
+    right->setMinimumWidth(280);
     auto* rv = new QVBoxLayout(right);
     rv->setSpacing(9);
     stackedWidget_3 = new QStackedWidget(right);
@@ -330,6 +337,7 @@ QHBoxLayout* ztSceneGroupChannel::createCountCaption()
     auto* capRow = new QHBoxLayout;
     m_pLabCh = new QLabel(m_pWidDisplay);
     m_pLabCh->setObjectName(QStringLiteral("m_pLabCh"));
+    m_pLabCh->setWordWrap(true);
     m_pBtnadvertising = new SSToolButton(m_pWidDisplay, false);
     m_pBtnadvertising->setObjectName(QStringLiteral("m_pBtnadvertising"));
     m_pBtnadvertising->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("preview/Full"), true), 3, 48, 6, 0);
@@ -354,6 +362,8 @@ QVBoxLayout* ztSceneGroupChannel::createCountFigures()
     auto* col = new QVBoxLayout;
     col->setSpacing(9);
     m_pLabPlease = centred(m_pWidDisplay, "m_pLabPlease", LoadStringFromID(1654));
+    // "Full, please wait" in its large font is wider than the panel's third.
+    m_pLabPlease->setWordWrap(true);
     m_pIntAvailable = centred(m_pWidDisplay, "m_pIntAvailable", QStringLiteral("0"));
     m_pLabAvailable = centred(m_pWidDisplay, "m_pLabAvailable", LoadStringFromID(1653));
     col->addWidget(m_pLabPlease);

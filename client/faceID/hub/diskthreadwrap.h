@@ -1,38 +1,20 @@
 // The face-picture disk cache: pushed face and object alarms carry their
 // pictures as base64 text inside JSON, so each record waits as one file until
-// the live list shows it. All file work runs on the cache's own thread, in
-// the order requested; the GUI thread only queues requests.
+// the live list shows it. The file work runs on the cache's own file worker
+// (client/base/ztfileworker.h), in the order requested; the GUI thread only
+// queues requests. This is the process-wide cache and its tie to the face
+// request hub, which hears of each write.
 #pragma once
 
+#include "ztfileworker.h"
+
 #include <QJsonObject>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
-class QThread;
-
 // Runs on the cache thread with the records read (never with none).
-using facePicCallback = std::function<void(QList<QJsonObject>)>;
-Q_DECLARE_METATYPE(facePicCallback)
-
-class DiskThreadWork : public QObject
-{
-    Q_OBJECT
-public:
-    DiskThreadWork() = default;
-
-public slots:
-    void SaveDataSlot(const QJsonObject& object, const QString& path);
-    void GetDataSlot(const QStringList& paths, const facePicCallback& callback);
-    void delDiskSlot(const QString& path);
-
-signals:
-    void WriteFinished(QString path, bool ok);
-    void diskWorkFinished();
-};
+using facePicCallback = ZtJsonRecordsCallback;
 
 class DiskThreadWrap : public QObject
 {
@@ -53,20 +35,15 @@ public:
     bool isThreadWork() const;
 
 public slots:
-    // Ends the cache thread and waits for it; work still queued never runs.
+    // Ends the cache thread and waits for it; work asked afterwards never runs.
     void stopDiskWork();
-    void writeFinishedResp(const QString& path, bool ok);
 
 signals:
-    void saveDataSig(QJsonObject object, QString path);
-    void getDataSig(QStringList paths, facePicCallback callback);
     void WriteFinishSig(QString path, bool ok);
-    void delDiskSig(QString path);
 
 private:
     DiskThreadWrap();
     void connectHub();
 
-    QThread* m_thread = nullptr;
-    DiskThreadWork* m_work = nullptr;
+    ZtFileWorker* m_worker = nullptr;
 };

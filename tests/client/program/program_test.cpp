@@ -427,6 +427,31 @@ TEST(ProgramFirstRun, AFirstStartKilledAnywhereLeavesAWorkingFolder)
         for (qint64 pid : f.livingP2pPids())
             ::kill(pid_t(pid), SIGKILL);
     }
+    {
+        // Killed after the settings' lock file was made and before its
+        // owner was written into it: the empty lock would hold the next start
+        // for Qt's stale time (30 s) at the first settings write.
+        AppFolder f(QStringLiteral("empty settings lock"));
+        ASSERT_TRUE(f.ok());
+        // The window layouts' lock too (written at the end of a run).
+        const QString lock = f.appDir() + QStringLiteral("/zentor.ini.lock"),
+                      layoutLock = f.appDir() + QStringLiteral("/statusConfig.ini.lock");
+        for (const QString& path : {lock, layoutLock}) {
+            QFile empty(path);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+        ClientRun run(f, &x);
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(waitWindow(x, kRegisterFrame, int(untilFrame + 15000)))
+            << "waited " << t.elapsed() << " ms; the first start took " << untilFrame << " ms\n"
+            << run.output().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(layoutLock));
+        run.kill();
+        for (qint64 pid : f.livingP2pPids())
+            ::kill(pid_t(pid), SIGKILL);
+    }
     for (int i = 0; i < 20; ++i) {
         AppFolder f(QStringLiteral("first start killed"));
         ASSERT_TRUE(f.ok());

@@ -1,5 +1,5 @@
 // The decisions of start-up: the scale-factor argument, the language table,
-// twin files and private files.
+// twin files, private files and abandoned settings locks.
 #include "shell_test_env.h"
 
 #include "ztstartup.h"
@@ -9,10 +9,18 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSysInfo>
 
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -145,6 +153,94 @@ TEST(Startup, SecretHoldingFilesAreOwnerOnly)
 
     ZtStartup::makePrivate(dir + QStringLiteral("/absent.ini"), false);
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/absent.ini")));
+}
+
+// A settings lock nobody holds (a start killed between Qt making the lock
+// file and writing its owner, or an owner gone) is cleared, so the first
+// settings write does not wait Qt's 30 s stale time; a lock a process still
+// holds, or one naming a live owner or another host, is left alone.
+TEST(Startup, AnAbandonedSettingsLockIsClearedAndAHeldOneStays)
+{
+    qint64 gonePid = 0;
+    {
+        QProcess p;
+        p.start(QStringLiteral("true"), QStringList());
+        ASSERT_TRUE(p.waitForStarted());
+        gonePid = p.processId();
+        ASSERT_TRUE(p.waitForFinished());
+    }
+    const QByteArray here = QSysInfo::machineHostName().toUtf8();
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    enum Hold { Plain, NativeLock, QtLock };
+    struct Row {
+        const char* name;
+        QByteArray content; // null: no lock file
+        Hold hold;
+        bool cleared;
+    };
+    const Row rows[] = {
+        {"no lock file", QByteArray(), Plain, false},
+        {"empty", QByteArray(""), Plain, true},
+        {"unreadable owner", QByteArray("\x01\x02\n"), Plain, true},
+        {"owner gone", QByteArray::number(gonePid) + "\nzentor\n" + here + "\n", Plain, true},
+        {"owner gone, no host", QByteArray::number(gonePid) + "\nzentor\n\n", Plain, true},
+        {"owner alive", self + "\nzentor\n" + here + "\n", Plain, false},
+        {"owner on another host", QByteArray::number(gonePid) + "\nzentor\nelsewhere.invalid\n", Plain, false},
+        {"empty but held", QByteArray(""), NativeLock, false},
+        {"held by Qt", QByteArray(), QtLock, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString dir = shelltest::freshDir(QStringLiteral("lock"));
+        const QString ini = dir + QStringLiteral("/zentor.ini");
+        const QString lockPath = ini + QStringLiteral(".lock");
+        QLockFile qtLock(lockPath);
+        int holder = -1;
+        if (r.hold == QtLock) {
+            ASSERT_TRUE(qtLock.tryLock(0));
+        } else if (!r.content.isNull()) {
+            QFile f(lockPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(r.content);
+        }
+        if (r.hold == NativeLock) {
+            holder = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(holder, 0);
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        const bool existed = QFileInfo::exists(lockPath);
+        QFile before(lockPath);
+        const QByteArray contentBefore = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+        before.close();
+
+        EXPECT_EQ(ZtStartup::clearAbandonedLock(lockPath), r.cleared);
+        if (r.cleared) {
+            EXPECT_FALSE(QFileInfo::exists(lockPath));
+            // The write Qt would have held for its stale time goes through now.
+            QElapsedTimer t;
+            t.start();
+            {
+                QSettings s(ini, QSettings::IniFormat);
+                s.setValue(QStringLiteral("a/b"), 1);
+                s.sync();
+                EXPECT_EQ(s.status(), QSettings::NoError);
+            }
+            EXPECT_LT(t.elapsed(), 15000);
+            EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("a/b")).toInt(), 1);
+        } else {
+            EXPECT_EQ(QFileInfo::exists(lockPath), existed);
+            QFile after(lockPath);
+            if (after.open(QIODevice::ReadOnly)) {
+                EXPECT_EQ(after.readAll(), contentBefore);
+            }
+        }
+        if (holder >= 0)
+            ::close(holder);
+        if (r.hold == QtLock) {
+            EXPECT_TRUE(qtLock.isLocked());
+            qtLock.unlock();
+        }
+    }
 }
 
 namespace {

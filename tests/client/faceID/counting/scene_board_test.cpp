@@ -20,6 +20,7 @@
 #include "ztvideoscreenlayoutmenu.h"
 
 #include <QBuffer>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QLineEdit>
@@ -301,6 +302,62 @@ TEST(SceneView, MapModeHidesTheOperatingRowAndTheLayoutPickerFollowsTheLoginMode
     EXPECT_NE(v->m_pBtnShowInfo->styleSheet(), strip) << "the strip is read from its other end";
     QTest::mouseClick(v->m_pBtnShowInfo, Qt::LeftButton);
     EXPECT_EQ(v->m_pBtnShowInfo->styleSheet(), strip);
+}
+
+// The counts change all the time: neither their state's text ("Welcome",
+// "Full, please wait") nor their figures move the grid or the map beside
+// them (a hotspot dragged on the map stays under the mouse), and the state's
+// text is shown whole.
+TEST(SceneView, TheCountsNeverMoveTheScreensBesideThem)
+{
+    modeltest::Registry r;
+    QWidget top;
+    auto* v = new ztSceneGroupChannel(&top);
+    auto* box = new QHBoxLayout(&top);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(v);
+    top.resize(990, 720);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    v->setCurScreen(1);
+    QTest::mouseClick(v->m_pBtnMap, Qt::LeftButton);
+    auto settle = [&] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    const QRect screens = v->stackedWidget_2->geometry();
+    const QRect map = v->m_GroupEMap->geometry();
+    ASSERT_GT(map.width(), 500);
+    struct Case {
+        const char* what;
+        int available, enter, stay, exit;
+    };
+    const Case cases[] = {
+        {"nobody came yet", 20, 0, 0, 0},
+        {"places left", 5, 40, 15, 25},
+        {"full", 0, 82, 43, 39},
+        {"full with large figures", 0, 123456, 99999, 23457},
+        {"places again", 3, 82, 40, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        displayNumbar rec = boardRecord(c.available, c.enter, 1);
+        rec.StayCnt = c.stay;
+        rec.ExitCnt = c.exit;
+        v->setnumber(&rec);
+        settle();
+        EXPECT_EQ(v->stackedWidget_2->geometry(), screens) << v->stackedWidget_2->width() << " wide, was " << screens.width();
+        EXPECT_EQ(v->m_GroupEMap->geometry(), map) << v->m_GroupEMap->width() << " wide, was " << map.width();
+        QLabel* please = v->m_pLabPlease;
+        EXPECT_EQ(please->text(), LoadStringFromID(c.available == 0 && c.enter != 0 ? 1655 : 1654));
+        const QRect room = please->contentsRect();
+        const QRect needed = QFontMetrics(please->font()).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, please->text());
+        EXPECT_LE(needed.width(), room.width()) << please->text().toStdString();
+        EXPECT_LE(needed.height(), room.height()) << please->text().toStdString();
+    }
 }
 
 TEST(SceneView, TheEditionFlagsPickThePageBackground)

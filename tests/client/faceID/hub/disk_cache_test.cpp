@@ -2,15 +2,20 @@
 // unreadable and invalid files as the cache's rules say, no callback without
 // records, a write over a longer file leaves valid JSON, one wrap for
 // concurrent first calls, and a folder removal that stops the thread (each
-// stop in a suite of its own: the cache is one per process).
+// stop in a suite of its own: the cache is one per process). And the file
+// worker it is built on, on workers of their own.
 #include "inprocess_test.h"
 
 #include "diskthreadwrap.h"
+#include "ztfileworker.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -211,4 +216,83 @@ TEST(DiskCacheStopEmpty, AnEmptyPathRemovesNothingAndStopsTheThread)
     EXPECT_TRUE(QFile::exists(file));
     w->stopDiskWork(); // twice is harmless
     EXPECT_FALSE(w->isThreadWork());
+}
+
+// Writes, reads and a folder removal asked one after another run in that
+// order on the worker's thread, and each write is told in the thread that
+// made the worker, in order.
+TEST(FileWorker, WorkOfEveryKindRunsInTheOrderAskedAndWritesAreToldWhereTheWorkerWasMade)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("records/day"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString a = folder + QStringLiteral("/a.json");
+    writeFile(dir.filePath(QStringLiteral("kept")), "");
+    ZtFileWorker worker(QStringLiteral("fileWorkerTest"));
+    ASSERT_TRUE(worker.isRunning());
+    QList<QThread*> toldOn;
+    QStringList told;
+    QObject::connect(&worker, &ZtFileWorker::written, [&](const QString& path, bool ok) {
+        toldOn << QThread::currentThread();
+        told << QFileInfo(path).fileName() + (ok ? QString() : QStringLiteral(" failed"));
+    });
+    Deliveries first, second;
+    QThread* readOn = nullptr;
+    worker.writeJson(QJsonObject{{"n", 1}, {"long", QString(3000, 'z')}}, a);
+    worker.takeJson({a}, first.callback());
+    worker.takeJson({a}, [&](QList<QJsonObject>) { ADD_FAILURE() << "the first read removed it"; });
+    worker.writeJson(QJsonObject{{"n", 2}}, a);
+    worker.takeJson({a}, [&](QList<QJsonObject> records) {
+        readOn = QThread::currentThread();
+        second.callback()(records);
+    });
+    worker.writeJson(QJsonObject{{"n", 3}}, folder + QStringLiteral("/b.json"));
+    worker.removeFolder(folder);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !worker.isRunning(); }, 10000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(first.count(), 1);
+    EXPECT_EQ(first.calls.at(0), (QList<QJsonObject>{QJsonObject{{"n", 1}, {"long", QString(3000, 'z')}}}));
+    ASSERT_EQ(second.count(), 1);
+    EXPECT_EQ(second.calls.at(0), (QList<QJsonObject>{QJsonObject{{"n", 2}}}));
+    EXPECT_NE(readOn, QThread::currentThread());
+    EXPECT_EQ(told, (QStringList{QStringLiteral("a.json"), QStringLiteral("a.json"), QStringLiteral("b.json")}));
+    for (QThread* t : toldOn)
+        EXPECT_EQ(t, QThread::currentThread());
+    // The folder went with its file, and its parent, emptied, too.
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("records"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("kept")))) << "a parent still holding a file stays";
+}
+
+// A stop while the worker is busy waits for the work at hand; work asked
+// after it never runs, and the worker then goes cleanly.
+TEST(FileWorker, AStopWhileBusyWaitsForTheWorkAtHandAndNothingAskedAfterRuns)
+{
+    QTemporaryDir dir;
+    const QString held = dir.filePath(QStringLiteral("held.json")), late = dir.filePath(QStringLiteral("late.json"));
+    writeFile(held, "{\"n\": 1}");
+    QSemaphore entered, release;
+    std::atomic<bool> finished{false};
+    auto* worker = new ZtFileWorker(QStringLiteral("fileWorkerBusy"));
+    QSignalSpy written(worker, &ZtFileWorker::written);
+    worker->takeJson({held}, [&](QList<QJsonObject>) {
+        entered.release();
+        release.acquire();
+        finished = true;
+    });
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    std::thread releaser([&] {
+        QThread::msleep(100);
+        release.release();
+    });
+    worker->stop();
+    releaser.join();
+    EXPECT_TRUE(finished.load()) << "the stop returned before the work at hand ended";
+    EXPECT_FALSE(worker->isRunning());
+    worker->writeJson(QJsonObject{{"late", 1}}, late);
+    worker->takeJson({held}, [&](QList<QJsonObject>) { ADD_FAILURE() << "a read after the stop ran"; });
+    QTest::qWait(200);
+    EXPECT_FALSE(QFileInfo::exists(late));
+    EXPECT_EQ(written.count(), 0);
+    delete worker;
 }
