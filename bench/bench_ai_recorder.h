@@ -19,8 +19,12 @@
 #include "zt_devsim/face_api.h"
 #include "zt_devsim/session_dirs.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -116,4 +120,41 @@ inline bool startBenchClient(const QTemporaryDir& root)
         return false;
     DeviceIteminfo::s_host = registryDeviceHost();
     return true;
+}
+
+// The screen's next update, as the event loop makes it once a handler has
+// returned: the posted layout and update requests delivered, so the
+// window's backing store paints what the page marked changed, and nothing
+// else. (A grab paints the area into a new picture of its own instead, and
+// the backing store still paints it at the next press of a button.) A
+// layout request posted while the first ones ran is delivered on the second
+// turn, with the paint it asks for. Returns those of `watched` painted.
+inline QSet<QWidget*> updateScreen(const QList<QWidget*>& watched)
+{
+    struct Painted : QObject {
+        QSet<QWidget*> seen;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                seen.insert(static_cast<QWidget*>(o));
+            return false;
+        }
+    } painted;
+    for (QWidget* w : watched)
+        w->installEventFilter(&painted);
+    for (int turn = 0; turn < 2; ++turn)
+        QCoreApplication::sendPostedEvents();
+    for (QWidget* w : watched)
+        w->removeEventFilter(&painted);
+    return painted.seen;
+}
+
+// True when every one of `watched` the user can see (some of it inside its
+// window and scroll area) was painted, and at least one was.
+inline bool paintedWhatShows(const QList<QWidget*>& watched, const QSet<QWidget*>& painted)
+{
+    for (QWidget* w : watched)
+        if (!w->visibleRegion().isEmpty() && !painted.contains(w))
+            return false;
+    return !painted.isEmpty();
 }

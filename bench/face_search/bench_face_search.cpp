@@ -1,7 +1,8 @@
 // The face search page, offscreen, against one simulated face recorder with
 // 5 000 snapped faces of today (the simulator in a child process, over its
 // HTTP API): the search click to the first page's 30 tiles drawn, and ten
-// page flips. Interleaved in the same run, the outside reference: the same
+// page flips, each to its tiles painted on the screen (the window's next
+// update, every picture that shows painted). Interleaved in the same run, the outside reference: the same
 // search, index and by-id requests posted to the same simulator on a plain
 // kept HTTP connection and each reply parsed whole, inside this process (no
 // process start in its time). A probe thread posts an event every
@@ -9,10 +10,13 @@
 // longest turn of the event loop lasted. Last line: one JSON object; goals:
 // search at most 2 x the reference chain, a page flip at most 5 ms above its
 // by-id request, the search's longest event under 16 ms (the median of the
-// rounds' longest; each round's printed beside).
+// rounds' longest; each round's printed beside). Usage: bench_face_search
+// [flips a round, default 10, at most 165] (more flips for a profile).
 #include "../bench_ai_recorder.h"
 #include "sstoolbutton.h"
 #include "ztfaceid.h"
+#include "ztfaceimagewidget.h"
+#include "ztfacepicwidget.h"
 #include "ztsearchpicwidget.h"
 
 #include "zt_devsim/face_snapped.h"
@@ -32,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -40,6 +45,7 @@ namespace {
 
 constexpr int kFaces = 5000;
 constexpr int kFlips = 10;
+constexpr int kMostFlips = kFaces / 30 - 1;
 constexpr int kRounds = 3;
 constexpr double kFlipAboveByIdMs = 5.0;
 constexpr double kLongestEventMs = 16.0;
@@ -96,6 +102,7 @@ double reference(PlainJsonPoster& poster, const QString& path, const QJsonObject
 
 int main(int argc, char** argv)
 {
+    const int flips = argc > 1 ? std::max(1, std::min(kMostFlips, std::atoi(argv[1]))) : kFlips;
     int stopChild = -1;
     const int port = forkSimulator(runChild, &stopChild);
     if (port == 0) {
@@ -194,6 +201,13 @@ int main(int argc, char** argv)
                                      {"WithBackgroud", 1}, {"WithFeature", 1}});
     };
 
+    // The tiles' pictures, as the grid shows them now.
+    auto pictures = [&page] {
+        QList<QWidget*> out;
+        for (ZTFaceImageWidget* tile : page.form()->m_pSearchPic->tiles())
+            out << tile->form()->m_pWidgetPic;
+        return out;
+    };
     std::vector<double> searchMs, refChainMs, flipMs, refByIdMs, searchLate, searchLongest, flipPaintMs;
     bool ok = true;
     for (int round = 0; round < kRounds && ok; ++round) {
@@ -205,14 +219,16 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         page.form()->m_pBtnSearch->click();
-        page.form()->m_pSearchPic->grab();
+        const QList<QWidget*> firstShown = pictures();
+        const QSet<QWidget*> firstPainted = updateScreen(firstShown);
         searchMs.push_back(t.nsecsElapsed() / 1e6);
         armed = false;
         QCoreApplication::processEvents();
         probe.sink = nullptr;
         searchLate.push_back(p99(lateness));
         searchLongest.push_back(lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end()));
-        ok = page.form()->m_pSearchPic->tiles().size() == 30 && page.m_mapFaceResult.value(d).allObjs.size() == kFaces;
+        ok = page.form()->m_pSearchPic->tiles().size() == 30 && page.m_mapFaceResult.value(d).allObjs.size() == kFaces
+             && paintedWhatShows(firstShown, firstPainted);
         // The reference chain.
         QJsonObject reply;
         double chain = reference(poster, "/API/AI/SnapedFaces/Search", searchBody, &reply);
@@ -225,19 +241,20 @@ int main(int argc, char** argv)
         const double byId = reference(poster, "/API/AI/SnapedFaces/GetById", byIdBody(first));
         ok = ok && chain > 0 && idx > 0 && byId > 0 && count == kFaces;
         refChainMs.push_back(chain + idx + byId);
-        for (int flip = 0; flip < kFlips && ok; ++flip) {
+        for (int flip = 0; flip < flips && ok; ++flip) {
             QElapsedTimer f;
             f.start();
             QTest::mouseClick(page.form()->m_pBtnNext, Qt::LeftButton);
             const qint64 clicked = f.nsecsElapsed();
-            page.form()->m_pSearchPic->grab();
+            const QList<QWidget*> shown = pictures();
+            const QSet<QWidget*> painted = updateScreen(shown);
             flipMs.push_back(f.nsecsElapsed() / 1e6);
             flipPaintMs.push_back((f.nsecsElapsed() - clicked) / 1e6);
             QJsonArray ids;
             for (int i = 30 * (flip + 1); i < 30 * (flip + 2) && i < all.size(); ++i)
                 ids.append(all[i].toObject()["UUId"]);
             const double r = reference(poster, "/API/AI/SnapedFaces/GetById", byIdBody(ids));
-            ok = ok && r > 0 && page.form()->m_pSearchPic->tiles().size() == 30;
+            ok = ok && r > 0 && page.form()->m_pSearchPic->tiles().size() == 30 && paintedWhatShows(shown, painted);
             refByIdMs.push_back(r);
         }
     }

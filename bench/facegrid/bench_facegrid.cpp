@@ -1,15 +1,18 @@
 // The device face-picture picker, offscreen, paging through 3 000 snapped
 // faces of one simulated face recorder (the simulator in a child process,
 // over its HTTP API): a click on the next-page button to the new page of 30
-// tiles painted, twenty pages. Interleaved in the same run, the outside
+// tiles painted on the screen (the window's next update, every picture that
+// shows painted), twenty pages. Interleaved in the same run, the outside
 // reference: the same page's by-id request posted on a plain kept HTTP
 // connection, its reply parsed and its 30 JPEGs decoded, inside this process
-// (no process start in its time). Last line: one JSON object; goal: a page at
-// most 2 x the reference.
+// (no process start in its time). Usage: bench_facegrid [pages, default 20,
+// at most 99] (more pages for a profile). Last line: one JSON object; goal: a
+// page at most 2 x the reference.
 #include "../bench_ai_recorder.h"
 #include "seldevfacepicdialog.h"
 #include "sstoolbutton.h"
 #include "ztfaceimagewidget.h"
+#include "ztfacepicwidget.h"
 #include "ztsearchpicwidget.h"
 
 #include "zt_devsim/face_snapped.h"
@@ -22,7 +25,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +35,7 @@ namespace {
 
 constexpr int kFaces = 3000;
 constexpr int kPages = 20;
+constexpr int kMostPages = kFaces / 30 - 1;
 
 [[noreturn]] void runChild(int wfd, int rfd)
 {
@@ -74,6 +80,7 @@ double reference(PlainJsonPoster& poster, const QJsonArray& ids)
 
 int main(int argc, char** argv)
 {
+    const int pages = argc > 1 ? std::max(1, std::min(kMostPages, std::atoi(argv[1]))) : kPages;
     int stopChild = -1;
     const int port = forkSimulator(runChild, &stopChild);
     if (port == 0) {
@@ -142,17 +149,20 @@ int main(int argc, char** argv)
     }
     std::vector<double> ours, refs, ratios;
     bool ok = true;
-    for (int page = 0; page < kPages && ok; ++page) {
+    for (int page = 0; page < pages && ok; ++page) {
         QElapsedTimer t;
         t.start();
         QTest::mouseClick(picker.m_pBtnNext, Qt::LeftButton); // returns when the page's tiles are in
-        grid->grab();                                          // painted: every picture decoded
+        QList<QWidget*> pictures;
+        for (ZTFaceImageWidget* tile : grid->tiles())
+            pictures << tile->form()->m_pWidgetPic;
+        const QSet<QWidget*> painted = updateScreen(pictures); // on the screen: every picture shown painted
         const double ms = t.nsecsElapsed() / 1e6;
         QJsonArray ids;
         for (const QJsonObject& r : grid->picMap())
             ids.append(r.value("UUId"));
         const double ref = reference(poster, ids);
-        ok = grid->tiles().size() == 30 && ids.size() == 30 && ref > 0;
+        ok = grid->tiles().size() == 30 && ids.size() == 30 && ref > 0 && paintedWhatShows(pictures, painted);
         ours.push_back(ms);
         refs.push_back(ref);
         ratios.push_back(ref > 0 ? ms / ref : 0);

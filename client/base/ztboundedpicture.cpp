@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+#include <jpeglib.h>
+
 namespace zt {
 namespace {
 
@@ -57,6 +63,104 @@ bool bmpComplete(const QByteArray& d, const QSize& size)
     return qint64(offBits) + stride * size.height() <= d.size();
 }
 
+// A colour JPEG (the face pictures of every page) decoded by the JPEG
+// library straight into the 32-bit form the widgets paint: Qt's reader
+// decodes to 24-bit rows and converts each (over half of a small picture's
+// time), and finds its format plugin anew for every picture. Same decoder
+// settings as Qt's, so the same pixels. Anything else, and any error, is
+// left to Qt's reader.
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFail(j_common_ptr c)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1);
+}
+
+void jpegQuiet(j_common_ptr) {}
+
+bool isJpeg(const QByteArray& d)
+{
+    return d.size() > 3 && uchar(d[0]) == 0xFF && uchar(d[1]) == 0xD8 && uchar(d[2]) == 0xFF;
+}
+
+enum class Jpeg { Decoded, Refused, LeftToQt };
+
+// The header's size is checked by `allowed` before a pixel is decoded.
+template <class Allowed>
+Jpeg decodeJpeg(const QByteArray& data, Allowed allowed, QImage* out)
+{
+#if defined(JCS_EXTENSIONS)
+    // Only memory (never a local of this frame) changes between the jump's
+    // set and a jump back.
+    struct State {
+        jpeg_decompress_struct info;
+        JpegError err;
+        QImage image;
+        bool created = false;
+    };
+    const std::unique_ptr<State> s(new State);
+    s->info.err = jpeg_std_error(&s->err.mgr);
+    s->err.mgr.error_exit = jpegFail;
+    s->err.mgr.output_message = jpegQuiet;
+    if (setjmp(s->err.jump)) {
+        if (s->created)
+            jpeg_destroy_decompress(&s->info);
+        return Jpeg::LeftToQt;
+    }
+    jpeg_create_decompress(&s->info);
+    s->created = true;
+    jpeg_mem_src(&s->info, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
+    if (jpeg_read_header(&s->info, TRUE) != JPEG_HEADER_OK || s->info.num_components != 3
+        || (s->info.jpeg_color_space != JCS_YCbCr && s->info.jpeg_color_space != JCS_RGB)) {
+        jpeg_destroy_decompress(&s->info);
+        return Jpeg::LeftToQt;
+    }
+    const QSize size(int(s->info.image_width), int(s->info.image_height));
+    if (!allowed(size)) {
+        jpeg_destroy_decompress(&s->info);
+        return Jpeg::Refused;
+    }
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    s->info.out_color_space = JCS_EXT_BGRX;
+#else
+    s->info.out_color_space = JCS_EXT_XRGB;
+#endif
+    s->image = QImage(size, QImage::Format_RGB32);
+    if (s->image.isNull()) {
+        jpeg_destroy_decompress(&s->info);
+        return Jpeg::LeftToQt;
+    }
+    jpeg_start_decompress(&s->info);
+    if (int(s->info.output_width) != size.width() || int(s->info.output_height) != size.height()
+        || s->info.output_components != 4) {
+        jpeg_destroy_decompress(&s->info);
+        return Jpeg::LeftToQt;
+    }
+    while (s->info.output_scanline < s->info.output_height) {
+        JSAMPROW row = s->image.scanLine(int(s->info.output_scanline));
+        jpeg_read_scanlines(&s->info, &row, 1);
+    }
+    jpeg_finish_decompress(&s->info);
+    jpeg_destroy_decompress(&s->info);
+    // The unused byte as Qt's 32-bit form wants it, whatever the library wrote.
+    for (int y = 0; y < size.height(); ++y) {
+        auto* px = reinterpret_cast<quint32*>(s->image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            px[x] |= 0xFF000000u;
+    }
+    *out = s->image;
+    return Jpeg::Decoded;
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(allowed);
+    Q_UNUSED(out);
+    return Jpeg::LeftToQt;
+#endif
+}
+
 bool headerOf(QImageReader& reader, int formats, QSize* size, int* format)
 {
     reader.setDecideFormatFromContent(true);
@@ -107,6 +211,33 @@ bool decodeBoundedPicture(const QByteArray& data, int formats, const PictureBoun
         say(why, QStringLiteral("picture of %1 bytes is over the limit of %2").arg(data.size()).arg(bound.maxBytes));
         return false;
     }
+    auto withinBound = [&bound](const QSize& size) {
+        return !((bound.maxWidth > 0 && size.width() > bound.maxWidth) || (bound.maxHeight > 0 && size.height() > bound.maxHeight)
+                 || (bound.maxPixels > 0 && qint64(size.width()) * size.height() > bound.maxPixels));
+    };
+    if ((formats & PictureJpeg) && isJpeg(data)) {
+        QSize declared;
+        auto allowed = [&](const QSize& size) {
+            declared = size;
+            return size.isValid() && !size.isEmpty() && withinBound(size) && jpegComplete(data);
+        };
+        QImage image;
+        switch (decodeJpeg(data, allowed, &image)) {
+        case Jpeg::Decoded:
+            if (out)
+                *out = image;
+            return true;
+        case Jpeg::Refused:
+            if (!declared.isValid() || declared.isEmpty())
+                say(why, QStringLiteral("not a picture of an accepted format"));
+            else if (!withinBound(declared))
+                say(why, QStringLiteral("picture of %1x%2 is over the limit").arg(declared.width()).arg(declared.height()));
+            else
+                say(why, QStringLiteral("truncated picture"));
+            return false;
+        case Jpeg::LeftToQt: break;
+        }
+    }
     QByteArray copy = data;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
@@ -117,8 +248,7 @@ bool decodeBoundedPicture(const QByteArray& data, int formats, const PictureBoun
         say(why, QStringLiteral("not a picture of an accepted format"));
         return false;
     }
-    if ((bound.maxWidth > 0 && size.width() > bound.maxWidth) || (bound.maxHeight > 0 && size.height() > bound.maxHeight)
-        || (bound.maxPixels > 0 && qint64(size.width()) * size.height() > bound.maxPixels)) {
+    if (!withinBound(size)) {
         say(why, QStringLiteral("picture of %1x%2 is over the limit").arg(size.width()).arg(size.height()));
         return false;
     }

@@ -19,10 +19,15 @@ namespace {
 constexpr int kMaxDepth = 1024;
 
 constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+// The scan only looks for a key given twice: the text it passes goes to
+// Qt's parser, which checks the encoding itself (and the road for a text
+// with a key twice parses with kParseFlags).
+constexpr unsigned kScanFlags = rapidjson::kParseIterativeFlag;
 
 // Finds whether any object of the text names a key twice, without building
 // anything: the keys of each open object by hash (a collision only sends the
-// text down the slower, equally right road).
+// text down the slower, equally right road). The few keys of a usual object
+// are compared in a row; a large object's go into a hash set.
 class DuplicateScan : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DuplicateScan> {
 public:
     bool duplicate = false;
@@ -31,12 +36,14 @@ public:
     {
         if (++open_ > int(keys_.size()))
             keys_.emplace_back();
-        keys_[size_t(open_ - 1)].clear();
+        Keys& k = keys_[size_t(open_ - 1)];
+        k.few.clear();
+        k.many.clear();
         return true;
     }
     bool Key(const char* s, rapidjson::SizeType n, bool)
     {
-        if (!keys_[size_t(open_ - 1)].insert(std::hash<std::string_view>()(std::string_view(s, n))).second) {
+        if (!keys_[size_t(open_ - 1)].insert(std::hash<std::string_view>()(std::string_view(s, n)))) {
             duplicate = true;
             return false; // nothing more to learn
         }
@@ -49,7 +56,27 @@ public:
     }
 
 private:
-    std::vector<std::unordered_set<size_t>> keys_;
+    struct Keys {
+        static constexpr size_t kFew = 32;
+        std::vector<size_t> few;
+        std::unordered_set<size_t> many;
+        // False when the hash was there already.
+        bool insert(size_t h)
+        {
+            if (!many.empty())
+                return many.insert(h).second;
+            for (size_t seen : few)
+                if (seen == h)
+                    return false;
+            if (few.size() < kFew) {
+                few.push_back(h);
+                return true;
+            }
+            many.insert(few.begin(), few.end());
+            return many.insert(h).second;
+        }
+    };
+    std::vector<Keys> keys_;
     int open_ = 0;
 };
 
@@ -115,7 +142,7 @@ QJsonDocument parseDeviceJson(const QByteArray& text, QJsonParseError* error)
     DuplicateScan scan;
     rapidjson::Reader reader;
     rapidjson::MemoryStream ms(text.constData(), size_t(text.size()));
-    reader.Parse<kParseFlags>(ms, scan);
+    reader.Parse<kScanFlags>(ms, scan);
     if (!scan.duplicate)
         return QJsonDocument::fromJson(text, error);
 

@@ -144,6 +144,61 @@ protected:
     }
 };
 
+// A label's size hint measures its text, and a new text invalidates the
+// tile's layouts, which ask for the hints again: a page of 30 tiles given
+// new titles and channels shaped every text twice more. The tiles' labels
+// take their room from the tile, not from their texts (see below), so their
+// hints are kept.
+
+// The title: the one label of its row that stretches, cut to the room it
+// gets (fitTitle), so its hint is its minimum size and a text's height.
+class TileTitleLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return hint(); }
+    QSize minimumSizeHint() const override { return hint(); }
+
+private:
+    QSize hint() const
+    {
+        const QMargins m = contentsMargins();
+        return QSize(m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom());
+    }
+};
+
+// The channel and similarity: the few texts they show (a page's channels)
+// are measured once each; a new font or style measures them again.
+class TileLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return hints().first; }
+    QSize minimumSizeHint() const override { return hints().second; }
+
+protected:
+    void changeEvent(QEvent* e) override
+    {
+        m_hints.clear();
+        QLabel::changeEvent(e);
+    }
+
+private:
+    QPair<QSize, QSize> hints() const
+    {
+        const QString t = text();
+        const auto it = m_hints.constFind(t);
+        if (it != m_hints.constEnd())
+            return it.value();
+        if (m_hints.size() >= 64)
+            m_hints.clear();
+        const QPair<QSize, QSize> h(QLabel::sizeHint(), QLabel::minimumSizeHint());
+        m_hints.insert(t, h);
+        return h;
+    }
+    mutable QHash<QString, QPair<QSize, QSize>> m_hints;
+};
+
 } // namespace
 
 void Ui::ZTFaceImageWidget::setupUi(QFrame* tile)
@@ -165,7 +220,7 @@ void Ui::ZTFaceImageWidget::setupUi(QFrame* tile)
     horizontalLayout = new QHBoxLayout(m_pFrameTitle);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setContentsMargins(2, 2, 2, 2);
-    m_pLabTime = new QLabel(m_pFrameTitle);
+    m_pLabTime = new TileTitleLabel(m_pFrameTitle);
     m_pLabTime->setObjectName(QStringLiteral("m_pLabTime"));
     m_pLabTime->setMinimumSize(100, 20);
     m_pLabTime->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -193,13 +248,13 @@ void Ui::ZTFaceImageWidget::setupUi(QFrame* tile)
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
     horizontalLayout_2->setSpacing(0);
     horizontalLayout_2->setContentsMargins(2, 0, 2, 2);
-    m_pLabCh = new QLabel(m_pFrameBottom);
+    m_pLabCh = new TileLabel(m_pFrameBottom);
     m_pLabCh->setObjectName(QStringLiteral("m_pLabCh"));
     m_pLabCh->setMinimumHeight(20);
     m_pLabCh->setMaximumWidth(142);
     m_pLabCh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     horizontalLayout_2->addWidget(m_pLabCh);
-    m_pLabSimilarity = new QLabel(m_pFrameBottom);
+    m_pLabSimilarity = new TileLabel(m_pFrameBottom);
     m_pLabSimilarity->setObjectName(QStringLiteral("m_pLabSimilarity"));
     m_pLabSimilarity->setMinimumHeight(20);
     m_pLabSimilarity->setLayoutDirection(Qt::LeftToRight);
@@ -279,7 +334,8 @@ void ZTFaceImageWidget::reuse(const QByteArray& picture, const QImage* decoded)
         ui->m_pChkSel->setChecked(false);
     }
     ui->m_pChkSel->update();
-    ui->m_pLabTime->setToolTip(QString());
+    if (!ui->m_pLabTime->toolTip().isEmpty())
+        ui->m_pLabTime->setToolTip(QString());
     m_bLeftPressed = false;
     m_bTitleElided = false;
     m_objectId = -1;

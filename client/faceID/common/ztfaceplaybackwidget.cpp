@@ -192,8 +192,11 @@ void ZTFacePlaybackWidget::setChannelWindow(ztChannelData* channel, const QDateT
 
 void ZTFacePlaybackWidget::setPlaybackParam(ztChannelData* channel, QDateTime begin, QDateTime end, QByteArray picture)
 {
-    m_pWidgetPic->setPicData(picture);
-    m_pWidgetPic->update();
+    // The same picture again (an empty one at each page flip) is no change to draw.
+    if (picture != m_pWidgetPic->m_picData) {
+        m_pWidgetPic->setPicData(picture);
+        m_pWidgetPic->update();
+    }
     setChannelWindow(channel, begin, end);
 }
 

@@ -52,6 +52,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 int ZTFaceID::s_nUIid = 0;
@@ -905,19 +906,36 @@ void ZTFaceID::connectHub(DeviceIteminfo* device, bool on)
     }
 }
 
+namespace {
+
+// Emptied without a repaint of what is empty already: a page flip redraws
+// what changes on the screen, not the details it found empty.
+void emptyPicture(ZTFacePicWidget* w)
+{
+    if (w->m_picData.isEmpty())
+        return;
+    w->m_picData.clear();
+    w->update();
+}
+
+void emptyFields(std::initializer_list<QLineEdit*> fields)
+{
+    for (QLineEdit* e : fields)
+        if (!e->text().isEmpty())
+            e->clear();
+}
+
+} // namespace
+
 void ZTFaceID::resetPanelAndDetails(bool faceOnly)
 {
     ui->m_pVideo->setPlaybackParam(nullptr, QDateTime(), QDateTime(), QByteArray());
-    ui->m_pFacePicWidget->m_picData.clear();
-    ui->m_pFacePicWidget->update();
-    for (QLineEdit* e : {ui->m_pEditChEx, ui->m_pEditStartEx, ui->m_pEditSimi, ui->m_pEditDevNameEx})
-        e->clear();
+    emptyPicture(ui->m_pFacePicWidget);
+    emptyFields({ui->m_pEditChEx, ui->m_pEditStartEx, ui->m_pEditSimi, ui->m_pEditDevNameEx});
     if (faceOnly)
         return;
-    ui->m_pHVPicWidget->m_picData.clear();
-    ui->m_pHVPicWidget->update();
-    for (QLineEdit* e : {ui->m_pEditCh, ui->m_pEditStart, ui->m_pEditID, ui->m_pEditType, ui->m_pEditDevName})
-        e->clear();
+    emptyPicture(ui->m_pHVPicWidget);
+    emptyFields({ui->m_pEditCh, ui->m_pEditStart, ui->m_pEditID, ui->m_pEditType, ui->m_pEditDevName});
 }
 
 void ZTFaceID::setBeforeSwitchPage()

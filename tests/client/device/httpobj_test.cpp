@@ -157,6 +157,26 @@ int networkThreads()
     return n;
 }
 
+// {"k0":{"x":1},"k1":1,...,"k<n-1>":1} and, when twice, "k0":{"x":2} again at the end.
+std::string manyKeys(int n, bool twice)
+{
+    std::string t = "{\"k0\":{\"x\":1}";
+    for (int i = 1; i < n; ++i)
+        t += ",\"k" + std::to_string(i) + "\":1";
+    if (twice)
+        t += ",\"k0\":{\"x\":2}";
+    return t + "}";
+}
+
+// What the client reads of manyKeys(n, true) with the keys it adds.
+QJsonObject manyKeysRead(int n, int index)
+{
+    QJsonObject o{{"k0", QJsonObject{{"x", 2}}}, {"currentIndex", index}, {"htt_status", 200}, {"x-download-token", ""}};
+    for (int i = 1; i < n; ++i)
+        o.insert(QStringLiteral("k%1").arg(i), 1);
+    return o;
+}
+
 } // namespace
 
 TEST(HttpObj, ResultsAndTheKeysItAdds)
@@ -184,6 +204,12 @@ TEST(HttpObj, ResultsAndTheKeysItAdds)
          json(R"({"data":{"a":5},"currentIndex":14,"htt_status":200,"x-download-token":""})")},
         {"a key given twice, then a fault", 200, R"({"a":{"b":1},"a":2,)", {}, 15, 1,
          json(R"({"currentIndex":15,"htt_status":200})")},
+        // An object of many keys (its keys kept in a hash set past the first few).
+        {"a key given twice after forty others", 200, manyKeys(40, true), {}, 16, 0, manyKeysRead(40, 16)},
+        // Bytes that are no UTF-8 are no JSON, with a key given twice or not.
+        {"no UTF-8", 200, "{\"a\":\"\xff\xfe\"}", {}, 17, 1, json(R"({"currentIndex":17,"htt_status":200})")},
+        {"no UTF-8 and a key given twice", 200, "{\"a\":\"\xff\xfe\",\"a\":1}", {}, 18, 1,
+         json(R"({"currentIndex":18,"htt_status":200})")},
 
         {"error status without body", 404, "", {}, 12, 1, json(R"({"currentIndex":12,"htt_status":404})")},
         {"index 136 is text even when JSON", 200, std::string("{\"a\":1}\0tail", 12), {}, 136, 0,

@@ -165,6 +165,9 @@ TEST(BoundedPicture, TruncatedForeignAndOversizedInputIsRefused)
         {"taller than the bound", png, all, {0, 199, 0, 0}},
         {"more pixels than the bound", png, all, {0, 0, 256 * 200 - 1, 0}},
         {"more bytes than the bound", png, all, {0, 0, 0, png.size() - 1}},
+        {"JPEG wider than the bound", jpeg, all, {255, 0, 0, 0}},
+        {"JPEG with more pixels than the bound", jpeg, all, {0, 0, 256 * 200 - 1, 0}},
+        {"JPEG where only PNG is accepted", jpeg, zt::PicturePng, kBound},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -177,6 +180,39 @@ TEST(BoundedPicture, TruncatedForeignAndOversizedInputIsRefused)
     // The same bytes within the bound decode.
     QImage out;
     EXPECT_TRUE(zt::decodeBoundedPicture(png, all, {256, 200, 256 * 200, png.size()}, &out));
+}
+
+TEST(BoundedPicture, JpegsDecodeToTheSamePixelsAsQtsOwnReader)
+{
+    // Colour pictures take a road of their own; grey ones go on through
+    // Qt's reader. Both must give what Qt's reader gives.
+    QImage colour(97, 61, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+            colour.setPixel(x, y, qRgb(x * 255 / 96, y * 255 / 60, (x * y) % 256));
+    const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+    for (const QImage& src : {colour, grey}) {
+        for (int quality : {40, 95}) {
+            SCOPED_TRACE(src.format() == QImage::Format_Grayscale8 ? "grey" : "colour");
+            SCOPED_TRACE(quality);
+            QByteArray bytes;
+            QBuffer buf(&bytes);
+            buf.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(src.save(&buf, "JPG", quality));
+            QImage qt;
+            ASSERT_TRUE(qt.loadFromData(bytes, "JPEG"));
+            QImage ours;
+            QString why;
+            ASSERT_TRUE(zt::decodeBoundedPicture(bytes, zt::PictureJpeg, kBound, &ours, &why)) << qPrintable(why);
+            EXPECT_EQ(ours.format(), qt.format());
+            ASSERT_EQ(ours.size(), qt.size());
+            int differing = 0;
+            for (int y = 0; y < qt.height(); ++y)
+                for (int x = 0; x < qt.width(); ++x)
+                    differing += ours.pixel(x, y) != qt.pixel(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }
 
 TEST(BoundedPicture, HugeDeclaredPngIsRefusedWithoutALargeAllocation)

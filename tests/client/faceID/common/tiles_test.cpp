@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 QByteArray encoded(const QColor& colour, const char* format = "JPG", int w = 96, int h = 112)
@@ -285,6 +287,54 @@ TEST(FaceTile, TitlesChecksAndLooks)
     EXPECT_FALSE(tile.m_bCurrent);
     EXPECT_FALSE(tile.property("selected").toBool());
     EXPECT_EQ(tile.repolishCount(), before + 2);
+}
+
+TEST(FaceTile, ATileGivenNewTextsIsLaidOutAsANewTileOfThem)
+{
+    // The tile's labels keep their measurements between texts: a tile that
+    // takes page after page (and a new font) must look as a new tile made
+    // for the same texts.
+    auto lay = [](ZTFaceImageWidget& t, const QString& title, const char* channel, const char* similarity) {
+        t.setTitleText(title);
+        t.setChNameText(QString::fromLatin1(channel));
+        t.setSimilarityText(QString::fromLatin1(similarity));
+        QCoreApplication::processEvents();
+    };
+    auto shape = [](ZTFaceImageWidget& t) {
+        const Ui::ZTFaceImageWidget* f = t.form();
+        return QList<QRect>{QRect(QPoint(), t.size()), f->m_pLabTime->geometry(), f->m_pLabCh->geometry(), f->m_pLabSimilarity->geometry()};
+    };
+    ZTFaceImageWidget kept(encoded(Qt::gray), 1, nullptr, false);
+    kept.show();
+    QCoreApplication::processEvents();
+    const struct {
+        const char* title;
+        const char* channel;
+        const char* similarity;
+        bool bigFont;
+    } pages[] = {{"2026-12-31 23:59:58", "Ch1", "87%", false},
+                 {"A visitor with a rather long name that cannot fit", "Ch2", "", false},
+                 {"2026-01-01 00:00:00", "Ch12", "", false},
+                 {"2026-12-31 23:59:58", "Ch1", "87%", false},
+                 {"2026-06-15 12:30:45", "Ch3", "100%", true},
+                 {"2026-06-15 12:30:46", "Ch128", "5%", true}};
+    for (const auto& pg : pages) {
+        SCOPED_TRACE(pg.channel);
+        QFont font = QApplication::font();
+        if (pg.bigFont)
+            font.setPointSize(font.pointSize() * 2);
+        kept.setFont(font);
+        lay(kept, QString::fromLatin1(pg.title), pg.channel, pg.similarity);
+        ZTFaceImageWidget fresh(encoded(Qt::gray), 1, nullptr, false);
+        fresh.setFont(font);
+        fresh.show();
+        QCoreApplication::processEvents();
+        lay(fresh, QString::fromLatin1(pg.title), pg.channel, pg.similarity);
+        EXPECT_EQ(shape(kept), shape(fresh));
+        EXPECT_EQ(kept.form()->m_pLabCh->sizeHint(), fresh.form()->m_pLabCh->sizeHint());
+        EXPECT_EQ(kept.getName(), fresh.getName()) << "cut to the same room";
+        EXPECT_EQ(kept.getTitleText(), QString::fromLatin1(pg.title));
+    }
 }
 
 namespace {

@@ -1513,6 +1513,19 @@ TEST_F(SearchWorld, FlipsGiveTheShownTilesEachPagesOwnFacesAndPictures)
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked[0][0].toString().toStdString(), made[20].uuid);
     EXPECT_TRUE(now[20]->m_bCurrent);
+
+    // Its details and scene fill the panel; the next flip empties them all.
+    Ui::ZTFaceID* form = p->form();
+    EXPECT_FALSE(form->m_pEditStartEx->text().isEmpty());
+    EXPECT_FALSE(form->m_pEditChEx->text().isEmpty());
+    EXPECT_FALSE(form->m_pFacePicWidget->m_picData.isEmpty());
+    EXPECT_FALSE(form->m_pVideo->picture()->m_picData.isEmpty());
+    QTest::mouseClick(form->m_pBtnNext, Qt::LeftButton);
+    expectPage(1, 30);
+    EXPECT_TRUE(form->m_pEditStartEx->text().isEmpty());
+    EXPECT_TRUE(form->m_pEditChEx->text().isEmpty());
+    EXPECT_TRUE(form->m_pFacePicWidget->m_picData.isEmpty());
+    EXPECT_TRUE(form->m_pVideo->picture()->m_picData.isEmpty());
 }
 
 TEST_F(SearchWorld, ANewSearchWhileTheLastListIsReadShowsOnlyItsOwnResults)
