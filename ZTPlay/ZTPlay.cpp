@@ -300,6 +300,7 @@ int ZTPlayFishSetMode(ZTPLAY_HANDLE h, ztFISHEYE_COMB_TYPE_E mode) { ZT_CALL(h, 
 int ZTPlayFishControl(ZTPLAY_HANDLE h, _FISH_CONTROL_REQ_S_* request) { ZT_CALL(h, -1, FishControl(request)); }
 int ZTPlayClearFrameBuffer(ZTPLAY_HANDLE h) { ZT_CALL(h, -1, ClearFrameBuffer()); }
 int ZTPlaySetViewHidden(ZTPLAY_HANDLE h, int hidden) { ZT_CALL(h, -1, SetViewHidden(hidden)); }
+int ZTPlayKeepsFramesOnly(ZTPLAY_HANDLE h) { ZT_CALL(h, 0, KeepsFramesOnly()); }
 int ZTPlayClearTime(ZTPLAY_HANDLE h) { ZT_CALL(h, -1, ClearTime()); }
 void ZTPlayClearFlagEx(ZTPLAY_HANDLE h, _ZTPLAY_FLAG_ flag) { ZT_CALL_VOID(h, ClearFlag(flag)); }
 int ZTPlayRegisterBeforeRenderCallback(ZTPLAY_HANDLE h, ZTPlayBeforeRenderCallback cb, void* user) { ZT_CALL(h, -1, RegisterBeforeRenderCallback(cb, user)); }

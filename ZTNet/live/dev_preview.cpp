@@ -111,6 +111,7 @@ void* DevPreview::Start(const ZTNetPreviewParam& rec)
     void* handle = &e->rec;
     const bool first = entries_.empty();
     entries_.push_back(std::move(e));
+    UpdateLatencyWithoutLock(); // a joiner takes its frames at once
     if (!first)
         return handle;
     {
@@ -151,6 +152,44 @@ bool DevPreview::HasSubscriber(void* handle)
     return has();
 }
 
+bool DevPreview::SetLatency(void* handle, uint32_t ms)
+{
+    std::lock_guard<std::mutex> lk(list_mutex_);
+    for (auto& e : entries_)
+        if (&e->rec == handle && !e->left) {
+            e->latency_ms = ms < kMostLatencyMs ? ms : kMostLatencyMs;
+            UpdateLatencyWithoutLock();
+            return true;
+        }
+    return false;
+}
+
+void DevPreview::UpdateLatencyWithoutLock()
+{
+    uint32_t least = kMostLatencyMs;
+    bool any = false;
+    for (auto& e : entries_)
+        if (!e->left) {
+            any = true;
+            least = e->latency_ms < least ? e->latency_ms : least;
+        }
+    if (!any)
+        least = 0;
+    if (least < latency_ms_.exchange(least))
+        pace_event_.set();
+}
+
+void DevPreview::PaceReceive()
+{
+    // A hidden view's frames wait in the socket: one wake-up and read for
+    // several frames instead of one for each. UDP would drop what its
+    // buffer cannot hold, so only TCP waits.
+    const uint32_t ms = latency_ms_.load();
+    if (ms == 0 || transport_ == 1 || sock_.ReadAhead() != 0)
+        return;
+    pace_event_.wait(ms);
+}
+
 bool DevPreview::LeaveFromCallback(void* handle)
 {
     // The requester lock is held by this thread, around the callback.
@@ -182,6 +221,7 @@ void DevPreview::SweepLeft()
         return;
     entries_.remove_if([](const std::unique_ptr<PreviewEntry>& e) { return e->left; });
     left_count_ = 0;
+    UpdateLatencyWithoutLock();
     if (!entries_.empty())
         return;
     // The last requester stopped from its own callback: nobody waits for the
@@ -201,6 +241,7 @@ bool DevPreview::RemoveSubscriber(void* handle)
                 entries_.erase(it);
                 break;
             }
+        UpdateLatencyWithoutLock();
         if (!entries_.empty())
             return false;
     }
@@ -243,6 +284,7 @@ void DevPreview::CloseStream()
     }
     if (transport_ == 1)
         udp_reply_event_.set();
+    pace_event_.set();
 }
 
 void DevPreview::CloseSocket()
@@ -547,6 +589,7 @@ void DevPreview::RecvStream()
     if (v1) {
         FrameBuf fb;
         while (!stop_event_.is_set() && host_->logged_in()) {
+            PaceReceive();
             MsgHeadWrap ih{};
             if (!sock_.RecvFrameV1(fb, &ih))
                 break;
@@ -564,6 +607,7 @@ void DevPreview::RecvStream()
         // the key frame only serves as its reference).
         bool held = false, refresh_frames = false;
         while (!stop_event_.is_set() && host_->logged_in()) {
+            PaceReceive();
             if (!sock_.RecvPack(*pack))
                 break;
             AddBytes(uint64_t(pack->head.PackSize) + 12);

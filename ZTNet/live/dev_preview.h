@@ -30,6 +30,7 @@ struct PreviewEntry {
     // Stopped from inside a callback: skipped, and removed after the round.
     bool left = false;
     DevPreview* owner = nullptr;
+    uint32_t latency_ms = 0; // how late it may take its frames
 };
 
 class DevPreview : public Session {
@@ -51,6 +52,10 @@ public:
     // registry. False when handle is none of ours.
     bool LeaveFromCallback(void* handle);
     bool HasSubscriber(void* handle);
+    // How late the requester at handle may take its frames (at most 1 s);
+    // false when handle is none of ours.
+    bool SetLatency(void* handle, uint32_t ms);
+    static constexpr uint32_t kMostLatencyMs = 1000;
     bool SameKey(const ZTNetPreviewParam& rec) const;
     // The task ended (one pass without reconnection): nobody new joins it.
     bool Finished() { return finished_event_.is_set(); }
@@ -93,6 +98,12 @@ private:
     void SweepLeft();
     // No requester remains: end the stream and wait for the task.
     void StopTask();
+    // The least latency of the requesters into latency_ms_ (list lock held);
+    // a lower one wakes the receive.
+    void UpdateLatencyWithoutLock();
+    // Over TCP, while every requester allows it: waits until that much
+    // has come, unless bytes read ahead are still to be cut.
+    void PaceReceive();
 
     SessionHost* host_;
 
@@ -113,6 +124,9 @@ private:
     ztnet::Event udp_reply_event_{true, false};
     ztnet::Event stop_event_{true, false};
     ztnet::Event finished_event_{true, false};
+    // Wakes a receive waiting for a batch: a stop or a requester in a hurry.
+    ztnet::Event pace_event_{false, false};
+    std::atomic<uint32_t> latency_ms_{0};
 
     std::mutex sock_mutex_;
     ZTSyncSocketWrapper sock_;

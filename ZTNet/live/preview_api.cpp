@@ -115,6 +115,17 @@ uint64_t ZTNetGetPreviewBitRate(void* connection, void* handle)
     });
 }
 
+int32_t ZTNetSetPreviewLatency(void* connection, void* handle, uint32_t ms)
+{
+    if (!handle)
+        return -1;
+    return with_connection(connection, int32_t(-1), [&](DevConnection& c) -> int32_t {
+        SessionRegistry::Scope reg(c.sessions());
+        DevPreview* p = find_owner(reg, handle);
+        return p && p->SetLatency(handle, ms) ? 0 : -1;
+    });
+}
+
 int32_t ZTNetForceIFrame(void* connection, int32_t channel, char stream_type)
 {
     DevConnection* c = connection_of(connection);

@@ -35,6 +35,8 @@ public:
     // Hands over the bytes read ahead and not yet taken (owner thread only),
     // for a reader that takes the socket over.
     void TakeReadAhead(std::vector<uint8_t>& out);
+    // Bytes read ahead and not yet taken (owner thread only).
+    size_t ReadAhead() const { return rend_ - rpos_; }
     // Shuts the socket down both ways to wake a blocked owner; -1 without one.
     int KillSocket(int site);
     void Close(int site);

@@ -1780,6 +1780,12 @@ void CNetStreamPlay::DropBeforeKeyWithoutLock()
     zt_play_counters::add(zt_play_counters::kHiddenSkipped, video);
 }
 
+int CNetStreamPlay::KeepsFramesOnly()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return SkipsDecodeWithoutLock() ? 1 : 0;
+}
+
 int CNetStreamPlay::SetViewHidden(int hidden)
 {
     const bool h = hidden != 0;

@@ -48,6 +48,7 @@ public:
     int GetBitRate(signed char) override;
     int ClearFrameBuffer() override;
     int SetViewHidden(int hidden) override;
+    int KeepsFramesOnly() override;
     int ClearTime() override;
     void ClearFlag(_ZTPLAY_FLAG_) override {}
     int RegisterPictureCallback(const PictureCallbackParam* param) override;

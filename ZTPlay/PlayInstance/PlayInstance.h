@@ -99,6 +99,7 @@ public:
     virtual int GetNetPlayBufNum() { return -1; }                                    // 84
     virtual void Reserved85(int) {}                                                  // 85
     virtual int SetViewHidden(int hidden) { return -1; }                             // 86
+    virtual int KeepsFramesOnly() { return 0; }                                      // 87
 
     int Kind() const { return m_nKind; }
 

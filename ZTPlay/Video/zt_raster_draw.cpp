@@ -308,10 +308,17 @@ void scale_plane(const uint8_t* src, int src_stride, int sw, int sh, uint8_t* ds
     // last columns stay inside the row buffer.
     if (s.row.size() < size_t(sw) + 16)
         s.row.resize(size_t(sw) + 16);
+    if (c.rows_from != sh || c.rows_to != dh || int(c.row_at.size()) != dh) {
+        c.row_at.resize(size_t(dh));
+        c.row_weight.resize(size_t(dh));
+        for (int y = 0; y < dh; ++y)
+            sample_at(y, sh, dh, c.row_at[size_t(y)], c.row_weight[size_t(y)]);
+        c.rows_from = sh;
+        c.rows_to = dh;
+    }
     uint8_t* row = s.row.data();
     for (int y = 0; y < dh; ++y) {
-        int32_t at = 0, w = 0;
-        sample_at(y, sh, dh, at, w);
+        const int32_t at = c.row_at[size_t(y)], w = c.row_weight[size_t(y)];
         const uint8_t* r0 = src + size_t(at) * size_t(src_stride);
         const int w8 = std::min(255, w);
         if (w8 == 0 || at + 1 >= sh)

@@ -49,6 +49,12 @@ struct Scratch {
         bool shuffled = false;            // every four columns within 16 source bytes
         int from = 0;
         int to = 0;
+        // The same for the rows: source row and weight of the next, for one
+        // source and target height.
+        std::vector<int32_t> row_at;
+        std::vector<int32_t> row_weight;
+        int rows_from = 0;
+        int rows_to = 0;
     } columns[2];
     std::vector<uint8_t> row;
     std::vector<uint8_t> argb;

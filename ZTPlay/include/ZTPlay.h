@@ -446,6 +446,10 @@ ZTPLAY_API int ZTPlayClearFrameBuffer(ZTPLAY_HANDLE h);
  * callback, recording at decoding or a sync group needs every picture, it
  * decodes on as before. 0, or -1 for kinds without it. */
 ZTPLAY_API int ZTPlaySetViewHidden(ZTPLAY_HANDLE h, int hidden);
+/* 1 while a live instance only keeps the frames it is given (its view
+ * hidden and nothing needing every picture, as above): they may reach it
+ * late. 0 otherwise. */
+ZTPLAY_API int ZTPlayKeepsFramesOnly(ZTPLAY_HANDLE h);
 /* Resets the play time and the statistics. */
 ZTPLAY_API int ZTPlayClearTime(ZTPLAY_HANDLE h);
 ZTPLAY_API void ZTPlayClearFlagEx(ZTPLAY_HANDLE h, _ZTPLAY_FLAG_ flag);

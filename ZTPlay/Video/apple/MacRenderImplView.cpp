@@ -485,7 +485,15 @@ int MacRenderImplView::Impl::UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uin
     KeepBuffers(vh, raster->Stride());
     Prepared ready;
     const bool have_prepared = picture_id != 0 && TakePrepared(picture_id, picture, g, ready);
-    key.content = picture_id ? (have_prepared ? ready.content : sample_planes(picture)) : 0;
+    // The planes are sampled only to tell a picture from another of the
+    // same id; a new id needs no samples before it is drawn, and once drawn
+    // its planes are in the caches.
+    auto content = [&] { return have_prepared ? ready.content : sample_planes(picture); };
+    bool sampled = false;
+    if (picture_id != 0 && picture_id == last_key.picture) {
+        key.content = content();
+        sampled = true;
+    }
     struct GiveBack {
         Impl& d;
         Prepared& p;
@@ -521,6 +529,8 @@ int MacRenderImplView::Impl::UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uin
             if (!zt_raster::DrawPicture(frame, key.place, picture, key.part, scratch))
                 zt_raster::ClearOutside(frame, zt_raster::Box{0, 0, 0, 0});
         }
+        if (picture_id != 0 && !sampled)
+            key.content = content();
         last_key = key;
         frame_overlaid = false;
         base_saved = false;

@@ -467,3 +467,101 @@ TEST(LivePreview, EachFrameArrivesBeforeTheDeviceSendsTheNext)
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(got[i].number, int32_t(i));
 }
+
+// A requester that only keeps its frames (a hidden view) lets the stream
+// read them in batches: the frames come in bursts a latency apart, none
+// lost, each as the device sent it; asked for its frames at once again, it
+// gets what came meanwhile at once, not at the end of the batch's wait.
+TEST(LivePreview, FramesTakenLateComeInBatchesAndNoneIsLost)
+{
+    DeviceConfig cfg; // 25 frames a second over TCP packs
+    cfg.record_sent = true;
+    Device dev(cfg);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    struct Arrivals {
+        std::mutex m;
+        std::condition_variable cv;
+        std::vector<std::pair<Got, std::chrono::steady_clock::time_point>> got;
+        static void on_data(void* f, uint32_t len, void* user)
+        {
+            if (len < 40)
+                return;
+            auto* a = static_cast<Arrivals*>(user);
+            const uint8_t* p = static_cast<const uint8_t*>(f);
+            Got g{char(p[4]), 0, len - 40, zt_devsim::payload_digest(p + 40, len - 40), p[5]};
+            std::memcpy(&g.number, p + 8, 4);
+            {
+                std::lock_guard<std::mutex> lk(a->m);
+                a->got.emplace_back(g, std::chrono::steady_clock::now());
+            }
+            a->cv.notify_all();
+        }
+        static void on_status(uint32_t, void*) {}
+        size_t count()
+        {
+            std::lock_guard<std::mutex> lk(m);
+            return got.size();
+        }
+        bool wait_count(size_t n, std::chrono::milliseconds t)
+        {
+            std::unique_lock<std::mutex> lk(m);
+            return cv.wait_for(lk, t, [&] { return got.size() >= n; });
+        }
+    } a;
+    Requester r;
+    ZTNetPreviewParam rec = r.record(0, 0, 0, true);
+    rec.data_callback = &Arrivals::on_data;
+    rec.status_callback = &Arrivals::on_status;
+    rec.http_status_callback = nullptr;
+    rec.user = &a;
+    r.handle = ZTNetStartPreviewV1(conn.handle, &rec);
+    ASSERT_NE(r.handle, nullptr);
+    ASSERT_TRUE(a.wait_count(5, 15s));
+    int dummy = 0;
+    EXPECT_EQ(ZTNetSetPreviewLatency(conn.handle, &dummy, 800), -1) << "an unknown handle";
+    ASSERT_EQ(ZTNetSetPreviewLatency(conn.handle, r.handle, 800), 0);
+    const size_t from = a.count();
+    // About three batches.
+    std::this_thread::sleep_for(2500ms);
+    // Right after a batch the stream waits again: asked now, the frames come
+    // at once instead of 800 ms later.
+    const size_t before = a.count();
+    ASSERT_TRUE(a.wait_count(before + 1, 5s));
+    std::this_thread::sleep_for(150ms);
+    const size_t settled = a.count();
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(ZTNetSetPreviewLatency(conn.handle, r.handle, 0), 0);
+    ASSERT_TRUE(a.wait_count(settled + 1, 5s));
+    std::chrono::steady_clock::time_point resumed;
+    {
+        std::lock_guard<std::mutex> lk(a.m);
+        resumed = a.got[settled].second;
+    }
+    EXPECT_LT(resumed - asked, 400ms) << "the frames come meanwhile waited for the batch";
+    ASSERT_TRUE(a.wait_count(a.count() + 10, 15s));
+    ZTNetStopPreview(conn.handle, &r.handle);
+
+    std::vector<Got> got;
+    size_t close_together = 0, batched = 0;
+    std::chrono::steady_clock::duration longest{};
+    {
+        std::lock_guard<std::mutex> lk(a.m);
+        for (size_t i = 0; i < a.got.size(); ++i) {
+            got.push_back(a.got[i].first);
+            if (i <= from || i >= before)
+                continue;
+            const auto gap = a.got[i].second - a.got[i - 1].second;
+            ++batched;
+            close_together += gap < 5ms ? 1 : 0;
+            longest = std::max(longest, gap);
+        }
+    }
+    ASSERT_GE(batched, 20u) << "frames went on coming while taken late";
+    // 25 a second read every 800 ms: all but about one in twenty come
+    // right behind the one before.
+    EXPECT_GE(close_together * 10, batched * 7) << close_together << " of " << batched << " in bursts";
+    EXPECT_GE(longest, 400ms) << "no wait between the bursts";
+    expect_no_lost_pictures(got, "late requester");
+    expect_frames_as_sent(got, dev.sent_frames(1), "late requester");
+}

@@ -320,7 +320,10 @@ TEST(LiveDecode, AHiddenViewDecodesNothingAndShowsTheNewestPictureOnceShownAgain
         ASSERT_TRUE(wait_for(c.hide_after));
 
         const zt_play_counters::Counts k0 = zt_play_counters::read();
+        EXPECT_EQ(ZTPlayKeepsFramesOnly(h), 0) << "shown";
         ASSERT_EQ(ZTPlaySetViewHidden(h, 1), 0);
+        // Its frames may come late only while it decodes none of them.
+        EXPECT_EQ(ZTPlayKeepsFramesOnly(h), c.sound ? 0 : 1) << "hidden";
         feed(c.hide_after + 1, c.show_after);
         if (c.sound) {
             ASSERT_TRUE(wait_for(c.show_after));
@@ -334,6 +337,7 @@ TEST(LiveDecode, AHiddenViewDecodesNothingAndShowsTheNewestPictureOnceShownAgain
             EXPECT_EQ(seen.last_no(), c.hide_after) << "nothing new shown while hidden";
         }
         ASSERT_EQ(ZTPlaySetViewHidden(h, 0), 0);
+        EXPECT_EQ(ZTPlayKeepsFramesOnly(h), 0) << "shown again";
         if (c.next_shown <= c.show_after)
             ASSERT_TRUE(wait_for(c.show_after));
         feed(c.show_after + 1, spec.frames);

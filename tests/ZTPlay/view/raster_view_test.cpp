@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -232,6 +233,27 @@ TEST_F(RasterView, FollowsResizesAndPutsOnlyWhatChanged)
     XSync(x_.get(), False);
     EXPECT_TRUE(eventually([&] { return draw(1) == first + 4; })) << "after an expose";
     EXPECT_EQ(draw(1), first + 4);
+    // Another picture under the same frame head (the same id): other planes,
+    // put and shown; the first again is put again.
+    {
+        std::vector<uint8_t> head(ZT_FRAME_HEAD_LEN);
+        std::memcpy(head.data(), &pictures[1].pic()->Head, ZT_FRAME_HEAD_LEN);
+        Picture grey = copy_picture(pictures[1].pic()->Dec, head);
+        const __ZT_DEC_FRAME_S__& d = grey.pic()->Dec;
+        std::memset(d.pY, 128, size_t(d.PitchY) * d.Height);
+        std::memset(d.pU, 128, size_t(d.PitchUV) * ((d.Height + 1) / 2));
+        std::memset(d.pV, 128, size_t(d.PitchUV) * ((d.Height + 1) / 2));
+        EXPECT_EQ(render.Update(grey.pic(), rendered, nullptr), 0);
+        EXPECT_EQ(view->FramesPut(), first + 5) << "other planes under the same id";
+        Frame f;
+        ASSERT_TRUE(view->ReadLastFrame(f.rgba, f.width, f.height));
+        EXPECT_FALSE(is_red(f.at(f.width / 2, f.height / 2)));
+        EXPECT_EQ(render.Update(grey.pic(), rendered, nullptr), 0);
+        EXPECT_EQ(view->FramesPut(), first + 5) << "and that picture again";
+        EXPECT_EQ(draw(1), first + 6) << "the first under that id again";
+        ASSERT_TRUE(view->ReadLastFrame(f.rgba, f.width, f.height));
+        EXPECT_TRUE(is_red(f.at(f.width / 2, f.height / 2)));
+    }
 
     struct Case {
         int w, h;
@@ -346,6 +368,7 @@ TEST(RasterScale, PlanesAreSampledAtPixelCentresAsTheGlViewSamples)
         }
         return out;
     };
+    zt_raster::Scratch shared;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pw) + "x" + std::to_string(c.ph) + " into " + std::to_string(c.dw) + "x" +
                      std::to_string(c.dh));
@@ -370,6 +393,11 @@ TEST(RasterScale, PlanesAreSampledAtPixelCentresAsTheGlViewSamples)
         // Twice: the second with the column tables kept from the first.
         for (int pass = 0; pass < 2; ++pass)
             ASSERT_TRUE(zt_raster::DrawPicture(frame, {0, 0, c.dw, c.dh}, pic, {0, 0, c.pw, c.ph}, scratch));
+        // And with tables left by the cases before, of other sizes.
+        std::vector<uint8_t> again(drawn.size());
+        const zt_raster::Frame again_frame{again.data(), c.dw * 4, c.dw, c.dh};
+        ASSERT_TRUE(zt_raster::DrawPicture(again_frame, {0, 0, c.dw, c.dh}, pic, {0, 0, c.pw, c.ph}, shared));
+        EXPECT_TRUE(again == drawn) << "tables of other sizes kept";
         const std::vector<uint8_t> ry = reference(y, c.pw, c.ph, c.dw, c.dh);
         const std::vector<uint8_t> ru = reference(u, c.pw / 2, c.ph / 2, c.dw, c.dh);
         const std::vector<uint8_t> rv = reference(v, c.pw / 2, c.ph / 2, c.dw, c.dh);

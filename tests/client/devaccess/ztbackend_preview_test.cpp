@@ -96,6 +96,25 @@ extern "C" void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* 
     return h;
 }
 
+// The latency the facade last asked for a stream requester, passed on.
+namespace latency {
+std::atomic<uint32_t> last{0};
+std::atomic<int> calls{0};
+std::atomic<int> refused{0};
+using Set = int32_t (*)(void*, void*, uint32_t);
+} // namespace latency
+
+extern "C" int32_t ZTNetSetPreviewLatency(void* connection, void* handle, uint32_t ms)
+{
+    static const latency::Set set = reinterpret_cast<latency::Set>(dlsym(RTLD_NEXT, "ZTNetSetPreviewLatency"));
+    latency::last = ms;
+    ++latency::calls;
+    const int32_t r = set ? set(connection, handle, ms) : -1;
+    if (r != 0)
+        ++latency::refused;
+    return r;
+}
+
 namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
@@ -320,6 +339,42 @@ TEST_P(PreviewTest, PatternSwitchesSnapshotAndLogout)
 // The backend ends the device's live previews itself at logout: their
 // contexts leave the facade's session map then, so fifty reconnects with a
 // preview open each time leave nothing behind (ASan sees the contexts go).
+// A hidden view that only keeps its frames lets them come late; with its
+// sound open, or shown again, it takes them at once, and shows the stream.
+TEST_P(PreviewTest, AHiddenViewsFramesMayComeLateUntilSoundOrShowingNeedsThem)
+{
+    void* session = start(R"({"channel": 0, "stream type": "sub stream", "auto connect": 1})");
+    ASSERT_NE(session, nullptr);
+    std::string seen;
+    auto pattern = [&] {
+        return shows([&](const std::vector<uint32_t>& px, int w, int h) {
+            return is(at(px, w, 0.2, 0.2, h), true, false, false) && is(at(px, w, 0.8, 0.8, h), true, true, true);
+        }, seen);
+    };
+    ASSERT_TRUE(pattern()) << seen;
+    const int refused = latency::refused;
+    struct Step {
+        const char* what;
+        std::function<int()> act;
+        bool late;
+    } steps[] = {
+        {"hidden", [&] { return qt_set_play_mode(VendorType_ZT, session, R"({"operation type": "view hidden"})"); }, true},
+        {"sound opened", [&] { return qt_open_sound(VendorType_ZT, session); }, false},
+        {"sound closed", [&] { return qt_close_sound(VendorType_ZT, session); }, true},
+        {"shown", [&] { return qt_set_play_mode(VendorType_ZT, session, R"({"operation type": "view shown"})"); }, false},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        const int calls = latency::calls;
+        EXPECT_EQ(st.act(), 0);
+        EXPECT_GT(latency::calls.load(), calls) << "the network SDK was told";
+        EXPECT_EQ(latency::last.load() > 0, st.late);
+    }
+    EXPECT_EQ(latency::refused.load(), refused) << "the network SDK knew the requester";
+    EXPECT_TRUE(pattern()) << "shown again: " << seen;
+    facade->stopPreview(session);
+}
+
 TEST_P(PreviewTest, SessionMapBoundedOverReconnects)
 {
     auto owned = [&] {

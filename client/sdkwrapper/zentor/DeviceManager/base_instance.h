@@ -29,6 +29,10 @@ public:
     virtual int switch_stream_type(const char*) { return -1; }
     virtual int seek_by_time(const char*) { return -1; }
     virtual int set_play_mode(const char*) { return -1; }
+    // What the player needs of the stream may have changed (sound opened or
+    // closed): a stream feeding it tells the network SDK how late its frames
+    // may come.
+    virtual void follow_player() {}
     virtual int seek_by_key_frame_index(int) { return -1; }
     virtual int input_local_playback_time(uint64_t) { return -1; }
     virtual int send_human_face_param(const char*, int) { return -1; }

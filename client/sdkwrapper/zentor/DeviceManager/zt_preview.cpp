@@ -168,6 +168,7 @@ int preview::switch_stream_type(const char* json)
     ZTPlayClearFrameBuffer(player_);
     ZTPlayClearFlagEx(player_, 1);
     net_handle_ = ZTNetStartPreviewV1(connection_, &record_);
+    follow_player();
     return net_handle_ ? 0 : -1;
 }
 
@@ -181,9 +182,20 @@ int preview::set_play_mode(const char* json)
         return -3;
     const Json::Value& word = req.isObject() ? req["operation type"] : Json::Value::nullSingleton();
     const std::string w = word.isString() ? word.asString() : std::string();
-    if (w == "view hidden" || w == "view shown")
-        return ZTPlaySetViewHidden(p, w == "view hidden" ? 1 : 0);
+    if (w == "view hidden" || w == "view shown") {
+        const int r = ZTPlaySetViewHidden(p, w == "view hidden" ? 1 : 0);
+        follow_player();
+        return r;
+    }
     return -1;
+}
+
+void preview::follow_player()
+{
+    ZTPLAY_HANDLE p = play_handle_.load();
+    if (!p || !net_handle_)
+        return;
+    ZTNetSetPreviewLatency(connection_, net_handle_, ZTPlayKeepsFramesOnly(p) ? kKeptFramesLatencyMs : 0);
 }
 
 void preview::ZTNetPreviewDataCallbackFun(void* frame, uint32_t length, void* user)

@@ -21,6 +21,10 @@ public:
     // {"operation type": "view hidden"} or "view shown": whether the view
     // shows, so that a hidden one need not decode (ZTPlaySetViewHidden).
     int set_play_mode(const char* json) override;
+    // A player that only keeps its frames (ZTPlayKeepsFramesOnly) may take
+    // them late: the network SDK then reads them in batches.
+    void follow_player() override;
+    static constexpr uint32_t kKeptFramesLatencyMs = 200;
 
     // Stream type words of the stream request: 0 main (also any unknown
     // word), 1 sub, 2 mobile, 4 the zero-channel mosaic.

@@ -456,13 +456,17 @@ int64_t zt_get_decoded_frame(void* session, bool* ok)
 int zt_open_sound(void* session)
 {
     ZT_SESSION_PLAYER(session);
-    return ZTPlayOpenSound(p_) == 0 ? 0 : -1;
+    const int r = ZTPlayOpenSound(p_) == 0 ? 0 : -1;
+    session_of(session)->follow_player();
+    return r;
 }
 
 int zt_close_sound(void* session)
 {
     ZT_SESSION_PLAYER(session);
-    return ZTPlayCloseSound(p_) == 0 ? 0 : -1;
+    const int r = ZTPlayCloseSound(p_) == 0 ? 0 : -1;
+    session_of(session)->follow_player();
+    return r;
 }
 
 int zt_set_volume(void* session, int volume)
