@@ -715,6 +715,33 @@ TEST(RepeatVisitorsPages, SortsFilterPagingAndSelectAll)
     EXPECT_EQ(ZTRepeatVisitors::ListToArray(values), (QJsonArray{1, 2, -1}));
 }
 
+// Many visitors with few distinct counts and times, some past the 32-bit
+// wrap: the sort leaves ties in the order the exchanges always left them.
+TEST(RepeatVisitorsPages, SortKeepsTheOrderOfTiesItAlwaysGave)
+{
+    std::mt19937 random(132);
+    std::vector<std::unique_ptr<ZTRepeatVisitorsObj>> owned;
+    QList<ZTRepeatVisitorsObj*> visitors;
+    const qint64 times[] = {1000, 1000, 1001, 4294967295LL, 4294967296LL + 5, 2147483647LL, 2147483648LL + 3};
+    for (int i = 0; i < 400; ++i) {
+        owned.push_back(std::make_unique<ZTRepeatVisitorsObj>());
+        ZTRepeatVisitorsObj* v = owned.back().get();
+        v->m_UUId = i;
+        for (int k = 0, n = 1 + int(random() % 5); k < n; ++k)
+            v->m_UUIds.append(k);
+        v->m_StartTime = QDateTime::fromSecsSinceEpoch(times[random() % 7], Qt::UTC);
+        visitors << v;
+    }
+    for (int kind = 0; kind < 4; ++kind) {
+        QList<ZTRepeatVisitorsObj*> mine = visitors;
+        ZTRepeatVisitors::Array_Sort(kind, mine);
+        EXPECT_EQ(mine, exchangeSorted(kind, visitors)) << kind;
+    }
+    QList<ZTRepeatVisitorsObj*> same = visitors;
+    ZTRepeatVisitors::Array_Sort(4, same);
+    EXPECT_EQ(same, visitors) << "an unknown sort leaves them";
+}
+
 // The ids a search without groups has still to cluster, against the plain
 // lists they were kept in before: the first equal id (QVariant's equality,
 // across kinds too) leaves with its feature id, and the filter's id set
