@@ -3,9 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
+
+const char kIds[] = "\"UUIds\":[";
+const char kFtIds[] = "],\"FtIds\":[";
 
 QByteArray jsonText(const QJsonValue& v)
 {
@@ -13,22 +17,20 @@ QByteArray jsonText(const QJsonValue& v)
     return one.mid(1, one.size() - 2);
 }
 
-char* put(char* at, const char* text, int size)
+char* put(char* at, const char* text, qint64 size)
 {
     std::memcpy(at, text, size_t(size));
     return at + size;
-}
-
-char* put(char* at, const QByteArray& text)
-{
-    return put(at, text.constData(), text.size());
 }
 
 } // namespace
 
 void ZTPendingSnapshots::clear()
 {
+    m_ids.clear();
     m_entries.clear();
+    m_idTexts.clear();
+    m_ftTexts.clear();
     m_byText.clear();
     m_byWhole.clear();
     m_head = m_live = m_appended = m_ftCount = 0;
@@ -47,28 +49,42 @@ ZTPendingSnapshots::Kind ZTPendingSnapshots::kindOf(const QVariant& v)
 
 void ZTPendingSnapshots::append(const QJsonValue& uuid, const uint* ft)
 {
-    Entry e;
-    e.id = uuid.toVariant();
+    const QVariant id = uuid.toVariant();
     // The text the id went out as before: the JSON form of its variant.
-    e.idJson = jsonText(QJsonValue::fromVariant(e.id));
-    if (ft) {
-        e.ft = *ft;
-        e.hasFt = true;
-        e.ftJson = QByteArray::number(qint32(*ft));
-        ++m_ftCount;
-    }
-    m_idBytes += e.idJson.size();
-    m_ftBytes += e.ftJson.size();
-    ++m_kinds[kindOf(e.id)];
-    m_entries.append(e);
+    const QByteArray ftText = ft ? QByteArray::number(qint32(*ft)) : QByteArray();
+    add(id, jsonText(QJsonValue::fromVariant(id)), ft ? &ftText : nullptr, ft ? *ft : 0);
     ++m_appended;
+    ++m_kinds[kindOf(id)];
+    if (ft)
+        ++m_ftCount;
+}
+
+void ZTPendingSnapshots::add(const QVariant& id, const QByteArray& idText, const QByteArray* ftText, uint ft)
+{
+    Entry e;
+    e.idAt = m_idTexts.size();
+    m_idTexts += idText;
+    m_idTexts += ',';
+    e.idLength = m_idTexts.size() - e.idAt;
+    if (ftText) {
+        e.ft = ft;
+        e.hasFt = true;
+        e.ftAt = m_ftTexts.size();
+        m_ftTexts += *ftText;
+        m_ftTexts += ',';
+        e.ftLength = m_ftTexts.size() - e.ftAt;
+    }
+    m_idBytes += e.idLength;
+    m_ftBytes += e.ftLength;
+    m_ids.append(id);
+    m_entries.append(e);
     ++m_live;
     index(m_entries.size() - 1);
 }
 
 void ZTPendingSnapshots::index(int i)
 {
-    const QVariant& id = m_entries.at(i).id;
+    const QVariant& id = m_ids.at(i);
     switch (kindOf(id)) {
     case Text: m_byText[id.toString()].append(i); break;
     case Whole: m_byWhole[id.toLongLong()].append(i); break;
@@ -78,7 +94,7 @@ void ZTPendingSnapshots::index(int i)
 
 QVariant ZTPendingSnapshots::first() const
 {
-    return m_live ? m_entries.at(m_head).id : QVariant();
+    return m_live ? m_ids.at(m_head) : QVariant();
 }
 
 uint ZTPendingSnapshots::firstFtId() const
@@ -90,8 +106,8 @@ void ZTPendingSnapshots::drop(int i)
 {
     Entry& e = m_entries[i];
     e.gone = true;
-    m_idBytes -= e.idJson.size();
-    m_ftBytes -= e.ftJson.size();
+    m_idBytes -= e.idLength;
+    m_ftBytes -= e.ftLength;
     --m_live;
     while (m_head < m_entries.size() && m_entries.at(m_head).gone)
         ++m_head;
@@ -104,17 +120,24 @@ void ZTPendingSnapshots::drop(int i)
 
 void ZTPendingSnapshots::compact()
 {
-    QVector<Entry> kept;
-    kept.reserve(m_live);
-    for (const Entry& e : qAsConst(m_entries))
-        if (!e.gone)
-            kept.append(e);
-    m_entries.swap(kept);
-    m_head = 0;
+    const QVector<QVariant> ids = m_ids;
+    const QVector<Entry> entries = m_entries;
+    const QByteArray idTexts = m_idTexts, ftTexts = m_ftTexts;
+    m_ids.clear();
+    m_entries.clear();
+    m_idTexts.clear();
+    m_ftTexts.clear();
     m_byText.clear();
     m_byWhole.clear();
-    for (int i = 0; i < m_entries.size(); ++i)
-        index(i);
+    m_head = m_live = 0;
+    m_idBytes = m_ftBytes = 0;
+    for (int i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries.at(i);
+        if (e.gone)
+            continue;
+        const QByteArray ftText = ftTexts.mid(e.ftAt, e.ftLength - 1);
+        add(ids.at(i), idTexts.mid(e.idAt, e.idLength - 1), e.hasFt ? &ftText : nullptr, e.ft);
+    }
 }
 
 bool ZTPendingSnapshots::removeFirst(const QVariant& id)
@@ -144,53 +167,48 @@ bool ZTPendingSnapshots::removeFirst(const QVariant& id)
         return true;
     }
     for (int i = m_head; i < m_entries.size(); ++i)
-        if (!m_entries.at(i).gone && m_entries.at(i).id == id) {
+        if (!m_entries.at(i).gone && m_ids.at(i) == id) {
             drop(i);
             return true;
         }
     return false;
 }
 
-namespace {
-const char kIds[] = "\"UUIds\":[";
-const char kFtIds[] = "],\"FtIds\":[";
-} // namespace
-
 qint64 ZTPendingSnapshots::idSetBytes() const
 {
-    const int commas = m_live > 1 ? m_live - 1 : 0;
-    return qint64(sizeof kIds - 1) + m_idBytes + commas + qint64(sizeof kFtIds - 1) + m_ftBytes
-           + (m_ftCount ? commas : 0) + 1;
+    // The texts carry a comma each; the last of each list is left out.
+    return qint64(sizeof kIds - 1) + std::max<qint64>(m_idBytes - 1, 0) + qint64(sizeof kFtIds - 1)
+           + std::max<qint64>(m_ftBytes - 1, 0) + 1;
 }
 
 void ZTPendingSnapshots::appendIdSet(QByteArray& out) const
 {
-    const qint64 size = idSetBytes();
     const int from = out.size();
-    out.resize(int(from + size));
+    out.resize(int(from + idSetBytes()));
     char* at = out.data() + from;
-    at = put(at, kIds, int(sizeof kIds - 1));
-    bool firstOne = true;
-    for (int i = m_head; i < m_entries.size(); ++i) {
-        const Entry& e = m_entries.at(i);
-        if (e.gone)
-            continue;
-        if (!firstOne)
-            *at++ = ',';
-        firstOne = false;
-        at = put(at, e.idJson);
-    }
-    at = put(at, kFtIds, int(sizeof kFtIds - 1));
-    firstOne = true;
-    for (int i = m_head; i < m_entries.size(); ++i) {
-        const Entry& e = m_entries.at(i);
-        if (e.gone || !e.hasFt)
-            continue;
-        if (!firstOne)
-            *at++ = ',';
-        firstOne = false;
-        at = put(at, e.ftJson);
-    }
+    at = put(at, kIds, qint64(sizeof kIds - 1));
+    // Entries that came one after another lie one after another in the
+    // buffers: each run of those left is one copy.
+    auto copyRuns = [this](char* to, const QByteArray& texts, bool ft) {
+        char* const start = to;
+        const Entry* e = m_entries.constData() + m_head;
+        const Entry* const end = m_entries.constData() + m_entries.size();
+        while (e < end) {
+            if (e->gone || (ft && !e->hasFt)) {
+                ++e;
+                continue;
+            }
+            const int first = ft ? e->ftAt : e->idAt;
+            int last = first + (ft ? e->ftLength : e->idLength);
+            while (++e < end && !e->gone && (!ft || e->hasFt))
+                last = (ft ? e->ftAt + e->ftLength : e->idAt + e->idLength);
+            to = put(to, texts.constData() + first, last - first);
+        }
+        return to > start ? to - 1 : to; // the last comma
+    };
+    at = copyRuns(at, m_idTexts, false);
+    at = put(at, kFtIds, qint64(sizeof kFtIds - 1));
+    at = copyRuns(at, m_ftTexts, true);
     *at++ = ']';
     out.resize(int(at - out.constData()));
 }
@@ -201,7 +219,7 @@ QList<QVariant> ZTPendingSnapshots::ids() const
     out.reserve(m_live);
     for (int i = m_head; i < m_entries.size(); ++i)
         if (!m_entries.at(i).gone)
-            out.append(m_entries.at(i).id);
+            out.append(m_ids.at(i));
     return out;
 }
 

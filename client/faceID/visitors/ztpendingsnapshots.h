@@ -3,7 +3,8 @@
 // A filter request carries all of them (tens of thousands) and each reply
 // takes a few away: an id leaves through a hash look-up instead of a scan
 // of the list, and each id and feature id is kept as the JSON text the
-// request carries, made once when it came.
+// request carries, made once when it came, in one buffer in their order, so
+// a request copies the runs of those left.
 #pragma once
 #include <QByteArray>
 #include <QHash>
@@ -45,24 +46,27 @@ private:
     // "5" equals the number 5) and compares fractions fuzzily, which only a
     // scan reproduces.
     enum Kind { Text, Whole, Other };
+    // Where an entry's texts are in the buffers, each with its comma.
     struct Entry {
-        QVariant id;
-        QByteArray idJson, ftJson;
+        int idAt = 0, idLength = 0, ftAt = 0, ftLength = 0;
         uint ft = 0;
         bool hasFt = false;
         bool gone = false;
     };
     static Kind kindOf(const QVariant& v);
+    void add(const QVariant& id, const QByteArray& idText, const QByteArray* ftText, uint ft);
     void drop(int i);
     void compact();
     void index(int i);
 
-    QVector<Entry> m_entries;
+    QVector<QVariant> m_ids;
+    QVector<Entry> m_entries; // beside m_ids
+    QByteArray m_idTexts, m_ftTexts;
     int m_head = 0; // no live entry before it
     int m_live = 0;
     int m_appended = 0;
     int m_ftCount = 0;
-    qint64 m_idBytes = 0, m_ftBytes = 0; // JSON text of the live entries
+    qint64 m_idBytes = 0, m_ftBytes = 0; // texts of the live entries, commas included
     int m_kinds[3] = {0, 0, 0};              // entries of each kind appended since the last clear
     // Positions of the entries by their id, ascending; gone ones are skipped.
     QHash<QString, QVector<int>> m_byText;
