@@ -647,6 +647,76 @@ TEST_F(RepeatWorld, LateRepliesAreDroppedAndASecondSearchLeavesOneConnection)
     EXPECT_EQ(requests().size(), sent) << "no stop to a deleted device";
 }
 
+// The first search's chain is ended while its filter request is still at
+// the device (another request on the same hub failed); a second search over
+// two of the four channels runs meanwhile, its filters answered more slowly
+// than usual. The first chain's late filter answer arrives while the second
+// waits for a filter answer of its own and changes nothing: the second ends
+// by itself, with its own snapshots only, and nothing more is sent after it.
+TEST_F(RepeatWorld, ASecondSearchWhileTheFirstsAnswerIsOutEndsWithItsOwnVisitorsOnly)
+{
+    people(240, 24);
+    auto p = page();
+    for (ztChannelData* c : channels)
+        ASSERT_TRUE(check(c, true));
+    sim->face_api().set_no_answer_ms(3000);
+    sim->face_api().set_fault("/API/AI/FilterSnapedFaces/Get", zt_devsim::FaceFault::Late);
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return requests("FilterSnapedFaces").size() == 1; }, 20000));
+    ASSERT_TRUE(p->chainRunning());
+    const QString held = sentRequests("FilterSnapedFaces").last()["data"].toObject()["MsgId"].toString();
+    emit hub()->Req_Failed();
+    EXPECT_FALSE(p->chainRunning());
+    ASSERT_TRUE(p->form()->m_pBtnSearch->isEnabled());
+
+    // The second search: channels 0 and 1, each filter answered after 0.3 s.
+    sim->face_api().set_no_answer_ms(300);
+    ASSERT_TRUE(check(channels[2], false));
+    ASSERT_TRUE(check(channels[3], false));
+    const int before = sentRequests().size();
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(search(*p, 30000)) << "the second search ends by itself";
+    const QList<QJsonObject> second = sentRequests().mid(before);
+    QJsonArray pending;
+    for (const QJsonObject& q : second)
+        if (q["msgType"].toString() == "AI_filterSnapedFaces") {
+            pending = q["data"].toObject()["FtIdSet"].toObject()["UUIds"].toArray();
+            break;
+        }
+    ASSERT_FALSE(pending.isEmpty());
+    EXPECT_LT(pending.size(), 240) << "two of four channels";
+    EXPECT_EQ(second.first()["data"].toObject()["Chn"].toArray(), (QJsonArray{0, 1}));
+
+    EXPECT_GT(took.elapsed(), 3000) << "the held answer came while it ran";
+    // The held answer came (the device held it 3 s) and was dropped.
+    ASSERT_TRUE(clienttest::waitFor([&] { return took.elapsed() > 3500; }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(sentRequests().size(), before + second.size()) << "no chain goes on after the end";
+    for (const QJsonObject& q : second)
+        EXPECT_NE(q["data"].toObject()["MsgId"].toString(), held);
+
+    // Only the second search's snapshots, each once, make its visitors.
+    QSet<QString> own, seen;
+    for (const QJsonValue& u : pending)
+        own.insert(u.toString());
+    const QList<ZTRepeatVisitorsObj*> found = p->GetCurInfoLs();
+    ASSERT_FALSE(found.isEmpty());
+    for (ZTRepeatVisitorsObj* v : found)
+        for (const QJsonValue& u : v->m_UUIds) {
+            EXPECT_TRUE(own.contains(u.toString())) << u.toString().toStdString();
+            EXPECT_FALSE(seen.contains(u.toString())) << u.toString().toStdString();
+            seen.insert(u.toString());
+        }
+    EXPECT_EQ(seen.size(), pending.size());
+    QList<QVariant> shown;
+    for (ZTRepeatVisitorsObj* v : found)
+        shown.append(v->m_UUId);
+    for (ZTFaceImageWidget* t : p->form()->m_pWidPic->tiles())
+        EXPECT_TRUE(shown.contains(t->m_picId));
+    EXPECT_TRUE(p->form()->m_pBtnSearch->isEnabled());
+}
+
 TEST(RepeatVisitorsPages, SortsFilterPagingAndSelectAll)
 {
     modeltest::Registry r;
