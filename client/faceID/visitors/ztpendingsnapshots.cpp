@@ -8,16 +8,16 @@
 
 namespace {
 
-const char kIds[] = "\"UUIds\":[";
-const char kFtIds[] = "],\"FtIds\":[";
+const char kIdSetIds[] = "\"UUIds\":[";
+const char kIdSetFtIds[] = "],\"FtIds\":[";
 
-QByteArray jsonText(const QJsonValue& v)
+QByteArray pendingIdText(const QJsonValue& v)
 {
     const QByteArray one = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
     return one.mid(1, one.size() - 2);
 }
 
-char* put(char* at, const char* text, qint64 size)
+char* copyText(char* at, const char* text, qint64 size)
 {
     std::memcpy(at, text, size_t(size));
     return at + size;
@@ -52,7 +52,7 @@ void ZTPendingSnapshots::append(const QJsonValue& uuid, const uint* ft)
     const QVariant id = uuid.toVariant();
     // The text the id went out as before: the JSON form of its variant.
     const QByteArray ftText = ft ? QByteArray::number(qint32(*ft)) : QByteArray();
-    add(id, jsonText(QJsonValue::fromVariant(id)), ft ? &ftText : nullptr, ft ? *ft : 0);
+    add(id, pendingIdText(QJsonValue::fromVariant(id)), ft ? &ftText : nullptr, ft ? *ft : 0);
     ++m_appended;
     ++m_kinds[kindOf(id)];
     if (ft)
@@ -177,7 +177,7 @@ bool ZTPendingSnapshots::removeFirst(const QVariant& id)
 qint64 ZTPendingSnapshots::idSetBytes() const
 {
     // The texts carry a comma each; the last of each list is left out.
-    return qint64(sizeof kIds - 1) + std::max<qint64>(m_idBytes - 1, 0) + qint64(sizeof kFtIds - 1)
+    return qint64(sizeof kIdSetIds - 1) + std::max<qint64>(m_idBytes - 1, 0) + qint64(sizeof kIdSetFtIds - 1)
            + std::max<qint64>(m_ftBytes - 1, 0) + 1;
 }
 
@@ -186,7 +186,7 @@ void ZTPendingSnapshots::appendIdSet(QByteArray& out) const
     const int from = out.size();
     out.resize(int(from + idSetBytes()));
     char* at = out.data() + from;
-    at = put(at, kIds, qint64(sizeof kIds - 1));
+    at = copyText(at, kIdSetIds, qint64(sizeof kIdSetIds - 1));
     // Entries that came one after another lie one after another in the
     // buffers: each run of those left is one copy.
     auto copyRuns = [this](char* to, const QByteArray& texts, bool ft) {
@@ -202,12 +202,12 @@ void ZTPendingSnapshots::appendIdSet(QByteArray& out) const
             int last = first + (ft ? e->ftLength : e->idLength);
             while (++e < end && !e->gone && (!ft || e->hasFt))
                 last = (ft ? e->ftAt + e->ftLength : e->idAt + e->idLength);
-            to = put(to, texts.constData() + first, last - first);
+            to = copyText(to, texts.constData() + first, last - first);
         }
         return to > start ? to - 1 : to; // the last comma
     };
     at = copyRuns(at, m_idTexts, false);
-    at = put(at, kFtIds, qint64(sizeof kFtIds - 1));
+    at = copyText(at, kIdSetFtIds, qint64(sizeof kIdSetFtIds - 1));
     at = copyRuns(at, m_ftTexts, true);
     *at++ = ']';
     out.resize(int(at - out.constData()));
