@@ -3,10 +3,12 @@
 // scripted persons (a hundred of them library faces) on four channels. The
 // real page, offscreen: all channels checked, no groups, from the Search
 // click to the final grid of visitors drawn. Interleaved in the same run, the
-// outside reference: python3 (http.client on one kept connection, json)
-// sending the same chain, the page's requests as the simulator logged them,
-// in order, to the same simulator and parsing every reply. A probe thread
-// posts an event every 10 ms while the page searches; its p99 is printed.
+// outside reference: the system's python3 (http.client on one kept
+// connection, json) sending the same chain, the page's requests as the
+// simulator logged them, in order, to the same simulator and parsing every
+// reply. The simulator's CPU over each is printed beside (the device's own
+// share of both times). A probe thread posts an event every 10 ms while the
+// page searches; its p99 and longest delay are printed.
 //
 // Usage: bench_repeat_visitors [faces (default 20000)] [persons (default 1000)] [rounds (default 2)]
 // Last line: one JSON object; goal: the page at most 1.2 x the reference.
@@ -23,9 +25,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -112,8 +116,10 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     const QString log = work.filePath(QStringLiteral("requests.jsonl"));
     args.log = QFile::encodeName(log).toStdString();
-    int stopChild = -1;
-    const int port = forkSimulator([&](int w, int r) { runChild(w, r, args); }, &stopChild);
+    int stopChild = -1, port = 0;
+    pid_t simulator = 0;
+    if (!forkSimulatorWith([&](int w, int r) { runChild(w, r, args); }, &port, &stopChild, &simulator))
+        port = 0;
     if (port == 0) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
@@ -148,10 +154,20 @@ int main(int argc, char** argv)
             return 1;
     }
 
+    // The system's interpreter, whatever comes first on PATH (a version
+    // manager's shim or another build would time another json and socket
+    // layer).
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    if (python.isEmpty()) {
+        std::fprintf(stderr, "no /usr/bin/python3\n");
+        return 1;
+    }
+
     EventProbe probe;
 
-    std::vector<double> pageMs, pageCpuMs, refMs, probeAll;
+    std::vector<double> pageMs, pageCpuMs, refMs, probeAll, pageDeviceMs, refDeviceMs;
     int visitors = 0, visits = 0, requests = 0;
+    double probeLongest = 0;
     bool ok = true;
     for (int r = 0; r < rounds && ok; ++r) {
         runFor(200);
@@ -162,12 +178,14 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         const double cpu0 = cpu_seconds();
+        const double device0 = cpu_seconds_of(simulator);
         QTest::mouseClick(page.form()->m_pBtnSearch, Qt::LeftButton);
         ok = waitFor([&] { return !page.chainRunning(); }, 1800000, 2);
         runFor(250); // the display's coalesced refresh (one per 200 ms, the last always runs)
         page.grab();
         pageMs.push_back(t.nsecsElapsed() / 1e6 - 250);
         pageCpuMs.push_back((cpu_seconds() - cpu0) * 1000);
+        pageDeviceMs.push_back((cpu_seconds_of(simulator) - device0) * 1000);
         perf_control("disable\n");
         probe.sink = nullptr;
         probeAll.insert(probeAll.end(), phase.begin(), phase.end());
@@ -180,20 +198,25 @@ int main(int argc, char** argv)
         const qint64 to = fileSize(log);
 
         // The reference over the same requests.
+        const double refDevice0 = cpu_seconds_of(simulator);
         QProcess py;
-        py.start(QStringLiteral("python3"), {replay, QString::number(port), d->m_Cookie, d->m_Httptoken, log,
+        py.start(python, {replay, QString::number(port), d->m_Cookie, d->m_Httptoken, log,
                                              QString::number(from), QString::number(to)});
         if (!py.waitForFinished(1800000) || py.exitCode() != 0) {
             std::fprintf(stderr, "python3: %s\n", py.readAllStandardError().constData());
             ok = false;
             break;
         }
+        refDeviceMs.push_back((cpu_seconds_of(simulator) - refDevice0) * 1000);
         const QStringList out = QString::fromLatin1(py.readAllStandardOutput()).simplified().split(' ');
         refMs.push_back(out.value(0).toDouble());
         requests = out.value(1).toInt();
         ok = ok && out.value(2).toInt() == requests && requests > 0;
-        std::fprintf(stderr, "round %d: page %.0f ms (%d visitors, %d visits), python3 %.0f ms over %d requests; probe p99 %.2f ms; load %.1f\n",
-                     r + 1, pageMs.back(), visitors, visits, refMs.back(), requests, p99(phase), load_average());
+        std::fprintf(stderr, "round %d: page %.0f ms (%d visitors, %d visits), python3 %.0f ms over %d requests; "
+                     "the simulator's CPU %.0f ms for the page, %.0f ms for python3; probe p99 %.2f ms, longest %.1f ms; load %.1f\n",
+                     r + 1, pageMs.back(), visitors, visits, refMs.back(), requests, pageDeviceMs.back(), refDeviceMs.back(),
+                     p99(phase), phase.empty() ? 0.0 : *std::max_element(phase.begin(), phase.end()), load_average());
+        probeLongest = std::max(probeLongest, phase.empty() ? 0.0 : *std::max_element(phase.begin(), phase.end()));
     }
     probe.stop();
     close(stopChild);
@@ -203,11 +226,13 @@ int main(int argc, char** argv)
     const bool met = ok && ratio > 0 && ratio <= kGoal;
     std::printf("{\"bench\":\"repeat_visitors\",\"ok\":%s,\"faces\":%d,\"persons\":%d,\"visitors\":%d,\"visits\":%d,"
                 "\"requests\":%d,\"rounds\":%d,\"page_ms\":%.0f,\"page_cpu_ms\":%.0f,\"python3_ms\":%.0f,\"ratio\":%.3f,\"goal\":%.1f,"
-                "\"probe_p99_ms\":%.3f,\"page_ms_per_request\":%.2f,\"python3_ms_per_request\":%.2f,"
+                "\"probe_p99_ms\":%.3f,\"probe_longest_ms\":%.1f,\"page_ms_per_request\":%.2f,\"python3_ms_per_request\":%.2f,"
+                "\"simulator_cpu_ms_page\":%.0f,\"simulator_cpu_ms_python3\":%.0f,"
                 "\"load_average\":%.2f,\"met\":%s}\n",
                 ok ? "true" : "false", args.faces, args.persons, visitors, visits, requests, int(pageMs.size()), ours,
-                median(pageCpuMs), ref, ratio, kGoal, p99(probeAll), requests > 0 ? ours / requests : 0.0,
-                requests > 0 ? ref / requests : 0.0, load_average(), met ? "true" : "false");
+                median(pageCpuMs), ref, ratio, kGoal, p99(probeAll), probeLongest, requests > 0 ? ours / requests : 0.0,
+                requests > 0 ? ref / requests : 0.0, median(pageDeviceMs), median(refDeviceMs), load_average(),
+                met ? "true" : "false");
     std::fflush(stdout);
     root.remove(); // _exit skips their destructors
     work.remove();

@@ -46,6 +46,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 constexpr int kPageSize = 30;
 
@@ -588,14 +592,25 @@ void ZTRepeatVisitors::Array_Sort(int kind, QList<ZTRepeatVisitorsObj*>& v)
 {
     if (kind < 0 || kind > 3)
         return;
-    auto t = [](const ZTRepeatVisitorsObj* o) { return quint32(o->m_StartTime.toSecsSinceEpoch()); };
-    for (int c = 0; c + 1 < v.size(); ++c)
-        for (int j = c + 1; j < v.size(); ++j) {
-            const qint32 d = qint32(t(v[c]) - t(v[j]));
-            const int kc = v[c]->m_UUIds.size(), kj = v[j]->m_UUIds.size();
-            const bool swap = (kind == 0 && d > 0) || (kind == 1 && d < 0) || (kind == 2 && kc > kj) || (kind == 3 && kc < kj);
-            if (swap)
+    // Each place takes the best of those after it, swapping as it goes; the
+    // order of equal keys is the one these swaps leave, so the swaps stay
+    // and only the keys are read once (times compared as 32-bit wrapping
+    // differences, as the device counts them).
+    const int n = v.size();
+    std::vector<quint32> key(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+        key[size_t(i)] = kind < 2 ? quint32(v[i]->m_StartTime.toSecsSinceEpoch()) : quint32(v[i]->m_UUIds.size());
+    for (int c = 0; c + 1 < n; ++c)
+        for (int j = c + 1; j < n; ++j) {
+            const quint32 kc = key[size_t(c)], kj = key[size_t(j)];
+            const bool swap = kind == 0   ? qint32(kc - kj) > 0
+                              : kind == 1 ? qint32(kc - kj) < 0
+                              : kind == 2 ? int(kc) > int(kj)
+                                          : int(kc) < int(kj);
+            if (swap) {
                 v.swapItemsAt(c, j);
+                std::swap(key[size_t(c)], key[size_t(j)]);
+            }
         }
 }
 

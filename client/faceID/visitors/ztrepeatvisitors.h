@@ -7,6 +7,7 @@
 // their pictures); a row or a picture plays the visit beside the table.
 #pragma once
 
+#include "ztpendingsnapshots.h"
 #include "ztrepeatvisitorsobj.h"
 
 #include <QDateTime>
@@ -116,11 +117,8 @@ public:
     int m_nRemainCount = 0;
     QVariant m_CurUUId;
     QJsonArray m_ClickedUUIds;
-    QList<QVariant> m_SnapUUIdList;
-    // Each pending snapshot id as the JSON text a filter request carries,
-    // made once: the request joins them instead of rebuilding the list.
-    QList<QByteArray> m_SnapUUIdJson;
-    QList<uint> m_FtIdList;
+    // The snapshot ids still to be clustered, with their feature ids.
+    ZTPendingSnapshots m_pending;
     QMap<QVariant, ZTRepeatVisitorsObj*> m_VisitorMap;
     QJsonArray m_FaceIds;
     QList<QJsonObject> m_FaceInfoList;

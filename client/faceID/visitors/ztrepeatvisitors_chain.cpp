@@ -142,9 +142,7 @@ void ZTRepeatVisitors::clearState()
     }
     m_nStartIndex = 0;
     m_nRemainCount = 0;
-    m_SnapUUIdList.clear();
-    m_SnapUUIdJson.clear();
-    m_FtIdList.clear();
+    m_pending.clear();
     m_FaceInfoList.clear();
     forgetVisitors();
     m_bPicClickBusy = false;
@@ -461,16 +459,12 @@ void ZTRepeatVisitors::parseRepeatObj_GetSnapedFeaturesId(QJsonObject data)
         endChain(1278);
         return;
     }
-    for (const QJsonValue& u : uuids) {
-        m_SnapUUIdList << u.toVariant();
-        const QByteArray one =
-            QJsonDocument(QJsonArray{QJsonValue::fromVariant(m_SnapUUIdList.last())}).toJson(QJsonDocument::Compact);
-        m_SnapUUIdJson << one.mid(1, one.size() - 2);
+    for (int i = 0; i < uuids.size(); ++i) {
+        const uint ft = i < ftIds.size() ? uint(quint32(ftIds.at(i).toVariant().toLongLong())) : 0;
+        m_pending.append(uuids.at(i), i < ftIds.size() ? &ft : nullptr);
     }
-    for (const QJsonValue& f : ftIds)
-        m_FtIdList << uint(quint32(f.toVariant().toLongLong()));
     // Feature ids that stop lining up with their snapshots cannot be sent.
-    if (!m_FtIdList.isEmpty() && m_FtIdList.size() != m_SnapUUIdList.size()) {
+    if (!m_pending.ftIdsLineUp()) {
         endChain(1278);
         return;
     }
@@ -481,7 +475,7 @@ void ZTRepeatVisitors::parseRepeatObj_GetSnapedFeaturesId(QJsonObject data)
         GetSnapedFeaturesId();
         return;
     }
-    if (m_SnapUUIdList.isEmpty()) {
+    if (m_pending.isEmpty()) {
         emptyResult();
         return;
     }
@@ -490,9 +484,9 @@ void ZTRepeatVisitors::parseRepeatObj_GetSnapedFeaturesId(QJsonObject data)
 
 void ZTRepeatVisitors::SnapedFilter()
 {
-    QJsonObject filter{{QStringLiteral("UUId"), QJsonValue::fromVariant(m_SnapUUIdList.first())}};
-    if (!m_FtIdList.isEmpty())
-        filter.insert(QStringLiteral("FtId"), qint32(m_FtIdList.first()));
+    QJsonObject filter{{QStringLiteral("UUId"), QJsonValue::fromVariant(m_pending.first())}};
+    if (m_pending.hasFtIds())
+        filter.insert(QStringLiteral("FtId"), qint32(m_pending.firstFtId()));
     const QJsonObject data{{QStringLiteral("Engine"), 0},
                            {QStringLiteral("MinInterval"), ui->m_pLineInterval->text().toInt()},
                            {QStringLiteral("Similarity"), ui->m_pLineSimilarity->text().toInt()},
@@ -501,11 +495,12 @@ void ZTRepeatVisitors::SnapedFilter()
     const QString tag = QStringLiteral("Repeat_FilterSnapedFaces_VMS");
     if (!m_pCurDevice || m_pCurDevice->m_IsHttps == 2) {
         QJsonArray uuids;
-        for (const QVariant& u : m_SnapUUIdList)
+        for (const QVariant& u : m_pending.ids())
             uuids.append(QJsonValue::fromVariant(u));
+        QList<uint> ftIds = m_pending.ftIds();
         QJsonObject whole = data;
         whole.insert(QStringLiteral("FtIdSet"),
-                     QJsonObject{{QStringLiteral("UUIds"), uuids}, {QStringLiteral("FtIds"), ListToArray(m_FtIdList)}});
+                     QJsonObject{{QStringLiteral("UUIds"), uuids}, {QStringLiteral("FtIds"), ListToArray(ftIds)}});
         sendChain(QLatin1String(kFilterPath), msgType, tag, whole, true);
         return;
     }
@@ -520,25 +515,12 @@ void ZTRepeatVisitors::SnapedFilter()
         endChain(1278);
         return;
     }
-    int size = rest.size() + 64 + 12 * m_FtIdList.size();
-    for (const QByteArray& u : qAsConst(m_SnapUUIdJson))
-        size += u.size() + 1;
     QByteArray out;
-    out.reserve(size);
+    out.reserve(int(rest.size() + 32 + m_pending.idSetBytes()));
     out += open;
-    out += "\"FtIdSet\":{\"UUIds\":[";
-    for (int i = 0; i < m_SnapUUIdJson.size(); ++i) {
-        if (i)
-            out += ',';
-        out += m_SnapUUIdJson.at(i);
-    }
-    out += "],\"FtIds\":[";
-    for (int i = 0; i < m_FtIdList.size(); ++i) {
-        if (i)
-            out += ',';
-        out += QByteArray::number(qint32(m_FtIdList.at(i)));
-    }
-    out += "]},";
+    out += "\"FtIdSet\":{";
+    m_pending.appendIdSet(out);
+    out += "},";
     out += rest.mid(open.size());
     m_chainTag = sent;
     m_chainStep = tag;
@@ -549,15 +531,8 @@ void ZTRepeatVisitors::SnapedFilter()
 
 void ZTRepeatVisitors::DelMatchedUUIds(const QJsonArray& matched)
 {
-    for (const QJsonValue& m : matched) {
-        const int p = m_SnapUUIdList.indexOf(m.toVariant());
-        if (p < 0)
-            continue;
-        m_SnapUUIdList.removeAt(p);
-        m_SnapUUIdJson.removeAt(p);
-        if (p < m_FtIdList.size())
-            m_FtIdList.removeAt(p);
-    }
+    for (const QJsonValue& m : matched)
+        m_pending.removeFirst(m.toVariant());
 }
 
 void ZTRepeatVisitors::parseRepeatObj_FilterSnapedFaces(QJsonObject data)
@@ -573,7 +548,7 @@ void ZTRepeatVisitors::parseRepeatObj_FilterSnapedFaces(QJsonObject data)
             kept.removeAt(i);
     // The probe is always its own visitor's first visit and always leaves
     // the pending lists, so the chain cannot ask for it again.
-    const QVariant probe = m_SnapUUIdList.isEmpty() ? QVariant() : m_SnapUUIdList.first();
+    const QVariant probe = m_pending.first();
     bool probeKept = false;
     for (const QJsonValue& k : kept)
         probeKept = probeKept || k.toVariant() == probe;
@@ -591,7 +566,7 @@ void ZTRepeatVisitors::parseRepeatObj_FilterSnapedFaces(QJsonObject data)
         m_oldVisitors << old;
     m_VisitorMap.insert(m_CurUUId, visitor);
     DelMatchedUUIds(matched);
-    if (!m_SnapUUIdList.isEmpty() && m_SnapUUIdList.first() == probe)
+    if (!m_pending.isEmpty() && m_pending.first() == probe)
         DelMatchedUUIds(QJsonArray{QJsonValue::fromVariant(probe)});
     GetSnapedInfoByNoGrpMap(QJsonArray{QJsonValue::fromVariant(m_CurUUId)});
 }
@@ -614,7 +589,7 @@ void ZTRepeatVisitors::parseRepeatObj_GetSnapedFacesById(QJsonObject data)
             setVisitorDetails(v, r);
     }
     scheduleRefresh();
-    if (!m_SnapUUIdList.isEmpty()) {
+    if (!m_pending.isEmpty()) {
         SnapedFilter();
         return;
     }

@@ -27,6 +27,7 @@
 #include "ztgroupdata.h"
 #include "selchannelwidget.h"
 #include "ztrepeatselsnapedfacepicdialog.h"
+#include "ztpendingsnapshots.h"
 #include "ztrepeatvisitors.h"
 #include "ztrepeatvisitorsaddgroupdialog.h"
 #include "addoptiondialog.h"
@@ -75,6 +76,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <random>
 #include <set>
 
 class DeviceObjectHost;
@@ -104,6 +107,20 @@ QJsonObject unnumbered(QJsonObject request)
     data.insert("MsgId", id);
     request.insert("data", data);
     return request;
+}
+
+// The visitors' sort as an exchange of places written out plainly: the
+// order the page has always shown, ties included.
+QList<ZTRepeatVisitorsObj*> exchangeSorted(int kind, QList<ZTRepeatVisitorsObj*> v)
+{
+    for (int c = 0; c + 1 < v.size(); ++c)
+        for (int j = c + 1; j < v.size(); ++j) {
+            const qint32 dt = qint32(quint32(v[c]->m_StartTime.toSecsSinceEpoch()) - quint32(v[j]->m_StartTime.toSecsSinceEpoch()));
+            const int kc = v[c]->m_UUIds.size(), kj = v[j]->m_UUIds.size();
+            if ((kind == 0 && dt > 0) || (kind == 1 && dt < 0) || (kind == 2 && kc > kj) || (kind == 3 && kc < kj))
+                std::swap(v[c], v[j]);
+        }
+    return v;
 }
 
 } // namespace
@@ -630,6 +647,76 @@ TEST_F(RepeatWorld, LateRepliesAreDroppedAndASecondSearchLeavesOneConnection)
     EXPECT_EQ(requests().size(), sent) << "no stop to a deleted device";
 }
 
+// The first search's chain is ended while its filter request is still at
+// the device (another request on the same hub failed); a second search over
+// two of the four channels runs meanwhile, its filters answered more slowly
+// than usual. The first chain's late filter answer arrives while the second
+// waits for a filter answer of its own and changes nothing: the second ends
+// by itself, with its own snapshots only, and nothing more is sent after it.
+TEST_F(RepeatWorld, ASecondSearchWhileTheFirstsAnswerIsOutEndsWithItsOwnVisitorsOnly)
+{
+    people(240, 24);
+    auto p = page();
+    for (ztChannelData* c : channels)
+        ASSERT_TRUE(check(c, true));
+    sim->face_api().set_no_answer_ms(3000);
+    sim->face_api().set_fault("/API/AI/FilterSnapedFaces/Get", zt_devsim::FaceFault::Late);
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return requests("FilterSnapedFaces").size() == 1; }, 20000));
+    ASSERT_TRUE(p->chainRunning());
+    const QString held = sentRequests("FilterSnapedFaces").last()["data"].toObject()["MsgId"].toString();
+    emit hub()->Req_Failed();
+    EXPECT_FALSE(p->chainRunning());
+    ASSERT_TRUE(p->form()->m_pBtnSearch->isEnabled());
+
+    // The second search: channels 0 and 1, each filter answered after 0.3 s.
+    sim->face_api().set_no_answer_ms(300);
+    ASSERT_TRUE(check(channels[2], false));
+    ASSERT_TRUE(check(channels[3], false));
+    const int before = sentRequests().size();
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(search(*p, 30000)) << "the second search ends by itself";
+    const QList<QJsonObject> second = sentRequests().mid(before);
+    QJsonArray pending;
+    for (const QJsonObject& q : second)
+        if (q["msgType"].toString() == "AI_filterSnapedFaces") {
+            pending = q["data"].toObject()["FtIdSet"].toObject()["UUIds"].toArray();
+            break;
+        }
+    ASSERT_FALSE(pending.isEmpty());
+    EXPECT_LT(pending.size(), 240) << "two of four channels";
+    EXPECT_EQ(second.first()["data"].toObject()["Chn"].toArray(), (QJsonArray{0, 1}));
+
+    EXPECT_GT(took.elapsed(), 3000) << "the held answer came while it ran";
+    // The held answer came (the device held it 3 s) and was dropped.
+    ASSERT_TRUE(clienttest::waitFor([&] { return took.elapsed() > 3500; }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(sentRequests().size(), before + second.size()) << "no chain goes on after the end";
+    for (const QJsonObject& q : second)
+        EXPECT_NE(q["data"].toObject()["MsgId"].toString(), held);
+
+    // Only the second search's snapshots, each once, make its visitors.
+    QSet<QString> own, seen;
+    for (const QJsonValue& u : pending)
+        own.insert(u.toString());
+    const QList<ZTRepeatVisitorsObj*> found = p->GetCurInfoLs();
+    ASSERT_FALSE(found.isEmpty());
+    for (ZTRepeatVisitorsObj* v : found)
+        for (const QJsonValue& u : v->m_UUIds) {
+            EXPECT_TRUE(own.contains(u.toString())) << u.toString().toStdString();
+            EXPECT_FALSE(seen.contains(u.toString())) << u.toString().toStdString();
+            seen.insert(u.toString());
+        }
+    EXPECT_EQ(seen.size(), pending.size());
+    QList<QVariant> shown;
+    for (ZTRepeatVisitorsObj* v : found)
+        shown.append(v->m_UUId);
+    for (ZTFaceImageWidget* t : p->form()->m_pWidPic->tiles())
+        EXPECT_TRUE(shown.contains(t->m_picId));
+    EXPECT_TRUE(p->form()->m_pBtnSearch->isEnabled());
+}
+
 TEST(RepeatVisitorsPages, SortsFilterPagingAndSelectAll)
 {
     modeltest::Registry r;
@@ -668,16 +755,7 @@ TEST(RepeatVisitorsPages, SortsFilterPagingAndSelectAll)
     EXPECT_TRUE(pops.showedText(195));
 
     // The four sorts against an exchange sort written here.
-    auto reference = [](int kind, QList<ZTRepeatVisitorsObj*> v) {
-        for (int c = 0; c + 1 < v.size(); ++c)
-            for (int j = c + 1; j < v.size(); ++j) {
-                const qint32 dt = qint32(quint32(v[c]->m_StartTime.toSecsSinceEpoch()) - quint32(v[j]->m_StartTime.toSecsSinceEpoch()));
-                const int kc = v[c]->m_UUIds.size(), kj = v[j]->m_UUIds.size();
-                if ((kind == 0 && dt > 0) || (kind == 1 && dt < 0) || (kind == 2 && kc > kj) || (kind == 3 && kc < kj))
-                    std::swap(v[c], v[j]);
-            }
-        return v;
-    };
+    auto reference = exchangeSorted;
     ZTRepeatVisitorsObj a, b, c;
     a.m_UUIds = QJsonArray{1, 2};
     b.m_UUIds = QJsonArray{1, 2};
@@ -705,6 +783,160 @@ TEST(RepeatVisitorsPages, SortsFilterPagingAndSelectAll)
     // ListToArray writes 32-bit signed numbers.
     QList<unsigned> values{1, 2, 4294967295u};
     EXPECT_EQ(ZTRepeatVisitors::ListToArray(values), (QJsonArray{1, 2, -1}));
+}
+
+// Many visitors with few distinct counts and times, some past the 32-bit
+// wrap: the sort leaves ties in the order the exchanges always left them.
+TEST(RepeatVisitorsPages, SortKeepsTheOrderOfTiesItAlwaysGave)
+{
+    std::mt19937 random(132);
+    std::vector<std::unique_ptr<ZTRepeatVisitorsObj>> owned;
+    QList<ZTRepeatVisitorsObj*> visitors;
+    const qint64 times[] = {1000, 1000, 1001, 4294967295LL, 4294967296LL + 5, 2147483647LL, 2147483648LL + 3};
+    for (int i = 0; i < 400; ++i) {
+        owned.push_back(std::make_unique<ZTRepeatVisitorsObj>());
+        ZTRepeatVisitorsObj* v = owned.back().get();
+        v->m_UUId = i;
+        for (int k = 0, n = 1 + int(random() % 5); k < n; ++k)
+            v->m_UUIds.append(k);
+        v->m_StartTime = QDateTime::fromSecsSinceEpoch(times[random() % 7], Qt::UTC);
+        visitors << v;
+    }
+    for (int kind = 0; kind < 4; ++kind) {
+        QList<ZTRepeatVisitorsObj*> mine = visitors;
+        ZTRepeatVisitors::Array_Sort(kind, mine);
+        EXPECT_EQ(mine, exchangeSorted(kind, visitors)) << kind;
+    }
+    QList<ZTRepeatVisitorsObj*> same = visitors;
+    ZTRepeatVisitors::Array_Sort(4, same);
+    EXPECT_EQ(same, visitors) << "an unknown sort leaves them";
+}
+
+// The ids a search without groups has still to cluster, against the plain
+// lists they were kept in before: the first equal id (QVariant's equality,
+// across kinds too) leaves with its feature id, and the filter's id set
+// carries what is left, in order, as the same text.
+TEST(RepeatVisitorsPending, RemovalsAndTheIdSetAsThePlainListsGaveThem)
+{
+    struct Plain {
+        QList<QVariant> ids;
+        QList<QByteArray> texts;
+        QList<uint> fts;
+        void append(const QVariant& id)
+        {
+            ids << id;
+            const QByteArray one = QJsonDocument(QJsonArray{QJsonValue::fromVariant(id)}).toJson(QJsonDocument::Compact);
+            texts << one.mid(1, one.size() - 2);
+        }
+        void remove(const QVariant& id)
+        {
+            const int p = ids.indexOf(id);
+            if (p < 0)
+                return;
+            ids.removeAt(p);
+            texts.removeAt(p);
+            if (p < fts.size())
+                fts.removeAt(p);
+        }
+        QByteArray idSet() const
+        {
+            QByteArray out = "\"UUIds\":[";
+            for (int i = 0; i < texts.size(); ++i)
+                out += (i ? "," : "") + texts[i];
+            out += "],\"FtIds\":[";
+            for (int i = 0; i < fts.size(); ++i)
+                out += (i ? "," : "") + QByteArray::number(qint32(fts[i]));
+            return out + "]";
+        }
+    };
+    std::mt19937 random(38);
+    struct Case {
+        const char* name;
+        int count;
+        bool withFt;
+        std::function<QJsonValue(int)> id;
+    } cases[] = {
+        {"texts with repeats", 3000, true, [](int i) { return QJsonValue(sid(i % 2900)); }},
+        {"whole numbers past 32 bits", 2500, true,
+         [](int i) { return QJsonValue(i % 3 ? qint64(3000000000LL + i % 2400) : qint64(-i)); }},
+        {"without feature ids", 1500, false, [](int i) { return QJsonValue(sid(i)); }},
+        {"kinds mixed", 1200, true,
+         [](int i) {
+             switch (i % 6) {
+             case 0: return QJsonValue(QString::number(i % 50));
+             case 1: return QJsonValue(qint64(i % 50));
+             case 2: return QJsonValue(i % 50 + 0.5);
+             case 3: return QJsonValue(i % 4 == 0);
+             case 4: return QJsonValue();
+             default: return QJsonValue(sid(i));
+             }
+         }},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZTPendingSnapshots pending;
+        Plain plain;
+        QList<QJsonValue> sent;
+        for (int i = 0; i < c.count; ++i) {
+            const uint ft = 4294967295u - uint(i);
+            sent << c.id(i);
+            pending.append(sent.last(), c.withFt ? &ft : nullptr);
+            plain.append(sent.last().toVariant());
+            if (c.withFt)
+                plain.fts << ft;
+        }
+        ASSERT_TRUE(pending.ftIdsLineUp());
+        EXPECT_EQ(pending.hasFtIds(), c.withFt);
+        int rounds = 0;
+        while (!plain.ids.isEmpty() && rounds++ < 4000) {
+            // A filter reply's worth: ids sent, some already gone, some in
+            // another kind, some never sent; the probe itself first.
+            QList<QVariant> matched{plain.ids.first()};
+            for (int k = 0; k < 20; ++k) {
+                const QJsonValue v = sent.at(int(random() % uint(sent.size())));
+                const int pick = int(random() % 10);
+                if (pick == 0)
+                    matched << QVariant(QStringLiteral("never-%1").arg(k));
+                else if (pick == 1 && v.isString())
+                    matched << QVariant(v.toString().toLongLong());
+                else if (pick == 1)
+                    matched << QVariant(QString::number(v.toVariant().toLongLong()));
+                else
+                    matched << v.toVariant();
+            }
+            for (const QVariant& m : matched) {
+                pending.removeFirst(m);
+                plain.remove(m);
+            }
+            ASSERT_EQ(pending.size(), plain.ids.size()) << rounds;
+            EXPECT_EQ(pending.first(), plain.ids.value(0));
+            EXPECT_EQ(pending.firstFtId(), plain.fts.value(0));
+            if (rounds % 8 && plain.ids.size() > 64)
+                continue;
+            ASSERT_EQ(pending.ids(), plain.ids) << rounds;
+            ASSERT_EQ(pending.ftIds(), plain.fts) << rounds;
+            QByteArray text("x");
+            pending.appendIdSet(text);
+            ASSERT_EQ(text, "x" + plain.idSet()) << rounds;
+            EXPECT_EQ(pending.idSetBytes(), plain.idSet().size());
+        }
+        EXPECT_TRUE(pending.isEmpty());
+        EXPECT_FALSE(pending.removeFirst(sent.first().toVariant()));
+    }
+
+    // Feature pages that stop lining up are seen.
+    ZTPendingSnapshots pending;
+    const uint ft = 7;
+    pending.append(QJsonValue("a"), &ft);
+    pending.append(QJsonValue("b"));
+    EXPECT_FALSE(pending.ftIdsLineUp());
+    pending.clear();
+    pending.append(QJsonValue("a"));
+    EXPECT_TRUE(pending.ftIdsLineUp());
+    EXPECT_FALSE(pending.hasFtIds());
+    QByteArray empty;
+    ZTPendingSnapshots().appendIdSet(empty);
+    EXPECT_EQ(empty, "\"UUIds\":[],\"FtIds\":[]");
 }
 
 TEST(RepeatVisitorsTable, ModelAndPlayButtonSquares)
@@ -915,12 +1147,12 @@ TEST(RepeatVisitorsSession, GroupingRulesAsATable)
     QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
     answer("Repeat_searchSnapedFaces_VMS", {{"Count", 4}});
     answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"u1", "u2", "u3", "u2"}}, {"FtIds", QJsonArray{1, 2, 3, 4}}});
-    EXPECT_EQ(p->m_SnapUUIdList.size(), 4);
+    EXPECT_EQ(p->m_pending.size(), 4);
     answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"u1", "u2", "u3"}}, {"Counting", QJsonArray{1, 0, 1}}, {"Count", 3}});
     ASSERT_EQ(p->m_VisitorMap.size(), 1);
     EXPECT_EQ(p->m_VisitorMap.first()->m_UUIds, (QJsonArray{"u1", "u3"}));
-    EXPECT_EQ(p->m_SnapUUIdList, (QList<QVariant>{"u2"})) << "only the first u2 and its feature id left";
-    EXPECT_EQ(p->m_FtIdList, (QList<uint>{4}));
+    EXPECT_EQ(p->m_pending.ids(), (QList<QVariant>{"u2"})) << "only the first u2 and its feature id left";
+    EXPECT_EQ(p->m_pending.ftIds(), (QList<uint>{4}));
     answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray{QJsonObject{{"UUId", "u1"}, {"StartTime", 4294967295.0}, {"SnapId", 5000000000.0}}}}});
     EXPECT_EQ(p->m_VisitorMap.first()->m_nSnapId, 5000000000LL);
     EXPECT_EQ(p->m_VisitorMap.first()->m_StartTime, QDateTime::fromSecsSinceEpoch(4294967295LL, Qt::UTC));
@@ -928,7 +1160,7 @@ TEST(RepeatVisitorsSession, GroupingRulesAsATable)
     answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"x1", "x2", "x3"}}, {"Counting", QJsonArray{1, 0, 0}}, {"Count", 2}});
     ASSERT_EQ(p->m_VisitorMap.size(), 2);
     EXPECT_EQ(p->m_VisitorMap.value(QVariant("u2"))->m_UUIds, (QJsonArray{"u2", "x1", "x3"}));
-    EXPECT_TRUE(p->m_SnapUUIdList.isEmpty()) << "the probe always leaves";
+    EXPECT_TRUE(p->m_pending.isEmpty()) << "the probe always leaves";
     // "Count" above the arrays is bounded by them.
     EXPECT_TRUE(p->chainRunning());
     answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray()}});
