@@ -87,8 +87,11 @@ void ZtWaitBox::run(QWidget* parent, const QPoint* centre)
             const int stillWaiting = loop.exec();
             if (!self)
                 return;
+            // The answer (close) and the delay's end may both come before
+            // the loop returns, the delay's last: the answer wins.
+            const bool answered = m_pending != &loop;
             m_pending = nullptr;
-            if (stillWaiting != 1)
+            if (answered || stillWaiting != 1)
                 return;
         }
         if (parent && !keep)

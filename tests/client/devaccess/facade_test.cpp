@@ -535,33 +535,44 @@ TEST_F(FacadeTest, FaceSessions)
     const std::string counts = std::string(R"({"CCScenarioRTInfo":[{"Channels":[]}]})") + '\0' + "tail";
     ASSERT_TRUE(rb::fireFaceAlarm(alarm, counts, "not json"));
     ASSERT_TRUE(rb::fireSession(alarm, R"({"status":"success"})")); // read and dropped
+    // The link's status comes once, here while the start has not returned.
+    rb::onCall("zt_start_human_face_param",
+               [](const rb::Call&, void* s) { rb::fireSession(s, R"({"status":"success"})"); });
     void* param = dev->startHumanFaceParam(&data, &status);
+    ASSERT_NE(param, nullptr);
     ASSERT_TRUE(rb::fireFaceData(param, "face reply"));
     ASSERT_TRUE(rb::fireSession(param, R"({"status":"ok"})"));
-    ASSERT_TRUE(waitFor([&] { return data.count() == 3 && status.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return data.count() == 4 && status.count() == 2; }));
 
-    // Each report comes in order, its bytes kept and its JSON read by the
-    // thread it came in on.
+    // Each report comes in order, the one sent during the start first, its
+    // bytes kept and its JSON read by the thread it came in on.
     const auto alarms = data.events(DevEvent_FaceAlarm);
-    ASSERT_EQ(alarms.size(), 2u);
-    EXPECT_EQ(alarms[0].data, std::string("pic\0ture", 8));
-    EXPECT_EQ(alarms[0].message, R"({"report type":2,"version":1})");
+    ASSERT_EQ(alarms.size(), 3u);
+    EXPECT_EQ(alarms[0].data, "early");
     EXPECT_EQ(alarms[0].user, &data);
     ASSERT_TRUE(alarms[0].faceRead);
-    EXPECT_EQ(alarms[0].head.value("report type").toInt(), 2);
-    EXPECT_FALSE(alarms[0].bodyRead);
-    EXPECT_EQ(alarms[1].data, counts);
+    EXPECT_EQ(alarms[0].head.value("report type").toInt(), 1);
+    EXPECT_EQ(alarms[1].data, std::string("pic\0ture", 8));
+    EXPECT_EQ(alarms[1].message, R"({"report type":2,"version":1})");
+    EXPECT_EQ(alarms[1].user, &data);
     ASSERT_TRUE(alarms[1].faceRead);
-    EXPECT_TRUE(alarms[1].head.isEmpty());
-    ASSERT_TRUE(alarms[1].bodyRead);
-    EXPECT_EQ(alarms[1].body.value("CCScenarioRTInfo").toArray().size(), 1);
+    EXPECT_EQ(alarms[1].head.value("report type").toInt(), 2);
+    EXPECT_FALSE(alarms[1].bodyRead);
+    EXPECT_EQ(alarms[2].data, counts);
+    ASSERT_TRUE(alarms[2].faceRead);
+    EXPECT_TRUE(alarms[2].head.isEmpty());
+    ASSERT_TRUE(alarms[2].bodyRead);
+    EXPECT_EQ(alarms[2].body.value("CCScenarioRTInfo").toArray().size(), 1);
     const auto replies = data.events(DevEvent_FaceParam);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].data, "face reply");
     EXPECT_EQ(replies[0].user, &status);
     const auto statuses = status.events(DevEvent_FaceParam);
-    EXPECT_EQ(statuses[0].data, R"({"status":"ok"})");
-    EXPECT_EQ(statuses[0].user, &status);
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0].data, R"({"status":"success"})");
+    EXPECT_EQ(statuses[1].data, R"({"status":"ok"})");
+    for (const Seen& seen : statuses)
+        EXPECT_EQ(seen.user, &status);
 
     dev->stopHumanFaceAlarmReport(alarm);
     dev->stopHumanFaceParam(param);

@@ -30,7 +30,9 @@ struct SessionDevice {
     std::unique_ptr<devicetest::Loaded> l;
     DeviceIteminfo* d = nullptr;
     bool ok = false;
-    SessionDevice()
+    // beforeLogins sets the backend's hooks for the logins (the registry
+    // clears them when it is made).
+    explicit SessionDevice(const std::function<void()>& beforeLogins = {})
     {
         l = std::make_unique<devicetest::Loaded>(1);
         if (!l->ok)
@@ -41,6 +43,8 @@ struct SessionDevice {
             if (int(c.raw.at(2)) > int(sizeof rsp))
                 std::memcpy(reinterpret_cast<char*>(c.raw.at(1)), rsp, sizeof rsp);
         });
+        if (beforeLogins)
+            beforeLogins();
         d = l->device(1);
         // The first login after loading stores the channels; the next one
         // asks for the device's information and opens the face session.

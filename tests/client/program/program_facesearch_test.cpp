@@ -171,7 +171,8 @@ TEST(ProgramFaceSearch, TwoRecordersTabsPagesAndStops)
     // The next page: thirty others.
     const QImage page1 = x.grab();
     x.click(kNextPage);
-    ASSERT_TRUE(waitPaced([&] { return bodies(faceLog(log), "sim1", "AI_getSnapedFacesById").size() == 2; }, kWaitMs));
+    ASSERT_TRUE(waitPaced([&] { return bodies(faceLog(log), "sim1", "AI_getSnapedFacesById").size() == 2; }, kWaitMs))
+        << "the second page's faces asked of Recorder 1 " << describe(x, QStringLiteral("facesearch-no-next-page"));
     EXPECT_TRUE(waitRedrawn(x, kGrid, page1));
     const QJsonArray second = bodies(faceLog(log), "sim1", "AI_getSnapedFacesById")[1]["UUIds"].toArray();
     EXPECT_EQ(second.size(), 30);
@@ -180,7 +181,8 @@ TEST(ProgramFaceSearch, TwoRecordersTabsPagesAndStops)
 
     // The other tab: its device's ten.
     x.click(kSecondTab);
-    ASSERT_TRUE(waitPaced([&] { return bodies(faceLog(log), "sim2", "AI_getSnapedFacesById").size() == 2; }, kWaitMs));
+    ASSERT_TRUE(waitPaced([&] { return bodies(faceLog(log), "sim2", "AI_getSnapedFacesById").size() == 2; }, kWaitMs))
+        << "the faces of the other tab's first page asked again " << describe(x, QStringLiteral("facesearch-no-tab-page"));
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
         const QImage shot = x.grab();
         // Two rows of five: the third row's place stays empty.

@@ -660,6 +660,9 @@ void* ztDev::startHumanFaceAlarmReport(QObject* receiver)
     record.data_callback = FaceAlarmDataCallBack;
     record.status_callback = FaceAlarmStatusCallBack;
     record.user = ctx;
+    // Entered before the start: the first alarm may come while the backend
+    // is still starting the session.
+    reserveSession(ctx);
     return registerSession(ctx, qt_start_human_face_alarm_report(m_vendor, &record));
 }
 
@@ -681,6 +684,10 @@ void* ztDev::startHumanFaceParam(QObject* dataReceiver, QObject* statusReceiver)
     record.data_callback = FaceOPDataCallBack;
     record.status_callback = FaceOPStatusCallBack;
     record.user = ctx;
+    // Entered before the start: the link's "success" comes once, and on a
+    // busy machine before the start returns; the device asks its face
+    // groups on it.
+    reserveSession(ctx);
     return registerSession(ctx, qt_start_human_face_param(m_vendor, &record));
 }
 
@@ -700,11 +707,11 @@ int ztDev::stopHumanFaceParam(void* handle)
 
 namespace {
 
-// The face callbacks act only for a session whose start has returned.
+// The face callbacks act for a session that is entered: started, or still
+// starting; a stopped session's context is freed.
 bool faceSessionRunning(_Session_Context_* ctx)
 {
-    auto it = devBase::m_previews.find(ctx);
-    return it != devBase::m_previews.end() && it->second != nullptr;
+    return devBase::m_previews.find(ctx) != devBase::m_previews.end();
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // group picker.
 #include "face_test_support.h"
 
+#include "face_session_device.h"
+
 #include "addfacetogrpwidget.h"
 #include "addoptiondialog.h"
 #include "cxmllanguage.h"
@@ -668,6 +670,30 @@ TEST(FaceAddToGroupPicker, OffersTheDevicesGroupsButTheStrangersAndNeverAGroupTh
             EXPECT_EQ(picker.getGrpId(), picker.m_ComGrp->currentData().toInt());
         }
     }
+}
+
+// A recorder logged in over its own protocol whose face link comes up while
+// its session is still starting (a busy machine: the link's one "success"
+// beats the start's return) is asked for its groups all the same, and the
+// picker offers the groups it answered.
+TEST(FaceAddToGroupPicker, OffersTheGroupsOfARecorderWhoseLinkCameUpWhileItsSessionStarted)
+{
+    namespace rb = recording_backend;
+    facetest::SessionDevice s([] {
+        rb::onCall("zt_start_human_face_param",
+                   [](const rb::Call&, void* session) { rb::fireSession(session, R"({"status":"success"})"); });
+    });
+    ASSERT_TRUE(s.ok);
+    zt_devsim::FaceApi device;
+    facetest::SessionLink link(s.d, device);
+    EXPECT_TRUE(clienttest::waitFor([&] { return !s.d->m_FaceGroups.isEmpty(); }, 10000))
+        << "the recorder was never asked for its face groups (" << rb::calls("zt_send_human_face_param").size()
+        << " face requests sent)";
+    AddFaceToGrpWidget picker(s.d);
+    QStringList items;
+    for (int i = 0; i < picker.m_ComGrp->count(); ++i)
+        items << picker.m_ComGrp->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Allow list", "Block list", "Visitors"}));
 }
 
 TEST(FaceItemDialog, RepliesAreTakenByTheirExactTagAndNothingOfADeletedDeviceIsUsed)

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
@@ -597,4 +598,33 @@ TEST(WaitBox, ShowsOnlyForAWaitLongerThanItsDelayAndHoldsInputMeanwhile)
     quick.open(&page);
     EXPECT_EQ(timedOut.count(), 1);
     EXPECT_FALSE(quick.isOpen());
+}
+
+// On a busy machine the answer and the end of the show delay come in the
+// same turn of the event loop, the answer first: no box shows after it,
+// and none stays up until its watchdog with the page's input held.
+TEST(WaitBox, AnAnswerInTheTurnTheDelayEndsShowsNoBox)
+{
+    QWidget page;
+    page.show();
+    QTest::qWaitForWindowExposed(&page);
+    ZtWaitBox box(&page, 40000);
+    box.setShowDelay(300);
+    QSignalSpy timedOut(&box, &ZtWaitBox::timedOut);
+    bool shown = false;
+    // Due before the delay ends, run after it: both timers are late when
+    // the loop gets back to them.
+    QTimer::singleShot(250, [&] { box.close(); });
+    QTimer::singleShot(0, [] { QThread::msleep(400); });
+    QTimer::singleShot(1000, [&] {
+        shown = box.dialog() != nullptr;
+        box.close();
+    });
+    QElapsedTimer t;
+    t.start();
+    box.open(&page);
+    EXPECT_FALSE(shown) << "a box shown after its answer";
+    EXPECT_LT(t.elapsed(), 1000) << "open returns on the answer";
+    EXPECT_EQ(timedOut.count(), 0);
+    EXPECT_FALSE(box.isOpen());
 }

@@ -517,6 +517,48 @@ TEST(SceneCounts, PanelFollowsTheRecordByPageKindAndFullness)
     EXPECT_EQ(v.m_pIntEnter->text(), QStringLiteral("7"));
 }
 
+// The counts panel keeps its width when the group fills up ("Full, please
+// wait" is far wider than "Welcome") and empties again: the screens or the
+// map beside it, with the hotspots an operator may be dragging, do not move.
+TEST(SceneCounts, TheScreensKeepTheirWidthWhenTheGroupFillsUp)
+{
+    modeltest::Registry r;
+    ztSceneGroupChannel v(nullptr);
+    v.resize(780, 560);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    v.setCurScreen(1);
+    auto fill = [&](int available) {
+        displayNumbar n;
+        n.AvailableCnt = available;
+        n.EnterCnt = 40;
+        n.ObjType = 1;
+        v.setnumber(&n);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    };
+    fill(5);
+    ASSERT_EQ(v.m_pLabPlease->text(), sceneText(1654));
+    const int screens = v.stackedWidget_2->width();
+    for (int available : {0, 5, 0}) {
+        SCOPED_TRACE(available);
+        fill(available);
+        EXPECT_EQ(v.m_pLabPlease->text(), sceneText(available == 0 ? 1655 : 1654));
+        EXPECT_EQ(v.stackedWidget_2->width(), screens);
+        // The prompt is shown whole.
+        EXPECT_GE(v.m_pLabPlease->width(), v.m_pLabPlease->sizeHint().width());
+    }
+    // Full screen, in its large font, and back: the same again.
+    v.m_pBtnadvertising->click();
+    ASSERT_TRUE(v.isFullScreen());
+    QTest::keyClick(v.countsPanel(), Qt::Key_Escape);
+    ASSERT_FALSE(v.isFullScreen());
+    fill(5);
+    EXPECT_EQ(v.stackedWidget_2->width(), screens);
+    fill(0);
+    EXPECT_EQ(v.stackedWidget_2->width(), screens);
+}
+
 TEST(SceneCounts, RepliesPushesAndTheGroupList)
 {
     modeltest::Registry r;
