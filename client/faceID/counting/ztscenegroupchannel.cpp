@@ -449,7 +449,6 @@ void ztSceneGroupChannel::connectForm()
             setnumber(r);
     });
     m_pWidDisplay->installEventFilter(this);
-    m_pLabPlease->installEventFilter(this);
     connect(m_pComGroup, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ztSceneGroupChannel::changeCurGroup);
     connect(m_pBtnLayout, &QToolButton::clicked, this, &ztSceneGroupChannel::showLayoutMenu);
@@ -910,8 +909,6 @@ void ztSceneGroupChannel::setZoom(bool full)
     const bool isFull = m_pIntAvailable->text().toInt() == 0 && m_pIntEnter->text().toInt() != 0;
     const QString colour = isFull ? QStringLiteral("red") : QStringLiteral("green");
     m_pLabPlease->setStyleSheet(full ? QStringLiteral("font-size: 120px;") : QStringLiteral("font-size: 30px;"));
-    m_bReservePrompt = !full;
-    reservePromptWidth();
     for (QLabel* l : {m_pIntStay, m_pIntEnter, m_pIntExit})
         l->setStyleSheet(full ? QStringLiteral("font-size: 100px;") : QStringLiteral("font-size: 25px;"));
     m_pLabCh->setStyleSheet(full ? QStringLiteral("font-size: 80px;") : QStringLiteral("font-size: 25px;"));
@@ -987,29 +984,8 @@ void ztSceneGroupChannel::onClickedAdvertising()
     w->setFocus(Qt::OtherFocusReason);
 }
 
-// The prompt takes the width of the wider of its two texts in its font of
-// the moment: the counts panel, and the screens or the map with its
-// hotspots beside it, keep their size when the group fills up or empties.
-// Full screen the panel is alone, and the wider text in the large font
-// would not fit a small screen.
-void ztSceneGroupChannel::reservePromptWidth()
-{
-    if (!m_bReservePrompt) {
-        m_pLabPlease->setMinimumWidth(0);
-        return;
-    }
-    const QFontMetrics fm(m_pLabPlease->font());
-    int width = 0;
-    for (int text : {1654, 1655})
-        width = qMax(width, fm.boundingRect(QRect(), int(Qt::AlignCenter), LoadStringFromID(text)).width());
-    const QMargins m = m_pLabPlease->contentsMargins();
-    m_pLabPlease->setMinimumWidth(width + m.left() + m.right() + 2 * m_pLabPlease->margin());
-}
-
 bool ztSceneGroupChannel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pLabPlease && event->type() == QEvent::FontChange)
-        reservePromptWidth();
     if (watched == m_pWidDisplay && m_bFullScreen) {
         if ((event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) ||
             (event->type() == QEvent::MouseButtonPress &&

@@ -149,7 +149,6 @@ private:
     void connectForm();
     void setPanelState(const displayNumbar& r);
     void setZoom(bool full);
-    void reservePromptWidth();
     void setIcon(const QString& name);
     quint64 selectedGroup() const;
     void postClear(const QJsonObject& data);
@@ -165,9 +164,6 @@ private:
     bool m_bBoardMode = false;
     bool m_bShowInfo = true;
     bool m_bShown = false;
-    // Beside the screens (not full screen) the prompt keeps the width of its
-    // wider text.
-    bool m_bReservePrompt = true;
     // The records last handed out, kept until the next set.
     displayNumbar m_groupRecord;
     QList<displayNumbar> m_memberRecords;

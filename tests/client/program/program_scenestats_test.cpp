@@ -42,7 +42,7 @@ const QPoint kHomeTab(217, 28), kRecorder(80, 85), kGroupButton(383, 79),
 // Search, the line chart, table and export buttons; the map's edit button;
 // the year of the date field.
 const QPoint kCheckAll(293, 408), kReportKind(477, 647), kDateYear(437, 678), kSearch(410, 740), kLineButton(1158, 412),
-    kTableButton(1200, 412), kExport(1242, 412), kEditButton(809, 154);
+    kTableButton(1200, 412), kExport(1242, 412), kEditButton(857, 154);
 
 QList<QPair<QString, QJsonObject>> sceneRequests(const QString& file)
 {
@@ -227,11 +227,11 @@ TEST(ProgramSceneStats, AMonthOfEveryChannelChartsExportsAndTheGroupMapSavesADra
     QThread::msleep(1500);
     x.click(kMapButton);
     // The picture (1920 by 1080 on the device) fills the map beside the
-    // counts panel: 596 by 360 from (281, 286), whatever the panel says.
-    const QRect picture(290, 290, 580, 350);
+    // counts panel's third of the page: 640 by 360 from (286, 286).
+    const QRect picture(290, 290, 630, 350);
     // The hotspots' balls: one per counted camera, none for the fifth; they
     // are drawn once the picture is.
-    const QPoint balls[] = {{364, 411}, {514, 411}, {663, 411}, {812, 411}};
+    const QPoint balls[] = {{374, 411}, {534, 411}, {694, 411}, {854, 411}};
     auto ball = [](const QImage& shot, const QPoint& b) {
         return pixelsNear(shot, QRect(b - QPoint(12, 12), QSize(24, 24)), QColor(0x1e, 0x88, 0xe5));
     };
@@ -253,12 +253,12 @@ TEST(ProgramSceneStats, AMonthOfEveryChannelChartsExportsAndTheGroupMapSavesADra
     for (const QPoint& b : balls)
         EXPECT_GT(ball(map, b), 20) << b.x() << " " << describe(x, QStringLiteral("scenestats-no-hotspot"));
     // The fifth camera counts nothing: no hotspot at its place (1728, 972).
-    EXPECT_LT(ball(map, QPoint(827, 617)), 3);
+    EXPECT_LT(ball(map, QPoint(872, 617)), 3);
 
     // Edit mode, a drag of the first hotspot, edit mode left: the save.
     x.click(kEditButton);
     QThread::msleep(500);
-    const QPoint from(364, 411), drop(500, 600);
+    const QPoint from(374, 411), drop(500, 600);
     x.press(from);
     QThread::msleep(100);
     for (int i = 1; i <= 10; ++i) {
@@ -283,8 +283,8 @@ TEST(ProgramSceneStats, AMonthOfEveryChannelChartsExportsAndTheGroupMapSavesADra
     const double xp = moved.value("XPos").toDouble(), yp = moved.value("YPos").toDouble();
     EXPECT_EQ(xp, std::floor(xp));
     EXPECT_EQ(yp, std::floor(yp));
-    // Where the drop is on the picture (596 by 360 from (281, 286)).
-    EXPECT_NEAR(xp, (drop.x() - 281) * 1920.0 / 596, 12);
-    EXPECT_NEAR(yp, (drop.y() - 286) * 1080.0 / 360, 12);
+    // Where the drop is on the picture (640 by 360 from (286, 286)).
+    EXPECT_NEAR(xp, (drop.x() - 286) * 3, 12);
+    EXPECT_NEAR(yp, (drop.y() - 286) * 3, 12);
     EXPECT_EQ(cams.at(4).toObject(), (QJsonObject{{"ChnId", 4}, {"XPos", 1728}, {"YPos", 972}}));
 }

@@ -545,8 +545,8 @@ TEST(SceneCounts, TheScreensKeepTheirWidthWhenTheGroupFillsUp)
         fill(available);
         EXPECT_EQ(v.m_pLabPlease->text(), sceneText(available == 0 ? 1655 : 1654));
         EXPECT_EQ(v.stackedWidget_2->width(), screens);
-        // The prompt is shown whole.
-        EXPECT_GE(v.m_pLabPlease->width(), v.m_pLabPlease->sizeHint().width());
+        // The prompt is shown whole, wrapped where its line is too wide.
+        EXPECT_GE(v.m_pLabPlease->height(), v.m_pLabPlease->heightForWidth(v.m_pLabPlease->width()));
     }
     // Full screen, in its large font, and back: the same again.
     v.m_pBtnadvertising->click();
