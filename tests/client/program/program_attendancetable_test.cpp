@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -204,13 +206,8 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
         return out;
     }();
     EXPECT_TRUE(searches.contains(QStringLiteral("AI_searchSnapedFaces"))) << searches.join(',').toStdString();
-    EXPECT_TRUE(searches.contains(QStringLiteral("AI_getSnapedFaces"))) << searches.join(',').toStdString();
-
-    // A row click draws the person's bars on the time line, a row per date,
-    // 30 pixels to the hour: green for a sighting before on-duty or after
-    // off-duty, red between the two marks (08:30 and 17:30). The person is
-    // one with a sighting of the last three days that the recorder holds,
-    // better one who was also late or left early in the range.
+    // The snapped faces are fetched once the search found some: none yet in
+    // the first hours of a month, whose range starts that day.
     const std::vector<zt_devsim::SnappedFace> seen = [&] {
         std::vector<zt_devsim::AttendancePerson> people;
         for (int i = 0; i < 5; ++i)
@@ -218,6 +215,17 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
         return zt_devsim::attendance_sightings(people, 4, wall, 14);
     }();
     const int64_t fromSecs = QDateTime(from, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const bool anyInRange = std::any_of(seen.begin(), seen.end(), [&](const zt_devsim::SnappedFace& f) {
+        return f.start >= fromSecs && f.start + 80 < wall;
+    });
+    if (anyInRange)
+        EXPECT_TRUE(searches.contains(QStringLiteral("AI_getSnapedFaces"))) << searches.join(',').toStdString();
+
+    // A row click draws the person's bars on the time line, a row per date,
+    // 30 pixels to the hour: green for a sighting before on-duty or after
+    // off-duty, red between the two marks (08:30 and 17:30). The person is
+    // one with a sighting of the last three days that the recorder holds,
+    // better one who was also late or left early in the range.
     auto between = [](const zt_devsim::SnappedFace& f) {
         const int t = int(f.start % 86400);
         return t > 8 * 3600 + 30 * 60 && t + int(f.duration) < 17 * 3600 + 30 * 60;

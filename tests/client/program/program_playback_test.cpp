@@ -165,17 +165,19 @@ TEST(ProgramRemotePlayback, TheHomeTileOpensThePageAndAWindowPlaysADaysRecording
         rows = textRows(x.grab(), 60, 240, 125, 455);
         return rows.size() >= 6;
     }, kWaitMs)) << describe(x, QStringLiteral("playback-tree"));
-    const QDate today = simStart.date();
-    showMonthOf(x, today);
+    // The last whole recorded day, and its month: on the first of a month
+    // (the recorder's UTC day) the month before, where its recordings are.
+    const QDate day = simStart.date().addDays(-1);
+    showMonthOf(x, day);
     x.click(QPoint(88, rows.at(2)));
     QSet<int> expected;
-    for (int d = 1; d <= today.daysInMonth(); ++d)
-        if (!recordedTimes(QDate(today.year(), today.month(), d), simStart).isEmpty())
+    for (int d = 1; d <= day.daysInMonth(); ++d)
+        if (!recordedTimes(QDate(day.year(), day.month(), d), simStart).isEmpty())
             expected << d;
-    // The month search marks exactly the simulator's days of this month.
+    // The month search marks exactly the simulator's days of that month.
     QSet<int> marks;
     const bool allMarked = x.waitFor([&](const QList<XServer::Window>&) {
-        marks = markedDays(x.grab(), today);
+        marks = markedDays(x.grab(), day);
         return marks == expected;
     }, kWaitMs);
     x.grab().save(outPath(QStringLiteral("playback-month-marks")));
@@ -183,9 +185,6 @@ TEST(ProgramRemotePlayback, TheHomeTileOpensThePageAndAWindowPlaysADaysRecording
                            << describe(x, QStringLiteral("playback-marks"));
 
     // A click on the last whole recorded day: its bars at the recordings' times.
-    QDate day = today.addDays(-1);
-    if (day.month() != today.month())
-        day = today;
     const QList<QTime> times = recordedTimes(day, simStart);
     ASSERT_FALSE(times.isEmpty());
     x.click(dayCell(day));

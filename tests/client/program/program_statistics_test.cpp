@@ -31,10 +31,11 @@ namespace {
 
 // The program's 1280 x 800 screen: the home tab, the data-analysis tile,
 // the page's cross-counting button, the tab's tree rows (under its filter
-// box), its report combo, the month of its date, its search and export buttons.
+// box), its report combo, the month and year of its date, its search and
+// export buttons.
 const QPoint kHomeTab(217, 28), kDataTile(homeTileX(19), 235), kFaceButton(24, 82), kCrossButton(24, 190), kRootArrow(74, 103),
     kRecorderArrow(95, 121), kFirstChannelBox(135, 139), kReportCombo(257, 632), kDateMonth(239, 719),
-    kSearch(191, 749), kExport(1229, 80);
+    kDateYear(212, 719), kSearch(191, 749), kExport(1229, 80);
 
 QList<QPair<QString, QJsonObject>> ccRequests(const QString& file)
 {
@@ -104,7 +105,11 @@ TEST(ProgramStatistics, CrossCountsOfAPastMonthShownAndExported)
     x.key("Down");
     x.key("Return");
     QThread::msleep(500);
-    x.click(kDateMonth);
+    // The month before today; in January, whose month field stops at 1, the
+    // same month of last year.
+    const bool january = QDate::currentDate().month() == 1;
+    const QDate past = january ? QDate::currentDate().addYears(-1) : QDate::currentDate().addMonths(-1);
+    x.click(january ? kDateYear : kDateMonth);
     QThread::msleep(300);
     x.key("Down");
     QThread::msleep(300);
@@ -121,7 +126,8 @@ TEST(ProgramStatistics, CrossCountsOfAPastMonthShownAndExported)
     EXPECT_EQ(q.value("report_type").toString(), QStringLiteral("Monthly report"));
     const QDate searched = QDate::fromString(q.value("search_date").toString(), QStringLiteral("yyyy-MM-dd"));
     ASSERT_TRUE(searched.isValid());
-    EXPECT_EQ(searched.month(), QDate::currentDate().addMonths(-1).month()) << "a past month";
+    EXPECT_EQ(searched.month(), past.month()) << "a past month";
+    EXPECT_EQ(searched.year(), past.year());
     const std::vector<int> counts = zt_devsim::cc_statistics_report(
         key.toStdString(), q.value("cross_type").toString().toStdString(), "Monthly report",
         q.value("detection_type").toString().toStdString(), q.value("search_date").toString().toStdString());
