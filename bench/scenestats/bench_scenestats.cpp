@@ -160,7 +160,7 @@ struct Reference {
         std::vector<QPieSeries*> pies;
         for (int k = 0; k < 3; ++k)
             pies.push_back(new QPieSeries);
-        QList<int> enter, stay, exit;
+        QList<qint64> enter, stay, exit;
         for (int i = 0; i < list.size(); ++i) {
             const QJsonObject o = list.at(i).toObject();
             const QJsonArray num = o.value("Num").toArray();
@@ -171,9 +171,9 @@ struct Reference {
                 sum[1] += c.value("ExitCnt").toDouble();
                 sum[2] += c.value("StayCnt").toDouble();
                 if (i == 0) {
-                    enter << c.value("EnterCnt").toInt();
-                    exit << c.value("ExitCnt").toInt();
-                    stay << c.value("StayCnt").toInt();
+                    enter << qint64(c.value("EnterCnt").toDouble());
+                    exit << qint64(c.value("ExitCnt").toDouble());
+                    stay << qint64(c.value("StayCnt").toDouble());
                 }
             }
             sum[2] /= std::max(1, int(num.size()));
@@ -200,12 +200,12 @@ struct Reference {
         // Bars and lines of the first channel, the table of its buckets.
         auto* sets = new QBarSeries;
         std::vector<QLineSeries*> lines;
-        int largest = 0;
-        const QList<int>* columns[] = {&enter, &stay, &exit};
+        qint64 largest = 0;
+        const QList<qint64>* columns[] = {&enter, &stay, &exit};
         QStringList categories;
         for (int k = 0; k < enter.size(); ++k)
             categories << QString::number(k + 1);
-        for (const QList<int>* c : columns) {
+        for (const QList<qint64>* c : columns) {
             auto* set = new QBarSet(QString());
             auto* line = new QLineSeries;
             for (int k = 0; k < c->size(); ++k) {

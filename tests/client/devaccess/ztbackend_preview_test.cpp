@@ -72,6 +72,20 @@ using Start = void* (*)(void*, const ZTNetPreviewParam*);
 Start real() { return reinterpret_cast<Start>(dlsym(RTLD_NEXT, "ZTNetStartPreviewV1")); }
 } // namespace hold
 
+// The latency the facade last asked for a stream requester, passed on.
+namespace latency {
+std::atomic<uint32_t> last{0};
+std::atomic<int> calls{0};
+std::atomic<int> refused{0};
+using Set = int32_t (*)(void*, void*, uint32_t);
+} // namespace latency
+
+// Only a shared network SDK can be wrapped by name; with the SDKs linked in
+// statically (an optimised build with tests) the cases that watch its calls
+// check the rest.
+#ifdef ZT_SDK_SHARED
+constexpr bool kWatchesSdkCalls = true;
+
 extern "C" void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param)
 {
     static const hold::Start start = hold::real();
@@ -96,14 +110,6 @@ extern "C" void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* 
     return h;
 }
 
-// The latency the facade last asked for a stream requester, passed on.
-namespace latency {
-std::atomic<uint32_t> last{0};
-std::atomic<int> calls{0};
-std::atomic<int> refused{0};
-using Set = int32_t (*)(void*, void*, uint32_t);
-} // namespace latency
-
 extern "C" int32_t ZTNetSetPreviewLatency(void* connection, void* handle, uint32_t ms)
 {
     static const latency::Set set = reinterpret_cast<latency::Set>(dlsym(RTLD_NEXT, "ZTNetSetPreviewLatency"));
@@ -114,6 +120,10 @@ extern "C" int32_t ZTNetSetPreviewLatency(void* connection, void* handle, uint32
         ++latency::refused;
     return r;
 }
+
+#else
+constexpr bool kWatchesSdkCalls = false;
+#endif
 
 namespace {
 
@@ -367,8 +377,10 @@ TEST_P(PreviewTest, AHiddenViewsFramesMayComeLateUntilSoundOrShowingNeedsThem)
         SCOPED_TRACE(st.what);
         const int calls = latency::calls;
         EXPECT_EQ(st.act(), 0);
-        EXPECT_GT(latency::calls.load(), calls) << "the network SDK was told";
-        EXPECT_EQ(latency::last.load() > 0, st.late);
+        if (kWatchesSdkCalls) {
+            EXPECT_GT(latency::calls.load(), calls) << "the network SDK was told";
+            EXPECT_EQ(latency::last.load() > 0, st.late);
+        }
     }
     EXPECT_EQ(latency::refused.load(), refused) << "the network SDK knew the requester";
     EXPECT_TRUE(pattern()) << "shown again: " << seen;
@@ -429,6 +441,8 @@ TEST_P(PreviewTest, StopTwiceAndRefusals)
     }
     // The same refusals reported before the start returns: they still reach
     // the receiver.
+    if (!kWatchesSdkCalls)
+        return;
     ASSERT_NE(hold::real(), nullptr) << "the network SDK is a shared library in this build";
     hold::on = true;
     for (const Refusal& r : refusals) {
