@@ -108,6 +108,9 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget* parent, ZtIndexObject* hol
 }
 
 // The holder guards its pointer itself (the page may be going first).
+ztChannelData* Widget_Playback_Video::getChannel() const { return m_pChannel; }
+ztChannelData* Widget_Playback_Video::channelOfWindow() const { return m_pChannel.data(); }
+
 Widget_Playback_Video::~Widget_Playback_Video()
 {
     // A window going while it plays ends its session first: the stream's

@@ -41,7 +41,7 @@ public:
 
     // --- binding and setup
     void setChannel(ztChannelData* channel);
-    ztChannelData* getChannel() const override { return m_pChannel; }
+    ztChannelData* getChannel() const override;
     bool holdsRecords() const override { return m_bRecordsShown; }
     bool pausesRecording() const override { return m_bPaused; }
     void playFromMenu() override { play(); }
@@ -149,7 +149,7 @@ public:
     // A point of the window in the overlay's coordinates.
     void setPaintPos(QPoint& p) const;
     widget_playback_SmartRect* smartOverlay() const { return m_pSmartRect; }
-    ztChannelData* channelOfWindow() const override { return m_pChannel.data(); }
+    ztChannelData* channelOfWindow() const override;
 
     Widget_Video* renderWidget() const { return m_pVideo; }
     QLabel* dateLabel() const { return m_pTimeLabel; }

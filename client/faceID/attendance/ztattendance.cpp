@@ -325,6 +325,8 @@ ZTAttendance::ZTAttendance(QWidget* parent) : QFrame(parent), ui(new Ui::ZTAtten
     CreateConnect();
 }
 
+DeviceIteminfo* ZTAttendance::currentDevice() const { return m_pCurDevice; }
+
 ZTAttendance::~ZTAttendance()
 {
     if (m_pGroupModel)

@@ -109,7 +109,7 @@ public:
     FaceOption* options() const { return m_pFaceOption; }
     AlarmGrpWidget* groupPicker() const { return m_pGroupWidget; }
     WaitingDialog* waitDialog() const { return m_pWaitBox->dialog(); }
-    DeviceIteminfo* currentDevice() const { return m_pCurDevice; }
+    DeviceIteminfo* currentDevice() const;
 
     ztChannelData* getChByPicID(const QVariant& id) const;
     void pageBtnShow(bool show);

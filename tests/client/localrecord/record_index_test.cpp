@@ -14,6 +14,7 @@
 #include "ZTPlay.h"
 #include "zt_av_fixture.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 #include <algorithm>

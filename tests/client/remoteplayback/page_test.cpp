@@ -11,6 +11,7 @@
 #include "recfile_info.h"
 #include "widget_confirmbox.h"
 #include "widget_playback.h"
+#include "widget_playback_playcontrol.h"
 #include "widget_playback_timectrl.h"
 #include "widget_playback_video.h"
 #include "widget_playback_videos.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>

@@ -6,6 +6,7 @@
 #include "attendance_test_env.h"
 
 #include "cxmllanguage.h"
+#include "deviceiteminfo.h"
 #include "dialog_base.h"
 #include "fake_devices.h"
 #include "inprocess_test.h"

@@ -20,6 +20,7 @@
 #include "ztalarmoutwidget.h"
 #include "ztalarmwidget.h"
 #include "ztequipmentmodel.h"
+#include "ztfacedevbtn.h"
 #include "ztfdalarmschedulewidget.h"
 #include "ztfdalarmwidget.h"
 #include "ztscheduleframe.h"
