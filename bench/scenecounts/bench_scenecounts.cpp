@@ -15,6 +15,9 @@
 //    3 s after their start (past start-up and probing) over the same time;
 //    the tiles of both grids are closed meanwhile;
 //  - idle: the page shown, tiles closed, no pushes.
+// The device runs on a CPU of its own in every phase, the client on the
+// others (see planCpus); beside the judged reference, ffmpeg on as many
+// streams as the client decodes, on the client's CPUs, is printed.
 // A probe thread posts an event every 10 ms; the main thread records how
 // late each arrives, in the scene and idle phases.
 //
@@ -75,6 +78,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +160,60 @@ double processCpuSeconds(pid_t pid)
     return double(std::atoll(f[11].c_str()) + std::atoll(f[12].c_str())) / double(sysconf(_SC_CLK_TCK));
 }
 
+// The CPUs a list such as "13" or "13-14,16" names; false when the variable
+// is unset or names none.
+bool cpusFromEnv(const char* name, cpu_set_t& set)
+{
+    CPU_ZERO(&set);
+    const QByteArray list = qgetenv(name);
+    for (const QByteArray& part : list.split(',')) {
+        const QList<QByteArray> ends = part.trimmed().split('-');
+        bool ok1 = false, ok2 = false;
+        const int a = ends.value(0).toInt(&ok1), b = ends.size() > 1 ? ends.value(1).toInt(&ok2) : a;
+        if (ok1 && (ends.size() == 1 || ok2))
+            for (int c = a; c <= b && c < CPU_SETSIZE; ++c)
+                CPU_SET(c, &set);
+    }
+    return CPU_COUNT(&set) > 0;
+}
+
+std::string cpuList(const cpu_set_t& set)
+{
+    std::string s;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set))
+            s += (s.empty() ? "" : ",") + std::to_string(c);
+    return s;
+}
+
+// The recorder is another machine: its 64 senders must not share the
+// client's cores in the scene phase when the reference phase has none. By
+// default the device runs on the last of the CPUs the benchmark was started
+// on and the client on the others, in every phase; the reference, more than
+// one core's work, runs on them all while the device idles.
+// ZT_BENCH_CLIENT_CPUS and ZT_BENCH_DEVICE_CPUS name others (both set to all
+// of them is the old sharing).
+cpu_set_t g_startCpus, g_clientCpus, g_deviceCpus;
+
+void planCpus()
+{
+    sched_getaffinity(0, sizeof g_startCpus, &g_startCpus);
+    g_clientCpus = g_deviceCpus = g_startCpus;
+    if (CPU_COUNT(&g_startCpus) >= 2) {
+        int last = CPU_SETSIZE - 1;
+        while (!CPU_ISSET(last, &g_startCpus))
+            --last;
+        CPU_ZERO(&g_deviceCpus);
+        CPU_SET(last, &g_deviceCpus);
+        CPU_CLR(last, &g_clientCpus);
+    }
+    cpu_set_t named;
+    if (cpusFromEnv("ZT_BENCH_CLIENT_CPUS", named))
+        g_clientCpus = named;
+    if (cpusFromEnv("ZT_BENCH_DEVICE_CPUS", named))
+        g_deviceCpus = named;
+}
+
 // --- the simulator child ---------------------------------------------------
 
 // Its port goes up the pipe; then per request byte: 'p' pushes on, 's' off,
@@ -169,6 +227,7 @@ struct SimCounts {
 
 [[noreturn]] void runRecorder(int wfd, int rfd)
 {
+    sched_setaffinity(0, sizeof g_deviceCpus, &g_deviceCpus);
     zt_devsim::DeviceConfig c;
     c.media = zt_devsim::MediaKind::H264;
     c.media_kbps = kKbps;
@@ -247,19 +306,21 @@ bool writeStream(const zt_devsim::Clip& clip, const QString& path, int seconds)
     return true;
 }
 
-// Cores used by ffmpeg on 64 copies of the stream, read at the live rate,
-// over `seconds` from kReferenceLeadS after their start; failures counted.
-double ffmpegCores(const QString& stream, int seconds, long& failed)
+// Cores used by ffmpeg on `streams` copies of the stream, read at the live
+// rate, over `seconds` from kReferenceLeadS after their start; failures
+// counted.
+double ffmpegCores(const QString& stream, int seconds, long& failed, int streams, const cpu_set_t& cpus)
 {
     std::vector<pid_t> pids;
     const std::string in = QFile::encodeName(stream).toStdString();
     const std::string t = std::to_string(seconds + kReferenceLeadS + 1);
-    for (int i = 0; i < kChannels; ++i) {
+    for (int i = 0; i < streams; ++i) {
         const pid_t p = fork();
         if (p == 0) {
             const int null = ::open("/dev/null", O_RDWR);
             dup2(null, 1);
             dup2(null, 2);
+            sched_setaffinity(0, sizeof cpus, &cpus);
             execlp("ffmpeg", "ffmpeg", "-nostdin", "-threads", "1", "-re", "-framerate", "25", "-f", "h264", "-i",
                    in.c_str(), "-t", t.c_str(), "-f", "null", "-", static_cast<char*>(nullptr));
             _exit(127);
@@ -361,6 +422,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ffmpeg could not make the stream\n");
         return 1;
     }
+    planCpus();
     Simulator sim;
     {
         int up[2], down[2];
@@ -380,6 +442,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // The page's threads are all made after this and keep its CPUs.
+    sched_setaffinity(0, sizeof g_clientCpus, &g_clientCpus);
 
     QDir().mkpath(work.path() + QStringLiteral("/home"));
     qputenv("HOME", QFile::encodeName(work.path() + QStringLiteral("/home")));
@@ -489,7 +553,7 @@ int main(int argc, char** argv)
 
     std::vector<double> sceneProbe, idleProbe, ratios, sceneRoundP99, idleRoundP99;
     std::vector<double> oursPerStream, ffPerStream, sentFps, decodedFps, shownFps;
-    std::vector<double> pictureRatios;
+    std::vector<double> pictureRatios, ffShownPerStream, pictureRatiosShown;
     uint32_t streamsOpen = 0;
     long ffFailed = 0, pushesSent = 0, reportsTaken = 0;
     double pushSeconds = 0;
@@ -527,8 +591,17 @@ int main(int argc, char** argv)
 
         // Reference, tiles closed.
         closeTiles();
-        const double ff = 100 * ffmpegCores(stream, phaseS, ffFailed) / kChannels;
+        const double ff = 100 * ffmpegCores(stream, phaseS, ffFailed, kChannels, g_startCpus) / kChannels;
         ffPerStream.push_back(ff);
+        // Beside it, not judged: ffmpeg decoding only as many streams as the
+        // client decodes, on the client's CPUs. A paced decoder's CPU per
+        // frame grows as its cores idle between frames.
+        long failedBeside = 0;
+        const double ff16 = 100 * ffmpegCores(stream, phaseS, failedBeside, kShown, g_clientCpus) / kShown;
+        ffShownPerStream.push_back(ff16);
+        pictureRatiosShown.push_back(ff16 > 0 && decodedFps.back() > 0
+                                         ? (ours / decodedFps.back()) / (ff16 / kFps)
+                                         : 0);
         ratios.push_back(ff > 0 ? ours / ff : 0);
         // Beside it: CPU per decoded picture against ffmpeg's per frame at the live rate.
         const double pictures = decodedFps.back();
@@ -574,6 +647,9 @@ int main(int argc, char** argv)
         return s + "]";
     };
     std::printf("group page's grid (hidden): %d tiles streaming\n", groupTiles);
+    std::printf("beside: ffmpeg on %d streams on the client's CPUs %.2f %% of a core a stream, per decoded picture "
+                "%.3f (rounds %s)\n",
+                kShown, median(ffShownPerStream), median(pictureRatiosShown), list(pictureRatiosShown).c_str());
     std::printf("per stream and second: %.1f frames sent, %.1f pictures decoded, %.1f drawn; the recorder sent %u streams\n",
                 median(sentFps), median(decodedFps), median(shownFps), streamsOpen);
     std::printf("pushes %.1f a second sent, %.1f taken by the page; %d tiles shown of %d streaming\n",
@@ -585,12 +661,15 @@ int main(int argc, char** argv)
                 "\"ratio_rounds\":%s,\"ratio_goal\":%.1f,\"ffmpeg_failures\":%ld,\"scene_probe_p99_ms\":%.3f,"
                 "\"idle_probe_p99_ms\":%.3f,\"scene_probe_p50_ms\":%.3f,\"idle_probe_p50_ms\":%.3f,"
                 "\"probe_limit_ms\":%.3f,\"decoded_fps_per_stream\":%.1f,\"drawn_fps_per_stream\":%.1f,"
-                "\"recorder_streams\":%u,\"group_grid_tiles\":%d,\"ratio_per_decoded_picture\":%.3f,\"judged\":\"ratio_per_decoded_picture\",\"cpu_goal_met\":%s,\"probe_goal_met\":%s,\"load_average\":%.2f}\n",
+                "\"recorder_streams\":%u,\"group_grid_tiles\":%d,\"ratio_per_decoded_picture\":%.3f,\"judged\":\"ratio_per_decoded_picture\",\"cpu_goal_met\":%s,\"probe_goal_met\":%s,\"load_average\":%.2f,"
+                "\"client_cpus\":\"%s\",\"device_cpus\":\"%s\",\"reference_cpus\":\"%s\","
+                "\"ratio_per_decoded_picture_to_%d_streams\":%.3f}\n",
                 ok ? "true" : "false", kChannels, kGroups, visible, int(ratios.size()), phaseS,
                 pushSeconds > 0 ? pushesSent / pushSeconds : 0.0, pushSeconds > 0 ? reportsTaken / pushSeconds : 0.0,
                 median(oursPerStream), median(ffPerStream), ratio, list(ratios).c_str(), kGoalRatio, ffFailed,
                 scene99, idle99, median(sceneProbe), median(idleProbe), limit, median(decodedFps), median(shownFps), streamsOpen, groupTiles, pictureRatio, cpuMet ? "true" : "false",
-                probeMet ? "true" : "false", load_average());
+                probeMet ? "true" : "false", load_average(), cpuList(g_clientCpus).c_str(), cpuList(g_deviceCpus).c_str(),
+                cpuList(g_startCpus).c_str(), kShown, median(pictureRatiosShown));
     std::fflush(stdout);
     work.remove(); // _Exit skips its destructor
     std::_Exit(cpuMet && probeMet ? 0 : 2);
