@@ -1046,7 +1046,7 @@ TEST(DevsimHttp, ABodyInSmallPiecesIsReadWholeAsOneSentAtOnce)
     Device dev(cfg);
     const int64_t ten = 1767348000;
     const std::vector<zt_devsim::SnappedFace> faces =
-        zt_devsim::make_visitor_faces(2, 8000, 40, {}, {{ten, ten + 8 * 3600}});
+        zt_devsim::make_visitor_faces(2, 20000, 40, {}, {{ten, ten + 20 * 3600}});
     zt_devsim::set_snapped_faces(dev, faces);
     Curl curl;
     Reply login = curl.run("--digest -u admin:123456 -X POST '" + base(dev, false) + "/API/Web/Login'");
@@ -1090,31 +1090,45 @@ TEST(DevsimHttp, ABodyInSmallPiecesIsReadWholeAsOneSentAtOnce)
     const Json::Value once = parse(readReply(a, buf));
     ::close(a);
     ASSERT_EQ(once["data"]["MsgId"].asString(), "Whole_VMS");
-    ASSERT_EQ(once["data"]["MatchedIds"].size(), 200u) << "every snapshot of the probe's person";
+    ASSERT_EQ(once["data"]["MatchedIds"].size(), 500u) << "every snapshot of the probe's person";
 
-    // Uneven pieces, the head alone first, the last piece together with the
-    // next request whole.
-    const int b = connectTo(dev);
-    ASSERT_GE(b, 0);
-    ASSERT_TRUE(sendAll(b, head(pieces)));
-    size_t off = 0;
-    for (size_t i = 0; off + 4000 < pieces.size(); ++i) {
-        const size_t n = 700 + (i * 977) % 3300;
-        ASSERT_TRUE(sendAll(b, pieces.substr(off, n)));
-        off += n;
-        if (i % 2 == 0)
-            std::this_thread::sleep_for(3ms); // the device reads while the body still comes
+    // The head alone first, then the body in pieces while the device reads,
+    // its last piece together with the next request whole.
+    struct Pieces {
+        const char* what;
+        size_t (*size)(size_t i);
+        bool (*pause)(size_t i);
+    } patterns[] = {
+        {"uneven pieces, a pause after every second", [](size_t i) { return 700 + (i * 977) % 3300; },
+         [](size_t i) { return i % 2 == 0; }},
+        {"16 KiB pieces, a pause after each", [](size_t) { return size_t(16384); }, [](size_t) { return true; }},
+        {"one piece, then the rest after a pause", [](size_t i) { return i == 0 ? size_t(30000) : size_t(1) << 30; },
+         [](size_t) { return true; }},
+    };
+    for (const Pieces& pattern : patterns) {
+        SCOPED_TRACE(pattern.what);
+        const int b = connectTo(dev);
+        ASSERT_GE(b, 0);
+        ASSERT_TRUE(sendAll(b, head(pieces)));
+        std::this_thread::sleep_for(3ms);
+        size_t off = 0;
+        for (size_t i = 0; off + pattern.size(i) < pieces.size(); ++i) {
+            ASSERT_TRUE(sendAll(b, pieces.substr(off, pattern.size(i))));
+            off += pattern.size(i);
+            if (pattern.pause(i))
+                std::this_thread::sleep_for(3ms); // the device reads while the body still comes
+        }
+        ASSERT_TRUE(sendAll(b, pieces.substr(off) + head(behind) + behind));
+        buf.clear();
+        const Json::Value first = parse(readReply(b, buf));
+        const Json::Value second = parse(readReply(b, buf));
+        ::close(b);
+        EXPECT_EQ(first["data"]["MsgId"].asString(), "Pieces_VMS");
+        EXPECT_EQ(first["data"]["MatchedIds"], once["data"]["MatchedIds"]);
+        EXPECT_EQ(first["data"]["Counting"], once["data"]["Counting"]);
+        EXPECT_EQ(second["data"]["MsgId"].asString(), "Behind_VMS");
+        EXPECT_EQ(second["data"]["MatchedIds"].size(), 2u) << "the probe's person among the first 80";
     }
-    ASSERT_TRUE(sendAll(b, pieces.substr(off) + head(behind) + behind));
-    buf.clear();
-    const Json::Value first = parse(readReply(b, buf));
-    const Json::Value second = parse(readReply(b, buf));
-    ::close(b);
-    EXPECT_EQ(first["data"]["MsgId"].asString(), "Pieces_VMS");
-    EXPECT_EQ(first["data"]["MatchedIds"], once["data"]["MatchedIds"]);
-    EXPECT_EQ(first["data"]["Counting"], once["data"]["Counting"]);
-    EXPECT_EQ(second["data"]["MsgId"].asString(), "Behind_VMS");
-    EXPECT_EQ(second["data"]["MatchedIds"].size(), 2u) << "the probe's person among the first 80";
 
     // Half a body, then the sender stops sending: no answer, and the device
     // still answers the next connection.
@@ -1135,5 +1149,6 @@ TEST(DevsimHttp, ABodyInSmallPiecesIsReadWholeAsOneSentAtOnce)
     std::vector<std::string> bodies;
     for (const zt_devsim::FaceRequest& r : dev.face_api().requests())
         bodies.push_back(r.body);
-    EXPECT_EQ(bodies, (std::vector<std::string>{whole, pieces, behind, behind})) << "each body as sent, the cut one not answered";
+    EXPECT_EQ(bodies, (std::vector<std::string>{whole, pieces, behind, pieces, behind, pieces, behind, behind}))
+        << "each body as sent, the cut one not answered";
 }
