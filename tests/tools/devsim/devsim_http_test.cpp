@@ -9,9 +9,14 @@
 #include "zt_devsim/face_api.h"
 #include "zt_devsim/face_library.h"
 #include "zt_devsim/face_snapped.h"
+#include "zt_devsim/face_visitors.h"
 #include "zt_devsim/features.h"
 
 #include <json/json.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -973,4 +978,177 @@ TEST(DevsimHttp, FaceLibraryGroupsFacesAndExtraPictures)
         in_group_5 += f.group == 5 ? 1 : 0;
     EXPECT_EQ(in_group_5, 5u) << "the moved face stays in group 5";
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+namespace {
+
+int connectTo(const Device& d)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(d.port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const std::string& bytes)
+{
+    for (size_t off = 0; off < bytes.size();) {
+        const ssize_t n = ::send(fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        off += size_t(n);
+    }
+    return true;
+}
+
+// One reply off the connection (its length announced); "" when it ended first.
+std::string readReply(int fd, std::string& buf)
+{
+    for (;;) {
+        const size_t end = buf.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            const size_t at = buf.find("Content-Length: ");
+            const size_t length = at < end ? std::strtoul(buf.c_str() + at + 16, nullptr, 10) : 0;
+            if (buf.size() >= end + 4 + length) {
+                std::string body = buf.substr(end + 4, length);
+                buf.erase(0, end + 4 + length);
+                return body;
+            }
+        }
+        char chunk[65536];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return {};
+        buf.append(chunk, size_t(n));
+    }
+}
+
+} // namespace
+
+// A large body that comes in many small pieces, with pauses between them, is
+// read whole: the device answers it as it answers the same body sent at once,
+// logs the very bytes sent, and reads a request sent right behind its last
+// piece as a request of its own. A body cut short gets no answer.
+TEST(DevsimHttp, ABodyInSmallPiecesIsReadWholeAsOneSentAtOnce)
+{
+    DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.channels = 2;
+    cfg.name = "piecesim";
+    Device dev(cfg);
+    const int64_t ten = 1767348000;
+    const std::vector<zt_devsim::SnappedFace> faces =
+        zt_devsim::make_visitor_faces(2, 20000, 40, {}, {{ten, ten + 20 * 3600}});
+    zt_devsim::set_snapped_faces(dev, faces);
+    Curl curl;
+    Reply login = curl.run("--digest -u admin:123456 -X POST '" + base(dev, false) + "/API/Web/Login'");
+    ASSERT_EQ(login.code, 200);
+    std::string cookie = login.header("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+
+    Json::Value ids(Json::arrayValue);
+    for (const zt_devsim::SnappedFace& f : faces)
+        ids.append(f.uuid);
+    auto filter = [&](const std::string& tag, const Json::Value& set) {
+        Json::Value data(Json::objectValue);
+        data["MsgId"] = tag;
+        data["Engine"] = 0;
+        data["MinInterval"] = 0;
+        data["Similarity"] = 0;
+        data["FtIdSet"]["UUIds"] = set;
+        data["Filter"]["UUId"] = faces[0].uuid;
+        Json::Value v(Json::objectValue);
+        v["msgType"] = "AI_filterSnapedFaces";
+        v["data"] = data;
+        return zt_devsim_test_json(v);
+    };
+    auto head = [&](const std::string& body) {
+        return "POST /API/AI/FilterSnapedFaces/Get?2026-01-02%2010:00:00 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+               "Content-Type: application/json\r\nCookie: " + cookie + "\r\nX-csrftoken: " + login.header("X-csrftoken") +
+               "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    };
+    const std::string whole = filter("Whole_VMS", ids);
+    const std::string pieces = filter("Pieces_VMS", ids);
+    Json::Value few(Json::arrayValue);
+    for (int i = 0; i < 80; ++i)
+        few.append(faces[size_t(i)].uuid);
+    const std::string behind = filter("Behind_VMS", few);
+    ASSERT_GT(pieces.size(), 4u * 16384) << "many reads of the socket";
+
+    std::string buf;
+    const int a = connectTo(dev);
+    ASSERT_GE(a, 0);
+    ASSERT_TRUE(sendAll(a, head(whole) + whole));
+    const Json::Value once = parse(readReply(a, buf));
+    ::close(a);
+    ASSERT_EQ(once["data"]["MsgId"].asString(), "Whole_VMS");
+    ASSERT_EQ(once["data"]["MatchedIds"].size(), 500u) << "every snapshot of the probe's person";
+
+    // The head alone first, then the body in pieces while the device reads,
+    // its last piece together with the next request whole.
+    struct Pieces {
+        const char* what;
+        size_t (*size)(size_t i);
+        bool (*pause)(size_t i);
+    } patterns[] = {
+        {"uneven pieces, a pause after every second", [](size_t i) { return 700 + (i * 977) % 3300; },
+         [](size_t i) { return i % 2 == 0; }},
+        {"16 KiB pieces, a pause after each", [](size_t) { return size_t(16384); }, [](size_t) { return true; }},
+        {"one piece, then the rest after a pause", [](size_t i) { return i == 0 ? size_t(30000) : size_t(1) << 30; },
+         [](size_t) { return true; }},
+    };
+    for (const Pieces& pattern : patterns) {
+        SCOPED_TRACE(pattern.what);
+        const int b = connectTo(dev);
+        ASSERT_GE(b, 0);
+        ASSERT_TRUE(sendAll(b, head(pieces)));
+        std::this_thread::sleep_for(3ms);
+        size_t off = 0;
+        for (size_t i = 0; off + pattern.size(i) < pieces.size(); ++i) {
+            ASSERT_TRUE(sendAll(b, pieces.substr(off, pattern.size(i))));
+            off += pattern.size(i);
+            if (pattern.pause(i))
+                std::this_thread::sleep_for(3ms); // the device reads while the body still comes
+        }
+        ASSERT_TRUE(sendAll(b, pieces.substr(off) + head(behind) + behind));
+        buf.clear();
+        const Json::Value first = parse(readReply(b, buf));
+        const Json::Value second = parse(readReply(b, buf));
+        ::close(b);
+        EXPECT_EQ(first["data"]["MsgId"].asString(), "Pieces_VMS");
+        EXPECT_EQ(first["data"]["MatchedIds"], once["data"]["MatchedIds"]);
+        EXPECT_EQ(first["data"]["Counting"], once["data"]["Counting"]);
+        EXPECT_EQ(second["data"]["MsgId"].asString(), "Behind_VMS");
+        EXPECT_EQ(second["data"]["MatchedIds"].size(), 2u) << "the probe's person among the first 80";
+    }
+
+    // Half a body, then the sender stops sending: no answer, and the device
+    // still answers the next connection.
+    const int c = connectTo(dev);
+    ASSERT_GE(c, 0);
+    ASSERT_TRUE(sendAll(c, head(whole) + whole.substr(0, whole.size() / 2)));
+    ::shutdown(c, SHUT_WR);
+    buf.clear();
+    EXPECT_EQ(readReply(c, buf), "");
+    ::close(c);
+    const int d = connectTo(dev);
+    ASSERT_GE(d, 0);
+    ASSERT_TRUE(sendAll(d, head(behind) + behind));
+    buf.clear();
+    EXPECT_EQ(parse(readReply(d, buf))["data"]["MsgId"].asString(), "Behind_VMS");
+    ::close(d);
+
+    std::vector<std::string> bodies;
+    for (const zt_devsim::FaceRequest& r : dev.face_api().requests())
+        bodies.push_back(r.body);
+    EXPECT_EQ(bodies, (std::vector<std::string>{whole, pieces, behind, pieces, behind, pieces, behind, behind}))
+        << "each body as sent, the cut one not answered";
 }

@@ -272,6 +272,41 @@ public:
         return true;
     }
 
+    // Appends the next up to want bytes of a body of known length. Over a
+    // plain socket the thread sleeps until the kernel holds the rest (or its
+    // receive window is nearly full, or the peer ended), not at every piece:
+    // a client that writes a large body in small pieces would otherwise wake
+    // this thread for each, and each wake-up may move it to another core.
+    bool read_body(std::string& out, size_t want)
+    {
+        if (ssl_ || !pending_.empty() || want <= 16384)
+            return read_some(out);
+        // The mark counts bytes not yet read, so nothing is read before the
+        // wait: a read that took part of the body first would wait for more
+        // than is still to come.
+        const int lowat = int(std::min<size_t>(want, kMaxBody));
+        const int one = 1;
+        const bool marked = ::setsockopt(fd_, SOL_SOCKET, SO_RCVLOWAT, &lowat, sizeof lowat) == 0;
+        pollfd p{fd_, POLLIN, 0};
+        int n;
+        do
+            n = ::poll(&p, 1, -1);
+        while (n < 0 && errno == EINTR);
+        if (marked)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
+        if (n < 0)
+            return false;
+        const size_t had = out.size();
+        out.resize(had + want);
+        ssize_t r;
+        do
+            r = ::recv(fd_, &out[had], want, MSG_DONTWAIT);
+        while (r < 0 && errno == EINTR);
+        const bool again = r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        out.resize(had + size_t(std::max<ssize_t>(r, 0)));
+        return r > 0 || again;
+    }
+
     bool write_all(const std::string& data)
     {
         if (!ssl_)
@@ -403,7 +438,7 @@ bool read_request(Channel& ch, std::string& buf, Request& req)
         length = size_t(v);
     }
     while (buf.size() < length)
-        if (!ch.read_some(buf))
+        if (!ch.read_body(buf, length - buf.size()))
             return false;
     req.body = buf.substr(0, length);
     buf.erase(0, length);
