@@ -32,9 +32,9 @@ constexpr int kRefuseAbove = 200;
 constexpr int kDrainedAt = 99;
 constexpr int kRefillAt = 1; // pictures left ahead when a new decode pass starts
 // Pictures decoded ahead beyond two are kept within this many bytes per
-// instance: eight of 1280x720 (1.3 MiB each), four of 1920x1080 (3 MiB),
+// instance: sixteen of 1280x720 (1.3 MiB each), eight of 1920x1080 (3 MiB),
 // two of 4K as before.
-constexpr size_t kPicturesAheadBytes = 12u << 20;
+constexpr size_t kPicturesAheadBytes = 24u << 20;
 constexpr int kPadding = 64; // zero bytes behind each copy for the decoder's reads
 
 // Which pass of which instance the current thread runs: a message callback

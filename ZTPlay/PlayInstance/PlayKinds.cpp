@@ -15,7 +15,7 @@ constexpr PlayKindPolicy kKinds[] = {
     {ZTPLAY_KIND_NET_STREAM,  "net stream",   true,  {250,   true,  false, false, true,  true,  false, true,  2}},
     {ZTPLAY_KIND_NET_FILE,    "net file",     true,  {10000, false, false, true,  false, false, true,  true,  2}},
     {ZTPLAY_KIND_DECODE,      "decode",       true,  {10000, false, true,  false, false, false, true,  true,  2}},
-    {ZTPLAY_KIND_LOCAL_FILE,  "local file",   true,  {800,   false, false, false, false, false, true,  false, 8}},
+    {ZTPLAY_KIND_LOCAL_FILE,  "local file",   true,  {800,   false, false, false, false, false, true,  false, 16}},
     // A thumbnail worker reads through the local-file machinery.
     {ZTPLAY_KIND_THUMBNAIL,   "thumbnail",    true,  {800,   false, false, false, false, false, true,  false, 2}},
     {ZTPLAY_KIND_DUAL_TALK,   "dual talk",    false, {}},

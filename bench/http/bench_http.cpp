@@ -6,12 +6,15 @@
 // Beside it the same client with each request started from the previous
 // one's completion on the client's own thread ("chained"): its service
 // thread path, asio's reactor and timers included.
-// Usage: bench_http [requests per round, default 20000] [rounds, default 7]
+// Usage: bench_http [requests per round, default 20000] [rounds, default 21]
 // [profile]. With "profile" only our blocking posts run (no ab, no chained),
 // for perf or strace to look at them alone.
 // Last line: one JSON object; "ratio" is the median of the rounds' ratios of
 // our requests per second over ab's (goal: at least 1.0). Rounds of 2 000
 // requests lasted 40-250 ms and spread from 0.26 to 5.8: 20 000 by default.
+// A round's rate is mostly where the kernel wakes the two threads that wake
+// each other (the same for ab's): rounds of one run spread 0.7-1.4 and the
+// median of seven moved 0.90-1.28 between runs of the same code, so 21.
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "Base/zt_cpus.h"
@@ -272,7 +275,7 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
     if (zt_test::command_output("command -v ab").empty()) {
         std::printf("{\"bench\":\"http_keepalive_post\",\"error\":\"ab missing\"}\n");
         return 1;

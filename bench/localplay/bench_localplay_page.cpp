@@ -18,8 +18,9 @@
 // start-up, which the ratio without ffmpeg's start takes off.
 //
 // Beside it, not judged: ffmpeg decoding the four files at once, each at its
-// own pace (-re), as a player must; its CPU over the same frames, without
-// its start.
+// own pace (-re), as a player must, and the four at once flat out; their CPU
+// over the same frames, without its start; and the paced figure over the
+// one-after-another one, what pacing alone costs a decoder here.
 //
 // Best of three runs each. Goal: CPU per shown picture at most 1.5 times
 // ffmpeg's CPU per decoded frame, judged without ffmpeg's start (the page's
@@ -423,7 +424,7 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        double best = 1e9, ffBest = 1e9, startBest = 1e9, pacedBest = 1e9;
+        double best = 1e9, ffBest = 1e9, startBest = 1e9, pacedBest = 1e9, togetherBest = 1e9;
         long shownBest = 0;
         PagePlay kept;
         for (int run = 0; run < runs; ++run) {
@@ -462,10 +463,20 @@ int main(int argc, char** argv)
             double pacedCpu = 0;
             if (run_measured_together(paced, pacedCpu) && pacedCpu / double(frames) < pacedBest)
                 pacedBest = pacedCpu / double(frames);
+            // And flat out at the same time: four decoders sharing the
+            // caches as the page's four do, without the pacing.
+            std::vector<std::vector<std::string>> together;
+            for (const QString& f : world.files)
+                together.push_back({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1", "-i",
+                                    f.toStdString(), "-f", "null", "-"});
+            double togetherCpu = 0;
+            if (run_measured_together(together, togetherCpu) && togetherCpu / double(frames) < togetherBest)
+                togetherBest = togetherCpu / double(frames);
             std::fprintf(stderr,
                          "run %d: page %.2f s cpu over %.1f s, %ld pictures shown (%ld draws) of %ld, X server %.2f s cpu; "
-                         "ffmpeg %.2f s cpu (four one-frame runs %.2f s), four paced at once %.2f s\n",
-                         run, p.cpu, p.seconds, p.shown, p.draws, frames, p.xserver, ff, start, pacedCpu);
+                         "ffmpeg %.2f s cpu (four one-frame runs %.2f s), four paced at once %.2f s, four flat out at "
+                         "once %.2f s\n",
+                         run, p.cpu, p.seconds, p.shown, p.draws, frames, p.xserver, ff, start, pacedCpu, togetherCpu);
         }
         if (best < 1e9 && ffBest < 1e9) {
             const double pageMs = best * 1e3, ffMs = ffBest * 1e3;
@@ -477,15 +488,24 @@ int main(int argc, char** argv)
             const double xMs = kept.xserver >= 0 ? kept.xserver * 1e3 / double(shownBest) : -1;
             const double pacedNetMs =
                 pacedBest < 1e9 ? std::max(1e-9, pacedBest * double(frames) - startBest) * 1e3 / double(frames) : -1;
+            const double togetherNetMs =
+                togetherBest < 1e9 ? std::max(1e-9, togetherBest * double(frames) - startBest) * 1e3 / double(frames)
+                                   : -1;
+            // What pacing alone costs a decoder on this machine at this load:
+            // ffmpeg's own paced figure over its flat-out one. Above the goal,
+            // no paced player meets it here.
+            const double pacingCost = pacedNetMs > 0 ? pacedNetMs / ffNetMs : -1;
             std::printf("{\"files\":%d,\"width\":%d,\"height\":%d,\"seconds_per_file\":%d,\"frames\":%ld,"
                         "\"shown\":%ld,\"draws\":%ld,\"page_cpu_s\":%.3f,\"page_cpu_ms_per_shown\":%.3f,"
                         "\"xserver_cpu_ms_per_shown\":%.3f,\"ffmpeg_cpu_ms_per_frame\":%.3f,"
                         "\"ffmpeg_net_cpu_ms_per_frame\":%.3f,\"ffmpeg_start_cpu_s\":%.3f,\"ratio\":%.3f,"
                         "\"ratio_without_ffmpeg_start\":%.3f,\"ffmpeg_paced_net_cpu_ms_per_frame\":%.3f,"
-                        "\"ratio_to_paced_ffmpeg\":%.3f,\"judged\":\"ratio_without_ffmpeg_start\",\"goal\":1.5,"
+                        "\"ratio_to_paced_ffmpeg\":%.3f,\"ffmpeg_together_net_cpu_ms_per_frame\":%.3f,"
+                        "\"ratio_to_ffmpeg_together\":%.3f,\"ffmpeg_paced_over_whole_file\":%.3f,\"judged\":\"ratio_without_ffmpeg_start\",\"goal\":1.5,"
                         "\"met\":%s,\"load\":%.1f}\n",
                         kFiles, kWidth, kHeight, seconds, frames, shownBest, kept.draws, kept.cpu, pageMs, xMs, ffMs,
                         ffNetMs, startBest, ratio, fair, pacedNetMs, pacedNetMs > 0 ? pageMs / pacedNetMs : -1.0,
+                        togetherNetMs, togetherNetMs > 0 ? pageMs / togetherNetMs : -1.0, pacingCost,
                         fair <= 1.5 ? "true" : "false", load_average());
             // A missed goal is a failed run, as in the other benchmarks.
             result = fair <= 1.5 ? 0 : 2;

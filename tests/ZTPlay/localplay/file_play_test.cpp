@@ -531,10 +531,10 @@ TEST(FilePlay, PicturesDecodedAheadNeverStandForTheShownOne)
             return p.pics.count() >= 40;
         },
         20s));
-    EXPECT_GT(most, 2) << "decoded ahead in bursts";
-    // Eight waiting, and the one a render pass has taken but not yet
+    EXPECT_GT(most, 9) << "decoded ahead in bursts of more than eight";
+    // Sixteen waiting, and the one a render pass has taken but not yet
     // counted as shown.
-    EXPECT_LE(most, 9) << "no more than the pictures kept ahead";
+    EXPECT_LE(most, 17) << "no more than the pictures kept ahead";
 
     ZTPlaySetPlayMode(p.h, ZTPLAY_MODE_PAUSE);
     // Paused with pictures decoded ahead: the time shown is the last
