@@ -17,7 +17,7 @@ namespace {
 // Stops its own preview from the first callback that matches.
 struct SelfStopper {
     void* connection = nullptr;
-    void* handle = nullptr;
+    std::atomic<void*> handle{nullptr};
     bool from_data = true;    // else from the status 209
     std::atomic<int> stops{0};
     std::atomic<int> calls_after{0};
@@ -29,8 +29,15 @@ struct SelfStopper {
             ++calls_after;
             return;
         }
+        // The first frame may be reported while the start is still returning
+        // (a busy machine): the handle to stop is the start's answer.
+        void* h = nullptr;
+        for (const auto until = std::chrono::steady_clock::now() + 10s;
+             !(h = handle.load()) && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(1ms);
         const auto t0 = std::chrono::steady_clock::now();
-        ZTNetStopPreview(connection, &handle);
+        ZTNetStopPreview(connection, &h);
+        handle = h;
         stop_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
     }
     static void on_data(void*, uint32_t, void* user)
@@ -111,12 +118,13 @@ TEST_P(CallbackStop, ReturnsWithoutWaitingForItself)
     s.connection = conn->handle;
     s.from_data = c.from_data;
     ZTNetPreviewParam rs = s.record(c.transport);
-    s.handle = ZTNetStartPreviewV1(conn->handle, &rs);
-    ASSERT_NE(s.handle, nullptr);
+    void* started = ZTNetStartPreviewV1(conn->handle, &rs);
+    ASSERT_NE(started, nullptr);
+    s.handle = started;
 
     ASSERT_TRUE(wait_for([&] { return s.stop_us.load() >= 0; }, 15s)) << c.name << ": the stop returned";
     EXPECT_LT(s.stop_us.load(), 1000000) << c.name << ": within a second";
-    EXPECT_EQ(s.handle, nullptr) << c.name;
+    EXPECT_EQ(s.handle.load(), nullptr) << c.name;
 
     if (c.shared) {
         const size_t before = other.frame_copy().size();
@@ -153,8 +161,9 @@ TEST(CallbackStopAtClose, ConnectionStopsWhileTheAbandonedStreamEnds)
     SelfStopper s;
     s.connection = conn->handle;
     ZTNetPreviewParam rs = s.record(0);
-    s.handle = ZTNetStartPreviewV1(conn->handle, &rs);
-    ASSERT_NE(s.handle, nullptr);
+    void* started = ZTNetStartPreviewV1(conn->handle, &rs);
+    ASSERT_NE(started, nullptr);
+    s.handle = started;
     ASSERT_TRUE(wait_for([&] { return s.stop_us.load() >= 0; }, 15s));
     conn.reset();
     EXPECT_TRUE(dev.wait([&] { return dev.live_streams_running() == 0; }, 5s));
