@@ -1366,6 +1366,9 @@ void ZTFaceID::OnHVSearchBtnClick()
         QJsonArray chn;
         for (int c : channelsOf(checks, d))
             chn.append(c);
+        // Until its answer, the device's tab shows nothing rather than the
+        // last period's objects.
+        m_mapHVResult.insert(d, HVSearchResult());
         const QJsonObject data{{QStringLiteral("StartTime"), timeText(start)},
                                {QStringLiteral("EndTime"), timeText(end)},
                                {QStringLiteral("Chn"), chn},

@@ -1288,7 +1288,11 @@ TEST_F(SearchWorld, ANewSearchStartsEveryTabAtItsFirstPageAndForgetsTheLastPerio
     setPeriod(*o, 14, 0, 15, 0);
     popups.clear();
     QTest::mouseClick(o->form()->m_pBtnSearchHV, Qt::LeftButton);
-    ASSERT_TRUE(clienttest::waitFor([&] { return o->form()->m_pSearchPic->tiles().size() == 10; }));
+    // B shows ten in both periods: wait for both devices' new counts.
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        return tabNames(*o) == QStringList{"Face NVR A[0]", "Face NVR B[10]*"} &&
+               o->form()->m_pSearchPic->tiles().size() == 10;
+    })) << tabNames(*o).join(' ').toStdString();
     clickTab(tab(*o, 0));
     EXPECT_TRUE(o->form()->m_pSearchPic->tiles().isEmpty());
     EXPECT_EQ(o->form()->m_pLabPage->text(), "/1");
