@@ -1013,6 +1013,11 @@ void ZTFaceID::OnSearchReq()
         QJsonArray chn;
         for (int c : channelsOf(checks, d))
             chn.append(c);
+        // Until its answer, the device's tab shows nothing rather than the
+        // last period's faces; its compare pictures stay.
+        FaceSearchResult none;
+        none.comparePics = m_mapFaceResult.value(d).comparePics;
+        m_mapFaceResult.insert(d, none);
         QJsonArray gender, age, mask, glasses, expression;
         m_pAttributesWidget->getZTAttributesValue(gender, age, mask, glasses, expression);
         QJsonObject data{{QStringLiteral("StartTime"), timeText(start)},
