@@ -104,9 +104,10 @@ public:
         auto end = clk::now() + limit;
         std::unique_lock<std::mutex> lk(m_);
         size_t seen = statuses_.size();
+        // Another notice (a report) wakes the wait too: only `quiet` without
+        // a new status ends it.
         while (clk::now() < end) {
-            cv_.wait_for(lk, quiet);
-            if (statuses_.size() == seen)
+            if (!cv_.wait_for(lk, quiet, [&] { return statuses_.size() != seen; }))
                 return;
             seen = statuses_.size();
         }
