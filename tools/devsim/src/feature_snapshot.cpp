@@ -61,6 +61,9 @@ bool handle_snapshot(Features::Impl& f, FeatureIo& io, const Message& m)
         r.option2 = get_u32(m.payload.data() + 16);
         r.word_known = io.known_word(r.session_word);
     }
+    // The script is read before the request shows in the log: a test that
+    // sees the request and then changes the scripts has not changed its answer.
+    const std::optional<Script> script = f.script_for(m.type);
     PictureFault fault;
     Bytes picture;
     uint16_t refusal;
@@ -82,7 +85,7 @@ bool handle_snapshot(Features::Impl& f, FeatureIo& io, const Message& m)
     if (ack)
         head.clear();
     Bytes reply = head;
-    const bool answered = f.scripted(io, m.type, ack, reply);
+    const bool answered = f.scripted(io, script, ack, reply);
     log_snapshot(f, r.channel, false, answered ? (ack ? ack : picture.empty() ? 1 : 0) : -1);
     if (!answered)
         return true;

@@ -45,7 +45,11 @@ Bytes snapshot_jpeg(const std::string& cache_dir)
 
 bool Features::Impl::scripted(const FeatureIo& io, uint16_t type, uint16_t& ack, Bytes& payload) const
 {
-    std::optional<Script> s = script_for(type);
+    return scripted(io, script_for(type), ack, payload);
+}
+
+bool Features::Impl::scripted(const FeatureIo& io, const std::optional<Script>& s, uint16_t& ack, Bytes& payload) const
+{
     if (!s)
         return true;
     if (s->delay_ms > 0)

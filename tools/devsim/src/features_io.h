@@ -153,6 +153,8 @@ struct Features::Impl {
     // Answers as scripted for the request's type: false when nothing is to
     // be sent (silent, closed); ack and payload replaced as the script says.
     bool scripted(const FeatureIo& io, uint16_t type, uint16_t& ack, Bytes& payload) const;
+    // The same with the script taken earlier (before the request was logged).
+    bool scripted(const FeatureIo& io, const std::optional<Script>& s, uint16_t& ack, Bytes& payload) const;
 };
 
 // Stops what a connection left running when it ends.
