@@ -871,7 +871,7 @@ bool ZTFaceID::readCount(DeviceIteminfo* device, const QJsonObject& data, int* c
     return false;
 }
 
-void ZTFaceID::dropResults(DeviceIteminfo* device, bool objects)
+void ZTFaceID::forgetResults(DeviceIteminfo* device, bool objects)
 {
     if (objects)
         m_mapHVResult.insert(device, HVSearchResult());
@@ -880,6 +880,11 @@ void ZTFaceID::dropResults(DeviceIteminfo* device, bool objects)
         none.comparePics = m_mapFaceResult.value(device).comparePics;
         m_mapFaceResult.insert(device, none);
     }
+}
+
+void ZTFaceID::dropResults(DeviceIteminfo* device, bool objects)
+{
+    forgetResults(device, objects);
     for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it) {
         if (!it.value() || it.value()->pDev != device)
             continue;
@@ -1014,10 +1019,8 @@ void ZTFaceID::OnSearchReq()
         for (int c : channelsOf(checks, d))
             chn.append(c);
         // Until its answer, the device's tab shows nothing rather than the
-        // last period's faces; its compare pictures stay.
-        FaceSearchResult none;
-        none.comparePics = m_mapFaceResult.value(d).comparePics;
-        m_mapFaceResult.insert(d, none);
+        // last period's faces.
+        forgetResults(d, false);
         QJsonArray gender, age, mask, glasses, expression;
         m_pAttributesWidget->getZTAttributesValue(gender, age, mask, glasses, expression);
         QJsonObject data{{QStringLiteral("StartTime"), timeText(start)},
@@ -1373,7 +1376,7 @@ void ZTFaceID::OnHVSearchBtnClick()
             chn.append(c);
         // Until its answer, the device's tab shows nothing rather than the
         // last period's objects.
-        m_mapHVResult.insert(d, HVSearchResult());
+        forgetResults(d, true);
         const QJsonObject data{{QStringLiteral("StartTime"), timeText(start)},
                                {QStringLiteral("EndTime"), timeText(end)},
                                {QStringLiteral("Chn"), chn},

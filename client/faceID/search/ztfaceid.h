@@ -280,6 +280,8 @@ private:
     bool readCount(DeviceIteminfo* device, const QJsonObject& data, int* count);
     // Drops the device's results after a count it cannot have.
     void dropResults(DeviceIteminfo* device, bool objects);
+    // Forgets the device's found faces or objects; its compare pictures stay.
+    void forgetResults(DeviceIteminfo* device, bool objects);
     // A search list of thousands of records is read a slice per turn of the
     // event loop, so the page keeps answering; a new search drops the reads
     // under way.
