@@ -567,27 +567,30 @@ TEST(RasterScale, EverySizePartAndPitchDrawsWhatTheThreePlaneScalerDrew)
         pic.PitchY = uint32_t(pitch_y);
         pic.PitchUV = uint32_t(pitch_uv);
         const zt_raster::Box part = c.part.right ? c.part : zt_raster::Box{0, 0, c.pw, c.ph};
-        // Rows four bytes a pixel and some more, as a shared-memory image's may be.
-        const int stride = c.fw * 4 + 12;
-        const std::vector<uint8_t> blank(size_t(stride) * size_t(c.fh), 0x5a);
-        std::vector<uint8_t> expected = blank;
-        ASSERT_TRUE(three_planes::draw({expected.data(), stride, c.fw, c.fh}, c.place, pic, part));
-        std::vector<uint8_t> fresh = blank, kept = blank, others = blank;
-        zt_raster::Scratch scratch;
-        ASSERT_TRUE(zt_raster::DrawPicture({fresh.data(), stride, c.fw, c.fh}, c.place, pic, part, scratch));
-        ASSERT_TRUE(zt_raster::DrawPicture({kept.data(), stride, c.fw, c.fh}, c.place, pic, part, scratch));
-        ASSERT_TRUE(zt_raster::DrawPicture({others.data(), stride, c.fw, c.fh}, c.place, pic, part, shared));
-        auto first_difference = [&](const std::vector<uint8_t>& got) {
-            const auto d = std::mismatch(got.begin(), got.end(), expected.begin());
-            if (d.first == got.end())
-                return std::string("none");
-            const size_t i = size_t(d.first - got.begin());
-            return "at x " + std::to_string(i % size_t(stride) / 4) + ", y " + std::to_string(i / size_t(stride)) +
-                   ": " + std::to_string(*d.first) + " for " + std::to_string(*d.second);
-        };
-        EXPECT_TRUE(fresh == expected) << "tables made for the size; first difference " << first_difference(fresh);
-        EXPECT_TRUE(kept == expected) << "tables kept; first difference " << first_difference(kept);
-        EXPECT_TRUE(others == expected) << "tables of other sizes; first difference " << first_difference(others);
+        // Rows of four bytes a pixel end to end, and rows with bytes past
+        // their pixels.
+        for (const int stride : {c.fw * 4, c.fw * 4 + 12}) {
+            SCOPED_TRACE("frame rows of " + std::to_string(stride) + " bytes");
+            const std::vector<uint8_t> blank(size_t(stride) * size_t(c.fh), 0x5a);
+            std::vector<uint8_t> expected = blank;
+            ASSERT_TRUE(three_planes::draw({expected.data(), stride, c.fw, c.fh}, c.place, pic, part));
+            std::vector<uint8_t> fresh = blank, kept = blank, others = blank;
+            zt_raster::Scratch scratch;
+            ASSERT_TRUE(zt_raster::DrawPicture({fresh.data(), stride, c.fw, c.fh}, c.place, pic, part, scratch));
+            ASSERT_TRUE(zt_raster::DrawPicture({kept.data(), stride, c.fw, c.fh}, c.place, pic, part, scratch));
+            ASSERT_TRUE(zt_raster::DrawPicture({others.data(), stride, c.fw, c.fh}, c.place, pic, part, shared));
+            auto first_difference = [&](const std::vector<uint8_t>& got) {
+                const auto d = std::mismatch(got.begin(), got.end(), expected.begin());
+                if (d.first == got.end())
+                    return std::string("none");
+                const size_t i = size_t(d.first - got.begin());
+                return "at x " + std::to_string(i % size_t(stride) / 4) + ", y " + std::to_string(i / size_t(stride)) +
+                       ": " + std::to_string(*d.first) + " for " + std::to_string(*d.second);
+            };
+            EXPECT_TRUE(fresh == expected) << "tables made for the size; first difference " << first_difference(fresh);
+            EXPECT_TRUE(kept == expected) << "tables kept; first difference " << first_difference(kept);
+            EXPECT_TRUE(others == expected) << "tables of other sizes; first difference " << first_difference(others);
+        }
     }
 }
 
