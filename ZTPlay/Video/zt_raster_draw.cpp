@@ -209,63 +209,114 @@ void filter_columns(const uint8_t* row, const int32_t* at, const int32_t* weight
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Sixteen target pixels a step. Four neighbouring columns read at most 16
+// Eight target pixels of a row. Four neighbouring columns read at most 16
 // source bytes (the table is only used when they do): one unaligned load
 // per four columns and a byte shuffle put each column's two source pixels
 // side by side as 16-bit values, multiplied by the column's two weights.
-__attribute__((target("avx2"))) inline __m256i eight_columns(const uint8_t* row, const Scratch::Columns& c, int x)
+__attribute__((target("avx2"))) inline __m256i eight_columns(const uint8_t* row, int32_t first, int32_t second,
+                                                             __m256i mask, __m256i weights)
 {
-    const int g = x / 4;
-    const int32_t* base = c.group_base.data();
-    const __m256i v = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base[g]))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base[g + 1])), 1);
-    const __m256i pairs = _mm256_shuffle_epi8(
-        v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.group_masks.data() + size_t(g) * 16)));
-    const __m256i sum =
-        _mm256_madd_epi16(pairs, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.weights.data() + x)));
+    const __m256i v =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + second)), 1);
+    const __m256i sum = _mm256_madd_epi16(_mm256_shuffle_epi8(v, mask), weights);
     return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128)), 8);
 }
 
-__attribute__((target("avx2"))) int filter_columns_avx2(const uint8_t* row, const Scratch::Columns& c, uint8_t* out,
-                                                        int width)
+template <typename T> __attribute__((target("avx2"))) inline __m256i load256(const T* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// `N` rows of the same width filtered by one table (a picture's two chroma
+// rows): each step's table entries are read once for all of them.
+template <int N>
+__attribute__((target("avx2"))) int filter_columns_avx2(const uint8_t* const (&rows)[N], const Scratch::Columns& c,
+                                                        uint8_t* const (&outs)[N], int width)
 {
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const int32_t* base = c.group_base.data();
+    const uint8_t* masks = c.group_masks.data();
+    const int32_t* weights = c.weights.data();
     int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const int g = x / 4;
+        const __m256i m0 = load256(masks + size_t(g) * 16), m1 = load256(masks + size_t(g + 2) * 16);
+        const __m256i m2 = load256(masks + size_t(g + 4) * 16), m3 = load256(masks + size_t(g + 6) * 16);
+        const __m256i w0 = load256(weights + x), w1 = load256(weights + x + 8);
+        const __m256i w2 = load256(weights + x + 16), w3 = load256(weights + x + 24);
+        for (int k = 0; k < N; ++k) {
+            const uint8_t* row = rows[k];
+            const __m256i a = eight_columns(row, base[g], base[g + 1], m0, w0);
+            const __m256i b = eight_columns(row, base[g + 2], base[g + 3], m1, w1);
+            const __m256i d = eight_columns(row, base[g + 4], base[g + 5], m2, w2);
+            const __m256i e = eight_columns(row, base[g + 6], base[g + 7], m3, w3);
+            // 32 values of 0..255 in 32-bit lanes to bytes, in order.
+            const __m256i ab = _mm256_packus_epi32(a, b); // a0-3 b0-3 | a4-7 b4-7
+            const __m256i de = _mm256_packus_epi32(d, e);
+            const __m256i bytes = _mm256_packus_epi16(ab, de); // a0-3 b0-3 d0-3 e0-3 | a4-7 ...
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(outs[k] + x), _mm256_permutevar8x32_epi32(bytes, order));
+        }
+    }
     for (; x + 16 <= width; x += 16) {
-        const __m256i a = eight_columns(row, c, x), b = eight_columns(row, c, x + 8);
-        // 16 values of 0..255 in 32-bit lanes to bytes, in order.
-        const __m256i words = _mm256_packus_epi32(a, b); // a0-3 b0-3 | a4-7 b4-7
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        const __m256i ordered = _mm256_permutevar8x32_epi32(bytes, order);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(ordered));
+        const int g = x / 4;
+        const __m256i m0 = load256(masks + size_t(g) * 16), m1 = load256(masks + size_t(g + 2) * 16);
+        const __m256i w0 = load256(weights + x), w1 = load256(weights + x + 8);
+        for (int k = 0; k < N; ++k) {
+            const __m256i a = eight_columns(rows[k], base[g], base[g + 1], m0, w0);
+            const __m256i b = eight_columns(rows[k], base[g + 2], base[g + 3], m1, w1);
+            const __m256i words = _mm256_packus_epi32(a, b);
+            const __m256i bytes = _mm256_packus_epi16(words, words);
+            const __m256i ordered = _mm256_permutevar8x32_epi32(bytes, order);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(outs[k] + x), _mm256_castsi256_si128(ordered));
+        }
+    }
+    if (x + 8 <= width) {
+        const int g = x / 4;
+        const __m256i m0 = load256(masks + size_t(g) * 16), w0 = load256(weights + x);
+        for (int k = 0; k < N; ++k) {
+            const __m256i a = eight_columns(rows[k], base[g], base[g + 1], m0, w0);
+            const __m256i words = _mm256_packus_epi32(a, a);
+            const __m256i bytes = _mm256_packus_epi16(words, words);
+            const __m256i ordered = _mm256_permutevar8x32_epi32(bytes, order);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(outs[k] + x), _mm256_castsi256_si128(ordered));
+        }
+        x += 8;
     }
     return x;
 }
 #endif
 
-// One plane scaled bilinearly, each target pixel sampled at its centre as
-// the GL view's linear texture sampling does. Made smaller by other ratios
-// than libyuv's whole ones, libyuv's scaler filters the columns a pixel or
-// two at a time, which was most of a raster view's cost; here the rows are
-// blended by libyuv and the columns sixteen at a time from tables kept
-// for the widths.
-void scale_plane(const uint8_t* src, int src_stride, int sw, int sh, uint8_t* dst, int dst_stride, int dw, int dh,
-                 Scratch& s, Scratch::Columns& c)
+// The columns of `N` blended rows of one width into target rows.
+template <int N>
+void filter_rows(const uint8_t* const (&rows)[N], const Scratch::Columns& c, uint8_t* const (&outs)[N], int width)
 {
-    // libyuv has row functions of its own for whole ratios (halves,
-    // quarters, three quarters, three eighths, doubling). Its other
-    // enlargements filter the columns a pixel or two a step (a chroma plane
-    // filtered up to a tile's pixels cost five times the table's luma) and
-    // sample off the pixel centres (up to a third of a pixel here): the
-    // table takes them.
-    const bool libyuv_row = (dw == sw && dh == sh) || (2 * dw == sw && 2 * dh == sh) || (4 * dw == sw && 4 * dh == sh) ||
-                            (4 * dw == 3 * sw && 4 * dh == 3 * sh) || (8 * dw == 3 * sw && 8 * dh == 3 * sh) ||
-                            (dw == 2 * sw && dh == 2 * sh);
-    if (libyuv_row) {
-        libyuv::ScalePlane(src, src_stride, sw, sh, dst, dst_stride, dw, dh, libyuv::kFilterBilinear);
-        return;
-    }
+    int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    done = filter_columns_avx2<N>(rows, c, outs, width);
+#endif
+    for (int k = 0; k < N; ++k)
+        filter_columns(rows[k], c.at.data(), c.weights.data(), outs[k], done, width);
+}
+
+// The whole ratios libyuv has row functions of its own for (halves,
+// quarters, three quarters, three eighths, doubling). Its other
+// enlargements filter the columns a pixel or two a step (a chroma plane
+// filtered up to a tile's pixels cost five times the table's luma) and
+// sample off the pixel centres (up to a third of a pixel here): the table
+// takes them.
+bool whole_ratio(int sw, int sh, int dw, int dh)
+{
+    return (dw == sw && dh == sh) || (2 * dw == sw && 2 * dh == sh) || (4 * dw == sw && 4 * dh == sh) ||
+           (4 * dw == 3 * sw && 4 * dh == 3 * sh) || (8 * dw == 3 * sw && 8 * dh == 3 * sh) ||
+           (dw == 2 * sw && dh == 2 * sh);
+}
+
+// The column and row tables for scaling `sw`×`sh` to `dw`×`dh`; false when
+// the columns cannot be filtered from them (shrunk more than four times
+// over, or no vector unit for the table).
+bool make_tables(int sw, int sh, int dw, int dh, Scratch::Columns& c)
+{
     if (c.from != sw || c.to != dw || int(c.at.size()) != dw) {
         c.at.resize(size_t(dw));
         c.weights.resize(size_t(dw));
@@ -299,15 +350,8 @@ void scale_plane(const uint8_t* src, int src_stride, int sw, int sh, uint8_t* ds
         c.from = sw;
         c.to = dw;
     }
-    if (!c.shuffled || !have_avx2()) {
-        // Shrunk more than four times over, or no vector unit for the table.
-        libyuv::ScalePlane(src, src_stride, sw, sh, dst, dst_stride, dw, dh, libyuv::kFilterBilinear);
-        return;
-    }
-    // The last source pixel read with weight 0 and the 16-byte reads of the
-    // last columns stay inside the row buffer.
-    if (s.row.size() < size_t(sw) + 16)
-        s.row.resize(size_t(sw) + 16);
+    if (!c.shuffled || !have_avx2())
+        return false;
     if (c.rows_from != sh || c.rows_to != dh || int(c.row_at.size()) != dh) {
         c.row_at.resize(size_t(dh));
         c.row_weight.resize(size_t(dh));
@@ -316,23 +360,34 @@ void scale_plane(const uint8_t* src, int src_stride, int sw, int sh, uint8_t* ds
         c.rows_from = sh;
         c.rows_to = dh;
     }
-    uint8_t* row = s.row.data();
-    for (int y = 0; y < dh; ++y) {
-        const int32_t at = c.row_at[size_t(y)], w = c.row_weight[size_t(y)];
-        const uint8_t* r0 = src + size_t(at) * size_t(src_stride);
-        const int w8 = std::min(255, w);
-        if (w8 == 0 || at + 1 >= sh)
-            std::memcpy(row, r0, size_t(sw));
-        else
-            libyuv::InterpolatePlane(r0, src_stride, r0 + src_stride, src_stride, row, sw, sw, 1, w8);
-        std::memset(row + sw, row[sw - 1], 16);
-        uint8_t* out = dst + size_t(y) * size_t(dst_stride);
-        int done = 0;
-#if defined(__x86_64__) || defined(__i386__)
-        done = filter_columns_avx2(row, c, out, dw);
-#endif
-        filter_columns(row, c.at.data(), c.weights.data(), out, done, dw);
-    }
+    return true;
+}
+
+// Where a plane's target rows come from: a plane of the target's size (the
+// picture's own, or one libyuv scaled whole), or the source blended and
+// filtered a row at a time.
+struct PlaneRows {
+    const uint8_t* plane = nullptr;
+    size_t stride = 0;
+    const Scratch::Columns* c = nullptr;
+    int sw = 0, sh = 0;
+};
+
+// Source row `y` of a plane the tables scale, blended vertically by
+// libyuv at the target row's centre.
+const uint8_t* blend_row(const PlaneRows& p, int y, uint8_t* blend)
+{
+    const Scratch::Columns& c = *p.c;
+    const int32_t at = c.row_at[size_t(y)], w = c.row_weight[size_t(y)];
+    const uint8_t* r0 = p.plane + size_t(at) * p.stride;
+    const int w8 = std::min(255, w);
+    // The bytes past the row are read only with weight 0 and by the vector
+    // loads of the last columns, so they need no copy of the last pixel.
+    if (w8 == 0 || at + 1 >= p.sh)
+        std::memcpy(blend, r0, size_t(p.sw));
+    else
+        libyuv::InterpolatePlane(r0, int(p.stride), r0 + p.stride, int(p.stride), blend, p.sw, p.sw, 1, w8);
+    return blend;
 }
 
 } // namespace
@@ -373,26 +428,88 @@ bool DrawPicture(const Frame& f, const Box& dst_box, const __ZT_DEC_FRAME_S__& p
     const uint8_t* u = p.pU + size_t(src.top / 2) * p.PitchUV + size_t(src.left / 2);
     const uint8_t* v = p.pV + size_t(src.top / 2) * p.PitchUV + size_t(src.left / 2);
     const int dw = dst.width(), dh = dst.height();
+    const int cw = (sw + 1) / 2, ch = (sh + 1) / 2;
     // Chroma is filtered up to every pixel, as the GL view's texture
     // sampling does (a nearest chroma would put colour edges half a chroma
-    // sample away from where the GL view has them).
-    const size_t plane = size_t(dw) * size_t(dh);
-    const size_t need = (sw == dw && sh == dh ? 0 : plane) + 2 * plane;
-    if (s.planes.size() < need)
-        s.planes.resize(need);
-    uint8_t* su = s.planes.data();
-    uint8_t* sv = su + plane;
-    int py = int(p.PitchY);
-    if (sw != dw || sh != dh) {
-        uint8_t* sy = sv + plane;
-        scale_plane(y, py, sw, sh, sy, dw, dw, dh, s, s.columns[0]);
-        y = sy;
-        py = dw;
+    // sample away from where the GL view has them). Planes the tables scale
+    // are made a row at a time and converted at once, while the rows are in
+    // the first-level cache: a window's three full-size planes are larger
+    // than the second-level one.
+    PlaneRows rows[3];
+    const uint8_t* from[3] = {y, u, v};
+    const size_t pitch[3] = {p.PitchY, p.PitchUV, p.PitchUV};
+    int whole = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int w = k ? cw : sw, h = k ? ch : sh;
+        Scratch::Columns& c = s.columns[k ? 1 : 0];
+        rows[k].plane = from[k];
+        rows[k].stride = pitch[k];
+        rows[k].sw = w;
+        rows[k].sh = h;
+        if (w == dw && h == dh)
+            continue;
+        if (!whole_ratio(w, h, dw, dh) && make_tables(w, h, dw, dh, c))
+            rows[k].c = &c;
+        else
+            ++whole;
     }
-    const int cw = (sw + 1) / 2, ch = (sh + 1) / 2;
-    scale_plane(u, int(p.PitchUV), cw, ch, su, dw, dw, dh, s, s.columns[1]);
-    scale_plane(v, int(p.PitchUV), cw, ch, sv, dw, dw, dh, s, s.columns[1]);
-    return libyuv::J444ToARGB(y, py, su, dw, sv, dw, at(f, dst.left, dst.top), f.stride, dw, dh) == 0;
+    const size_t plane = size_t(dw) * size_t(dh);
+    if (s.planes.size() < plane * size_t(whole))
+        s.planes.resize(plane * size_t(whole));
+    uint8_t* next = s.planes.data();
+    for (int k = 0; k < 3; ++k) {
+        PlaneRows& r = rows[k];
+        if (r.c || (r.sw == dw && r.sh == dh))
+            continue;
+        libyuv::ScalePlane(r.plane, int(r.stride), r.sw, r.sh, next, dw, dw, dh, libyuv::kFilterBilinear);
+        r.plane = next;
+        r.stride = size_t(dw);
+        next += plane;
+    }
+    // The last source pixel read with weight 0 and the 16-byte reads of the
+    // last columns stay inside the blend buffers (luma's, or chroma's two).
+    const size_t blend_size = size_t(sw) + 16 + size_t(cw) + 16;
+    if (s.row.size() < blend_size)
+        s.row.resize(blend_size);
+    // Rows are converted a few at a time: one call and one short tail a
+    // band, and a band as one long row where its rows lie end to end.
+    const int band = std::max(1, std::min(dh, 4096 / dw));
+    const size_t band_plane = size_t(band) * size_t(dw);
+    if (s.target_rows.size() < 3 * band_plane)
+        s.target_rows.resize(3 * band_plane);
+    uint8_t* const blend[2] = {s.row.data(), s.row.data() + size_t(cw) + 16};
+    uint8_t* const out[3] = {s.target_rows.data(), s.target_rows.data() + band_plane,
+                             s.target_rows.data() + 2 * band_plane};
+    // Chroma's two planes share their size, pitch and so their way.
+    const bool luma_rows = rows[0].c != nullptr, chroma_rows = rows[1].c != nullptr;
+    uint8_t* argb = at(f, dst.left, dst.top);
+    for (int first = 0; first < dh; first += band) {
+        const int n = std::min(band, dh - first);
+        for (int j = 0; j < n; ++j) {
+            const int i = first + j;
+            if (luma_rows) {
+                const uint8_t* const luma[1] = {blend_row(rows[0], i, blend[0])};
+                uint8_t* const to[1] = {out[0] + size_t(j) * size_t(dw)};
+                filter_rows<1>(luma, *rows[0].c, to, dw);
+            }
+            if (chroma_rows) {
+                const uint8_t* const chroma[2] = {blend_row(rows[1], i, blend[0]), blend_row(rows[2], i, blend[1])};
+                uint8_t* const to[2] = {out[1] + size_t(j) * size_t(dw), out[2] + size_t(j) * size_t(dw)};
+                filter_rows<2>(chroma, *rows[1].c, to, dw);
+            }
+        }
+        const uint8_t* r[3];
+        int pitch_of[3];
+        for (int k = 0; k < 3; ++k) {
+            const bool made = k ? chroma_rows : luma_rows;
+            r[k] = made ? out[k] : rows[k].plane + size_t(first) * rows[k].stride;
+            pitch_of[k] = made ? dw : int(rows[k].stride);
+        }
+        if (libyuv::J444ToARGB(r[0], pitch_of[0], r[1], pitch_of[1], r[2], pitch_of[2], argb, f.stride, dw, n) != 0)
+            return false;
+        argb += size_t(n) * size_t(f.stride);
+    }
+    return true;
 }
 
 void Draw(const Frame& f, const Box& place, const Command& c, const __ZT_DEC_FRAME_S__* overlay, Scratch& s)

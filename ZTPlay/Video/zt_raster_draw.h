@@ -37,10 +37,11 @@ struct Box {
 
 // Buffers kept between pictures so a steady stream allocates nothing.
 struct Scratch {
+    // Planes libyuv scales whole (whole ratios, or no table).
     std::vector<uint8_t> planes;
     // The bilinear scaler's column tables (source pixel and weights of each
     // target column for one source and target width), luma's and chroma's,
-    // and its row buffer.
+    // and its buffer of rows blended vertically.
     struct Columns {
         std::vector<int32_t> at;
         std::vector<int32_t> weights;
@@ -57,6 +58,8 @@ struct Scratch {
         int rows_to = 0;
     } columns[2];
     std::vector<uint8_t> row;
+    // A few target rows of each plane, converted before the next are made.
+    std::vector<uint8_t> target_rows;
     std::vector<uint8_t> argb;
 };
 

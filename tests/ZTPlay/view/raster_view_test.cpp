@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 #include <libyuv/convert_argb.h>
+#include <libyuv/planar_functions.h>
+#include <libyuv/scale.h>
 
 #include "zt_test_env.h"
 #include "Video/apple/AppleRender.h"
@@ -410,6 +412,185 @@ TEST(RasterScale, PlanesAreSampledAtPixelCentresAsTheGlViewSamples)
             worst = std::max(worst, std::abs(int(drawn[i]) - int(expected[i])));
         // Two roundings to bytes per plane, carried through the conversion.
         EXPECT_LE(worst, 4);
+    }
+}
+
+namespace three_planes {
+
+// The scaler as it was before it drew row by row: each plane scaled whole
+// into a plane of the target's size, then one conversion over the box. The
+// column filter is the plain form of the vector one (the same sums).
+void sample_at(int i, int from, int to, int32_t& at, int32_t& weight)
+{
+    const double s = (i + 0.5) * from / to - 0.5;
+    if (s <= 0) {
+        at = 0;
+        weight = 0;
+        return;
+    }
+    if (s >= from - 1) {
+        at = from - 1;
+        weight = 0;
+        return;
+    }
+    at = int32_t(s);
+    weight = int32_t((s - at) * 256.0 + 0.5);
+    if (weight == 256) {
+        ++at;
+        weight = 0;
+    }
+}
+
+void scale_plane(const uint8_t* src, int src_stride, int sw, int sh, uint8_t* dst, int dst_stride, int dw, int dh)
+{
+    const bool libyuv_row = (dw == sw && dh == sh) || (2 * dw == sw && 2 * dh == sh) || (4 * dw == sw && 4 * dh == sh) ||
+                            (4 * dw == 3 * sw && 4 * dh == 3 * sh) || (8 * dw == 3 * sw && 8 * dh == 3 * sh) ||
+                            (dw == 2 * sw && dh == 2 * sh);
+    if (libyuv_row) {
+        libyuv::ScalePlane(src, src_stride, sw, sh, dst, dst_stride, dw, dh, libyuv::kFilterBilinear);
+        return;
+    }
+    const size_t columns = size_t(dw);
+    std::vector<int32_t> at(columns), weight(columns);
+    for (int x = 0; x < dw; ++x)
+        sample_at(x, sw, dw, at[size_t(x)], weight[size_t(x)]);
+    bool grouped = true;
+    for (int g = 0; g < dw / 4 && grouped; ++g)
+        for (int k = 0; k < 4; ++k)
+            grouped = grouped && at[size_t(g) * 4 + size_t(k)] - at[size_t(g) * 4] + 1 <= 15;
+    if (!grouped || !__builtin_cpu_supports("avx2")) {
+        libyuv::ScalePlane(src, src_stride, sw, sh, dst, dst_stride, dw, dh, libyuv::kFilterBilinear);
+        return;
+    }
+    std::vector<uint8_t> row(size_t(sw) + 16);
+    for (int y = 0; y < dh; ++y) {
+        int32_t ry = 0, wy = 0;
+        sample_at(y, sh, dh, ry, wy);
+        const uint8_t* r0 = src + size_t(ry) * size_t(src_stride);
+        const int w8 = std::min(255, wy);
+        if (w8 == 0 || ry + 1 >= sh)
+            std::memcpy(row.data(), r0, size_t(sw));
+        else
+            libyuv::InterpolatePlane(r0, src_stride, r0 + src_stride, src_stride, row.data(), sw, sw, 1, w8);
+        std::memset(row.data() + sw, row[size_t(sw) - 1], 16);
+        uint8_t* out = dst + size_t(y) * size_t(dst_stride);
+        for (int x = 0; x < dw; ++x) {
+            const uint8_t* p = row.data() + at[size_t(x)];
+            out[x] = uint8_t((p[0] * (256 - weight[size_t(x)]) + p[1] * weight[size_t(x)] + 128) >> 8);
+        }
+    }
+}
+
+bool draw(const zt_raster::Frame& f, const zt_raster::Box& dst, const __ZT_DEC_FRAME_S__& p, zt_raster::Box src)
+{
+    const int pw = int(p.Width), ph = int(p.Height);
+    src.left = std::max(src.left, 0) & ~1;
+    src.top = std::max(src.top, 0) & ~1;
+    src.right = std::min(src.right, pw);
+    src.bottom = std::min(src.bottom, ph);
+    const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
+    const uint8_t* y = p.pY + size_t(src.top) * p.PitchY + size_t(src.left);
+    const uint8_t* u = p.pU + size_t(src.top / 2) * p.PitchUV + size_t(src.left / 2);
+    const uint8_t* v = p.pV + size_t(src.top / 2) * p.PitchUV + size_t(src.left / 2);
+    const size_t plane = size_t(dw) * size_t(dh);
+    std::vector<uint8_t> sy(plane), su(plane), sv(plane);
+    int py = int(p.PitchY);
+    if (sw != dw || sh != dh) {
+        scale_plane(y, py, sw, sh, sy.data(), dw, dw, dh);
+        y = sy.data();
+        py = dw;
+    }
+    const int cw = (sw + 1) / 2, ch = (sh + 1) / 2;
+    scale_plane(u, int(p.PitchUV), cw, ch, su.data(), dw, dw, dh);
+    scale_plane(v, int(p.PitchUV), cw, ch, sv.data(), dw, dw, dh);
+    uint8_t* out = f.argb + size_t(dst.top) * size_t(f.stride) + size_t(dst.left) * 4;
+    return libyuv::J444ToARGB(y, py, su.data(), dw, sv.data(), dw, out, f.stride, dw, dh) == 0;
+}
+
+} // namespace three_planes
+
+// Every size, part, odd size and pitch draws exactly what the three-plane
+// scaler drew, byte for byte, and nothing outside the picture's box: with
+// tables made for the size, kept from a picture before, and left by other
+// sizes.
+TEST(RasterScale, EverySizePartAndPitchDrawsWhatTheThreePlaneScalerDrew)
+{
+    struct Case {
+        const char* what;
+        int pw, ph, pad;        // picture, and bytes past each plane row
+        zt_raster::Box part;    // right 0: the whole picture
+        int fw, fh;             // frame
+        zt_raster::Box place;
+    } cases[] = {
+        {"local playback window", 1280, 720, 0, {}, 950, 530, {0, 0, 950, 530}},
+        {"grid tile", 640, 360, 0, {}, 280, 160, {0, 0, 280, 160}},
+        {"tile inside a wider frame, padded rows", 640, 360, 40, {}, 301, 190, {9, 13, 289, 173}},
+        {"grown a little", 640, 360, 0, {}, 900, 500, {0, 0, 900, 500}},
+        {"grown many times, odd", 99, 75, 3, {}, 1001, 613, {0, 0, 1001, 613}},
+        {"one pixel less each way", 1280, 720, 0, {}, 1279, 719, {0, 0, 1279, 719}},
+        {"width kept, height grown", 640, 360, 0, {}, 640, 500, {0, 0, 640, 500}},
+        {"odd picture, odd box", 641, 361, 5, {}, 397, 223, {0, 0, 397, 223}},
+        {"odd picture at its own size", 641, 361, 3, {}, 641, 361, {0, 0, 641, 361}},
+        {"own size", 640, 360, 8, {}, 660, 370, {10, 5, 650, 365}},
+        {"halved: chroma at its own size", 1280, 720, 16, {}, 640, 360, {0, 0, 640, 360}},
+        {"quartered", 1280, 720, 0, {}, 320, 180, {0, 0, 320, 180}},
+        {"three quarters", 640, 360, 0, {}, 480, 270, {0, 0, 480, 270}},
+        {"three eighths", 640, 360, 0, {}, 240, 135, {0, 0, 240, 135}},
+        {"doubled", 320, 180, 0, {}, 640, 360, {0, 0, 640, 360}},
+        {"shrunk more than four times", 1920, 1080, 0, {}, 200, 112, {0, 0, 200, 112}},
+        {"a part from odd corners", 1280, 720, 24, {333, 101, 901, 555}, 950, 530, {0, 0, 950, 530}},
+        {"a part at its own size", 640, 360, 0, {100, 50, 420, 230}, 320, 180, {0, 0, 320, 180}},
+        {"a part past the picture", 640, 360, 0, {500, 300, 800, 400}, 333, 77, {0, 0, 333, 77}},
+        {"into one pixel", 640, 360, 0, {}, 1, 1, {0, 0, 1, 1}},
+        {"one pixel grown", 1, 1, 0, {}, 3, 2, {0, 0, 3, 2}},
+        {"one pixel", 1, 1, 0, {}, 1, 1, {0, 0, 1, 1}},
+        {"two by two grown", 2, 2, 1, {}, 5, 7, {1, 1, 4, 6}},
+    };
+    zt_raster::Scratch shared;
+    uint32_t seed = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int cw = (c.pw + 1) / 2, ch = (c.ph + 1) / 2;
+        const int pitch_y = c.pw + c.pad, pitch_uv = cw + c.pad;
+        std::vector<uint8_t> y(size_t(pitch_y) * size_t(c.ph)), u(size_t(pitch_uv) * size_t(ch)), v(u.size());
+        for (auto* plane : {&y, &u, &v})
+            for (uint8_t& b : *plane) {
+                seed = seed * 1664525u + 1013904223u;
+                b = uint8_t(seed >> 24);
+            }
+        __ZT_DEC_FRAME_S__ pic{};
+        pic.Width = uint32_t(c.pw);
+        pic.Height = uint32_t(c.ph);
+        pic.pY = y.data();
+        pic.pU = u.data();
+        pic.pV = v.data();
+        pic.PitchY = uint32_t(pitch_y);
+        pic.PitchUV = uint32_t(pitch_uv);
+        const zt_raster::Box part = c.part.right ? c.part : zt_raster::Box{0, 0, c.pw, c.ph};
+        // Rows of four bytes a pixel end to end, and rows with bytes past
+        // their pixels.
+        for (const int stride : {c.fw * 4, c.fw * 4 + 12}) {
+            SCOPED_TRACE("frame rows of " + std::to_string(stride) + " bytes");
+            const std::vector<uint8_t> blank(size_t(stride) * size_t(c.fh), 0x5a);
+            std::vector<uint8_t> expected = blank;
+            ASSERT_TRUE(three_planes::draw({expected.data(), stride, c.fw, c.fh}, c.place, pic, part));
+            std::vector<uint8_t> fresh = blank, kept = blank, others = blank;
+            zt_raster::Scratch scratch;
+            ASSERT_TRUE(zt_raster::DrawPicture({fresh.data(), stride, c.fw, c.fh}, c.place, pic, part, scratch));
+            ASSERT_TRUE(zt_raster::DrawPicture({kept.data(), stride, c.fw, c.fh}, c.place, pic, part, scratch));
+            ASSERT_TRUE(zt_raster::DrawPicture({others.data(), stride, c.fw, c.fh}, c.place, pic, part, shared));
+            auto first_difference = [&](const std::vector<uint8_t>& got) {
+                const auto d = std::mismatch(got.begin(), got.end(), expected.begin());
+                if (d.first == got.end())
+                    return std::string("none");
+                const size_t i = size_t(d.first - got.begin());
+                return "at x " + std::to_string(i % size_t(stride) / 4) + ", y " + std::to_string(i / size_t(stride)) +
+                       ": " + std::to_string(*d.first) + " for " + std::to_string(*d.second);
+            };
+            EXPECT_TRUE(fresh == expected) << "tables made for the size; first difference " << first_difference(fresh);
+            EXPECT_TRUE(kept == expected) << "tables kept; first difference " << first_difference(kept);
+            EXPECT_TRUE(others == expected) << "tables of other sizes; first difference " << first_difference(others);
+        }
     }
 }
 
