@@ -22,8 +22,11 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
-#include <sys/stat.h>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ztcipher {
@@ -459,6 +462,20 @@ int keyDatabase(sqlite3* db, const char* name, const QByteArray& passphrase, con
     return rc;
 }
 
+// Flushes a file's or folder's data to the disk.
+bool syncPath(const QByteArray& nativePath)
+{
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int rc;
+    do
+        rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    ::close(fd);
+    return rc == 0;
+}
+
 // Encrypts a plain database file in place, crash-safe: the encrypted copy is
 // written to a temporary file in the same folder and renamed over the
 // original only when complete. Any failure leaves the original as it was.
@@ -517,6 +534,14 @@ bool keyPlainFile(const QString& path, const QByteArray& key, QString* err)
 
     if (keyDatabase(db, "zt_keyed", key, tmp) != SQLITE_OK)
         return fail(QStringLiteral("cannot key the encrypted copy"));
+    // The export commits once per table, and each commit synced the journal,
+    // the folder and the copy: some 200 waits for the disk, half a minute on
+    // a busy one. The copy is a scratch file until the rename and is dropped
+    // on any failure: it needs no journal, and one sync of the finished file
+    // before the rename keeps the keying crash-safe.
+    if (execRaw(db, "PRAGMA zt_keyed.journal_mode = OFF") != SQLITE_OK
+        || execRaw(db, "PRAGMA zt_keyed.synchronous = OFF") != SQLITE_OK)
+        return fail(QStringLiteral("cannot set up the encrypted copy: ") + QString::fromUtf8(sqlite3_errmsg(db)));
     if (execRaw(db, "SELECT sqlcipher_export('zt_keyed')") != SQLITE_OK)
         return fail(QStringLiteral("export failed: ") + QString::fromUtf8(sqlite3_errmsg(db)));
     // sqlcipher_export copies schema and rows, not the header's user version.
@@ -540,11 +565,21 @@ bool keyPlainFile(const QString& path, const QByteArray& key, QString* err)
     struct stat st {};
     if (::stat(nativePath.constData(), &st) == 0)
         ::chmod(nativeTmp.constData(), st.st_mode & 07777);
+    // The whole copy on the disk before it takes the original's name: a crash
+    // after the rename must not leave a torn file under it.
+    if (!syncPath(nativeTmp)) {
+        removeTmp();
+        *err = QStringLiteral("cannot write the encrypted copy to the disk");
+        return false;
+    }
     if (::rename(nativeTmp.constData(), nativePath.constData()) != 0) {
         removeTmp();
         *err = QStringLiteral("cannot replace the plain file");
         return false;
     }
+    // The rename itself lasts once the folder is synced; if that fails the
+    // file is keyed all the same, and a plain one after a crash is keyed again.
+    syncPath(QFile::encodeName(fi.absolutePath()));
     return true;
 }
 

@@ -116,13 +116,17 @@ protected:
         return out;
     }
     // The newest session of each channel asks the device for this code.
+    // Newest by connection number, the order the device accepted them in:
+    // each connection's open is read on a thread of its own, so a session
+    // the client left at once (a seek followed by a speed change) can be
+    // listed after the one that replaced it.
     bool everyChannelAsks(int code, int channels = 2) const
     {
         const auto all = playbacks();
         for (int ch = 0; ch < channels; ++ch) {
             const zt_devsim::MediaSession* last = nullptr;
             for (const auto& s : all)
-                if (channelOf(s) == ch)
+                if (channelOf(s) == ch && (!last || s.connection > last->connection))
                     last = &s;
             if (!last || speedCode(*last) != code)
                 return false;

@@ -126,6 +126,9 @@ public:
     // Answers of the thumbnail requests, by entry index (repeated when the
     // request has more entries); an end mark follows the last entry.
     void set_thumbnails(std::vector<ThumbnailAnswer> answers);
+    // In the order their opens were read. Each socket is read on a thread of
+    // its own, so this can differ from the order of `connection` (the order
+    // the device accepted the sockets in, which is the client's).
     std::vector<MediaSession> sessions() const;
     // The device ends every open talk (its own menu took the line): the
     // talk sockets close. Returns how many talks it ended.
