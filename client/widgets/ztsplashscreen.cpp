@@ -55,9 +55,23 @@ void ZtSplashScreen::CreateLayout()
 
 void ZtSplashScreen::InitWindows()
 {
-    m_pMovie->start();
     const char* name = ZTAppSettings::instance()->isVanticEdition() ? "splash/splash_vantic" : "splash/splash";
     setPixmap(QPixmap(ResFun::GetPngResUrlByName(QLatin1String(name), true, QStringLiteral("png"))));
+}
+
+// The animation runs only while the splash is up: once the main window has
+// taken over, a hidden splash decoded a frame of it on every tick for the
+// rest of the program's life.
+void ZtSplashScreen::showEvent(QShowEvent* event)
+{
+    m_pMovie->start();
+    QSplashScreen::showEvent(event);
+}
+
+void ZtSplashScreen::hideEvent(QHideEvent* event)
+{
+    m_pMovie->stop();
+    QSplashScreen::hideEvent(event);
 }
 
 void ZtSplashScreen::updateRepairLocalRecFiles(int count)

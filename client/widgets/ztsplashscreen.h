@@ -26,6 +26,10 @@ public slots:
     void updateRepairLocalRecFiles(int count);
     void updateCurRepairLocalRecFile(int row);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void CreateLayout();
     void InitWindows();

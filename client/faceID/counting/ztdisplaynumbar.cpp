@@ -46,9 +46,11 @@ ztDisplayNumbar::ztDisplayNumbar(QWidget* parent) : QWidget(parent)
 
 void ztDisplayNumbar::setNumber(const displayNumbar* record)
 {
-    if (!record)
+    // A push names every channel, and mostly one of them has changed.
+    if (!record || (*record == m_record && m_bWritten))
         return;
     m_record = *record;
+    m_bWritten = true;
     m_bStale = true;
     if (isVisible())
         showNumbers();
@@ -59,10 +61,14 @@ void ztDisplayNumbar::showNumbers() const
     if (!m_bStale)
         return;
     m_bStale = false;
-    m_labels[0]->setText(QString::number(m_record.AvailableCnt));
-    m_labels[2]->setText(QString::number(m_record.EnterCnt));
-    m_labels[4]->setText(QString::number(m_record.ExitCnt));
-    m_labels[6]->setText(QString::number(m_record.StayCnt));
+    // Only the figures that differ from those on screen are written.
+    const qint64 figures[4] = {m_record.AvailableCnt, m_record.EnterCnt, m_record.ExitCnt, m_record.StayCnt};
+    for (int i = 0; i < 4; ++i)
+        if (!m_bShown || figures[i] != m_shown[i]) {
+            m_labels[2 * i]->setText(QString::number(figures[i]));
+            m_shown[i] = figures[i];
+        }
+    m_bShown = true;
 }
 
 QLabel* ztDisplayNumbar::label(int i) const

@@ -45,4 +45,9 @@ private:
     // Counts come for every tile many times a second, most of them on hidden
     // pages: a hidden bar writes its labels when it is shown.
     mutable bool m_bStale = false;
+    // A record was set (the first one is written even when all zero).
+    bool m_bWritten = false;
+    // The figures the labels show (Available, Enter, Exit, Stay).
+    mutable qint64 m_shown[4] = {};
+    mutable bool m_bShown = false;
 };

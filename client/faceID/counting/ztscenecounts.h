@@ -40,4 +40,11 @@ struct displayNumbar {
         r.ChnId = quint64(jsonWhole(o.value(idKey)));
         return r;
     }
+
+    bool operator==(const displayNumbar& o) const
+    {
+        return AvailableCnt == o.AvailableCnt && EnterCnt == o.EnterCnt && ExitCnt == o.ExitCnt &&
+               StayCnt == o.StayCnt && ObjType == o.ObjType && ChnId == o.ChnId;
+    }
+    bool operator!=(const displayNumbar& o) const { return !(*this == o); }
 };

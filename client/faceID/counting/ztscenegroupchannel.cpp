@@ -564,8 +564,10 @@ void ztSceneGroupChannel::analyseGetCCScenario(const QJsonObject& reply, bool li
     for (auto it = groupObjs.cbegin(); it != groupObjs.cend(); ++it)
         if (!it.value().value(QStringLiteral("ChnDetail")).toArray().isEmpty())
             names.insert(it.key(), LoadStringFromID(kTextGroupPrefix) + QString::number(it.key() + 1));
-    if (!entries.isEmpty())
+    if (!entries.isEmpty()) {
         m_groupObjs = groupObjs;
+        m_lastGroupPush.clear();
+    }
     if (!entries.isEmpty() && names != m_groupNames) {
         const bool hadGroups = !m_groupNames.isEmpty();
         const quint64 before = selectedGroup();
@@ -623,9 +625,13 @@ void ztSceneGroupChannel::analyseAppealobj(const QJsonObject& report)
 {
     if (report.isEmpty())
         return;
-    // Pushed channels update the ones known, entry after entry.
-    QList<displayNumbar> records = m_channelRecords;
+    // A push names every channel and group many times a second, and mostly
+    // one of them has moved: the records and group objects are written only
+    // where a figure differs, so an unchanged one costs a read.
+    QList<displayNumbar> records = m_channelRecords; // shared until written
     bool channelsPushed = false;
+    bool selectedMoved = false;
+    const quint64 selected = selectedGroup();
     for (const QJsonValue& ev : report.value(QStringLiteral("CCScenarioRTInfo")).toArray()) {
         const QJsonObject entry = ev.toObject();
         for (const QJsonValue& cv : entry.value(QStringLiteral("Channels")).toArray()) {
@@ -633,13 +639,14 @@ void ztSceneGroupChannel::analyseAppealobj(const QJsonObject& report)
             if (c.isEmpty())
                 continue;
             const displayNumbar r = displayNumbar::fromJson(c, QStringLiteral("ChnId"));
-            bool replaced = false;
-            for (displayNumbar& known : records)
-                if (known.ChnId == r.ChnId) {
-                    known = r;
-                    replaced = true;
+            bool known = false;
+            for (int i = 0; i < records.size(); ++i)
+                if (records.at(i).ChnId == r.ChnId) {
+                    known = true;
+                    if (records.at(i) != r)
+                        records[i] = r;
                 }
-            if (!replaced)
+            if (!known)
                 records.append(r);
             channelsPushed = true;
         }
@@ -648,12 +655,23 @@ void ztSceneGroupChannel::analyseAppealobj(const QJsonObject& report)
             if (p.isEmpty())
                 continue;
             const quint64 id = quint64(jsonWhole(p.value(QStringLiteral("GroupId"))));
-            QJsonObject s = m_groupObjs.value(id);
-            if (s.isEmpty())
+            auto known = m_groupObjs.find(id);
+            if (known == m_groupObjs.end() || known.value().isEmpty())
                 continue; // only groups the last counts reply listed
+            // The same push applied again leaves the group as it is.
+            auto last = m_lastGroupPush.find(id);
+            if (last != m_lastGroupPush.end() && last.value() == p)
+                continue;
+            m_lastGroupPush.insert(id, p);
+            QJsonObject s = known.value();
+            bool moved = false;
             for (const char* k : {"AvailableCnt", "EnterCnt", "ExitCnt", "StayCnt", "ObjType"}) {
                 const QString key = QLatin1String(k);
-                s.insert(key, p.contains(key) ? p.value(key) : QJsonValue());
+                const QJsonValue v = p.contains(key) ? p.value(key) : QJsonValue();
+                if (!s.contains(key) || s.value(key) != v) {
+                    s.insert(key, v);
+                    moved = true;
+                }
             }
             // The pushed members by channel (the last of a channel listed twice
             // wins, as when each was applied in turn).
@@ -666,6 +684,7 @@ void ztSceneGroupChannel::analyseAppealobj(const QJsonObject& report)
                     pushed.insert(id.toDouble(), q);
             }
             QJsonArray members = s.value(QStringLiteral("ChnDetail")).toArray();
+            bool membersMoved = false;
             for (int i = 0; i < members.size(); ++i) {
                 QJsonObject m = members.at(i).toObject();
                 const QJsonValue id = m.value(QStringLiteral("ChnId"));
@@ -679,17 +698,28 @@ void ztSceneGroupChannel::analyseAppealobj(const QJsonObject& report)
                 }
                 if (q.isEmpty())
                     continue;
-                m.insert(QStringLiteral("EnterCnt"), q.value(QStringLiteral("EnterCnt")));
-                m.insert(QStringLiteral("ExitCnt"), q.value(QStringLiteral("ExitCnt")));
+                const QJsonValue enter = q.value(QStringLiteral("EnterCnt"));
+                const QJsonValue exit = q.value(QStringLiteral("ExitCnt"));
+                if (m.contains(QStringLiteral("EnterCnt")) && m.contains(QStringLiteral("ExitCnt")) &&
+                    m.value(QStringLiteral("EnterCnt")) == enter && m.value(QStringLiteral("ExitCnt")) == exit)
+                    continue;
+                m.insert(QStringLiteral("EnterCnt"), enter);
+                m.insert(QStringLiteral("ExitCnt"), exit);
                 members.replace(i, m);
+                membersMoved = true;
             }
-            s.insert(QStringLiteral("ChnDetail"), members);
-            m_groupObjs.insert(id, s);
+            if (membersMoved)
+                s.insert(QStringLiteral("ChnDetail"), members);
+            if (moved || membersMoved) {
+                known.value() = s;
+                selectedMoved = selectedMoved || id == selected;
+            }
         }
     }
     if (channelsPushed)
         showChannelRecords(records);
-    analyseGroupChannel(selectedGroup());
+    if (selectedMoved)
+        analyseGroupChannel(selected);
 }
 
 void ztSceneGroupChannel::analyseGroupChannel(quint64 groupId)

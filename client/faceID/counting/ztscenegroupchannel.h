@@ -7,6 +7,7 @@
 
 #include "ztscenecounts.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -167,4 +168,7 @@ private:
     // The records last handed out, kept until the next set.
     displayNumbar m_groupRecord;
     QList<displayNumbar> m_memberRecords;
+    // Each group as last pushed since the group objects were read: a push
+    // that repeats it changes nothing.
+    QHash<quint64, QJsonObject> m_lastGroupPush;
 };

@@ -88,6 +88,15 @@ struct Sink {
     }
 };
 
+// Bytes that differ from their neighbours, so a piece out of place shows.
+Bytes patterned(size_t n)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = uint8_t((i * 131 + i / 251) & 0xFF);
+    return b;
+}
+
 ZTNetAlarmInfoParam info_record(Sink& s)
 {
     ZTNetAlarmInfoParam r{};
@@ -172,6 +181,7 @@ TEST(AlarmInfo, PrivateFramesReachTheCallback)
             {{'A', {1, 1, 0, 0, 0, 0, 0, 0}, Bytes(160, 0xD5)}, false},
             {{'I', {6, 1, 0, 0, 0, 0, 0, 0}, jpeg}, true},  // a picture, type 6
             {{'I', {0, 1, 0, 0, 0, 0, 0, 0}, Bytes(5000, 0x5A)}, true}, // several packs, type 0
+            {{'I', {0, 1, 0, 0, 0, 0, 0, 0}, patterned(150000)}, true}, // longer than any one read
             {{'I', {1, 1, 0, 0, 0, 0, 0, 0}, Bytes()}, false}, // only the frame head
         };
         std::vector<AiFrame> sent;

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -167,8 +168,9 @@ TEST(Splash, RepairProgress)
 {
     ZtSplashScreen s(nullptr);
     EXPECT_EQ(s.pixmap().size(), QSize(598, 366));
-    EXPECT_EQ(s.animation()->state(), QMovie::Running);
     EXPECT_TRUE(s.animation()->isValid());
+    s.show();
+    EXPECT_EQ(s.animation()->state(), QMovie::Running);
     s.updateCurRepairLocalRecFile(3);
     EXPECT_TRUE(s.progressLabel()->isHidden()) << "a row before any count: nothing";
     s.updateRepairLocalRecFiles(0);
@@ -181,6 +183,26 @@ TEST(Splash, RepairProgress)
         s.updateCurRepairLocalRecFile(row);
         EXPECT_EQ(s.progressLabel()->text(), t.arg(QString::number(row), QStringLiteral("5")));
     }
+}
+
+TEST(Splash, ItsAnimationStopsOnceTheMainWindowTakesOver)
+{
+    // The splash lives as long as the program: hidden, it must not go on
+    // decoding its animation on every tick.
+    ZtSplashScreen s(nullptr);
+    QSignalSpy frames(s.animation(), &QMovie::frameChanged);
+    EXPECT_NE(s.animation()->state(), QMovie::Running) << "not shown yet";
+    s.show();
+    ASSERT_TRUE(frames.wait(5000)) << "shown: the animation plays";
+    QWidget window;
+    window.show();
+    s.finish(&window);
+    EXPECT_TRUE(s.isHidden());
+    EXPECT_EQ(s.animation()->state(), QMovie::NotRunning);
+    frames.clear();
+    EXPECT_FALSE(frames.wait(std::max(3 * s.animation()->nextFrameDelay(), 300))) << "hidden: no frame decoded";
+    s.show();
+    EXPECT_EQ(s.animation()->state(), QMovie::Running) << "shown again";
 }
 
 TEST(Splash, TheRepairerReachesTheRegistrySplash)

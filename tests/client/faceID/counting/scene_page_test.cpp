@@ -614,6 +614,87 @@ TEST(SceneCounts, RepliesPushesAndTheGroupList)
     EXPECT_EQ(v.m_pComGroup->count(), 2);
 }
 
+TEST(SceneCounts, RepeatedAndPartlyChangedPushesLeaveWhatTheDeviceLastSaid)
+{
+    // Pushes repeat most figures many times a second: whatever is skipped as
+    // unchanged, the page shows what the device last said, also after a
+    // counts reply put older figures back.
+    modeltest::Registry r;
+    ztSceneGroupChannel v(nullptr);
+    auto member = [](int ch, int enter, int exit) { return QJsonObject{{"ChnId", ch}, {"EnterCnt", enter}, {"ExitCnt", exit}}; };
+    auto group = [](int id, int enter, QJsonArray detail) {
+        return QJsonObject{{"GroupId", id}, {"ObjType", 1}, {"EnterCnt", enter}, {"ExitCnt", 0},
+                           {"StayCnt", enter}, {"AvailableCnt", 9}, {"ChnDetail", detail}};
+    };
+    auto channel = [](int ch, int enter) {
+        return QJsonObject{{"ChnId", ch}, {"ObjType", 1}, {"EnterCnt", enter}, {"ExitCnt", 0}, {"StayCnt", enter}, {"AvailableCnt", 5}};
+    };
+    auto counts = [&](int enter0, int member1, int exit0) {
+        return QJsonObject{{"Channels", QJsonArray{channel(0, enter0), channel(1, member1)}},
+                           {"Groups", QJsonArray{group(0, enter0 + member1, {member(0, enter0, exit0), member(1, member1, 0)}),
+                                                 group(1, member1, {member(1, member1, 0)})}}};
+    };
+    auto reply = [](QJsonObject entry) {
+        return QJsonObject{{"result", "success"}, {"data", QJsonObject{{"CCScenarioRTInfo", QJsonArray{entry}}}}};
+    };
+    auto push = [](QJsonObject entry) { return QJsonObject{{"CCScenarioRTInfo", QJsonArray{entry}}}; };
+    struct Seen {
+        int group0, group1, member0Enter, member0Exit, member1, channel0, channel1;
+    };
+    auto seen = [&] {
+        return Seen{v.m_groupObjs.value(0).value("EnterCnt").toInt(), v.m_groupObjs.value(1).value("EnterCnt").toInt(),
+                    int(v.m_chnDetail.value(0).EnterCnt), int(v.m_chnDetail.value(0).ExitCnt),
+                    int(v.m_chnDetail.value(1).EnterCnt), int(v.m_channelRecords.value(0).EnterCnt),
+                    int(v.m_channelRecords.value(1).EnterCnt)};
+    };
+    v.analyseGetCCScenario(reply(counts(1, 0, 0)), true);
+    ASSERT_EQ(v.m_pComGroup->count(), 2);
+    ASSERT_EQ(quint64(v.m_pComGroup->currentData().toULongLong()), 0u);
+    struct Step {
+        const char* what;
+        bool isReply;
+        QJsonObject entry;
+        Seen expect;
+    };
+    const Step steps[] = {
+        {"a push moves one member and its groups", false, counts(1, 1, 0), {2, 1, 1, 0, 1, 1, 1}},
+        {"the same push again", false, counts(1, 1, 0), {2, 1, 1, 0, 1, 1, 1}},
+        {"a counts reply with the older figures", true, counts(1, 0, 0), {1, 0, 1, 0, 0, 1, 0}},
+        {"the earlier push once more", false, counts(1, 1, 0), {2, 1, 1, 0, 1, 1, 1}},
+        {"only a member's exits", false, counts(1, 1, 4), {2, 1, 1, 4, 1, 1, 1}},
+        {"a channel and its member", false, counts(3, 1, 4), {4, 1, 3, 4, 1, 3, 1}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.isReply)
+            v.analyseGetCCScenario(reply(step.entry), true);
+        else
+            v.analyseAppealobj(push(step.entry));
+        const Seen got = seen();
+        EXPECT_EQ(got.group0, step.expect.group0);
+        EXPECT_EQ(got.group1, step.expect.group1);
+        EXPECT_EQ(got.member0Enter, step.expect.member0Enter);
+        EXPECT_EQ(got.member0Exit, step.expect.member0Exit);
+        EXPECT_EQ(got.member1, step.expect.member1);
+        EXPECT_EQ(got.channel0, step.expect.channel0);
+        EXPECT_EQ(got.channel1, step.expect.channel1);
+        // No tile chosen: the panel shows the first channel.
+        EXPECT_EQ(v.m_pIntEnter->text(), QString::number(step.expect.channel0));
+    }
+    // On the group page the panel follows the chosen group through pushes.
+    v.setCurScreen(1);
+    EXPECT_EQ(v.m_pIntEnter->text(), QStringLiteral("4"));
+    v.analyseAppealobj(push(counts(3, 2, 4)));
+    EXPECT_EQ(v.m_pIntEnter->text(), QStringLiteral("5"));
+    EXPECT_EQ(v.m_chnDetail.value(1).EnterCnt, 2);
+    v.m_pComGroup->setCurrentIndex(1);
+    EXPECT_EQ(v.m_pIntEnter->text(), QStringLiteral("2"));
+    v.analyseAppealobj(push(counts(3, 6, 4)));
+    EXPECT_EQ(v.m_pIntEnter->text(), QStringLiteral("6"));
+    EXPECT_EQ(v.m_chnDetail.keys(), (QList<quint64>{1}));
+    EXPECT_EQ(v.m_chnDetail.value(1).EnterCnt, 6);
+}
+
 TEST(SceneHours, TableBlocksDashesShortDaysAndPageSwitch)
 {
     modeltest::Registry r;
