@@ -129,6 +129,34 @@ int upload(CAppleRender& render, const std::vector<uint8_t>& png)
     return render.UploadPictureFromMemory(reinterpret_cast<const char*>(png.data()), int(png.size()));
 }
 
+// A picture of noise (each plane from the same running generator), its
+// planes `pitch_y` and `pitch_uv` bytes a row.
+struct NoisePicture {
+    std::vector<uint8_t> y, u, v;
+    __ZT_DEC_FRAME_S__ pic{};
+};
+
+NoisePicture noise_picture(int w, int h, int pitch_y, int pitch_uv, uint32_t& seed)
+{
+    NoisePicture n;
+    n.y.resize(size_t(pitch_y) * size_t(h));
+    n.u.resize(size_t(pitch_uv) * size_t((h + 1) / 2));
+    n.v.resize(n.u.size());
+    for (auto* plane : {&n.y, &n.u, &n.v})
+        for (uint8_t& b : *plane) {
+            seed = seed * 1664525u + 1013904223u;
+            b = uint8_t(seed >> 24);
+        }
+    n.pic.Width = uint32_t(w);
+    n.pic.Height = uint32_t(h);
+    n.pic.pY = n.y.data();
+    n.pic.pU = n.u.data();
+    n.pic.pV = n.v.data();
+    n.pic.PitchY = uint32_t(pitch_y);
+    n.pic.PitchUV = uint32_t(pitch_uv);
+    return n;
+}
+
 } // namespace
 
 // SMPTE bars drawn by both views, with every overlay kind on top, at the
@@ -374,21 +402,10 @@ TEST(RasterScale, PlanesAreSampledAtPixelCentresAsTheGlViewSamples)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pw) + "x" + std::to_string(c.ph) + " into " + std::to_string(c.dw) + "x" +
                      std::to_string(c.dh));
-        std::vector<uint8_t> y(size_t(c.pw) * size_t(c.ph)), u(y.size() / 4), v(y.size() / 4);
         uint32_t seed = 7;
-        for (auto* plane : {&y, &u, &v})
-            for (uint8_t& b : *plane) {
-                seed = seed * 1664525u + 1013904223u;
-                b = uint8_t(seed >> 24);
-            }
-        __ZT_DEC_FRAME_S__ pic{};
-        pic.Width = uint32_t(c.pw);
-        pic.Height = uint32_t(c.ph);
-        pic.pY = y.data();
-        pic.pU = u.data();
-        pic.pV = v.data();
-        pic.PitchY = uint32_t(c.pw);
-        pic.PitchUV = uint32_t(c.pw / 2);
+        const NoisePicture noise = noise_picture(c.pw, c.ph, c.pw, c.pw / 2, seed);
+        const std::vector<uint8_t>&y = noise.y, &u = noise.u, &v = noise.v;
+        const __ZT_DEC_FRAME_S__& pic = noise.pic;
         std::vector<uint8_t> drawn(size_t(c.dw) * size_t(c.dh) * 4);
         const zt_raster::Frame frame{drawn.data(), c.dw * 4, c.dw, c.dh};
         zt_raster::Scratch scratch;
@@ -550,22 +567,10 @@ TEST(RasterScale, EverySizePartAndPitchDrawsWhatTheThreePlaneScalerDrew)
     uint32_t seed = 11;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int cw = (c.pw + 1) / 2, ch = (c.ph + 1) / 2;
+        const int cw = (c.pw + 1) / 2;
         const int pitch_y = c.pw + c.pad, pitch_uv = cw + c.pad;
-        std::vector<uint8_t> y(size_t(pitch_y) * size_t(c.ph)), u(size_t(pitch_uv) * size_t(ch)), v(u.size());
-        for (auto* plane : {&y, &u, &v})
-            for (uint8_t& b : *plane) {
-                seed = seed * 1664525u + 1013904223u;
-                b = uint8_t(seed >> 24);
-            }
-        __ZT_DEC_FRAME_S__ pic{};
-        pic.Width = uint32_t(c.pw);
-        pic.Height = uint32_t(c.ph);
-        pic.pY = y.data();
-        pic.pU = u.data();
-        pic.pV = v.data();
-        pic.PitchY = uint32_t(pitch_y);
-        pic.PitchUV = uint32_t(pitch_uv);
+        const NoisePicture noise = noise_picture(c.pw, c.ph, pitch_y, pitch_uv, seed);
+        const __ZT_DEC_FRAME_S__& pic = noise.pic;
         const zt_raster::Box part = c.part.right ? c.part : zt_raster::Box{0, 0, c.pw, c.ph};
         // Rows of four bytes a pixel end to end, and rows with bytes past
         // their pixels.

@@ -148,12 +148,20 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "title " << w->dateLabel()->text().toStdString();
     }
+    // In the order the device accepted their connections, so the last is the
+    // newest: each connection's open is read on a thread of its own, and a
+    // session the client left at once (a seek before a speed change) can be
+    // listed after the one that replaced it.
     std::vector<zt_devsim::MediaSession> playbacks() const
     {
         std::vector<zt_devsim::MediaSession> out;
         for (const zt_devsim::MediaSession& s : sim->media_sessions().sessions())
             if (s.open_type == 121)
                 out.push_back(s);
+        std::stable_sort(out.begin(), out.end(),
+                         [](const zt_devsim::MediaSession& a, const zt_devsim::MediaSession& b) {
+                             return a.connection < b.connection;
+                         });
         return out;
     }
 
