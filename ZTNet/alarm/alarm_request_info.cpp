@@ -19,7 +19,6 @@ namespace {
 constexpr uint8_t kAiStreamType = 5;
 constexpr int kRetryWaitMs = 10000;
 constexpr char kPollPath[] = "/API/AI/processAlarm/Get";
-constexpr size_t kRecvAhead = 65536;
 
 } // namespace
 
@@ -94,7 +93,7 @@ void CAlarmRequestInfo::RecvPrivate()
     Status(1);
     // A report comes in many packs: they are cut from 64 KiB reads, as the
     // live streams' are, instead of two reads and a wait each.
-    sock_.SetRecvBuffer(kRecvAhead);
+    sock_.SetRecvBuffer(SyncSocket::kStreamReadAhead);
     FrameAssembler fa;
     std::unique_ptr<PackBuf> pack(new PackBuf);
     while (running_ && conn_->logged_in()) {

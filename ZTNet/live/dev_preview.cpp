@@ -575,17 +575,13 @@ void DevPreview::Deliver(uint8_t* f, size_t len, const uint8_t* next_first, size
     });
 }
 
-namespace {
-constexpr size_t kRecvAhead = 65536;
-}
-
 void DevPreview::RecvStream()
 {
     const bool v1 = transport_ != 1 && host_->negotiated_mode() == 4;
     // Packs and frame heads are cut from 64 KiB reads instead of a few
     // reads each.
     if (transport_ != 1)
-        sock_.SetRecvBuffer(kRecvAhead);
+        sock_.SetRecvBuffer(SyncSocket::kStreamReadAhead);
     if (v1) {
         FrameBuf fb;
         while (!stop_event_.is_set() && host_->logged_in()) {

@@ -19,8 +19,6 @@ using namespace ztnet;
 
 namespace {
 
-constexpr size_t kRecvAhead = 65536;
-
 int64_t mono_ms()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -202,7 +200,7 @@ bool DevDownloadRecord::Attempt()
     }
     sock_.set_timeouts(5000, 5000);
     // Packs are cut from 64 KiB reads instead of two reads each.
-    sock_.SetRecvBuffer(kRecvAhead);
+    sock_.SetRecvBuffer(SyncSocket::kStreamReadAhead);
     bool read_failure = false;
     if (!ReceiveFiles(read_failure))
         return false;

@@ -32,6 +32,9 @@ public:
     // buffer of its own and Recv cuts from it (0: read only what is asked).
     // Owner thread only; a new Socket() ends it.
     void SetRecvBuffer(size_t size);
+    // What a stream's reader reads ahead: packs and frame heads are cut from
+    // reads this large instead of a few reads each.
+    static constexpr size_t kStreamReadAhead = 65536;
     // Hands over the bytes read ahead and not yet taken (owner thread only),
     // for a reader that takes the socket over.
     void TakeReadAhead(std::vector<uint8_t>& out);
