@@ -64,10 +64,16 @@ TEST(LiveLog, LinesInFileAndStdoutWithoutKey)
     std::string file = slurp(log);
 
     const std::regex line(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[info\] \[live    \] \[cam-log ch:4 this:0x[0-9a-f]+\] )");
+    // A stream of an earlier test in this process may still log its
+    // client's end into the file while this one runs: its lines are not
+    // this stream's.
+    auto another_stream = [](const std::string& l) {
+        return l.find("[cam-") != std::string::npos && l.find("[cam-log ") == std::string::npos;
+    };
     size_t live_lines = 0;
     std::istringstream lines(file);
     for (std::string l; std::getline(lines, l);)
-        if (l.find("[live    ]") != std::string::npos) {
+        if (l.find("[live    ]") != std::string::npos && !another_stream(l)) {
             ++live_lines;
             EXPECT_TRUE(std::regex_search(l, line) || l.find("[err ]") != std::string::npos ||
                         l.find("[warn]") != std::string::npos)
@@ -80,7 +86,8 @@ TEST(LiveLog, LinesInFileAndStdoutWithoutKey)
     // Every line of the file also went to stdout.
     std::istringstream flines(file);
     for (std::string l; std::getline(flines, l);)
-        EXPECT_NE(out.find(l), std::string::npos) << l;
+        if (!another_stream(l))
+            EXPECT_NE(out.find(l), std::string::npos) << l;
     expect_no_key(file);
     expect_no_key(out);
 }
