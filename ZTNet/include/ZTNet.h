@@ -437,9 +437,10 @@ ZTNET_API uint64_t ZTNetGetPreviewBitRate(void* connection, void* handle);
  * hidden view does. While every requester of a stream over TCP allows it,
  * the stream reads what came in batches, waking a few times a second
  * instead of once a frame; a requester that wants its frames at once again
- * (or a new one) gets the frames come meanwhile at once. Nothing is
- * dropped. 0, or -1 for an unknown handle. Not from the stream's own
- * callbacks. */
+ * (or a new one) gets the frames come meanwhile at once. A batch waits
+ * less than ms where the stream's rate would fill a quarter of the
+ * socket's buffer sooner. Nothing is dropped. 0, or -1 for an unknown
+ * handle. Not from the stream's own callbacks. */
 ZTNET_API int32_t ZTNetSetPreviewLatency(void* connection, void* handle, uint32_t ms);
 /* Asks the device for a key frame now; 1 when the request went out. */
 ZTNET_API int32_t ZTNetForceIFrame(void* connection, int32_t channel, char stream_type);

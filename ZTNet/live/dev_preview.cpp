@@ -32,6 +32,12 @@ int64_t now_s()
         .count();
 }
 
+int64_t steady_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // The device's reason for refusing a stream, as a status id; 0 when it has none.
 uint32_t refusal_status(uint32_t code)
 {
@@ -185,9 +191,37 @@ void DevPreview::PaceReceive()
     // several frames instead of one for each. UDP would drop what its
     // buffer cannot hold, so only TCP waits.
     const uint32_t ms = latency_ms_.load();
-    if (ms == 0 || transport_ == 1 || sock_.ReadAhead() != 0)
+    if (ms == 0 || transport_ == 1 || sock_.ReadAhead() != 0) {
+        if (ms == 0)
+            pace_since_ms_ = 0;
         return;
-    pace_event_.wait(ms);
+    }
+    const int64_t now = steady_ms();
+    const uint32_t wait = PaceWaitMs(ms, now);
+    pace_since_ms_ = now;
+    pace_bytes_ = 0;
+    pace_event_.wait(wait);
+}
+
+uint32_t DevPreview::PaceWaitMs(uint32_t latency_ms, int64_t now_ms)
+{
+    // A wait never lets more than a quarter of the socket's buffer pile up
+    // at the rate the last batch came (the window is half of it): a main
+    // stream would otherwise stall the device's sending. The first batch,
+    // of no known rate yet, waits no longer than a short one.
+    if (pace_buffer_ == 0) {
+        int size = 0;
+        socklen_t len = sizeof size;
+        pace_buffer_ = getsockopt(sock_.fd(), SOL_SOCKET, SO_RCVBUF, &size, &len) == 0 && size > 0
+                           ? uint32_t(size)
+                           : kPaceFallbackBuffer;
+    }
+    // What was read since the last wait began came over that time.
+    const int64_t took = pace_since_ms_ != 0 ? now_ms - pace_since_ms_ : 0;
+    if (took <= 0 || pace_bytes_ == 0)
+        return latency_ms < kPaceFirstMs ? latency_ms : kPaceFirstMs;
+    const uint64_t bound = uint64_t(pace_buffer_ / 4) * uint64_t(took) / pace_bytes_;
+    return bound < latency_ms ? uint32_t(bound) : latency_ms;
 }
 
 bool DevPreview::LeaveFromCallback(void* handle)
@@ -582,6 +616,9 @@ void DevPreview::RecvStream()
     // reads each.
     if (transport_ != 1)
         sock_.SetRecvBuffer(SyncSocket::kStreamReadAhead);
+    pace_buffer_ = 0; // a new socket: its buffer is read again
+    pace_since_ms_ = 0;
+    pace_bytes_ = 0;
     if (v1) {
         FrameBuf fb;
         while (!stop_event_.is_set() && host_->logged_in()) {
@@ -590,6 +627,7 @@ void DevPreview::RecvStream()
             if (!sock_.RecvFrameV1(fb, &ih))
                 break;
             AddBytes(fb.frame_len);
+            pace_bytes_ += fb.frame_len;
             uint8_t* f = fb.block.data() + fb.frame_offset;
             if (ih.MsgType == msg::kUnitMedia && memcmp(f, "ZTFm", 4) == 0)
                 Deliver(f, fb.frame_len, nullptr, 0);
@@ -607,6 +645,7 @@ void DevPreview::RecvStream()
             if (!sock_.RecvPack(*pack))
                 break;
             AddBytes(uint64_t(pack->head.PackSize) + 12);
+            pace_bytes_ += uint64_t(pack->head.PackSize) + 12;
             const bool first_of_next = pack->head.PackSize >= 40 && memcmp(pack->data(), "ZTFm", 4) == 0;
             if (first_of_next && pack->data()[4] == 'V')
                 refresh_frames = true;

@@ -104,6 +104,9 @@ private:
     // Over TCP, while every requester allows it: waits until that much
     // has come, unless bytes read ahead are still to be cut.
     void PaceReceive();
+    // How long a batch may wait at most: the latency asked, bounded by how
+    // fast the stream fills the socket's buffer.
+    uint32_t PaceWaitMs(uint32_t latency_ms, int64_t now_ms);
 
     SessionHost* host_;
 
@@ -127,6 +130,13 @@ private:
     // Wakes a receive waiting for a batch: a stop or a requester in a hurry.
     ztnet::Event pace_event_{false, false};
     std::atomic<uint32_t> latency_ms_{0};
+    // The receive thread's own: the socket's buffer, when the last wait
+    // for a batch began and the bytes read since.
+    static constexpr uint32_t kPaceFirstMs = 200;
+    static constexpr uint32_t kPaceFallbackBuffer = 262144;
+    uint32_t pace_buffer_ = 0;
+    int64_t pace_since_ms_ = 0;
+    uint64_t pace_bytes_ = 0;
 
     std::mutex sock_mutex_;
     ZTSyncSocketWrapper sock_;

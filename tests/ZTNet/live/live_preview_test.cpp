@@ -4,6 +4,7 @@
 // refusals and cuts; key-frame requests and bit rate.
 #include "live_fixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -468,6 +469,38 @@ TEST(LivePreview, EachFrameArrivesBeforeTheDeviceSendsTheNext)
         EXPECT_EQ(got[i].number, int32_t(i));
 }
 
+// Frames as a requester's callback got them, with their arrival times.
+struct LateArrivals {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::pair<Got, std::chrono::steady_clock::time_point>> got;
+    static void on_data(void* f, uint32_t len, void* user)
+    {
+        if (len < 40)
+            return;
+        auto* a = static_cast<LateArrivals*>(user);
+        const uint8_t* p = static_cast<const uint8_t*>(f);
+        Got g{char(p[4]), 0, len - 40, zt_devsim::payload_digest(p + 40, len - 40), p[5]};
+        std::memcpy(&g.number, p + 8, 4);
+        {
+            std::lock_guard<std::mutex> lk(a->m);
+            a->got.emplace_back(g, std::chrono::steady_clock::now());
+        }
+        a->cv.notify_all();
+    }
+    static void on_status(uint32_t, void*) {}
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lk(m);
+        return got.size();
+    }
+    bool wait_count(size_t n, std::chrono::milliseconds t)
+    {
+        std::unique_lock<std::mutex> lk(m);
+        return cv.wait_for(lk, t, [&] { return got.size() >= n; });
+    }
+};
+
 // A requester that only keeps its frames (a hidden view) lets the stream
 // read them in batches: the frames come in bursts a latency apart, none
 // lost, each as the device sent it; asked for its frames at once again, it
@@ -479,40 +512,11 @@ TEST(LivePreview, FramesTakenLateComeInBatchesAndNoneIsLost)
     Device dev(cfg);
     Connection conn(dev.port());
     ASSERT_TRUE(conn.wait_login());
-    struct Arrivals {
-        std::mutex m;
-        std::condition_variable cv;
-        std::vector<std::pair<Got, std::chrono::steady_clock::time_point>> got;
-        static void on_data(void* f, uint32_t len, void* user)
-        {
-            if (len < 40)
-                return;
-            auto* a = static_cast<Arrivals*>(user);
-            const uint8_t* p = static_cast<const uint8_t*>(f);
-            Got g{char(p[4]), 0, len - 40, zt_devsim::payload_digest(p + 40, len - 40), p[5]};
-            std::memcpy(&g.number, p + 8, 4);
-            {
-                std::lock_guard<std::mutex> lk(a->m);
-                a->got.emplace_back(g, std::chrono::steady_clock::now());
-            }
-            a->cv.notify_all();
-        }
-        static void on_status(uint32_t, void*) {}
-        size_t count()
-        {
-            std::lock_guard<std::mutex> lk(m);
-            return got.size();
-        }
-        bool wait_count(size_t n, std::chrono::milliseconds t)
-        {
-            std::unique_lock<std::mutex> lk(m);
-            return cv.wait_for(lk, t, [&] { return got.size() >= n; });
-        }
-    } a;
+    LateArrivals a;
     Requester r;
     ZTNetPreviewParam rec = r.record(0, 0, 0, true);
-    rec.data_callback = &Arrivals::on_data;
-    rec.status_callback = &Arrivals::on_status;
+    rec.data_callback = &LateArrivals::on_data;
+    rec.status_callback = &LateArrivals::on_status;
     rec.http_status_callback = nullptr;
     rec.user = &a;
     r.handle = ZTNetStartPreviewV1(conn.handle, &rec);
@@ -564,4 +568,56 @@ TEST(LivePreview, FramesTakenLateComeInBatchesAndNoneIsLost)
     EXPECT_GE(longest, 400ms) << "no wait between the bursts";
     expect_no_lost_pictures(got, "late requester");
     expect_frames_as_sent(got, dev.sent_frames(1), "late requester");
+}
+
+// A stream fast enough to fill the socket's buffer within the latency asked
+// is read in shorter batches: the device's sending never waits on a full
+// window, and still nothing is lost.
+TEST(LivePreview, AFastStreamTakenLateComesInBatchesItsSocketCanHold)
+{
+    DeviceConfig cfg;
+    cfg.fps = 500; // key frames only, about 1.5 MB a second
+    cfg.gop = 1;
+    cfg.record_sent = true;
+    Device dev(cfg);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    LateArrivals a;
+    Requester r;
+    ZTNetPreviewParam rec = r.record(0, 0, 0, true);
+    rec.data_callback = &LateArrivals::on_data;
+    rec.status_callback = &LateArrivals::on_status;
+    rec.http_status_callback = nullptr;
+    rec.user = &a;
+    r.handle = ZTNetStartPreviewV1(conn.handle, &rec);
+    ASSERT_NE(r.handle, nullptr);
+    ASSERT_TRUE(a.wait_count(50, 15s));
+    ASSERT_EQ(ZTNetSetPreviewLatency(conn.handle, r.handle, 1000), 0);
+    const size_t from = a.count();
+    std::this_thread::sleep_for(3000ms);
+    const size_t to = a.count();
+    ZTNetStopPreview(conn.handle, &r.handle);
+
+    std::vector<Got> got;
+    std::vector<std::chrono::steady_clock::duration> pauses;
+    {
+        std::lock_guard<std::mutex> lk(a.m);
+        for (size_t i = 0; i < a.got.size(); ++i) {
+            got.push_back(a.got[i].first);
+            if (i > from && i < to) {
+                const auto gap = a.got[i].second - a.got[i - 1].second;
+                if (gap >= 20ms)
+                    pauses.push_back(gap);
+            }
+        }
+    }
+    ASSERT_GE(to - from, 200u) << "frames went on coming while taken late";
+    ASSERT_GE(pauses.size(), 3u) << "the stream was not read in batches";
+    std::sort(pauses.begin(), pauses.end());
+    // A quarter of its buffer fills in about a tenth of a second at this
+    // rate; waiting the whole second asked would fill it.
+    const auto median = std::chrono::duration_cast<std::chrono::milliseconds>(pauses[pauses.size() / 2]);
+    EXPECT_LT(median, 500ms) << "batches " << median.count() << " ms apart, as far as the latency asked";
+    expect_no_lost_pictures(got, "fast late requester");
+    expect_frames_as_sent(got, dev.sent_frames(1), "fast late requester");
 }

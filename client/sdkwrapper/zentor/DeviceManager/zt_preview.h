@@ -22,9 +22,10 @@ public:
     // shows, so that a hidden one need not decode (ZTPlaySetViewHidden).
     int set_play_mode(const char* json) override;
     // A player that only keeps its frames (ZTPlayKeepsFramesOnly) may take
-    // them late: the network SDK then reads them in batches.
+    // them late: the network SDK then reads them in batches, as far apart
+    // as the stream's rate lets its socket hold them.
     void follow_player() override;
-    static constexpr uint32_t kKeptFramesLatencyMs = 200;
+    static constexpr uint32_t kKeptFramesLatencyMs = 1000;
 
     // Stream type words of the stream request: 0 main (also any unknown
     // word), 1 sub, 2 mobile, 4 the zero-channel mosaic.
