@@ -489,6 +489,16 @@ struct LateArrivals {
         a->cv.notify_all();
     }
     static void on_status(uint32_t, void*) {}
+    // r's stream on the connection, its frames coming here.
+    void* start(Requester& r, void* connection)
+    {
+        ZTNetPreviewParam rec = r.record(0, 0, 0, true);
+        rec.data_callback = &LateArrivals::on_data;
+        rec.status_callback = &LateArrivals::on_status;
+        rec.http_status_callback = nullptr;
+        rec.user = this;
+        return ZTNetStartPreviewV1(connection, &rec);
+    }
     size_t count()
     {
         std::lock_guard<std::mutex> lk(m);
@@ -514,12 +524,7 @@ TEST(LivePreview, FramesTakenLateComeInBatchesAndNoneIsLost)
     ASSERT_TRUE(conn.wait_login());
     LateArrivals a;
     Requester r;
-    ZTNetPreviewParam rec = r.record(0, 0, 0, true);
-    rec.data_callback = &LateArrivals::on_data;
-    rec.status_callback = &LateArrivals::on_status;
-    rec.http_status_callback = nullptr;
-    rec.user = &a;
-    r.handle = ZTNetStartPreviewV1(conn.handle, &rec);
+    r.handle = a.start(r, conn.handle);
     ASSERT_NE(r.handle, nullptr);
     ASSERT_TRUE(a.wait_count(5, 15s));
     int dummy = 0;
@@ -584,12 +589,7 @@ TEST(LivePreview, AFastStreamTakenLateComesInBatchesItsSocketCanHold)
     ASSERT_TRUE(conn.wait_login());
     LateArrivals a;
     Requester r;
-    ZTNetPreviewParam rec = r.record(0, 0, 0, true);
-    rec.data_callback = &LateArrivals::on_data;
-    rec.status_callback = &LateArrivals::on_status;
-    rec.http_status_callback = nullptr;
-    rec.user = &a;
-    r.handle = ZTNetStartPreviewV1(conn.handle, &rec);
+    r.handle = a.start(r, conn.handle);
     ASSERT_NE(r.handle, nullptr);
     ASSERT_TRUE(a.wait_count(50, 15s));
     ASSERT_EQ(ZTNetSetPreviewLatency(conn.handle, r.handle, 1000), 0);

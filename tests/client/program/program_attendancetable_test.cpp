@@ -297,14 +297,22 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
         }
         if (offset == 775 - kTimeLineView.height())
             break;
+        // Beside the first row, inside the view (a single date's row, on a
+        // month's first day, is taller than the view).
         if (page == 0)
-            x.click(QPoint(kAxisX - 35, kTimeLineView.top() + rowHeight / 2 + 10));
+            x.click(QPoint(kAxisX - 35, kTimeLineView.top() + std::min(rowHeight, kTimeLineView.height()) / 2 + 10));
         x.key("Next");
         ASSERT_TRUE(waitRedrawn(x, chart, shot.copy(chart))) << describe(x, QStringLiteral("attendancetable-no-page"));
     }
     x.grab().save(outputDir() + QStringLiteral("/attendancetable-timeline-end.png"));
     EXPECT_EQ(drawn, shown) << "every sighting in view drawn";
-    EXPECT_GE(drawn.size(), 2);
+    // Two or more where the device has them: a month's first morning has
+    // only its clock-in so far.
+    size_t available = 0;
+    for (const zt_devsim::SnappedFace& f : seen)
+        if (f.person == 7001 + person && QDateTime::fromSecsSinceEpoch(f.start, Qt::UTC).date() >= from)
+            ++available;
+    EXPECT_GE(drawn.size(), std::min<size_t>(2, available));
     bool lateOrEarly = false;
     for (int i : shown)
         lateOrEarly = lateOrEarly || between(seen[size_t(i)]);

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QDate>
 #include <QDateTime>
@@ -294,20 +296,38 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
     // one up to the end of the sign-out window, from the recorder's
     // timetable; "No." a number, the date a date, the clock times times, the
     // other cells text.
-    QMap<QString, QPair<QString, QString>> clock; // "name|date" -> first, last
+    // The demo's rules make Saturday, Sunday, the 10th of this month and 31
+    // December to 2 January rest days: there a single clock time shows
+    // neither time, and two or more show the first and the last, overtime
+    // after the sign-out window included.
+    auto restDay = [&](const QDate& d) {
+        return d.dayOfWeek() >= 6 || (d.day() == 10 && d.month() == today.month() && d.year() == today.year()) ||
+               (d.month() == 12 && d.day() == 31) || (d.month() == 1 && d.day() <= 2);
+    };
+    QMap<QString, QStringList> times; // "name|date" -> its clock times
     for (const zt_devsim::SnappedFace& s : seen) {
         const QDateTime at = QDateTime::fromSecsSinceEpoch(s.start, Qt::UTC);
         if (at.date() < from || at.date() > to)
             continue;
         const QString key = QStringLiteral("Employee %1|%2").arg(s.person - 7000).arg(at.date().toString("yyyy-MM-dd"));
-        auto& c = clock[key];
-        const QString t = at.time().toString("hh:mm:ss");
-        if (c.first.isEmpty() || t < c.first)
-            c.first = t;
+        times[key].append(at.time().toString("hh:mm:ss"));
+    }
+    QMap<QString, QPair<QString, QString>> clock; // "name|date" -> first, last
+    for (auto it = times.begin(); it != times.end(); ++it) {
+        QStringList& ts = it.value();
+        std::sort(ts.begin(), ts.end());
+        auto& c = clock[it.key()];
+        if (restDay(QDate::fromString(it.key().section(QLatin1Char('|'), 1), "yyyy-MM-dd"))) {
+            if (ts.size() >= 2)
+                c = qMakePair(ts.first(), ts.last());
+            continue;
+        }
+        c.first = ts.first();
         // A sighting after the sign-out window (it closes at 18:00 by the
         // default rules) is overtime, not a clock-out.
-        if ((c.second.isEmpty() || t > c.second) && t <= QLatin1String("18:00:00"))
-            c.second = t;
+        for (const QString& t : ts)
+            if (t <= QLatin1String("18:00:00"))
+                c.second = t;
     }
     QSet<QString> rowsSeen;
     for (int i = 1; i < lines.size(); ++i) {
