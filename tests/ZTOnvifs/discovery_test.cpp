@@ -191,8 +191,9 @@ TEST_F(Discovery, RecordsFromXAddrsEndpointAndScopes)
     struct stat st;
     if (::stat(wsdl.c_str(), &st) == 0) {
         std::string out = zt_test::command_output(
-            "/usr/bin/python3 " + zt_test::source_dir() + "/tests/ZTOnvifs/schema_check.py " + wsdl + " " +
-            sim.dir() + "/" + p[0]["file"].asString() + "; echo exit $?");
+            "/usr/bin/python3 " + zt_test::shell_quote(zt_test::source_dir() + "/tests/ZTOnvifs/schema_check.py") + " " +
+            zt_test::shell_quote(wsdl) + " " + zt_test::shell_quote(sim.dir() + "/" + p[0]["file"].asString()) +
+            "; echo exit $?");
         EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
     }
 
