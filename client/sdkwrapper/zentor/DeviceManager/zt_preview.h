@@ -22,10 +22,11 @@ public:
     // shows, so that a hidden one need not decode (ZTPlaySetViewHidden).
     int set_play_mode(const char* json) override;
     // A player that only keeps its frames (ZTPlayKeepsFramesOnly) may take
-    // them late: the network SDK then reads them in batches, as far apart
-    // as the stream's rate lets its socket hold them.
+    // them late: the network SDK then reads them in batches, no further
+    // apart than the stream's rate lets its socket hold them. Longer waits
+    // (a second) saved wake-ups but not CPU: the decoding tiles cost more.
     void follow_player() override;
-    static constexpr uint32_t kKeptFramesLatencyMs = 1000;
+    static constexpr uint32_t kKeptFramesLatencyMs = 200;
 
     // Stream type words of the stream request: 0 main (also any unknown
     // word), 1 sub, 2 mobile, 4 the zero-channel mosaic.
