@@ -9,6 +9,7 @@
 #include "conn/http_api_json.h"
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
+#include "util/net_clock.h"
 #include "util/net_config.h"
 #include "util/net_log.h"
 #include "util/json.h"
@@ -29,12 +30,6 @@ constexpr uint32_t kStatusLargePicture = 326;
 int64_t now_s()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-int64_t steady_ms()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -209,13 +204,6 @@ uint32_t DevPreview::PaceWaitMs(uint32_t latency_ms, int64_t now_ms)
     // at the rate the last batch came (the window is half of it): a main
     // stream would otherwise stall the device's sending. The first batch,
     // of no known rate yet, waits no longer than a short one.
-    if (pace_buffer_ == 0) {
-        int size = 0;
-        socklen_t len = sizeof size;
-        pace_buffer_ = getsockopt(sock_.fd(), SOL_SOCKET, SO_RCVBUF, &size, &len) == 0 && size > 0
-                           ? uint32_t(size)
-                           : kPaceFallbackBuffer;
-    }
     // What was read since the last wait began came over that time.
     const int64_t took = pace_since_ms_ != 0 ? now_ms - pace_since_ms_ : 0;
     if (took <= 0 || pace_bytes_ == 0)
@@ -616,7 +604,11 @@ void DevPreview::RecvStream()
     // reads each.
     if (transport_ != 1)
         sock_.SetRecvBuffer(SyncSocket::kStreamReadAhead);
-    pace_buffer_ = 0; // a new socket: its buffer is read again
+    // The new socket's buffer, which bounds how long a batch may wait.
+    int size = 0;
+    socklen_t len = sizeof size;
+    pace_buffer_ = getsockopt(sock_.fd(), SOL_SOCKET, SO_RCVBUF, &size, &len) == 0 && size > 0 ? uint32_t(size)
+                                                                                              : kPaceFallbackBuffer;
     pace_since_ms_ = 0;
     pace_bytes_ = 0;
     if (v1) {

@@ -134,7 +134,7 @@ private:
     // for a batch began and the bytes read since.
     static constexpr uint32_t kPaceFirstMs = 200;
     static constexpr uint32_t kPaceFallbackBuffer = 262144;
-    uint32_t pace_buffer_ = 0;
+    uint32_t pace_buffer_ = kPaceFallbackBuffer;
     int64_t pace_since_ms_ = 0;
     uint64_t pace_bytes_ = 0;
 

@@ -7,6 +7,7 @@
 #include "media/media_common.h"
 #include "media/unit_reader.h"
 #include "private_proto/msg_types.h"
+#include "util/net_clock.h"
 #include "util/net_log.h"
 
 #include <cinttypes>
@@ -18,12 +19,6 @@
 using namespace ztnet;
 
 namespace {
-
-int64_t mono_ms()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 uint64_t rd64(const uint8_t* p)
 {
@@ -235,7 +230,7 @@ bool DevDownloadRecord::OpenFile()
         }
     }
     last_percent_ = -1;
-    last_report_ms_ = mono_ms();
+    last_report_ms_ = steady_ms();
     return true;
 }
 
@@ -282,7 +277,7 @@ bool DevDownloadRecord::WriteUnit(const uint8_t* f, size_t len)
         uint64_t pct = bytes_ * 100 / size;
         if (pct > 100)
             pct = 100;
-        const int64_t now = mono_ms();
+        const int64_t now = steady_ms();
         if (int(pct) != last_percent_ && now - last_report_ms_ > 300) {
             last_percent_ = int(pct);
             last_report_ms_ = now;

@@ -10,6 +10,7 @@
 #include "media/media_json.h"
 #include "media/unit_reader.h"
 #include "private_proto/msg_types.h"
+#include "util/net_clock.h"
 #include "util/net_log.h"
 
 #include <chrono>
@@ -21,12 +22,6 @@ using namespace ztnet;
 namespace {
 
 constexpr size_t kRecvAhead = 262144;
-
-int64_t mono_ms()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 uint64_t rd64(const uint8_t* p)
 {
@@ -355,7 +350,7 @@ void DownloadRecord::Progress(uint64_t frame_us)
     // The clock only when the figure moved: most frames leave it as it was.
     if (int(pct) == last_percent_)
         return;
-    const int64_t now = mono_ms();
+    const int64_t now = steady_ms();
     if (now - last_report_ms_ > 300) {
         last_percent_ = int(pct);
         last_report_ms_ = now;
@@ -395,7 +390,7 @@ bool DownloadRecord::OpenPart(uint64_t frame_us, bool first)
     ZTPlaySetRecordFileWriteBehind(file_, 1);
     if (first) {
         last_percent_ = 1;
-        last_report_ms_ = mono_ms();
+        last_report_ms_ = steady_ms();
         Report(ZTNetMsgDownloadRecordPercent, 1);
     }
     return true;
@@ -526,7 +521,7 @@ void DownloadRecord::http_status_callback_fun(const char* text, void* self)
     const bool end = status == "file play end" || status == "file net end";
     if (status == "download percent" && v["percent"].isInt()) {
         const int pct = v["percent"].asInt() > 100 ? 100 : v["percent"].asInt();
-        const int64_t now = mono_ms();
+        const int64_t now = steady_ms();
         if (!p->store_failed_ && pct >= 0 && pct != p->last_percent_ && now - p->last_report_ms_ > 300) {
             p->last_percent_ = pct;
             p->last_report_ms_ = now;
