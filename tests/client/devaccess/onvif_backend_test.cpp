@@ -199,7 +199,8 @@ bool wait_until(const std::function<bool()>& cond, int ms)
 std::string xpath(const OnvifSim& sim, const Json::Value& request, const std::string& expr)
 {
     const std::string file = sim.dir() + "/" + request["file"].asString();
-    std::string out = zt_test::command_output("xmllint --xpath \"" + expr + "\" " + file + " 2>/dev/null");
+    std::string out = zt_test::command_output("xmllint --xpath " + zt_test::shell_quote(expr) + " " +
+                                              zt_test::shell_quote(file) + " 2>/dev/null");
     while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
         out.pop_back();
     return out;
