@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QSet>
@@ -192,10 +194,22 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     ASSERT_TRUE(waitPaced([&] {
         return pixelsNear(x.grab(), rows, QColor(255, 255, 255)) < rows.width() * rows.height() - 3000;
     }, kWaitMs)) << [&] {
-        QStringList paths;
-        for (const auto& r : faceLogRequests(log, {QStringLiteral("/API/AI/"), QStringLiteral("AI_")}))
-            paths << r.first;
-        return "face requests: " + paths.join(QLatin1Char(',')).toStdString() + " ";
+        // Every request with its transport and time, to line up with the screen.
+        QFile f(log);
+        QStringList lines;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                const QJsonObject r = QJsonDocument::fromJson(line).object();
+                if (!r.isEmpty())
+                    lines << QStringLiteral("%1 %2 %3 %4")
+                                 .arg(QDateTime::fromMSecsSinceEpoch(qint64(r.value(QStringLiteral("wall_ms")).toDouble()))
+                                          .toString(QStringLiteral("HH:mm:ss.zzz")),
+                                      r.value(QStringLiteral("transport")).toString(),
+                                      r.value(QStringLiteral("path")).toString(),
+                                      QJsonDocument::fromJson(r.value(QStringLiteral("body")).toString().toUtf8())
+                                          .object().value(QStringLiteral("msgType")).toString());
+            }
+        return "the recorder's face requests:\n" + lines.join(QLatin1Char('\n')).toStdString() + "\n";
     }() << describe(x, QStringLiteral("attendancetable-no-rows"));
     QThread::msleep(1000);
     x.grab().save(outputDir() + QStringLiteral("/attendancetable-rows.png"));

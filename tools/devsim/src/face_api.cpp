@@ -106,6 +106,10 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
             line["transport"] = transport;
             line["path"] = path;
             line["body"] = body;
+            // When it came, for a reader lining requests up with what a client showed.
+            line["wall_ms"] = Json::Int64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch())
+                                              .count());
             std::ofstream out(log_file, std::ios::app);
             out << json_text(line) << "\n";
         }
