@@ -767,11 +767,18 @@ TEST(DeviceRoad, CountsTheRecorderPushesMoveTheChosenTilesPanelBeforeThePoll)
             if (c.toObject().value("ChnId").toInt() == 1)
                 expected = QString::number(c.toObject().value("EnterCnt").toInt());
     ASSERT_NE(expected, before);
+    // The page's polls (every 1.5 s at the tests' time scale) bring the same
+    // counts: from the push on, the recorder holds their answers, so only
+    // the push can move the panel meanwhile (a poll may go out just as the
+    // push arrives, its answer after).
     const int asked = polls();
+    sim.face_api().set_no_answer_ms(4000);
+    sim.face_api().set_fault("/API/AI/Scenario/CC/RealTime/Get", zt_devsim::FaceFault::Late);
     EXPECT_EQ(zt_devsim::push_cc_report(sim), 0) << "no private-protocol socket: the alarm poll carries them";
-    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() == expected; }, 25000))
-        << v->m_pIntEnter->text().toStdString() << " " << expected.toStdString();
-    EXPECT_EQ(polls(), asked) << "the counts came before the page asked again";
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() == expected; }, 3500))
+        << v->m_pIntEnter->text().toStdString() << " " << expected.toStdString() << "; polls " << asked << " then "
+        << polls();
+    sim.face_api().set_fault("/API/AI/Scenario/CC/RealTime/Get", zt_devsim::FaceFault::None);
     EXPECT_EQ(v->m_pLabCh->text(), caption);
     EXPECT_EQ(v->m_ChannelScreen->getCurFrame(), tile);
 }
