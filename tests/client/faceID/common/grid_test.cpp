@@ -164,8 +164,9 @@ TEST(FaceGrid, HighlightChecksNameFilterAndBFaceImage)
     QList<QJsonObject> picked;
     grid.getSelPic(picked);
     ASSERT_EQ(picked.size(), 2);
-    // Registry order: by tile identity.
-    EXPECT_EQ(picked[0].value("UUId").toString(), tiles[0] < tiles[3] ? "u-0" : "u-3");
+    // In the order the grid shows them, whatever the tiles' addresses.
+    EXPECT_EQ(picked[0].value("UUId").toString(), "u-0");
+    EXPECT_EQ(picked[1].value("UUId").toString(), "u-3");
     grid.setChkStatus(QVariant("u-0"));
     EXPECT_FALSE(tiles[0]->isSel()) << "a toggle";
     grid.setOnePicChkStates(faces[1]);
