@@ -24,8 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QSet>
@@ -195,20 +193,15 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
         return pixelsNear(x.grab(), rows, QColor(255, 255, 255)) < rows.width() * rows.height() - 3000;
     }, kWaitMs)) << [&] {
         // Every request with its transport and time, to line up with the screen.
-        QFile f(log);
         QStringList lines;
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : f.readAll().split('\n')) {
-                const QJsonObject r = QJsonDocument::fromJson(line).object();
-                if (!r.isEmpty())
-                    lines << QStringLiteral("%1 %2 %3 %4")
-                                 .arg(QDateTime::fromMSecsSinceEpoch(qint64(r.value(QStringLiteral("wall_ms")).toDouble()))
-                                          .toString(QStringLiteral("HH:mm:ss.zzz")),
-                                      r.value(QStringLiteral("transport")).toString(),
-                                      r.value(QStringLiteral("path")).toString(),
-                                      QJsonDocument::fromJson(r.value(QStringLiteral("body")).toString().toUtf8())
-                                          .object().value(QStringLiteral("msgType")).toString());
-            }
+        for (const QJsonObject& r : faceLog(log))
+            lines << QStringLiteral("%1 %2 %3 %4")
+                         .arg(QDateTime::fromMSecsSinceEpoch(qint64(r.value(QStringLiteral("wall_ms")).toDouble()))
+                                  .toString(QStringLiteral("HH:mm:ss.zzz")),
+                              r.value(QStringLiteral("transport")).toString(),
+                              r.value(QStringLiteral("path")).toString(),
+                              QJsonDocument::fromJson(r.value(QStringLiteral("body")).toString().toUtf8())
+                                  .object().value(QStringLiteral("msgType")).toString());
         return "the recorder's face requests:\n" + lines.join(QLatin1Char('\n')).toStdString() + "\n";
     }() << describe(x, QStringLiteral("attendancetable-no-rows"));
     QThread::msleep(1000);

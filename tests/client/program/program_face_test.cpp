@@ -30,19 +30,6 @@ using zt_fake::ClientRun;
 
 namespace {
 
-// The requests of the simulator's face log: device, transport, path, body.
-QList<QJsonObject> faceLog(const QString& file)
-{
-    QList<QJsonObject> out;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.trimmed().isEmpty())
-            out << QJsonDocument::fromJson(line).object();
-    return out;
-}
-
 bool askedGroups(const QList<QJsonObject>& log, const char* device, const char* transport)
 {
     for (const QJsonObject& r : log) {

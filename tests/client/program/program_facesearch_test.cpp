@@ -62,19 +62,6 @@ QSet<QRgb> tileColours(const QImage& shot, int row = 0)
     return out;
 }
 
-// The simulator's face request log, one object a line.
-QList<QJsonObject> faceLog(const QString& file)
-{
-    QList<QJsonObject> out;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.trimmed().isEmpty())
-            out << QJsonDocument::fromJson(line).object();
-    return out;
-}
-
 // The "data" of each request of a device with that msgType.
 QList<QJsonObject> bodies(const QList<QJsonObject>& log, const char* device, const char* type)
 {

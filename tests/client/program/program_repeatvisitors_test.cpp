@@ -56,18 +56,6 @@ int darkPixels(const QImage& shot, const QRect& area)
     return n;
 }
 
-QList<QJsonObject> faceLog(const QString& file)
-{
-    QList<QJsonObject> out;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.trimmed().isEmpty())
-            out << QJsonDocument::fromJson(line).object();
-    return out;
-}
-
 QStringList typesOf(const QList<QJsonObject>& log)
 {
     QStringList out;

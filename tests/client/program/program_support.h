@@ -529,16 +529,27 @@ private:
     quint16 m_port = 0;
 };
 
+// The simulator's face request log (--face-log), one object a line, in
+// order: device, transport, path, body (its text) and when it came
+// ("wall_ms").
+inline QList<QJsonObject> faceLog(const QString& file)
+{
+    QList<QJsonObject> out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            out << QJsonDocument::fromJson(line).object();
+    return out;
+}
+
 // The face API requests of a --face-log file whose path starts with one of
 // the prefixes, in order, with their bodies.
 inline QList<QPair<QString, QJsonObject>> faceLogRequests(const QString& file, const QStringList& prefixes)
 {
     QList<QPair<QString, QJsonObject>> out;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QJsonObject r = QJsonDocument::fromJson(line).object();
+    for (const QJsonObject& r : faceLog(file)) {
         const QString path = r.value(QStringLiteral("path")).toString();
         for (const QString& prefix : prefixes)
             if (path.startsWith(prefix)) {
