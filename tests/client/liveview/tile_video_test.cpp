@@ -908,10 +908,15 @@ TEST_F(TileVideo, ARecordingsRowIsDatedByTheComputerAndOutlivesTheLogout)
     ZTLocalManualRecordFileInfoTable* table = Model_ServiceLocator::getManualRecordFile();
     ASSERT_TRUE(table);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QElapsedTimer recording;
+    recording.start();
     PreviewVideoTools::s_tools->record(tile);
     ASSERT_TRUE(tile->m_bRecording);
     const QString file = tile->m_strRecordFile;
-    ASSERT_TRUE(clienttest::waitFor([&] { return QFileInfo(file).size() > 20000; }, 30000));
+    // Rows keep whole seconds: past one, its end is a later second than its
+    // start (the first key frame alone can fill the file within a second).
+    ASSERT_TRUE(clienttest::waitFor([&] { return QFileInfo(file).size() > 20000 && recording.elapsed() > 1100; },
+                                    30000));
     zt_devsim::Faults faults = sim->faults();
     faults.params_silent = true;
     sim->set_faults(faults);
