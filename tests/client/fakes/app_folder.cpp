@@ -52,6 +52,12 @@ bool copyTree(const QString& from, const QString& to)
         if (fi.isDir()) {
             QDir().mkpath(dst);
         } else if (!linkOrCopy(src, dst)) {
+            // In-process tests leave their own files in the shared folder
+            // while others copy it: one gone meanwhile is none of the
+            // program's.
+            if (!QFileInfo::exists(src))
+                continue;
+            qWarning("the application folder's %s was not copied", qPrintable(src));
             return false;
         }
     }
