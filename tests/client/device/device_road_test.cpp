@@ -10,6 +10,7 @@
 #include "deviceiteminfo.h"
 #include "devmsgdistributor.h"
 #include "dialog_alarm.h"
+#include "faceoperateobj.h"
 #include "inprocess_test.h"
 #include "mainwindow.h"
 #include "relay_server.h"
@@ -767,6 +768,17 @@ TEST(DeviceRoad, CountsTheRecorderPushesMoveTheChosenTilesPanelBeforeThePoll)
             if (c.toObject().value("ChnId").toInt() == 1)
                 expected = QString::number(c.toObject().value("EnterCnt").toInt());
     ASSERT_NE(expected, before);
+    // The pushes come on the alarm poll: one held at the device carries them
+    // at once (a poll that failed, at the login say, is asked again only
+    // after its retry pause).
+    ASSERT_TRUE(clienttest::waitFor([&] { return sim.ai_alarm().http_polls_held() > 0; }, 15000))
+        << "no alarm poll held at the recorder";
+    // Where a push that never moved the panel stopped: at the recorder, in
+    // the SDK and backend, or at the page.
+    int hubPushes = 0;
+    QObject watch;
+    QObject::connect(qobject_cast<FaceOperateObj*>(device->m_pFaceObj), &FaceOperateObj::QueryFaceScene, &watch,
+                     [&] { ++hubPushes; });
     // The page's polls (every 1.5 s at the tests' time scale) bring the same
     // counts: from the push on, the recorder holds their answers, so only
     // the push can move the panel meanwhile (a poll may go out just as the
@@ -777,7 +789,8 @@ TEST(DeviceRoad, CountsTheRecorderPushesMoveTheChosenTilesPanelBeforeThePoll)
     EXPECT_EQ(zt_devsim::push_cc_report(sim), 0) << "no private-protocol socket: the alarm poll carries them";
     ASSERT_TRUE(clienttest::waitFor([&] { return v->m_pIntEnter->text() == expected; }, 3500))
         << v->m_pIntEnter->text().toStdString() << " " << expected.toStdString() << "; polls " << asked << " then "
-        << polls();
+        << polls() << "; at the recorder " << sim.ai_alarm().http_answers_waiting() << " answer(s) waiting, "
+        << sim.ai_alarm().http_polls_held() << " poll(s) held; the hub took " << hubPushes << " push(es)";
     sim.face_api().set_fault("/API/AI/Scenario/CC/RealTime/Get", zt_devsim::FaceFault::None);
     EXPECT_EQ(v->m_pLabCh->text(), caption);
     EXPECT_EQ(v->m_ChannelScreen->getCurFrame(), tile);

@@ -182,7 +182,9 @@ std::optional<HttpFeatureAnswer> http_ai_alarm(AiAlarm& a, const std::string& pa
         return std::nullopt;
     AiAlarm::Impl& ai = a.impl();
     std::unique_lock<std::mutex> lk(ai.mu);
+    ++ai.held;
     ai.cv.wait_for(lk, std::chrono::milliseconds(ai.hold_ms), [&] { return ai.down || !ai.answers.empty(); });
+    --ai.held;
     if (ai.answers.empty())
         return HttpFeatureAnswer{200, "{\"version\":\"1.0\",\"result\":\"success\",\"data\":{}}"};
     AiHttpAnswer ans = ai.answers.front();
@@ -352,6 +354,18 @@ void AiAlarm::set_http_hold_ms(int ms)
 {
     std::lock_guard<std::mutex> lk(d_->mu);
     d_->hold_ms = ms;
+}
+
+int AiAlarm::http_polls_held() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->held;
+}
+
+int AiAlarm::http_answers_waiting() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return int(d_->answers.size());
 }
 
 bool AiAlarm::wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) const

@@ -30,6 +30,7 @@ struct AiAlarm::Impl {
     std::vector<std::chrono::steady_clock::time_point> heartbeats;
     std::deque<AiHttpAnswer> answers;
     int hold_ms = 1000;
+    int held = 0; // polls waiting in http_ai_alarm
 
     // Wakes a held poll for good (the device is going away).
     void shutdown();

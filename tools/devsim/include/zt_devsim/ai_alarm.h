@@ -72,6 +72,10 @@ public:
     // poll nobody makes keeps one, not a backlog.
     void queue_http_state(const std::string& kind, const AiHttpAnswer& a);
     void set_http_hold_ms(int ms);
+    // Polls the device holds now, waiting for something to answer them with.
+    int http_polls_held() const;
+    // Answers queued that no poll has taken yet.
+    int http_answers_waiting() const;
 
     bool wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) const;
 
