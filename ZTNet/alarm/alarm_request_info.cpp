@@ -7,6 +7,7 @@
 #include "media/media_json.h"
 #include "private_proto/frame_assembler.h"
 #include "private_proto/msg_types.h"
+#include "util/net_clock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr uint8_t kAiStreamType = 5;
 constexpr int kRetryWaitMs = 10000;
+// Two polls that bring nothing start at least this far apart.
+constexpr int kQuietPollGapMs = 1000;
 constexpr char kPollPath[] = "/API/AI/processAlarm/Get";
 
 } // namespace
@@ -139,6 +142,7 @@ bool CAlarmRequestInfo::RecvHttp()
     Status(1);
     bool answered = true;
     do {
+        const int64_t began = steady_ms();
         zt::client_info info;
         info.target = kPollPath;
         info.https = hi.https ? 1 : 0;
@@ -170,9 +174,13 @@ bool CAlarmRequestInfo::RecvHttp()
             head.report_type = 6;
         if (!head.report_type || !rec_.data_callback.info || muted()) {
             // An answer that carried no report (nothing new, a kind we do
-            // not know, or nobody to take it): a device that answers at once
-            // would otherwise be polled without a pause.
-            stop_event_.wait(uint32_t(zt::scaled_ms(kRetryWaitMs)));
+            // not know, or nobody to take it). A device that held the poll
+            // is asked again at once, or its next report would wait for us;
+            // one that answers at once is asked about once a second, not
+            // without a pause.
+            const int64_t left = zt::scaled_ms(kQuietPollGapMs) - (steady_ms() - began);
+            if (left > 0)
+                stop_event_.wait(uint32_t(left));
             continue;
         }
         const std::string text = json_text(data);

@@ -253,10 +253,13 @@ TEST(AlarmInfo, RefusedOpenIsRetriedAfterTheWait)
     EXPECT_EQ(s.states_now(), (std::vector<int>{1, 2}));
 }
 
-// Over the device HTTP API the long poll hands "data" on for faces (type 1)
-// and snapped objects (type 2) only; other and empty data keep the poll
-// going, and a failed answer ends the round (status 2) and the next poll
-// comes no sooner than the retry wait.
+// Over the device HTTP API the long poll hands "data" on for faces (type 1),
+// snapped objects (type 2) and people counts (type 6) only, each followed by
+// the next poll at once; other and empty data keep the poll going, a second
+// after the last poll began (so a device that answers at once is not
+// hammered, and a report made meanwhile waits no longer); a failed answer
+// ends the round (status 2) and the next poll comes no sooner than the retry
+// wait.
 TEST(AlarmInfo, HttpPollAnswers)
 {
     zt_devsim::DeviceConfig cfg;
@@ -265,34 +268,36 @@ TEST(AlarmInfo, HttpPollAnswers)
     Logged d(LoginMode::Plain, cfg, true);
     ASSERT_TRUE(d.up());
     auto& ai = d.dev->ai_alarm();
-    ai.set_http_hold_ms(200);
+    // Held briefly: an answer queued mostly finds the client between polls,
+    // so the poll after it shows how soon the client asked again.
+    ai.set_http_hold_ms(20);
     const char* const path = "/API/AI/processAlarm/Get";
-    // fails: the poll loop ends (statuses 2, 1) and the next poll waits;
-    // pauses: nothing new, the loop goes on after the same wait.
+    // fails: the poll loop ends (statuses 2, 1).
+    enum class Next { AtOnce, AfterAQuietGap, AfterTheRetryWait };
     struct Case {
         const char* what;
         AiHttpAnswer answer;
         int report_type; // 0: no callback
         std::string data;
         bool fails;
-        bool pauses;
+        Next next;
     } cases[] = {
         {"face", {200, "{\"result\":\"success\",\"data\":{\"FaceInfo\":[{\"Id\":3,\"Sim\":91}]}}"}, 1,
-         "{\"FaceInfo\":[{\"Id\":3,\"Sim\":91}]}", false, false},
+         "{\"FaceInfo\":[{\"Id\":3,\"Sim\":91}]}", false, Next::AtOnce},
         {"object", {200, "{\"data\":{\"SnapedObjInfo\":[{\"Type\":\"person\"}],\"Chn\":2}}"}, 2,
-         "{\"Chn\":2,\"SnapedObjInfo\":[{\"Type\":\"person\"}]}", false, false},
+         "{\"Chn\":2,\"SnapedObjInfo\":[{\"Type\":\"person\"}]}", false, Next::AtOnce},
         {"people counts", {200, "{\"data\":{\"CCScenarioRTInfo\":[{\"Channels\":[{\"ChnId\":0,\"EnterCnt\":5}]}]}}"}, 6,
-         "{\"CCScenarioRTInfo\":[{\"Channels\":[{\"ChnId\":0,\"EnterCnt\":5}]}]}", false, false},
-        {"neither", {200, "{\"data\":{\"Other\":1}}"}, 0, "", false, true},
-        {"empty data", {200, "{\"data\":{}}"}, 0, "", false, true},
-        {"data not an object", {200, "{\"data\":[1,2]}"}, 0, "", false, true},
-        {"data null", {200, "{\"data\":null}"}, 0, "", false, true},
-        {"server error", {500, "{\"data\":{\"FaceInfo\":[]}}"}, 0, "", true, true},
-        {"empty body", {200, ""}, 0, "", true, true},
-        {"not JSON", {200, "FaceInfo"}, 0, "", true, true},
-        {"no data", {200, "{\"result\":\"success\"}"}, 0, "", true, true},
+         "{\"CCScenarioRTInfo\":[{\"Channels\":[{\"ChnId\":0,\"EnterCnt\":5}]}]}", false, Next::AtOnce},
+        {"neither", {200, "{\"data\":{\"Other\":1}}"}, 0, "", false, Next::AfterAQuietGap},
+        {"empty data", {200, "{\"data\":{}}"}, 0, "", false, Next::AfterAQuietGap},
+        {"data not an object", {200, "{\"data\":[1,2]}"}, 0, "", false, Next::AfterAQuietGap},
+        {"data null", {200, "{\"data\":null}"}, 0, "", false, Next::AfterAQuietGap},
+        {"server error", {500, "{\"data\":{\"FaceInfo\":[]}}"}, 0, "", true, Next::AfterTheRetryWait},
+        {"empty body", {200, ""}, 0, "", true, Next::AfterTheRetryWait},
+        {"not JSON", {200, "FaceInfo"}, 0, "", true, Next::AfterTheRetryWait},
+        {"no data", {200, "{\"result\":\"success\"}"}, 0, "", true, Next::AfterTheRetryWait},
         {"face after the errors", {200, "{\"data\":{\"FaceInfo\":[{\"Id\":4}]}}"}, 1, "{\"FaceInfo\":[{\"Id\":4}]}",
-         false, false},
+         false, Next::AtOnce},
     };
     Sink s;
     ZTNetAlarmInfoParam rec = info_record(s);
@@ -309,7 +314,7 @@ TEST(AlarmInfo, HttpPollAnswers)
     size_t pieces = 0, failures = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Queued while a poll is held, so it is the answer of that poll.
+        // The next poll to be answered takes it: one held now or the next.
         ASSERT_TRUE(d.dev->wait([&] { return !polls().empty(); }, 10s));
         const size_t before = polls().size();
         ai.queue_http_answer(c.answer);
@@ -320,11 +325,22 @@ TEST(AlarmInfo, HttpPollAnswers)
         EXPECT_EQ(answered.status, c.answer.status);
         EXPECT_TRUE(answered.session) << "the poll carries the login's cookie and token";
         EXPECT_EQ(answered.body, "");
-        const auto gap = all[before + 1].at - answered.at;
-        if (c.pauses)
-            EXPECT_GE(gap, scaled(10000) * 9 / 10) << "polled again too soon";
-        else
-            EXPECT_LT(gap, scaled(10000) / 2) << "a report is followed by the next poll at once";
+        // In milliseconds, as a failure prints them.
+        const long long gap =
+            std::chrono::duration_cast<std::chrono::milliseconds>(all[before + 1].at - answered.at).count();
+        const long long second = scaled(1000).count(), retry = scaled(10000).count();
+        switch (c.next) {
+        case Next::AtOnce:
+            EXPECT_LT(gap, second * 3 / 4) << "a report is followed by the next poll at once";
+            break;
+        case Next::AfterAQuietGap:
+            EXPECT_GE(gap, second * 9 / 10) << "polled again too soon";
+            EXPECT_LT(gap, retry / 2) << "nothing new is no failure to wait out";
+            break;
+        case Next::AfterTheRetryWait:
+            EXPECT_GE(gap, retry * 9 / 10) << "polled again too soon";
+            break;
+        }
         if (c.fails) {
             ++failures;
             EXPECT_TRUE(s.wait([&](Sink& k) { return k.states.size() >= 1 + 2 * failures; }));

@@ -75,8 +75,7 @@ TEST(FeatureSecrets, NoSecretInTheLogOrOnStandardOutput)
         ZTNetAlarmInfoParam ap{};
         ap.data_callback.param = [](const char*, int32_t, void*) {};
         void* pp = ZTNetStartAlarmParamInfo(p.conn, &ap);
-        // One answered poll (recorded once answered): a poll answered with
-        // nothing new is followed by the next only after the 10 s pause.
+        // One answered poll (recorded once answered).
         h.dev->ai_alarm().set_http_hold_ms(50);
         ASSERT_TRUE(h.dev->wait(
             [&] {

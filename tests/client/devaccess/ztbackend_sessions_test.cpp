@@ -766,8 +766,9 @@ TEST(ZtBackendFace, BinaryReportEdges)
     EXPECT_EQ(ztbackend::zt_base64_encode(reinterpret_cast<const uint8_t*>("abc"), 3), "YWJj");
 }
 
-// Over the device HTTP API the device is polled; answers without a report
-// are followed by the poll interval, not by the next poll at once.
+// Over the device HTTP API the device is polled; a device that answers at
+// once with nothing new is asked about once a second, neither without a pause
+// nor only after the ten seconds a failed poll waits.
 TEST(ZtBackendFace, HttpPollWaitsAfterEmptyAnswers)
 {
     zt_devsim::Profile prof = zt_devsim::make_profile("http");
@@ -779,18 +780,19 @@ TEST(ZtBackendFace, HttpPollWaitsAfterEmptyAnswers)
     void* h = zt_start_human_face_alarm_report(&p);
     ASSERT_NE(h, nullptr);
     auto polls = [&] {
-        int n = 0;
+        std::vector<std::chrono::steady_clock::time_point> at;
         for (const auto& r : l.dev->http_requests())
-            n += r.target == "/API/AI/processAlarm/Get";
-        return n;
+            if (r.target == "/API/AI/processAlarm/Get")
+                at.push_back(r.at);
+        return at;
     };
-    ASSERT_TRUE(l.dev->wait([&] { return polls() >= 1; }, 20s));
-    // Within a second after the first answer, no second poll: the interval is
-    // ten seconds.
-    const auto until = std::chrono::steady_clock::now() + 1s;
-    while (std::chrono::steady_clock::now() < until && polls() < 3)
-        std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(polls(), 1);
+    ASSERT_TRUE(l.dev->wait([&] { return polls().size() >= 4; }, 20s));
+    const auto at = polls();
+    for (size_t i = 1; i < at.size(); ++i) {
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(at[i] - at[i - 1]).count();
+        EXPECT_GE(gap, 900) << "poll " << i;
+        EXPECT_LT(gap, 5000) << "poll " << i;
+    }
     EXPECT_TRUE(sink.reports.empty());
     EXPECT_EQ(zt_stop_human_face_alarm_report(h), 0);
 }
