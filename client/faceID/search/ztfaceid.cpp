@@ -840,8 +840,10 @@ void ZTFaceID::beginSearch()
     m_searchFound = false;
     m_searchNothing = false;
     for (DevBtnInfo* info : m_devBtnMap)
-        if (info)
+        if (info) {
             info->nPageIndex = 0;
+            info->nListed = 0;
+        }
 }
 
 void ZTFaceID::searchEnded(DeviceIteminfo* device, bool found, bool failed)
@@ -1089,6 +1091,7 @@ void ZTFaceID::parseFaceObj_SearchSnapedFaces(QJsonObject data)
     for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it) {
         if (!it.value() || it.value()->pDev != device)
             continue;
+        it.value()->nListed = std::min(count, kMaxListed);
         if (it.key()->isSelectedEx())
             updatePageCountRsp(std::min(count, kMaxListed));
         it.key()->updateBtnName(count);
@@ -1403,6 +1406,7 @@ void ZTFaceID::parseHVObj_SearchSnapedObjects(QJsonObject data)
         updatePageCountRsp(std::min(count, kMaxListed));
     for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it)
         if (it.value() && it.value()->pDev == device) {
+            it.value()->nListed = std::min(count, kMaxListed);
             it.key()->updateBtnName(count);
             break;
         }
@@ -1655,7 +1659,7 @@ void ZTFaceID::createDevBtn(QList<DeviceIteminfo*> devices)
         first = false;
         tab->setName(d->m_Name);
         tab->setObjectName(QStringLiteral("faceDevBtn"));
-        m_devBtnMap.insert(tab, new DevBtnInfo{d, 0});
+        m_devBtnMap.insert(tab, new DevBtnInfo{d, 0, 0});
         ui->m_pDevBtnHBox->insertWidget(std::max(ui->m_pDevBtnHBox->count(), 4) - 4, tab);
         connect(tab, &ZTFaceDevBtn::btnClicked, this, [this, tab] { onTabClicked(tab); });
         connect(tab, &ZTFaceDevBtn::closeTabReq, this, [this, tab] { closeTabRespond(tab, true); });
@@ -1696,21 +1700,24 @@ void ZTFaceID::onSwitchDevBtn(ZTFaceDevBtn* button)
     if (!hub)
         return;
     const int order = ui->m_pSortComboBox->currentIndex();
-    const int listed = m_bFaceSearch ? m_mapFaceResult.value(m_pCurDev).allObjs.size()
-                                     : m_mapHVResult.value(m_pCurDev).allObjs.size();
+    // A device whose search is still coming shows its first page once its
+    // list is there, paged by its count meanwhile: a page asked now would be
+    // the answer awaited from it, and the list's would be dropped as stale.
+    const bool listing = m_searching.contains(m_pCurDev);
+    const int n = listing ? info->nListed
+                          : m_bFaceSearch ? m_mapFaceResult.value(m_pCurDev).allObjs.size()
+                                          : m_mapHVResult.value(m_pCurDev).allObjs.size();
     // A page left on a tab before a search with fewer pages is no page now.
-    info->nPageIndex = std::max(0, std::min(info->nPageIndex, (listed + kPage - 1) / kPage - 1));
-    int n = 0;
+    info->nPageIndex = std::max(0, std::min(info->nPageIndex, (n + kPage - 1) / kPage - 1));
+    updatePageCountRsp(n);
     if (m_bFaceSearch) {
-        n = m_mapFaceResult.value(m_pCurDev).allObjs.size();
-        updatePageCountRsp(n);
         hub->m_facePageOrder = order;
-        Get_PicInfo_By_Page(m_pCurDev, info->nPageIndex * kPage);
+        if (!listing)
+            Get_PicInfo_By_Page(m_pCurDev, info->nPageIndex * kPage);
     } else {
-        n = m_mapHVResult.value(m_pCurDev).allObjs.size();
-        updatePageCountRsp(n);
         hub->m_hvPageOrder = order;
-        Get_HVPicInfo_By_Page(m_pCurDev, info->nPageIndex * kPage);
+        if (!listing)
+            Get_HVPicInfo_By_Page(m_pCurDev, info->nPageIndex * kPage);
     }
     // The pager follows the page shown.
     if (n > 0)

@@ -68,6 +68,7 @@ struct HVSearchResult {
 struct DevBtnInfo {
     DeviceIteminfo* pDev = nullptr;
     int nPageIndex = 0;
+    int nListed = 0; // what the search's count says its list will hold
 };
 
 namespace Ui {

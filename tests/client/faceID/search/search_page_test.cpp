@@ -1260,15 +1260,21 @@ TEST_F(SearchWorld, ANewSearchStartsEveryTabAtItsFirstPageAndForgetsTheLastPerio
     clickTab(tab(*p, 1));
     ASSERT_TRUE(clienttest::waitFor([&] { return p->form()->m_pSearchPic->tiles().size() == 10; }));
 
-    // Twenty minutes: device A now has one page.
+    // Twenty minutes: device A now has one page. Its tab is opened while its
+    // list is still coming (held at the device): once the list is there the
+    // tab shows its first page and the pager says so.
+    a.sim->face_api().set_no_answer_ms(800);
+    a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetByIndex", zt_devsim::FaceFault::Late);
     setPeriod(*p, 10, 0, 10, 20);
     QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
-    ASSERT_TRUE(clienttest::waitFor([&] { return tabNames(*p) == QStringList{"Face NVR A[21]", "Face NVR B[10]*"}; }))
-        << tabNames(*p).join(' ').toStdString();
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        return tabNames(*p) == QStringList{"Face NVR A[21]", "Face NVR B[10]*"} && !p->m_pWaitBox->isOpen();
+    })) << tabNames(*p).join(' ').toStdString();
     clickTab(tab(*p, 0));
+    ASSERT_TRUE(clienttest::waitFor([&] { return p->form()->m_pSearchPic->tiles().size() == 21; }));
+    a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetByIndex", zt_devsim::FaceFault::None);
     EXPECT_EQ(p->form()->m_pEditPage->text(), "1");
     EXPECT_EQ(p->form()->m_pLabPage->text(), "/1");
-    EXPECT_EQ(p->form()->m_pSearchPic->tiles().size(), 21);
     EXPECT_FALSE(popups.showedText(9251)) << "A found some";
 
     // Objects: a device that finds nothing in the new period has nothing on
@@ -1281,10 +1287,19 @@ TEST_F(SearchWorld, ANewSearchStartsEveryTabAtItsFirstPageAndForgetsTheLastPerio
     auto o = page(false);
     ASSERT_TRUE(check(a.channels[0], true, 370));
     ASSERT_TRUE(check(b.channels[0], true, 370));
+    // B's list held at the device: its tab, opened meanwhile, shows its
+    // objects and pager once the list is there.
+    b.sim->face_api().set_no_answer_ms(3000);
+    b.sim->face_api().set_fault("/API/AI/SnapedObjects/GetByIndex", zt_devsim::FaceFault::Late);
     QTest::mouseClick(o->form()->m_pBtnSearchHV, Qt::LeftButton);
     ASSERT_TRUE(clienttest::waitFor([&] { return o->form()->m_pSearchPic->tiles().size() == 30; }));
     ASSERT_EQ(o->form()->m_pLabPage->text(), "/2");
     clickTab(tab(*o, 1));
+    ASSERT_TRUE(clienttest::waitFor([&] { return o->form()->m_pSearchPic->tiles().size() == 10; }))
+        << tabNames(*o).join(' ').toStdString();
+    b.sim->face_api().set_fault("/API/AI/SnapedObjects/GetByIndex", zt_devsim::FaceFault::None);
+    EXPECT_EQ(o->form()->m_pEditPage->text(), "1");
+    EXPECT_EQ(o->form()->m_pLabPage->text(), "/1");
     setPeriod(*o, 14, 0, 15, 0);
     popups.clear();
     QTest::mouseClick(o->form()->m_pBtnSearchHV, Qt::LeftButton);
