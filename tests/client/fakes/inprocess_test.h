@@ -17,6 +17,9 @@ class QWidget;
 namespace clienttest {
 
 QString appDir();
+// A folder of this test process's own, gone at its end: the application
+// folder is shared by every test program running at once.
+QString scratchDir();
 QString settingsFile();
 QString outputDir();
 // Spins the event loop until pred holds; false after ms.

@@ -67,6 +67,13 @@ QString appDir()
     return qEnvironmentVariable("ZT_APP_DIR");
 }
 
+QString scratchDir()
+{
+    const QString d = g_root->path() + QStringLiteral("/scratch");
+    QDir().mkpath(d);
+    return d;
+}
+
 QString settingsFile()
 {
     return g_root->path() + QStringLiteral("/zentor.ini");

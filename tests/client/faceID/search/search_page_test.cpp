@@ -938,7 +938,7 @@ TEST_F(SearchWorld, APickedGroupFillsTheStripPageByPageAndSearchComparesWithIt)
 
     // Uploading a library face's own picture: the device's MD5 text is the library face's, so it is not added twice.
     closePopups();
-    const QString dir = clienttest::appDir() + "/duplicates";
+    const QString dir = clienttest::scratchDir() + "/duplicates";
     QDir().mkpath(dir);
     const QString same = writeFile(dir, "staff.jpg", QByteArray::fromBase64(p->m_mapLibFace.value(1001)["Image1"].toString().toLatin1()));
     ASSERT_FALSE(p->m_mapLibFace.value(1001)["MD5"].toString().isEmpty());
@@ -974,7 +974,7 @@ TEST_F(SearchWorld, UploadedPicturesJoinTheStripRefusedOnesCanBeSentAgainAndTheM
     auto p = page(true);
     ASSERT_TRUE(check(a.channels[0], true));
     ASSERT_TRUE(check(b.channels[0], true));
-    const QString dir = clienttest::appDir() + "/uploads";
+    const QString dir = clienttest::scratchDir() + "/uploads";
     QDir().mkpath(dir);
     const QString red = writeFile(dir, "red.jpg", QByteArray::fromBase64(facetest::picture(Qt::red).toLatin1()));
     const QString blue = writeFile(dir, "blue.png", QByteArray::fromBase64(facetest::picture(Qt::blue, "PNG").toLatin1()));
@@ -1359,7 +1359,7 @@ TEST_F(SearchWorld, UploadAnswersThatDoNotPairEveryPictureLeaveNoneUndecided)
 {
     auto p = page(true);
     ASSERT_TRUE(check(a.channels[0], true));
-    const QString dir = clienttest::appDir() + "/pairing";
+    const QString dir = clienttest::scratchDir() + "/pairing";
     QDir().mkpath(dir);
     const QString red = writeFile(dir, "red.jpg", QByteArray::fromBase64(facetest::picture(Qt::red).toLatin1()));
     const QString blue = writeFile(dir, "blue.jpg", QByteArray::fromBase64(facetest::picture(Qt::blue).toLatin1()));
@@ -1391,7 +1391,7 @@ TEST_F(SearchWorld, UploadAnswersThatDoNotPairEveryPictureLeaveNoneUndecided)
 TEST_F(SearchWorld, PicturesStoredOnTwoDevicesUnderOneNumberAreTwoFacesInTheStrip)
 {
     auto p = page(true);
-    const QString dir = clienttest::appDir() + "/two_devices";
+    const QString dir = clienttest::scratchDir() + "/two_devices";
     QDir().mkpath(dir);
     const QString red = writeFile(dir, "red.jpg", QByteArray::fromBase64(facetest::picture(Qt::red).toLatin1()));
     const QString blue = writeFile(dir, "blue.jpg", QByteArray::fromBase64(facetest::picture(Qt::blue).toLatin1()));
