@@ -1088,12 +1088,13 @@ void ZTFaceID::parseFaceObj_SearchSnapedFaces(QJsonObject data)
         dropResults(device, false);
         return;
     }
+    const int listed = std::min(count, kMaxListed);
     for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it) {
         if (!it.value() || it.value()->pDev != device)
             continue;
-        it.value()->nListed = std::min(count, kMaxListed);
+        it.value()->nListed = listed;
         if (it.key()->isSelectedEx())
-            updatePageCountRsp(std::min(count, kMaxListed));
+            updatePageCountRsp(listed);
         it.key()->updateBtnName(count);
     }
     if (count > kMaxListed) {
@@ -1402,11 +1403,12 @@ void ZTFaceID::parseHVObj_SearchSnapedObjects(QJsonObject data)
         dropResults(device, true);
         return;
     }
+    const int listed = std::min(count, kMaxListed);
     if (device == m_pCurDev)
-        updatePageCountRsp(std::min(count, kMaxListed));
+        updatePageCountRsp(listed);
     for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it)
         if (it.value() && it.value()->pDev == device) {
-            it.value()->nListed = std::min(count, kMaxListed);
+            it.value()->nListed = listed;
             it.key()->updateBtnName(count);
             break;
         }

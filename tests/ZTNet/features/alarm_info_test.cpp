@@ -272,32 +272,31 @@ TEST(AlarmInfo, HttpPollAnswers)
     // so the poll after it shows how soon the client asked again.
     ai.set_http_hold_ms(20);
     const char* const path = "/API/AI/processAlarm/Get";
-    // fails: the poll loop ends (statuses 2, 1).
+    // AfterTheRetryWait: a failure, the poll loop ends (statuses 2, 1).
     enum class Next { AtOnce, AfterAQuietGap, AfterTheRetryWait };
     struct Case {
         const char* what;
         AiHttpAnswer answer;
         int report_type; // 0: no callback
         std::string data;
-        bool fails;
         Next next;
     } cases[] = {
         {"face", {200, "{\"result\":\"success\",\"data\":{\"FaceInfo\":[{\"Id\":3,\"Sim\":91}]}}"}, 1,
-         "{\"FaceInfo\":[{\"Id\":3,\"Sim\":91}]}", false, Next::AtOnce},
+         "{\"FaceInfo\":[{\"Id\":3,\"Sim\":91}]}", Next::AtOnce},
         {"object", {200, "{\"data\":{\"SnapedObjInfo\":[{\"Type\":\"person\"}],\"Chn\":2}}"}, 2,
-         "{\"Chn\":2,\"SnapedObjInfo\":[{\"Type\":\"person\"}]}", false, Next::AtOnce},
+         "{\"Chn\":2,\"SnapedObjInfo\":[{\"Type\":\"person\"}]}", Next::AtOnce},
         {"people counts", {200, "{\"data\":{\"CCScenarioRTInfo\":[{\"Channels\":[{\"ChnId\":0,\"EnterCnt\":5}]}]}}"}, 6,
-         "{\"CCScenarioRTInfo\":[{\"Channels\":[{\"ChnId\":0,\"EnterCnt\":5}]}]}", false, Next::AtOnce},
-        {"neither", {200, "{\"data\":{\"Other\":1}}"}, 0, "", false, Next::AfterAQuietGap},
-        {"empty data", {200, "{\"data\":{}}"}, 0, "", false, Next::AfterAQuietGap},
-        {"data not an object", {200, "{\"data\":[1,2]}"}, 0, "", false, Next::AfterAQuietGap},
-        {"data null", {200, "{\"data\":null}"}, 0, "", false, Next::AfterAQuietGap},
-        {"server error", {500, "{\"data\":{\"FaceInfo\":[]}}"}, 0, "", true, Next::AfterTheRetryWait},
-        {"empty body", {200, ""}, 0, "", true, Next::AfterTheRetryWait},
-        {"not JSON", {200, "FaceInfo"}, 0, "", true, Next::AfterTheRetryWait},
-        {"no data", {200, "{\"result\":\"success\"}"}, 0, "", true, Next::AfterTheRetryWait},
+         "{\"CCScenarioRTInfo\":[{\"Channels\":[{\"ChnId\":0,\"EnterCnt\":5}]}]}", Next::AtOnce},
+        {"neither", {200, "{\"data\":{\"Other\":1}}"}, 0, "", Next::AfterAQuietGap},
+        {"empty data", {200, "{\"data\":{}}"}, 0, "", Next::AfterAQuietGap},
+        {"data not an object", {200, "{\"data\":[1,2]}"}, 0, "", Next::AfterAQuietGap},
+        {"data null", {200, "{\"data\":null}"}, 0, "", Next::AfterAQuietGap},
+        {"server error", {500, "{\"data\":{\"FaceInfo\":[]}}"}, 0, "", Next::AfterTheRetryWait},
+        {"empty body", {200, ""}, 0, "", Next::AfterTheRetryWait},
+        {"not JSON", {200, "FaceInfo"}, 0, "", Next::AfterTheRetryWait},
+        {"no data", {200, "{\"result\":\"success\"}"}, 0, "", Next::AfterTheRetryWait},
         {"face after the errors", {200, "{\"data\":{\"FaceInfo\":[{\"Id\":4}]}}"}, 1, "{\"FaceInfo\":[{\"Id\":4}]}",
-         false, Next::AtOnce},
+         Next::AtOnce},
     };
     Sink s;
     ZTNetAlarmInfoParam rec = info_record(s);
@@ -341,7 +340,7 @@ TEST(AlarmInfo, HttpPollAnswers)
             EXPECT_GE(gap, retry * 9 / 10) << "polled again too soon";
             break;
         }
-        if (c.fails) {
+        if (c.next == Next::AfterTheRetryWait) {
             ++failures;
             EXPECT_TRUE(s.wait([&](Sink& k) { return k.states.size() >= 1 + 2 * failures; }));
         }
