@@ -7,6 +7,7 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -135,17 +136,80 @@ void fail(QJsonParseError* error, QJsonParseError::ParseError kind, int offset)
     }
 }
 
-} // namespace
+// The text as Qt's parser reads it, in the form the scan takes: a raw
+// control character inside a string as its escape, an escape Qt takes
+// leniently ("\\a" reads "a") as the character itself. Either would stop
+// the scan while Qt's parser goes on, and miss a key given twice after it.
+QByteArray asQtReadsIt(const QByteArray& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 16);
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (escaped) {
+            escaped = false;
+            if (!std::strchr("\"\\/bfnrtu", c) || c == 0) {
+                out.chop(1); // the backslash
+                if (u < 0x20) {
+                    out += "\\u00";
+                    out += "0123456789abcdef"[u >> 4];
+                    out += "0123456789abcdef"[u & 15];
+                } else {
+                    out += c;
+                }
+                continue;
+            }
+            out += c;
+            continue;
+        }
+        if (inString && u < 0x20) {
+            out += "\\u00";
+            out += "0123456789abcdef"[u >> 4];
+            out += "0123456789abcdef"[u & 15];
+            continue;
+        }
+        out += c;
+        if (inString && c == '\\')
+            escaped = true;
+        else if (c == '"')
+            inString = !inString;
+    }
+    return out;
+}
 
-QJsonDocument parseDeviceJson(const QByteArray& text, QJsonParseError* error)
+// Whether the scan read the whole text, and whether it found a key twice.
+struct Scan {
+    bool complete = false;
+    bool duplicate = false;
+};
+
+Scan scanText(const QByteArray& text)
 {
     DuplicateScan scan;
     rapidjson::Reader reader;
     rapidjson::MemoryStream ms(text.constData(), size_t(text.size()));
-    reader.Parse<kScanFlags>(ms, scan);
-    if (!scan.duplicate)
-        return QJsonDocument::fromJson(text, error);
+    const rapidjson::ParseResult r = reader.Parse<kScanFlags>(ms, scan);
+    return {!r.IsError() || scan.duplicate, scan.duplicate};
+}
 
+} // namespace
+
+QJsonDocument parseDeviceJson(const QByteArray& original, QJsonParseError* error)
+{
+    QByteArray text = original;
+    Scan scan = scanText(text);
+    if (!scan.complete) {
+        const QByteArray normal = asQtReadsIt(text);
+        if (normal != text) {
+            text = normal;
+            scan = scanText(text);
+        }
+    }
+    // Qt's parser leaks a key given twice even in a text it then refuses: a
+    // text the scan cannot read whole is refused here, without it.
+    if (!scan.duplicate && scan.complete)
+        return QJsonDocument::fromJson(text, error);
     rapidjson::Document doc;
     doc.Parse<kParseFlags>(text.constData(), size_t(text.size()));
     if (doc.HasParseError()) {

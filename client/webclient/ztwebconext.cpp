@@ -1,6 +1,7 @@
 #include "ztwebconext.h"
 
 #include "base64.h"
+#include "ztjsonparse.h"
 
 #include <QJsonDocument>
 #include <QMetaType>
@@ -43,13 +44,13 @@ void ztWebConext::recvMsgFromWeb(const QString& text)
 void ztWebConext::recvFromWebEncode(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    const QByteArray bytes = Base64::Decode(utf8.constData(), text.size());
+    const QByteArray bytes = Base64::Decode(utf8.constData(), utf8.size());
     m_in = QString::fromUtf8(bytes);
     emit recvMsg(m_in);
 }
 
 void ztWebConext::recvJsonData(const QString& text)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonDocument doc = parseDeviceJson(text.toUtf8());
     emit recvMsgJson(doc.isObject() ? doc.object() : QJsonObject());
 }

@@ -204,6 +204,15 @@ TEST(HttpObj, ResultsAndTheKeysItAdds)
          json(R"({"data":{"a":5},"currentIndex":14,"htt_status":200,"x-download-token":""})")},
         {"a key given twice, then a fault", 200, R"({"a":{"b":1},"a":2,)", {}, 15, 1,
          json(R"({"currentIndex":15,"htt_status":200})")},
+        // A raw control character or an escape Qt takes leniently before a
+        // key given twice: read as Qt reads them, the last key winning.
+        {"a raw tab, then a key given twice", 200, "{\"t\":\"a\tb\",\"a\":{\"x\":1},\"a\":2}", {}, 19, 0,
+         json(R"({"t":"a\tb","a":2,"currentIndex":19,"htt_status":200,"x-download-token":""})")},
+        {"a lenient escape, then a key given twice", 200, R"({"t":"a\qb","a":[1],"a":2})", {}, 20, 0,
+         json(R"({"t":"aqb","a":2,"currentIndex":20,"htt_status":200,"x-download-token":""})")},
+        // A text neither parser reads whole, a key given twice in it.
+        {"a key given twice, then a string cut", 200, R"({"a":{"b":1},"c":"\u12","a":2})", {}, 22, 1,
+         json(R"({"currentIndex":22,"htt_status":200})")},
         // An object of many keys (its keys kept in a hash set past the first few).
         {"a key given twice after forty others", 200, manyKeys(40, true), {}, 16, 0, manyKeysRead(40, 16)},
         // Bytes that are no UTF-8 are no JSON, with a key given twice or not.

@@ -1,5 +1,6 @@
 #include "ztdevevents.h"
 
+#include "ztjsonparse.h"
 #include "zttsan.h"
 
 #include <QJsonDocument>
@@ -76,10 +77,12 @@ QDevDataEvent::~QDevDataEvent()
 QFaceAlarmEvent::Json QFaceAlarmEvent::read(const char* message, const char* data, int length)
 {
     Json json;
-    json.head = QJsonDocument::fromJson(QByteArray(message ? message : "")).object();
+    // A device that repeats a key in every push would leak through Qt's own
+    // parser at each one.
+    json.head = parseDeviceJson(QByteArray(message ? message : "")).object();
     const int bodyLength = data && length > 0 ? int(qstrnlen(data, uint(length))) : 0;
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(data ? data : "", bodyLength), &error);
+    const QJsonDocument doc = parseDeviceJson(QByteArray::fromRawData(data ? data : "", bodyLength), &error);
     json.bodyRead = error.error == QJsonParseError::NoError;
     if (json.bodyRead)
         json.body = doc.object();
