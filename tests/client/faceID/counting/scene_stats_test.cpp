@@ -590,9 +590,9 @@ TEST(SceneStatistics, BigCountsAndBoundedReplies)
     // The year's total in the pie's label, whole.
     EXPECT_TRUE(sliceLabels(w.m_pWidEnter).first().endsWith(QStringLiteral("(36000000066)")))
         << sliceLabels(w.m_pWidEnter).join(',').toStdString();
-    EXPECT_FALSE(popups.showedText(10324));
+    EXPECT_FALSE(popups.showedText(10511));
     // More buckets than the period has and more entries than a recorder
-    // counts on: read up to the bounds, and told.
+    // counts on: read up to the bounds, and told what was left.
     QJsonArray many;
     for (int i = 0; i < 40; ++i)
         many.append(QJsonObject{{"EnterCnt", i}, {"ExitCnt", 0}, {"StayCnt", 0}});
@@ -604,8 +604,7 @@ TEST(SceneStatistics, BigCountsAndBoundedReplies)
     EXPECT_EQ(w.m_listEnter.size(), 12);
     EXPECT_EQ(w.m_pComSelect->count(), 256);
     EXPECT_EQ(w.m_pBarAxisX->bucketCount(), 12);
-    EXPECT_TRUE(popups.showedText(10324) || popups.lastText() == LoadStringFromID(10324).arg(300));
-    EXPECT_EQ(popups.lastText(), LoadStringFromID(10324).arg(300));
+    EXPECT_EQ(popups.lastText(), LoadStringFromID(10511).arg(300 - 256).arg(256 * (40 - 12)));
 }
 
 TEST(SceneStatistics, HollowPieCases)
@@ -679,8 +678,9 @@ TEST(SceneStatistics, ExportWritesTheShownBucketsAsNumbers)
     EXPECT_EQ(out.at(0), header);
     EXPECT_EQ(out.at(1), QStringLiteral("--"));
     EXPECT_EQ(out.at(2), header);
-    EXPECT_EQ(out.at(3), QStringLiteral("str:2024-04-29|int:5|int:3|int:2"));
-    EXPECT_EQ(out.at(5), QStringLiteral("str:2024-05-01|int:12|int:6|int:6"));
+    // Dates as the spreadsheet's dates, counts as numbers.
+    EXPECT_EQ(out.at(3), QStringLiteral("datetime:2024-04-29 00:00:00|int:5|int:3|int:2"));
+    EXPECT_EQ(out.at(5), QStringLiteral("datetime:2024-05-01 00:00:00|int:12|int:6|int:6"));
     // A path that cannot be written: the failure text.
     popups.clear();
     EXPECT_FALSE(w.exportTo(QStringLiteral("/proc/no/such/report")));
