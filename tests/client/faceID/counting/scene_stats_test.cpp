@@ -17,6 +17,7 @@
 #include "ztdatetimeedit.h"
 #include "ztfacedevbtn.h"
 #include "zthollowpiechart.h"
+#include "ztscenegroupchannel.h"
 #include "ztscenesearch.h"
 #include "ztstatchart.h"
 #include "ztxpcombobox.h"
@@ -32,6 +33,7 @@
 #include <QJsonDocument>
 #include <QListWidget>
 #include <QProcess>
+#include <QSet>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -103,11 +105,14 @@ QList<T> repeated(int n, T value)
 struct StatsRig {
     modeltest::Registry r;
     zt_fake::FakeDevices devices;
-    zt_fake::FaceSimDevice rec{devices, 91, QStringLiteral("AI recorder")};
+    zt_fake::FaceSimDevice rec;
     zt_fake::PopupSpy popups;
     std::unique_ptr<ztAIScene> page;
 
-    StatsRig()
+    // elapsed: the recorder sends a day as its elapsed hours.
+    explicit StatsRig(bool elapsed = false)
+        : rec(devices, 91, QStringLiteral("AI recorder"),
+              [elapsed](zt_devsim::DeviceConfig& c) { c.scene_elapsed_hours = elapsed; })
     {
         rec.device->m_SupportCcScenario = true;
         rec.device->m_LinkState = 0;
@@ -187,7 +192,144 @@ QJsonObject reply(const QString& key, const QList<QPair<int, QList<int>>>& entri
     return QJsonObject{{"result", "success"}, {"data", QJsonObject{{key, list}}}};
 }
 
+// The days of a year whose length is not 24 hours where the test runs.
+QList<QDate> clockChangeDays(int year)
+{
+    QList<QDate> out;
+    for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1))
+        if (QDateTime(d, QTime(0, 0)).secsTo(QDateTime(d.addDays(1), QTime(0, 0))) != 86400)
+            out << d;
+    return out;
+}
+
+// Reads a workbook's rows back with openpyxl: "type:value" cells joined by "|".
+QStringList workbookRows(const QString& path)
+{
+    const QString script = QStringLiteral(
+        "import openpyxl,sys\n"
+        "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+        "for row in ws.iter_rows(values_only=True): print('|'.join(type(v).__name__+':'+str(v) for v in row))\n");
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (!py.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 } // namespace
+
+// The simulator's Day on each day the clocks change where the suite runs
+// (under a zone without daylight saving, the same dates as plain days): a
+// recorder that sends 24 wall-clock hours and one that sends the elapsed
+// hours, read in the search's table, chart, workbook and today's hourly
+// table, agree hour by hour with each other and with the device's day.
+TEST(SceneStatistics, TheSimulatorsDayOnTheDaysTheClocksChange)
+{
+    QList<QDate> days = clockChangeDays(2026);
+    const bool changes = !days.isEmpty();
+    if (!changes)
+        days = {QDate(2026, 3, 29), QDate(2026, 10, 25), QDate(2026, 4, 5), QDate(2026, 10, 4)};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QDate& day : days) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        const QDateTime midnight(day, QTime(0, 0));
+        const int elapsedCount = int(midnight.secsTo(QDateTime(day.addDays(1), QTime(0, 0))) / 3600);
+        EXPECT_EQ(elapsedCount != 24, changes);
+        // The wall-clock hour of each elapsed hour of the day.
+        QList<int> wallOf;
+        for (int i = 0; i < elapsedCount; ++i)
+            wallOf << midnight.addSecs(3600 * i).time().hour();
+        // Today is that day at 04:30, after the change on every one of them.
+        const QDateTime now(day, QTime(4, 30));
+        QMap<bool, QList<qint64>> enters; // by elapsed, channel 1's hours
+        for (bool elapsed : {false, true}) {
+            if (elapsed && !changes)
+                continue; // a day of 24 hours reads alike either way
+            SCOPED_TRACE(elapsed ? "elapsed hours" : "wall-clock hours");
+            ZtClock::setClock([now] { return now; });
+            StatsRig s(elapsed);
+            const int rows = elapsed ? elapsedCount : 24;
+            s.pickAndOpen();
+            ztSceneSearch* w = s.search();
+            clickCheck(w->m_pListWidgetChannel, 0);
+            w->m_pComDate->setCurrentIndex(0);
+            w->m_pDateTimeEdit->setDate(day);
+            QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+            ASSERT_TRUE(clienttest::waitFor([&] { return w->m_pComSelect->count() == 3 && !w->m_listEnter.isEmpty(); }, 20000));
+            // Every bucket the device sent is shown, nothing said left out.
+            EXPECT_FALSE(s.popups.showedText(10511));
+            EXPECT_FALSE(s.popups.showedText(10512));
+            ASSERT_EQ(w->m_listEnter.size(), rows);
+            EXPECT_EQ(w->tableView->model()->rowCount(), rows);
+            EXPECT_EQ(w->m_pBarAxisX->bucketCount(), rows);
+            // The day balances: whoever came has left by its end.
+            qint64 in = 0, out = 0;
+            for (int k = 0; k < rows; ++k) {
+                in += w->tableView->model()->index(k, 1).data().toLongLong();
+                out += w->tableView->model()->index(k, 3).data().toLongLong();
+            }
+            EXPECT_GT(in, 0);
+            EXPECT_EQ(in, out);
+            // Labels: 0:00 to 23:00 of the day, or its elapsed hours, the
+            // repeated hour told apart by its zone.
+            QStringList labels;
+            for (int k = 0; k < rows; ++k)
+                labels << w->tableView->model()->index(k, 0).data().toString();
+            const QString date = day.toString(Qt::ISODate) + QLatin1Char(' ');
+            EXPECT_EQ(labels.first(), date + QStringLiteral("0:00"));
+            EXPECT_EQ(labels.last(), date + QStringLiteral("23:00"));
+            EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), rows);
+            for (int k = 0; k < rows; ++k) {
+                const int hour = elapsed ? wallOf.at(k) : k;
+                EXPECT_TRUE(labels.at(k).startsWith(date + QString::number(hour) + QStringLiteral(":00"))) << labels.at(k).toStdString();
+            }
+            enters[elapsed] = w->m_listEnter;
+
+            // The workbook: a date-time and three numbers per bucket, as shown.
+            const QString file = dir.path() + QStringLiteral("/%1_%2").arg(day.toString("MMdd")).arg(elapsed);
+            ASSERT_TRUE(w->exportTo(file));
+            const QStringList book = workbookRows(file + QStringLiteral(".xlsx"));
+            ASSERT_EQ(book.size(), rows + 1);
+            for (int k = 0; k < rows; ++k) {
+                const int hour = elapsed ? wallOf.at(k) : k;
+                EXPECT_EQ(book.at(k + 1), QStringLiteral("datetime:%1 %2:00:00|int:%3|int:%4|int:%5")
+                                              .arg(day.toString(Qt::ISODate))
+                                              .arg(hour, 2, 10, QLatin1Char('0'))
+                                              .arg(w->m_listEnter.at(k))
+                                              .arg(w->m_listStay.at(k))
+                                              .arg(w->m_listExit.at(k)));
+            }
+
+            // Today's hours: 24 columns of wall-clock hours or the day's
+            // elapsed ones; the hour now shows its count, the next is to come.
+            ztSceneGroupChannel* v = s.page->m_pGroupChanelScene;
+            ASSERT_TRUE(clienttest::waitFor([&] { return v->m_hoursDay == day && v->m_DatatableView->model()->rowCount() >= 9; }, 20000));
+            QAbstractItemModel* m = v->m_DatatableView->model();
+            ASSERT_EQ(m->columnCount(), 2 + rows);
+            int current = 4;
+            if (elapsed)
+                current = int(midnight.secsTo(now) / 3600);
+            EXPECT_EQ(m->headerData(2 + current, Qt::Horizontal).toString(), QStringLiteral("4:00"));
+            for (int k = 0; k < rows; ++k) {
+                const QString cell = m->index(0, 2 + k).data().toString();
+                if (k <= current)
+                    EXPECT_EQ(cell, QString::number(w->m_listEnter.at(k))) << "hour column " << k;
+                else
+                    EXPECT_EQ(cell, QString()) << "hour column " << k;
+            }
+            ZtClock::setClock({});
+        }
+        if (!changes)
+            continue;
+        // One device day both ways: an hour the clocks skip is empty, the
+        // hour they repeat holds both of its passes, every other the same.
+        QList<qint64> folded = repeated<qint64>(24, 0);
+        for (int i = 0; i < elapsedCount; ++i)
+            folded[wallOf.at(i)] += enters[true].value(i);
+        EXPECT_EQ(enters[false], folded);
+    }
+}
 
 TEST(SceneStatistics, SearchBodiesFollowTheKindTabAndObjectType)
 {
