@@ -828,3 +828,126 @@ TEST(SceneStatistics, ExportWritesTheShownBucketsAsNumbers)
     EXPECT_FALSE(w.exportTo(QStringLiteral("/proc/no/such/report")));
     EXPECT_TRUE(popups.showedText(481));
 }
+
+// A refusal of the search is said and clears the figures (today's hours keep
+// theirs); a bucket that cannot be read keeps its place, empty, and is said
+// once; a channel sent in two parts is read whole, in its hours' places.
+TEST(SceneStatistics, RefusalsUnreadableBucketsAndChannelsInTwoParts)
+{
+    StatsRig s;
+    s.pickAndOpen();
+    ztSceneSearch* w = s.search();
+    clickCheck(w->m_pListWidgetChannel, 0);
+    w->m_pComDate->setCurrentIndex(2);
+    w->m_pDateTimeEdit->setDate(QDate(2026, 2, 10));
+    QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return w->m_listEnter.size() == 28; }, 20000));
+    ztSceneGroupChannel* v = s.page->m_pGroupChanelScene;
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_DatatableView->model()->rowCount() == 9; }, 20000));
+    s.rec.sim->face_api().set_fault("/API/AI/Scenario/CC/Statistics/Set", zt_devsim::FaceFault::ResultError);
+    s.popups.clear();
+    QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(10510); }, 20000));
+    EXPECT_TRUE(w->m_listEnter.isEmpty());
+    EXPECT_TRUE(w->m_pBarChart->series().isEmpty());
+    for (ztHollowPieChart* pie : {w->m_pWidEnter, w->m_pWidExit, w->m_pWidInside})
+        EXPECT_TRUE(pie->chart()->series().isEmpty());
+    EXPECT_EQ(v->m_DatatableView->model()->rowCount(), 9);
+    s.rec.sim->face_api().set_fault("/API/AI/Scenario/CC/Statistics/Set", zt_devsim::FaceFault::None);
+
+    auto bucket = [](int v) { return QJsonValue(QJsonObject{{"EnterCnt", v}, {"ExitCnt", v / 2}, {"StayCnt", v - v / 2}}); };
+    auto answer = [](const QJsonArray& channels) {
+        return QJsonObject{{"result", "success"}, {"data", QJsonObject{{"Channels", channels}}}};
+    };
+    struct Case {
+        const char* what;
+        int kind;
+        QString date;
+        QList<QJsonArray> parts; // of channel 0, in the order sent
+        int rows;
+        int unread;             // said, once
+        QList<int> emptyRows;   // shown empty
+        int row;                // and this row
+        QString label;          // labelled so
+        QString enter;          // holds this
+    };
+    QJsonArray day, malformedHour, firstHalf, secondHalf, firstInPlace, secondInPlace, february;
+    for (int h = 0; h < 24; ++h) {
+        day.append(bucket(h + 1));
+        malformedHour.append(h == 5 ? QJsonValue(QStringLiteral("x")) : bucket(h + 1));
+        (h < 12 ? firstHalf : secondHalf).append(bucket(h + 1));
+        firstInPlace.append(h < 12 ? bucket(h + 1) : QJsonValue(QJsonObject()));
+        secondInPlace.append(h < 12 ? QJsonValue(QJsonObject()) : bucket(h + 1));
+    }
+    for (int d = 1; d <= 28; ++d)
+        february.append(d >= 11 && d <= 20 ? QJsonValue(QJsonObject()) : bucket(d));
+    QList<int> tenDays;
+    for (int r = 10; r < 20; ++r)
+        tenDays << r;
+    const Case cases[] = {
+        {"a malformed hour", 0, "2026-05-01", {malformedHour}, 24, 1, {5}, 6, "2026-05-01 6:00", "7"},
+        {"the day's last hour after it", 0, "2026-05-01", {malformedHour}, 24, 1, {5}, 23, "2026-05-01 23:00", "24"},
+        {"days 11 to 20 sent empty", 2, "2026-02-10", {february}, 28, 10, tenDays, 20, "2026-02-21", "21"},
+        {"two halves one after the other", 0, "2026-05-01", {firstHalf, secondHalf}, 24, 0, {}, 12, "2026-05-01 12:00", "13"},
+        {"two parts in their places", 0, "2026-05-01", {firstInPlace, secondInPlace}, 24, 0, {}, 12, "2026-05-01 12:00", "13"},
+        {"a whole day", 0, "2026-05-01", {day}, 24, 0, {}, 12, "2026-05-01 12:00", "13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->m_pComDate->setCurrentIndex(c.kind);
+        w->m_pDateTimeEdit->setDate(QDate::fromString(c.date, Qt::ISODate));
+        // The search as the user makes it; its answer as this device sends it.
+        const int asked = s.searches().size();
+        QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+        ASSERT_TRUE(clienttest::waitFor([&] { return s.searches().size() > asked && !s.page->isWaiting(); }, 20000));
+        QJsonArray channels;
+        for (const QJsonArray& part : c.parts)
+            channels.append(QJsonObject{{"ChnId", 0}, {"Num", part}});
+        s.popups.clear();
+        w->analyseSearchCCScenario(answer(channels));
+        EXPECT_EQ(w->m_pComSelect->count(), 1);
+        EXPECT_EQ(w->m_pComSelect->itemText(0), LoadStringFromID(1573) + "1");
+        QAbstractItemModel* m = w->tableView->model();
+        ASSERT_EQ(m->rowCount(), c.rows);
+        EXPECT_EQ(w->m_pBarAxisX->bucketCount(), c.rows);
+        for (int r : c.emptyRows)
+            for (int col = 1; col < 4; ++col)
+                EXPECT_EQ(m->index(r, col).data().toString(), QString()) << r;
+        EXPECT_EQ(m->index(c.row, 0).data().toString(), c.label);
+        EXPECT_EQ(m->index(c.row, 1).data().toString(), c.enter);
+        // Said once, also when the entry is drawn again.
+        w->m_pComSelect->setCurrentIndex(-1);
+        w->m_pComSelect->setCurrentIndex(0);
+        int said = 0;
+        for (const auto& p : s.popups.shown())
+            said += p.text == LoadStringFromID(10512).arg(c.unread) ? 1 : 0;
+        EXPECT_EQ(said, c.unread > 0 ? 1 : 0);
+        EXPECT_FALSE(s.popups.showedText(10511));
+        // The pie holds every bucket read, once.
+        m = w->tableView->model(); // drawn again
+        qint64 total = 0;
+        for (int r = 0; r < c.rows; ++r)
+            total += m->index(r, 1).data().toLongLong();
+        EXPECT_EQ(sliceLabels(w->m_pWidEnter), QStringList{LoadStringFromID(808) + QStringLiteral("1(%1)").arg(total)});
+    }
+}
+
+// A past month sent short: the staying pie and the pies' Average view
+// divide by the same buckets, the ones the device sent.
+TEST(SceneStatistics, OneAverageRuleForThePies)
+{
+    modeltest::Registry r;
+    ztSceneSearch w(nullptr);
+    w.m_strDate = "2026-02-10";
+    w.m_nReportKind = 2;
+    w.m_nBucketCount = 28;
+    // 20 days of 10 entering, 5 leaving and 5 staying each.
+    w.analyseSearchCCScenario(reply("Channels", {{0, repeated(20, 10)}}));
+    const QString ch = LoadStringFromID(808);
+    EXPECT_EQ(sliceLabels(w.m_pWidInside), QStringList{ch + "1(5)"});
+    QTest::mouseClick(w.m_pWidEnter->m_pBtnAverage, Qt::LeftButton);
+    EXPECT_EQ(sliceLabels(w.m_pWidEnter), QStringList{ch + "1(10)"});
+    QTest::mouseClick(w.m_pWidExit->m_pBtnAverage, Qt::LeftButton);
+    EXPECT_EQ(sliceLabels(w.m_pWidExit), QStringList{ch + "1(5)"});
+}
+
