@@ -443,9 +443,10 @@ void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)
         *set << c;
         most = qMax(most, c);
     }
-    int axisMax = 0, ticks = 0;
+    qint64 axisMax = 0;
+    int ticks = 0;
     computeOrdinate(most, axisMax, ticks);
-    m_pAxisY->setScale(axisMax, ticks);
+    m_pAxisY->setScale(qreal(axisMax), ticks);
     auto* series = new QBarSeries;
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsVisible(true);
@@ -499,7 +500,6 @@ void ztDataAnalysisFace::DrawPieRes()
 bool ztDataAnalysisFace::exportTo(const QString& chosen)
 {
     const QString path = ZtXlsxDocument::exportPath(chosen);
-    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     // The groups of the result in ascending id (the device's, and any the
     // records name that it no longer lists), as the legend shows them.
     QList<int> groups = m_groupTotals.keys();
@@ -518,8 +518,8 @@ bool ztDataAnalysisFace::exportTo(const QString& chosen)
     const int slotCount = m_labels.size();
     for (int i = 0; i < slotCount; ++i) {
         const QPair<QDateTime, QDateTime> bounds = statisticsSlotBounds(m_kind, m_begin, i);
-        doc.write(i + 2, 1, bounds.first.toString(format));
-        doc.write(i + 2, 2, bounds.second.toString(format));
+        doc.writeDateTime(i + 2, 1, bounds.first);
+        doc.writeDateTime(i + 2, 2, bounds.second);
         const QMap<int, int> counts = i < m_slotGroupCounts.size() ? m_slotGroupCounts.at(i) : QMap<int, int>();
         for (int k = 0; k < n; ++k)
             doc.writeNumber(i + 2, k + 3, counts.value(groups.at(k)));

@@ -339,7 +339,7 @@ TEST(StatisticsFace, ExportHoldsSlotsGroupsAndTheSummary)
     QStringList want{padded(header)};
     const QString ends[] = {"2023-10-31 23:59:59", "2023-11-30 23:59:59", "2023-12-31 23:59:59"};
     for (int m = 10; m <= 12; ++m) {
-        QStringList row{QStringLiteral("str:2023-%1-01 00:00:00").arg(m), QStringLiteral("str:%1").arg(ends[m - 10])};
+        QStringList row{QStringLiteral("datetime:2023-%1-01 00:00:00").arg(m), QStringLiteral("datetime:%1").arg(ends[m - 10])};
         int sum = 0;
         for (const auto& t : totals) {
             row << QStringLiteral("int:%1").arg(per[m][t.first]);
