@@ -399,6 +399,16 @@ TEST(StatisticsFace, TheLegendFollowsAGroupRenamedOnTheRecorder)
         << names().join(',').toStdString();
     EXPECT_FALSE(names().contains(QStringLiteral("Visitors")));
     EXPECT_FALSE(names().contains(QString())) << "every row has a name";
+    // Renamed again while the page is open: the next search reads the
+    // groups again by itself.
+    for (zt_devsim::FaceGroup& g : groups)
+        if (g.name == "Guests")
+            g.name = "Callers";
+    w.rec.sim->face_api().set_groups(groups);
+    w.search();
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.shown() && names().contains(QStringLiteral("Callers")); }, 20000))
+        << names().join(',').toStdString();
+    EXPECT_FALSE(names().contains(QStringLiteral("Guests")));
 }
 
 TEST(StatisticsFace, TheGroupListsRefreshReadsTheDevicesGroupsAgain)
