@@ -52,12 +52,12 @@ void ZtXlsxDocument::writeSerial(int row, int column, double serial, const char*
 }
 
 // A spreadsheet's date-time is days since 1899-12-30, the time of day its fraction.
-void ZtXlsxDocument::writeDateTime(int row, int column, const QDateTime& wall)
+void ZtXlsxDocument::writeDateTime(int row, int column, const QDateTime& wall, const char* format)
 {
     if (wall.isValid())
         writeSerial(row, column,
                     QDate(1899, 12, 30).daysTo(wall.date()) + wall.time().msecsSinceStartOfDay() / 86400000.0,
-                    "yyyy-mm-dd hh:mm:ss");
+                    format);
 }
 
 void ZtXlsxDocument::writeTime(int row, int column, const QTime& time)
@@ -66,10 +66,10 @@ void ZtXlsxDocument::writeTime(int row, int column, const QTime& time)
         writeSerial(row, column, time.msecsSinceStartOfDay() / 86400000.0, "hh:mm:ss");
 }
 
-void ZtXlsxDocument::writeDate(int row, int column, const QDate& date)
+void ZtXlsxDocument::writeDate(int row, int column, const QDate& date, const char* format)
 {
     if (date.isValid())
-        writeSerial(row, column, double(QDate(1899, 12, 30).daysTo(date)), "yyyy-mm-dd");
+        writeSerial(row, column, double(QDate(1899, 12, 30).daysTo(date)), format);
 }
 
 QString ZtXlsxDocument::exportPath(const QString& chosen)

@@ -20,10 +20,11 @@ public:
     void writeNumber(int row, int column, double value);
     // A wall-clock reading (its calendar fields, whatever its zone) shown as
     // "yyyy-mm-dd hh:mm:ss"; a time of day alone as "hh:mm:ss", a date alone
-    // as "yyyy-mm-dd". Invalid values leave the cell empty.
-    void writeDateTime(int row, int column, const QDateTime& wall);
+    // as "yyyy-mm-dd"; or in the spreadsheet's number format given.
+    // Invalid values leave the cell empty.
+    void writeDateTime(int row, int column, const QDateTime& wall, const char* format = "yyyy-mm-dd hh:mm:ss");
     void writeTime(int row, int column, const QTime& time);
-    void writeDate(int row, int column, const QDate& date);
+    void writeDate(int row, int column, const QDate& date, const char* format = "yyyy-mm-dd");
     // The exports' file name rule: the chosen name (not its folders) cut at
     // its first ".", then ".xlsx" appended.
     static QString exportPath(const QString& chosen);

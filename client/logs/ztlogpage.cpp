@@ -659,7 +659,15 @@ bool ZTLogPage::exportTo(const QString& chosenPath)
         doc.write(i + 2, 1, groupColumn ? r->groupName : r->deviceName);
         doc.write(i + 2, 2, r->channelName);
         doc.write(i + 2, 3, r->typeText);
-        doc.write(i + 2, 4, r->happenTime);
+        // The time as the spreadsheet's own (its wall-clock fields, held
+        // in UTC so that no zone moves them); a text that is not one stays.
+        const QStringList parts = r->happenTime.split(QLatin1Char(' '));
+        const QDate day = QDate::fromString(parts.value(0), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = QTime::fromString(parts.value(1), QStringLiteral("hh:mm:ss"));
+        if (parts.size() == 2 && day.isValid() && time.isValid())
+            doc.writeDateTime(i + 2, 4, QDateTime(day, time, Qt::UTC));
+        else
+            doc.write(i + 2, 4, r->happenTime);
         doc.write(i + 2, 5, r->contentText);
     }
     if (!doc.saveAs(path)) {

@@ -1,7 +1,8 @@
 // The people-counting scene replies as a device sends them: live counts
 // (a RealTime/Get reply, a pushed report) and statistics (a Statistics/Set
 // reply), read by the client's scene readers. Whatever the text, the reads
-// stay within their bounds and every count is read whole or as 0.
+// stay within their bounds, an id is listed once and every count is read
+// whole or as 0.
 //
 // Input: u8 bucket bound (its value % 40), then the JSON text. The text is
 // parsed by jsoncpp and handed over as Qt JSON.
@@ -37,22 +38,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (counts.channels.at(i).ChnId == counts.channels.at(k).ChnId)
                     std::abort();
         for (const char* key : {"Channels", "Groups"}) {
-            bool cut = false;
-            const QList<SceneBuckets> read = readSceneBuckets(o.value(QLatin1String(key)).toArray(),
-                                                              QLatin1String(key[0] == 'C' ? "ChnId" : "GroupId"), bound, &cut);
-            if (read.size() > kSceneMaxEntries)
+            const SceneStatistics read = readSceneStatistics(o, QLatin1String(key),
+                                                             QLatin1String(key[0] == 'C' ? "ChnId" : "GroupId"), bound, bound);
+            if (read.entries.size() > kSceneMaxEntries)
                 std::abort();
-            for (const SceneBuckets& e : read)
-                for (const QJsonValue& b : e.buckets) {
-                    if (e.buckets.size() > bound)
+            int unread = 0;
+            for (int i = 0; i < read.entries.size(); ++i) {
+                const SceneSeries& e = read.entries.at(i);
+                if (e.buckets.size() > bound)
+                    std::abort();
+                for (int k = i + 1; k < read.entries.size(); ++k)
+                    if (read.entries.at(k).id == e.id)
                         std::abort();
-                    const QJsonObject bucket = b.toObject();
-                    for (const char* count : {"EnterCnt", "ExitCnt", "StayCnt"}) {
-                        const qint64 v = jsonWhole(bucket.value(QLatin1String(count)));
-                        if (v > (qint64(1) << 53) || v < -(qint64(1) << 53))
+                unread += e.unread();
+                for (const SceneBucket& b : e.buckets)
+                    for (qint64 v : {b.enter, b.exit, b.stay})
+                        if (v > (qint64(1) << 53) || v < -(qint64(1) << 53) || (!b.read && v != 0))
                             std::abort();
-                    }
-                }
+            }
+            if (unread != read.unread)
+                std::abort();
         }
     }
     return 0;

@@ -143,11 +143,12 @@ QString getWeekString(int day)
     return LoadStringFromID(day == 7 ? 1325 : 1325 + day);
 }
 
-void computeOrdinate(int max, int& axisMax, int& ticks)
+void computeOrdinate(qint64 max, qint64& axisMax, int& ticks)
 {
-    int e = 0, m = max;
+    int e = 0;
+    qint64 m = max;
     if (max >= 101) {
-        int p;
+        qint64 p;
         do {
             p = m;
             m = p / 10;
@@ -156,8 +157,11 @@ void computeOrdinate(int max, int& axisMax, int& ticks)
     }
     if (m > 0) {
         const int s = m <= 20 ? 2 : m <= 50 ? 5 : 10;
-        ticks = m / s + 2;
-        axisMax = int(double(s) * ticks * std::pow(10.0, e));
+        ticks = int(m / s + 2);
+        qint64 scale = 1;
+        for (int i = 0; i < e; ++i)
+            scale *= 10;
+        axisMax = qint64(s) * ticks * scale;
     }
     ++ticks;
     if (axisMax <= ticks)

@@ -38,5 +38,5 @@ QPair<QDateTime, QDateTime> statisticsSlotBounds(int kind, const QDateTime& begi
 QString getWeekString(int day);
 
 // Axis maximum and tick count of a bar chart whose greatest bar is max;
-// both are in-out, the tabs pass 0.
-void computeOrdinate(int max, int& axisMax, int& ticks);
+// both are in-out, the tabs pass 0. 64-bit: counts run past 2^31.
+void computeOrdinate(qint64 max, qint64& axisMax, int& ticks);

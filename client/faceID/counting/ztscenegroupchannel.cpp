@@ -806,17 +806,22 @@ void ztSceneGroupChannel::setnumber(const displayNumbar* record)
 
 void ztSceneGroupChannel::analyseSearchCCScenario(const QJsonObject& reply)
 {
-    if (failedReply(reply))
+    // The statistics page's reader: a refusal in any form leaves the table
+    // as it was (the poll asks again soon).
+    const SceneStatistics channels =
+        readSceneStatistics(reply, QStringLiteral("Channels"), QStringLiteral("ChnId"), kMaxDayHours, 24);
+    if (channels.refused)
         return;
+    const SceneStatistics groups =
+        readSceneStatistics(reply, QStringLiteral("Groups"), QStringLiteral("GroupId"), kMaxDayHours, 24);
     m_chnHours.clear();
     m_grpHours.clear();
     m_hoursDay = ZtClock::now().date();
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     // Three rows per entry: a reply listing more than a recorder counts on
     // is read up to that bound (the poll repeats it, so nothing is told).
-    for (const SceneBuckets& e : readSceneBuckets(data.value(QStringLiteral("Channels")).toArray(), QStringLiteral("ChnId"), kMaxDayHours, nullptr))
+    for (const SceneSeries& e : channels.entries)
         m_chnHours.insert(e.id, e.buckets);
-    for (const SceneBuckets& e : readSceneBuckets(data.value(QStringLiteral("Groups")).toArray(), QStringLiteral("GroupId"), kMaxDayHours, nullptr))
+    for (const SceneSeries& e : groups.entries)
         m_grpHours.insert(e.id, e.buckets);
     tableViewInit();
 }
@@ -828,17 +833,39 @@ void ztSceneGroupChannel::tableViewInit()
         m_pModel->clear();
         delete m_pModel;
     }
-    // Today's own hours (23 or 25 where the clocks change); the device
-    // buckets them by elapsed hour.
     const QDateTime now = ZtClock::now();
     const QDate day = m_hoursDay.isValid() ? m_hoursDay : now.date();
-    const QList<QDateTime> hourStarts = statisticsDayHours(day);
-    const int hourCount = hourStarts.size();
-    m_pModel = new QStandardItemModel(0, 2 + hourCount, this);
     const bool groups = curScreen() == 1;
-    const QMap<quint64, QJsonArray>& hours = groups ? m_grpHours : m_chnHours;
+    const QMap<quint64, QList<SceneBucket>>& hours = groups ? m_grpHours : m_chnHours;
+    // A device sends the day as 24 wall-clock hours, even where the clocks
+    // change (the hour skipped empty, the hour repeated holding both); as
+    // the day's 23 or 25 elapsed hours where every entry has that many.
+    const QList<QDateTime> elapsed = statisticsDayHours(day);
+    bool byElapsed = elapsed.size() != 24;
+    bool any = false;
+    for (const QList<SceneBucket>& num : hours) {
+        if (num.isEmpty())
+            continue;
+        any = true;
+        byElapsed = byElapsed && num.size() == elapsed.size();
+    }
+    byElapsed = byElapsed && any;
+    QStringList hourLabels;
+    QList<bool> toCome;
+    if (byElapsed) {
+        hourLabels = statisticsHourLabels(elapsed, QStringLiteral("H:00"));
+        for (const QDateTime& h : elapsed)
+            toCome << (h > now);
+    } else {
+        for (int h = 0; h < 24; ++h) {
+            hourLabels << QStringLiteral("%1:00").arg(h);
+            toCome << (day > now.date() || (day == now.date() && h > now.time().hour()));
+        }
+    }
+    const int hourCount = hourLabels.size();
+    m_pModel = new QStandardItemModel(0, 2 + hourCount, this);
     QStringList headers{LoadStringFromID(groups ? 1648 : 1647), LoadStringFromID(1418)};
-    headers << statisticsHourLabels(hourStarts, QStringLiteral("H:00"));
+    headers << hourLabels;
     m_pModel->setHorizontalHeaderLabels(headers);
     const QBrush shade(QColor(151, 183, 196));
     int k = 0;
@@ -856,18 +883,18 @@ void ztSceneGroupChannel::tableViewInit()
             kind->setTextAlignment(Qt::AlignCenter);
             m_pModel->setItem(row + i, 1, kind);
         }
-        const QJsonArray num = it.value();
-        static const char* keys[3] = {"EnterCnt", "ExitCnt", "StayCnt"};
+        const QList<SceneBucket>& num = it.value();
         for (int h = 0; h < hourCount; ++h) {
-            // An hour still to come has no counts, whatever the device says.
-            const bool toCome = hourStarts.at(h) > now;
-            const QJsonObject o = num.isEmpty() || toCome ? QJsonObject() : num.at(h).toObject();
+            // An hour still to come has no counts, whatever the device says;
+            // one missing or unreadable shows empty in its own column.
+            const SceneBucket b = num.isEmpty() || toCome.at(h) ? SceneBucket() : num.value(h);
+            const qint64 values[3] = {b.enter, b.exit, b.stay};
             for (int i = 0; i < 3; ++i) {
                 QString text;
                 if (num.isEmpty())
                     text = QStringLiteral("-");
-                else if (!o.isEmpty())
-                    text = QString::number(jsonWhole(o.value(QLatin1String(keys[i]))));
+                else if (b.read)
+                    text = QString::number(values[i]);
                 auto* cell = new QStandardItem(text);
                 cell->setTextAlignment(Qt::AlignCenter);
                 m_pModel->setItem(row + i, h + 2, cell);

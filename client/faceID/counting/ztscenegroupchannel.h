@@ -5,6 +5,8 @@
 // the device's.
 #pragma once
 
+#include "ztscenereplies.h"
+
 #include "ztscenecounts.h"
 
 #include <QHash>
@@ -108,7 +110,7 @@ public:
     QMap<quint64, QString> m_groupNames;
     QMap<quint64, QJsonObject> m_groupObjs;
     QList<displayNumbar> m_channelRecords; // the channels of the last counts read
-    QMap<quint64, QJsonArray> m_chnHours, m_grpHours;
+    QMap<quint64, QList<SceneBucket>> m_chnHours, m_grpHours;
     QDate m_hoursDay; // the day the hours were read for
     QMap<quint64, displayNumbar> m_chnDetail;
     // The icon shown in the panel ("faceID/human_green" ...).

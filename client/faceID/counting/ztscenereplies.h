@@ -28,12 +28,38 @@ struct SceneCounts {
 // Reads the "CCScenarioRTInfo" entries of a counts reply or report.
 SceneCounts readSceneCounts(const QJsonArray& entries);
 
-struct SceneBuckets {
-    quint64 id = 0;
-    QJsonArray buckets;
+// A Statistics/Set reply that is a refusal in any form the device speaks:
+// empty, "result" "failed", or no "data" object.
+bool sceneStatisticsRefused(const QJsonObject& reply);
+
+// One bucket of a statistics series; one that could not be read (not an
+// object, empty, or counts that are not numbers) keeps its place unread.
+struct SceneBucket {
+    bool read = false;
+    qint64 enter = 0, exit = 0, stay = 0;
 };
 
-// Reads a statistics reply's "Channels" or "Groups" array (key "ChnId" or
-// "GroupId"): up to kSceneMaxEntries entries, each up to bucketBound
-// buckets; empty objects are skipped. cut tells whether anything was left.
-QList<SceneBuckets> readSceneBuckets(const QJsonArray& list, const QString& key, int bucketBound, bool* cut);
+struct SceneSeries {
+    quint64 id = 0;
+    QList<SceneBucket> buckets;
+    int unread() const;
+};
+
+struct SceneStatistics {
+    bool refused = false;
+    // One per id in the order first listed: a channel or group sent in
+    // several entries is joined by its buckets' positions.
+    QList<SceneSeries> entries;
+    // Left out beyond the bounds: entries of ids past kSceneMaxEntries,
+    // buckets past bucketBound.
+    int entriesLeft = 0, bucketsLeft = 0;
+    int unread = 0; // buckets that could not be read, over all entries
+};
+
+// Reads a Statistics/Set reply's "Channels" or "Groups" (idKey "ChnId" or
+// "GroupId"): up to kSceneMaxEntries ids, each up to bucketBound buckets.
+// A later entry of an id listed before continues its buckets where they
+// end; where it is as long as the period (periodBuckets), it fills the
+// positions still unread instead.
+SceneStatistics readSceneStatistics(const QJsonObject& reply, const QString& listKey, const QString& idKey,
+                                    int bucketBound, int periodBuckets);

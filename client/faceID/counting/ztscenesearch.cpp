@@ -48,7 +48,9 @@ const QColor kEnterColour(65, 240, 133);
 const QColor kStayColour(88, 145, 231);
 const QColor kExitColour(209, 169, 83);
 constexpr int kCheckAll = -1;
-constexpr int kTextTooMuch = 10324;
+constexpr int kTextLeftOut = 10511;
+constexpr int kTextUnread = 10512;
+constexpr int kTextRefused = 10510;
 // A period's buckets: a month's days or a day's hours at most.
 constexpr int kMaxBuckets = 31;
 
@@ -391,63 +393,83 @@ void ztSceneSearch::clearResult()
     m_listEnter.clear();
     m_listExit.clear();
     m_listStay.clear();
+    m_listRead.clear();
 }
 
 void ztSceneSearch::analyseSearchCCScenario(const QJsonObject& reply)
 {
     if (reply.isEmpty())
         return;
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    m_mapChannelNum.clear();
-    m_mapGroupNum.clear();
-    QMap<quint64, double> enter, exit, stay;
-    double enterTotal = 0, exitTotal = 0, stayTotal = 0;
-    m_pComSelect->clear();
     const bool channelTab = tabWidget->currentIndex() == 0;
-    const QJsonArray list = data.value(channelTab ? QStringLiteral("Channels") : QStringLiteral("Groups")).toArray();
-    const QString key = channelTab ? QStringLiteral("ChnId") : QStringLiteral("GroupId");
     const QString prefix = LoadStringFromID(channelTab ? 1573 : 1648);
     const QString caption = LoadStringFromID(channelTab ? 808 : 1034);
-    QMap<quint64, QJsonArray>& target = channelTab ? m_mapChannelNum : m_mapGroupNum;
-    // The chooser draws its first entry as it is added: the buckets must be
-    // stored before it.
     // Bounded where read: the entries asked for (a recorder has at most
-    // kMaxEntries channels or groups) and the buckets of the period asked.
-    QList<QPair<quint64, QJsonArray>> entries;
-    bool cut = false;
-    for (const SceneBuckets& e : readSceneBuckets(list, key, m_nBucketCount > 0 ? m_nBucketCount : kMaxBuckets, &cut)) {
-        target.insert(e.id, e.buckets);
-        entries.append({e.id, e.buckets});
-    }
-    if (cut)
-        Msg().warning(LoadStringFromID(kTextTooMuch).arg(list.size()));
-    for (const auto& e : entries) {
-        double in = 0, out = 0, inside = 0;
-        for (const QJsonValue& b : e.second) {
-            const QJsonObject o = b.toObject();
-            in += o.value(QStringLiteral("EnterCnt")).toDouble();
-            out += o.value(QStringLiteral("ExitCnt")).toDouble();
-            inside += o.value(QStringLiteral("StayCnt")).toDouble();
-        }
-        enter[e.first] = in;
-        exit[e.first] = out;
-        stay[e.first] = setAverage(inside, e.second.size());
-        m_pComSelect->addItem(prefix + QString::number(e.first + 1), e.first);
-        enterTotal += in;
-        exitTotal += out;
-        stayTotal += stay[e.first];
-    }
+    // kSceneMaxEntries channels or groups) and the buckets of the period
+    // asked (a day: 24 wall-clock hours, or its 25 elapsed ones).
+    const int period = m_nBucketCount > 0 ? m_nBucketCount : kMaxBuckets;
+    const int bound = m_nReportKind == 0 ? qMax(24, period) : period;
+    const SceneStatistics read =
+        readSceneStatistics(reply, channelTab ? QStringLiteral("Channels") : QStringLiteral("Groups"),
+                            channelTab ? QStringLiteral("ChnId") : QStringLiteral("GroupId"), bound,
+                            m_nReportKind == 0 ? qMin(24, period) : period);
+    m_mapChannelNum.clear();
+    m_mapGroupNum.clear();
+    m_bucketsRead.clear();
+    m_pComSelect->clear();
     m_pLabSelect->setText(caption);
     for (ztHollowPieChart* pie : {m_pWidEnter, m_pWidExit, m_pWidInside})
         pie->m_strPrefix = caption;
+    if (read.refused) {
+        // A refusal is not "nothing found": no figure stands, and it is said.
+        clearResult();
+        Msg().error(LoadStringFromID(kTextRefused));
+        return;
+    }
+    QMap<quint64, QList<SceneBucket>>& target = channelTab ? m_mapChannelNum : m_mapGroupNum;
+    QMap<quint64, double> enter, exit, stay;
+    double enterTotal = 0, exitTotal = 0, stayTotal = 0;
+    // The chooser draws its first entry as it is added: the buckets must be
+    // stored before it.
+    for (const SceneSeries& e : read.entries) {
+        target.insert(e.id, e.buckets);
+        m_bucketsRead.insert(e.id, int(e.buckets.size()) - e.unread());
+    }
+    for (const SceneSeries& e : read.entries) {
+        double in = 0, out = 0, inside = 0;
+        for (const SceneBucket& b : e.buckets) {
+            in += double(b.enter);
+            out += double(b.exit);
+            inside += double(b.stay);
+        }
+        enter[e.id] = in;
+        exit[e.id] = out;
+        stay[e.id] = setAverage(inside, averagedBuckets(e.id));
+        enterTotal += in;
+        exitTotal += out;
+        stayTotal += stay[e.id];
+    }
+    for (const SceneSeries& e : read.entries)
+        m_pComSelect->addItem(prefix + QString::number(e.id + 1), e.id);
+    if (read.entriesLeft + read.bucketsLeft > 0)
+        Msg().warning(LoadStringFromID(kTextLeftOut).arg(read.entriesLeft).arg(read.bucketsLeft));
+    if (read.unread > 0)
+        Msg().warning(LoadStringFromID(kTextUnread).arg(read.unread));
     // Nothing found: no figure of the search before may stand for this one.
-    if (entries.isEmpty()) {
+    if (read.entries.isEmpty()) {
         clearResult();
         return;
     }
     m_pWidEnter->setData(enter, enterTotal, true);
     m_pWidExit->setData(exit, exitTotal, true);
     m_pWidInside->setData(stay, stayTotal, true);
+}
+
+int ztSceneSearch::averagedBuckets(quint64 id) const
+{
+    // One rule for every average of the page: the buckets the device sent
+    // that could be read, no more than the period has.
+    const int read = m_bucketsRead.value(id);
+    return m_nBucketCount > 0 ? qMin(read, m_nBucketCount) : read;
 }
 
 double ztSceneSearch::setAverage(double value, int buckets) const
@@ -489,10 +511,13 @@ void ztSceneSearch::setAverageData(QMap<quint64, double> map, double total)
     auto* pie = qobject_cast<ztHollowPieChart*>(sender());
     if (!pie || !(total > 0) || map.isEmpty())
         return;
-    for (auto it = map.begin(); it != map.end(); ++it)
+    double sum = 0;
+    for (auto it = map.begin(); it != map.end(); ++it) {
         if (it.value() != 0)
-            it.value() = setAverage(it.value(), m_nBucketCount);
-    pie->setData(map, setAverage(total, m_nBucketCount), false);
+            it.value() = setAverage(it.value(), averagedBuckets(it.key()));
+        sum += it.value();
+    }
+    pie->setData(map, sum, false);
 }
 
 void ztSceneSearch::curChartChnChange(const QString& text)
@@ -509,25 +534,27 @@ void ztSceneSearch::curChartChnChange(const QString& text)
 
 void ztSceneSearch::setCurChart(int number)
 {
-    QJsonArray num;
+    QList<SceneBucket> num;
     if (!m_mapChannelNum.isEmpty())
         num = m_mapChannelNum.value(quint64(number));
     else if (!m_mapGroupNum.isEmpty())
         num = m_mapGroupNum.value(quint64(number));
+    // Every bucket keeps its place; one that could not be read stays empty.
     QList<qint64> enter, exit, stay;
-    for (const QJsonValue& v : num) {
-        const QJsonObject o = v.toObject();
-        if (o.isEmpty())
-            continue;
-        enter.append(jsonWhole(o.value(QStringLiteral("EnterCnt"))));
-        exit.append(jsonWhole(o.value(QStringLiteral("ExitCnt"))));
-        stay.append(jsonWhole(o.value(QStringLiteral("StayCnt"))));
+    QList<bool> read;
+    for (const SceneBucket& b : num) {
+        enter.append(b.enter);
+        exit.append(b.exit);
+        stay.append(b.stay);
+        read.append(b.read);
     }
-    setCurChartData(enter, exit, stay);
+    setCurChartData(enter, exit, stay, read);
 }
 
-void ztSceneSearch::setCurChartData(QList<qint64> enter, QList<qint64> exit, QList<qint64> stay)
+void ztSceneSearch::setCurChartData(QList<qint64> enter, QList<qint64> exit, QList<qint64> stay, QList<bool> read)
 {
+    while (read.size() < enter.size())
+        read.append(true);
     if (m_pModel) {
         tableView->setModel(nullptr);
         m_pModel->clear();
@@ -543,11 +570,13 @@ void ztSceneSearch::setCurChartData(QList<qint64> enter, QList<qint64> exit, QLi
         m_listEnter.clear();
         m_listExit.clear();
         m_listStay.clear();
+        m_listRead.clear();
         return;
     }
     m_listEnter = enter;
     m_listExit = exit;
     m_listStay = stay;
+    m_listRead = read;
 
     const int n = enter.size();
     m_pModel = new QStandardItemModel(this);
@@ -578,11 +607,13 @@ void ztSceneSearch::setCurChartData(QList<qint64> enter, QList<qint64> exit, QLi
     qint64 largest = 0;
     auto fill = [&](const QList<qint64>& values, QBarSet* set, QLineSeries* line, int column, bool addCategories) {
         for (int k = 0; k < values.size(); ++k) {
-            const qint64 v = values.at(k);
+            const bool known = read.value(k, true);
+            const qint64 v = known ? values.at(k) : 0;
             set->append(qreal(v));
-            line->append(k, qreal(v));
+            if (known)
+                line->append(k, qreal(v));
             if (k < n)
-                cell(k, column, QString::number(v));
+                cell(k, column, known ? QString::number(v) : QString());
             if (addCategories)
                 categories.append(QString::number(k + 1));
             largest = qMax(largest, v);
@@ -626,37 +657,71 @@ void ztSceneSearch::setCurChartData(QList<qint64> enter, QList<qint64> exit, QLi
     setColumnWidths();
 }
 
-QStringList ztSceneSearch::getTypeTime(int buckets) const
+bool ztSceneSearch::elapsedHours(int buckets) const
 {
-    // Labels of the period asked, whatever the device sent: a day of 23 or
-    // 25 hours is a day still.
-    QStringList out;
+    const QDate date = QDate::fromString(m_strDate, QStringLiteral("yyyy-MM-dd"));
+    if (m_nReportKind != 0 || !date.isValid())
+        return false;
+    const int hours = int(statisticsDayHours(date).size());
+    return hours != 24 && buckets == hours;
+}
+
+QList<QDateTime> ztSceneSearch::bucketTimes(int buckets) const
+{
+    // Wall-clock readings (in UTC, so that no zone moves them) of the
+    // buckets' starts; invalid past the period's end.
+    QList<QDateTime> out;
     const QDate date = QDate::fromString(m_strDate, QStringLiteral("yyyy-MM-dd"));
     if (buckets <= 0 || !date.isValid())
         return out;
+    auto wall = [](const QDate& d, const QTime& t) { return QDateTime(d, t, Qt::UTC); };
     switch (m_nReportKind) {
     case 0:
-        out = statisticsHourLabels(statisticsDayHours(date), QStringLiteral("yyyy-MM-dd H:00"));
+        // A device sends a day as 24 wall-clock hours, even where the clocks
+        // change; 23 or 25 buckets are the day's elapsed hours.
+        if (elapsedHours(buckets)) {
+            for (const QDateTime& h : statisticsDayHours(date))
+                out << wall(h.date(), h.time());
+        } else {
+            for (int h = 0; h < 24; ++h)
+                out << wall(date, QTime(h, 0));
+        }
         break;
     case 1:
         for (int d = 1; d <= 7; ++d)
-            out << date.addDays(d - date.dayOfWeek()).toString(QStringLiteral("yyyy-MM-dd"));
+            out << wall(date.addDays(d - date.dayOfWeek()), QTime(0, 0));
         break;
     case 2:
         for (int d = 1; d <= date.daysInMonth(); ++d)
-            out << QDate(date.year(), date.month(), d).toString(QStringLiteral("yyyy-MM-dd"));
+            out << wall(QDate(date.year(), date.month(), d), QTime(0, 0));
         break;
     case 3:
         for (int m = 1; m <= 12; ++m)
-            out << QDate(date.year(), m, 1).toString(QStringLiteral("yyyy-MM"));
+            out << wall(QDate(date.year(), m, 1), QTime(0, 0));
         break;
     default:
         return out;
     }
-    // Buckets past the period's end have no time of their own.
     while (out.size() < buckets)
-        out << QString();
+        out << QDateTime();
     return out.mid(0, buckets);
+}
+
+QStringList ztSceneSearch::getTypeTime(int buckets) const
+{
+    // Labels of the period asked, whatever the device sent.
+    QStringList out;
+    const QDate date = QDate::fromString(m_strDate, QStringLiteral("yyyy-MM-dd"));
+    if (buckets <= 0 || !date.isValid())
+        return out;
+    if (elapsedHours(buckets))
+        return statisticsHourLabels(statisticsDayHours(date), QStringLiteral("yyyy-MM-dd H:00"));
+    static const char* const kFormats[] = {"yyyy-MM-dd H:00", "yyyy-MM-dd", "yyyy-MM-dd", "yyyy-MM"};
+    if (m_nReportKind < 0 || m_nReportKind > 3)
+        return out;
+    for (const QDateTime& t : bucketTimes(buckets))
+        out << (t.isValid() ? t.toString(QLatin1String(kFormats[m_nReportKind])) : QString());
+    return out;
 }
 
 void ztSceneSearch::computeOrdinate(qint64 value, qint64& max, int& ticks)
@@ -716,12 +781,18 @@ bool ztSceneSearch::exportTo(const QString& chosen)
     const int headers[] = {1345, 1649, 1650, 1685};
     for (int c = 0; c < 4; ++c)
         doc.write(1, c + 1, LoadStringFromID(headers[c]));
-    const QStringList labels = getTypeTime(m_listEnter.size());
-    for (int k = 0; k < labels.size(); ++k) {
-        doc.write(k + 2, 1, labels.at(k));
-        doc.writeNumber(k + 2, 2, m_listEnter.value(k));
-        doc.writeNumber(k + 2, 3, m_listStay.value(k));
-        doc.writeNumber(k + 2, 4, m_listExit.value(k));
+    // Times as the spreadsheet's own, shown as the page shows them; a
+    // bucket that could not be read stays empty in its row.
+    static const char* const kFormats[] = {"yyyy-mm-dd h:mm", "yyyy-mm-dd", "yyyy-mm-dd", "yyyy-mm"};
+    const char* format = kFormats[qBound(0, m_nReportKind, 3)];
+    const QList<QDateTime> times = bucketTimes(m_listEnter.size());
+    for (int k = 0; k < times.size(); ++k) {
+        doc.writeDateTime(k + 2, 1, times.at(k), format);
+        if (!m_listRead.value(k, true))
+            continue;
+        doc.writeNumber(k + 2, 2, double(m_listEnter.value(k)));
+        doc.writeNumber(k + 2, 3, double(m_listStay.value(k)));
+        doc.writeNumber(k + 2, 4, double(m_listExit.value(k)));
     }
     return ztStatisticsTab::saveWorkbook(doc, path);
 }

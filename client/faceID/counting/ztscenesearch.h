@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "deviceiteminfo.h"
+#include "ztscenereplies.h"
 
 class QLabel;
 class QListWidget;
@@ -44,8 +45,18 @@ public:
     // The average of value over buckets by the searched date and today.
     double setAverage(double value, int buckets) const;
     void setCurChart(int number);
-    void setCurChartData(QList<qint64> enter, QList<qint64> exit, QList<qint64> stay);
+    // read: per bucket, whether it could be read (empty: all were); one
+    // that could not keeps its place, empty.
+    void setCurChartData(QList<qint64> enter, QList<qint64> exit, QList<qint64> stay, QList<bool> read = {});
     QStringList getTypeTime(int buckets) const;
+    // The buckets' start times as wall-clock readings (held in UTC);
+    // invalid past the period's end.
+    QList<QDateTime> bucketTimes(int buckets) const;
+    // Whether a day's buckets are its elapsed hours (23 or 25 of them)
+    // rather than 24 wall-clock hours.
+    bool elapsedHours(int buckets) const;
+    // The buckets an entry's averages divide by.
+    int averagedBuckets(quint64 id) const;
     // 64-bit: counts of years run past 2^31.
     static void computeOrdinate(qint64 value, qint64& max, int& ticks);
     // Writes the shown buckets to the workbook at chosen (the export name
@@ -57,13 +68,15 @@ public:
     QString m_strDate;
     QtCharts::QChart* m_pBarChart = nullptr;
     QtCharts::QChart* m_pLineChart = nullptr;
-    QMap<quint64, QJsonArray> m_mapChannelNum;
-    QMap<quint64, QJsonArray> m_mapGroupNum;
+    QMap<quint64, QList<SceneBucket>> m_mapChannelNum;
+    QMap<quint64, QList<SceneBucket>> m_mapGroupNum;
+    QMap<quint64, int> m_bucketsRead; // per entry, the buckets that could be read
     ZtBucketAxis* m_pLineAxisX = nullptr;
     ZtCountAxis* m_pLineAxisY = nullptr;
     ZtBucketAxis* m_pBarAxisX = nullptr;
     ZtCountAxis* m_pBarAxisY = nullptr;
     QList<qint64> m_listEnter, m_listExit, m_listStay;
+    QList<bool> m_listRead;
     int m_nBucketCount = 0;
     // The report kind of the last search (0 day, 1 week, 2 month, 3 year;
     // -1 before any): buckets are laid out by it, never by their count.

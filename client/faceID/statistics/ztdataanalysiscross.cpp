@@ -171,16 +171,17 @@ void ztDataAnalysisCross::setHistogram()
     line->setPointLabelsFormat(QStringLiteral("@yPoint"));
     line->setPointLabelsVisible(true);
     line->setPointLabelsFont(QFont(QStringLiteral("Helvetica [Cronyx]"), 15));
-    int most = 0;
+    qint64 most = 0;
     for (int i = 0; i < m_counts.size(); ++i) {
-        *set << m_counts.at(i);
-        line->append(i, m_counts.at(i));
+        *set << qreal(m_counts.at(i));
+        line->append(i, qreal(m_counts.at(i)));
         most = qMax(most, m_counts.at(i));
     }
     settablemodel();
-    int axisMax = 0, ticks = 0;
+    qint64 axisMax = 0;
+    int ticks = 0;
     computeOrdinate(most, axisMax, ticks);
-    m_pAxisY->setScale(axisMax, ticks);
+    m_pAxisY->setScale(qreal(axisMax), ticks);
     showReport(true);
     auto* bars = new QBarSeries;
     bars->append(set);
@@ -319,7 +320,7 @@ void ztDataAnalysisCross::analyzeCross(const QJsonObject& reply)
         entry = channels.value(QStringLiteral("CH%1").arg(m_requestChannel + 1));
     m_counts.clear();
     for (const QJsonValue& v : entry.toObject().value(QStringLiteral("report")).toArray())
-        m_counts.append(int(quint32(qMax<qint64>(0, jsonWhole(v)))));
+        m_counts.append(qMax<qint64>(0, jsonWhole(v)));
     // Labels of the period searched, not of what the controls show now.
     m_labels.clear();
     QDateTime begin, end;
@@ -377,11 +378,11 @@ bool ztDataAnalysisCross::exportTo(const QString& chosen)
     doc.write(1, 2, QStringLiteral("Time"));
     doc.write(1, 3, QStringLiteral("Count"));
     for (int k = 0; k < m_labels.size(); ++k) {
-        doc.write(k + 2, 1, QString::number(k + 1));
+        doc.writeNumber(k + 2, 1, k + 1);
         doc.write(k + 2, 2, periodText(k, true));
         // A period the device sent no count for stays empty.
         if (k < m_counts.size())
-            doc.writeNumber(k + 2, 3, m_counts.at(k));
+            doc.writeNumber(k + 2, 3, double(m_counts.at(k)));
     }
     return saveWorkbook(doc, path);
 }

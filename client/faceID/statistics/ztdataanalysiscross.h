@@ -37,7 +37,7 @@ public:
     explicit ztDataAnalysisCross(QWidget* parent = nullptr);
 
     ztChannelData* currentChannel() const { return m_pChannel; }
-    const QList<int>& counts() const { return m_counts; }
+    const QList<qint64>& counts() const { return m_counts; }
     const QStringList& periodLabels() const { return m_labels; }
     QtCharts::QChart* chart() const { return m_pChart; }
     // Writes the shown report to the workbook the chosen name gives; false
@@ -78,7 +78,7 @@ private:
     QtCharts::QChart* m_pChart = nullptr;
     ZtBucketAxis* m_pAxisX = nullptr;
     ZtCountAxis* m_pAxisY = nullptr;
-    QList<int> m_counts;
+    QList<qint64> m_counts;
     QStringList m_labels;
     // What the shown report was asked for: labels, table and export name
     // that period whatever the controls show now.

@@ -221,8 +221,10 @@ void ztDataAnalysisFace::updateFaceGrpInfo(quint64 deviceId)
 {
     if (!m_pSelectedDevice || quint64(m_pSelectedDevice->m_ID) != deviceId)
         return;
-    // The device's groups as they are now, none picked.
-    fillGroupList(m_pSelectedDevice);
+    // The device's groups as they are now: none picked after a refresh, the
+    // picks kept after a search's own reading.
+    fillGroupList(m_pSelectedDevice, m_groupsForSearch);
+    m_groupsForSearch = false;
     m_pGroupTitle->setText(LoadStringFromID(1348));
     // Names changed on the device since the search: the legend follows.
     if (m_recordCount > 0 && requestDevice() == m_pSelectedDevice)
@@ -238,13 +240,15 @@ void ztDataAnalysisFace::onFilter()
     m_pTree->expandAll();
 }
 
-void ztDataAnalysisFace::fillGroupList(DeviceIteminfo* device)
+void ztDataAnalysisFace::fillGroupList(DeviceIteminfo* device, bool keepChecks)
 {
     m_pGroupList->clear();
     for (const QJsonObject& g : device->m_FaceGroups) {
         auto* item = new QListWidgetItem(g.value(QStringLiteral("Name")).toString(), m_pGroupList);
+        const qint64 id = jsonWhole(g.value(QStringLiteral("Id")));
+        item->setData(Qt::UserRole, id);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        item->setCheckState(keepChecks && m_selectedGroups.contains(id) ? Qt::Checked : Qt::Unchecked);
     }
 }
 
@@ -286,13 +290,10 @@ void ztDataAnalysisFace::getFaceGroupId(const QList<QListWidgetItem*>& items)
     DeviceIteminfo* device = m_pSelectedDevice;
     if (!device)
         return;
-    for (QListWidgetItem* item : items) {
-        if (item->checkState() != Qt::Checked)
-            continue;
-        for (auto g = device->m_FaceGroups.cbegin(); g != device->m_FaceGroups.cend(); ++g)
-            if (g.value().value(QStringLiteral("Name")).toString() == item->text())
-                m_selectedGroups << jsonWhole(g.value().value(QStringLiteral("Id")));
-    }
+    // By id: two groups may share a name, and a name may change.
+    for (QListWidgetItem* item : items)
+        if (item->checkState() == Qt::Checked && item->data(Qt::UserRole).isValid())
+            m_selectedGroups << item->data(Qt::UserRole).toLongLong();
 }
 
 void ztDataAnalysisFace::delFaceDevByIDRes(quint64 deviceId)
@@ -323,6 +324,12 @@ void ztDataAnalysisFace::FaceSearchRes()
         Msg().warning(LoadStringFromID(626));
         emit stopWaitsig();
         return;
+    }
+    // The legend names the groups as the device names them now: a group
+    // renamed while the page was open is read again.
+    if (m_pHub) {
+        m_groupsForSearch = true;
+        m_pHub->getGroupInfo(device, QStringLiteral("FDGroup_getGroupConfig_VMS"), 73);
     }
     showResult(false);
     m_recordCount = 0;
@@ -443,9 +450,10 @@ void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)
         *set << c;
         most = qMax(most, c);
     }
-    int axisMax = 0, ticks = 0;
+    qint64 axisMax = 0;
+    int ticks = 0;
     computeOrdinate(most, axisMax, ticks);
-    m_pAxisY->setScale(axisMax, ticks);
+    m_pAxisY->setScale(qreal(axisMax), ticks);
     auto* series = new QBarSeries;
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsVisible(true);
@@ -499,7 +507,6 @@ void ztDataAnalysisFace::DrawPieRes()
 bool ztDataAnalysisFace::exportTo(const QString& chosen)
 {
     const QString path = ZtXlsxDocument::exportPath(chosen);
-    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     // The groups of the result in ascending id (the device's, and any the
     // records name that it no longer lists), as the legend shows them.
     QList<int> groups = m_groupTotals.keys();
@@ -518,8 +525,8 @@ bool ztDataAnalysisFace::exportTo(const QString& chosen)
     const int slotCount = m_labels.size();
     for (int i = 0; i < slotCount; ++i) {
         const QPair<QDateTime, QDateTime> bounds = statisticsSlotBounds(m_kind, m_begin, i);
-        doc.write(i + 2, 1, bounds.first.toString(format));
-        doc.write(i + 2, 2, bounds.second.toString(format));
+        doc.writeDateTime(i + 2, 1, bounds.first);
+        doc.writeDateTime(i + 2, 2, bounds.second);
         const QMap<int, int> counts = i < m_slotGroupCounts.size() ? m_slotGroupCounts.at(i) : QMap<int, int>();
         for (int k = 0; k < n; ++k)
             doc.writeNumber(i + 2, k + 3, counts.value(groups.at(k)));

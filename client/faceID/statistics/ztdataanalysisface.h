@@ -81,7 +81,8 @@ private:
     void analyzeFaceStatisticsInfo(const QJsonObject& reply);
     void DrawPieRes();
     void showResult(bool shown);
-    void fillGroupList(DeviceIteminfo* device);
+    // keepChecks: the groups picked stay picked (by id, whatever their names).
+    void fillGroupList(DeviceIteminfo* device, bool keepChecks = false);
     QString groupName(int id) const;
 
     QLineEdit* m_pFilter = nullptr;
@@ -119,4 +120,6 @@ private:
     int m_fetched = 0;     // records read of it so far
     int m_recordsPerRequest = 50000;
     QList<qint64> m_selectedGroups;
+    // The groups were asked for by a search (not by the refresh button).
+    bool m_groupsForSearch = false;
 };

@@ -360,7 +360,7 @@ void ztDataAnalysisHeatMap::analyzeHeatMap(const QJsonObject& reply)
     } else {
         m_counts.clear();
         for (const QJsonValue& v : entry.value(QStringLiteral("time_heat_map")).toArray())
-            m_counts.append(quint32(jsonWhole(v)));
+            m_counts.append(qMax<qint64>(0, jsonWhole(v)));
         // Labels of the period searched, not of what the controls show now.
         m_labels.clear();
         QDateTime begin, end;
@@ -375,14 +375,15 @@ void ztDataAnalysisHeatMap::setHistogram()
     auto* set = new QBarSet(QString());
     set->setColor(QColor(0, 155, 255));
     set->setLabelColor(Qt::black);
-    quint32 most = 0;
-    for (quint32 c : m_counts) {
+    qint64 most = 0;
+    for (qint64 c : m_counts) {
         *set << c;
         most = qMax(most, c);
     }
-    int axisMax = 0, ticks = 0;
-    computeOrdinate(int(qMin<quint32>(most, INT_MAX)), axisMax, ticks);
-    m_pAxisY->setScale(axisMax, ticks);
+    qint64 axisMax = 0;
+    int ticks = 0;
+    computeOrdinate(most, axisMax, ticks);
+    m_pAxisY->setScale(qreal(axisMax), ticks);
     m_pChartView->show();
     m_pExportBtn->show();
     auto* series = new QBarSeries;
@@ -428,11 +429,11 @@ bool ztDataAnalysisHeatMap::exportTo(const QString& chosen)
     doc.write(1, 2, QStringLiteral("Time"));
     doc.write(1, 3, QStringLiteral("Count"));
     for (int k = 0; k < m_labels.size(); ++k) {
-        doc.write(k + 2, 1, QString::number(k + 1));
+        doc.writeNumber(k + 2, 1, k + 1);
         doc.write(k + 2, 2, periodText(k));
         // A period the device sent no count for stays empty.
         if (k < m_counts.size())
-            doc.writeNumber(k + 2, 3, m_counts.at(k));
+            doc.writeNumber(k + 2, 3, double(m_counts.at(k)));
     }
     return saveWorkbook(doc, path);
 }

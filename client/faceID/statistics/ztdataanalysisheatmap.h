@@ -41,7 +41,7 @@ public:
     ~ztDataAnalysisHeatMap() override;
 
     ztChannelData* currentChannel() const { return m_pChannel; }
-    const QList<quint32>& counts() const { return m_counts; }
+    const QList<qint64>& counts() const { return m_counts; }
     const QStringList& periodLabels() const { return m_labels; }
     ztHeatMapViewer* viewer() const { return m_pViewer; }
     QtCharts::QChart* chart() const { return m_pChart; }
@@ -91,7 +91,7 @@ private:
 
     QPointer<ztChannelData> m_pChannel;
     QStringList m_labels;
-    QList<quint32> m_counts;
+    QList<qint64> m_counts;
     // What the last query asked for: the chart, its labels and the export
     // name that period whatever the controls show now.
     int m_reportKind = 0;

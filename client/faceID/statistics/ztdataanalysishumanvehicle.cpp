@@ -233,13 +233,13 @@ void ztDataAnalysisHumanVehicle::analyzeHumanAndVehicleinfo(const QJsonObject& r
     }
     m_counts.clear();
     for (const QJsonValue& v : data.value(QStringLiteral("ObjectCount")).toArray())
-        m_counts.append(quint32(jsonWhole(v)));
+        m_counts.append(qMax<qint64>(0, jsonWhole(v)));
     auto* set = new QBarSet(QString());
     set->setColor(QColor(0, 155, 255));
     set->setLabelColor(Qt::black);
-    quint32 most = 0;
-    for (quint32 c : m_counts) {
-        *set << c;
+    qint64 most = 0;
+    for (qint64 c : m_counts) {
+        *set << qreal(c);
         most = qMax(most, c);
     }
     if (most == 0) {
@@ -250,9 +250,10 @@ void ztDataAnalysisHumanVehicle::analyzeHumanAndVehicleinfo(const QJsonObject& r
     }
     m_pChartView->show();
     m_pExportBtn->show();
-    int axisMax = 0, ticks = 0;
-    computeOrdinate(int(qMin<quint32>(most, INT_MAX)), axisMax, ticks);
-    m_pAxisY->setScale(axisMax, ticks);
+    qint64 axisMax = 0;
+    int ticks = 0;
+    computeOrdinate(most, axisMax, ticks);
+    m_pAxisY->setScale(qreal(axisMax), ticks);
     auto* series = new QBarSeries;
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsVisible(true);
@@ -274,7 +275,6 @@ void ztDataAnalysisHumanVehicle::analyzeHumanAndVehicleinfo(const QJsonObject& r
 bool ztDataAnalysisHumanVehicle::exportTo(const QString& chosen)
 {
     const QString path = ZtXlsxDocument::exportPath(chosen);
-    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     ZtXlsxDocument doc;
     doc.write(1, 1, QStringLiteral("Start Time"));
     doc.write(1, 2, QStringLiteral("End Time"));
@@ -282,9 +282,9 @@ bool ztDataAnalysisHumanVehicle::exportTo(const QString& chosen)
     doc.write(1, 4, QStringLiteral("Device Name"));
     for (int i = 0; i < m_counts.size(); ++i) {
         const QPair<QDateTime, QDateTime> bounds = statisticsSlotBounds(m_kind, m_begin, i);
-        doc.write(i + 2, 1, bounds.first.toString(format));
-        doc.write(i + 2, 2, bounds.second.toString(format));
-        doc.writeNumber(i + 2, 3, m_counts.at(i));
+        doc.writeDateTime(i + 2, 1, bounds.first);
+        doc.writeDateTime(i + 2, 2, bounds.second);
+        doc.writeNumber(i + 2, 3, double(m_counts.at(i)));
         doc.write(i + 2, 4, m_deviceName);
     }
     return saveWorkbook(doc, path);

@@ -36,7 +36,7 @@ public:
     ~ztDataAnalysisHumanVehicle() override;
 
     DeviceIteminfo* selectedDevice() const;
-    const QList<quint32>& counts() const { return m_counts; }
+    const QList<qint64>& counts() const { return m_counts; }
     const QStringList& slotLabels() const { return m_labels; }
     const QMap<QString, qint64>& types() const { return m_types; }
     ztIntelligentWidget* typeList() const { return m_pTypes; }
@@ -73,7 +73,7 @@ private:
     ZtCountAxis* m_pAxisY = nullptr;
     ztIntelligentWidget* m_pTypes = nullptr;
 
-    QList<quint32> m_counts;
+    QList<qint64> m_counts;
     QMap<QString, qint64> m_types;
     int m_kind = 0;
     QStringList m_labels;

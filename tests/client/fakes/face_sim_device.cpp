@@ -41,7 +41,8 @@ bool openHttpSession(DeviceIteminfo* d, const std::string& user, const std::stri
 
 } // namespace
 
-FaceSimDevice::FaceSimDevice(FakeDevices& devices, qint64 id, const QString& name)
+FaceSimDevice::FaceSimDevice(FakeDevices& devices, qint64 id, const QString& name,
+                             const std::function<void(zt_devsim::DeviceConfig&)>& tune)
 {
     if (!DeviceIteminfo::s_host) {
         DeviceIteminfo::s_host = registryDeviceHost();
@@ -51,6 +52,8 @@ FaceSimDevice::FaceSimDevice(FakeDevices& devices, qint64 id, const QString& nam
     cfg.channels = 2;
     cfg.face_api = true;
     cfg.name = name.toStdString();
+    if (tune)
+        tune(cfg);
     sim = std::make_unique<zt_devsim::Device>(cfg);
     DeviceSpec s;
     s.id = id;

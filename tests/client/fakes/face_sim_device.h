@@ -4,6 +4,8 @@
 // come back through the device object to its hub, as in the program.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include <memory>
@@ -12,6 +14,7 @@ class DeviceIteminfo;
 
 namespace zt_devsim {
 class Device;
+struct DeviceConfig;
 }
 
 namespace zt_fake {
@@ -19,7 +22,9 @@ namespace zt_fake {
 class FakeDevices;
 
 struct FaceSimDevice {
-    FaceSimDevice(FakeDevices& devices, qint64 id, const QString& name);
+    // tune: changes the simulated device's configuration before it starts.
+    FaceSimDevice(FakeDevices& devices, qint64 id, const QString& name,
+                  const std::function<void(zt_devsim::DeviceConfig&)>& tune = {});
     ~FaceSimDevice();
 
     std::unique_ptr<zt_devsim::Device> sim;

@@ -299,18 +299,20 @@ print("|".join(rows[0]))
 print("|".join(str(v) for v in rows[1]))
 print(ws["E2"].data_type)
 print("|".join(str(v) for v in rows[35]))
+print(type(rows[1][3]).__name__)
 )")
                                .arg("'" + dir + "/report.xlsx'");
     QProcess py;
     py.start("/usr/bin/python3", {"-c", script});
     ASSERT_TRUE(py.waitForFinished(60000));
     const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n');
-    ASSERT_EQ(out.size(), 5) << py.readAllStandardError().toStdString();
+    ASSERT_EQ(out.size(), 6) << py.readAllStandardError().toStdString();
     EXPECT_EQ(out.at(0), "36");
     EXPECT_EQ(out.at(1), "Group Name|Channel Name|Type|Time|Details");
     EXPECT_EQ(out.at(2), "Yard & gate|CH0|Login|2026-05-01 10:00:00|=1+2");
     EXPECT_EQ(out.at(3), "s");
     EXPECT_EQ(out.at(4), "Yard & gate|CH34|Login|2026-05-08 10:00:00|entry 34");
+    EXPECT_EQ(out.at(5), "datetime"); // a date and time, not a text
 
     // A file with a DTD (and an entity) is refused; the table keeps its rows.
     const QString evil = dir + "/evil.xml";

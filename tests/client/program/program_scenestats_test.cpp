@@ -184,7 +184,9 @@ TEST(ProgramSceneStats, AMonthOfEveryChannelChartsExportsAndTheGroupMapSavesADra
     for (int d = 1; d <= searched.daysInMonth(); ++d) {
         const QStringList cells = rows.at(d).split('|');
         ASSERT_EQ(cells.size(), 4);
-        EXPECT_EQ(cells.at(0), QStringLiteral("str:") + QDate(searched.year(), searched.month(), d).toString(Qt::ISODate));
+        // The day as the spreadsheet's date, not a text.
+        EXPECT_EQ(cells.at(0), QStringLiteral("datetime:") + QDate(searched.year(), searched.month(), d).toString(Qt::ISODate) +
+                                   QStringLiteral(" 00:00:00"));
         for (int c = 1; c < 4; ++c)
             EXPECT_TRUE(cells.at(c).startsWith(QLatin1String("int:"))) << cells.at(c).toStdString();
         entered += cells.at(1).mid(4).toInt();
@@ -215,7 +217,8 @@ TEST(ProgramSceneStats, AMonthOfEveryChannelChartsExportsAndTheGroupMapSavesADra
         for (int i = 1; i < rows.size(); ++i) {
             QStringList figures;
             for (const QString& cell : rows.at(i).split('|'))
-                figures << cell.mid(cell.indexOf(':') + 1);
+                // A date as its format shows it.
+                figures << (cell.startsWith(QLatin1String("datetime:")) ? cell.mid(9, 10) : cell.mid(cell.indexOf(':') + 1));
             EXPECT_EQ(lines.at(i).trimmed(), figures.join(','));
         }
     } else {

@@ -162,7 +162,7 @@ TEST(ProgramStatistics, CrossCountsOfAPastMonthShownAndExported)
         GTEST_SKIP() << "python3-openpyxl is not installed";
     QStringList want{QStringLiteral("str:NO|str:Time|str:Count")};
     for (int i = 0; i < int(counts.size()); ++i)
-        want << QStringLiteral("str:%1|str:%2|int:%3")
+        want << QStringLiteral("int:%1|str:%2|int:%3")
                     .arg(i + 1)
                     .arg(QDate(searched.year(), searched.month(), i + 1).toString(QStringLiteral("yyyy-MM-dd")))
                     .arg(counts[size_t(i)]);

@@ -141,3 +141,46 @@ TEST(DevsimScene, MapsStartWithTheGroupsCamerasAndKeepWhatASetSends)
     zt_devsim::scene_map_get(s, get, last);
     EXPECT_EQ(last["MapImage"].asString(), "Qk0=");
 }
+
+// A day is sent as 24 wall-clock hours, or as its elapsed hours in the
+// device's zone (23 or 25 where the clocks change, 24 elsewhere, as under
+// a zone without daylight saving): the same visitors either way.
+TEST(DevsimScene, ADayAsWallClockOrElapsedHours)
+{
+    zt_devsim::SceneState s;
+    s.configure(2, 1);
+    auto elapsedHours = [](int y, int m, int d) {
+        std::tm a{}, b{};
+        a.tm_year = b.tm_year = y - 1900;
+        a.tm_mon = b.tm_mon = m - 1;
+        a.tm_mday = d;
+        b.tm_mday = d + 1;
+        a.tm_isdst = b.tm_isdst = -1;
+        return int((std::mktime(&b) - std::mktime(&a) + 1800) / 3600);
+    };
+    const struct {
+        const char* date;
+        int y, m, d;
+    } days[] = {{"2026-03-29", 2026, 3, 29}, {"2026-10-25", 2026, 10, 25}, {"2026-04-05", 2026, 4, 5},
+                {"2026-10-04", 2026, 10, 4}, {"2026-05-01", 2026, 5, 1}};
+    for (const auto& day : days) {
+        SCOPED_TRACE(day.date);
+        Json::Value wall(Json::objectValue), elapsed(Json::objectValue), month(Json::objectValue);
+        s.elapsed_hours = false;
+        zt_devsim::scene_statistics(s, ask("Day", day.date, {0}, {0}), wall);
+        zt_devsim::scene_statistics(s, ask("Month", day.date, {0}, {}), month);
+        s.elapsed_hours = true;
+        zt_devsim::scene_statistics(s, ask("Day", day.date, {0}, {0}), elapsed);
+        const Json::Value& w = wall["data"]["Channels"][0]["Num"];
+        const Json::Value& e = elapsed["data"]["Channels"][0]["Num"];
+        EXPECT_EQ(w.size(), 24u);
+        EXPECT_EQ(int(e.size()), elapsedHours(day.y, day.m, day.d));
+        for (const char* key : {"EnterCnt", "ExitCnt"}) {
+            EXPECT_GT(sum(w, key), 0);
+            EXPECT_EQ(sum(w, key), sum(e, key)) << key;
+            EXPECT_EQ(sum(w, key), month["data"]["Channels"][0]["Num"][day.d - 1][key].asInt()) << key;
+        }
+        EXPECT_EQ(sum(w, "EnterCnt"), sum(w, "ExitCnt")); // all gone by the night
+        EXPECT_EQ(sum(wall["data"]["Groups"][0]["Num"], "EnterCnt"), sum(elapsed["data"]["Groups"][0]["Num"], "EnterCnt"));
+    }
+}

@@ -1,5 +1,6 @@
 // The device side of the private protocol and of the stream protocol.
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/face_scene.h"
 #include "json_text.h"
 
 #include "device_impl.h"
@@ -783,6 +784,8 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->ai->impl().dev = d;
     d_->face = std::make_unique<FaceApi>();
     d_->face->alarm_linkage().set_channels(config.channels > 0 ? config.channels : 4);
+    if (config.scene_elapsed_hours)
+        scene_elapsed_hours(*d_->face, true);
     if (config.face_api)
         d_->features->impl().face_groups_now = [d] {
             FaceApi::Impl& api = d->face->impl();

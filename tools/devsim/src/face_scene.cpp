@@ -318,6 +318,12 @@ void scene_split_entries(FaceApi& api, bool split)
     state(api.impl()).split_entries = split;
 }
 
+void scene_elapsed_hours(FaceApi& api, bool elapsed)
+{
+    std::lock_guard<std::mutex> lk(api.impl().mu);
+    state(api.impl()).elapsed_hours = elapsed;
+}
+
 void scene_step(FaceApi& api, unsigned round)
 {
     std::lock_guard<std::mutex> lk(api.impl().mu);

@@ -44,6 +44,8 @@ struct SceneState {
     std::vector<SceneGroup> groups;
     // Counts reported in two entries, channels first, then groups.
     bool split_entries = false;
+    // A day's statistics as elapsed hours rather than 24 wall-clock hours.
+    bool elapsed_hours = false;
     // Listed scene pictures and their colour; 0: listed but missing.
     std::vector<std::pair<std::string, uint32_t>> pictures{
         {"entrance.jpg", 0x3a7bd5}, {"hall.jpg", 0xd59a3a}, {"lost.jpg", 0}};

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace zt_devsim {
 
@@ -15,7 +16,12 @@ namespace {
 struct Bucket {
     int enter = 0, exit = 0, stay = 0;
 };
-using Day = std::array<Bucket, 24>;
+// A day's counts hour by elapsed hour (23, 24 or 25 of them), each with
+// the wall-clock hour it starts at.
+struct Day {
+    std::vector<Bucket> hours;
+    std::vector<int> wall;
+};
 
 // Days since 1970-01-01 of a civil date, and back.
 int64_t days_from_civil(int y, unsigned m, unsigned d)
@@ -74,36 +80,80 @@ uint64_t mix(uint64_t x)
     return x ^ (x >> 31);
 }
 
+// The device's local day: the wall-clock hour of each elapsed hour from its
+// first moment to the next day's.
+std::vector<int> day_hours(int64_t day)
+{
+    int y = 0;
+    unsigned m = 0, d = 0;
+    auto start = [&](int64_t z) {
+        civil_from_days(z, y, m, d);
+        std::tm t{};
+        t.tm_year = y - 1900;
+        t.tm_mon = int(m) - 1;
+        t.tm_mday = int(d);
+        t.tm_isdst = -1;
+        return std::mktime(&t);
+    };
+    const std::time_t first = start(day);
+    const std::time_t next = start(day + 1);
+    const long count = std::max(1L, std::min(26L, long((next - first + 1800) / 3600)));
+    std::vector<int> out;
+    for (long i = 0; i < count; ++i) {
+        const std::time_t at = first + std::time_t(3600 * i);
+        std::tm local{};
+        localtime_r(&at, &local);
+        out.push_back(local.tm_hour);
+    }
+    return out;
+}
+
+Day empty_day(int64_t day)
+{
+    Day out;
+    out.wall = day_hours(day);
+    out.hours.assign(out.wall.size(), Bucket{});
+    return out;
+}
+
 // A past day of one counting channel: visitors come in the opening hours,
 // half of them leave an hour later, the others an hour after that; whoever
 // is left goes at the day's last hour.
 Day pattern_day(int channel, int64_t day)
 {
     static const int kPeak[24] = {0, 0, 0, 0, 0, 0, 0, 2, 3, 4, 6, 6, 5, 6, 6, 6, 5, 4, 4, 3, 2, 1, 1, 0};
-    Day out{};
+    Day out = empty_day(day);
+    const size_t n = out.hours.size();
     int stay = 0;
-    for (int h = 0; h < 24; ++h) {
+    for (size_t h = 0; h < n; ++h) {
         const uint64_t r = mix(uint64_t(channel) * 1000003ull + uint64_t(day) * 24ull + uint64_t(h));
-        Bucket& b = out[size_t(h)];
-        b.enter = int(r % uint64_t(kPeak[h] + 1));
-        const int last = h >= 1 ? out[size_t(h - 1)].enter : 0;
-        const int before = h >= 2 ? out[size_t(h - 2)].enter : 0;
-        b.exit = h == 23 ? stay + b.enter : (last + 1) / 2 + before / 2;
+        Bucket& b = out.hours[h];
+        b.enter = int(r % uint64_t(kPeak[out.wall[h]] + 1));
+        const int last = h >= 1 ? out.hours[h - 1].enter : 0;
+        const int before = h >= 2 ? out.hours[h - 2].enter : 0;
+        b.exit = h + 1 == n ? stay + b.enter : (last + 1) / 2 + before / 2;
         stay += b.enter - b.exit;
         b.stay = stay;
     }
     return out;
 }
 
-Day live_day(const SceneCounter& c)
+// Today: the live hours are kept by wall-clock hour, each on the first
+// elapsed hour that shows it.
+Day live_day(const SceneCounter& c, int64_t day)
 {
-    Day out{};
+    Day out = empty_day(day);
+    std::array<bool, 24> placed{};
     int stay = 0;
-    for (size_t h = 0; h < 24; ++h) {
-        out[h].enter = c.hours[h].first;
-        out[h].exit = c.hours[h].second;
-        stay += out[h].enter - out[h].exit;
-        out[h].stay = stay;
+    for (size_t h = 0; h < out.hours.size(); ++h) {
+        const size_t w = size_t(out.wall[h]);
+        if (!placed[w]) {
+            placed[w] = true;
+            out.hours[h].enter = c.hours[w].first;
+            out.hours[h].exit = c.hours[w].second;
+        }
+        stay += out.hours[h].enter - out.hours[h].exit;
+        out.hours[h].stay = stay;
     }
     return out;
 }
@@ -111,26 +161,40 @@ Day live_day(const SceneCounter& c)
 Day channel_day(const SceneState& s, int channel, int64_t day, int64_t now)
 {
     if (day > now)
-        return Day{};
+        return empty_day(day);
     if (day == now)
-        return live_day(s.channels[size_t(channel)]);
+        return live_day(s.channels[size_t(channel)], day);
     return pattern_day(channel, day);
 }
 
 Day group_day(const SceneState& s, const SceneGroup& g, int64_t day, int64_t now)
 {
     if (day > now)
-        return Day{};
+        return empty_day(day);
     if (day == now)
-        return live_day(g.counter);
-    Day out{};
+        return live_day(g.counter, day);
+    Day out = empty_day(day);
     for (int m : g.members) {
         const Day d = channel_day(s, m, day, now);
-        for (size_t h = 0; h < 24; ++h) {
-            out[h].enter += d[h].enter;
-            out[h].exit += d[h].exit;
-            out[h].stay += d[h].stay;
+        for (size_t h = 0; h < out.hours.size() && h < d.hours.size(); ++h) {
+            out.hours[h].enter += d.hours[h].enter;
+            out.hours[h].exit += d.hours[h].exit;
+            out.hours[h].stay += d.hours[h].stay;
         }
+    }
+    return out;
+}
+
+// A day as 24 wall-clock hours: the hour the clocks skip is empty, the hour
+// they repeat holds both passes (its stay: at the second's end).
+std::vector<Bucket> wall_hours(const Day& d)
+{
+    std::vector<Bucket> out(24);
+    for (size_t h = 0; h < d.hours.size(); ++h) {
+        Bucket& w = out[size_t(d.wall[h])];
+        w.enter += d.hours[h].enter;
+        w.exit += d.hours[h].exit;
+        w.stay = d.hours[h].stay;
     }
     return out;
 }
@@ -139,7 +203,7 @@ Day group_day(const SceneState& s, const SceneGroup& g, int64_t day, int64_t now
 Bucket day_total(const Day& d)
 {
     Bucket b;
-    for (const Bucket& h : d) {
+    for (const Bucket& h : d.hours) {
         b.enter += h.enter;
         b.exit += h.exit;
         b.stay = std::max(b.stay, h.stay);
@@ -155,7 +219,7 @@ void add(Bucket& into, const Bucket& b)
 }
 
 template <class DayOf>
-Json::Value buckets(const std::string& kind, int64_t date, DayOf day_of)
+Json::Value buckets(const std::string& kind, int64_t date, bool elapsed, DayOf day_of)
 {
     std::vector<Bucket> out;
     int y = 0;
@@ -163,7 +227,7 @@ Json::Value buckets(const std::string& kind, int64_t date, DayOf day_of)
     civil_from_days(date, y, m, d);
     if (kind == "Day") {
         const Day day = day_of(date);
-        out.assign(day.begin(), day.end());
+        out = elapsed ? day.hours : wall_hours(day);
     } else if (kind == "Week") {
         // 1970-01-01 was a Thursday: Monday is 0 after this shift.
         const int64_t monday = date - ((date + 3) % 7 + 7) % 7;
@@ -326,7 +390,7 @@ void scene_statistics(const SceneState& s, const Json::Value& data, Json::Value&
             continue;
         Json::Value o(Json::objectValue);
         o["ChnId"] = Json::Int64(id);
-        o["Num"] = buckets(kind, date, [&](int64_t day) { return channel_day(s, int(id), day, now); });
+        o["Num"] = buckets(kind, date, s.elapsed_hours, [&](int64_t day) { return channel_day(s, int(id), day, now); });
         chs.append(o);
     }
     for (const Json::Value& gid : data["Groups"]) {
@@ -335,7 +399,7 @@ void scene_statistics(const SceneState& s, const Json::Value& data, Json::Value&
             continue;
         Json::Value o(Json::objectValue);
         o["GroupId"] = Json::Int64(g->id);
-        o["Num"] = buckets(kind, date, [&](int64_t day) { return group_day(s, *g, day, now); });
+        o["Num"] = buckets(kind, date, s.elapsed_hours, [&](int64_t day) { return group_day(s, *g, day, now); });
         grps.append(o);
     }
     out["data"]["Channels"] = chs;

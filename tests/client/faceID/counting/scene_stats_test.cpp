@@ -17,6 +17,7 @@
 #include "ztdatetimeedit.h"
 #include "ztfacedevbtn.h"
 #include "zthollowpiechart.h"
+#include "ztscenegroupchannel.h"
 #include "ztscenesearch.h"
 #include "ztstatchart.h"
 #include "ztxpcombobox.h"
@@ -32,6 +33,7 @@
 #include <QJsonDocument>
 #include <QListWidget>
 #include <QProcess>
+#include <QSet>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -103,11 +105,14 @@ QList<T> repeated(int n, T value)
 struct StatsRig {
     modeltest::Registry r;
     zt_fake::FakeDevices devices;
-    zt_fake::FaceSimDevice rec{devices, 91, QStringLiteral("AI recorder")};
+    zt_fake::FaceSimDevice rec;
     zt_fake::PopupSpy popups;
     std::unique_ptr<ztAIScene> page;
 
-    StatsRig()
+    // elapsed: the recorder sends a day as its elapsed hours.
+    explicit StatsRig(bool elapsed = false)
+        : rec(devices, 91, QStringLiteral("AI recorder"),
+              [elapsed](zt_devsim::DeviceConfig& c) { c.scene_elapsed_hours = elapsed; })
     {
         rec.device->m_SupportCcScenario = true;
         rec.device->m_LinkState = 0;
@@ -187,7 +192,144 @@ QJsonObject reply(const QString& key, const QList<QPair<int, QList<int>>>& entri
     return QJsonObject{{"result", "success"}, {"data", QJsonObject{{key, list}}}};
 }
 
+// The days of a year whose length is not 24 hours where the test runs.
+QList<QDate> clockChangeDays(int year)
+{
+    QList<QDate> out;
+    for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1))
+        if (QDateTime(d, QTime(0, 0)).secsTo(QDateTime(d.addDays(1), QTime(0, 0))) != 86400)
+            out << d;
+    return out;
+}
+
+// Reads a workbook's rows back with openpyxl: "type:value" cells joined by "|".
+QStringList workbookRows(const QString& path)
+{
+    const QString script = QStringLiteral(
+        "import openpyxl,sys\n"
+        "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+        "for row in ws.iter_rows(values_only=True): print('|'.join(type(v).__name__+':'+str(v) for v in row))\n");
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (!py.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 } // namespace
+
+// The simulator's Day on each day the clocks change where the suite runs
+// (under a zone without daylight saving, the same dates as plain days): a
+// recorder that sends 24 wall-clock hours and one that sends the elapsed
+// hours, read in the search's table, chart, workbook and today's hourly
+// table, agree hour by hour with each other and with the device's day.
+TEST(SceneStatistics, TheSimulatorsDayOnTheDaysTheClocksChange)
+{
+    QList<QDate> days = clockChangeDays(2026);
+    const bool changes = !days.isEmpty();
+    if (!changes)
+        days = {QDate(2026, 3, 29), QDate(2026, 10, 25), QDate(2026, 4, 5), QDate(2026, 10, 4)};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QDate& day : days) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        const QDateTime midnight(day, QTime(0, 0));
+        const int elapsedCount = int(midnight.secsTo(QDateTime(day.addDays(1), QTime(0, 0))) / 3600);
+        EXPECT_EQ(elapsedCount != 24, changes);
+        // The wall-clock hour of each elapsed hour of the day.
+        QList<int> wallOf;
+        for (int i = 0; i < elapsedCount; ++i)
+            wallOf << midnight.addSecs(3600 * i).time().hour();
+        // Today is that day at 04:30, after the change on every one of them.
+        const QDateTime now(day, QTime(4, 30));
+        QMap<bool, QList<qint64>> enters; // by elapsed, channel 1's hours
+        for (bool elapsed : {false, true}) {
+            if (elapsed && !changes)
+                continue; // a day of 24 hours reads alike either way
+            SCOPED_TRACE(elapsed ? "elapsed hours" : "wall-clock hours");
+            ZtClock::setClock([now] { return now; });
+            StatsRig s(elapsed);
+            const int rows = elapsed ? elapsedCount : 24;
+            s.pickAndOpen();
+            ztSceneSearch* w = s.search();
+            clickCheck(w->m_pListWidgetChannel, 0);
+            w->m_pComDate->setCurrentIndex(0);
+            w->m_pDateTimeEdit->setDate(day);
+            QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+            ASSERT_TRUE(clienttest::waitFor([&] { return w->m_pComSelect->count() == 3 && !w->m_listEnter.isEmpty(); }, 20000));
+            // Every bucket the device sent is shown, nothing said left out.
+            EXPECT_FALSE(s.popups.showedText(10511));
+            EXPECT_FALSE(s.popups.showedText(10512));
+            ASSERT_EQ(w->m_listEnter.size(), rows);
+            EXPECT_EQ(w->tableView->model()->rowCount(), rows);
+            EXPECT_EQ(w->m_pBarAxisX->bucketCount(), rows);
+            // The day balances: whoever came has left by its end.
+            qint64 in = 0, out = 0;
+            for (int k = 0; k < rows; ++k) {
+                in += w->tableView->model()->index(k, 1).data().toLongLong();
+                out += w->tableView->model()->index(k, 3).data().toLongLong();
+            }
+            EXPECT_GT(in, 0);
+            EXPECT_EQ(in, out);
+            // Labels: 0:00 to 23:00 of the day, or its elapsed hours, the
+            // repeated hour told apart by its zone.
+            QStringList labels;
+            for (int k = 0; k < rows; ++k)
+                labels << w->tableView->model()->index(k, 0).data().toString();
+            const QString date = day.toString(Qt::ISODate) + QLatin1Char(' ');
+            EXPECT_EQ(labels.first(), date + QStringLiteral("0:00"));
+            EXPECT_EQ(labels.last(), date + QStringLiteral("23:00"));
+            EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), rows);
+            for (int k = 0; k < rows; ++k) {
+                const int hour = elapsed ? wallOf.at(k) : k;
+                EXPECT_TRUE(labels.at(k).startsWith(date + QString::number(hour) + QStringLiteral(":00"))) << labels.at(k).toStdString();
+            }
+            enters[elapsed] = w->m_listEnter;
+
+            // The workbook: a date-time and three numbers per bucket, as shown.
+            const QString file = dir.path() + QStringLiteral("/%1_%2").arg(day.toString("MMdd")).arg(elapsed);
+            ASSERT_TRUE(w->exportTo(file));
+            const QStringList book = workbookRows(file + QStringLiteral(".xlsx"));
+            ASSERT_EQ(book.size(), rows + 1);
+            for (int k = 0; k < rows; ++k) {
+                const int hour = elapsed ? wallOf.at(k) : k;
+                EXPECT_EQ(book.at(k + 1), QStringLiteral("datetime:%1 %2:00:00|int:%3|int:%4|int:%5")
+                                              .arg(day.toString(Qt::ISODate))
+                                              .arg(hour, 2, 10, QLatin1Char('0'))
+                                              .arg(w->m_listEnter.at(k))
+                                              .arg(w->m_listStay.at(k))
+                                              .arg(w->m_listExit.at(k)));
+            }
+
+            // Today's hours: 24 columns of wall-clock hours or the day's
+            // elapsed ones; the hour now shows its count, the next is to come.
+            ztSceneGroupChannel* v = s.page->m_pGroupChanelScene;
+            ASSERT_TRUE(clienttest::waitFor([&] { return v->m_hoursDay == day && v->m_DatatableView->model()->rowCount() >= 9; }, 20000));
+            QAbstractItemModel* m = v->m_DatatableView->model();
+            ASSERT_EQ(m->columnCount(), 2 + rows);
+            int current = 4;
+            if (elapsed)
+                current = int(midnight.secsTo(now) / 3600);
+            EXPECT_EQ(m->headerData(2 + current, Qt::Horizontal).toString(), QStringLiteral("4:00"));
+            for (int k = 0; k < rows; ++k) {
+                const QString cell = m->index(0, 2 + k).data().toString();
+                if (k <= current)
+                    EXPECT_EQ(cell, QString::number(w->m_listEnter.at(k))) << "hour column " << k;
+                else
+                    EXPECT_EQ(cell, QString()) << "hour column " << k;
+            }
+            ZtClock::setClock({});
+        }
+        if (!changes)
+            continue;
+        // One device day both ways: an hour the clocks skip is empty, the
+        // hour they repeat holds both of its passes, every other the same.
+        QList<qint64> folded = repeated<qint64>(24, 0);
+        for (int i = 0; i < elapsedCount; ++i)
+            folded[wallOf.at(i)] += enters[true].value(i);
+        EXPECT_EQ(enters[false], folded);
+    }
+}
 
 TEST(SceneStatistics, SearchBodiesFollowTheKindTabAndObjectType)
 {
@@ -590,9 +732,9 @@ TEST(SceneStatistics, BigCountsAndBoundedReplies)
     // The year's total in the pie's label, whole.
     EXPECT_TRUE(sliceLabels(w.m_pWidEnter).first().endsWith(QStringLiteral("(36000000066)")))
         << sliceLabels(w.m_pWidEnter).join(',').toStdString();
-    EXPECT_FALSE(popups.showedText(10324));
+    EXPECT_FALSE(popups.showedText(10511));
     // More buckets than the period has and more entries than a recorder
-    // counts on: read up to the bounds, and told.
+    // counts on: read up to the bounds, and told what was left.
     QJsonArray many;
     for (int i = 0; i < 40; ++i)
         many.append(QJsonObject{{"EnterCnt", i}, {"ExitCnt", 0}, {"StayCnt", 0}});
@@ -604,8 +746,7 @@ TEST(SceneStatistics, BigCountsAndBoundedReplies)
     EXPECT_EQ(w.m_listEnter.size(), 12);
     EXPECT_EQ(w.m_pComSelect->count(), 256);
     EXPECT_EQ(w.m_pBarAxisX->bucketCount(), 12);
-    EXPECT_TRUE(popups.showedText(10324) || popups.lastText() == LoadStringFromID(10324).arg(300));
-    EXPECT_EQ(popups.lastText(), LoadStringFromID(10324).arg(300));
+    EXPECT_EQ(popups.lastText(), LoadStringFromID(10511).arg(300 - 256).arg(256 * (40 - 12)));
 }
 
 TEST(SceneStatistics, HollowPieCases)
@@ -679,10 +820,134 @@ TEST(SceneStatistics, ExportWritesTheShownBucketsAsNumbers)
     EXPECT_EQ(out.at(0), header);
     EXPECT_EQ(out.at(1), QStringLiteral("--"));
     EXPECT_EQ(out.at(2), header);
-    EXPECT_EQ(out.at(3), QStringLiteral("str:2024-04-29|int:5|int:3|int:2"));
-    EXPECT_EQ(out.at(5), QStringLiteral("str:2024-05-01|int:12|int:6|int:6"));
+    // Dates as the spreadsheet's dates, counts as numbers.
+    EXPECT_EQ(out.at(3), QStringLiteral("datetime:2024-04-29 00:00:00|int:5|int:3|int:2"));
+    EXPECT_EQ(out.at(5), QStringLiteral("datetime:2024-05-01 00:00:00|int:12|int:6|int:6"));
     // A path that cannot be written: the failure text.
     popups.clear();
     EXPECT_FALSE(w.exportTo(QStringLiteral("/proc/no/such/report")));
     EXPECT_TRUE(popups.showedText(481));
 }
+
+// A refusal of the search is said and clears the figures (today's hours keep
+// theirs); a bucket that cannot be read keeps its place, empty, and is said
+// once; a channel sent in two parts is read whole, in its hours' places.
+TEST(SceneStatistics, RefusalsUnreadableBucketsAndChannelsInTwoParts)
+{
+    StatsRig s;
+    s.pickAndOpen();
+    ztSceneSearch* w = s.search();
+    clickCheck(w->m_pListWidgetChannel, 0);
+    w->m_pComDate->setCurrentIndex(2);
+    w->m_pDateTimeEdit->setDate(QDate(2026, 2, 10));
+    QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return w->m_listEnter.size() == 28; }, 20000));
+    ztSceneGroupChannel* v = s.page->m_pGroupChanelScene;
+    ASSERT_TRUE(clienttest::waitFor([&] { return v->m_DatatableView->model()->rowCount() == 9; }, 20000));
+    s.rec.sim->face_api().set_fault("/API/AI/Scenario/CC/Statistics/Set", zt_devsim::FaceFault::ResultError);
+    s.popups.clear();
+    QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(10510); }, 20000));
+    EXPECT_TRUE(w->m_listEnter.isEmpty());
+    EXPECT_TRUE(w->m_pBarChart->series().isEmpty());
+    for (ztHollowPieChart* pie : {w->m_pWidEnter, w->m_pWidExit, w->m_pWidInside})
+        EXPECT_TRUE(pie->chart()->series().isEmpty());
+    EXPECT_EQ(v->m_DatatableView->model()->rowCount(), 9);
+    s.rec.sim->face_api().set_fault("/API/AI/Scenario/CC/Statistics/Set", zt_devsim::FaceFault::None);
+
+    auto bucket = [](int v) { return QJsonValue(QJsonObject{{"EnterCnt", v}, {"ExitCnt", v / 2}, {"StayCnt", v - v / 2}}); };
+    auto answer = [](const QJsonArray& channels) {
+        return QJsonObject{{"result", "success"}, {"data", QJsonObject{{"Channels", channels}}}};
+    };
+    struct Case {
+        const char* what;
+        int kind;
+        QString date;
+        QList<QJsonArray> parts; // of channel 0, in the order sent
+        int rows;
+        int unread;             // said, once
+        QList<int> emptyRows;   // shown empty
+        int row;                // and this row
+        QString label;          // labelled so
+        QString enter;          // holds this
+    };
+    QJsonArray day, malformedHour, firstHalf, secondHalf, firstInPlace, secondInPlace, february;
+    for (int h = 0; h < 24; ++h) {
+        day.append(bucket(h + 1));
+        malformedHour.append(h == 5 ? QJsonValue(QStringLiteral("x")) : bucket(h + 1));
+        (h < 12 ? firstHalf : secondHalf).append(bucket(h + 1));
+        firstInPlace.append(h < 12 ? bucket(h + 1) : QJsonValue(QJsonObject()));
+        secondInPlace.append(h < 12 ? QJsonValue(QJsonObject()) : bucket(h + 1));
+    }
+    for (int d = 1; d <= 28; ++d)
+        february.append(d >= 11 && d <= 20 ? QJsonValue(QJsonObject()) : bucket(d));
+    QList<int> tenDays;
+    for (int r = 10; r < 20; ++r)
+        tenDays << r;
+    const Case cases[] = {
+        {"a malformed hour", 0, "2026-05-01", {malformedHour}, 24, 1, {5}, 6, "2026-05-01 6:00", "7"},
+        {"the day's last hour after it", 0, "2026-05-01", {malformedHour}, 24, 1, {5}, 23, "2026-05-01 23:00", "24"},
+        {"days 11 to 20 sent empty", 2, "2026-02-10", {february}, 28, 10, tenDays, 20, "2026-02-21", "21"},
+        {"two halves one after the other", 0, "2026-05-01", {firstHalf, secondHalf}, 24, 0, {}, 12, "2026-05-01 12:00", "13"},
+        {"two parts in their places", 0, "2026-05-01", {firstInPlace, secondInPlace}, 24, 0, {}, 12, "2026-05-01 12:00", "13"},
+        {"a whole day", 0, "2026-05-01", {day}, 24, 0, {}, 12, "2026-05-01 12:00", "13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->m_pComDate->setCurrentIndex(c.kind);
+        w->m_pDateTimeEdit->setDate(QDate::fromString(c.date, Qt::ISODate));
+        // The search as the user makes it; its answer as this device sends it.
+        const int asked = s.searches().size();
+        QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+        ASSERT_TRUE(clienttest::waitFor([&] { return s.searches().size() > asked && !s.page->isWaiting(); }, 20000));
+        QJsonArray channels;
+        for (const QJsonArray& part : c.parts)
+            channels.append(QJsonObject{{"ChnId", 0}, {"Num", part}});
+        s.popups.clear();
+        w->analyseSearchCCScenario(answer(channels));
+        EXPECT_EQ(w->m_pComSelect->count(), 1);
+        EXPECT_EQ(w->m_pComSelect->itemText(0), LoadStringFromID(1573) + "1");
+        QAbstractItemModel* m = w->tableView->model();
+        ASSERT_EQ(m->rowCount(), c.rows);
+        EXPECT_EQ(w->m_pBarAxisX->bucketCount(), c.rows);
+        for (int r : c.emptyRows)
+            for (int col = 1; col < 4; ++col)
+                EXPECT_EQ(m->index(r, col).data().toString(), QString()) << r;
+        EXPECT_EQ(m->index(c.row, 0).data().toString(), c.label);
+        EXPECT_EQ(m->index(c.row, 1).data().toString(), c.enter);
+        // Said once, also when the entry is drawn again.
+        w->m_pComSelect->setCurrentIndex(-1);
+        w->m_pComSelect->setCurrentIndex(0);
+        int said = 0;
+        for (const auto& p : s.popups.shown())
+            said += p.text == LoadStringFromID(10512).arg(c.unread) ? 1 : 0;
+        EXPECT_EQ(said, c.unread > 0 ? 1 : 0);
+        EXPECT_FALSE(s.popups.showedText(10511));
+        // The pie holds every bucket read, once.
+        m = w->tableView->model(); // drawn again
+        qint64 total = 0;
+        for (int r = 0; r < c.rows; ++r)
+            total += m->index(r, 1).data().toLongLong();
+        EXPECT_EQ(sliceLabels(w->m_pWidEnter), QStringList{LoadStringFromID(808) + QStringLiteral("1(%1)").arg(total)});
+    }
+}
+
+// A past month sent short: the staying pie and the pies' Average view
+// divide by the same buckets, the ones the device sent.
+TEST(SceneStatistics, OneAverageRuleForThePies)
+{
+    modeltest::Registry r;
+    ztSceneSearch w(nullptr);
+    w.m_strDate = "2026-02-10";
+    w.m_nReportKind = 2;
+    w.m_nBucketCount = 28;
+    // 20 days of 10 entering, 5 leaving and 5 staying each.
+    w.analyseSearchCCScenario(reply("Channels", {{0, repeated(20, 10)}}));
+    const QString ch = LoadStringFromID(808);
+    EXPECT_EQ(sliceLabels(w.m_pWidInside), QStringList{ch + "1(5)"});
+    QTest::mouseClick(w.m_pWidEnter->m_pBtnAverage, Qt::LeftButton);
+    EXPECT_EQ(sliceLabels(w.m_pWidEnter), QStringList{ch + "1(10)"});
+    QTest::mouseClick(w.m_pWidExit->m_pBtnAverage, Qt::LeftButton);
+    EXPECT_EQ(sliceLabels(w.m_pWidExit), QStringList{ch + "1(5)"});
+}
+

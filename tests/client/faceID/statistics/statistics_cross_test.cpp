@@ -136,7 +136,7 @@ TEST(StatisticsCross, SearchShowsThePeriodSearchedAndExportsNumbers)
     ASSERT_TRUE(py.waitForFinished(30000));
     QStringList want{QStringLiteral("str:NO|str:Time|str:Count")};
     for (int i = 0; i < 29; ++i)
-        want << QStringLiteral("str:%1|str:2024-02-%2|int:%3")
+        want << QStringLiteral("int:%1|str:2024-02-%2|int:%3")
                     .arg(i + 1)
                     .arg(i + 1, 2, 10, QLatin1Char('0'))
                     .arg(expected[size_t(i)]);

@@ -339,7 +339,7 @@ TEST(StatisticsFace, ExportHoldsSlotsGroupsAndTheSummary)
     QStringList want{padded(header)};
     const QString ends[] = {"2023-10-31 23:59:59", "2023-11-30 23:59:59", "2023-12-31 23:59:59"};
     for (int m = 10; m <= 12; ++m) {
-        QStringList row{QStringLiteral("str:2023-%1-01 00:00:00").arg(m), QStringLiteral("str:%1").arg(ends[m - 10])};
+        QStringList row{QStringLiteral("datetime:2023-%1-01 00:00:00").arg(m), QStringLiteral("datetime:%1").arg(ends[m - 10])};
         int sum = 0;
         for (const auto& t : totals) {
             row << QStringLiteral("int:%1").arg(per[m][t.first]);
@@ -399,6 +399,16 @@ TEST(StatisticsFace, TheLegendFollowsAGroupRenamedOnTheRecorder)
         << names().join(',').toStdString();
     EXPECT_FALSE(names().contains(QStringLiteral("Visitors")));
     EXPECT_FALSE(names().contains(QString())) << "every row has a name";
+    // Renamed again while the page is open: the next search reads the
+    // groups again by itself.
+    for (zt_devsim::FaceGroup& g : groups)
+        if (g.name == "Guests")
+            g.name = "Callers";
+    w.rec.sim->face_api().set_groups(groups);
+    w.search();
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.shown() && names().contains(QStringLiteral("Callers")); }, 20000))
+        << names().join(',').toStdString();
+    EXPECT_FALSE(names().contains(QStringLiteral("Guests")));
 }
 
 TEST(StatisticsFace, TheGroupListsRefreshReadsTheDevicesGroupsAgain)

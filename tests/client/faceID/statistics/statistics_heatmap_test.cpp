@@ -254,7 +254,7 @@ TEST(StatisticsHeatMap, TimeMapChartsAndExportsThePeriodSearched)
     ASSERT_TRUE(w.child<QPushButton>("m_ExportBtn")->isVisible()) << w.popups.lastText().toStdString();
     const std::vector<int> expected = zt_devsim::heat_map_time_counts("CH1", "Weekly report", "Face", "2025-01-02");
     ASSERT_EQ(expected.size(), 7u);
-    EXPECT_EQ(w.tab->counts(), QList<quint32>(expected.begin(), expected.end()));
+    EXPECT_EQ(w.tab->counts(), QList<qint64>(expected.begin(), expected.end()));
     EXPECT_EQ(w.tab->periodLabels(), (QStringList{"12.30", "12.31", "1.1", "1.2", "1.3", "1.4", "1.5"}));
     auto* bars = qobject_cast<QBarSeries*>(w.tab->chart()->series().value(0));
     ASSERT_TRUE(bars);
@@ -283,7 +283,7 @@ TEST(StatisticsHeatMap, TimeMapChartsAndExportsThePeriodSearched)
     ASSERT_TRUE(w.tab->exportTo(dir.path() + QStringLiteral("/week.1.2")));
     QStringList want{QStringLiteral("str:NO|str:Time|str:Count")};
     for (int k = 0; k < 7; ++k)
-        want << QStringLiteral("str:%1|str:%2|int:%3")
+        want << QStringLiteral("int:%1|str:%2|int:%3")
                     .arg(k + 1)
                     .arg(QDate(2024, 12, 30).addDays(k).toString(QStringLiteral("yyyy-MM-dd")))
                     .arg(expected[size_t(k)]);
@@ -302,7 +302,7 @@ TEST(StatisticsHeatMap, TimeMapChartsAndExportsThePeriodSearched)
     ASSERT_EQ(lines.size(), 25);
     EXPECT_EQ(lines[1].section('|', 1, 1), QStringLiteral("str:2024-02-29 0:00-0:59"));
     EXPECT_TRUE(lines[12].endsWith(QStringLiteral("|int:%1").arg(w.tab->counts().at(11))));
-    EXPECT_EQ(lines[13], QStringLiteral("str:13|str:2024-02-29 12:00-12:59|"));
+    EXPECT_EQ(lines[13], QStringLiteral("int:13|str:2024-02-29 12:00-12:59|"));
     EXPECT_FALSE(w.tab->exportTo(QStringLiteral("/proc/no/such/heat")));
     EXPECT_TRUE(w.popups.showedText(481));
 }

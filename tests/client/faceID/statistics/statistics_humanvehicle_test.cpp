@@ -7,6 +7,8 @@
 #include "attendance_test_env.h"
 
 #include "cxmllanguage.h"
+#include "ztdataanalysiscross.h"
+#include "ztdataanalysisheatmap.h"
 #include "ztdataanalysishumanvehicle.h"
 #include "ztintelligentwidget.h"
 
@@ -15,6 +17,8 @@
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -57,11 +61,11 @@ struct HvRecorder : stattest::Recorder {
     }
 };
 
-QList<quint32> countsFor(const QJsonArray& points, const std::vector<int>& chn, const std::vector<int>& types)
+QList<qint64> countsFor(const QJsonArray& points, const std::vector<int>& chn, const std::vector<int>& types)
 {
-    QList<quint32> out;
+    QList<qint64> out;
     for (int i = 0; i + 1 < points.size(); ++i)
-        out << quint32(zt_devsim::object_statistics_count(
+        out << qint64(zt_devsim::object_statistics_count(
             zt_devsim::face_statistics_time(points[i].toString().toStdString()),
             zt_devsim::face_statistics_time(points[i + 1].toString().toStdString()), chn, types));
     return out;
@@ -91,13 +95,13 @@ TEST(StatisticsHumanVehicle, TimePointsTypesAndBarsFromTheRecorder)
         types.append(double(code));
     EXPECT_EQ(q.value("Type").toArray(), types);
     EXPECT_EQ(types.size(), 6);
-    const QList<quint32> expected = countsFor(points, {0, 1}, {1, 2, 3, 4, 5, 6});
+    const QList<qint64> expected = countsFor(points, {0, 1}, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(w.tab->counts(), expected);
     auto* bars = qobject_cast<QBarSeries*>(w.tab->chart()->series().value(0));
     ASSERT_TRUE(bars);
-    QList<quint32> shown;
+    QList<qint64> shown;
     for (int i = 0; i < bars->barSets()[0]->count(); ++i)
-        shown << quint32(bars->barSets()[0]->at(i));
+        shown << qint64(bars->barSets()[0]->at(i));
     EXPECT_EQ(shown, expected);
 
     // An annual report sends 13 points, 1 January to 1 January.
@@ -194,7 +198,7 @@ TEST(StatisticsHumanVehicle, PickedTypesAndTheExport)
     QStringList want{QStringLiteral("str:Start Time|str:End Time|str:%1|str:Device Name")
                          .arg(QStringList(w.tab->types().keys()).join('&'))};
     for (int i = 0; i < 29; ++i)
-        want << QStringLiteral("str:2024-02-%1 00:00:00|str:2024-02-%1 23:59:59|int:%2|str:AI recorder")
+        want << QStringLiteral("datetime:2024-02-%1 00:00:00|datetime:2024-02-%1 23:59:59|int:%2|str:AI recorder")
                     .arg(i + 1, 2, 10, QLatin1Char('0'))
                     .arg(w.tab->counts().at(i));
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed().toStdString(), want.join('\n').toStdString());
@@ -241,4 +245,45 @@ TEST(StatisticsHumanVehicle, FailuresShowTheirTexts)
     EXPECT_TRUE(w.popups.showedText(1637));
     w.rec.device->m_IsHttps = 0;
     EXPECT_EQ(w.asked().size(), posted);
+}
+
+// Counts past 2^31 and 2^32 on every tab of bars: read whole, under an axis
+// above them.
+TEST(StatisticsHumanVehicle, CountsPastTwoToTheThirtyOneOnEveryTab)
+{
+    modeltest::Registry r;
+    const QList<qint64> big{4294967301LL, 2200000000LL, 3};
+    QJsonArray counts;
+    for (qint64 c : big)
+        counts.append(double(c));
+    auto axisTop = [](QWidget* tab) {
+        qreal top = 0;
+        for (QChartView* v : tab->findChildren<QChartView*>())
+            if (v->chart())
+                for (QAbstractAxis* a : v->chart()->axes(Qt::Vertical))
+                    if (auto* value = qobject_cast<QValueAxis*>(a))
+                        top = qMax(top, value->max());
+        return top;
+    };
+    {
+        ztDataAnalysisHumanVehicle tab(nullptr);
+        // The reply as the page hands it over.
+        tab.recHttpResp(7, QJsonObject{{"data", QJsonObject{{"Result", 0}, {"ObjectCount", counts}}}}, 0);
+        EXPECT_EQ(tab.counts(), big);
+        EXPECT_GT(axisTop(&tab), 4294967301.0);
+    }
+    {
+        ztDataAnalysisCross tab(nullptr);
+        const QJsonObject entry{{"report", counts}};
+        tab.recHttpResp(3, QJsonObject{{"result", "success"}, {"data", QJsonObject{{"channel_info", QJsonObject{{"CH1", entry}}}}}}, 0);
+        EXPECT_EQ(tab.counts(), big);
+        EXPECT_GT(axisTop(&tab), 4294967301.0);
+    }
+    {
+        ztDataAnalysisHeatMap tab(nullptr);
+        const QJsonObject entry{{"heat_map_type", 0}, {"time_heat_map", counts}};
+        tab.recHttpResp(1, QJsonObject{{"result", "success"}, {"data", QJsonObject{{"channel_info", QJsonObject{{"CH1", entry}}}}}}, 0);
+        EXPECT_EQ(tab.counts(), big);
+        EXPECT_GT(axisTop(&tab), 4294967301.0);
+    }
 }

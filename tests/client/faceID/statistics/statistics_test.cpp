@@ -196,11 +196,15 @@ TEST(StatisticsPeriods, WeekdayNamesAndChartScale)
     EXPECT_FALSE(getWeekString(1).isEmpty());
 
     const struct {
-        int max, axisMax, ticks;
+        qint64 max, axisMax;
+        int ticks;
     } scales[] = {{0, 1, 1},      {1, 4, 3},       {7, 10, 6},       {20, 24, 13},     {21, 30, 7},      {51, 70, 8},
-                  {100, 120, 13}, {101, 140, 8},   {1009, 1200, 13}, {1010, 1400, 8},  {5000, 6000, 13}, {12345, 16000, 9}};
+                  {100, 120, 13}, {101, 140, 8},   {1009, 1200, 13}, {1010, 1400, 8},  {5000, 6000, 13}, {12345, 16000, 9},
+                  // Past what an int holds: the axis still lies above the bars.
+                  {2200000000LL, 3000000000LL, 7}, {4294967301LL, 5000000000LL, 11}};
     for (const auto& s : scales) {
-        int axisMax = 0, ticks = 0;
+        qint64 axisMax = 0;
+        int ticks = 0;
         computeOrdinate(s.max, axisMax, ticks);
         EXPECT_EQ(axisMax, s.axisMax) << s.max;
         EXPECT_EQ(ticks, s.ticks) << s.max;

@@ -316,6 +316,11 @@ struct DeviceConfig {
     // An AI recorder without perimeter intrusion and line crossing reports
     // no "support_ai_pidlcd".
     bool ai_pidlcd = true;
+    // The people-counting statistics send a day as its elapsed hours in the
+    // device's zone (23 or 25 buckets where the clocks change) instead of
+    // 24 wall-clock hours (the hour skipped empty, the hour repeated
+    // holding both).
+    bool scene_elapsed_hours = false;
 };
 
 struct Faults {

@@ -36,6 +36,9 @@ void scene_fill_past_hours(FaceApi& api, unsigned& round);
 // Counts replies and reports list the channels and the groups in two
 // entries of "CCScenarioRTInfo", as some firmware does (default: one).
 void scene_split_entries(FaceApi& api, bool split);
+// Statistics send a day as its elapsed hours (23, 24 or 25 buckets) or as
+// 24 wall-clock hours (the default; DeviceConfig::scene_elapsed_hours).
+void scene_elapsed_hours(FaceApi& api, bool elapsed);
 // {"CCScenarioRTInfo": [...]} of the counts now.
 std::string scene_counts_report(FaceApi& api);
 // A group's map as the device holds it: {"RefWidth", "RefHeight", "CamPos"
