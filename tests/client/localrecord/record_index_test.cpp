@@ -458,41 +458,74 @@ TEST_F(RecordIndex, OldLocalPlaybackClipRowsBecomeLocalTimeOnce)
 }
 
 // A part the recorder is still writing: the day search finds it without
-// times, and the playback window's repair reads it as far as it is written.
+// times beside the closed parts of the same channel and day, and the
+// playback window's repair reads it as far as it is written, also when it
+// was opened the evening before the day searched.
 TEST_F(RecordIndex, APartBeingWrittenIsFoundAndReadAsFarAsItIsWritten)
 {
-    const QDateTime begin(QDate(2024, 3, 5), QTime(8, 0, 0));
-    ztChannelData* ch = channel(3, &owner);
-    const QString path = file(QStringLiteral("20240305"), QStringLiteral("3_Gate_20240305080000.rf"), 0);
-    const zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 160, 120, 100, 25);
-    const auto frames = zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, 4.0),
-                                           quint64(begin.toSecsSinceEpoch()) * 1000000ull);
-    void* writer = ZTPlayCreateRecordFile(path.toUtf8().constData());
-    ASSERT_NE(writer, nullptr);
-    for (const auto& fr : frames)
-        ZTPlayInputRecordFile(writer, reinterpret_cast<const __ZT_FRAME_S__*>(fr.data()), int(fr.size()));
-    setNow(begin);
-    delete index.addRecordFile(ch, path);
+    const QDate day(2024, 3, 5);
+    struct Case {
+        const char* name;
+        QDateTime open;
+    };
+    const Case cases[] = {
+        {"opened that morning", QDateTime(day, QTime(8, 0, 0))},
+        {"opened the evening before", QDateTime(day.addDays(-1), QTime(23, 59, 58))},
+    };
+    quint64 id = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDateTime begin = c.open;
+        ztChannelData* ch = channel(++id, &owner);
+        // A closed part earlier on the day searched, and one the day before.
+        QList<QDateTime> closed{QDateTime(day, QTime(6, 0, 0)), QDateTime(day.addDays(-1), QTime(6, 0, 0))};
+        for (const QDateTime& at : closed) {
+            setNow(at);
+            delete index.addRecordFile(
+                ch, file(at.toString("yyyyMMdd"), QStringLiteral("%1_Gate_%2.rf").arg(id).arg(at.toString("yyyyMMddhhmmss"))));
+            setNow(at.addSecs(1801));
+            index.updateVideoTimes(ch, us(at), us(at.addSecs(1800)));
+        }
+        const QString path = file(begin.toString("yyyyMMdd"),
+                                  QStringLiteral("%1_Gate_%2.rf").arg(id).arg(begin.toString("yyyyMMddhhmmss")), 0);
+        const zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 160, 120, 100, 25);
+        const auto frames = zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, 4.0),
+                                               quint64(begin.toSecsSinceEpoch()) * 1000000ull);
+        void* writer = ZTPlayCreateRecordFile(path.toUtf8().constData());
+        ASSERT_NE(writer, nullptr);
+        for (const auto& fr : frames)
+            ZTPlayInputRecordFile(writer, reinterpret_cast<const __ZT_FRAME_S__*>(fr.data()), int(fr.size()));
+        setNow(begin);
+        delete index.addRecordFile(ch, path);
 
-    IndexEventReceiver receiver;
-    QList<ZTLocalRecordFileInfo*> got;
-    QDateTime from(begin.date(), QTime(0, 0)), to(begin.date(), QTime(23, 59, 59));
-    ASSERT_TRUE(ZTLocalRecordFileInfoTable().searchRecByDay(3, from, to, &receiver, got));
-    ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
-    ASSERT_EQ(got.size(), 1) << "the part being written is searchable";
-    EXPECT_FALSE(got[0]->complete);
-    repairRecFile repair(nullptr);
-    bool ready = false;
-    QObject::connect(&repair, &repairRecFile::sendRepairFishToUI, [&ready] { ready = true; });
-    repair.repairFile(got, from, to);
-    ASSERT_TRUE(clienttest::waitFor([&] { return ready; }, 20000));
-    EXPECT_TRUE(got[0]->complete);
-    EXPECT_EQ(got[0]->StartTime, begin);
-    EXPECT_GE(got[0]->EndTime, begin.addSecs(3)) << got[0]->EndTime.toString().toStdString();
-    EXPECT_LE(got[0]->EndTime, begin.addSecs(4));
-    repair.stopRepairFile();
-    qDeleteAll(got);
-    ZTPlayDestroyRecordFile(writer);
+        IndexEventReceiver receiver;
+        QList<ZTLocalRecordFileInfo*> got;
+        QDateTime from(day, QTime(0, 0)), to(day, QTime(23, 59, 59));
+        ASSERT_TRUE(ZTLocalRecordFileInfoTable().searchRecByDay(id, from, to, &receiver, got));
+        ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
+        ASSERT_EQ(got.size(), 2) << "the closed part of the day and the part being written";
+        const auto open = std::find_if(got.begin(), got.end(), [&](ZTLocalRecordFileInfo* r) { return r->filePath == path; });
+        ASSERT_NE(open, got.end());
+        const auto other = std::find_if(got.begin(), got.end(), [&](ZTLocalRecordFileInfo* r) { return r->filePath != path; });
+        ASSERT_NE(other, got.end());
+        EXPECT_FALSE((*open)->complete);
+        EXPECT_TRUE((*other)->complete);
+        EXPECT_EQ((*other)->StartTime, closed.first());
+        repairRecFile repair(nullptr);
+        bool ready = false;
+        QObject::connect(&repair, &repairRecFile::sendRepairFishToUI, [&ready] { ready = true; });
+        repair.repairFile(got, from, to);
+        ASSERT_TRUE(clienttest::waitFor([&] { return ready; }, 20000));
+        EXPECT_TRUE((*open)->complete) << "it holds some of the day";
+        EXPECT_EQ((*open)->StartTime, begin);
+        EXPECT_GE((*open)->EndTime, begin.addSecs(3)) << (*open)->EndTime.toString().toStdString();
+        EXPECT_LE((*open)->EndTime, begin.addSecs(4));
+        EXPECT_TRUE((*other)->complete);
+        EXPECT_EQ((*other)->EndTime, closed.first().addSecs(1800)) << "a closed part keeps its times";
+        repair.stopRepairFile();
+        qDeleteAll(got);
+        ZTPlayDestroyRecordFile(writer);
+    }
 }
 
 namespace {
