@@ -486,9 +486,12 @@ bool ZTLocalAlarmRecordFileInfoTable::searchRecByDay(QList<quint64> alarmTypes, 
                     continue;
                 ZTLocalRecordFileInfo* row = readAlarmRow(*q);
                 row->complete = !row->StartTime.isNull() && !row->EndTime.isNull();
+                // What lies in the span, whichever day's table holds it: a
+                // table's day is the day in the zone it was recorded under.
+                // A row without a start yet stays with its own table's day.
                 const bool inSpan = row->StartTime.isValid() && row->StartTime <= to &&
                                     (row->EndTime.isNull() || row->EndTime >= from);
-                if (table != own && !inSpan) {
+                if (!inSpan && (table != own || row->StartTime.isValid())) {
                     delete row;
                     continue;
                 }

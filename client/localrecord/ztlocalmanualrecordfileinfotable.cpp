@@ -28,6 +28,11 @@ const QString kInsert = QStringLiteral("INSERT INTO TLocalManualRecordFileInfo (
 const QString kSelect =
     QStringLiteral("SELECT ID, GroupDevId, ChannelId, filePath, StartTime, EndTime, Factory FROM "
                    "TLocalManualRecordFileInfo WHERE ");
+// A channel's recordings that hold some of a span (end, start, start):
+// one across midnight is on both its days; one without an end yet from its
+// start on.
+const QString kOverlap = QStringLiteral("ChannelId = ? AND StartTime <= ? AND (EndTime >= ? OR ((EndTime IS NULL OR "
+                                        "EndTime = '') AND StartTime >= ?))");
 
 bool insertRow(ztDataBase* db, ZTLocalRecordFileInfo* row)
 {
@@ -246,8 +251,8 @@ void ZTLocalManualRecordFileInfoTable::GetManualRecordbyChid(QList<ZTLocalRecord
     localDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;
-        ztSqlStatement q(db, kSelect + QStringLiteral("ChannelId = ? AND StartTime >= ? AND StartTime <= ?"));
-        q.bind(qulonglong(channelId)).bind(a).bind(b);
+        ztSqlStatement q(db, kSelect + kOverlap);
+        q.bind(qulonglong(channelId)).bind(b).bind(a).bind(a);
         if (q.exec())
             appendRows(q.query(), rows, owner, true, -1);
     });
@@ -263,8 +268,8 @@ bool ZTLocalManualRecordFileInfoTable::GetManualRecordbyChid(QList<ZTLocalRecord
     QList<ZTLocalRecordFileInfo*>* out = &rows;
     localDB()->postSqlexec([=](ztDataBase* db) {
         if (db) {
-            ztSqlStatement q(db, kSelect + QStringLiteral("ChannelId = ? AND StartTime >= ? AND StartTime <= ?"));
-            q.bind(qulonglong(channelId)).bind(a).bind(b);
+            ztSqlStatement q(db, kSelect + kOverlap);
+            q.bind(qulonglong(channelId)).bind(b).bind(a).bind(a);
             if (q.exec())
                 appendRows(q.query(), *out, owner, true, -2);
         }

@@ -422,6 +422,54 @@ TEST_F(LocalPage, APartBeingWrittenPlaysUpToItsLastWrittenSecondAndOnAsItGrows)
     QMetaObject::invokeMethod(page.get(), "stopAllVideo");
 }
 
+// A recording across local midnight: both days are marked and each draws
+// its share (to the day's end on the first, from midnight on the second);
+// on the second it plays from midnight, and a seek plays the time of that
+// day. The line placed it by its time of day alone and drew it on neither.
+TEST_F(LocalPage, ARecordingAcrossMidnightIsDrawnOnBothDaysAndPlaysFromTheClick)
+{
+    const QDate first(2026, 3, 5), second = first.addDays(1);
+    const QDateTime start(first, QTime(23, 59, 52));
+    ASSERT_FALSE(recording(channels[0], start, 16).isEmpty());
+    makePage();
+    check(channels[0], true);
+    page->calendar()->setSelectDate(first);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !page->waitDialog() && marked(first); }));
+    EXPECT_TRUE(marked(second));
+    Widget_LocalPlayback_TimeCtrl* line = page->timeLine();
+    const auto timeOf = [](DateTime v) { return QTime(recHour(v), recMinute(v), recSecond(v)); };
+    const auto xOf = [line](QTime t) { return 120 + line->ChangeTimeToPos(t.hour(), t.minute(), t.second()); };
+    struct Day {
+        QDate day;
+        QTime from, to;
+    };
+    for (const Day& d : {Day{first, QTime(23, 59, 52), QTime(23, 59, 59)}, Day{second, QTime(0, 0), QTime(0, 0, 8)}}) {
+        SCOPED_TRACE(d.day.toString(Qt::ISODate).toStdString());
+        page->calendar()->setSelectDate(d.day);
+        ASSERT_TRUE(clienttest::waitFor([this] { return !page->waitDialog(); }));
+        ASSERT_TRUE(search());
+        ASSERT_EQ(line->GetWndRecFileNum(0), 1);
+        const _recfile_info_t span = line->spans(0).first();
+        EXPECT_EQ(timeOf(span.begin), d.from);
+        EXPECT_EQ(timeOf(span.end), d.to);
+        const QImage drawn = line->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(xOf(d.from), 40), span.fillColor) << "the day's share is drawn";
+    }
+
+    Widget_LocalPlayback_Video* w = page->getPlaybackWndByIndex(0);
+    w->setSelected(true);
+    QMetaObject::invokeMethod(page.get(), "playVideo");
+    ASSERT_TRUE(w->m_bPlaying);
+    auto shown = [w] { return QDateTime::fromString(w->titleTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss")); };
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().isValid(); }, 20000)) << w->titleTime().toStdString();
+    EXPECT_EQ(shown().date(), second) << "plays the day's share: " << w->titleTime().toStdString();
+    emit line->SendChangePos(QTime(0, 0, 5), 0);
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown() >= QDateTime(second, QTime(0, 0, 4)); }, 20000))
+        << w->titleTime().toStdString();
+    EXPECT_LE(shown(), QDateTime(second, QTime(0, 0, 8))) << w->titleTime().toStdString();
+    QMetaObject::invokeMethod(page.get(), "stopAllVideo");
+}
+
 TEST_F(LocalPage, LayoutsSelectionAndDoubleClick)
 {
     makePage();

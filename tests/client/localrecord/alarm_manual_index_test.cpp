@@ -171,7 +171,7 @@ TEST_F(AlarmManualIndex, SearchesByTypesDayAndDevice)
     for (const Case& c : cases) {
         IndexEventReceiver receiver;
         QList<ZTLocalRecordFileInfo*> got;
-        ASSERT_TRUE(alarms.searchRecByDay(c.types, 4, at(5, 0, 0), at(5, 1, 0), &receiver, got));
+        ASSERT_TRUE(alarms.searchRecByDay(c.types, 4, at(5, 0, 0), at(5, 23, 59, 59), &receiver, got));
         ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
         EXPECT_EQ(receiver.events[0].first, 4u);
         QStringList files;

@@ -9,6 +9,7 @@
 #include "databasework.h"
 #include "filesearch.h"
 #include "repairrecfile.h"
+#include "ztlocalalarmrecordfileinfotable.h"
 #include "ztlocalrecordfileinfosmng.h"
 
 #include "ZTPlay.h"
@@ -532,6 +533,7 @@ namespace {
 constexpr char kChildDb[] = "ZT_INDEX_CHILD_DB";
 constexpr char kChildParts[] = "ZT_INDEX_CHILD_PARTS";
 constexpr char kChildFolder[] = "ZT_INDEX_CHILD_FOLDER";
+constexpr char kChildAlarms[] = "ZT_INDEX_CHILD_ALARMS";
 } // namespace
 
 // Started by the zone test below in a process of its own under another
@@ -569,6 +571,32 @@ TEST(RecordIndexChild, DISABLED_RecordsUnderItsOwnZone)
         delete index.addRecordFile(ch, path);
         ZtClock::setClock([end] { return end.addSecs(1); });
         index.updateVideoTimes(ch, quint64(start.toMSecsSinceEpoch()) * 1000, quint64(end.toMSecsSinceEpoch()) * 1000);
+    }
+    // Alarm recordings as the alarm list makes them: the row at the start
+    // on the client's clock, its end when the recording stops.
+    ZTLocalAlarmRecordFileInfoTable alarms;
+    for (const QString& part : qEnvironmentVariable(kChildAlarms).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(part.section(QLatin1Char('-'), 0, 0).toLongLong());
+        const QDateTime end = QDateTime::fromMSecsSinceEpoch(part.section(QLatin1Char('-'), 1, 1).toLongLong());
+        const QString folder = qEnvironmentVariable(kChildFolder) + QStringLiteral("/Alarm Record/") +
+                               start.toString(QStringLiteral("yyyyMMdd"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/21_Gate_") + start.toString(QStringLiteral("yyyyMMddHHmmss")) +
+                             QStringLiteral(".mp4");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        auto* row = new ZTLocalRecordFileInfo;
+        row->ChannelId = 21;
+        row->GroupDevId = 2;
+        row->filePath = path;
+        row->AlarmType = 1;
+        ZtClock::setClock([start] { return start; });
+        row->StartTime = ZtClock::now();
+        alarms.AddLocalManualRecordToList(row);
+        ZtClock::setClock([end] { return end; });
+        alarms.getChannelToDb(21);
     }
     ZtClock::setClock(nullptr);
     DataBaseWrap::releaseDB(QStringLiteral("Local"));
@@ -643,4 +671,67 @@ TEST_F(RecordIndex, RowsWrittenUnderOneZoneReadAsTheSameMomentsUnderAnother)
     EXPECT_EQ(sql(QStringLiteral("select group_concat(ID, ',') from (select ID from TLocalRecordFileInfo_20261101 "
                                  "order by StartTime);")),
               QStringLiteral("1,2"));
+}
+
+// Alarm recordings made under New York, searched under this process's zone:
+// each is on the local day it happened here, whichever day's table holds
+// it, and the month marks those days only. 03:00 UTC on 5 March is the
+// evening of the 4th in New York and the 5th here; 23:30 UTC on the 5th is
+// the 6th in Sydney.
+TEST_F(RecordIndex, AlarmsRecordedUnderOneZoneAreOnTheDayTheyHappenedUnderAnother)
+{
+    const QDateTime early(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC);
+    const QDateTime late(QDate(2026, 3, 5), QTime(23, 30), Qt::UTC);
+    const QList<QPair<QDateTime, QDateTime>> parts{{early, early.addSecs(30)}, {late, late.addSecs(30)}};
+    QStringList spec;
+    for (const auto& p : parts)
+        spec << QStringLiteral("%1-%2").arg(p.first.toMSecsSinceEpoch()).arg(p.second.toMSecsSinceEpoch());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("America/New_York"));
+    env.insert(QLatin1String(kChildDb), local.path());
+    env.insert(QLatin1String(kChildAlarms), spec.join(QLatin1Char(';')));
+    env.insert(QLatin1String(kChildFolder), records.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=RecordIndexChild.DISABLED_RecordsUnderItsOwnZone"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray out = child.readAll();
+    ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
+    ASSERT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    EXPECT_EQ(tables(QStringLiteral("TLocalAlarmRecordFileInfo_")),
+              QStringList({QStringLiteral("TLocalAlarmRecordFileInfo_20260304"),
+                           QStringLiteral("TLocalAlarmRecordFileInfo_20260305")}))
+        << "the day folders of New York's dates";
+
+    ZTLocalAlarmRecordFileInfoTable alarms;
+    quint32 wantMask = 0;
+    for (const auto& p : parts)
+        wantMask |= 1u << (p.first.toLocalTime().date().day() - 1);
+    for (const QDate& day : {QDate(2026, 3, 4), QDate(2026, 3, 5), QDate(2026, 3, 6)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        IndexEventReceiver receiver;
+        QList<ZTLocalRecordFileInfo*> got;
+        ASSERT_TRUE(alarms.searchRecByDay({1}, 21, QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59, 59)),
+                                          &receiver, got));
+        ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
+        QList<QDateTime> starts;
+        for (ZTLocalRecordFileInfo* r : got)
+            starts << r->StartTime;
+        std::sort(starts.begin(), starts.end());
+        QList<QDateTime> want;
+        for (const auto& p : parts)
+            if (p.first.toLocalTime().date() == day)
+                want << p.first.toLocalTime();
+        EXPECT_EQ(starts, want) << "found " << starts.size() << ", wanted " << want.size();
+        for (ZTLocalRecordFileInfo* r : got)
+            EXPECT_EQ(r->StartTime.toLocalTime().date(), day) << "shown at this zone's date";
+        qDeleteAll(got);
+    }
+    IndexEventReceiver month;
+    ZTLocalRecordFileInfoTable().searchRecByMon(21, QDate(2026, 3, 1), QDate(2026, 3, 31), &month);
+    ASSERT_TRUE(clienttest::waitFor([&] { return month.events.size() == 1; }));
+    EXPECT_EQ(month.events[0].second, wantMask) << "the days that hold a recording, and no other";
 }

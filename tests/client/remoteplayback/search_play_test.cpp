@@ -142,8 +142,10 @@ TEST_F(RemotePlaybackRoad, MonthMarksDayBarsAndPlayingInAWindow)
 
     rig.popups.clear();
     page->searchRecFilesByDay();
-    // The segment into the next day is dropped; the other is drawn where it is.
-    EXPECT_EQ(bars(page, 0), QStringList{QStringLiteral("2026-03-05 12:30:00 - 2026-03-05 12:30:59")});
+    // The segment into the next day is drawn to the day's end; the other
+    // where it is.
+    EXPECT_EQ(bars(page, 0), (QStringList{QStringLiteral("2026-03-05 12:30:00 - 2026-03-05 12:30:59"),
+                                          QStringLiteral("2026-03-05 23:59:58 - 2026-03-05 23:59:59")}));
     EXPECT_EQ(page->timeLine()->getAllRecFiles(0).value(0).fillColor, QColor(0xffff0000u)) << "motion";
     EXPECT_EQ(page->windows()[0]->getChannel(), r.channels[0]);
     EXPECT_FALSE(page->waitDialog());
@@ -186,14 +188,14 @@ TEST_F(RemotePlaybackRoad, MonthMarksDayBarsAndPlayingInAWindow)
     EXPECT_EQ(w->dateLabel()->text(), QString()) << "an idle window shows no time";
     EXPECT_FALSE(w->renderWidget()->playerDraws());
     EXPECT_TRUE(page->calendar()->isEnabled());
-    EXPECT_EQ(bars(page, 0).size(), 1);
+    EXPECT_EQ(bars(page, 0).size(), 2);
 
     // A page switch stops a playing window too.
     page->playVideo();
     ASSERT_TRUE(w->m_bPlaying);
     page->stopAllPlayBack(false);
     EXPECT_FALSE(w->m_bPlaying);
-    EXPECT_EQ(bars(page, 0).size(), 1) << "the switch keeps the rows";
+    EXPECT_EQ(bars(page, 0).size(), 2) << "the switch keeps the rows";
     page->stopAllPlayBack(true);
     EXPECT_TRUE(bars(page, 0).isEmpty()) << "closing the tab empties them";
 }
@@ -208,8 +210,10 @@ TEST_F(RemotePlaybackRoad, SegmentsAreClippedToTheDayAndEachWindowGetsItsChannel
     } cases[] = {
         // From the previous month's last day: drawn from midnight.
         {QDate(2026, 3, 1), {QStringLiteral("2026-03-01 00:00:00 - 2026-03-01 00:00:02")}, {}},
+        // A segment that crosses midnight is drawn to the day's end too.
         {QDate(2026, 3, 5),
-         {QStringLiteral("2026-03-05 12:30:00 - 2026-03-05 12:30:59")},
+         {QStringLiteral("2026-03-05 12:30:00 - 2026-03-05 12:30:59"),
+          QStringLiteral("2026-03-05 23:59:58 - 2026-03-05 23:59:59")},
          {QStringLiteral("2026-03-05 08:00:00 - 2026-03-05 08:00:04")}},
         // The day after a segment that crossed midnight.
         {QDate(2026, 3, 6), {QStringLiteral("2026-03-06 00:00:00 - 2026-03-06 00:00:02")}, {}},
