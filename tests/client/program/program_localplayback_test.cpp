@@ -309,9 +309,9 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
                  std::to_string(span.first));
     const auto colAt = [](int sec, int view) { return kTimeLineLeft + int(std::lround((sec - view) * 67 / 300.0)); };
     int view = -1;
-    // (Its last hour shows from 23:00 whatever the pointer.)
-    for (int v : {firstSec / 300 * 300, firstSec / 300 * 300 + 300, 23 * 3600})
-        if (qAbs(qMax(kTimeLineLeft, colAt(firstSec, v)) - span.first) <= 2)
+    // (The day's last hour shows from 23:00 whatever the pointer.)
+    for (int v : {qMin(firstSec / 300 * 300, 23 * 3600), qMin(firstSec / 300 * 300 + 300, 23 * 3600)})
+        if (view < 0 && qAbs(qMax(kTimeLineLeft, colAt(firstSec, v)) - span.first) <= 2)
             view = v;
     ASSERT_GE(view, 0) << "drawn from column " << span.first << ", the first closed part of today begins "
                        << closed.first().first.toString(Qt::ISODate).toStdString() << " (column "
