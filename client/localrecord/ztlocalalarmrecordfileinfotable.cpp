@@ -159,24 +159,6 @@ void ZTLocalAlarmRecordFileInfoTable::getChannelToDb(quint64 channelId)
     delete row;
 }
 
-bool ZTLocalAlarmRecordFileInfoTable::setWebportDevtimeToDb(quint64 channelId, QDateTime deviceTime)
-{
-    ZTLocalRecordFileInfo* row = pendingRecords.value(channelId);
-    if (!row)
-        return false;
-    if (row->StartTime.isNull())
-        row->StartTime = deviceTime;
-    else if (row->EndTime.isNull())
-        row->EndTime = deviceTime;
-    if (row->StartTime.isNull() || row->EndTime.isNull())
-        return false;
-    registerChannel(channelId);
-    addRecordFile(row);
-    pendingRecords.remove(channelId);
-    delete row;
-    return true;
-}
-
 void ZTLocalAlarmRecordFileInfoTable::getAllToDb()
 {
     if (pendingRecords.isEmpty())

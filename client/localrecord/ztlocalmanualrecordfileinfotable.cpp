@@ -142,24 +142,6 @@ void ZTLocalManualRecordFileInfoTable::getChannelToDb(quint64 channelId, QDateTi
     delete row;
 }
 
-bool ZTLocalManualRecordFileInfoTable::setWebportDevtimeToDb(quint64 channelId, QDateTime deviceTime)
-{
-    ZTLocalRecordFileInfo* row = pendingRecords.value(channelId);
-    if (!row)
-        return false;
-    if (row->StartTime.isNull())
-        row->StartTime = deviceTime;
-    else if (row->EndTime.isNull())
-        row->EndTime = deviceTime;
-    if (row->StartTime.isNull() || row->EndTime.isNull())
-        return false;
-    registerChannel(channelId);
-    AddManualRecord(row);
-    pendingRecords.remove(channelId);
-    delete row;
-    return true;
-}
-
 void ZTLocalManualRecordFileInfoTable::getAllToDb()
 {
     if (pendingRecords.isEmpty())
