@@ -4,8 +4,10 @@
 // opens the page, a checked channel marks today, a day search draws the
 // channel's span, play turns the idle window into moving pictures with a
 // title clock that goes on, and a click on the time line near the span's
-// end seeks there. Restarted under another zone, the same recordings are
-// drawn at that zone's hours.
+// end seeks there; while the channel still records, the span begins at the
+// first closed part of today and a click on a closed part plays it.
+// Restarted under another zone, the same recordings are drawn at that
+// zone's hours.
 #include "program_support.h"
 
 #include <cmath>
