@@ -49,8 +49,6 @@
 
 namespace {
 
-const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
-
 SSToolButton* barButton(QWidget* parent, const char* name, int tip, const char* image, bool big)
 {
     auto* b = new SSToolButton(parent, false);
@@ -851,12 +849,10 @@ void Widget_LocalPlayback::changePlayPos(QTime time, int wndIndex)
         return;
     if (m_syncSession) {
         QDateTime at(m_pCalendar->getSelectDate(), time);
-        if (wndIndex < m_windows.size() && m_windows.at(wndIndex)) {
-            const QDateTime shown =
-                QDateTime::fromString(m_windows.at(wndIndex)->titleTime(), QLatin1String(kTimeFormat));
-            if (shown.isValid())
-                at = QDateTime(shown.date(), time);
-        }
+        // The day the line shows, not the day of the picture playing: a part
+        // begun the evening before is on the line from midnight.
+        if (wndIndex < m_windows.size() && m_windows.at(wndIndex) && m_windows.at(wndIndex)->searchDay().isValid())
+            at = QDateTime(m_windows.at(wndIndex)->searchDay(), time);
         devBase::switchLocalPlayTime(0, m_syncSession, FileSearch::localToPlayTime(at).toUtf8().constData());
         return;
     }

@@ -183,6 +183,7 @@ void Widget_LocalPlayback_Fisheye::SetCurPlayVideoInfo(Widget_LocalPlayback_Vide
     m_pVideo->setWndIndex(src->getWndIndex());
     m_pTimeCtrl->setCurSelWnd(src->getWndIndex());
     m_pVideo->setCurChannel(src->getChannel());
+    m_pVideo->setSearchTimeInterval(src->searchBegin(), src->searchEnd());
     m_pVideo->m_strResumeTime = src->m_strResumeTime;
     m_pVideo->m_bRestoreSound = src->m_bSoundOn;
     m_pVideo->setFisheyeModeRecInfo(src->getRecordFileLs());

@@ -138,9 +138,14 @@ void Widget_LocalPlayback::localPbMonthSearchRespone(ztChannelData* channel, boo
     if (ZTLocalManualRecordFileInfoTable* manual = Model_ServiceLocator::getManualRecordFile())
         manual->GetManualRecordbyChid(m_monthManual, channel->m_id, start, end);
     quint32 mask = 0;
-    for (ZTLocalRecordFileInfo* r : m_monthManual)
-        if (r->StartTime.isValid())
-            mask |= quint32(1) << (r->StartTime.date().day() - 1);
+    // Every day of the month a recording holds: one across midnight marks both.
+    for (ZTLocalRecordFileInfo* r : m_monthManual) {
+        if (!r->StartTime.isValid())
+            continue;
+        const QDate last = r->EndTime.isValid() && r->EndTime > r->StartTime ? r->EndTime.date() : r->StartTime.date();
+        for (QDate d = qMax(r->StartTime.date(), start); d <= last && d <= end; d = d.addDays(1))
+            mask |= quint32(1) << (d.day() - 1);
+    }
     if (mask) {
         setRecordFlags(mask);
         m_dayMasks.insert(channel->m_id, mask);

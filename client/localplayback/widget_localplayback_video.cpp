@@ -259,6 +259,15 @@ void Widget_LocalPlayback_Video::play(bool sync)
     m_pSpeedLabel->show();
     if (m_pTimeCtrl)
         m_pTimeCtrl->ShowPointer(m_nWndIndex, true, m_bSyncPlay);
+    // A part begun before the day searched plays from the day's start,
+    // where its share on the line begins.
+    if (!sync && m_searchBegin.isValid()) {
+        const auto firstShown = std::find_if(m_recFiles.begin(), m_recFiles.end(),
+                                             [](ZTLocalRecordFileInfo* f) { return f->complete; });
+        if (firstShown != m_recFiles.end() && (*firstShown)->StartTime < m_searchBegin)
+            devBase::switchLocalPlayTime(m_devType, m_playHandle,
+                                         FileSearch::localToPlayTime(m_searchBegin).toUtf8().constData());
+    }
 }
 
 void Widget_LocalPlayback_Video::stopOpert()
@@ -410,7 +419,11 @@ void Widget_LocalPlayback_Video::changeVideoPlayTime(QTime time)
     if (!m_bPlaying || m_strCurTime.isEmpty() || !m_pTimeCtrl || !m_pTimeCtrl->IsValidTime(m_nWndIndex, time) ||
         !isVaildSeekTime(time))
         return;
+    // A time on the line is a time of the day searched: a part that began
+    // the evening before plays that day's title until the click.
     QDateTime t = QDateTime::fromString(m_strCurTime, QLatin1String(kTimeFormat));
+    if (m_searchBegin.isValid())
+        t.setDate(m_searchBegin.date());
     t.setTime(time);
     const QString text = t.toString(QLatin1String(kTimeFormat));
     if (devBase::switchLocalPlayTime(m_devType, m_playHandle, FileSearch::localToPlayTime(t).toUtf8().constData()) == 0)
@@ -623,30 +636,41 @@ void Widget_LocalPlayback_Video::resetTimeCtrlBarRespone()
         repairToUISlot();
         return;
     }
-    std::stable_sort(m_recFiles.begin(), m_recFiles.end(),
-                     [](ZTLocalRecordFileInfo* a, ZTLocalRecordFileInfo* b) { return a->StartTime < b->StartTime; });
     m_pRepair->repairFile(m_recFiles, m_searchBegin, m_searchEnd);
 }
 
 void Widget_LocalPlayback_Video::repairToUISlot()
 {
+    // In time order once every part has its times: a part being written
+    // gets its start only from its repair, and sorted before that it went
+    // first, so the time line (which skips a span ending before the one
+    // drawn before it) and the player's file list lost every closed part.
+    std::stable_sort(m_recFiles.begin(), m_recFiles.end(), [](ZTLocalRecordFileInfo* a, ZTLocalRecordFileInfo* b) {
+        if (a->complete != b->complete)
+            return a->complete;
+        return a->StartTime < b->StartTime;
+    });
     m_nRecFileCount = 0;
     for (ZTLocalRecordFileInfo* f : m_recFiles) {
         if (!f->complete)
             continue;
-        const QString end = f->EndTime.toString(QLatin1String(kTimeFormat));
-        const QString start = f->StartTime.toString(QLatin1String(kTimeFormat));
-        if (end.isNull() || start.isNull()) {
+        if (!f->StartTime.isValid() || !f->EndTime.isValid()) {
             f->complete = false;
             continue;
         }
         ++m_nRecFileCount;
         if (!m_pTimeCtrl)
             continue;
+        // The day's share of a part that crosses its midnight (or the
+        // searched hours): the line places a span by its time of day alone.
+        const QDateTime from = m_searchBegin.isValid() ? qMax(f->StartTime, m_searchBegin) : f->StartTime;
+        const QDateTime to = m_searchEnd.isValid() ? qMin(f->EndTime, m_searchEnd) : f->EndTime;
+        if (to < from)
+            continue;
         const SpanKind k = spanKind(f->AlarmType);
         _recfile_info_t span;
-        span.begin = Model_ServiceLocator::getDateTime(start);
-        span.end = Model_ServiceLocator::getDateTime(end);
+        span.begin = Model_ServiceLocator::getDateTime(from.toLocalTime().toString(QLatin1String(kTimeFormat)));
+        span.end = Model_ServiceLocator::getDateTime(to.toLocalTime().toString(QLatin1String(kTimeFormat)));
         span.recordType = k.bits;
         span.fillColor = k.colour;
         m_pTimeCtrl->AddWndRecTime(m_nWndIndex, span);

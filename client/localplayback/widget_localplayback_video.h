@@ -45,6 +45,10 @@ public:
     QList<ZTLocalRecordFileInfo*>& fileList() { return m_recFiles; }
     void setCurChannel(ztChannelData* channel);
     void setSearchTimeInterval(QDateTime begin, QDateTime end);
+    // The day the time line shows this window's parts on.
+    QDate searchDay() const { return m_searchBegin.date(); }
+    QDateTime searchBegin() const { return m_searchBegin; }
+    QDateTime searchEnd() const { return m_searchEnd; }
     void resetRecordFileLs();
 
     // --- playback

@@ -166,7 +166,9 @@ void repairRecFile::repairFile(QList<ZTLocalRecordFileInfo*>& rows, QDateTime& f
                 continue;
             row->StartTime = begin;
             row->EndTime = end;
-            row->complete = begin.isValid() && end.isValid() && begin >= *a && end <= *b;
+            // Shown when it overlaps the span: a part opened before the
+            // span's start (before midnight) holds some of it too.
+            row->complete = begin.isValid() && end.isValid() && begin <= *b && end >= *a;
         }
         emit repairFishSig();
     });

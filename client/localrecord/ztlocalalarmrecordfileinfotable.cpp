@@ -159,24 +159,6 @@ void ZTLocalAlarmRecordFileInfoTable::getChannelToDb(quint64 channelId)
     delete row;
 }
 
-bool ZTLocalAlarmRecordFileInfoTable::setWebportDevtimeToDb(quint64 channelId, QDateTime deviceTime)
-{
-    ZTLocalRecordFileInfo* row = pendingRecords.value(channelId);
-    if (!row)
-        return false;
-    if (row->StartTime.isNull())
-        row->StartTime = deviceTime;
-    else if (row->EndTime.isNull())
-        row->EndTime = deviceTime;
-    if (row->StartTime.isNull() || row->EndTime.isNull())
-        return false;
-    registerChannel(channelId);
-    addRecordFile(row);
-    pendingRecords.remove(channelId);
-    delete row;
-    return true;
-}
-
 void ZTLocalAlarmRecordFileInfoTable::getAllToDb()
 {
     if (pendingRecords.isEmpty())
@@ -486,9 +468,12 @@ bool ZTLocalAlarmRecordFileInfoTable::searchRecByDay(QList<quint64> alarmTypes, 
                     continue;
                 ZTLocalRecordFileInfo* row = readAlarmRow(*q);
                 row->complete = !row->StartTime.isNull() && !row->EndTime.isNull();
+                // What lies in the span, whichever day's table holds it: a
+                // table's day is the day in the zone it was recorded under.
+                // A row without a start yet stays with its own table's day.
                 const bool inSpan = row->StartTime.isValid() && row->StartTime <= to &&
                                     (row->EndTime.isNull() || row->EndTime >= from);
-                if (table != own && !inSpan) {
+                if (!inSpan && (table != own || row->StartTime.isValid())) {
                     delete row;
                     continue;
                 }

@@ -30,7 +30,6 @@ public:
     // A recording that left no file: its pending row goes, from the database too.
     void discardPending(quint64 channelId);
     void getChannelToDb(quint64 channelId);
-    bool setWebportDevtimeToDb(quint64 channelId, QDateTime deviceTime);
     // Writes the kept rows to "Local" and empties the table.
     void getAllToDb();
 

@@ -28,6 +28,11 @@ const QString kInsert = QStringLiteral("INSERT INTO TLocalManualRecordFileInfo (
 const QString kSelect =
     QStringLiteral("SELECT ID, GroupDevId, ChannelId, filePath, StartTime, EndTime, Factory FROM "
                    "TLocalManualRecordFileInfo WHERE ");
+// A channel's recordings that hold some of a span (end, start, start):
+// one across midnight is on both its days; one without an end yet from its
+// start on.
+const QString kOverlap = QStringLiteral("ChannelId = ? AND StartTime <= ? AND (EndTime >= ? OR ((EndTime IS NULL OR "
+                                        "EndTime = '') AND StartTime >= ?))");
 
 bool insertRow(ztDataBase* db, ZTLocalRecordFileInfo* row)
 {
@@ -137,24 +142,6 @@ void ZTLocalManualRecordFileInfoTable::getChannelToDb(quint64 channelId, QDateTi
     delete row;
 }
 
-bool ZTLocalManualRecordFileInfoTable::setWebportDevtimeToDb(quint64 channelId, QDateTime deviceTime)
-{
-    ZTLocalRecordFileInfo* row = pendingRecords.value(channelId);
-    if (!row)
-        return false;
-    if (row->StartTime.isNull())
-        row->StartTime = deviceTime;
-    else if (row->EndTime.isNull())
-        row->EndTime = deviceTime;
-    if (row->StartTime.isNull() || row->EndTime.isNull())
-        return false;
-    registerChannel(channelId);
-    AddManualRecord(row);
-    pendingRecords.remove(channelId);
-    delete row;
-    return true;
-}
-
 void ZTLocalManualRecordFileInfoTable::getAllToDb()
 {
     if (pendingRecords.isEmpty())
@@ -246,8 +233,8 @@ void ZTLocalManualRecordFileInfoTable::GetManualRecordbyChid(QList<ZTLocalRecord
     localDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;
-        ztSqlStatement q(db, kSelect + QStringLiteral("ChannelId = ? AND StartTime >= ? AND StartTime <= ?"));
-        q.bind(qulonglong(channelId)).bind(a).bind(b);
+        ztSqlStatement q(db, kSelect + kOverlap);
+        q.bind(qulonglong(channelId)).bind(b).bind(a).bind(a);
         if (q.exec())
             appendRows(q.query(), rows, owner, true, -1);
     });
@@ -263,8 +250,8 @@ bool ZTLocalManualRecordFileInfoTable::GetManualRecordbyChid(QList<ZTLocalRecord
     QList<ZTLocalRecordFileInfo*>* out = &rows;
     localDB()->postSqlexec([=](ztDataBase* db) {
         if (db) {
-            ztSqlStatement q(db, kSelect + QStringLiteral("ChannelId = ? AND StartTime >= ? AND StartTime <= ?"));
-            q.bind(qulonglong(channelId)).bind(a).bind(b);
+            ztSqlStatement q(db, kSelect + kOverlap);
+            q.bind(qulonglong(channelId)).bind(b).bind(a).bind(a);
             if (q.exec())
                 appendRows(q.query(), *out, owner, true, -2);
         }

@@ -467,11 +467,8 @@ quint32 ZTLocalRecordFileInfoTable::getMonRec(quint64 channelId, QStringList& ta
         if (!day.isValid() || day < from.addDays(-1) || day > to.addDays(1))
             continue;
         const bool scheduled = isDayTable(kBase, table);
-        if (day >= from && day <= to && db->execSql(QStringLiteral("select count(*) from %1 where ChannelID = %2")
-                                                        .arg(table)
-                                                        .arg(channelId)) &&
-            db->getQuery()->next() && db->getQuery()->value(0).toLongLong() > 0)
-            mask |= quint32(1) << (day.day() - 1);
+        // A day is marked by what its rows hold, not by the table's name:
+        // after a zone change a table's rows may all lie on the day beside.
         if (!db->execSql(QStringLiteral("select StartTime, EndTime%1 from %2 where ChannelID = %3")
                              .arg(scheduled ? QStringLiteral(", SaveStartTime") : QString(), table)
                              .arg(channelId)))
@@ -484,6 +481,8 @@ quint32 ZTLocalRecordFileInfoTable::getMonRec(quint64 channelId, QStringList& ta
                 start = ZTLocalRecordFileInfo::timeFromText(q->value(2)); // being written
             if (start.isValid())
                 markDays(mask, start, end, from, to);
+            else if (day >= from && day <= to)
+                mask |= quint32(1) << (day.day() - 1); // no time yet: the day its file opened
         }
     }
     return mask;

@@ -686,6 +686,30 @@ bool Widget_Playback_TimeCtrl::filterShows(int value, unsigned int type)
     }
 }
 
+bool Widget_Playback_TimeCtrl::shownTimeFrom(int window, const QTime& t, QTime& out) const
+{
+    if (!validWindow(window) || !t.isValid())
+        return false;
+    const int filter = recordTypeFilter(window);
+    const int at = QTime(0, 0).secsTo(t);
+    int best = -1;
+    for (const _recfile_info_t& rec : m_rows[size_t(window)].records) {
+        if (!filterShows(filter, rec.recordType))
+            continue;
+        const int b = recHour(rec.begin) * 3600 + recMinute(rec.begin) * 60 + recSecond(rec.begin);
+        const int e = recHour(rec.end) * 3600 + recMinute(rec.end) * 60 + recSecond(rec.end);
+        if (e < at)
+            continue;
+        const int s = qMax(b, at);
+        if (best < 0 || s < best)
+            best = s;
+    }
+    if (best < 0)
+        return false;
+    out = QTime(0, 0).addSecs(best);
+    return true;
+}
+
 int Widget_Playback_TimeCtrl::recordTypeFilter(int window) const
 {
     return window >= 0 && window < m_filters.size() ? m_filters[window] : -1;

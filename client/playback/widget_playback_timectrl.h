@@ -142,6 +142,9 @@ public:
     // Whether a row filtered to `value` shows a record of `type`: "Normal"
     // takes the continuous kinds (normal and manual), "Alarm" every other.
     static bool filterShows(int value, unsigned int type);
+    // The first time at or after `t` at which the window's row shows a
+    // record under its filter; false when it shows none from there.
+    bool shownTimeFrom(int window, const QTime& t, QTime& out) const;
     const QList<ZtToolButton*>& filterButtons() const { return m_filterButtons; }
 
 public slots:

@@ -926,11 +926,16 @@ void Widget_Playback::applyTagColumnWidths()
     QHeaderView* header = m_pTagTable->horizontalHeader();
     static const int kFixed[5] = {30, 200, 100, 150, 150};
     const int columns = m_pTagModel->columnCount();
-    for (int c = 0; c < columns && c < 5; ++c)
+    // The style may hold a section wider than asked (its minimum section
+    // size): the further columns share what the fixed ones really take.
+    int taken = 0;
+    for (int c = 0; c < columns && c < 5; ++c) {
         header->resizeSection(c, kFixed[c]);
+        taken += header->sectionSize(c);
+    }
     if (columns <= 5)
         return;
-    const int rest = qMax(header->minimumSectionSize(), (m_pTagTable->width() - 630) / (columns - 4));
+    const int rest = qMax(header->minimumSectionSize(), (m_pTagTable->width() - taken) / (columns - 4));
     for (int c = 5; c < columns; ++c)
         header->resizeSection(c, rest);
 }

@@ -302,10 +302,14 @@ bool Widget_Playback::search(ztChannelData* channel, int windowIndex, bool whole
 bool Widget_Playback::compareTheRecFileTime(_recfile_info_t& segment) const
 {
     const QDate selected = m_pCalendar->getSelectDate();
-    if (dateOf(segment.end) != selected)
+    // The day's share of a record that crosses its midnight: the line
+    // places a record by its time of day alone.
+    if (dateOf(segment.end) < selected || dateOf(segment.begin) > selected)
         return false;
     if (dateOf(segment.begin) != selected)
         segment.begin = packed(selected, QTime(0, 0, 0));
+    if (dateOf(segment.end) != selected)
+        segment.end = packed(selected, QTime(23, 59, 59));
     const QTime start = QTime::fromString(m_strSearchStart, QStringLiteral("hh:mm:ss"));
     const QTime stop = QTime::fromString(m_strSearchEnd, QStringLiteral("hh:mm:ss"));
     if (start.isValid() && timeOf(segment.begin) < start)

@@ -485,8 +485,21 @@ bool Widget_Playback_Video::play()
             m_pDevBase = d->facade();
     if (!m_pDevBase)
         return false;
+    // A row filtered by record type plays from the first record it shows,
+    // not from a hidden one before it.
+    QString begin = m_strBegin;
+    if (m_pTimeCtrl->recordTypeFilter(m_nWndIndex) != -1) {
+        QDateTime from = QDateTime::fromString(m_strBegin, QLatin1String(kTimeFormat));
+        QTime first;
+        if (!from.isValid() || !m_pTimeCtrl->shownTimeFrom(m_nWndIndex, from.time(), first))
+            return false;
+        if (first > from.time()) {
+            from.setTime(first);
+            begin = from.toString(QLatin1String(kTimeFormat));
+        }
+    }
     QJsonObject o;
-    o.insert(QStringLiteral("begin time"), m_strBegin);
+    o.insert(QStringLiteral("begin time"), begin);
     o.insert(QStringLiteral("channel"), double(m_pChannel->m_chNo));
     o.insert(QStringLiteral("end time"), m_strEnd);
     o.insert(QStringLiteral("record type"), double(m_nRecordType));
@@ -891,6 +904,10 @@ void Widget_Playback_Video::setSyncPlaySpeed(const QString& text)
 void Widget_Playback_Video::changeVideoPlayTime(QTime t)
 {
     if (!m_pTimeCtrl || !m_pTimeCtrl->IsValidTime(m_nWndIndex, t))
+        return;
+    // In a row filtered by record type, a time in a hidden record plays
+    // the next record the row shows.
+    if (m_pTimeCtrl->recordTypeFilter(m_nWndIndex) != -1 && !m_pTimeCtrl->shownTimeFrom(m_nWndIndex, t, t))
         return;
     if (!m_bPlaying && !play())
         return;

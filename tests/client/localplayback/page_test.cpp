@@ -307,13 +307,18 @@ TEST_F(LocalPage, ARecordedFileShowsPlaysAndSeeksAtTheLocalTimeOfItsName)
     QMetaObject::invokeMethod(page.get(), "stopAllVideo");
 }
 
-// An MP4 part the recorder is still writing: the day search shows it up to
-// its last written second and it plays, and on past that second as the
-// writer goes on.
+// An MP4 part the recorder is still writing, beside a closed part of the
+// same channel earlier that day: the day search draws both in time order,
+// the part being written up to its last written second; it plays, and on
+// past that second as the writer goes on; a click on the closed part plays
+// it. The part being written used to sort first and hide every closed one.
 TEST_F(LocalPage, APartBeingWrittenPlaysUpToItsLastWrittenSecondAndOnAsItGrows)
 {
     const QDateTime start(QDate::currentDate(), QTime(10, 0, 0));
     ztChannelData* ch = channels[0];
+    const QDateTime closedStart(start.date(), QTime(9, 0, 0));
+    const int closedSeconds = 240;
+    ASSERT_FALSE(scheduled(ch, closedStart, closedSeconds).isEmpty());
     const QString path = roots.record() + QLatin1Char('/') + start.toString("yyyyMMdd") +
                          QStringLiteral("/%1_%2_%3.mp4").arg(ch->m_id).arg(ch->itemName()).arg(
                              start.toString("yyyyMMddhhmmss"));
@@ -349,13 +354,24 @@ TEST_F(LocalPage, APartBeingWrittenPlaysUpToItsLastWrittenSecondAndOnAsItGrows)
     check(ch, true);
     ASSERT_TRUE(clienttest::waitFor([this] { return !page->waitDialog(); }));
     ASSERT_TRUE(search());
-    ASSERT_EQ(page->timeLine()->GetWndRecFileNum(0), 1) << "the part being written is shown";
-    const _recfile_info_t span = page->timeLine()->spans(0).first();
-    const QTime spanEnd(recHour(span.end), recMinute(span.end), recSecond(span.end));
-    EXPECT_EQ(QTime(recHour(span.begin), recMinute(span.begin), recSecond(span.begin)), QTime(10, 0, 0));
+    Widget_LocalPlayback_TimeCtrl* line = page->timeLine();
+    ASSERT_EQ(line->GetWndRecFileNum(0), 2) << "the closed part and the part being written";
+    const auto timeOf = [](DateTime v) { return QTime(recHour(v), recMinute(v), recSecond(v)); };
+    const _recfile_info_t closed = line->spans(0).at(0);
+    const _recfile_info_t span = line->spans(0).at(1);
+    EXPECT_EQ(timeOf(closed.begin), QTime(9, 0, 0));
+    EXPECT_EQ(timeOf(closed.end), QTime(9, 3, 59));
+    const QTime spanEnd = timeOf(span.end);
+    EXPECT_EQ(timeOf(span.begin), QTime(10, 0, 0));
     EXPECT_GE(spanEnd, QTime(10, 0, 4)) << spanEnd.toString().toStdString();
     EXPECT_LE(spanEnd, QTime(10, 0, 6)) << spanEnd.toString().toStdString();
     EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
+    // Both are drawn on the window's row, each in its colour.
+    const int rowY = 40;
+    const QImage drawn = line->grab().toImage();
+    const auto xOf = [line](QTime t) { return 120 + line->ChangeTimeToPos(t.hour(), t.minute(), t.second()); };
+    EXPECT_EQ(drawn.pixelColor(xOf(QTime(9, 2, 0)), rowY), closed.fillColor) << "the closed part is drawn";
+    EXPECT_EQ(drawn.pixelColor(xOf(QTime(10, 0, 2)), rowY), span.fillColor) << "the part being written is drawn";
 
     Widget_LocalPlayback_Video* w = page->getPlaybackWndByIndex(0);
     w->setSelected(true);
@@ -364,6 +380,12 @@ TEST_F(LocalPage, APartBeingWrittenPlaysUpToItsLastWrittenSecondAndOnAsItGrows)
     auto shown = [w] { return QDateTime::fromString(w->titleTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss")); };
     ASSERT_TRUE(clienttest::waitFor([&] { return shown().isValid(); }, 20000)) << w->titleTime().toStdString();
     EXPECT_EQ(shown().date(), start.date());
+    EXPECT_GE(shown().time(), closedStart.time()) << "plays the day's parts in order: " << w->titleTime().toStdString();
+    EXPECT_LT(shown().time(), QTime(9, 4, 0)) << w->titleTime().toStdString();
+    // To the part being written by the line's seek.
+    emit line->SendChangePos(QTime(10, 0, 0), 0);
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().time() >= QTime(10, 0, 0); }, 20000))
+        << w->titleTime().toStdString();
     EXPECT_LE(shown().time(), QTime(10, 0, 4)) << w->titleTime().toStdString();
     // Near the end of what was written (its reading, ahead of the picture,
     // has met the end), the writer goes on: the window plays past the
@@ -374,6 +396,77 @@ TEST_F(LocalPage, APartBeingWrittenPlaysUpToItsLastWrittenSecondAndOnAsItGrows)
     ASSERT_TRUE(clienttest::waitFor([&] { return shown().time() >= QTime(10, 0, 8); }, 30000))
         << w->titleTime().toStdString() << " playing " << w->m_bPlaying;
     EXPECT_EQ(QFileInfo::exists(path + QStringLiteral(".journal")), true) << "not repaired while written";
+
+    // A click on the closed part (a pixel whose time is well inside it)
+    // plays it.
+    int x = -1;
+    QTime clicked;
+    for (int px = 121; px < line->width() && x < 0; ++px) {
+        QTime t(0, 0, 0);
+        if (line->GetCurTimeByPos(px, t) && t >= QTime(9, 0, 5) && t <= QTime(9, 3, 50)) {
+            x = px;
+            clicked = t;
+        }
+    }
+    ASSERT_GE(x, 0) << "no pixel of the closed part at this width";
+    const QPoint clickAt(x, rowY);
+    for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, clickAt, line->mapToGlobal(clickAt), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(line, &e);
+    }
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().time() < QTime(9, 4, 0); }, 20000))
+        << w->titleTime().toStdString() << " after a click at " << clicked.toString().toStdString();
+    EXPECT_EQ(shown().date(), start.date());
+    EXPECT_LE(qAbs(shown().time().secsTo(clicked)), 3) << w->titleTime().toStdString();
+    QMetaObject::invokeMethod(page.get(), "stopAllVideo");
+}
+
+// A recording across local midnight: both days are marked and each draws
+// its share (to the day's end on the first, from midnight on the second);
+// on the second it plays from midnight, and a seek plays the time of that
+// day. The line placed it by its time of day alone and drew it on neither.
+TEST_F(LocalPage, ARecordingAcrossMidnightIsDrawnOnBothDaysAndPlaysFromTheClick)
+{
+    const QDate first(2026, 3, 5), second = first.addDays(1);
+    const QDateTime start(first, QTime(23, 59, 52));
+    ASSERT_FALSE(recording(channels[0], start, 16).isEmpty());
+    makePage();
+    check(channels[0], true);
+    page->calendar()->setSelectDate(first);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !page->waitDialog() && marked(first); }));
+    EXPECT_TRUE(marked(second));
+    Widget_LocalPlayback_TimeCtrl* line = page->timeLine();
+    const auto timeOf = [](DateTime v) { return QTime(recHour(v), recMinute(v), recSecond(v)); };
+    const auto xOf = [line](QTime t) { return 120 + line->ChangeTimeToPos(t.hour(), t.minute(), t.second()); };
+    struct Day {
+        QDate day;
+        QTime from, to;
+    };
+    for (const Day& d : {Day{first, QTime(23, 59, 52), QTime(23, 59, 59)}, Day{second, QTime(0, 0), QTime(0, 0, 8)}}) {
+        SCOPED_TRACE(d.day.toString(Qt::ISODate).toStdString());
+        page->calendar()->setSelectDate(d.day);
+        ASSERT_TRUE(clienttest::waitFor([this] { return !page->waitDialog(); }));
+        ASSERT_TRUE(search());
+        ASSERT_EQ(line->GetWndRecFileNum(0), 1);
+        const _recfile_info_t span = line->spans(0).first();
+        EXPECT_EQ(timeOf(span.begin), d.from);
+        EXPECT_EQ(timeOf(span.end), d.to);
+        const QImage drawn = line->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(xOf(d.from), 40), span.fillColor) << "the day's share is drawn";
+    }
+
+    Widget_LocalPlayback_Video* w = page->getPlaybackWndByIndex(0);
+    w->setSelected(true);
+    QMetaObject::invokeMethod(page.get(), "playVideo");
+    ASSERT_TRUE(w->m_bPlaying);
+    auto shown = [w] { return QDateTime::fromString(w->titleTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss")); };
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().isValid(); }, 20000)) << w->titleTime().toStdString();
+    EXPECT_EQ(shown().date(), second) << "plays the day's share: " << w->titleTime().toStdString();
+    emit line->SendChangePos(QTime(0, 0, 5), 0);
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown() >= QDateTime(second, QTime(0, 0, 4)); }, 20000))
+        << w->titleTime().toStdString();
+    EXPECT_LE(shown(), QDateTime(second, QTime(0, 0, 8))) << w->titleTime().toStdString();
     QMetaObject::invokeMethod(page.get(), "stopAllVideo");
 }
 

@@ -53,19 +53,17 @@ protected:
     ZTLocalManualRecordFileInfoTable manual;
 };
 
-TEST_F(AlarmManualIndex, DeviceTimeTwiceCompletesTheRowAndRegistersTheChannel)
+// The client writes the files, so its clock dates them: the rows take the
+// computer's time at the start and at the stop, whatever the device's clock.
+TEST_F(AlarmManualIndex, TheClientsClockAtStartAndStopCompletesTheRowAndRegistersTheChannel)
 {
     const QString path = file(QStringLiteral("20240305"), QStringLiteral("7_6_Door_20240305100000.mp4"));
-    alarms.AddLocalManualRecordToList(pending(7, path, QDateTime(), 1));
-    manual.AddLocalManualRecordToList(pending(7, path));
-    for (int index : {0, 1}) {
-        auto set = [&](const QDateTime& t) {
-            return index == 0 ? alarms.setWebportDevtimeToDb(7, t) : manual.setWebportDevtimeToDb(7, t);
-        };
-        EXPECT_FALSE(set(at(5, 10, 0))) << "start only";
-        EXPECT_TRUE(set(at(5, 10, 2, 30)));
-        EXPECT_FALSE(set(at(5, 10, 5))) << "nothing pending";
-    }
+    setNow(at(5, 10, 0));
+    alarms.AddLocalManualRecordToList(pending(7, path, ZtClock::now(), 1));
+    manual.AddLocalManualRecordToList(pending(7, path, ZtClock::now()));
+    setNow(at(5, 10, 2, 30));
+    alarms.getChannelToDb(7);
+    manual.getChannelToDb(7, ZtClock::now());
     EXPECT_EQ(alarmRows(QStringLiteral("20240305")),
               dbTimes(QStringLiteral("7|107|20240305 10:00:00|20240305 10:02:30|3|1")));
     EXPECT_EQ(sql(QStringLiteral("select ChannelId, StartTime, EndTime from TLocalManualRecordFileInfo;")),
@@ -73,6 +71,12 @@ TEST_F(AlarmManualIndex, DeviceTimeTwiceCompletesTheRowAndRegistersTheChannel)
     EXPECT_EQ(registered(), QStringLiteral("7")) << "once for both recordings";
     EXPECT_TRUE(alarms.pendingRecords.isEmpty());
     EXPECT_TRUE(manual.pendingRecords.isEmpty());
+    // A second stop finds nothing pending and writes nothing.
+    setNow(at(5, 10, 5));
+    alarms.getChannelToDb(7);
+    manual.getChannelToDb(7, ZtClock::now());
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from TLocalManualRecordFileInfo;")), QStringLiteral("1"));
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from TLocalAlarmRecordFileInfo_20240305;")), QStringLiteral("1"));
 }
 
 // Rows are written as the recordings start, without an end: a second start
@@ -171,7 +175,7 @@ TEST_F(AlarmManualIndex, SearchesByTypesDayAndDevice)
     for (const Case& c : cases) {
         IndexEventReceiver receiver;
         QList<ZTLocalRecordFileInfo*> got;
-        ASSERT_TRUE(alarms.searchRecByDay(c.types, 4, at(5, 0, 0), at(5, 1, 0), &receiver, got));
+        ASSERT_TRUE(alarms.searchRecByDay(c.types, 4, at(5, 0, 0), at(5, 23, 59, 59), &receiver, got));
         ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
         EXPECT_EQ(receiver.events[0].first, 4u);
         QStringList files;

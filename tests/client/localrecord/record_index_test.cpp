@@ -9,6 +9,7 @@
 #include "databasework.h"
 #include "filesearch.h"
 #include "repairrecfile.h"
+#include "ztlocalalarmrecordfileinfotable.h"
 #include "ztlocalrecordfileinfosmng.h"
 
 #include "ZTPlay.h"
@@ -458,47 +459,81 @@ TEST_F(RecordIndex, OldLocalPlaybackClipRowsBecomeLocalTimeOnce)
 }
 
 // A part the recorder is still writing: the day search finds it without
-// times, and the playback window's repair reads it as far as it is written.
+// times beside the closed parts of the same channel and day, and the
+// playback window's repair reads it as far as it is written, also when it
+// was opened the evening before the day searched.
 TEST_F(RecordIndex, APartBeingWrittenIsFoundAndReadAsFarAsItIsWritten)
 {
-    const QDateTime begin(QDate(2024, 3, 5), QTime(8, 0, 0));
-    ztChannelData* ch = channel(3, &owner);
-    const QString path = file(QStringLiteral("20240305"), QStringLiteral("3_Gate_20240305080000.rf"), 0);
-    const zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 160, 120, 100, 25);
-    const auto frames = zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, 4.0),
-                                           quint64(begin.toSecsSinceEpoch()) * 1000000ull);
-    void* writer = ZTPlayCreateRecordFile(path.toUtf8().constData());
-    ASSERT_NE(writer, nullptr);
-    for (const auto& fr : frames)
-        ZTPlayInputRecordFile(writer, reinterpret_cast<const __ZT_FRAME_S__*>(fr.data()), int(fr.size()));
-    setNow(begin);
-    delete index.addRecordFile(ch, path);
+    const QDate day(2024, 3, 5);
+    struct Case {
+        const char* name;
+        QDateTime open;
+    };
+    const Case cases[] = {
+        {"opened that morning", QDateTime(day, QTime(8, 0, 0))},
+        {"opened the evening before", QDateTime(day.addDays(-1), QTime(23, 59, 58))},
+    };
+    quint64 id = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDateTime begin = c.open;
+        ztChannelData* ch = channel(++id, &owner);
+        // A closed part earlier on the day searched, and one the day before.
+        QList<QDateTime> closed{QDateTime(day, QTime(6, 0, 0)), QDateTime(day.addDays(-1), QTime(6, 0, 0))};
+        for (const QDateTime& at : closed) {
+            setNow(at);
+            delete index.addRecordFile(
+                ch, file(at.toString("yyyyMMdd"), QStringLiteral("%1_Gate_%2.rf").arg(id).arg(at.toString("yyyyMMddhhmmss"))));
+            setNow(at.addSecs(1801));
+            index.updateVideoTimes(ch, us(at), us(at.addSecs(1800)));
+        }
+        const QString path = file(begin.toString("yyyyMMdd"),
+                                  QStringLiteral("%1_Gate_%2.rf").arg(id).arg(begin.toString("yyyyMMddhhmmss")), 0);
+        const zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 160, 120, 100, 25);
+        const auto frames = zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, 4.0),
+                                               quint64(begin.toSecsSinceEpoch()) * 1000000ull);
+        void* writer = ZTPlayCreateRecordFile(path.toUtf8().constData());
+        ASSERT_NE(writer, nullptr);
+        for (const auto& fr : frames)
+            ZTPlayInputRecordFile(writer, reinterpret_cast<const __ZT_FRAME_S__*>(fr.data()), int(fr.size()));
+        setNow(begin);
+        delete index.addRecordFile(ch, path);
 
-    IndexEventReceiver receiver;
-    QList<ZTLocalRecordFileInfo*> got;
-    QDateTime from(begin.date(), QTime(0, 0)), to(begin.date(), QTime(23, 59, 59));
-    ASSERT_TRUE(ZTLocalRecordFileInfoTable().searchRecByDay(3, from, to, &receiver, got));
-    ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
-    ASSERT_EQ(got.size(), 1) << "the part being written is searchable";
-    EXPECT_FALSE(got[0]->complete);
-    repairRecFile repair(nullptr);
-    bool ready = false;
-    QObject::connect(&repair, &repairRecFile::sendRepairFishToUI, [&ready] { ready = true; });
-    repair.repairFile(got, from, to);
-    ASSERT_TRUE(clienttest::waitFor([&] { return ready; }, 20000));
-    EXPECT_TRUE(got[0]->complete);
-    EXPECT_EQ(got[0]->StartTime, begin);
-    EXPECT_GE(got[0]->EndTime, begin.addSecs(3)) << got[0]->EndTime.toString().toStdString();
-    EXPECT_LE(got[0]->EndTime, begin.addSecs(4));
-    repair.stopRepairFile();
-    qDeleteAll(got);
-    ZTPlayDestroyRecordFile(writer);
+        IndexEventReceiver receiver;
+        QList<ZTLocalRecordFileInfo*> got;
+        QDateTime from(day, QTime(0, 0)), to(day, QTime(23, 59, 59));
+        ASSERT_TRUE(ZTLocalRecordFileInfoTable().searchRecByDay(id, from, to, &receiver, got));
+        ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
+        ASSERT_EQ(got.size(), 2) << "the closed part of the day and the part being written";
+        const auto open = std::find_if(got.begin(), got.end(), [&](ZTLocalRecordFileInfo* r) { return r->filePath == path; });
+        ASSERT_NE(open, got.end());
+        const auto other = std::find_if(got.begin(), got.end(), [&](ZTLocalRecordFileInfo* r) { return r->filePath != path; });
+        ASSERT_NE(other, got.end());
+        EXPECT_FALSE((*open)->complete);
+        EXPECT_TRUE((*other)->complete);
+        EXPECT_EQ((*other)->StartTime, closed.first());
+        repairRecFile repair(nullptr);
+        bool ready = false;
+        QObject::connect(&repair, &repairRecFile::sendRepairFishToUI, [&ready] { ready = true; });
+        repair.repairFile(got, from, to);
+        ASSERT_TRUE(clienttest::waitFor([&] { return ready; }, 20000));
+        EXPECT_TRUE((*open)->complete) << "it holds some of the day";
+        EXPECT_EQ((*open)->StartTime, begin);
+        EXPECT_GE((*open)->EndTime, begin.addSecs(3)) << (*open)->EndTime.toString().toStdString();
+        EXPECT_LE((*open)->EndTime, begin.addSecs(4));
+        EXPECT_TRUE((*other)->complete);
+        EXPECT_EQ((*other)->EndTime, closed.first().addSecs(1800)) << "a closed part keeps its times";
+        repair.stopRepairFile();
+        qDeleteAll(got);
+        ZTPlayDestroyRecordFile(writer);
+    }
 }
 
 namespace {
 constexpr char kChildDb[] = "ZT_INDEX_CHILD_DB";
 constexpr char kChildParts[] = "ZT_INDEX_CHILD_PARTS";
 constexpr char kChildFolder[] = "ZT_INDEX_CHILD_FOLDER";
+constexpr char kChildAlarms[] = "ZT_INDEX_CHILD_ALARMS";
 } // namespace
 
 // Started by the zone test below in a process of its own under another
@@ -536,6 +571,32 @@ TEST(RecordIndexChild, DISABLED_RecordsUnderItsOwnZone)
         delete index.addRecordFile(ch, path);
         ZtClock::setClock([end] { return end.addSecs(1); });
         index.updateVideoTimes(ch, quint64(start.toMSecsSinceEpoch()) * 1000, quint64(end.toMSecsSinceEpoch()) * 1000);
+    }
+    // Alarm recordings as the alarm list makes them: the row at the start
+    // on the client's clock, its end when the recording stops.
+    ZTLocalAlarmRecordFileInfoTable alarms;
+    for (const QString& part : qEnvironmentVariable(kChildAlarms).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(part.section(QLatin1Char('-'), 0, 0).toLongLong());
+        const QDateTime end = QDateTime::fromMSecsSinceEpoch(part.section(QLatin1Char('-'), 1, 1).toLongLong());
+        const QString folder = qEnvironmentVariable(kChildFolder) + QStringLiteral("/Alarm Record/") +
+                               start.toString(QStringLiteral("yyyyMMdd"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/21_Gate_") + start.toString(QStringLiteral("yyyyMMddHHmmss")) +
+                             QStringLiteral(".mp4");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        auto* row = new ZTLocalRecordFileInfo;
+        row->ChannelId = 21;
+        row->GroupDevId = 2;
+        row->filePath = path;
+        row->AlarmType = 1;
+        ZtClock::setClock([start] { return start; });
+        row->StartTime = ZtClock::now();
+        alarms.AddLocalManualRecordToList(row);
+        ZtClock::setClock([end] { return end; });
+        alarms.getChannelToDb(21);
     }
     ZtClock::setClock(nullptr);
     DataBaseWrap::releaseDB(QStringLiteral("Local"));
@@ -610,4 +671,67 @@ TEST_F(RecordIndex, RowsWrittenUnderOneZoneReadAsTheSameMomentsUnderAnother)
     EXPECT_EQ(sql(QStringLiteral("select group_concat(ID, ',') from (select ID from TLocalRecordFileInfo_20261101 "
                                  "order by StartTime);")),
               QStringLiteral("1,2"));
+}
+
+// Alarm recordings made under New York, searched under this process's zone:
+// each is on the local day it happened here, whichever day's table holds
+// it, and the month marks those days only. 03:00 UTC on 5 March is the
+// evening of the 4th in New York and the 5th here; 23:30 UTC on the 5th is
+// the 6th in Sydney.
+TEST_F(RecordIndex, AlarmsRecordedUnderOneZoneAreOnTheDayTheyHappenedUnderAnother)
+{
+    const QDateTime early(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC);
+    const QDateTime late(QDate(2026, 3, 5), QTime(23, 30), Qt::UTC);
+    const QList<QPair<QDateTime, QDateTime>> parts{{early, early.addSecs(30)}, {late, late.addSecs(30)}};
+    QStringList spec;
+    for (const auto& p : parts)
+        spec << QStringLiteral("%1-%2").arg(p.first.toMSecsSinceEpoch()).arg(p.second.toMSecsSinceEpoch());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("America/New_York"));
+    env.insert(QLatin1String(kChildDb), local.path());
+    env.insert(QLatin1String(kChildAlarms), spec.join(QLatin1Char(';')));
+    env.insert(QLatin1String(kChildFolder), records.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=RecordIndexChild.DISABLED_RecordsUnderItsOwnZone"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray out = child.readAll();
+    ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
+    ASSERT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    EXPECT_EQ(tables(QStringLiteral("TLocalAlarmRecordFileInfo_")),
+              QStringList({QStringLiteral("TLocalAlarmRecordFileInfo_20260304"),
+                           QStringLiteral("TLocalAlarmRecordFileInfo_20260305")}))
+        << "the day folders of New York's dates";
+
+    ZTLocalAlarmRecordFileInfoTable alarms;
+    quint32 wantMask = 0;
+    for (const auto& p : parts)
+        wantMask |= 1u << (p.first.toLocalTime().date().day() - 1);
+    for (const QDate& day : {QDate(2026, 3, 4), QDate(2026, 3, 5), QDate(2026, 3, 6)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        IndexEventReceiver receiver;
+        QList<ZTLocalRecordFileInfo*> got;
+        ASSERT_TRUE(alarms.searchRecByDay({1}, 21, QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59, 59)),
+                                          &receiver, got));
+        ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
+        QList<QDateTime> starts;
+        for (ZTLocalRecordFileInfo* r : got)
+            starts << r->StartTime;
+        std::sort(starts.begin(), starts.end());
+        QList<QDateTime> want;
+        for (const auto& p : parts)
+            if (p.first.toLocalTime().date() == day)
+                want << p.first.toLocalTime();
+        EXPECT_EQ(starts, want) << "found " << starts.size() << ", wanted " << want.size();
+        for (ZTLocalRecordFileInfo* r : got)
+            EXPECT_EQ(r->StartTime.toLocalTime().date(), day) << "shown at this zone's date";
+        qDeleteAll(got);
+    }
+    IndexEventReceiver month;
+    ZTLocalRecordFileInfoTable().searchRecByMon(21, QDate(2026, 3, 1), QDate(2026, 3, 31), &month);
+    ASSERT_TRUE(clienttest::waitFor([&] { return month.events.size() == 1; }));
+    EXPECT_EQ(month.events[0].second, wantMask) << "the days that hold a recording, and no other";
 }

@@ -370,13 +370,17 @@ TEST_F(IndexRepair, PeriodRepairsChangeOnlyTheirCallersRowsAndEachEnds)
     EXPECT_EQ(inside[0]->StartTime, QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
     EXPECT_GE(inside[0]->EndTime, QDateTime(QDate(2024, 3, 5), QTime(10, 0, 5)));
     EXPECT_LE(inside[0]->EndTime, QDateTime(QDate(2024, 3, 5), QTime(10, 0, 6)));
-    EXPECT_FALSE(outside[0]->complete) << "starts before its span";
+    EXPECT_TRUE(outside[0]->complete) << "begins before its span and holds some of it (as across midnight)";
     EXPECT_EQ(outside[0]->StartTime, QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
     EXPECT_TRUE(outside[1]->StartTime.isNull()) << "another maker's file is not read";
     EXPECT_EQ(times("20240305", id), QStringLiteral("||")) << "the table is not written";
-    // A third after both have ended starts the worker again.
-    r.repairFile(outside, from2, to2);
+    // A third after both have ended starts the worker again; a span after
+    // the file's end holds none of it.
+    QDateTime from3(QDate(2024, 3, 5), QTime(10, 1)), to3(QDate(2024, 3, 5), QTime(11, 0));
+    outside[0]->complete = false;
+    r.repairFile(outside, from3, to3);
     ASSERT_TRUE(clienttest::waitFor([&] { return s.all().count(QStringLiteral("done")) == 3; }, 60000));
+    EXPECT_FALSE(outside[0]->complete) << "ends before its span";
     qDeleteAll(inside);
     qDeleteAll(outside);
 }

@@ -4,9 +4,13 @@
 // opens the page, a checked channel marks today, a day search draws the
 // channel's span, play turns the idle window into moving pictures with a
 // title clock that goes on, and a click on the time line near the span's
-// end seeks there. Restarted under another zone, the same recordings are
-// drawn at that zone's hours.
+// end seeks there; while the channel still records, the span begins at the
+// first closed part of today and a click on a closed part plays it.
+// Restarted under another zone, the same recordings are drawn at that
+// zone's hours.
 #include "program_support.h"
+
+#include <cmath>
 
 #include <QDateTime>
 #include <QDir>
@@ -106,6 +110,32 @@ QDateTime firstStart(const QString& db)
             first = start;
     }
     return first;
+}
+
+// The closed parts of today of the first recorded channel, in local time
+// and in order: the day table of today holds the parts opened today.
+QList<QPair<QDateTime, QDateTime>> closedParts(const QString& db, const QDate& day)
+{
+    QList<QPair<QDateTime, QDateTime>> out;
+    const QString table = QStringLiteral("TLocalRecordFileInfo_") + day.toString(QStringLiteral("yyyyMMdd"));
+    const QStringList lines =
+        runTool(QStringLiteral("sqlite3"),
+                {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db,
+                 QStringLiteral("select StartTime, EndTime from %1 where EndTime is not null and ChannelId = "
+                                "(select min(ChannelId) from %1) order by StartTime;")
+                     .arg(table)})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QStringList f = line.trimmed().split(QLatin1Char('|'));
+        if (f.size() != 2)
+            continue;
+        QDateTime a = QDateTime::fromString(f.at(0), kRowTime), b = QDateTime::fromString(f.at(1), kRowTime);
+        a.setTimeSpec(Qt::UTC);
+        b.setTimeSpec(Qt::UTC);
+        if (a.isValid() && b.isValid() && a.toLocalTime().date() == day && b.toLocalTime().date() == day)
+            out.append({a.toLocalTime(), b.toLocalTime()});
+    }
+    return out;
 }
 
 // The column of the first row at which the whole day's view (twelve
@@ -265,6 +295,54 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
     }, 15000);
     x.grab().save(outPath(QStringLiteral("local-playback-seeked")));
     EXPECT_TRUE(seeked) << describe(x, QStringLiteral("local-seek"));
+
+    // The channel still records: its closed parts of today are drawn before
+    // the part being written (the span begins at the first of them), and a
+    // click on one plays it (the pointer comes back to it). The finest zoom
+    // shows five-minute divisions from the five minutes its pointer was in
+    // when zoomed, just after play began at the first part.
+    const QList<QPair<QDateTime, QDateTime>> closed = closedParts(db, today);
+    ASSERT_FALSE(closed.isEmpty());
+    const int firstSec = QTime(0, 0).secsTo(closed.first().first.time());
+    QString parts;
+    for (const auto& c : closed)
+        parts += c.first.toString(QStringLiteral("hh:mm:ss-")) + c.second.toString(QStringLiteral("hh:mm:ss "));
+    SCOPED_TRACE("closed parts of today: " + parts.toStdString() + "; drawn from column " +
+                 std::to_string(span.first));
+    const auto colAt = [](int sec, int view) { return kTimeLineLeft + int(std::lround((sec - view) * 67 / 300.0)); };
+    int view = -1;
+    // (The day's last hour shows from 23:00 whatever the pointer.)
+    for (int v : {qMin(firstSec / 300 * 300, 23 * 3600), qMin(firstSec / 300 * 300 + 300, 23 * 3600)})
+        if (view < 0 && qAbs(qMax(kTimeLineLeft, colAt(firstSec, v)) - span.first) <= 2)
+            view = v;
+    ASSERT_GE(view, 0) << "drawn from column " << span.first << ", the first closed part of today begins "
+                       << closed.first().first.toString(Qt::ISODate).toStdString() << " (column "
+                       << colAt(firstSec, firstSec / 300 * 300) << ")";
+    // The time the line gives a column, as the line reckons it.
+    const auto secAt = [view](int col) { return view + 60 * (col - kTimeLineLeft) * 5 / 67; };
+    int partCol = -1;
+    for (int k = closed.size() - 1; k >= 0 && partCol < 0; --k) {
+        const int a = QTime(0, 0).secsTo(closed.at(k).first.time()), b = QTime(0, 0).secsTo(closed.at(k).second.time());
+        for (int col = qMax(kTimeLineLeft, colAt(a, view) - 2); col <= colAt(b, view) + 2 && col < target - 6; ++col)
+            if (secAt(col) >= a + 2 && secAt(col) <= b - 2) {
+                partCol = col;
+                break;
+            }
+    }
+    ASSERT_GE(partCol, 0) << "no column inside a closed part";
+    x.click(QPoint(partCol, kFirstRowY + 4));
+    int pointerCol = -1;
+    const bool back = x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        pointerCol = -1;
+        for (int px = kTimeLineLeft; px <= kTimeLineRight; ++px)
+            if (qGray(shot.pixelColor(px, kFirstRowY + 4).rgb()) < 60)
+                pointerCol = px;
+        return pointerCol >= partCol - 2 && pointerCol <= partCol + 4;
+    }, 15000);
+    x.grab().save(outPath(QStringLiteral("local-playback-closed-part")));
+    EXPECT_TRUE(back) << "clicked column " << partCol << ", the pointer at " << pointerCol
+                      << describe(x, QStringLiteral("local-closed-part"));
     run.kill();
 
     // The computer's zone changes (the program's own, as a traveller's

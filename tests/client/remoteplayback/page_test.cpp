@@ -396,7 +396,7 @@ TEST(PlaybackWindowPlay, ChannelWithoutThePlaybackRightIsRefused)
 }
 
 // The page's resize rule for the tag table: five fixed widths, the rest of
-// the table's width shared by the further columns.
+// the table's width shared by the further columns, on whichever platform.
 TEST(PlaybackPage, TagTableColumnsFollowThePageSize)
 {
     pbtest::Rig rig;
@@ -419,10 +419,15 @@ TEST(PlaybackPage, TagTableColumnsFollowThePageSize)
                 return settled;
             }(),
             5000);
+        // Each fixed width, or the style's minimum section size where that
+        // is wider (the offscreen platform's style makes the first 36).
         const int fixed[5] = {30, 200, 100, 150, 150};
-        for (int c = 0; c < 5; ++c)
-            EXPECT_EQ(header->sectionSize(c), fixed[c]) << "column " << c;
-        const int rest = (table->width() - 630) / 4;
+        int taken = 0;
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_EQ(header->sectionSize(c), qMax(fixed[c], header->minimumSectionSize())) << "column " << c;
+            taken += header->sectionSize(c);
+        }
+        const int rest = qMax(header->minimumSectionSize(), (table->width() - taken) / 4);
         EXPECT_EQ(header->sectionSize(5), rest);
         EXPECT_EQ(header->sectionSize(6), rest);
         EXPECT_GE(header->sectionSize(7), rest) << "the last one stretches";

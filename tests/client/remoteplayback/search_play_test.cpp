@@ -11,10 +11,13 @@
 #include "recfile_info.h"
 #include "widget_playback.h"
 #include "widget_playback_timectrl.h"
+#include "widget_playback_timectrl_popup_menu.h"
 #include "widget_playback_video.h"
 #include "widget_video.h"
 #include "ztcalendar.h"
 #include "ztchanneldata.h"
+#include "ztcheckbox.h"
+#include "zttoolbutton.h"
 #include "ztgroupdata.h"
 #include "ztdevevents.h"
 
@@ -30,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 
@@ -81,8 +85,8 @@ struct StatusTap : QObject {
     QStringList texts;
 };
 
-// A recorder of two channels with recordings in February and March 2026:
-// one across the month's end, one across midnight, and a channel without any.
+// A recorder of three channels with recordings in February and March 2026:
+// one across the month's end, one across midnight; the third's later in March.
 struct SimRecorder {
     SimRecorder()
     {
@@ -96,6 +100,8 @@ struct SimRecorder {
                                             {usOf("2026-03-05 12:30:00"), 1500, 2},
                                             {usOf("2026-03-05 23:59:58"), 125, 1}});
         sim->recordings().make_segments(1, {{usOf("2026-03-05 08:00:00"), 125, 1}});
+        // A normal recording, then a motion one.
+        sim->recordings().make_segments(2, {{usOf("2026-03-10 08:00:00"), 125, 1}, {usOf("2026-03-10 09:00:00"), 125, 2}});
     }
     std::unique_ptr<zt_devsim::Device> sim;
 };
@@ -142,8 +148,10 @@ TEST_F(RemotePlaybackRoad, MonthMarksDayBarsAndPlayingInAWindow)
 
     rig.popups.clear();
     page->searchRecFilesByDay();
-    // The segment into the next day is dropped; the other is drawn where it is.
-    EXPECT_EQ(bars(page, 0), QStringList{QStringLiteral("2026-03-05 12:30:00 - 2026-03-05 12:30:59")});
+    // The segment into the next day is drawn to the day's end; the other
+    // where it is.
+    EXPECT_EQ(bars(page, 0), (QStringList{QStringLiteral("2026-03-05 12:30:00 - 2026-03-05 12:30:59"),
+                                          QStringLiteral("2026-03-05 23:59:58 - 2026-03-05 23:59:59")}));
     EXPECT_EQ(page->timeLine()->getAllRecFiles(0).value(0).fillColor, QColor(0xffff0000u)) << "motion";
     EXPECT_EQ(page->windows()[0]->getChannel(), r.channels[0]);
     EXPECT_FALSE(page->waitDialog());
@@ -186,16 +194,50 @@ TEST_F(RemotePlaybackRoad, MonthMarksDayBarsAndPlayingInAWindow)
     EXPECT_EQ(w->dateLabel()->text(), QString()) << "an idle window shows no time";
     EXPECT_FALSE(w->renderWidget()->playerDraws());
     EXPECT_TRUE(page->calendar()->isEnabled());
-    EXPECT_EQ(bars(page, 0).size(), 1);
+    EXPECT_EQ(bars(page, 0).size(), 2);
 
     // A page switch stops a playing window too.
     page->playVideo();
     ASSERT_TRUE(w->m_bPlaying);
     page->stopAllPlayBack(false);
     EXPECT_FALSE(w->m_bPlaying);
-    EXPECT_EQ(bars(page, 0).size(), 1) << "the switch keeps the rows";
+    EXPECT_EQ(bars(page, 0).size(), 2) << "the switch keeps the rows";
     page->stopAllPlayBack(true);
     EXPECT_TRUE(bars(page, 0).isEmpty()) << "closing the tab empties them";
+}
+
+// A row filtered by record type plays what it shows: with "Normal"
+// unticked, Play starts in the motion recording after the normal one, and a
+// seek into the hidden normal recording does not play it.
+TEST_F(RemotePlaybackRoad, PlayInARowFilteredByRecordTypeStartsInWhatTheRowShows)
+{
+    ASSERT_TRUE(rig.check(r.channels[2], true));
+    showDay(QDate(2026, 3, 10));
+    ASSERT_TRUE(clienttest::waitFor([&] { return bars(page, 0).size() == 2 && !page->waitDialog(); }, 20000))
+        << bars(page, 0).join(QLatin1Char(',')).toStdString();
+    Widget_Playback_TimeCtrl* line = page->timeLine();
+    Widget_Playback_TimeCtrl_Popup_Menu* popup = line->getPopupMenu();
+    emit line->filterButtons()[0]->clicked(line->filterButtons()[0]);
+    ASSERT_TRUE(popup->isVisible());
+    popup->findChild<ZtCheckBox*>(QStringLiteral("recTypeSecond"))->click(); // "Normal"
+    popup->findChild<QPushButton*>(QStringLiteral("recTypeConfirm"))->click();
+    popup->hide();
+    ASSERT_EQ(line->recordTypeFilter(0), 2) << "the alarm kinds only";
+
+    Widget_Playback_Video* w = page->windows()[0];
+    w->setSelected(true);
+    page->playOrPause();
+    ASSERT_TRUE(w->m_bPlaying);
+    ASSERT_TRUE(clienttest::waitFor([&] { return w->dateLabel()->text().startsWith(QLatin1String("2026-03-10 ")); },
+                                    20000))
+        << w->dateLabel()->text().toStdString();
+    EXPECT_TRUE(w->dateLabel()->text().startsWith(QLatin1String("2026-03-10 09:00:0")))
+        << "starts in the motion recording the row shows: " << w->dateLabel()->text().toStdString();
+    emit line->SendChangePos(QTime(8, 0, 2), 0);
+    QTest::qWait(1500);
+    EXPECT_TRUE(w->dateLabel()->text().startsWith(QLatin1String("2026-03-10 09:00:0")))
+        << "a seek into the hidden recording: " << w->dateLabel()->text().toStdString();
+    page->stopVideo();
 }
 
 TEST_F(RemotePlaybackRoad, SegmentsAreClippedToTheDayAndEachWindowGetsItsChannel)
@@ -208,8 +250,10 @@ TEST_F(RemotePlaybackRoad, SegmentsAreClippedToTheDayAndEachWindowGetsItsChannel
     } cases[] = {
         // From the previous month's last day: drawn from midnight.
         {QDate(2026, 3, 1), {QStringLiteral("2026-03-01 00:00:00 - 2026-03-01 00:00:02")}, {}},
+        // A segment that crosses midnight is drawn to the day's end too.
         {QDate(2026, 3, 5),
-         {QStringLiteral("2026-03-05 12:30:00 - 2026-03-05 12:30:59")},
+         {QStringLiteral("2026-03-05 12:30:00 - 2026-03-05 12:30:59"),
+          QStringLiteral("2026-03-05 23:59:58 - 2026-03-05 23:59:59")},
          {QStringLiteral("2026-03-05 08:00:00 - 2026-03-05 08:00:04")}},
         // The day after a segment that crossed midnight.
         {QDate(2026, 3, 6), {QStringLiteral("2026-03-06 00:00:00 - 2026-03-06 00:00:02")}, {}},
