@@ -4,6 +4,7 @@
 #include "comm/hl/hl.h"
 #include "comm/onvif_util.h"
 #include "device/CZTOnvifDevice.h"
+#include "params/CZTParamBase.h"
 #include "http/http_client.h"
 #include "rtsp/StreamEvent.h"
 #include "rtsp/onvifStream.h"
@@ -234,7 +235,10 @@ int32_t ZTOnvifQueryParam(void* handle, ZTNetQueryParamParam* param)
     if (param)
         zt_onvif::log_print(zt::kLogDebug, "param type=%u, size=%u, listsize=%u\n", param->type, param->struct_size, param->list_size);
     auto d = devices().find(handle);
-    return (d && param && d->QueryParam(param)) ? 1 : 0;
+    reset_param_refusal();
+    if (d && param && d->QueryParam(param))
+        return 1;
+    return param_refused() ? -1 : 0;
 }
 
 int32_t ZTOnvifQueryParamEx(void* handle, ZTNetQueryParamParamEx* param)
@@ -242,13 +246,19 @@ int32_t ZTOnvifQueryParamEx(void* handle, ZTNetQueryParamParamEx* param)
     if (param)
         zt_onvif::log_print(zt::kLogDebug, "param type=%u, size=%u, listsize=%u\n", param->type, param->struct_size, param->list_item_size);
     auto d = devices().find(handle);
-    return (d && param && d->QueryParamEx(param)) ? 1 : 0;
+    reset_param_refusal();
+    if (d && param && d->QueryParamEx(param))
+        return 1;
+    return param_refused() ? -1 : 0;
 }
 
 int32_t ZTOnvifSetParam(void* handle, ZTNetSetParamParam* param)
 {
     auto d = devices().find(handle);
-    return (d && param && d->SetParam(param)) ? 1 : 0;
+    reset_param_refusal();
+    if (d && param && d->SetParam(param))
+        return 1;
+    return param_refused() ? -1 : 0;
 }
 
 int32_t ZTOnvifRemoteTest(void* handle, ZTNetRemoteTestParam* param)

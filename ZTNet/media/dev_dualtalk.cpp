@@ -96,22 +96,29 @@ void DevDualtalk::Sender()
         }
         if (wait_ms > 0)
             sem_.wait(wait_ms);
-        std::vector<uint8_t> f;
+        // Every frame waiting once the talk is open, in the order handed in:
+        // those held from before the open go first.
+        std::list<std::vector<uint8_t>> frames;
         bool open;
         {
             std::lock_guard<std::mutex> lk(queue_mutex_);
-            if (!queue_.empty()) {
-                f = std::move(queue_.front());
-                queue_.pop_front();
-            }
             open = opened_;
+            if (open)
+                frames.swap(queue_);
         }
-        if (!f.empty() && !stop_) {
+        bool failed = false;
+        for (const std::vector<uint8_t>& f : frames) {
+            if (stop_)
+                break;
             const bool ok = v1_ ? sock_.SendFrameV1(f.data(), f.size(), encrypt_frames_)
                                 : sock_.SendFrame(f.data(), f.size());
-            if (!ok)
+            if (!ok) {
+                failed = true;
                 break;
+            }
         }
+        if (failed)
+            break;
         if (half_duplex_ && open && !stop_ && clock::now() - last_keep >= keep_every) {
             bool ok;
             if (v1_) {
@@ -152,6 +159,13 @@ void DevDualtalk::Recv()
             zt_net_stop_talk(wrapper_);
             wrapper_ = nullptr;
         }
+    }
+    {
+        // The talk is over (or never opened): what was held goes, and later
+        // frames are not kept for an open that will not come.
+        std::lock_guard<std::mutex> lk(queue_mutex_);
+        ended_ = true;
+        queue_.clear();
     }
     {
         // Shut down only: the sender may still be writing; Stop closes it.
@@ -209,6 +223,8 @@ void DevDualtalk::RecvPrivate()
         std::lock_guard<std::mutex> lk(queue_mutex_);
         opened_ = true;
     }
+    // The frames held while the talk was opening go out now.
+    sem_.raise(1);
     const bool deliver = !half_duplex_;
     FrameAssembler fa;
     std::unique_ptr<PackBuf> pack(new PackBuf);
@@ -296,8 +312,11 @@ int DevDualtalk::Send(const uint8_t* frame, size_t len)
     if (conn_->IsPrivateProtocol()) {
         std::vector<uint8_t> f(frame, frame + len);
         {
+            // Before the open a frame is held (up to a few seconds of
+            // audio) and sent after it in order; once the talk has ended,
+            // or while too much is held, it is dropped.
             std::lock_guard<std::mutex> lk(queue_mutex_);
-            if (!opened_ || stop_)
+            if (ended_ || stop_ || (!opened_ && queue_.size() >= kHeldBeforeOpen))
                 return 0;
             queue_.push_back(std::move(f));
         }

@@ -46,6 +46,8 @@ public:
     bool GetPresets(NVC_PTZ_Preset_s* records, unsigned count) const { return m_presetCount == 0; }
 
     bool support_params(char service) const;
+    // False; a refusal when the logged-in device lacks the route's service.
+    bool refuse_unserved(const void* route) const;
     bool QueryParam(const ZTNetQueryParamParam* param);
     bool QueryParamEx(const ZTNetQueryParamParamEx* param);
     bool SetParam(const ZTNetSetParamParam* param);

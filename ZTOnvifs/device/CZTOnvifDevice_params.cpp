@@ -58,6 +58,15 @@ bool CZTOnvifDevice::support_params(char service) const
     }
 }
 
+bool CZTOnvifDevice::refuse_unserved(const void* route) const
+{
+    // A logged-in device that lists no service for the type has said it
+    // does not offer it: a refusal, not a silence.
+    if (route && m_online.load() && m_capa.device->xaddr[0])
+        mark_param_refused();
+    return false;
+}
+
 std::unique_ptr<CZTParamBase> CZTOnvifDevice::route_mapper(int kind, char service, int profile, uint32_t type,
                                                           bool forSet)
 {
@@ -92,7 +101,7 @@ bool CZTOnvifDevice::QueryParam(const ZTNetQueryParamParam* param)
         return false;
     const Route* r = find_route(kQuery, param->type);
     if (!r || !support_params(r->service))
-        return false;
+        return refuse_unserved(r);
     auto mapper = route_mapper(static_cast<int>(r->kind), r->service, r->profile, r->type, false);
     return mapper->QueryParam(param);
 }
@@ -103,7 +112,7 @@ bool CZTOnvifDevice::QueryParamEx(const ZTNetQueryParamParamEx* param)
         return false;
     const Route* r = find_route(kQueryEx, param->type);
     if (!r || !support_params(r->service))
-        return false;
+        return refuse_unserved(r);
     auto mapper = route_mapper(static_cast<int>(r->kind), r->service, r->profile, r->type, false);
     return mapper->QueryParamEx(param);
 }
@@ -114,7 +123,7 @@ bool CZTOnvifDevice::SetParam(const ZTNetSetParamParam* param)
         return false;
     const Route* r = find_route(kSet, param->type);
     if (!r || !support_params(r->service))
-        return false;
+        return refuse_unserved(r);
     auto mapper = route_mapper(static_cast<int>(r->kind), r->service, r->profile, r->type, true);
     return mapper->SetParam(param);
 }

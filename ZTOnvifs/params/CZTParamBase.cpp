@@ -8,7 +8,22 @@
 namespace {
 std::mutex g_factoryMutex;
 ParamFactory g_factory;
+thread_local bool t_refused = false;
 } // namespace
+
+void reset_param_refusal() { t_refused = false; }
+
+void note_param_refusal(int soap_error)
+{
+    // 12 is gSOAP's SOAP_FAULT (a fault received); 400-599 an HTTP error
+    // answer without one. Time-outs and closed connections are neither.
+    if (soap_error == 12 || (soap_error >= 400 && soap_error < 600))
+        t_refused = true;
+}
+
+void mark_param_refused() { t_refused = true; }
+
+bool param_refused() { return t_refused; }
 
 const char* param_kind_name(ParamKind kind)
 {

@@ -48,6 +48,14 @@ protected:
     std::string m_videoSourceToken, m_analyticsToken, m_encoderToken, m_profileToken, m_sourceConfigToken;
 };
 
+// Whether the device refused the parameter exchange made on this thread since
+// the last reset: it answered with a SOAP fault or an HTTP error, rather than
+// not answering at all. The public calls reset it and read it on failure.
+void reset_param_refusal();
+void note_param_refusal(int soap_error);
+void mark_param_refused();
+bool param_refused();
+
 // Makes the mapper of a kind; tests install their own.
 using ParamFactory = std::function<std::unique_ptr<CZTParamBase>(ParamKind kind, int width, int height)>;
 void set_param_factory(ParamFactory factory);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+static_assert(SOAP_FAULT == 12, "note_param_refusal reads gSOAP's fault code");
+
 template <class P>
 class param_client {
 public:
@@ -16,7 +18,11 @@ public:
     {
         m_wrap.set_credentials(mapper.address(), mapper.port(), mapper.user(), mapper.password(), 0);
     }
-    ~param_client() { m_wrap.soap()->destroy(); }
+    ~param_client()
+    {
+        note_param_refusal(m_wrap.soap()->error);
+        m_wrap.soap()->destroy();
+    }
     param_client(const param_client&) = delete;
     param_client& operator=(const param_client&) = delete;
     P* operator->() { return m_wrap.prepare(); }

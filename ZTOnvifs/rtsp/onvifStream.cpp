@@ -515,12 +515,14 @@ void onvifStream::msgCallback(int status)
                 static_cast<int>(m_previewParam.channel));
     if (status >= 200 && m_previewParam.status_callback)
         m_previewParam.status_callback(static_cast<uint32_t>(status), m_previewParam.user);
-    if (status == ZTNetMsgPreviewStreamClosed && m_played.load() && m_mediaEnded.exchange(false)) {
+    // A stream that ended, stalled or failed says nothing of the device's
+    // session: the stream alone opens again, and only a camera that no
+    // longer answers its device service makes the session log in again
+    // (its pull point and its other streams stay while it answers).
+    if (status == ZTNetMsgPreviewStreamClosed) {
+        m_mediaEnded = false;
         reopen_after_end();
-        return;
     }
-    if (status == ZTNetMsgPreviewStreamClosed)
-        ask_session_again();
 }
 
 void onvifStream::ask_session_again()
@@ -540,12 +542,14 @@ void onvifStream::ask_session_again()
 
 void onvifStream::reopen_after_end()
 {
-    // A second after the end; a camera that ends each stream soon after it
-    // began is asked again less and less often (up to 16 s).
+    // A second after the end; a camera that ends or fails each stream soon
+    // after it began is asked again less and less often (up to 16 s).
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
-    m_shortEnds = now - m_playedAtMs.load() < 10000 ? std::min(m_shortEnds + 1, 5) : 0;
+    // An attempt that never played counts as short.
+    const bool longPlay = m_played.load() && now - m_playedAtMs.load() >= 10000;
+    m_shortEnds = longPlay ? 0 : std::min(m_shortEnds + 1, 5);
     const int waitMs = 1000 << std::max(0, m_shortEnds - 1);
     PLOG("dev(%s:%d) the stream ended, opened again in %d ms\n", m_address.c_str(), m_connParam.port, waitMs);
     auto timer = std::make_shared<boost::asio::steady_timer>(hl::main_service().context());

@@ -118,11 +118,11 @@ private:
 
     std::atomic<bool> m_streamReconnect{false};
     std::atomic<bool> m_playedSteady{false}; // this attempt reached its first keep-alive
-    // This attempt's PLAY was accepted, and then its media ended (every
-    // subsession's source, or RTCP BYE): the camera ended the stream, which
-    // says nothing of the device's session. Such a stream opens itself again
-    // and leaves the device online; a failed attempt (refused, silent,
-    // stalled) still asks the device session to log in again.
+    // This attempt's PLAY was accepted; its media ended (every subsession's
+    // source, or RTCP BYE). A stream that ends, stalls or fails says nothing
+    // of the device's session: it opens itself again and leaves the device
+    // online, unless the camera no longer answers its device service, which
+    // asks the device session to log in again.
     std::atomic<bool> m_played{false};
     std::atomic<bool> m_mediaEnded{false};
     std::atomic<int64_t> m_playedAtMs{0};

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -88,6 +89,37 @@ bool scope_item(const std::string& scopes, const char* key, std::size_t max, std
     if (value.size() > max)
         value.resize(max);
     return true;
+}
+
+// The value of a scope item given by its full prefix (matched without
+// case), percent-decoded, in the camera's own case; empty when absent.
+void named_scope(const std::string& scopes, const char* prefix, std::string& value)
+{
+    value.clear();
+    const std::size_t n = std::strlen(prefix);
+    for (std::size_t p = 0; p + n <= scopes.size(); ++p) {
+        if (p > 0 && scopes[p - 1] != ' ' && scopes[p - 1] != '\t' && scopes[p - 1] != '\r' && scopes[p - 1] != '\n')
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < n && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(scopes[p + i])) == prefix[i];
+        if (!same)
+            continue;
+        std::size_t e = scopes.find_first_of(" \t\r\n", p + n);
+        const std::string raw = scopes.substr(p + n, e == std::string::npos ? std::string::npos : e - p - n);
+        auto hex = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        };
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '%' && i + 2 < raw.size() && hex(raw[i + 1]) >= 0 && hex(raw[i + 2]) >= 0) {
+                value += static_cast<char>(hex(raw[i + 1]) * 16 + hex(raw[i + 2]));
+                i += 2;
+            } else {
+                value += raw[i];
+            }
+        }
+        return;
+    }
 }
 
 const char* kProbe =
@@ -291,9 +323,10 @@ bool SearchDev::parse_match(const std::string& xml, SearchDevRsp& out)
             copy_field(out.mac, sizeof out.mac, mac);
         }
     }
-    std::string scopes;
+    std::string scopes, original;
     if (auto* s = child(match, "Scopes"))
-        scopes = s->value();
+        original = s->value();
+    scopes = original;
     for (char& c : scopes)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -301,8 +334,12 @@ bool SearchDev::parse_match(const std::string& xml, SearchDevRsp& out)
     bool hasVendor = scope_item(scopes, "vender", 35, v);
     if (hasVendor)
         copy_field(out.device_name, sizeof out.device_name, v);
-    if (scope_item(scopes, "name", 32, name))
-        copy_field(out.onvif_name, 33, name);
+    if (scope_item(scopes, "name", 32, name)) {
+        // The name as the camera spells it: its case, its escaped blanks.
+        std::string shown;
+        named_scope(original, "onvif://www.onvif.org/name/", shown);
+        copy_field(out.onvif_name, 33, shown.empty() ? name : shown);
+    }
     if (scope_item(scopes, "hardware", 35, v))
         copy_field(out.hardware, sizeof out.hardware, v);
     bool maker = name.compare(0, 6, "zentor") == 0;

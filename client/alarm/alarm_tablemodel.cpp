@@ -104,7 +104,10 @@ alarm_modelitem::alarm_modelitem(DeviceIteminfo* device, const AlarmCache& repor
             const int main = o.value(QStringLiteral("MainType")).toInt();
             const int sub = o.value(QStringLiteral("SubType")).toInt();
             const int op = o.value(QStringLiteral("Operation")).toInt();
-            content = ZTRemoteLogObj::getOpert(op);
+            // The device object's own record of a lost connection (main
+            // type 6, operation 19) says so; the device's log table has no
+            // operator's text for that code.
+            content = main == 6 && sub == 0 && op == 19 ? LoadStringFromID(10471) : ZTRemoteLogObj::getOpert(op);
             int logSub = 18;
             if (main == 0 && sub == 8)
                 logSub = 16;

@@ -53,8 +53,10 @@ void alarm_tablemodel::processAlarmPopup(ztChannelData* channel, _AlarmProcess_s
     if (m_pPopup->isHidden()) {
         if (ZTVideoScreenLayout* four = ZTVideoScreenLayoutManager::instance()->getLayout(1))
             screen->setLayout(*four);
-        m_pPopup->move(200, 100);
-        m_pPopup->show();
+        // It comes up where the operator last put it (first at 200, 100,
+        // set when it was made), over the page in use but leaving it the
+        // keyboard and the click under way.
+        static_cast<Dialog_Base*>(m_pPopup.data())->showPassive();
     }
     screen->setChannlePreview(channel, item);
     if (!p->popupTimer) {

@@ -87,7 +87,11 @@ QVariant ZTOnlineDevicesModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         switch (index.column()) {
         case 0: return index.row() + 1;
-        case 1: return deviceTypeText(e->m_DevType);
+        case 1:
+            // A device of no known kind (an ONVIF camera) goes by the name it gave.
+            if (e->m_DevType == 0 && !e->m_DevName.isEmpty())
+                return e->m_DevName;
+            return deviceTypeText(e->m_DevType);
         case 2: return e->m_Address;
         case 3: return int(e->m_WebPort);
         case 4: return int(e->m_MediaPort);
@@ -222,20 +226,19 @@ void ZTOnlineDevicesModel::analyseDataChange()
         else if (e->m_bChecked)
             ++selected;
     }
-    const int n = m_rows.size();
-    emit checkStateToHeaderView(selected == n - added ? 2 : (selected != 0 ? 1 : 0));
+    // All ticked only when there is a row to tick: an empty list, or one of
+    // added devices only, leaves the header box clear.
+    const int open = m_rows.size() - added;
+    emit checkStateToHeaderView(open > 0 && selected == open ? 2 : (selected != 0 ? 1 : 0));
     emit selectedCount(selected);
 }
 
 void ZTOnlineDevicesModel::onCheckStateChange(int state)
 {
     beginResetModel();
-    int added = 0;
-    for (ZTEquipment* e : m_rows) {
+    for (ZTEquipment* e : m_rows)
         e->m_bChecked = state == 2;
-        if (e->m_bAdded)
-            ++added;
-    }
     endResetModel();
-    emit selectedCount(state == 2 ? m_rows.size() - added : 0);
+    // The header box then shows what the rows hold, not the click.
+    analyseDataChange();
 }

@@ -271,7 +271,8 @@ bool ztRemoteParameterSetting::getbaseInfo(const QString& type, int flag, std::f
     m_pRunner->run(facade, ParamCallRunner::Query, request, kAnswerSize,
                    [this, type, then](int rc, const QByteArray& answer) {
                        if (rc != 0) {
-                           Msg().error(LoadStringFromID(1799));
+                           // A refusal is the device's answer, not its silence.
+                           Msg().error(LoadStringFromID(rc == QT_PARAM_REFUSED ? 10470 : 1799));
                            if (then)
                                then(false);
                            return;

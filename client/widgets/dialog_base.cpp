@@ -10,8 +10,10 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 int Dialog_Base::m_wincount = 0;
 
@@ -202,6 +204,29 @@ void Dialog_Base::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     if (m_pContent)
         emit sendSizechangeSig(m_pContent->width(), m_pContent->height());
+}
+
+void Dialog_Base::showPassive()
+{
+    if (isVisible())
+        return;
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (!(windowFlags() & Qt::WindowDoesNotAcceptFocus))
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    show();
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    window->setFlag(Qt::WindowTransparentForInput, true);
+    if (!m_pPassThrough) {
+        m_pPassThrough = new QTimer(this);
+        m_pPassThrough->setSingleShot(true);
+        connect(m_pPassThrough, &QTimer::timeout, this, [this] {
+            if (QWindow* w = windowHandle())
+                w->setFlag(Qt::WindowTransparentForInput, false);
+        });
+    }
+    m_pPassThrough->start(kPassThroughMs);
 }
 
 bool Dialog_Base::takesInput() const

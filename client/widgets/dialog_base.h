@@ -15,6 +15,7 @@
 #include <QRect>
 
 class Dialog_TitleBar;
+class QTimer;
 class QVBoxLayout;
 
 class Dialog_Base : public QDialog
@@ -36,6 +37,12 @@ public:
     void setMaxOrMinEnable(bool enable);
     void SetMaxWidget();
     void setWindowStaysOnTopHint(bool onTop);
+    // Shows a frame that comes up on its own (the alarm pop-up): it takes
+    // neither the keyboard nor the activation, and for its first moment on
+    // screen presses go through it to what lies beneath, so a click aimed
+    // at the page under the pointer is not caught. Nothing when shown.
+    void showPassive();
+    static constexpr int kPassThroughMs = 600;
 
     // The object reported with result 1; not owned.
     QObject* m_resultObject = nullptr;
@@ -68,6 +75,7 @@ private:
 
     bool m_bCounted = false;
     QWidget* m_pContent = nullptr;
+    QTimer* m_pPassThrough = nullptr;
     Dialog_TitleBar* m_pTitleBar = nullptr;
     QVBoxLayout* m_pMainLayout = nullptr;
     QVBoxLayout* m_pContentLayout = nullptr;

@@ -135,18 +135,18 @@ TEST_F(Discovery, RecordsFromXAddrsEndpointAndScopes)
     } cases[] = {
         {"no port, no vendor", "http://192.168.1.64/onvif/device_service",
          "urn:uuid:4e8d3a2c-1111-2222-3333-ab1234567890", o + "name/IPCAM " + o + "hardware/DS-2CD2",
-         "192.168.1.64", 80, 80, "ab-12-34-56-78-90", "IPC", "ipcam", "ds-2cd2", 1, 0},
+         "192.168.1.64", 80, 80, "ab-12-34-56-78-90", "IPC", "IPCAM", "ds-2cd2", 1, 0},
         {"port, two addresses", "http://192.168.1.65:8000/onvif/device_service http://[fe80::1]:8000/onvif/x",
          "urn:uuid:4e8d3a2c-1111-2222-3333-000000000065", o + "vender/Acme " + o + "name/Cam",
-         "192.168.1.65", 8000, 8000, "00-00-00-00-00-65", "acme", "cam", "", 0, 0},
+         "192.168.1.65", 8000, 8000, "00-00-00-00-00-65", "acme", "Cam", "", 0, 0},
         {"the vendor fallback", "http://192.168.1.66/onvif/device_service", "urn:uuid:short-id",
          o + "name/HIKVISION%20DS " + o + "type/video_encoder", "192.168.1.66", 80, 80, "", "HIK-IPC",
-         "hikvision%20ds", "", 1, 1},
+         "HIKVISION DS", "", 1, 1},
         {"the maker's device", "http://192.168.1.67:80/onvif/device_service",
          "urn:uuid:4e8d3a2c-1111-2222-3333-0a0b0c0d0e0f",
          o + "name/Zentor_NVR " + o + "software/V5.1.2 " + o + "devicetype/NVR16 " + o + "mediaport/9000 " + o +
              "gateway/192.168.1.1 " + o + "netmask/255.255.255.0 " + o + "netdns/8.8.8.8",
-         "192.168.1.67", 9000, 80, "0a-0b-0c-0d-0e-0f", "Private", "zentor_nvr", "", 1, 0, "v5.1.2", "nvr16",
+         "192.168.1.67", 9000, 80, "0a-0b-0c-0d-0e-0f", "Private", "Zentor_NVR", "", 1, 0, "v5.1.2", "nvr16",
          "192.168.1.1", "255.255.255.0", "8.8.8.8"},
     };
     Json::Value matches(Json::arrayValue);

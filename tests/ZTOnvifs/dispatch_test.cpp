@@ -270,7 +270,7 @@ TEST_F(Dispatch, WithoutAnalyticsOnlyMotionFails)
     struct Case {
         Call call;
         uint32_t type;
-        const char* made; // null: refused without a mapper
+        const char* made; // null: refused (-1) without a mapper
     } cases[] = {
         {Query, 502, "CZTParamInfo"},      {QueryEx, 511, "CZTParamNetInfo"}, {Set, 508, "CZTParamColor"},
         {QueryEx, 524, "CZTParamSystemTime"}, {QueryEx, 516, nullptr},      {Set, 516, nullptr},
@@ -292,7 +292,7 @@ TEST_F(Dispatch, WithoutAnalyticsOnlyMotionFails)
         }
         auto made = take();
         if (!k.made) {
-            EXPECT_EQ(result, 0);
+            EXPECT_EQ(result, -1) << "the camera lists no such service: a refusal";
             EXPECT_TRUE(made.empty());
             continue;
         }

@@ -470,7 +470,41 @@ TEST_F(Params, UserNotOnTheDeviceAndRefusedUpgrade)
     Bytes up(280, 0);
     up[0] = 0x18;
     up[1] = 0x01;
-    EXPECT_EQ(set(331, up, false), 0) << "the camera refused the upgrade";
+    EXPECT_EQ(set(331, up, false), -1) << "the camera refused the upgrade";
+}
+
+// A refusal is told from a silence: a SOAP fault or a missing service is -1,
+// no answer in time is 0; the next call starts clear.
+TEST_F(Params, RefusalsAreToldFromSilence)
+{
+    struct Case {
+        const char* name;
+        const char* cfg;
+        int type; // 502 query, 516 query ex
+        int result;
+    } cases[] = {
+        {"answered", R"({})", 502, 1},
+        {"not supported", R"({"refuse": ["GetDeviceInformation"]})", 502, -1},
+        {"no analytics service", R"({"analytics": false})", 516, -1},
+        {"too slow", R"({"op_delay": {"GetDeviceInformation": 4}})", 502, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (h)
+            ZTOnvifConnectionStop(&h);
+        start(c.cfg);
+        if (c.type == 502) {
+            int result = 7;
+            query(502, false, &result);
+            EXPECT_EQ(result, c.result);
+        } else {
+            Bytes m(1024, 0);
+            EXPECT_EQ(query_ex(516, m), c.result);
+        }
+        // What came before does not colour the next call's result.
+        Bytes t(96, 0);
+        EXPECT_EQ(query_ex(524, t), 1);
+    }
 }
 
 TEST_F(Params, DeviceInformationAndMaintenance)

@@ -229,13 +229,13 @@ TEST_F(Peer, EndsOfAStream)
         const char* script;
         int minFrames;       // frames before the end
         double minGap, maxGap; // from the last frame to 204, seconds
-        // The camera ended a stream it played: the stream opens itself
-        // again and the device stays logged in. Otherwise the device
-        // session logs in again and opens the stream then.
-        bool ended;
+        // However the stream ended, it opens itself again and the device,
+        // which still answers its device service, stays logged in; a
+        // stream that played plays again.
+        bool plays;
     } cases[] = {
         // Four ticks (0.4 to 0.5 s here) after the last frame.
-        {"stall: four ticks without a frame", R"({"frames": 20, "after": "stall"})", 20, 0.3, 1.5, false},
+        {"stall: four ticks without a frame", R"({"frames": 20, "after": "stall"})", 20, 0.3, 1.5, true},
         // Frames go on after the BYE, so no stall can have ended the stream.
         {"RTCP BYE", R"({"frames": 20, "after": "bye"})", 20, -1, -1, true},
         {"connection closed", R"({"frames": 20, "after": "close"})", 20, 0.0, 1.5, true},
@@ -271,25 +271,19 @@ TEST_F(Peer, EndsOfAStream)
         int32_t index = ZTOnvifStartPreview(dev, &pp);
         ASSERT_GT(index, 0);
         ASSERT_TRUE(rec.wait([&] { return count_of(rec.statuses, 204) > 0; }, 15000));
-        if (c.ended) {
-            // Open again, playing, with the device online all along: a new
-            // preview of it starts meanwhile.
+        // Open again, with the device online all along: a new preview of it
+        // starts meanwhile.
+        EXPECT_TRUE(wait_until([&] { return count_of(rec.status_copy(), 201) >= 2; }, 10000));
+        if (c.plays)
             EXPECT_TRUE(wait_until([&] { return count_of(rec.status_copy(), 202) >= 2; }, 10000));
-            PreviewRecorder other;
-            ZTNetPreviewParam op = other.param(0);
-            int32_t second = ZTOnvifStartPreview(dev, &op);
-            EXPECT_GT(second, 0) << "the device went offline";
-            if (second > 0)
-                ZTOnvifStopPreview(dev, second);
-            EXPECT_EQ(conn.count(2), 0) << "the device was taken offline";
-            EXPECT_EQ(conn.count(101), 1) << "the device logged in again";
-        } else {
-            // The device session takes the end as a lost connection, logs in
-            // again and opens the stream once more.
-            EXPECT_TRUE(wait_until([&] { return conn.count(2) > 0; }, 3000));
-            EXPECT_TRUE(wait_until([&] { return conn.count(101) >= 2; }, 10000));
-            EXPECT_TRUE(wait_until([&] { return count_of(rec.status_copy(), 201) >= 2; }, 10000));
-        }
+        PreviewRecorder other;
+        ZTNetPreviewParam op = other.param(0);
+        int32_t second = ZTOnvifStartPreview(dev, &op);
+        EXPECT_GT(second, 0) << "the device went offline";
+        if (second > 0)
+            ZTOnvifStopPreview(dev, second);
+        EXPECT_EQ(conn.count(2), 0) << "the device was taken offline";
+        EXPECT_EQ(conn.count(101), 1) << "the device logged in again";
         ZTOnvifStopPreview(dev, index);
         size_t statuses = rec.status_copy().size();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -411,6 +405,8 @@ TEST_F(Peer, PreviewIndexRules)
 
 TEST_F(Peer, StreamsWaitingForTheirDeviceLetGoWhenStopped)
 {
+    // The stream is refused, and then the camera's device service no
+    // longer answers either: the stream asks its device to log in again.
     OnvifSim sim(config(R"({"describe": 404})"));
     PreviewRecorder rec;
     ZTNetPreviewParam pp = rec.param(0);
@@ -425,7 +421,8 @@ TEST_F(Peer, StreamsWaitingForTheirDeviceLetGoWhenStopped)
     std::atomic<int> reconnects{0};
     stream->set_mainReconn([&](int) { ++reconnects; });
     ASSERT_TRUE(rec.wait([&] { return count_of(rec.statuses, 204) > 0; }, 10000));
-    EXPECT_TRUE(wait_until([&] { return reconnects.load() == 1; }, 2000));
+    sim.command(R"({"drop": true})");
+    EXPECT_TRUE(wait_until([&] { return reconnects.load() == 1; }, 5000));
     EXPECT_TRUE(stream->waiting_reconnect());
     std::weak_ptr<onvifStream> weak = stream;
     // Stopped from the I/O thread itself: it does not wait for itself.
@@ -621,8 +618,8 @@ TEST_F(Peer, AacAndG726AudioFrames)
 
 // A camera that answers DESCRIBE, SETUP or PLAY late or never: the stream
 // ends like a silent one (204, four ticks after the unanswered request) and
-// the device session takes it as a lost connection; an answer within the
-// ticks plays.
+// is asked again, the device staying logged in while its device service
+// answers; an answer within the ticks plays.
 TEST_F(Peer, UnansweredRequestsEndTheStream)
 {
     struct Case {
@@ -663,7 +660,8 @@ TEST_F(Peer, UnansweredRequestsEndTheStream)
         }
         ASSERT_TRUE(rec.wait([&] { return count_of(rec.statuses, 204) > 0; }, 10000)) << "no end status";
         closedAt = now_us();
-        EXPECT_TRUE(wait_until([&] { return conn.count(2) > 0; }, 3000));
+        EXPECT_TRUE(wait_until([&] { return count_of(rec.status_copy(), 201) >= 2; }, 5000)) << "not asked again";
+        EXPECT_EQ(conn.count(2), 0) << "the device was taken offline";
         ZTOnvifStopPreview(dev, index);
         ZTOnvifConnectionStop(&dev);
         // Four ticks of 100 ms here, from the request (sent before 201 arrives).
@@ -687,16 +685,22 @@ TEST_F(Peer, UnansweredRequestsEndTheStream)
     }
 }
 
-// A stream that fails right after each login: the logins back off (the
-// connect loop's 22 s, then doubling; 2.2 s, 4.4 s here). A stream that had
-// played steadily (past its first keep-alive) before it stalled is logged in
-// again at once.
-TEST_F(Peer, LoginsAfterFailingStreamsBackOff)
+// A stream that fails again and again is asked again less and less often
+// (0.1 s, 0.2 s, 0.4 s ... here), with no new login of its device, which
+// still answers; one that stalled after it played opens again at once.
+TEST_F(Peer, FailingStreamsBackOffWithoutNewLogins)
 {
     auto logins = [](const OnvifSim& sim) {
+        size_t n = 0;
+        for (const Json::Value& r : sim.requests())
+            n += r["op"].asString() == "GetCapabilities";
+        return n;
+    };
+    // Each attempt connects anew.
+    auto attempts = [](const OnvifSim& sim) {
         std::vector<double> t;
         for (const Json::Value& r : sim.requests())
-            if (r["op"].asString() == "GetCapabilities")
+            if (r.isMember("rtsp_connected"))
                 t.push_back(r["t"].asDouble());
         return t;
     };
@@ -710,23 +714,24 @@ TEST_F(Peer, LoginsAfterFailingStreamsBackOff)
         ZTNetPreviewParam pp = rec.param(0);
         int32_t index = ZTOnvifStartPreview(dev, &pp);
         ASSERT_GT(index, 0);
-        EXPECT_TRUE(wait_until([&] { return logins(sim).size() >= 3; }, 20000));
+        EXPECT_TRUE(wait_until([&] { return attempts(sim).size() >= 5; }, 20000));
         size_t soap = sim.requests().size();
         ZTOnvifStopPreview(dev, index);
         ZTOnvifConnectionStop(&dev);
-        std::vector<double> t = logins(sim);
-        ASSERT_GE(t.size(), 3u);
-        double first = t[1] - t[0], second = t[2] - t[1];
-        EXPECT_GE(first, 2.0) << "re-logged in without pause";
-        EXPECT_LE(first, 6.0);
-        EXPECT_GE(second, 4.0) << "the second wait doubles";
-        EXPECT_GE(second, first + 1.5);
-        EXPECT_LE(second, 10.0);
-        EXPECT_LT(soap, 200u) << "requests in " << (t[2] - t[0]) << " s";
+        std::vector<double> t = attempts(sim);
+        ASSERT_GE(t.size(), 5u);
+        const double first = t[1] - t[0], third = t[3] - t[2], fourth = t[4] - t[3];
+        EXPECT_GE(first, 0.05) << "asked again without pause";
+        EXPECT_GE(third, first * 1.5) << "the waits grow";
+        EXPECT_GE(fourth, third * 1.5);
+        EXPECT_LE(fourth, 3.0);
+        EXPECT_LT(soap, 200u);
+        EXPECT_EQ(logins(sim), 1u) << "the device logged in again";
+        EXPECT_EQ(conn.count(2), 0u);
         EXPECT_GE(count_of(rec.status_copy(), 204), 2u);
     }
     {
-        SCOPED_TRACE("a stream that played steadily, then stalled");
+        SCOPED_TRACE("a stream that played, then stalled");
         OnvifSim sim(config(R"({"frames": 75, "after": "stall"})"));
         ConnRecorder conn;
         void* dev = login(sim, conn);
@@ -737,12 +742,14 @@ TEST_F(Peer, LoginsAfterFailingStreamsBackOff)
         ASSERT_GT(index, 0);
         ASSERT_TRUE(rec.wait([&] { return count_of(rec.statuses, 204) > 0; }, 15000));
         double closed = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        EXPECT_TRUE(wait_until([&] { return logins(sim).size() >= 2; }, 10000));
+        EXPECT_TRUE(wait_until([&] { return attempts(sim).size() >= 2; }, 10000));
+        EXPECT_TRUE(rec.wait([&] { return count_of(rec.statuses, 202) >= 2; }, 10000)) << "plays again";
         ZTOnvifStopPreview(dev, index);
         ZTOnvifConnectionStop(&dev);
-        std::vector<double> t = logins(sim);
+        std::vector<double> t = attempts(sim);
         ASSERT_GE(t.size(), 2u);
-        EXPECT_LT(t[1] - closed, 1.5) << "a steady stream reconnects at once";
+        EXPECT_LT(t[1] - closed, 1.5) << "a stalled stream opens again at once";
+        EXPECT_EQ(logins(sim), 1u) << "the device logged in again";
         EXPECT_GE(rec.video_count(), 50u);
     }
 }

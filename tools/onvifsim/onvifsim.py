@@ -84,6 +84,7 @@ DEFAULTS = {
     "deep": None,              # {"op": name, "levels": n}: that reply nests n elements (in its capabilities)
     "motion_every": 0,         # seconds: motion starts this often and ends 2 s later (0: only on command)
     "lockout": None,           # {"after": n, "seconds": s}: n refused accounts lock every account out for s seconds
+    "refuse": [],              # operations answered with ter:ActionNotSupported whatever they ask
     # The maker's HTTP API of its own cameras (no ONVIF calls for these):
     # channel abilities, deterrence lights; None: not offered (404).
     "http_api": {"ability": [["FloodLight", "RedBlueLight", "Speaker"], ["Other"]],
@@ -508,6 +509,8 @@ class SoapHandler(BaseHTTPRequestHandler):
             if st.cfg["auth_refusal"] == "401":
                 return self.send(401, b"", "text/plain")
             return self.send(400, fault("Sender", "ter:NotAuthorized", "Sender not Authorized"))
+        if op in st.cfg.get("refuse", []):
+            return self.send(400, fault("Sender", "ter:ActionNotSupported", "not supported"))
         delay = st.cfg.get("op_delay", {}).get(op, 0)
         if delay:
             time.sleep(delay)  # a slow camera: this operation answers late

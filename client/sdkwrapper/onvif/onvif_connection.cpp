@@ -92,6 +92,12 @@ Json::Value general_object(const uint8_t* r)
     return d;
 }
 
+// The SDK's failed parameter call as the facade's result: -1 is the device's refusal.
+int failure_of(int sdk_result)
+{
+    return sdk_result == -1 ? QT_PARAM_REFUSED : -1;
+}
+
 } // namespace
 
 // --------------------------------------------------------------------------- JSON helpers
@@ -499,8 +505,8 @@ int onvif_connection::query_param(const char* request, char* buffer, int length)
             // The area's own size: the SDK copies up to this many bytes into it.
             q.struct_size = uint32_t(sizeof area);
         }
-        if (!h || ZTOnvifQueryParamEx(h, &q) != 1)
-            return -1;
+        if (const int rc = h ? ZTOnvifQueryParamEx(h, &q) : 0; rc != 1)
+            return failure_of(rc);
         Json::Value out(Json::objectValue);
         out["data"] = page == 511 ? network_object(area) : page == 524 ? general_object(area) : Json::Value();
         return copy_out(onvif_util::text(out), buffer, length);
@@ -516,8 +522,8 @@ int onvif_connection::query_param(const char* request, char* buffer, int length)
         std::memset(&s, 0, sizeof s);
         s.type = 331;
         s.record = rec;
-        if (!h || ZTOnvifSetParam(h, &s) != 1)
-            return -1;
+        if (const int rc = h ? ZTOnvifSetParam(h, &s) : 0; rc != 1)
+            return failure_of(rc);
         Json::Value d(Json::objectValue);
         d["UploadDelay"] = Json::UInt64(u64_at(rec, 8));
         d["ExpectedDownTime"] = Json::UInt64(u64_at(rec, 16));
@@ -537,8 +543,8 @@ int onvif_connection::query_param(const char* request, char* buffer, int length)
     else if (page == 573 || page == 331)
         q.list_callback = &onvif_connection::param_callback;
     q.user = pending;
-    if (!h || ZTOnvifQueryParam(h, &q) != 1)
-        return -1;
+    if (const int rc = h ? ZTOnvifQueryParam(h, &q) : 0; rc != 1)
+        return failure_of(rc);
     return copy_out(param_reply_, buffer, length);
 }
 
@@ -586,5 +592,6 @@ int onvif_connection::set_param(const char* request)
     void* h = handle_.load();
     if (!h)
         return -1;
-    return ZTOnvifSetParam(h, &s) == 1 ? 0 : -1;
+    const int rc = ZTOnvifSetParam(h, &s);
+    return rc == 1 ? 0 : failure_of(rc);
 }

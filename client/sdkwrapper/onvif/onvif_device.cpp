@@ -242,7 +242,9 @@ std::string onvif_search_modify::reply_text(const SearchDevRsp& d)
     v["device type"] = text(d.device_type, sizeof d.device_type);
     v["device type ull"] = Json::UInt64(d.device_type_number);
     v["device version"] = text(d.firmware, sizeof d.firmware);
-    v["device name"] = text(d.device_name, sizeof d.device_name);
+    // The camera's own name (its "name" scope) before its maker's.
+    const std::string own = text(d.onvif_name, sizeof d.onvif_name);
+    v["device name"] = own.empty() ? text(d.device_name, sizeof d.device_name) : own;
     v["mac addr"] = text(d.mac, sizeof d.mac);
     v["channel number"] = Json::UInt(uint32_t(d.channels));
     const unsigned char first = static_cast<unsigned char>(d.p2p_id[0]);

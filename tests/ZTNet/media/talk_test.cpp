@@ -1,6 +1,6 @@
 // Two-way talk against the simulator: each mode's open request, audio both
 // ways byte for byte (packs, V1 frames, encrypted V1 frames), the
-// half-duplex keep-alive, the busy refusal, frames handed in before the open,
+// half-duplex keep-alive, the busy refusal, frames handed in before the open (held),
 // the stream protocol to the device and to a channel, and sending while the
 // session ends.
 #include "media_fixture.h"
@@ -252,7 +252,10 @@ TEST(Talk, BusyThenClosed)
     EXPECT_EQ(s[1].result, 20);
 }
 
-TEST(Talk, FramesBeforeTheOpenAreDropped)
+// Frames handed in while the talk is still opening (here before the login)
+// are held and reach the device after the open, before the later ones and
+// in the order handed in, whenever the open completes.
+TEST(Talk, FramesBeforeTheOpenAreHeldAndSentInOrder)
 {
     Device dev(sim());
     Connection conn(dev.port());
@@ -271,11 +274,15 @@ TEST(Talk, FramesBeforeTheOpenAreDropped)
     ZTNetSendDualtalkData(h, a.data());
     ASSERT_TRUE(dev.media_sessions().wait(
         [&](const auto& v) { return !v.empty() && !v.back().audio_received.empty(); }, 10s));
+    ASSERT_TRUE(dev.media_sessions().wait(
+        [&](const auto& v) { return !v.empty() && v.back().audio_received.size() >= 4; }, 10s));
     std::this_thread::sleep_for(200ms);
     ZTNetStopDualtalk(&h);
     auto s = sessions_of(dev, 143).back();
-    ASSERT_EQ(s.audio_received.size(), 1u);
-    EXPECT_EQ(s.audio_received[0], a);
+    ASSERT_EQ(s.audio_received.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s.audio_received[size_t(i)], audio_frame(i)) << i;
+    EXPECT_EQ(s.audio_received[3], a);
     void* none = nullptr;
     ZTNetStopDualtalk(&none);
     ZTNetStopDualtalk(nullptr);

@@ -196,6 +196,20 @@ TEST_F(AlarmTest, LogInfoSubTypes)
               "16,17,19,18");
 }
 
+// The device object's own record of a lost connection reads as such in the
+// list and in the alarm log, not as a bare operation number.
+TEST_F(AlarmTest, ALostConnectionSaysSo)
+{
+    DevMsgDistributor* p = DevMsgDistributor::getmsgDistributor();
+    ASSERT_TRUE(p);
+    const QByteArray lost = "{\"logInfo\":{\"MainType\":6,\"SubType\":0,\"Operation\":19}}";
+    p->insertJsonAlarmData(nvr, lost.constData(), lost.size());
+    ASSERT_TRUE(clienttest::waitFor([] { return rows().size() == 1; }));
+    EXPECT_TRUE(rows().at(0).endsWith("|NVR-31|" + T(60) + "|" + T(10471))) << rows().at(0).toStdString();
+    zt_fake::ClientDatabases::flush();
+    EXPECT_EQ(db.sqlite3Alarm(QStringLiteral("SELECT LogType||'|'||Comment FROM TAlarmLog;")).trimmed(), "19|" + T(10471));
+}
+
 TEST_F(AlarmTest, StaleAlarmsEndUnderTheTimeScaleAlsoAlwaysBegunKinds)
 {
     ASSERT_LE(alarm_tablemodel::staleAfterMs(), 1000) << "the suite runs with ZT_TIME_SCALE";

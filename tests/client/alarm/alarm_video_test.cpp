@@ -7,6 +7,7 @@
 
 #include "alarmvideoscreen.h"
 #include "dialog_base.h"
+#include "dialog_titlebar.h"
 #include "previewvideo.h"
 #include "ztchannelalarm.h"
 #include "ztchanneldata.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -285,7 +287,26 @@ TEST_F(AlarmTest, PopupVideoOfALinkedAlarmAndItsSwitches)
     ASSERT_TRUE(shownNow());
     EXPECT_EQ(table->popupFrame()->pos(), QPoint(200, 100));
     EXPECT_EQ(table->popupScreen()->currentCount(), 4);
+    // The operator drags it by its title bar.
+    auto* frame = static_cast<Dialog_Base*>(table->popupFrame());
+    QWidget* bar = frame->getDialogTitle();
+    const QPoint grip(40, bar->height() / 2);
+    auto mouse = [&](QEvent::Type type, QPoint local, Qt::MouseButtons held) {
+        QMouseEvent e(type, local, bar->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &e);
+    };
+    mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    mouse(QEvent::MouseMove, grip + QPoint(75, 40), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, grip, Qt::NoButton);
+    const QPoint put = frame->pos();
+    ASSERT_EQ(put, QPoint(275, 140));
     // The pop-up ends after its (scaled) length and the window hides.
     ASSERT_TRUE(clienttest::waitFor([&] { return !table->popupFrame()->isVisible(); }, 10000));
     EXPECT_EQ(table->popupScreen()->tileOf(door), nullptr);
+    // The next alarm opens it where the operator put it.
+    motion(0);
+    motion(1);
+    ASSERT_TRUE(shownNow());
+    EXPECT_EQ(frame->pos(), put);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !table->popupFrame()->isVisible(); }, 10000));
 }

@@ -760,8 +760,62 @@ TEST_F(OnvifCamera, AnUpgradeReadOfACameraWithoutItFails)
     ASSERT_EQ(login(dev, login_json(sim.port()), c), 0);
     ASSERT_TRUE(c.wait([&] { return c.has_status("success"); }));
     char buf[1024] = {};
-    EXPECT_NE(onvif_query_param(dev, R"({"type": "Upgrade"})", buf, sizeof buf), 0);
+    // The camera answered with a fault: a refusal, not a silence.
+    EXPECT_EQ(onvif_query_param(dev, R"({"type": "Upgrade"})", buf, sizeof buf), QT_PARAM_REFUSED);
     EXPECT_EQ(buf[0], 0);
+}
+
+// A camera whose video stalls while its device service answers: the stream
+// opens again by itself, the device stays logged in with its one pull
+// point and its motion comes at once; only a camera that stops answering
+// is offline.
+TEST_F(OnvifCamera, AStalledStreamOpensAgainAndTheCameraStaysOnline)
+{
+    Json::Value cfg;
+    cfg["profiles"] = 1;
+    cfg["cache"] = zt_test::cache_dir();
+    cfg["rtsp_peer"]["frames"] = 15;
+    cfg["rtsp_peer"]["after"] = "stall";
+    OnvifSim sim(onvif_util::text(cfg));
+    Client c;
+    dev = onvif_create_device();
+    ASSERT_EQ(login(dev, login_json(sim.port()), c), 0);
+    ASSERT_TRUE(c.wait([&] { return c.has_status("success"); }));
+    ASSERT_TRUE(wait_until([&] { return !ops(sim, "CreatePullPointSubscription").empty(); }, 20000));
+    _preview_param_ pp{};
+    pp.device = dev;
+    pp.json = R"({"channel": 0})";
+    pp.status_callback = &Client::on_stream;
+    pp.picture_callback = &Client::on_picture;
+    pp.user = &c;
+    void* s = onvif_start_preview(&pp);
+    ASSERT_NE(s, nullptr);
+    struct Stop {
+        void* s;
+        ~Stop() { onvif_stop_preview(s); }
+    } stop{s};
+    auto plays = [&] {
+        int n = 0;
+        for (const Json::Value& r : sim.requests())
+            n += r["rtsp"].asString() == "PLAY";
+        return n;
+    };
+    // Three stalls, each followed by a new PLAY of the same stream.
+    EXPECT_TRUE(wait_until([&] { return plays() >= 3; }, 60000)) << plays();
+    {
+        std::lock_guard<std::mutex> l(c.m);
+        EXPECT_EQ(c.count_status("success"), 1);
+        EXPECT_FALSE(c.has_status("close"));
+    }
+    EXPECT_EQ(ops(sim, "CreatePullPointSubscription").size(), 1u) << "the pull point was made again";
+    const auto asked = std::chrono::steady_clock::now();
+    sim.command(R"({"motion": true})");
+    ASSERT_TRUE(c.wait([&] { return c.report("MsgMotionAlarm") != nullptr; }, 10000));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count(), 3.0);
+
+    // Gone altogether: the device is offline.
+    sim.command(R"({"drop": true})");
+    EXPECT_TRUE(c.wait([&] { return c.has_status("close"); }, 30000));
 }
 
 // Discovery in the network namespace the program's main entered (lo with

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,41 @@ TEST(LanSearch, UnnamedDevicesAndAddressOrder)
     ASSERT_TRUE(lan.completed());
     ASSERT_EQ(lan.rows->getDevCount(), 1);
     EXPECT_EQ(lan.rows->toList().at(0)->m_DevName, LoadStringFromID(606).arg(first + 2));
+}
+
+// A camera of no known kind is listed by the name it gave, not "Unknown";
+// the header box, pressed for real, is ticked only while there are rows to
+// tick and all of them are.
+TEST(LanSearch, ACameraGoesByItsNameAndTheHeaderBoxFollowsTheRows)
+{
+    Lan lan;
+    lan.protocol(3);
+    auto* header = lan.online->findChild<ZtCheckBoxHeaderView*>();
+    ASSERT_NE(header, nullptr);
+    auto* selected = lan.online->findChild<QLabel*>(QStringLiteral("m_pSelectNumLab"));
+    auto pressBox = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, header->checkBoxRect().center());
+        QCoreApplication::processEvents();
+    };
+    size_t n = lan.search();
+    lan.fire(n, answer("10.0.0.5", 80, 80, "m", "", "Porch Cam"));
+    lan.end(n);
+    ASSERT_TRUE(lan.completed());
+    EXPECT_EQ(lan.column(1), QStringList{QStringLiteral("Porch Cam")});
+    EXPECT_EQ(header->checkState(), Qt::Unchecked);
+    pressBox();
+    EXPECT_EQ(header->checkState(), Qt::Checked);
+    EXPECT_EQ(selected->text(), QStringLiteral("1"));
+
+    // Nothing found: the box is clear and stays clear when pressed.
+    n = lan.search();
+    lan.end(n);
+    ASSERT_TRUE(lan.completed());
+    ASSERT_EQ(lan.rows->rowCount(), 0);
+    EXPECT_EQ(header->checkState(), Qt::Unchecked);
+    pressBox();
+    EXPECT_EQ(header->checkState(), Qt::Unchecked);
+    EXPECT_EQ(selected->text(), QStringLiteral("0"));
 }
 
 TEST(LanSearch, ProbeChoosesThePortAndCheckedRowsAreAdded)

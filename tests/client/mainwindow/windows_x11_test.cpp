@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QPainter>
@@ -379,4 +380,55 @@ TEST(FrameKeyboard, AClickIntoTheFrameTakesTheKeyboardBack)
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("abc")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QLatin1String("abc"); }, 5000))
         << field->text().toStdString();
+}
+
+// A frame that comes up on its own (the alarm pop-up) over the page in use:
+// the page keeps the keyboard, a real click made just as the frame appears
+// lands on the page's button beneath it, and once the frame has been on
+// screen a moment a click reaches it.
+TEST(FrameKeyboard, APassiveFrameLeavesTheKeyboardAndTheClickUnderWay)
+{
+    QWidget page;
+    page.setGeometry(50, 50, 700, 500);
+    auto* field = new QLineEdit(&page);
+    field->setGeometry(20, 20, 200, 26);
+    auto* under = new QPushButton(QStringLiteral("under"), &page);
+    under->setGeometry(200, 150, 300, 200);
+    under->setFocusPolicy(Qt::NoFocus); // as the map and the tiles: a click leaves the keyboard where it is
+    int underClicks = 0;
+    QObject::connect(under, &QPushButton::clicked, [&] { ++underClicks; });
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isActiveWindow() && field->hasFocus(); }, 5000));
+
+    auto* content = new Widget_DialogBase(nullptr);
+    content->setFixedSize(320, 200);
+    auto* inFrame = new QPushButton(QStringLiteral("in the frame"), content);
+    inFrame->setGeometry(0, 0, 320, 200);
+    int frameClicks = 0;
+    QObject::connect(inFrame, &QPushButton::clicked, [&] { ++frameClicks; });
+    Dialog_Base frame(content, QStringLiteral("Alarm video"), nullptr, false, 0);
+    frame.move(page.mapToGlobal(under->geometry().topLeft()) - QPoint(20, 20));
+    const QPoint at = under->mapToGlobal(under->rect().center());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+
+    frame.showPassive();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(frame.geometry().contains(at));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return underClicks == 1; }, 3000)) << "the click went to the frame";
+    EXPECT_EQ(frameClicks, 0);
+    EXPECT_TRUE(page.isActiveWindow());
+    EXPECT_FALSE(frame.isActiveWindow());
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("abc")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QLatin1String("abc"); }, 5000))
+        << "the keyboard left the page: " << field->text().toStdString();
+
+    // Later the frame is the operator's to click.
+    QTest::qWait(Dialog_Base::kPassThroughMs + 300);
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frameClicks == 1; }, 3000));
+    EXPECT_EQ(underClicks, 1);
 }

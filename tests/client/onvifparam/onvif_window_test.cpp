@@ -146,6 +146,7 @@ TEST(OnvifWindow, RefreshSaveRestoreAndRebootSayTheirOutcomeOnce)
     const Case cases[] = {
         {"refresh ok", osd, "LiveParam", 0, R"({"data":{"ChnName":"Gate"}})", press("m_pBtnRefresh"), 212, 0, 1},
         {"refresh failed", osd, "LiveParam", -1, "", press("m_pBtnRefresh"), 1799, 0, 1},
+        {"refresh refused", osd, "LiveParam", QT_PARAM_REFUSED, "", press("m_pBtnRefresh"), 10470, 0, 1},
         {"refresh not json", osd, "LiveParam", 0, "<html>", press("m_pBtnRefresh"), 0, 0, 1},
         {"save ok", osd, "LiveParam", 0, R"({"data":{"ChnName":"Gate"}})", press("m_pBtnSave"), 1281, 1, 0},
         {"save failed", osd, "LiveParam", -1, "", press("m_pBtnSave"), 1171, 1, 0},

@@ -85,9 +85,10 @@ protected:
         cfg.media = zt_devsim::MediaKind::H264;
         cfg.record_frames = 100000;
         cfg.playback_real_time = true;
+        shape(cfg);
         sim = std::make_unique<zt_devsim::Device>(cfg);
         for (int ch = 0; ch < 2; ++ch)
-            sim->recordings().make_segments(ch, {{usOf("2026-03-05 12:00:00"), 7500, 1}});
+            sim->recordings().make_segments(ch, {{usOf("2026-03-05 12:00:00"), recordedFrames(), 1}});
         zt_devsim::Faults f;
         f.info_rewrite = [](zt_devsim::Bytes& b) { b[282] = 2; };
         sim->set_faults(f);
@@ -96,6 +97,9 @@ protected:
         page = rig.page();
         page->calendar()->setSelectDate(QDate(2026, 3, 10));
     }
+    // The recording's length (25 frames a second) and the device's pictures.
+    virtual int recordedFrames() const { return 7500; }
+    virtual void shape(zt_devsim::DeviceConfig&) const {}
     // Checks the channels and searches the day into windows 0.. in order.
     void searchDay(int channels)
     {
@@ -151,6 +155,22 @@ protected:
     Widget_Playback* page = nullptr;
 };
 
+// The speed ladder plays the recording at up to ten times its pace while
+// the test waits on every device session, twenty seconds at most per step:
+// on a loaded machine five minutes ran out at 16x, and the end of the
+// recording rightly ends the sync play under the presses still to come. An
+// hour of small pictures outlasts every step's deadline.
+class SyncPlaySpeedRoad : public SyncPlayRoad
+{
+protected:
+    int recordedFrames() const override { return 3600 * 25; }
+    void shape(zt_devsim::DeviceConfig& cfg) const override
+    {
+        cfg.width = 160;
+        cfg.height = 120;
+    }
+};
+
 } // namespace
 
 // Four windows, two with segments: those two join one session on the
@@ -158,7 +178,7 @@ protected:
 // session (its speed request) and every window's label; normal play
 // restarts the ladders; a panel choice is sent again by the next press;
 // stop ends every window and the session.
-TEST_F(SyncPlayRoad, TheWindowsWithSegmentsPlayInStepAndEverySpeedReachesEverySession)
+TEST_F(SyncPlaySpeedRoad, TheWindowsWithSegmentsPlayInStepAndEverySpeedReachesEverySession)
 {
     ASSERT_NO_FATAL_FAILURE(searchDay(4));
     EXPECT_EQ(page->windows()[2]->getChannel(), r.channels[2]);

@@ -273,7 +273,9 @@ int qt_search_device_stop(VendorType vendor);
 int64_t qt_get_current_time_millisecond(VendorType vendor, void* session);
 /* Vendors 0 and 1. */
 int qt_send_simple_command(VendorType vendor, void* device, const simple_command_param* param);
-/* ONVIF parameter pages (vendor 3 only). */
+/* ONVIF parameter pages (vendor 3 only): 0 done, QT_PARAM_REFUSED the
+ * device refused the request, any other value it did not answer. */
+#define QT_PARAM_REFUSED (-2)
 int qt_query_param_config(VendorType vendor, void* device, const char* json, char* buffer, int size);
 int qt_set_param_config(VendorType vendor, void* device, const char* json, const char* data);
 int qt_get_service_config(VendorType vendor, void* device, char* buffer, int size);
