@@ -338,7 +338,7 @@ bool SearchDev::parse_match(const std::string& xml, SearchDevRsp& out)
         // The name as the camera spells it: its case, its escaped blanks.
         std::string shown;
         named_scope(original, "onvif://www.onvif.org/name/", shown);
-        copy_field(out.onvif_name, 33, shown.empty() ? name : shown);
+        copy_field(out.onvif_name, sizeof out.onvif_name, shown.empty() ? name : shown);
     }
     if (scope_item(scopes, "hardware", 35, v))
         copy_field(out.hardware, sizeof out.hardware, v);
