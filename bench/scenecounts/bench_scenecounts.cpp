@@ -484,6 +484,11 @@ int main(int argc, char** argv)
 
     QDir().mkpath(work.path() + QStringLiteral("/home"));
     qputenv("HOME", QFile::encodeName(work.path() + QStringLiteral("/home")));
+    // The rig's databases get a temporary folder of their own, which the
+    // _Exit at the end would leave behind: made inside the work folder, they
+    // go with it.
+    QDir().mkpath(work.path() + QStringLiteral("/tmp"));
+    qputenv("TMPDIR", QFile::encodeName(work.path() + QStringLiteral("/tmp")));
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_XCB_GL_INTEGRATION", "none");
     clienttest::g_settings = work.path() + QStringLiteral("/zentor.ini");
