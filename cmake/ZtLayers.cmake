@@ -20,6 +20,12 @@
 # parampages: its records/ half (pages, codec, registry) is built with the
 # maker's backend; the forms above it are a folder of their own headers.
 set(ZT_LOWER_LAYERS base services model device database sdkwrapper parampages)
+# The rows below the pages, top to bottom, as the README's Layout draws them:
+# the shared widgets; the registry and models, device objects and local
+# databases; the device access layer and the parameter records; services and
+# base. A row includes its own and the rows below it only
+# (build_rules_layer_drawing holds the README and every include to this).
+set(ZT_LAYER_ROWS "widgets" "model device database" "sdkwrapper parampages" "services base")
 # The layers whose sources are read (the database tables use record classes
 # of the subsystems' own small libraries).
 set(ZT_CHECKED_LAYERS services model device sdkwrapper)

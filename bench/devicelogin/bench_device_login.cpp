@@ -533,5 +533,5 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     root.remove(); // _Exit skips its destructor, and the databases'
     QDir(QFileInfo(dbs.basePath()).path()).removeRecursively();
-    std::_Exit(all ? 0 : 1); // the registry's teardown of 1 000 devices is not measured
+    std::_Exit(!all ? 1 : met ? 0 : 2); // the registry's teardown of 1 000 devices is not measured
 }

@@ -450,6 +450,7 @@ int main(int argc, char** argv)
     ::rmdir(dir.c_str());
 
     const double r_mp4 = median(ratio_mp4), r_dat = median(ratio_dat);
+    const bool met = all_ok && r_mp4 >= 0.5 && r_dat >= 0.5 && lost == 0;
     std::printf("recording %.1f MiB (%d frames of %dx%d at about %d kbit/s), %d rounds\n", mib, kFrames, kW, kH, kKbps,
                 rounds);
     std::printf("download by file: .mp4 %.0f MiB/s, .dat %.0f MiB/s, curl %.0f MiB/s; ratio .mp4 %.2f, .dat %.2f "
@@ -466,13 +467,13 @@ int main(int argc, char** argv)
                 "\"mp4_cpu_ms_per_mib\":%.3f,\"dat_cpu_ms_per_mib\":%.3f,\"curl_cpu_ms_per_mib\":%.3f,\"device_cpu_ms_per_mib\":%.3f,"
                 "\"playbacks\":%d,\"playback_seconds\":%d,\"playback_frames_delivered\":%ld,"
                 "\"playback_frames_lost\":%ld,\"playback_pictures_shown\":%ld,\"playback_cpu_cores\":%.3f,"
-                "\"cores\":%u,\"load_average\":%.1f}\n",
+                "\"goal_met\":%s,\"cores\":%u,\"load_average\":%.1f}\n",
                 mib, kFrames, kKbps, rounds, all_ok ? "true" : "false", median(mp4_mibs), median(dat_mibs),
                 median(curl_mibs), r_mp4, *std::min_element(ratio_mp4.begin(), ratio_mp4.end()), r_dat,
                 *std::min_element(ratio_dat.begin(), ratio_dat.end()), median(mp4_ms), median(dat_ms),
                 median(curl_ms), median(device_ms), kPlaybacks, play_s, delivered, lost, shown, play_cores,
-                std::thread::hardware_concurrency(), load_average());
+                met ? "true" : "false", std::thread::hardware_concurrency(), load_average());
     ZTNetRelease();
     ZTPlayDeinitPlayLib();
-    return 0;
+    return met ? 0 : 2;
 }

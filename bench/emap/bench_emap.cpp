@@ -189,5 +189,5 @@ int main(int argc, char** argv)
     withObjects.reset();
     without.reset();
     DataBaseWrap::releaseDB("base");
-    return 0;
+    return met ? 0 : 2;
 }

@@ -9,8 +9,8 @@
 // 2 ms during the search; the latest one arrives about as late as the
 // longest turn of the event loop lasted. Last line: one JSON object; goals:
 // search at most 2 x the reference chain, a page flip at most 5 ms above its
-// by-id request, the search's longest event under 16 ms (the median of the
-// rounds' longest; each round's printed beside). Usage: bench_face_search
+// by-id request, the search's longest event under 16 ms in every round (the
+// first search after the page opened included; each round's printed beside). Usage: bench_face_search
 // [flips a round, default 10, at most 165] (more flips for a profile).
 #include "../bench_ai_recorder.h"
 #include "sstoolbutton.h"
@@ -37,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -210,6 +211,15 @@ int main(int argc, char** argv)
     };
     std::vector<double> searchMs, refChainMs, flipMs, refByIdMs, searchLate, searchLongest, flipPaintMs;
     bool ok = true;
+    // The first check that failed, said on standard error and in the JSON.
+    std::string failed;
+    auto check = [&](bool holds, const char* what, int round) {
+        if (!holds && failed.empty()) {
+            failed = std::string(what) + " (round " + std::to_string(round + 1) + ")";
+            std::fprintf(stderr, "failed: %s\n", failed.c_str());
+        }
+        ok = ok && holds;
+    };
     for (int round = 0; round < kRounds && ok; ++round) {
         // Ours: the click returns when the busy dialog closed; the grab draws the tiles.
         QCoreApplication::processEvents();
@@ -227,8 +237,9 @@ int main(int argc, char** argv)
         probe.sink = nullptr;
         searchLate.push_back(p99(lateness));
         searchLongest.push_back(lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end()));
-        ok = page.form()->m_pSearchPic->tiles().size() == 30 && page.m_mapFaceResult.value(d).allObjs.size() == kFaces
-             && paintedWhatShows(firstShown, firstPainted);
+        check(page.form()->m_pSearchPic->tiles().size() == 30, "the search showed no page of 30 tiles", round);
+        check(page.m_mapFaceResult.value(d).allObjs.size() == kFaces, "the search did not list every face", round);
+        check(paintedWhatShows(firstShown, firstPainted), "a picture of the first page was not painted", round);
         // The reference chain.
         QJsonObject reply;
         double chain = reference(poster, "/API/AI/SnapedFaces/Search", searchBody, &reply);
@@ -239,7 +250,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < 30 && i < all.size(); ++i)
             first.append(all[i].toObject()["UUId"]);
         const double byId = reference(poster, "/API/AI/SnapedFaces/GetById", byIdBody(first));
-        ok = ok && chain > 0 && idx > 0 && byId > 0 && count == kFaces;
+        check(chain > 0 && idx > 0 && byId > 0, "a reference request failed", round);
+        check(count == kFaces, "the reference's search did not count every face", round);
         refChainMs.push_back(chain + idx + byId);
         for (int flip = 0; flip < flips && ok; ++flip) {
             QElapsedTimer f;
@@ -254,7 +266,9 @@ int main(int argc, char** argv)
             for (int i = 30 * (flip + 1); i < 30 * (flip + 2) && i < all.size(); ++i)
                 ids.append(all[i].toObject()["UUId"]);
             const double r = reference(poster, "/API/AI/SnapedFaces/GetById", byIdBody(ids));
-            ok = ok && r > 0 && page.form()->m_pSearchPic->tiles().size() == 30 && paintedWhatShows(shown, painted);
+            check(r > 0, "a reference page request failed", round);
+            check(page.form()->m_pSearchPic->tiles().size() == 30, "a flip showed no page of 30 tiles", round);
+            check(paintedWhatShows(shown, painted), "a picture of a flipped page was not painted", round);
             refByIdMs.push_back(r);
         }
     }
@@ -264,7 +278,10 @@ int main(int argc, char** argv)
 
     const double search = median(searchMs), chain = median(refChainMs), flip = median(flipMs), byId = median(refByIdMs);
     const double searchRatio = chain > 0 ? search / chain : 0, flipRatio = byId > 0 ? flip / byId : 0;
-    const double flipAbove = flip - byId, longest = median(searchLongest);
+    // Every round's longest event counts: the first search after the page
+    // opened is the one a user meets first.
+    const double flipAbove = flip - byId,
+                 longest = searchLongest.empty() ? 0 : *std::max_element(searchLongest.begin(), searchLongest.end());
     const bool met = ok && searchRatio <= 2.0 && flipAbove <= kFlipAboveByIdMs && longest < kLongestEventMs;
     QString rounds;
     for (double l : searchLongest)
@@ -272,9 +289,9 @@ int main(int argc, char** argv)
     std::printf("{\"bench\":\"face_search\",\"faces\":%d,\"ok\":%s,\"search_ms\":%.1f,\"reference_chain_ms\":%.1f,"
                 "\"search_ratio\":%.3f,\"flip_ms\":%.1f,\"reference_by_id_ms\":%.1f,\"flip_ratio\":%.3f,"
                 "\"flip_above_by_id_ms\":%.2f,\"flip_paint_ms\":%.2f,\"search_longest_event_ms\":%.2f,\"search_longest_event_rounds_ms\":[%s],"
-                "\"probe_p99_during_search_ms\":%.2f,\"load\":%.1f,\"met\":%s}\n",
+                "\"probe_p99_during_search_ms\":%.2f,\"failed_check\":\"%s\",\"load\":%.1f,\"met\":%s}\n",
                 kFaces, ok ? "true" : "false", search, chain, searchRatio, flip, byId, flipRatio, flipAbove, median(flipPaintMs), longest,
-                rounds.toLatin1().constData(), median(searchLate), load_average(), met ? "true" : "false");
+                rounds.toLatin1().constData(), median(searchLate), failed.c_str(), load_average(), met ? "true" : "false");
     std::fflush(stdout);
     root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);

@@ -234,5 +234,5 @@ int main(int argc, char** argv)
                 n, kRuns, kSize, kSize, kViewW, kViewH, load_before, load_average(), best3, kNine, best9, remap3,
                 kNine, remap9, build3, kNine, build9, gl3, kNine, gl9, best_plain, ref, ratio(best3), kNine, ratio(best9), ratio(gl3), kNine,
                 ratio(gl9), met ? "true" : "false", drew ? "true" : "false");
-    return 0;
+    return met ? 0 : 2;
 }

@@ -361,5 +361,5 @@ int main(int argc, char** argv)
                 chained_ratio, *std::min_element(c_ratios.begin(), c_ratios.end()),
                 *std::max_element(c_ratios.begin(), c_ratios.end()), our_connections, errors, load[0], load_end[0],
                 unsigned(zt_usable_cpus()));
-    return 0;
+    return ratio >= 1.0 ? 0 : 2;
 }

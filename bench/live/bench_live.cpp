@@ -479,6 +479,7 @@ int main(int argc, char** argv)
     const double p99_ms = lat.empty() ? 0 : lat[std::min(lat.size() - 1, size_t(lat.size() * 0.99))] / 1000.0;
     const double p50_ms = lat.empty() ? 0 : lat[lat.size() / 2] / 1000.0;
     auto yes = [](bool met) { return met ? "true" : "false"; };
+    const bool lat50_met = p50_ms <= 5.0, lat99_met = p99_ms <= 40.0;
     auto lo = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     auto hi = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
     const double m_ours = median(ours), m_net = median(net), m_ref = median(ref);
@@ -520,9 +521,9 @@ int main(int argc, char** argv)
                 100.0 * hi(ref) / n, ref_threads, 100.0 * m_net / n, 100.0 * m_over, 100.0 * lo(overhead),
                 100.0 * hi(overhead), 100.0 * m_pover, median(ours_us), median(ref_us),
                 100.0 * median(picture_overhead), 100.0 * lo(picture_overhead), 100.0 * hi(picture_overhead), delivered, lost, shown, std::max(0L, delivered - shown),
-                p50_ms, p99_ms, net_p50, net_p99, player_p50, player_p99, steady_p50, steady_p99, ref_late_p50, ref_late_p99, cushion_ms, settle_ms, yes(m_over <= 0.20), yes(lost == 0), yes(p50_ms <= 5.0),
-                yes(p99_ms <= 40.0), std::thread::hardware_concurrency(), load_average());
+                p50_ms, p99_ms, net_p50, net_p99, player_p50, player_p99, steady_p50, steady_p99, ref_late_p50, ref_late_p99, cushion_ms, settle_ms, yes(m_over <= 0.20), yes(lost == 0), yes(lat50_met),
+                yes(lat99_met), std::thread::hardware_concurrency(), load_average());
     ZTNetRelease();
     ZTPlayDeinitPlayLib();
-    return 0;
+    return m_over <= 0.20 && lost == 0 && lat50_met && lat99_met ? 0 : 2;
 }

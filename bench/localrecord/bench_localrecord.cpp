@@ -267,5 +267,5 @@ int main(int argc, char** argv)
     waitpid(sim, nullptr, 0);
     root.remove(); // _Exit skips its destructor
     // The registry's services are not torn down one by one: the process ends here.
-    std::_Exit(0);
+    std::_Exit(met ? 0 : 2);
 }

@@ -165,5 +165,5 @@ int main(int argc, char** argv)
                 kRows, expected, bestTool, best, ratio, ratio >= 0.5 ? "true" : "false", load[0],
                 QThread::idealThreadCount());
     std::fflush(stdout);
-    return 0;
+    return ratio >= 0.5 ? 0 : 2;
 }

@@ -655,5 +655,7 @@ int main(int argc, char** argv)
                 latency_json(http_latency).c_str(), profiles.empty() ? "false" : "true",
                 memory_judged ? "true" : "false", met ? "true" : "false");
     std::fflush(stdout);
-    return all ? 0 : 1;
+    if (!all)
+        return 1;
+    return met ? 0 : 2;
 }

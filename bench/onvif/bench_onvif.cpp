@@ -350,5 +350,5 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (silent > 0)
         return 1; // a phase without frames measured nothing
-    return 0;
+    return met ? 0 : 2;
 }

@@ -449,5 +449,5 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     root.remove(); // _Exit skips its destructor
     // The registry's services are not torn down one by one: the process ends here.
-    std::_Exit(0);
+    std::_Exit(met ? 0 : 2);
 }

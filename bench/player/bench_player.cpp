@@ -359,5 +359,5 @@ int main(int argc, char** argv)
                 kLiveInstances, live.cpu_percent, live.p99_jitter_ms,
                 live.median_interval_ms, live.pictures, unsigned(zt_usable_cpus()), load_average());
     ZTPlayDeinitPlayLib();
-    return 0;
+    return median(rows[0].ratio) >= 0.95 && median(rows[1].ratio) >= 0.95 ? 0 : 2;
 }

@@ -132,5 +132,5 @@ int main(int argc, char** argv)
     std::printf("{\"bench\":\"registry_load\",\"devices\":1000,\"channels\":16000,\"chain_ms\":%.1f,"
                 "\"sqlcipher_ms\":%.1f,\"ratio\":%.2f,\"goal\":5,\"met\":%s}\n",
                 bestChain, bestTool, ratio, ratio <= 5 ? "true" : "false");
-    return 0;
+    return ratio <= 5 ? 0 : 2;
 }

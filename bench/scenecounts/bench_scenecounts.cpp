@@ -10,21 +10,24 @@
 //
 // Phases, interleaved in every round:
 //  - scene: the 64 tiles play and the pushes run; this process's CPU;
-//  - reference: ffmpeg -threads 1 -re -f null on the same 64 streams (the
-//    clip the simulator sends), its CPU read from the running processes from
-//    3 s after their start (past start-up and probing) over the same time;
-//    the tiles of both grids are closed meanwhile;
+//  - reference: ffmpeg -threads 1 -re -f null on as many streams as the
+//    client decodes (the 16 shown; the clip the simulator sends), on the
+//    client's CPUs, its CPU read from the running processes from 3 s after
+//    the last one's start (past start-up and probing) over the same time,
+//    per frame it decoded in that window; the tiles of both grids are
+//    closed meanwhile; beside it, not judged, ffmpeg on all 64 streams on
+//    every CPU given, counted the same way;
 //  - idle: the page shown, tiles closed, no pushes.
 // The device runs on a CPU of its own in every phase, the client on the
-// others (see planCpus); beside the judged reference, ffmpeg on as many
-// streams as the client decodes, on the client's CPUs, is printed.
+// others (see planCpus).
 // A probe thread posts an event every 10 ms; the main thread records how
 // late each arrives, in the scene and idle phases.
 //
 // Usage (under xvfb-run -a -s "-screen 0 1920x1080x24"):
 //   bench_scenecounts [seconds per phase (default 6)] [rounds (default 3)]
 // Last line: one JSON object; goals: CPU per decoded picture at most 1.2
-// times ffmpeg's per frame, scene probe p99 at most twice max(idle p99, 1 ms).
+// times ffmpeg's per frame decoded (16 streams on the client's CPUs), scene
+// probe p99 at most twice max(idle p99, 1 ms).
 #include "../bench_process.h"
 #include "media.h"
 #include "tile_rig.h"
@@ -306,15 +309,38 @@ bool writeStream(const zt_devsim::Clip& clip, const QString& path, int seconds)
     return true;
 }
 
-// Cores used by ffmpeg on `streams` copies of the stream, read at the live
-// rate, over `seconds` from kReferenceLeadS after their start; failures
-// counted.
-double ffmpegCores(const QString& stream, int seconds, long& failed, int streams, const cpu_set_t& cpus)
+// The last frame count ffmpeg wrote to its -progress file (0 before the
+// first).
+long progressFrames(const std::string& path)
+{
+    std::ifstream in(path);
+    long frames = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 6, "frame=") == 0)
+            frames = std::atol(line.c_str() + 6);
+    return frames;
+}
+
+// What ffmpeg took for `streams` copies of the stream read at the live rate,
+// over `seconds` from kReferenceLeadS after the last one's start: its CPU
+// (cores) and the frames it decoded meanwhile (a second, all streams
+// together). The processes start one by one, each running its own -t, so
+// the first may end inside the window: the frames are counted, not assumed.
+struct FfmpegRun {
+    double cores = 0;
+    double fps = 0;
+};
+
+FfmpegRun ffmpegRun(const QString& stream, const QString& dir, int seconds, long& failed, int streams,
+                    const cpu_set_t& cpus)
 {
     std::vector<pid_t> pids;
+    std::vector<std::string> progress;
     const std::string in = QFile::encodeName(stream).toStdString();
     const std::string t = std::to_string(seconds + kReferenceLeadS + 1);
     for (int i = 0; i < streams; ++i) {
+        progress.push_back(QFile::encodeName(dir + QStringLiteral("/progress-%1.txt").arg(i)).toStdString());
+        ::unlink(progress.back().c_str());
         const pid_t p = fork();
         if (p == 0) {
             const int null = ::open("/dev/null", O_RDWR);
@@ -322,7 +348,8 @@ double ffmpegCores(const QString& stream, int seconds, long& failed, int streams
             dup2(null, 2);
             sched_setaffinity(0, sizeof cpus, &cpus);
             execlp("ffmpeg", "ffmpeg", "-nostdin", "-threads", "1", "-re", "-framerate", "25", "-f", "h264", "-i",
-                   in.c_str(), "-t", t.c_str(), "-f", "null", "-", static_cast<char*>(nullptr));
+                   in.c_str(), "-t", t.c_str(), "-stats_period", "0.1", "-progress", progress.back().c_str(), "-f",
+                   "null", "-", static_cast<char*>(nullptr));
             _exit(127);
         }
         pids.push_back(p);
@@ -333,12 +360,20 @@ double ffmpegCores(const QString& stream, int seconds, long& failed, int streams
             s += processCpuSeconds(p);
         return s;
     };
+    auto frames = [&] {
+        long n = 0;
+        for (const std::string& f : progress)
+            n += progressFrames(f);
+        return n;
+    };
     wait(kReferenceLeadS * 1000);
     QElapsedTimer wall;
     wall.start();
     const double c0 = cpu();
+    const long f0 = frames();
     wait(seconds * 1000);
     const double c1 = cpu();
+    const long f1 = frames();
     const double w = wall.nsecsElapsed() / 1e9;
     for (pid_t p : pids) {
         int status = 0;
@@ -347,7 +382,9 @@ double ffmpegCores(const QString& stream, int seconds, long& failed, int streams
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             ++failed;
     }
-    return (c1 - c0) / w;
+    for (const std::string& f : progress)
+        ::unlink(f.c_str());
+    return {(c1 - c0) / w, double(f1 - f0) / w};
 }
 
 // --- the client ------------------------------------------------------------
@@ -447,6 +484,11 @@ int main(int argc, char** argv)
 
     QDir().mkpath(work.path() + QStringLiteral("/home"));
     qputenv("HOME", QFile::encodeName(work.path() + QStringLiteral("/home")));
+    // The rig's databases get a temporary folder of their own, which the
+    // _Exit at the end would leave behind: made inside the work folder, they
+    // go with it.
+    QDir().mkpath(work.path() + QStringLiteral("/tmp"));
+    qputenv("TMPDIR", QFile::encodeName(work.path() + QStringLiteral("/tmp")));
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_XCB_GL_INTEGRATION", "none");
     clienttest::g_settings = work.path() + QStringLiteral("/zentor.ini");
@@ -553,7 +595,7 @@ int main(int argc, char** argv)
 
     std::vector<double> sceneProbe, idleProbe, ratios, sceneRoundP99, idleRoundP99;
     std::vector<double> oursPerStream, ffPerStream, sentFps, decodedFps, shownFps;
-    std::vector<double> pictureRatios, ffShownPerStream, pictureRatiosShown;
+    std::vector<double> pictureRatios, ffShownPerStream, pictureRatiosShown, ffShownFps, ffAllFps;
     uint32_t streamsOpen = 0;
     long ffFailed = 0, pushesSent = 0, reportsTaken = 0;
     double pushSeconds = 0;
@@ -589,23 +631,29 @@ int main(int argc, char** argv)
         const double ours = 100 * cores / kChannels;
         oursPerStream.push_back(ours);
 
-        // Reference, tiles closed.
+        // Reference, tiles closed: ffmpeg decoding as many streams as the
+        // client decodes, on the client's CPUs (a paced decoder's CPU per
+        // frame grows as its cores idle between frames, so the like for like
+        // is the same number of decoders on the same cores).
         closeTiles();
-        const double ff = 100 * ffmpegCores(stream, phaseS, ffFailed, kChannels, g_startCpus) / kChannels;
-        ffPerStream.push_back(ff);
-        // Beside it, not judged: ffmpeg decoding only as many streams as the
-        // client decodes, on the client's CPUs. A paced decoder's CPU per
-        // frame grows as its cores idle between frames.
-        long failedBeside = 0;
-        const double ff16 = 100 * ffmpegCores(stream, phaseS, failedBeside, kShown, g_clientCpus) / kShown;
-        ffShownPerStream.push_back(ff16);
-        pictureRatiosShown.push_back(ff16 > 0 && decodedFps.back() > 0
-                                         ? (ours / decodedFps.back()) / (ff16 / kFps)
-                                         : 0);
-        ratios.push_back(ff > 0 ? ours / ff : 0);
-        // Beside it: CPU per decoded picture against ffmpeg's per frame at the live rate.
         const double pictures = decodedFps.back();
-        pictureRatios.push_back(ff > 0 && pictures > 0 ? (ours / pictures) / (ff / kFps) : 0);
+        const FfmpegRun shown = ffmpegRun(stream, work.path(), phaseS, ffFailed, kShown, g_clientCpus);
+        const double ff16 = 100 * shown.cores / kShown;
+        ffShownPerStream.push_back(ff16);
+        ffShownFps.push_back(shown.fps / kShown);
+        pictureRatiosShown.push_back(ff16 > 0 && pictures > 0 && shown.fps > 0
+                                         ? (ours / pictures) / (ff16 / (shown.fps / kShown))
+                                         : 0);
+        // Beside it, not judged: ffmpeg on all 64 streams on every CPU given,
+        // per stream and per frame decoded inside the window.
+        long failedBeside = 0;
+        const FfmpegRun all = ffmpegRun(stream, work.path(), phaseS, failedBeside, kChannels, g_startCpus);
+        const double ff = 100 * all.cores / kChannels;
+        ffPerStream.push_back(ff);
+        ffAllFps.push_back(all.fps / kChannels);
+        ratios.push_back(ff > 0 ? ours / ff : 0);
+        pictureRatios.push_back(ff > 0 && pictures > 0 && all.fps > 0 ? (ours / pictures) / (ff / (all.fps / kChannels))
+                                                                      : 0);
 
         // Idle.
         phase.clear();
@@ -615,9 +663,12 @@ int main(int argc, char** argv)
         probe.sink = nullptr;
         idleRoundP99.push_back(p99(phase));
         idleProbe.insert(idleProbe.end(), phase.begin(), phase.end());
-        std::printf("round %d: client %.2f %% of a core per stream, ffmpeg %.2f %% (ratio %.2f); probe p99 scene "
-                    "%.2f ms, idle %.2f ms; %.1f frames sent and %.1f decoded a stream and second; %ld threads; load %.1f\n",
-                    r + 1, ours, ff, ratios.back(), sceneRoundP99.back(), idleRoundP99.back(), sentFps.back(),
+        std::printf("round %d: client %.2f %% of a core per stream, %.3f per decoded picture against ffmpeg on "
+                    "%d streams (%.2f %%, %.1f frames a stream and second), %.3f against ffmpeg on %d (%.2f %%, %.1f); "
+                    "probe p99 scene %.2f ms, idle %.2f ms; %.1f frames sent and %.1f decoded a stream and second; "
+                    "%ld threads; load %.1f\n",
+                    r + 1, ours, pictureRatiosShown.back(), kShown, ff16, ffShownFps.back(), pictureRatios.back(),
+                    kChannels, ff, ffAllFps.back(), sceneRoundP99.back(), idleRoundP99.back(), sentFps.back(),
                     decodedFps.back(), proc_status_field("Threads:"), load_average());
         std::fflush(stdout);
         if (r + 1 < rounds && !openTiles())
@@ -629,10 +680,10 @@ int main(int argc, char** argv)
     close(sim.down);
 
     const double ratio = median(ratios);
-    // Judged like for like: the client decodes only the shown and grouped
-    // streams' pictures (the rest are received and kept), so its CPU is set
-    // against ffmpeg's per decoded picture, not per stream.
-    const double pictureRatio = median(pictureRatios);
+    // Judged like for like: the client decodes only the shown streams'
+    // pictures (the rest are received and kept), so its CPU is set against
+    // ffmpeg's per decoded frame on as many streams and the same cores.
+    const double pictureRatio = median(pictureRatiosShown);
     const double scene99 = p99(sceneProbe), idle99 = p99(idleProbe);
     const double limit = 2 * std::max(idle99, 1.0);
     const bool cpuMet = ok && ffFailed == 0 && pictureRatio > 0 && pictureRatio <= kGoalRatio;
@@ -647,9 +698,10 @@ int main(int argc, char** argv)
         return s + "]";
     };
     std::printf("group page's grid (hidden): %d tiles streaming\n", groupTiles);
-    std::printf("beside: ffmpeg on %d streams on the client's CPUs %.2f %% of a core a stream, per decoded picture "
-                "%.3f (rounds %s)\n",
-                kShown, median(ffShownPerStream), median(pictureRatiosShown), list(pictureRatiosShown).c_str());
+    std::printf("judged: against ffmpeg on %d streams on the client's CPUs (%.2f %% of a core a stream), per decoded "
+                "picture %.3f (rounds %s); beside: ffmpeg on %d streams on all CPUs %.3f (rounds %s)\n",
+                kShown, median(ffShownPerStream), pictureRatio, list(pictureRatiosShown).c_str(), kChannels,
+                median(pictureRatios), list(pictureRatios).c_str());
     std::printf("per stream and second: %.1f frames sent, %.1f pictures decoded, %.1f drawn; the recorder sent %u streams\n",
                 median(sentFps), median(decodedFps), median(shownFps), streamsOpen);
     std::printf("pushes %.1f a second sent, %.1f taken by the page; %d tiles shown of %d streaming\n",
@@ -661,15 +713,16 @@ int main(int argc, char** argv)
                 "\"ratio_rounds\":%s,\"ratio_goal\":%.1f,\"ffmpeg_failures\":%ld,\"scene_probe_p99_ms\":%.3f,"
                 "\"idle_probe_p99_ms\":%.3f,\"scene_probe_p50_ms\":%.3f,\"idle_probe_p50_ms\":%.3f,"
                 "\"probe_limit_ms\":%.3f,\"decoded_fps_per_stream\":%.1f,\"drawn_fps_per_stream\":%.1f,"
-                "\"recorder_streams\":%u,\"group_grid_tiles\":%d,\"ratio_per_decoded_picture\":%.3f,\"judged\":\"ratio_per_decoded_picture\",\"cpu_goal_met\":%s,\"probe_goal_met\":%s,\"load_average\":%.2f,"
+                "\"recorder_streams\":%u,\"group_grid_tiles\":%d,\"ratio_per_decoded_picture\":%.3f,\"judged\":\"ratio_per_decoded_picture\",\"judged_against_streams\":%d,\"cpu_goal_met\":%s,\"probe_goal_met\":%s,\"load_average\":%.2f,"
                 "\"client_cpus\":\"%s\",\"device_cpus\":\"%s\",\"reference_cpus\":\"%s\","
-                "\"ratio_per_decoded_picture_to_%d_streams\":%.3f}\n",
+                "\"ratio_per_decoded_picture_to_%d_streams\":%.3f,\"ffmpeg_fps_per_stream\":%.2f,\"ffmpeg_%d_fps_per_stream\":%.2f}\n",
                 ok ? "true" : "false", kChannels, kGroups, visible, int(ratios.size()), phaseS,
                 pushSeconds > 0 ? pushesSent / pushSeconds : 0.0, pushSeconds > 0 ? reportsTaken / pushSeconds : 0.0,
                 median(oursPerStream), median(ffPerStream), ratio, list(ratios).c_str(), kGoalRatio, ffFailed,
-                scene99, idle99, median(sceneProbe), median(idleProbe), limit, median(decodedFps), median(shownFps), streamsOpen, groupTiles, pictureRatio, cpuMet ? "true" : "false",
+                scene99, idle99, median(sceneProbe), median(idleProbe), limit, median(decodedFps), median(shownFps), streamsOpen, groupTiles, pictureRatio, kShown, cpuMet ? "true" : "false",
                 probeMet ? "true" : "false", load_average(), cpuList(g_clientCpus).c_str(), cpuList(g_deviceCpus).c_str(),
-                cpuList(g_startCpus).c_str(), kShown, median(pictureRatiosShown));
+                cpuList(g_startCpus).c_str(), kChannels, median(pictureRatios), median(ffShownFps), kChannels,
+                median(ffAllFps));
     std::fflush(stdout);
     work.remove(); // _Exit skips its destructor
     std::_Exit(cpuMet && probeMet ? 0 : 2);

@@ -132,7 +132,10 @@ int main(int argc, char** argv)
                         .arg(ratio, 0, 'f', 2);
         }
     }
-    json += QStringLiteral(",\"worst_ratio\":%1,\"goal\":2}").arg(worst, 0, 'f', 2);
+    const bool met = worst <= 2.0;
+    json += QStringLiteral(",\"worst_ratio\":%1,\"goal\":2,\"goal_met\":%2}")
+                .arg(worst, 0, 'f', 2)
+                .arg(QLatin1String(met ? "true" : "false"));
     std::printf("%s\n", qPrintable(json));
-    return 0;
+    return met ? 0 : 2;
 }

@@ -794,5 +794,7 @@ int main(int argc, char** argv)
                 spread(like_runs), hot_us, idle_us, recv_per_frame, spread(recv_runs), bare_recv_per_packet, recv_goal,
                 like_ok && recv_ok ? "true" : "false",
                 above_ok && recv_ok ? "true" : "false", pct(0.5), pct(0.99), pct(1.0), big_bytes, big_s * 1e3, big_bare_s * 1e3, big_ratio, big_fresh_s * 1e3, cores, load_start[0], load1);
-    return nframes > 0 && rate > 0 && big_ok ? 0 : 1;
+    if (nframes == 0 || rate <= 0)
+        return 1;
+    return big_ok && like_ok && recv_ok ? 0 : 2;
 }

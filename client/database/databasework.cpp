@@ -1,6 +1,7 @@
 #include "databasework.h"
 
 #include "ztdbsettings.h"
+#include "ztdebuglog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,7 +30,7 @@ DataBaseWork::~DataBaseWork()
 {
     delete m_db;
     m_db = nullptr;
-    qInfo() << "db thread end 11";
+    qCDebug(ztDebugLog) << "db thread end 11";
 }
 
 void DataBaseWork::createTime()
@@ -138,7 +139,7 @@ void DataBaseWork::sendSqlslot(sqlCallback job)
             m_timerStartQueued = false;
         }
         timeout();
-        qInfo() << "db thread end 00";
+        qCDebug(ztDebugLog) << "db thread end 00";
         return;
     }
     runJob(job);
@@ -170,7 +171,7 @@ DataBaseWrap::~DataBaseWrap()
     const bool started = m_thread->isRunning() || m_thread->isFinished();
     m_thread->quit();
     m_thread->wait();
-    qInfo() << "db thread end 22";
+    qCDebug(ztDebugLog) << "db thread end 22";
     if (!started)
         delete m_worker; // never ran: nothing else will delete it
     m_worker = nullptr;

@@ -177,7 +177,7 @@ void DeviceIteminfo::login(bool forceHttpCheck, bool queryInfo, const QString& i
     if (!m_pDev)
         return;
     // The password is in the request: only the route goes to the log.
-    qInfo().noquote() << "ddns id server addr:" << m_DdnsServer << "p2p type:"
+    qCDebug(ztDebugLog).noquote() << "ddns id server addr:" << m_DdnsServer << "p2p type:"
                       << QJsonDocument::fromJson(request).object().value(QStringLiteral("p2p type")).toString()
                       << "id:" << QJsonDocument::fromJson(request).object().value(QStringLiteral("ip or id")).toString();
     _Connect_Params_ params;

@@ -19,6 +19,8 @@
 // thread (the facade's last free runs there).
 #pragma once
 
+#include "ztdevicedepartures.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -89,18 +91,3 @@ private:
     quint64 m_serial = 0;
 };
 
-// Tells a queue the moment a facade leaves (a logout, an edit, a delete), on
-// the thread that made it leave (the main thread), once it is unregistered:
-// the queue ends that device's jobs not begun at once instead of at their
-// turn. A listener is called with DeviceTicket::id() of the tickets the
-// facade gave.
-class DeviceDepartures
-{
-public:
-    using Listener = std::function<void(const void* ticketId)>;
-    // Returns the number unlisten takes.
-    static int listen(Listener listener);
-    static void unlisten(int id);
-    // By the facade registry, outside its lock.
-    static void left(const void* ticketId);
-};

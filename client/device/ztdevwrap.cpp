@@ -1,6 +1,7 @@
 #include "ztdevwrap.h"
 
 #include "qt_sdk_wrapper.h"
+#include "ztdevbase.h"
 #include "ztdevevents.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,21 @@ constexpr int kDefaultMessageType = 890;
 std::mutex s_instanceLock;
 ztDevWrap* s_instance = nullptr;
 bool s_destroyed = false;
+
+// The facades' parameter requests come to this worker: the facade hands
+// them on through its hooks, as it names no layer above it.
+[[maybe_unused]] const bool s_facadePostsHere = [] {
+    devBase::s_postQuery = [](int vendor, void* handle, int tag, const QString& request, QObject* receiver) {
+        if (ztDevWrap* wrap = ztDevWrap::getDevWrap())
+            wrap->postQueryMsgToDev(vendor, handle, tag, request, receiver);
+    };
+    devBase::s_postSet = [](int vendor, void* handle, int tag, const QString& request, const QString& data,
+                            QObject* receiver) {
+        if (ztDevWrap* wrap = ztDevWrap::getDevWrap())
+            wrap->postSetMsgToDev(vendor, handle, tag, request, data, receiver);
+    };
+    return true;
+}();
 
 } // namespace
 
@@ -58,10 +74,15 @@ void ztDevWrap::destroy()
 ztDevWrap::ztDevWrap()
     : m_lanes(new DeviceLanes("dev-request", DeviceLanes::AtEnd::WaitForRunning))
 {
+    // A facade that leaves takes its queued requests with it.
+    m_departures = DeviceDepartures::listen([this](const void* facade) {
+        RemoveDevIdMap(static_cast<const devBase*>(facade)->deviceHandle());
+    });
 }
 
 ztDevWrap::~ztDevWrap()
 {
+    DeviceDepartures::unlisten(m_departures);
     // A request that runs finishes; those still queued are not run.
     m_lanes.reset();
     std::lock_guard<std::mutex> lock(m_lock);

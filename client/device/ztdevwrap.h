@@ -140,6 +140,7 @@ private:
     // Requests not completed, by device.
     std::multimap<void*, Pending> m_devices;
     int m_ownedPayloads = 0;
+    int m_departures = 0; // DeviceDepartures::listen's number
     quint64 m_nextId = 1;
     quint64 m_nextGeneration = 1;
     // Last: it waits for the running requests before the tables go.

@@ -107,8 +107,9 @@ public:
     // Tile limits of the opening paths.
     static int tileLimit();
 
-    // Tools of the tile that are not built yet: their menu entries stay
-    // disabled while null. Each acts on one video.
+    // Tools of the tile, set by the live tiles
+    // (PreviewVideoTools::installBuiltIn); while null (tests of the screen
+    // alone) their menu entries stay disabled. Each acts on one video.
     struct TileTools {
         void (*openTalk)(PreviewVideo*) = nullptr;
         void (*openFisheye)(PreviewVideo*) = nullptr;

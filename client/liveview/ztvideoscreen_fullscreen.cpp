@@ -303,7 +303,7 @@ bool ZTVideoScreen::prepareMenu(const QPoint& pos)
     if (vendor != VendorType_ZT && vendor != VendorType_ONVIF)
         m_actions.at(LightColour)->setEnabled(false);
 
-    // Tools not built yet stay unavailable.
+    // Tools not set (no live tiles) stay unavailable.
     if (!s_tools.openTalk)
         talk->setEnabled(false);
     if (!s_tools.openFisheye)

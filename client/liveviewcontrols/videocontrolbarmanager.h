@@ -35,8 +35,9 @@ public:
     Widget_Video_Controlbar* controlBar() const { return m_pControlBar; }
     bool pinTimerRunning() const;
 
-    // Digital zoom of a window, until the tile's zoom is built (null: the
-    // zoom button stays hidden).
+    // Digital zoom of a window, set by the live tiles
+    // (PreviewVideoTools::installBuiltIn); null where no tile is (tests of
+    // the bar alone), and the zoom button stays hidden.
     static void (*s_zoom)(PreviewVideo* video);
 
     enum Button { Snapshot, Record, Zoom, Talk, Tag, Fisheye, Playback, ButtonCount };

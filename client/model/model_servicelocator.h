@@ -74,6 +74,13 @@ public:
     static int& zt_nLoginType;
     // Set by the title bar's log-out: no close question, a restart at the end.
     static bool s_simpleLogout;
+    // Whether the attendance personnel of the board's device have been asked
+    // for since the board last picked a device: the personnel page
+    // (Attendance_PersonnelManagementWidget, client/faceID/attendance),
+    // which owns it, asks once and sets it; the record and calculation
+    // reports ask through it only when it is clear; the live board clears
+    // it when it takes a device. Kept here because the three pages share
+    // it and none of them outlives the others.
     static bool s_IsGetPersonnelManagement;
 
     // --- the three steps and the loading
@@ -128,8 +135,6 @@ public:
     static Model_MsgHelper* getMsgHelper();
     static ZTLocalManualRecordFileInfoTable* getManualRecordFile();
     static ZTLocalAlarmRecordFileInfoTable* getAlarmRecordFile();
-    // Services of subsystems not built yet: null.
-    static QObject* getDevOnlineModel() { return nullptr; }
     // Account login only (null in device-login mode).
     static ZTEMapsModel* getEmapmodel();
     static ZTLocalRecordFileInfosMng* getLocalRecFiles();

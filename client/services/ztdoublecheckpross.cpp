@@ -1,4 +1,5 @@
 #include "ztdoublecheckpross.h"
+#include "ztdebuglog.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
@@ -16,7 +17,7 @@ ztDoublecheckPross::ztDoublecheckPross(token)
 ztDoublecheckPross::~ztDoublecheckPross()
 {
     s_existing = nullptr;
-    qInfo() << "~ztDoublecheckPross" << 17 << "destructor ztDoublecheckPross";
+    qCDebug(ztDebugLog) << "~ztDoublecheckPross" << 17 << "destructor ztDoublecheckPross";
     // A child still running is ended by QProcess's destructor.
     disconnect(&m_press, nullptr, this, nullptr);
 }
@@ -42,12 +43,12 @@ void ztDoublecheckPross::StartPross()
     // folder name is parsed as a command line, so blanks and quotes in it are
     // harmless.
     m_press.start(programPath(), QStringList(), QIODevice::ReadWrite);
-    qInfo() << "StartPross" << 99 << "m_press state:" << int(m_press.state());
+    qCDebug(ztDebugLog) << "StartPross" << 99 << "m_press state:" << int(m_press.state());
 }
 
 void ztDoublecheckPross::ResetLoginP2pDev()
 {
-    qInfo() << "ResetLoginP2pDev" << 23 << "ResetP2pServer success";
+    qCDebug(ztDebugLog) << "ResetLoginP2pDev" << 23 << "ResetP2pServer success";
     emit sendResetLoginP2PSig();
 }
 
@@ -67,5 +68,5 @@ void ztDoublecheckPross::ExitCurP2pPross()
 {
     disconnect(&m_press, nullptr, this, nullptr);
     m_press.close();
-    qInfo() << "ExitCurP2pPross" << 109 << "close press";
+    qCDebug(ztDebugLog) << "ExitCurP2pPross" << 109 << "close press";
 }

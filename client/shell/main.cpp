@@ -25,6 +25,7 @@
 #include "ztlocalrecordfileinfotable.h"
 #include "ztlog.h"
 #include "ztremotelogobj.h"
+#include "ztdebuglog.h"
 #include "ztsdkguard.h"
 #include "ztsplashscreen.h"
 #include "ztstartup.h"
@@ -103,14 +104,13 @@ int main(int argc, char** argv)
     if (ZtStartup::scaleFactorArgument(argc, argv, &scaleText, &scale)) {
         QThread::sleep(1);
         qputenv("QT_SCALE_FACTOR", scaleText.toLatin1());
-        qInfo() << "set scale factor:" << scale << " :" << scaleText;
+        qCDebug(ztDebugLog) << "set scale factor:" << scale << " :" << scaleText;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    qputenv("QT_DEVICE_PIXEL_RATIO", "auto");
 
     CSingleApp app(argc, argv);
     if (app.isRunning()) {
-        qInfo() << "vms is run";
+        qInfo() << "zentor already runs here: that window is brought forward, this start ends";
         return 0;
     }
     {
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
 
     const QString appDir = QCoreApplication::applicationDirPath();
     QCoreApplication::addLibraryPath(appDir + QStringLiteral("/plugins"));
-    qInfo() << "plugins path" << appDir + QStringLiteral("/plugins");
+    qCDebug(ztDebugLog) << "plugins path" << appDir + QStringLiteral("/plugins");
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf8"));
 
     {
@@ -203,22 +203,22 @@ int main(int argc, char** argv)
         // Made keyed in one step: a start killed half way never leaves the
         // plain template where every later start expects the keyed file.
         const QString templ = appDir + QStringLiteral("/base.db");
-        qInfo() << "base.db dir: " << templ;
+        qCDebug(ztDebugLog) << "base.db dir: " << templ;
         if (!ZtStartup::ensureKeyedBase(templ, basePath, haveBackup ? backupDir + QStringLiteral("/base.db") : QString(),
                                         ZTDbSettings::baseKey()))
             return -1;
     }
-    qInfo() << "base db: " << basePath;
+    qCDebug(ztDebugLog) << "base db: " << basePath;
     DataBaseWrap::getSqlDB(QStringLiteral("base"))->setDBpath(basePath);
 
     QString alarmPath = basePath;
     alarmPath.replace(QStringLiteral("base.db"), QStringLiteral("Alarm.db"));
-    qInfo() << "Alarm db: " << alarmPath;
+    qCDebug(ztDebugLog) << "Alarm db: " << alarmPath;
     if (!QFileInfo::exists(alarmPath) && !ZtStartup::copyTemplate(appDir + QStringLiteral("/Alarm.db"), alarmPath))
         return endEarly();
-    qInfo() << "main" << "Alarm db: " << alarmPath;
+    qCDebug(ztDebugLog) << "main" << "Alarm db: " << alarmPath;
     DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->setDBpath(alarmPath);
-    qInfo() << "main" << 357 << QSqlDatabase::drivers();
+    qCDebug(ztDebugLog) << "main" << 357 << QSqlDatabase::drivers();
 
     // --- language ---
     QTranslator translator;
@@ -273,7 +273,7 @@ int main(int argc, char** argv)
         if (unsigned(n) <= 64) {
             QJsonObject o{{QStringLiteral("max hardware decode num"), n}};
             const int r = devBase::initVanticNetParam(QJsonDocument(o).toJson(QJsonDocument::Indented).constData());
-            qInfo() << "user gpu decoder r:" << r << "num:" << n;
+            qCDebug(ztDebugLog) << "user gpu decoder r:" << r << "num:" << n;
         }
     }
 

@@ -77,7 +77,7 @@ void releasePlayerAndNet()
     s_global_init_lib = 1;
     ZTPlayDeinitPlayLib();
     ZTNetRelease();
-    qInfo() << "zentor lib release!";
+    qCDebug(ztDebugLog) << "zentor lib release!";
 }
 
 void releaseOnvif()
@@ -86,7 +86,7 @@ void releaseOnvif()
         return;
     s_global_onvif_init_lib = 1;
     ZTOnvifRelease();
-    qInfo() << "onvif lib release!";
+    qCDebug(ztDebugLog) << "onvif lib release!";
 }
 
 } // namespace ZtSdkGuard

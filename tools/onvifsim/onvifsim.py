@@ -738,7 +738,21 @@ class SnapHandler(socketserver.BaseRequestHandler):
         return p.get("response") == want
 
 
-class SnapServer(socketserver.ThreadingTCPServer):
+class QuietPeers:
+    """A client that hangs up before its answer is written (a client program
+    ending) is none of the camera's errors: no traceback for it."""
+
+    def handle_error(self, request, client_address):
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
+
+
+class SoapServer(QuietPeers, ThreadingHTTPServer):
+    daemon_threads = True
+
+
+class SnapServer(QuietPeers, socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
 
@@ -837,8 +851,7 @@ def main():
     events.envelope_with = envelope_with
     st.events = events.Events(st)
     st.params = params.Params(st)
-    soap = ThreadingHTTPServer(("127.0.0.1", args.port), SoapHandler)
-    soap.daemon_threads = True
+    soap = SoapServer(("127.0.0.1", args.port), SoapHandler)
     soap.state = st
     st.soap_port = soap.server_address[1]
     snap = SnapServer(("127.0.0.1", 0), SnapHandler)

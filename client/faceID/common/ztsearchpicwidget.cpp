@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTimer>
 
 ZTSearchPicWidget::ZTSearchPicWidget(QWidget* parent) : QFrame(parent)
 {
@@ -76,7 +77,14 @@ ZTFaceImageWidget* ZTSearchPicWidget::addTile(const QJsonObject& record, const Q
     // No key: the caller gives the picture.
     const QByteArray picture =
         pictureKey.isEmpty() ? QByteArray() : QByteArray::fromBase64(record.value(pictureKey).toString().toLatin1());
-    auto* tile = new ZTFaceImageWidget(picture, kind, this, showInfo);
+    if (!m_spareTiles.isEmpty() && m_spareKind != kind) {
+        qDeleteAll(m_spareTiles);
+        m_spareTiles.clear();
+    }
+    // A spare is what this would make: no picture yet, no info button.
+    auto* tile = picture.isEmpty() && !showInfo && !m_spareTiles.isEmpty()
+                     ? m_spareTiles.takeFirst()
+                     : new ZTFaceImageWidget(picture, kind, this, showInfo);
     tile->installEventFilter(this);
     m_pLayout->addWidget(tile);
     m_mapPic.insert(tile, record);
@@ -91,6 +99,24 @@ ZTFaceImageWidget* ZTSearchPicWidget::addTile(const QJsonObject& record, const Q
     }
     tile->show();
     return tile;
+}
+
+void ZTSearchPicWidget::warmTiles(int count)
+{
+    const int kind = engineKind();
+    if (m_spareKind != kind) {
+        qDeleteAll(m_spareTiles);
+        m_spareTiles.clear();
+        m_spareKind = kind;
+    }
+    // Only while nothing is shown: once a page is there, its tiles are reused.
+    if (count <= m_spareTiles.size() || !m_mapPic.isEmpty())
+        return;
+    auto* tile = new ZTFaceImageWidget(QByteArray(), kind, this, false);
+    tile->hide();
+    tile->ensurePolished();
+    m_spareTiles.append(tile);
+    QTimer::singleShot(0, this, [this, count] { warmTiles(count); });
 }
 
 void ZTSearchPicWidget::finishChecks()

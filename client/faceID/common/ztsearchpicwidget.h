@@ -56,6 +56,10 @@ public:
     int faceTileCount() const;
     ztPopMenuWidget* quickCompareMenu() const { return m_pMenu; }
     ZTFaceImageWidget* currentTile() const { return m_pCurTile; }
+    // Makes up to `count` snapped-face tiles ahead, hidden and one per turn
+    // of the event loop, for the first page of snapped faces to take: made
+    // there, a page's 30 new tiles held the event loop for 15-20 ms.
+    void warmTiles(int count);
 
 public slots:
     void selPicStatus(int state);
@@ -98,4 +102,7 @@ private:
     int m_snapKind = 0;
     // The same for visitor tiles (AddSearchPic's and AddRepeatVisitorsPic's).
     int m_visitorKind = 0;
+    // warmTiles' tiles, not shown and in no layout yet, of m_spareKind.
+    QList<ZTFaceImageWidget*> m_spareTiles;
+    int m_spareKind = 0;
 };

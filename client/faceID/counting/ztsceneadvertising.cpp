@@ -87,7 +87,7 @@ ztSceneAdvertising::ztSceneAdvertising(QWidget* parent) : QWidget(parent)
         l->setStyleSheet(QStringLiteral("font-size: 25px;"));
     m_pLabAvailable_2->setStyleSheet(QStringLiteral("color:green;"));
     for (QLabel* l : {m_pLabStay_2, m_pLabEnter_2, m_pLabExit_2})
-        l->setStyleSheet(QStringLiteral("color:rgb(0,0,0,60);"));
+        l->setStyleSheet(QStringLiteral("color:rgba(0,0,0,60);"));
     setIcon(QStringLiteral("faceID/human_green"));
     setFocusPolicy(Qt::StrongFocus);
 

@@ -970,8 +970,8 @@ void ztSceneGroupChannel::setZoom(bool full)
         l->setStyleSheet(full ? QStringLiteral("font-size: 100px;") : QStringLiteral("font-size: 25px;"));
     m_pLabCh->setStyleSheet(full ? QStringLiteral("font-size: 80px;") : QStringLiteral("font-size: 25px;"));
     for (QLabel* l : {m_pLabStay, m_pLabEnter, m_pLabExit})
-        l->setStyleSheet(full ? QStringLiteral("color:rgb(0,0,0,60);font-size: 50px;")
-                              : QStringLiteral("color:rgb(0,0,0,60);"));
+        l->setStyleSheet(full ? QStringLiteral("color:rgba(0,0,0,60);font-size: 50px;")
+                              : QStringLiteral("color:rgba(0,0,0,60);"));
     label->setFixedSize(full ? QSize(300, 300) : QSize(88, 88));
     m_pLabAvailable->setStyleSheet(QStringLiteral("color:%1;").arg(colour) +
                                    (full ? QStringLiteral("font-size: 50px;") : QString()));

@@ -555,6 +555,9 @@ ZTFaceID::ZTFaceID(DeviceIteminfo* device, QWidget* parent)
     ui->setupUi(this);
     Init();
     CreateConnect();
+    // The first page's tiles made while the page opens, a turn of the event
+    // loop each, so the first search draws its page as fast as the next.
+    QTimer::singleShot(0, ui->m_pSearchPic, [pics = ui->m_pSearchPic] { pics->warmTiles(kPage); });
 }
 
 void ZTFaceID::Init()

@@ -10,6 +10,7 @@
 #include "ztdevbase.h"
 #include "ztdevevents.h"
 #include "ztdevparamwrap.h"
+#include "ztdebuglog.h"
 #include "ztdevwrap.h"
 #include "zttimescale.h"
 #include "ztwebclientdef.h"
@@ -65,7 +66,7 @@ void ztWebWindow::fixChromiumFlags()
         flags.append(" --disable-gpu");
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
-    qInfo() << "get chromiumFlags1:" << flags;
+    qCDebug(ztDebugLog) << "get chromiumFlags1:" << flags;
 }
 
 QString ztWebWindow::clientUrl(int uiType)
@@ -198,7 +199,7 @@ void ztWebWindow::startDevicePage()
 {
     const QString scheme = m_pDevice->m_IsHttps == 1 ? QStringLiteral("https") : QStringLiteral("http");
     const QString url = QStringLiteral("%1://%2:%3/?vms=1").arg(scheme, m_pDevice->m_HttpIp).arg(m_pDevice->m_HttpPort);
-    qInfo() << "startPage" << "strUrl:" << url;
+    qCDebug(ztDebugLog) << "startPage" << "strUrl:" << url;
     auto* page = new WebEngineViewNoSslError(this);
     QWebEngineHttpRequest request{QUrl(url)};
     const QStringList parts = splitCookie(m_pDevice->m_Cookie);
@@ -232,10 +233,10 @@ void ztWebWindow::setCookKeyValue(const QString& host, const QByteArray& name, c
     cookie.setHttpOnly(false);
     if (kind == 1) {
         cookie.setSecure(true);
-        qInfo() << "secure https";
+        qCDebug(ztDebugLog) << "secure https";
     } else if (kind == 0) {
         cookie.setSecure(false);
-        qInfo() << "no secure http";
+        qCDebug(ztDebugLog) << "no secure http";
     }
     m_pCookieStore->setCookie(cookie, QUrl());
 }
@@ -253,7 +254,7 @@ void ztWebWindow::handleCookieAdded(const QNetworkCookie& cookie)
     if (containsCookie(cookie))
         return;
     m_cookies.append(cookie);
-    qInfo() << "add cookie:" << cookie.name();
+    qCDebug(ztDebugLog) << "add cookie:" << cookie.name();
 }
 
 void ztWebWindow::startWaitting()
@@ -282,12 +283,12 @@ void ztWebWindow::startTimeout()
 
 void ztWebWindow::pageLoadStart()
 {
-    qInfo() << "start pageLoadStart  time:" << "curtime:" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    qCDebug(ztDebugLog) << "start pageLoadStart  time:" << "curtime:" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
 void ztWebWindow::pageLoadFinished(bool)
 {
-    qInfo() << "start pageLoadFinished  time:" << "curtime:"
+    qCDebug(ztDebugLog) << "start pageLoadFinished  time:" << "curtime:"
             << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) << "client type:" << m_clientType;
     QJsonObject data{{QStringLiteral("defaultLg"), m_language},
                      {QStringLiteral("ip"), QStringLiteral("127.0.0.1")},
@@ -325,7 +326,7 @@ void ztWebWindow::sendMsgToWeb(unsigned subType, unsigned mainType, const Json::
     Json::Value v(Json::objectValue);
     v["MainType"] = mainType;
     v["SubType"] = subType;
-    qInfo() << "sendmsgtoweb m:" << mainType << "s:" << subType << "page:" << page;
+    qCDebug(ztDebugLog) << "sendmsgtoweb m:" << mainType << "s:" << subType << "page:" << page;
     switch (mainType) {
     case 0:
         if (subType == 101) {
@@ -435,7 +436,7 @@ void ztWebWindow::recvFromWeb(const QString& text)
             return;
         }
         wrap->postSetMsgToDev(0, facade->deviceHandle(), page, text, data, this);
-        qInfo() << "web set page:" << page;
+        qCDebug(ztDebugLog) << "web set page:" << page;
     } else if (optType == 0) {
         QString replacement;
         if (!exportDVRparam(page, req, replacement)) {
@@ -447,7 +448,7 @@ void ztWebWindow::recvFromWeb(const QString& text)
         if (!facade)
             return;
         wrap->postQueryMsgToDev(0, facade->deviceHandle(), page, replacement.isEmpty() ? text : replacement, this);
-        qInfo() << "web query page:" << page;
+        qCDebug(ztDebugLog) << "web query page:" << page;
     }
 }
 
@@ -560,7 +561,7 @@ void ztWebWindow::connectStatus(int status)
     case 11: sub = 112; break;
     case 12: sub = 113; break;
     default:
-        qInfo() << "web unprocess link state:" << status;
+        qCDebug(ztDebugLog) << "web unprocess link state:" << status;
         return;
     }
     // Before the first login reply the client hears nothing of the connection.
@@ -590,7 +591,7 @@ bool ztWebWindow::getLoginRsp()
 
 void ztWebWindow::LoginRspToWeb(bool byClient)
 {
-    qInfo() << "start LoginRspToWeb  time:" << "curtime:" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    qCDebug(ztDebugLog) << "start LoginRspToWeb  time:" << "curtime:" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
     if (!getLoginRsp())
         return;
     sendMsgToWeb(101, 0, m_loginRsp, 0);

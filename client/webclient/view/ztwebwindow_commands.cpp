@@ -2,6 +2,8 @@
 // remote tests, and the routing of the others.
 #include "ztwebwindow.h"
 
+#include "ztdebuglog.h"
+
 #include "deviceiteminfo.h"
 #include "ztdevbase.h"
 #include "ztmailrelay.h"
@@ -114,7 +116,7 @@ void ztWebWindow::startRemoteTest(int subType, const QJsonObject& message)
     t.receiver = this;
     m_pRemoteTest = m_pConn->remoteTestStart(t);
     // Kinds and sizes only: the data carries the device's passwords.
-    qInfo() << "web remote test" << subType << "bytes" << t.json.size() << (relayed ? "through the mail relay" : "")
+    qCDebug(ztDebugLog) << "web remote test" << subType << "bytes" << t.json.size() << (relayed ? "through the mail relay" : "")
             << (m_pRemoteTest ? "started" : "refused");
 }
 

@@ -5,6 +5,8 @@
 // count only when the operator chose them in this window's own dialogs.
 #include "ztwebwindow.h"
 
+#include "ztdebuglog.h"
+
 #include "deviceiteminfo.h"
 #include "webwritefile.h"
 #include "ztdevbase.h"
@@ -81,7 +83,7 @@ void ztWebWindow::OnMsgExportExcel(const Json::Value& data, int subType)
 {
     const int code = ztwebexport::exportExcel(
         data, [this](const QString& folder) { return m_pWriter && m_pWriter->isChosenFolder(folder); });
-    qInfo() << "web spreadsheet export, layout" << (data["ExcelType"].isIntegral() ? data["ExcelType"].asInt() : 0)
+    qCDebug(ztDebugLog) << "web spreadsheet export, layout" << (data["ExcelType"].isIntegral() ? data["ExcelType"].asInt() : 0)
             << "code" << code;
     Json::Value answer(Json::objectValue);
     answer["Code"] = code;
@@ -228,7 +230,7 @@ void ztWebWindow::OnMsgJsonAsync(const Json::Value& data)
         m_pJson = handle;
     }
     m_pJsonConn = handle ? facade : nullptr;
-    qInfo() << "web json query, bytes" << text.size() << (handle ? "started" : "refused");
+    qCDebug(ztDebugLog) << "web json query, bytes" << text.size() << (handle ? "started" : "refused");
 }
 
 void ztWebWindow::sendSyncJsonRsp(QDevDataEvent* event)
@@ -251,7 +253,7 @@ void ztWebWindow::sendSyncJsonRsp(QDevDataEvent* event)
     out["SubType"] = 0;
     out["Data"] = v;
     sendMsgToWeb(out);
-    qInfo() << "get log time:" << double(QDateTime::currentMSecsSinceEpoch() - m_jsonStartMs) / 1000.0;
+    qCDebug(ztDebugLog) << "get log time:" << double(QDateTime::currentMSecsSinceEpoch() - m_jsonStartMs) / 1000.0;
 }
 
 void ztWebWindow::OnMsgSimpleCmd(const Json::Value& data)
@@ -272,7 +274,7 @@ void ztWebWindow::OnMsgSimpleCmd(const Json::Value& data)
         return;
     }
     wrap->postSimpleMsgToDev(m_vendor, facade->deviceHandle(), mainType, subType, this);
-    qInfo() << "web simple command" << mainType << subType;
+    qCDebug(ztDebugLog) << "web simple command" << mainType << subType;
 }
 
 void ztWebWindow::faceWebReq(QJsonObject message)
@@ -288,7 +290,7 @@ void ztWebWindow::faceWebReq(QJsonObject message)
                               {QStringLiteral("data"), d.value(QStringLiteral("data"))}};
     const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
     const bool sent = m_pDevice->sendFaceParam(text.constData(), text.size());
-    qInfo() << "web face parameters, bytes" << text.size() << (sent ? "sent" : "not sent");
+    qCDebug(ztDebugLog) << "web face parameters, bytes" << text.size() << (sent ? "sent" : "not sent");
 }
 
 void ztWebWindow::faceWebParamRsp(QDevDataEvent* event)

@@ -3,6 +3,8 @@
 // to the picture server, and a silent stream gets its last picture again.
 #include "ztwebwindow.h"
 
+#include "ztdebuglog.h"
+
 #include "deviceiteminfo.h"
 #include "previewvideo.h"
 #include "resfun.h"
@@ -126,7 +128,7 @@ void ztWebWindow::startStream(int channel, int kind)
     m_pPreview = facade->startPreview(params);
     m_pPreviewConn = m_pPreview ? facade : nullptr;
     m_previewSerial = m_pPreview ? facade->serial() : 0;
-    qInfo() << "web live channel" << channel << "kind" << chosen << (m_pPreview ? "opened" : "refused");
+    qCDebug(ztDebugLog) << "web live channel" << channel << "kind" << chosen << (m_pPreview ? "opened" : "refused");
     const qint64 now = nowMs();
     g_lastPost.store(now);
     m_lastPicMs = now;
@@ -149,7 +151,7 @@ void ztWebWindow::stopStream()
             m_pPreviewConn->stopPreview(m_pPreview);
         m_pPreview = nullptr;
         m_pPreviewConn = nullptr;
-        qInfo() << "close video";
+        qCDebug(ztDebugLog) << "close video";
     }
     if (m_pServer)
         m_pServer->clearLastPicture();

@@ -137,7 +137,6 @@ TEST(Registry, DeviceLoginModeHolders)
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(Model_ServiceLocator::getGroupModel(), nullptr);
     EXPECT_EQ(Model_ServiceLocator::getDevicesModel(), nullptr);
-    EXPECT_EQ(Model_ServiceLocator::getDevOnlineModel(), nullptr);
     EXPECT_EQ(Model_ServiceLocator::getEmapmodel(), nullptr);
     EXPECT_EQ(Model_ServiceLocator::getLocalRecFiles(), nullptr);
     EXPECT_EQ(Model_ServiceLocator::getLocalRecSchMng(), nullptr);

@@ -287,7 +287,7 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
                                    saved},
                                   &code);
     if (code != 0)
-        GTEST_SKIP() << "python3-openpyxl is not installed: " << sheet.toStdString();
+        FAIL() << "python3-openpyxl could not read the workbook (scripts/install-deps installs it): " << sheet.toStdString();
     const QStringList lines = sheet.trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 1 + kEmployees * days) << sheet.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("str:No.|str:Name|str:Date|str:Schedule|str:Status|str:First clock-in|"

@@ -159,7 +159,7 @@ TEST(ProgramStatistics, CrossCountsOfAPastMonthShownAndExported)
               saved});
     ASSERT_TRUE(py.waitForFinished(30000));
     if (py.exitCode() != 0)
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        FAIL() << "python3-openpyxl is not installed (scripts/install-deps installs it)";
     QStringList want{QStringLiteral("str:NO|str:Time|str:Count")};
     for (int i = 0; i < int(counts.size()); ++i)
         want << QStringLiteral("int:%1|str:%2|int:%3")

@@ -202,7 +202,7 @@ TEST(ProgramExits, SecondInstanceEndsAtOnceWithoutStartingAnything)
     ASSERT_TRUE(second.start());
     ASSERT_TRUE(second.waitFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.output().contains(QStringLiteral("vms is run"))) << second.output().toStdString();
+    EXPECT_TRUE(second.output().contains(QStringLiteral("zentor already runs here"))) << second.output().toStdString();
     EXPECT_FALSE(second.output().contains(QStringLiteral("StartPross")));
     EXPECT_FALSE(second.output().contains(QStringLiteral("base db:")));
     expectReleasedAtMostOnce(second);
@@ -617,7 +617,7 @@ TEST(ProgramSingleInstance, ASecondStartBringsTheFirstBackAndAKilledOneLeavesNoG
     ASSERT_TRUE(second.start());
     ASSERT_TRUE(second.waitFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.output().contains(QStringLiteral("vms is run")));
+    EXPECT_TRUE(second.output().contains(QStringLiteral("zentor already runs here")));
     const QPoint centre((x.size().width() - before.width()) / 2, (x.size().height() - before.height()) / 2);
     EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return mainWindow(x).geometry.topLeft() == centre; },
                           10000))
@@ -634,11 +634,11 @@ TEST(ProgramSingleInstance, ASecondStartBringsTheFirstBackAndAKilledOneLeavesNoG
     ASSERT_TRUE(waitWindow(x, kLoginFrame)) << third.output().toStdString();
     login(x, kPassword);
     ASSERT_TRUE(waitMainWindow(x)) << third.output().toStdString();
-    EXPECT_FALSE(third.output().contains(QStringLiteral("vms is run")));
+    EXPECT_FALSE(third.output().contains(QStringLiteral("zentor already runs here")));
     ClientRun fourth(f, &x);
     ASSERT_TRUE(fourth.start());
     ASSERT_TRUE(fourth.waitFinished(10000));
-    EXPECT_TRUE(fourth.output().contains(QStringLiteral("vms is run"))) << "the start after that is a second one";
+    EXPECT_TRUE(fourth.output().contains(QStringLiteral("zentor already runs here"))) << "the start after that is a second one";
 
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
@@ -665,7 +665,7 @@ TEST(ProgramSingleInstance, WithoutARuntimeFolderTheSocketGoesToAUserOnlyTempora
     second.unsetEnv(QStringLiteral("XDG_RUNTIME_DIR"));
     ASSERT_TRUE(second.start());
     ASSERT_TRUE(second.waitFinished(10000));
-    EXPECT_TRUE(second.output().contains(QStringLiteral("vms is run")));
+    EXPECT_TRUE(second.output().contains(QStringLiteral("zentor already runs here")));
     pressInFrame(x, kRegisterFrame, "Escape");
     ASSERT_TRUE(run.waitFinished(kWaitMs));
 }

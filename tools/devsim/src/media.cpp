@@ -54,8 +54,11 @@ std::string media_cache_dir(const std::string& configured)
     std::string d = configured;
     if (d.empty()) {
         const char* e = std::getenv("ZT_TEST_CACHE_DIR");
+        const char* xdg = std::getenv("XDG_CACHE_HOME");
         if (e && *e) {
             d = e;
+        } else if (xdg && *xdg == '/') {
+            d = xdg; // a relative one counts as unset
         } else {
             const char* home = std::getenv("HOME");
             d = std::string(home && *home ? home : "/tmp") + "/.cache";

@@ -2,7 +2,6 @@
 #include "ztdebuglog.h"
 
 #include "ztdevevents.h"
-#include "ztdevwrap.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -891,14 +890,14 @@ void ztDev::upgradeCallBack(const char* text, void*, void* context)
 
 void ztDev::setParam(QString request, QString data, int tag, QObject* receiver)
 {
-    if (ztDevWrap* wrap = ztDevWrap::getDevWrap())
-        wrap->postSetMsgToDev(m_vendor, m_devHandle, tag, request, data, receiver);
+    if (s_postSet)
+        s_postSet(m_vendor, m_devHandle, tag, request, data, receiver);
 }
 
 void ztDev::queryParam(QString request, int tag, QObject* receiver)
 {
-    if (ztDevWrap* wrap = ztDevWrap::getDevWrap())
-        wrap->postQueryMsgToDev(m_vendor, m_devHandle, tag, request, receiver);
+    if (s_postQuery)
+        s_postQuery(m_vendor, m_devHandle, tag, request, receiver);
 }
 
 void* ztDev::startAsyncQueryJson(async_query_json_param* param)

@@ -2,8 +2,7 @@
 
 #include "ztdev.h"
 #include "ztdevevents.h"
-#include "ztdevicejob.h"
-#include "ztdevwrap.h"
+#include "ztdevicedepartures.h"
 
 #include "ZTNet.h"
 
@@ -26,6 +25,8 @@ std::map<_Session_Context_*, void*> devBase::m_previews;
 std::map<_Session_Context_*, void*> devBase::m_preview_local;
 QObject* devBase::s_p2pNetObj = nullptr;
 devBase* (*devBase::s_createHook)(VendorType) = nullptr;
+void (*devBase::s_postQuery)(int, void*, int, const QString&, QObject*) = nullptr;
+void (*devBase::s_postSet)(int, void*, int, const QString&, const QString&, QObject*) = nullptr;
 
 devBase::devBase(VendorType vendor, QObject* parent)
     : QObject(parent)
@@ -70,10 +71,8 @@ void devBase::destroyDev(devBase** pp)
         if (held)
             ++s_heldAfterDestroy;
     }
-    // Nothing was queued for the device if the request worker never started.
-    if (ztDevWrap* wrap = ztDevWrap::existing())
-        wrap->RemoveDevIdMap(dev->m_devHandle);
-    // The device's jobs waiting in other queues end now, not at their turn.
+    // The device's jobs waiting in the queues (the request worker's among
+    // them) end now, not at their turn.
     DeviceDepartures::left(dev);
     *pp = nullptr;
     if (held) {

@@ -192,6 +192,13 @@ public:
     static devBase* createDev(VendorType vendor);
     // When set, createDev asks it for the facade (tests put their own here).
     static devBase* (*s_createHook)(VendorType vendor);
+    // Where a facade's parameter queries and sets go to run off the main
+    // thread, in their device's lane: the request worker above the facade
+    // sets these as the program loads (client/device/ztdevwrap.cpp), so the
+    // facade names no layer above it. Unset, nothing is queued.
+    static void (*s_postQuery)(int vendor, void* handle, int tag, const QString& request, QObject* receiver);
+    static void (*s_postSet)(int vendor, void* handle, int tag, const QString& request, const QString& data,
+                             QObject* receiver);
     // Unregisters, lets queued parameter requests of the device go, logs out,
     // clears *pp and deletes the facade. Nothing for a null pointer or facade.
     static void destroyDev(devBase** pp);

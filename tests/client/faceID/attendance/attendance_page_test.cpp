@@ -742,7 +742,7 @@ TEST(AttendanceOptions, RangesAndWeekdays)
 TEST_F(AttendancePage, ExportWritesTheTableAndOnlyTheSearchedPersons)
 {
     if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
-        GTEST_SKIP() << "python3-openpyxl missing";
+        FAIL() << "python3-openpyxl is not installed (scripts/install-deps installs it)";
     searchTheWeek();
     // A board feeding the shared model meanwhile changes no cell.
     table()->setBoardInfo(QJsonArray{QJsonObject{{"MatchedFaceId", 3002}, {"StartTime", double(wallAt(kMonday, 8, 0))},

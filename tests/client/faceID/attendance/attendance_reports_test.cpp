@@ -394,7 +394,7 @@ TEST(AttendancePersonnel, TheExportWritesTheCheckedPersonsNumberedFromOne)
     const QString file = dir.path() + QStringLiteral("/report.xlsx");
     ASSERT_TRUE(QFile::exists(file));
     if (!haveOpenpyxl())
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        FAIL() << "python3-openpyxl is not installed (scripts/install-deps installs it)";
     QStringList want{LoadStringFromID(157) + "|" + LoadStringFromID(761) + "|" + LoadStringFromID(1752) + "|" +
                      LoadStringFromID(1035) + "|" + LoadStringFromID(1036) + "|" + LoadStringFromID(1041) + "|" +
                      LoadStringFromID(1040)};
@@ -796,7 +796,7 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
     page->exportStatisticsReport();
     ASSERT_TRUE(QFile::exists(dir.path() + QStringLiteral("/stats.xlsx")));
     if (!haveOpenpyxl())
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        FAIL() << "python3-openpyxl is not installed (scripts/install-deps installs it)";
     QStringList want;
     QString header;
     for (int c = 1; c <= 10; ++c)

@@ -121,7 +121,7 @@ TEST(StatisticsCross, SearchShowsThePeriodSearchedAndExportsNumbers)
     EXPECT_EQ(w.popups.count(), 0);
 
     if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        FAIL() << "python3-openpyxl is not installed (scripts/install-deps installs it)";
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/cross.a.b.XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(w.tab->exportTo(dir.path() + QStringLiteral("/report.2024.old")));

@@ -299,7 +299,7 @@ TEST(StatisticsFace, ExportHoldsSlotsGroupsAndTheSummary)
     ASSERT_TRUE(clienttest::waitFor([&] { return w.shown(); }, 30000)) << w.popups.lastText().toStdString();
     EXPECT_EQ(w.tab->slotLabels(), (QStringList{"10", "11", "12"}));
     if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        FAIL() << "python3-openpyxl is not installed (scripts/install-deps installs it)";
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/face.a.b.XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(w.tab->exportTo(dir.path() + QStringLiteral("/faces.q4.2023")));

@@ -267,7 +267,7 @@ TEST(StatisticsHeatMap, TimeMapChartsAndExportsThePeriodSearched)
     w.tab->grab().save(QDir::tempPath() + QStringLiteral("/statistics-heat-time.png"));
 
     if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        FAIL() << "python3-openpyxl is not installed (scripts/install-deps installs it)";
     auto rows = [](const QString& path) {
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"),

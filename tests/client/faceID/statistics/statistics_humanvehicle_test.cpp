@@ -184,7 +184,7 @@ TEST(StatisticsHumanVehicle, PickedTypesAndTheExport)
     w.tab->typeList()->hide();
 
     if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        FAIL() << "python3-openpyxl is not installed (scripts/install-deps installs it)";
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/hv.a.b.XXXXXX"));
     ASSERT_TRUE(w.tab->exportTo(dir.path() + QStringLiteral("/report.2024.xlsx")));
     QProcess py;

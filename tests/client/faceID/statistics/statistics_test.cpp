@@ -430,7 +430,7 @@ TEST(StatisticsExport, NumberCellsAndTheFileNameRule)
         EXPECT_EQ(ZtXlsxDocument::exportPath(QLatin1String(n.chosen)), QLatin1String(n.path)) << n.chosen;
 
     if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        FAIL() << "python3-openpyxl is not installed (scripts/install-deps installs it)";
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/stats.dir.XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     ZtXlsxDocument doc;

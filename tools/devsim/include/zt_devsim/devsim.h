@@ -211,7 +211,7 @@ struct DeviceConfig {
     int media_kbps = 0;              // H.264/H.265 above 0: a camera-like picture at about this bit rate
     bool audio = false;              // an 'A' frame (G.711 A-law, 8000 Hz) after every picture
     int64_t live_clock_offset_us = 0; // the device's clock: live frames carry the host's time plus this
-    std::string media_cache_dir;     // empty: $ZT_TEST_CACHE_DIR/zt_devsim, else ~/.cache/zt_devsim
+    std::string media_cache_dir;     // empty: $ZT_TEST_CACHE_DIR/zt_devsim, else $XDG_CACHE_HOME/zt_devsim or ~/.cache/zt_devsim
     bool udp = true;                 // UDP live streams on the same port number
     bool record_sent = true;         // keep a digest of every live frame sent (sent_frames)
     bool print_live_log = false;     // also write each live_log() line, the playbacks' opens and closes and the record searches to standard error
