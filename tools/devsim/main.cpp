@@ -188,6 +188,7 @@ struct SimConfig {
     std::string ai_store_dir;
     bool scene_board = false;
     bool scene_past_hours = false;
+    bool scene_elapsed_hours = false;
     int scene_channels = 0, scene_groups = 2;
     std::string face_log;
     std::string face_library_dir;
@@ -436,6 +437,14 @@ const Option kOptions[] = {
      "in today's earlier hours (from 07:00)",
      [](SimConfig& cfg, const std::string&, const std::string&) {
          cfg.scene_past_hours = true;
+         return true;
+     }},
+    {"--scene-elapsed-hours", nullptr, "",
+     "the AI recorder sends a day's people-counting statistics\n"
+     "as its elapsed hours (23 or 25 on the days the clocks\n"
+     "change) instead of 24 wall-clock hours",
+     [](SimConfig& cfg, const std::string&, const std::string&) {
+         cfg.scene_elapsed_hours = true;
          return true;
      }},
     {"--scene-channels", nullptr, "C:G",
@@ -992,6 +1001,7 @@ DeviceConfig device_config(const SimConfig& s, int n)
     if (s.ai_recorders.count(n)) {
         c.ai_recorder = true;
         c.ai_pidlcd = !s.ai_lacks_pidlcd.count(n);
+        c.scene_elapsed_hours = s.scene_elapsed_hours;
     }
     add_info_overlays(s, n, c);
     if (n == s.http_camera) {
