@@ -5,6 +5,7 @@
 #include "dialog_base.h"
 #include "model_servicelocator.h"
 #include "ztdevparamwrap.h"
+#include "ztupgradestatus.h"
 #include "zttimescale.h"
 
 #include <QHBoxLayout>
@@ -197,16 +198,12 @@ void ZTDeviceUpdateWidget::OnBtnOKClicked()
 
 void ZTDeviceUpdateWidget::upgradeStatusResp(QJsonObject status)
 {
-    switch (status.value(QStringLiteral("UpgradeStatus")).toInt(0)) {
-    case 0:
-        m_LabTip->setText(LoadStringFromID(520));
+    const UpgradeStatus read = readUpgradeStatus(status);
+    if (read.stage == UpgradeStatus::Unknown)
+        return;
+    m_LabTip->setText(LoadStringFromID(read.text));
+    if (read.stage == UpgradeStatus::Done)
         m_BtnOK->show();
-        break;
-    case 1: m_LabTip->setText(LoadStringFromID(1025)); break;
-    case 2: m_LabTip->setText(LoadStringFromID(519)); break;
-    case 3: m_LabTip->setText(LoadStringFromID(518)); break;
-    default: break;
-    }
 }
 
 void showDeviceUpgradeDialog(DeviceIteminfo* device, bool ftpMode, const QStringList& labels, const QString& info,

@@ -49,8 +49,13 @@ inline bool parseObject(const char* begin, const char* end, QJsonObject* out)
     builder["stackLimit"] = 200;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value parsed;
-    if (!reader->parse(begin, end, &parsed, nullptr))
+    // Nesting past the stack limit is thrown, not returned: no JSON either.
+    try {
+        if (!reader->parse(begin, end, &parsed, nullptr))
+            return false;
+    } catch (const Json::Exception&) {
         return false;
+    }
     *out = toQt(parsed).toObject();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "ztaisetupcodec.h"
 
 #include "cxmllanguage.h"
+#include "ztrulechannel.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -47,12 +48,12 @@ QString kindWord(const QString& shown)
 
 QMap<QString, QVariant> readChannel(const QJsonObject& ch)
 {
-    return ztRulePageBase::readChannel(ch, countingMembers());
+    return ZtRuleChannel::read(ch, countingMembers());
 }
 
 QJsonObject channelBody(const QMap<QString, QVariant>& values)
 {
-    QJsonObject ch = ztRulePageBase::channelBody(values, countingMembers());
+    QJsonObject ch = ZtRuleChannel::body(values, countingMembers());
     if (ch.contains(QLatin1String("rule_info"))) {
         // Cross counting names the rule inside it as well.
         QJsonObject rule = ch.value("rule_info").toObject().value("rule_number1").toObject();

@@ -17,6 +17,7 @@
 #include "ztequipmentmodel.h"
 #include "ztfacedevbtn.h"
 #include "ztgroupdata.h"
+#include "ztlinkagetables.h"
 #include "ztreplyresult.h"
 #include "zttreemodel.h"
 #include "ztwaitbox.h"
@@ -70,38 +71,10 @@ constexpr int kCopyFailedText = 10251, kCopyPartText = 10252;
 const char* const kSwitchKeys[] = {"send_email", "show_message", "full_screen", "ftp_picture_upload",
                                    "ftp_video_upload", "picture_to_cloud", "video_to_cloud", "record_enable"};
 const int kSwitchTexts[] = {1574, 1585, 99, 1578, 1579, 1580, 1581, 1584};
-const char* const kTimeKeys[] = {"buzzer", "latch_time", "post_recording"};
 
-bool isSwitchKey(const QString& key)
-{
-    for (const char* k : kSwitchKeys)
-        if (key == QLatin1String(k))
-            return true;
-    return false;
-}
-
-bool isTimeKey(const QString& key)
-{
-    for (const char* k : kTimeKeys)
-        if (key == QLatin1String(k))
-            return true;
-    return false;
-}
-
-// A text member; a number keeps its decimal text (a device may send a time
-// as a number, and an empty text would be written back on the next save).
-QString textOf(const QJsonValue& v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::floor(d) == d && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    return QString();
-}
+using ZtLinkageTables::isSwitchKey;
+using ZtLinkageTables::isTimeKey;
+using ZtLinkageTables::textOf;
 
 QStringList stringsOf(const QJsonArray& a)
 {
@@ -567,12 +540,12 @@ void ztAlarmWidget::createConnect()
 
 QString ztAlarmWidget::channelName(const QString& key)
 {
-    return QString(key).replace(QStringLiteral("CH"), LoadStringFromID(1573));
+    return ZtLinkageTables::channelName(key);
 }
 
 QString ztAlarmWidget::channelKey(const QString& name)
 {
-    return QString(name).replace(LoadStringFromID(1573), QStringLiteral("CH"));
+    return ZtLinkageTables::channelKey(name);
 }
 
 QString ztAlarmWidget::outputShown(const QString& name)
@@ -1227,70 +1200,19 @@ void ztAlarmWidget::drowTable()
 
 void ztAlarmWidget::analysisRange(RangeMap& range, const QJsonObject& reply)
 {
-    if (reply.isEmpty())
-        return;
-    range.clear();
-    const QJsonObject items =
-        reply.value("data").toObject().value("channel_info").toObject().value("items").toObject();
-    for (auto it = items.begin(); it != items.end(); ++it) {
-        QMap<QString, QJsonObject> entry;
-        const QJsonObject keys = it.value().toObject().value("items").toObject();
-        for (auto k = keys.begin(); k != keys.end(); ++k)
-            entry.insert(k.key(), k.value().toObject());
-        range.insert(channelName(it.key()), entry);
-    }
+    ZtLinkageTables::readRange(range, reply);
 }
 
 void ztAlarmWidget::analysisData(ValueMap& values, const QJsonObject& reply)
 {
-    if (reply.isEmpty())
-        return;
-    values.clear();
-    const QJsonObject info = reply.value("data").toObject().value("channel_info").toObject();
-    for (auto it = info.begin(); it != info.end(); ++it) {
-        const QJsonObject ch = it.value().toObject();
-        // Every member is read; "reason" only decides whether the channel
-        // is reported at all.
-        QMap<QString, QVariant> entry;
-        for (auto k = ch.begin(); k != ch.end(); ++k) {
-            const QString key = k.key();
-            if (key == QLatin1String("alarm_type") || isTimeKey(key))
-                entry.insert(key, textOf(k.value()));
-            else if (key == QLatin1String("alarm_out") || key == QLatin1String("record_channel"))
-                entry.insert(key, k.value().toArray());
-            else if (isSwitchKey(key))
-                entry.insert(key, k.value().isBool() ? k.value().toBool() : false);
-        }
-        if (ch.value("reason").toString().isEmpty())
-            values.insert(channelName(it.key()), entry);
-    }
+    ZtLinkageTables::readValues(values, reply);
 }
 
 QJsonObject ztAlarmWidget::getJsonObject(int kind)
 {
     QJsonObject data;
     if (kind >= 1 && kind <= 5) {
-        const ValueMap values = m_values[kind];
-        QJsonObject info;
-        bool first = true;
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            const QString key = channelKey(it.key());
-            QJsonObject ch;
-            for (auto k = it.value().begin(); k != it.value().end(); ++k) {
-                if (isSwitchKey(k.key()))
-                    ch.insert(k.key(), k.value().toBool());
-                else if (k.key() == QLatin1String("alarm_type") || isTimeKey(k.key()))
-                    ch.insert(k.key(), k.value().toString());
-                else if (k.key() == QLatin1String("record_channel") || k.key() == QLatin1String("alarm_out"))
-                    ch.insert(k.key(), k.value().toJsonArray());
-            }
-            if (first && !it.value().isEmpty())
-                ch.insert("chn_index", key);
-            first = false;
-            info.insert(key, ch);
-        }
-        data.insert("channel_info", info);
-        data.insert("page_type", "AlarmConfig");
+        data = ZtLinkageTables::setData(m_values[kind]);
     } else if (kind == 6) {
         QJsonObject fa;
         for (auto it = m_FAData.begin(); it != m_FAData.end(); ++it) {

@@ -15,6 +15,7 @@
 #include "ztdatetimeedit.h"
 #include "ztitemdelegate.h"
 #include "ztstatisticsperiod.h"
+#include "ztstatisticsreplies.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 #include "zttreeview.h"
@@ -306,21 +307,12 @@ void ztDataAnalysisCross::getCCInfo()
 
 void ztDataAnalysisCross::analyzeCross(const QJsonObject& reply)
 {
-    if (reply.value(QStringLiteral("result")).toString() == QLatin1String("failed")
-        && reply.value(QStringLiteral("reason")).toString() == QLatin1String("Search failed!")) {
+    const StatisticsCounts read = readCrossStatistics(reply, m_requestKey, m_requestChannel);
+    if (!read.ok) {
         Msg().error(LoadStringFromID(1592));
         return;
     }
-    const QJsonObject channels =
-        reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info")).toObject();
-    // The report comes under the key the request named ("IP_CH…" after the
-    // analog channels); older firmware answers under "CH<n+1>".
-    QJsonValue entry = channels.value(m_requestKey);
-    if (!entry.isObject())
-        entry = channels.value(QStringLiteral("CH%1").arg(m_requestChannel + 1));
-    m_counts.clear();
-    for (const QJsonValue& v : entry.toObject().value(QStringLiteral("report")).toArray())
-        m_counts.append(qMax<qint64>(0, jsonWhole(v)));
+    m_counts = read.counts;
     // Labels of the period searched, not of what the controls show now.
     m_labels.clear();
     QDateTime begin, end;

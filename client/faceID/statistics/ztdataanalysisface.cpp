@@ -19,6 +19,7 @@
 #include "ztitemdelegate.h"
 #include "ztpieproportionitem.h"
 #include "ztstatisticsperiod.h"
+#include "ztstatisticsreplies.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 #include "zttreeview.h"
@@ -393,8 +394,10 @@ void ztDataAnalysisFace::GetFaceStatisticsInfo(int start)
 
 void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)
 {
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    if (!ReplyResult::read(data).ok()) {
+    const int slotCount = m_labels.size();
+    const FaceStatisticsSlice slice =
+        readFaceStatisticsSlice(reply.value(QStringLiteral("data")).toObject(), m_kind, slotCount);
+    if (!slice.ok) {
         emit stopWaitsig();
         Msg().error(LoadStringFromID(1519));
         return;
@@ -404,7 +407,6 @@ void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)
         emit stopWaitsig();
         return;
     }
-    const int slotCount = m_labels.size();
     // The first slice of a fetch (or a reply read again once one ended).
     if (m_fetched == 0 || m_fetched >= m_searchTotal) {
         m_fetched = 0;
@@ -414,23 +416,15 @@ void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)
         for (auto g = device->m_FaceGroups.cbegin(); g != device->m_FaceGroups.cend(); ++g)
             m_groupTotals.insert(int(g.key()), 0);
     }
-    const QJsonArray records = data.value(QStringLiteral("Statistics")).toArray();
-    for (const QJsonValue& v : records) {
-        const QJsonObject record = v.toObject();
-        // A number or a numeric text.
-        const qint64 time = record.value(QStringLiteral("Time")).toVariant().toLongLong();
-        const int slot = statisticsSlotOf(m_kind, time);
-        if (slot < 0 || slot >= slotCount)
-            continue;
-        ++m_slotCounts[slot];
-        const int group = record.value(QStringLiteral("Group")).toInt();
-        ++m_groupTotals[group];
-        ++m_slotGroupCounts[slot][group];
+    for (const FaceStatisticsHit& hit : slice.hits) {
+        ++m_slotCounts[hit.slot];
+        ++m_groupTotals[hit.group];
+        ++m_slotGroupCounts[hit.slot][hit.group];
     }
-    m_fetched += records.size();
+    m_fetched += slice.records;
     // An empty slice ends the fetch too: a device that holds fewer records
     // than its search said shows what it has.
-    if (!records.isEmpty() && m_fetched < m_searchTotal) {
+    if (slice.records > 0 && m_fetched < m_searchTotal) {
         GetFaceStatisticsInfo(m_fetched);
         return;
     }

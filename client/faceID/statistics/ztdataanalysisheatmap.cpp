@@ -16,6 +16,7 @@
 #include "ztheatmapviewer.h"
 #include "ztitemdelegate.h"
 #include "ztstatisticsperiod.h"
+#include "ztstatisticsreplies.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 #include "zttreeview.h"
@@ -331,36 +332,21 @@ void ztDataAnalysisHeatMap::getheatMapInfo()
 
 void ztDataAnalysisHeatMap::analyzeHeatMap(const QJsonObject& reply)
 {
-    if (reply.value(QStringLiteral("result")).toString() == QLatin1String("failed")
-        && reply.value(QStringLiteral("reason")).toString() == QLatin1String("Search failed!")) {
+    const HeatMapReply read = readHeatMapStatistics(reply, m_pChannel ? int(m_pChannel->m_chNo) : 0);
+    if (read.refused) {
         emit stopWaitsig();
         Msg().error(LoadStringFromID(1591));
         return;
     }
-    const int channel = m_pChannel ? int(m_pChannel->m_chNo) : 0;
-    const QJsonObject entry = reply.value(QStringLiteral("data"))
-                                  .toObject()
-                                  .value(QStringLiteral("channel_info"))
-                                  .toObject()
-                                  .value(QStringLiteral("CH%1").arg(channel + 1))
-                                  .toObject();
-    if (entry.value(QStringLiteral("heat_map_type")).toInt() == 1) {
+    if (read.space) {
         QImage scene;
-        const QByteArray bytes = QByteArray::fromBase64(entry.value(QStringLiteral("background")).toString().toLatin1());
-        if (zt::decodeBoundedPicture(bytes, zt::PictureJpeg | zt::PicturePng | zt::PictureBmp, kScenePictureBound, &scene))
+        if (zt::decodeBoundedPicture(read.background, zt::PictureJpeg | zt::PicturePng | zt::PictureBmp, kScenePictureBound,
+                                     &scene))
             m_pViewer->setBackgroundImage(QPixmap::fromImage(scene));
-        m_pViewer->setHeatMapSize(entry.value(QStringLiteral("heat_map_width")).toInt(),
-                                  entry.value(QStringLiteral("heat_map_height")).toInt());
-        const QJsonArray grid = entry.value(QStringLiteral("space_heat_map")).toArray();
-        QVector<char> values;
-        values.reserve(grid.size());
-        for (const QJsonValue& v : grid)
-            values.append(char(quint8(quint32(jsonWhole(v)))));
-        m_pViewer->setHeatMapData(values);
+        m_pViewer->setHeatMapSize(read.width, read.height);
+        m_pViewer->setHeatMapData(read.grid);
     } else {
-        m_counts.clear();
-        for (const QJsonValue& v : entry.value(QStringLiteral("time_heat_map")).toArray())
-            m_counts.append(qMax<qint64>(0, jsonWhole(v)));
+        m_counts = read.counts;
         // Labels of the period searched, not of what the controls show now.
         m_labels.clear();
         QDateTime begin, end;

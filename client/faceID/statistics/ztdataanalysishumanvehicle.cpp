@@ -17,6 +17,7 @@
 #include "ztintelligentwidget.h"
 #include "ztitemdelegate.h"
 #include "ztstatisticsperiod.h"
+#include "ztstatisticsreplies.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 #include "zttreeview.h"
@@ -225,15 +226,13 @@ void ztDataAnalysisHumanVehicle::readReply(int index, const QJsonObject& reply)
 
 void ztDataAnalysisHumanVehicle::analyzeHumanAndVehicleinfo(const QJsonObject& reply)
 {
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    if (!ReplyResult::read(data).ok()) {
+    const StatisticsCounts read = readObjectStatistics(reply.value(QStringLiteral("data")).toObject());
+    if (!read.ok) {
         emit stopWaitsig();
         Msg().error(LoadStringFromID(1521));
         return;
     }
-    m_counts.clear();
-    for (const QJsonValue& v : data.value(QStringLiteral("ObjectCount")).toArray())
-        m_counts.append(qMax<qint64>(0, jsonWhole(v)));
+    m_counts = read.counts;
     auto* set = new QBarSet(QString());
     set->setColor(QColor(0, 155, 255));
     set->setLabelColor(Qt::black);

@@ -149,6 +149,10 @@ TEST(UpgradeDialog, TheDevicesStatesAsTexts)
         {"failed", state(2), 519, false},
         {"refused file", state(3), 518, false},
         {"unknown", state(7), 0, false},
+        // No stage, never "finished": each read as 0 before.
+        {"a status past int", QJsonObject{{"UpgradeProcess", 100}, {"UpgradeStatus", 4294967296.0}}, 0, false},
+        {"a fractional status", QJsonObject{{"UpgradeProcess", 100}, {"UpgradeStatus", 0.5}}, 0, false},
+        {"a status as text", QJsonObject{{"UpgradeProcess", 100}, {"UpgradeStatus", "0"}}, 0, false},
     };
     LoginType account(0);
     for (const Case& c : cases) {
