@@ -546,8 +546,8 @@ void ZTRepeatVisitors::SnapedFilter()
     m_chainTag = sent;
     m_chainStep = tag;
     m_pWatchdog->start();
-    if (httpObj* http = m_pCurDevice->httpClient())
-        http->postAPI(QLatin1String(kFilterPath), out, 75, 20);
+    if (FaceOperateObj* hub = hubOf(m_pCurDevice))
+        hub->sendFaceBytes(m_pCurDevice, QLatin1String(kFilterPath), out, msgType, sent, 75);
 }
 
 void ZTRepeatVisitors::DelMatchedUUIds(const QJsonArray& matched)
