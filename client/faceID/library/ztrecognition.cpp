@@ -497,9 +497,13 @@ void ztRecognition::recHttpResp(int index, QJsonObject reply, int kind)
     if (--*waiting == 0)
         m_awaitedReplies.erase(waiting);
     qCDebug(ztDebugLog) << "recHttpResp" << index << kind << reply.size();
-    if (kind == 1 || reply.isEmpty()) {
+    // No answer to read: no JSON, a time-out, or one past the reader's cap.
+    if (kind != 0 || reply.isEmpty()) {
         stopWaitForDialg();
-        Msg().error(LoadStringFromID(1515));
+        if (kind == httpObj::kReplyTooLarge)
+            Msg().error(LoadStringFromID(10275).arg(m_pCurDev ? m_pCurDev->m_Name : QString()));
+        else
+            Msg().error(LoadStringFromID(1515));
         return;
     }
     switch (index) {
