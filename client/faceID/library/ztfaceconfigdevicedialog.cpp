@@ -3,6 +3,7 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "faceoperateobj.h"
+#include "facerequests.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "ztapplytodevicedelegate.h"
@@ -127,18 +128,19 @@ void ZTFaceConfigDeviceDialog::OnBtnOkClick()
         }
         disconnect(hub, nullptr, this, nullptr);
         connect(hub, &FaceOperateObj::FaceConfigFaceReq, this, &ZTFaceConfigDeviceDialog::OnFaceConfigFaceReq);
-        // The hub gave up a request of this device (time-out, refusal, no
-        // connection): its row ends failed.
+        // The hub gave up this removal (time-out, refusal, no connection):
+        // its row ends failed. Another page's failure on that hub is not its.
         QPointer<DeviceIteminfo> guard(d);
-        connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard] {
-            if (guard)
+        connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard](const QString& msgId) {
+            if (guard && msgId == QLatin1String(kRemoveMsgId))
                 OnDeleteFaceFinish(-1, guard.data());
         });
         const QJsonObject message = FaceApiMessage::make(
             QStringLiteral("AI_deleteFaces"), QLatin1String(kRemoveMsgId),
             QJsonObject{{QStringLiteral("Count"), records.size()}, {QStringLiteral("FaceInfo"), records}});
         m_pModel->setRowState(d, removing);
-        hub->sendFaceRequest(d, QStringLiteral("/API/AI/Faces/Remove"), message, 80);
+        hub->sendFaceRequest(d, QLatin1String(ZtFaceRequests::LibraryRemoveFaces.path), message,
+                             ZtFaceRequests::LibraryRemoveFaces.index);
         sent = true;
     }
     m_pViewDev->viewport()->update();

@@ -423,6 +423,7 @@ void ztRecognition::setCurrentDevice(DeviceIteminfo* device)
     if (DeviceIteminfo* old = m_pCurDev.data())
         disconnect(old, &DeviceIteminfo::sendHttpObjSigCognition, this, &ztRecognition::recHttpResp);
     m_pCurDev = device;
+    m_awaitedReplies.clear();
     m_bModelsRead = false;
     ui->m_plabAutoSelect->hide();
     ui->m_pBtnAutoSelect->hide();
@@ -480,6 +481,7 @@ bool ztRecognition::postToCurrent(const QString& path, const QJsonObject& body, 
     if (!http)
         return false;
     http->postAPI(path, body, index, 20, -1);
+    ++m_awaitedReplies[index];
     return true;
 }
 
@@ -488,10 +490,20 @@ void ztRecognition::recHttpResp(int index, QJsonObject reply, int kind)
     // A reply of a device that is no longer current is not this tab's.
     if (sender() && sender() != m_pCurDev.data())
         return;
-    qCDebug(ztDebugLog) << "recHttpResp" << reply;
-    if (kind == 1 || reply.isEmpty()) {
+    // Each request's reply is taken once: a second copy repeats nothing.
+    auto waiting = m_awaitedReplies.find(index);
+    if (waiting == m_awaitedReplies.end() || *waiting <= 0)
+        return;
+    if (--*waiting == 0)
+        m_awaitedReplies.erase(waiting);
+    qCDebug(ztDebugLog) << "recHttpResp" << index << kind << reply.size();
+    // No answer to read: no JSON, a time-out, or one past the reader's cap.
+    if (kind != 0 || reply.isEmpty()) {
         stopWaitForDialg();
-        Msg().error(LoadStringFromID(1515));
+        if (kind == httpObj::kReplyTooLarge)
+            Msg().error(LoadStringFromID(10275).arg(m_pCurDev ? m_pCurDev->m_Name : QString()));
+        else
+            Msg().error(LoadStringFromID(1515));
         return;
     }
     switch (index) {
@@ -733,6 +745,7 @@ void ztRecognition::SaveFaceGroupInfo()
 {
     QJsonArray groups;
     m_pGroupsModel->GetCurGroupsInfo(groups);
+    m_nSavedGroups = groups.size();
     if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Modify"), recognitionBody(QJsonObject{{QStringLiteral("Group"), groups}}),
                       kRecGroupSave))
         startWaitForDialg(nullptr);
@@ -740,9 +753,9 @@ void ztRecognition::SaveFaceGroupInfo()
 
 void ztRecognition::analyzeSaveFaceGroups(QJsonObject reply)
 {
-    // One code per group sent, each 0.
+    // One code per group sent, each 0; or one 0 for them all.
     const ReplyResult result = ReplyResult::readReply(reply);
-    const bool ok = result.ok() && !result.entries.isEmpty();
+    const bool ok = result.isArray ? result.allEntriesOk(m_nSavedGroups) : result.ok();
     if (ok)
         Msg().success(LoadStringFromID(1281));
     else
@@ -826,7 +839,7 @@ void ztRecognition::releaseBackupDevice()
 {
     if (m_pBackupHub) {
         disconnect(m_pBackupHub, &FaceOperateObj::QueryFacePicRes, this, &ztRecognition::QueryFacePicslot);
-        disconnect(m_pBackupHub, &FaceOperateObj::Req_Failed, this, &ztRecognition::stopWaitForDialg);
+        disconnect(m_pBackupHub, &FaceOperateObj::Req_Failed, this, &ztRecognition::onHubFailed);
     }
     m_pBackupHub = nullptr;
     m_pBackupDev = nullptr;
@@ -844,8 +857,9 @@ void ztRecognition::OnDownloadData(int row)
     m_pBackupDev = d;
     m_pBackupHub = h;
     connect(h, &FaceOperateObj::QueryFacePicRes, this, &ztRecognition::QueryFacePicslot, Qt::UniqueConnection);
-    // A query the hub reports failed ends the wait at once.
-    connect(h, &FaceOperateObj::Req_Failed, this, &ztRecognition::stopWaitForDialg, Qt::UniqueConnection);
+    // The query failed: its wait ends at once (another page's failure on
+    // this hub is not its).
+    connect(h, &FaceOperateObj::Req_Failed, this, &ztRecognition::onHubFailed, Qt::UniqueConnection);
     QJsonArray groups;
     for (auto it = d->m_FaceGroups.constBegin(); it != d->m_FaceGroups.constEnd(); ++it)
         if (it.key() != 4 && it.value().value(QStringLiteral("Name")).toString() != QLatin1String("Stranger"))
@@ -855,6 +869,12 @@ void ztRecognition::OnDownloadData(int row)
                                             QJsonObject{{QStringLiteral("GrpId"), groups}}),
                        kRecognitionHubIndex);
     startWaitForDialg(this);
+}
+
+void ztRecognition::onHubFailed(const QString& msgId)
+{
+    if (msgId == QLatin1String(kRecognitionDbMsgId))
+        stopWaitForDialg();
 }
 
 void ztRecognition::QueryFacePicslot(QJsonObject reply)

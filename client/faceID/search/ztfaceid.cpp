@@ -1,4 +1,6 @@
 #include "ztfaceid.h"
+#include "ztreplyresult.h"
+#include "facerequests.h"
 #include "ztdebuglog.h"
 #include "ztjsonnumber.h"
 
@@ -46,6 +48,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -60,7 +63,8 @@ int ZTFaceID::s_nUIid = 0;
 namespace {
 
 constexpr int kPage = 30;
-constexpr int kIndex = 74;
+// The device did not carry out the request.
+constexpr int kRefusedText = 1312;
 // Texts of this page's own.
 constexpr int kExportTitle = 9250;
 constexpr int kNothingFound = 9251;
@@ -651,6 +655,7 @@ void ZTFaceID::Init()
     // A page flip is answered in a few milliseconds: a box shown and taken
     // away at once costs more than the page and only flickers.
     m_pWaitBox->setShowDelay(ZtWaitBox::kShortWaitMs);
+    connect(m_pWaitBox, &ZtWaitBox::timedOut, this, &ZTFaceID::onWaitTimedOut);
     ui->stackedWidget->setCurrentWidget(ui->m_pPageFace);
     ui->m_pBtnCompare->hide();
     m_pAttributesWidget = new ZTAttributesWidget(this);
@@ -723,12 +728,12 @@ ZTFaceID::~ZTFaceID()
     const QJsonObject stop{
         {QStringLiteral("msgType"), m_bFaceSearch ? QStringLiteral("AI_stopSearchSnapedFaces") : QStringLiteral("AI_stopSearchSnapedObjects")},
         {QStringLiteral("data"), QJsonObject{{QStringLiteral("MsgId"), QStringLiteral("VMS")}, {QStringLiteral("Engine"), QJsonArray{0}}}}};
-    const QString path = m_bFaceSearch ? QStringLiteral("/API/AI/SnapedFaces/StopSearch") : QStringLiteral("/API/AI/SnapedObjects/StopSearch");
+    const ZtFaceRequest& request = m_bFaceSearch ? ZtFaceRequests::FaceSearchStop : ZtFaceRequests::ObjectSearchStop;
     for (DevBtnInfo* info : m_devBtnMap) {
         FaceOperateObj* hub = hubOf(info ? info->pDev : nullptr);
         if (!hub)
             continue;
-        hub->sendFaceRequest(info->pDev, path, stop, kIndex);
+        hub->sendFaceRequest(info->pDev, QLatin1String(request.path), stop, request.index);
         hub->m_comparePicList.clear();
     }
     if (m_pGroupModel)
@@ -813,7 +818,7 @@ QList<int> ZTFaceID::channelsOf(const QList<ztChannelData*>& checks, DeviceItemi
     return out;
 }
 
-void ZTFaceID::sendRequest(DeviceIteminfo* device, const QString& path, const QJsonObject& body)
+void ZTFaceID::sendRequest(DeviceIteminfo* device, const ZtFaceRequest& request, const QJsonObject& body)
 {
     // Without direct HTTP the request needs the device's hub and its session.
     FaceOperateObj* hub = hubOf(device);
@@ -822,7 +827,7 @@ void ZTFaceID::sendRequest(DeviceIteminfo* device, const QString& path, const QJ
     QJsonObject data = body.value(QStringLiteral("data")).toObject();
     const QString tag = data.value(QStringLiteral("MsgId")).toString();
     if (!isChainTag(tag)) {
-        hub->sendFaceRequest(device, path, body, kIndex);
+        hub->sendFaceRequest(device, QLatin1String(request.path), body, request.index);
         return;
     }
     const QString id = tag + QLatin1Char('_') + QString::number(++m_requestNo);
@@ -832,7 +837,7 @@ void ZTFaceID::sendRequest(DeviceIteminfo* device, const QString& path, const QJ
     m_awaited.insert(device, id);
     if (isSearchTag(tag))
         m_searching.insert(device);
-    hub->sendFaceRequest(device, path, numbered, kIndex);
+    hub->sendFaceRequest(device, QLatin1String(request.path), numbered, request.index);
 }
 
 void ZTFaceID::beginSearch()
@@ -965,12 +970,62 @@ void ZTFaceID::stopWaitForDialg()
     m_pWaitBox->close();
 }
 
-void ZTFaceID::On_Req_Failed_Slot()
+void ZTFaceID::On_Req_Failed_Slot(const QString& msgId)
 {
+    // Only a failure of this page's own requests ends its wait.
+    if (!msgId.startsWith(QLatin1String("FaceID_")))
+        return;
+    const QString tag = tagOf(msgId);
+    if (isChainTag(tag)) {
+        DeviceIteminfo* device =
+            Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), tag.contains(QLatin1String("Objects")) ? 1 : 0);
+        // A failure of a request given up for a later one changes nothing.
+        if (!device || m_awaited.value(device) != msgId)
+            return;
+        m_awaited.remove(device);
+        chainStepFailed(device, tag);
+    }
     stopWaitForDialg();
-    // The hub's failure names no request: the device's search counts as ended.
-    if (DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), m_bFaceSearch ? 0 : 1))
+}
+
+void ZTFaceID::chainStepFailed(DeviceIteminfo* device, const QString& tag)
+{
+    // A page that did not come leaves the page shown; a search or its list
+    // that did not come leaves no results of the search before.
+    if (tag.endsWith(QLatin1String("ById_VMS"))) {
         searchEnded(device, false, true);
+        pageNotShown(device);
+    } else {
+        dropResults(device, tag.contains(QLatin1String("Objects")));
+    }
+}
+
+void ZTFaceID::pageNotShown(DeviceIteminfo* device)
+{
+    // A page that did not come: the pager goes back to the page shown.
+    if (device != m_pCurDev || m_shownPage <= 0)
+        return;
+    m_nCurPage = m_shownPage;
+    ui->m_pEditPage->setText(QString::number(m_shownPage));
+    for (DevBtnInfo* info : m_devBtnMap)
+        if (info && info->pDev == device)
+            info->nPageIndex = m_shownPage - 1;
+}
+
+void ZTFaceID::onWaitTimedOut()
+{
+    // Given up: a page still awaited is no longer, and is not shown.
+    const QString id = m_awaited.value(m_pCurDev);
+    if (m_pCurDev && tagOf(id).endsWith(QLatin1String("ById_VMS"))) {
+        m_awaited.remove(m_pCurDev);
+        pageNotShown(m_pCurDev);
+    }
+}
+
+void ZTFaceID::pageShown(DeviceIteminfo* device)
+{
+    if (device == m_pCurDev)
+        m_shownPage = m_askedPage.value(device, 1);
 }
 
 void ZTFaceID::showNothingFound()
@@ -1041,7 +1096,7 @@ void ZTFaceID::OnSearchReq()
                          {QStringLiteral("GlassesType"), glasses},
                          {QStringLiteral("Expression"), expression},
                          {QStringLiteral("AlarmGroup"), QJsonArray()}};
-        sendRequest(d, QStringLiteral("/API/AI/SnapedFaces/Search"),
+        sendRequest(d, ZtFaceRequests::FaceSearch,
                     FaceApiMessage::make(QStringLiteral("AI_searchSnapedFaces"), QStringLiteral("FaceID_searchSnapedFaces_VMS"), data));
     }
     startWaitForDialg();
@@ -1060,6 +1115,14 @@ void ZTFaceID::On_FaceID_Req_Slot(QJsonObject reply)
         if (!device || msgId == id || m_awaited.value(device) != msgId)
             return;
         m_awaited.remove(device);
+        // A step of the chain reads: only "Result" 0 is a whole answer (an
+        // array with a failed entry, or none at all, is not).
+        if (!ReplyResult::read(data).ok()) {
+            Msg().error(LoadStringFromID(kRefusedText));
+            chainStepFailed(device, id);
+            stopWaitForDialg();
+            return;
+        }
     }
     if (id == QLatin1String("FaceID_searchSnapedFaces_VMS") || id == QLatin1String("FaceID_SnapedFacesCompare_VMS"))
         parseFaceObj_SearchSnapedFaces(data);
@@ -1096,8 +1159,15 @@ void ZTFaceID::parseFaceObj_SearchSnapedFaces(QJsonObject data)
         if (!it.value() || it.value()->pDev != device)
             continue;
         it.value()->nListed = listed;
-        if (it.key()->isSelectedEx())
+        if (it.key()->isSelectedEx()) {
+            // The last search's tiles go with its count (the wait goes on
+            // for this search's first page).
             updatePageCountRsp(listed);
+            const QSignalBlocker quiet(ui->m_pSearchPic);
+            ui->m_pSearchPic->AddPicWidget({});
+            resetPanelAndDetails(true);
+            m_shownPage = 0;
+        }
         it.key()->updateBtnName(count);
     }
     if (count > kMaxListed) {
@@ -1114,7 +1184,7 @@ void ZTFaceID::parseFaceObj_SearchSnapedFaces(QJsonObject data)
                           {QStringLiteral("WithBodyImage"), 0},
                           {QStringLiteral("WithBackgroud"), engine == 0 ? 1 : 0},
                           {QStringLiteral("WithFeature"), 0}};
-    sendRequest(device, QStringLiteral("/API/AI/SnapedFaces/GetByIndex"),
+    sendRequest(device, ZtFaceRequests::FaceSearchList,
                 FaceApiMessage::make(QStringLiteral("AI_getSnapedFaces"), QStringLiteral("FaceID_getSnapedFaces_VMS"), req));
 }
 
@@ -1231,6 +1301,7 @@ QList<QJsonObject> ZTFaceID::slice(const QList<QJsonObject>& all, int start) con
 
 void ZTFaceID::Get_PicInfo_By_Page(DeviceIteminfo* device, int start)
 {
+    m_askedPage.insert(device, start / kPage + 1);
     auto it = m_mapFaceResult.find(device);
     if (it != m_mapFaceResult.end())
         it->pageObjs.clear();
@@ -1246,7 +1317,7 @@ void ZTFaceID::Get_PicInfo_By_Page(DeviceIteminfo* device, int start)
                           {QStringLiteral("WithBodyImage"), 0},
                           {QStringLiteral("WithBackgroud"), engine == 0 ? 1 : 0},
                           {QStringLiteral("WithFeature"), 1}};
-    sendRequest(device, QStringLiteral("/API/AI/SnapedFaces/GetById"),
+    sendRequest(device, ZtFaceRequests::FaceSearchPage,
                 FaceApiMessage::make(QStringLiteral("AI_getSnapedFacesById"), QStringLiteral("FaceID_getSnapedFacesById_VMS"), req));
 }
 
@@ -1281,6 +1352,7 @@ void ZTFaceID::updatePicForPageRsp(DeviceIteminfo* device)
         QList<QJsonObject> page = m_mapFaceResult.value(it.value()->pDev).pageObjs;
         FacePicSortByTime(page);
         ui->m_pSearchPic->AddPicWidget(page);
+        pageShown(it.value()->pDev);
         return;
     }
 }
@@ -1389,7 +1461,7 @@ void ZTFaceID::OnHVSearchBtnClick()
                                {QStringLiteral("Chn"), chn},
                                {QStringLiteral("Type"), types},
                                {QStringLiteral("Engine"), 0}};
-        sendRequest(d, QStringLiteral("/API/AI/SnapedObjects/Search"),
+        sendRequest(d, ZtFaceRequests::ObjectSearch,
                     FaceApiMessage::make(QStringLiteral("AI_searchSnapedObjects"), QStringLiteral("FaceID_SearchSnapedObjects_VMS"), data));
     }
     startWaitForDialg();
@@ -1407,8 +1479,13 @@ void ZTFaceID::parseHVObj_SearchSnapedObjects(QJsonObject data)
         return;
     }
     const int listed = std::min(count, kMaxListed);
-    if (device == m_pCurDev)
+    if (device == m_pCurDev) {
         updatePageCountRsp(listed);
+        const QSignalBlocker quiet(ui->m_pSearchPic);
+        ui->m_pSearchPic->AddHVPicWidget({});
+        resetPanelAndDetails(false);
+        m_shownPage = 0;
+    }
     for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it)
         if (it.value() && it.value()->pDev == device) {
             it.value()->nListed = listed;
@@ -1422,7 +1499,7 @@ void ZTFaceID::parseHVObj_SearchSnapedObjects(QJsonObject data)
     const QJsonObject req{{QStringLiteral("Engine"), 0},        {QStringLiteral("StartIndex"), 0},
                           {QStringLiteral("Count"), count},     {QStringLiteral("SimpleInfo"), 1},
                           {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBackgroud"), 1}};
-    sendRequest(device, QStringLiteral("/API/AI/SnapedObjects/GetByIndex"),
+    sendRequest(device, ZtFaceRequests::ObjectSearchList,
                 FaceApiMessage::make(QStringLiteral("AI_getSnapedObjects"), QStringLiteral("FaceID_GetSnapedObjects_VMS"), req));
 }
 
@@ -1455,6 +1532,7 @@ void ZTFaceID::parseHVObj_GetSnapedObjects(QJsonObject data)
 
 void ZTFaceID::Get_HVPicInfo_By_Page(DeviceIteminfo* device, int start)
 {
+    m_askedPage.insert(device, start / kPage + 1);
     auto it = m_mapHVResult.find(device);
     if (it != m_mapHVResult.end())
         it->pageObjs.clear();
@@ -1467,7 +1545,7 @@ void ZTFaceID::Get_HVPicInfo_By_Page(DeviceIteminfo* device, int start)
                           {QStringLiteral("Engine"), 0},
                           {QStringLiteral("WithObjectImage"), 1},
                           {QStringLiteral("WithBackgroud"), 1}};
-    sendRequest(device, QStringLiteral("/API/AI/SnapedObjects/GetById"),
+    sendRequest(device, ZtFaceRequests::ObjectSearchPage,
                 FaceApiMessage::make(QStringLiteral("AI_getSnapedObjectsById"), QStringLiteral("FaceID_GetSnapedObjectsById_VMS"), req));
 }
 
@@ -1505,6 +1583,7 @@ void ZTFaceID::updateHVPicForPageRsp()
     QList<QJsonObject> page = m_mapHVResult.value(m_pCurDev).pageObjs;
     FacePicSortByTime(page);
     ui->m_pSearchPic->AddHVPicWidget(page);
+    pageShown(m_pCurDev);
 }
 
 // --- filters
@@ -1692,6 +1771,7 @@ void ZTFaceID::onTabClicked(ZTFaceDevBtn* tab)
 void ZTFaceID::onSwitchDevBtn(ZTFaceDevBtn* button)
 {
     ui->m_pSearchPic->AddPicWidget({});
+    m_shownPage = 0;
     ui->m_pVideo->setPlaybackParam(nullptr, QDateTime(), QDateTime(), QByteArray());
     const int left = std::max(0, ui->m_pEditPage->text().toInt() - 1);
     for (DevBtnInfo* info : m_devBtnMap)

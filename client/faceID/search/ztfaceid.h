@@ -17,6 +17,7 @@
 #include <QVector>
 
 class DeviceIteminfo;
+struct ZtFaceRequest;
 class FaceOperateObj;
 class QAction;
 class QCheckBox;
@@ -209,7 +210,7 @@ public slots:
     void OnSearchReq();
     void OnHVSearchBtnClick();
     void On_FaceID_Req_Slot(QJsonObject reply);
-    void On_Req_Failed_Slot();
+    void On_Req_Failed_Slot(const QString& msgId);
     void parseFaceObj_SearchSnapedFaces(QJsonObject data);
     void parseFaceObj_GetSnapedFaces(QJsonObject data);
     void parseFaceObj_GetSnapedFacesById(QJsonObject data);
@@ -263,7 +264,7 @@ private:
     void CreateConnect();
     void onTabClicked(ZTFaceDevBtn* tab);
     void setTabButtonsEnabled(bool on);
-    void sendRequest(DeviceIteminfo* device, const QString& path, const QJsonObject& body);
+    void sendRequest(DeviceIteminfo* device, const ZtFaceRequest& request, const QJsonObject& body);
     void connectHub(DeviceIteminfo* device, bool on);
     void resetPanelAndDetails(bool faceOnly);
     void showNothingFound();
@@ -304,6 +305,14 @@ private:
     // (a late one, a second copy) changes nothing.
     QMap<DeviceIteminfo*, QString> m_awaited;
     quint64 m_requestNo = 0;
+    // The page each device's last page request asked for, and the page whose
+    // tiles the grid shows (0: none): a failed page turn puts the pager back.
+    QMap<DeviceIteminfo*, int> m_askedPage;
+    int m_shownPage = 0;
+    void pageShown(DeviceIteminfo* device);
+    void pageNotShown(DeviceIteminfo* device);
+    void chainStepFailed(DeviceIteminfo* device, const QString& tag);
+    void onWaitTimedOut();
     QSet<DeviceIteminfo*> m_searching;
     bool m_searchFound = false;
     bool m_searchNothing = false;
