@@ -16,6 +16,7 @@
 #include "fleet_cli.h"
 #include "zt_time_scale.h"
 #include "zt_devsim/ai_alarm.h"
+#include "zt_devsim/answer_form.h"
 
 #include <algorithm>
 #include <array>
@@ -186,6 +187,7 @@ struct SimConfig {
     std::set<int> ai_recorders, ai_lacks_pidlcd;
     std::map<int, int> device_channels;
     std::string ai_store_dir;
+    std::vector<zt_devsim::AnswerFormRule> answer_forms;
     bool scene_board = false;
     bool scene_past_hours = false;
     bool scene_elapsed_hours = false;
@@ -423,6 +425,23 @@ const Option kOptions[] = {
      "each write it keeps",
      [](SimConfig& cfg, const std::string&, const std::string& v) {
          cfg.ai_store_dir = v;
+         return true;
+     }},
+    {"--answer-form", nullptr, "SPEC",
+     "a face device answers one path or message type in the\n"
+     "form SPEC names, e.g. path=/API/AI/Faces/Remove,\n"
+     "form=result-array[,times=N][,ms=N][,bytes=N][,reason=T]\n"
+     "[,device=N] or type=AI_x,...; forms: success, failed,\n"
+     "result-scalar, result-array, result-missing, http-500,\n"
+     "cut, held, twice, sized (repeatable)",
+     [](SimConfig& cfg, const std::string&, const std::string& v) {
+         std::string error;
+         const std::optional<zt_devsim::AnswerFormRule> rule = zt_devsim::parse_answer_form(v, &error);
+         if (!rule) {
+             std::fprintf(stderr, "zt_devsim: --answer-form %s: %s\n", v.c_str(), error.c_str());
+             return false;
+         }
+         cfg.answer_forms.push_back(*rule);
          return true;
      }},
     {"--scene-board", nullptr, "",
@@ -1102,6 +1121,9 @@ void seed_face_library(const SimConfig& s, int n, const DeviceConfig& c, Device&
 void set_up_face_device(const SimConfig& s, int n, const DeviceConfig& c, Device& d)
 {
     zt_devsim::FaceApi& api = d.face_api();
+    for (const zt_devsim::AnswerFormRule& rule : s.answer_forms)
+        if (rule.device < 0 || rule.device == n - 1)
+            api.set_answer_form(rule.path_or_type, rule.spec);
     if (s.face_models.count(n)) {
         std::vector<zt_devsim::RecognitionModel> rows;
         for (int ch = 0; ch < std::max(c.channels, 1); ++ch)
