@@ -421,7 +421,7 @@ AviContext* AVI_open_output_file(const char* path)
     }
     // Truncated now: the chunk walk of a recording that ends early must not
     // run into an older file's chunks.
-    ctx->fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ctx->fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (ctx->fd < 0) {
         delete ctx;
         AVI_errno = AVI_ERR_OPEN;

@@ -10,6 +10,7 @@
 // samples and cuts the file there.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "RecordFile/AudioBlocks.h"
@@ -56,7 +57,10 @@ private:
     atom_basic* moov_atom();
     int write_sample(const char* data, int len, const char* head, int head_len, unsigned long long time, int kind,
                      int codec);
-    int write_free_tag();
+    // The private box of the frame heads, to lie at `at`, appended to out.
+    void free_tag(uint64_t at, std::vector<uint8_t>& out);
+    // Writes the final index after the samples and cuts the file there.
+    int finish_file();
     // Closes the tables of every track for writing them; `bytes`: sample bytes.
     void finish_tracks(uint64_t& bytes);
     // The interim index after a video sample, when one is due.
@@ -71,6 +75,7 @@ private:
     int replay(const std::vector<mp4_journal_entry>& entries, long long file_size, long long& end);
 
     mp4file file_;
+    std::string path_; // of a file this writer created
     atom_basic* root_ = nullptr;
     atom_mdat* mdat_ = nullptr;
     atom_trak* atom_trak_audio_ = nullptr;
