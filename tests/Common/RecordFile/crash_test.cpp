@@ -1,9 +1,9 @@
 // Writers killed with SIGKILL in the middle of a recording, each a child
 // process writing at 25 frames per second: the private format and AVI keep
-// every complete frame (an AVI's header counts them up to its last key
-// frame for other players), an unfinished MP4 plays in other players up to
-// about its last key frame and is finished from its journal on open (all
-// but its last second; refused without a journal), one still held by its
+// every complete frame (an AVI plays to its last frame in other players),
+// an unfinished MP4 plays in other players up to about its last second and
+// is finished from its journal on open (every sample written; refused
+// without a journal), one still held by its
 // writer reads from its journal as it grows, and a
 // fragmented MP4 of ffmpeg's that was killed reads as far as its samples
 // are in the file.
@@ -113,15 +113,16 @@ TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
     Frames in = recording();
     record_and_kill(path, in);
     const long killed_size = file_size(path);
-    // As the kill left it, other players see the frames up to the last key
-    // frame (one each second here) in its header.
+    // As the kill left it, its header counts every frame written.
     {
         const Json::Value cut = ffprobe(path, "-show_streams");
         const int frames = std::atoi(probe_stream(cut, "video")["nb_frames"].asString().c_str());
-        EXPECT_GE(frames, kKillAfterPictures - 26) << "the header of a cut file";
+        EXPECT_GE(frames, kKillAfterPictures) << "the header of a cut file counts every frame written";
         EXPECT_LE(frames, kKillAfterPictures + 26);
         EXPECT_EQ(walk_bytes("avi", path)["avih"]["frames"].asInt(), frames);
     }
+    const std::string copy = dir.path("copy.avi");
+    ASSERT_TRUE(zt_test::run_command("cp " + zt_test::shell_quote(path) + " " + zt_test::shell_quote(copy)));
     // Opening it finishes it: its header, index and frame times.
     Reader r(path);
     ASSERT_TRUE(r.ok());
@@ -133,10 +134,23 @@ TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
         long payload = long(head(f)->FrameSize), trailer = 40;
         if (head(f)->FrameType == ZT_FRAME_KIND_A)
             trailer = 48;
-        used += 8 + payload + trailer + ((payload + trailer) & 1);
+        // The chunk, then its frame head in a "JUNK" chunk.
+        used += 8 + payload + (payload & 1) + 8 + trailer;
     }
-    expect_complete_prefix(in, got, used, killed_size, 8 + long(head(in[got.size()])->FrameSize) + 40);
+    const long next = long(head(in[got.size()])->FrameSize);
+    expect_complete_prefix(in, got, used, killed_size, 8 + next + (next & 1) + 8 + 40);
     const Frames video_got = video_only(got);
+    // As the kill left it, GStreamer, ffprobe and mediainfo play it up to
+    // its last written frame: they walk its chunks.
+    {
+        const double last = double(video_got.size()) / 25;
+        EXPECT_NEAR(discoverer_seconds(copy), last, 0.1) << "GStreamer";
+        const Json::Value p = probe_stream(ffprobe(copy, "-count_packets -show_streams"), "video");
+        EXPECT_EQ(p["nb_read_packets"].asString(), std::to_string(video_got.size())) << "ffprobe";
+        EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(copy)).size(), video_got.size()) << "ffmpeg decodes them";
+        const Json::Value mi = mediainfo_track(copy, "Video");
+        EXPECT_NEAR(std::stod(mi.get("Duration", "0").asString()), last, 0.1) << "mediainfo";
+    }
     EXPECT_EQ(begin, head(video_got.front())->Time);
     EXPECT_EQ(end, head(video_got.back())->Time);
     // Seeking goes by those times: to the key frame before 1.1 s.
