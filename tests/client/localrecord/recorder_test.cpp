@@ -1002,6 +1002,25 @@ TEST_F(Recorder, ADiskFilledByAnotherProgramKeepsEverythingWritten)
         QMutexLocker lock(table()->mutex());
         EXPECT_FALSE(recorder()->diskFull());
     }
+    // With room again the cut files are finished, not only at the next
+    // start: their index written, their journals gone; and no file the
+    // full disk gave no frame is left.
+    for (const QString& path : recorded) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(clienttest::waitFor([&] { return !QFileInfo::exists(path + QStringLiteral(".journal")); }, 20000))
+            << recordFiles(folder).join(' ').toStdString();
+        EXPECT_GT(probeSeconds(path), 1.0);
+    }
+    const QStringList open = openFiles();
+    for (const QString& path : recordFiles(folder)) {
+        if (open.contains(path) || open.contains(path.chopped(8)))
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        if (path.endsWith(QStringLiteral(".journal")))
+            ADD_FAILURE() << "a journal left beside a closed file";
+        else
+            EXPECT_GT(probeSeconds(path), 0.0) << "a file that plays";
+    }
     // The next start's repair gives the cut files their times.
     repairRecFile repair;
     bool done = false;
