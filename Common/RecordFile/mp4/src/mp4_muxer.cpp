@@ -338,14 +338,15 @@ void mp4_muxer::maybe_write_index(unsigned long long time, int kind)
             index_time_ = time;
         return;
     }
-    // A second of media on; and while the index is larger than the
-    // samples of a second, once the samples since are as large as it, so
-    // that it costs half the writing at most.
+    // A second of media on, so that a copy or a crash loses a second at
+    // most; only an index larger than eight times the samples since waits
+    // for more (a long file of a slow stream), so that rewriting it never
+    // costs more than eight times the writing of the samples.
     const uint64_t since = time >= index_time_ ? time - index_time_ : UINT64_MAX;
     if (since < 1000000)
         return;
     const long long end = file_.ftell();
-    if (end < 0 || uint64_t(end) < index_samples_end_ + index_size_)
+    if (end < 0 || 8 * (uint64_t(end) - std::min<uint64_t>(index_samples_end_, uint64_t(end))) < index_size_)
         return;
     if (write_index(0) == 0)
         index_time_ = time;

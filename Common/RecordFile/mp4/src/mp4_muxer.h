@@ -1,13 +1,16 @@
 // Writes one MP4 record file: 'ftyp', then one 'mdat' that takes every
 // frame's payload as a sample the moment it arrives, and at close 'moov'
 // and the 'free' box of private track data. While it is written, an
-// interim 'moov' of the samples so far (without the private box) lies some
-// room behind them, the 'mdat' reaching up to it: a copy taken after a
-// crash plays in other players up to about the last key frame. Our reader
-// never takes such a file for a finished one (no private box); its journal
-// (mp4_journal.h) lets it finish the file with every sample journaled,
-// which is all but the last second. The close writes 'moov' right after the
-// samples and cuts the file there.
+// interim 'moov' of the samples so far (without the private box) lies
+// behind them, past room for about a second and a half of samples, the
+// 'mdat' reaching up to it; it is written again each second of media: a
+// copy taken after a crash, or of a file a full disk cut, plays in other
+// players up to about its last second. Our reader never takes such a file
+// for a finished one (no private box); its journal (mp4_journal.h) lets it
+// finish the file with every sample written. The close writes 'moov'
+// right after the samples and cuts the file there; on a full disk that
+// stays full it leaves the interim index (and the journal). A file that
+// got no sample is removed at close.
 #pragma once
 #include <cstdint>
 #include <string>
