@@ -6,6 +6,10 @@ the tests check the layout independently of the code that wrote it.
     record_bytes.py fragments FILE samples of a fragmented file that are all in it
     record_bytes.py avi FILE       header block, chunks, idx1, frame-time table
     record_bytes.py private FILE   file head, info block, frames, index
+    record_bytes.py avi-old-layout IN OUT
+                                   a finished AVI of ours rewritten with each frame
+                                   head right behind its payload, as files were
+                                   written before the heads had chunks of their own
 """
 import json
 import struct
