@@ -251,19 +251,27 @@ void note_time(AviContext* ctx, const void* head)
     ctx->lastSecond = s;
 }
 
-// Writes tag, size, payload, trailer and pad at the write position.
+// Writes tag, size, payload and pad at the write position, then the
+// trailer as a "JUNK" chunk of its own: a reader that walks the chunks
+// (a file without its index) passes over it to the next frame.
 int write_chunk(AviContext* ctx, const char* tag, uint32_t flags, const void* data, uint32_t length,
                 const void* trailer, uint32_t trailerLength)
 {
     uint8_t head[8];
     put4cc(head, tag);
     put32(head + 4, length);
-    static const uint8_t zero = 0;
-    struct iovec iov[4] = {{head, 8},
+    uint8_t junk[8];
+    put4cc(junk, "JUNK");
+    put32(junk + 4, trailerLength);
+    static const uint8_t zero[2] = {0, 0};
+    const uint32_t junkLength = trailerLength ? 8 : 0;
+    struct iovec iov[6] = {{head, 8},
                            {const_cast<void*>(data), length},
+                           {const_cast<uint8_t*>(zero), length & 1u},
+                           {junk, junkLength},
                            {const_cast<void*>(trailer), trailerLength},
-                           {const_cast<uint8_t*>(&zero), (length + trailerLength) & 1u}};
-    if (!write_all(ctx->fd, iov, 4, ctx->position)) {
+                           {const_cast<uint8_t*>(zero), trailerLength & 1u}};
+    if (!write_all(ctx->fd, iov, 6, ctx->position)) {
         AVI_errno = AVI_ERR_WRITE;
         return -1;
     }
@@ -273,7 +281,7 @@ int write_chunk(AviContext* ctx, const char* tag, uint32_t flags, const void* da
     e.offset = ctx->position;
     e.length = length;
     ctx->index.push_back(e);
-    ctx->position += 8 + length + trailerLength + ((length + trailerLength) & 1u);
+    ctx->position += 8 + length + (length & 1u) + junkLength + trailerLength + (trailerLength & 1u);
     return 0;
 }
 
@@ -301,14 +309,49 @@ bool is_audio_tag(const AviContext* ctx, const char* t)
     return t[0] == ctx->audioTag[0] && t[1] == ctx->audioTag[1] && (t[2] | 0x20) == 'w' && (t[3] | 0x20) == 'b';
 }
 
-// Our media chunks carry a trailer; another writer's do not.
-uint32_t trailer_at(AviContext* ctx, uint64_t dataOffset, uint32_t length, bool audio)
+// Our media chunks carry a trailer (the frame head): in the "JUNK" chunk
+// that follows, or, in files written before, right behind the payload
+// outside the chunk's size. Another writer's have none. Reads the trailer
+// into `out` (its full size); false without one. `next`: where the next
+// chunk begins past both.
+bool read_trailer(int fd, uint64_t fileSize, uint64_t data, uint32_t length, bool audio, uint8_t* out,
+                  uint64_t* next = nullptr)
 {
-    uint8_t m[4];
-    uint32_t t = audio ? AVI_AUDIO_TRAILER : AVI_VIDEO_TRAILER;
-    if (dataOffset + length + t <= ctx->fileSize && read_at(ctx->fd, m, 4, dataOffset + length) && is_frame_head(m))
-        return t;
-    return 0;
+    const uint32_t t = audio ? AVI_AUDIO_TRAILER : AVI_VIDEO_TRAILER;
+    const uint64_t end = data + length;
+    const uint64_t pad = length & 1u;
+    uint8_t w[8 + 1 + AVI_AUDIO_TRAILER];
+    const uint64_t have = fileSize > end ? std::min<uint64_t>(sizeof w, fileSize - end) : 0;
+    if (have < t || !read_at(fd, w, size_t(have), end))
+        return false;
+    if (have >= pad + 8 + t && std::memcmp(w + pad, "JUNK", 4) == 0 && get32(w + pad + 4) == t &&
+        is_frame_head(w + pad + 8)) {
+        std::memcpy(out, w + pad + 8, t);
+        if (next)
+            *next = end + pad + 8 + t;
+        return true;
+    }
+    if (is_frame_head(w)) {
+        std::memcpy(out, w, t);
+        if (next)
+            *next = end + t + ((length + t) & 1u);
+        return true;
+    }
+    return false;
+}
+
+bool read_trailer(AviContext* ctx, uint64_t data, uint32_t length, bool audio, uint8_t* out, uint64_t* next = nullptr)
+{
+    return read_trailer(ctx->fd, ctx->fileSize, data, length, audio, out, next);
+}
+
+// Where the chunk after a media chunk (and its trailer) begins.
+uint64_t after_media_chunk(AviContext* ctx, uint64_t data, uint32_t length, bool audio)
+{
+    uint8_t t[AVI_AUDIO_TRAILER];
+    uint64_t next = data + length + (length & 1u);
+    read_trailer(ctx, data, length, audio, t, &next);
+    return next;
 }
 
 // Rebuilds the index by walking the chunks from the movi data to the end of
@@ -333,10 +376,10 @@ void rebuild_index(AviContext* ctx)
         uint64_t data = pos + 8;
         if (data + size > ctx->fileSize)
             break;
-        uint32_t trailer = 0;
+        uint64_t next = data + size + (size & 1);
         if (is_media_tag(tag)) {
             bool audio = (tag[2] | 0x20) == 'w';
-            trailer = trailer_at(ctx, data, size, audio);
+            next = after_media_chunk(ctx, data, size, audio);
             AviIndexEntry e;
             std::memcpy(e.tag, tag, 4);
             e.flags = (tag[2] | 0x20) == 'd' && (tag[3] | 0x20) == 'b' ? kIndexFlagKey : 0;
@@ -344,8 +387,7 @@ void rebuild_index(AviContext* ctx)
             e.length = size;
             ctx->index.push_back(e);
         }
-        uint64_t stored = uint64_t(size) + trailer;
-        pos = data + stored + (stored & 1);
+        pos = next;
     }
 }
 
@@ -421,7 +463,7 @@ AviContext* AVI_open_output_file(const char* path)
     }
     // Truncated now: the chunk walk of a recording that ends early must not
     // run into an older file's chunks.
-    ctx->fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ctx->fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (ctx->fd < 0) {
         delete ctx;
         AVI_errno = AVI_ERR_OPEN;
@@ -473,11 +515,7 @@ int AVI_write_frame(AviContext* ctx, const void* data, uint32_t length, bool key
     }
     if (!room_for(ctx, uint64_t(length) + headLength))
         return -1;
-    // The header is on disk from the first frame on, and says how many
-    // frames came before each key frame: a file whose writer dies can still
-    // be read, by other players too, up to its last key frame. (2 KiB once
-    // a key frame.)
-    if ((ctx->videoFrames < 2 || keyframe) && avi_write_header_block(ctx, has_audio(ctx), false) != 0)
+    if (ctx->position < AVI_HEADER_BLOCK && avi_write_header_block(ctx, has_audio(ctx), false) != 0)
         return -1;
     uint32_t pos = ctx->position;
     if (write_chunk(ctx, keyframe ? "00db" : "00dc", keyframe ? kIndexFlagKey : 0, data, length, head, headLength) != 0)
@@ -493,6 +531,11 @@ int AVI_write_frame(AviContext* ctx, const void* data, uint32_t length, bool key
     ctx->lastChunkPos = pos;
     ctx->lastChunkLen = length;
     ++ctx->videoFrames;
+    // The header is on disk from the first frame on and counts every frame
+    // written: a file whose writer dies plays to its last frame in other
+    // players, also those that go by the header's length. (One page, on
+    // the disk already: the frame is in whether or not it is rewritten.)
+    avi_write_header_block(ctx, has_audio(ctx), false);
     return 0;
 }
 
@@ -696,7 +739,8 @@ AviContext* AVI_open_input_file(const char* path, bool getIndex)
     ctx->headerDisagrees = !haveIdx || headerFrames != ctx->videoFrames;
     // Only our own files carry the frame-time table; without it (a writer
     // that never finished) the frames' own heads give the times.
-    if (trailer_at(ctx, ctx->videoIndex[0].dataOffset, uint32_t(ctx->videoIndex[0].length), false)) {
+    uint8_t firstTrailer[AVI_AUDIO_TRAILER];
+    if (read_trailer(ctx, ctx->videoIndex[0].dataOffset, uint32_t(ctx->videoIndex[0].length), false, firstTrailer)) {
         ctx->ownFile = true;
         ctx->frameTimes.resize(times.size() / 8);
         if (!times.empty())
@@ -705,8 +749,8 @@ AviContext* AVI_open_input_file(const char* path, bool getIndex)
             std::vector<uint64_t> fromHeads;
             fromHeads.reserve(ctx->videoIndex.size());
             for (const AviVideoIndexEntry& v : ctx->videoIndex) {
-                uint8_t t[ZT_FRAME_HEAD_LEN];
-                if (!read_at(ctx->fd, t, sizeof t, v.dataOffset + v.length) || !is_frame_head(t))
+                uint8_t t[AVI_AUDIO_TRAILER];
+                if (!read_trailer(ctx, v.dataOffset, uint32_t(v.length), false, t))
                     break;
                 __ZT_FRAME_S__ h;
                 std::memcpy(&h, t, sizeof h);
@@ -734,8 +778,8 @@ int AVI_read_ref_frame_info(AviContext* ctx)
     bool haveFirstKey = false;
     for (size_t i = 0; i < ctx->videoIndex.size(); ++i) {
         AviVideoIndexEntry& v = ctx->videoIndex[i];
-        uint8_t t[ZT_FRAME_HEAD_LEN];
-        if (read_at(ctx->fd, t, sizeof t, v.dataOffset + v.length) && is_frame_head(t)) {
+        uint8_t t[AVI_AUDIO_TRAILER];
+        if (read_trailer(ctx, v.dataOffset, uint32_t(v.length), false, t)) {
             __ZT_FRAME_S__ h;
             std::memcpy(&h, t, sizeof h);
             if (h.FrameType == ZT_FRAME_KIND_I) {
@@ -784,21 +828,25 @@ int AVI_read_data(AviContext* ctx, void* buffer, int64_t capacity)
             return 0;
         if (std::memcmp(tag, ctx->videoTag, 3) == 0) {
             ++ctx->videoPos;
-            uint64_t stored = uint64_t(size) + AVI_VIDEO_TRAILER;
-            uint64_t next = data + stored + (stored & 1);
-            if (data + stored > ctx->fileSize)
+            uint8_t t[AVI_AUDIO_TRAILER];
+            uint64_t next = data + size + (size & 1);
+            const bool own = read_trailer(ctx, data, size, false, t, &next);
+            // A frame whose trailer the end of the file cut off ends the
+            // reading, as one cut off in its payload.
+            if (!own && data + size + AVI_VIDEO_TRAILER > ctx->fileSize)
                 return 0;
             if (uint64_t(size) + ZT_FRAME_HEAD_LEN > uint64_t(capacity)) {
-                ctx->readPos = trailer_at(ctx, data, size, false) ? next : data + size + (size & 1);
+                ctx->readPos = next;
                 return -1;
             }
-            struct iovec iov[2] = {{out + ZT_FRAME_HEAD_LEN, size}, {out, ZT_FRAME_HEAD_LEN}};
-            ssize_t r = ::preadv(ctx->fd, iov, 2, off_t(data));
             __ZT_FRAME_S__* f = reinterpret_cast<__ZT_FRAME_S__*>(out);
-            if (r != ssize_t(stored) || !is_frame_head(out) || f->FrameSize != size || f->FrameType == ZT_FRAME_KIND_A) {
+            bool ok = own && read_at(ctx->fd, out + ZT_FRAME_HEAD_LEN, size, data);
+            if (ok)
+                std::memcpy(out, t, ZT_FRAME_HEAD_LEN);
+            if (!ok || f->FrameSize != size || f->FrameType == ZT_FRAME_KIND_A) {
                 // Not one of our frames (another writer's chunk has no
                 // trailer): an error, never a frame made of picture bytes.
-                ctx->readPos = r == ssize_t(stored) && is_frame_head(out) ? next : data + size + (size & 1);
+                ctx->readPos = next;
                 return -3;
             }
             ctx->readPos = next;
@@ -813,18 +861,18 @@ int AVI_read_data(AviContext* ctx, void* buffer, int64_t capacity)
             return 1;
         }
         if (std::memcmp(tag, ctx->audioTag, 4) == 0) {
-            uint64_t stored = uint64_t(size) + AVI_AUDIO_TRAILER;
-            uint64_t next = data + stored + (stored & 1);
-            if (data + stored > ctx->fileSize)
+            uint8_t t[AVI_AUDIO_TRAILER];
+            uint64_t next = data + size + (size & 1);
+            const bool own = read_trailer(ctx, data, size, true, t, &next);
+            if (!own && data + size + AVI_AUDIO_TRAILER > ctx->fileSize)
                 return 0;
             if (uint64_t(size) + AVI_AUDIO_TRAILER > uint64_t(capacity)) {
-                ctx->readPos = trailer_at(ctx, data, size, true) ? next : data + size + (size & 1);
+                ctx->readPos = next;
                 return -2;
             }
-            uint8_t t[AVI_AUDIO_TRAILER];
             __ZT_FRAME_S__ head;
-            if (!read_at(ctx->fd, t, sizeof t, data + size) || !is_frame_head(t)) {
-                ctx->readPos = data + size + (size & 1);
+            if (!own) {
+                ctx->readPos = next;
                 return -3;
             }
             std::memcpy(&head, t, sizeof head);
@@ -844,10 +892,10 @@ int AVI_read_data(AviContext* ctx, void* buffer, int64_t capacity)
             ctx->readPos = next;
             return 2;
         }
-        // Anything else (index, frame-time table, another stream) is passed over.
-        uint32_t trailer = is_media_tag(tag) ? trailer_at(ctx, data, size, (tag[2] | 0x20) == 'w') : 0;
-        uint64_t stored = uint64_t(size) + trailer;
-        ctx->readPos = data + stored + (stored & 1);
+        // Anything else (index, frame-time table, trailers, another
+        // stream) is passed over.
+        ctx->readPos = is_media_tag(tag) ? after_media_chunk(ctx, data, size, (tag[2] | 0x20) == 'w')
+                                         : data + size + (size & 1);
     }
 }
 
@@ -937,11 +985,9 @@ int AVI_repair(const char* path)
         if (!video && !audio)
             break;
         uint32_t len = get32(h + 4);
-        uint32_t trailer = video ? AVI_VIDEO_TRAILER : AVI_AUDIO_TRAILER;
-        uint64_t stored = uint64_t(len) + trailer;
-        uint64_t next = pos + 8 + stored + (stored & 1);
-        uint8_t t[ZT_FRAME_HEAD_LEN];
-        if (pos + 8 + stored > size || !read_at(fd, t, sizeof t, pos + 8 + len) || !is_frame_head(t))
+        uint8_t t[AVI_AUDIO_TRAILER];
+        uint64_t next = 0;
+        if (pos + 8 + len > size || !read_trailer(fd, size, pos + 8, len, audio, t, &next))
             break;
         if (next > size)
             next = size; // the pad byte of the last chunk may be missing

@@ -1,9 +1,10 @@
 // The AVI layer: plain functions over one AviContext per file. Files are
-// RIFF "AVI " with a fixed 2048-byte header block, media chunks that carry
-// the frame head behind their payload (the chunk size counts the payload
-// only, so other players see ordinary chunks), "idx1" and a table of video
-// frame times after it. A file whose writer died has a complete header from
-// its first video frame on but no index; readers walk its chunks.
+// RIFF "AVI " with a fixed 2048-byte header block, media chunks each
+// followed by a "JUNK" chunk that holds its frame head (files written
+// before carry the head right behind the payload, outside the chunk's
+// size; they still read), "idx1" and a table of video frame times after
+// it. A file whose writer died has a complete header counting every frame
+// written but no index; readers, ours and other players, walk its chunks.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -8,6 +8,7 @@
 #include <new>
 #include <strings.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <libyuv.h>
 
@@ -439,6 +440,12 @@ void CNetStreamPlay::CloseRecordFileWithoutLock()
         m_bRecordFailed = true;
     delete m_pRecordFile;
     m_pRecordFile = nullptr;
+    // A file that got no frame (begun on a full disk) is no recording: no
+    // player opens it.
+    if (m_nBytesWritten == 0 && !m_currentPath.empty()) {
+        ::unlink(m_currentPath.c_str());
+        ::unlink((m_currentPath + ".journal").c_str());
+    }
 }
 
 bool CNetStreamPlay::RecordSpaceBackWithoutLock() const

@@ -335,8 +335,11 @@ ZTPLAY_API int ZTPlaySetRecordFileWriteBehind(void* file, int on);
 /* length is head plus payload. 0 written, -1 failure. */
 ZTPLAY_API int ZTPlayInputRecordFile(void* file, const __ZT_FRAME_S__* frame, int length);
 /* Finishes (index, tables) and frees the file; NULL does nothing. 0, or -1
- * when the file could not be finished (a full disk): it is then not a
- * complete recording. */
+ * when frames were lost or the file could not be finished (a full disk):
+ * it is then not a complete recording. An MP4 that lost frames is still
+ * finished with what it holds when there is room; one that could not be
+ * keeps its interim index for other players and its journal for our
+ * reader. An MP4 that got no frame is removed. */
 ZTPLAY_API int ZTPlayDestroyRecordFile(void* file);
 
 /* ---- Instances -------------------------------------------------------- */

@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
+#include <QStorageInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -168,6 +169,8 @@ void ZTLocalRecordOperator::RecordScheRun()
 
 void ZTLocalRecordOperator::RecordScheManger()
 {
+    if (!m_bDiskFull)
+        finishKeptFiles();
     const QMap<quint64, ztChannelData*> snapshot = table()->channels();
     for (ztChannelData* c : snapshot) {
         DeviceIteminfo* d = c ? c->getDevice() : nullptr;
@@ -651,6 +654,29 @@ void ZTLocalRecordOperator::keepForRoom(ztChannelData* channel)
         return;
     for (const QString& f : filesOf(*it))
         m_keptForRoom.insert(QDir::cleanPath(f));
+}
+
+void ZTLocalRecordOperator::finishKeptFiles()
+{
+    // A disk that filled for a moment (another program's file, removed
+    // again) never left every folder full: the files its failed writes cut
+    // are finished here once their folder has room, as after a full disk.
+    static constexpr qint64 kRoom = 4 << 20; // the player's own rule to resume
+    for (auto it = m_keptForRoom.begin(); it != m_keptForRoom.end();) {
+        const QString journal = *it + QStringLiteral(".journal");
+        const QStorageInfo disk(QFileInfo(*it).absolutePath());
+        if (QFileInfo::exists(*it) && (!disk.isValid() || disk.bytesAvailable() < kRoom)) {
+            ++it;
+            continue;
+        }
+        quint64 begin = 0, end = 0;
+        if (QFileInfo::exists(journal))
+            fileSpan(*it, begin, end); // our reader finishes it, dropping the journal
+        if (QFileInfo::exists(journal))
+            ++it; // not yet (held, or the disk filled again): the next pass
+        else
+            it = m_keptForRoom.erase(it);
+    }
 }
 
 void ZTLocalRecordOperator::onDiskPathChange(const QString& path)

@@ -129,6 +129,9 @@ private:
     static QStringList filesOf(const OpenFile& f);
     // The channel's open file and its parts join the files kept for room.
     void keepForRoom(ztChannelData* channel);
+    // Worker, table held: the kept files whose folder has room again are
+    // finished and kept no longer.
+    void finishKeptFiles();
     // The channel's device's facade as the job found it: on the main thread
     // the device's own; on the worker the ticket the main thread took when
     // it posted the job.

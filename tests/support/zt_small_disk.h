@@ -9,7 +9,10 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <string>
+#include <csignal>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +49,7 @@ public:
     }
     ~SmallDisk()
     {
+        stop_keeping();
         if (mounted_)
             ::umount2(dir_.c_str(), MNT_DETACH);
         if (!dir_.empty())
@@ -78,11 +82,51 @@ public:
         ::close(fd);
     }
     // The space comes back.
-    void release() { ::unlink(path(".filler").c_str()); }
+    void release()
+    {
+        stop_keeping();
+        ::unlink(path(".filler").c_str());
+    }
+    // Another process fills the disk and keeps it full: whatever a writer
+    // frees (a file cut back) it takes at once, until stop_keeping().
+    // Returns once the disk is full.
+    bool keep_full()
+    {
+        stop_keeping();
+        keeper_ = ::fork();
+        if (keeper_ < 0)
+            return false;
+        if (keeper_ == 0) {
+            // It goes with the process that started it, however that ends.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() == 1)
+                ::_exit(0);
+            // Another process: none of the writer's files (nor its locks).
+            for (int fd = 3; fd < 4096; ++fd)
+                ::close(fd);
+            const int fd = ::open(path(".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            static const char block[4096] = {0};
+            for (;;)
+                if (fd < 0 || ::write(fd, block, free_bytes() < 4096 ? 512 : 4096) <= 0)
+                    ::usleep(200);
+        }
+        for (int i = 0; i < 20000 && free_bytes() > 0; ++i)
+            ::usleep(500);
+        return free_bytes() == 0;
+    }
+    void stop_keeping()
+    {
+        if (keeper_ <= 0)
+            return;
+        ::kill(keeper_, SIGKILL);
+        ::waitpid(keeper_, nullptr, 0);
+        keeper_ = -1;
+    }
 
 private:
     std::string dir_;
     bool mounted_ = false;
+    pid_t keeper_ = -1;
 };
 
 } // namespace zt_test

@@ -49,6 +49,7 @@ TEST(AviRecordFile, BytesOnDisk)
     EXPECT_EQ(w["chunks"][0]["offset"].asInt(), 2048);
     for (const auto& c : w["chunks"]) {
         EXPECT_TRUE(c["trailer_ok"].asBool());
+        EXPECT_TRUE(c["trailer_chunk"].asBool()) << "the frame head in a chunk of its own";
         std::string kind = c["kind"].asString(), tag = c["tag"].asString();
         EXPECT_EQ(tag, kind == "I" ? "00db" : kind == "A" ? "01wb" : "00dc");
     }
@@ -181,7 +182,7 @@ TEST(AviRecordFile, DamagedTrailerIsAnErrorNotAFrame)
     ASSERT_EQ(write_record(path, in), 0);
     Json::Value c = walk_bytes("avi", path)["chunks"][3];
     const uint32_t wrong = 12345;
-    patch_file(path, long(c["offset"].asInt64() + 8 + c["size"].asInt64() + 12), &wrong, 4);
+    patch_file(path, long(c["trailer_at"].asInt64() + 12), &wrong, 4);
     Reader r(path);
     ASSERT_TRUE(r.ok());
     std::vector<uint8_t> buf(kReadBuffer);
@@ -282,6 +283,66 @@ TEST(AviRecordFile, RepairGivesAnUnindexedFileItsIndex)
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(walk_bytes("avi", path)["avih"]["frames"].asInt(), 40);
     EXPECT_TRUE(same_frames(Frames(in.begin(), in.end() - 1), r.all()));
+}
+
+// Files written before the frame heads had chunks of their own (each head
+// right behind its payload, outside the chunk's size) still read, seek,
+// open cut and are repaired as before.
+TEST(AviRecordFile, FilesOfTheEarlierLayoutStillRead)
+{
+    ScratchDir dir;
+    const std::string now = dir.path("now.avi"), path = dir.path("old.avi");
+    Frames in = synth_stream(40, 10, true, {15});
+    ASSERT_EQ(write_record(now, in), 0);
+    const std::string script = zt_test::source_dir() + "/tests/Common/RecordFile/record_bytes.py";
+    ASSERT_TRUE(zt_test::run_command("python3 " + zt_test::shell_quote(script) + " avi-old-layout " +
+                                     zt_test::shell_quote(now) + " " + zt_test::shell_quote(path)));
+    Json::Value w = walk_bytes("avi", path);
+    ASSERT_EQ(w["chunks"].size(), 80u);
+    for (const auto& c : w["chunks"]) {
+        EXPECT_TRUE(c["trailer_ok"].asBool());
+        EXPECT_FALSE(c["trailer_chunk"].asBool());
+    }
+    EXPECT_TRUE(w["idx1_matches_chunks"].asBool());
+    EXPECT_TRUE(same_frames(in, read_record(path)));
+    {
+        Reader r(path);
+        ASSERT_TRUE(r.ok());
+        ASSERT_EQ(r.file->SeekByTime(frame_time(17)), 0);
+        expect_next_video(r, {-10, 15, 16});
+    }
+    // Cut, without its index: read by its chunks, then repaired.
+    const long cut_at = long(w["chunks"][79]["offset"].asInt64() + 30);
+    truncate_file(path, cut_at);
+    const uint32_t no_index = 0x10020;
+    patch_file(path, 44, &no_index, 4);
+    Reader r(path);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(same_frames(Frames(in.begin(), in.end() - 1), r.all()));
+    EXPECT_EQ(walk_bytes("avi", path)["avih"]["flags"].asInt(), 0x10030);
+    EXPECT_TRUE(same_frames(Frames(in.begin(), in.end() - 1), read_record(path)));
+}
+
+// Recordings of every format are made as the user's umask says, like the
+// pictures beside them: evidence another account may copy when the
+// umask lets it.
+TEST(AviRecordFile, EveryFormatIsCreatedByTheUmask)
+{
+    ScratchDir dir;
+    const Frames in = synth_stream(10, 5, true);
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)}) {
+        for (const char* ext : {"avi", "mp4", "dat"}) {
+            SCOPED_TRACE(std::string(ext) + " umask " + std::to_string(mask));
+            const std::string path = dir.path("m" + std::to_string(mask) + "." + ext);
+            const mode_t before = ::umask(mask);
+            const int rc = write_record(path, in);
+            ::umask(before);
+            ASSERT_EQ(rc, 0);
+            struct stat st;
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+        }
+    }
 }
 
 TEST(AviLayer, LimitsErrorsAndAccessByPosition)

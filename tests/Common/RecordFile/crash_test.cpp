@@ -1,9 +1,9 @@
 // Writers killed with SIGKILL in the middle of a recording, each a child
 // process writing at 25 frames per second: the private format and AVI keep
-// every complete frame (an AVI's header counts them up to its last key
-// frame for other players), an unfinished MP4 plays in other players up to
-// about its last key frame and is finished from its journal on open (all
-// but its last second; refused without a journal), one still held by its
+// every complete frame (an AVI plays to its last frame in other players),
+// an unfinished MP4 plays in other players up to about its last second and
+// is finished from its journal on open (every sample written; refused
+// without a journal), one still held by its
 // writer reads from its journal as it grows, and a
 // fragmented MP4 of ffmpeg's that was killed reads as far as its samples
 // are in the file.
@@ -113,15 +113,16 @@ TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
     Frames in = recording();
     record_and_kill(path, in);
     const long killed_size = file_size(path);
-    // As the kill left it, other players see the frames up to the last key
-    // frame (one each second here) in its header.
+    // As the kill left it, its header counts every frame written.
     {
         const Json::Value cut = ffprobe(path, "-show_streams");
         const int frames = std::atoi(probe_stream(cut, "video")["nb_frames"].asString().c_str());
-        EXPECT_GE(frames, kKillAfterPictures - 26) << "the header of a cut file";
+        EXPECT_GE(frames, kKillAfterPictures) << "the header of a cut file counts every frame written";
         EXPECT_LE(frames, kKillAfterPictures + 26);
         EXPECT_EQ(walk_bytes("avi", path)["avih"]["frames"].asInt(), frames);
     }
+    const std::string copy = dir.path("copy.avi");
+    ASSERT_TRUE(zt_test::run_command("cp " + zt_test::shell_quote(path) + " " + zt_test::shell_quote(copy)));
     // Opening it finishes it: its header, index and frame times.
     Reader r(path);
     ASSERT_TRUE(r.ok());
@@ -133,10 +134,23 @@ TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
         long payload = long(head(f)->FrameSize), trailer = 40;
         if (head(f)->FrameType == ZT_FRAME_KIND_A)
             trailer = 48;
-        used += 8 + payload + trailer + ((payload + trailer) & 1);
+        // The chunk, then its frame head in a "JUNK" chunk.
+        used += 8 + payload + (payload & 1) + 8 + trailer;
     }
-    expect_complete_prefix(in, got, used, killed_size, 8 + long(head(in[got.size()])->FrameSize) + 40);
+    const long next = long(head(in[got.size()])->FrameSize);
+    expect_complete_prefix(in, got, used, killed_size, 8 + next + (next & 1) + 8 + 40);
     const Frames video_got = video_only(got);
+    // As the kill left it, GStreamer, ffprobe and mediainfo play it up to
+    // its last written frame: they walk its chunks.
+    {
+        const double last = double(video_got.size()) / 25;
+        EXPECT_NEAR(discoverer_seconds(copy), last, 0.1) << "GStreamer";
+        const Json::Value p = probe_stream(ffprobe(copy, "-count_packets -show_streams"), "video");
+        EXPECT_EQ(p["nb_read_packets"].asString(), std::to_string(video_got.size())) << "ffprobe";
+        EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(copy)).size(), video_got.size()) << "ffmpeg decodes them";
+        const Json::Value mi = mediainfo_track(copy, "Video");
+        EXPECT_NEAR(std::stod(mi.get("Duration", "0").asString()), last, 0.1) << "mediainfo";
+    }
     EXPECT_EQ(begin, head(video_got.front())->Time);
     EXPECT_EQ(end, head(video_got.back())->Time);
     // Seeking goes by those times: to the key frame before 1.1 s.
@@ -184,10 +198,10 @@ TEST(RecordFileCrash, KilledMp4IsFinishedFromItsJournalUpToItsLastSecond)
         EXPECT_FALSE(zt_test::file_exists(path + ".journal"));
         const Frames video = video_only(r.all());
         const Frames written = video_only(mp4_form(in));
-        // Every picture journaled: the first key frame at once, then at
-        // least every second of media time.
-        EXPECT_GE(int(video.size()), std::max(1, c.pictures - 26));
-        EXPECT_LE(int(video.size()), c.pictures);
+        // Every picture journaled once it is written; writing behind, with
+        // the first key frame at once, then at least every second of media.
+        EXPECT_GE(int(video.size()), c.behind ? std::max(1, c.pictures - 26) : c.pictures);
+        EXPECT_LE(int(video.size()), c.pictures + 1);
         EXPECT_TRUE(same_frames(Frames(written.begin(), written.begin() + long(video.size())), video));
         uint64_t begin = 0, end = 0;
         ASSERT_EQ(r.file->GetTimeRange(begin, end), 0);
@@ -218,7 +232,7 @@ void expect_source_prefix(const std::string& path, const zt_test::MediaSpec& v, 
     EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(path)), source);
 }
 
-TEST(RecordFileCrash, KilledMp4PlaysInOtherPlayersUpToItsLastKeyFrame)
+TEST(RecordFileCrash, KilledMp4PlaysInOtherPlayersUpToItsLastSecond)
 {
     ScratchDir dir;
     std::string path = dir.path("killed.mp4"), copy = dir.path("evidence.mp4");
@@ -247,7 +261,8 @@ TEST(RecordFileCrash, KilledMp4PlaysInOtherPlayersUpToItsLastKeyFrame)
     ASSERT_TRUE(r.ok());
     EXPECT_FALSE(zt_test::file_exists(path + ".journal"));
     const Frames got = video_only(r.all()), written = video_only(mp4_form(in));
-    EXPECT_GE(int(got.size()), pictures - 1);
+    // Every whole frame the cut file holds, more than other players saw.
+    EXPECT_GE(int(got.size()), std::max(pictures, kKillAfterPictures));
     ASSERT_LE(got.size(), written.size());
     EXPECT_TRUE(same_frames(Frames(written.begin(), written.begin() + long(got.size())), got));
     EXPECT_EQ(walk_bytes("mp4", path)["top"], json_of(R"(["ftyp","free","mdat","moov","free"])"));
@@ -291,6 +306,24 @@ TEST(RecordFileCrash, Mp4BeingWrittenReadsInOtherPlayersAsItGrows)
         EXPECT_GE(pictures, (upto - 1) / 25 * 25 + 1);
         EXPECT_LE(pictures, upto);
         expect_source_prefix(copy, v, size_t(pictures));
+        // What the file claims beyond its samples (holes a plain copy
+        // writes out): room for the samples of about a second and a half
+        // before the interim index, and the index itself.
+        uint64_t payload = 0, last_second = 0;
+        for (size_t i = 0; i < at; ++i) {
+            payload += head(in[i])->FrameSize;
+            if (head(in[i])->Time + 1000000 > head(in[at - 1])->Time)
+                last_second += head(in[i])->FrameSize;
+        }
+        const Json::Value top = walk_bytes("mp4", copy)["boxes"];
+        uint64_t moov = 0;
+        for (const auto& b : top)
+            if (b["type"].asString() == "moov")
+                moov = b["size"].asUInt64();
+        const uint64_t size = uint64_t(file_size(path));
+        RecordProperty("holes_" + std::to_string(upto), std::to_string(size - payload));
+        EXPECT_LE(size, payload + last_second * 3 / 2 + moov + 64 * 1024 + 4096)
+            << "payload " << payload << ", its last second " << last_second << ", index " << moov;
     }
     ASSERT_EQ(ZTPlayDestroyRecordFile(f), 0);
     f = nullptr;
@@ -298,6 +331,36 @@ TEST(RecordFileCrash, Mp4BeingWrittenReadsInOtherPlayersAsItGrows)
     EXPECT_EQ(walk_bytes("mp4", path)["top"], json_of(R"(["ftyp","free","mdat","moov","free"])"));
     EXPECT_TRUE(same_frames(mp4_form(in), read_record(path)));
     expect_source_prefix(path, v, 160);
+}
+
+// A long recording of small pictures (its index soon larger than a second
+// of samples): the interim index still follows the samples within about a
+// second, for a copy taken at any time.
+TEST(RecordFileCrash, Mp4InterimIndexFollowsItsSamplesWithinASecond)
+{
+    ScratchDir dir;
+    const std::string path = dir.path("long.mp4"), copy = dir.path("copy.mp4");
+    const zt_test::MediaSpec v = zt_test::media_spec(Codec::H264, 160, 120, 1500, 25);
+    const Frames in = standard_form(zt_test::av_frames(v, zt_test::audio_spec(AudioCodec::ALAW, 60.0), kBase));
+    void* f = ZTPlayCreateRecordFile(path.c_str());
+    ASSERT_NE(f, nullptr);
+    size_t at = 0;
+    int pictures_in = 0;
+    for (const int upto : {750, 1500}) {
+        SCOPED_TRACE("after " + std::to_string(upto) + " pictures");
+        for (; at < in.size() && (pictures_in < upto || head(in[at])->FrameType == ZT_FRAME_KIND_A); ++at) {
+            ASSERT_EQ(ZTPlayInputRecordFile(f, head(in[at]), int(in[at].size())), 0);
+            if (head(in[at])->FrameType != ZT_FRAME_KIND_A)
+                ++pictures_in;
+        }
+        ASSERT_TRUE(zt_test::run_command("cp " + zt_test::shell_quote(path) + " " + zt_test::shell_quote(copy)));
+        const Json::Value probe = ffprobe(copy, "-count_packets -show_streams");
+        const int pictures = std::atoi(probe_stream(probe, "video")["nb_read_packets"].asString().c_str());
+        EXPECT_GE(pictures, upto - 26) << "a second behind at most";
+        EXPECT_LE(pictures, upto);
+    }
+    EXPECT_EQ(ZTPlayDestroyRecordFile(f), 0);
+    EXPECT_TRUE(same_frames(mp4_form(in), read_record(path)));
 }
 
 TEST(RecordFileCrash, KilledMp4WithoutJournalIsRefusedAndAClosedOneLeavesNone)

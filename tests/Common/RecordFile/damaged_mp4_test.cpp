@@ -198,12 +198,16 @@ TEST(Mp4Damaged, FailingWriteIsReportedWithItsFrame)
     EXPECT_LE(accepted, kRoom);
     EXPECT_GT(accepted + frames[size_t(first_failure)].size(), kRoom - 8192)
         << "the failure shows with the frame that does not fit";
-    EXPECT_LE(file_size(path), long(accepted) + 64) << "nothing of the failed frame stays in the file";
+    // The interim index stays: other players read the file on the full disk.
+    Json::Value cut = walk_bytes("mp4", path);
+    EXPECT_EQ(cut["top"], json_of("[\"ftyp\",\"free\",\"mdat\",\"moov\"]"))
+        << "the interim index stays past the samples on the full disk";
     int n = int(frames[first_failure].size());
     EXPECT_EQ(w.WriteFrame(frames[first_failure].data(), n), -1) << "the file takes nothing after a failure";
     // Room again before the close: the index is written, the close still
     // reports that frames were lost, and the file reads up to the failure.
     disk.release();
     EXPECT_EQ(w.Close(), -1);
+    EXPECT_FALSE(zt_test::file_exists(path + ".journal")) << "finished by its close";
     EXPECT_TRUE(same_frames(mp4_form(Frames(frames.begin(), frames.begin() + first_failure)), read_record(path)));
 }

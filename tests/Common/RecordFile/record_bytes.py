@@ -6,6 +6,10 @@ the tests check the layout independently of the code that wrote it.
     record_bytes.py fragments FILE samples of a fragmented file that are all in it
     record_bytes.py avi FILE       header block, chunks, idx1, frame-time table
     record_bytes.py private FILE   file head, info block, frames, index
+    record_bytes.py avi-old-layout IN OUT
+                                   a finished AVI of ours rewritten with each frame
+                                   head right behind its payload, as files were
+                                   written before the heads had chunks of their own
 """
 import json
 import struct
@@ -181,12 +185,19 @@ def walk_avi(b):
         if tag in (b"idx1", b"JUNK"):
             break
         trailer = 48 if tag.endswith(b"wb") else 40
-        h = frame_head(b, pos + 8 + size)
-        stored = size + trailer
+        # The frame head in a "JUNK" chunk of its own after the payload, or
+        # (files written before) right behind it outside the chunk's size.
+        junk = pos + 8 + size + (size & 1)
+        own_chunk = b[junk:junk + 4] == b"JUNK" and u32(junk + 4) == trailer
+        at = junk + 8 if own_chunk else pos + 8 + size
+        h = frame_head(b, at)
+        stored = size + (0 if own_chunk else trailer)
         chunks.append({"tag": tag.decode("latin-1"), "offset": pos, "size": size, "pad": stored & 1,
-                       "trailer_ok": h is not None, "kind": h["kind"] if h else None,
-                       "time": h["time"] if h else None})
+                       "trailer_ok": h is not None, "trailer_chunk": own_chunk, "trailer_at": at,
+                       "kind": h["kind"] if h else None, "time": h["time"] if h else None})
         pos += 8 + stored + (stored & 1)
+        if own_chunk:
+            pos += 8 + trailer
     out["chunks"] = chunks
     out["movi_size_ok"] = movi_end == pos
     if b[pos:pos + 4] == b"idx1":
@@ -248,7 +259,39 @@ def walk_private(b):
     return out
 
 
+def avi_in_old_layout(b):
+    """A finished AVI of ours rewritten as files were written before the
+    frame heads had chunks of their own: each head right behind its
+    payload, outside the chunk's size, the pad after both."""
+    w = walk_avi(b)
+    out = bytearray(b[:2048])
+    moved = {}
+    for c in w["chunks"]:
+        trailer = 48 if c["tag"].endswith("wb") else 40
+        moved[c["offset"]] = len(out)
+        size = c["size"]
+        out += b[c["offset"]:c["offset"] + 8 + size]
+        out += b[c["trailer_at"]:c["trailer_at"] + trailer]
+        out += b"\0" * ((size + trailer) & 1)
+    movi_end = len(out)
+    idx = bytearray(b"idx1" + struct.pack("<I", 16 * len(w["idx1"])))
+    for e in w["idx1"]:
+        idx += struct.pack("<4sIII", e["tag"].encode("latin-1"), e["flags"], moved[e["offset"]], e["size"])
+    out += idx
+    times = w.get("frame_times", [])
+    out += b"JUNK" + struct.pack("<I", 8 * len(times)) + struct.pack("<%dQ" % len(times), *times)
+    struct.pack_into("<I", out, 4, len(out) - 8)
+    struct.pack_into("<I", out, 2040, movi_end - 2044)
+    return bytes(out)
+
+
 def main():
+    if sys.argv[1] == "avi-old-layout":
+        with open(sys.argv[2], "rb") as f:
+            b = f.read()
+        with open(sys.argv[3], "wb") as f:
+            f.write(avi_in_old_layout(b))
+        return
     kind, path = sys.argv[1], sys.argv[2]
     with open(path, "rb") as f:
         b = f.read()

@@ -366,8 +366,9 @@ TEST(FilePlay, ConversionMeetingADamagedFrameFails)
          }},
         {"avi",
          [&](const std::string& path) {
+             // The frame head of a predicted frame.
              Json::Value c = rf_test::walk_bytes("avi", path)["chunks"][35];
-             rf_test::patch_file(path, long(c["offset"].asInt64() + 8 + c["size"].asInt64()), junk, 4);
+             rf_test::patch_file(path, long(c["trailer_at"].asInt64()), junk, 4);
          }},
         {"mp4",
          [&](const std::string& path) {

@@ -400,6 +400,7 @@ TEST(LocalRecord, FullDiskIsReportedAndRecordingResumesInANewFile)
             EXPECT_EQ(ffmpeg_errors(path), "");
             EXPECT_EQ(ffprobe_frames(path), int(first.numbers.size()));
         }
+        EXPECT_FALSE(zt_test::file_exists(path + ".journal")) << "finished when room came back, not at the next start";
         // The new file: named like a split file, from key frame 100 on.
         const std::string resumed = disk.path("rec" + suffix_of(base + 100 * 40000ull) + "." + ext);
         ASSERT_TRUE(zt_test::file_exists(resumed)) << resumed;
@@ -412,6 +413,38 @@ TEST(LocalRecord, FullDiskIsReportedAndRecordingResumesInANewFile)
             EXPECT_EQ(ffmpeg_errors(resumed), "");
             EXPECT_EQ(ffprobe_frames(resumed), 50);
         }
+        ZTPlayDestroyPlayInstance(r.h);
+        r.h = nullptr;
+    }
+}
+
+// A recording begun on a disk that is full gets no frame: it leaves no file
+// (nor journal) that no player opens.
+TEST(LocalRecord, AFileBegunOnAFullDiskIsNotLeftBehind)
+{
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    const Frames frames = stream_frames(zt_test::media_spec(zt_test::Codec::H264, 320, 240, 30, 25),
+                                        utc(2024, 4, 9, 8, 0, 0));
+    for (const char* ext : {"mp4", "avi", "dat"}) {
+        SCOPED_TRACE(ext);
+        zt_test::SmallDisk disk(4u << 20);
+        if (!disk.ok())
+            GTEST_SKIP() << "mounting a tmpfs needs root";
+        disk.fill(0);
+        Recorder r;
+        r.h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
+        const std::string path = disk.path(std::string("full.") + ext);
+        ZTFILE_INFO info{};
+        info.path = path.c_str();
+        ASSERT_EQ(ZTPlayStartlocalrecordFile(r.h, &info), 0);
+        for (const auto& fr : frames) {
+            std::vector<uint8_t> f = fr;
+            ASSERT_EQ(ZTPlayInputNetFrame(r.h, zt_test::as_frame(f), int(f.size())), 0);
+        }
+        uint64_t begin = 0, end = 0;
+        EXPECT_EQ(ZTPlayStoplocalrecord(r.h, &begin, &end), -1) << "frames were lost";
+        EXPECT_FALSE(zt_test::file_exists(path));
+        EXPECT_FALSE(zt_test::file_exists(path + ".journal"));
         ZTPlayDestroyPlayInstance(r.h);
         r.h = nullptr;
     }

@@ -1002,6 +1002,47 @@ TEST_F(Recorder, ADiskFilledByAnotherProgramKeepsEverythingWritten)
         QMutexLocker lock(table()->mutex());
         EXPECT_FALSE(recorder()->diskFull());
     }
+    // With room again the cut files are finished, not only at the next
+    // start: their index written, their journals gone; and no file the
+    // full disk gave no frame is left.
+    for (const QString& path : recorded) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(clienttest::waitFor([&] { return !QFileInfo::exists(path + QStringLiteral(".journal")); }, 20000))
+            << recordFiles(folder).join(' ').toStdString();
+        EXPECT_GT(probeSeconds(path), 1.0);
+    }
+    const QStringList open = openFiles();
+    for (const QString& path : recordFiles(folder)) {
+        if (open.contains(path) || open.contains(path.chopped(8)))
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        if (path.endsWith(QStringLiteral(".journal")))
+            ADD_FAILURE() << "a journal left beside a closed file";
+        else
+            EXPECT_GT(probeSeconds(path), 0.0) << "a file that plays";
+    }
+    // A disk full for a moment only, given back before any scan finds it
+    // full: the files its failed writes cut are finished once it has room.
+    const QStringList second = openFiles();
+    ASSERT_EQ(second.size(), 2);
+    ASSERT_TRUE(clienttest::waitFor([&] { return written(second.at(0)) > 100000 && written(second.at(1)) > 100000; },
+                                    30000));
+    QProcess moment;
+    moment.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/.moment'")
+                                                                  .arg(QString::fromStdString(disk.path("")))});
+    ASSERT_TRUE(moment.waitForFinished(30000));
+    clienttest::waitFor([&] {
+        const QStringList open = openFiles();
+        return !open.contains(second.at(0)) && !open.contains(second.at(1));
+    }, 8000);
+    ::unlink(disk.path(".moment").c_str());
+    for (const QString& path : second) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(clienttest::waitFor([&] { return !QFileInfo::exists(path + QStringLiteral(".journal")); }, 30000))
+            << recordFiles(folder).join(' ').toStdString();
+        EXPECT_GT(probeSeconds(path), 0.5);
+    }
+
     // The next start's repair gives the cut files their times.
     repairRecFile repair;
     bool done = false;

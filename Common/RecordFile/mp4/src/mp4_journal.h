@@ -1,9 +1,10 @@
 // The sample journal of an MP4 being written: "<file>.journal" beside it.
 // The samples reach the disk as they come, but the tables that name them
 // with their frame heads ('moov' and the private 'free' box) only at close
-// (the interim index for other players has no frame heads); so every
-// second of media time (and after each key frame) the writer appends to
-// the journal what it added to its tables. A
+// (the interim index for other players has no frame heads); so after each
+// sample whose bytes are in the file (writing behind: each second of media
+// time and each key frame) the writer appends to the journal what it added
+// to its tables. A
 // writer that dies (killed, power loss, full disk) leaves the journal, from
 // which a reader rebuilds the tables of every journaled sample
 // (mp4_muxer::recover). A file closed in order has no journal.

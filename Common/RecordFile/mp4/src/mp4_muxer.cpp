@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "atom_basic.h"
 #include "atom_ftyp.h"
@@ -52,7 +53,7 @@ void serialise(atom_basic* a, std::vector<uint8_t>& out)
 }
 
 // Room left between the samples and the interim index at least.
-constexpr uint64_t kIndexRoom = 256 * 1024;
+constexpr uint64_t kIndexRoom = 64 * 1024;
 
 } // namespace
 
@@ -118,8 +119,10 @@ int mp4_muxer::open(const char* path)
 {
     close();
     const int rc = file_.open(path, false);
-    if (rc == 0)
+    if (rc == 0) {
         journal_.open(path);
+        path_ = path;
+    }
     return rc;
 }
 
@@ -235,10 +238,19 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
     if (!t || p < 0)
         return -1;
     // A sample never overwrites the interim index: it moves on first.
-    // (Start codes turned into lengths grow by a byte a unit at most.)
-    const uint64_t most = uint64_t(len) * 2 + 64;
-    if (index_end_ && uint64_t(p) + most > index_pos_)
-        write_index(most);
+    // When it cannot move (a full disk), the sample is refused: written
+    // over the index it would leave other players nothing.
+    uint64_t most = uint64_t(std::max(len, 0));
+    if (kind != ZT_FRAME_KIND_A && zt_codec_is_startcode(unsigned(codec))) {
+        // Each unit gets a 4-byte length for its start code.
+        most = 0;
+        zt_walk_nal_units(reinterpret_cast<const uint8_t*>(data), size_t(std::max(len, 0)),
+                          [&](const uint8_t*, size_t n, bool) { most += 4 + n; });
+    }
+    if (index_end_ && uint64_t(p) + most > index_pos_ && write_index(most) != 0) {
+        file_.mark_failed();
+        return -1;
+    }
     // The sample's bytes reach the disk now, so that a failing write (a
     // full disk) is the failure of this frame; what did get written of it
     // is cut off again, and the tables never name it.
@@ -251,9 +263,12 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
         }
         if (ok && file_.flush() == 0)
             return true;
-        // The file has failed; the close writes its index.
-        file_.truncate_to(p);
-        index_pos_ = index_end_ = 0;
+        // The file has failed. What was written of the sample lies before
+        // the interim index, inside 'mdat': the index stays, so that other
+        // players read the file when the close cannot write another one.
+        file_.drop_to(p);
+        if (!index_end_)
+            file_.cut_at(p);
         return false;
     };
     int written;
@@ -297,9 +312,10 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
     const size_t keep = std::min<size_t>(size_t(head_len), ZT_FRAME_HEAD_LEN + size_t(h.FrameSize));
     js.head.assign(reinterpret_cast<const uint8_t*>(head), reinterpret_cast<const uint8_t*>(head) + keep);
     journal_.add(js);
-    // The journal follows the samples a second of media time behind at most,
-    // and names every key frame at once.
-    if (!journaled_ || kind == ZT_FRAME_KIND_I || time < last_journal_time_ ||
+    // The journal names every sample once its bytes are written (writing
+    // behind: with each key frame and each second of media), so that a
+    // repair keeps every whole frame.
+    if (!write_behind_ || !journaled_ || kind == ZT_FRAME_KIND_I || time < last_journal_time_ ||
         time - last_journal_time_ >= 1000000) {
         // The journal names only samples whose bytes are in the file.
         if (write_behind_ && file_.flush() != 0)
@@ -322,14 +338,15 @@ void mp4_muxer::maybe_write_index(unsigned long long time, int kind)
             index_time_ = time;
         return;
     }
-    // After each key frame a second on, or every five seconds; and while
-    // the index is large, only once the samples since are four times its
-    // size, so that it costs a fifth of the writing at most.
+    // A second of media on, so that a copy or a crash loses a second at
+    // most; only an index larger than eight times the samples since waits
+    // for more (a long file of a slow stream), so that rewriting it never
+    // costs more than eight times the writing of the samples.
     const uint64_t since = time >= index_time_ ? time - index_time_ : UINT64_MAX;
-    if (!((key && since >= 1000000) || since >= 5000000))
+    if (since < 1000000)
         return;
     const long long end = file_.ftell();
-    if (end < 0 || uint64_t(end) < index_samples_end_ + 4 * index_size_)
+    if (end < 0 || 8 * (uint64_t(end) - std::min<uint64_t>(index_samples_end_, uint64_t(end))) < index_size_)
         return;
     if (write_index(0) == 0)
         index_time_ = time;
@@ -365,19 +382,29 @@ int mp4_muxer::write_index(uint64_t need)
             m.t->set_last_duration(m.last);
         m.t->duration_ = m.duration;
     }
-    // Room for the samples until the next index, past the last one.
-    const uint64_t room = std::max<uint64_t>(kIndexRoom, 2 * (uint64_t(end) - index_samples_end_));
-    uint64_t at = uint64_t(end) + need + room;
-    // The old index still ends past the samples (a sample overran it only
-    // when moving it on failed, the disk full).
+    // Room for the samples until the next index is due (a second on) and
+    // a half more, past the last one; on a disk short of room, none.
+    const uint64_t since = uint64_t(end) - std::min<uint64_t>(index_samples_end_, uint64_t(end));
+    const uint64_t room = std::max<uint64_t>(kIndexRoom, since + since / 2);
+    // The old index still ends past the samples.
     const bool old = index_end_ > uint64_t(end);
-    if (old && at < index_end_)
-        at = index_end_;
-    if (old && at > index_end_ && at - index_end_ < 8)
-        at = index_end_ + 8;
+    auto place = [&](uint64_t r) {
+        uint64_t a = uint64_t(end) + need + r;
+        if (old && a < index_end_)
+            a = index_end_;
+        if (old && a > index_end_ && a - index_end_ < 8)
+            a = index_end_ + 8;
+        return a;
+    };
+    uint64_t at = place(room);
     // The new index past the old; a 'free' box between them; then 'mdat'
     // reaches up to the new one, the old now inside it.
     bool ok = file_.write_at((long long)at, box.data(), box.size()) == 0;
+    if (!ok && at != place(0)) {
+        file_.cut_at(std::max<long long>(end, (long long)index_end_));
+        at = place(0);
+        ok = file_.write_at((long long)at, box.data(), box.size()) == 0;
+    }
     if (ok && old && at > index_end_) {
         small_buffer<8> gap;
         gap.u32(uint32_t(at - index_end_));
@@ -494,14 +521,15 @@ int mp4_muxer::recover(const char* path)
     return 0;
 }
 
-int mp4_muxer::write_free_tag()
+void mp4_muxer::free_tag(uint64_t at, std::vector<uint8_t>& out)
 {
     std::vector<atom_trak*> with;
     for (atom_trak* t : tracks())
         if (!t->private_data_.empty())
             with.push_back(t);
     if (with.empty())
-        return 0;
+        return;
+    const size_t base = out.size();
     uint64_t total = 16;
     for (atom_trak* t : with)
         total += 24 + t->private_data_.size();
@@ -510,22 +538,70 @@ int mp4_muxer::write_free_tag()
     h.fourcc("free");
     h.u32(uint32_t(with.size()));
     h.u32(0);
-    if (file_.write(reinterpret_cast<const char*>(h.data()), int(h.size())) != int(h.size()))
-        return -1;
+    out.insert(out.end(), h.data(), h.data() + h.size());
     for (atom_trak* t : with) {
         small_buffer<24> e;
         e.u32(t->track_id_);
         e.u32(uint32_t(t->samples().size()));
         e.u32(uint32_t(t->private_data_.size()));
         e.u32(0);
-        e.u64(uint64_t(file_.ftell()));
-        if (file_.write(reinterpret_cast<const char*>(e.data()), int(e.size())) != int(e.size()))
-            return -1;
-        const int n = int(t->private_data_.size());
-        if (file_.write(reinterpret_cast<const char*>(t->private_data_.data()), n) != n)
-            return -1;
+        e.u64(at + (out.size() - base));
+        out.insert(out.end(), e.data(), e.data() + e.size());
+        out.insert(out.end(), t->private_data_.begin(), t->private_data_.end());
     }
-    return 0;
+}
+
+int mp4_muxer::finish_file()
+{
+    atom_basic* moov = root_->find_child_atom("moov");
+    if (!moov || !mdat_)
+        return 0;
+    if (file_.flush() != 0)
+        return -1;
+    const long long e = file_.ftell();
+    if (e < 0)
+        return -1;
+    root_->write();
+    root_->update_size();
+    std::vector<uint8_t> box;
+    serialise(moov, box);
+    const size_t moov_size = box.size();
+    auto build = [&](uint64_t at) {
+        box.resize(moov_size);
+        free_tag(at + moov_size, box);
+    };
+    auto reach = [&](uint64_t at) {
+        small_buffer<16> h;
+        atom_mdat::header(h, at - mdat_->file_pos_ - 16);
+        return file_.write_at((long long)mdat_->file_pos_, h.data(), h.size()) == 0;
+    };
+    const uint64_t end = uint64_t(e);
+    build(end);
+    // Right after the samples, when that leaves the interim index whole
+    // until the new one is complete.
+    if (!index_end_ || end + box.size() <= index_pos_ || end >= index_end_) {
+        if (file_.write_at((long long)end, box.data(), box.size()) != 0 || !reach(end))
+            return -1;
+        return file_.cut_at((long long)(end + box.size()));
+    }
+    // Else past the interim index first (which then lies inside 'mdat'),
+    // and only then moved to the samples: at every step the file reads.
+    const uint64_t past = index_end_;
+    build(past);
+    if (file_.write_at((long long)past, box.data(), box.size()) != 0 || !reach(past)) {
+        file_.cut_at((long long)past);
+        return -1;
+    }
+    build(end);
+    // The part before the copy first: only it may need room on the disk.
+    const size_t front = size_t(std::min<uint64_t>(box.size(), past - end));
+    if (file_.write_at((long long)end, box.data(), front) != 0)
+        return 0; // finished, with the old index inside 'mdat'
+    if (front < box.size() && file_.write_at((long long)past, box.data() + front, box.size() - front) != 0)
+        return -1;
+    if (!reach(end))
+        return -1;
+    return file_.cut_at((long long)(end + box.size()));
 }
 
 void mp4_muxer::finish_tracks(uint64_t& bytes)
@@ -557,31 +633,37 @@ void mp4_muxer::finish_tracks(uint64_t& bytes)
 int mp4_muxer::close()
 {
     int rc = 0;
+    bool finished = false;
+    bool held = false;
+    for (atom_trak* t : tracks())
+        held = held || !t->samples().empty();
     if (root_) {
         uint64_t bytes = 0;
         finish_tracks(bytes);
         if (file_.failed())
             rc = -1;
-        root_->write();
-        root_->update_size();
-        if (root_->write_to_file() != 0)
-            rc = -1;
-        if (mdat_->update_file_size(bytes) != 0)
-            rc = -1;
-        if (write_free_tag() != 0)
-            rc = -1;
-        // What lay behind: the interim index and its room.
-        if (index_end_ && (file_.flush() != 0 || file_.cut_at(file_.ftell()) != 0))
+        // A file that lost frames (a full disk) is still finished with
+        // what it holds once there is room; else it keeps its interim
+        // index, and its journal for the repair.
+        finished = finish_file() == 0 && !(write_behind_ && file_.failed());
+        if (!finished)
             rc = -1;
         root_->delete_child_atom();
         delete root_;
     }
     reset();
-    if (file_.close() != 0)
-        rc = -1;
     // A file finished in order needs no journal; one that could not be
     // finished keeps it for its repair.
-    if (rc == 0)
+    if (file_.close() != 0)
+        rc = -1, finished = false;
+    // A file that got no frame (the disk was full from its start) is no
+    // recording: no player opens it.
+    if (!held && !path_.empty()) {
+        ::unlink(path_.c_str());
+        finished = true;
+    }
+    path_.clear();
+    if (finished)
         journal_.remove();
     else
         journal_.abandon();

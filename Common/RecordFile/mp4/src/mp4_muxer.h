@@ -1,15 +1,19 @@
 // Writes one MP4 record file: 'ftyp', then one 'mdat' that takes every
 // frame's payload as a sample the moment it arrives, and at close 'moov'
 // and the 'free' box of private track data. While it is written, an
-// interim 'moov' of the samples so far (without the private box) lies some
-// room behind them, the 'mdat' reaching up to it: a copy taken after a
-// crash plays in other players up to about the last key frame. Our reader
-// never takes such a file for a finished one (no private box); its journal
-// (mp4_journal.h) lets it finish the file with every sample journaled,
-// which is all but the last second. The close writes 'moov' right after the
-// samples and cuts the file there.
+// interim 'moov' of the samples so far (without the private box) lies
+// behind them, past room for about a second and a half of samples, the
+// 'mdat' reaching up to it; it is written again each second of media: a
+// copy taken after a crash, or of a file a full disk cut, plays in other
+// players up to about its last second. Our reader never takes such a file
+// for a finished one (no private box); its journal (mp4_journal.h) lets it
+// finish the file with every sample written. The close writes 'moov'
+// right after the samples and cuts the file there; on a full disk that
+// stays full it leaves the interim index (and the journal). A file that
+// got no sample is removed at close.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "RecordFile/AudioBlocks.h"
@@ -56,7 +60,10 @@ private:
     atom_basic* moov_atom();
     int write_sample(const char* data, int len, const char* head, int head_len, unsigned long long time, int kind,
                      int codec);
-    int write_free_tag();
+    // The private box of the frame heads, to lie at `at`, appended to out.
+    void free_tag(uint64_t at, std::vector<uint8_t>& out);
+    // Writes the final index after the samples and cuts the file there.
+    int finish_file();
     // Closes the tables of every track for writing them; `bytes`: sample bytes.
     void finish_tracks(uint64_t& bytes);
     // The interim index after a video sample, when one is due.
@@ -71,6 +78,7 @@ private:
     int replay(const std::vector<mp4_journal_entry>& entries, long long file_size, long long& end);
 
     mp4file file_;
+    std::string path_; // of a file this writer created
     atom_basic* root_ = nullptr;
     atom_mdat* mdat_ = nullptr;
     atom_trak* atom_trak_audio_ = nullptr;

@@ -210,6 +210,19 @@ int mp4file::truncate_to(long long offset)
     return 0;
 }
 
+int mp4file::drop_to(long long offset)
+{
+    if (!fp_ || read_)
+        return -1;
+    wbuf_.clear();
+    pos_known_ = false;
+    if (fseeko(fp_, off_t(offset), SEEK_SET) != 0)
+        return -1;
+    pos_ = offset;
+    pos_known_ = true;
+    return 0;
+}
+
 int mp4file::write_at(long long offset, const void* data, size_t len)
 {
     if (!fp_ || read_ || offset < 0)

@@ -40,6 +40,9 @@ public:
     // Drops what is buffered and cuts the file back to `offset` (the bytes
     // of a sample that did not all reach the disk). 0 or -1.
     int truncate_to(long long offset);
+    // Drops what is buffered and writes on at `offset`, leaving the bytes
+    // past it in the file. 0 or -1.
+    int drop_to(long long offset);
 
     // Writes `len` bytes at `offset` past the buffer, leaving the position
     // and the failure state alone (the interim index a crash leaves for
