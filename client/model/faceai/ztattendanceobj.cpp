@@ -39,14 +39,17 @@ bool ZTAttendanceObj::recordOf(const QJsonObject& face, const QString& idKey, qi
     return true;
 }
 
+QString ZTAttendanceObj::snapshotKey(const QVariant& id)
+{
+    // A number and its text are one id, as QVariant's comparison takes them.
+    return id.toString();
+}
+
 bool ZTAttendanceObj::holdsSnapshot(const QVariant& id) const
 {
     if (!id.isValid() || id.isNull())
         return false;
-    for (const HumanType& r : dayRecords)
-        if (r.snapId == id)
-            return true;
-    return false;
+    return m_snapIds.contains(snapshotKey(id));
 }
 
 bool ZTAttendanceObj::addRecord(const HumanType& record)
@@ -55,6 +58,8 @@ bool ZTAttendanceObj::addRecord(const HumanType& record)
     // snapshot the person holds already is not held twice.
     if (holdsSnapshot(record.snapId))
         return false;
+    if (record.snapId.isValid() && !record.snapId.isNull())
+        m_snapIds.insert(snapshotKey(record.snapId));
     dayRecords.insert(record.startDateTime.date(), record);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QTime>
 #include <QVariant>
@@ -69,4 +70,9 @@ public:
 
 private:
     int crossMidnight(const QTime& s, const QTime& e);
+    static QString snapshotKey(const QVariant& id);
+
+    // The snapshot ids of the records addRecord took: a lookup that does not
+    // grow with the day's records.
+    QSet<QString> m_snapIds;
 };
