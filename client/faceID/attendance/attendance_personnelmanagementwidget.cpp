@@ -307,7 +307,7 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFaceById(QJ
     p->phone = edited.value(QStringLiteral("Phone")).toString();
     p->idCode = edited.value(QStringLiteral("IdCode")).toString();
     p->name = edited.value(QStringLiteral("Name")).toString();
-    p->groupId = edited.value(QStringLiteral("GrpId")).toInt();
+    p->groupId = edited.value(QStringLiteral("GrpId")).toVariant().toLongLong();
     // The feature stays the device's until the next load: the edit carries a
     // picture, not a feature.
     ZTPersonnelManagementTable store;

@@ -27,6 +27,8 @@
 #include "ztvideoscreenlayout.h"
 
 #include <QElapsedTimer>
+#include "ztjsontext.h"
+
 #include <QGridLayout>
 #include <QHash>
 #include <QHBoxLayout>
@@ -977,7 +979,7 @@ void ztAISceneAttendance::OnAttendanceGroupPicAdd()
         m_nCurGroupId = m_listGroupId.at(i + 1);
     }
     sendRequest(QStringLiteral("AI_getAddedFacesId"), QLatin1String(kGetFaceIds),
-                QJsonObject{{QStringLiteral("GrpId"), QJsonArray{double(m_nCurGroupId)}}}, true);
+                QJsonObject{{QStringLiteral("GrpId"), ztJsonIds({m_nCurGroupId})}}, true);
 }
 
 void ztAISceneAttendance::OnAttendanceSearchReq()
@@ -994,16 +996,13 @@ void ztAISceneAttendance::OnAttendanceSearchReq()
                      {QStringLiteral("Chn"), channels},
                      {QStringLiteral("Engine"), 0}};
     if (m_pCurDevice->m_IsHttps == 2) {
-        QJsonArray faces;
+        QList<qint64> ids;
         for (const QJsonValue& v : m_arrAllFaceId)
-            faces.append(QJsonObject{{QStringLiteral("Id"), double(v.toVariant().toLongLong())}});
-        data.insert(QStringLiteral("FaceInfo"), faces);
+            ids.append(v.toVariant().toLongLong());
+        data.insert(QStringLiteral("FaceInfo"), ztJsonIdObjects(ids, QStringLiteral("Id")));
         data.insert(QStringLiteral("count"), m_arrAllFaceId.size());
     } else {
-        QJsonArray groups;
-        for (qint64 g : m_listGroupId)
-            groups.append(double(g));
-        data.insert(QStringLiteral("AlarmGroup"), groups);
+        data.insert(QStringLiteral("AlarmGroup"), ztJsonIds(m_listGroupId));
         data.insert(QStringLiteral("count"), 0);
     }
     sendRequest(QStringLiteral("AI_searchSnapedFaces"), QLatin1String(kSearch), data, true);
@@ -1053,9 +1052,10 @@ void ztAISceneAttendance::GetFaceInfoByPage()
     const int n = std::min(m_nFaceInfoRemain, kPage);
     m_nFaceInfoRemain -= n;
     FaceOperateObj::s_EngineType = 0;
-    QJsonArray ids;
+    QList<qint64> page;
     for (int i = m_nFaceInfoPageIndex * kPage; i < m_nFaceInfoPageIndex * kPage + n && i < m_arrMatchedFaceId.size(); ++i)
-        ids.append(double(m_arrMatchedFaceId.at(i).toVariant().toLongLong()));
+        page.append(m_arrMatchedFaceId.at(i).toVariant().toLongLong());
+    const QJsonArray ids = ztJsonIds(page);
     sendRequest(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kFaces),
                 QJsonObject{{QStringLiteral("FacesId"), ids},
                             {QStringLiteral("SimpleInfo"), 0},
@@ -1067,9 +1067,7 @@ void ztAISceneAttendance::GetFaceInfoByPage()
 
 void ztAISceneAttendance::GetFaceInfoById(const QList<qint64>& list)
 {
-    QJsonArray ids;
-    for (qint64 id : list)
-        ids.append(double(id));
+    const QJsonArray ids = ztJsonIds(list);
     sendRequest(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kNewFaces),
                 QJsonObject{{QStringLiteral("FacesId"), ids},
                             {QStringLiteral("SimpleInfo"), 0},
@@ -1201,9 +1199,7 @@ void ztAISceneAttendance::pagingDone()
     }
     m_nFaceInfoRemain = m_cycleObj.size();
     m_nFaceInfoPageIndex = 0;
-    m_arrMatchedFaceId = QJsonArray();
-    for (auto it = m_cycleObj.cbegin(); it != m_cycleObj.cend(); ++it)
-        m_arrMatchedFaceId.append(double(it.key()));
+    m_arrMatchedFaceId = ztJsonIds(m_cycleObj.keys());
     GetFaceInfoByPage();
 }
 

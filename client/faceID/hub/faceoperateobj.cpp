@@ -1,4 +1,5 @@
 #include "faceoperateobj.h"
+#include "ztjsontext.h"
 #include "ztjsonparse.h"
 #include "ztdebuglog.h"
 
@@ -161,7 +162,8 @@ void FaceOperateObj::OnOperateRsp(const QJsonObject& message, DeviceIteminfo* de
     setCurrentDevice(device);
     if (!device || !device->m_pFaceParamSession || !device->facade())
         return;
-    const QByteArray text = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    // Ids past 2^53 go out whole.
+    const QByteArray text = ztJsonText(message);
     device->facade()->sendHumanFaceParam(device->m_pFaceParamSession, text.constData(), text.size());
 }
 

@@ -174,20 +174,21 @@ void boardPush(DeviceIteminfo* from, qint64 id, qint64 group, const char* at)
 
 } // namespace
 
-// Library face ids past 2^31 (a recorder that has added and removed many
-// faces) are asked for and matched whole: the person seen gets a card.
-TEST(AttendanceBoard, FaceIdsPastTwoToTheThirtyFirstGetTheirCards)
+// Library face ids past 2^53 (a recorder's 64-bit ids, more than a double
+// holds) are asked for and matched whole: the person seen gets a card.
+TEST(AttendanceBoard, FaceIdsPastTwoToTheFiftyThirdGetTheirCards)
 {
+    const qint64 kBig = (qint64(1) << 53) + 3;
     BoardWorld w(1);
     ASSERT_TRUE(w.rec.ok);
     zt_devsim::LibraryFace big;
-    big.id = 3000000001LL;
+    big.id = kBig;
     big.group = 2;
     big.name = "Zed";
     big.image = facetest::picture(QColor(200, 90, 40)).toStdString();
     zt_devsim::add_library_face(w.rec.sim->face_api(), big);
     zt_devsim::set_snapped_faces(*w.rec.sim, {boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00")),
-                                              boardSighting("z1", 3000000001LL, 2, boardWall(kBoardDay, "08:20:00"))});
+                                              boardSighting("z1", kBig, 2, boardWall(kBoardDay, "08:20:00"))});
     ztAISceneAttendance board(nullptr);
     QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
     board.resize(1400, 1000);
@@ -200,7 +201,7 @@ TEST(AttendanceBoard, FaceIdsPastTwoToTheThirtyFirstGetTheirCards)
     for (const QJsonObject& q : w.requests())
         if (q.value("msgType") == "AI_getAddedFacesById")
             for (const QJsonValue& id : q.value("data").toObject().value("FacesId").toArray())
-                asked |= id.toVariant().toLongLong() == 3000000001LL;
+                asked |= id.toVariant().toLongLong() == kBig;
     EXPECT_TRUE(asked) << "the id went out whole";
 }
 
