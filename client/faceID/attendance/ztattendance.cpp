@@ -493,6 +493,7 @@ void ZTAttendance::CreateConnect()
         // A late record of a fetch given up on starts no search.
         m_fetchQueue.clear();
         m_fetchWaitingFor.clear();
+        m_searchWaitingFor.clear();
     });
     connect(ui->m_pComparePic, &ztAttendanceCompareWidget::picSelReq, this, &ZTAttendance::setSelAllChkBoxStatus);
     connect(ui->m_pBtnDeleteSel, &QToolButton::clicked, this, &ZTAttendance::OnDelBtnClick);

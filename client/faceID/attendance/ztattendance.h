@@ -220,6 +220,8 @@ private:
     QHash<qint64, QJsonObject> m_faceRecords;
     QList<qint64> m_fetchQueue;
     QString m_fetchWaitingFor;
+    // The MsgId of the search step awaited (numbered), empty when none is.
+    QString m_searchWaitingFor;
     int m_requestNo = 0;
 
     Ui::ZTAttendance* ui = nullptr;

@@ -183,8 +183,11 @@ void ZTAttendance::OnAttendanceSearchReq()
         {QStringLiteral("count"), faces.size()},
         {QStringLiteral("FaceInfo"), faces},
         {QStringLiteral("AlarmGroup"), QJsonArray()}};
+    // Numbered as the board numbers its steps: a late reply of a search given
+    // up on, or the board's, is no answer to this one.
+    m_searchWaitingFor = QStringLiteral("Attendance_SearchSnapedFaces_%1_VMS").arg(++m_requestNo);
     send(QStringLiteral("/API/AI/SnapedFaces/Search"),
-         requestBody(QStringLiteral("AI_searchSnapedFaces"), QStringLiteral("Attendance_SearchSnapedFaces_VMS"), data));
+         requestBody(QStringLiteral("AI_searchSnapedFaces"), m_searchWaitingFor, data));
     startWaitForDialg(nullptr);
 }
 
@@ -201,10 +204,13 @@ void ZTAttendance::Attendance_rspSlot(QJsonObject reply)
         parseAttendanceObj_GetAddedFacesId(data);
     else if (tag == QLatin1String("Attendance_GetAddedFacesById_VMS"))
         parseAttendanceObj_GetAddedFacesById(data);
-    else if (tag == QLatin1String("Attendance_SearchSnapedFaces_VMS"))
-        parseAttendanceObj_SearchSnapedFaces(data);
-    else if (tag == QLatin1String("Attendance_GetSnapedFaces_VMS"))
-        parseAttendanceObj_GetSnapedFaces(data);
+    else if (!m_searchWaitingFor.isEmpty() && tag == m_searchWaitingFor) {
+        m_searchWaitingFor.clear();
+        if (tag.startsWith(QLatin1String("Attendance_SearchSnapedFaces_")))
+            parseAttendanceObj_SearchSnapedFaces(data);
+        else
+            parseAttendanceObj_GetSnapedFaces(data);
+    }
 }
 
 void ZTAttendance::parseAttendanceObj_SearchSnapedFaces(QJsonObject data)
@@ -227,8 +233,9 @@ void ZTAttendance::GetAttendanceSnapsByPage()
                            {QStringLiteral("SimpleInfo"), 0},    {QStringLiteral("WithFaceImage"), 0},
                            {QStringLiteral("WithBodyImage"), 0}, {QStringLiteral("WithBackgroud"), 1},
                            {QStringLiteral("WithFeature"), 0}};
+    m_searchWaitingFor = QStringLiteral("Attendance_GetSnapedFaces_%1_VMS").arg(++m_requestNo);
     send(QStringLiteral("/API/AI/SnapedFaces/GetByIndex"),
-         requestBody(QStringLiteral("AI_getSnapedFaces"), QStringLiteral("Attendance_GetSnapedFaces_VMS"), data));
+         requestBody(QStringLiteral("AI_getSnapedFaces"), m_searchWaitingFor, data));
 }
 
 void ZTAttendance::parseAttendanceObj_GetSnapedFaces(QJsonObject data)
@@ -270,6 +277,7 @@ void ZTAttendance::On_Req_Failed_Slot()
 {
     m_fetchQueue.clear();
     m_fetchWaitingFor.clear();
+    m_searchWaitingFor.clear();
     stopWaitForDialg();
 }
 

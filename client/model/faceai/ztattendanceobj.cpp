@@ -52,6 +52,17 @@ bool ZTAttendanceObj::holdsSnapshot(const QVariant& id) const
     return m_snapIds.contains(snapshotKey(id));
 }
 
+bool ZTAttendanceObj::addRecord(const HumanType& record, const QTime& dayStart)
+{
+    if (holdsSnapshot(record.snapId))
+        return false;
+    if (record.snapId.isValid() && !record.snapId.isNull())
+        m_snapIds.insert(snapshotKey(record.snapId));
+    const QDate date = record.startDateTime.date();
+    dayRecords.insert(dayStart.isValid() && record.startTime < dayStart ? date.addDays(-1) : date, record);
+    return true;
+}
+
 bool ZTAttendanceObj::addRecord(const HumanType& record)
 {
     // The board hands over all of the day's snapshots at every cycle: a
@@ -124,10 +135,16 @@ void ZTAttendanceObj::Analysis_data(QTime& onDuty, QTime& offDuty, const QList<Q
                 e = r.endDateTime;
         }
         int code = 0;
-        if (s.date() == e.date())
+        if (s.date() == e.date() && s.date() == date)
             code = judge(s.time(), e.time());
-        else
+        else if (ms(offDuty) < ms(onDuty))
             code = crossMidnight(s.time(), e.time());
+        else {
+            // A day shift whose clock-out came after midnight: its end is
+            // after off-duty, on the date after.
+            const QDateTime origin(date, QTime(0, 0), s.timeSpec());
+            code = judgeSpan(origin.msecsTo(s), origin.msecsTo(e));
+        }
         if (code != 0)
             dayCodes.insert(date, code);
     }
@@ -148,6 +165,29 @@ int ZTAttendanceObj::crossMidnight(const QTime& s, const QTime& e)
     if (ms(e) < off) {
         ++leaveEarlyCount;
         return 4;
+    }
+    return 1;
+}
+
+int ZTAttendanceObj::judgeSpan(qint64 s, qint64 e)
+{
+    const qint64 on = ms(onDutyTime), off = ms(offDutyTime);
+    if (s > on && e >= off) {
+        ++lateCount;
+        return 2;
+    }
+    if (s <= on && e >= on && e < off) {
+        ++leaveEarlyCount;
+        return 4;
+    }
+    if (s > on && e > on && e < off) {
+        ++lateCount;
+        ++leaveEarlyCount;
+        return 6;
+    }
+    if (e < on || s > off) {
+        ++absenceCount;
+        return 8;
     }
     return 1;
 }
