@@ -346,7 +346,8 @@ void ZTAttendance::OnBtnExportClick()
     doc.write(1, 2, LoadStringFromID(761));
     doc.write(1, 3, LoadStringFromID(1034));
     for (int i = 0; i < n; ++i)
-        doc.write(1, 4 + i, dates.at(i).toString(QStringLiteral("MM.dd")));
+        // The day as the page's header shows it ("1.1").
+        doc.write(1, 4 + i, m_pTableModel->headerData(4 + i, Qt::Horizontal, Qt::DisplayRole).toString());
     doc.write(1, n + 4, LoadStringFromID(1337));
     doc.write(1, n + 5, LoadStringFromID(1338));
     doc.write(1, n + 6, LoadStringFromID(1339));
@@ -361,8 +362,10 @@ void ZTAttendance::OnBtnExportClick()
         doc.writeNumber(r, 1, row);
         doc.write(r, 2, o->name);
         doc.write(r, 3, o->groupName);
+        // A day without a code (later than now, not judged yet) is blank, as on the page.
         for (int i = 0; i < n; ++i)
-            doc.write(r, 4 + i, codeText(o->dayCodes.value(dates.at(i), 0)));
+            if (const int code = o->dayCodes.value(dates.at(i), 0))
+                doc.write(r, 4 + i, codeText(code));
         doc.writeNumber(r, n + 4, o->lateCount);
         doc.writeNumber(r, n + 5, o->leaveEarlyCount);
         doc.writeNumber(r, n + 6, o->absenceCount);

@@ -1011,3 +1011,33 @@ TEST_F(AttendancePage, AnEveningShiftEndingAfterMidnightCountsForTheDayItBegan)
     EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|8|0|0|1"));
     EXPECT_EQ(rowText(1), QStringLiteral("Bob|Allow list|8|1|0|0|1")) << "a shift within its day as before";
 }
+
+// The export writes what the page shows: its day headers ("1.1", not
+// "01.01") and a blank where a day has no code yet (today before off-duty,
+// not "No record").
+TEST_F(AttendancePage, TheExportShowsTheDaysAndBlanksAsThePageDoes)
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
+        GTEST_SKIP() << "python3-openpyxl missing";
+    ZtClock::setClock([] { return QDateTime(QDate(2027, 1, 1), QTime(12, 0)); });
+    zt_devsim::set_snapped_faces(*rec.sim, {sighting("in-1", 3001, 2, 0, wallAt({2026, 12, 31}, 8, 20)),
+                                            sighting("out-1", 3001, 2, 1, wallAt({2026, 12, 31}, 17, 40))});
+    range({2026, 12, 31}, {2027, 1, 1});
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    search();
+    ASSERT_EQ(table()->rowCount(), 2);
+    QTemporaryDir dir;
+    facetest::answerFileDialog({dir.path() + QStringLiteral("/days")});
+    QTest::mouseClick(ui()->m_pBtnExport, Qt::LeftButton);
+    const QString file = dir.path() + QStringLiteral("/days.xlsx");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const QStringList lines = sheetText(file).split('\n');
+    ZtClock::setClock({});
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].section('|', 3, 4), QStringLiteral("12.31|1.1"));
+    EXPECT_EQ(lines[1].section('|', 1, 4), QStringLiteral("Ann|Allow list|%1|").arg(LoadStringFromID(159)))
+        << "today not judged yet is blank, as on the page";
+    EXPECT_EQ(rowText(0).section('|', 3, 3), QStringLiteral("0")) << "the page has no code for today";
+}
