@@ -59,6 +59,7 @@ bool ZTAttendanceObj::addRecord(const HumanType& record, const QTime& dayStart)
     if (record.snapId.isValid() && !record.snapId.isNull())
         m_snapIds.insert(snapshotKey(record.snapId));
     const QDate date = record.startDateTime.date();
+    m_dayStart = dayStart;
     dayRecords.insert(dayStart.isValid() && record.startTime < dayStart ? date.addDays(-1) : date, record);
     return true;
 }
@@ -137,11 +138,11 @@ void ZTAttendanceObj::Analysis_data(QTime& onDuty, QTime& offDuty, const QList<Q
         int code = 0;
         if (s.date() == e.date() && s.date() == date)
             code = judge(s.time(), e.time());
-        else if (ms(offDuty) < ms(onDuty))
+        else if (ms(offDuty) < ms(onDuty) || !m_dayStart.isValid())
             code = crossMidnight(s.time(), e.time());
         else {
-            // A day shift whose clock-out came after midnight: its end is
-            // after off-duty, on the date after.
+            // Days run from the clock-in window's start: a day shift whose
+            // clock-out came after midnight ends after off-duty, on the date after.
             const QDateTime origin(date, QTime(0, 0), s.timeSpec());
             code = judgeSpan(origin.msecsTo(s), origin.msecsTo(e));
         }

@@ -83,4 +83,7 @@ private:
     // The snapshot ids of the records addRecord took: a lookup that does not
     // grow with the day's records.
     QSet<QString> m_snapIds;
+    // The clock-in window's start the records were keyed by (none: by
+    // their start dates).
+    QTime m_dayStart;
 };

@@ -985,7 +985,13 @@ TEST_F(AttendancePage, ThePersonsOfTheDemosDayAreFoundByTheirOwnRecords)
 TEST_F(AttendancePage, AnEveningShiftEndingAfterMidnightCountsForTheDayItBegan)
 {
     ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData();
-    basic rules = store->getbasic();
+    const basic before = store->getbasic();
+    struct Restore {
+        ztAttendanceConfigTable* store;
+        basic rules;
+        ~Restore() { store->insertBasicRulesData(rules); }
+    } restore{store, before};
+    basic rules = before;
     rules.On_duty_time = QTime(14, 0);
     rules.Off_duty_time = QTime(23, 30);
     rules.In_effective_start = QTime(12, 0);
