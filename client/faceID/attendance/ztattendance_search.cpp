@@ -2,6 +2,7 @@
 // request outstanding, 200 records a page), the busy indicator with its
 // watchdog, the refresh of the duty times, the options panel and the export.
 #include "ztattendance.h"
+#include "ztjsontext.h"
 #include "ztdebuglog.h"
 
 #include "ztreplyresult.h"
@@ -104,9 +105,7 @@ void ZTAttendance::OnBtnSearchReq()
 
 void ZTAttendance::fetchNextMissing()
 {
-    QJsonArray ids;
-    for (int i = 0; i < m_fetchQueue.size() && i < 12; ++i)
-        ids.append(double(m_fetchQueue.at(i)));
+    const QJsonArray ids = ztJsonIds(m_fetchQueue.mid(0, 12));
     m_fetchWaitingFor = QStringLiteral("Attendance_GetSearchFaces_%1_VMS").arg(++m_requestNo);
     send(QStringLiteral("/API/AI/AddedFaces/GetById"),
          requestBody(QStringLiteral("AI_getAddedFacesById"), m_fetchWaitingFor,
