@@ -81,6 +81,7 @@ struct ZTAttendance
     QTableView* tableView = nullptr;
     QLabel *Icon1 = nullptr, *Icon2 = nullptr, *Icon3 = nullptr, *Icon4 = nullptr;
     QLabel *m_pLabNormal = nullptr, *m_pLabLate = nullptr, *m_pLabLeaveEarly = nullptr, *m_pLabAbsence = nullptr;
+    QLabel *m_pLabRestSample = nullptr, *m_pLabRest = nullptr;
     ZTFacePlaybackWidget* m_pVideo = nullptr;
     ZTAttendanceScroll* m_pChart = nullptr;
     void setupUi(QFrame* page);

@@ -321,7 +321,12 @@ TEST_F(AttendancePage, AGroupsPersonsSearchedOverAWeekShowTheirCodesPerDay)
     for (int c = 0; c < 14; ++c)
         EXPECT_FALSE(ui()->tableView->isColumnHidden(c)) << c;
     EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
+    // The rest days' grey word has its legend entry beside the marks.
+    EXPECT_EQ(ui()->m_pLabRestSample->text(), LoadStringFromID(9519));
+    EXPECT_EQ(ui()->m_pLabRest->text(), LoadStringFromID(10528));
+    EXPECT_TRUE(ui()->m_pLabRest->isVisible() && ui()->m_pLabRestSample->isVisible());
     ui()->tableView->grab().save(QStringLiteral("%1/attendance-week.png").arg(clienttest::outputDir()));
+    page->grab().save(QStringLiteral("%1/attendance-week-page.png").arg(clienttest::outputDir()));
 }
 
 TEST_F(AttendancePage, ARangeOverTheYearsEndShowsItsDaysAndARangeTooLongIsRefusedBesideItsFields)
