@@ -12,17 +12,26 @@
 // Phases of pushes interleave with phases of the board idle. A probe thread
 // posts an event every 10 ms; the main thread records how late each arrives.
 //
+// Then a storm: someone standing in front of a camera, the recorder pushing
+// 20 000 matched snapshots of one carded person in one push every 6 s (the
+// simulator's storm records and body); at its end a SIGTERM, taken as the
+// client takes it (ZtTerminationSignals), while the storm goes on.
+//
 // Usage (under xvfb-run -a -s "-screen 0 1920x1080x24", or offscreen):
 //   bench_attendanceboard [seconds of pushes per round (default 20)] [rounds (default 3)]
-// Last line: one JSON object; goal: the p99 delay of the cycle and of the
-// pushes each at most twice max(idle p99, 1 ms). Beside it, the cycle's three
-// longest events of the main thread; ZT_BENCH_STALLS=<µs> lists them all.
+//                         [seconds of storm (default 30)]
+// Last line: one JSON object; goal: the p99 delay of the cycle, of the
+// pushes and of the storm each at most twice max(idle p99, 1 ms), the
+// process's largest VmRSS in the storm at most twice its VmRSS with the
+// board idle, and the SIGTERM answered within 5 s. Beside it, the cycle's
+// three longest events of the main thread; ZT_BENCH_STALLS=<µs> lists them all.
 #include "../bench_ai_recorder.h"
 #include "deviceobjecthost.h"
 #include "ztdevevents.h"
 #include "ztaisceneattendance.h"
 #include "ztaiscenewidgetshow.h"
 #include "ztappsettings.h"
+#include "ztterminationsignals.h"
 
 #include "zt_devsim/face_library.h"
 #include "zt_devsim/face_snapped.h"
@@ -32,6 +41,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <atomic>
@@ -42,6 +52,7 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <csignal>
 #include <unistd.h>
 #include <algorithm>
 #include <vector>
@@ -51,6 +62,7 @@ namespace {
 constexpr int kPersons = 5000, kSeen = 3000, kSnapshots = 20000, kChannels = 4;
 constexpr int64_t kFirstId = 10001;
 constexpr int kPushMs = 20; // 50 a second
+constexpr int kStormRecords = 20000, kStormEveryMs = 6000;
 const int64_t kGroups[] = {2, 3, 5}; // the theme's groups when none is stored
 const QString kPushHead = QStringLiteral("{\"report type\": 1}");
 
@@ -174,6 +186,7 @@ int main(int argc, char** argv)
     const int pushS = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int idleS = std::max(2, pushS / 2);
+    const int stormS = argc > 3 ? std::max(6, std::atoi(argv[3])) : 30;
     QTemporaryDir cacheDir; // the pictures both processes make
     const std::string cache = QFile::encodeName(cacheDir.path()).toStdString();
     int stopChild = -1;
@@ -237,6 +250,38 @@ int main(int argc, char** argv)
             pushedNew += fresh ? 1 : 0;
         }
     });
+
+    // The storm: one carded person, 20 000 snapshots a push, every 6 s; the
+    // body made and read on this thread, as the SDK's alarm thread reads it.
+    std::atomic<bool> storming{false};
+    std::atomic<long> storms{0};
+    std::thread stormer([&] {
+        zt_devsim::FaceStorm storm;
+        storm.face_id = kFirstId;
+        storm.group = kGroups[0];
+        storm.name = "Person " + std::to_string(kFirstId);
+        storm.records = kStormRecords;
+        storm.span_s = kStormEveryMs / 1000;
+        while (!stop) {
+            if (!storming) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStormEveryMs);
+            const QByteArray body =
+                QByteArray::fromStdString(zt_devsim::face_alarm_body(zt_devsim::face_storm_records(storm), cache));
+            const QFaceAlarmEvent::Json json =
+                QFaceAlarmEvent::read(kPushHead.toLatin1().constData(), body.constData(), body.size());
+            QMetaObject::invokeMethod(
+                d, [=] { DeviceIteminfo::s_host->faceAlarm(json.head, json.body, d); }, Qt::QueuedConnection);
+            ++storms;
+            while (!stop && storming && std::chrono::steady_clock::now() < next)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    // SIGTERM as the client takes it: its handler runs on the main thread.
+    std::atomic<bool> terminated{false};
+    ZtTerminationSignals termination([&](int) { terminated = true; });
 
     // The first cycle, from the board's start to its cards and tiles.
     std::vector<double> cycleProbe, pushProbe, idleProbe, pushRoundP99, idleRoundP99;
@@ -302,8 +347,39 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "round %d: pushes p99 %.2f ms, idle p99 %.2f ms, persons %d, load %.1f\n", r + 1,
                      pushRoundP99.back(), idleRoundP99.back(), int(board.m_mapAttendanceObj.size()), load_average());
     }
+    // The storm, after the board idle: the probe, and the process's memory
+    // sampled every 100 ms, against the idle board's.
+    std::vector<double> stormProbe;
+    long idleRssKb = 0, stormRssKb = 0;
+    double termMs = -1;
+    if (ok) {
+        runFor(2000);
+        idleRssKb = proc_status_field("VmRSS:");
+        stormRssKb = idleRssKb;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout,
+                         [&] { stormRssKb = std::max(stormRssKb, proc_status_field("VmRSS:")); });
+        sampler.start(100);
+        storming = true;
+        probe.record(&stormProbe);
+        runFor(stormS * 1000);
+        probe.sink = nullptr;
+        // A SIGTERM in the storm: how long until the main thread takes it.
+        QElapsedTimer term;
+        term.start();
+        ::kill(::getpid(), SIGTERM);
+        if (waitFor([&] { return bool(terminated); }, 20000, 1))
+            termMs = term.nsecsElapsed() / 1e6;
+        storming = false;
+        sampler.stop();
+        std::fprintf(stderr, "storm: %ld pushes of %d, p99 %.2f ms, VmRSS idle %ld kB, storm max %ld kB, "
+                     "left out %lld, SIGTERM taken after %.0f ms\n",
+                     long(storms), kStormRecords, p99(stormProbe), idleRssKb, stormRssKb,
+                     (long long)board.droppedPushesTotal(), termMs);
+    }
     stop = true;
     feeder.join();
+    stormer.join();
     probe.stop();
     close(stopChild);
     const long pushes = pushed - before;
@@ -314,7 +390,10 @@ int main(int argc, char** argv)
 
     const double idle99 = p99(idleProbe), cycle99 = p99(cycleProbe), push99 = p99(pushProbe);
     const double limit = 2 * std::max(idle99, 1.0);
-    const bool met = ok && cycle99 <= limit && push99 <= limit;
+    const double storm99 = p99(stormProbe);
+    const bool stormMet = storms > 0 && storm99 <= limit && stormRssKb <= 2 * idleRssKb && termMs >= 0 &&
+                          termMs <= 5000;
+    const bool met = ok && cycle99 <= limit && push99 <= limit && stormMet;
     auto list = [](const std::vector<double>& v) {
         std::string s = "[";
         for (size_t i = 0; i < v.size(); ++i) {
@@ -328,14 +407,18 @@ int main(int argc, char** argv)
                 "\"cards_shown\":%d,\"open_ms\":%.0f,\"cycle_ms\":%.0f,\"cycle_longest_events_ms\":%s,\"pushes_per_s\":%.1f,\"new_persons_pushed\":%ld,"
                 "\"persons_after\":%d,\"cycle_probe_p99_ms\":%.3f,\"push_probe_p99_ms\":%.3f,\"idle_probe_p99_ms\":%.3f,"
                 "\"push_round_p99_ms\":%s,\"idle_round_p99_ms\":%s,\"push_probe_max_ms\":%.3f,\"probe_limit_ms\":%.3f,"
-                "\"push_cpu_percent\":%.1f,\"idle_cpu_percent\":%.1f,\"load_average\":%.2f,\"met\":%s}\n",
+                "\"push_cpu_percent\":%.1f,\"idle_cpu_percent\":%.1f,\"storm_pushes\":%ld,\"storm_records\":%d,"
+                "\"storm_probe_p99_ms\":%.3f,\"storm_probe_max_ms\":%.3f,\"idle_rss_kb\":%ld,\"storm_rss_max_kb\":%ld,"
+                "\"storm_left_out\":%lld,\"sigterm_ms\":%.0f,\"load_average\":%.2f,\"met\":%s}\n",
                 ok ? "true" : "false", kPersons, kSnapshots, seenPersons, cardsShown, openMs, cycleMs - openMs,
                 list(longestTurns).c_str(),
                 pushSeconds > 0 ? pushes / pushSeconds : 0.0, long(pushedNew), personsAfter, cycle99, push99, idle99,
                 list(pushRoundP99).c_str(), list(idleRoundP99).c_str(),
                 pushProbe.empty() ? 0.0 : *std::max_element(pushProbe.begin(), pushProbe.end()), limit,
                 pushSeconds > 0 ? 100 * pushCpu / pushSeconds : 0.0, idleSeconds > 0 ? 100 * idleCpu / idleSeconds : 0.0,
-                load_average(), met ? "true" : "false");
+                long(storms), kStormRecords, storm99,
+                stormProbe.empty() ? 0.0 : *std::max_element(stormProbe.begin(), stormProbe.end()), idleRssKb,
+                stormRssKb, (long long)board.droppedPushesTotal(), termMs, load_average(), met ? "true" : "false");
     std::fflush(stdout);
     root.remove(); // _exit skips their destructors
     cacheDir.remove();

@@ -342,6 +342,22 @@ void ztAttendanceConfigTable::insertHolidayData(QList<Holiday_data_> holidays)
     });
 }
 
+bool ztAttendanceConfigTable::saveHolidayData(const QList<Holiday_data_>& holidays)
+{
+    m_holidays = holidays;
+    ++m_holidayGeneration;
+    bool ok = false;
+    QList<Holiday_data_> stored;
+    runBlocking([&](ztDataBase* db) {
+        ok = writeHolidays(db, holidays);
+        if (!ok)
+            readHolidays(db, stored);
+    });
+    if (!ok)
+        m_holidays = stored;
+    return ok;
+}
+
 void ztAttendanceConfigTable::applyHolidaysReadBack(quint64 generation, bool ok, const QList<Holiday_data_>& stored)
 {
     if (!ok && generation == m_holidayGeneration)

@@ -91,6 +91,10 @@ public:
     // Queued; an empty list empties the table and the in-memory list;
     // rulesSaved(Holidays).
     void insertHolidayData(QList<Holiday_data_> holidays);
+    // Blocking, for a page that is going away and must say the outcome
+    // itself: false when the write failed, and then the in-memory list is
+    // the table's again.
+    bool saveHolidayData(const QList<Holiday_data_>& holidays);
     // Blocking; false when the statement failed (true without a connection).
     bool deleteTypeData();
     bool deleteLeaveTypeData();

@@ -1,6 +1,7 @@
 #include "ztpersondata.h"
 
 #include <QJsonValue>
+#include <QVariant>
 
 #include <cmath>
 
@@ -15,6 +16,17 @@ qint64 wholeNumber(const QJsonObject& o, const char* key)
     if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0)
         return 0;
     return qint64(d);
+}
+
+// An id: a whole number read from the device's text, 64-bit (past 2^53 as
+// the text gave it); 0 for anything else.
+qint64 wholeId(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    const QVariant n = v.toVariant();
+    if (v.isDouble() && n.type() == QVariant::LongLong)
+        return n.toLongLong();
+    return wholeNumber(o, key);
 }
 
 QString text(const QJsonObject& o, const char* key)
@@ -40,9 +52,9 @@ void ZTPersonData::fillFromFace(const QJsonObject& face, quint64 device)
     idCode = text(face, "IdCode");
     feature = text(face, "Feature");
     name = text(face, "Name");
-    groupId = int(wholeNumber(face, "GrpId"));
+    groupId = wholeId(face, "GrpId");
     featureVersion = int(wholeNumber(face, "FtVersion"));
-    faceId = wholeNumber(face, "Id");
+    faceId = wholeId(face, "Id");
     country = text(face, "Country");
     nation = text(face, "Nation");
     job = text(face, "Job");

@@ -15,7 +15,7 @@
 struct ZTPersonFields {
     int rowId = 0;
     QString name;
-    int groupId = 0;
+    qint64 groupId = 0;
     int sex = 0;
     int age = 0;
     QString idCode;

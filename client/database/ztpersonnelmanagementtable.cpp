@@ -33,7 +33,7 @@ ZTPersonData* personFromRow(const QSqlQuery& q)
     auto* p = new ZTPersonData(nullptr);
     p->rowId = q.value(0).toInt();
     p->name = q.value(1).toString();
-    p->groupId = q.value(2).toInt();
+    p->groupId = q.value(2).toLongLong();
     p->sex = q.value(3).toInt();
     p->age = q.value(4).toInt();
     p->idCode = q.value(5).toString();

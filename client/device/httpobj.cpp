@@ -1,4 +1,5 @@
 #include "httpobj.h"
+#include "ztjsontext.h"
 #include "ztjsonparse.h"
 
 #include "deviceiteminfo.h"
@@ -425,8 +426,8 @@ void httpObj::postAPIwithParam(QString path, QJsonObject body, int index, qint64
     }
     if (scheme != 0 && scheme != 1)
         return; // no HTTP session: nothing is sent and nothing reported
-    send(scheme, host, port, path, QJsonDocument(body).toJson(QJsonDocument::Compact), index, timeoutSeconds, param,
-         nullptr);
+    // Ids past 2^53 go out whole.
+    send(scheme, host, port, path, ztJsonText(body), index, timeoutSeconds, param, nullptr);
 }
 
 void httpObj::postAPI(QString path, QByteArray body, int index, int timeoutSeconds, qint64 param)
@@ -441,8 +442,8 @@ void httpObj::postAPIOnce(QString path, QJsonObject body, int index, int timeout
 {
     if (!m_device || (m_device->m_IsHttps != 0 && m_device->m_IsHttps != 1))
         return;
-    send(m_device->m_IsHttps, m_device->m_HttpIp, m_device->m_HttpPort, path,
-         QJsonDocument(body).toJson(QJsonDocument::Compact), index, timeoutSeconds, 0, nullptr, true);
+    send(m_device->m_IsHttps, m_device->m_HttpIp, m_device->m_HttpPort, path, ztJsonText(body), index,
+         timeoutSeconds, 0, nullptr, true);
 }
 
 void httpObj::postFile(QString path, QByteArray data, QString uploadToken, int index, int timeoutSeconds)

@@ -37,6 +37,7 @@ const char kPersonnelFaceMsgId[] = "PersonnelManagement_GetAddedFace_VMS";
 const char kPersonnelRemoveMsgId[] = "PersonnelManagement_RemoveFace_VMS";
 constexpr int kPersonnelRequestIndex = 76;
 constexpr int kPersonnelWatchdogMs = 60000;
+constexpr int kPersonNotChangedText = 10527;
 constexpr int kPersonnelObtainText = 1860;
 constexpr int kPersonnelExportText = 9702;
 
@@ -292,7 +293,7 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFaceById(QJ
     ztattendance::centreOnScreen(&frame);
     const int result = frame.exec();
     if (result == ResultType_Confirm) {
-        Msg().error(QStringLiteral("modify failed !"));
+        Msg().error(LoadStringFromID(kPersonNotChangedText));
         return;
     }
     if (result != ResultType_Done)
@@ -307,7 +308,7 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFaceById(QJ
     p->phone = edited.value(QStringLiteral("Phone")).toString();
     p->idCode = edited.value(QStringLiteral("IdCode")).toString();
     p->name = edited.value(QStringLiteral("Name")).toString();
-    p->groupId = edited.value(QStringLiteral("GrpId")).toInt();
+    p->groupId = edited.value(QStringLiteral("GrpId")).toVariant().toLongLong();
     // The feature stays the device's until the next load: the edit carries a
     // picture, not a feature.
     ZTPersonnelManagementTable store;

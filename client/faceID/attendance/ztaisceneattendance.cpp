@@ -27,6 +27,8 @@
 #include "ztvideoscreenlayout.h"
 
 #include <QElapsedTimer>
+#include "ztjsontext.h"
+
 #include <QGridLayout>
 #include <QHash>
 #include <QHBoxLayout>
@@ -56,6 +58,9 @@ constexpr qint64 kStepWatchdogMs = 30000;
 constexpr qint64 kBuildSliceNs = 500000;
 // New cards shown a turn: their first paint comes with each turn.
 constexpr int kCardsPerTurn = 2;
+// Pushed faces that wait for the board at most; more are left out and counted.
+constexpr int kMaxQueuedPushes = 2000;
+constexpr int kPushesDroppedText = 10525;
 
 const char kGetFaceIds[] = "Attendance_GetAddedFacesId_VMS";
 const char kSearch[] = "Attendance_SearchSnapedFaces_VMS";
@@ -380,6 +385,9 @@ void ztAISceneAttendance::init()
     m_pDisposeTimer = new QTimer(this);
     m_pDisposeTimer->setSingleShot(true);
     m_pDisposeTimer->setInterval(0);
+    m_pPushTimer = new QTimer(this);
+    m_pPushTimer->setSingleShot(true);
+    m_pPushTimer->setInterval(0);
     m_pEditPage_2->setText(QStringLiteral("1"));
     m_pEditPage_2->installEventFilter(this);
     m_pLabPage_2->setText(QStringLiteral("/1"));
@@ -444,6 +452,7 @@ void ztAISceneAttendance::CreateConnect()
     connect(m_pStepWatchdog, &QTimer::timeout, this, &ztAISceneAttendance::onStepFailed);
     connect(m_pBuildTimer, &QTimer::timeout, this, &ztAISceneAttendance::buildSlice);
     connect(m_pDisposeTimer, &QTimer::timeout, this, &ztAISceneAttendance::disposeSlice);
+    connect(m_pPushTimer, &QTimer::timeout, this, &ztAISceneAttendance::drainPushes);
     connect(m_pBtnSelectChn, &QPushButton::clicked, this, &ztAISceneAttendance::onSelectChannel);
     connect(m_pBtnSelectGro, &QPushButton::clicked, this, &ztAISceneAttendance::onSelectGroup);
     connect(m_pLabCustomName, &ztSelectDeviceLabel::setCurDevice, this, &ztAISceneAttendance::curDeviceChange);
@@ -488,12 +497,12 @@ void ztAISceneAttendance::connectDevice(DeviceIteminfo* device, bool on)
     if (on) {
         connect(hub, &FaceOperateObj::Attendance_Req, this, &ztAISceneAttendance::Attendance_rspSlot,
                 Qt::UniqueConnection);
-        connect(hub, &FaceOperateObj::UpdataAttendancePic, this, &ztAISceneAttendance::curDeviceattendanceChange,
+        connect(hub, &FaceOperateObj::attendanceFacesPushed, this, &ztAISceneAttendance::takePushedFaces,
                 Qt::UniqueConnection);
         m_failConnection = connect(hub, &FaceOperateObj::Req_Failed, this, &ztAISceneAttendance::onStepFailed);
     } else {
         disconnect(hub, &FaceOperateObj::Attendance_Req, this, &ztAISceneAttendance::Attendance_rspSlot);
-        disconnect(hub, &FaceOperateObj::UpdataAttendancePic, this, &ztAISceneAttendance::curDeviceattendanceChange);
+        disconnect(hub, &FaceOperateObj::attendanceFacesPushed, this, &ztAISceneAttendance::takePushedFaces);
         disconnect(m_failConnection);
     }
 }
@@ -516,6 +525,8 @@ void ztAISceneAttendance::clearCards()
     cancelBuild();
     qDeleteAll(m_listPicInfo);
     m_listPicInfo.clear();
+    m_cardOf.clear();
+    m_nPicPage = 1;
     m_listGroupData.clear();
 }
 
@@ -846,6 +857,8 @@ void ztAISceneAttendance::resizeEvent(QResizeEvent* event)
     const int n = m_listPicInfo.size();
     if (n > 0) {
         m_nPicPageCount = (n + m_nPicPageSize - 1) / m_nPicPageSize;
+        // Pages of another size: the first one.
+        m_nPicPage = 1;
         m_pEditPage_2->setText(QStringLiteral("1"));
         m_pLabPage_2->setText(QStringLiteral("/%1").arg(m_nPicPageCount));
         showCards(0, std::min(m_nPicPageSize, n));
@@ -935,6 +948,9 @@ void ztAISceneAttendance::retirePersons()
     m_listFaceInfo.clear();
     m_listKnownFaceId.clear();
     m_pushedToday.clear();
+    m_pushQueue.clear();
+    m_queuedPushes = 0;
+    m_pPushTimer->stop();
     m_listNewFaceId.clear();
     m_pFaceInfoTimer->stop();
     if (!m_retiredObjs.isEmpty())
@@ -963,7 +979,7 @@ void ztAISceneAttendance::OnAttendanceGroupPicAdd()
         m_nCurGroupId = m_listGroupId.at(i + 1);
     }
     sendRequest(QStringLiteral("AI_getAddedFacesId"), QLatin1String(kGetFaceIds),
-                QJsonObject{{QStringLiteral("GrpId"), QJsonArray{double(m_nCurGroupId)}}}, true);
+                QJsonObject{{QStringLiteral("GrpId"), ztJsonIds({m_nCurGroupId})}}, true);
 }
 
 void ztAISceneAttendance::OnAttendanceSearchReq()
@@ -980,16 +996,13 @@ void ztAISceneAttendance::OnAttendanceSearchReq()
                      {QStringLiteral("Chn"), channels},
                      {QStringLiteral("Engine"), 0}};
     if (m_pCurDevice->m_IsHttps == 2) {
-        QJsonArray faces;
+        QList<qint64> ids;
         for (const QJsonValue& v : m_arrAllFaceId)
-            faces.append(QJsonObject{{QStringLiteral("Id"), double(v.toVariant().toLongLong())}});
-        data.insert(QStringLiteral("FaceInfo"), faces);
+            ids.append(v.toVariant().toLongLong());
+        data.insert(QStringLiteral("FaceInfo"), ztJsonIdObjects(ids, QStringLiteral("Id")));
         data.insert(QStringLiteral("count"), m_arrAllFaceId.size());
     } else {
-        QJsonArray groups;
-        for (qint64 g : m_listGroupId)
-            groups.append(double(g));
-        data.insert(QStringLiteral("AlarmGroup"), groups);
+        data.insert(QStringLiteral("AlarmGroup"), ztJsonIds(m_listGroupId));
         data.insert(QStringLiteral("count"), 0);
     }
     sendRequest(QStringLiteral("AI_searchSnapedFaces"), QLatin1String(kSearch), data, true);
@@ -1039,9 +1052,10 @@ void ztAISceneAttendance::GetFaceInfoByPage()
     const int n = std::min(m_nFaceInfoRemain, kPage);
     m_nFaceInfoRemain -= n;
     FaceOperateObj::s_EngineType = 0;
-    QJsonArray ids;
+    QList<qint64> page;
     for (int i = m_nFaceInfoPageIndex * kPage; i < m_nFaceInfoPageIndex * kPage + n && i < m_arrMatchedFaceId.size(); ++i)
-        ids.append(double(m_arrMatchedFaceId.at(i).toVariant().toLongLong()));
+        page.append(m_arrMatchedFaceId.at(i).toVariant().toLongLong());
+    const QJsonArray ids = ztJsonIds(page);
     sendRequest(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kFaces),
                 QJsonObject{{QStringLiteral("FacesId"), ids},
                             {QStringLiteral("SimpleInfo"), 0},
@@ -1053,9 +1067,7 @@ void ztAISceneAttendance::GetFaceInfoByPage()
 
 void ztAISceneAttendance::GetFaceInfoById(const QList<qint64>& list)
 {
-    QJsonArray ids;
-    for (qint64 id : list)
-        ids.append(double(id));
+    const QJsonArray ids = ztJsonIds(list);
     sendRequest(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kNewFaces),
                 QJsonObject{{QStringLiteral("FacesId"), ids},
                             {QStringLiteral("SimpleInfo"), 0},
@@ -1187,9 +1199,7 @@ void ztAISceneAttendance::pagingDone()
     }
     m_nFaceInfoRemain = m_cycleObj.size();
     m_nFaceInfoPageIndex = 0;
-    m_arrMatchedFaceId = QJsonArray();
-    for (auto it = m_cycleObj.cbegin(); it != m_cycleObj.cend(); ++it)
-        m_arrMatchedFaceId.append(double(it.key()));
+    m_arrMatchedFaceId = ztJsonIds(m_cycleObj.keys());
     GetFaceInfoByPage();
 }
 
@@ -1218,13 +1228,11 @@ void ztAISceneAttendance::keepPushed(bool confirm)
                 records.removeAt(i);
                 continue;
             }
-            if (!given) {
-                if (!o) {
-                    o = new ZTAttendanceObj;
-                    o->personId = it.key();
-                    m_cycleObj.insert(it.key(), o);
-                }
-                o->addRecord(r);
+            // A sighting kept counts beside the person's records (cardTimes).
+            if (!given && !o) {
+                o = new ZTAttendanceObj;
+                o->personId = it.key();
+                m_cycleObj.insert(it.key(), o);
             }
             ++i;
         }
@@ -1264,14 +1272,37 @@ QSet<qint64> ztAISceneAttendance::themeFaceIds() const
     return ids;
 }
 
+QList<ZTAttendanceObj::HumanType> ztAISceneAttendance::todaysSightings(const ZTAttendanceObj* o) const
+{
+    // The pushed sightings the device has not given back yet count beside
+    // the cycle's records.
+    QList<ZTAttendanceObj::HumanType> records = o ? o->dayRecords.values(m_today) : QList<ZTAttendanceObj::HumanType>();
+    const auto pushed = o ? m_pushedToday.constFind(o->personId) : m_pushedToday.cend();
+    if (pushed != m_pushedToday.cend())
+        for (const ZTAttendanceObj::HumanType& p : pushed.value()) {
+            bool held = false;
+            for (const ZTAttendanceObj::HumanType& r : qAsConst(records))
+                held = held || r.startDateTime == p.startDateTime;
+            if (!held)
+                records.append(p);
+        }
+    return records;
+}
+
+int ztAISceneAttendance::sightingsOf(qint64 person) const
+{
+    return todaysSightings(m_mapAttendanceObj.value(person)).size();
+}
+
 void ztAISceneAttendance::cardTimes(const ZTAttendanceObj* o, QTime& on, QTime& off) const
 {
     // Today's earliest start and latest end, whatever order the records came in;
     // a person seen once has one time.
-    const QList<ZTAttendanceObj::HumanType> today = o->dayRecords.values(m_today);
-    const QList<ZTAttendanceObj::HumanType> records = today.isEmpty() ? o->dayRecords.values() : today;
+    QList<ZTAttendanceObj::HumanType> records = todaysSightings(o);
+    if (records.isEmpty())
+        records = o->dayRecords.values();
     QDateTime first, last;
-    for (const ZTAttendanceObj::HumanType& r : records) {
+    for (const ZTAttendanceObj::HumanType& r : qAsConst(records)) {
         if (!first.isValid() || r.startDateTime < first)
             first = r.startDateTime;
         const QDateTime end = records.size() == 1 ? r.startDateTime : std::max(r.startDateTime, r.endDateTime);
@@ -1325,7 +1356,9 @@ bool ztAISceneAttendance::buildStep(CardBuild& b)
         countPerson(b, b.persons.at(b.personAt++));
         return true;
     }
-    const int firstPage = std::min(m_nPicPageSize, int(b.cards.size()));
+    // The page the operator is on (the first after a change of device).
+    const int pageFrom = pageStart(b.cards.size());
+    const int firstPage = std::min(m_nPicPageSize, int(b.cards.size()) - pageFrom);
     if (!b.sorted) {
         std::stable_sort(b.cards.begin(), b.cards.end(), caseInsensitiveLessThan);
         b.sorted = true;
@@ -1336,7 +1369,7 @@ bool ztAISceneAttendance::buildStep(CardBuild& b)
         return true;
     // Its pictures.
     if (b.decodedAt < firstPage) {
-        AttendancePicInfo* card = b.cards.at(b.decodedAt++);
+        AttendancePicInfo* card = b.cards.at(pageFrom + b.decodedAt++);
         if (!card->picture.isEmpty())
             decodeCardPicture(card->picture, &card->image);
         card->decoded = true;
@@ -1344,7 +1377,7 @@ bool ztAISceneAttendance::buildStep(CardBuild& b)
     }
     // The spare frames that will show them take them ahead, out of the view.
     if (b.stagedAt < firstPage) {
-        m_pWidFaceShow->stageCard(b.stagedAt, b.cards.at(b.stagedAt));
+        m_pWidFaceShow->stageCard(b.stagedAt, b.cards.at(pageFrom + b.stagedAt));
         ++b.stagedAt;
         return true;
     }
@@ -1420,6 +1453,7 @@ void ztAISceneAttendance::finishBuild()
     }
     m_retiredCards += m_listPicInfo;
     m_listPicInfo = b.cards;
+    m_cardOf = b.cardOf;
     b.cards.clear();
     const int t = b.theme.size();
     m_pWidAllGroupdata->setCurData(t, b.present, t - b.present, -1);
@@ -1439,13 +1473,14 @@ void ztAISceneAttendance::placeSlice()
 {
     if (!m_bPlacing)
         return;
-    const int n = std::min(m_nPicPageSize, int(m_listPicInfo.size()));
     if (m_nCardsPlaced == 0) {
         showPageCount();
         m_pWidFaceShow->curdutyTimeChange(m_OnDutyTime, m_OffDutyTime);
     }
+    const QList<AttendancePicInfo*> page = m_listPicInfo.mid(pageStart(m_listPicInfo.size()), m_nPicPageSize);
+    const int n = page.size();
     const int to = std::min(n, m_nCardsPlaced + kCardsPerTurn);
-    m_pWidFaceShow->placeCards(m_listPicInfo, m_nCardsPlaced, to);
+    m_pWidFaceShow->placeCards(page, m_nCardsPlaced, to);
     m_nCardsPlaced = to;
     if (to < n) {
         m_pBuildTimer->start();
@@ -1487,7 +1522,7 @@ void ztAISceneAttendance::cancelBuild()
     m_build.reset();
     // Cards half shown are shown whole: what shows is one cycle's.
     if (std::exchange(m_bPlacing, false))
-        showFirstCards();
+        showShownPage();
 }
 
 bool ztAISceneAttendance::caseInsensitiveLessThan(AttendancePicInfo* a, AttendancePicInfo* b)
@@ -1496,35 +1531,121 @@ bool ztAISceneAttendance::caseInsensitiveLessThan(AttendancePicInfo* a, Attendan
     return ms(a->offDutyTime) > ms(b->offDutyTime);
 }
 
+int ztAISceneAttendance::pageStart(int cards) const
+{
+    const int pages = std::max(1, (cards + m_nPicPageSize - 1) / m_nPicPageSize);
+    return (std::max(1, std::min(m_nPicPage, pages)) - 1) * m_nPicPageSize;
+}
+
 void ztAISceneAttendance::showPageCount()
 {
     const int n = m_listPicInfo.size();
     m_nPicPageCount = n / m_nPicPageSize + (n % m_nPicPageSize ? 1 : 0);
-    m_pEditPage_2->setText(QStringLiteral("1"));
+    // The operator's page stays while cards come and go; a page that no
+    // longer exists becomes the last one.
+    m_nPicPage = pageStart(n) / m_nPicPageSize + 1;
+    m_pEditPage_2->setText(QString::number(m_nPicPage));
     m_pLabPage_2->setText(n > 0 ? QStringLiteral("/%1").arg(m_nPicPageCount) : QStringLiteral("1"));
 }
 
-void ztAISceneAttendance::showFirstCards()
+void ztAISceneAttendance::showShownPage()
 {
     showPageCount();
-    showCards(0, std::min(m_nPicPageSize, int(m_listPicInfo.size())));
+    const int from = pageStart(m_listPicInfo.size());
+    showCards(from, std::min(from + m_nPicPageSize, int(m_listPicInfo.size())));
 }
 
 // --- pushed faces ------------------------------------------------------------------------
 
 void ztAISceneAttendance::curDeviceattendanceChange(QJsonObject face)
 {
-    if (face.isEmpty())
+    if (!face.isEmpty())
+        takePushedFaces(QJsonArray{face});
+}
+
+void ztAISceneAttendance::takePushedFaces(QJsonArray faces)
+{
+    // A recorder may push thousands of faces at once and again every few
+    // seconds: they wait in a bounded queue and are read a slice a turn;
+    // what does not fit is left out, counted and said, as the hub does.
+    const int room = std::max(0, kMaxQueuedPushes - m_queuedPushes);
+    const int take = std::min(room, int(faces.size()));
+    if (take < faces.size()) {
+        m_droppedPushes += faces.size() - take;
+        m_droppedPushTotal += faces.size() - take;
+    }
+    if (take > 0) {
+        m_pushQueue.append({faces, 0, take});
+        m_queuedPushes += take;
+    }
+    // The first slice now: a face or two shows at once.
+    if (!m_pPushTimer->isActive())
+        drainPushes();
+}
+
+void ztAISceneAttendance::drainPushes()
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool moved = false;
+    while (!m_pushQueue.isEmpty() && clock.nsecsElapsed() < kBuildSliceNs) {
+        PushBatch& batch = m_pushQueue.first();
+        for (int n = 0; batch.at < batch.end && n < 64; ++n) {
+            moved |= takeFace(batch.faces.at(batch.at++).toObject());
+            --m_queuedPushes;
+        }
+        if (batch.at >= batch.end)
+            m_pushQueue.removeFirst();
+    }
+    if (moved)
+        showShownPage();
+    if (!m_pushQueue.isEmpty()) {
+        m_pPushTimer->start();
         return;
+    }
+    if (m_droppedPushes > 0) {
+        Msg().warning(LoadStringFromID(kPushesDroppedText).arg(m_droppedPushes));
+        m_droppedPushes = 0;
+    }
+}
+
+bool ztAISceneAttendance::keepPushedSighting(QList<ZTAttendanceObj::HumanType>& kept,
+                                             const ZTAttendanceObj::HumanType& r)
+{
+    // A card shows the day's first and last time only: of a person's pushed
+    // sightings the earliest and the latest are kept, whatever comes.
+    for (const ZTAttendanceObj::HumanType& k : qAsConst(kept))
+        if (k.startDateTime == r.startDateTime && k.endDateTime == r.endDateTime)
+            return false;
+    if (kept.size() < 2) {
+        kept.append(r);
+        return true;
+    }
+    auto end = [](const ZTAttendanceObj::HumanType& h) { return std::max(h.startDateTime, h.endDateTime); };
+    const int earliest = kept.at(0).startDateTime <= kept.at(1).startDateTime ? 0 : 1;
+    const int latest = 1 - earliest;
+    if (r.startDateTime < kept.at(earliest).startDateTime) {
+        kept[earliest] = r;
+        return true;
+    }
+    if (end(r) > end(kept.at(latest))) {
+        kept[latest] = r;
+        return true;
+    }
+    return false;
+}
+
+bool ztAISceneAttendance::takeFace(const QJsonObject& face)
+{
     const qint64 id = face.value(QStringLiteral("Id")).toVariant().toLongLong();
     if (id == -1 || id == 0)
-        return;
+        return false;
     ZTAttendanceObj::HumanType record;
     record.startDateTime = ZTAttendanceObj::deviceTime(face.value(QStringLiteral("StartTime")));
-    record.endDateTime = ZTAttendanceObj::deviceTime(face.value(QStringLiteral("EndTime")));
     // The cards are of today: a face of another day changes nothing.
     if (record.startDateTime.date() != m_today)
-        return;
+        return false;
+    record.endDateTime = ZTAttendanceObj::deviceTime(face.value(QStringLiteral("EndTime")));
     record.startTime = record.startDateTime.time();
     record.endTime = record.endDateTime.time();
     record.channel = face.value(QStringLiteral("Chn")).toVariant().toInt();
@@ -1535,28 +1656,33 @@ void ztAISceneAttendance::curDeviceattendanceChange(QJsonObject face)
         o = new ZTAttendanceObj;
         o->personId = id;
     }
-    o->addRecord(record);
-    m_pushedToday[id].append(record);
+    // A sighting between the day's first and last changes no card.
+    if (!keepPushedSighting(m_pushedToday[id], record))
+        return false;
     if (m_build)
         m_build->touched.insert(id);
-    AttendancePicInfo* card = nullptr;
-    for (AttendancePicInfo* c : m_listPicInfo)
-        if (c->faceId == id) {
-            card = c;
-            break;
-        }
-    if (card) {
-        QTime on;
-        cardTimes(o, on, card->offDutyTime);
-        card->onDutyTime = on;
-        std::stable_sort(m_listPicInfo.begin(), m_listPicInfo.end(), caseInsensitiveLessThan);
-        showFirstCards();
-        return;
+    if (AttendancePicInfo* card = m_cardOf.value(id)) {
+        cardTimes(o, card->onDutyTime, card->offDutyTime);
+        moveCard(card);
+        return true;
     }
     if (!m_pFaceInfoTimer->isActive())
         m_pFaceInfoTimer->start();
     if (!m_listNewFaceId.contains(id))
         m_listNewFaceId.append(id);
+    return false;
+}
+
+void ztAISceneAttendance::moveCard(AttendancePicInfo* card)
+{
+    // The cards stay in order by their latest time: the one card whose
+    // times changed takes its new place (the others keep theirs).
+    const int at = m_listPicInfo.indexOf(card);
+    if (at < 0)
+        return;
+    m_listPicInfo.removeAt(at);
+    const auto place = std::upper_bound(m_listPicInfo.begin(), m_listPicInfo.end(), card, caseInsensitiveLessThan);
+    m_listPicInfo.insert(place, card);
 }
 
 void ztAISceneAttendance::onDeferredLookup()
@@ -1604,6 +1730,7 @@ void ztAISceneAttendance::onNextClicked()
     if (P == 0 || p == P || p <= 0)
         return;
     showCards(p * s, std::min((p + 1) * s, n));
+    m_nPicPage = p + 1;
     m_pEditPage_2->setText(QString::number(p + 1));
 }
 
@@ -1615,6 +1742,7 @@ void ztAISceneAttendance::onPrveClicked()
         return;
     const int t = std::min(p - 1, P);
     showCards((t - 1) * s, std::min(t * s, n));
+    m_nPicPage = t;
     m_pEditPage_2->setText(QString::number(t));
 }
 
@@ -1644,6 +1772,7 @@ bool ztAISceneAttendance::eventFilter(QObject* watched, QEvent* event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             int p = pageNumber();
             p = std::max(1, std::min(p, m_nPicPageCount));
+            m_nPicPage = p;
             m_pEditPage_2->setText(QString::number(p));
             showCards((p - 1) * m_nPicPageSize, std::min(p * m_nPicPageSize, int(m_listPicInfo.size())));
             return true;

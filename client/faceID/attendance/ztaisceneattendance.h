@@ -66,6 +66,13 @@ public:
     // Whether the first page of new cards is still coming into view, a few a turn.
     bool cardsPlacing() const { return m_bPlacing; }
     DeviceIteminfo* currentDevice() const { return m_pCurDevice.data(); }
+    // Pushed faces waiting to be read, and those left out since the board
+    // was made (the queue was full).
+    int queuedPushes() const { return m_queuedPushes; }
+    // Today's sightings the board holds of a person: the cycle's and the
+    // pushed ones the device has not given back yet.
+    int sightingsOf(qint64 person) const;
+    qint64 droppedPushesTotal() const { return m_droppedPushTotal; }
 
     // --- the form
     ztSelectDeviceLabel* m_pLabCustomName = nullptr;
@@ -97,6 +104,8 @@ public:
     // --- state
     bool m_bLayout4 = true;
     int m_nPicPageCount = 0;
+    // The card page the operator chose (1 the first); kept while faces come.
+    int m_nPicPage = 1;
     int m_nGroupPageIndex = 0;
     int m_nPicPageSize = 6;
     int m_nGroupPageSize = 4;
@@ -112,6 +121,8 @@ public:
     QMap<qint64, AttendanceStruct*> m_mapGroupData;
     QList<AttendanceStruct*> m_listGroupData;
     QList<AttendancePicInfo*> m_listPicInfo;
+    // The card of each person of m_listPicInfo.
+    QHash<qint64, AttendancePicInfo*> m_cardOf;
     QPointer<DeviceIteminfo> m_pCurDevice;
     QTimer* m_pClockTimer = nullptr;
     QTimer* m_pFaceInfoTimer = nullptr;
@@ -137,6 +148,8 @@ signals:
 public slots:
     void windowBaseMoveRes();
     void curDeviceattendanceChange(QJsonObject face);
+    // A push's faces, all at once: queued (bounded) and read a slice a turn.
+    void takePushedFaces(QJsonArray faces);
     void curDeviceChange(DeviceIteminfo* device);
     void OnAttendanceGroupPicAdd();
     void switchScreenLayout1();
@@ -177,9 +190,13 @@ private:
     void startCycle();
     void showCards(int from, int to);
     void showGroups(int from, int to);
-    void showFirstCards();
+    // The operator's page again (clamped to the pages there are now).
+    void showShownPage();
+    // The first card of the operator's page among `cards` (clamped).
+    int pageStart(int cards) const;
     void refillGroupList();
     void cardTimes(const ZTAttendanceObj* o, QTime& on, QTime& off) const;
+    QList<ZTAttendanceObj::HumanType> todaysSightings(const ZTAttendanceObj* o) const;
     void clearCards();
     struct CardBuild;
     bool buildStep(CardBuild& b);
@@ -197,6 +214,11 @@ private:
     void keepPushed(bool confirm);
     void clearCycle();
     void retirePersons();
+    void drainPushes();
+    // One pushed face; true when a card took new times.
+    bool takeFace(const QJsonObject& face);
+    void moveCard(AttendancePicInfo* card);
+    static bool keepPushedSighting(QList<ZTAttendanceObj::HumanType>& kept, const ZTAttendanceObj::HumanType& r);
 
     QString m_waitingFor;      // MsgId of the cycle's outstanding request, as sent
     QString m_waitingStep;     // the step it is (its MsgId without the request number)
@@ -226,4 +248,15 @@ private:
     // yet: a face pushed just now is not in the device's search result.
     QHash<qint64, QList<ZTAttendanceObj::HumanType>> m_pushedToday;
     QList<ZTAttendanceObj*> m_retiredObjs;
+    // Pushed faces not read yet: a push's array and the part of it taken.
+    struct PushBatch {
+        QJsonArray faces;
+        int at = 0;
+        int end = 0;
+    };
+    QList<PushBatch> m_pushQueue;
+    int m_queuedPushes = 0;
+    int m_droppedPushes = 0; // since last said
+    qint64 m_droppedPushTotal = 0;
+    QTimer* m_pPushTimer = nullptr;
 };

@@ -295,6 +295,8 @@ QHBoxLayout* Ui::ZTAttendance::createLegend()
     pair(Icon2, m_pLabLate, "Icon2", "m_pLabLate");
     pair(Icon3, m_pLabLeaveEarly, "Icon3", "m_pLabLeaveEarly");
     pair(Icon4, m_pLabAbsence, "Icon4", "m_pLabAbsence");
+    // A rest day shows its word in grey, not a mark: the legend says so.
+    pair(m_pLabRestSample, m_pLabRest, "m_pLabRestSample", "m_pLabRest");
     legendRow->addLayout(legend);
     return legendRow;
 }
@@ -374,6 +376,11 @@ void ZTAttendance::init()
     ui->m_pLabLate->setText(LoadStringFromID(1337));
     ui->m_pLabLeaveEarly->setText(LoadStringFromID(1338));
     ui->m_pLabAbsence->setText(LoadStringFromID(1339));
+    ui->m_pLabRestSample->setText(LoadStringFromID(9519));
+    ui->m_pLabRestSample->setStyleSheet(QStringLiteral("color: #999999;"));
+    ui->m_pLabRestSample->setMinimumSize(50, 50);
+    ui->m_pLabRestSample->setAlignment(Qt::AlignCenter);
+    ui->m_pLabRest->setText(LoadStringFromID(10528));
     ui->On_Duty_Time->setText(LoadStringFromID(1340));
     ui->Off_Duty_Time->setText(LoadStringFromID(1341));
     ui->m_pBtnRefresh->setText(LoadStringFromID(1342));
@@ -493,6 +500,7 @@ void ZTAttendance::CreateConnect()
         // A late record of a fetch given up on starts no search.
         m_fetchQueue.clear();
         m_fetchWaitingFor.clear();
+        m_searchWaitingFor.clear();
     });
     connect(ui->m_pComparePic, &ztAttendanceCompareWidget::picSelReq, this, &ZTAttendance::setSelAllChkBoxStatus);
     connect(ui->m_pBtnDeleteSel, &QToolButton::clicked, this, &ZTAttendance::OnDelBtnClick);

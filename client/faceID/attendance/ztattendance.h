@@ -81,6 +81,7 @@ struct ZTAttendance
     QTableView* tableView = nullptr;
     QLabel *Icon1 = nullptr, *Icon2 = nullptr, *Icon3 = nullptr, *Icon4 = nullptr;
     QLabel *m_pLabNormal = nullptr, *m_pLabLate = nullptr, *m_pLabLeaveEarly = nullptr, *m_pLabAbsence = nullptr;
+    QLabel *m_pLabRestSample = nullptr, *m_pLabRest = nullptr;
     ZTFacePlaybackWidget* m_pVideo = nullptr;
     ZTAttendanceScroll* m_pChart = nullptr;
     void setupUi(QFrame* page);
@@ -220,6 +221,8 @@ private:
     QHash<qint64, QJsonObject> m_faceRecords;
     QList<qint64> m_fetchQueue;
     QString m_fetchWaitingFor;
+    // The MsgId of the search step awaited (numbered), empty when none is.
+    QString m_searchWaitingFor;
     int m_requestNo = 0;
 
     Ui::ZTAttendance* ui = nullptr;

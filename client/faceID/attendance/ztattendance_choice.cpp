@@ -2,6 +2,7 @@
 // asked of the device, then 12 library records a page) or library pictures
 // picked in the picture picker; the strip's paging and deletion.
 #include "ztattendance.h"
+#include "ztjsontext.h"
 
 #include "alarmgrpwidget.h"
 #include "cxmllanguage.h"
@@ -55,10 +56,11 @@ int ZTAttendance::pageCount() const
 
 QJsonArray ZTAttendance::pageOf(const QJsonArray& ids, int page)
 {
-    QJsonArray out;
+    QList<qint64> out;
     for (int i = qMax(0, (page - 1) * kStripPage); i < ids.size() && i < page * kStripPage; ++i)
-        out.append(double(idOf(ids.at(i))));
-    return out;
+        out.append(idOf(ids.at(i)));
+    // Ids past 2^53 go out whole.
+    return ztJsonIds(out);
 }
 
 void ZTAttendance::setPaging(int count)
@@ -197,9 +199,10 @@ void ZTAttendance::OnAttendanceGroupPicAdd(QList<QJsonObject> groups, QList<Devi
         pageBtnShow(false);
         return;
     }
-    QJsonArray ids;
+    QList<qint64> groupIds;
     for (const QJsonObject& g : groups)
-        ids.append(double(idOf(g.value(QStringLiteral("Id")))));
+        groupIds.append(idOf(g.value(QStringLiteral("Id"))));
+    const QJsonArray ids = ztJsonIds(groupIds);
     const QJsonObject request =
         requestBody(QStringLiteral("AI_getAddedFacesId"), QStringLiteral("Attendance_GetAddedFacesId_VMS"),
              QJsonObject{{QStringLiteral("GrpId"), ids}});

@@ -2,6 +2,7 @@
 // request outstanding, 200 records a page), the busy indicator with its
 // watchdog, the refresh of the duty times, the options panel and the export.
 #include "ztattendance.h"
+#include "ztjsontext.h"
 #include "ztdebuglog.h"
 
 #include "ztreplyresult.h"
@@ -104,9 +105,7 @@ void ZTAttendance::OnBtnSearchReq()
 
 void ZTAttendance::fetchNextMissing()
 {
-    QJsonArray ids;
-    for (int i = 0; i < m_fetchQueue.size() && i < 12; ++i)
-        ids.append(double(m_fetchQueue.at(i)));
+    const QJsonArray ids = ztJsonIds(m_fetchQueue.mid(0, 12));
     m_fetchWaitingFor = QStringLiteral("Attendance_GetSearchFaces_%1_VMS").arg(++m_requestNo);
     send(QStringLiteral("/API/AI/AddedFaces/GetById"),
          requestBody(QStringLiteral("AI_getAddedFacesById"), m_fetchWaitingFor,
@@ -183,8 +182,11 @@ void ZTAttendance::OnAttendanceSearchReq()
         {QStringLiteral("count"), faces.size()},
         {QStringLiteral("FaceInfo"), faces},
         {QStringLiteral("AlarmGroup"), QJsonArray()}};
+    // Numbered as the board numbers its steps: a late reply of a search given
+    // up on, or the board's, is no answer to this one.
+    m_searchWaitingFor = QStringLiteral("Attendance_SearchSnapedFaces_%1_VMS").arg(++m_requestNo);
     send(QStringLiteral("/API/AI/SnapedFaces/Search"),
-         requestBody(QStringLiteral("AI_searchSnapedFaces"), QStringLiteral("Attendance_SearchSnapedFaces_VMS"), data));
+         requestBody(QStringLiteral("AI_searchSnapedFaces"), m_searchWaitingFor, data));
     startWaitForDialg(nullptr);
 }
 
@@ -201,10 +203,13 @@ void ZTAttendance::Attendance_rspSlot(QJsonObject reply)
         parseAttendanceObj_GetAddedFacesId(data);
     else if (tag == QLatin1String("Attendance_GetAddedFacesById_VMS"))
         parseAttendanceObj_GetAddedFacesById(data);
-    else if (tag == QLatin1String("Attendance_SearchSnapedFaces_VMS"))
-        parseAttendanceObj_SearchSnapedFaces(data);
-    else if (tag == QLatin1String("Attendance_GetSnapedFaces_VMS"))
-        parseAttendanceObj_GetSnapedFaces(data);
+    else if (!m_searchWaitingFor.isEmpty() && tag == m_searchWaitingFor) {
+        m_searchWaitingFor.clear();
+        if (tag.startsWith(QLatin1String("Attendance_SearchSnapedFaces_")))
+            parseAttendanceObj_SearchSnapedFaces(data);
+        else
+            parseAttendanceObj_GetSnapedFaces(data);
+    }
 }
 
 void ZTAttendance::parseAttendanceObj_SearchSnapedFaces(QJsonObject data)
@@ -227,8 +232,9 @@ void ZTAttendance::GetAttendanceSnapsByPage()
                            {QStringLiteral("SimpleInfo"), 0},    {QStringLiteral("WithFaceImage"), 0},
                            {QStringLiteral("WithBodyImage"), 0}, {QStringLiteral("WithBackgroud"), 1},
                            {QStringLiteral("WithFeature"), 0}};
+    m_searchWaitingFor = QStringLiteral("Attendance_GetSnapedFaces_%1_VMS").arg(++m_requestNo);
     send(QStringLiteral("/API/AI/SnapedFaces/GetByIndex"),
-         requestBody(QStringLiteral("AI_getSnapedFaces"), QStringLiteral("Attendance_GetSnapedFaces_VMS"), data));
+         requestBody(QStringLiteral("AI_getSnapedFaces"), m_searchWaitingFor, data));
 }
 
 void ZTAttendance::parseAttendanceObj_GetSnapedFaces(QJsonObject data)
@@ -270,6 +276,7 @@ void ZTAttendance::On_Req_Failed_Slot()
 {
     m_fetchQueue.clear();
     m_fetchWaitingFor.clear();
+    m_searchWaitingFor.clear();
     stopWaitForDialg();
 }
 
@@ -338,7 +345,8 @@ void ZTAttendance::OnBtnExportClick()
     doc.write(1, 2, LoadStringFromID(761));
     doc.write(1, 3, LoadStringFromID(1034));
     for (int i = 0; i < n; ++i)
-        doc.write(1, 4 + i, dates.at(i).toString(QStringLiteral("MM.dd")));
+        // The day as the page's header shows it ("1.1").
+        doc.write(1, 4 + i, m_pTableModel->headerData(4 + i, Qt::Horizontal, Qt::DisplayRole).toString());
     doc.write(1, n + 4, LoadStringFromID(1337));
     doc.write(1, n + 5, LoadStringFromID(1338));
     doc.write(1, n + 6, LoadStringFromID(1339));
@@ -353,8 +361,10 @@ void ZTAttendance::OnBtnExportClick()
         doc.writeNumber(r, 1, row);
         doc.write(r, 2, o->name);
         doc.write(r, 3, o->groupName);
+        // A day without a code (later than now, not judged yet) is blank, as on the page.
         for (int i = 0; i < n; ++i)
-            doc.write(r, 4 + i, codeText(o->dayCodes.value(dates.at(i), 0)));
+            if (const int code = o->dayCodes.value(dates.at(i), 0))
+                doc.write(r, 4 + i, codeText(code));
         doc.writeNumber(r, n + 4, o->lateCount);
         doc.writeNumber(r, n + 5, o->leaveEarlyCount);
         doc.writeNumber(r, n + 6, o->absenceCount);

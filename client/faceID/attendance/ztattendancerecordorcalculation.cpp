@@ -49,6 +49,10 @@ namespace {
 
 constexpr int kReportWatchdogMs = 60000;
 constexpr int kReportPageSize = 200;
+// Sightings a report reads at most: a year of a few hundred persons; a
+// device that finds more has the rest left out, said.
+constexpr int kReportMaxRecords = 1000000;
+constexpr int kReportCutText = 10526;
 constexpr int kReportRecordSearchIndex = 108;
 constexpr int kReportCalcSearchIndex = 109;
 constexpr int kReportPageIndex = 110;
@@ -478,7 +482,10 @@ void ZTAttendanceRecordOrCalculation::ParseRecord_SearchSnapedFaces(QJsonObject 
     if (m_step != Step::Search)
         return;
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    m_remaining = data.value(QStringLiteral("Count")).toInt();
+    const qint64 count = data.value(QStringLiteral("Count")).toVariant().toLongLong();
+    m_remaining = int(qBound<qint64>(0, count, kReportMaxRecords));
+    if (count > kReportMaxRecords)
+        Msg().warning(LoadStringFromID(kReportCutText).arg(count).arg(kReportMaxRecords));
     if (m_remaining < 1) {
         GetSnapFinished();
         return;
@@ -494,7 +501,8 @@ void ZTAttendanceRecordOrCalculation::ParseRecord_GetSnapedFaces(QJsonObject rep
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QJsonArray records = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
     for (const QJsonValue& v : records)
-        m_snapRecords.append(v.toObject());
+        if (m_snapRecords.size() < kReportMaxRecords)
+            m_snapRecords.append(v.toObject());
     // What is still to come falls by what arrived; a page without records
     // ends the search with what came.
     const int arrived = records.size();

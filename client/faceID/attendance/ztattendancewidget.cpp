@@ -165,13 +165,10 @@ void ztAttendanceWidget::CreateConnection()
     if (ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData())
         connect(store, &ztAttendanceConfigTable::rulesSaved, this,
                 [](ztAttendanceConfigTable::SavedRules what, bool ok) {
-                    // The basic rules and the holidays are written by queued
-                    // jobs: their outcome is known only when they have run.
+                    // The basic rules are written by a queued job: its
+                    // outcome is known only when it has run.
                     if (what == ztAttendanceConfigTable::BasicRules)
                         Msg().outcome(ok, LoadStringFromID(225), LoadStringFromID(9652));
-                    // Holidays are saved when the tab closes: only a failure is said.
-                    else if (what == ztAttendanceConfigTable::Holidays && !ok)
-                        Msg().error(LoadStringFromID(kHolidaysNotSavedText));
                 });
 }
 
@@ -305,7 +302,11 @@ void ztAttendanceWidget::saveSQLData()
     ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData();
     if (!store)
         return;
-    store->insertHolidayData(m_pHoliday->getHolidayData());
+    // The page is deleted right after this (its tab or the main window is
+    // closing): the writes wait here, so that a failure is said while
+    // there is still someone to say it. Only a failure is said.
+    if (!store->saveHolidayData(m_pHoliday->getHolidayData()))
+        Msg().error(LoadStringFromID(kHolidaysNotSavedText));
     if (!saveLeaveTypeData())
         Msg().error(LoadStringFromID(kLeaveTypesNotSavedText));
 }

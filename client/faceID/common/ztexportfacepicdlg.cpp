@@ -132,11 +132,10 @@ void ZTExportFacePicDlg::start()
     }
     m_strPath = picked;
     const QFileInfo f(picked);
-    const QString file = f.fileName();
-    const int first = file.indexOf(QLatin1Char('.'));
-    const int last = file.lastIndexOf(QLatin1Char('.'));
-    const QString name = first >= 0 ? file.left(first) : file;
-    QString extension = last >= 0 ? file.mid(last + 1).toLower() : QString();
+    // The name is all before the last dot: "a.b.jpg" makes a.b.jpg,
+    // a.b_1.jpg ..., never a.jpg of another export.
+    const QString name = f.completeBaseName().isEmpty() ? f.fileName() : f.completeBaseName();
+    QString extension = f.suffix().toLower();
     const QString folder = f.absolutePath();
     // A name typed without a picture format gets the first the dialog offers.
     if (!QStringList{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp")}
@@ -145,9 +144,11 @@ void ZTExportFacePicDlg::start()
         m_strPath = QStringLiteral("%1/%2.%3").arg(folder, name, extension);
     }
     // The file chosen was confirmed in the file dialog; the numbered ones
-    // beside it would replace an earlier export's without a word.
+    // beside it, and the first one when it took a format the name did not
+    // have, would replace an earlier export's without a word.
     QStringList inTheWay;
-    for (int i = 1; i < m_pictures.size(); ++i) {
+    const int firstChecked = QFileInfo(m_strPath) == QFileInfo(picked) ? 1 : 0;
+    for (int i = firstChecked; i < m_pictures.size(); ++i) {
         const QString path = QStringLiteral("%1/%2.%3").arg(folder, exportFileName(name, i), extension);
         if (QFileInfo::exists(path))
             inTheWay << QFileInfo(path).fileName();

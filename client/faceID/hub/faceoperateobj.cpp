@@ -1,4 +1,5 @@
 #include "faceoperateobj.h"
+#include "ztjsontext.h"
 #include "ztjsonparse.h"
 #include "ztdebuglog.h"
 
@@ -292,7 +293,8 @@ void FaceOperateObj::OnOperateRsp(const QJsonObject& message, DeviceIteminfo* de
     setCurrentDevice(device);
     if (!device || !device->m_pFaceParamSession || !device->facade())
         return;
-    const QByteArray text = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    // Ids past 2^53 go out whole.
+    const QByteArray text = ztJsonText(message);
     remember(message, device, false);
     device->facade()->sendHumanFaceParam(device->m_pFaceParamSession, text.constData(), text.size());
 }
@@ -463,8 +465,21 @@ void FaceOperateObj::TakeFaceAlarm(const QJsonObject& h, const QJsonObject& o, D
                             : QStringLiteral("SnapedObjInfo");
     DiskThreadWrap* disk = DiskThreadWrap::getDkWrap();
     const QString folder = ZTAppSettings::instance()->facePicPath();
-    for (const QJsonValue& v : o.value(key).toArray()) {
-        QJsonObject record = v.toObject();
+    const QJsonArray records = o.value(key).toArray();
+    if (key == QLatin1String("FaceInfo") && own)
+        emit own->attendanceFacesPushed(records);
+    for (int i = 0; i < records.size(); ++i) {
+        // The list shows five records each 300 ms: a device pushing faster
+        // would fill the disk and the memory with records never shown. The
+        // rest of a push past the cap is counted at once (a push may hold
+        // tens of thousands).
+        if (disk && m_writing + m_pendingPics.size() >= kMaxWaitingAlarms) {
+            const int rest = records.size() - i;
+            m_droppedAlarms += rest;
+            m_droppedTotal += rest;
+            break;
+        }
+        QJsonObject record = records.at(i).toObject();
         const int channel = record.value(QStringLiteral("Chn")).toInt();
         const QString id = QStringLiteral("%1-%2-%3")
                                .arg(quint64(device->m_ID))
@@ -474,12 +489,7 @@ void FaceOperateObj::TakeFaceAlarm(const QJsonObject& h, const QJsonObject& o, D
         record.insert(QStringLiteral("UniquelyId"), id);
         record.insert(QStringLiteral("alarmType"), key);
         record.insert(QStringLiteral("DeviceName"), device->m_Name);
-        // The list shows five records each 300 ms: a device pushing faster
-        // would fill the disk and the memory with records never shown.
-        if (disk && m_writing + m_pendingPics.size() >= kMaxWaitingAlarms) {
-            ++m_droppedAlarms;
-            ++m_droppedTotal;
-        } else if (disk) {
+        if (disk) {
             ++m_writing;
             disk->saveData(record, path);
         }

@@ -169,7 +169,11 @@ signals:
     void SendUpdataModel(QJsonObject reply);
     void updateAlarmGrpReq(quint64 deviceId);
     void QueryFaceScene(QJsonObject body);
+    // Each face record the hub stores.
     void UpdataAttendancePic(QJsonObject record);
+    // Every matched or unmatched face of one push, at once (the board reads
+    // them at its own pace).
+    void attendanceFacesPushed(QJsonArray records);
     void previewFaceAlarm(QJsonObject record);
     void sendDiskReadPic(QList<QJsonObject> records);
     void updatePicForPageReq();

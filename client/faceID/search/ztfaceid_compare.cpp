@@ -673,8 +673,10 @@ void ZTFaceID::picClickRsp(QVariant id)
     ui->m_pEditChEx->setText(channel);
     ui->m_pEditStartEx->setText(begin.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     ui->m_pEditDevNameEx->setText(m_pCurDev->m_Name);
-    ui->m_pEditSimi->setText(
-        QStringLiteral("%1%").arg(QString::number(obj.value(QStringLiteral("Similarity")).toDouble(), 'g', 6)));
+    // A plain search's record has no similarity: blank, as on its tile.
+    ui->m_pEditSimi->setText(obj.contains(QStringLiteral("Similarity"))
+                                 ? QStringLiteral("%1%").arg(QString::number(obj.value(QStringLiteral("Similarity")).toDouble(), 'g', 6))
+                                 : QString());
     ui->m_pFacePicWidget->setPicData(QByteArray::fromBase64(obj.value(QStringLiteral("FaceImage")).toString().toLatin1()));
     ui->m_pFacePicWidget->update();
 }

@@ -39,14 +39,29 @@ bool ZTAttendanceObj::recordOf(const QJsonObject& face, const QString& idKey, qi
     return true;
 }
 
+QString ZTAttendanceObj::snapshotKey(const QVariant& id)
+{
+    // A number and its text are one id, as QVariant's comparison takes them.
+    return id.toString();
+}
+
 bool ZTAttendanceObj::holdsSnapshot(const QVariant& id) const
 {
     if (!id.isValid() || id.isNull())
         return false;
-    for (const HumanType& r : dayRecords)
-        if (r.snapId == id)
-            return true;
-    return false;
+    return m_snapIds.contains(snapshotKey(id));
+}
+
+bool ZTAttendanceObj::addRecord(const HumanType& record, const QTime& dayStart)
+{
+    if (holdsSnapshot(record.snapId))
+        return false;
+    if (record.snapId.isValid() && !record.snapId.isNull())
+        m_snapIds.insert(snapshotKey(record.snapId));
+    const QDate date = record.startDateTime.date();
+    m_dayStart = dayStart;
+    dayRecords.insert(dayStart.isValid() && record.startTime < dayStart ? date.addDays(-1) : date, record);
+    return true;
 }
 
 bool ZTAttendanceObj::addRecord(const HumanType& record)
@@ -55,6 +70,8 @@ bool ZTAttendanceObj::addRecord(const HumanType& record)
     // snapshot the person holds already is not held twice.
     if (holdsSnapshot(record.snapId))
         return false;
+    if (record.snapId.isValid() && !record.snapId.isNull())
+        m_snapIds.insert(snapshotKey(record.snapId));
     dayRecords.insert(record.startDateTime.date(), record);
     return true;
 }
@@ -119,10 +136,16 @@ void ZTAttendanceObj::Analysis_data(QTime& onDuty, QTime& offDuty, const QList<Q
                 e = r.endDateTime;
         }
         int code = 0;
-        if (s.date() == e.date())
+        if (s.date() == e.date() && s.date() == date)
             code = judge(s.time(), e.time());
-        else
+        else if (ms(offDuty) < ms(onDuty) || !m_dayStart.isValid())
             code = crossMidnight(s.time(), e.time());
+        else {
+            // Days run from the clock-in window's start: a day shift whose
+            // clock-out came after midnight ends after off-duty, on the date after.
+            const QDateTime origin(date, QTime(0, 0), s.timeSpec());
+            code = judgeSpan(origin.msecsTo(s), origin.msecsTo(e));
+        }
         if (code != 0)
             dayCodes.insert(date, code);
     }
@@ -143,6 +166,29 @@ int ZTAttendanceObj::crossMidnight(const QTime& s, const QTime& e)
     if (ms(e) < off) {
         ++leaveEarlyCount;
         return 4;
+    }
+    return 1;
+}
+
+int ZTAttendanceObj::judgeSpan(qint64 s, qint64 e)
+{
+    const qint64 on = ms(onDutyTime), off = ms(offDutyTime);
+    if (s > on && e >= off) {
+        ++lateCount;
+        return 2;
+    }
+    if (s <= on && e >= on && e < off) {
+        ++leaveEarlyCount;
+        return 4;
+    }
+    if (s > on && e > on && e < off) {
+        ++lateCount;
+        ++leaveEarlyCount;
+        return 6;
+    }
+    if (e < on || s > off) {
+        ++absenceCount;
+        return 8;
     }
     return 1;
 }

@@ -379,11 +379,13 @@ const Expected kKinds[] = {
     {"1694", "warning"},  // Pick one picture only.
     // The attendance board.
     {"1846", "error"},
+    {"10525", "warning"},  // The attendance board left out %1 pushed faces ...
     // Personnel, corrections and attendance reports.
     {"9700", "error"},
     {"1864", "warning"},
     {"1765", "warning"},
-    {"attendance_personnelmanagementwidget.cpp|QStringLiteral(\"modify failed !\")", "error"},
+    {"10527", "error"},  // The person could not be changed.
+    {"10526", "warning"},  // The device found %1 sightings; only the first %2 are read.
     {"ztalarmwidget.cpp|LoadStringFromID(kCopyFailedText).arg(notCopied.join(QStringLiteral(\", \")))", "error"},
     {"ztattendance_search.cpp|range", "warning"},
     {"ztsetupwidget.cpp|refusalOf(function, reply)", "error"},

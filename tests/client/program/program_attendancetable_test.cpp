@@ -442,7 +442,7 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     const QStringList lines = sheet.trimmed().split(QLatin1Char('\n'));
     QStringList days;
     for (QDate d = from; d <= today; d = d.addDays(1))
-        days << d.toString(QStringLiteral("MM.dd"));
+        days << d.toString(QStringLiteral("M.d")); // as the page's header shows it
     ASSERT_GE(lines.size(), 2) << sheet.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("No.|Name|group|%1|Late|Leave early|Absence").arg(days.join('|')));
     ASSERT_EQ(lines.size(), 6) << sheet.toStdString();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "zt_command.h"
+#include "zt_devsim/ai_alarm.h"
 #include "zt_devsim/answer_form.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
@@ -1361,4 +1362,47 @@ TEST(DevsimHttp, AnswerFormsOnRequest)
     EXPECT_EQ(typed->device, 1);
     EXPECT_EQ(typed->spec.times, -1);
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Someone standing in front of a camera: the device pushes the configured
+// number of matched snapshots of one face in one push, again at its pace;
+// nobody taking them leaves at most a couple waiting.
+TEST(DevsimHttp, AFaceStormPushesItsRecordsInOnePushAtItsPace)
+{
+    DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.ai_recorder = true;
+    cfg.face_storm_records = 3000;
+    cfg.face_storm_every_ms = 200;
+    cfg.face_storm_face_id = 4242;
+    cfg.face_storm_group = 2;
+    Device dev(cfg);
+    Curl curl;
+    const std::string url = base(dev, false);
+    Reply login = curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'");
+    ASSERT_EQ(login.code, 200);
+    std::string cookie = login.header("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+    const std::string session = "-H 'Cookie: " + cookie + "' -H 'X-csrftoken: " + login.header("X-csrftoken") + "' ";
+    int pushes = 0;
+    for (int poll = 0; poll < 20 && pushes < 2; ++poll) {
+        const Json::Value v =
+            parse(curl.run(session + "-X POST --data '{\"version\":\"1.0\",\"data\":{}}' '" + url + "/API/AI/processAlarm/Get'").body);
+        const Json::Value& faces = v["data"]["FaceInfo"];
+        if (!faces.isArray())
+            continue;
+        ++pushes;
+        ASSERT_EQ(faces.size(), 3000u);
+        std::set<int64_t> ids;
+        for (const Json::Value& f : faces) {
+            ids.insert(f["Id"].asInt64());
+            EXPECT_EQ(f["GrpId"].asInt64(), 2);
+            EXPECT_FALSE(f.isMember("Image1")) << "without pictures";
+        }
+        EXPECT_EQ(ids, std::set<int64_t>{4242});
+        EXPECT_LE(faces[0u]["StartTime"].asInt64(), faces[2999u]["StartTime"].asInt64()) << "oldest first";
+    }
+    EXPECT_EQ(pushes, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_LE(dev.ai_alarm().http_answers_waiting(), 2) << "what nobody takes does not pile up";
 }

@@ -828,10 +828,39 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->cfg.port = d_->acceptor->port();
     if (d_->cfg.udp)
         d_->live->start_udp(d_->cfg.bind_address, d_->cfg.port);
+    if (config.face_api && config.face_storm_records > 0)
+        d_->storm = std::thread([this, d] {
+            FaceStorm storm;
+            storm.face_id = d->cfg.face_storm_face_id;
+            storm.group = d->cfg.face_storm_group;
+            storm.name = "Person " + std::to_string(storm.face_id);
+            storm.records = d->cfg.face_storm_records;
+            storm.span_s = std::max(1, d->cfg.face_storm_every_ms / 1000);
+            const auto every = std::chrono::milliseconds(std::max(1, d->cfg.face_storm_every_ms));
+            auto next = std::chrono::steady_clock::now() + every;
+            std::unique_lock<std::mutex> lk(d->storm_mu);
+            while (!d->storm_cv.wait_until(lk, next, [d] { return d->storm_stop; })) {
+                lk.unlock();
+                // Over the alarm sockets, or for the long poll: what nobody
+                // takes there does not pile up.
+                if (d->ai->http_answers_waiting() < 2)
+                    push_face_alarms(*this, face_storm_records(storm));
+                lk.lock();
+                next += every;
+            }
+        });
 }
 
 Device::~Device()
 {
+    if (d_->storm.joinable()) {
+        {
+            std::lock_guard<std::mutex> lk(d_->storm_mu);
+            d_->storm_stop = true;
+        }
+        d_->storm_cv.notify_all();
+        d_->storm.join();
+    }
     d_->http->shutdown();
     d_->ai->impl().shutdown();
     d_->acceptor.reset();

@@ -71,6 +71,11 @@ struct Device::Impl {
     std::unique_ptr<AiAlarm> ai;
     std::unique_ptr<FaceApi> face;
     std::atomic<bool> face_ops_off{false}; // set_face_operations(false)
+    // The face storm's pushes (DeviceConfig::face_storm_records).
+    std::thread storm;
+    std::mutex storm_mu;
+    std::condition_variable storm_cv;
+    bool storm_stop = false;
 
     struct Conn;
     std::mutex conns_mu;

@@ -442,6 +442,14 @@ std::string face_alarm_body(const std::vector<FaceAlarmRecord>& records, const s
         o["StartTime"] = Json::Int64(at - 1);
         o["EndTime"] = Json::Int64(at);
         o["SnapId"] = Json::UInt(uint32_t(now & 0x7FFFFFFF));
+        if (!r.pictures && r.kind == FaceAlarmRecord::MatchedFace) {
+            o["GrpId"] = Json::Int64(r.group);
+            o["Id"] = Json::Int64(r.face_id);
+            o["Name"] = r.name;
+            o["Similarity"] = r.similarity;
+            faces.append(o);
+            continue;
+        }
         const std::string picture = colour_jpeg_base64(r.colour, 96, 112, cache_dir);
         if (r.kind == FaceAlarmRecord::Object) {
             o["Type"] = r.object_type;
@@ -474,6 +482,33 @@ std::string face_alarm_body(const std::vector<FaceAlarmRecord>& records, const s
     else
         body["SnapedObjInfo"] = objects;
     return json_text(body);
+}
+
+std::vector<FaceAlarmRecord> face_storm_records(const FaceStorm& storm, int64_t end)
+{
+    if (end <= 0) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        end = int64_t(timegm(&local));
+    }
+    std::vector<FaceAlarmRecord> out;
+    const int n = std::max(0, storm.records);
+    out.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        FaceAlarmRecord r;
+        r.kind = FaceAlarmRecord::MatchedFace;
+        r.channel = storm.channel;
+        r.group = storm.group;
+        r.face_id = storm.face_id;
+        r.name = storm.name;
+        r.similarity = 95;
+        r.pictures = false;
+        // Oldest first, the last one at `end`.
+        r.time = end - int64_t(storm.span_s) * (n - 1 - i) / std::max(1, n);
+        out.push_back(std::move(r));
+    }
+    return out;
 }
 
 int push_face_alarms(Device& device, const std::vector<FaceAlarmRecord>& records)

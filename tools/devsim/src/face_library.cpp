@@ -665,6 +665,12 @@ int64_t library_person(FaceApi& api, const std::string& md5, const std::string& 
     }
     if (image_out)
         *image_out = picture;
+    // A library face compared with its own picture is that person, also
+    // when another face of the library has the same picture.
+    const auto own = s.faces.find(id);
+    if (c == s.compares.end() && own != s.faces.end() &&
+        ((!digest.empty() && digest == picture_md5(own->second.image)) || (!picture.empty() && picture == own->second.image)))
+        return id;
     for (const auto& f : s.faces)
         if ((!digest.empty() && digest == picture_md5(f.second.image)) || (!picture.empty() && picture == f.second.image))
             return f.first;

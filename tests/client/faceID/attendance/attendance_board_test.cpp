@@ -174,20 +174,21 @@ void boardPush(DeviceIteminfo* from, qint64 id, qint64 group, const char* at)
 
 } // namespace
 
-// Library face ids past 2^31 (a recorder that has added and removed many
-// faces) are asked for and matched whole: the person seen gets a card.
-TEST(AttendanceBoard, FaceIdsPastTwoToTheThirtyFirstGetTheirCards)
+// Library face ids past 2^53 (a recorder's 64-bit ids, more than a double
+// holds) are asked for and matched whole: the person seen gets a card.
+TEST(AttendanceBoard, FaceIdsPastTwoToTheFiftyThirdGetTheirCards)
 {
+    const qint64 kBig = (qint64(1) << 53) + 3;
     BoardWorld w(1);
     ASSERT_TRUE(w.rec.ok);
     zt_devsim::LibraryFace big;
-    big.id = 3000000001LL;
+    big.id = kBig;
     big.group = 2;
     big.name = "Zed";
     big.image = facetest::picture(QColor(200, 90, 40)).toStdString();
     zt_devsim::add_library_face(w.rec.sim->face_api(), big);
     zt_devsim::set_snapped_faces(*w.rec.sim, {boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00")),
-                                              boardSighting("z1", 3000000001LL, 2, boardWall(kBoardDay, "08:20:00"))});
+                                              boardSighting("z1", kBig, 2, boardWall(kBoardDay, "08:20:00"))});
     ztAISceneAttendance board(nullptr);
     QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
     board.resize(1400, 1000);
@@ -200,7 +201,7 @@ TEST(AttendanceBoard, FaceIdsPastTwoToTheThirtyFirstGetTheirCards)
     for (const QJsonObject& q : w.requests())
         if (q.value("msgType") == "AI_getAddedFacesById")
             for (const QJsonValue& id : q.value("data").toObject().value("FacesId").toArray())
-                asked |= id.toVariant().toLongLong() == 3000000001LL;
+                asked |= id.toVariant().toLongLong() == kBig;
     EXPECT_TRUE(asked) << "the id went out whole";
 }
 
@@ -546,8 +547,8 @@ TEST(AttendanceBoard, APushedSightingStaysUntilTheDeviceGivesItBackOrItsDayEnds)
         ASSERT_TRUE(waitBoardIdle(board, w, ++searches));
         EXPECT_EQ(boardCardNames(board), s.cards);
         ASSERT_TRUE(board.m_mapAttendanceObj.contains(3004));
-        EXPECT_EQ(board.m_mapAttendanceObj.value(3004)->dayRecords.size(), s.deeRecords);
-        EXPECT_EQ(board.m_mapAttendanceObj.value(3001)->dayRecords.size(), s.annRecords);
+        EXPECT_EQ(board.sightingsOf(3004), s.deeRecords);
+        EXPECT_EQ(board.sightingsOf(3001), s.annRecords);
         EXPECT_EQ(boardCounts(board.m_pWidAllGroupdata), QLatin1String(s.counts));
     }
     // Past midnight the new day's search has nobody; yesterday's pushes are gone.
@@ -1095,4 +1096,124 @@ TEST(AttendanceBoard, TheDemosDesignedDayShowsEveryCode)
         EXPECT_EQ(names, c.cards);
         EXPECT_EQ(marks, c.marks);
     }
+}
+
+// The operator's page stays while faces come: a pushed face moving a card,
+// a new person carded and a new cycle leave the board on page 3; a page that
+// no longer exists becomes the last.
+TEST(AttendanceBoard, ThePageChosenStaysThroughPushesAndCycles)
+{
+    const int persons = 20;
+    BoardWorld w(persons + 1);
+    zt_devsim::set_snapped_faces(*w.rec.sim, boardSightings(persons, 60));
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    board.resize(1300, 640);
+    board.show();
+    ASSERT_TRUE(waitBoardIdle(board, w, 1));
+    ASSERT_EQ(board.m_nPicPageSize, 6);
+    QTest::mouseClick(board.m_pBtnNext_2, Qt::LeftButton);
+    QTest::mouseClick(board.m_pBtnNext_2, Qt::LeftButton);
+    ASSERT_EQ(board.m_pEditPage_2->text(), "3");
+    auto shownIds = [&] {
+        QList<qint64> ids;
+        for (ztAISceneAttendanceWid* c : board.m_pWidFaceShow->cards())
+            ids.append(c->faceId());
+        return ids;
+    };
+    auto pageIds = [&](int page) {
+        QList<qint64> ids;
+        for (AttendancePicInfo* c : board.m_listPicInfo.mid((page - 1) * 6, 6))
+            ids.append(c->faceId);
+        return ids;
+    };
+    EXPECT_EQ(shownIds(), pageIds(3));
+    // The last person of the day seen again: every card after her moves up one.
+    const qint64 last = board.m_listPicInfo.last()->faceId;
+    boardPush(w.rec.device, 3001, 2, "18:00:00");
+    EXPECT_EQ(board.m_pEditPage_2->text(), "3");
+    EXPECT_EQ(board.m_pLabPage_2->text(), "/4");
+    EXPECT_EQ(board.m_listPicInfo.first()->faceId, 3001);
+    EXPECT_EQ(shownIds(), pageIds(3)) << "page 3 of the new order";
+    EXPECT_EQ(last, 3001);
+    EXPECT_EQ(board.m_listPicInfo.last()->faceId, 3002);
+    // A person new today gets a card; the page stays.
+    boardPush(w.rec.device, 3001 + persons, 2, "18:10:00");
+    ASSERT_TRUE(clienttest::waitFor([&] { return board.m_listPicInfo.size() == persons + 1 && !board.cardsPlacing(); },
+                                    20000));
+    EXPECT_EQ(board.m_pEditPage_2->text(), "3");
+    EXPECT_EQ(shownIds(), pageIds(3));
+    // A new cycle keeps the page.
+    QTest::mouseClick(board.m_pBtnRefresh, Qt::LeftButton);
+    ASSERT_TRUE(waitBoardIdle(board, w, 2));
+    EXPECT_EQ(board.m_pEditPage_2->text(), "3");
+    EXPECT_EQ(shownIds(), pageIds(3));
+    // Fewer persons on the device's next day: the last page there is.
+    w.clock.at = QDateTime(kBoardDay.addDays(1), QTime(20, 0));
+    std::vector<zt_devsim::SnappedFace> next;
+    for (int i = 0; i < 8; ++i)
+        next.push_back(boardSighting(QString("n%1").arg(i).toLatin1().constData(), 3001 + i, i == 2 ? 5 : 2,
+                                     boardWall(kBoardDay.addDays(1), "08:00:00") + 60 * i));
+    zt_devsim::set_snapped_faces(*w.rec.sim, next);
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        return board.m_listPicInfo.size() == 8 && !board.cycleBusy() && !board.cardsBuilding() && !board.cardsPlacing();
+    }, 30000));
+    EXPECT_EQ(board.m_pEditPage_2->text(), "2");
+    EXPECT_EQ(board.m_pLabPage_2->text(), "/2");
+    EXPECT_EQ(shownIds(), pageIds(2));
+}
+
+// A recorder pushing 20 000 matched snapshots of one person at once, again
+// and again (someone standing in front of a camera): the board takes a
+// bounded part of each push, holds a bounded number of sightings, counts and
+// says what it left out, and the card shows the latest time it read.
+TEST(AttendanceBoard, PushesOfTwentyThousandFacesAreTakenInBoundedParts)
+{
+    BoardWorld w(3);
+    zt_devsim::set_snapped_faces(*w.rec.sim, boardSightings(3, 600));
+    ztAISceneAttendance board(nullptr);
+    board.resize(1300, 640);
+    board.show();
+    ASSERT_TRUE(waitBoardIdle(board, w, 1));
+    const int cycleSightings = board.sightingsOf(3002);
+    QJsonObject face = facetest::faceRecord(0, 3002, 2, boardWall(kBoardDay, "12:00:00"));
+    for (const char* heavy : {"Image1", "Image2", "Image3", "Feature"})
+        face.remove(heavy);
+    const int n = 20000;
+    auto push = [&](const char* from) {
+        QJsonArray faces;
+        for (int i = 0; i < n; ++i) {
+            QJsonObject f = face; // each from the same small record
+            f.insert("StartTime", double(boardWall(kBoardDay, from) + i));
+            f.insert("EndTime", double(boardWall(kBoardDay, from) + i + 1));
+            f.insert("SnapId", QString("storm-%1-%2").arg(from).arg(i));
+            faces.append(f);
+        }
+        const QByteArray body = QJsonDocument(QJsonObject{{"FaceInfo", faces}}).toJson(QJsonDocument::Compact);
+        Model_ServiceLocator::getFaceOperateObj()->ParseFaceAlarmData(body.constData(),
+                                                                      QStringLiteral("{\"report type\": 1}"),
+                                                                      w.rec.device);
+    };
+    push("12:00:00");
+    EXPECT_LE(board.queuedPushes(), 2000) << "what waits is bounded";
+    EXPECT_EQ(board.droppedPushesTotal(), n - 2000);
+    ASSERT_TRUE(clienttest::waitFor([&] { return board.queuedPushes() == 0; }, 20000));
+    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10525).arg(n - 2000));
+    EXPECT_LE(board.sightingsOf(3002), cycleSightings + 2) << "the day's first and last, not every sighting";
+    // The card shows the latest face read: the 2000th of the push.
+    const QString latest = QDateTime::fromSecsSinceEpoch(boardWall(kBoardDay, "12:00:00") + 2000, Qt::UTC)
+                               .time()
+                               .toString("hh:mm:ss");
+    ASSERT_FALSE(board.m_pWidFaceShow->cards().isEmpty());
+    EXPECT_EQ(board.m_pWidFaceShow->cards().first()->faceId(), 3002);
+    EXPECT_TRUE(board.m_pWidFaceShow->cards().first()->m_pLabOffDuty->text().endsWith(latest))
+        << board.m_pWidFaceShow->cards().first()->m_pLabOffDuty->text().toStdString();
+    // The next pushes the same: nothing grows with what came before.
+    push("13:00:00");
+    push("14:00:00");
+    EXPECT_LE(board.queuedPushes(), 2000);
+    EXPECT_GE(board.droppedPushesTotal(), 3 * (n - 2000)) << "each push takes at most what waits";
+    ASSERT_TRUE(clienttest::waitFor([&] { return board.queuedPushes() == 0; }, 20000));
+    EXPECT_LE(board.sightingsOf(3002), cycleSightings + 2);
+    EXPECT_EQ(board.m_listPicInfo.size(), 3);
 }

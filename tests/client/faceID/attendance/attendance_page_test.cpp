@@ -14,6 +14,7 @@
 #include "faceoperateobj.h"
 #include "faceoption.h"
 #include "model_servicelocator.h"
+#include "ztattendanceconfigtable.h"
 #include "popup_spy.h"
 #include "selattendancepicdialog.h"
 #include "sstoolbutton.h"
@@ -58,6 +59,8 @@
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -283,7 +286,10 @@ TEST_F(AttendancePage, AGroupsPersonsSearchedOverAWeekShowTheirCodesPerDay)
     ASSERT_EQ(searches.size(), 1);
     QJsonObject data = searches[0].value("data").toObject();
     const QJsonArray faces = data.take("FaceInfo").toArray();
-    EXPECT_EQ(data, (QJsonObject{{"MsgId", "Attendance_SearchSnapedFaces_VMS"},
+    // Numbered as the board's steps are.
+    const QString searchId = data.take("MsgId").toString();
+    EXPECT_TRUE(QRegularExpression("^Attendance_SearchSnapedFaces_[0-9]+_VMS$").match(searchId).hasMatch()) << searchId.toStdString();
+    EXPECT_EQ(data, (QJsonObject{
                                  {"StartTime", "2026-12-14 00:00:00"},
                                  {"EndTime", "2026-12-20 23:59:59"},
                                  {"Chn", QJsonArray{0, 1}},
@@ -296,8 +302,12 @@ TEST_F(AttendancePage, AGroupsPersonsSearchedOverAWeekShowTheirCodesPerDay)
         EXPECT_FALSE(f.toObject().value("Image1").toString().isEmpty()) << "the library records go whole";
     const QList<QJsonObject> pages = bodies("AI_getSnapedFaces");
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(pages[0].value("data").toObject(),
-              (QJsonObject{{"MsgId", "Attendance_GetSnapedFaces_VMS"}, {"Engine", 0}, {"MatchedFaces", 1},
+    QJsonObject page0 = pages[0].value("data").toObject();
+    const QString pageId = page0.take("MsgId").toString();
+    EXPECT_TRUE(QRegularExpression("^Attendance_GetSnapedFaces_[0-9]+_VMS$").match(pageId).hasMatch()) << pageId.toStdString();
+    EXPECT_NE(pageId.section('_', 2, 2), searchId.section('_', 2, 2));
+    EXPECT_EQ(page0,
+              (QJsonObject{{"Engine", 0}, {"MatchedFaces", 1},
                            {"StartIndex", 0}, {"Count", 8}, {"SimpleInfo", 0}, {"WithFaceImage", 0},
                            {"WithBodyImage", 0}, {"WithBackgroud", 1}, {"WithFeature", 0}}));
 
@@ -311,7 +321,12 @@ TEST_F(AttendancePage, AGroupsPersonsSearchedOverAWeekShowTheirCodesPerDay)
     for (int c = 0; c < 14; ++c)
         EXPECT_FALSE(ui()->tableView->isColumnHidden(c)) << c;
     EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
+    // The rest days' grey word has its legend entry beside the marks.
+    EXPECT_EQ(ui()->m_pLabRestSample->text(), LoadStringFromID(9519));
+    EXPECT_EQ(ui()->m_pLabRest->text(), LoadStringFromID(10528));
+    EXPECT_TRUE(ui()->m_pLabRest->isVisible() && ui()->m_pLabRestSample->isVisible());
     ui()->tableView->grab().save(QStringLiteral("%1/attendance-week.png").arg(clienttest::outputDir()));
+    page->grab().save(QStringLiteral("%1/attendance-week-page.png").arg(clienttest::outputDir()));
 }
 
 TEST_F(AttendancePage, ARangeOverTheYearsEndShowsItsDaysAndARangeTooLongIsRefusedBesideItsFields)
@@ -936,4 +951,104 @@ TEST_F(AttendancePage, ChannelsOfASecondRecorderAreLeftOutOfTheSearch)
     EXPECT_TRUE(gate.sim->face_api().requests().empty()) << "the other recorder is asked nothing";
     ASSERT_EQ(table()->rowCount(), 2);
     EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|16|16|2|2|1"));
+}
+
+// The demo's day on the table as on the board: its six designed persons share
+// their pictures with six employees of the library (the same colours), and a
+// comparison by a person's own library record finds that person's sightings,
+// not the first library face with the same picture.
+TEST_F(AttendancePage, ThePersonsOfTheDemosDayAreFoundByTheirOwnRecords)
+{
+    zt_devsim::seed_employees(rec.sim->face_api(), 6, std::string());
+    const int64_t wall = wallAt(kMonday, 20, 0);
+    zt_devsim::set_snapped_faces(*rec.sim, zt_devsim::board_day_sightings(rec.sim->face_api(), 2, wall, std::string()));
+    range(kMonday, kMonday);
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    search();
+    const QStringList designed{"Ada Early", "Ben Punctual", "Cleo Late", "Dan Leaves Early", "Eve Late And Early",
+                               "Finn Seen Once"};
+    int found = 0;
+    for (int row = 0; row < table()->rowCount(); ++row) {
+        const QString text = rowText(row);
+        const QString name = text.section('|', 0, 0);
+        if (!designed.contains(name))
+            continue;
+        ++found;
+        // Seen once, never clocked out: absence by the rules, as on the board.
+        if (name == QLatin1String("Finn Seen Once"))
+            continue;
+        EXPECT_NE(text.section('|', 2, 2), QStringLiteral("8")) << text.toStdString() << ": seen that day";
+    }
+    EXPECT_EQ(found, 6);
+}
+
+// An evening shift whose clock-out comes after midnight counts for the day
+// it began, as the attendance calculation reads it (a day runs from the
+// clock-in window's start): not two days of absence.
+TEST_F(AttendancePage, AnEveningShiftEndingAfterMidnightCountsForTheDayItBegan)
+{
+    ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData();
+    const basic before = store->getbasic();
+    struct Restore {
+        ztAttendanceConfigTable* store;
+        basic rules;
+        ~Restore() { store->insertBasicRulesData(rules); }
+    } restore{store, before};
+    basic rules = before;
+    rules.On_duty_time = QTime(14, 0);
+    rules.Off_duty_time = QTime(23, 30);
+    rules.In_effective_start = QTime(12, 0);
+    rules.In_effective_end = QTime(15, 0);
+    rules.Out_effective_start = QTime(23, 0);
+    rules.Out_effective_end = QTime(1, 0);
+    store->insertBasicRulesData(rules);
+    const QDate tuesday = kMonday.addDays(1);
+    zt_devsim::set_snapped_faces(*rec.sim, {sighting("ann-in", 3001, 2, 0, wallAt(kMonday, 13, 50)),
+                                            sighting("ann-out", 3001, 2, 1, wallAt(tuesday, 0, 10)),
+                                            sighting("bob-in", 3002, 2, 0, wallAt(tuesday, 13, 55)),
+                                            sighting("bob-out", 3002, 2, 1, wallAt(tuesday, 23, 40))});
+    range(kMonday, tuesday);
+    ui()->OnTime->setTime(QTime(14, 0));
+    ui()->OffTime->setTime(QTime(23, 30));
+    QTest::mouseClick(ui()->m_pBtnRefresh, Qt::LeftButton);
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    search();
+    ASSERT_EQ(table()->rowCount(), 2);
+    // Name, group, Monday, Tuesday, then late, leave early, absence.
+    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|8|0|0|1"));
+    EXPECT_EQ(rowText(1), QStringLiteral("Bob|Allow list|8|1|0|0|1")) << "a shift within its day as before";
+}
+
+// The export writes what the page shows: its day headers ("1.1", not
+// "01.01") and a blank where a day has no code yet (today before off-duty,
+// not "No record").
+TEST_F(AttendancePage, TheExportShowsTheDaysAndBlanksAsThePageDoes)
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
+        GTEST_SKIP() << "python3-openpyxl missing";
+    ZtClock::setClock([] { return QDateTime(QDate(2027, 1, 1), QTime(12, 0)); });
+    zt_devsim::set_snapped_faces(*rec.sim, {sighting("in-1", 3001, 2, 0, wallAt({2026, 12, 31}, 8, 20)),
+                                            sighting("out-1", 3001, 2, 1, wallAt({2026, 12, 31}, 17, 40))});
+    range({2026, 12, 31}, {2027, 1, 1});
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    search();
+    ASSERT_EQ(table()->rowCount(), 2);
+    QTemporaryDir dir;
+    facetest::answerFileDialog({dir.path() + QStringLiteral("/days")});
+    QTest::mouseClick(ui()->m_pBtnExport, Qt::LeftButton);
+    const QString file = dir.path() + QStringLiteral("/days.xlsx");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const QStringList lines = sheetText(file).split('\n');
+    ZtClock::setClock({});
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].section('|', 3, 4), QStringLiteral("12.31|1.1"));
+    EXPECT_EQ(lines[1].section('|', 1, 4), QStringLiteral("Ann|Allow list|%1|").arg(LoadStringFromID(159)))
+        << "today not judged yet is blank, as on the page";
+    EXPECT_EQ(rowText(0).section('|', 3, 3), QStringLiteral("0")) << "the page has no code for today";
 }

@@ -349,7 +349,7 @@ TEST(AttendancePersonnel, AnEditTakesTheDialogsResultAndTheDeviceBoxFollowsLogin
         EXPECT_EQ(answer.titles(), QStringList{LoadStringFromID(1010)});
         EXPECT_EQ(shown.value("Id").toVariant().toLongLong(), p->faceId);
         EXPECT_FALSE(shown.value("Image1").toString().isEmpty()) << "the edit asks for the picture";
-        EXPECT_EQ(w.popups.lastText() == QStringLiteral("modify failed !"), c.failedMessage) << c.result;
+        EXPECT_EQ(w.popups.lastText() == LoadStringFromID(10527), c.failedMessage) << c.result;
         EXPECT_EQ(p->name, c.changed ? QStringLiteral("Renamed Person") : name) << c.result;
     }
     EXPECT_EQ(p->age, 52);

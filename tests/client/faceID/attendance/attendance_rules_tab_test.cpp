@@ -28,6 +28,9 @@
 #include "ztholidaysetupmodel.h"
 #include "ztleavetypemodel.h"
 #include "ztfacedevbtn.h"
+#include "mainwindow.h"
+#include "titlebar.h"
+#include "model_test_env.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -762,28 +766,53 @@ TEST(AttendanceHolidays, TheYearListCoversTheDateBoxsYears)
 }
 
 // Holidays and leave types are saved when the tab closes: a write the
-// store refuses is said, the stored rows stay.
+// store refuses is said, the stored rows stay. The tab is closed as the
+// shell closes it (the page is deleted right after its save).
 TEST(AttendanceRulesTab, AFailedSaveOnClosingIsSaid)
 {
     modeltest::Registry r;
     zt_fake::PopupSpy spy;
-    ZTFaceConfig config(nullptr);
-    config.tabWidget()->setCurrentIndex(3);
-    ASSERT_TRUE(config.m_pAttendancePage);
+    MainWindow* main = modeltest::mainWindow();
+    auto openRules = [&] {
+        main->openSubWindow(18, true);
+        auto* config = qobject_cast<ZTFaceConfig*>(main->isPageExist(QStringLiteral("Face_Config")));
+        if (config)
+            config->tabWidget()->setCurrentIndex(3);
+        return config;
+    };
+    auto closeTab = [&](QWidget* page) {
+        for (int i = 0; i < main->titleBar()->count(); ++i)
+            if (main->titleBar()->getData(i) == QVariant::fromValue(static_cast<void*>(page)))
+                return main->removeTab(i);
+    };
+    QPointer<ZTFaceConfig> config = openRules();
+    ASSERT_TRUE(config && config->m_pAttendancePage);
+    Holiday_data_ h;
+    h.Holiday = QStringLiteral("Kept");
+    h.Date = QDate(2027, 3, 1);
+    h.Days = 1;
+    h.Holiday_type = 1;
+    config->m_pAttendancePage->holidayPage()->setHolidayData({h});
     r.dbs().sqlcipher(QStringLiteral("ALTER TABLE TAttendanceHolidaySetting RENAME TO HolidaysAway;"
                                      "ALTER TABLE TAttendanceLeaveSetting RENAME TO LeaveAway;"));
-    config.savedata();
+    closeTab(config);
+    ASSERT_TRUE(clienttest::waitFor([&] { return config.isNull(); }));
     EXPECT_TRUE(spy.showedText(10356)) << spy.lastText().toStdString();
-    EXPECT_TRUE(clienttest::waitFor([&] { return spy.showedText(10355); }, 10000)) << "the holidays' queued write";
+    EXPECT_TRUE(spy.showedText(10355)) << "the holidays' write";
+    EXPECT_TRUE(Model_ServiceLocator::getAttentanceConfigData()->getholiday().isEmpty())
+        << "what the table holds, not what was lost";
     r.dbs().sqlcipher(QStringLiteral("ALTER TABLE HolidaysAway RENAME TO TAttendanceHolidaySetting;"
                                      "ALTER TABLE LeaveAway RENAME TO TAttendanceLeaveSetting;"));
-    // A save that works says nothing.
+    // A save that works says nothing, and the holidays are there.
     spy.clear();
-    QSignalSpy saved(Model_ServiceLocator::getAttentanceConfigData(), &ztAttendanceConfigTable::rulesSaved);
-    config.savedata();
-    ASSERT_TRUE(clienttest::waitFor([&] { return !saved.isEmpty(); }, 10000));
-    EXPECT_TRUE(saved.first().at(1).toBool());
+    config = openRules();
+    ASSERT_TRUE(config && config->m_pAttendancePage);
+    config->m_pAttendancePage->holidayPage()->setHolidayData({h});
+    closeTab(config);
+    ASSERT_TRUE(clienttest::waitFor([&] { return config.isNull(); }));
     EXPECT_EQ(spy.count(), 0) << spy.lastText().toStdString();
+    EXPECT_EQ(attendancetest::rows(r.dbs(), QStringLiteral("SELECT Holiday FROM TAttendanceHolidaySetting;")),
+              QStringList{QStringLiteral("Kept")});
 }
 
 TEST(AttendanceHolidays, TheCalendarMonthItsMovesAndItsMarks)

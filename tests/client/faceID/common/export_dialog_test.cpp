@@ -85,7 +85,8 @@ TEST(ExportDialog, KindsOutcomesAndNames)
         int written, message;
         QStringList files;
     } outcomes[] = {
-        {"a.b.jpg", -1, 3, 0, {"a.jpg", "a_1.jpg", "a_2.jpg"}},
+        // Two dots: the name is all before the last one.
+        {"a.b.jpg", -1, 3, 0, {"a.b.jpg", "a.b_1.jpg", "a.b_2.jpg"}},
         {"some.bmp", 1, 2, 1422, {"some.bmp", "some_2.bmp"}},
         // A name without a picture format gets one.
         {"noext", -1, 3, 0, {"noext.jpg", "noext_1.jpg", "noext_2.jpg"}},
@@ -135,6 +136,15 @@ TEST(ExportDialog, KindsOutcomesAndNames)
         second.startButton()->click();
         EXPECT_EQ(pops.lastText(), LoadStringFromID(10357).arg(QStringLiteral("y_1.jpg, y_2.jpg")));
         EXPECT_TRUE(second.startButton()->isEnabled()) << "nothing started";
+    }
+    // Typed bare, the name takes the format of the earlier export's first file.
+    {
+        ZTExportFacePicDlg bare(records("FaceImage", 1));
+        zt_fake::PopupSpy pops;
+        bare.pathEdit()->setText(again.filePath("y"));
+        bare.startButton()->click();
+        EXPECT_EQ(pops.lastText(), LoadStringFromID(10357).arg(QStringLiteral("y.jpg")));
+        EXPECT_TRUE(bare.startButton()->isEnabled()) << "nothing started";
     }
     QFile kept(again.filePath("y_2.jpg"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

@@ -1339,6 +1339,8 @@ TEST_F(SearchWorld, AFullScreenPlayerWhoseSearchCannotStartLetsTheNextClickTryAg
     ASSERT_EQ(tiles.size(), 4);
     QTest::mousePress(tiles[0], Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
     QTest::mouseRelease(tiles[0], Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    EXPECT_EQ(p->form()->m_pEditSimi->text(), QString()) << "a plain search compares with nothing";
+    EXPECT_FALSE(p->form()->m_pEditStartEx->text().isEmpty()) << "the details were filled";
     ASSERT_EQ(a.d->facade(), nullptr) << "a recorder without a connection: its recordings cannot be searched";
     const auto players = [] {
         int n = 0;

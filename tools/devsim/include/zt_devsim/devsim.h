@@ -321,6 +321,14 @@ struct DeviceConfig {
     // 24 wall-clock hours (the hour skipped empty, the hour repeated
     // holding both).
     bool scene_elapsed_hours = false;
+    // A face device with someone standing in front of a camera: every
+    // face_storm_every_ms it pushes face_storm_records matched snapshots of
+    // library face face_storm_face_id (group face_storm_group) in one push,
+    // without pictures (face_storm_records 0: never).
+    int face_storm_records = 0;
+    int face_storm_every_ms = 6000;
+    int64_t face_storm_face_id = 0;
+    int64_t face_storm_group = 1;
 };
 
 struct Faults {

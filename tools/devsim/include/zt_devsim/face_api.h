@@ -130,7 +130,23 @@ struct FaceAlarmRecord {
     // When it was snapped, in the device's numbers (its wall clock written
     // as if UTC); 0: now.
     int64_t time = 0;
+    // false: the record without its pictures and feature (a recorder's
+    // storm of snapshots of one person sends them so).
+    bool pictures = true;
 };
+
+// Someone standing in front of a camera: `records` matched snapshots of one
+// library face in one push, spread over the `span_s` seconds up to `end`
+// (the device's numbers; 0: now), without pictures.
+struct FaceStorm {
+    int64_t face_id = 0;
+    int64_t group = -1;
+    std::string name;
+    int channel = 0;
+    int records = 20000;
+    int span_s = 6;
+};
+std::vector<FaceAlarmRecord> face_storm_records(const FaceStorm& storm, int64_t end = 0);
 
 // The body of a push ({"FaceInfo": [...]} or {"SnapedObjInfo": [...]}) of
 // records of one kind (faces, or objects); times in the device's clock.

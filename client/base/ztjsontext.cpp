@@ -1,0 +1,96 @@
+#include "ztjsontext.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QVariant>
+
+namespace {
+
+// A string or a fractional number as Qt writes it.
+QByteArray scalar(const QJsonValue& v)
+{
+    const QByteArray t = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return t.mid(1, t.size() - 2);
+}
+
+void write(QByteArray& out, const QJsonValue& v)
+{
+    switch (v.type()) {
+    case QJsonValue::Bool:
+        out += v.toBool() ? "true" : "false";
+        return;
+    case QJsonValue::Double: {
+        const QVariant n = v.toVariant();
+        if (n.type() == QVariant::LongLong)
+            out += QByteArray::number(n.toLongLong());
+        else
+            out += scalar(v);
+        return;
+    }
+    case QJsonValue::String:
+        out += scalar(v);
+        return;
+    case QJsonValue::Array: {
+        out += '[';
+        const QJsonArray a = v.toArray();
+        for (int i = 0; i < a.size(); ++i) {
+            if (i)
+                out += ',';
+            write(out, a.at(i));
+        }
+        out += ']';
+        return;
+    }
+    case QJsonValue::Object: {
+        out += '{';
+        const QJsonObject o = v.toObject();
+        bool first = true;
+        for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += scalar(QJsonValue(it.key()));
+            out += ':';
+            write(out, it.value());
+        }
+        out += '}';
+        return;
+    }
+    default:
+        out += "null";
+    }
+}
+
+} // namespace
+
+QByteArray ztJsonText(const QJsonObject& object)
+{
+    QByteArray out;
+    write(out, QJsonValue(object));
+    return out;
+}
+
+QJsonArray ztJsonIds(const QList<qint64>& ids)
+{
+    QByteArray text = "[";
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i)
+            text += ',';
+        text += QByteArray::number(ids.at(i));
+    }
+    text += ']';
+    return QJsonDocument::fromJson(text).array();
+}
+
+QJsonArray ztJsonIdObjects(const QList<qint64>& ids, const QString& key)
+{
+    const QByteArray k = scalar(QJsonValue(key));
+    QByteArray text = "[";
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i)
+            text += ',';
+        text += '{' + k + ':' + QByteArray::number(ids.at(i)) + '}';
+    }
+    text += ']';
+    return QJsonDocument::fromJson(text).array();
+}
