@@ -188,6 +188,8 @@ struct SimConfig {
     std::map<int, int> device_channels;
     std::string ai_store_dir;
     std::vector<zt_devsim::AnswerFormRule> answer_forms;
+    int face_storm_records = 0, face_storm_every_ms = 6000;
+    long long face_storm_face_id = 0, face_storm_group = 1;
     bool scene_board = false;
     bool scene_past_hours = false;
     bool scene_elapsed_hours = false;
@@ -442,6 +444,22 @@ const Option kOptions[] = {
              return false;
          }
          cfg.answer_forms.push_back(*rule);
+         return true;
+     }},
+    {"--face-storm", nullptr, "N[:MS[:ID[:GROUP]]]",
+     "every face device pushes N matched snapshots (up to\n"
+     "20000, without pictures) of library face ID in GROUP in\n"
+     "one push every MS milliseconds (6000, face 0, group 1)",
+     [](SimConfig& cfg, const std::string&, const std::string& v) {
+         int n = 0, ms = 6000;
+         long long id = 0, group = 1;
+         const int got = std::sscanf(v.c_str(), "%d:%d:%lld:%lld", &n, &ms, &id, &group);
+         if (got < 1 || n < 1 || n > 20000 || ms < 1)
+             return false;
+         cfg.face_storm_records = n;
+         cfg.face_storm_every_ms = ms;
+         cfg.face_storm_face_id = id;
+         cfg.face_storm_group = group;
          return true;
      }},
     {"--scene-board", nullptr, "",
@@ -1017,6 +1035,10 @@ DeviceConfig device_config(const SimConfig& s, int n)
     c.print_live_log = s.verbose;
     if (s.face_api_devices.count(n))
         c.face_api = true;
+    c.face_storm_records = s.face_storm_records;
+    c.face_storm_every_ms = s.face_storm_every_ms;
+    c.face_storm_face_id = s.face_storm_face_id;
+    c.face_storm_group = s.face_storm_group;
     if (s.ai_recorders.count(n)) {
         c.ai_recorder = true;
         c.ai_pidlcd = !s.ai_lacks_pidlcd.count(n);
