@@ -16,6 +16,11 @@ namespace {
 // A reader at the end of a file still being written looks for more this often.
 constexpr int kGrowingRetryMs = 400;
 
+// A list entry's times are the recorder's clock; its file's stamps are the
+// camera's. Closer than this they are taken as one clock (a row kept to the
+// second, the wait for the first key frame).
+constexpr int64_t kClockApartUs = 5000000;
+
 // Copies at most n - 1 characters and always terminates.
 void copy_text(char* to, size_t n, const char* from)
 {
@@ -74,6 +79,7 @@ void CLocalFilePlay::CloseFileWithoutLock()
 int CLocalFilePlay::OpenFileWithoutLock(const char* path, const char* password)
 {
     CloseFileWithoutLock();
+    m_nShiftUs = 0;
     if (!path || !std::strrchr(path, '.'))
         return -1;
     int result = -1;
@@ -104,10 +110,23 @@ int CLocalFilePlay::OpenEntryFromWithoutLock(size_t from)
     for (m_nListIndex = from; m_nListIndex < m_fileList.size(); ++m_nListIndex) {
         const PlayFileListEntryV1& e = m_fileList[m_nListIndex];
         result = OpenFileWithoutLock(e.path, e.password);
-        if (result == 0)
+        if (result == 0) {
+            FollowEntryClockWithoutLock(e);
             return 0;
+        }
     }
     return result;
+}
+
+void CLocalFilePlay::FollowEntryClockWithoutLock(const PlayFileListEntryV1& e)
+{
+    m_nShiftUs = 0;
+    uint64_t begin = 0, end = 0;
+    if (!m_pFile || !e.begin || m_pFile->GetTimeRange(begin, end) != 0 || !begin)
+        return;
+    const int64_t shift = int64_t(e.begin) - int64_t(begin);
+    if (shift >= kClockApartUs || shift <= -kClockApartUs)
+        m_nShiftUs = shift;
 }
 
 int CLocalFilePlay::OpenList(std::vector<PlayFileListEntryV1> entries)
@@ -252,6 +271,7 @@ void CLocalFilePlay::ReadFrame()
                     break;
                 }
                 auto* frame = reinterpret_cast<__ZT_FRAME_S__*>(m_pFrameBuf);
+                frame->Time = uint64_t(int64_t(frame->Time) + m_nShiftUs); // played on the list's clock
                 int length = int(frame->FrameSize) + ZT_FRAME_HEAD_LEN;
                 if (length > size)
                     length = size;
@@ -311,7 +331,7 @@ int CLocalFilePlay::Seek(bool by_index, uint64_t time, int index)
             if (by_index)
                 m_pFile->SeekByKeyFrameIndex(index);
             else
-                m_pFile->SeekByTime(time);
+                m_pFile->SeekByTime(FileTimeWithoutLock(time));
         }
     }
     StartPlay();
@@ -345,7 +365,8 @@ int CLocalFilePlay::SetCurPlayedTimeEx(uint64_t time)
             if (OpenFileWithoutLock(e.path, e.password) != 0)
                 continue;
             m_nListIndex = i;
-            m_pFile->SeekByTime(time > e.begin ? time : e.begin);
+            FollowEntryClockWithoutLock(e);
+            m_pFile->SeekByTime(FileTimeWithoutLock(time > e.begin ? time : e.begin));
             opened = true;
         }
     }
@@ -361,9 +382,11 @@ int CLocalFilePlay::SetCurPlayedTimeEx(uint64_t time)
 int CLocalFilePlay::GetPlayFileTimeRange(uint64_t& begin, uint64_t& end)
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);
-    if (!m_pFile)
+    if (!m_pFile || m_pFile->GetTimeRange(begin, end) != 0)
         return -1;
-    return m_pFile->GetTimeRange(begin, end) == 0 ? 0 : -1;
+    begin = uint64_t(int64_t(begin) + m_nShiftUs);
+    end = uint64_t(int64_t(end) + m_nShiftUs);
+    return 0;
 }
 
 int CLocalFilePlay::GetKeyFrameCount()

@@ -51,12 +51,18 @@ protected:
     int OpenEntryFromWithoutLock(size_t from);
     int OpenFileWithoutLock(const char* path, const char* password);
     void CloseFileWithoutLock();
+    // The open entry's clock: its row's begin against its file's first
+    // stamp, so a time of the list reaches the frame written then and the
+    // frames play with the list's times.
+    void FollowEntryClockWithoutLock(const PlayFileListEntryV1& e);
+    uint64_t FileTimeWithoutLock(uint64_t listTime) const { return uint64_t(int64_t(listTime) - m_nShiftUs); }
 
     std::mutex m_fileMutex; // the open file, the list and the frame buffer
     CBaseRecordFile* m_pFile = nullptr;
     unsigned char* m_pFrameBuf = nullptr;
     std::vector<PlayFileListEntryV1> m_fileList;
     size_t m_nListIndex = 0;
+    int64_t m_nShiftUs = 0; // list time minus file stamp of the open entry
 
 private:
     static void* ReaderTask(void* self);

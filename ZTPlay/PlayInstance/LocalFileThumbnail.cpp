@@ -100,7 +100,7 @@ bool CLocalFileThumbnail::ReadVideo(int& size)
 bool CLocalFileThumbnail::Serve(uint64_t t, uint64_t& last_time, bool& have_last)
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);
-    if (!m_pFile || m_pFile->SeekByTime(t) != 0)
+    if (!m_pFile || m_pFile->SeekByTime(FileTimeWithoutLock(t)) != 0)
         return false;
     int size = 0;
     if (!ReadVideo(size))

@@ -43,6 +43,10 @@ int ZTLocalRecordOperator::s_splitMib = 2048;
 
 namespace {
 
+// Clocks this close are one: the wait for the first key frame, a row kept
+// to the second. The player takes the same margin.
+constexpr qint64 kClockApartUs = 5000000;
+
 QMutex s_createMutex;
 ZTLocalRecordOperator* s_recorder = nullptr;
 bool s_gone = false;
@@ -374,6 +378,10 @@ void ZTLocalRecordOperator::writeTimes(ztChannelData* channel, const OpenFile& f
         QDateTime endTime;
         if (!getFileTime(vendor, file.path, file.start, endTime))
             return;
+        // Read as the file closes: the camera's last stamp is now here.
+        const QDateTime now = ZtClock::now();
+        if (qAbs(endTime.msecsTo(now)) >= kClockApartUs / 1000)
+            endTime = now;
         defer ? index->addStopFiles(channel, file.start, endTime) : index->updateVideoTimes(channel, file.start, endTime);
         return;
     }
@@ -382,12 +390,24 @@ void ZTLocalRecordOperator::writeTimes(ztChannelData* channel, const OpenFile& f
     // that holds what could not be finished (a full disk, a drive gone)
     // keeps its row without times, and the start-up repair reads it.
     const QString written = file.current.isEmpty() ? file.path : file.current;
-    if ((begin == 0 || end == 0) && !fileSpan(written, begin, end)) {
+    const bool fresh = begin != 0 && end != 0;
+    if (!fresh && !fileSpan(written, begin, end)) {
         if (!holdsWhatWasWritten(written) && index->discardOpenFile(channel))
             QFile::remove(written);
         return;
     }
+    const qint64 shift = file.shiftKnown ? file.shiftUs : clockShiftUs(file, begin, end, fresh);
+    begin = quint64(qint64(begin) + shift);
+    end = quint64(qint64(end) + shift);
     defer ? index->addStopFiles(channel, begin, end) : index->updateVideoTimes(channel, begin, end);
+}
+
+qint64 ZTLocalRecordOperator::clockShiftUs(const OpenFile& file, quint64 beginUs, quint64 endUs, bool fresh)
+{
+    const qint64 client =
+        fresh ? FileSearch::changeQDateTimeToQuint64(ZtClock::now()) : FileSearch::changeQDateTimeToQuint64(file.start);
+    const qint64 shift = client - qint64(fresh ? endUs : beginUs);
+    return qAbs(shift) < kClockApartUs ? 0 : shift;
 }
 
 bool ZTLocalRecordOperator::holdsWhatWasWritten(const QString& path)
@@ -457,9 +477,16 @@ void ZTLocalRecordOperator::followSplitParts(ztChannelData* channel, bool closin
         // recording is closed, a part without a readable range keeps its
         // row for the start-up repair.
         quint64 begin = 0, end = 0;
-        if (fileSpan(i == 0 ? it->path : parts.at(i - 1), begin, end))
-            index->updateVideoTimes(channel, begin, end);
-        else if (!closing) {
+        if (fileSpan(i == 0 ? it->path : parts.at(i - 1), begin, end)) {
+            // Every part of the recording on the one difference of clocks.
+            if (!it->shiftKnown) {
+                quint64 first = begin, last = end;
+                if (i == 0 || fileSpan(it->path, first, last))
+                    it->shiftUs = clockShiftUs(*it, first, last, false);
+                it->shiftKnown = true;
+            }
+            index->updateVideoTimes(channel, quint64(qint64(begin) + it->shiftUs), quint64(qint64(end) + it->shiftUs));
+        } else if (!closing) {
             it->current = parts.last(); // the part that grows, for the stall check
             break;
         }

@@ -725,3 +725,55 @@ TEST(FilePlay, PicturesScaledAheadFollowTheViewsSizeAndZoom)
     ZTPlaySetPlayMode(h, ZTPLAY_MODE_NORMAL);
     EXPECT_TRUE(eventually([&] { return view->FramesFromPrepared() >= ahead + 10; }, 20s));
 }
+
+// Files a recorder wrote from cameras whose clocks were off (two hours
+// ahead, three behind) listed at the recorder's times: a time of the list
+// shows the frame written then, the played time and the file's range are the
+// list's, and a file whose stamps agree with its entry within seconds plays
+// on its stamps as before.
+TEST(FilePlay, AListAtTheRecordersTimesReachesTheFramesOfCamerasOffClock)
+{
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    const uint64_t t0 = utc(2024, 5, 3, 10, 0, 0);
+    const uint64_t hour = 3600ull * 1000000;
+    struct Case {
+        const char* name;
+        uint64_t list_begin; // the recorder's time of the first frame
+        uint64_t stamps;     // the camera's stamp of it
+    };
+    const Case cases[] = {{"ahead.dat", t0, t0 + 2 * hour},
+                          {"behind.dat", t0 + 60000000, t0 + 60000000 - 3 * hour},
+                          {"agrees.dat", t0 + 120000000, t0 + 120000000 + 800000}};
+    ScratchDir dir;
+    std::vector<Recording> recs;
+    std::vector<PlayFileListEntryV1> list;
+    for (const Case& c : cases) {
+        recs.push_back(recording(40, 10, c.stamps));
+        ASSERT_TRUE(write_file(dir.path(c.name), recs.back().frames));
+        const uint64_t span = frame_time(recs.back(), 39) - frame_time(recs.back(), 0);
+        list.push_back(Player().entry(dir.path(c.name), c.list_begin, c.list_begin + span));
+    }
+    for (size_t i = 0; i < recs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const Recording& r = recs[i];
+        const int64_t shift = i == 2 ? 0 : int64_t(cases[i].list_begin) - int64_t(frame_time(r, 0));
+        // The list from this entry on: the file opened is this one.
+        Player p;
+        ASSERT_EQ(p.open_list(std::vector<PlayFileListEntryV1>(list.begin() + long(i), list.end())), 0);
+        uint64_t b = 0, e = 0;
+        ASSERT_EQ(ZTPlayGetPlayFileTimeRange(p.h, &b, &e), 0);
+        EXPECT_EQ(int64_t(b), int64_t(frame_time(r, 0)) + shift);
+        EXPECT_EQ(int64_t(e) - int64_t(b), int64_t(frame_time(r, 30)) - int64_t(frame_time(r, 0))) << "to its last key frame";
+        ASSERT_EQ(ZTPlayStartPlay(p.h), 0);
+        ASSERT_EQ(ZTPlaySetPlayModeEx(p.h, ZTPLAY_MODE_SLOW2, 1), 0);
+        ASSERT_TRUE(p.pics.wait([&] { return !p.pics.seen.empty(); }, 5s));
+        const uint64_t at = uint64_t(int64_t(frame_time(r, 20)) + shift); // a key frame
+        size_t mark = p.pics.count();
+        uint64_t old = ZTPlayGetCurPlayedTime(p.h);
+        ASSERT_EQ(ZTPlaySetCurPlayedTimeEX(p.h, at), 0);
+        Picture got;
+        ASSERT_TRUE(p.picture_after(mark, old, got));
+        EXPECT_EQ(got.time, at) << "the list's time of the frame";
+        EXPECT_TRUE(got.yuv == r.ref[20]) << "the frame written then";
+    }
+}

@@ -146,13 +146,14 @@ protected:
 
     // A scheduled recording as the recorder indexes it, by its own calls on
     // its own clock: the row at the file's named time, its times at close
-    // from the player's stamps of the first and the last frame.
-    QString scheduled(ztChannelData* ch, const QDateTime& start, int seconds)
+    // from the player's stamps of the first and the last frame, on this
+    // computer's clock (a camera `cameraAhead` seconds off stamps the file).
+    QString scheduled(ztChannelData* ch, const QDateTime& start, int seconds, int cameraAhead = 0)
     {
         const QString path = roots.record() + QLatin1Char('/') + start.toString("yyyyMMdd") +
                              QStringLiteral("/%1_%2_%3.rf").arg(ch->m_id).arg(ch->itemName()).arg(
                                  start.toString("yyyyMMddhhmmss"));
-        if (!lptest::writeRecord(path, zt_test::Codec::H264, start, seconds))
+        if (!lptest::writeRecord(path, zt_test::Codec::H264, start.addSecs(cameraAhead), seconds))
             return QString();
         ZTLocalRecordFileInfosMng index;
         ZtClock::setClock([start] { return start; });
@@ -304,6 +305,60 @@ TEST_F(LocalPage, ARecordedFileShowsPlaysAndSeeksAtTheLocalTimeOfItsName)
         << w->titleTime().toStdString() << " for " << target.toString().toStdString();
     EXPECT_EQ(shown().date(), start.date());
     EXPECT_LE(qAbs(page->timeLine()->pointerTime(0).secsTo(target)), 2);
+    QMetaObject::invokeMethod(page.get(), "stopAllVideo");
+}
+
+// A recording from a camera whose clock is two hours ahead, dated by this
+// computer as the recorder dates it: the line draws it at this computer's
+// time, it plays titled so, and a click on the line plays the second
+// clicked, not the file's start (the file's stamps say two hours later).
+TEST_F(LocalPage, ARecordingFromACameraOffByHoursPlaysTheSecondClickedOnTheLine)
+{
+    const QDateTime start(QDate::currentDate(), QTime(10, 0, 0));
+    ASSERT_FALSE(scheduled(channels[0], start, 300, 2 * 3600).isEmpty());
+    makePage();
+    check(channels[0], true);
+    ASSERT_TRUE(clienttest::waitFor([this] { return !page->waitDialog(); }));
+    ASSERT_TRUE(search());
+    Widget_LocalPlayback_TimeCtrl* line = page->timeLine();
+    ASSERT_EQ(line->GetWndRecFileNum(0), 1);
+    const auto timeOf = [](DateTime v) { return QTime(recHour(v), recMinute(v), recSecond(v)); };
+    EXPECT_EQ(timeOf(line->spans(0).first().begin), QTime(10, 0, 0));
+    EXPECT_EQ(timeOf(line->spans(0).first().end), QTime(10, 4, 59));
+
+    Widget_LocalPlayback_Video* w = page->getPlaybackWndByIndex(0);
+    w->setSelected(true);
+    QMetaObject::invokeMethod(page.get(), "playVideo");
+    ASSERT_TRUE(w->m_bPlaying);
+    auto shown = [w] { return QDateTime::fromString(w->titleTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss")); };
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().isValid(); }, 20000)) << w->titleTime().toStdString();
+    EXPECT_GE(shown(), start) << w->titleTime().toStdString();
+    EXPECT_LT(shown(), start.addSecs(300)) << "this computer's time: " << w->titleTime().toStdString();
+
+    // A click well after where it plays, at a pixel of its last minutes.
+    const int rowY = 40;
+    int x = -1;
+    QTime clicked;
+    for (int px = 121; px < line->width() && x < 0; ++px) {
+        QTime t(0, 0, 0);
+        if (line->GetCurTimeByPos(px, t) && t >= QTime(10, 2, 30) && t <= QTime(10, 4, 30)) {
+            x = px;
+            clicked = t;
+        }
+    }
+    ASSERT_GE(x, 0) << "no pixel of its last minutes at this width";
+    ASSERT_LT(shown().time(), QTime(10, 1, 0)) << w->titleTime().toStdString();
+    const QPoint clickAt(x, rowY);
+    for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, clickAt, line->mapToGlobal(clickAt), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(line, &e);
+    }
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().time() >= QTime(10, 2, 0); }, 20000))
+        << w->titleTime().toStdString() << " after a click at " << clicked.toString().toStdString();
+    EXPECT_EQ(shown().date(), start.date());
+    EXPECT_LE(qAbs(shown().time().secsTo(clicked)), 2) << w->titleTime().toStdString();
+    EXPECT_LE(qAbs(line->pointerTime(0).secsTo(clicked)), 2);
     QMetaObject::invokeMethod(page.get(), "stopAllVideo");
 }
 

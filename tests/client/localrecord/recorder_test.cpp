@@ -30,6 +30,7 @@
 #include "filesearch.h"
 #include "ztdev.h"
 #include "ztdevbase.h"
+#include "ZTPlay.h"
 #include "zttimescale.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,7 @@
 #include <QTimeZone>
 
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 
 #include <sys/stat.h>
@@ -577,15 +579,102 @@ TEST_F(Recorder, AFailedWriteClosesTheFileWithItsTimes)
     EXPECT_TRUE(clienttest::waitFor([&] { return last.value(ch, -1) == 0; }, 5000)) << "recording again";
 }
 
+// A scheduled recording from a camera whose clock is two hours ahead of
+// this computer's: its row holds this computer's time of the recording (in
+// the day table of that date), not the camera's stamps the file carries,
+// and the player given the row reaches the frame written at a time of it.
+TEST_F(Recorder, AScheduledRowTakesThisComputersClockOverACameraOffByHours)
+{
+    ZtClock::setClock(nullptr);
+    const qint64 aheadUs = 2ll * 3600 * 1000000;
+    zt_fake::SimDevLoginDevice sim("login-nvr8", [aheadUs](zt_devsim::Profile& p) {
+        p.config.media = zt_devsim::MediaKind::H264;
+        p.config.media_kbps = 400;
+        p.config.live_clock_offset_us = aheadUs;
+    });
+    Release release{this};
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    ztChannelData* ch = sim.device()->m_Channels.value(0);
+    ASSERT_NE(ch, nullptr);
+    ch->m_id = 651;
+    ZTLocalRecordStrategy* s = strategy(0, 30, true);
+    schedule(ch, s);
+    const QDateTime opened = QDateTime::currentDateTime();
+    pass();
+    ASSERT_TRUE(recorder()->hasFile(ch)) << "status " << last.value(ch, -1);
+    const QString path = recorder()->filePath(ch);
+    // Three seconds of the camera's frames.
+    const quint64 from = quint64(QDateTime::currentMSecsSinceEpoch() * 1000 + aheadUs);
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        for (const zt_devsim::LiveOpen& open : sim.sim().live_opens()) {
+            const auto frames = sim.sim().sent_frames(open.stream);
+            if (!frames.empty() && frames.back().time_us > from + 3000000)
+                return true;
+        }
+        return false;
+    }, 30000));
+    s->RecordType = 1;
+    pass();
+    ASSERT_FALSE(recorder()->hasFile(ch));
+    const QDateTime closed = QDateTime::currentDateTime();
+
+    const QString day = opened.toString(QStringLiteral("yyyyMMdd"));
+    const QString table = QStringLiteral("TLocalRecordFileInfo_") + day;
+    const QStringList texts =
+        sql(QStringLiteral("select ID, StartTime, EndTime from %1 where ChannelId = %2;").arg(table).arg(ch->m_id))
+            .split(QLatin1Char('|'));
+    ASSERT_EQ(texts.size(), 3) << texts.join('|').toStdString();
+    ZTLocalRecordFileInfo row;
+    ZTLocalRecordFileInfoTable().getRecordFileByID(table, texts[0].toULongLong(), row);
+    ASSERT_TRUE(row.StartTime.isValid() && row.EndTime.isValid()) << texts.join('|').toStdString();
+    EXPECT_GE(row.StartTime, opened.addSecs(-2)) << texts[1].toStdString();
+    EXPECT_LE(row.EndTime, closed.addSecs(2)) << texts[2].toStdString();
+    EXPECT_GE(row.StartTime.secsTo(row.EndTime), 2) << texts.join('|').toStdString();
+    // The file keeps the camera's stamps, the span the row's.
+    char reply[512] = {};
+    ASSERT_EQ(devBase::getLocalPlayTime(0, path.toUtf8().constData(), reply, int(sizeof reply)), 0);
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(reply)).object();
+    const qint64 beginMs = qint64(o.value(QStringLiteral("begin time millisecond")).toDouble());
+    const qint64 endMs = qint64(o.value(QStringLiteral("end time millisecond")).toDouble());
+    const qint64 rowBeginMs = qint64(FileSearch::changeQDateTimeToQuint64(row.StartTime) / 1000);
+    const qint64 rowEndMs = qint64(FileSearch::changeQDateTimeToQuint64(row.EndTime) / 1000);
+    EXPECT_LE(qAbs(beginMs - rowBeginMs - aheadUs / 1000), 3000) << "two hours apart";
+    EXPECT_LE(qAbs((endMs - beginMs) - (rowEndMs - rowBeginMs)), 1000) << "as long as the file";
+
+    // The player with the row: a time of it plays the frame the camera
+    // stamped two hours later, and says the row's time.
+    ZTPLAY_HANDLE h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_LOCAL_FILE);
+    PlayFileListEntryV1 e{};
+    std::snprintf(e.path, sizeof e.path, "%s", path.toUtf8().constData());
+    e.begin = FileSearch::changeQDateTimeToQuint64(row.StartTime);
+    e.end = FileSearch::changeQDateTimeToQuint64(row.EndTime);
+    ZTPlayNewOpenPlayFileListExParamV1 list{};
+    list.entries = &e;
+    list.count = 1;
+    ASSERT_EQ(ZTPlayNewOpenPlayFileListExV1(h, &list), 0);
+    uint64_t b = 0, end = 0;
+    EXPECT_EQ(ZTPlayGetPlayFileTimeRange(h, &b, &end), 0);
+    EXPECT_LE(qAbs(qint64(b / 1000) - rowBeginMs), 1000) << "the file's range on the row's clock";
+    ASSERT_EQ(ZTPlaySetCurPlayedTimeEX(h, e.begin + 2000000), 0);
+    ASSERT_EQ(ZTPlayStartPlay(h), 0);
+    EXPECT_TRUE(clienttest::waitFor([&] {
+        const uint64_t t = ZTPlayGetCurPlayedTime(h);
+        return t >= e.begin && t <= e.end;
+    }, 10000)) << ZTPlayGetCurPlayedTime(h) << " in " << e.begin << ".." << e.end;
+    ZTPlayStopPlay(h);
+    ZTPlayDestroyPlayInstance(h);
+}
+
 // A recording across each daylight-saving change of this computer's zone in
 // the coming year (none under UTC: the time-zone stage runs a zone with
-// them), from a device whose clock stands seconds before the change and on
-// the recorder's clock set there too: the row holds the times of its first
-// and last key frames (UTC), seconds from its file's named time and in its
-// day folder's table, reads back as the moments they were (also an end in
-// the hour a change back repeats), and hands the player the file's own
-// stamps.
-TEST_F(Recorder, ARecordingAcrossADaylightSavingChangeKeepsItsFilesClock)
+// them), from a device whose clock stands seconds before the change and
+// this computer's clock running from there too: the row holds this
+// computer's time of the recording (UTC), seconds from its file's named
+// time and in its day folder's table, reads back as the moments they were
+// (also an end in the hour a change back repeats), and, the two clocks
+// agreeing, meets the file's own stamps.
+TEST_F(Recorder, ARecordingAcrossADaylightSavingChangeIsDatedByThisComputersClock)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto changes = QTimeZone::systemTimeZone().transitions(now, now.addDays(366));
@@ -610,7 +699,9 @@ TEST_F(Recorder, ARecordingAcrossADaylightSavingChangeKeepsItsFilesClock)
         ch->m_id = id++;
         ZTLocalRecordStrategy* s = strategy(0, 30, true);
         schedule(ch, s);
-        setNow(before.toLocalTime());
+        const qint64 since = QDateTime::currentMSecsSinceEpoch();
+        ZtClock::setClock(
+            [before, since] { return before.addMSecs(QDateTime::currentMSecsSinceEpoch() - since).toLocalTime(); });
         pass();
         ASSERT_TRUE(recorder()->hasFile(ch)) << "status " << last.value(ch, -1);
         const QString path = recorder()->filePath(ch);
