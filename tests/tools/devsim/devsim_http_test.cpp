@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "zt_command.h"
+#include "zt_devsim/answer_form.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
 #include "zt_devsim/face_library.h"
@@ -1151,4 +1152,213 @@ TEST(DevsimHttp, ABodyInSmallPiecesIsReadWholeAsOneSentAtOnce)
         bodies.push_back(r.body);
     EXPECT_EQ(bodies, (std::vector<std::string>{whole, pieces, behind, pieces, behind, pieces, behind, behind}))
         << "each body as sent, the cut one not answered";
+}
+
+namespace {
+
+// Everything a raw connection gets for one request until the device closes it.
+std::string raw_exchange(int port, const std::string& request, int* millis = nullptr)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{15, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string got;
+    const auto start = std::chrono::steady_clock::now();
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+        char buf[65536];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+            got.append(buf, size_t(n));
+    }
+    if (millis)
+        *millis = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    ::close(fd);
+    return got;
+}
+
+} // namespace
+
+// Each answer form on request, over the HTTP API and the face session: what
+// the client gets, and what the device then holds. A refusal changes
+// nothing (the array form of a write of two items carries out the first);
+// a cut, held, doubled or grown answer follows a removal the device did.
+TEST(DevsimHttp, AnswerFormsOnRequest)
+{
+    using zt_devsim::AnswerForm;
+    DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.name = "formsim";
+    Device dev(cfg);
+    char tmpl[] = "/tmp/devsim_forms_XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    Curl curl;
+    const std::string url = base(dev, false);
+    Reply login = curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'");
+    ASSERT_EQ(login.code, 200);
+    std::string cookie = login.header("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+    const std::string csrf = login.header("X-csrftoken");
+    auto remove_request = [&](const std::vector<int64_t>& ids) {
+        std::string items;
+        for (int64_t id : ids)
+            items += (items.empty() ? "" : ",") + std::string("{\"Id\":") + std::to_string(id) + "}";
+        const std::string body = "{\"msgType\":\"AI_deleteFaces\",\"data\":{\"MsgId\":\"T_deleteFaces_VMS\",\"FaceInfo\":[" +
+                                 items + "]}}";
+        return body;
+    };
+    auto http = [&](const std::string& body) {
+        return "POST /API/AI/Faces/Remove?t HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\nX-csrftoken: " + csrf +
+               "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + body;
+    };
+    auto has_face = [&](int64_t id) {
+        for (const auto& f : zt_devsim::library_faces(dev.face_api()))
+            if (f.id == id)
+                return true;
+        return false;
+    };
+    auto split = [](const std::string& raw, std::string& head, std::string& body) {
+        const size_t end = raw.find("\r\n\r\n");
+        head = end == std::string::npos ? raw : raw.substr(0, end);
+        body = end == std::string::npos ? std::string() : raw.substr(end + 4);
+    };
+    int64_t next = 70000;
+    auto add = [&] {
+        zt_devsim::LibraryFace f;
+        f.id = next++;
+        f.name = "Form " + std::to_string(f.id);
+        f.image = "x";
+        return zt_devsim::add_library_face(dev.face_api(), f);
+    };
+
+    struct Row {
+        AnswerForm form;
+        bool done; // the device carried the removal out
+    } rows[] = {{AnswerForm::Success, true},       {AnswerForm::Failed, false},  {AnswerForm::ScalarResult, false},
+                {AnswerForm::ArrayResult, false},  {AnswerForm::NoResult, false}, {AnswerForm::Http500, false},
+                {AnswerForm::Cut, true},           {AnswerForm::Held, true},      {AnswerForm::Twice, true},
+                {AnswerForm::Sized, true}};
+    ASSERT_EQ(std::size(rows), zt_devsim::all_answer_forms().size()) << "a row per form";
+    for (const Row& row : rows) {
+        const std::string name = zt_devsim::answer_form_name(row.form);
+        SCOPED_TRACE(name);
+        // Set the way the command line would, once.
+        std::string error;
+        const std::string spec = "path=/API/AI/Faces/Remove,form=" + name + ",times=1,ms=600,bytes=3000000,reason=busy";
+        const auto rule = zt_devsim::parse_answer_form(spec, &error);
+        ASSERT_TRUE(rule) << error;
+        dev.face_api().set_answer_form(rule->path_or_type, rule->spec);
+        const int64_t id = add();
+        int millis = 0;
+        std::string head, body;
+        split(raw_exchange(dev.port(), http(remove_request({id})), &millis), head, body);
+        EXPECT_EQ(has_face(id), !row.done) << "what the device holds";
+        const Json::Value v = parse(body);
+        ASSERT_TRUE(v.isObject() || row.form == AnswerForm::Http500 || row.form == AnswerForm::Cut || row.form == AnswerForm::Twice)
+            << head << "\n" << body.substr(0, 300);
+        const Json::Value data = v.isObject() ? v["data"] : Json::Value();
+        switch (row.form) {
+        case AnswerForm::Success:
+            EXPECT_EQ(data["Result"], parse("[0]"));
+            break;
+        case AnswerForm::Failed:
+            EXPECT_EQ(v["result"].asString(), "failed");
+            EXPECT_EQ(data["reason"].asString(), "busy");
+            EXPECT_FALSE(data.isMember("Result"));
+            EXPECT_EQ(data["MsgId"].asString(), "T_deleteFaces_VMS");
+            break;
+        case AnswerForm::ScalarResult:
+            EXPECT_EQ(v["result"].asString(), "success");
+            EXPECT_EQ(data["Result"], Json::Value(1));
+            break;
+        case AnswerForm::ArrayResult:
+            EXPECT_EQ(data["Result"], parse("[1]"));
+            break;
+        case AnswerForm::NoResult:
+            EXPECT_EQ(v["result"].asString(), "success");
+            EXPECT_FALSE(data.isMember("Result"));
+            EXPECT_EQ(data["MsgId"].asString(), "T_deleteFaces_VMS");
+            break;
+        case AnswerForm::Http500:
+            EXPECT_EQ(head.substr(0, 12), "HTTP/1.1 500");
+            EXPECT_EQ(body.rfind("500 Internal Server Error", 0), 0u) << "a text body: " << body;
+            break;
+        case AnswerForm::Cut: {
+            const size_t at = head.find("Content-Length: ");
+            ASSERT_NE(at, std::string::npos);
+            const size_t announced = std::stoul(head.substr(at + 16));
+            EXPECT_EQ(body.size(), announced / 2) << "half the body, then closed";
+            break;
+        }
+        case AnswerForm::Held:
+            EXPECT_GE(millis, 600);
+            EXPECT_EQ(data["Result"], parse("[0]"));
+            break;
+        case AnswerForm::Twice: {
+            const size_t second = body.find("HTTP/1.1 200");
+            ASSERT_NE(second, std::string::npos) << body;
+            EXPECT_EQ(parse(body.substr(0, second))["data"]["Result"], parse("[0]"));
+            std::string head2, body2;
+            split(body.substr(second), head2, body2);
+            EXPECT_EQ(head2, head);
+            EXPECT_EQ(body2, body.substr(0, second));
+            break;
+        }
+        case AnswerForm::Sized:
+            EXPECT_EQ(body.size(), 3000000u);
+            EXPECT_EQ(data["Result"], parse("[0]")) << "valid JSON";
+            break;
+        }
+        // Once: the next request gets the device's own answer.
+        const int64_t again = add();
+        split(raw_exchange(dev.port(), http(remove_request({again}))), head, body);
+        EXPECT_EQ(parse(body)["data"]["Result"], parse("[0]"));
+        EXPECT_FALSE(has_face(again));
+    }
+
+    // The array form of two items: the first removed, the last refused.
+    dev.face_api().set_answer_form("AI_deleteFaces", {AnswerForm::ArrayResult});
+    const int64_t a = add(), b = add();
+    std::string head, body;
+    split(raw_exchange(dev.port(), http(remove_request({a, b}))), head, body);
+    EXPECT_EQ(parse(body)["data"]["Result"], parse("[0,1]"));
+    EXPECT_FALSE(has_face(a));
+    EXPECT_TRUE(has_face(b));
+
+    // Over the face session: the same forms by message type; HTTP 500 is its text.
+    dev.face_api().clear_answer_forms();
+    dev.face_api().set_answer_form("AI_deleteFaces", {AnswerForm::ScalarResult});
+    const int64_t c = add();
+    Json::Value s = parse(zt_devsim::face_session_answer(dev.face_api(), "formsim", remove_request({c})));
+    EXPECT_EQ(s["data"]["Result"], Json::Value(1));
+    EXPECT_TRUE(has_face(c));
+    dev.face_api().set_answer_form("AI_deleteFaces", {AnswerForm::Http500});
+    EXPECT_EQ(zt_devsim::face_session_answer(dev.face_api(), "formsim", remove_request({c})).rfind("500 ", 0), 0u);
+    EXPECT_TRUE(has_face(c));
+    // A settings page's read refused scalar: the rows it would have answered stay out.
+    dev.face_api().set_answer_form("/API/AI/Model/Get", {AnswerForm::ScalarResult});
+    split(raw_exchange(dev.port(), "POST /API/AI/Model/Get HTTP/1.1\r\nHost: x\r\nCookie: " + cookie + "\r\nX-csrftoken: " + csrf +
+                                       "\r\nConnection: close\r\nContent-Length: 27\r\n\r\n{\"version\":\"1.0\",\"data\":{}}"),
+          head, body);
+    EXPECT_EQ(parse(body)["result"].asString(), "success");
+    EXPECT_EQ(parse(body)["data"]["Result"], Json::Value(1));
+
+    // The command line's text, refused where it cannot be taken.
+    for (const char* bad : {"form=cut", "path=/API/AI/Faces/Remove", "path=x,form=cut", "path=/a,form=bogus",
+                            "path=/a,form=sized,bytes=104857601", "path=/a,form=held,ms=-5", "path=/a,form=cut,colour=red"}) {
+        std::string error;
+        EXPECT_FALSE(zt_devsim::parse_answer_form(bad, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    const auto typed = zt_devsim::parse_answer_form("type=AI_getGroupConfig,form=held,ms=2500,device=1");
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->path_or_type, "AI_getGroupConfig");
+    EXPECT_EQ(typed->spec.hold_ms, 2500);
+    EXPECT_EQ(typed->device, 1);
+    EXPECT_EQ(typed->spec.times, -1);
+    std::system(("rm -rf '" + dir + "'").c_str());
 }

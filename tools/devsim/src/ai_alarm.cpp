@@ -7,6 +7,8 @@
 #include "private_handlers.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 
 namespace zt_devsim {
@@ -82,9 +84,21 @@ After param_json(PrivateRequest& r)
                 type = v["msgType"].asString();
             FaceAnswer a = r.dev.face->impl().answer(r.dev.cfg.name, "session", type, body);
             if (a.answered) {
+                if (a.hold_ms > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(a.hold_ms));
                 MsgHead h;
                 h.type = kParamJson;
-                if (!r.conn.send_msg(h, Bytes(a.text.begin(), a.text.end())))
+                const Bytes payload(a.text.begin(), a.text.end());
+                if (a.delivery == FaceAnswer::Delivery::Cut) {
+                    // The head and half the message, then the socket closes.
+                    std::lock_guard<std::mutex> lk(r.conn.send_mu);
+                    const Bytes whole = r.conn.build(h, payload);
+                    r.conn.write(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)));
+                    return After::close;
+                }
+                if (!r.conn.send_msg(h, payload))
+                    return After::close;
+                if (a.delivery == FaceAnswer::Delivery::Twice && !r.conn.send_msg(h, payload))
                     return After::close;
             }
             return After::next;

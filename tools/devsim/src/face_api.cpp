@@ -3,12 +3,14 @@
 #include "face_database_impl.h"
 #include "face_scene_impl.h"
 #include "face_ai_counting.h"
+#include "http_api.h"
 
 #include "json_text.h"
 #include "zt_devsim/ai_alarm.h"
 #include "zt_devsim/devsim.h"
 #include "media.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -42,6 +44,21 @@ void FaceApi::set_fault(const std::string& path_or_type, FaceFault fault)
 {
     std::lock_guard<std::mutex> lk(d_->mu);
     d_->faults[path_or_type] = fault;
+}
+
+void FaceApi::set_answer_form(const std::string& path_or_type, const AnswerFormSpec& spec)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    if (spec.form == AnswerForm::Success)
+        d_->forms.erase(path_or_type);
+    else
+        d_->forms[path_or_type] = spec;
+}
+
+void FaceApi::clear_answer_forms()
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->forms.clear();
 }
 
 void FaceApi::set_no_answer_ms(int ms)
@@ -89,6 +106,214 @@ bool parse(const std::string& text, Json::Value& out)
 
 } // namespace
 
+namespace {
+
+// The device's own answer to a request, or its fault's.
+FaceAnswer own_answer(FaceApi::Impl& api, const std::string& path, const std::string& body, FaceFault fault, int hold)
+{
+    Json::Value request;
+    const bool json = parse(body, request) && request.isObject();
+    const std::string type = json && request["msgType"].isString() ? request["msgType"].asString() : std::string();
+    AiSetup& setup = api.setup;
+    AlarmLinkage& linkage = api.linkage;
+    FaceDatabase& database = api.database;
+    FaceApi* owner = api.owner;
+    FaceAnswer a;
+    if (fault == FaceFault::Late)
+        a.hold_ms = hold;
+    if (fault == FaceFault::NoAnswer) {
+        a.answered = false;
+        a.hold_ms = hold;
+        return a;
+    }
+    if (fault == FaceFault::NotJson || !json) {
+        a.text = "this is not JSON";
+        return a;
+    }
+    if (path.rfind("/API/AI/Model/", 0) == 0) {
+        a.text = answer_models(api, path, request, fault == FaceFault::ResultError);
+        return a;
+    }
+    if (path.rfind("/API/AI/Scenario/CC/", 0) == 0) {
+        a.text = answer_scene(api, path, request, fault == FaceFault::ResultError);
+        return a;
+    }
+    if (path.rfind("/API/AI/CCStatistics/", 0) == 0) {
+        a.text = answer_cc_statistics(path, request, fault == FaceFault::ResultError);
+        return a;
+    }
+    if (path == "/API/AI/ObjectStatistics/Get") {
+        a.text = answer_object_statistics(request, fault);
+        return a;
+    }
+    if (path.rfind("/API/AI/HeatMapStatistics/", 0) == 0) {
+        a.text = answer_heat_map_statistics(path, request, fault);
+        return a;
+    }
+    if (path.rfind("/API/AI/FaceStatistics/", 0) == 0) {
+        a.text = answer_face_statistics(api, path, request, fault == FaceFault::ResultError);
+        return a;
+    }
+    // "MsgId" inside "data" for most pages, at the top level for some.
+    const Json::Value& data = request["data"];
+    std::string msg_id;
+    if (data.isObject() && data["MsgId"].isString())
+        msg_id = data["MsgId"].asString();
+    else if (request["MsgId"].isString())
+        msg_id = request["MsgId"].asString();
+    if (setup.answer(path, body, fault == FaceFault::ResultError, a.text)) {
+        for (int c : setup.take_resets())
+            counting_reset_scene(api, c);
+        return a;
+    }
+    if (linkage.answer(path, body, fault == FaceFault::ResultError, a.text))
+        return a;
+    Json::Value out(Json::objectValue);
+    out["version"] = "1.0";
+    out["result"] = "success";
+    out["msgType"] = type;
+    Json::Value d(Json::objectValue);
+    d["MsgId"] = msg_id;
+    d["Result"] = fault == FaceFault::ResultError ? 1 : 0;
+    if (fault != FaceFault::ResultError) {
+        const std::string op = face_operation(path, type);
+        face_library_answer(api, op, data, d);
+        if (owner)
+            write_library_file(*owner, op);
+        // The settings form of a group add or removal answers one code.
+        if (type.empty() && (op == "AI_addGroup" || op == "AI_deleteGroup") && d["Result"].isArray()) {
+            int code = 0;
+            for (const Json::Value& c : d["Result"])
+                if (code == 0 && c.asInt() != 0)
+                    code = c.asInt();
+            d["Result"] = code;
+        }
+        answer_snapped(api, op, data, d);
+        if (op == "AI_maintainDB" && data.isObject())
+            answer_maintain_db(database, data, d);
+        if (fault == FaceFault::ShortResult && d["Result"].isArray() && d["Result"].size() > 0) {
+            Json::Value dropped;
+            d["Result"].removeIndex(d["Result"].size() - 1, &dropped);
+        } else if (fault == FaceFault::ScalarResult) {
+            d["Result"] = 0;
+        }
+    }
+    if (fault == FaceFault::NoResult)
+        d.removeMember("Result");
+    out["data"] = d;
+    a.text = json_text(out);
+    return a;
+}
+
+// The item list of a write ("Group", "FaceInfo" or "ExtFaceInfo" of its "data"); empty for none.
+std::string item_key(const Json::Value& request)
+{
+    const Json::Value& data = request["data"];
+    if (!data.isObject())
+        return std::string();
+    for (const char* k : {"Group", "FaceInfo", "ExtFaceInfo"})
+        if (data[k].isArray())
+            return k;
+    return std::string();
+}
+
+// The request answered in a form other than the device's own.
+FaceAnswer formed_answer(FaceApi::Impl& api, const std::string& path, const std::string& body,
+                         const Json::Value& request, const AnswerFormSpec& spec, int hold)
+{
+    const AnswerForm f = spec.form;
+    if (f == AnswerForm::Http500) {
+        FaceAnswer a;
+        a.status = 500;
+        a.text = "500 Internal Server Error: " + spec.reason;
+        return a;
+    }
+    if (answer_form_refuses(f)) {
+        // Nothing is carried out, but for an array of several items: all of
+        // them save the last, which is refused.
+        const std::string key = f == AnswerForm::ArrayResult ? item_key(request) : std::string();
+        const Json::ArrayIndex items = key.empty() ? 0 : request["data"][key].size();
+        FaceAnswer a;
+        if (items > 1) {
+            Json::Value trimmed = request;
+            trimmed["data"][key].resize(items - 1);
+            a = own_answer(api, path, json_text(trimmed), FaceFault::None, hold);
+        } else {
+            a = own_answer(api, path, body, FaceFault::ResultError, hold);
+        }
+        Json::Value out;
+        if (!parse(a.text, out) || !out.isObject()) {
+            out = Json::Value(Json::objectValue);
+            out["version"] = "1.0";
+        }
+        Json::Value data = out["data"].isObject() ? out["data"] : Json::Value(Json::objectValue);
+        if (!data.isMember("MsgId")) {
+            const Json::Value& rd = request["data"];
+            if (rd.isObject() && rd["MsgId"].isString())
+                data["MsgId"] = rd["MsgId"];
+            else if (request["MsgId"].isString())
+                data["MsgId"] = request["MsgId"];
+        }
+        out["result"] = f == AnswerForm::Failed ? "failed" : "success";
+        switch (f) {
+        case AnswerForm::Failed:
+            data.removeMember("Result");
+            data["reason"] = spec.reason;
+            break;
+        case AnswerForm::ScalarResult:
+            data["Result"] = 1;
+            break;
+        case AnswerForm::ArrayResult: {
+            Json::Value codes = items > 1 && data["Result"].isArray() ? data["Result"] : Json::Value(Json::arrayValue);
+            codes.append(1);
+            data["Result"] = codes;
+            break;
+        }
+        default: // NoResult
+            data.removeMember("Result");
+            break;
+        }
+        out["data"] = data;
+        a.text = json_text(out);
+        a.hold_ms = 0;
+        a.answered = true;
+        return a;
+    }
+    FaceAnswer a = own_answer(api, path, body, FaceFault::None, hold);
+    switch (f) {
+    case AnswerForm::Cut:
+        a.delivery = FaceAnswer::Delivery::Cut;
+        break;
+    case AnswerForm::Twice:
+        a.delivery = FaceAnswer::Delivery::Twice;
+        break;
+    case AnswerForm::Held:
+        a.hold_ms = spec.hold_ms;
+        break;
+    case AnswerForm::Sized: {
+        Json::Value out;
+        if (!parse(a.text, out) || !out.isObject())
+            break;
+        const size_t want = std::min(spec.bytes, kMaxAnswerFormBytes);
+        out["Filler"] = "";
+        const size_t base = json_text(out).size();
+        if (want > base) {
+            out["Filler"] = std::string(want - base, 'x');
+            a.text = json_text(out);
+        } else {
+            out.removeMember("Filler");
+            a.text = json_text(out);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return a;
+}
+
+} // namespace
+
 FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& transport, const std::string& path,
                                  const std::string& body)
 {
@@ -97,6 +322,7 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
     const std::string type = json && request["msgType"].isString() ? request["msgType"].asString() : std::string();
     FaceFault fault = FaceFault::None;
     int hold = 0;
+    std::optional<AnswerFormSpec> form;
     {
         std::lock_guard<std::mutex> lk(mu);
         requests.push_back({device, transport, path, body});
@@ -119,92 +345,18 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
         if (f != faults.end())
             fault = f->second;
         hold = no_answer_ms;
-    }
-    FaceAnswer a;
-    if (fault == FaceFault::Late)
-        a.hold_ms = hold;
-    if (fault == FaceFault::NoAnswer) {
-        a.answered = false;
-        a.hold_ms = hold;
-        return a;
-    }
-    if (fault == FaceFault::NotJson || !json) {
-        a.text = "this is not JSON";
-        return a;
-    }
-    if (path.rfind("/API/AI/Model/", 0) == 0) {
-        a.text = answer_models(*this, path, request, fault == FaceFault::ResultError);
-        return a;
-    }
-    if (path.rfind("/API/AI/Scenario/CC/", 0) == 0) {
-        a.text = answer_scene(*this, path, request, fault == FaceFault::ResultError);
-        return a;
-    }
-    if (path.rfind("/API/AI/CCStatistics/", 0) == 0) {
-        a.text = answer_cc_statistics(path, request, fault == FaceFault::ResultError);
-        return a;
-    }
-    if (path == "/API/AI/ObjectStatistics/Get") {
-        a.text = answer_object_statistics(request, fault);
-        return a;
-    }
-    if (path.rfind("/API/AI/HeatMapStatistics/", 0) == 0) {
-        a.text = answer_heat_map_statistics(path, request, fault);
-        return a;
-    }
-    if (path.rfind("/API/AI/FaceStatistics/", 0) == 0) {
-        a.text = answer_face_statistics(*this, path, request, fault == FaceFault::ResultError);
-        return a;
-    }
-    // "MsgId" inside "data" for most pages, at the top level for some.
-    const Json::Value& data = request["data"];
-    std::string msg_id;
-    if (data.isObject() && data["MsgId"].isString())
-        msg_id = data["MsgId"].asString();
-    else if (request["MsgId"].isString())
-        msg_id = request["MsgId"].asString();
-    if (setup.answer(path, body, fault == FaceFault::ResultError, a.text)) {
-        for (int c : setup.take_resets())
-            counting_reset_scene(*this, c);
-        return a;
-    }
-    if (linkage.answer(path, body, fault == FaceFault::ResultError, a.text))
-        return a;
-    Json::Value out(Json::objectValue);
-    out["version"] = "1.0";
-    out["result"] = "success";
-    out["msgType"] = type;
-    Json::Value d(Json::objectValue);
-    d["MsgId"] = msg_id;
-    d["Result"] = fault == FaceFault::ResultError ? 1 : 0;
-    if (fault != FaceFault::ResultError) {
-        const std::string op = face_operation(path, type);
-        face_library_answer(*this, op, data, d);
-        if (owner)
-            write_library_file(*owner, op);
-        // The settings form of a group add or removal answers one code.
-        if (type.empty() && (op == "AI_addGroup" || op == "AI_deleteGroup") && d["Result"].isArray()) {
-            int code = 0;
-            for (const Json::Value& c : d["Result"])
-                if (code == 0 && c.asInt() != 0)
-                    code = c.asInt();
-            d["Result"] = code;
-        }
-        answer_snapped(*this, op, data, d);
-        if (op == "AI_maintainDB" && data.isObject())
-            answer_maintain_db(database, data, d);
-        if (fault == FaceFault::ShortResult && d["Result"].isArray() && d["Result"].size() > 0) {
-            Json::Value dropped;
-            d["Result"].removeIndex(d["Result"].size() - 1, &dropped);
-        } else if (fault == FaceFault::ScalarResult) {
-            d["Result"] = 0;
+        auto af = forms.find(path);
+        if (af == forms.end() && !type.empty())
+            af = forms.find(type);
+        if (af != forms.end()) {
+            form = af->second;
+            if (af->second.times > 0 && --af->second.times == 0)
+                forms.erase(af);
         }
     }
-    if (fault == FaceFault::NoResult)
-        d.removeMember("Result");
-    out["data"] = d;
-    a.text = json_text(out);
-    return a;
+    if (!form || form->form == AnswerForm::Success)
+        return own_answer(*this, path, body, fault, hold);
+    return formed_answer(*this, path, body, request, *form, hold);
 }
 
 std::optional<HttpFeatureAnswer> http_face_api(FaceApi& api, const std::string& device, const std::string& path,
@@ -222,7 +374,11 @@ std::optional<HttpFeatureAnswer> http_face_api(FaceApi& api, const std::string& 
     }
     if (a.hold_ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(a.hold_ms));
-    return HttpFeatureAnswer{200, a.text};
+    if (a.delivery == FaceAnswer::Delivery::Cut)
+        return HttpFeatureAnswer{kFeatureAnswerCut, a.text};
+    if (a.delivery == FaceAnswer::Delivery::Twice)
+        return HttpFeatureAnswer{kFeatureAnswerTwice, a.text};
+    return HttpFeatureAnswer{a.status, a.text};
 }
 
 std::string colour_jpeg_base64(uint32_t rgb, int w, int h, const std::string& cache_dir)

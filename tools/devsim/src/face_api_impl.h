@@ -19,6 +19,9 @@ struct FaceAnswer {
     bool answered = true;
     int hold_ms = 0;
     std::string text;
+    int status = 200; // HTTP; over the face session any other is its text alone
+    // Cut: the head and half the body, then the connection closes.
+    enum class Delivery { Whole, Cut, Twice } delivery = Delivery::Whole;
 };
 
 struct SnappedStore; // face_snapped.cpp
@@ -29,6 +32,7 @@ struct FaceApi::Impl {
     mutable std::mutex mu;
     std::vector<FaceGroup> groups;
     std::map<std::string, FaceFault> faults;
+    std::map<std::string, AnswerFormSpec> forms; // by path or msgType
     int no_answer_ms = 30000;
     std::string log_file;
     std::vector<FaceRequest> requests;

@@ -463,6 +463,7 @@ struct Answer {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     bool close = false;
+    int delivery = 0; // 0, or kFeatureAnswerCut or kFeatureAnswerTwice
 };
 
 bool peer_gone(int fd)
@@ -684,7 +685,12 @@ void HttpApi::serve(int fd, int id, const uint8_t* first, size_t n)
         if (close)
             out += "Connection: close\r\n";
         out += "\r\n";
-        out += a.body;
+        if (a.delivery == kFeatureAnswerCut)
+            out += a.body.substr(0, a.body.size() / 2);
+        else
+            out += a.body;
+        if (a.delivery == kFeatureAnswerTwice)
+            out += out;
         {
             std::lock_guard<std::mutex> lk(s_->mu);
             s_->records.push_back(rec);
@@ -1038,6 +1044,8 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
     if (auto a = feature_paths ? feature_paths(path, req.body) : std::nullopt) {
         if (auto refused = refuse_without_session(req, rec))
             return *refused;
+        if (a->first == kFeatureAnswerCut || a->first == kFeatureAnswerTwice)
+            return Answer{200, a->second, {}, a->first == kFeatureAnswerCut, a->first};
         return Answer{a->first, a->second, {}, false};
     }
     if (auto s = scripted.find(path))

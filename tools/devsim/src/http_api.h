@@ -21,6 +21,11 @@ bool is_tls_start(const uint8_t* first, size_t n);
 // True when they start an HTTP request line.
 bool is_http_start(const uint8_t* first, size_t n);
 
+// Statuses of a feature answer that is sent as 200 but mistreated: its head
+// and half its body, then the connection closed; or sent twice.
+constexpr int kFeatureAnswerCut = -2;
+constexpr int kFeatureAnswerTwice = -3;
+
 class HttpApi {
 public:
     using AddKey = std::function<void(const std::string& id, const std::string& key_hex)>;
@@ -57,7 +62,8 @@ public:
     void clear_records();
     void push_event(const std::string& json);
     // Paths of the device's features (snapshots, record search): status and
-    // body, or nothing for a path they do not serve. Session-only.
+    // body, or nothing for a path they do not serve. Session-only. A status
+    // kFeatureAnswerCut or kFeatureAnswerTwice sends the body as 200 cut or twice.
     using FeaturePaths = std::function<std::optional<std::pair<int, std::string>>(const std::string& path,
                                                                                   const std::string& body)>;
     void set_feature_paths(FeaturePaths f);

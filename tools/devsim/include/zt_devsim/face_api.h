@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "zt_devsim/answer_form.h"
 #include "zt_devsim/face_ai_setup.h"
 #include "zt_devsim/face_alarm_linkage.h"
 #include "zt_devsim/face_database.h"
@@ -80,6 +81,10 @@ public:
     void set_groups(std::vector<FaceGroup> groups);
     // By HTTP path ("/API/AI/FDGroup/Get") or msgType ("AI_getGroupConfig").
     void set_fault(const std::string& path_or_type, FaceFault fault);
+    // The form of the answer to that path or msgType (zt_devsim/answer_form.h);
+    // "success" takes the form away. A form is looked for by path first.
+    void set_answer_form(const std::string& path_or_type, const AnswerFormSpec& spec);
+    void clear_answer_forms();
     // How long an HTTP request with the NoAnswer fault is held before the
     // connection gets an empty body.
     void set_no_answer_ms(int ms);
