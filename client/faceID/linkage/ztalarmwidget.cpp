@@ -1080,7 +1080,9 @@ void ztAlarmWidget::stopWaitDialog()
 QString ztAlarmWidget::refusalOf(const QJsonObject& reply)
 {
     // The device's own words, or its code, where it gives them.
-    const QString reason = reply.value("reason").toString();
+    QString reason = reply.value("reason").toString();
+    if (reason.isEmpty())
+        reason = reply.value("data").toObject().value("reason").toString();
     if (!reason.isEmpty())
         return reason;
     const ReplyResult r = ReplyResult::readReply(reply);
@@ -1116,7 +1118,7 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         if (m_bCopy) {
             // A target's write that was not answered is named; the others go on.
             if (!m_copyOutcomes.isEmpty() && isWrite(index)) {
-                refuseWrite(index, LoadStringFromID(status == 2 ? 10317 : 10496));
+                refuseWrite(index, LoadStringFromID(10496));
                 getNextHttp();
             } else {
                 copyDevRes(false);
@@ -1124,7 +1126,10 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         }
         return;
     }
-    const bool refused = reply.value("result").toString() == QLatin1String("failed");
+    // A read refused: "failed", or a "Result" code where the device adds one.
+    const QJsonObject replyData = reply.value("data").toObject();
+    const bool refused = reply.value("result").toString() == QLatin1String("failed") ||
+                         (replyData.contains(QStringLiteral("Result")) && !ReplyResult::read(replyData).ok());
     if (index <= kAttendanceSet) {
         const int op = index <= kLastLinkage ? (index - kFirstLinkage) % 3 : index - kAttendanceRange;
         const int f = index <= kLastLinkage ? (index - kFirstLinkage) / 3 + 1 : 6;

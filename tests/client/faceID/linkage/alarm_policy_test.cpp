@@ -1327,3 +1327,132 @@ TEST(AiPolicyLinkage, TheAlarmIconOpensItSaveSendsTheTableAndCancelDropsTheRest)
     EXPECT_EQ(at(page, 3, 5).data(Qt::EditRole).toJsonArray(), saved);
     EXPECT_EQ(ApWorld::requests(w.a).size(), sentBefore + 1) << "closing sends nothing";
 }
+
+// Every write, read and copy of the linkage page against every form of
+// answer its device speaks: what the operator is told, what the page shows,
+// that the wait ends, and what the device holds. One row per road, one
+// column per form. "result-missing" is left out of the function roads: a
+// function's Set and Get carry no "Result" in the device's own success, so
+// that form is the device's success there.
+TEST(AiLinkageAnswers, EveryRoadAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    const QString saved = LoadStringFromID(225), failed = LoadStringFromID(1171), coded = failed + " (1)",
+                  unread = LoadStringFromID(378), readFailed = LoadStringFromID(1527);
+    // Per form: what a function save says, a policy save says, a read says
+    // (empty: nothing), and how the copy names the target's function.
+    const struct {
+        AnswerForm form;
+        QString save, policySave, read, copied; // copied empty: written
+        bool carriedOut;
+    } columns[] = {
+        {AnswerForm::Success, saved, saved, QString(), QString(), true},
+        {AnswerForm::Failed, "refused", "refused", readFailed, "refused", false},
+        {AnswerForm::ScalarResult, coded, coded, readFailed, coded, false},
+        {AnswerForm::ArrayResult, coded, coded, readFailed, coded, false},
+        {AnswerForm::NoResult, QString(), failed, QString(), QString(), false},
+        {AnswerForm::Http500, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), false},
+        {AnswerForm::Cut, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), true},
+        {AnswerForm::Held, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), true},
+        {AnswerForm::Twice, saved, saved, QString(), QString(), true},
+        {AnswerForm::Sized, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), true},
+    };
+    for (const auto& col : columns) {
+        const std::string form = zt_devsim::answer_form_name(col.form);
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = col.form;
+        spec.hold_ms = 7000;               // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024;     // past the reply cap
+        ApWorld w;
+        ASSERT_TRUE(w.ok());
+        ztAlarmWidget page(nullptr);
+        page.show();
+        apClick(page, "NVR A");
+        auto said = [&](const char* road) { return w.popups.lastText().toStdString() + " | " + form + " " + road; };
+
+        // Row: the policy table saved.
+        w.a.sim->face_api().set_answer_form("/API/AI/FDGroup/Modify", spec);
+        w.popups.clear();
+        page.m_pBtnFDSave->click();
+        EXPECT_FALSE(page.waiting()) << said("policy save");
+        EXPECT_EQ(w.popups.count(), 1) << said("policy save");
+        EXPECT_EQ(w.popups.lastText(), col.policySave) << said("policy save");
+        w.a.sim->face_api().clear_answer_forms();
+
+        // Row: a function read (its page opened).
+        if (col.form != AnswerForm::NoResult) {
+            w.a.sim->face_api().set_answer_form("/API/AI/Setup/PVD/Get", spec);
+            w.popups.clear();
+            page.OnHVDetectionChick();
+            EXPECT_FALSE(page.waiting()) << said("read");
+            EXPECT_EQ(w.popups.count(), col.read.isEmpty() ? 0 : 1) << said("read");
+            if (!col.read.isEmpty())
+                EXPECT_EQ(w.popups.lastText(), col.read) << said("read");
+            EXPECT_EQ(page.StackedWidget->currentIndex(), 1) << said("read");
+            // A read that failed to come shows the failure in place of the editor.
+            EXPECT_EQ(page.m_pBtnSharedSave->isVisibleTo(&page), col.read.isEmpty() || col.read == readFailed)
+                << said("read");
+            w.a.sim->face_api().clear_answer_forms();
+        }
+
+        // Row: a function saved (buzzer 90 s on channel 1).
+        if (col.form != AnswerForm::NoResult) {
+            page.OnHVDetectionChick();
+            ASSERT_TRUE(page.m_pBtnSharedSave->isVisibleTo(&page)) << form;
+            page.m_pComboxBuzzer->setCurrentText(ztAlarmWidget::timeLabel("90"));
+            const std::string before = w.a.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1);
+            w.a.sim->face_api().set_answer_form("/API/AI/Setup/PVD/Set", spec);
+            w.popups.clear();
+            page.m_pBtnSharedSave->click();
+            EXPECT_FALSE(page.waiting()) << said("save");
+            EXPECT_EQ(w.popups.count(), 1) << said("save");
+            EXPECT_EQ(w.popups.lastText(), col.save) << said("save");
+            const QJsonObject held = apJson(w.a.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1));
+            if (col.carriedOut)
+                EXPECT_EQ(held.value("buzzer").toString(), QStringLiteral("90")) << said("save");
+            else
+                EXPECT_EQ(w.a.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1), before) << said("save");
+            w.a.sim->face_api().clear_answer_forms();
+            // The page reads its device right again afterwards.
+            w.popups.clear();
+            page.OnHVDetectionChick();
+            EXPECT_EQ(w.popups.count(), 0) << said("read after save");
+            EXPECT_TRUE(page.m_pBtnSharedSave->isVisibleTo(&page)) << said("read after save");
+        }
+
+        // Row: the copy from A to B, B answering its pedestrian write in the form.
+        if (col.form != AnswerForm::NoResult) {
+            // A's pedestrian linkage first made different from B's.
+            page.OnHVDetectionChick();
+            page.m_pComboxBuzzer->setCurrentText(ztAlarmWidget::timeLabel("90"));
+            w.popups.clear();
+            page.m_pBtnSharedSave->click();
+            ASSERT_EQ(w.popups.lastText(), saved) << form;
+            w.b.sim->face_api().set_answer_form("/API/AI/Setup/PVD/Set", spec);
+            w.popups.clear();
+            answerCopy("NVR A", {"NVR B"});
+            page.m_pBtnCopyDev->click();
+            EXPECT_FALSE(page.waiting()) << said("copy");
+            EXPECT_FALSE(page.m_bCopy) << said("copy");
+            EXPECT_EQ(w.popups.count(), 1) << said("copy");
+            if (col.copied.isEmpty())
+                EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1564) + "\n" + copyLine("NVR B", copyFunctions()))
+                    << said("copy");
+            else
+                EXPECT_EQ(w.popups.lastText(),
+                          LoadStringFromID(10321) + "\n" +
+                              copyLine("NVR B", allBut(LoadStringFromID(1563)), {refusedAs(1563, col.copied)}))
+                    << said("copy");
+            const std::string a = w.a.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1);
+            const QJsonObject bHeld = apJson(w.b.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1));
+            EXPECT_EQ(bHeld.value("buzzer").toString() == QLatin1String("90"), col.carriedOut) << said("copy");
+            if (col.carriedOut)
+                EXPECT_EQ(w.b.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1), a) << said("copy");
+            // Every other function reached B whatever the one answer was.
+            EXPECT_EQ(w.b.sim->face_api().alarm_linkage().stored("LCD", "AlarmConfig", 1),
+                      w.a.sim->face_api().alarm_linkage().stored("LCD", "AlarmConfig", 1))
+                << said("copy");
+            EXPECT_EQ(page.currentDevice(), w.a.device) << said("copy");
+        }
+    }
+}
