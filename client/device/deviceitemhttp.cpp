@@ -79,7 +79,7 @@ void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
         emit sendHttpObjSigCognition(index, reply, result);
     } else if (in(55, 59)) {
         emit sendHttpObjSigChangeGroup(index, reply, result);
-    } else if (in(64, 68) || in(90, 96)) {
+    } else if (in(64, 68) || in(90, 96) || index == 101) {
         emit sendHttpObjSigAISceneCC(index, reply, result);
     } else if (index == 69) {
         if (m_OsdForSettings) {
@@ -134,7 +134,7 @@ void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
     } else if (index == 144 || index == 145) {
         analyzehttpUpgrade(index, reply, result);
     }
-    // Any other index (101, 116, 120 to 138, 140, 141, negative) is dropped.
+    // Any other index (116, 120 to 138, 140, 141, negative) is dropped.
 }
 
 void DeviceIteminfo::recHttpRespWithParam(int index, QJsonObject reply, int result, qint64 param)
