@@ -139,6 +139,14 @@ void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
 
 void DeviceIteminfo::recHttpRespWithParam(int index, QJsonObject reply, int result, qint64 param)
 {
+    // A face request's answer carries the hub's number of its request.
+    const bool face = index == 73 || index == 97 || (index >= 74 && index <= 83) || (index >= 108 && index <= 111) ||
+                      index == 117;
+    if (face) {
+        reply.insert(QStringLiteral("faceRequest"), double(param));
+        recHttpResp(index, reply, result);
+        return;
+    }
     if (index == 114 || index == 115) {
         // A tag change's answer carries the number of its request.
         reply.insert(QStringLiteral("tagRequest"), double(param));

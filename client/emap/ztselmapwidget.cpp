@@ -28,6 +28,8 @@ constexpr QSize kTileSize{235, 210};
 
 // Runs the content in its frame; true when it ended with result 1 or 0 as asked.
 constexpr int kNotDeletedText = 10280;
+// The database refused to keep a new map.
+constexpr int kNotAddedText = 10480;
 
 int runFrame(QWidget* content, int title)
 {
@@ -145,12 +147,16 @@ void ZTSelMapWidget::addMaps()
     while (!maps.isEmpty()) {
         ZTEmap* map = maps.takeFirst();
         if (!model || !model->addEmap(map)) {
-            // The refused map and the rest are not kept, nor their copies.
+            // The refused map and the rest are not kept, nor their copies;
+            // the operator hears which were not added.
             maps.prepend(map);
+            QStringList names;
             for (ZTEmap* left : maps) {
+                names << left->Name;
                 QFile::remove(left->Path);
                 delete left;
             }
+            Msg().error(LoadStringFromID(kNotAddedText).arg(names.join(QStringLiteral(", "))));
             return;
         }
         makeTile(map);

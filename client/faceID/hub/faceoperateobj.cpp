@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
+
 int FaceOperateObj::s_EngineType = 0;
 int FaceOperateObj::s_SearchType = 0;
 
@@ -144,6 +146,58 @@ void FaceOperateObj::forgetDevice(quint64 id)
         m_curDevice = nullptr;
 }
 
+namespace {
+
+// The most requests remembered unanswered: a device that never answers its
+// face session does not grow the table without end.
+constexpr int kMaxAsked = 4096;
+
+} // namespace
+
+qint64 FaceOperateObj::s_lastRequest = 0;
+QSet<QString> FaceOperateObj::s_sessionAnswered;
+
+namespace {
+QString sessionKey(const DeviceIteminfo* device, const QString& msgId)
+{
+    return QString::number(quintptr(device)) + QLatin1Char('|') + msgId;
+}
+} // namespace
+
+QHash<qint64, FaceOperateObj::Asked>& FaceOperateObj::asked()
+{
+    static QHash<qint64, Asked> table;
+    return table;
+}
+
+int FaceOperateObj::outstandingRequests()
+{
+    return asked().size();
+}
+
+qint64 FaceOperateObj::remember(const QJsonObject& body, DeviceIteminfo* device, bool http)
+{
+    const qint64 n = ++s_lastRequest;
+    Asked a;
+    a.msgType = body.value(QStringLiteral("msgType")).toString();
+    a.device = device;
+    a.http = http;
+    const QJsonValue inData = body.value(QStringLiteral("data")).toObject().value(QStringLiteral("MsgId"));
+    a.msgId = inData.isString() ? inData.toString() : body.value(QStringLiteral("MsgId")).toString();
+    // A session reply is matched by its "MsgId" alone.
+    if (!http && a.msgId.isEmpty())
+        return 0;
+    QHash<qint64, Asked>& table = asked();
+    if (table.size() >= kMaxAsked) {
+        qint64 oldest = n;
+        for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+            oldest = std::min(oldest, it.key());
+        table.remove(oldest);
+    }
+    table.insert(n, a);
+    return n;
+}
+
 void FaceOperateObj::sendFaceRequest(DeviceIteminfo* device, const QString& path, const QJsonObject& body, int index)
 {
     if (!device)
@@ -152,8 +206,74 @@ void FaceOperateObj::sendFaceRequest(DeviceIteminfo* device, const QString& path
         OnOperateRsp(body, device);
         return;
     }
-    if (httpObj* http = device->httpClient())
-        http->postAPI(path, body, index, 20, -1);
+    httpObj* client = device->httpClient();
+    if (!client)
+        return;
+    client->postAPIwithParam(path, body, index, remember(body, device, true), 20, -1);
+}
+
+bool FaceOperateObj::takeAsked(QJsonObject& reply, DeviceIteminfo* device, Asked& out, bool& numbered)
+{
+    QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QString msgId = data.value(QStringLiteral("MsgId")).toString();
+    const QJsonValue post = reply.value(QStringLiteral("faceRequest"));
+    const qint64 byPost = post.isDouble() ? qint64(post.toDouble()) : 0;
+    const bool fromSession = reply.value(QStringLiteral("faceSession")).toBool();
+    reply.remove(QStringLiteral("faceRequest"));
+    reply.remove(QStringLiteral("faceSession"));
+    QHash<qint64, Asked>& table = asked();
+    numbered = true;
+    if (byPost > 0) {
+        auto it = table.find(byPost);
+        if (it == table.end())
+            return false;
+        out = it.value();
+        table.erase(it);
+        if (msgId.isEmpty() || msgId == out.msgId || out.msgId.isEmpty()) {
+            // A failure carries no "MsgId": it is the request's.
+            if (msgId.isEmpty() && !out.msgId.isEmpty()) {
+                data.insert(QStringLiteral("MsgId"), out.msgId);
+                reply.insert(QStringLiteral("data"), data);
+            }
+            return true;
+        }
+        // The post got another request's answer (a second copy on its
+        // connection): its own is lost, and the copy changes nothing.
+        failRequest(out.msgId, 1, device);
+        return false;
+    }
+    // By "MsgId": the device's oldest request of that tag still waiting (the
+    // session answers in order).
+    qint64 oldest = 0;
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+        if (it->device == device && !msgId.isEmpty() && it->msgId == msgId && !it->http &&
+            (oldest == 0 || it.key() < oldest))
+            oldest = it.key();
+    if (oldest == 0) {
+        // A reply no request of the hub's asked for goes on as it comes (one
+        // sent around the hub); a copy of a session reply already taken, or
+        // one after its request was given up, changes nothing.
+        numbered = false;
+        return byPost == 0 && !(fromSession && !msgId.isEmpty() && s_sessionAnswered.contains(sessionKey(device, msgId)));
+    }
+    out = table.take(oldest);
+    if (fromSession) {
+        if (s_sessionAnswered.size() > kMaxAsked)
+            s_sessionAnswered.clear();
+        s_sessionAnswered.insert(sessionKey(device, msgId));
+    }
+    return true;
+}
+
+void FaceOperateObj::failRequest(const QString& msgId, int status, DeviceIteminfo* device)
+{
+    // An answer over the reader's cap carries no "MsgId": the pages
+    // that wait on this hub still hear that their request ended.
+    if (status == httpObj::kReplyTooLarge)
+        Msg().error(LoadStringFromID(kTooLargeText).arg(device ? device->m_Name : QString()));
+    else
+        Msg().error(LoadStringFromID(kFailedText));
+    emit Req_Failed(msgId);
 }
 
 void FaceOperateObj::OnOperateRsp(const QJsonObject& message, DeviceIteminfo* device)
@@ -162,6 +282,7 @@ void FaceOperateObj::OnOperateRsp(const QJsonObject& message, DeviceIteminfo* de
     if (!device || !device->m_pFaceParamSession || !device->facade())
         return;
     const QByteArray text = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    remember(message, device, false);
     device->facade()->sendHumanFaceParam(device->m_pFaceParamSession, text.constData(), text.size());
 }
 
@@ -211,29 +332,37 @@ void FaceOperateObj::ParseJsonData(const char* text, int, DeviceIteminfo* device
     QJsonParseError error{};
     const QJsonDocument doc = parseDeviceJson(QByteArray(text ? text : ""), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        Msg().error(LoadStringFromID(kFailedText));
-        emit Req_Failed();
+        // The session answers in order: this is the answer to the device's
+        // oldest request on it.
+        QHash<qint64, Asked>& table = asked();
+        qint64 oldest = 0;
+        for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+            if (!it->http && it->device == device && (oldest == 0 || it.key() < oldest))
+                oldest = it.key();
+        const QString id = oldest ? table.take(oldest).msgId : QString();
+        failRequest(id, 1, device);
         return;
     }
-    analyseMsgid(doc.object(), device, 0, true);
+    QJsonObject reply = doc.object();
+    reply.insert(QStringLiteral("faceSession"), true);
+    analyseMsgid(reply, device, 0, true);
 }
 
 void FaceOperateObj::analyseMsgid(const QJsonObject& reply, DeviceIteminfo* device, int status, bool checkResult)
 {
     setCurrentDevice(device);
-    const FaceReplyRouting to = routeFaceReply(reply, status, checkResult);
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    QJsonObject own = reply;
+    Asked a;
+    bool numbered = false;
+    if (!takeAsked(own, device, a, numbered))
+        return; // a second copy, or the answer to a request given up
+    const FaceReplyRouting to = routeFaceReply(own, status, checkResult, a.msgType);
+    const QJsonObject data = own.value(QStringLiteral("data")).toObject();
     switch (to.route) {
     case FaceReplyRoute::QuietFailure:
         return;
     case FaceReplyRoute::Failed:
-        // An answer over the reader's cap carries no "MsgId": the pages
-        // that wait on this hub still hear that their request ended.
-        if (status == httpObj::kReplyTooLarge)
-            Msg().error(LoadStringFromID(kTooLargeText).arg(device ? device->m_Name : QString()));
-        else
-            Msg().error(LoadStringFromID(kFailedText));
-        emit Req_Failed();
+        failRequest(numbered ? a.msgId : to.msgId, status, device);
         return;
     case FaceReplyRoute::AttendanceGroupPics:
         m_attendGroupPics.clear();
@@ -241,20 +370,20 @@ void FaceOperateObj::analyseMsgid(const QJsonObject& reply, DeviceIteminfo* devi
             m_attendGroupPics.append(v.toObject());
         emit attendanceGroupPicsReady();
         return;
-    case FaceReplyRoute::FaceID: emit FaceID_Req(reply); break;
-    case FaceReplyRoute::SelDevPicDialog: emit SelDevPicDialog_Req(reply); break;
-    case FaceReplyRoute::RepeatVisitor: emit RepeatVisitor_rsp(reply); break;
-    case FaceReplyRoute::Attendance: emit Attendance_Req(reply); break;
-    case FaceReplyRoute::FaceConfigAddFaceDialog: emit FaceConfigAddFaceDialog(reply, device); break;
-    case FaceReplyRoute::DataBase: emit DBOperatRespondProcess(reply); break;
-    case FaceReplyRoute::FaceConfigDeviceDialog: emit FaceConfigFaceReq(reply, device); break;
-    case FaceReplyRoute::Recognition: emit QueryFacePicRes(reply); break;
-    case FaceReplyRoute::FaceConfigImage: emit FaceConfigImage(reply, device); break;
-    case FaceReplyRoute::FaceItemInfo: emit FaceItemInfo_Req(reply, device); break;
-    case FaceReplyRoute::PersonnelManagement: emit OnPersonnelManagementReq(reply); break;
-    case FaceReplyRoute::Clock: emit SendRecordObj(reply); break;
-    case FaceReplyRoute::Calculat: emit SendCalculatObj(reply); break;
-    case FaceReplyRoute::UpdataModel: emit SendUpdataModel(reply); break;
+    case FaceReplyRoute::FaceID: emit FaceID_Req(own); break;
+    case FaceReplyRoute::SelDevPicDialog: emit SelDevPicDialog_Req(own); break;
+    case FaceReplyRoute::RepeatVisitor: emit RepeatVisitor_rsp(own); break;
+    case FaceReplyRoute::Attendance: emit Attendance_Req(own); break;
+    case FaceReplyRoute::FaceConfigAddFaceDialog: emit FaceConfigAddFaceDialog(own, device); break;
+    case FaceReplyRoute::DataBase: emit DBOperatRespondProcess(own); break;
+    case FaceReplyRoute::FaceConfigDeviceDialog: emit FaceConfigFaceReq(own, device); break;
+    case FaceReplyRoute::Recognition: emit QueryFacePicRes(own); break;
+    case FaceReplyRoute::FaceConfigImage: emit FaceConfigImage(own, device); break;
+    case FaceReplyRoute::FaceItemInfo: emit FaceItemInfo_Req(own, device); break;
+    case FaceReplyRoute::PersonnelManagement: emit OnPersonnelManagementReq(own); break;
+    case FaceReplyRoute::Clock: emit SendRecordObj(own); break;
+    case FaceReplyRoute::Calculat: emit SendCalculatObj(own); break;
+    case FaceReplyRoute::UpdataModel: emit SendUpdataModel(own); break;
     case FaceReplyRoute::None: break;
     }
 

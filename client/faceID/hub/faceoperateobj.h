@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -44,7 +45,15 @@ public:
     // The one transport rule: a device with a direct HTTP connection (kind 0
     // or 1) gets the body posted to `path` under `index` (20 s), one without
     // (kind 2) over its SDK face-parameter session through OnOperateRsp.
+    //
+    // Every request goes out under a number of its own (beside its "MsgId",
+    // which the device echoes, and as the HTTP post's parameter): its reply
+    // is taken once, by that request; a second copy, or one after its request
+    // was given up, changes nothing; a failure is said with that request's
+    // "MsgId" (Req_Failed). The pages get the "MsgId" they sent.
     void sendFaceRequest(DeviceIteminfo* device, const QString& path, const QJsonObject& body, int index);
+    // Requests sent and not answered yet (by every hub).
+    static int outstandingRequests();
 
     void getGroupInfo(DeviceIteminfo* device, const QString& msgId, int requestIndex);
     void getAttendanceGrpFace(const QJsonArray& faceIds, const QString& msgId);
@@ -136,7 +145,9 @@ public slots:
     void RestartFaceTimer();
 
 signals:
-    void Req_Failed();
+    // A request failed: its "MsgId" as the page sent it; empty when the hub
+    // cannot tell which request (a reply it did not ask for).
+    void Req_Failed(QString msgId);
     void FaceID_Req(QJsonObject reply);
     void SelDevPicDialog_Req(QJsonObject reply);
     void RepeatVisitor_rsp(QJsonObject reply);
@@ -166,6 +177,22 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    struct Asked {
+        QString msgId, msgType;
+        QPointer<DeviceIteminfo> device;
+        bool http = false;
+    };
+    // Takes the request a reply answers out of those sent: its number from
+    // the reply's "MsgId" (or the HTTP post's parameter), the page's own
+    // "MsgId" put back. False for a reply of no request outstanding.
+    bool takeAsked(QJsonObject& reply, DeviceIteminfo* device, Asked& asked, bool& numbered);
+    void failRequest(const QString& msgId, int status, DeviceIteminfo* device);
+    static QHash<qint64, Asked>& asked();
+    // Remembers a request going out; its number (0: not remembered).
+    qint64 remember(const QJsonObject& body, DeviceIteminfo* device, bool http);
+    static qint64 s_lastRequest;
+    // Session replies taken, by device and "MsgId": a copy of one is dropped.
+    static QSet<QString> s_sessionAnswered;
     void setCurrentDevice(DeviceIteminfo* device);
     void sendToCurrent(const QString& msgType, const QString& msgId, const QJsonObject& data);
     void sendPicturesById(const QJsonArray& ids);

@@ -37,15 +37,27 @@ const TagRoute kTagRoutes[] = {
 
 } // namespace
 
-FaceReplyRouting routeFaceReply(const QJsonObject& reply, int status, bool checkResult)
+bool isFaceReadOperation(const QString& msgType)
+{
+    for (const char* p : {"AI_get", "AI_search", "AI_filter", "AI_match"})
+        if (msgType.startsWith(QLatin1String(p)))
+            return true;
+    return false;
+}
+
+FaceReplyRouting routeFaceReply(const QJsonObject& reply, int status, bool checkResult, const QString& askedType)
 {
     FaceReplyRouting out;
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     out.msgId = data.value(QStringLiteral("MsgId")).toString();
-    // A scalar "Result" is the hub's to read; an array answers item by item
-    // and is its requester's. A scalar that is no whole number is no success.
+    // A scalar "Result" is the hub's to read; a write's array, or its
+    // missing "Result", is its requester's, who says item by item what was
+    // not done. A scalar that is no whole number is no success. A read the
+    // hub sent is whole only with "Result" 0.
     const ReplyResult result = ReplyResult::read(data);
-    const bool refused = !result.isArray && (result.kind == ReplyResult::Refused || result.kind == ReplyResult::Malformed);
+    bool refused = !result.isArray && (result.kind == ReplyResult::Refused || result.kind == ReplyResult::Malformed);
+    if (isFaceReadOperation(askedType))
+        refused = refused || !result.ok();
     if (status != 0 || refused) {
         // The replies the device object asks for itself (its groups after a
         // login) fail quietly: the pages never asked, and a failed reply must

@@ -37,8 +37,15 @@ struct FaceReplyRouting {
 };
 
 // status: the transport's result (0 a JSON reply); checkResult: whether a
-// failure is said (false for replies nobody waits on).
-FaceReplyRouting routeFaceReply(const QJsonObject& reply, int status, bool checkResult);
+// failure is said (false for replies nobody waits on); askedType: the
+// "msgType" of the request it answers, empty when the hub did not send it.
+// A reply to a read ("AI_get...", "AI_search...", "AI_filter...",
+// "AI_match...") is complete only with "Result" 0; a write's "Result" array,
+// or its missing "Result", is its requester's to read item by item.
+FaceReplyRouting routeFaceReply(const QJsonObject& reply, int status, bool checkResult,
+                                const QString& askedType = QString());
+// Whether an operation only reads ("AI_getAddedFaces", "AI_searchSnapedFaces").
+bool isFaceReadOperation(const QString& msgType);
 
 // The groups of a group list reply's "data", by their 64-bit "Id"; entries
 // that are no object or carry no whole-number id are left out.

@@ -575,14 +575,18 @@ void ztChangeGroupFace::setGroupId(qint64 groupId)
 
 void ztChangeGroupFace::recHttpResp(int index, QJsonObject reply, int status)
 {
-    qCDebug(ztDebugLog) << "recHttpResp" << reply;
-    if (status == 1 || reply.isEmpty()) {
+    // Never the reply itself: it carries pictures and features.
+    qCDebug(ztDebugLog) << "recHttpResp" << index << status << reply.size();
+    // Every failure ends the wait and is said: a time-out, a reply past the
+    // reader's cap, no JSON.
+    if (status != 0 || reply.isEmpty()) {
         stopWaitForDialg();
-        Msg().error(LoadStringFromID(1515));
+        if (status == httpObj::kReplyTooLarge)
+            Msg().error(LoadStringFromID(10275).arg(m_pDevice ? m_pDevice->m_Name : QString()));
+        else
+            Msg().error(LoadStringFromID(1515));
         return;
     }
-    if (status != 0)
-        return;
     switch (index) {
     case kFaceSearch: analyzeSearchFaces(reply, status); break;
     case kFaceByIndex: analyzeGetByIndex(reply, status); break;
@@ -1104,7 +1108,7 @@ void ztChangeGroupFace::analyzeRemoveFace(QJsonObject reply)
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QJsonArray result = data.value(QStringLiteral("Result")).toArray();
     if (data.isEmpty() || result.isEmpty()) {
-        qCDebug(ztDebugLog) << "analyzeRemoveFace" << reply;
+        qCDebug(ztDebugLog) << "analyzeRemoveFace refused";
         stopWaitForDialg();
         return;
     }

@@ -483,10 +483,11 @@ void ZTFaceConfigBackupDataBaseDialog::recvDevConnectStatus(int status, bool, in
     m_nLeftSize = qint32(m_DataBaseSize - m_nPos);
 }
 
-void ZTFaceConfigBackupDataBaseDialog::onHubFailed()
+void ZTFaceConfigBackupDataBaseDialog::onHubFailed(const QString& msgId)
 {
-    // The hub said it (1312); the transfer pauses and may be resumed.
-    if (!m_bAwaiting)
+    // The hub said it (1312); the transfer pauses and may be resumed. Only
+    // a failure of the transfer's own request does that.
+    if (!m_bAwaiting || !msgId.startsWith(QLatin1String("DataBase_")))
         return;
     m_bAwaiting = false;
     m_bRunning = 0;

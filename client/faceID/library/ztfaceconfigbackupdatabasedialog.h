@@ -62,7 +62,7 @@ public slots:
     void OnDBOperatRespondProcess(QJsonObject reply);
 
 private slots:
-    void onHubFailed();
+    void onHubFailed(const QString& msgId);
 
 private:
     void CreateWidget();

@@ -127,11 +127,11 @@ void ZTFaceConfigDeviceDialog::OnBtnOkClick()
         }
         disconnect(hub, nullptr, this, nullptr);
         connect(hub, &FaceOperateObj::FaceConfigFaceReq, this, &ZTFaceConfigDeviceDialog::OnFaceConfigFaceReq);
-        // The hub gave up a request of this device (time-out, refusal, no
-        // connection): its row ends failed.
+        // The hub gave up this removal (time-out, refusal, no connection):
+        // its row ends failed. Another page's failure on that hub is not its.
         QPointer<DeviceIteminfo> guard(d);
-        connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard] {
-            if (guard)
+        connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard](const QString& msgId) {
+            if (guard && msgId == QLatin1String(kRemoveMsgId))
                 OnDeleteFaceFinish(-1, guard.data());
         });
         const QJsonObject message = FaceApiMessage::make(

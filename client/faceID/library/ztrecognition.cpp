@@ -423,6 +423,7 @@ void ztRecognition::setCurrentDevice(DeviceIteminfo* device)
     if (DeviceIteminfo* old = m_pCurDev.data())
         disconnect(old, &DeviceIteminfo::sendHttpObjSigCognition, this, &ztRecognition::recHttpResp);
     m_pCurDev = device;
+    m_awaitedReplies.clear();
     m_bModelsRead = false;
     ui->m_plabAutoSelect->hide();
     ui->m_pBtnAutoSelect->hide();
@@ -480,6 +481,7 @@ bool ztRecognition::postToCurrent(const QString& path, const QJsonObject& body, 
     if (!http)
         return false;
     http->postAPI(path, body, index, 20, -1);
+    ++m_awaitedReplies[index];
     return true;
 }
 
@@ -488,7 +490,13 @@ void ztRecognition::recHttpResp(int index, QJsonObject reply, int kind)
     // A reply of a device that is no longer current is not this tab's.
     if (sender() && sender() != m_pCurDev.data())
         return;
-    qCDebug(ztDebugLog) << "recHttpResp" << reply;
+    // Each request's reply is taken once: a second copy repeats nothing.
+    auto waiting = m_awaitedReplies.find(index);
+    if (waiting == m_awaitedReplies.end() || *waiting <= 0)
+        return;
+    if (--*waiting == 0)
+        m_awaitedReplies.erase(waiting);
+    qCDebug(ztDebugLog) << "recHttpResp" << index << kind << reply.size();
     if (kind == 1 || reply.isEmpty()) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(1515));
@@ -733,6 +741,7 @@ void ztRecognition::SaveFaceGroupInfo()
 {
     QJsonArray groups;
     m_pGroupsModel->GetCurGroupsInfo(groups);
+    m_nSavedGroups = groups.size();
     if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Modify"), recognitionBody(QJsonObject{{QStringLiteral("Group"), groups}}),
                       kRecGroupSave))
         startWaitForDialg(nullptr);
@@ -740,9 +749,9 @@ void ztRecognition::SaveFaceGroupInfo()
 
 void ztRecognition::analyzeSaveFaceGroups(QJsonObject reply)
 {
-    // One code per group sent, each 0.
+    // One code per group sent, each 0; or one 0 for them all.
     const ReplyResult result = ReplyResult::readReply(reply);
-    const bool ok = result.ok() && !result.entries.isEmpty();
+    const bool ok = result.isArray ? result.allEntriesOk(m_nSavedGroups) : result.ok();
     if (ok)
         Msg().success(LoadStringFromID(1281));
     else

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -123,6 +124,9 @@ private:
     void releaseBackupDevice();
 
     QPointer<DeviceIteminfo> m_pCurDev;
+    // Replies awaited, by request kind; the groups a save sent.
+    QHash<int, int> m_awaitedReplies;
+    int m_nSavedGroups = 0;
     QPointer<DeviceIteminfo> m_pBackupDev;
     QPointer<FaceOperateObj> m_pBackupHub;
     QMap<quint64, DeviceIteminfo*> m_devMap;

@@ -1,4 +1,5 @@
 #include "ztfaceid.h"
+#include "ztreplyresult.h"
 #include "ztdebuglog.h"
 #include "ztjsonnumber.h"
 
@@ -46,6 +47,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -60,6 +62,8 @@ int ZTFaceID::s_nUIid = 0;
 namespace {
 
 constexpr int kPage = 30;
+// The device did not carry out the request.
+constexpr int kRefusedText = 1312;
 constexpr int kIndex = 74;
 // Texts of this page's own.
 constexpr int kExportTitle = 9250;
@@ -648,6 +652,7 @@ void ZTFaceID::Init()
     // A page flip is answered in a few milliseconds: a box shown and taken
     // away at once costs more than the page and only flickers.
     m_pWaitBox->setShowDelay(ZtWaitBox::kShortWaitMs);
+    connect(m_pWaitBox, &ZtWaitBox::timedOut, this, &ZTFaceID::onWaitTimedOut);
     ui->stackedWidget->setCurrentWidget(ui->m_pPageFace);
     ui->m_pBtnCompare->hide();
     m_pAttributesWidget = new ZTAttributesWidget(this);
@@ -962,12 +967,62 @@ void ZTFaceID::stopWaitForDialg()
     m_pWaitBox->close();
 }
 
-void ZTFaceID::On_Req_Failed_Slot()
+void ZTFaceID::On_Req_Failed_Slot(const QString& msgId)
 {
+    // Only a failure of this page's own requests ends its wait.
+    if (!msgId.startsWith(QLatin1String("FaceID_")))
+        return;
+    const QString tag = tagOf(msgId);
+    if (isChainTag(tag)) {
+        DeviceIteminfo* device =
+            Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), tag.contains(QLatin1String("Objects")) ? 1 : 0);
+        // A failure of a request given up for a later one changes nothing.
+        if (!device || m_awaited.value(device) != msgId)
+            return;
+        m_awaited.remove(device);
+        chainStepFailed(device, tag);
+    }
     stopWaitForDialg();
-    // The hub's failure names no request: the device's search counts as ended.
-    if (DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), m_bFaceSearch ? 0 : 1))
+}
+
+void ZTFaceID::chainStepFailed(DeviceIteminfo* device, const QString& tag)
+{
+    // A page that did not come leaves the page shown; a search or its list
+    // that did not come leaves no results of the search before.
+    if (tag.endsWith(QLatin1String("ById_VMS"))) {
         searchEnded(device, false, true);
+        pageNotShown(device);
+    } else {
+        dropResults(device, tag.contains(QLatin1String("Objects")));
+    }
+}
+
+void ZTFaceID::pageNotShown(DeviceIteminfo* device)
+{
+    // A page that did not come: the pager goes back to the page shown.
+    if (device != m_pCurDev || m_shownPage <= 0)
+        return;
+    m_nCurPage = m_shownPage;
+    ui->m_pEditPage->setText(QString::number(m_shownPage));
+    for (DevBtnInfo* info : m_devBtnMap)
+        if (info && info->pDev == device)
+            info->nPageIndex = m_shownPage - 1;
+}
+
+void ZTFaceID::onWaitTimedOut()
+{
+    // Given up: a page still awaited is no longer, and is not shown.
+    const QString id = m_awaited.value(m_pCurDev);
+    if (m_pCurDev && tagOf(id).endsWith(QLatin1String("ById_VMS"))) {
+        m_awaited.remove(m_pCurDev);
+        pageNotShown(m_pCurDev);
+    }
+}
+
+void ZTFaceID::pageShown(DeviceIteminfo* device)
+{
+    if (device == m_pCurDev)
+        m_shownPage = m_askedPage.value(device, 1);
 }
 
 void ZTFaceID::showNothingFound()
@@ -1057,6 +1112,14 @@ void ZTFaceID::On_FaceID_Req_Slot(QJsonObject reply)
         if (!device || msgId == id || m_awaited.value(device) != msgId)
             return;
         m_awaited.remove(device);
+        // A step of the chain reads: only "Result" 0 is a whole answer (an
+        // array with a failed entry, or none at all, is not).
+        if (!ReplyResult::read(data).ok()) {
+            Msg().error(LoadStringFromID(kRefusedText));
+            chainStepFailed(device, id);
+            stopWaitForDialg();
+            return;
+        }
     }
     if (id == QLatin1String("FaceID_searchSnapedFaces_VMS") || id == QLatin1String("FaceID_SnapedFacesCompare_VMS"))
         parseFaceObj_SearchSnapedFaces(data);
@@ -1093,8 +1156,15 @@ void ZTFaceID::parseFaceObj_SearchSnapedFaces(QJsonObject data)
         if (!it.value() || it.value()->pDev != device)
             continue;
         it.value()->nListed = listed;
-        if (it.key()->isSelectedEx())
+        if (it.key()->isSelectedEx()) {
+            // The last search's tiles go with its count (the wait goes on
+            // for this search's first page).
             updatePageCountRsp(listed);
+            const QSignalBlocker quiet(ui->m_pSearchPic);
+            ui->m_pSearchPic->AddPicWidget({});
+            resetPanelAndDetails(true);
+            m_shownPage = 0;
+        }
         it.key()->updateBtnName(count);
     }
     if (count > kMaxListed) {
@@ -1228,6 +1298,7 @@ QList<QJsonObject> ZTFaceID::slice(const QList<QJsonObject>& all, int start) con
 
 void ZTFaceID::Get_PicInfo_By_Page(DeviceIteminfo* device, int start)
 {
+    m_askedPage.insert(device, start / kPage + 1);
     auto it = m_mapFaceResult.find(device);
     if (it != m_mapFaceResult.end())
         it->pageObjs.clear();
@@ -1278,6 +1349,7 @@ void ZTFaceID::updatePicForPageRsp(DeviceIteminfo* device)
         QList<QJsonObject> page = m_mapFaceResult.value(it.value()->pDev).pageObjs;
         FacePicSortByTime(page);
         ui->m_pSearchPic->AddPicWidget(page);
+        pageShown(it.value()->pDev);
         return;
     }
 }
@@ -1404,8 +1476,13 @@ void ZTFaceID::parseHVObj_SearchSnapedObjects(QJsonObject data)
         return;
     }
     const int listed = std::min(count, kMaxListed);
-    if (device == m_pCurDev)
+    if (device == m_pCurDev) {
         updatePageCountRsp(listed);
+        const QSignalBlocker quiet(ui->m_pSearchPic);
+        ui->m_pSearchPic->AddHVPicWidget({});
+        resetPanelAndDetails(false);
+        m_shownPage = 0;
+    }
     for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it)
         if (it.value() && it.value()->pDev == device) {
             it.value()->nListed = listed;
@@ -1452,6 +1529,7 @@ void ZTFaceID::parseHVObj_GetSnapedObjects(QJsonObject data)
 
 void ZTFaceID::Get_HVPicInfo_By_Page(DeviceIteminfo* device, int start)
 {
+    m_askedPage.insert(device, start / kPage + 1);
     auto it = m_mapHVResult.find(device);
     if (it != m_mapHVResult.end())
         it->pageObjs.clear();
@@ -1502,6 +1580,7 @@ void ZTFaceID::updateHVPicForPageRsp()
     QList<QJsonObject> page = m_mapHVResult.value(m_pCurDev).pageObjs;
     FacePicSortByTime(page);
     ui->m_pSearchPic->AddHVPicWidget(page);
+    pageShown(m_pCurDev);
 }
 
 // --- filters
@@ -1689,6 +1768,7 @@ void ZTFaceID::onTabClicked(ZTFaceDevBtn* tab)
 void ZTFaceID::onSwitchDevBtn(ZTFaceDevBtn* button)
 {
     ui->m_pSearchPic->AddPicWidget({});
+    m_shownPage = 0;
     ui->m_pVideo->setPlaybackParam(nullptr, QDateTime(), QDateTime(), QByteArray());
     const int left = std::max(0, ui->m_pEditPage->text().toInt() - 1);
     for (DevBtnInfo* info : m_devBtnMap)

@@ -209,7 +209,7 @@ public slots:
     void OnSearchReq();
     void OnHVSearchBtnClick();
     void On_FaceID_Req_Slot(QJsonObject reply);
-    void On_Req_Failed_Slot();
+    void On_Req_Failed_Slot(const QString& msgId);
     void parseFaceObj_SearchSnapedFaces(QJsonObject data);
     void parseFaceObj_GetSnapedFaces(QJsonObject data);
     void parseFaceObj_GetSnapedFacesById(QJsonObject data);
@@ -304,6 +304,14 @@ private:
     // (a late one, a second copy) changes nothing.
     QMap<DeviceIteminfo*, QString> m_awaited;
     quint64 m_requestNo = 0;
+    // The page each device's last page request asked for, and the page whose
+    // tiles the grid shows (0: none): a failed page turn puts the pager back.
+    QMap<DeviceIteminfo*, int> m_askedPage;
+    int m_shownPage = 0;
+    void pageShown(DeviceIteminfo* device);
+    void pageNotShown(DeviceIteminfo* device);
+    void chainStepFailed(DeviceIteminfo* device, const QString& tag);
+    void onWaitTimedOut();
     QSet<DeviceIteminfo*> m_searching;
     bool m_searchFound = false;
     bool m_searchNothing = false;

@@ -158,7 +158,7 @@ signals:
     void closeDialog();
 
 public slots:
-    void On_Req_Failed_Slot();
+    void On_Req_Failed_Slot(const QString& msgId);
     void RepeatVisitor_rspSlot(QJsonObject reply);
     void SaveSuccess(ZTRepeatVisitorsObj* visitor);
     void OnDetailPicClickRsp(QVariant id);

@@ -12,6 +12,7 @@
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
+#include "ztreplyresult.h"
 #include "sstoolbutton.h"
 #include "widget_playback_fisheye.h"
 #include "ztattributeswidget.h"
@@ -47,6 +48,8 @@ const char kMatchPath[] = "/API/AI/MatchAddedFaces/Get";
 const char kFaceIdsPath[] = "/API/AI/AddedFaces/GetId";
 const char kFacesByIdPath[] = "/API/AI/AddedFaces/GetById";
 constexpr int kVisitBatch = 30;
+// The device did not carry out the request.
+constexpr int kRefusedText = 1312;
 
 QJsonObject body(const QString& msgType, const QString& tag, QJsonObject data)
 {
@@ -65,13 +68,10 @@ void ZTRepeatVisitors::send(const QString& path, const QJsonObject& request)
     DeviceIteminfo* d = m_pCurDevice;
     if (!d)
         return;
-    if (d->m_IsHttps == 2) {
-        if (FaceOperateObj* hub = hubOf(d))
-            hub->OnOperateRsp(request, d);
-        return;
-    }
-    if (httpObj* http = d->httpClient())
-        http->postAPI(path, request, 75, 20, -1);
+    // Through the hub: it reads every answer's "Result" the one way, and
+    // takes each answer once, by its own request.
+    if (FaceOperateObj* hub = hubOf(d))
+        hub->sendFaceRequest(d, path, request, 75);
 }
 
 void ZTRepeatVisitors::sendChain(const QString& path, const QString& msgType, const QString& tag, QJsonObject data,
@@ -155,15 +155,20 @@ void ZTRepeatVisitors::clearState()
     m_pFetchWatchdog->stop();
 }
 
-void ZTRepeatVisitors::On_Req_Failed_Slot()
+void ZTRepeatVisitors::On_Req_Failed_Slot(const QString& msgId)
 {
-    stopWaitForDialg();
-    if (chainRunning())
+    // Only a failure of this page's own request ends what waits for it.
+    if (msgId.isEmpty())
+        return;
+    if (chainRunning() && msgId == m_chainTag) {
+        stopWaitForDialg();
         endChain(0);
-    else if (m_bFetchPending)
+    } else if (m_bFetchPending && msgId == m_fetchId) {
+        stopWaitForDialg();
         endFetch();
-    else if (!m_backupIds.isEmpty())
-        m_backupIds.removeFirst();
+    } else if (m_backupIds.removeOne(msgId)) {
+        stopWaitForDialg();
+    }
 }
 
 void ZTRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
@@ -178,10 +183,20 @@ void ZTRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
         m_bFetchPending = false;
         m_fetchId.clear();
         m_pFetchWatchdog->stop();
+        if (!ReplyResult::read(data).ok()) {
+            Msg().warning(LoadStringFromID(kRefusedText));
+            endFetch();
+            return;
+        }
         parseRepeatObj_GetInfoByTableClick(data);
         return;
     }
     if (m_backupIds.removeOne(id)) {
+        if (!ReplyResult::read(data).ok()) {
+            stopWaitForDialg();
+            Msg().warning(LoadStringFromID(kRefusedText));
+            return;
+        }
         parseRepeatObj_BackupGetSnapedFacesById(data);
         return;
     }
@@ -190,6 +205,12 @@ void ZTRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
     const QString step = m_chainStep;
     m_chainTag.clear();
     m_pWatchdog->stop();
+    // Every step reads: only "Result" 0 is a whole answer (an array with a
+    // failed entry, or none at all, is not).
+    if (!ReplyResult::read(data).ok()) {
+        endChain(kRefusedText);
+        return;
+    }
     using Handler = void (ZTRepeatVisitors::*)(QJsonObject);
     static const QList<QPair<QString, Handler>> table{
         {QStringLiteral("Repeat_getAddedFacesId_VMS"), &ZTRepeatVisitors::parseRepeatObj_GetAddedFacesId},

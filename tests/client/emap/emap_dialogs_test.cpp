@@ -489,6 +489,72 @@ TEST_F(Dialogs, TheMapListAddsOpensAndDeletesMaps)
     ASSERT_TRUE(clienttest::waitFor([&] { return alive.isNull(); }));
 }
 
+// Every write of the map list against a database that takes it and one
+// that refuses it (a trigger aborts the statement): what the operator is
+// told, what the list shows, what the model and the database hold, and the
+// picture copies in the map folder.
+TEST_F(Dialogs, TheMapListSaysWhatTheDatabaseRefused)
+{
+    const QString kept = emaptest::writePlan(QStringLiteral("t_kept.png"), 400, 300);
+    ZTEmap* first = add(QStringLiteral("Kept"), {kept}).value(0);
+    ASSERT_NE(first, nullptr);
+    ZTEmapPage page(nullptr);
+    page.resize(1200, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    ZTSelMapWidget* list = page.selMapWidget();
+    ASSERT_EQ(list->tiles().size(), 1);
+    const auto rows = [&] { return emaptest::sql(reg->dbs(), QStringLiteral("SELECT count(*) FROM TEmap;")).toInt(); };
+    const auto mapFiles = [&] { return QDir(folder()).entryList(QDir::Files).size(); };
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "taken");
+        if (refused)
+            reg->dbs().sqlcipher(QStringLiteral("CREATE TRIGGER no_add BEFORE INSERT ON TEmap BEGIN SELECT RAISE(ABORT, 'full'); END;"
+                                                "CREATE TRIGGER no_delete BEFORE DELETE ON TEmap BEGIN SELECT RAISE(ABORT, 'full'); END;"));
+        // Add: two pictures make two maps.
+        zt_fake::PopupSpy popups;
+        const int tiles = list->tiles().size(), maps = model->toList().size(), stored = rows(), files = mapFiles();
+        const QString one = emaptest::writePlan(QStringLiteral("t_one_%1.png").arg(refused), 300, 300);
+        const QString two = emaptest::writePlan(QStringLiteral("t_two_%1.png").arg(refused), 320, 300);
+        answerNextDialog([&](QWidget* content) {
+            auto* w = qobject_cast<ZTAddEmapWidget*>(content);
+            ASSERT_NE(w, nullptr);
+            w->nameEdit()->setText(refused ? QStringLiteral("Refused") : QStringLiteral("Taken"));
+            w->setChosenPictures({one, two});
+            w->confirmButton()->click();
+        });
+        QTest::mouseClick(list->addTile(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        const int added = refused ? 0 : 2;
+        EXPECT_EQ(list->tiles().size(), tiles + added);
+        EXPECT_EQ(model->toList().size(), maps + added);
+        EXPECT_TRUE(clienttest::waitFor([&] { return rows() == stored + added; })) << rows();
+        EXPECT_EQ(mapFiles(), files + added) << "a refused map leaves no copy";
+        EXPECT_EQ(popups.count(), refused ? 1 : 0) << popups.lastText().toStdString();
+        if (refused)
+            EXPECT_TRUE(popups.lastText().startsWith(LoadStringFromID(10480).section(QLatin1Char('%'), 0, 0)))
+                << popups.lastText().toStdString();
+
+        // Delete the first map, confirmed.
+        popups.clear();
+        answerNextDialog([](QWidget* content) {
+            auto* box = qobject_cast<Widget_ConfirmBox*>(content);
+            ASSERT_NE(box, nullptr);
+            box->yesButton()->click();
+        });
+        ZTEmap* victim = model->toList().first();
+        const QString victimName = victim->Name;
+        auto* tile = qobject_cast<ZTCruiseTaskWidget*>(list->tileOf(victim));
+        ASSERT_NE(tile, nullptr);
+        const int before = list->tiles().size(), beforeRows = rows();
+        tile->deleteButton()->click();
+        EXPECT_EQ(list->tiles().size(), before - (refused ? 0 : 1));
+        EXPECT_TRUE(clienttest::waitFor([&] { return rows() == beforeRows - (refused ? 0 : 1); })) << rows();
+        EXPECT_EQ(popups.count(), refused ? 1 : 0);
+        if (refused)
+            EXPECT_EQ(popups.lastText(), LoadStringFromID(10280).arg(victimName));
+    }
+}
+
 TEST_F(Dialogs, TheFilterActsOnItsSearchActionOnly)
 {
     ZTEmapPage page(nullptr);

@@ -1045,7 +1045,7 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
         if (auto refused = refuse_without_session(req, rec))
             return *refused;
         if (a->first == kFeatureAnswerCut || a->first == kFeatureAnswerTwice)
-            return Answer{200, a->second, {}, a->first == kFeatureAnswerCut, a->first};
+            return Answer{200, a->second, {}, true, a->first}; // the connection closes after either
         return Answer{a->first, a->second, {}, false};
     }
     if (auto s = scripted.find(path))

@@ -527,14 +527,17 @@ TEST_F(SearchWorld, ObjectSearchAndTheHostKeepsRepliesToThePageShown)
         QTest::mouseClick(objects->form()->m_pBtnSearchHV, Qt::LeftButton);
         a.sim->face_api().set_fault("/API/AI/SnapedObjects/Search", zt_devsim::FaceFault::None);
     }
+    // The search failed (an empty body): its answer coming after all
+    // changes nothing either.
     const QString awaited = msgIdOf(a.requests("SnapedObjects/Search").last());
+    const QString label = objectTab->nameLabel()->text();
     emit hub->FaceID_Req(facetest::reply(QStringLiteral("FaceID_searchSnapedFaces_VMS_1"), {{"Count", 77}}));
     emit hub->FaceID_Req(facetest::reply(awaited, {{"Count", 0}}));
     EXPECT_EQ(faceTab->nameLabel()->text(), "Face NVR A") << "the hidden face page heard nothing";
-    EXPECT_EQ(objectTab->nameLabel()->text(), "Face NVR A[0]");
+    EXPECT_EQ(objectTab->nameLabel()->text(), label);
     host.faceButton()->click();
     emit hub->FaceID_Req(facetest::reply(awaited, {{"Count", 5}}));
-    EXPECT_EQ(objectTab->nameLabel()->text(), "Face NVR A[0]");
+    EXPECT_EQ(objectTab->nameLabel()->text(), label);
     host.repeatVisitorsButton()->click();
     EXPECT_NE(host.m_pRepeatVisitors, nullptr);
     EXPECT_TRUE(host.repeatVisitorsButton()->property("selected").toBool());
@@ -673,6 +676,8 @@ TEST_F(SearchWorld, TheBusyDialogEndsOnAFailureOrTheWatchdogAndLateRepliesLeaveT
     EXPECT_FALSE(p->m_pWaitBox->isOpen());
     EXPECT_TRUE(popups.showedText(1312));
     EXPECT_EQ(ids(p->form()->m_pSearchPic->tiles()), shown) << "the grid keeps the page before";
+    EXPECT_EQ(p->form()->m_pEditPage->text(), "1") << "and the pager its number";
+    EXPECT_EQ(p->m_nCurPage, 1);
     EXPECT_TRUE(p->m_mapFaceResult.value(a.d).pageObjs.isEmpty());
     a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetById", zt_devsim::FaceFault::None);
 
@@ -681,12 +686,13 @@ TEST_F(SearchWorld, TheBusyDialogEndsOnAFailureOrTheWatchdogAndLateRepliesLeaveT
     popups.clear();
     QElapsedTimer t;
     t.start();
-    QTest::mouseClick(p->form()->m_pBtnPrev, Qt::LeftButton);
+    QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
     EXPECT_GE(t.elapsed(), 5500);
     EXPECT_LT(t.elapsed(), 30000);
     EXPECT_FALSE(p->m_pWaitBox->isOpen());
     EXPECT_EQ(popups.count(), 0) << "without a message";
     EXPECT_EQ(ids(p->form()->m_pSearchPic->tiles()), shown);
+    EXPECT_EQ(p->form()->m_pEditPage->text(), "1");
     a.d->m_IsHttps = 0;
 }
 
@@ -1592,4 +1598,83 @@ TEST_F(SearchWorld, ANewSearchWhileTheLastListIsReadShowsOnlyItsOwnResults)
     EXPECT_EQ(tabNames(*p), QStringList{"Face NVR A[2000]*"});
     EXPECT_EQ(p->form()->m_pLabPage->text(), "/67");
     EXPECT_GT(slices, 4);
+}
+
+// The face search room, road by road and form by form: the search (its
+// count), and a page turn. Each cell asks once with the answer in that
+// form and checks what the operator is told, what the grid and the pager
+// then show, and that the busy wait ended. Only the device's own success,
+// a held answer within the client's time and a doubled one show the asked
+// page; every refusal and broken answer is said and leaves the page shown
+// with the number shown beside it.
+TEST_F(SearchWorld, EveryRoadOfTheSearchReadsEveryAnswerForm)
+{
+    using zt_devsim::AnswerForm;
+    faces(a, 1, 75); // three pages
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    ZTSearchPicWidget* grid = p->form()->m_pSearchPic;
+    struct Form {
+        AnswerForm form;
+        int holdMs;
+        size_t bytes;
+        int said; // 0: nothing
+    } const forms[] = {
+        {AnswerForm::Success, 0, 0, 0},         {AnswerForm::Failed, 0, 0, 1312},
+        {AnswerForm::ScalarResult, 0, 0, 1312}, {AnswerForm::ArrayResult, 0, 0, 1312},
+        {AnswerForm::NoResult, 0, 0, 1312},     {AnswerForm::Http500, 0, 0, 1312},
+        {AnswerForm::Cut, 0, 0, 1312},          {AnswerForm::Held, 600, 0, 0},
+        {AnswerForm::Held, 7000, 0, 1312},      {AnswerForm::Twice, 0, 0, 0},
+        {AnswerForm::Sized, 0, 9u << 20, 10275},
+    };
+    const char* const roads[] = {"/API/AI/SnapedFaces/Search", "/API/AI/SnapedFaces/GetById"};
+    for (const char* road : roads) {
+        for (const Form& f : forms) {
+            const bool turn = QString::fromLatin1(road).endsWith("GetById");
+            SCOPED_TRACE(std::string(road) + " " + zt_devsim::answer_form_name(f.form) + " " + std::to_string(f.holdMs));
+            a.sim->face_api().clear_answer_forms();
+            // A search of the device's own answers first: page 1 of 3.
+            QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+            ASSERT_TRUE(clienttest::waitFor([&] { return grid->tiles().size() == 30 && !p->m_pWaitBox->isOpen(); }));
+            const QStringList first = ids(grid->tiles());
+            zt_devsim::AnswerFormSpec spec;
+            spec.form = f.form;
+            spec.hold_ms = f.holdMs;
+            spec.bytes = f.bytes;
+            spec.times = 1;
+            a.sim->face_api().set_answer_form(road, spec);
+            zt_fake::PopupSpy popups;
+            if (turn)
+                QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
+            else
+                QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+            ASSERT_TRUE(clienttest::waitFor([&] { return !p->m_pWaitBox->isOpen(); }, 30000)) << "the wait ends";
+            if (f.said)
+                EXPECT_EQ(popups.lastText(), f.said == 10275 ? LoadStringFromID(10275).arg("Face NVR A") : LoadStringFromID(f.said));
+            else
+                EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
+            if (turn) {
+                if (f.said) {
+                    EXPECT_EQ(ids(grid->tiles()), first) << "page 1 stays";
+                    EXPECT_EQ(p->form()->m_pEditPage->text(), "1") << "under its own number";
+                } else {
+                    ASSERT_TRUE(clienttest::waitFor([&] { return ids(grid->tiles()) != first; }));
+                    EXPECT_EQ(ids(grid->tiles()).first(), sid(31)) << "page 2: the 31st face on";
+                    EXPECT_EQ(p->form()->m_pEditPage->text(), "2");
+                }
+            } else if (f.said) {
+                EXPECT_TRUE(grid->tiles().isEmpty()) << "the last search's tiles went with it";
+                EXPECT_EQ(tabNames(*p), QStringList{"Face NVR A[0]*"}) << "no count of the search before";
+                EXPECT_EQ(p->form()->m_pLabPage->text(), "/1");
+            } else {
+                ASSERT_TRUE(clienttest::waitFor([&] { return grid->tiles().size() == 30; }));
+                EXPECT_EQ(ids(grid->tiles()), first);
+                EXPECT_EQ(tabNames(*p), QStringList{"Face NVR A[75]*"});
+                EXPECT_EQ(p->form()->m_pLabPage->text(), "/3");
+            }
+            // A copy of the answer, or the held one given up, changes nothing later.
+            QTest::qWait(f.form == AnswerForm::Held && f.said ? 2500 : 100);
+            EXPECT_LE(popups.count(), 1);
+        }
+    }
 }

@@ -636,7 +636,7 @@ TEST_F(RepeatWorld, LateRepliesAreDroppedAndASecondSearchLeavesOneConnection)
     };
     auto* peek = static_cast<Peek*>(static_cast<QObject*>(hub()));
     EXPECT_EQ(peek->receivers(SIGNAL(RepeatVisitor_rsp(QJsonObject))), 1);
-    EXPECT_EQ(peek->receivers(SIGNAL(Req_Failed())), 1);
+    EXPECT_EQ(peek->receivers(SIGNAL(Req_Failed(QString))), 1);
     // Removing the device forgets it.
     const int sent = requests().size();
     emit tree->delDevByIDSig(quint64(d->m_ID));
@@ -665,7 +665,10 @@ TEST_F(RepeatWorld, ASecondSearchWhileTheFirstsAnswerIsOutEndsWithItsOwnVisitors
     ASSERT_TRUE(clienttest::waitFor([&] { return requests("FilterSnapedFaces").size() == 1; }, 20000));
     ASSERT_TRUE(p->chainRunning());
     const QString held = sentRequests("FilterSnapedFaces").last()["data"].toObject()["MsgId"].toString();
-    emit hub()->Req_Failed();
+    // Another request of the hub failed: the chain goes on.
+    emit hub()->Req_Failed(QStringLiteral("FaceConfigDeviceDialog_deleteFaces_VMS"));
+    EXPECT_TRUE(p->chainRunning());
+    emit hub()->Req_Failed(held);
     EXPECT_FALSE(p->chainRunning());
     ASSERT_TRUE(p->form()->m_pBtnSearch->isEnabled());
 
@@ -1139,6 +1142,9 @@ TEST(RepeatVisitorsSession, GroupingRulesAsATable)
                 id = sent[i]["data"].toObject()["MsgId"].toString();
                 break;
             }
+        // A read the device carried out answers "Result" 0.
+        if (!data.contains("Result"))
+            data.insert("Result", 0);
         lastAnswer = facetest::reply(id, data);
         emit hub->RepeatVisitor_rsp(lastAnswer);
     };

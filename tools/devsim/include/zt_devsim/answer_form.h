@@ -13,7 +13,8 @@
  *   several items carries out every item but the last, whose entry is 1.
  * - cut, held, twice, sized: the device carries the request out, then sends
  *   the head and half of the body and closes the connection; holds the answer
- *   `hold_ms`; sends it twice; or sends it grown to `bytes` bytes of valid
+ *   `hold_ms`; sends it twice (over HTTP both copies in one write, then the
+ *   connection closes); or sends it grown to `bytes` bytes of valid
  *   JSON (a "Filler" text beside "data", up to 100 MB).
  * `times` answers the next that many requests in the form (-1: every one).
  */
