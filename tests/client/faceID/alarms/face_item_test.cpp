@@ -839,3 +839,45 @@ TEST(FaceItemDialog, ARemovalTheDeviceDoesNotConfirmLeavesTheStripAndTheListWhol
         EXPECT_EQ(last.value("ExtFaceInfo").toArray().size(), 1);
     }
 }
+
+// A recorder on its own protocol whose face link comes up again and again
+// while its group answers never come (too large to read): the groups are
+// asked with a pause that grows, not at every link-up, and the operator is
+// told once; an answer ends the pause.
+TEST(FaceGroupsAsk, ALinkThatKeepsComingUpAsksWithAGrowingPauseAndSaysItOnce)
+{
+    facetest::SessionDevice s;
+    ASSERT_TRUE(s.ok);
+    zt_fake::PopupSpy popups;
+    auto asks = [] {
+        size_t n = 0;
+        for (const auto& c : recording_backend::calls("zt_send_human_face_param"))
+            n += c.args.at(1).find("AI_getGroupConfig") != std::string::npos &&
+                         c.args.at(1).find("FDGroup_getInitGroupConfig_VMS") != std::string::npos
+                     ? 1
+                     : 0;
+        return n;
+    };
+    auto faceSession = [&](const QByteArray& text) {
+        QDevDataEvent e(DevEvent_FaceParam, text.constData(), text.size(), s.d);
+        QCoreApplication::sendEvent(s.d, &e);
+    };
+    const size_t before = asks();
+    // 75 link-ups in 1.5 s (pauses of 0.1, 0.2, 0.4 and 0.8 s under the tests' time scale).
+    for (int i = 0; i < 75; ++i) {
+        faceSession(R"({"status":"success"})");
+        QTest::qWait(20);
+    }
+    const size_t storm = asks() - before;
+    EXPECT_GE(storm, 2u);
+    EXPECT_LE(storm, 8u) << "asked at every link-up";
+    int told = 0;
+    for (const auto& m : popups.shown())
+        told += m.text == LoadStringFromID(10501).arg(s.d->m_Name) ? 1 : 0;
+    EXPECT_EQ(told, 1);
+    // The answer comes: the next link-up asks at once, and a later trouble is told again.
+    faceSession(R"({"msgType":"AI_getGroupConfig","data":{"MsgId":"FDGroup_getInitGroupConfig_VMS","Result":0,"Group":[{"Id":3,"Name":"Block"}]}})");
+    const size_t answered = asks();
+    faceSession(R"({"status":"success"})");
+    EXPECT_EQ(asks(), answered + 1);
+}
