@@ -881,3 +881,37 @@ TEST(FaceGroupsAsk, ALinkThatKeepsComingUpAsksWithAGrowingPauseAndSaysItOnce)
     faceSession(R"({"status":"success"})");
     EXPECT_EQ(asks(), answered + 1);
 }
+
+// A snapped face of an alarm card added to a library group against every
+// form of answer the device speaks: what the operator is told (once),
+// whether the dialog ends as added, and what the device holds. The road's
+// row; one column per form.
+TEST(FaceItemDialog, AddingFromAnAlarmAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    for (AnswerForm form : zt_devsim::all_answer_forms()) {
+        const std::string name = zt_devsim::answer_form_name(form);
+        const bool added = form == AnswerForm::Success || form == AnswerForm::Twice;
+        const bool carriedOut = added || form == AnswerForm::Cut || form == AnswerForm::Held || form == AnswerForm::Sized;
+        ItemWorld w;
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        w.rec.sim->face_api().set_answer_form("/API/AI/Faces/Add", spec);
+        auto* d = new FaceItemInfo(FaceItemInfo::AddMode, w.rec.device, w.unmatched());
+        d->InitAddToWidget(5);
+        const int result = itemFrame(d, [&] {
+            QTest::keyClicks(d->m_EdtName, QStringLiteral("New Visitor"));
+            d->m_BtnOK->click();
+        }, added ? std::function<bool()>() : [&] { return w.popups.count() > 0; });
+        QTest::qWait(200);
+        // Added: the dialog closes and says nothing; otherwise one failure is said.
+        EXPECT_EQ(w.popups.count(), added ? 0 : 1) << w.popups.lastText().toStdString() << " | " << name;
+        EXPECT_EQ(result == 1, added) << name;
+        bool held = false;
+        for (const auto& f : zt_devsim::library_faces(w.rec.sim->face_api()))
+            held = held || (f.name == "New Visitor" && f.group == 5);
+        EXPECT_EQ(held, carriedOut) << name;
+    }
+}
