@@ -625,7 +625,7 @@ void ztSetupWidget::copyDevToDevs()
     copyTargetNames.clear();
     for (int row : targetRows) {
         copyTargets << ids.at(row);
-        copyTargetNames << names.at(row);
+        copyTargetNames << labels.at(row); // the label: two devices of one name apart
     }
     deviceBeforeCopy = m_curDev;
     setCurrentDevice(source);
