@@ -105,7 +105,7 @@ void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
             faceGroupsAnswered();
         if (s_host)
             s_host->faceHubReply(s_host->sharedFaceHub(), reply, this, result, index == 73);
-    } else if (in(74, 83) || in(108, 111) || index == 117) {
+    } else if (in(74, 83) || in(108, 111) || index == 117 || in(160, 199)) {
         if (s_host && m_pFaceObj)
             s_host->faceHubReply(m_pFaceObj, reply, this, result, true);
     } else if (in(84, 89)) {
@@ -138,14 +138,14 @@ void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
     } else if (index == 144 || index == 145) {
         analyzehttpUpgrade(index, reply, result);
     }
-    // Any other index (116, 120 to 138, 140, 141, negative) is dropped.
+    // Any other index (116, 120 to 138, 140, 141, 146 to 159, negative) is dropped.
 }
 
 void DeviceIteminfo::recHttpRespWithParam(int index, QJsonObject reply, int result, qint64 param)
 {
     // A face request's answer carries the hub's number of its request.
     const bool face = index == 73 || index == 97 || (index >= 74 && index <= 83) || (index >= 108 && index <= 111) ||
-                      index == 117;
+                      index == 117 || (index >= 160 && index <= 199);
     if (face) {
         reply.insert(QStringLiteral("faceRequest"), double(param));
         recHttpResp(index, reply, result);

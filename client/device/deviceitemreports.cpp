@@ -273,8 +273,13 @@ void DeviceIteminfo::onFaceSession(QDevDataEvent* event)
 {
     QJsonParseError error{};
     const QJsonDocument doc = parseDeviceJson(QByteArray(event->GetData() ? event->GetData() : ""), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        // An answer that is no JSON ("500 ..."): the face hub fails the
+        // request it answers, if one waits.
+        if (m_pFaceObj)
+            QCoreApplication::sendEvent(m_pFaceObj, event);
         return;
+    }
     const QJsonObject o = doc.object();
     const QJsonObject data = o.value(QStringLiteral("data")).toObject();
     const bool hasType = o.contains(QStringLiteral("msgType"));

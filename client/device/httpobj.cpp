@@ -429,11 +429,11 @@ void httpObj::postAPIwithParam(QString path, QJsonObject body, int index, qint64
          nullptr);
 }
 
-void httpObj::postAPI(QString path, QByteArray body, int index, int timeoutSeconds)
+void httpObj::postAPI(QString path, QByteArray body, int index, int timeoutSeconds, qint64 param)
 {
     if (!m_device || (m_device->m_IsHttps != 0 && m_device->m_IsHttps != 1))
         return;
-    send(m_device->m_IsHttps, m_device->m_HttpIp, m_device->m_HttpPort, path, body, index, timeoutSeconds, 0,
+    send(m_device->m_IsHttps, m_device->m_HttpIp, m_device->m_HttpPort, path, body, index, timeoutSeconds, param,
          nullptr);
 }
 

@@ -81,8 +81,8 @@ public:
     void postAPI(QString path, QJsonObject body, int index, int timeoutSeconds = 20, int connectionType = -1);
     void postAPIwithParam(QString path, QJsonObject body, int index, qint64 param, int timeoutSeconds = 20,
                           int connectionType = -1);
-    // A ready body over the device's own session.
-    void postAPI(QString path, QByteArray body, int index, int timeoutSeconds);
+    // A ready body over the device's own session (param as postAPIwithParam's).
+    void postAPI(QString path, QByteArray body, int index, int timeoutSeconds, qint64 param = 0);
     // A request asked once per login, over the device's own session (the
     // identity, the channel names). These go one at a time, in the order
     // posted, so they share one kept connection: each new HTTPS connection

@@ -212,6 +212,17 @@ void FaceOperateObj::sendFaceRequest(DeviceIteminfo* device, const QString& path
     client->postAPIwithParam(path, body, index, remember(body, device, true), 20, -1);
 }
 
+void FaceOperateObj::sendFaceBytes(DeviceIteminfo* device, const QString& path, const QByteArray& body,
+                                   const QString& msgType, const QString& msgId, int index)
+{
+    httpObj* client = device && device->m_IsHttps != 2 ? device->httpClient() : nullptr;
+    if (!client)
+        return;
+    const QJsonObject asked{{QStringLiteral("msgType"), msgType},
+                            {QStringLiteral("data"), QJsonObject{{QStringLiteral("MsgId"), msgId}}}};
+    client->postAPI(path, body, index, 20, remember(asked, device, true));
+}
+
 bool FaceOperateObj::takeAsked(QJsonObject& reply, DeviceIteminfo* device, Asked& out, bool& numbered)
 {
     QJsonObject data = reply.value(QStringLiteral("data")).toObject();
@@ -339,8 +350,9 @@ void FaceOperateObj::ParseJsonData(const char* text, int, DeviceIteminfo* device
         for (auto it = table.constBegin(); it != table.constEnd(); ++it)
             if (!it->http && it->device == device && (oldest == 0 || it.key() < oldest))
                 oldest = it.key();
-        const QString id = oldest ? table.take(oldest).msgId : QString();
-        failRequest(id, 1, device);
+        if (!oldest)
+            return; // a text no request of the session waits for
+        failRequest(table.take(oldest).msgId, 1, device);
         return;
     }
     QJsonObject reply = doc.object();

@@ -52,6 +52,10 @@ public:
     // was given up, changes nothing; a failure is said with that request's
     // "MsgId" (Req_Failed). The pages get the "MsgId" they sent.
     void sendFaceRequest(DeviceIteminfo* device, const QString& path, const QJsonObject& body, int index);
+    // The same for a body already written (over HTTP only): its "msgType"
+    // and "MsgId" as the page wrote them.
+    void sendFaceBytes(DeviceIteminfo* device, const QString& path, const QByteArray& body, const QString& msgType,
+                       const QString& msgId, int index);
     // Requests sent and not answered yet (by every hub).
     static int outstandingRequests();
 

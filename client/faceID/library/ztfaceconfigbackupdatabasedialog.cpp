@@ -3,6 +3,7 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "faceoperateobj.h"
+#include "facerequests.h"
 #include "model_msghelper.h"
 #include "resfun.h"
 #include "sstoolbutton.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-const char kMaintainPath[] = "/API/AI/MaintainDB/Config";
-constexpr int kMaintainIndex = 78;
 // Sizes and offsets of the exchange are 32-bit signed on both ends.
 constexpr qint64 kMaxDbSize = 0x7FFFFFFF;
 // A chunk answered without a byte: asking again would ask for ever.
@@ -125,9 +124,9 @@ void ZTFaceConfigBackupDataBaseDialog::send(int opType, QJsonObject data)
         return;
     data.insert(QStringLiteral("OpType"), opType);
     m_bAwaiting = true;
-    h->sendFaceRequest(m_pDevice, QLatin1String(kMaintainPath),
+    h->sendFaceRequest(m_pDevice, QLatin1String(ZtFaceRequests::LibraryMaintainDb.path),
                        FaceApiMessage::make(QStringLiteral("AI_maintainDB"), QLatin1String(ids[opType]), data),
-                       kMaintainIndex);
+                       ZtFaceRequests::LibraryMaintainDb.index);
 }
 
 void ZTFaceConfigBackupDataBaseDialog::stall(int text)

@@ -3,6 +3,7 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "faceoperateobj.h"
+#include "facerequests.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "ztapplytodevicedelegate.h"
@@ -138,7 +139,8 @@ void ZTFaceConfigDeviceDialog::OnBtnOkClick()
             QStringLiteral("AI_deleteFaces"), QLatin1String(kRemoveMsgId),
             QJsonObject{{QStringLiteral("Count"), records.size()}, {QStringLiteral("FaceInfo"), records}});
         m_pModel->setRowState(d, removing);
-        hub->sendFaceRequest(d, QStringLiteral("/API/AI/Faces/Remove"), message, 80);
+        hub->sendFaceRequest(d, QLatin1String(ZtFaceRequests::LibraryRemoveFaces.path), message,
+                             ZtFaceRequests::LibraryRemoveFaces.index);
         sent = true;
     }
     m_pViewDev->viewport()->update();

@@ -497,9 +497,13 @@ void ztRecognition::recHttpResp(int index, QJsonObject reply, int kind)
     if (--*waiting == 0)
         m_awaitedReplies.erase(waiting);
     qCDebug(ztDebugLog) << "recHttpResp" << index << kind << reply.size();
-    if (kind == 1 || reply.isEmpty()) {
+    // No answer to read: no JSON, a time-out, or one past the reader's cap.
+    if (kind != 0 || reply.isEmpty()) {
         stopWaitForDialg();
-        Msg().error(LoadStringFromID(1515));
+        if (kind == httpObj::kReplyTooLarge)
+            Msg().error(LoadStringFromID(10275).arg(m_pCurDev ? m_pCurDev->m_Name : QString()));
+        else
+            Msg().error(LoadStringFromID(1515));
         return;
     }
     switch (index) {
@@ -835,7 +839,7 @@ void ztRecognition::releaseBackupDevice()
 {
     if (m_pBackupHub) {
         disconnect(m_pBackupHub, &FaceOperateObj::QueryFacePicRes, this, &ztRecognition::QueryFacePicslot);
-        disconnect(m_pBackupHub, &FaceOperateObj::Req_Failed, this, &ztRecognition::stopWaitForDialg);
+        disconnect(m_pBackupHub, &FaceOperateObj::Req_Failed, this, &ztRecognition::onHubFailed);
     }
     m_pBackupHub = nullptr;
     m_pBackupDev = nullptr;
@@ -853,8 +857,9 @@ void ztRecognition::OnDownloadData(int row)
     m_pBackupDev = d;
     m_pBackupHub = h;
     connect(h, &FaceOperateObj::QueryFacePicRes, this, &ztRecognition::QueryFacePicslot, Qt::UniqueConnection);
-    // A query the hub reports failed ends the wait at once.
-    connect(h, &FaceOperateObj::Req_Failed, this, &ztRecognition::stopWaitForDialg, Qt::UniqueConnection);
+    // The query failed: its wait ends at once (another page's failure on
+    // this hub is not its).
+    connect(h, &FaceOperateObj::Req_Failed, this, &ztRecognition::onHubFailed, Qt::UniqueConnection);
     QJsonArray groups;
     for (auto it = d->m_FaceGroups.constBegin(); it != d->m_FaceGroups.constEnd(); ++it)
         if (it.key() != 4 && it.value().value(QStringLiteral("Name")).toString() != QLatin1String("Stranger"))
@@ -864,6 +869,12 @@ void ztRecognition::OnDownloadData(int row)
                                             QJsonObject{{QStringLiteral("GrpId"), groups}}),
                        kRecognitionHubIndex);
     startWaitForDialg(this);
+}
+
+void ztRecognition::onHubFailed(const QString& msgId)
+{
+    if (msgId == QLatin1String(kRecognitionDbMsgId))
+        stopWaitForDialg();
 }
 
 void ztRecognition::QueryFacePicslot(QJsonObject reply)

@@ -109,6 +109,7 @@ public slots:
     // Backup and import.
     void OnUploadData(int row);
     void OnDownloadData(int row);
+    void onHubFailed(const QString& msgId);
     void QueryFacePicslot(QJsonObject reply);
 
 private:

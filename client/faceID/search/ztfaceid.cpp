@@ -1,5 +1,6 @@
 #include "ztfaceid.h"
 #include "ztreplyresult.h"
+#include "facerequests.h"
 #include "ztdebuglog.h"
 #include "ztjsonnumber.h"
 
@@ -64,7 +65,6 @@ namespace {
 constexpr int kPage = 30;
 // The device did not carry out the request.
 constexpr int kRefusedText = 1312;
-constexpr int kIndex = 74;
 // Texts of this page's own.
 constexpr int kExportTitle = 9250;
 constexpr int kNothingFound = 9251;
@@ -725,12 +725,12 @@ ZTFaceID::~ZTFaceID()
     const QJsonObject stop{
         {QStringLiteral("msgType"), m_bFaceSearch ? QStringLiteral("AI_stopSearchSnapedFaces") : QStringLiteral("AI_stopSearchSnapedObjects")},
         {QStringLiteral("data"), QJsonObject{{QStringLiteral("MsgId"), QStringLiteral("VMS")}, {QStringLiteral("Engine"), QJsonArray{0}}}}};
-    const QString path = m_bFaceSearch ? QStringLiteral("/API/AI/SnapedFaces/StopSearch") : QStringLiteral("/API/AI/SnapedObjects/StopSearch");
+    const ZtFaceRequest& request = m_bFaceSearch ? ZtFaceRequests::FaceSearchStop : ZtFaceRequests::ObjectSearchStop;
     for (DevBtnInfo* info : m_devBtnMap) {
         FaceOperateObj* hub = hubOf(info ? info->pDev : nullptr);
         if (!hub)
             continue;
-        hub->sendFaceRequest(info->pDev, path, stop, kIndex);
+        hub->sendFaceRequest(info->pDev, QLatin1String(request.path), stop, request.index);
         hub->m_comparePicList.clear();
     }
     if (m_pGroupModel)
@@ -815,7 +815,7 @@ QList<int> ZTFaceID::channelsOf(const QList<ztChannelData*>& checks, DeviceItemi
     return out;
 }
 
-void ZTFaceID::sendRequest(DeviceIteminfo* device, const QString& path, const QJsonObject& body)
+void ZTFaceID::sendRequest(DeviceIteminfo* device, const ZtFaceRequest& request, const QJsonObject& body)
 {
     // Without direct HTTP the request needs the device's hub and its session.
     FaceOperateObj* hub = hubOf(device);
@@ -824,7 +824,7 @@ void ZTFaceID::sendRequest(DeviceIteminfo* device, const QString& path, const QJ
     QJsonObject data = body.value(QStringLiteral("data")).toObject();
     const QString tag = data.value(QStringLiteral("MsgId")).toString();
     if (!isChainTag(tag)) {
-        hub->sendFaceRequest(device, path, body, kIndex);
+        hub->sendFaceRequest(device, QLatin1String(request.path), body, request.index);
         return;
     }
     const QString id = tag + QLatin1Char('_') + QString::number(++m_requestNo);
@@ -834,7 +834,7 @@ void ZTFaceID::sendRequest(DeviceIteminfo* device, const QString& path, const QJ
     m_awaited.insert(device, id);
     if (isSearchTag(tag))
         m_searching.insert(device);
-    hub->sendFaceRequest(device, path, numbered, kIndex);
+    hub->sendFaceRequest(device, QLatin1String(request.path), numbered, request.index);
 }
 
 void ZTFaceID::beginSearch()
@@ -1093,7 +1093,7 @@ void ZTFaceID::OnSearchReq()
                          {QStringLiteral("GlassesType"), glasses},
                          {QStringLiteral("Expression"), expression},
                          {QStringLiteral("AlarmGroup"), QJsonArray()}};
-        sendRequest(d, QStringLiteral("/API/AI/SnapedFaces/Search"),
+        sendRequest(d, ZtFaceRequests::FaceSearch,
                     FaceApiMessage::make(QStringLiteral("AI_searchSnapedFaces"), QStringLiteral("FaceID_searchSnapedFaces_VMS"), data));
     }
     startWaitForDialg();
@@ -1181,7 +1181,7 @@ void ZTFaceID::parseFaceObj_SearchSnapedFaces(QJsonObject data)
                           {QStringLiteral("WithBodyImage"), 0},
                           {QStringLiteral("WithBackgroud"), engine == 0 ? 1 : 0},
                           {QStringLiteral("WithFeature"), 0}};
-    sendRequest(device, QStringLiteral("/API/AI/SnapedFaces/GetByIndex"),
+    sendRequest(device, ZtFaceRequests::FaceSearchList,
                 FaceApiMessage::make(QStringLiteral("AI_getSnapedFaces"), QStringLiteral("FaceID_getSnapedFaces_VMS"), req));
 }
 
@@ -1314,7 +1314,7 @@ void ZTFaceID::Get_PicInfo_By_Page(DeviceIteminfo* device, int start)
                           {QStringLiteral("WithBodyImage"), 0},
                           {QStringLiteral("WithBackgroud"), engine == 0 ? 1 : 0},
                           {QStringLiteral("WithFeature"), 1}};
-    sendRequest(device, QStringLiteral("/API/AI/SnapedFaces/GetById"),
+    sendRequest(device, ZtFaceRequests::FaceSearchPage,
                 FaceApiMessage::make(QStringLiteral("AI_getSnapedFacesById"), QStringLiteral("FaceID_getSnapedFacesById_VMS"), req));
 }
 
@@ -1458,7 +1458,7 @@ void ZTFaceID::OnHVSearchBtnClick()
                                {QStringLiteral("Chn"), chn},
                                {QStringLiteral("Type"), types},
                                {QStringLiteral("Engine"), 0}};
-        sendRequest(d, QStringLiteral("/API/AI/SnapedObjects/Search"),
+        sendRequest(d, ZtFaceRequests::ObjectSearch,
                     FaceApiMessage::make(QStringLiteral("AI_searchSnapedObjects"), QStringLiteral("FaceID_SearchSnapedObjects_VMS"), data));
     }
     startWaitForDialg();
@@ -1496,7 +1496,7 @@ void ZTFaceID::parseHVObj_SearchSnapedObjects(QJsonObject data)
     const QJsonObject req{{QStringLiteral("Engine"), 0},        {QStringLiteral("StartIndex"), 0},
                           {QStringLiteral("Count"), count},     {QStringLiteral("SimpleInfo"), 1},
                           {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBackgroud"), 1}};
-    sendRequest(device, QStringLiteral("/API/AI/SnapedObjects/GetByIndex"),
+    sendRequest(device, ZtFaceRequests::ObjectSearchList,
                 FaceApiMessage::make(QStringLiteral("AI_getSnapedObjects"), QStringLiteral("FaceID_GetSnapedObjects_VMS"), req));
 }
 
@@ -1542,7 +1542,7 @@ void ZTFaceID::Get_HVPicInfo_By_Page(DeviceIteminfo* device, int start)
                           {QStringLiteral("Engine"), 0},
                           {QStringLiteral("WithObjectImage"), 1},
                           {QStringLiteral("WithBackgroud"), 1}};
-    sendRequest(device, QStringLiteral("/API/AI/SnapedObjects/GetById"),
+    sendRequest(device, ZtFaceRequests::ObjectSearchPage,
                 FaceApiMessage::make(QStringLiteral("AI_getSnapedObjectsById"), QStringLiteral("FaceID_GetSnapedObjectsById_VMS"), req));
 }
 

@@ -17,6 +17,7 @@
 #include <QVector>
 
 class DeviceIteminfo;
+struct ZtFaceRequest;
 class FaceOperateObj;
 class QAction;
 class QCheckBox;
@@ -263,7 +264,7 @@ private:
     void CreateConnect();
     void onTabClicked(ZTFaceDevBtn* tab);
     void setTabButtonsEnabled(bool on);
-    void sendRequest(DeviceIteminfo* device, const QString& path, const QJsonObject& body);
+    void sendRequest(DeviceIteminfo* device, const ZtFaceRequest& request, const QJsonObject& body);
     void connectHub(DeviceIteminfo* device, bool on);
     void resetPanelAndDetails(bool faceOnly);
     void showNothingFound();

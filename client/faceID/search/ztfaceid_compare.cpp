@@ -2,6 +2,7 @@
 // its pager, loading the faces of picked groups, uploading pictures, the
 // comparison requests, and what a click on a picture does.
 #include "ztfaceid.h"
+#include "facerequests.h"
 #include "ztjsonnumber.h"
 #include "ztreplyresult.h"
 
@@ -245,7 +246,7 @@ void ZTFaceID::OnCompareReq(QList<QJsonObject> faces)
         for (const auto& a : attrs)
             if (!a.second.isEmpty())
                 data.insert(QLatin1String(a.first), a.second);
-        sendRequest(d, QStringLiteral("/API/AI/SnapedFaces/Search"),
+        sendRequest(d, ZtFaceRequests::FaceSearch,
                     FaceApiMessage::make(QStringLiteral("AI_searchSnapedFaces"), QStringLiteral("FaceID_SnapedFacesCompare_VMS"), data));
     }
     startWaitForDialg();
@@ -301,7 +302,7 @@ void ZTFaceID::Get_AllFaceId_ByGrpId(DeviceIteminfo* device, QList<qint64> group
     QJsonArray ids;
     for (qint64 g : groups)
         ids.append(double(g));
-    sendRequest(device, QStringLiteral("/API/AI/AddedFaces/GetId"),
+    sendRequest(device, ZtFaceRequests::SearchGroupFaceIds,
                 FaceApiMessage::make(QStringLiteral("AI_getAddedFacesId"), QStringLiteral("FaceID_GetAddedFacesId_VMS"),
                                      {{QStringLiteral("GrpId"), ids}}));
     startWaitForDialg();
@@ -312,7 +313,7 @@ void ZTFaceID::Get_FaceInfo_ByFaceId(DeviceIteminfo* device, QJsonArray ids)
     const QJsonObject data{{QStringLiteral("FacesId"), ids},      {QStringLiteral("SimpleInfo"), 0},
                            {QStringLiteral("WithImage"), 1},      {QStringLiteral("WithFeature"), 0},
                            {QStringLiteral("NeedMD5"), 0}};
-    sendRequest(device, QStringLiteral("/API/AI/AddedFaces/GetById"),
+    sendRequest(device, ZtFaceRequests::SearchGroupFaces,
                 FaceApiMessage::make(QStringLiteral("AI_getAddedFacesById"), QStringLiteral("FaceID_GetAddedFacesById_VMS"), data));
 }
 
@@ -510,7 +511,7 @@ void ZTFaceID::OnFillComparePicJson(QList<QJsonObject> pictures, QList<DeviceIte
         if (!d)
             continue;
         m_mapFaceResult[d].comparePics = pictures;
-        sendRequest(d, QStringLiteral("/API/AI/CompareFaces/Add"), body);
+        sendRequest(d, ZtFaceRequests::SearchCompareAdd, body);
     }
     if (showBusy)
         startWaitForDialg();

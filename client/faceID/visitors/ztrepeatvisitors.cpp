@@ -2,6 +2,7 @@
 // teardown. The request chain, the visits and their playback are in
 // ztrepeatvisitors_chain.cpp.
 #include "ztrepeatvisitors.h"
+#include "facerequests.h"
 
 #include "alarmgrpwidget.h"
 #include "cxmllanguage.h"
@@ -416,7 +417,7 @@ ZTRepeatVisitors::~ZTRepeatVisitors()
         const QJsonObject stop{{QStringLiteral("msgType"), QStringLiteral("AI_stopSearchSnapedFaces")},
                                {QStringLiteral("data"), QJsonObject{{QStringLiteral("MsgId"), QStringLiteral("VMS")},
                                                                     {QStringLiteral("Engine"), QJsonArray{0, 1}}}}};
-        send(QStringLiteral("/API/AI/SnapedFaces/StopSearch"), stop);
+        send(ZtFaceRequests::VisitorStop, stop);
     }
     if (m_pTableModel && m_pTableModel->rowCount() > 0)
         m_pTableModel->ClearModel();

@@ -20,6 +20,7 @@
 #include <QTime>
 #include <QVariant>
 
+struct ZtFaceRequest;
 class AlarmGrpWidget;
 class DeviceIteminfo;
 class FaceOperateObj;
@@ -192,8 +193,8 @@ private:
     FaceOperateObj* hubOf(DeviceIteminfo* device) const;
     // The one transport rule; the chain's sends also arm the watchdog and
     // remember the tag the next reply must carry.
-    void send(const QString& path, const QJsonObject& request);
-    void sendChain(const QString& path, const QString& msgType, const QString& tag, QJsonObject data,
+    void send(const ZtFaceRequest& kind, const QJsonObject& request);
+    void sendChain(const ZtFaceRequest& kind, const QString& msgType, const QString& tag, QJsonObject data,
                    bool withVersion = false);
     void endChain(int message);
     QString numbered(const QString& tag);

@@ -13,6 +13,7 @@
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "ztreplyresult.h"
+#include "facerequests.h"
 #include "sstoolbutton.h"
 #include "widget_playback_fisheye.h"
 #include "ztattributeswidget.h"
@@ -39,14 +40,6 @@
 #include <algorithm>
 
 namespace {
-const char kSearchPath[] = "/API/AI/SnapedFaces/Search";
-const char kByIndexPath[] = "/API/AI/SnapedFaces/GetByIndex";
-const char kByIdPath[] = "/API/AI/SnapedFaces/GetById";
-const char kFeaturesPath[] = "/API/AI/SnapedFeaturesId/Get";
-const char kFilterPath[] = "/API/AI/FilterSnapedFaces/Get";
-const char kMatchPath[] = "/API/AI/MatchAddedFaces/Get";
-const char kFaceIdsPath[] = "/API/AI/AddedFaces/GetId";
-const char kFacesByIdPath[] = "/API/AI/AddedFaces/GetById";
 constexpr int kVisitBatch = 30;
 // The device did not carry out the request.
 constexpr int kRefusedText = 1312;
@@ -63,7 +56,7 @@ qint64 int64Of(const QJsonValue& v)
 }
 } // namespace
 
-void ZTRepeatVisitors::send(const QString& path, const QJsonObject& request)
+void ZTRepeatVisitors::send(const ZtFaceRequest& kind, const QJsonObject& request)
 {
     DeviceIteminfo* d = m_pCurDevice;
     if (!d)
@@ -71,10 +64,10 @@ void ZTRepeatVisitors::send(const QString& path, const QJsonObject& request)
     // Through the hub: it reads every answer's "Result" the one way, and
     // takes each answer once, by its own request.
     if (FaceOperateObj* hub = hubOf(d))
-        hub->sendFaceRequest(d, path, request, 75);
+        hub->sendFaceRequest(d, QLatin1String(kind.path), request, kind.index);
 }
 
-void ZTRepeatVisitors::sendChain(const QString& path, const QString& msgType, const QString& tag, QJsonObject data,
+void ZTRepeatVisitors::sendChain(const ZtFaceRequest& kind, const QString& msgType, const QString& tag, QJsonObject data,
                                  bool withVersion)
 {
     if (!m_pCurDevice) {
@@ -88,7 +81,7 @@ void ZTRepeatVisitors::sendChain(const QString& path, const QString& msgType, co
     m_chainTag = sent;
     m_chainStep = tag;
     m_pWatchdog->start();
-    send(path, request);
+    send(kind, request);
 }
 
 QString ZTRepeatVisitors::numbered(const QString& tag)
@@ -238,7 +231,7 @@ void ZTRepeatVisitors::GetGroupFaceIDs()
     QJsonArray groups;
     for (qint64 g : m_GroupIdList)
         groups.append(g);
-    sendChain(QLatin1String(kFaceIdsPath), QStringLiteral("AI_getAddedFacesId"), QStringLiteral("Repeat_getAddedFacesId_VMS"),
+    sendChain(ZtFaceRequests::VisitorGroupFaceIds, QStringLiteral("AI_getAddedFacesId"), QStringLiteral("Repeat_getAddedFacesId_VMS"),
               QJsonObject{{QStringLiteral("GrpId"), groups}});
 }
 
@@ -284,7 +277,7 @@ void ZTRepeatVisitors::StartRepeatVisitorSearch()
         data.insert(QStringLiteral("Similarity"), similarity);
         data.insert(QStringLiteral("count"), 0);
     }
-    sendChain(QLatin1String(kSearchPath), QStringLiteral("AI_searchSnapedFaces"),
+    sendChain(ZtFaceRequests::VisitorSearch, QStringLiteral("AI_searchSnapedFaces"),
               m_bGroupSearch ? QStringLiteral("Repeat_searchSnapedFacesGrp_VMS") : QStringLiteral("Repeat_searchSnapedFaces_VMS"),
               data);
 }
@@ -316,7 +309,7 @@ void ZTRepeatVisitors::parseRepeatObj_SearchSnapedFacesGrp(QJsonObject data)
 void ZTRepeatVisitors::GetSnapsUUIdByPage()
 {
     m_nBatch = std::min(m_nRemainCount, 10000);
-    sendChain(QLatin1String(kByIndexPath), QStringLiteral("AI_getSnapedFaces"), QStringLiteral("Repeat_GetSnapedFaces_VMS"),
+    sendChain(ZtFaceRequests::VisitorList, QStringLiteral("AI_getSnapedFaces"), QStringLiteral("Repeat_GetSnapedFaces_VMS"),
               QJsonObject{{QStringLiteral("Engine"), 0}, {QStringLiteral("MatchedFaces"), 1},
                           {QStringLiteral("StartIndex"), m_nStartIndex}, {QStringLiteral("Count"), m_nBatch},
                           {QStringLiteral("SimpleInfo"), 1}, {QStringLiteral("WithFaceImage"), 0},
@@ -362,7 +355,7 @@ void ZTRepeatVisitors::GetSnapedInfoByGrpMap()
             v->m_UUId = v->m_UUIds.first().toVariant();
             uuids.append(v->m_UUIds.first());
         }
-    sendChain(QLatin1String(kByIdPath), QStringLiteral("AI_getSnapedFacesById"),
+    sendChain(ZtFaceRequests::VisitorFaces, QStringLiteral("AI_getSnapedFacesById"),
               QStringLiteral("Repeat_GetGrpSnapedFacesById_VMS"),
               QJsonObject{{QStringLiteral("Engine"), FaceOperateObj::s_EngineType}, {QStringLiteral("UUIds"), uuids},
                           {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBodyImage"), 0},
@@ -403,7 +396,7 @@ void ZTRepeatVisitors::GetFaceInfoByGrpId()
     QJsonArray slice;
     for (int i = m_nStartIndex; i < m_FaceIds.size() && i < m_nStartIndex + m_nBatch; ++i)
         slice.append(m_FaceIds.at(i));
-    sendChain(QLatin1String(kFacesByIdPath), QStringLiteral("AI_getAddedFacesById"), QStringLiteral("Repeat_GetAddedFacesById_VMS"),
+    sendChain(ZtFaceRequests::VisitorGroupFaces, QStringLiteral("AI_getAddedFacesById"), QStringLiteral("Repeat_GetAddedFacesById_VMS"),
               QJsonObject{{QStringLiteral("FacesId"), slice}, {QStringLiteral("SimpleInfo"), 0},
                           {QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 0},
                           {QStringLiteral("NeedMD5"), 0}});
@@ -464,7 +457,7 @@ void ZTRepeatVisitors::parseRepeatObj_SearchSnapedFaces(QJsonObject data)
 void ZTRepeatVisitors::GetSnapedFeaturesId()
 {
     m_nBatch = std::min(m_nRemainCount, 5000);
-    sendChain(QLatin1String(kFeaturesPath), QStringLiteral("AI_getSnapedFeaturesId"),
+    sendChain(ZtFaceRequests::VisitorFeatures, QStringLiteral("AI_getSnapedFeaturesId"),
               QStringLiteral("Repeat_GetSnapedFeaturesId_VMS"),
               QJsonObject{{QStringLiteral("Engine"), 0}, {QStringLiteral("StartIndex"), m_nStartIndex},
                           {QStringLiteral("Count"), m_nBatch}});
@@ -522,7 +515,7 @@ void ZTRepeatVisitors::SnapedFilter()
         QJsonObject whole = data;
         whole.insert(QStringLiteral("FtIdSet"),
                      QJsonObject{{QStringLiteral("UUIds"), uuids}, {QStringLiteral("FtIds"), ListToArray(ftIds)}});
-        sendChain(QLatin1String(kFilterPath), msgType, tag, whole, true);
+        sendChain(ZtFaceRequests::VisitorFilter, msgType, tag, whole, true);
         return;
     }
     // Up to tens of thousands of ids a request, one request per visitor:
@@ -546,8 +539,9 @@ void ZTRepeatVisitors::SnapedFilter()
     m_chainTag = sent;
     m_chainStep = tag;
     m_pWatchdog->start();
-    if (httpObj* http = m_pCurDevice->httpClient())
-        http->postAPI(QLatin1String(kFilterPath), out, 75, 20);
+    if (FaceOperateObj* hub = hubOf(m_pCurDevice))
+        hub->sendFaceBytes(m_pCurDevice, QLatin1String(ZtFaceRequests::VisitorFilter.path), out, msgType, sent,
+                           ZtFaceRequests::VisitorFilter.index);
 }
 
 void ZTRepeatVisitors::DelMatchedUUIds(const QJsonArray& matched)
@@ -594,7 +588,7 @@ void ZTRepeatVisitors::parseRepeatObj_FilterSnapedFaces(QJsonObject data)
 
 void ZTRepeatVisitors::GetSnapedInfoByNoGrpMap(QJsonArray uuids)
 {
-    sendChain(QLatin1String(kByIdPath), QStringLiteral("AI_getSnapedFacesById"), QStringLiteral("Repeat_GetSnapedFacesById_VMS"),
+    sendChain(ZtFaceRequests::VisitorFaces, QStringLiteral("AI_getSnapedFacesById"), QStringLiteral("Repeat_GetSnapedFacesById_VMS"),
               QJsonObject{{QStringLiteral("Engine"), FaceOperateObj::s_EngineType}, {QStringLiteral("UUIds"), uuids},
                           {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBodyImage"), 0},
                           {QStringLiteral("WithBackgroud"), 1}, {QStringLiteral("WithFeature"), 0}});
@@ -617,7 +611,7 @@ void ZTRepeatVisitors::parseRepeatObj_GetSnapedFacesById(QJsonObject data)
     QJsonArray keys;
     for (const QVariant& k : m_VisitorMap.keys())
         keys.append(QJsonValue::fromVariant(k));
-    sendChain(QLatin1String(kMatchPath), QStringLiteral("AI_matchAddedFaces"), QStringLiteral("Repeat_MatchAddedFaces_VMS"),
+    sendChain(ZtFaceRequests::VisitorMatch, QStringLiteral("AI_matchAddedFaces"), QStringLiteral("Repeat_MatchAddedFaces_VMS"),
               QJsonObject{{QStringLiteral("Engine"), 0}, {QStringLiteral("Similarity"), ui->m_pLineSimilarity->text().toInt()},
                           {QStringLiteral("UUIds"), keys}});
 }
@@ -698,7 +692,7 @@ void ZTRepeatVisitors::GetInfoByTableClick()
     m_bFetchPending = true;
     m_fetchId = numbered(QStringLiteral("Repeat_GetInfoByTableClick_VMS"));
     m_pFetchWatchdog->start();
-    send(QLatin1String(kByIdPath),
+    send(ZtFaceRequests::VisitorFaces,
          body(QStringLiteral("AI_getSnapedFacesById"), m_fetchId,
               QJsonObject{{QStringLiteral("Engine"), 0}, {QStringLiteral("UUIds"), batch},
                           {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBodyImage"), 0},
@@ -862,7 +856,7 @@ void ZTRepeatVisitors::GetSelPicInfos()
     if (!m_pCurDevice)
         return;
     m_backupIds.append(numbered(QStringLiteral("Repeat_BackupGetSnapedFacesById_VMS")));
-    send(QLatin1String(kByIdPath),
+    send(ZtFaceRequests::VisitorFaces,
          body(QStringLiteral("AI_getSnapedFacesById"), m_backupIds.last(),
               QJsonObject{{QStringLiteral("Engine"), 0}, {QStringLiteral("UUIds"), ids},
                           {QStringLiteral("WithFaceImage"), 1}, {QStringLiteral("WithBodyImage"), 0},

@@ -39,7 +39,7 @@ QString expectedReceiver(int i)
     if (i == 70) return "OSDRes";
     if (i == 71 || i == 72 || in(98, 100) || in(102, 104)) return "PreviewPTZ";
     if (i == 73 || i == 97) return "sharedHub";
-    if (in(74, 83) || in(108, 111) || i == 117) return "ownHub";
+    if (in(74, 83) || in(108, 111) || i == 117 || in(160, 199)) return "ownHub";
     if (in(84, 89)) return "VideoSetting";
     static const std::map<int, const char*> single = {
         {105, "PlayBackPic"}, {106, "Picimage"},       {107, "RemoteLog"},      {112, "SearchTag"},
@@ -115,7 +115,7 @@ TEST(HttpRouting, EveryIndexReachesItsReceiver)
     watch(d, &ctx, seen);
 
     QList<int> indexes;
-    for (int i = -2; i <= 150; ++i)
+    for (int i = -2; i <= 200; ++i)
         indexes << i;
     indexes << 999 << 1000 << 1001 << 4711 << 65535;
     for (int result : {0, 1, 2}) {

@@ -10,6 +10,7 @@
 
 #include "fake_devices.h"
 #include "faceoperateobj.h"
+#include "zt_devsim/face_api.h"
 #include "popup_spy.h"
 #include "ztdevevents.h"
 #include "ztequipmentmodel.h"
@@ -473,4 +474,50 @@ TEST(FaceHubSession, PagingHelpersAskOnlyWhatIsMissing)
     EXPECT_TRUE(hub.getJsonObjForID("b", 1).isEmpty());
     hub.RemoveSingerSnapedInfo();
     EXPECT_TRUE(hub.getJsonObjForID("a", 1).isEmpty());
+}
+
+// The session answers each request on one socket, in order. A second copy
+// of an answer repeats neither its signal nor its work; an answer that is
+// no JSON fails the device's oldest request waiting, by its "MsgId", and
+// only that one; an answer to no request waiting goes on as it came.
+TEST(FaceHubSession, ACopyOfAnAnswerIsTakenOnceAndAFailureNamesItsRequest)
+{
+    rb::reset();
+    SessionDevice s;
+    ASSERT_TRUE(s.ok);
+    zt_devsim::FaceApi api;
+    const int waiting = FaceOperateObj::outstandingRequests();
+    bool twice = true;
+    facetest::SessionLink link(s.d, api, [&](const std::string&, const std::string& answer) {
+        return twice ? std::vector<std::string>{answer, answer} : std::vector<std::string>{answer};
+    });
+    auto* hub = qobject_cast<FaceOperateObj*>(s.d->m_pFaceObj);
+    ASSERT_NE(hub, nullptr);
+    zt_fake::PopupSpy popups;
+    QSignalSpy removed(hub, &FaceOperateObj::FaceConfigFaceReq);
+    QSignalSpy failed(hub, &FaceOperateObj::Req_Failed);
+    const QJsonObject remove = FaceApiMessage::make("AI_deleteFaces", "FaceConfigDeviceDialog_deleteFaces_VMS",
+                                                    {{"Count", 1}, {"FaceInfo", QJsonArray{QJsonObject{{"Id", 1}}}}});
+    hub->sendFaceRequest(s.d, "/API/AI/Faces/Remove", remove, 80);
+    ASSERT_TRUE(clienttest::waitFor([&] { return removed.count() >= 1; }));
+    QTest::qWait(200);
+    EXPECT_EQ(removed.count(), 1) << "the copy changed nothing";
+    EXPECT_EQ(failed.count(), 0);
+
+    // Two requests out; the first is answered "500 ..." (no JSON): its
+    // failure names it, the second is answered as usual.
+    twice = false;
+    zt_devsim::AnswerFormSpec broken;
+    broken.form = zt_devsim::AnswerForm::Http500;
+    broken.times = 1;
+    api.set_answer_form("AI_getSnapedFacesById", broken);
+    QSignalSpy pages(hub, &FaceOperateObj::FaceID_Req);
+    hub->sendFaceRequest(s.d, "/API/AI/SnapedFaces/GetById",
+                         FaceApiMessage::make("AI_getSnapedFacesById", "FaceID_getSnapedFacesById_VMS_7", {{"UUIds", QJsonArray{}}}), 74);
+    hub->sendFaceRequest(s.d, "/API/AI/Faces/Remove", remove, 80);
+    ASSERT_TRUE(clienttest::waitFor([&] { return failed.count() == 1 && removed.count() == 2; })) << failed.count() << " " << removed.count() << " " << pages.count();
+    EXPECT_EQ(failed.at(0).at(0).toString(), "FaceID_getSnapedFacesById_VMS_7");
+    EXPECT_EQ(pages.count(), 0);
+    EXPECT_TRUE(popups.showedText(1312));
+    EXPECT_EQ(FaceOperateObj::outstandingRequests(), waiting) << "nothing left waiting";
 }

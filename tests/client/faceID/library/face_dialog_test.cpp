@@ -691,6 +691,72 @@ TEST(FaceRemoval, EveryWayADeviceFailsEndsItsRowAndTheWaitBeforeTheWatchdog)
     }
 }
 
+// The library's face removal over every answer form of B (A removes as
+// usual): B's row ends in what B answered, the wait ends, the operator
+// hears of a failure once, and B holds what the form carried out. While
+// B's answer is held, another page's failure on B's hub settles nothing.
+TEST(FaceRemoval, EveryAnswerFormEndsItsRowAsTheDeviceAnswered)
+{
+    using zt_devsim::AnswerForm;
+    const struct {
+        AnswerForm form;
+        int holdMs;
+        size_t bytes;
+        bool rowDone;  // "Delete complete"
+        bool removed;  // what B holds
+    } forms[] = {
+        {AnswerForm::Success, 0, 0, true, true},        {AnswerForm::Failed, 0, 0, false, false},
+        {AnswerForm::ScalarResult, 0, 0, false, false}, {AnswerForm::ArrayResult, 0, 0, false, false},
+        {AnswerForm::NoResult, 0, 0, false, false},     {AnswerForm::Http500, 0, 0, false, false},
+        {AnswerForm::Cut, 0, 0, false, true},           {AnswerForm::Held, 1200, 0, true, true},
+        {AnswerForm::Held, 7000, 0, false, true},       {AnswerForm::Twice, 0, 0, true, true},
+        {AnswerForm::Sized, 0, 9u << 20, false, true},
+    };
+    for (const auto& c : forms) {
+        SCOPED_TRACE(std::string(zt_devsim::answer_form_name(c.form)) + " " + std::to_string(c.holdMs));
+        TwoDevices w;
+        ASSERT_TRUE(w.a.ok && w.b.ok);
+        zt_devsim::LibraryFace f;
+        f.id = 720;
+        f.name = "Gone";
+        f.image = facetest::picture(Qt::gray).toStdString();
+        zt_devsim::add_library_face(w.a.sim->face_api(), f);
+        zt_devsim::add_library_face(w.b.sim->face_api(), f);
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = c.form;
+        spec.hold_ms = c.holdMs;
+        spec.bytes = c.bytes;
+        w.b.sim->face_api().set_answer_form("/API/AI/Faces/Remove", spec);
+        auto* dlg = new ZTFaceConfigDeviceDialog(nullptr, w.a.device);
+        dlg->faces = {QJsonObject{{"Id", 720}, {"Name", "Gone"}, {"GrpId", 2}}};
+        auto* hubB = qobject_cast<FaceOperateObj*>(w.b.device->m_pFaceObj);
+        ASSERT_NE(hubB, nullptr);
+        QString whileHeld;
+        qint64 ended = -1;
+        QElapsedTimer t;
+        runFrame(dlg, [&] {
+            TwoDevices::tick("Face NVR B", true);
+            if (c.form == AnswerForm::Held)
+                QTimer::singleShot(300, [&] {
+                    emit hubB->Req_Failed(QStringLiteral("FaceID_getSnapedFacesById_VMS_9"));
+                    whileHeld = TwoDevices::row("Face NVR B")->state;
+                });
+            t.start();
+            dlg->m_pBtnOk->click();
+            ended = t.elapsed();
+        }, [&] { return ended >= 0; });
+        EXPECT_LT(ended, 20000) << "the wait ends";
+        EXPECT_EQ(TwoDevices::row("Face NVR A")->state, QStringLiteral("Delete complete"));
+        EXPECT_EQ(TwoDevices::row("Face NVR B")->state, c.rowDone ? QStringLiteral("Delete complete") : QStringLiteral("Delete failed"));
+        if (c.form == AnswerForm::Held)
+            EXPECT_EQ(whileHeld, LoadStringFromID(1848)) << "another request's failure is not this one's";
+        EXPECT_EQ(w.popups.showedText(1425), !c.rowDone) << w.popups.lastText().toStdString();
+        EXPECT_LE(w.popups.count(), 2) << "each failure said once";
+        EXPECT_TRUE(zt_devsim::library_faces(w.a.sim->face_api()).empty());
+        EXPECT_EQ(zt_devsim::library_faces(w.b.sim->face_api()).empty(), c.removed) << "what B holds";
+    }
+}
+
 TEST(RecognitionTab, TheOnlineFaceDevicesTheirFacesByPageAndTheDatabaseButtons)
 {
     TwoDevices w;

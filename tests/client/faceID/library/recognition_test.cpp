@@ -706,3 +706,99 @@ TEST(FaceDatabaseBackup, AsksForTheFacesOfListedGroupsEndsAFailedQueryAtOnceAndU
     EXPECT_TRUE(clienttest::waitFor([&] { return frames.size() == 1; }));
     EXPECT_EQ(frames.value(0), "ZTFaceConfigBackupDataBaseDialog");
 }
+
+// The group roads of the recognition tab (add, save, remove) over every
+// answer form: what the operator is told (once), whether the groups are
+// read again, that the wait ends, and what the device holds. A scalar 0
+// saves as one code for all; an array shorter than the groups sent is no
+// success.
+TEST(FaceGroups, EveryGroupRoadReadsEveryAnswerForm)
+{
+    using zt_devsim::AnswerForm;
+    enum Road { Add, Save, Remove };
+    const struct {
+        AnswerForm form;
+        size_t bytes;
+        bool done;      // the device carried it out
+        int said;       // 0: the road's own success
+    } forms[] = {
+        {AnswerForm::Success, 0, true, 0},         {AnswerForm::Failed, 0, false, -1},
+        {AnswerForm::ScalarResult, 0, false, -1},  {AnswerForm::ArrayResult, 0, false, -1},
+        {AnswerForm::NoResult, 0, false, -1},      {AnswerForm::Http500, 0, false, 1515},
+        {AnswerForm::Cut, 0, true, 1515},          {AnswerForm::Twice, 0, true, 0},
+        {AnswerForm::Sized, 9u << 20, true, 10275},
+    };
+    const char* const paths[] = {"/API/AI/FDGroup/Add", "/API/AI/FDGroup/Modify", "/API/AI/FDGroup/Remove"};
+    const int refusal[] = {1529, 1171, 1528};
+    clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) { clickConfirm(content, true); });
+    for (Road road : {Add, Save, Remove}) {
+        for (const auto& f : forms) {
+            SCOPED_TRACE(std::string(paths[road]) + " " + zt_devsim::answer_form_name(f.form));
+            TabWorld w;
+            ASSERT_TRUE(w.a.ok);
+            w.a.sim->face_api().set_groups({{1, "Stranger"}, {6, "Guests"}});
+            ztRecognition tab(nullptr);
+            tab.resize(1000, 600);
+            tab.show();
+            tab.ui->m_pBtnGroupPage->click();
+            clickDevice(tab, "Face NVR A");
+            ASSERT_TRUE(clienttest::waitFor([&] { return tab.groupsModel()->rowCount() == 2; }));
+            zt_devsim::AnswerFormSpec spec;
+            spec.form = f.form;
+            spec.bytes = f.bytes;
+            spec.times = 1;
+            w.a.sim->face_api().set_answer_form(paths[road], spec);
+            w.popups.clear();
+            const int reads = postedBodies(w.a, "/API/AI/FDGroup/Get").size();
+            if (road == Add) {
+                tab.ui->m_pBtnAdd->click();
+            } else if (road == Save) {
+                tab.ui->m_pBtnSaveGroupInfo->click();
+            } else {
+                const QPoint del = cellRect(tab.ui->m_pFaceView, 1, 2).center();
+                QTest::mousePress(tab.ui->m_pFaceView->viewport(), Qt::LeftButton, Qt::NoModifier, del);
+                QTest::mouseRelease(tab.ui->m_pFaceView->viewport(), Qt::LeftButton, Qt::NoModifier, del);
+            }
+            ASSERT_TRUE(clienttest::waitFor([&] { return tab.waitDialog() == nullptr; })) << "the wait ends";
+            QTest::qWait(150); // a second copy would come meanwhile
+            const int said = f.said < 0 ? refusal[road] : f.said;
+            if (said) {
+                EXPECT_EQ(w.popups.lastText(), said == 10275 ? LoadStringFromID(10275).arg("Face NVR A") : LoadStringFromID(said));
+                EXPECT_EQ(w.popups.count(), 1) << "said once";
+                EXPECT_EQ(postedBodies(w.a, "/API/AI/FDGroup/Get").size(), reads) << "no re-read after a failure";
+            } else if (road == Save) {
+                EXPECT_TRUE(w.popups.showedText(1281));
+                EXPECT_EQ(w.popups.count(), 1) << "\"Saved.\" once";
+            } else {
+                EXPECT_EQ(w.popups.count(), 0) << w.popups.lastText().toStdString();
+                EXPECT_TRUE(clienttest::waitFor([&] { return postedBodies(w.a, "/API/AI/FDGroup/Get").size() == reads + 1; }));
+                QTest::qWait(150);
+                EXPECT_EQ(postedBodies(w.a, "/API/AI/FDGroup/Get").size(), reads + 1) << "read again once";
+            }
+            const bool has6 = !w.a.sim->face_api().group_json(6).empty();
+            const bool has7 = !w.a.sim->face_api().group_json(7).empty() || !w.a.sim->face_api().group_json(2).empty();
+            if (road == Remove)
+                EXPECT_EQ(has6, !f.done) << "what the device holds";
+            if (road == Add)
+                EXPECT_EQ(has7, f.done) << "what the device holds";
+        }
+    }
+    // A save answered with one scalar 0 is saved; an array shorter than the
+    // groups sent is not.
+    for (const auto fault : {zt_devsim::FaceFault::ScalarResult, zt_devsim::FaceFault::ShortResult}) {
+        TabWorld w;
+        ASSERT_TRUE(w.a.ok);
+        w.a.sim->face_api().set_groups({{1, "Stranger"}, {6, "Guests"}});
+        ztRecognition tab(nullptr);
+        tab.show();
+        tab.ui->m_pBtnGroupPage->click();
+        clickDevice(tab, "Face NVR A");
+        ASSERT_TRUE(clienttest::waitFor([&] { return tab.groupsModel()->rowCount() == 2; }));
+        w.a.sim->face_api().set_fault("/API/AI/FDGroup/Modify", fault);
+        w.popups.clear();
+        tab.ui->m_pBtnSaveGroupInfo->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return w.popups.count() == 1; }));
+        EXPECT_TRUE(w.popups.showedText(fault == zt_devsim::FaceFault::ScalarResult ? 1281 : 1171))
+            << w.popups.lastText().toStdString();
+    }
+}

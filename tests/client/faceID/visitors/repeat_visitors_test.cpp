@@ -2088,3 +2088,76 @@ TEST_F(RepeatWorld, ExtraPicturesAsManyAsTheCountSaysUpToTheStripsLimit)
             EXPECT_TRUE(shown[i].isEmpty()) << "past the array: an empty entry";
     }
 }
+
+// Every step of the repeat-visitor search against every answer form (the
+// first request of that step in the form, the rest as the device answers):
+// the search always ends with the controls back, and says what happened.
+// The device's own success, an answer held within the client's time and a
+// doubled one find all four visitors and say nothing; every refusal and
+// broken answer ends as the scalar refusal does (the step read as not
+// done, "The device did not carry out the request."; one held past the
+// page's watchdog "The device did not answer in time."), never as complete.
+TEST_F(RepeatWorld, EveryStepOfTheSearchReadsEveryAnswerForm)
+{
+    using zt_devsim::AnswerForm;
+    people(40, 4);
+    auto p = page();
+    for (ztChannelData* ch : channels)
+        ASSERT_TRUE(check(ch, true));
+    const char* const steps[] = {"/API/AI/SnapedFaces/Search", "/API/AI/SnapedFeaturesId/Get",
+                                 "/API/AI/FilterSnapedFaces/Get", "/API/AI/SnapedFaces/GetById",
+                                 "/API/AI/MatchAddedFaces/Get", "/API/AI/AddedFaces/GetById"};
+    const struct {
+        AnswerForm form;
+        int holdMs;
+        size_t bytes;
+        bool whole;
+    } forms[] = {
+        {AnswerForm::Success, 0, 0, true},         {AnswerForm::Failed, 0, 0, false},
+        {AnswerForm::ScalarResult, 0, 0, false},   {AnswerForm::ArrayResult, 0, 0, false},
+        {AnswerForm::NoResult, 0, 0, false},       {AnswerForm::Http500, 0, 0, false},
+        {AnswerForm::Cut, 0, 0, false},            {AnswerForm::Held, 400, 0, true},
+        {AnswerForm::Held, 3500, 0, false},        {AnswerForm::Twice, 0, 0, true},
+        {AnswerForm::Sized, 0, 9u << 20, false},
+    };
+    for (const char* step : steps) {
+        // What a scalar refusal of this step leaves: the reference of every refusal.
+        sim->face_api().clear_answer_forms();
+        zt_devsim::AnswerFormSpec scalar;
+        scalar.form = AnswerForm::ScalarResult;
+        scalar.times = 1;
+        sim->face_api().set_answer_form(step, scalar);
+        ASSERT_TRUE(search(*p, 60000)) << step;
+        const int refusedFound = p->GetCurInfoLs().size();
+        for (const auto& f : forms) {
+            SCOPED_TRACE(std::string(step) + " " + zt_devsim::answer_form_name(f.form) + " " + std::to_string(f.holdMs));
+            sim->face_api().clear_answer_forms();
+            zt_devsim::AnswerFormSpec spec;
+            spec.form = f.form;
+            spec.hold_ms = f.holdMs;
+            spec.bytes = f.bytes;
+            spec.times = 1;
+            sim->face_api().set_answer_form(step, spec);
+            zt_fake::PopupSpy pops;
+            ASSERT_TRUE(search(*p, 60000)) << "the search ends";
+            EXPECT_TRUE(p->form()->m_pBtnSearch->isEnabled());
+            EXPECT_FALSE(p->m_pWaitBox->isOpen());
+            if (f.whole) {
+                EXPECT_EQ(pops.count(), 0) << pops.lastText().toStdString();
+                EXPECT_EQ(p->GetCurInfoLs().size(), 4);
+                EXPECT_EQ(visits(p->GetCurInfoLs()), 40);
+            } else {
+                // Held past the page's own watchdog (3 s here): it gives up and says so.
+                const QString said = f.bytes ? LoadStringFromID(10275).arg(QString::fromStdString(sim->config().name))
+                                             : LoadStringFromID(f.holdMs > 0 ? 9751 : 1312);
+                EXPECT_EQ(pops.lastText(), said);
+                EXPECT_EQ(p->GetCurInfoLs().size(), refusedFound) << "as a refusal leaves it";
+            }
+            // A second copy, or the held answer after its request was given up, changes nothing.
+            const int shown = p->GetCurInfoLs().size();
+            QTest::qWait(f.holdMs > 0 ? 1000 : 50);
+            EXPECT_EQ(p->GetCurInfoLs().size(), shown);
+            EXPECT_FALSE(p->chainRunning());
+        }
+    }
+}
