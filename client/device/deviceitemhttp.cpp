@@ -79,7 +79,7 @@ void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
         emit sendHttpObjSigCognition(index, reply, result);
     } else if (in(55, 59)) {
         emit sendHttpObjSigChangeGroup(index, reply, result);
-    } else if (in(64, 68) || in(90, 96)) {
+    } else if (in(64, 68) || in(90, 96) || index == 101) {
         emit sendHttpObjSigAISceneCC(index, reply, result);
     } else if (index == 69) {
         if (m_OsdForSettings) {
@@ -99,6 +99,10 @@ void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
     } else if (index == 71 || index == 72 || in(98, 100) || in(102, 104)) {
         emit sendHttpObjSigPreviewPTZ(index, reply, result);
     } else if (index == 73 || index == 97) {
+        // A readable answer to the groups' ask ends its pause; another
+        // failure keeps it.
+        if (index == 97 && result == 0)
+            faceGroupsAnswered();
         if (s_host)
             s_host->faceHubReply(s_host->sharedFaceHub(), reply, this, result, index == 73);
     } else if (in(74, 83) || in(108, 111) || index == 117 || in(160, 199)) {
@@ -134,7 +138,7 @@ void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
     } else if (index == 144 || index == 145) {
         analyzehttpUpgrade(index, reply, result);
     }
-    // Any other index (101, 116, 120 to 138, 140, 141, 146 to 159, negative) is dropped.
+    // Any other index (116, 120 to 138, 140, 141, 146 to 159, negative) is dropped.
 }
 
 void DeviceIteminfo::recHttpRespWithParam(int index, QJsonObject reply, int result, qint64 param)
@@ -205,7 +209,7 @@ void DeviceIteminfo::updateGroupParamReq(QJsonObject change)
 {
     if (change.value(QStringLiteral("pageType")).toVariant().toUInt() != kFaceGroupPage || !s_host)
         return;
-    s_host->getFaceGroupInfo(this, QString::fromLatin1(kFaceGroupsMsgId), kFaceGroupsIndex);
+    askFaceGroups();
 }
 
 void DeviceIteminfo::askDeviceIdentity()

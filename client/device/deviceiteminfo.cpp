@@ -600,8 +600,7 @@ void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceIn
         changed = true;
     }
     httpClient();
-    if (s_host)
-        s_host->getFaceGroupInfo(this, QString::fromLatin1(kFaceGroupsMsgId), kFaceGroupsIndex);
+    askFaceGroups();
     m_CloseCount = 0;
     if (!m_pFaceObj && s_host)
         m_pFaceObj = s_host->newFaceHub(this);

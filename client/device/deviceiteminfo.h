@@ -404,6 +404,13 @@ public slots:
     void recHttpRespWithParam(int index, QJsonObject reply, int status, qint64 param);
     // A parameter-change report: page 73 refreshes the face groups.
     void updateGroupParamReq(QJsonObject change);
+    // Asks the device's face groups (login, a face link up, the device
+    // saying its groups changed). While asks go unanswered they are spaced
+    // by a pause that doubles each time (up to five minutes), and the
+    // operator is told once; an answer ends the pause.
+    void askFaceGroups();
+    // The answer to the face groups' ask came (readable or not).
+    void faceGroupsAnswered();
     // A P2P device logs out and in again (after the P2P server restarted).
     void ResetLoginDev();
     // A login-lock report: the forbidden-ip status with its countdown.
@@ -428,6 +435,12 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    bool m_groupAskPending = false; // asked, no answer yet
+    int m_groupAskFailures = 0;     // asks in a row that got no answer
+    qint64 m_groupAskPauseMs = 0;
+    qint64 m_groupAskedAtMs = -1;   // monotonic ms of the last ask
+    bool m_groupFailureSaid = false;
+    QTimer* m_groupAskRetry = nullptr;
     // Starts one HTTP client request, stopping a held one first.
     void startHttpClient(const QJsonObject& request, void (*callback)(const char*, void*), void* user);
     bool m_AbilityQueryHeld = false; // m_pHttpClient is the ability query

@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QTimer>
+#include <QElapsedTimer>
 
 // --- the delayed status query -------------------------------------------------
 
@@ -290,6 +291,8 @@ void DeviceIteminfo::onFaceSession(QDevDataEvent* event)
         emit FtpUpgradeData(o);
         return;
     }
+    if (msgId == QLatin1String(kFaceGroupsMsgId))
+        faceGroupsAnswered();
     if (hasType && msgId.contains(QLatin1String("VMS")) && m_pFaceObj) {
         QObject* hub = msgId.contains(QLatin1String("Alarm")) && s_host ? s_host->sharedFaceHub() : m_pFaceObj;
         if (hub)
@@ -308,7 +311,54 @@ void DeviceIteminfo::onFaceSession(QDevDataEvent* event)
     }
     if (o.value(QStringLiteral("status")).toString() == QLatin1String("success") && m_pParamWrap
         && m_pParamWrap->isSupportFaceAlarm() && s_host)
-        s_host->getFaceGroupInfo(this, QString::fromLatin1(kFaceGroupsMsgId), kFaceGroupsIndex);
+        askFaceGroups();
     emit faceLinkStatus(o);
     m_FaceLinkStatus = o;
+}
+
+void DeviceIteminfo::askFaceGroups()
+{
+    if (!s_host)
+        return;
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const qint64 now = clock.elapsed();
+    if (m_groupAskPending && m_groupAskedAtMs >= 0) {
+        // The last ask is still unanswered: not again before its pause.
+        const qint64 due = m_groupAskedAtMs + ZtTimeScale::ms(m_groupAskPauseMs);
+        if (now < due) {
+            if (!m_groupAskRetry) {
+                m_groupAskRetry = new QTimer(this);
+                m_groupAskRetry->setSingleShot(true);
+                connect(m_groupAskRetry, &QTimer::timeout, this, &DeviceIteminfo::askFaceGroups);
+            }
+            if (!m_groupAskRetry->isActive())
+                m_groupAskRetry->start(int(due - now));
+            return;
+        }
+        ++m_groupAskFailures;
+        m_groupAskPauseMs = qMin<qint64>(m_groupAskPauseMs > 0 ? 2 * m_groupAskPauseMs : 1000, 300000);
+        if (m_groupAskFailures >= 2 && !m_groupFailureSaid) {
+            m_groupFailureSaid = true;
+            s_host->showMessage(s_host->text(10501).arg(m_Name), DeviceObjectHost::MessageKind::Error);
+        }
+    }
+    if (m_groupAskRetry)
+        m_groupAskRetry->stop();
+    // Only an ask that can go out (a direct HTTP connection, or the face
+    // session) waits for its answer.
+    m_groupAskPending = (m_IsHttps != 2 && m_pHttp) || m_pFaceParamSession;
+    m_groupAskedAtMs = now;
+    s_host->getFaceGroupInfo(this, QString::fromLatin1(kFaceGroupsMsgId), kFaceGroupsIndex);
+}
+
+void DeviceIteminfo::faceGroupsAnswered()
+{
+    m_groupAskPending = false;
+    m_groupAskFailures = 0;
+    m_groupAskPauseMs = 0;
+    m_groupFailureSaid = false;
+    if (m_groupAskRetry)
+        m_groupAskRetry->stop();
 }

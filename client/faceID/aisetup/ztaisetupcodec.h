@@ -27,7 +27,8 @@ constexpr ZtAiRequest CountingGet{51, "/API/AI/Setup/CrossCount/Get"};
 constexpr ZtAiRequest CountingSet{52, "/API/AI/Setup/CrossCount/Set"};
 // The people-counting scene page: the live counts of every poll, the
 // search page's statistics, the day totals behind the live counts, a
-// group's map and its saving, the scene setup, and its pictures.
+// group's map and its saving, the scene setup, its pictures, and the
+// counts cleared.
 constexpr ZtAiRequest SceneLiveCounts{64, "/API/AI/Scenario/CC/RealTime/Get"};
 constexpr ZtAiRequest SceneSearch{65, "/API/AI/Scenario/CC/Statistics/Set"};
 constexpr ZtAiRequest SceneDayTotals{66, "/API/AI/Scenario/CC/Statistics/Set"};
@@ -40,6 +41,9 @@ constexpr ZtAiRequest ScenePictureList{93, "/API/AI/Scenario/CC/Config/ImageMana
 constexpr ZtAiRequest ScenePictureGet{94, "/API/AI/Scenario/CC/Config/ImageManage"};
 constexpr ZtAiRequest ScenePictureAdd{95, "/API/AI/Scenario/CC/Config/ImageManage"};
 constexpr ZtAiRequest ScenePictureDelete{96, "/API/AI/Scenario/CC/Config/ImageManage"};
+// The live counts cleared (a channel, a group, or all of either): a request
+// of its own, whose answer is said.
+constexpr ZtAiRequest SceneCountsClear{101, "/API/AI/Scenario/CC/RealTime/Set"};
 } // namespace ZtAiRequests
 
 namespace ZtAiSetupCodec {

@@ -301,7 +301,7 @@ void ztSetupWidget::updataDevLogin()
     fillList();
     if (m_curDev) {
         for (int i = 0; i < m_pListGroup->count(); ++i)
-            if (m_pListGroup->item(i)->text() == m_curDev->m_Name) {
+            if (m_pListGroup->item(i)->data(kSetupDeviceIdRole).toULongLong() == quint64(m_curDev->m_ID)) {
                 m_pListGroup->setCurrentRow(i);
                 return;
             }
@@ -423,12 +423,18 @@ bool ztSetupWidget::sendHttpReq(int index)
         body = QJsonObject{{"version", "1.0"},
                            {"data", f.channelConfig ? QJsonObject{{"page_type", "ChannelConfig"}} : QJsonObject()}};
     m_curDev->m_pHttp->postAPI(path, body, index, 20, -1);
+    awaited = index;
     return true;
 }
 
 void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
 {
     qCDebug(ztDebugLog) << "AI setup reply" << index << "status" << status << "result" << reply.value("result").toString();
+    // Only the answer awaited, once: a second copy of a save's answer says
+    // nothing again, a late one changes nothing.
+    if (index < kFirstRequest || index > kChannelProbe || index != awaited)
+        return;
+    awaited = 0;
     if (status != 0 || reply.isEmpty()) {
         if (loading)
             refreshTimeOut();
@@ -442,7 +448,7 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
             if (!copyOutcomes.isEmpty() && index == kChannelProbe)
                 skipCopyTarget(LoadStringFromID(10317));
             else if (!copyOutcomes.isEmpty() && index >= kFirstRequest && index < kChannelProbe && stepOf(index) == SetStep)
-                copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName(functionOf(index)), LoadStringFromID(10317));
+                copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName(functionOf(index)), LoadStringFromID(10496));
             else {
                 copyDevRes(false, LoadStringFromID(378));
                 return;
@@ -473,8 +479,14 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
                 refreshTimeOut();
         }
     } else if (step == GetStep) {
+        // A refused read holds none of the device's settings: a copy does
+        // not write it to the targets, and the page says so.
+        const bool refused = reply.value("result").toString() == QLatin1String("failed") ||
+                             (replyData.contains(QStringLiteral("Result")) && !ReplyResult::read(replyData).ok());
         page(function)->analysisData(reply);
         if (copying) {
+            if (refused)
+                copySkipped.insert(function);
             getNextHttp();
             return;
         }
@@ -483,6 +495,8 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         stackedWidget->setCurrentIndex(function);
         // A read that worked says nothing.
         stopWaitDialog();
+        if (refused)
+            Msg().error(LoadStringFromID(1527));
     } else if (copying) {
         // Each function of each target is written or named with its reason;
         // a refusal does not end the copy.
@@ -515,7 +529,9 @@ QString ztSetupWidget::refusalOf(int function, const QJsonObject& reply) const
         return ZtAiSetupCodec::analysisRes(reply);
     // Heat map and schedules name no conflicts: the device's own words or
     // code, where it gives them.
-    const QString reason = reply.value("reason").toString();
+    QString reason = reply.value("reason").toString();
+    if (reason.isEmpty())
+        reason = reply.value("data").toObject().value("reason").toString();
     if (!reason.isEmpty())
         return reason;
     const ReplyResult r = ReplyResult::readReply(reply);
@@ -605,10 +621,11 @@ void ztSetupWidget::copyDevToDevs()
     copying = true;
     copyTargets.clear();
     copyOutcomes.clear();
+    copySkipped.clear();
     copyTargetNames.clear();
     for (int row : targetRows) {
         copyTargets << ids.at(row);
-        copyTargetNames << names.at(row);
+        copyTargetNames << labels.at(row); // the label: two devices of one name apart
     }
     deviceBeforeCopy = m_curDev;
     setCurrentDevice(source);
@@ -677,6 +694,11 @@ void ztSetupWidget::getNextHttp()
         }
         return;
     }
+    if (!copyOutcomes.isEmpty() && stepOf(entry) == SetStep && copySkipped.contains(functionOf(entry))) {
+        copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName(functionOf(entry)), LoadStringFromID(10495));
+        getNextHttp();
+        return;
+    }
     if (sendHttpReq(entry))
         return;
     // A step that cannot go out would never be answered.
@@ -700,7 +722,7 @@ void ztSetupWidget::copyDevRes(bool ok, const QString& text)
         deviceBeforeCopy = nullptr;
         QListWidgetItem* row = nullptr;
         for (int i = 0; i < m_pListGroup->count() && !row; ++i)
-            if (m_pListGroup->item(i)->text() == before->m_Name)
+            if (m_pListGroup->item(i)->data(kSetupDeviceIdRole).toULongLong() == quint64(before->m_ID))
                 row = m_pListGroup->item(i);
         if (row) {
             m_pListGroup->setCurrentItem(row);

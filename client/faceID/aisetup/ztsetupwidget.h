@@ -7,6 +7,8 @@
 // The copy button writes one device's AI settings and schedules to others.
 #pragma once
 
+#include <QSet>
+
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -143,6 +145,10 @@ private:
     bool loading = false;
     bool copying = false;
     bool saving = false;
+    // The request whose answer the tab waits for (0: none).
+    int awaited = 0;
+    // Functions the copy's source could not give: no target gets them.
+    QSet<int> copySkipped;
     QList<quint64> copyTargets;
     QStringList copyTargetNames; // as the list showed them when chosen
     // What the copy did on each target, for the closing message.

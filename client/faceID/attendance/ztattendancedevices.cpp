@@ -56,11 +56,13 @@ bool send(DeviceIteminfo* device, const QString& path, const QJsonObject& body, 
 {
     if (!device)
         return false;
-    if (device->m_IsHttps == 2) {
-        auto* hub = qobject_cast<FaceOperateObj*>(device->m_pFaceObj);
-        if (!hub)
-            return false;
-        hub->OnOperateRsp(body, device);
+    auto* hub = qobject_cast<FaceOperateObj*>(device->m_pFaceObj);
+    if (device->m_IsHttps == 2 && !hub)
+        return false;
+    if (hub && (device->m_IsHttps == 2 || device->httpClient())) {
+        // Through the device's hub, which numbers the request: its reply is
+        // taken once, and a failure names the request that failed.
+        hub->sendFaceRequest(device, path, body, index);
         return true;
     }
     httpObj* http = device->httpClient();

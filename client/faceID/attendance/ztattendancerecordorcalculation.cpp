@@ -297,6 +297,15 @@ void ZTAttendanceRecordOrCalculation::connectDevice(DeviceIteminfo* device)
         connect(hub, &FaceOperateObj::SendRecordObj, this, &ZTAttendanceRecordOrCalculation::RecordAnalysisRes);
     else
         connect(hub, &FaceOperateObj::SendCalculatObj, this, &ZTAttendanceRecordOrCalculation::CalculatAnalysisRes);
+    // The hub said the failure; the step it names, if it is the one
+    // awaited, ends the chain and its wait at once.
+    connect(hub, &FaceOperateObj::Req_Failed, this, [this](const QString& msgId) {
+        if (msgId.isEmpty() || msgId != m_waitingFor)
+            return;
+        m_waitingFor.clear();
+        m_step = Step::Idle;
+        stopWaitForDialg();
+    });
 }
 
 void ZTAttendanceRecordOrCalculation::forgetDevice(quint64 id)
@@ -435,7 +444,8 @@ void ZTAttendanceRecordOrCalculation::GetRecordSnapsBypage()
 
 void ZTAttendanceRecordOrCalculation::analyse(const QJsonObject& reply, const char* tagText)
 {
-    qCDebug(ztDebugLog) << "attendance report reply" << reply;
+    // Never the reply itself: it may carry pictures of people.
+    qCDebug(ztDebugLog) << "attendance report reply" << reply.size();
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString msgId = data.value(QStringLiteral("MsgId")).toString();
     if (msgId.isEmpty() || msgId != m_waitingFor)

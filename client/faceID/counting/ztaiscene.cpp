@@ -60,6 +60,27 @@ bool sceneReplyDone(const QJsonObject& reply)
     return !data.contains(QStringLiteral("Result")) || ReplyResult::read(data).ok();
 }
 
+// The device's reason for a refusal, its code, or the plain failure.
+QString sceneRefusal(const QJsonObject& reply)
+{
+    QString reason = reply.value(QStringLiteral("reason")).toString();
+    if (reason.isEmpty())
+        reason = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("reason")).toString();
+    if (!reason.isEmpty())
+        return reason;
+    const ReplyResult r = ReplyResult::readReply(reply);
+    if (r.kind == ReplyResult::Refused)
+        return LoadStringFromID(1171) + QStringLiteral(" (%1)").arg(r.code);
+    return LoadStringFromID(1171);
+}
+
+// The writes the page asks itself, whose answers are taken once.
+bool isOnceWrite(int index)
+{
+    using namespace ZtAiRequests;
+    return index == ScenePictureAdd.index || index == ScenePictureDelete.index || index == SceneCountsClear.index;
+}
+
 } // namespace
 
 ztAIScene::ztAIScene(QWidget* parent) : QWidget(parent)
@@ -134,6 +155,7 @@ ztAIScene::ztAIScene(QWidget* parent) : QWidget(parent)
     connect(m_pPoll, &QTimer::timeout, this, &ztAIScene::pollTick);
     connect(m_pSearchScene, &ztSceneSearch::startWaitsig, this, &ztAIScene::startWaitForDialg);
     connect(m_pGroupChanelScene, &ztSceneGroupChannel::startWaitsig, this, &ztAIScene::startWaitForDialg);
+    connect(m_pGroupChanelScene, &ztSceneGroupChannel::clearCounts, this, &ztAIScene::clearCounts);
     connect(m_pSetupScene, &ztSceneSetup::imageConfigChange, m_pGroupChanelScene,
             &ztSceneGroupChannel::ImageConfigChangeSlot);
     connect(m_pSetupScene, &ztSceneSetup::getImageSig, this, &ztAIScene::getImageSlot);
@@ -194,6 +216,7 @@ void ztAIScene::letGoOfDevice()
     m_pPoll->stop();
     m_pCurDevice = nullptr;
     m_setupAsking = m_setupShown = m_setupFailTold = false;
+    m_writesAwaited.clear();
 }
 
 void ztAIScene::pollTick()
@@ -282,7 +305,30 @@ bool ztAIScene::post(const ZtAiRequest& request, const QJsonObject& body, int ti
     if (!m_pCurDevice || !m_pCurDevice->m_pHttp)
         return false;
     m_pCurDevice->m_pHttp->postAPI(QLatin1String(request.path), body, request.index, timeout, -1);
+    if (isOnceWrite(request.index))
+        ++m_writesAwaited[request.index];
     return true;
+}
+
+void ztAIScene::clearCounts(const QJsonObject& data)
+{
+    post(ZtAiRequests::SceneCountsClear, versioned(data), 20);
+}
+
+void ztAIScene::clearAnswered(const QJsonObject& reply, int status)
+{
+    // Said either way: the operator confirmed a clear that cannot be undone.
+    if (status != 0 || reply.isEmpty()) {
+        Msg().error(LoadStringFromID(10497));
+        return;
+    }
+    if (!sceneReplyDone(reply)) {
+        Msg().error(LoadStringFromID(10498).arg(sceneRefusal(reply)));
+        return;
+    }
+    Msg().success(LoadStringFromID(10499));
+    // The counts shown follow at once.
+    getCCScenario();
 }
 
 void ztAIScene::getCCScenario()
@@ -326,12 +372,22 @@ void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
 {
     using namespace ZtAiRequests;
     qCDebug(ztDebugLog) << "scene reply" << index << "status" << status << "keys" << reply.keys();
+    if (isOnceWrite(index)) {
+        if (m_writesAwaited.value(index) <= 0)
+            return;
+        if (--m_writesAwaited[index] == 0)
+            m_writesAwaited.remove(index);
+    }
+    if (index == SceneCountsClear.index) {
+        clearAnswered(reply, status);
+        return;
+    }
     if ((index == SceneSetupRange.index || index == SceneSetupGet.index) && (status != 0 || reply.isEmpty())) {
         setupFailed();
         return;
     }
     // The poll asks again soon: its failures raise no message.
-    if (index != SceneLiveCounts.index && index != SceneDayTotals.index && (status == 1 || reply.isEmpty())) {
+    if (index != SceneLiveCounts.index && index != SceneDayTotals.index && (status != 0 || reply.isEmpty())) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(kTextFailed));
         return;
@@ -492,7 +548,8 @@ void ztAIScene::addImageSlot(QString name, QString data, QWidget* asking)
 void ztAIScene::analysisAddImage(const QJsonObject& reply)
 {
     stopWaitForDialg();
-    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
+    // A "Result" code beside "success" is a refusal too.
+    if (!sceneReplyDone(reply)) {
         Msg().error(LoadStringFromID(kTextPictureNotAdded));
         return;
     }
@@ -515,8 +572,10 @@ void ztAIScene::deleteImageSlot(QStringList names, QWidget* asking)
 void ztAIScene::analysisDeleteImage(const QJsonObject& reply)
 {
     stopWaitForDialg();
-    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
-        Msg().error(LoadStringFromID(kTextPictureNotDeleted));
+    // A refusal in any form (a "Result" code beside "success" too) deleted
+    // nothing, whatever words the pictures carry.
+    if (!sceneReplyDone(reply)) {
+        Msg().error(LoadStringFromID(kTextPictureNotDeleted) + QLatin1Char('\n') + sceneRefusal(reply));
         return;
     }
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();

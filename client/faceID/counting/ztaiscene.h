@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
@@ -97,4 +98,9 @@ private:
     QString m_pendingName;
     QByteArray m_pendingData;
     QMap<QString, QByteArray> m_pictures;
+    // Writes asked of the current device and not answered yet, by request
+    // number: each answer is taken once, a second copy changes nothing.
+    QHash<int, int> m_writesAwaited;
+    void clearCounts(const QJsonObject& data);
+    void clearAnswered(const QJsonObject& reply, int status);
 };

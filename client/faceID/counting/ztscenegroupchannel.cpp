@@ -916,13 +916,10 @@ void ztSceneGroupChannel::resizeEvent(QResizeEvent* event)
 
 void ztSceneGroupChannel::postClear(const QJsonObject& data)
 {
-    if (!m_pCurDevice)
+    if (!m_pCurDevice || !m_pCurDevice->m_pHttp)
         return;
-    httpObj* http = m_pCurDevice->m_pHttp;
-    if (!http)
-        return;
-    http->postAPI(QStringLiteral("/API/AI/Scenario/CC/RealTime/Set"),
-                  QJsonObject{{"version", "1.0"}, {"data", data}}, 64, 20, -1);
+    // The scene page asks it as a request of its own and says its answer.
+    emit clearCounts(data);
 }
 
 void ztSceneGroupChannel::onClearAllClicked()

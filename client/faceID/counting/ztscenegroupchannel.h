@@ -118,6 +118,8 @@ public:
 
 signals:
     void startWaitsig(QWidget* over);
+    // The counts chosen to be cleared ("data" of the clear request).
+    void clearCounts(QJsonObject data);
     void togetImage();
     void toSetupWidget();
 

@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -64,9 +65,6 @@ constexpr int linkageRequest(int function, Step step)
 {
     return kFirstLinkage + 3 * (function - 1) + step;
 }
-// The end of a copy that was not done everywhere: the devices, or the
-// functions the source could not give.
-constexpr int kCopyFailedText = 10251, kCopyPartText = 10252;
 
 const char* const kSwitchKeys[] = {"send_email", "show_message", "full_screen", "ftp_picture_upload",
                                    "ftp_video_upload", "picture_to_cloud", "video_to_cloud", "record_enable"};
@@ -628,7 +626,7 @@ void ztAlarmWidget::updataDevLogin()
     m_pBtnCopyDev->setEnabled(m_pListGroup->count() >= 2);
     if (m_curDev) {
         for (int i = 0; i < m_pListGroup->count(); ++i) {
-            if (m_pListGroup->item(i)->text() == m_curDev->m_Name) {
+            if (m_pListGroup->item(i)->data(kDeviceIdRole).toULongLong() == quint64(m_curDev->m_ID)) {
                 m_pListGroup->setCurrentRow(i);
                 return;
             }
@@ -708,59 +706,58 @@ void ztAlarmWidget::copyDevToDevs()
     QListWidgetItem* current = m_pListGroup->currentItem();
     if (!current && m_pListGroup->count() > 0)
         current = m_pListGroup->item(0);
-    const QString source = current ? current->text() : QString();
-    QStringList names;
-    for (int i = 0; i < m_pListGroup->count(); ++i)
-        names << m_pListGroup->item(i)->text();
-    if (source.isEmpty() || names.size() < 2)
+    if (!current || m_pListGroup->count() < 2)
         return;
-    QString chosenSource;
-    QStringList targets;
+    // The dialog speaks in labels: two recorders of one name get their id
+    // beside it, so each label stands for one row and so one device id.
+    QStringList names, labels;
+    QList<quint64> ids;
+    for (int i = 0; i < m_pListGroup->count(); ++i) {
+        names << m_pListGroup->item(i)->text();
+        ids << m_pListGroup->item(i)->data(kDeviceIdRole).toULongLong();
+    }
+    for (int i = 0; i < names.size(); ++i)
+        labels << (names.count(names.at(i)) > 1 ? QStringLiteral("%1 (%2)").arg(names.at(i)).arg(ids.at(i)) : names.at(i));
+    int sourceRow = -1;
+    QList<int> targetRows;
     auto* copy = new ztAlarmCopyWidget;
-    copy->setItems(names, source, LoadStringFromID(1440));
+    copy->setItems(labels, labels.value(m_pListGroup->row(current)), LoadStringFromID(1440));
     connect(copy, &ztAlarmCopyWidget::copyRequest, this, [&](const QString& s, const QStringList& t) {
-        chosenSource = s;
-        targets = t;
+        sourceRow = labels.indexOf(s);
+        for (const QString& label : t) {
+            const int row = labels.indexOf(label);
+            if (row >= 0 && row != sourceRow && !targetRows.contains(row))
+                targetRows << row;
+        }
+        // Written in the list's order (by id), whatever order they were ticked in.
+        std::sort(targetRows.begin(), targetRows.end());
     });
     {
         Dialog_Base frame(copy, LoadStringFromID(1577), this, true, 0);
         frame.exec();
     }
-    if (chosenSource.isEmpty() || targets.isEmpty())
+    if (sourceRow < 0 || targetRows.isEmpty())
         return;
     if (!confirmIrreversible(LoadStringFromID(10309)))
         return;
     ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
-    if (!devices)
+    DeviceIteminfo* sourceDev = devices ? devices->getDevItemByID(ids.at(sourceRow)) : nullptr;
+    if (!sourceDev)
         return;
     m_bCopy = true;
     m_copyTargets.clear();
     m_copySkip.clear();
     m_copyNames.clear();
+    m_copyOutcomes.clear();
     m_copyWriting = 0;
     // Only the listed recorders, each once, by its id: never another
     // device that shares a name, an offline or a non-AI one.
-    DeviceIteminfo* sourceDev = nullptr;
-    QStringList taken;
-    for (int i = 0; i < m_pListGroup->count(); ++i) {
-        const QListWidgetItem* item = m_pListGroup->item(i);
-        const quint64 id = item->data(kDeviceIdRole).toULongLong();
-        const QString name = item->text();
-        if (name == chosenSource) {
-            if (!sourceDev)
-                sourceDev = devices->getDevItemByID(id);
-            continue;
-        }
-        if (targets.contains(name) && !taken.contains(name)) {
-            taken << name;
-            m_copyTargets << id;
-            m_copyNames.insert(id, name);
-        }
+    for (int row : targetRows) {
+        m_copyTargets << ids.at(row);
+        m_copyNames.insert(ids.at(row), labels.at(row));
     }
-    if (sourceDev) {
-        m_pPrevDev = m_curDev;
-        setCurrentDevice(sourceDev);
-    }
+    m_pPrevDev = m_curDev;
+    setCurrentDevice(sourceDev);
     // The source's functions read (a Range answered asks its Get), then
     // each target's written, the first write switching to the target.
     m_copyQueue = {linkageRequest(1, RangeStep), linkageRequest(2, RangeStep), linkageRequest(4, RangeStep),
@@ -777,6 +774,48 @@ void ztAlarmWidget::copyDevToDevs()
         startWaitDialog();
 }
 
+namespace {
+
+// The writes of a copy, with the names they are reported by.
+const struct {
+    int write, text;
+} kFunctionWrites[] = {{kPolicyModify, 1158},
+                       {linkageRequest(1, SetStep), 1561},
+                       {linkageRequest(2, SetStep), 1563},
+                       {linkageRequest(3, SetStep), 1567},
+                       {linkageRequest(4, SetStep), 1566},
+                       {linkageRequest(5, SetStep), 1583},
+                       {kAttendanceSet, 1269}};
+
+QString writeName(int write)
+{
+    for (const auto& f : kFunctionWrites)
+        if (f.write == write)
+            return LoadStringFromID(f.text);
+    return QString::number(write);
+}
+
+bool isWrite(int index)
+{
+    return index == kAttendanceSet || index == kPolicyModify ||
+           (index >= kFirstLinkage && index <= kLastLinkage && (index - kFirstLinkage) % 3 == SetStep);
+}
+
+} // namespace
+
+void ztAlarmWidget::refuseWrite(int index, const QString& why)
+{
+    if (!m_copyOutcomes.isEmpty())
+        m_copyOutcomes.last().refused << LoadStringFromID(10320).arg(writeName(index), why);
+}
+
+void ztAlarmWidget::skipCopyTarget(const QString& why)
+{
+    // The rest of this target's writes, up to the next target's first.
+    while (!m_copyQueue.isEmpty() && m_copyQueue.first() != linkageRequest(1, SetStep) && m_copyQueue.first() != kCopyEnd)
+        refuseWrite(m_copyQueue.takeFirst(), why);
+}
+
 void ztAlarmWidget::getNextHttp()
 {
     while (!m_copyQueue.isEmpty()) {
@@ -786,64 +825,79 @@ void ztAlarmWidget::getNextHttp()
             return;
         }
         if (index == linkageRequest(1, SetStep)) {
-            ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+            // A target's first write: its outcome begins, and only a
+            // device still listed (online, with the HTTP API) is written.
             const quint64 id = m_copyTargets.isEmpty() ? 0 : m_copyTargets.takeFirst();
             m_copyWriting = id;
+            m_copyOutcomes.append(CopyOutcome{m_copyNames.value(id), {}, {}});
+            ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
             DeviceIteminfo* d = devices ? devices->getDevItemByID(id) : nullptr;
-            if (!d) {
-                copyDevRes(false);
-                return;
+            bool listed = false;
+            for (int i = 0; d && i < m_pListGroup->count() && !listed; ++i)
+                listed = m_pListGroup->item(i)->data(kDeviceIdRole).toULongLong() == id;
+            if (!listed) {
+                refuseWrite(index, LoadStringFromID(10318));
+                skipCopyTarget(LoadStringFromID(10318));
+                continue;
             }
             setCurrentDevice(d);
         }
         // A function the source could not give is not written: the
         // targets keep theirs.
-        if (m_copySkip.contains(index))
+        if (m_copySkip.contains(index)) {
+            refuseWrite(index, LoadStringFromID(10495));
             continue;
-        if (!sendHttpReq(index))
+        }
+        if (sendHttpReq(index))
+            return;
+        if (m_copyOutcomes.isEmpty()) {
+            // The source itself cannot be read.
             copyDevRes(false);
-        return;
+            return;
+        }
+        refuseWrite(index, LoadStringFromID(10318));
+        skipCopyTarget(LoadStringFromID(10318));
     }
     copyDevRes(false);
 }
 
 void ztAlarmWidget::copyDevRes(bool ok)
 {
-    // What was not done, device by device: the target that failed and those
-    // not reached; all of them when the source could not be read.
-    QStringList notCopied;
-    if (!ok) {
-        if (m_copyWriting)
-            notCopied << m_copyNames.value(m_copyWriting);
-        for (quint64 id : m_copyTargets)
-            notCopied << m_copyNames.value(id);
+    // Per target, what was written and what not with its reason; a target
+    // the run never reached is named with nothing written.
+    QList<CopyOutcome> outcomes = m_copyOutcomes;
+    for (quint64 id : m_copyTargets)
+        outcomes.append(CopyOutcome{m_copyNames.value(id), {}, {}});
+    if (outcomes.isEmpty() && !ok)
+        for (const QString& name : m_copyNames)
+            outcomes.append(CopyOutcome{name, {}, {}});
+    bool complete = ok;
+    QStringList lines;
+    for (const CopyOutcome& o : outcomes) {
+        QString line = LoadStringFromID(10314).arg(
+            o.name, o.written.isEmpty() ? LoadStringFromID(10316) : o.written.join(QStringLiteral(", ")));
+        if (!o.refused.isEmpty()) {
+            complete = false;
+            line += QStringLiteral("; ") + LoadStringFromID(10315).arg(o.refused.join(QStringLiteral(", ")));
+        }
+        lines << line;
     }
-    // Functions the source could not give, which no target got.
-    static const struct {
-        int write, text;
-    } kFunctionWrites[] = {{kPolicyModify, 1158},
-                           {linkageRequest(1, SetStep), 1561},
-                           {linkageRequest(2, SetStep), 1563},
-                           {linkageRequest(3, SetStep), 1567},
-                           {linkageRequest(4, SetStep), 1566},
-                           {linkageRequest(5, SetStep), 1583},
-                           {kAttendanceSet, 1269}};
-    QStringList skipped;
-    for (const auto& f : kFunctionWrites)
-        if (m_copySkip.contains(f.write))
-            skipped << LoadStringFromID(f.text);
+    const QString report = lines.join(QLatin1Char('\n'));
     m_copyTargets.clear();
     m_copyNames.clear();
+    m_copyOutcomes.clear();
+    m_copyQueue.clear();
     m_copyWriting = 0;
+    m_awaited = 0;
     m_bCopy = false;
     stopWaitDialog();
     forgetDevice();
     if (m_pPrevDev) {
-        const QString name = m_pPrevDev->m_Name;
+        const quint64 id = m_pPrevDev->m_ID;
         m_pPrevDev = nullptr;
         QListWidgetItem* found = nullptr;
         for (int i = 0; i < m_pListGroup->count() && !found; ++i)
-            if (m_pListGroup->item(i)->text() == name)
+            if (m_pListGroup->item(i)->data(kDeviceIdRole).toULongLong() == id)
                 found = m_pListGroup->item(i);
         if (found) {
             m_pListGroup->setCurrentItem(found);
@@ -856,14 +910,12 @@ void ztAlarmWidget::copyDevRes(bool ok)
             StackedWidget->setCurrentIndex(0);
         }
     }
-    if (!ok && notCopied.isEmpty())
-        Msg().error(LoadStringFromID(1565));
-    else if (!ok)
-        Msg().error(LoadStringFromID(kCopyFailedText).arg(notCopied.join(QStringLiteral(", "))));
-    else if (!skipped.isEmpty())
-        Msg().warning(LoadStringFromID(kCopyPartText).arg(skipped.join(QStringLiteral(", "))));
+    if (!ok)
+        Msg().error(LoadStringFromID(1565) + (report.isEmpty() ? QString() : QStringLiteral("\n") + report));
+    else if (complete)
+        Msg().success(LoadStringFromID(1564) + QStringLiteral("\n") + report);
     else
-        Msg().success(LoadStringFromID(1564));
+        Msg().error(LoadStringFromID(10321) + QStringLiteral("\n") + report);
 }
 
 // ---- functions
@@ -971,6 +1023,7 @@ bool ztAlarmWidget::sendHttpReq(int index)
     if (!requestOf(index, path, body))
         return false;
     m_curDev->m_pHttp->postAPI(path, body, index, 20, -1);
+    m_awaited = index;
     return true;
 }
 
@@ -997,9 +1050,36 @@ void ztAlarmWidget::stopWaitDialog()
     m_pWaitBox->close();
 }
 
+QString ztAlarmWidget::refusalOf(const QJsonObject& reply)
+{
+    // The device's own words, or its code, where it gives them.
+    QString reason = reply.value("reason").toString();
+    if (reason.isEmpty())
+        reason = reply.value("data").toObject().value("reason").toString();
+    if (!reason.isEmpty())
+        return reason;
+    const ReplyResult r = ReplyResult::readReply(reply);
+    if (r.kind == ReplyResult::Refused)
+        return LoadStringFromID(1171) + QStringLiteral(" (%1)").arg(r.code);
+    return LoadStringFromID(1171);
+}
+
+bool ztAlarmWidget::writeSucceeded(const QJsonObject& reply)
+{
+    // "success", and a "Result" code where the device adds one that reads as done.
+    const QJsonObject data = reply.value("data").toObject();
+    return reply.value("result").toString() == QLatin1String("success") &&
+           (!data.contains(QStringLiteral("Result")) || ReplyResult::read(data).ok());
+}
+
 void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
 {
     qCDebug(ztDebugLog) << "HttpRespSlot" << index << status;
+    // Only the answer awaited, once: a late one, another page's or a second
+    // copy changes nothing.
+    if (index < kFirstLinkage || index > kPolicyModify || index != m_awaited)
+        return;
+    m_awaited = 0;
     if (status != 0 || reply.isEmpty()) {
         if (m_bRefresh)
             refreshTimeOut();
@@ -1008,13 +1088,21 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
             stopWaitDialog();
             Msg().error(LoadStringFromID(378));
         }
-        if (m_bCopy)
-            copyDevRes(false);
+        if (m_bCopy) {
+            // A target's write that was not answered is named; the others go on.
+            if (!m_copyOutcomes.isEmpty() && isWrite(index)) {
+                refuseWrite(index, LoadStringFromID(10496));
+                getNextHttp();
+            } else {
+                copyDevRes(false);
+            }
+        }
         return;
     }
-    if (index < kFirstLinkage || index > kPolicyModify)
-        return;
-    const bool refused = reply.value("result").toString() == QLatin1String("failed");
+    // A read refused: "failed", or a "Result" code where the device adds one.
+    const QJsonObject replyData = reply.value("data").toObject();
+    const bool refused = reply.value("result").toString() == QLatin1String("failed") ||
+                         (replyData.contains(QStringLiteral("Result")) && !ReplyResult::read(replyData).ok());
     if (index <= kAttendanceSet) {
         const int op = index <= kLastLinkage ? (index - kFirstLinkage) % 3 : index - kAttendanceRange;
         const int f = index <= kLastLinkage ? (index - kFirstLinkage) / 3 + 1 : 6;
@@ -1058,19 +1146,25 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
                 Msg().error(LoadStringFromID(1527));
             return;
         }
+        const bool ok = writeSucceeded(reply);
         if (m_bCopy) {
-            if (reply.value("result").toString() == QLatin1String("success"))
-                getNextHttp();
-            else
-                copyDevRes(false);
+            // Each function of each target is written or named with its
+            // reason; a refusal does not end the copy.
+            if (!m_copyOutcomes.isEmpty()) {
+                if (ok)
+                    m_copyOutcomes.last().written << writeName(index);
+                else
+                    refuseWrite(index, refusalOf(reply));
+            }
+            getNextHttp();
             return;
         }
         m_bSave = false;
         stopWaitDialog();
-        if (reply.value("result").toString() == QLatin1String("success"))
+        if (ok)
             Msg().success(LoadStringFromID(225));
         else
-            Msg().error(LoadStringFromID(1171));
+            Msg().error(refusalOf(reply));
         return;
     }
     if (index == kPolicyGet) {
@@ -1094,10 +1188,13 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
     }
     bool ok = modifySucceeded(reply);
     if (m_bCopy) {
-        if (ok)
-            getNextHttp();
-        else
-            copyDevRes(false);
+        if (!m_copyOutcomes.isEmpty()) {
+            if (ok)
+                m_copyOutcomes.last().written << writeName(index);
+            else
+                refuseWrite(index, refusalOf(reply));
+        }
+        getNextHttp();
         return;
     }
     m_bSave = false;
@@ -1105,7 +1202,7 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
     if (ok)
         Msg().success(LoadStringFromID(225));
     else
-        Msg().error(LoadStringFromID(1171));
+        Msg().error(refusalOf(reply));
 }
 
 void ztAlarmWidget::refreshTimeOut()

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -78,6 +79,10 @@ public:
     // The FDGroup Modify body.
     QJsonObject policyBody() const;
     static bool modifySucceeded(const QJsonObject& reply);
+    // A function's Set: "success", with a "Result" that reads as done where
+    // one is given; and what a refusal says.
+    static bool writeSucceeded(const QJsonObject& reply);
+    static QString refusalOf(const QJsonObject& reply);
 
     DeviceIteminfo* currentDevice() const;
     int currentFunction() const { return m_nFunction; }
@@ -195,6 +200,8 @@ private:
     void setCurrentDevice(DeviceIteminfo* d);
     void getNextHttp();
     void copyDevRes(bool ok);
+    void refuseWrite(int index, const QString& why);
+    void skipCopyTarget(const QString& why);
     void onDeviceDestroyed();
     void onRecordToggled(bool on);
     void copyChannels(const QString& source, const QStringList& targets);
@@ -212,6 +219,16 @@ private:
     QSet<int> m_copySkip; // writes left out of a copy
     QMap<quint64, QString> m_copyNames; // the targets' names, to say what was not done
     quint64 m_copyWriting = 0;           // the target being written, 0 while the source is read
+    // Per target, in the order written: the functions written and those
+    // not, each with its reason.
+    struct CopyOutcome {
+        QString name;
+        QStringList written, refused;
+    };
+    QList<CopyOutcome> m_copyOutcomes;
+    // The request whose answer the page waits for (0: none); any other
+    // answer, and a second copy of this one, is dropped.
+    int m_awaited = 0;
     QMetaObject::Connection m_replyConnection;
     QMetaObject::Connection m_destroyConnection;
     int m_nFunction = -1;

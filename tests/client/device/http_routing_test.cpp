@@ -34,7 +34,7 @@ QString expectedReceiver(int i)
     if (in(50, 52)) return "SceneCount";
     if (i == 53 || i == 54 || in(60, 63)) return "Cognition";
     if (in(55, 59)) return "ChangeGroup";
-    if (in(64, 68) || in(90, 96)) return "AISceneCC";
+    if (in(64, 68) || in(90, 96) || i == 101) return "AISceneCC";
     if (i == 69) return "OSDInfo";
     if (i == 70) return "OSDRes";
     if (i == 71 || i == 72 || in(98, 100) || in(102, 104)) return "PreviewPTZ";

@@ -287,7 +287,6 @@ const Expected kKinds[] = {
     {"10000", "error"},  // The schedule could not be deleted.
     {"10150", "warning"},  // There are no recordings to export: search for them first.
     {"10154", "warning"},  // No microphone was found: you hear the device, but it cannot 
-    {"10252", "warning"},  // The settings were copied to the devices, except %1: the sour
     {"10275", "error"},  // %1 sent an answer larger than 8 MB; it was not read.
     {"10276", "error"},  // %1 reported a count that cannot be true (%2); its results we
     {"10277", "warning"},  // %1 found %2 results; only the first %3 are listed.
@@ -364,6 +363,11 @@ const Expected kKinds[] = {
     // People counting.
     {"1690", "warning"},  // The picture file is too large.
     {"10500", "error"},  // A map picture the map cannot draw.
+    {"10497", "error"},  // The device's answer could not be read: the counts may not have been cleared.
+    {"10498", "error"},  // The counts were not cleared: %1
+    {"10499", "success"},  // The counts were cleared.
+    {"ztaiscene.cpp|LoadStringFromID(kTextPictureNotDeleted) + QLatin1Char('\\n') + sceneRefusal(reply)", "error"},
+    {"10501", "error"},  // The face groups of %1 could not be read; they are asked again less often.
     {"ztsceneccountwidget.cpp|analysisRes(reply)", "error"},
     // Repeat visitors and the picture export.
     {"1092", "warning"},  // The device has no face functions.
@@ -386,7 +390,7 @@ const Expected kKinds[] = {
     {"1765", "warning"},
     {"10527", "error"},  // The person could not be changed.
     {"10526", "warning"},  // The device found %1 sightings; only the first %2 are read.
-    {"ztalarmwidget.cpp|LoadStringFromID(kCopyFailedText).arg(notCopied.join(QStringLiteral(\", \")))", "error"},
+    {"ztalarmwidget.cpp|refusalOf(reply)", "error"},
     {"ztattendance_search.cpp|range", "warning"},
     {"ztsetupwidget.cpp|refusalOf(function, reply)", "error"},
     // The attendance detail dialog.

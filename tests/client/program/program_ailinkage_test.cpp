@@ -253,7 +253,8 @@ TEST(ProgramAiLinkage, FaceGroupPoliciesEditedSavedAndCopiedToTheSecondRecorder)
     x.click(QPoint(610, 418));
     // Writing over the other recorder's settings is asked first.
     pressInFrame(x, kConfirmFrame, "Return");
-    ASSERT_TRUE(run.waitForOutput(QStringLiteral("pop-up: \"The settings were copied to the devices.\""), kWaitMs))
+    // The end names the target and what it took.
+    ASSERT_TRUE(run.waitForOutput(QStringLiteral("pop-up: \"The settings were copied to the devices."), kWaitMs))
         << describe(x, QStringLiteral("aipolicies-not-copied"))
         << run.output().split(QLatin1Char('\n')).filter(QStringLiteral("pop-up")).join(QLatin1Char('\n')).toStdString();
     const QList<QJsonObject> copied = loggedBodies(log, "sim2", "/API/AI/FDGroup/Modify");
@@ -315,11 +316,17 @@ TEST(ProgramAiLinkage, ACopyToTwoRecordersOneRefusingEndsByNamingIt)
     x.grab().save(outputDir() + QStringLiteral("/aicopyrefused-ticked.png"));
     x.click(kCopySave);
     pressInFrame(x, kConfirmFrame, "Return");
-    const QString named = QStringLiteral("pop-up: \"The copy failed: the settings were not copied to AI recorder 3.\"");
+    // The end names each target with what it took; the third's face
+    // detection is named as not written, with the device's code.
+    const QString named = QStringLiteral("pop-up: \"The copy ended, but not everything was written:");
     ASSERT_TRUE(run.waitForOutput(named, kWaitMs))
         << describe(x, QStringLiteral("aicopyrefused-not-named"))
         << run.output().split(QLatin1Char('\n')).filter(QStringLiteral("pop-up")).join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(run.output().contains(QStringLiteral("pop-up: \"The settings were copied to the devices.\"")));
+    const QString said = run.output().mid(run.output().indexOf(named), 1000);
+    EXPECT_TRUE(said.contains(QStringLiteral("AI recorder 3: written: "))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("; not written: Face detection ("))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("AI recorder 2: written: nothing"))) << said.toStdString();
+    EXPECT_FALSE(run.output().contains(QStringLiteral("pop-up: \"The settings were copied to the devices.")));
     // Both were written; the second keeps the groups, the third refused them.
     const QList<QJsonObject> second = loggedBodies(log, "sim2", "/API/AI/FDGroup/Modify");
     const QList<QJsonObject> third = loggedBodies(log, "sim3", "/API/AI/FDGroup/Modify");

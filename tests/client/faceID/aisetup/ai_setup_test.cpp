@@ -855,3 +855,109 @@ TEST(AiSetupTab, CurrentDeviceGoingOfflineEndsTheWaitAndTheStream)
     QTest::qWait(300);
     EXPECT_FALSE(tab.waiting());
 }
+
+// Every write, read and copy of the AI setup tab against every form of
+// answer its device speaks: what the operator is told (once), what the tab
+// shows, that the wait ends, and what the device holds. One row per road,
+// one column per form. "result-missing" is the device's own success for
+// these settings (their answers carry no "Result"), so it has no column.
+TEST(AiSetupAnswers, EveryRoadAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    const QString saved = LoadStringFromID(225), coded = LoadStringFromID(1171) + " (1)", unread = LoadStringFromID(378),
+                  readFailed = LoadStringFromID(1527), written = LoadStringFromID(10496);
+    const struct {
+        AnswerForm form;
+        QString save, read, copied; // read, copied empty: nothing said, written
+        bool carriedOut;
+    } columns[] = {
+        {AnswerForm::Success, saved, QString(), QString(), true},
+        {AnswerForm::Failed, "refused", readFailed, "refused", false},
+        {AnswerForm::ScalarResult, coded, readFailed, coded, false},
+        {AnswerForm::ArrayResult, coded, readFailed, coded, false},
+        {AnswerForm::Http500, unread, LoadStringFromID(211), written, false},
+        {AnswerForm::Cut, unread, LoadStringFromID(211), written, true},
+        {AnswerForm::Held, unread, LoadStringFromID(211), written, true},
+        {AnswerForm::Twice, saved, QString(), QString(), true},
+        {AnswerForm::Sized, unread, LoadStringFromID(211), written, true},
+    };
+    for (const auto& col : columns) {
+        const std::string form = zt_devsim::answer_form_name(col.form);
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = col.form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        SetupWorld w;
+        ASSERT_TRUE(w.a.ok && w.b.ok);
+        ztSetupWidget tab;
+        tab.show();
+        setupClick(tab, "AI NVR A");
+        auto said = [&](const char* road) { return w.popups.lastText().toStdString() + " | " + form + " " + road; };
+
+        // Row: face detection saved.
+        tab.fdPage()->m_SpinbFDminPixel->setValue(100);
+        w.api(w.a).set_answer_form("/API/AI/Setup/FD/Set", spec);
+        w.popups.clear();
+        tab.fdPage()->m_BtnFDsave->click();
+        EXPECT_FALSE(tab.waiting()) << said("save");
+        EXPECT_EQ(w.popups.count(), 1) << said("save");
+        EXPECT_EQ(w.popups.lastText(), col.save) << said("save");
+        EXPECT_EQ(asJson(w.api(w.a).ai_setup().stored("FD", 1)).value("min_pixel").toInt() == 100, col.carriedOut)
+            << said("save");
+        w.api(w.a).clear_answer_forms();
+
+        // Row: line crossing read (its page opened).
+        w.api(w.a).set_answer_form("/API/AI/Setup/LCD/Get", spec);
+        w.popups.clear();
+        tab.btnLCDClicked();
+        EXPECT_FALSE(tab.waiting()) << said("read");
+        EXPECT_EQ(w.popups.count(), col.read.isEmpty() ? 0 : 1) << said("read");
+        if (!col.read.isEmpty())
+            EXPECT_EQ(w.popups.lastText(), col.read) << said("read");
+        EXPECT_EQ(tab.stackedWidget->currentIndex(), 3) << said("read");
+        w.api(w.a).clear_answer_forms();
+
+        // Row: the copy from A to B, B answering its face detection write in the form.
+        tab.btnFDetectionClicked();
+        tab.fdPage()->m_SpinbFDminPixel->setValue(120);
+        w.popups.clear();
+        tab.fdPage()->m_BtnFDsave->click();
+        ASSERT_EQ(w.popups.lastText(), saved) << form;
+        w.api(w.b).set_answer_form("/API/AI/Setup/FD/Set", spec);
+        w.popups.clear();
+        clienttest::ModalAnswerer yes([&](Dialog_Base*, QWidget* content) {
+            if (auto* box = qobject_cast<Widget_ConfirmBox*>(content))
+                QTest::mouseClick(box->yesButton(), Qt::LeftButton);
+        });
+        QTimer::singleShot(0, [] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* chooser = top->findChild<ztAlarmCopyWidget*>(); chooser && top->isVisible()) {
+                    for (QCheckBox* box : chooser->itemBoxes())
+                        if (box->text() == QLatin1String("AI NVR B"))
+                            box->setChecked(true);
+                    chooser->m_pBtnSave->click();
+                    return;
+                }
+        });
+        QTest::mouseClick(tab.m_pBtnCopyDev, Qt::LeftButton);
+        EXPECT_TRUE(clienttest::waitFor([&] { return !tab.isCopying() && !tab.waiting(); })) << said("copy");
+        EXPECT_EQ(w.popups.count(), 1) << said("copy");
+        QStringList all;
+        for (int t : {1158, 1563, 1567, 1566, 1583, 1640, 1641})
+            all << LoadStringFromID(t);
+        if (col.copied.isEmpty()) {
+            EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1564) + "\n" + LoadStringFromID(10314).arg("AI NVR B", all.join(", ")))
+                << said("copy");
+        } else {
+            all.removeFirst();
+            EXPECT_EQ(w.popups.lastText(),
+                      LoadStringFromID(10321) + "\n" + LoadStringFromID(10314).arg("AI NVR B", all.join(", ")) + "; " +
+                          LoadStringFromID(10315).arg(LoadStringFromID(10320).arg(LoadStringFromID(1158), col.copied)))
+                << said("copy");
+        }
+        EXPECT_EQ(asJson(w.api(w.b).ai_setup().stored("FD", 1)).value("min_pixel").toInt() == 120, col.carriedOut)
+            << said("copy");
+        EXPECT_TRUE(clienttest::waitFor([&] { return tab.currentDevice() == w.a.device && !tab.waiting(); }))
+            << said("copy");
+    }
+}

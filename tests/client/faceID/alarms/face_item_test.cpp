@@ -839,3 +839,79 @@ TEST(FaceItemDialog, ARemovalTheDeviceDoesNotConfirmLeavesTheStripAndTheListWhol
         EXPECT_EQ(last.value("ExtFaceInfo").toArray().size(), 1);
     }
 }
+
+// A recorder on its own protocol whose face link comes up again and again
+// while its group answers never come (too large to read): the groups are
+// asked with a pause that grows, not at every link-up, and the operator is
+// told once; an answer ends the pause.
+TEST(FaceGroupsAsk, ALinkThatKeepsComingUpAsksWithAGrowingPauseAndSaysItOnce)
+{
+    facetest::SessionDevice s;
+    ASSERT_TRUE(s.ok);
+    zt_fake::PopupSpy popups;
+    auto asks = [] {
+        size_t n = 0;
+        for (const auto& c : recording_backend::calls("zt_send_human_face_param"))
+            n += c.args.at(1).find("AI_getGroupConfig") != std::string::npos &&
+                         c.args.at(1).find("FDGroup_getInitGroupConfig_VMS") != std::string::npos
+                     ? 1
+                     : 0;
+        return n;
+    };
+    auto faceSession = [&](const QByteArray& text) {
+        QDevDataEvent e(DevEvent_FaceParam, text.constData(), text.size(), s.d);
+        QCoreApplication::sendEvent(s.d, &e);
+    };
+    const size_t before = asks();
+    // 75 link-ups in 1.5 s (pauses of 0.1, 0.2, 0.4 and 0.8 s under the tests' time scale).
+    for (int i = 0; i < 75; ++i) {
+        faceSession(R"({"status":"success"})");
+        QTest::qWait(20);
+    }
+    const size_t storm = asks() - before;
+    EXPECT_GE(storm, 2u);
+    EXPECT_LE(storm, 8u) << "asked at every link-up";
+    int told = 0;
+    for (const auto& m : popups.shown())
+        told += m.text == LoadStringFromID(10501).arg(s.d->m_Name) ? 1 : 0;
+    EXPECT_EQ(told, 1);
+    // The answer comes: the next link-up asks at once, and a later trouble is told again.
+    faceSession(R"({"msgType":"AI_getGroupConfig","data":{"MsgId":"FDGroup_getInitGroupConfig_VMS","Result":0,"Group":[{"Id":3,"Name":"Block"}]}})");
+    const size_t answered = asks();
+    faceSession(R"({"status":"success"})");
+    EXPECT_EQ(asks(), answered + 1);
+}
+
+// A snapped face of an alarm card added to a library group against every
+// form of answer the device speaks: what the operator is told (once),
+// whether the dialog ends as added, and what the device holds. The road's
+// row; one column per form.
+TEST(FaceItemDialog, AddingFromAnAlarmAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    for (AnswerForm form : zt_devsim::all_answer_forms()) {
+        const std::string name = zt_devsim::answer_form_name(form);
+        const bool added = form == AnswerForm::Success || form == AnswerForm::Twice;
+        const bool carriedOut = added || form == AnswerForm::Cut || form == AnswerForm::Held || form == AnswerForm::Sized;
+        ItemWorld w;
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        w.rec.sim->face_api().set_answer_form("/API/AI/Faces/Add", spec);
+        auto* d = new FaceItemInfo(FaceItemInfo::AddMode, w.rec.device, w.unmatched());
+        d->InitAddToWidget(5);
+        const int result = itemFrame(d, [&] {
+            QTest::keyClicks(d->m_EdtName, QStringLiteral("New Visitor"));
+            d->m_BtnOK->click();
+        }, added ? std::function<bool()>() : [&] { return w.popups.count() > 0; });
+        QTest::qWait(200);
+        // Added: the dialog closes and says nothing; otherwise one failure is said.
+        EXPECT_EQ(w.popups.count(), added ? 0 : 1) << w.popups.lastText().toStdString() << " | " << name;
+        EXPECT_EQ(result == 1, added) << name;
+        bool held = false;
+        for (const auto& f : zt_devsim::library_faces(w.rec.sim->face_api()))
+            held = held || (f.name == "New Visitor" && f.group == 5);
+        EXPECT_EQ(held, carriedOut) << name;
+    }
+}

@@ -1024,3 +1024,59 @@ TEST(AttendanceReports, BothReportsOverTheFaceSession)
     if (ZTPersonManagementModel* m = Model_ServiceLocator::getPersonModel())
         m->ClearAllFaceInfo();
 }
+
+// The record report's search and its page turn against every form of answer
+// the device speaks: what the operator is told (once), what the table then
+// holds, and that the busy box has ended by the time the failure is said.
+// One row per road, one column per form.
+TEST(AttendanceReports, EveryRoadAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    for (AnswerForm form : zt_devsim::all_answer_forms()) {
+        const std::string name = zt_devsim::answer_form_name(form);
+        const bool refused = zt_devsim::answer_form_refuses(form) && form != AnswerForm::Http500;
+        const bool transport = form == AnswerForm::Http500 || form == AnswerForm::Cut || form == AnswerForm::Held ||
+                               form == AnswerForm::Sized;
+        for (const char* road : {"/API/AI/SnapedFaces/Search", "/API/AI/SnapedFaces/GetByIndex"}) {
+            ReportWorld w(3);
+            ASSERT_TRUE(w.rec.ok);
+            ZTAttendanceRecordOrCalculation* page = w.tab.recordPage();
+            page->StartDateTimeEdit->setDate(w.today.addDays(-13));
+            w.tab.setCurDevice(w.rec.device);
+            const int rows = page->dataModel()->rowCount();
+            ASSERT_GT(rows, 0);
+            zt_devsim::AnswerFormSpec spec;
+            spec.form = form;
+            spec.hold_ms = 7000;           // past the client's shortened time-out
+            spec.bytes = 9u * 1024 * 1024; // past the reply cap
+            w.rec.sim->face_api().set_answer_form(road, spec);
+            w.popups.clear();
+            // Whether the busy box still stood when the first message came.
+            bool waitingWhenSaid = false;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (w.popups.count() > 0) {
+                    watch.stop();
+                    waitingWhenSaid = page->isWaiting();
+                }
+            });
+            watch.start(0);
+            QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+            ASSERT_TRUE(clienttest::waitFor([&] { return !page->isWaiting(); }, 30000)) << name << " " << road;
+            QTest::qWait(100);
+            const std::string said = w.popups.lastText().toStdString() + " | " + name + " " + road;
+            if (refused || transport) {
+                EXPECT_EQ(w.popups.count(), 1) << said;
+                EXPECT_EQ(w.popups.lastText(), LoadStringFromID(form == AnswerForm::Sized ? 10275 : 1312)
+                                                   .arg(w.rec.device->m_Name))
+                    << said;
+                EXPECT_FALSE(waitingWhenSaid) << said;
+                // Nothing of the refused step is shown.
+                EXPECT_EQ(page->dataModel()->rowCount(), 0) << said;
+            } else {
+                EXPECT_EQ(w.popups.count(), 0) << said;
+                EXPECT_EQ(page->dataModel()->rowCount(), rows) << said;
+            }
+        }
+    }
+}

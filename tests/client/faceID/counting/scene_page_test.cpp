@@ -941,7 +941,108 @@ TEST(ScenePage, PicturesAddedAndDeletedOnTheDeviceFollowInTheMap)
     emit page->addImageSig(QStringLiteral("more.png"), data, setup);
     ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1283); }, 20000));
     emit page->deleteImageSig({QStringLiteral("entrance.jpg")}, setup);
-    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1427); }, 20000));
+    // Said with the device's reason.
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.lastText().startsWith(LoadStringFromID(1427) + "\n"); }, 20000));
     EXPECT_EQ(s.page->pictures().keys(), (QStringList{"entrance.jpg", "new.png"}));
     EXPECT_FALSE(s.page->isWaiting());
+}
+
+// The people-counting page's writes (the counts cleared, a picture added
+// and deleted) against every form of answer its device speaks: what the
+// operator is told (once), what the page then shows, that the busy box
+// ends, and what the device holds. One row per road, one column per form.
+// "result-missing" is the device's own success for these (their answers
+// carry no "Result"), so it has no column.
+TEST(SceneAnswers, EveryWriteAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    // The device's own words of a refusal, in each refusal form.
+    const QString coded = QStringLiteral("Operation failed!");
+    const struct {
+        AnswerForm form;
+        QString why;   // the refusal's reason; empty: done or not read
+        bool refused, read, carriedOut;
+    } columns[] = {
+        {AnswerForm::Success, QString(), false, true, true},
+        {AnswerForm::Failed, coded, true, true, false},
+        {AnswerForm::ScalarResult, coded, true, true, false},
+        {AnswerForm::ArrayResult, coded, true, true, false},
+        {AnswerForm::Http500, QString(), false, false, false},
+        {AnswerForm::Cut, QString(), false, false, true},
+        {AnswerForm::Held, QString(), false, false, true},
+        {AnswerForm::Twice, QString(), false, true, true},
+        {AnswerForm::Sized, QString(), false, false, true},
+    };
+    for (const auto& col : columns) {
+        const std::string form = zt_devsim::answer_form_name(col.form);
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = col.form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        spec.times = 1;
+        SceneRecorder s;
+        s.page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(s.page.get()));
+        s.pick();
+        ASSERT_TRUE(clienttest::waitFor([&] { return s.page->picturesRead() > 0; }, 20000)) << form;
+        ztSceneGroupChannel* v = s.view();
+        ASSERT_TRUE(clienttest::waitFor([&] { return !v->m_pIntEnter->text().isEmpty() && v->m_pIntEnter->text() != "0"; },
+                                        20000))
+            << form;
+        auto said = [&](const char* road) { return s.popups.lastText().toStdString() + " | " + form + " " + road; };
+
+        // Row: every channel's counts cleared.
+        {
+            clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) {
+                qobject_cast<Widget_ConfirmBox*>(content)->yesButton()->click();
+            });
+            s.rec.sim->face_api().set_answer_form("/API/AI/Scenario/CC/RealTime/Set", spec);
+            s.popups.clear();
+            v->m_pBtnClearAll->click();
+            ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.count() > 0; }, 20000)) << said("clear");
+            const QString told = col.refused ? LoadStringFromID(10498).arg(col.why)
+                                 : col.read  ? LoadStringFromID(10499)
+                                             : LoadStringFromID(10497);
+            EXPECT_EQ(s.popups.lastText(), told) << said("clear");
+            // The counts shown are the device's after the next poll.
+            const int polls = s.paths().count("RealTime/Get");
+            ASSERT_TRUE(clienttest::waitFor([&] { return s.paths().count("RealTime/Get") > polls + 1; }, 20000));
+            QTest::qWait(100);
+            EXPECT_EQ(v->m_pIntEnter->text() == QLatin1String("0"), col.carriedOut) << said("clear");
+            EXPECT_EQ(s.popups.count(), 1) << said("clear");
+        }
+
+        // Rows: a picture added, then one deleted.
+        ztSceneSetup* setup = s.page->m_pSetupScene;
+        ztSceneImageWidget manager(nullptr);
+        const QString data = QString::fromLatin1(QByteArray("a new picture").toBase64());
+        s.rec.sim->face_api().set_answer_form("/API/AI/Scenario/CC/Config/ImageManage", spec);
+        s.popups.clear();
+        emit setup->addImageSig(QStringLiteral("new.png"), data, &manager);
+        ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.count() > 0 && !s.page->isWaiting(); }, 20000)) << said("add");
+        EXPECT_EQ(s.popups.lastText(), LoadStringFromID(col.refused ? 1283 : col.read ? 1282 : 1515)) << said("add");
+        EXPECT_EQ(s.page->pictures().contains("new.png"), col.read && !col.refused) << said("add");
+
+        s.rec.sim->face_api().set_answer_form("/API/AI/Scenario/CC/Config/ImageManage", spec);
+        s.popups.clear();
+        emit setup->deleteImageSig({QStringLiteral("hall.jpg")}, &manager);
+        ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.count() > 0 && !s.page->isWaiting(); }, 20000))
+            << said("delete");
+        if (col.refused)
+            EXPECT_EQ(s.popups.lastText(), LoadStringFromID(1427) + "\n" + col.why) << said("delete");
+        else if (col.read)
+            EXPECT_EQ(s.popups.lastText(), QStringLiteral("hall.jpg:Delete success!")) << said("delete");
+        else
+            EXPECT_EQ(s.popups.lastText(), LoadStringFromID(1515)) << said("delete");
+        EXPECT_EQ(s.page->pictures().contains("hall.jpg"), !(col.read && !col.refused)) << said("delete");
+        // What the device holds: its list asked again.
+        QTest::qWait(200);
+        EXPECT_EQ(s.popups.count(), 1) << said("delete") << " said once";
+        s.popups.clear();
+        const int read = s.page->picturesRead();
+        emit setup->getImageSig(&manager);
+        ASSERT_TRUE(clienttest::waitFor([&] { return s.page->picturesRead() > read; }, 20000)) << form;
+        EXPECT_EQ(s.page->pictures().contains("hall.jpg"), !col.carriedOut) << said("list after delete");
+        EXPECT_EQ(s.page->pictures().contains("new.png"), col.carriedOut) << said("list after add");
+    }
 }

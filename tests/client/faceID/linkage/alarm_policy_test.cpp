@@ -361,13 +361,15 @@ TEST(AiPolicyTable, EditsFromTheCellsReachTheDeviceWithEveryMember)
     zt_devsim::set_face_item_failure(w.a.sim->face_api(), "AI_modifyGroup", 1);
     w.popups.clear();
     page.m_pBtnFDSave->click();
-    EXPECT_TRUE(w.popups.showedText(1171));
+    // The device's code is said beside the failure.
+    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1171) + " (1)");
     zt_devsim::set_face_item_failure(w.a.sim->face_api(), "AI_modifyGroup", 0);
     for (zt_devsim::FaceFault fault : {zt_devsim::FaceFault::ResultError, zt_devsim::FaceFault::NoResult}) {
         w.a.sim->face_api().set_fault("/API/AI/FDGroup/Modify", fault);
         w.popups.clear();
         page.m_pBtnFDSave->click();
-        EXPECT_TRUE(w.popups.showedText(1171)) << int(fault) << " " << w.popups.lastText().toStdString();
+        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1171) + (fault == zt_devsim::FaceFault::NoResult ? "" : " (1)"))
+            << int(fault);
         EXPECT_FALSE(w.popups.showedText(225)) << int(fault);
         EXPECT_FALSE(page.waiting());
     }
@@ -477,9 +479,14 @@ namespace {
 // Chooses the source and targets in the copy dialog once it shows, then Save.
 // Picks the copy's source and targets, then answers the overwrite question
 // that follows with a click on yes or cancel; its text lands in `question`.
-void answerCopy(const QString& source, const QStringList& targets, bool overwrite = true, QString* question = nullptr)
+// The dialog's boxes land in `labels`.
+void answerCopy(const QString& source, const QStringList& targets, bool overwrite = true, QString* question = nullptr,
+                QStringList* labels = nullptr)
 {
-    whenShown<ztAlarmCopyWidget>([source, targets, overwrite, question](ztAlarmCopyWidget* copy) {
+    whenShown<ztAlarmCopyWidget>([source, targets, overwrite, question, labels](ztAlarmCopyWidget* copy) {
+        if (labels)
+            for (QCheckBox* box : copy->itemBoxes())
+                *labels << box->text();
         if (auto* combo = copy->findChild<QComboBox*>(QStringLiteral("m_pComChannel")))
             combo->setCurrentText(source);
         for (QCheckBox* box : copy->findChildren<QCheckBox*>())
@@ -502,6 +509,38 @@ const QStringList kReads{"/API/AI/Alarm/AttributeDetect/Range", "/API/AI/Alarm/A
                          "/API/AI/Setup/CrossCount/Range",      "/API/AI/Setup/CrossCount/Get",
                          "/API/AI/FDAttendance/Range",          "/API/AI/FDAttendance/Get",
                          "/API/AI/FDGroup/Get"};
+// The functions of a copy in the order written, by their names.
+QStringList copyFunctions()
+{
+    QStringList out;
+    for (int t : {1561, 1563, 1567, 1566, 1583, 1269, 1158})
+        out << LoadStringFromID(t);
+    return out;
+}
+
+// One target's line of the copy's report: what was written, and what not
+// with its reason.
+QString copyLine(const QString& name, const QStringList& written, const QStringList& refused = {})
+{
+    QString line = LoadStringFromID(10314).arg(name, written.isEmpty() ? LoadStringFromID(10316)
+                                                                     : written.join(QStringLiteral(", ")));
+    if (!refused.isEmpty())
+        line += QStringLiteral("; ") + LoadStringFromID(10315).arg(refused.join(QStringLiteral(", ")));
+    return line;
+}
+
+QStringList allBut(const QString& function)
+{
+    QStringList out = copyFunctions();
+    out.removeAll(function);
+    return out;
+}
+
+QString refusedAs(int function, const QString& why)
+{
+    return LoadStringFromID(10320).arg(LoadStringFromID(function), why);
+}
+
 const QStringList kWrites{"/API/AI/Alarm/AttributeDetect/Set", "/API/AI/Setup/PVD/Set", "/API/AI/Setup/PID/Set",
                           "/API/AI/Setup/LCD/Set",             "/API/AI/Setup/CrossCount/Set",
                           "/API/AI/FDAttendance/Set",          "/API/AI/FDGroup/Modify"};
@@ -533,7 +572,8 @@ TEST(AiPolicyCopy, AllSettingsFromOneRecorderToOthersInIdOrder)
     QTest::mouseClick(page.m_pBtnCopyDev, Qt::LeftButton);
     EXPECT_FALSE(page.m_bCopy);
     EXPECT_FALSE(page.waiting());
-    EXPECT_TRUE(w.popups.showedText(1564)) << w.popups.lastText().toStdString();
+    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1564) + "\n" + copyLine("NVR B", copyFunctions()) + "\n" +
+                                       copyLine("NVR C", copyFunctions()));
     const QStringList aPaths = ApWorld::paths(w.a).mid(aBefore);
     // The source read once, then shown again with its groups.
     EXPECT_EQ(aPaths, kReads + QStringList{"/API/AI/FDGroup/Get"});
@@ -568,10 +608,13 @@ TEST(AiPolicyCopy, RefusedWritesFailedReadsAndDevicesGone)
         w.popups.clear();
         answerCopy("NVR A", {"NVR B", "NVR C"});
         page.m_pBtnCopyDev->click();
-        // B refused, C was not reached: both named.
-        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10251).arg("NVR B, NVR C"));
-        EXPECT_EQ(ApWorld::paths(w.b), kWrites.mid(0, 3));
-        EXPECT_TRUE(ApWorld::paths(w.c).isEmpty());
+        // B's refusal is named with its reason; B's other functions and C are written.
+        EXPECT_EQ(w.popups.lastText(),
+                  LoadStringFromID(10321) + "\n" +
+                      copyLine("NVR B", allBut(LoadStringFromID(1567)), {refusedAs(1567, LoadStringFromID(1171))}) +
+                      "\n" + copyLine("NVR C", copyFunctions()));
+        EXPECT_EQ(ApWorld::paths(w.b), kWrites);
+        EXPECT_EQ(ApWorld::paths(w.c), kWrites);
         EXPECT_EQ(page.currentDevice(), w.a.device);
         EXPECT_FALSE(page.m_bCopy);
     }
@@ -588,7 +631,9 @@ TEST(AiPolicyCopy, RefusedWritesFailedReadsAndDevicesGone)
         answerCopy("NVR B", {"NVR C"});
         page.m_pBtnCopyDev->click();
         // The function left out is named: the run did not copy everything.
-        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10252).arg(LoadStringFromID(1566)));
+        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10321) + "\n" +
+                                           copyLine("NVR C", allBut(LoadStringFromID(1566)),
+                                                    {refusedAs(1566, LoadStringFromID(10495))}));
         EXPECT_FALSE(w.popups.showedText(1564));
         QStringList without = kWrites;
         without.removeAll("/API/AI/Setup/LCD/Set");
@@ -616,7 +661,11 @@ TEST(AiPolicyCopy, RefusedWritesFailedReadsAndDevicesGone)
         watch.start(1);
         answerCopy("NVR A", {"NVR B", "NVR C"});
         page.m_pBtnCopyDev->click();
-        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10251).arg("NVR C"));
+        QStringList gone;
+        for (const QString& f : copyFunctions())
+            gone << LoadStringFromID(10320).arg(f, LoadStringFromID(10318));
+        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10321) + "\n" + copyLine("NVR B", copyFunctions()) + "\n" +
+                                           copyLine("NVR C", {}, gone));
         EXPECT_FALSE(page.m_bCopy);
         EXPECT_FALSE(page.waiting());
         EXPECT_EQ(ApWorld::paths(w.b), kWrites);
@@ -636,7 +685,7 @@ TEST(AiPolicyCopy, RefusedWritesFailedReadsAndDevicesGone)
         // No current device before: none after.
         answerCopy("NVR A", {"NVR B"});
         page.m_pBtnCopyDev->click();
-        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10251).arg("NVR B"));
+        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1565) + "\n" + copyLine("NVR B", {}));
         EXPECT_FALSE(page.m_bCopy);
         EXPECT_FALSE(page.waiting());
         EXPECT_EQ(page.currentDevice(), nullptr);
@@ -647,11 +696,14 @@ TEST(AiPolicyCopy, RefusedWritesFailedReadsAndDevicesGone)
 TEST(AiPolicyCopy, ATargetRefusingItsPoliciesInAnyFormIsNamedAndNamesPickNoUnlistedDevice)
 {
     // C refuses the face-group policies with a failing entry, a scalar code
-    // or no "Result": the run ends naming C, B keeps every write.
+    // or no "Result": C's line names them with the code, B keeps every write.
     const struct {
         zt_devsim::FaceFault fault;
         int itemCode;
-    } refusals[] = {{zt_devsim::FaceFault::None, 3}, {zt_devsim::FaceFault::ResultError, 0}, {zt_devsim::FaceFault::NoResult, 0}};
+        const char* why;
+    } refusals[] = {{zt_devsim::FaceFault::None, 3, " (3)"},
+                    {zt_devsim::FaceFault::ResultError, 0, " (1)"},
+                    {zt_devsim::FaceFault::NoResult, 0, ""}};
     for (const auto& r : refusals) {
         ApWorld w;
         ASSERT_TRUE(w.ok());
@@ -664,8 +716,11 @@ TEST(AiPolicyCopy, ATargetRefusingItsPoliciesInAnyFormIsNamedAndNamesPickNoUnlis
         w.popups.clear();
         answerCopy("NVR A", {"NVR B", "NVR C"});
         page.m_pBtnCopyDev->click();
-        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10251).arg("NVR C")) << int(r.fault);
-        EXPECT_FALSE(w.popups.showedText(1564)) << int(r.fault);
+        EXPECT_EQ(w.popups.lastText(),
+                  LoadStringFromID(10321) + "\n" + copyLine("NVR B", copyFunctions()) + "\n" +
+                      copyLine("NVR C", allBut(LoadStringFromID(1158)),
+                               {refusedAs(1158, LoadStringFromID(1171) + QLatin1String(r.why))}))
+            << int(r.fault);
         EXPECT_EQ(ApWorld::paths(w.b), kWrites);
         EXPECT_EQ(ApWorld::paths(w.c), kWrites);
         EXPECT_FALSE(page.m_bCopy);
@@ -691,9 +746,67 @@ TEST(AiPolicyCopy, ATargetRefusingItsPoliciesInAnyFormIsNamedAndNamesPickNoUnlis
     w.popups.clear();
     answerCopy("NVR A", {"NVR B"});
     page.m_pBtnCopyDev->click();
-    EXPECT_TRUE(w.popups.showedText(1564)) << w.popups.lastText().toStdString();
+    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1564) + "\n" + copyLine("NVR B", copyFunctions()));
     EXPECT_EQ(ApWorld::paths(w.b), kWrites);
     EXPECT_EQ(page.currentDevice(), w.a.device);
+}
+
+TEST(AiPolicyCopy, TwoRecordersOfOneNameAreTargetsAndTheShownDeviceByTheirIds)
+{
+    // D is a second online "NVR B". The dialog tells the two apart by id;
+    // ticking only D writes D alone, ticking both writes both, and the page
+    // shows again the twin it showed before, also after a re-login.
+    const struct {
+        QStringList ticked;
+        bool bWritten;
+    } cases[] = {{{"NVR B (74)"}, false}, {{"NVR B (72)", "NVR B (74)"}, true}};
+    for (const auto& c : cases) {
+        ApWorld w;
+        zt_fake::FaceSimDevice d{w.devices, 74, QStringLiteral("NVR B")};
+        d.device->m_SupportFaceAttribute = d.device->m_SupportAiPidLcd = d.device->m_SupportAiCC =
+            d.device->m_SupportFaceAttendance = true;
+        d.sim->face_api().alarm_linkage().set_channels(4);
+        ASSERT_TRUE(w.ok() && d.ok);
+        ztAlarmWidget page(nullptr);
+        page.show();
+        // The page lists both twins; the second one is shown.
+        Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(74);
+        QListWidgetItem* twin = nullptr;
+        for (int i = 0; i < page.m_pListGroup->count(); ++i)
+            if (page.m_pListGroup->item(i)->type() == 74)
+                twin = page.m_pListGroup->item(i);
+        ASSERT_NE(twin, nullptr);
+        page.m_pListGroup->setCurrentItem(twin);
+        page.OnSingleClicked(twin);
+        ASSERT_EQ(page.currentDevice(), d.device);
+        QStringList labels;
+        w.popups.clear();
+        const int dBefore = ApWorld::paths(d).size();
+        answerCopy("NVR A", c.ticked, true, nullptr, &labels);
+        page.m_pBtnCopyDev->click();
+        labels.sort();
+        EXPECT_EQ(labels, (QStringList{"NVR A", "NVR B (72)", "NVR B (74)", "NVR C"}));
+        EXPECT_EQ(ApWorld::paths(w.b).isEmpty(), !c.bWritten) << c.ticked.join(",").toStdString();
+        // Written, then shown again with its groups.
+        EXPECT_EQ(ApWorld::paths(d).mid(dBefore), kWrites + QStringList{"/API/AI/FDGroup/Get"});
+        if (c.bWritten)
+            EXPECT_EQ(ApWorld::paths(w.b), kWrites);
+        QStringList lines;
+        for (const QString& t : c.ticked)
+            lines << copyLine(t, copyFunctions());
+        EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1564) + "\n" + lines.join("\n"));
+        for (const char* fn : {"PVD", "CrossCount"})
+            EXPECT_EQ(d.sim->face_api().alarm_linkage().stored(fn, "AlarmConfig", 1),
+                      w.a.sim->face_api().alarm_linkage().stored(fn, "AlarmConfig", 1));
+        // Shown again: the twin, not the first "NVR B".
+        EXPECT_EQ(page.currentDevice(), d.device);
+        EXPECT_EQ(page.m_pListGroup->currentItem(), page.m_pListGroup->findItems("NVR B", Qt::MatchExactly).value(1));
+        // A re-login of any device rebuilds the list: the twin stays chosen.
+        Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(72);
+        EXPECT_EQ(page.currentDevice(), d.device);
+        ASSERT_NE(page.m_pListGroup->currentItem(), nullptr);
+        EXPECT_EQ(page.m_pListGroup->currentItem()->type(), 74);
+    }
 }
 
 namespace {
@@ -1213,4 +1326,133 @@ TEST(AiPolicyLinkage, TheAlarmIconOpensItSaveSendsTheTableAndCancelDropsTheRest)
     EXPECT_EQ(buzzer, 4);
     EXPECT_EQ(at(page, 3, 5).data(Qt::EditRole).toJsonArray(), saved);
     EXPECT_EQ(ApWorld::requests(w.a).size(), sentBefore + 1) << "closing sends nothing";
+}
+
+// Every write, read and copy of the linkage page against every form of
+// answer its device speaks: what the operator is told, what the page shows,
+// that the wait ends, and what the device holds. One row per road, one
+// column per form. "result-missing" is left out of the function roads: a
+// function's Set and Get carry no "Result" in the device's own success, so
+// that form is the device's success there.
+TEST(AiLinkageAnswers, EveryRoadAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    const QString saved = LoadStringFromID(225), failed = LoadStringFromID(1171), coded = failed + " (1)",
+                  unread = LoadStringFromID(378), readFailed = LoadStringFromID(1527);
+    // Per form: what a function save says, a policy save says, a read says
+    // (empty: nothing), and how the copy names the target's function.
+    const struct {
+        AnswerForm form;
+        QString save, policySave, read, copied; // copied empty: written
+        bool carriedOut;
+    } columns[] = {
+        {AnswerForm::Success, saved, saved, QString(), QString(), true},
+        {AnswerForm::Failed, "refused", "refused", readFailed, "refused", false},
+        {AnswerForm::ScalarResult, coded, coded, readFailed, coded, false},
+        {AnswerForm::ArrayResult, coded, coded, readFailed, coded, false},
+        {AnswerForm::NoResult, QString(), failed, QString(), QString(), false},
+        {AnswerForm::Http500, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), false},
+        {AnswerForm::Cut, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), true},
+        {AnswerForm::Held, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), true},
+        {AnswerForm::Twice, saved, saved, QString(), QString(), true},
+        {AnswerForm::Sized, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), true},
+    };
+    for (const auto& col : columns) {
+        const std::string form = zt_devsim::answer_form_name(col.form);
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = col.form;
+        spec.hold_ms = 7000;               // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024;     // past the reply cap
+        ApWorld w;
+        ASSERT_TRUE(w.ok());
+        ztAlarmWidget page(nullptr);
+        page.show();
+        apClick(page, "NVR A");
+        auto said = [&](const char* road) { return w.popups.lastText().toStdString() + " | " + form + " " + road; };
+
+        // Row: the policy table saved.
+        w.a.sim->face_api().set_answer_form("/API/AI/FDGroup/Modify", spec);
+        w.popups.clear();
+        page.m_pBtnFDSave->click();
+        EXPECT_FALSE(page.waiting()) << said("policy save");
+        EXPECT_EQ(w.popups.count(), 1) << said("policy save");
+        EXPECT_EQ(w.popups.lastText(), col.policySave) << said("policy save");
+        w.a.sim->face_api().clear_answer_forms();
+
+        // Row: a function read (its page opened).
+        if (col.form != AnswerForm::NoResult) {
+            w.a.sim->face_api().set_answer_form("/API/AI/Setup/PVD/Get", spec);
+            w.popups.clear();
+            page.OnHVDetectionChick();
+            EXPECT_FALSE(page.waiting()) << said("read");
+            EXPECT_EQ(w.popups.count(), col.read.isEmpty() ? 0 : 1) << said("read");
+            if (!col.read.isEmpty())
+                EXPECT_EQ(w.popups.lastText(), col.read) << said("read");
+            EXPECT_EQ(page.StackedWidget->currentIndex(), 1) << said("read");
+            // A read that failed to come shows the failure in place of the editor.
+            EXPECT_EQ(page.m_pBtnSharedSave->isVisibleTo(&page), col.read.isEmpty() || col.read == readFailed)
+                << said("read");
+            w.a.sim->face_api().clear_answer_forms();
+        }
+
+        // Row: a function saved (buzzer 90 s on channel 1).
+        if (col.form != AnswerForm::NoResult) {
+            page.OnHVDetectionChick();
+            ASSERT_TRUE(page.m_pBtnSharedSave->isVisibleTo(&page)) << form;
+            page.m_pComboxBuzzer->setCurrentText(ztAlarmWidget::timeLabel("90"));
+            const std::string before = w.a.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1);
+            w.a.sim->face_api().set_answer_form("/API/AI/Setup/PVD/Set", spec);
+            w.popups.clear();
+            page.m_pBtnSharedSave->click();
+            EXPECT_FALSE(page.waiting()) << said("save");
+            EXPECT_EQ(w.popups.count(), 1) << said("save");
+            EXPECT_EQ(w.popups.lastText(), col.save) << said("save");
+            const QJsonObject held = apJson(w.a.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1));
+            if (col.carriedOut)
+                EXPECT_EQ(held.value("buzzer").toString(), QStringLiteral("90")) << said("save");
+            else
+                EXPECT_EQ(w.a.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1), before) << said("save");
+            w.a.sim->face_api().clear_answer_forms();
+            // The page reads its device right again afterwards.
+            w.popups.clear();
+            page.OnHVDetectionChick();
+            EXPECT_EQ(w.popups.count(), 0) << said("read after save");
+            EXPECT_TRUE(page.m_pBtnSharedSave->isVisibleTo(&page)) << said("read after save");
+        }
+
+        // Row: the copy from A to B, B answering its pedestrian write in the form.
+        if (col.form != AnswerForm::NoResult) {
+            // A's pedestrian linkage first made different from B's.
+            page.OnHVDetectionChick();
+            page.m_pComboxBuzzer->setCurrentText(ztAlarmWidget::timeLabel("90"));
+            w.popups.clear();
+            page.m_pBtnSharedSave->click();
+            ASSERT_EQ(w.popups.lastText(), saved) << form;
+            w.b.sim->face_api().set_answer_form("/API/AI/Setup/PVD/Set", spec);
+            w.popups.clear();
+            answerCopy("NVR A", {"NVR B"});
+            page.m_pBtnCopyDev->click();
+            EXPECT_FALSE(page.waiting()) << said("copy");
+            EXPECT_FALSE(page.m_bCopy) << said("copy");
+            EXPECT_EQ(w.popups.count(), 1) << said("copy");
+            if (col.copied.isEmpty())
+                EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1564) + "\n" + copyLine("NVR B", copyFunctions()))
+                    << said("copy");
+            else
+                EXPECT_EQ(w.popups.lastText(),
+                          LoadStringFromID(10321) + "\n" +
+                              copyLine("NVR B", allBut(LoadStringFromID(1563)), {refusedAs(1563, col.copied)}))
+                    << said("copy");
+            const std::string a = w.a.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1);
+            const QJsonObject bHeld = apJson(w.b.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1));
+            EXPECT_EQ(bHeld.value("buzzer").toString() == QLatin1String("90"), col.carriedOut) << said("copy");
+            if (col.carriedOut)
+                EXPECT_EQ(w.b.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1), a) << said("copy");
+            // Every other function reached B whatever the one answer was.
+            EXPECT_EQ(w.b.sim->face_api().alarm_linkage().stored("LCD", "AlarmConfig", 1),
+                      w.a.sim->face_api().alarm_linkage().stored("LCD", "AlarmConfig", 1))
+                << said("copy");
+            EXPECT_EQ(page.currentDevice(), w.a.device) << said("copy");
+        }
+    }
 }

@@ -431,3 +431,47 @@ TEST(StatisticsFace, TheGroupListsRefreshReadsTheDevicesGroupsAgain)
     EXPECT_EQ(list->findItems(QStringLiteral("Contractors"), Qt::MatchExactly).size(), 1);
     EXPECT_EQ(w.tab->groupTitle()->text(), LoadStringFromID(1348));
 }
+
+// The face statistics search and its record slices against every form of
+// answer the device speaks: what the operator is told, whether a chart is
+// shown, and that the busy wait ends. One row per road, one column per form.
+TEST(StatisticsFace, EveryRoadAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    for (AnswerForm form : zt_devsim::all_answer_forms()) {
+        const std::string name = zt_devsim::answer_form_name(form);
+        const bool transport = form == AnswerForm::Http500 || form == AnswerForm::Cut || form == AnswerForm::Held ||
+                               form == AnswerForm::Sized;
+        const bool refused = zt_devsim::answer_form_refuses(form) && !transport;
+        const struct {
+            const char* path;
+            int refusal;
+        } roads[] = {{"/API/AI/FaceStatistics/Search", 1518}, {"/API/AI/FaceStatistics/Get", 1519}};
+        for (const auto& road : roads) {
+            FaceRecorder w;
+            ASSERT_TRUE(w.rec.ok);
+            w.click(w.ch[0]);
+            w.month(2024, 5);
+            zt_devsim::AnswerFormSpec spec;
+            spec.form = form;
+            spec.hold_ms = 7000;           // past the client's shortened time-out
+            spec.bytes = 9u * 1024 * 1024; // past the reply cap
+            w.rec.sim->face_api().set_answer_form(road.path, spec);
+            w.search();
+            const std::string said = " | " + name + " " + road.path;
+            if (refused || transport) {
+                ASSERT_TRUE(clienttest::waitFor([&] { return w.popups.count() > 0; }, 30000)) << said;
+                QTest::qWait(100);
+                EXPECT_EQ(w.popups.count(), 1) << w.popups.lastText().toStdString() << said;
+                if (refused)
+                    EXPECT_TRUE(w.popups.showedText(road.refusal)) << w.popups.lastText().toStdString() << said;
+                EXPECT_FALSE(w.shown()) << said;
+            } else {
+                ASSERT_TRUE(clienttest::waitFor([&] { return w.shown(); }, 30000))
+                    << w.popups.lastText().toStdString() << said;
+                EXPECT_EQ(w.popups.count(), 0) << w.popups.lastText().toStdString() << said;
+            }
+            EXPECT_TRUE(clienttest::waitFor([&] { return w.stops >= w.waits; }, 30000)) << said;
+        }
+    }
+}
