@@ -177,7 +177,7 @@ void ZTRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
         m_fetchId.clear();
         m_pFetchWatchdog->stop();
         if (!ReplyResult::read(data).ok()) {
-            Msg().warning(LoadStringFromID(kRefusedText));
+            Msg().error(LoadStringFromID(kRefusedText));
             endFetch();
             return;
         }
@@ -187,7 +187,7 @@ void ZTRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
     if (m_backupIds.removeOne(id)) {
         if (!ReplyResult::read(data).ok()) {
             stopWaitForDialg();
-            Msg().warning(LoadStringFromID(kRefusedText));
+            Msg().error(LoadStringFromID(kRefusedText));
             return;
         }
         parseRepeatObj_BackupGetSnapedFacesById(data);
