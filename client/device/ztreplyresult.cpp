@@ -74,3 +74,16 @@ ReplyResult ReplyResult::readReply(const QJsonObject& reply)
         return read(data.toObject());
     return read(reply);
 }
+
+QString ReplyResult::refusalText(const QJsonObject& reply, const QString& failure)
+{
+    QString reason = reply.value(QStringLiteral("reason")).toString();
+    if (reason.isEmpty())
+        reason = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("reason")).toString();
+    if (!reason.isEmpty())
+        return reason;
+    const ReplyResult r = readReply(reply);
+    if (r.kind == Refused)
+        return failure + QStringLiteral(" (%1)").arg(r.code);
+    return failure;
+}

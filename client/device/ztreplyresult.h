@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QString>
 #include <QVector>
 
 struct ReplyResult {
@@ -35,4 +36,8 @@ struct ReplyResult {
     // Reads reply["data"]["Result"], or reply["Result"] when the reply has
     // no "data" object (some replies carry it at the top).
     static ReplyResult readReply(const QJsonObject& reply);
+    // What to tell of a refused reply: the device's own words ("reason" at
+    // the top or in "data") where it gives them, else `failure` with the
+    // refusal's code.
+    static QString refusalText(const QJsonObject& reply, const QString& failure);
 };

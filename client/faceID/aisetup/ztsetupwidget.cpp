@@ -527,17 +527,8 @@ QString ztSetupWidget::refusalOf(int function, const QJsonObject& reply) const
 {
     if (ztAiSetupFunctions().at(function).namesConflicts && reply.value("ch_error_code").isArray())
         return ZtAiSetupCodec::analysisRes(reply);
-    // Heat map and schedules name no conflicts: the device's own words or
-    // code, where it gives them.
-    QString reason = reply.value("reason").toString();
-    if (reason.isEmpty())
-        reason = reply.value("data").toObject().value("reason").toString();
-    if (!reason.isEmpty())
-        return reason;
-    const ReplyResult r = ReplyResult::readReply(reply);
-    if (r.kind == ReplyResult::Refused)
-        return LoadStringFromID(1171) + QStringLiteral(" (%1)").arg(r.code);
-    return LoadStringFromID(1171);
+    // Heat map and schedules name no conflicts.
+    return ReplyResult::refusalText(reply, LoadStringFromID(1171));
 }
 
 void ztSetupWidget::getOnlineChannels(const QJsonObject& reply)

@@ -63,15 +63,7 @@ bool sceneReplyDone(const QJsonObject& reply)
 // The device's reason for a refusal, its code, or the plain failure.
 QString sceneRefusal(const QJsonObject& reply)
 {
-    QString reason = reply.value(QStringLiteral("reason")).toString();
-    if (reason.isEmpty())
-        reason = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("reason")).toString();
-    if (!reason.isEmpty())
-        return reason;
-    const ReplyResult r = ReplyResult::readReply(reply);
-    if (r.kind == ReplyResult::Refused)
-        return LoadStringFromID(1171) + QStringLiteral(" (%1)").arg(r.code);
-    return LoadStringFromID(1171);
+    return ReplyResult::refusalText(reply, LoadStringFromID(1171));
 }
 
 // The writes the page asks itself, whose answers are taken once.

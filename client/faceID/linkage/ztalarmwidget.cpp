@@ -1052,16 +1052,7 @@ void ztAlarmWidget::stopWaitDialog()
 
 QString ztAlarmWidget::refusalOf(const QJsonObject& reply)
 {
-    // The device's own words, or its code, where it gives them.
-    QString reason = reply.value("reason").toString();
-    if (reason.isEmpty())
-        reason = reply.value("data").toObject().value("reason").toString();
-    if (!reason.isEmpty())
-        return reason;
-    const ReplyResult r = ReplyResult::readReply(reply);
-    if (r.kind == ReplyResult::Refused)
-        return LoadStringFromID(1171) + QStringLiteral(" (%1)").arg(r.code);
-    return LoadStringFromID(1171);
+    return ReplyResult::refusalText(reply, LoadStringFromID(1171));
 }
 
 bool ztAlarmWidget::writeSucceeded(const QJsonObject& reply)
