@@ -36,7 +36,7 @@ set(ZT_MODEL_REACH
   faceID/hub/faceoperateobj.h
   remoteplayback/ztpicoperateobj.h
   liveview/ptzrequestqueue.h localplayback/filesearch.h
-  localrecord/ztdiskworkthreadwrap.h localrecord/alarmdownloadrec.h
+  localrecord/alarmdownloadrec.h
   liveviewcontrols/ztcruiseplans.h
   localrecord/ztlocalalarmrecordfileinfotable.h localrecord/ztlocalmanualrecordfileinfotable.h
   localrecord/ztlocalrecordfileinfo.h localrecord/ztlocalrecordfileinfosmng.h localrecord/localrecordschedulemodelmng.h

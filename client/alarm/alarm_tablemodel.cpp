@@ -12,7 +12,7 @@
 #include "ztchannelalarm.h"
 #include "ztclock.h"
 #include "ztdevbase.h"
-#include "ztdiskworkthreadwrap.h"
+#include "ztfileworker.h"
 #include "ztlocalalarmrecordfileinfotable.h"
 #include "ztlocalrecordfileinfo.h"
 #include "zttimescale.h"
@@ -333,7 +333,7 @@ alarm_tablemodel::alarm_tablemodel()
     m_pSweep->setInterval(sweepPeriodMs());
     connect(m_pSweep, &QTimer::timeout, this, &alarm_tablemodel::sweepStaleAlarms);
     m_pSweep->start();
-    m_pCaptureWorker = new ztDiskWorkThreadWrap;
+    m_pCaptureWorker = new ZtFileWorker;
     m_pCaptureWorker->startWork(0, threadCallback(), false);
     s_captureWorker = m_pCaptureWorker;
     // The table outlives the application; its timers and threads must not.
@@ -357,7 +357,7 @@ void alarm_tablemodel::endLinkageThreads()
 {
     if (m_pCaptureWorker) {
         s_captureWorker = nullptr;
-        m_pCaptureWorker->exitThread();
+        m_pCaptureWorker->stop();
         delete m_pCaptureWorker;
         m_pCaptureWorker = nullptr;
     }
@@ -663,9 +663,9 @@ void alarm_tablemodel::processDelGroupChannel(ztChannelData* channel)
 
 // --- linkage ---------------------------------------------------------------
 
-ztDiskWorkThreadWrap* alarm_tablemodel::s_captureWorker = nullptr;
+ZtFileWorker* alarm_tablemodel::s_captureWorker = nullptr;
 
-ztDiskWorkThreadWrap* alarm_tablemodel::alarmPicWorker()
+ZtFileWorker* alarm_tablemodel::alarmPicWorker()
 {
     return s_captureWorker;
 }

@@ -36,7 +36,7 @@ class QWidget;
 class ZTChannelAlarmConfig;
 class devBase;
 class ztChannelData;
-class ztDiskWorkThreadWrap;
+class ZtFileWorker;
 
 class alarm_tablemodel : public QObject
 {
@@ -79,7 +79,7 @@ public:
     // Stops the alarm-picture worker (the main window closes).
     void StopAlarmPic();
     // The alarm-picture worker that the close screen polls; null while none exists.
-    static ztDiskWorkThreadWrap* alarmPicWorker();
+    static ZtFileWorker* alarmPicWorker();
 
     // The linkage entry that applies to an alarm of this type on the
     // channel id, null when none is enabled.
@@ -244,8 +244,8 @@ private:
     mutable QMutex m_captureMutex;
     quint64 m_captureSerial = 0; // under m_captureMutex
     QMap<ztChannelData*, CaptureTask> m_captures;
-    ztDiskWorkThreadWrap* m_pCaptureWorker = nullptr;
-    static ztDiskWorkThreadWrap* s_captureWorker;
+    ZtFileWorker* m_pCaptureWorker = nullptr;
+    static ZtFileWorker* s_captureWorker;
     // Devices and channels whose removal waits for a snapshot: no new
     // linkage starts for them meanwhile.
     QSet<DeviceIteminfo*> m_leavingDevices;

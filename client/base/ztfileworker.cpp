@@ -1,5 +1,6 @@
 #include "ztfileworker.h"
 #include "ztdebuglog.h"
+#include "zttimescale.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -59,48 +61,128 @@ void removeFolderAndEmptiedParents(const QString& path)
 
 } // namespace
 
-ZtFileWorker::ZtFileWorker(const QString& threadName, QObject* parent) : QObject(parent)
+ZtFileWorker::ZtFileWorker(QObject* parent) : QObject(parent)
 {
+    qRegisterMetaType<threadCallback>("threadCallback");
     qRegisterMetaType<ZtJsonRecordsCallback>("ZtJsonRecordsCallback");
     m_thread = new QThread(this);
-    m_thread->setObjectName(threadName);
     m_context = new QObject;
     m_context->moveToThread(m_thread);
+    // Direct, on the new thread before its loop serves work posted earlier.
+    connect(m_thread, &QThread::started, m_context, [this] {
+        const std::function<void()> atStart = std::move(m_atStart);
+        m_atStart = nullptr;
+        if (atStart)
+            atStart();
+    });
+}
+
+ZtFileWorker::ZtFileWorker(const QString& threadName, QObject* parent) : ZtFileWorker(parent)
+{
+    m_thread->setObjectName(threadName);
     m_thread->start(QThread::InheritPriority);
 }
 
 ZtFileWorker::~ZtFileWorker()
 {
     stop();
-    // The thread ended before a deferred delete of the receiver could run.
+    // The thread ended before a deferred delete of the receiver could run;
+    // the timer goes with it.
     delete m_context;
     m_context = nullptr;
+    m_timer = nullptr;
+}
+
+void ZtFileWorker::queue(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection);
+}
+
+void ZtFileWorker::startWork(int intervalMs, threadCallback job, bool runAtStart)
+{
+    const bool running = isRunning();
+    if (intervalMs > 0) {
+        auto atStart = [this, intervalMs, job = std::move(job), runAtStart] { startTimer(intervalMs, job, runAtStart); };
+        if (running)
+            queue(std::move(atStart));
+        else
+            m_atStart = std::move(atStart);
+    }
+    if (!running)
+        m_thread->start(QThread::InheritPriority);
+}
+
+void ZtFileWorker::startTimer(int intervalMs, const threadCallback& job, bool runAtStart)
+{
+    m_job = job;
+    if (m_timer)
+        return;
+    m_timer = new QTimer(m_context);
+    m_timer->setInterval(int(ZtTimeScale::ms(intervalMs)));
+    connect(m_timer, &QTimer::timeout, m_context, [this] {
+        // A copy runs: the job may stop the worker, which drops m_job.
+        if (const threadCallback periodic = m_job)
+            periodic();
+    });
+    if (runAtStart && m_job) {
+        const threadCallback periodic = m_job;
+        periodic();
+    }
+    // The job may have stopped the worker.
+    if (m_timer)
+        m_timer->start();
+}
+
+void ZtFileWorker::stopTimer()
+{
+    delete m_timer;
+    m_timer = nullptr;
+    m_job = threadCallback();
+    // Ended from the thread that owns the worker: a thread cannot wait for itself.
+    QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection);
+}
+
+void ZtFileWorker::postWork(threadCallback job)
+{
+    queue([job = std::move(job)] {
+        if (job)
+            job();
+    });
+}
+
+void ZtFileWorker::stopWork()
+{
+    // From the worker's own job the timer stops at once, so it fires no more.
+    if (QThread::currentThread() == m_thread)
+        stopTimer();
+    else
+        queue([this] { stopTimer(); });
 }
 
 void ZtFileWorker::writeJson(const QJsonObject& record, const QString& path)
 {
-    QMetaObject::invokeMethod(m_context, [this, record, path] {
+    queue([this, record, path] {
         const bool ok = writeRecord(record, path);
         QMetaObject::invokeMethod(this, [this, path, ok] { emit written(path, ok); }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void ZtFileWorker::takeJson(const QStringList& paths, const ZtJsonRecordsCallback& callback)
 {
-    QMetaObject::invokeMethod(m_context, [paths, callback] {
+    queue([paths, callback] {
         const QList<QJsonObject> records = takeRecords(paths);
         if (callback && !records.isEmpty())
             callback(records);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void ZtFileWorker::removeFolder(const QString& path)
 {
-    QMetaObject::invokeMethod(m_context, [this, path] {
+    queue([this, path] {
         removeFolderAndEmptiedParents(path);
         // Stopped from the thread that owns the worker: a thread cannot wait for itself.
         QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    });
 }
 
 bool ZtFileWorker::isRunning() const
@@ -110,7 +192,7 @@ bool ZtFileWorker::isRunning() const
 
 void ZtFileWorker::stop()
 {
-    if (!m_thread)
+    if (!m_thread || !m_thread->isRunning())
         return;
     QElapsedTimer waited;
     waited.start();

@@ -7,7 +7,7 @@
 #include "model_servicelocator.h"
 #include "ztcuruserright.h"
 #include "ztdatabase.h"
-#include "ztdiskworkthreadwrap.h"
+#include "ztfileworker.h"
 #include "ztlocalrecordfileinfosmng.h"
 #include "ztlocalrecordoperator.h"
 #include "ztlocalrecordscheduletable.h"
@@ -294,8 +294,8 @@ void LocalRecOperatModel::StartCheckedRecord(QString savePath)
 
 void LocalRecOperatModel::StopCheckedRecord(bool atShutdown)
 {
-    ztDiskWorkThreadWrap* worker = ZTLocalRecordOperator::m_pRecordThreadWrap;
-    if (!worker || !worker->isThreadRun()) {
+    ZtFileWorker* worker = ZTLocalRecordOperator::m_pRecordThreadWrap;
+    if (!worker || !worker->isRunning()) {
         // No recorder runs: nothing to stop, reported later as the worker would.
         QMetaObject::invokeMethod(
             this, [this, atShutdown] { atShutdown ? emit recThreadStop() : emit StopRecordComplete(); },

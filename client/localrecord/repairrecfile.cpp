@@ -6,7 +6,7 @@
 #include "model_servicelocator.h"
 #include "ztdevbase.h"
 #include "ztdevevents.h"
-#include "ztdiskworkthreadwrap.h"
+#include "ztfileworker.h"
 #include "ztlocalrecordfileinfotable.h"
 
 #include <QDebug>
@@ -33,7 +33,7 @@ repairRecFile::~repairRecFile()
 void repairRecFile::stopRepairFile()
 {
     if (m_pWork)
-        m_pWork->exitThread();
+        m_pWork->stop();
 }
 
 bool repairRecFile::readFileTimes(const QString& path, QDateTime& begin, QDateTime& end)
@@ -76,8 +76,8 @@ void repairRecFile::customEvent(QEvent* event)
 void repairRecFile::postJob(std::function<void()> job)
 {
     if (!m_pWork)
-        m_pWork = new ztDiskWorkThreadWrap(this);
-    if (!m_pWork->isThreadRun())
+        m_pWork = new ZtFileWorker(this);
+    if (!m_pWork->isRunning())
         m_pWork->startWork(0, threadCallback(), false);
     ++m_pendingJobs;
     m_pWork->postWork(job);
@@ -88,7 +88,7 @@ void repairRecFile::jobDone()
     if (--m_pendingJobs <= 0) {
         m_pendingJobs = 0;
         if (m_pWork)
-            m_pWork->exitThread();
+            m_pWork->stop();
     }
 }
 

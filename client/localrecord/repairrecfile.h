@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <QVector>
 
-class ztDiskWorkThreadWrap;
+class ZtFileWorker;
 
 class repairRecFile : public QObject
 {
@@ -57,6 +57,6 @@ private:
     QStringList m_repairTables;
     // The files' last write times, the completion time of their rows.
     QVector<QDateTime> m_saveTimes;
-    ztDiskWorkThreadWrap* m_pWork = nullptr;
+    ZtFileWorker* m_pWork = nullptr;
     int m_pendingJobs = 0;
 };

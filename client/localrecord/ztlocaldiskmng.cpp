@@ -7,7 +7,7 @@
 #include "model_servicelocator.h"
 #include "ztappsettings.h"
 #include "ztclock.h"
-#include "ztdiskworkthreadwrap.h"
+#include "ztfileworker.h"
 #include "ztlocaldiskinfo.h"
 #include "ztlocalrecdiskmodel.h"
 #include "ztlocalrecordfileinfo.h"
@@ -20,7 +20,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
-ztDiskWorkThreadWrap* ztLocalDiskMng::m_pThreadWrap = nullptr;
+ZtFileWorker* ztLocalDiskMng::m_pThreadWrap = nullptr;
 
 namespace {
 
@@ -100,7 +100,7 @@ void ztLocalDiskMng::checkSaveFolders()
 void ztLocalDiskMng::initDiskMng()
 {
     if (!m_pThreadWrap)
-        m_pThreadWrap = new ztDiskWorkThreadWrap(this);
+        m_pThreadWrap = new ZtFileWorker(this);
     m_pThreadWrap->startWork(3000, [this] { scanDisk(); }, true);
 }
 

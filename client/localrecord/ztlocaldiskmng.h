@@ -12,7 +12,7 @@
 
 class ZTLocalRecordFileInfo;
 struct ZTSavePathInfo;
-class ztDiskWorkThreadWrap;
+class ZtFileWorker;
 
 class ztLocalDiskMng : public QObject
 {
@@ -45,7 +45,7 @@ public:
     // Forgets the candidates and the scan counter (a new run of the tests).
     void resetState();
 
-    static ztDiskWorkThreadWrap* m_pThreadWrap;
+    static ZtFileWorker* m_pThreadWrap;
 
 signals:
     void diskFullReq(const QString& path);

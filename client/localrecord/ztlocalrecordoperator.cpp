@@ -15,7 +15,7 @@
 #include "ztdevbase.h"
 #include "ztdevevents.h"
 #include "ztdevparamwrap.h"
-#include "ztdiskworkthreadwrap.h"
+#include "ztfileworker.h"
 #include "ztlocaldiskmng.h"
 #include "ztlocalrecdiskmodel.h"
 #include "ztlocalrecordfileinfosmng.h"
@@ -38,7 +38,7 @@
 
 #include <chrono>
 
-ztDiskWorkThreadWrap* ZTLocalRecordOperator::m_pRecordThreadWrap = nullptr;
+ZtFileWorker* ZTLocalRecordOperator::m_pRecordThreadWrap = nullptr;
 int ZTLocalRecordOperator::s_splitMib = 2048;
 
 namespace {
@@ -96,7 +96,7 @@ ZTLocalRecordOperator::ZTLocalRecordOperator() : QObject(nullptr)
 
 bool ZTLocalRecordOperator::running() const
 {
-    return m_pRecordThreadWrap && m_pRecordThreadWrap->isThreadRun();
+    return m_pRecordThreadWrap && m_pRecordThreadWrap->isRunning();
 }
 
 DeviceHold ZTLocalRecordOperator::holdOf(ztChannelData* channel) const
@@ -159,7 +159,7 @@ void ZTLocalRecordOperator::requestPass()
 void ZTLocalRecordOperator::RecordScheRun()
 {
     if (!m_pRecordThreadWrap) {
-        m_pRecordThreadWrap = new ztDiskWorkThreadWrap(this);
+        m_pRecordThreadWrap = new ZtFileWorker(this);
         connect(ztLocalDiskMng::getInstance(), &ztLocalDiskMng::diskPathChange, m_pRecordThreadWrap,
                 [this](const QString& path) { onDiskPathChange(path); });
     }
@@ -709,7 +709,7 @@ void ZTLocalRecordOperator::finishKeptFiles()
 void ZTLocalRecordOperator::onDiskPathChange(const QString& path)
 {
     // The stream opens of the pass belong on the recorder's worker.
-    if (m_pRecordThreadWrap && m_pRecordThreadWrap->isThreadRun()) {
+    if (m_pRecordThreadWrap && m_pRecordThreadWrap->isRunning()) {
         Tickets tickets;
         ticketsNow(tickets, true);
         m_pRecordThreadWrap->postWork([this, path, tickets] {
@@ -815,7 +815,7 @@ void ZTLocalRecordOperator::customEvent(QEvent* event)
         if (open)
             emit localRecordStatusChanegeReq(channel, 0);
     } else if (status == QLatin1String("file write failed") || status == QLatin1String("file create failed")) {
-        if (m_pRecordThreadWrap && m_pRecordThreadWrap->isThreadRun())
+        if (m_pRecordThreadWrap && m_pRecordThreadWrap->isRunning())
             m_pRecordThreadWrap->postWork([this, channel] {
                 QMutexLocker lock(table()->mutex());
                 if (m_files.contains(channel))

@@ -20,7 +20,7 @@
 
 class DeviceIteminfo;
 class devBase;
-class ztDiskWorkThreadWrap;
+class ZtFileWorker;
 
 class ZTLocalRecordOperator : public QObject
 {
@@ -76,7 +76,7 @@ public:
     // until the disk manager names a folder with room again.
     bool diskFull() const { return m_bDiskFull; }
 
-    static ztDiskWorkThreadWrap* m_pRecordThreadWrap;
+    static ZtFileWorker* m_pRecordThreadWrap;
     // The size at which the player splits a file (MiB); tests shorten it.
     static int s_splitMib;
     // The parts the player began on its own beside a file (a size split, a

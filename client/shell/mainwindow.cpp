@@ -40,7 +40,7 @@
 #include "ztdevbase.h"
 #include "ztdevevents.h"
 #include "ztdevparamwrap.h"
-#include "ztdiskworkthreadwrap.h"
+#include "ztfileworker.h"
 #include "ztdockwidget.h"
 #include "ztemappage.h"
 #include "ztequipmentmanagement.h"
@@ -935,7 +935,7 @@ void MainWindow::quitMain()
         // Ended here, before the databases go: a scan still running
         // finishes against an open "Local".
         ztLocalDiskMng::m_pThreadWrap->stopWork();
-        ztLocalDiskMng::m_pThreadWrap->exitThread();
+        ztLocalDiskMng::m_pThreadWrap->stop();
     }
     // The log-off is written while "Alarm" still takes statements: its
     // release flushes them, anything later would be lost.

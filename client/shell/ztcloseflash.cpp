@@ -5,7 +5,7 @@
 #include "databasework.h"
 #include "faceID/hub/diskthreadwrap.h"
 #include "resfun.h"
-#include "ztdiskworkthreadwrap.h"
+#include "ztfileworker.h"
 #include "ztlocaldiskmng.h"
 #include "ztlocalrecordoperator.h"
 #include "ztstartup.h"
@@ -73,13 +73,13 @@ QStringList ZtCloseFlash::runningWorkers()
     if (DiskThreadWrap* disk = DiskThreadWrap::madeDkWrap(); disk && disk->isThreadWork())
         names << QStringLiteral("face-picture disk writer");
     const struct {
-        ztDiskWorkThreadWrap* worker;
+        ZtFileWorker* worker;
         const char* name;
     } others[] = {{ztLocalDiskMng::m_pThreadWrap, "local disk manager"},
                   {ZTLocalRecordOperator::m_pRecordThreadWrap, "local recorder"},
                   {alarm_tablemodel::alarmPicWorker(), "alarm pictures"}};
     for (const auto& o : others) {
-        if (o.worker && o.worker->isThreadRun())
+        if (o.worker && o.worker->isRunning())
             names << QString::fromLatin1(o.name);
     }
     return names;

@@ -3,7 +3,7 @@
 
 #include "qt_sdk_wrapper.h"
 #include "ztdevbase.h"
-#include "ztdiskworkthreadwrap.h"
+#include "ztfileworker.h"
 
 #include <QDebug>
 #include <QDir>
@@ -71,7 +71,7 @@ webWriteFile::webWriteFile(QObject* parent) : QObject(parent)
     qRegisterMetaType<Json::Value>("CPPJSON");
     qRegisterMetaType<Json::Value>("Json::Value");
     connect(this, &webWriteFile::chFileFishSig, this, &webWriteFile::chFileFishSlot, Qt::QueuedConnection);
-    m_pWorker = new ztDiskWorkThreadWrap(this);
+    m_pWorker = new ZtFileWorker(this);
     m_pWorker->startWork(0, threadCallback(), false);
 }
 
@@ -417,6 +417,6 @@ void webWriteFile::chFileFishSlot(int channel)
 
 void webWriteFile::stopWriteFile()
 {
-    if (m_pWorker && m_pWorker->isThreadRun())
-        m_pWorker->exitThread();
+    if (m_pWorker && m_pWorker->isRunning())
+        m_pWorker->stop();
 }

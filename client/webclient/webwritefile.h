@@ -23,7 +23,7 @@
 #include <string>
 
 class devBase;
-class ztDiskWorkThreadWrap;
+class ZtFileWorker;
 
 Q_DECLARE_METATYPE(Json::Value)
 
@@ -80,7 +80,7 @@ private:
     void importAnswered(uint64_t id, int kind, const Json::Value& result);
 
     Json::Value m_request;
-    ztDiskWorkThreadWrap* m_pWorker = nullptr;
+    ZtFileWorker* m_pWorker = nullptr;
     // The imports waiting for the device, by request number: the handle once
     // started; answered when the answer came before the handle was kept.
     struct JsonRequest {

@@ -3,7 +3,7 @@
 #include "cxmllanguage.h"
 #include "model_msghelper.h"
 #include "ztboundedpicture.h"
-#include "ztdiskworkthreadwrap.h"
+#include "ztfileworker.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -67,7 +67,7 @@ ZTExportFacePicDlg::ZTExportFacePicDlg(QList<QJsonObject> pictures, QWidget* par
         b->setObjectName(QStringLiteral("compareOPBtn"));
     m_pBtnCancel->setEnabled(false);
 
-    m_pDisk = new ztDiskWorkThreadWrap(this);
+    m_pDisk = new ZtFileWorker(this);
     m_pDisk->startWork(0, threadCallback(), false);
     connect(m_pSelPath, &QToolButton::clicked, this, &ZTExportFacePicDlg::browse);
     connect(m_pStart, &QToolButton::clicked, this, &ZTExportFacePicDlg::start);
@@ -82,7 +82,7 @@ ZTExportFacePicDlg::~ZTExportFacePicDlg()
     // Closing the frame mid-export stops as Cancel does: at most the picture
     // being written is waited for.
     m_bStop = true;
-    m_pDisk->exitThread();
+    m_pDisk->stop();
 }
 
 QString ZTExportFacePicDlg::targetPath(const QString& picked, int index)

@@ -17,7 +17,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QToolButton;
-class ztDiskWorkThreadWrap;
+class ZtFileWorker;
 
 class ZTExportFacePicDlg : public Widget_DialogBase
 {
@@ -69,7 +69,7 @@ private:
     int m_nDone = 0;
     int m_nWritten = 0;
     std::atomic<bool> m_bStop{false};
-    ztDiskWorkThreadWrap* m_pDisk = nullptr;
+    ZtFileWorker* m_pDisk = nullptr;
     QLabel* m_plabPlease = nullptr;
     QLineEdit* m_pLineeditPath = nullptr;
     QToolButton *m_pSelPath = nullptr, *m_pStart = nullptr, *m_pBtnCancel = nullptr;

@@ -1,7 +1,7 @@
 // The disk worker thread: the periodic job and posted jobs on one thread of
 // their own, in order and never overlapping, and its stop.
 #include "inprocess_test.h"
-#include "ztdiskworkthreadwrap.h"
+#include "ztfileworker.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +41,11 @@ struct Trace {
 
 TEST(DiskWorker, PostedJobsRunInOrderOnTheWorkerAndTheStoredJobNever)
 {
-    ztDiskWorkThreadWrap wrap;
-    EXPECT_FALSE(wrap.isThreadRun());
+    ZtFileWorker wrap;
+    EXPECT_FALSE(wrap.isRunning());
     Trace trace;
     wrap.startWork(0, [&] { trace.enter(QStringLiteral("periodic")); trace.leave(); }, true);
-    ASSERT_TRUE(clienttest::waitFor([&] { return wrap.isThreadRun(); }));
+    ASSERT_TRUE(clienttest::waitFor([&] { return wrap.isRunning(); }));
     for (int i = 0; i < 20; ++i)
         wrap.postWork([&trace, i] {
             trace.enter(QString::number(i));
@@ -62,14 +62,14 @@ TEST(DiskWorker, PostedJobsRunInOrderOnTheWorkerAndTheStoredJobNever)
         EXPECT_NE(t, QThread::currentThread());
     EXPECT_FALSE(trace.overlapped);
     wrap.stopWork();
-    ASSERT_TRUE(clienttest::waitFor([&] { return !wrap.isThreadRun(); }));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !wrap.isRunning(); }));
 }
 
 TEST(DiskWorker, PeriodicJobRunsAtStartThenByTheScaledIntervalAndPostedJobsWait)
 {
     // ZT_TIME_SCALE shortens the interval; the test runs with the divisor
     // its environment sets, and waits far longer than one scaled period.
-    ztDiskWorkThreadWrap wrap;
+    ZtFileWorker wrap;
     Trace trace;
     std::atomic<int> periodic{0};
     std::atomic<bool> release{false};
@@ -99,7 +99,7 @@ TEST(DiskWorker, PeriodicJobRunsAtStartThenByTheScaledIntervalAndPostedJobsWait)
     EXPECT_FALSE(trace.overlapped);
 
     wrap.stopWork();
-    ASSERT_TRUE(clienttest::waitFor([&] { return !wrap.isThreadRun(); }));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !wrap.isRunning(); }));
     const int after = periodic.load();
     // Let a few scaled periods pass with the loop served.
     clienttest::waitFor([] { return false; }, 300);
@@ -108,7 +108,7 @@ TEST(DiskWorker, PeriodicJobRunsAtStartThenByTheScaledIntervalAndPostedJobsWait)
 
 TEST(DiskWorker, StopFromItsOwnJobEndsTheThreadAfterTheJob)
 {
-    ztDiskWorkThreadWrap wrap;
+    ZtFileWorker wrap;
     std::atomic<int> runs{0};
     std::atomic<bool> jobReturned{false};
     wrap.startWork(
@@ -121,7 +121,7 @@ TEST(DiskWorker, StopFromItsOwnJobEndsTheThreadAfterTheJob)
             jobReturned = true;
         },
         true);
-    ASSERT_TRUE(clienttest::waitFor([&] { return !wrap.isThreadRun() && runs.load() > 0; }));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !wrap.isRunning() && runs.load() > 0; }));
     EXPECT_TRUE(jobReturned);
     EXPECT_EQ(runs.load(), 1);
     // A job posted after the end never runs.
@@ -133,7 +133,7 @@ TEST(DiskWorker, StopFromItsOwnJobEndsTheThreadAfterTheJob)
 
 TEST(DiskWorker, StopWorkReturnsAtOnceWhileAJobRuns)
 {
-    ztDiskWorkThreadWrap wrap;
+    ZtFileWorker wrap;
     std::atomic<bool> release{false}, started{false};
     wrap.startWork(0, threadCallback(), false);
     wrap.postWork([&] {
@@ -143,7 +143,7 @@ TEST(DiskWorker, StopWorkReturnsAtOnceWhileAJobRuns)
     });
     ASSERT_TRUE(clienttest::waitFor([&] { return started.load(); }));
     wrap.stopWork();
-    EXPECT_TRUE(wrap.isThreadRun()) << "the caller did not wait for the running job";
+    EXPECT_TRUE(wrap.isRunning()) << "the caller did not wait for the running job";
     release = true;
-    ASSERT_TRUE(clienttest::waitFor([&] { return !wrap.isThreadRun(); }));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !wrap.isRunning(); }));
 }

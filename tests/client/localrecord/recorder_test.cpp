@@ -24,7 +24,7 @@
 #include "repairrecfile.h"
 #include "zt_small_disk.h"
 #include "cxmllanguage.h"
-#include "ztdiskworkthreadwrap.h"
+#include "ztfileworker.h"
 #include "ztlocaldiskmng.h"
 #include "ztlocalrecdiskmodel.h"
 #include "filesearch.h"
@@ -440,7 +440,7 @@ TEST_F(Recorder, TheWorkerFollowsFolderChangesAndStops)
         ~StopWorker()
         {
             ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
-            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isThreadRun(); }, 10000);
+            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isRunning(); }, 10000);
         }
     } stopWorker;
     ASSERT_TRUE(clienttest::waitFor([&] { return fileIn(records.path()); }, 20000)) << last.value(ch, -1);
@@ -540,7 +540,7 @@ TEST_F(Recorder, AFailedWriteClosesTheFileWithItsTimes)
         ~StopWorker()
         {
             ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
-            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isThreadRun(); }, 10000);
+            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isRunning(); }, 10000);
         }
     } stopWorker;
     const auto file = [&] {
@@ -1027,7 +1027,7 @@ TEST_F(Recorder, ADiskFilledByAnotherProgramKeepsEverythingWritten)
         ~StopWorker()
         {
             ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
-            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isThreadRun(); }, 10000);
+            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isRunning(); }, 10000);
         }
     } stopWorker;
     const auto openFiles = [&] {
@@ -1255,7 +1255,7 @@ TEST_F(Recorder, WorkOnItsWorkerWhileTheDeviceLogsOutUsesNoFreedFacade)
         ~StopWorker()
         {
             ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
-            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isThreadRun(); }, 10000);
+            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isRunning(); }, 10000);
         }
     } stopWorker;
     const auto onTheDevice = [&] {
