@@ -52,7 +52,9 @@ void ZtItemDelegate::decorateFromRole(QStyleOptionViewItem* option, const QModel
         break;
     }
     default:
-        if (value.canConvert<QColor>()) {
+        // Only a colour itself: a text converts to a colour too (an invalid
+        // one, drawn black), and a file dialog's model has texts in this role.
+        if (value.userType() == QMetaType::QColor) {
             QPixmap pixmap(option->decorationSize);
             pixmap.fill(qvariant_cast<QColor>(value));
             option->icon = QIcon(pixmap);
