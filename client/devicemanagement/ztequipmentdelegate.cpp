@@ -48,8 +48,6 @@ ZTEquipmentDelegate::ZTEquipmentDelegate(QWidget* parent)
     m_pEditBtn = ztcell::styledButton("Equipmentmanagement/Edit");
     m_pSettingBtn = ztcell::styledButton("Equipmentmanagement/Setting");
     m_pDeleteBtn = ztcell::styledButton("Equipmentmanagement/delete");
-    m_pStatusBtn = new QPushButton;
-    m_pStatusBtn->setStyleSheet(QStringLiteral("background: transparent;"));
     m_pUpgradeBtn = ztcell::styledButton("Equipmentmanagement/Upgrade");
     m_offline = QIcon(png("Equipmentmanagement/Offline"));
     m_online = QIcon(png("Equipmentmanagement/Online"));
@@ -62,7 +60,6 @@ ZTEquipmentDelegate::~ZTEquipmentDelegate()
     delete m_pEditBtn;
     delete m_pSettingBtn;
     delete m_pDeleteBtn;
-    delete m_pStatusBtn;
     delete m_pUpgradeBtn;
 }
 
@@ -111,13 +108,15 @@ void ZTEquipmentDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRect cell = option.rect;
     switch (index.column()) {
     case 6: {
+        // The dot alone: a push button with a transparent background drew it
+        // on a black square.
         const QRect r = ztcell::buttonRect(cell, 1, 0);
         if (index.data(257).toBool())
-            ztcell::drawButton(painter, r, m_pStatusBtn, true, false, false, m_online);
+            m_online.paint(painter, r, Qt::AlignCenter);
         else if (index.data(262).toBool())
-            ztcell::drawButton(painter, r, m_pStatusBtn, true, false, false, m_firstLogin);
+            m_firstLogin.paint(painter, r, Qt::AlignCenter);
         else
-            ztcell::drawButton(painter, r, m_pStatusBtn, false, false, false, m_offline);
+            m_offline.paint(painter, r, Qt::AlignCenter, QIcon::Disabled);
         break;
     }
     case 9: {

@@ -53,7 +53,6 @@ private:
     SSPushButton* m_pEditBtn = nullptr;
     SSPushButton* m_pSettingBtn = nullptr;
     SSPushButton* m_pDeleteBtn = nullptr;
-    QPushButton* m_pStatusBtn = nullptr;
     SSPushButton* m_pUpgradeBtn = nullptr;
     QIcon m_offline, m_online, m_firstLogin;
     int m_nPressState = -1;

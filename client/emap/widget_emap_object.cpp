@@ -6,9 +6,12 @@
 #include "ztlabelforalarm.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 constexpr int kNameStripWidth = 60;
@@ -107,12 +110,30 @@ void Widget_emap_Object::setEmapObjectName(const QString& name)
     m_pIconArea->update();
 }
 
+QFont Widget_emap_Object::nameFont() const
+{
+    // A name a little wider than the strip is drawn smaller, down to two
+    // thirds of the default size, rather than cut to a letter on each side
+    // (five Chinese characters are wider than the strip at the default size).
+    const QFont base = m_pIconArea->font();
+    QFont f = base;
+    for (int twentieths = 20; twentieths >= 13; --twentieths) {
+        if (base.pixelSize() > 0)
+            f.setPixelSize(std::max(1, base.pixelSize() * twentieths / 20));
+        else
+            f.setPointSizeF(base.pointSizeF() * twentieths / 20);
+        if (QFontMetrics(f).horizontalAdvance(m_name) <= kNameStripWidth - 2)
+            break;
+    }
+    return f;
+}
+
 QString Widget_emap_Object::drawnName() const
 {
     // Cut in the middle, by the strip's width: hotspots are told apart by the
     // end of their names ("Analog Camera 1", "Analog Camera 2"), which a cut
     // after the first letters would drop. The tooltip keeps the whole name.
-    return m_pIconArea->fontMetrics().elidedText(m_name, Qt::ElideMiddle, kNameStripWidth - 2);
+    return QFontMetrics(nameFont()).elidedText(m_name, Qt::ElideMiddle, kNameStripWidth - 2);
 }
 
 void Widget_emap_Object::setPicType(int type)
@@ -199,6 +220,7 @@ void Widget_emap_Object::paintIconArea()
         p.drawPixmap(QRect(8, 5, 44, 44), objectPicture(picture));
     const QRect strip(0, 55, kNameStripWidth, 20);
     p.fillRect(strip, m_backgroundColor);
+    p.setFont(nameFont());
     p.drawText(strip, Qt::AlignHCenter | Qt::AlignVCenter, drawnName());
 }
 

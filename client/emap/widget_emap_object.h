@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -29,9 +30,10 @@ public:
     QColor paintColor() const { return m_paintColor; }
     QColor backgroundColor() const { return m_backgroundColor; }
     void setEmapObjectName(const QString& name);
-    // The text drawn under the picture: cut to five characters and "..."
-    // from nine characters on.
+    // The text drawn under the picture, in nameFont(): cut in the middle
+    // with an ellipsis where even the smallest size leaves it too wide.
     QString drawnName() const;
+    QFont nameFont() const;
     void setPicType(int type);
     void updatehotSpotToolTips();
     void setHotSpotWithLight(alarm_modelitem* item);

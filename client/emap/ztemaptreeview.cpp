@@ -17,8 +17,10 @@
 ZTEmapTreeView::ZTEmapTreeView(QWidget* parent) : QTreeView(parent)
 {
     header()->hide();
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The column is as wide as the tree, so that a name longer than that is
+    // drawn cut with an ellipsis, not run on past the edge.
+    header()->setStretchLastSection(true);
+    header()->setSectionResizeMode(QHeaderView::Stretch);
     setIconSize(QSize(21, 21));
 }
 

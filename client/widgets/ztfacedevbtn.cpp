@@ -31,7 +31,8 @@ ZTFaceDevBtn::ZTFaceDevBtn(QWidget* parent) : QFrame(parent)
     setProperty("hover", false);
     setProperty("selected", false);
     setProperty("pressed", false);
-    setSelectedEx(false, false);
+    // Forced: a new tab has the same look as one deselected later.
+    setSelectedEx(false, true);
 }
 
 void ZTFaceDevBtn::setName(const QString& name)
@@ -61,7 +62,9 @@ void ZTFaceDevBtn::setSelectedEx(bool selected, bool force)
     if (property("selected").toBool() == selected && !force)
         return;
     setProperty("selected", selected);
-    m_pLabName->setStyleSheet(selected ? QStringLiteral("color: #336ed3;") : QStringLiteral("color: #9fc3d6;"));
+    // A tab not shown is a darker grey-blue: the paler one it had read as
+    // disabled on the light tab background.
+    m_pLabName->setStyleSheet(selected ? QStringLiteral("color: #336ed3;") : QStringLiteral("color: #4d6b7a;"));
     repolish();
 }
 

@@ -28,6 +28,11 @@ void ZtItemDelegate::decorateFromRole(QStyleOptionViewItem* option, const QModel
     const QVariant value = index.data(role);
     if (!value.isValid() || value.isNull())
         return;
+    // Only a picture or a colour itself: a text converts to a colour too (an
+    // invalid one, drawn black), and a file dialog's model has texts here.
+    const int type = value.userType();
+    if (type != QMetaType::QPixmap && type != QMetaType::QIcon && type != QMetaType::QImage && type != QMetaType::QColor)
+        return;
     option->features |= QStyleOptionViewItem::HasDecoration;
     switch (value.userType()) {
     case QMetaType::QPixmap: {
@@ -51,12 +56,11 @@ void ZtItemDelegate::decorateFromRole(QStyleOptionViewItem* option, const QModel
         option->decorationSize = image.size();
         break;
     }
-    default:
-        if (value.canConvert<QColor>()) {
-            QPixmap pixmap(option->decorationSize);
-            pixmap.fill(qvariant_cast<QColor>(value));
-            option->icon = QIcon(pixmap);
-        }
+    default: {
+        QPixmap pixmap(option->decorationSize);
+        pixmap.fill(qvariant_cast<QColor>(value));
+        option->icon = QIcon(pixmap);
         break;
+    }
     }
 }

@@ -15,7 +15,7 @@ public:
 
     // The option's decoration from the item's value of `role`: a pixmap, a
     // colour (a square of the decoration size), an icon or an image. A null
-    // value leaves the option as it is.
+    // value or one of another kind (a text) leaves the option as it is.
     static void decorateFromRole(QStyleOptionViewItem* option, const QModelIndex& index, int role);
     // The option without its focus state.
     static QStyleOptionViewItem withoutFocus(const QStyleOptionViewItem& option);

@@ -29,7 +29,7 @@ ZTAttendanceTableModel::~ZTAttendanceTableModel()
 
 void ZTAttendanceTableModel::setHorizontalHeaderList()
 {
-    for (int n : {157, 761, 1034, 494})
+    for (int n : {157, 761, 722, 494})
         headerList.append(LoadStringFromID(n));
     for (int n : kTotalTexts)
         headerList.append(LoadStringFromID(n));
@@ -42,7 +42,7 @@ void ZTAttendanceTableModel::updateHeaderData(QList<QDate> newDates)
 {
     headerList.clear();
     dates.clear();
-    for (int n : {157, 761, 1034, 494})
+    for (int n : {157, 761, 722, 494})
         headerList.append(LoadStringFromID(n));
     for (const QDate& d : newDates) {
         headerList.append(QStringLiteral("%1.%2").arg(d.month()).arg(d.day()));

@@ -285,6 +285,15 @@ TEST(DeviceTable, TheProtocolColumnAndTheQrCodeButtonShowWhatTheDeviceIs)
     EXPECT_GT(glyphPixels(cell), 20) << "the QR code's picture, not a blank box";
     // A device without a P2P ID has no button.
     EXPECT_EQ(glyphPixels(view->visualRect(p.model->index(p.row(2), 9))), 0);
+    // The status dot lies on the row's own background, not on a black square:
+    // the cell's corners around the dot are as light as the row.
+    for (const auto& r : rows) {
+        const QRect status = view->visualRect(p.model->index(p.row(r.id), 6));
+        ASSERT_TRUE(status.isValid());
+        const QRect around(status.center() - QPoint(11, 11), QSize(23, 23));
+        for (const QPoint& c : {around.topLeft(), around.topRight(), around.bottomLeft(), around.bottomRight()})
+            EXPECT_GT(shot.pixelColor(c).lightness(), 200) << r.id << " at " << c.x() << "," << c.y();
+    }
 }
 
 TEST(DeviceTable, StatusToolTips)

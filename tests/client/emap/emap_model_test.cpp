@@ -190,6 +190,9 @@ TEST(EmapModel, StartUpReadsMapsThenObjectsAndMarksTheTree)
     place(map2, {ids[1]});
     // The dome icon for one of them.
     r.dbs().sqlcipher(QStringLiteral("UPDATE TGroupChannel SET Reserve2 = 1 WHERE ID = %1;").arg(ids[1]));
+    // A name of 40 letters, wider than the tree.
+    const QString longName = QStringLiteral("Warehouse north loading bay camera three");
+    r.dbs().sqlcipher(QStringLiteral("UPDATE TGroupChannel SET Name = '%1' WHERE ID = %2;").arg(longName).arg(ids[2]));
     ZTEmapObject region;
     region.Type = 1;
     region.EmapID = map1;
@@ -263,6 +266,12 @@ TEST(EmapModel, StartUpReadsMapsThenObjectsAndMarksTheTree)
     const QImage plain = picture("model/ch_offline");
     // The row shows the "+map" drawing, not the plain one.
     EXPECT_LT(diff(mark), diff(plain));
+    // The long name's row ends inside the tree, so its text is drawn cut with
+    // an ellipsis (it ran on past the edge, cut without one).
+    ASSERT_EQ(off->itemName(), longName);
+    const QRect longRow = view.visualRect(tree->getModelIndex(off));
+    EXPECT_TRUE(longRow.isValid());
+    EXPECT_LE(longRow.right(), view.viewport()->width()) << longRow.right();
 }
 
 TEST(EmapModel, DeviceLoginHasNoModelAndStillStarts)

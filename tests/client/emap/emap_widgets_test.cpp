@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -107,12 +108,16 @@ QImage shot(QWidget* w)
 
 TEST(EmapObject, NameColoursAndSelectionMarks)
 {
-    // Names that fit the 60-pixel strip are drawn whole; longer ones are cut
-    // in the middle so that their ends, which tell hotspots apart, stay.
+    // Names that fit the 60-pixel strip are drawn whole, those a little wider
+    // in a smaller font (five Chinese characters were cut to "前…机"); longer
+    // ones are cut in the middle so that their ends, which tell hotspots
+    // apart, stay.
     struct Case {
         QString name;
-    } names[] = {{"Gate 1"}, {""}, {"Analog Camera 1"}, {"Analog Camera 2"}, {"IP Camera 1"}, {"IP Camera 2"},
-                 {"Parking lot A"}};
+        bool whole;
+    } names[] = {{"Gate 1", true}, {"", true}, {"Analog Camera 1", false}, {"Analog Camera 2", false},
+                 {"IP Camera 1", false}, {"IP Camera 2", false}, {"Parking lot A", false},
+                 {QString::fromUtf8("前门摄像机"), true}, {QString::fromUtf8("前门摄像机二号"), false}};
     QStringList drawn;
     QWidget row;
     QHBoxLayout* line = new QHBoxLayout(&row);
@@ -121,14 +126,16 @@ TEST(EmapObject, NameColoursAndSelectionMarks)
         records.push_back(std::make_unique<ZTEmapObject>(record(0, c.name)));
         auto* w = new Widget_emap_Object(records.back().get(), &row);
         line->addWidget(w);
-        const QFontMetrics fm = w->iconArea()->fontMetrics();
-        const bool whole = fm.horizontalAdvance(c.name) <= 58;
-        EXPECT_EQ(w->drawnName() == c.name, whole) << qPrintable(c.name) << " drawn " << qPrintable(w->drawnName());
-        EXPECT_LE(fm.horizontalAdvance(w->drawnName()), 60) << qPrintable(c.name);
+        const QFont font = w->nameFont();
+        const QFont base = w->iconArea()->font();
+        EXPECT_GE(QFontInfo(font).pixelSize() * 5, QFontInfo(base).pixelSize() * 3) << qPrintable(c.name) << ": still readable";
+        EXPECT_EQ(w->drawnName() == c.name, c.whole) << qPrintable(c.name) << " drawn " << qPrintable(w->drawnName());
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(w->drawnName()), 60) << qPrintable(c.name);
         EXPECT_EQ(w->iconArea()->toolTip(), c.name) << qPrintable(c.name);
-        if (!whole) {
+        if (!c.whole) {
             EXPECT_TRUE(w->drawnName().contains(QChar(0x2026))) << qPrintable(c.name);
             EXPECT_EQ(w->drawnName().right(1), c.name.right(1)) << qPrintable(c.name) << ": the end stays";
+            EXPECT_GE(w->drawnName().size(), 4) << qPrintable(c.name) << " drawn " << qPrintable(w->drawnName());
         }
         if (!c.name.isEmpty())
             drawn << w->drawnName();

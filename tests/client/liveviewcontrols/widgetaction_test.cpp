@@ -217,6 +217,15 @@ TEST(StyledLists, ItemPictureRoleAndComboBox)
     plain.initFrom(&view);
     d.initStyleOption(&plain, model.index(1, 0));
     EXPECT_FALSE(plain.features & QStyleOptionViewItem::HasDecoration) << "no picture from a null value";
+    // A file dialog's model answers this role with the file name in every
+    // column: a text is no colour (it was drawn as a black square).
+    auto* named = new QStandardItem(QStringLiteral("c"));
+    named->setData(QStringLiteral("list.xml"), ZtItemDelegate::kPictureRole);
+    model.appendRow(named);
+    QStyleOptionViewItem text;
+    text.initFrom(&view);
+    d.initStyleOption(&text, model.index(2, 0));
+    EXPECT_FALSE(text.features & QStyleOptionViewItem::HasDecoration) << "no picture from a text";
 
     ZTXPComboBox box;
     EXPECT_NE(qobject_cast<QListView*>(box.view()), nullptr);

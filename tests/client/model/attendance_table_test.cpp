@@ -278,7 +278,7 @@ TEST_F(AttendanceTable, HeadersRowsCodesAndTotals)
     EXPECT_EQ(model->headerData(3, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     model->updateHeaderData({QDate(2025, 3, 5), QDate(2025, 12, 25)});
     EXPECT_EQ(model->headerList,
-              (QStringList{LoadStringFromID(157), LoadStringFromID(761), LoadStringFromID(1034), LoadStringFromID(494),
+              (QStringList{LoadStringFromID(157), LoadStringFromID(761), LoadStringFromID(722), LoadStringFromID(494),
                            "3.5", "12.25", LoadStringFromID(1337), LoadStringFromID(1338), LoadStringFromID(1339)}));
     model->updateHeaderData({});
     EXPECT_EQ(model->headerList.value(4), LoadStringFromID(1337));

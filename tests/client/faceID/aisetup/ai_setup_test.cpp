@@ -30,6 +30,7 @@
 #include "widget_confirmbox.h"
 
 #include <QBuffer>
+#include <cmath>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -616,6 +617,22 @@ TEST(AiSetupTab, ExchangeSaveAndFailures)
     }
     w.api(w.a).ai_setup().set_conflict("FD", {});
     EXPECT_EQ(w.api(w.a).ai_setup().sets(), 1);
+    // After switching between functions, the tabs not shown still read as
+    // usable: their names stand out from the tab's light background (a pale
+    // grey-blue looked disabled).
+    for (ZTFaceDevBtn* b : tab.findChildren<ZTFaceDevBtn*>()) {
+        if (b->isSelectedEx())
+            continue;
+        b->nameLabel()->ensurePolished();
+        const QColor text = b->nameLabel()->palette().color(QPalette::WindowText);
+        const auto lum = [](const QColor& c) {
+            const auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+        };
+        const double contrast = (lum(QColor(0xf5, 0xf7, 0xf8)) + 0.05) / (lum(text) + 0.05);
+        EXPECT_GE(contrast, 4.5) << qPrintable(b->objectName()) << " " << qPrintable(text.name());
+        EXPECT_TRUE(b->isEnabled());
+    }
     // A refused Set without details, or with an empty first element.
     EXPECT_EQ(ZtAiSetupCodec::analysisRes(asJson(R"({"result":"failed"})")), LoadStringFromID(1171));
     EXPECT_EQ(ZtAiSetupCodec::analysisRes(asJson(R"({"ch_error_code":[{}]})")), LoadStringFromID(1171));

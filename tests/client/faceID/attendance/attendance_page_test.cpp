@@ -317,6 +317,8 @@ TEST_F(AttendancePage, AGroupsPersonsSearchedOverAWeekShowTheirCodesPerDay)
     EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|16|16|2|2|1"));
     EXPECT_EQ(rowText(1), QStringLiteral("Bob|Allow list|8|8|8|8|8|16|16|0|0|5"));
     EXPECT_EQ(table()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("12.14"));
+    // The heading text, capitalised (the lower-case word is for compounds).
+    EXPECT_EQ(table()->headerData(2, Qt::Horizontal).toString(), LoadStringFromID(722));
     ASSERT_EQ(table()->columnCount(), 14) << "4 person columns, 7 days, 3 totals";
     for (int c = 0; c < 14; ++c)
         EXPECT_FALSE(ui()->tableView->isColumnHidden(c)) << c;
