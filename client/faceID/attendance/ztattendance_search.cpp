@@ -343,7 +343,7 @@ void ZTAttendance::OnBtnExportClick()
     ZtXlsxDocument doc;
     doc.write(1, 1, LoadStringFromID(157));
     doc.write(1, 2, LoadStringFromID(761));
-    doc.write(1, 3, LoadStringFromID(1034));
+    doc.write(1, 3, LoadStringFromID(722));
     for (int i = 0; i < n; ++i)
         // The day as the page's header shows it ("1.1").
         doc.write(1, 4 + i, m_pTableModel->headerData(4 + i, Qt::Horizontal, Qt::DisplayRole).toString());

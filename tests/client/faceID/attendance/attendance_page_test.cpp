@@ -776,7 +776,7 @@ TEST_F(AttendancePage, ExportWritesTheTableAndOnlyTheSearchedPersons)
     const QString n = LoadStringFromID(159), late = LoadStringFromID(1337), early = LoadStringFromID(1338),
                   absent = LoadStringFromID(1339), rest = LoadStringFromID(9519);
     const QStringList expected{
-        QStringList{LoadStringFromID(157), LoadStringFromID(761), LoadStringFromID(1034), "12.14", "12.15", "12.16",
+        QStringList{LoadStringFromID(157), LoadStringFromID(761), LoadStringFromID(722), "12.14", "12.15", "12.16",
                     "12.17", "12.18", "12.19", "12.20", late, early, absent}
             .join('|'),
         QStringList{"1", "Ann", "Allow list", n, late, absent, early, late + ", " + early, rest, rest, "2", "2", "1"}.join('|'),
