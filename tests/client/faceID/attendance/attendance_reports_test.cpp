@@ -775,7 +775,7 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
     page->StartDateTimeEdit->setDate(w.today.addDays(-6));
     page->EndDateTimeEdit->setDate(w.today.addDays(-1));
     QTest::mouseClick(page->btnSearch, Qt::LeftButton);
-    ASSERT_EQ(page->calcModel()->rowCount(), 6 * 6);
+    ASSERT_EQ(page->calcModel()->rowCount(), 6 * 6) << w.popups.lastText().toStdString();
     EXPECT_EQ(page->persons().size(), 6);
     const QJsonObject s = w.bodies("AI_searchSnapedFaces").last().value("data").toObject();
     EXPECT_TRUE(numberedId(s.value("MsgId").toString(), "Calculat_SearchSnapedFaces")) << s.value("MsgId").toString().toStdString();
@@ -824,13 +824,14 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
         days[r->date] << r;
     EXPECT_EQ(sheet[1].section('|', 4, 4), days.firstKey().toString("yyyy-MM-dd") + " - " + days.lastKey().toString("yyyy-MM-dd"));
     ASSERT_EQ(sheet.size(), 3 + days.size());
+    EXPECT_EQ(sheet[2], QStringLiteral("Date|Total|Scheduled|Attended|Late|Leave early|Absent|Not arrived yet|Overtime|Leave"));
     // Every count over the ticked rows alone, numbers a spreadsheet adds.
     const QStringList kinds = runPython(QLatin1String(kSheetKinds), dir.path() + QStringLiteral("/stats.xlsx")).split('\n');
     for (int k = 3; k < kinds.size(); ++k)
-        EXPECT_EQ(kinds[k], QStringLiteral("dnnnnnnnn"));
+        EXPECT_EQ(kinds[k], QStringLiteral("dnnnnnnnnn"));
     int line = 3;
     for (auto it = days.constBegin(); it != days.constEnd(); ++it, ++line) {
-        int arranged = 0, attended = 0, late = 0, early = 0, absent = 0, overtime = 0, leave = 0;
+        int arranged = 0, attended = 0, late = 0, early = 0, absent = 0, notYet = 0, overtime = 0, leave = 0;
         QSet<qint64> people;
         for (const ZTAttendanceCalculationObj* r : it.value()) {
             people.insert(r->personId);
@@ -839,20 +840,44 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
             late += r->status == 2 || r->status == 4;
             early += r->status == 3 || r->status == 4;
             absent += r->status == 0;
+            notYet += r->status == 7;
             overtime += r->overtimeLevel != 0;
             leave += r->leave;
         }
-        EXPECT_EQ(sheet[line], QStringLiteral("%1|%9|%2|%3|%4|%5|%6|%7|%8")
+        EXPECT_EQ(sheet[line], QStringLiteral("%1|%10|%2|%3|%4|%5|%6|%7|%8|%9")
                                    .arg(it.key().toString("yyyy-MM-dd"))
                                    .arg(arranged)
                                    .arg(attended)
                                    .arg(late)
                                    .arg(early)
                                    .arg(absent)
+                                   .arg(notYet)
                                    .arg(overtime)
                                    .arg(leave)
                                    .arg(people.size()));
     }
+
+    // Today: everyone scheduled is attended, absent or still to come, each
+    // in its own column, so the row adds up.
+    page->StartDateTimeEdit->setDate(w.today);
+    page->EndDateTimeEdit->setDate(w.today);
+    QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+    ASSERT_EQ(page->calcModel()->rowCount(), 6);
+    for (int row = 0; row < m->rowCount(); ++row)
+        m->setData(m->index(row, 0), 2, Qt::CheckStateRole);
+    int rest = 0, notYet = 0;
+    for (const ZTAttendanceCalculationObj* r : m->checkedRows()) {
+        rest += r->status == 6;
+        notYet += r->status == 7;
+    }
+    facetest::answerFileDialog({dir.path() + QStringLiteral("/today")});
+    page->exportStatisticsReport();
+    const QStringList todaySheet = runPython(QLatin1String(kSheetRows), dir.path() + QStringLiteral("/today.xlsx")).split('\n');
+    ASSERT_EQ(todaySheet.size(), 4);
+    const QStringList cells = todaySheet[3].split('|');
+    ASSERT_EQ(cells.size(), 10);
+    EXPECT_EQ(cells[7].toInt(), notYet);
+    EXPECT_EQ(cells[3].toInt() + cells[6].toInt() + cells[7].toInt() + rest, cells[1].toInt()) << todaySheet[3].toStdString();
 }
 
 // Each request of the chain has its own number: a copy of a page's reply,
