@@ -357,6 +357,39 @@ TEST(AttendancePersonnel, AnEditTakesTheDialogsResultAndTheDeviceBoxFollowsLogin
         w.r.dbs(), QStringLiteral("SELECT FACENAME, AGE, PHONE FROM TPersonnelManagement WHERE ID = %1;").arg(p->rowId));
     EXPECT_EQ(row, QStringList{QStringLiteral("Renamed Person|52|=1+1")});
 
+    // Through the real dialog and the device: a refusal says the device's
+    // code and changes nothing; an accepted edit says so and shows.
+    for (const int refusal : {3, 0}) {
+        zt_devsim::set_face_item_failure(w.rec.sim->face_api(), "AI_modifyFaces", refusal);
+        w.popups.clear();
+        const QString typed = refusal ? QStringLiteral("Refused Name") : QStringLiteral("Typed Name");
+        clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+            auto* dialog = qobject_cast<ZTFaceConfigAddFaceDialog*>(content);
+            if (!dialog) {
+                frame->reject();
+                return;
+            }
+            dialog->m_pLineNameEditPage->clear();
+            QTest::keyClicks(dialog->m_pLineNameEditPage, typed);
+            QTest::mouseClick(dialog->m_pBtnSaveEditPage, Qt::LeftButton);
+        });
+        page.ModifyInfo(1);
+        ASSERT_TRUE(clienttest::waitFor([&] { return answer.seen() == 1; }, 20000)) << refusal;
+        ASSERT_TRUE(clienttest::waitFor([&] { return !w.popups.lastText().isEmpty(); }, 20000)) << refusal;
+        if (refusal) {
+            EXPECT_TRUE(w.popups.lastText().startsWith(LoadStringFromID(10527).chopped(1))) << w.popups.lastText().toStdString();
+            EXPECT_TRUE(w.popups.lastText().contains(QStringLiteral("(code 3)"))) << w.popups.lastText().toStdString();
+            EXPECT_EQ(p->name, QStringLiteral("Renamed Person"));
+        } else {
+            EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1847));
+            EXPECT_EQ(p->name, typed);
+            bool shown = false;
+            for (int c = 0; c < w.people()->columnCount(); ++c)
+                shown = shown || w.people()->index(1, c).data().toString() == typed;
+            EXPECT_TRUE(shown) << "the row shows the new name";
+        }
+    }
+
     // The box: a device that goes offline leaves it at the next refresh; the
     // choice of the box alone loads nothing.
     const int asked = w.bodies("AI_getAddedFacesId").size();
