@@ -292,12 +292,21 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFaceById(QJ
     frame.activateWindow();
     ztattendance::centreOnScreen(&frame);
     const int result = frame.exec();
-    if (result == ResultType_Confirm) {
-        Msg().error(LoadStringFromID(kPersonNotChangedText));
+    if (result != ResultType_Done) {
+        // The dialog ends confirmed without Done when the device did not take
+        // the edit: say that, with the device's code where it sent one.
+        const ReplyResult& answer = content->m_editReply;
+        if (result == ResultType_Confirm) {
+            QString text = LoadStringFromID(kPersonNotChangedText);
+            if (answer.kind == ReplyResult::Refused && answer.code != 0) {
+                if (text.endsWith(QLatin1Char('.')))
+                    text.chop(1);
+                text += QStringLiteral(": ") + LoadStringFromID(10036).arg(answer.code) + QLatin1Char('.');
+            }
+            Msg().error(text);
+        }
         return;
     }
-    if (result != ResultType_Done)
-        return;
     const QJsonObject edited = content->getFaceObject();
     // The person may have gone with a reload while the dialog was open.
     p = m_pModel->getPersonInfo(face.value(QStringLiteral("Id")).toVariant().toLongLong());
@@ -314,6 +323,7 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFaceById(QJ
     ZTPersonnelManagementTable store;
     store.modifyPersonnel(p);
     m_pModel->setCurRowChange(p);
+    Msg().success(LoadStringFromID(1847));
 }
 
 void Attendance_PersonnelManagementWidget::FillCheckSetting(int row)

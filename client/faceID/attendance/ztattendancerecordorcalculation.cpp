@@ -687,7 +687,7 @@ void ZTAttendanceRecordOrCalculation::exportStatisticsReport()
     if (m_isRecordPage || !m_calcModel)
         return;
     struct Counts {
-        int scheduled = 0, attended = 0, late = 0, early = 0, absent = 0, overtime = 0, leave = 0;
+        int scheduled = 0, attended = 0, late = 0, early = 0, absent = 0, notYet = 0, overtime = 0, leave = 0;
     };
     // One basis for every column: the ticked rows, a person and a day each.
     QMap<QDate, Counts> days;
@@ -705,6 +705,9 @@ void ZTAttendanceRecordOrCalculation::exportStatisticsReport()
             ++c.early;
         if (r->status == AttendanceAbsent)
             ++c.absent;
+        // Today's person still to come is neither attended nor absent.
+        if (r->status == AttendanceNotYet)
+            ++c.notYet;
         if (r->overtimeLevel != 0)
             ++c.overtime;
         if (r->leave)
@@ -721,16 +724,16 @@ void ZTAttendanceRecordOrCalculation::exportStatisticsReport()
     const QString first = days.isEmpty() ? QString() : days.firstKey().toString(QLatin1String(kReportDateFormat));
     const QString last = days.isEmpty() ? QString() : days.lastKey().toString(QLatin1String(kReportDateFormat));
     doc.write(2, 5, QStringLiteral("%1 - %2").arg(first, last));
-    const int headers[] = {1345, 1683, 1881, 1882, 1337, 1338, 1883, 1764, 1884};
-    for (int c = 0; c < 9; ++c)
+    const int headers[] = {1345, 1683, 1881, 1882, 1337, 1338, 1883, 10352, 1764, 1884};
+    for (int c = 0; c < 10; ++c)
         doc.write(3, c + 1, LoadStringFromID(headers[c]));
     int row = 4;
     for (auto it = days.constBegin(); it != days.constEnd(); ++it, ++row) {
         const Counts& c = it.value();
         const int values[] = {int(persons.value(it.key()).size()), c.scheduled, c.attended, c.late, c.early,
-                              c.absent, c.overtime, c.leave};
+                              c.absent, c.notYet, c.overtime, c.leave};
         doc.writeDate(row, 1, it.key());
-        for (int k = 0; k < 8; ++k)
+        for (int k = 0; k < 9; ++k)
             doc.writeNumber(row, k + 2, values[k]);
     }
     ztStatisticsTab::saveWorkbook(doc, ZtXlsxDocument::exportPath(chosen));

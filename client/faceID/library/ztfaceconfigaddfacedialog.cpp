@@ -647,6 +647,7 @@ void ZTFaceConfigAddFaceDialog::OnFaceConfigFaceReq(QJsonObject data, QObject* d
     const ReplyResult result = ReplyResult::read(data);
     const int code = result.ok() && (!result.isArray || result.allEntriesOk(1)) ? 0 : int(result.code ? result.code : 1);
     if (m_bTableHide) {
+        m_editReply = result;
         stopWaitForDialg();
         emit doneRequest(code == 0 ? ResultType_Done : ResultType_Confirm, nullptr);
         return;

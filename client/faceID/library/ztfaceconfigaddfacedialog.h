@@ -7,6 +7,7 @@
 #pragma once
 
 #include "widget_dialogbase.h"
+#include "ztreplyresult.h"
 #include "ztwaitbox.h"
 
 #include <QJsonObject>
@@ -52,6 +53,9 @@ public:
 
     int m_nMode = -1;
     bool m_bTableHide = false;
+    // The device's answer to the edit of a hidden-table dialog, for its
+    // caller to say a refusal by what the device answered.
+    ReplyResult m_editReply;
     QJsonObject m_editFace;
     QJsonObject m_newFace;
     QJsonObject m_faceObj;

@@ -357,6 +357,39 @@ TEST(AttendancePersonnel, AnEditTakesTheDialogsResultAndTheDeviceBoxFollowsLogin
         w.r.dbs(), QStringLiteral("SELECT FACENAME, AGE, PHONE FROM TPersonnelManagement WHERE ID = %1;").arg(p->rowId));
     EXPECT_EQ(row, QStringList{QStringLiteral("Renamed Person|52|=1+1")});
 
+    // Through the real dialog and the device: a refusal says the device's
+    // code and changes nothing; an accepted edit says so and shows.
+    for (const int refusal : {3, 0}) {
+        zt_devsim::set_face_item_failure(w.rec.sim->face_api(), "AI_modifyFaces", refusal);
+        w.popups.clear();
+        const QString typed = refusal ? QStringLiteral("Refused Name") : QStringLiteral("Typed Name");
+        clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+            auto* dialog = qobject_cast<ZTFaceConfigAddFaceDialog*>(content);
+            if (!dialog) {
+                frame->reject();
+                return;
+            }
+            dialog->m_pLineNameEditPage->clear();
+            QTest::keyClicks(dialog->m_pLineNameEditPage, typed);
+            QTest::mouseClick(dialog->m_pBtnSaveEditPage, Qt::LeftButton);
+        });
+        page.ModifyInfo(1);
+        ASSERT_TRUE(clienttest::waitFor([&] { return answer.seen() == 1; }, 20000)) << refusal;
+        ASSERT_TRUE(clienttest::waitFor([&] { return !w.popups.lastText().isEmpty(); }, 20000)) << refusal;
+        if (refusal) {
+            EXPECT_TRUE(w.popups.lastText().startsWith(LoadStringFromID(10527).chopped(1))) << w.popups.lastText().toStdString();
+            EXPECT_TRUE(w.popups.lastText().contains(QStringLiteral("(code 3)"))) << w.popups.lastText().toStdString();
+            EXPECT_EQ(p->name, QStringLiteral("Renamed Person"));
+        } else {
+            EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1847));
+            EXPECT_EQ(p->name, typed);
+            bool shown = false;
+            for (int c = 0; c < w.people()->columnCount(); ++c)
+                shown = shown || w.people()->index(1, c).data().toString() == typed;
+            EXPECT_TRUE(shown) << "the row shows the new name";
+        }
+    }
+
     // The box: a device that goes offline leaves it at the next refresh; the
     // choice of the box alone loads nothing.
     const int asked = w.bodies("AI_getAddedFacesId").size();
@@ -775,7 +808,7 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
     page->StartDateTimeEdit->setDate(w.today.addDays(-6));
     page->EndDateTimeEdit->setDate(w.today.addDays(-1));
     QTest::mouseClick(page->btnSearch, Qt::LeftButton);
-    ASSERT_EQ(page->calcModel()->rowCount(), 6 * 6);
+    ASSERT_EQ(page->calcModel()->rowCount(), 6 * 6) << w.popups.lastText().toStdString();
     EXPECT_EQ(page->persons().size(), 6);
     const QJsonObject s = w.bodies("AI_searchSnapedFaces").last().value("data").toObject();
     EXPECT_TRUE(numberedId(s.value("MsgId").toString(), "Calculat_SearchSnapedFaces")) << s.value("MsgId").toString().toStdString();
@@ -824,13 +857,14 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
         days[r->date] << r;
     EXPECT_EQ(sheet[1].section('|', 4, 4), days.firstKey().toString("yyyy-MM-dd") + " - " + days.lastKey().toString("yyyy-MM-dd"));
     ASSERT_EQ(sheet.size(), 3 + days.size());
+    EXPECT_EQ(sheet[2], QStringLiteral("Date|Total|Scheduled|Attended|Late|Leave early|Absent|Not arrived yet|Overtime|Leave"));
     // Every count over the ticked rows alone, numbers a spreadsheet adds.
     const QStringList kinds = runPython(QLatin1String(kSheetKinds), dir.path() + QStringLiteral("/stats.xlsx")).split('\n');
     for (int k = 3; k < kinds.size(); ++k)
-        EXPECT_EQ(kinds[k], QStringLiteral("dnnnnnnnn"));
+        EXPECT_EQ(kinds[k], QStringLiteral("dnnnnnnnnn"));
     int line = 3;
     for (auto it = days.constBegin(); it != days.constEnd(); ++it, ++line) {
-        int arranged = 0, attended = 0, late = 0, early = 0, absent = 0, overtime = 0, leave = 0;
+        int arranged = 0, attended = 0, late = 0, early = 0, absent = 0, notYet = 0, overtime = 0, leave = 0;
         QSet<qint64> people;
         for (const ZTAttendanceCalculationObj* r : it.value()) {
             people.insert(r->personId);
@@ -839,20 +873,44 @@ TEST(AttendanceReports, TheCalculationReportHasARowPerPersonAndDayAndExportsItsC
             late += r->status == 2 || r->status == 4;
             early += r->status == 3 || r->status == 4;
             absent += r->status == 0;
+            notYet += r->status == 7;
             overtime += r->overtimeLevel != 0;
             leave += r->leave;
         }
-        EXPECT_EQ(sheet[line], QStringLiteral("%1|%9|%2|%3|%4|%5|%6|%7|%8")
+        EXPECT_EQ(sheet[line], QStringLiteral("%1|%10|%2|%3|%4|%5|%6|%7|%8|%9")
                                    .arg(it.key().toString("yyyy-MM-dd"))
                                    .arg(arranged)
                                    .arg(attended)
                                    .arg(late)
                                    .arg(early)
                                    .arg(absent)
+                                   .arg(notYet)
                                    .arg(overtime)
                                    .arg(leave)
                                    .arg(people.size()));
     }
+
+    // Today: everyone scheduled is attended, absent or still to come, each
+    // in its own column, so the row adds up.
+    page->StartDateTimeEdit->setDate(w.today);
+    page->EndDateTimeEdit->setDate(w.today);
+    QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+    ASSERT_EQ(page->calcModel()->rowCount(), 6);
+    for (int row = 0; row < m->rowCount(); ++row)
+        m->setData(m->index(row, 0), 2, Qt::CheckStateRole);
+    int rest = 0, notYet = 0;
+    for (const ZTAttendanceCalculationObj* r : m->checkedRows()) {
+        rest += r->status == 6;
+        notYet += r->status == 7;
+    }
+    facetest::answerFileDialog({dir.path() + QStringLiteral("/today")});
+    page->exportStatisticsReport();
+    const QStringList todaySheet = runPython(QLatin1String(kSheetRows), dir.path() + QStringLiteral("/today.xlsx")).split('\n');
+    ASSERT_EQ(todaySheet.size(), 4);
+    const QStringList cells = todaySheet[3].split('|');
+    ASSERT_EQ(cells.size(), 10);
+    EXPECT_EQ(cells[7].toInt(), notYet);
+    EXPECT_EQ(cells[3].toInt() + cells[6].toInt() + cells[7].toInt() + rest, cells[1].toInt()) << todaySheet[3].toStdString();
 }
 
 // Each request of the chain has its own number: a copy of a page's reply,
