@@ -431,3 +431,19 @@ TEST(StatisticsFace, TheGroupListsRefreshReadsTheDevicesGroupsAgain)
     EXPECT_EQ(list->findItems(QStringLiteral("Contractors"), Qt::MatchExactly).size(), 1);
     EXPECT_EQ(w.tab->groupTitle()->text(), LoadStringFromID(1348));
 }
+
+// The room's table for the face tab: the search and the slices it turns
+// through (several here), each against every form the recorder answers in.
+TEST(StatisticsFace, EachRoadAgainstEveryAnswerForm)
+{
+    FaceRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    w.click(w.ch[0]);
+    w.month(2024, 5);
+    w.tab->setRecordsPerRequest(40);
+    const auto shown = [&] { return w.shown(); };
+    stattest::playRoad(w, "search", "/API/AI/FaceStatistics/Search", 1518, w.waits, w.stops, [&] { w.search(); },
+                       shown);
+    stattest::playRoad(w, "slices", "/API/AI/FaceStatistics/Get", 1519, w.waits, w.stops, [&] { w.search(); },
+                       shown);
+}
