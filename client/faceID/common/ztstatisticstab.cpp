@@ -2,6 +2,7 @@
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "httpobj.h"
 #include "model_msghelper.h"
 #include "resfun.h"
 #include "ztitemdelegate.h"
@@ -46,6 +47,16 @@ void ztStatisticsTab::recHttpResp(int index, QJsonObject reply, int status)
     // is told apart by its status first.
     if (status == 2) {
         Msg().error(LoadStringFromID(1517));
+        return;
+    }
+    if (status == httpObj::kReplyTooLarge) {
+        Msg().error(LoadStringFromID(10275).arg(m_pRequestDevice ? m_pRequestDevice->m_Name : QString()));
+        return;
+    }
+    // An HTTP error is said as such, whatever its body.
+    const int http = reply.value(QStringLiteral("htt_status")).toInt();
+    if (http >= 400) {
+        Msg().error(LoadStringFromID(10555).arg(http));
         return;
     }
     if (status == 1 || reply.isEmpty()) {

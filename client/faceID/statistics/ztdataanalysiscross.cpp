@@ -234,6 +234,9 @@ void ztDataAnalysisCross::onSreachClicked()
         Msg().error(LoadStringFromID(1637));
         return;
     }
+    // The last report goes as the new search starts: a search that fails
+    // leaves nothing on screen that it did not find.
+    showReport(false);
     QJsonObject data{{QStringLiteral("page_type"), QStringLiteral("ChannelConfig")}};
     QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
     device->httpClient()->postAPI(QStringLiteral("/API/AI/CCStatistics/Get"), body, 4);
@@ -250,8 +253,8 @@ void ztDataAnalysisCross::readReply(int index, const QJsonObject& reply)
 
 void ztDataAnalysisCross::analyzeSuport(const QJsonObject& reply)
 {
-    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
-        Msg().error(LoadStringFromID(1592));
+    if (statisticsReplyRefused(reply, false)) {
+        Msg().error(LoadStringFromID(kStatisticsRefusedText));
         return;
     }
     DeviceIteminfo* device = requestDevice();
@@ -259,8 +262,13 @@ void ztDataAnalysisCross::analyzeSuport(const QJsonObject& reply)
         Msg().warning(LoadStringFromID(626));
         return;
     }
-    const QJsonObject channels =
-        reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info")).toObject();
+    // A "success" that lists no channels says nothing of this one's support.
+    const QJsonValue listed = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info"));
+    if (!listed.isObject()) {
+        Msg().error(LoadStringFromID(kStatisticsRefusedText));
+        return;
+    }
+    const QJsonObject channels = listed.toObject();
     const QString key = device->getBoardChName(int(m_pChannel->m_chNo));
     if (!channels.contains(key)
         || channels.value(key).toObject().value(QStringLiteral("ai_cross_count")) != QJsonValue(true)) {
@@ -309,7 +317,7 @@ void ztDataAnalysisCross::analyzeCross(const QJsonObject& reply)
 {
     const StatisticsCounts read = readCrossStatistics(reply, m_requestKey, m_requestChannel);
     if (!read.ok) {
-        Msg().error(LoadStringFromID(1592));
+        Msg().error(LoadStringFromID(kStatisticsRefusedText));
         return;
     }
     m_counts = read.counts;

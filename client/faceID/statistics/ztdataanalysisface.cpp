@@ -370,7 +370,7 @@ void ztDataAnalysisFace::readReply(int index, const QJsonObject& reply)
 void ztDataAnalysisFace::analyzeFaceSearch(const QJsonObject& reply)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    if (!ReplyResult::read(data).ok()) {
+    if (statisticsReplyRefused(reply, true)) {
         Msg().error(LoadStringFromID(1518));
         return;
     }
@@ -396,7 +396,7 @@ void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)
 {
     const int slotCount = m_labels.size();
     const FaceStatisticsSlice slice =
-        readFaceStatisticsSlice(reply.value(QStringLiteral("data")).toObject(), m_kind, slotCount);
+        readFaceStatisticsSlice(reply, m_kind, slotCount);
     if (!slice.ok) {
         emit stopWaitsig();
         Msg().error(LoadStringFromID(1519));

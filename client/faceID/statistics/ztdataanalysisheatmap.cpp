@@ -256,6 +256,11 @@ void ztDataAnalysisHeatMap::SearchHeatMap()
         Msg().error(LoadStringFromID(1637));
         return;
     }
+    // The last report goes as the new search starts: a search that fails
+    // leaves nothing on screen that it did not find.
+    m_pChartView->hide();
+    m_pTable->hide();
+    m_pExportBtn->hide();
     const QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")},
                            {QStringLiteral("data"), QJsonObject{{QStringLiteral("page_type"), QStringLiteral("ChannelConfig")}}}};
     device->httpClient()->postAPI(QStringLiteral("/API/AI/HeatMapStatistics/Get"), body, 2);
@@ -272,8 +277,8 @@ void ztDataAnalysisHeatMap::readReply(int index, const QJsonObject& reply)
 
 void ztDataAnalysisHeatMap::analyzeSuport(const QJsonObject& reply)
 {
-    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
-        Msg().error(LoadStringFromID(1591));
+    if (statisticsReplyRefused(reply, false)) {
+        Msg().error(LoadStringFromID(kStatisticsRefusedText));
         return;
     }
     DeviceIteminfo* device = requestDevice();
@@ -281,8 +286,13 @@ void ztDataAnalysisHeatMap::analyzeSuport(const QJsonObject& reply)
         Msg().warning(LoadStringFromID(626));
         return;
     }
-    const QJsonObject channels =
-        reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info")).toObject();
+    // A "success" that lists no channels says nothing of this one's support.
+    const QJsonValue listed = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info"));
+    if (!listed.isObject()) {
+        Msg().error(LoadStringFromID(kStatisticsRefusedText));
+        return;
+    }
+    const QJsonObject channels = listed.toObject();
     const QString key = device->getBoardChName(int(m_pChannel->m_chNo));
     const QJsonValue type = channels.value(key).toObject().value(QStringLiteral("heat_map_type"));
     if (!channels.contains(key) || type.isUndefined() || type.isNull()) {
@@ -335,7 +345,7 @@ void ztDataAnalysisHeatMap::analyzeHeatMap(const QJsonObject& reply)
     const HeatMapReply read = readHeatMapStatistics(reply, m_pChannel ? int(m_pChannel->m_chNo) : 0);
     if (read.refused) {
         emit stopWaitsig();
-        Msg().error(LoadStringFromID(1591));
+        Msg().error(LoadStringFromID(kStatisticsRefusedText));
         return;
     }
     if (read.space) {

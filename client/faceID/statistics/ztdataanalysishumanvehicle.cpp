@@ -226,7 +226,7 @@ void ztDataAnalysisHumanVehicle::readReply(int index, const QJsonObject& reply)
 
 void ztDataAnalysisHumanVehicle::analyzeHumanAndVehicleinfo(const QJsonObject& reply)
 {
-    const StatisticsCounts read = readObjectStatistics(reply.value(QStringLiteral("data")).toObject());
+    const StatisticsCounts read = readObjectStatistics(reply);
     if (!read.ok) {
         emit stopWaitsig();
         Msg().error(LoadStringFromID(1521));

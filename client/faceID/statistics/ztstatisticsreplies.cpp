@@ -25,20 +25,28 @@ qint64 stampOf(const QJsonValue& v)
     return jsonWhole(v);
 }
 
-bool searchFailed(const QJsonObject& reply)
-{
-    return reply.value(QStringLiteral("result")).toString() == QLatin1String("failed")
-        && reply.value(QStringLiteral("reason")).toString() == QLatin1String("Search failed!");
-}
-
 } // namespace
 
-FaceStatisticsSlice readFaceStatisticsSlice(const QJsonObject& data, int kind, int slotCount)
+bool statisticsReplyRefused(const QJsonObject& reply, bool resultRequired)
+{
+    // Where "Result" says what was done, a word beside it only can refuse;
+    // where it is not sent, "success" is all that says the search was done.
+    const QString word = reply.value(QStringLiteral("result")).toString();
+    if (resultRequired ? word == QLatin1String("failed") : word != QLatin1String("success"))
+        return true;
+    const ReplyResult result = ReplyResult::readReply(reply);
+    if (result.kind == ReplyResult::Missing)
+        return resultRequired;
+    return !result.ok();
+}
+
+FaceStatisticsSlice readFaceStatisticsSlice(const QJsonObject& reply, int kind, int slotCount)
 {
     FaceStatisticsSlice slice;
-    slice.ok = ReplyResult::read(data).ok();
+    slice.ok = !statisticsReplyRefused(reply, true);
     if (!slice.ok)
         return slice;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QJsonArray records = data.value(QStringLiteral("Statistics")).toArray();
     slice.records = records.size();
     for (const QJsonValue& v : records) {
@@ -51,28 +59,34 @@ FaceStatisticsSlice readFaceStatisticsSlice(const QJsonObject& data, int kind, i
     return slice;
 }
 
-StatisticsCounts readObjectStatistics(const QJsonObject& data)
+StatisticsCounts readObjectStatistics(const QJsonObject& reply)
 {
     StatisticsCounts read;
-    read.ok = ReplyResult::read(data).ok();
+    read.ok = !statisticsReplyRefused(reply, true);
     if (read.ok)
-        read.counts = wholeCounts(data.value(QStringLiteral("ObjectCount")).toArray());
+        read.counts = wholeCounts(
+            reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("ObjectCount")).toArray());
     return read;
 }
 
 HeatMapReply readHeatMapStatistics(const QJsonObject& reply, int channel)
 {
     HeatMapReply read;
-    if (searchFailed(reply)) {
+    if (statisticsReplyRefused(reply, false)) {
         read.refused = true;
         return read;
     }
-    const QJsonObject entry = reply.value(QStringLiteral("data"))
-                                  .toObject()
-                                  .value(QStringLiteral("channel_info"))
-                                  .toObject()
-                                  .value(QStringLiteral("CH%1").arg(qint64(channel) + 1))
-                                  .toObject();
+    const QJsonValue sent = reply.value(QStringLiteral("data"))
+                                .toObject()
+                                .value(QStringLiteral("channel_info"))
+                                .toObject()
+                                .value(QStringLiteral("CH%1").arg(qint64(channel) + 1));
+    // A "success" without the channel asked is no map of it.
+    if (!sent.isObject()) {
+        read.refused = true;
+        return read;
+    }
+    const QJsonObject entry = sent.toObject();
     read.space = entry.value(QStringLiteral("heat_map_type")).toInt() == 1;
     if (read.space) {
         read.background = QByteArray::fromBase64(entry.value(QStringLiteral("background")).toString().toLatin1());
@@ -91,14 +105,17 @@ HeatMapReply readHeatMapStatistics(const QJsonObject& reply, int channel)
 StatisticsCounts readCrossStatistics(const QJsonObject& reply, const QString& key, int channel)
 {
     StatisticsCounts read;
-    if (searchFailed(reply))
+    if (statisticsReplyRefused(reply, false))
         return read;
-    read.ok = true;
     const QJsonObject channels =
         reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info")).toObject();
     QJsonValue entry = channels.value(key);
     if (!entry.isObject())
         entry = channels.value(QStringLiteral("CH%1").arg(qint64(channel) + 1));
+    // A "success" without the channel asked is no report of it.
+    if (!entry.isObject())
+        return read;
+    read.ok = true;
     read.counts = wholeCounts(entry.toObject().value(QStringLiteral("report")).toArray());
     return read;
 }

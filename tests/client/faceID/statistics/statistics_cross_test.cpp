@@ -166,7 +166,7 @@ TEST(StatisticsCross, OneCheckedChannelAndTheFailuresByText)
     w.rec.sim->face_api().set_fault("/API/AI/CCStatistics/Set", zt_devsim::FaceFault::ResultError);
     w.search();
     ASSERT_TRUE(clienttest::waitFor([&] { return w.popups.count() > 1; }, 20000));
-    EXPECT_TRUE(w.popups.showedText(1592));
+    EXPECT_TRUE(w.popups.showedText(10510)) << "said as the refusal it is";
     EXPECT_EQ(w.cc().size(), 3);
     EXPECT_EQ(w.waits, w.stops);
 
@@ -215,4 +215,20 @@ TEST(StatisticsCross, AnIpChannelAfterTheAnalogOnesChartsItsOwnReport)
         EXPECT_EQ(model->item(i, 1)->text(), QStringLiteral("2023-%1").arg(i + 1, 2, 10, QLatin1Char('0')));
         EXPECT_EQ(model->item(i, 2)->text(), QString::number(expected[size_t(i)]));
     }
+}
+
+// The room's table for the cross-counting tab: its support read and its
+// search against every form the recorder answers in.
+TEST(StatisticsCross, EachRoadAgainstEveryAnswerForm)
+{
+    CrossRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    w.check(0, true);
+    w.child<QComboBox>("comboBox")->setCurrentIndex(2); // monthly
+    w.child<QDateTimeEdit>("dateTimeEdit")->setDate(QDate(2024, 2, 10));
+    auto* exportBtn = w.child<QPushButton>("m_ExportBtn");
+    auto* table = w.child<QTableView>("tableView");
+    const auto shown = [&] { return exportBtn->isVisible() && table->isVisible() && table->model()->rowCount() == 29; };
+    for (const char* path : {"/API/AI/CCStatistics/Get", "/API/AI/CCStatistics/Set"})
+        stattest::playRoad(w, path, path, 10510, w.waits, w.stops, [&] { w.search(); }, shown);
 }

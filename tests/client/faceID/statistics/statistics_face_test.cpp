@@ -474,4 +474,19 @@ TEST(StatisticsFace, EveryRoadAgainstEveryForm)
             EXPECT_TRUE(clienttest::waitFor([&] { return w.stops >= w.waits; }, 30000)) << said;
         }
     }
+
+// The room's table for the face tab: the search and the slices it turns
+// through (several here), each against every form the recorder answers in.
+TEST(StatisticsFace, EachRoadAgainstEveryAnswerForm)
+{
+    FaceRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    w.click(w.ch[0]);
+    w.month(2024, 5);
+    w.tab->setRecordsPerRequest(40);
+    const auto shown = [&] { return w.shown(); };
+    stattest::playRoad(w, "search", "/API/AI/FaceStatistics/Search", 1518, w.waits, w.stops, [&] { w.search(); },
+                       shown);
+    stattest::playRoad(w, "slices", "/API/AI/FaceStatistics/Get", 1519, w.waits, w.stops, [&] { w.search(); },
+                       shown);
 }

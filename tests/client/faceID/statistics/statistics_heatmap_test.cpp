@@ -338,8 +338,8 @@ TEST(StatisticsHeatMap, RefusalsByTheirTexts)
         zt_devsim::FaceFault fault;
         int text;
     } cases[] = {
-        {"/API/AI/HeatMapStatistics/Set", zt_devsim::FaceFault::ResultError, 1591},
-        {"/API/AI/HeatMapStatistics/Get", zt_devsim::FaceFault::ResultError, 1591},
+        {"/API/AI/HeatMapStatistics/Set", zt_devsim::FaceFault::ResultError, 10510},
+        {"/API/AI/HeatMapStatistics/Get", zt_devsim::FaceFault::ResultError, 10510},
         {"/API/AI/HeatMapStatistics/Get", zt_devsim::FaceFault::NotJson, 1515},
     };
     for (const auto& c : cases) {
@@ -365,4 +365,20 @@ TEST(StatisticsHeatMap, RefusalsByTheirTexts)
     ASSERT_TRUE(w.searched());
     EXPECT_TRUE(w.popups.showedText(1591));
     EXPECT_EQ(w.heat().size(), count + 1) << "the support read only";
+}
+
+// The room's table for the heat-map tab: its support read and its search,
+// each against every form the recorder answers in.
+TEST(StatisticsHeatMap, EachRoadAgainstEveryAnswerForm)
+{
+    HeatRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    w.child<QComboBox>("comboBox_2")->setCurrentIndex(1); // time map
+    w.child<QComboBox>("comboBox")->setCurrentIndex(1);   // weekly
+    w.child<QDateTimeEdit>("dateTimeEdit")->setDate(QDate(2025, 1, 2));
+    w.check(0);
+    auto* exportBtn = w.child<QPushButton>("m_ExportBtn");
+    const auto shown = [&] { return exportBtn->isVisible() && w.tab->counts().size() == 7; };
+    for (const char* path : {"/API/AI/HeatMapStatistics/Get", "/API/AI/HeatMapStatistics/Set"})
+        stattest::playRoad(w, path, path, 10510, w.waits, w.stops, [&] { w.search(); }, shown);
 }

@@ -287,3 +287,18 @@ TEST(StatisticsHumanVehicle, CountsPastTwoToTheThirtyOneOnEveryTab)
         EXPECT_GT(axisTop(&tab), 4294967301.0);
     }
 }
+
+// The room's table for the human-and-vehicle tab: its search against every
+// form the recorder answers in.
+TEST(StatisticsHumanVehicle, TheSearchAgainstEveryAnswerForm)
+{
+    HvRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    w.click(w.ch[0]);
+    w.period(1, QDate(2024, 7, 3));
+    auto* exportBtn = w.child<QPushButton>("m_ExportVehicle");
+    stattest::playRoad(
+        w, "search", "/API/AI/ObjectStatistics/Get", 1521, w.waits, w.stops,
+        [&] { QTest::mouseClick(w.child<QPushButton>("m_BtnVehicleSearch"), Qt::LeftButton); },
+        [&] { return exportBtn->isVisible(); });
+}

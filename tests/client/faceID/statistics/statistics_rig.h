@@ -16,8 +16,12 @@
 #include "zttreemodel.h"
 #include "zttreeview.h"
 
+#include "zt_devsim/answer_form.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
+
+#include "cxmllanguage.h"
+#include "zttimescale.h"
 
 #include <QAbstractProxyModel>
 #include <QJsonDocument>
@@ -104,6 +108,99 @@ inline void clickBox(ZtTreeView* view, ztItemData* node)
     ASSERT_TRUE(index.isValid()) << "the node is not shown in the tab's tree";
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, boxCentre(view, index));
+}
+
+// The room's table: one column per form a device answers in, and what a
+// road of the statistics tabs must then tell the operator.
+struct AnswerColumn {
+    zt_devsim::AnswerFormSpec spec;
+    const char* name;
+};
+
+inline std::vector<AnswerColumn> answerColumns()
+{
+    std::vector<AnswerColumn> out;
+    for (zt_devsim::AnswerForm f : zt_devsim::all_answer_forms()) {
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = f;
+        // Past the HTTP client's time-out of 20 s (scaled, at least 5 s).
+        if (f == zt_devsim::AnswerForm::Held)
+            spec.hold_ms = int(qMax<qint64>(ZtTimeScale::ms(21000), 5000)) + 2000;
+        // Past the device reader's 8 MB.
+        if (f == zt_devsim::AnswerForm::Sized)
+            spec.bytes = 9u * 1024 * 1024;
+        out.push_back({spec, zt_devsim::answer_form_name(f)});
+    }
+    return out;
+}
+
+// The text a road says for a form: its refusal text for each refusal (on
+// the paths that answer with "result" alone, no "Result" leaves a success
+// without the channel asked: a refusal too), the HTTP error, the
+// broken-off reply, the time-out, the oversized reply; 0 where the device's
+// data is shown.
+inline int expectedText(zt_devsim::AnswerForm form, int refusalText)
+{
+    switch (form) {
+    case zt_devsim::AnswerForm::Failed:
+    case zt_devsim::AnswerForm::ScalarResult:
+    case zt_devsim::AnswerForm::ArrayResult:
+    case zt_devsim::AnswerForm::NoResult:
+        return refusalText;
+    case zt_devsim::AnswerForm::Http500:
+        return 10555;
+    case zt_devsim::AnswerForm::Cut:
+        return 1515;
+    case zt_devsim::AnswerForm::Held:
+        return 1517;
+    case zt_devsim::AnswerForm::Sized:
+        return 10275;
+    default:
+        return 0;
+    }
+}
+
+// Plays one road of a tab against every form: `path` answered in the
+// column's form, `start` sets the road going by the tab's own controls,
+// `waits`/`stops` count the tab's busy-wait signals, `shown` says whether
+// the tab shows a report (and offers its export). Each cell checks the text
+// said (and nothing else), what is shown, and that the wait ended.
+template <class Start, class Shown>
+void playRoad(Recorder& w, const char* road, const std::string& path, int refusalText, const int& waits, const int& stops, Start start, Shown shown)
+{
+    for (const AnswerColumn& c : answerColumns()) {
+        SCOPED_TRACE(std::string(road) + " x " + c.name);
+        w.rec.sim->face_api().set_answer_form(path, c.spec);
+        w.popups.clear();
+        const int waits0 = waits, stops0 = stops;
+        start();
+        const int text = expectedText(c.spec.form, refusalText);
+        // The texts that name the status or the device, as said.
+        QString said = LoadStringFromID(text);
+        if (text == 10555)
+            said = said.arg(500);
+        else if (text == 10275)
+            said = said.arg(w.rec.device->m_Name);
+        const bool ended = clienttest::waitFor(
+            [&] {
+                return waits > waits0 && stops - stops0 >= waits - waits0 && (text == 0 ? shown() : w.popups.count() > 0);
+            },
+            int(qMax<qint64>(ZtTimeScale::ms(21000), 5000)) + 30000);
+        EXPECT_TRUE(ended) << "the busy wait did not end (" << waits - waits0 << " started, " << stops - stops0
+                           << " ended) or nothing was said";
+        // A second copy or a late reply would say more.
+        QTest::qWait(300);
+        if (text) {
+            EXPECT_EQ(w.popups.lastText().toStdString(), said.toStdString());
+            EXPECT_EQ(w.popups.count(), 1) << "said: " << w.popups.lastText().toStdString();
+            EXPECT_FALSE(shown()) << "a report is shown after the failure";
+        } else {
+            EXPECT_EQ(w.popups.count(), 0) << "said: " << w.popups.lastText().toStdString();
+            EXPECT_TRUE(shown());
+        }
+        EXPECT_GE(stops - stops0, waits - waits0);
+    }
+    w.rec.sim->face_api().set_answer_form(path, zt_devsim::AnswerFormSpec());
 }
 
 } // namespace stattest

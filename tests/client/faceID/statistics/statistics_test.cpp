@@ -386,7 +386,8 @@ TEST(StatisticsPage, EachTabTakesOnlyItsOwnRepliesAndTellsTimeOutsApart)
         {"time-out answer (empty object)", 5, QJsonObject(), 2, 1517},
         {"not JSON", 6, QJsonObject(), 1, 1515},
         {"empty parsed reply", 4, QJsonObject(), 0, 1515},
-        {"parsed reply goes to its reader", 3, parsed, 0, 0},
+        // Its reader finds no "success" and no channel in it: a refusal.
+        {"parsed reply goes to its reader", 3, parsed, 0, 10510},
         {"another tab's index", 7, QJsonObject(), 2, 0},
     };
     for (const auto& c : cases) {
