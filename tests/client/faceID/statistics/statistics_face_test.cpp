@@ -474,6 +474,7 @@ TEST(StatisticsFace, EveryRoadAgainstEveryForm)
             EXPECT_TRUE(clienttest::waitFor([&] { return w.stops >= w.waits; }, 30000)) << said;
         }
     }
+}
 
 // The room's table for the face tab: the search and the slices it turns
 // through (several here), each against every form the recorder answers in.
