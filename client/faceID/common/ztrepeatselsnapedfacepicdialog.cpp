@@ -1,4 +1,5 @@
 #include "ztrepeatselsnapedfacepicdialog.h"
+#include "facerequests.h"
 #include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
@@ -298,7 +299,10 @@ void ZTRepeatSelSnapedFacePicDialog::send(const QString& msgType, const QString&
     DeviceIteminfo* d = m_pDevice;
     if (!d || !qobject_cast<FaceOperateObj*>(d->m_pFaceObj))
         return;
-    const Request request{FaceApiMessage::pathOf(msgType), FaceApiMessage::make(msgType, tag, data)};
+    const ZtFaceRequest& kind = msgType == QLatin1String("AI_searchSnapedFaces") ? ZtFaceRequests::SnapPickerSearch
+                               : msgType == QLatin1String("AI_addCompareFaces") ? ZtFaceRequests::SnapPickerCompareAdd
+                                                                                 : ZtFaceRequests::SnapPickerList;
+    const Request request{QLatin1String(kind.path), kind.index, FaceApiMessage::make(msgType, tag, data)};
     // Replies name no search: while one of an earlier search is awaited
     // under this tag, the request waits for it, so that the replies of
     // one tag always come back from one search.
@@ -317,7 +321,7 @@ void ZTRepeatSelSnapedFacePicDialog::post(const QString& tag, const Request& req
     if (!hub)
         return;
     m_waiting[tag].append(m_nSearch);
-    hub->sendFaceRequest(d, request.path, request.body, 75);
+    hub->sendFaceRequest(d, request.path, request.body, request.index);
 }
 
 bool ZTRepeatSelSnapedFacePicDialog::takeReply(const QString& tag)

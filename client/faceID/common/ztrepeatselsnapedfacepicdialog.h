@@ -124,6 +124,7 @@ private:
 
     struct Request {
         QString path;
+        int index = 0;
         QJsonObject body;
     };
     void post(const QString& tag, const Request& request);

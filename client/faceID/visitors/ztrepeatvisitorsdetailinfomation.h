@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 
+struct ZtFaceRequest;
 class DeviceIteminfo;
 class QHBoxLayout;
 class QLabel;
@@ -120,7 +121,7 @@ public slots:
 private:
     void init();
     void CreateConnect();
-    void send(const QString& path, const QJsonObject& request);
+    void send(const ZtFaceRequest& kind, const QJsonObject& request);
     QJsonObject editFields() const;
     void showExtraFaces();
 
