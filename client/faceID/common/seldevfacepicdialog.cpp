@@ -265,6 +265,14 @@ void SelDevFacePicDialog::doTreeItemClicked(QModelIndex index)
     }
 }
 
+bool SelDevFacePicDialog::ownsRequest(const QString& msgId) const
+{
+    for (const QString* tag : {&kSearchSnapped, &kGetSnapped, &kGetSnappedById, &kSearchAdded, &kGetAdded, &kGetAddedById})
+        if (msgId == *tag)
+            return true;
+    return false;
+}
+
 void SelDevFacePicDialog::send(const QString& msgType, const QString& msgId, const QJsonObject& data)
 {
     if (!m_pDev)

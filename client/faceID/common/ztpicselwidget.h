@@ -84,7 +84,7 @@ public slots:
     void RepeatVisitor_rspSlot(QJsonObject reply);
     void startWaitForDialg();
     void stopWaitForDialg();
-    void On_Req_Failed_Slot();
+    void On_Req_Failed_Slot(const QString& msgId);
     void on_btn_forward_clicked();
     void on_btn_backward_clicked();
 

@@ -331,8 +331,11 @@ void ztPicSelwidget::stopWaitForDialg()
     m_pWaitBox->close();
 }
 
-void ztPicSelwidget::On_Req_Failed_Slot()
+void ztPicSelwidget::On_Req_Failed_Slot(const QString& msgId)
 {
+    // Only the failure of its own add or delete (the hub carries others').
+    if (msgId != QLatin1String("RepeatDetail_AddExtraFaces_VMS") && msgId != QLatin1String("Repeat_DeleteExtraFaces_VMS"))
+        return;
     // A request the device refused deleted or added nothing.
     restoreAfterFailure();
     stopWaitForDialg();

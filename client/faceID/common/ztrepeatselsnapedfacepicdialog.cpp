@@ -605,10 +605,13 @@ void ZTRepeatSelSnapedFacePicDialog::stopWaitForDialg()
     m_pWaitBox->close();
 }
 
-void ZTRepeatSelSnapedFacePicDialog::On_Req_Failed_Slot()
+void ZTRepeatSelSnapedFacePicDialog::On_Req_Failed_Slot(const QString& msgId)
 {
+    // Only a failure of its own requests (the hub carries others').
+    if (msgId != kSearchTag && msgId != kPageTag && msgId != kCompareTag)
+        return;
     stopWaitForDialg();
-    // The failure names no request: whatever this dialog waits for stops here.
+    // Its search is broken off: whatever else it waits for stops here.
     m_waiting.clear();
     m_deferred.clear();
 }

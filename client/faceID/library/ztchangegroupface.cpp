@@ -959,11 +959,12 @@ void ztChangeGroupFace::connectHub(DeviceIteminfo* device)
     auto* hub = qobject_cast<FaceOperateObj*>(device->m_pFaceObj);
     if (!hub)
         return;
-    // The hub gave up a request of this device: its row ends failed.
+    // The hub gave up the editor's group or face write on this device: its
+    // row ends failed (another page's failure on the hub is not its).
     disconnect(m_hubFailures.take(hub));
     QPointer<DeviceIteminfo> guard(device);
-    m_hubFailures.insert(hub, connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard] {
-        if (guard)
+    m_hubFailures.insert(hub, connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard](const QString& msgId) {
+        if (guard && (msgId == QLatin1String(kEditorAddGroupMsgId) || msgId == QLatin1String(kEditorFaceMsgId)))
             OnAddFaceFinish(-1, guard.data());
     }));
     connect(hub, &FaceOperateObj::FaceConfigImage, this, &ztChangeGroupFace::FaceConfigAddFaceDialogSlot,

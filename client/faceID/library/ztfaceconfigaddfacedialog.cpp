@@ -489,10 +489,11 @@ void ZTFaceConfigAddFaceDialog::OnBtnSaveClick()
         if (!hub)
             continue;
         disconnect(hub, nullptr, this, nullptr);
-        // The hub gave up a request of this device: its row ends failed.
+        // The hub gave up this dialog's group or face write on this device:
+        // its row ends failed (another page's failure on the hub is not its).
         QPointer<DeviceIteminfo> guard(d);
-        connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard] {
-            if (guard)
+        connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard](const QString& msgId) {
+            if (guard && (msgId == QLatin1String(kGroupMsgId) || msgId == QLatin1String(kFaceMsgId)))
                 OnAddFaceFinish(-1, guard.data());
         });
         connect(hub, &FaceOperateObj::FaceConfigAddFaceDialog, this,

@@ -702,8 +702,11 @@ void ZTRepeatVisitorsDetailInfomation::stopWaitForDialg()
     m_pWaitBox->close();
 }
 
-void ZTRepeatVisitorsDetailInfomation::On_Req_Failed_Slot()
+void ZTRepeatVisitorsDetailInfomation::On_Req_Failed_Slot(const QString& msgId)
 {
+    // Only a failure of its own requests ends its wait (the hub carries others').
+    if (msgId != QLatin1String(kExtraTag) && msgId != QLatin1String(kModifyTag) && msgId != QLatin1String(kAddTag))
+        return;
     stopWaitForDialg();
 }
 

@@ -115,7 +115,7 @@ public slots:
     void OnAddPinFinish();
     void OnDelPicFinish();
     void OnBtnModifyStrangerClick();
-    void On_Req_Failed_Slot();
+    void On_Req_Failed_Slot(const QString& msgId);
     void RepeatVisitor_rspSlot(QJsonObject reply);
 
 private:
