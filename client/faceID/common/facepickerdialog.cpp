@@ -144,8 +144,10 @@ void FacePickerDialog::stopWaitForDialg()
     m_pWaitBox->close();
 }
 
-void FacePickerDialog::On_Req_Failed_Slot()
+void FacePickerDialog::On_Req_Failed_Slot(const QString& msgId)
 {
+    if (!ownsRequest(msgId))
+        return;
     stopWaitForDialg();
 }
 

@@ -48,11 +48,18 @@ public:
 public slots:
     void startWaitForDialg(QWidget* parent = nullptr);
     void stopWaitForDialg();
-    void On_Req_Failed_Slot();
+    void On_Req_Failed_Slot(const QString& msgId);
     void OnNameEditTextChange(QString text);
     virtual void selPicObjSlot(int state, QJsonObject record) = 0;
 
 protected:
+    // Whether a request the hub gave up is one of this picker's (its wait
+    // ends only on its own).
+    virtual bool ownsRequest(const QString& msgId) const
+    {
+        Q_UNUSED(msgId)
+        return true;
+    }
     // The form in three steps, so that a picker adds its own pages to the
     // right stack between them: `left` beside the right column, with the
     // name row as the stack's first page; then the grid, the paging bar

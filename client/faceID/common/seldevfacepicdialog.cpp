@@ -1,4 +1,5 @@
 #include "seldevfacepicdialog.h"
+#include "facerequests.h"
 #include "ztjsonnumber.h"
 
 #include "cxmllanguage.h"
@@ -41,7 +42,6 @@
 namespace {
 
 constexpr int kPageSize = 30;
-constexpr int kHttpIndex = 77;
 const char kTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
 
 const QString kSearchSnapped = QStringLiteral("SelDevPicDialog_searchSnapedFaces_VMS");
@@ -265,6 +265,14 @@ void SelDevFacePicDialog::doTreeItemClicked(QModelIndex index)
     }
 }
 
+bool SelDevFacePicDialog::ownsRequest(const QString& msgId) const
+{
+    for (const QString* tag : {&kSearchSnapped, &kGetSnapped, &kGetSnappedById, &kSearchAdded, &kGetAdded, &kGetAddedById})
+        if (msgId == *tag)
+            return true;
+    return false;
+}
+
 void SelDevFacePicDialog::send(const QString& msgType, const QString& msgId, const QJsonObject& data)
 {
     if (!m_pDev)
@@ -272,7 +280,22 @@ void SelDevFacePicDialog::send(const QString& msgType, const QString& msgId, con
     auto* hub = qobject_cast<FaceOperateObj*>(m_pDev->m_pFaceObj);
     if (!hub)
         return;
-    hub->sendFaceRequest(m_pDev, FaceApiMessage::pathOf(msgType), FaceApiMessage::make(msgType, msgId, data), kHttpIndex);
+    // Each operation under a request kind of its own.
+    static const struct {
+        const char* msgType;
+        const ZtFaceRequest& request;
+    } kinds[] = {{"AI_searchSnapedFaces", ZtFaceRequests::DevicePickerSnapSearch},
+                 {"AI_getSnapedFaces", ZtFaceRequests::DevicePickerSnapList},
+                 {"AI_getSnapedFacesById", ZtFaceRequests::DevicePickerSnapFaces},
+                 {"AI_searchAddedFaces", ZtFaceRequests::DevicePickerGroupSearch},
+                 {"AI_getAddedFaces", ZtFaceRequests::DevicePickerGroupList},
+                 {"AI_getAddedFacesById", ZtFaceRequests::DevicePickerGroupFaces}};
+    for (const auto& k : kinds)
+        if (msgType == QLatin1String(k.msgType)) {
+            hub->sendFaceRequest(m_pDev, QLatin1String(k.request.path), FaceApiMessage::make(msgType, msgId, data),
+                                 k.request.index);
+            return;
+        }
 }
 
 void SelDevFacePicDialog::OnSearchBtnClick() { OnSearchSnappedFaces(); }

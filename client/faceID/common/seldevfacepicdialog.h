@@ -93,6 +93,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool ownsRequest(const QString& msgId) const override;
 
 private:
     void buildForm();

@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <QWidget>
 
+struct ZtFaceRequest;
 class DeviceIteminfo;
 class QHBoxLayout;
 class QTimer;
@@ -83,7 +84,7 @@ public slots:
     void RepeatVisitor_rspSlot(QJsonObject reply);
     void startWaitForDialg();
     void stopWaitForDialg();
-    void On_Req_Failed_Slot();
+    void On_Req_Failed_Slot(const QString& msgId);
     void on_btn_forward_clicked();
     void on_btn_backward_clicked();
 
@@ -111,7 +112,7 @@ private:
     QMap<ZTFaceImageWidget*, QListWidgetItem*> m_mapItem;
 
     ZTRepeatVisitorsFaceImage* makeExtraTile(const QByteArray& picture, const QJsonObject& record);
-    void sendExtraRequest(const QString& path, const QJsonObject& body);
+    void sendExtraRequest(const ZtFaceRequest& request, const QJsonObject& body);
     void restoreAfterFailure();
 
     QPointer<DeviceIteminfo> m_pDev;

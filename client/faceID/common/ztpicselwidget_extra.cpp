@@ -2,6 +2,7 @@
 // adding pictures from local files or device snapshots, deleting one, and
 // the device's answers.
 #include "ztpicselwidget.h"
+#include "facerequests.h"
 
 #include "addoptiondialog.h"
 #include "cxmllanguage.h"
@@ -236,7 +237,7 @@ void ztPicSelwidget::OnAddExtrPicJson(QList<QJsonObject> records)
     QJsonArray items;
     for (const QJsonObject& r : records)
         items.append(r);
-    sendExtraRequest(QStringLiteral("/API/AI/ExtraFaces/Add"),
+    sendExtraRequest(ZtFaceRequests::PickerExtraAdd,
                      FaceApiMessage::make(QStringLiteral("AI_addExtraFaces"), QStringLiteral("RepeatDetail_AddExtraFaces_VMS"),
                                           QJsonObject{{QStringLiteral("Count"), records.size()},
                                                       {QStringLiteral("ExtFaceInfo"), items}}));
@@ -256,18 +257,18 @@ void ztPicSelwidget::OnDelPicReq(ZTRepeatVisitorsFaceImage* tile)
     if (QListWidgetItem* item = m_mapExtraItem.value(tile))
         m_pList->setRowHidden(m_pList->row(item), true);
     m_pDeleting = tile;
-    sendExtraRequest(QStringLiteral("/API/AI/ExtraFaces/Remove"),
+    sendExtraRequest(ZtFaceRequests::PickerExtraRemove,
                      FaceApiMessage::make(QStringLiteral("AI_deleteExtraFaces"), QStringLiteral("Repeat_DeleteExtraFaces_VMS"),
                                           QJsonObject{{QStringLiteral("ExtFaceInfo"), QJsonArray{m_delExtraFace}}}));
     startWaitForDialg();
 }
 
-void ztPicSelwidget::sendExtraRequest(const QString& path, const QJsonObject& body)
+void ztPicSelwidget::sendExtraRequest(const ZtFaceRequest& request, const QJsonObject& body)
 {
     if (!m_pDev)
         return;
     if (auto* hub = qobject_cast<FaceOperateObj*>(m_pDev->m_pFaceObj))
-        hub->sendFaceRequest(m_pDev, path, body, 75);
+        hub->sendFaceRequest(m_pDev, QLatin1String(request.path), body, request.index);
 }
 
 void ztPicSelwidget::RepeatVisitor_rspSlot(QJsonObject reply)
@@ -330,8 +331,11 @@ void ztPicSelwidget::stopWaitForDialg()
     m_pWaitBox->close();
 }
 
-void ztPicSelwidget::On_Req_Failed_Slot()
+void ztPicSelwidget::On_Req_Failed_Slot(const QString& msgId)
 {
+    // Only the failure of its own add or delete (the hub carries others').
+    if (msgId != QLatin1String("RepeatDetail_AddExtraFaces_VMS") && msgId != QLatin1String("Repeat_DeleteExtraFaces_VMS"))
+        return;
     // A request the device refused deleted or added nothing.
     restoreAfterFailure();
     stopWaitForDialg();

@@ -1,4 +1,5 @@
 #include "ztrepeatselsnapedfacepicdialog.h"
+#include "facerequests.h"
 #include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
@@ -298,7 +299,10 @@ void ZTRepeatSelSnapedFacePicDialog::send(const QString& msgType, const QString&
     DeviceIteminfo* d = m_pDevice;
     if (!d || !qobject_cast<FaceOperateObj*>(d->m_pFaceObj))
         return;
-    const Request request{FaceApiMessage::pathOf(msgType), FaceApiMessage::make(msgType, tag, data)};
+    const ZtFaceRequest& kind = msgType == QLatin1String("AI_searchSnapedFaces") ? ZtFaceRequests::SnapPickerSearch
+                               : msgType == QLatin1String("AI_addCompareFaces") ? ZtFaceRequests::SnapPickerCompareAdd
+                                                                                 : ZtFaceRequests::SnapPickerList;
+    const Request request{QLatin1String(kind.path), kind.index, FaceApiMessage::make(msgType, tag, data)};
     // Replies name no search: while one of an earlier search is awaited
     // under this tag, the request waits for it, so that the replies of
     // one tag always come back from one search.
@@ -317,7 +321,7 @@ void ZTRepeatSelSnapedFacePicDialog::post(const QString& tag, const Request& req
     if (!hub)
         return;
     m_waiting[tag].append(m_nSearch);
-    hub->sendFaceRequest(d, request.path, request.body, 75);
+    hub->sendFaceRequest(d, request.path, request.body, request.index);
 }
 
 bool ZTRepeatSelSnapedFacePicDialog::takeReply(const QString& tag)
@@ -601,10 +605,13 @@ void ZTRepeatSelSnapedFacePicDialog::stopWaitForDialg()
     m_pWaitBox->close();
 }
 
-void ZTRepeatSelSnapedFacePicDialog::On_Req_Failed_Slot()
+void ZTRepeatSelSnapedFacePicDialog::On_Req_Failed_Slot(const QString& msgId)
 {
+    // Only a failure of its own requests (the hub carries others').
+    if (msgId != kSearchTag && msgId != kPageTag && msgId != kCompareTag)
+        return;
     stopWaitForDialg();
-    // The failure names no request: whatever this dialog waits for stops here.
+    // Its search is broken off: whatever else it waits for stops here.
     m_waiting.clear();
     m_deferred.clear();
 }

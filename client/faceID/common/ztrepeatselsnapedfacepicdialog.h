@@ -96,7 +96,7 @@ public:
     QPushButton* m_pBtnCancel = nullptr;
 
 public slots:
-    void On_Req_Failed_Slot();
+    void On_Req_Failed_Slot(const QString& msgId);
     void RepeatVisitor_rspSlot(QJsonObject reply);
     void stopWaitForDialg();
     void OnPageBtnClick();
@@ -124,6 +124,7 @@ private:
 
     struct Request {
         QString path;
+        int index = 0;
         QJsonObject body;
     };
     void post(const QString& tag, const Request& request);

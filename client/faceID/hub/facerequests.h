@@ -36,4 +36,116 @@ constexpr ZtFaceRequest VisitorStop{179, "/API/AI/SnapedFaces/StopSearch"};
 constexpr ZtFaceRequest LibraryRemoveFaces{180, "/API/AI/Faces/Remove"};
 constexpr ZtFaceRequest LibraryMaintainDb{181, "/API/AI/MaintainDB/Config"};
 
+// The common pickers: the repeat visitor's extra pictures, the snapped-face
+// picker of the repeat-visitor page and the device face picker.
+constexpr ZtFaceRequest PickerExtraAdd{74, "/API/AI/ExtraFaces/Add"};
+constexpr ZtFaceRequest PickerExtraRemove{75, "/API/AI/ExtraFaces/Remove"};
+constexpr ZtFaceRequest SnapPickerSearch{77, "/API/AI/SnapedFaces/Search"};
+constexpr ZtFaceRequest SnapPickerList{78, "/API/AI/SnapedFaces/GetByIndex"};
+constexpr ZtFaceRequest SnapPickerCompareAdd{79, "/API/AI/CompareFaces/Add"};
+constexpr ZtFaceRequest DevicePickerSnapSearch{80, "/API/AI/SnapedFaces/Search"};
+constexpr ZtFaceRequest DevicePickerSnapList{81, "/API/AI/SnapedFaces/GetByIndex"};
+constexpr ZtFaceRequest DevicePickerSnapFaces{82, "/API/AI/SnapedFaces/GetById"};
+constexpr ZtFaceRequest DevicePickerGroupSearch{83, "/API/AI/AddedFaces/Search"};
+constexpr ZtFaceRequest DevicePickerGroupList{108, "/API/AI/AddedFaces/GetByIndex"};
+constexpr ZtFaceRequest DevicePickerGroupFaces{109, "/API/AI/AddedFaces/GetById"};
+// The library's add-face dialog.
+constexpr ZtFaceRequest AddFaceExtraGet{110, "/API/AI/ExtraFaces/Get"};
+constexpr ZtFaceRequest AddFaceGroupAdd{111, "/API/AI/FDGroup/Add"};
+constexpr ZtFaceRequest AddFaceAdd{117, "/API/AI/Faces/Add"};
+constexpr ZtFaceRequest AddFaceModify{182, "/API/AI/Faces/Modify"};
+// The group face editor's writes through the hub.
+constexpr ZtFaceRequest EditorGroupAdd{183, "/API/AI/FDGroup/Add"};
+constexpr ZtFaceRequest EditorFaceAdd{184, "/API/AI/Faces/Add"};
+constexpr ZtFaceRequest EditorFaceModify{185, "/API/AI/Faces/Modify"};
+constexpr ZtFaceRequest EditorExtraGet{198, "/API/AI/ExtraFaces/Get"};
+// The face item dialog.
+constexpr ZtFaceRequest ItemFaceGet{186, "/API/AI/AddedFaces/GetById"};
+constexpr ZtFaceRequest ItemFaceAdd{187, "/API/AI/Faces/Add"};
+constexpr ZtFaceRequest ItemFaceModify{188, "/API/AI/Faces/Modify"};
+constexpr ZtFaceRequest ItemExtraGet{189, "/API/AI/ExtraFaces/Get"};
+constexpr ZtFaceRequest ItemExtraAdd{190, "/API/AI/ExtraFaces/Add"};
+constexpr ZtFaceRequest ItemExtraRemove{191, "/API/AI/ExtraFaces/Remove"};
+// The recognition tab's database query and the library's face page.
+constexpr ZtFaceRequest RecognitionDbIds{192, "/API/AI/AddedFaces/GetId"};
+constexpr ZtFaceRequest RecognitionStopSearch{199, "/API/AI/SnapedFaces/StopSearch"};
+constexpr ZtFaceRequest LibraryPageIds{193, "/API/AI/AddedFaces/GetId"};
+constexpr ZtFaceRequest LibraryPageFaces{194, "/API/AI/AddedFaces/GetById"};
+// The repeat visitor's detail dialog.
+constexpr ZtFaceRequest VisitorDetailExtraGet{195, "/API/AI/ExtraFaces/Get"};
+constexpr ZtFaceRequest VisitorDetailFaceAdd{196, "/API/AI/Faces/Add"};
+constexpr ZtFaceRequest VisitorDetailFaceModify{197, "/API/AI/Faces/Modify"};
+// The face groups of a device, answered to the shared hub (the attendance
+// and statistics pages ask it too).
+constexpr ZtFaceRequest SharedGroupQuery{73, "/API/AI/FDGroup/Get"};
+
+// Every kind above; 76 stays the attendance pages' own.
+constexpr const ZtFaceRequest* kAll[] = {
+    &FaceSearch,
+    &FaceSearchList,
+    &FaceSearchPage,
+    &FaceSearchStop,
+    &ObjectSearch,
+    &ObjectSearchList,
+    &ObjectSearchPage,
+    &ObjectSearchStop,
+    &SearchGroupFaceIds,
+    &SearchGroupFaces,
+    &SearchCompareAdd,
+    &VisitorSearch,
+    &VisitorList,
+    &VisitorFaces,
+    &VisitorFeatures,
+    &VisitorFilter,
+    &VisitorMatch,
+    &VisitorGroupFaceIds,
+    &VisitorGroupFaces,
+    &VisitorStop,
+    &LibraryRemoveFaces,
+    &LibraryMaintainDb,
+    &PickerExtraAdd,
+    &PickerExtraRemove,
+    &SnapPickerSearch,
+    &SnapPickerList,
+    &SnapPickerCompareAdd,
+    &DevicePickerSnapSearch,
+    &DevicePickerSnapList,
+    &DevicePickerSnapFaces,
+    &DevicePickerGroupSearch,
+    &DevicePickerGroupList,
+    &DevicePickerGroupFaces,
+    &AddFaceExtraGet,
+    &AddFaceGroupAdd,
+    &AddFaceAdd,
+    &AddFaceModify,
+    &EditorGroupAdd,
+    &EditorFaceAdd,
+    &EditorFaceModify,
+    &EditorExtraGet,
+    &ItemFaceGet,
+    &ItemFaceAdd,
+    &ItemFaceModify,
+    &ItemExtraGet,
+    &ItemExtraAdd,
+    &ItemExtraRemove,
+    &RecognitionDbIds,
+    &RecognitionStopSearch,
+    &LibraryPageIds,
+    &LibraryPageFaces,
+    &VisitorDetailExtraGet,
+    &VisitorDetailFaceAdd,
+    &VisitorDetailFaceModify,
+    &SharedGroupQuery,
+};
+
+constexpr bool numbersDistinct()
+{
+    for (const ZtFaceRequest* a : kAll)
+        for (const ZtFaceRequest* b : kAll)
+            if (a != b && a->index == b->index)
+                return false;
+    return true;
+}
+static_assert(numbersDistinct(), "two face request kinds share a number");
+
 } // namespace ZtFaceRequests

@@ -1,4 +1,5 @@
 #include "faceiteminfo.h"
+#include "facerequests.h"
 #include "ztdebuglog.h"
 #include "ztreplyresult.h"
 
@@ -45,8 +46,6 @@
 
 namespace {
 
-const int kGetIndex = 81;
-const int kFaceIndex = 83;
 const char kGetById[] = "FaceItemInfo_getAddedFacesById_VMS";
 const char kAddFaces[] = "FaceItemInfo_addFaces_VMS";
 const char kModifyFaces[] = "FaceItemInfo_modifyFaces_VMS";
@@ -371,14 +370,15 @@ QList<QWidget*> FaceItemInfo::personFields() const
 
 // --- transport and replies ---------------------------------------------------------------
 
-void FaceItemInfo::send(const QString& msgType, const QString& msgId, const QString& path, int index,
+void FaceItemInfo::send(const QString& msgType, const QString& msgId, const ZtFaceRequest& request,
                         const QJsonObject& data)
 {
     // The hub's one transport rule: HTTP API where the device has it, else
     // its face-parameter session.
     if (!m_pDevice || !m_pFaceObj)
         return;
-    m_pFaceObj->sendFaceRequest(m_pDevice, path, FaceApiMessage::makeTopLevelId(msgType, msgId, data), index);
+    m_pFaceObj->sendFaceRequest(m_pDevice, QLatin1String(request.path),
+                                FaceApiMessage::makeTopLevelId(msgType, msgId, data), request.index);
 }
 
 void FaceItemInfo::FaceItemInfoDialogSlot(const QJsonObject& reply, DeviceIteminfo* device)
@@ -534,8 +534,7 @@ void FaceItemInfo::InitShowInfoWidget(bool withMatch)
 
 void FaceItemInfo::GetFaceInfoById(qint64 id)
 {
-    send(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kGetById), QStringLiteral("/API/AI/AddedFaces/GetById"),
-         kFaceIndex,
+    send(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kGetById), ZtFaceRequests::ItemFaceGet,
          QJsonObject{{QStringLiteral("FacesId"), QJsonArray{QJsonValue(id)}},
                      {QStringLiteral("SimpleInfo"), 0},
                      {QStringLiteral("WithImage"), 1},
@@ -735,13 +734,12 @@ void FaceItemInfo::OnBtnOKClicked()
     }
     const QJsonObject* chosen = m_chosenPics.isEmpty() ? nullptr : &m_chosenPics.first();
     if (m_nMode == AddMode) {
-        send(QStringLiteral("AI_addFaces"), QLatin1String(kAddFaces), QStringLiteral("/API/AI/Faces/Add"), kFaceIndex,
+        send(QStringLiteral("AI_addFaces"), QLatin1String(kAddFaces), ZtFaceRequests::ItemFaceAdd,
              QJsonObject{{QStringLiteral("FaceInfo"), QJsonArray{faceElement(m_record, chosen)}}});
     } else if (m_nMode == ModifyMode) {
         if (m_libraryRecords.isEmpty())
             return;
-        send(QStringLiteral("AI_modifyFaces"), QLatin1String(kModifyFaces), QStringLiteral("/API/AI/Faces/Modify"),
-             kFaceIndex,
+        send(QStringLiteral("AI_modifyFaces"), QLatin1String(kModifyFaces), ZtFaceRequests::ItemFaceModify,
              QJsonObject{{QStringLiteral("FaceInfo"), QJsonArray{faceElement(m_libraryRecords.first(), chosen)}},
                          {QStringLiteral("count"), 1}});
     }
@@ -751,8 +749,7 @@ void FaceItemInfo::OnBtnOKClicked()
 
 void FaceItemInfo::GetExtraFace()
 {
-    send(QStringLiteral("AI_getExtraFaces"), QLatin1String(kGetExtra), QStringLiteral("/API/AI/ExtraFaces/Get"),
-         kGetIndex,
+    send(QStringLiteral("AI_getExtraFaces"), QLatin1String(kGetExtra), ZtFaceRequests::ItemExtraGet,
          QJsonObject{{QStringLiteral("FaceId"), QJsonValue(m_record.value(QStringLiteral("Id")).toVariant().toLongLong())},
                      {QStringLiteral("WithImage"), 1},
                      {QStringLiteral("WithFeature"), 0}});
@@ -787,8 +784,8 @@ void FaceItemInfo::OnBtnAddImgClicked()
                                     {QStringLiteral("FaceId"), m_record.value(QStringLiteral("Id"))},
                                     {QStringLiteral("Image"), p.value(QLatin1String(fromImage1 ? "Image1" : "FaceImage"))}});
     }
-    send(QStringLiteral("AI_addExtraFaces"), QLatin1String(kAddExtra), QStringLiteral("/API/AI/ExtraFaces/Add"),
-         kFaceIndex, QJsonObject{{QStringLiteral("Count"), m_addPics.size()}, {QStringLiteral("ExtFaceInfo"), elements}});
+    send(QStringLiteral("AI_addExtraFaces"), QLatin1String(kAddExtra), ZtFaceRequests::ItemExtraAdd,
+         QJsonObject{{QStringLiteral("Count"), m_addPics.size()}, {QStringLiteral("ExtFaceInfo"), elements}});
 }
 
 void FaceItemInfo::AddExtraResp(const QJsonObject& data)
@@ -833,8 +830,7 @@ void FaceItemInfo::OnBtnRemoveClicked()
             }
         }
     }
-    send(QStringLiteral("AI_deleteExtraFaces"), QLatin1String(kDelExtra), QStringLiteral("/API/AI/ExtraFaces/Remove"),
-         kFaceIndex,
+    send(QStringLiteral("AI_deleteExtraFaces"), QLatin1String(kDelExtra), ZtFaceRequests::ItemExtraRemove,
          QJsonObject{{QStringLiteral("Count"), m_removePics.size()}, {QStringLiteral("ExtFaceInfo"), elements}});
 }
 

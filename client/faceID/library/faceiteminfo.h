@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 
+struct ZtFaceRequest;
 class DeviceIteminfo;
 class FaceOperateObj;
 class QComboBox;
@@ -121,7 +122,7 @@ private:
     void Init();
     void CreatConnection();
     void translateLanguage();
-    void send(const QString& msgType, const QString& msgId, const QString& path, int index, const QJsonObject& data);
+    void send(const QString& msgType, const QString& msgId, const ZtFaceRequest& request, const QJsonObject& data);
     QJsonObject faceElement(const QJsonObject& source, const QJsonObject* chosen) const;
     void updateRemoveButton();
     QList<QWidget*> personFields() const;

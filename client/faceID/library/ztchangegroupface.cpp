@@ -1,4 +1,5 @@
 #include "ztchangegroupface.h"
+#include "facerequests.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -52,7 +53,7 @@
 namespace {
 
 constexpr int kEditorWatchdogMs = 90000;
-constexpr int kFaceSearch = 55, kFaceByIndex = 56, kFaceById = 57, kFaceRemove = 58, kFaceMove = 59, kEditorHubIndex = 82;
+constexpr int kFaceSearch = 55, kFaceByIndex = 56, kFaceById = 57, kFaceRemove = 58, kFaceMove = 59;
 const char kEditorExtraMsgId[] = "FaceConfigImage_getExtraFaces_VMS";
 const char kEditorAddGroupMsgId[] = "FaceConfigImage_addGroup_VMS";
 const char kEditorFaceMsgId[] = "FaceConfigImage_modifyFaces_VMS";
@@ -492,7 +493,7 @@ void ztChangeGroupFace::initDataByObj(QJsonObject face)
                         {QStringLiteral("WithImage"), 1},
                         {QStringLiteral("WithFeature"), 0}});
         if (httpObj* http = m_pDevice->httpClient())
-            http->postAPI(QStringLiteral("/API/AI/ExtraFaces/Get"), body, kEditorHubIndex, 20, -1);
+            http->postAPI(QLatin1String(ZtFaceRequests::EditorExtraGet.path), body, ZtFaceRequests::EditorExtraGet.index, 20, -1);
     }
     for (int r : m_pApplyModel->getChkLs())
         if (r >= 0 && r < m_pApplyModel->m_listDev.size())
@@ -914,7 +915,8 @@ void ztChangeGroupFace::AddGroupReq(DeviceIteminfo* device)
                                                                      {QStringLiteral("DetectType"), 0},
                                                                      {QStringLiteral("Id"), -1}}}}});
     // Over the device's HTTP API or its face session, whichever it has.
-    hub->sendFaceRequest(device, QStringLiteral("/API/AI/FDGroup/Add"), body, kEditorHubIndex);
+    hub->sendFaceRequest(device, QLatin1String(ZtFaceRequests::EditorGroupAdd.path), body,
+                         ZtFaceRequests::EditorGroupAdd.index);
 }
 
 void ztChangeGroupFace::AddFaceInfoReq(DeviceIteminfo* device, qint64 groupId)
@@ -947,8 +949,8 @@ void ztChangeGroupFace::AddFaceInfoReq(DeviceIteminfo* device, qint64 groupId)
         return;
     m_pApplyModel->setRowState(device, QLatin1String(m_nEditMode == 1 ? kEditingState : kAddingState));
     // Over the device's HTTP API or its face session, whichever it has.
-    hub->sendFaceRequest(device, change ? QStringLiteral("/API/AI/Faces/Modify") : QStringLiteral("/API/AI/Faces/Add"),
-                         body, kEditorHubIndex);
+    const ZtFaceRequest& request = change ? ZtFaceRequests::EditorFaceModify : ZtFaceRequests::EditorFaceAdd;
+    hub->sendFaceRequest(device, QLatin1String(request.path), body, request.index);
     ui->m_pTableDev->viewport()->update();
 }
 
@@ -957,11 +959,12 @@ void ztChangeGroupFace::connectHub(DeviceIteminfo* device)
     auto* hub = qobject_cast<FaceOperateObj*>(device->m_pFaceObj);
     if (!hub)
         return;
-    // The hub gave up a request of this device: its row ends failed.
+    // The hub gave up the editor's group or face write on this device: its
+    // row ends failed (another page's failure on the hub is not its).
     disconnect(m_hubFailures.take(hub));
     QPointer<DeviceIteminfo> guard(device);
-    m_hubFailures.insert(hub, connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard] {
-        if (guard)
+    m_hubFailures.insert(hub, connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard](const QString& msgId) {
+        if (guard && (msgId == QLatin1String(kEditorAddGroupMsgId) || msgId == QLatin1String(kEditorFaceMsgId)))
             OnAddFaceFinish(-1, guard.data());
     }));
     connect(hub, &FaceOperateObj::FaceConfigImage, this, &ztChangeGroupFace::FaceConfigAddFaceDialogSlot,

@@ -1,4 +1,5 @@
 #include "ztfaceconfigaddfacedialog.h"
+#include "facerequests.h"
 
 #include "addoptiondialog.h"
 #include "cxmllanguage.h"
@@ -42,7 +43,6 @@
 namespace {
 
 constexpr int kSaveWaitMs = 60000;
-constexpr int kFaceIndex = 81;
 const char kExtraMsgId[] = "FaceConfigAddFaceDialog_getExtraFaces_VMS";
 const char kGroupMsgId[] = "FaceConfigAddFaceDialog_addGroup_VMS";
 const char kFaceMsgId[] = "FaceConfigAddFaceDialog_modifyFaces_VMS";
@@ -291,10 +291,10 @@ QString ZTFaceConfigAddFaceDialog::GetGroupName(DeviceIteminfo* device, qint64 g
     return device->m_FaceGroups.value(groupId).value(QStringLiteral("Name")).toString();
 }
 
-void ZTFaceConfigAddFaceDialog::send(DeviceIteminfo* device, const QString& path, const QJsonObject& body)
+void ZTFaceConfigAddFaceDialog::send(DeviceIteminfo* device, const ZtFaceRequest& request, const QJsonObject& body)
 {
     if (auto* hub = device ? qobject_cast<FaceOperateObj*>(device->m_pFaceObj) : nullptr)
-        hub->sendFaceRequest(device, path, body, kFaceIndex);
+        hub->sendFaceRequest(device, QLatin1String(request.path), body, request.index);
 }
 
 // --- the picture ---------------------------------------------------------------------------
@@ -432,7 +432,7 @@ void ZTFaceConfigAddFaceDialog::initDataByObj(QJsonObject face)
 
 void ZTFaceConfigAddFaceDialog::askExtraFaces()
 {
-    send(m_pDev, QStringLiteral("/API/AI/ExtraFaces/Get"),
+    send(m_pDev, ZtFaceRequests::AddFaceExtraGet,
          FaceApiMessage::make(QStringLiteral("AI_getExtraFaces"), QLatin1String(kExtraMsgId),
                               QJsonObject{{QStringLiteral("FaceId"), m_editFace.value(QStringLiteral("Id"))},
                                           {QStringLiteral("WithImage"), 1},
@@ -489,10 +489,11 @@ void ZTFaceConfigAddFaceDialog::OnBtnSaveClick()
         if (!hub)
             continue;
         disconnect(hub, nullptr, this, nullptr);
-        // The hub gave up a request of this device: its row ends failed.
+        // The hub gave up this dialog's group or face write on this device:
+        // its row ends failed (another page's failure on the hub is not its).
         QPointer<DeviceIteminfo> guard(d);
-        connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard] {
-            if (guard)
+        connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard](const QString& msgId) {
+            if (guard && (msgId == QLatin1String(kGroupMsgId) || msgId == QLatin1String(kFaceMsgId)))
                 OnAddFaceFinish(-1, guard.data());
         });
         connect(hub, &FaceOperateObj::FaceConfigAddFaceDialog, this,
@@ -566,7 +567,7 @@ void ZTFaceConfigAddFaceDialog::AddGroupReq(DeviceIteminfo* device)
     const QJsonArray group{QJsonObject{{QStringLiteral("Name"), m_pComboxGroup->currentText()},
                                        {QStringLiteral("DetectType"), 0},
                                        {QStringLiteral("Id"), -1}}};
-    send(device, QStringLiteral("/API/AI/FDGroup/Add"),
+    send(device, ZtFaceRequests::AddFaceGroupAdd,
          FaceApiMessage::make(QStringLiteral("AI_addGroup"), QLatin1String(kGroupMsgId),
                               QJsonObject{{QStringLiteral("Group"), group}}));
 }
@@ -600,7 +601,7 @@ void ZTFaceConfigAddFaceDialog::AddFaceInfoReq(DeviceIteminfo* device, qint64 gr
     m_faceObj = record;
     m_newFace = record;
     m_pApplyModel->setRowState(device, QLatin1String(m_nMode != 0 ? kEditing : kAdding));
-    send(device, modify ? QStringLiteral("/API/AI/Faces/Modify") : QStringLiteral("/API/AI/Faces/Add"),
+    send(device, modify ? ZtFaceRequests::AddFaceModify : ZtFaceRequests::AddFaceAdd,
          FaceApiMessage::make(modify ? QStringLiteral("AI_modifyFaces") : QStringLiteral("AI_addFaces"),
                               QLatin1String(kFaceMsgId), QJsonObject{{QStringLiteral("FaceInfo"), QJsonArray{record}}}));
     m_pTableDev->viewport()->update();

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QMap>
 
+struct ZtFaceRequest;
 struct ApplyToDevice;
 class DeviceIteminfo;
 class QCheckBox;
@@ -108,7 +109,7 @@ private:
     void CreateConnection();
     void CreateLayout();
     void translateLanguage();
-    void send(DeviceIteminfo* device, const QString& path, const QJsonObject& body);
+    void send(DeviceIteminfo* device, const ZtFaceRequest& request, const QJsonObject& body);
     void askExtraFaces();
     QJsonObject faceRecord(qint64 groupId, bool withId) const;
 

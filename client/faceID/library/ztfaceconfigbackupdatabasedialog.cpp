@@ -415,7 +415,7 @@ void ZTFaceConfigBackupDataBaseDialog::onStopImportReply(const QJsonObject& data
         return;
     }
     if (FaceOperateObj* h = hub())
-        h->getGroupInfo(m_pDevice, QStringLiteral("FDGroup_getGroupConfig_VMS"), 73);
+        h->getGroupInfo(m_pDevice, QStringLiteral("FDGroup_getGroupConfig_VMS"), ZtFaceRequests::SharedGroupQuery.index);
     m_bRunning = 0;
     emit doneRequest(ResultType_Done, nullptr);
 }

@@ -1,4 +1,5 @@
 #include "ztlibraryfacepage.h"
+#include "facerequests.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kLibraryIndex = 79;
 const char kIdsMsgId[] = "Recognition_getAddedFacesId_VMS";
 const char kFacesMsgId[] = "Recognition_getAddedFacesById_VMS";
 
@@ -150,10 +150,10 @@ void ZtLibraryFacePage::reload()
     for (auto it = m_pDevice->m_FaceGroups.constBegin(); it != m_pDevice->m_FaceGroups.constEnd(); ++it)
         if (it.key() != 4 && it.value().value(QStringLiteral("Name")).toString() != QLatin1String("Stranger"))
             groups.append(it.key());
-    h->sendFaceRequest(m_pDevice, QStringLiteral("/API/AI/AddedFaces/GetId"),
+    h->sendFaceRequest(m_pDevice, QLatin1String(ZtFaceRequests::LibraryPageIds.path),
                        FaceApiMessage::make(QStringLiteral("AI_getAddedFacesId"), QLatin1String(kIdsMsgId),
                                             QJsonObject{{QStringLiteral("GrpId"), groups}}),
-                       kLibraryIndex);
+                       ZtFaceRequests::LibraryPageIds.index);
 }
 
 int ZtLibraryFacePage::pageCount() const
@@ -179,14 +179,14 @@ void ZtLibraryFacePage::showPage(int page)
     QJsonArray slice;
     for (int i = page * kPageSize; i < m_ids.size() && i < (page + 1) * kPageSize; ++i)
         slice.append(m_ids.at(i));
-    h->sendFaceRequest(m_pDevice, QStringLiteral("/API/AI/AddedFaces/GetById"),
+    h->sendFaceRequest(m_pDevice, QLatin1String(ZtFaceRequests::LibraryPageFaces.path),
                        FaceApiMessage::make(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kFacesMsgId),
                                             QJsonObject{{QStringLiteral("FacesId"), slice},
                                                         {QStringLiteral("SimpleInfo"), 0},
                                                         {QStringLiteral("WithImage"), 1},
                                                         {QStringLiteral("WithFeature"), 0},
                                                         {QStringLiteral("NeedMD5"), 0}}),
-                       kLibraryIndex);
+                       ZtFaceRequests::LibraryPageFaces.index);
 }
 
 void ZtLibraryFacePage::QueryFacePicslot(QJsonObject reply)

@@ -1,4 +1,5 @@
 #include "ztrecognition.h"
+#include "facerequests.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -45,7 +46,6 @@ namespace {
 const char kRecognitionDbMsgId[] = "Recognition_QConfig_VMS";
 constexpr int kRecognitionWatchdogMs = 90000;
 constexpr int kRecModelGet = 53, kRecModelSet = 54, kRecGroupGet = 60, kRecGroupAdd = 61, kRecGroupSave = 62, kRecGroupRemove = 63;
-constexpr int kRecognitionHubIndex = 79;
 // The tool tip of the library face page's button.
 constexpr int kRecognitionLibraryTip = 9200;
 // "Delete group "%1" and all its faces from %2?"
@@ -127,7 +127,8 @@ ztRecognition::~ztRecognition()
             if (auto* hub = qobject_cast<FaceOperateObj*>(d->m_pFaceObj))
                 hub->OnOperateRsp(body, d);
         } else if (httpObj* http = d->httpClient()) {
-            http->postAPI(QStringLiteral("/API/AI/SnapedFaces/StopSearch"), body, kRecognitionHubIndex, 20, -1);
+            http->postAPI(QLatin1String(ZtFaceRequests::RecognitionStopSearch.path), body,
+                          ZtFaceRequests::RecognitionStopSearch.index, 20, -1);
         }
     }
     // The rows belong to the shared model, which may outlive this tab.
@@ -864,10 +865,10 @@ void ztRecognition::OnDownloadData(int row)
     for (auto it = d->m_FaceGroups.constBegin(); it != d->m_FaceGroups.constEnd(); ++it)
         if (it.key() != 4 && it.value().value(QStringLiteral("Name")).toString() != QLatin1String("Stranger"))
             groups.append(double(it.key()));
-    h->sendFaceRequest(d, QStringLiteral("/API/AI/AddedFaces/GetId"),
+    h->sendFaceRequest(d, QLatin1String(ZtFaceRequests::RecognitionDbIds.path),
                        FaceApiMessage::make(QStringLiteral("AI_getAddedFacesId"), QLatin1String(kRecognitionDbMsgId),
                                             QJsonObject{{QStringLiteral("GrpId"), groups}}),
-                       kRecognitionHubIndex);
+                       ZtFaceRequests::RecognitionDbIds.index);
     startWaitForDialg(this);
 }
 

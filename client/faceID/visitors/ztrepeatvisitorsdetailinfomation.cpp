@@ -1,4 +1,5 @@
 #include "ztrepeatvisitorsdetailinfomation.h"
+#include "facerequests.h"
 #include "ztjsonnumber.h"
 
 #include "addoptiondialog.h"
@@ -469,20 +470,20 @@ void ZTRepeatVisitorsDetailInfomation::setMatchedFaceInfo(QJsonObject record)
     }
 }
 
-void ZTRepeatVisitorsDetailInfomation::send(const QString& path, const QJsonObject& request)
+void ZTRepeatVisitorsDetailInfomation::send(const ZtFaceRequest& kind, const QJsonObject& request)
 {
     DeviceIteminfo* d = m_pDevice;
     if (!d)
         return;
     if (auto* hub = qobject_cast<FaceOperateObj*>(d->m_pFaceObj))
-        hub->sendFaceRequest(d, path, request, 75);
+        hub->sendFaceRequest(d, QLatin1String(kind.path), request, kind.index);
 }
 
 void ZTRepeatVisitorsDetailInfomation::getExtraFaces(ZTRepeatVisitorsObj* visitor)
 {
     if (!visitor)
         return;
-    send(QStringLiteral("/API/AI/ExtraFaces/Get"),
+    send(ZtFaceRequests::VisitorDetailExtraGet,
          FaceApiMessage::make(QStringLiteral("AI_getExtraFaces"), QLatin1String(kExtraTag),
                               QJsonObject{{QStringLiteral("FaceId"), double(visitor->m_nFaceId)},
                                           {QStringLiteral("WithImage"), 1},
@@ -673,7 +674,7 @@ void ZTRepeatVisitorsDetailInfomation::OnBtnSaveClick()
         rec.insert(QStringLiteral("FtVersion"), m_EditFaceInfo.value(QStringLiteral("FtVersion")));
     }
     m_EditFaceInfo = rec;
-    send(QStringLiteral("/API/AI/Faces/Modify"),
+    send(ZtFaceRequests::VisitorDetailFaceModify,
          FaceApiMessage::make(QStringLiteral("AI_modifyFaces"), QLatin1String(kModifyTag),
                               QJsonObject{{QStringLiteral("FaceInfo"), QJsonArray{rec}}}));
     startWaitForDialg(nullptr);
@@ -685,7 +686,7 @@ void ZTRepeatVisitorsDetailInfomation::OnAddFaceReq()
     rec.insert(QStringLiteral("GrpId"), double(m_nGroupId));
     rec.insert(QStringLiteral("Image1"), m_CurSnapInfo.value(QStringLiteral("FaceImage")).toString());
     m_EditFaceInfo = rec;
-    send(QStringLiteral("/API/AI/Faces/Add"),
+    send(ZtFaceRequests::VisitorDetailFaceAdd,
          FaceApiMessage::make(QStringLiteral("AI_addFaces"), QLatin1String(kAddTag),
                               QJsonObject{{QStringLiteral("FaceInfo"), QJsonArray{rec}}}));
     startWaitForDialg(nullptr);
@@ -701,8 +702,11 @@ void ZTRepeatVisitorsDetailInfomation::stopWaitForDialg()
     m_pWaitBox->close();
 }
 
-void ZTRepeatVisitorsDetailInfomation::On_Req_Failed_Slot()
+void ZTRepeatVisitorsDetailInfomation::On_Req_Failed_Slot(const QString& msgId)
 {
+    // Only a failure of its own requests ends its wait (the hub carries others').
+    if (msgId != QLatin1String(kExtraTag) && msgId != QLatin1String(kModifyTag) && msgId != QLatin1String(kAddTag))
+        return;
     stopWaitForDialg();
 }
 

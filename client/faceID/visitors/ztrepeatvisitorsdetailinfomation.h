@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 
+struct ZtFaceRequest;
 class DeviceIteminfo;
 class QHBoxLayout;
 class QLabel;
@@ -114,13 +115,13 @@ public slots:
     void OnAddPinFinish();
     void OnDelPicFinish();
     void OnBtnModifyStrangerClick();
-    void On_Req_Failed_Slot();
+    void On_Req_Failed_Slot(const QString& msgId);
     void RepeatVisitor_rspSlot(QJsonObject reply);
 
 private:
     void init();
     void CreateConnect();
-    void send(const QString& path, const QJsonObject& request);
+    void send(const ZtFaceRequest& kind, const QJsonObject& request);
     QJsonObject editFields() const;
     void showExtraFaces();
 

@@ -162,6 +162,23 @@ TEST(FaceDatabase, BackupsOfEachSizeAreTheDevicesFileByteForByte)
     }
 }
 
+// Every transfer answer sent twice: each copy is dropped by the number of
+// the request it answered, so no chunk is written twice and the backup is
+// the device's file byte for byte, without a word to the operator.
+TEST(FaceDatabase, ADoubledChunkAnswerIsTakenOnce)
+{
+    DbWorld w;
+    ASSERT_TRUE(w.face.ok);
+    ASSERT_TRUE(w.face.sim->face_api().database().make_file(w.dbFile().toStdString(), 2 * kDbChunk + 1, 7));
+    zt_devsim::AnswerFormSpec spec;
+    spec.form = zt_devsim::AnswerForm::Twice;
+    w.face.sim->face_api().set_answer_form("/API/AI/MaintainDB/Config", spec);
+    EXPECT_EQ(runTransfer(w, 1, {w.backup()}, nullptr, nullptr), 1);
+    EXPECT_EQ(chunkSizes(maintainOps(*w.face.sim), 1), (QList<int>{kDbChunk, kDbChunk, 1}));
+    EXPECT_EQ(fileBytes(w.backup()), fileBytes(w.dbFile()));
+    EXPECT_EQ(w.popups.count(), 0) << w.popups.lastText().toStdString();
+}
+
 TEST(FaceDatabase, ShortChunksAreFollowedByTheRestAndAMissingResultPasses)
 {
     const struct {

@@ -757,6 +757,80 @@ TEST(FaceRemoval, EveryAnswerFormEndsItsRowAsTheDeviceAnswered)
     }
 }
 
+// The add-face dialog's road over every answer form of B's face add (A adds
+// as usual): B's row ends in what B answered, the busy wait ends, a failure
+// is said at most once, and B holds what the form carried out. While B's
+// answer is held, another page's failure on B's hub leaves B's row adding.
+TEST(FaceSave, EveryAnswerFormOfTheAddEndsItsRowAsTheDeviceAnswered)
+{
+    using zt_devsim::AnswerForm;
+    const struct {
+        AnswerForm form;
+        int holdMs;
+        size_t bytes;
+        bool saved; // B's row "Saved."
+        bool added; // what B holds
+    } forms[] = {
+        {AnswerForm::Success, 0, 0, true, true},        {AnswerForm::Failed, 0, 0, false, false},
+        {AnswerForm::ScalarResult, 0, 0, false, false}, {AnswerForm::ArrayResult, 0, 0, false, false},
+        {AnswerForm::NoResult, 0, 0, false, false},     {AnswerForm::Http500, 0, 0, false, false},
+        {AnswerForm::Cut, 0, 0, false, true},           {AnswerForm::Held, 1200, 0, true, true},
+        {AnswerForm::Held, 7000, 0, false, true},       {AnswerForm::Twice, 0, 0, true, true},
+        {AnswerForm::Sized, 0, 9u << 20, false, true},
+    };
+    const QString saved = LoadStringFromID(1847);
+    for (const auto& c : forms) {
+        SCOPED_TRACE(std::string(zt_devsim::answer_form_name(c.form)) + " " + std::to_string(c.holdMs));
+        TwoDevices w;
+        ASSERT_TRUE(w.a.ok && w.b.ok);
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = c.form;
+        spec.hold_ms = c.holdMs;
+        spec.bytes = c.bytes;
+        w.b.sim->face_api().set_answer_form("/API/AI/Faces/Add", spec);
+        const QString picture = w.jpeg("face.jpg", QColor(30, 60, 200));
+        auto* dlg = new ZTFaceConfigAddFaceDialog(nullptr, w.a.device);
+        dlg->m_pComboxGroup->setCurrentText("Visitors");
+        dlg->m_nMode = 0;
+        auto* hubB = qobject_cast<FaceOperateObj*>(w.b.device->m_pFaceObj);
+        ASSERT_NE(hubB, nullptr);
+        DialogAnswers answers;
+        answers.files = QStringList{picture};
+        QString whileHeld;
+        bool ended = false;
+        runFrame(dlg, [&] {
+            dlg->m_pBtnChangeHead->click();
+            fill(dlg, "New person", "41");
+            TwoDevices::tick("Face NVR B", true);
+            if (c.form == AnswerForm::Held)
+                QTimer::singleShot(300, [&] {
+                    emit hubB->Req_Failed(QStringLiteral("FaceID_getSnapedFacesById_VMS_9"));
+                    whileHeld = TwoDevices::row("Face NVR B")->state;
+                });
+            dlg->m_pBtnSaveEditPage->click();
+        }, [&] {
+            ApplyToDevice* ra = TwoDevices::row("Face NVR A");
+            ApplyToDevice* rb = TwoDevices::row("Face NVR B");
+            ended = ra && rb && ra->state == saved && rb->state != QLatin1String("Adding face") && !dlg->isWaiting();
+            return ended;
+        });
+        EXPECT_TRUE(ended) << "the wait ends";
+        EXPECT_EQ(TwoDevices::row("Face NVR A")->state, saved);
+        EXPECT_EQ(TwoDevices::row("Face NVR B")->state, c.saved ? saved : QStringLiteral("Failed to add"));
+        if (c.form == AnswerForm::Held)
+            EXPECT_EQ(whileHeld, QStringLiteral("Adding face")) << "another request's failure is not this one's";
+        EXPECT_LE(w.popups.count(), 1) << "a failure said once: " << w.popups.lastText().toStdString();
+        auto holds = [](zt_fake::FaceSimDevice& d) {
+            for (const zt_devsim::LibraryFace& f : zt_devsim::library_faces(d.sim->face_api()))
+                if (f.name == "New person")
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(holds(w.a));
+        EXPECT_EQ(holds(w.b), c.added) << "what B holds";
+    }
+}
+
 TEST(RecognitionTab, TheOnlineFaceDevicesTheirFacesByPageAndTheDatabaseButtons)
 {
     TwoDevices w;
