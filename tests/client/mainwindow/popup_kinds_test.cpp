@@ -388,12 +388,16 @@ const Expected kKinds[] = {
     {"9700", "error"},
     {"1864", "warning"},
     {"1765", "warning"},
-    {"10527", "error"},  // The person could not be changed.
     {"10470", "error"},  // The device refused the request.
     {"10480", "error"},  // The map could not be saved and was not added: %1.
     {"10510", "error"},  // The device refused the statistics search.
     {"10511", "warning"},  // The device sent more than the page shows; left out: ...
     {"10512", "warning"},  // The device sent %1 buckets that cannot be read; they are shown empty.
+    {"10555", "error"},  // The device answered the statistics search with an HTTP error.
+    {"1847", "success"},
+    {"attendance_personnelmanagementwidget.cpp|text", "error"},
+    {"ztdataanalysisheatmap.cpp|LoadStringFromID(kStatisticsRefusedText)", "error"},
+    {"ztdataanalysiscross.cpp|LoadStringFromID(kStatisticsRefusedText)", "error"},
     {"10526", "warning"},  // The device found %1 sightings; only the first %2 are read.
     {"ztalarmwidget.cpp|refusalOf(reply)", "error"},
     {"ztattendance_search.cpp|range", "warning"},
