@@ -374,10 +374,12 @@ TEST(DeviceTabButton, ClicksSelectionAndCount)
     EXPECT_EQ(clicks.count(), 1) << "released off the tab";
     EXPECT_FALSE(b->property("pressed").toBool());
 
-    EXPECT_TRUE(b->nameLabel()->styleSheet().isEmpty()) << "no colour of its own yet";
+    const QString notShown = b->nameLabel()->styleSheet();
+    EXPECT_FALSE(notShown.isEmpty()) << "a tab not shown has its colour from the start";
     b->setSelectedEx(true, false);
     const QString selected = b->nameLabel()->styleSheet();
     EXPECT_FALSE(selected.isEmpty());
+    EXPECT_NE(selected, notShown);
     b->nameLabel()->setStyleSheet(QString());
     b->setSelectedEx(true, false);
     EXPECT_TRUE(b->nameLabel()->styleSheet().isEmpty()) << "the same state changes nothing";

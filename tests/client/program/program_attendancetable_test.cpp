@@ -444,7 +444,7 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     for (QDate d = from; d <= today; d = d.addDays(1))
         days << d.toString(QStringLiteral("M.d")); // as the page's header shows it
     ASSERT_GE(lines.size(), 2) << sheet.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("No.|Name|group|%1|Late|Leave early|Absence").arg(days.join('|')));
+    EXPECT_EQ(lines[0], QStringLiteral("No.|Name|Group|%1|Late|Leave early|Absence").arg(days.join('|')));
     ASSERT_EQ(lines.size(), 6) << sheet.toStdString();
     // Each past day's code as the recorder's timetable made it; Saturday and
     // Sunday are rest days and read so.
