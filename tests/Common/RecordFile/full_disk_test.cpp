@@ -165,12 +165,12 @@ TEST(RecordFileFullDisk, WritingBehindGivesTheSameFileAndFailsAsAWhole)
     EXPECT_LE(file_size(limited), 300000);
 }
 
-// A disk that another process keeps full to the end: the MP4 cut by it
-// still plays in other players up to about its last second, whether its
+// A disk that another process keeps full to the end: an MP4 (by its
+// interim index) or an AVI (by its chunks) cut by it still plays in other players up to about its last second, whether its
 // writer closes it on the full disk or dies there; once there is room,
 // our reader finishes it with every frame it took. A file the full disk
 // gave no frame is not left behind.
-TEST(RecordFileFullDisk, Mp4OnADiskKeptFullPlaysInOtherPlayers)
+TEST(RecordFileFullDisk, AFileOnADiskKeptFullPlaysInOtherPlayers)
 {
     zt_test::SmallDisk disk(3 << 20);
     if (!disk.ok())
@@ -183,11 +183,12 @@ TEST(RecordFileFullDisk, Mp4OnADiskKeptFullPlaysInOtherPlayers)
     for (int video = 0; half < frames.size() && video < 150; ++half)
         video += head(frames[half])->FrameType != ZT_FRAME_KIND_A;
 
+    for (const std::string ext : {"mp4", "avi"})
     for (const bool killed : {false, true}) {
-        SCOPED_TRACE(killed ? "the writer dies on the full disk" : "closed on the full disk");
+        SCOPED_TRACE(ext + (killed ? ": the writer dies on the full disk" : ": closed on the full disk"));
         disk.release();
-        const std::string path = disk.path(killed ? "killed.mp4" : "closed.mp4");
-        const std::string empty = disk.path(killed ? "empty2.mp4" : "empty.mp4");
+        const std::string path = disk.path((killed ? "killed." : "closed.") + ext);
+        const std::string empty = disk.path((killed ? "empty2." : "empty.") + ext);
         int pipes[2];
         ASSERT_EQ(::pipe(pipes), 0);
         const pid_t pid = ::fork();
@@ -267,107 +268,6 @@ TEST(RecordFileFullDisk, Mp4OnADiskKeptFullPlaysInOtherPlayers)
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(video_only(r.all()).size(), size_t(report[0]));
         EXPECT_FALSE(zt_test::file_exists(path + ".journal"));
-        Json::Value after = probe_stream(ffprobe(path, "-count_frames -show_streams"), "video");
-        EXPECT_EQ(after.get("nb_read_frames", "0").asString(), std::to_string(report[0]));
-    }
-}
-
-// The same for an AVI: no index to keep, its chunks walked by every reader.
-TEST(RecordFileFullDisk, AviOnADiskKeptFullPlaysInOtherPlayers)
-{
-    zt_test::SmallDisk disk(3 << 20);
-    if (!disk.ok())
-        GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
-    // Ten seconds of camera-like H.264 (ffmpeg-made) with A-law sound.
-    const zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 640, 480, 250, 25);
-    const Frames frames = zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, 10.0), kBase);
-    ASSERT_FALSE(frames.empty());
-    size_t half = 0;
-    for (int video = 0; half < frames.size() && video < 150; ++half)
-        video += head(frames[half])->FrameType != ZT_FRAME_KIND_A;
-
-    for (const bool killed : {false, true}) {
-        SCOPED_TRACE(killed ? "the writer dies on the full disk" : "closed on the full disk");
-        disk.release();
-        const std::string path = disk.path(killed ? "killed.avi" : "closed.avi");
-        const std::string empty = disk.path(killed ? "empty2.avi" : "empty.avi");
-        int pipes[2];
-        ASSERT_EQ(::pipe(pipes), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(pipes[0]);
-            // Six seconds with room, then the disk is full for good.
-            void* f = ZTPlayCreateRecordFile(path.c_str());
-            if (!f)
-                ::_exit(8);
-            uint32_t video = 0, failed = 0;
-            double last = 0;
-            for (size_t i = 0; i < half; ++i) {
-                if (ZTPlayInputRecordFile(f, head(frames[i]), int(frames[i].size())) != 0)
-                    ::_exit(9);
-                if (head(frames[i])->FrameType != ZT_FRAME_KIND_A) {
-                    ++video;
-                    last = double(head(frames[i])->Time - kBase) / 1e6;
-                }
-            }
-            if (!disk.keep_full())
-                ::_exit(10);
-            for (size_t i = half; i < frames.size(); ++i)
-                failed += ZTPlayInputRecordFile(f, head(frames[i]), int(frames[i].size())) != 0;
-            // A file begun on the full disk gets no frame.
-            void* e = ZTPlayCreateRecordFile(empty.c_str());
-            for (size_t i = 0; e && i < 10; ++i)
-                ZTPlayInputRecordFile(e, head(frames[i]), int(frames[i].size()));
-            const int empty_closed = e ? ZTPlayDestroyRecordFile(e) : 0;
-            const int closed = killed ? 0 : ZTPlayDestroyRecordFile(f);
-            const uint32_t report[4] = {video, failed, uint32_t(closed), uint32_t(empty_closed)};
-            (void)!::write(pipes[1], report, sizeof report);
-            (void)!::write(pipes[1], &last, sizeof last);
-            if (killed)
-                ::kill(::getpid(), SIGKILL);
-            disk.stop_keeping();
-            ::_exit(0);
-        }
-        ::close(pipes[1]);
-        uint32_t report[4] = {0, 0, 0, 0};
-        double last = 0;
-        const bool told = ::read(pipes[0], report, sizeof report) == sizeof report &&
-                          ::read(pipes[0], &last, sizeof last) == sizeof last;
-        ::close(pipes[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(told) << "writer exit " << WEXITSTATUS(status) << " signal " << WTERMSIG(status);
-        if (killed)
-            ASSERT_TRUE(WIFSIGNALED(status));
-        else
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        // The filler of the writer's own dies with it: the disk stays full.
-        if (!disk.keep_full())
-            FAIL() << "the disk could not be filled again";
-        EXPECT_EQ(report[0], 150u);
-        EXPECT_GT(report[1], 0u) << "writes failed on the full disk";
-        if (!killed)
-            EXPECT_EQ(int32_t(report[2]), -1) << "closing reports the lost frames";
-        EXPECT_FALSE(zt_test::file_exists(empty)) << "a file without a frame is removed";
-
-        // Read as it is, the disk still full: its chunks say every frame.
-        Json::Value p = ffprobe(path, "-count_frames -show_streams");
-        Json::Value vs = probe_stream(p, "video");
-        ASSERT_FALSE(vs.isNull()) << zt_test::command_output(quiet("ffprobe -v error " + zt_test::shell_quote(path)));
-        const int read = std::stoi(vs.get("nb_read_frames", "0").asString());
-        EXPECT_GE(read, int(report[0]) - 30) << "ffprobe decodes up to about the last second";
-        EXPECT_LE(read, int(report[0]));
-        EXPECT_EQ(decode_errors(path), "");
-        const double seconds = discoverer_seconds(path);
-        EXPECT_GE(seconds, last - 1.2) << "GStreamer";
-        EXPECT_LE(seconds, last + 0.1);
-
-        // Room again: our reader reads every frame it took.
-        disk.release();
-        Reader r(path);
-        ASSERT_TRUE(r.ok());
-        EXPECT_EQ(video_only(r.all()).size(), size_t(report[0]));
         Json::Value after = probe_stream(ffprobe(path, "-count_frames -show_streams"), "video");
         EXPECT_EQ(after.get("nb_read_frames", "0").asString(), std::to_string(report[0]));
     }
