@@ -1137,25 +1137,7 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
                 Msg().error(LoadStringFromID(1527));
             return;
         }
-        const bool ok = writeSucceeded(reply);
-        if (m_bCopy) {
-            // Each function of each target is written or named with its
-            // reason; a refusal does not end the copy.
-            if (!m_copyOutcomes.isEmpty()) {
-                if (ok)
-                    m_copyOutcomes.last().written << writeName(index);
-                else
-                    refuseWrite(index, refusalOf(reply));
-            }
-            getNextHttp();
-            return;
-        }
-        m_bSave = false;
-        stopWaitDialog();
-        if (ok)
-            Msg().success(LoadStringFromID(225));
-        else
-            Msg().error(refusalOf(reply));
+        writeAnswered(index, writeSucceeded(reply), reply);
         return;
     }
     if (index == kPolicyGet) {
@@ -1177,8 +1159,14 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
             Msg().error(LoadStringFromID(1527));
         return;
     }
-    bool ok = modifySucceeded(reply);
+    writeAnswered(index, modifySucceeded(reply), reply);
+}
+
+void ztAlarmWidget::writeAnswered(int index, bool ok, const QJsonObject& reply)
+{
     if (m_bCopy) {
+        // Each function of each target is written or named with its
+        // reason; a refusal does not end the copy.
         if (!m_copyOutcomes.isEmpty()) {
             if (ok)
                 m_copyOutcomes.last().written << writeName(index);

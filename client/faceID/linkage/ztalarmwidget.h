@@ -201,6 +201,8 @@ private:
     void getNextHttp();
     void copyDevRes(bool ok);
     void refuseWrite(int index, const QString& why);
+    // A write's answer: noted for its copy target, or said for a save.
+    void writeAnswered(int index, bool ok, const QJsonObject& reply);
     void skipCopyTarget(const QString& why);
     void onDeviceDestroyed();
     void onRecordToggled(bool on);
