@@ -50,6 +50,8 @@ def make_clip(cache, kind, seconds, size, fps=25):
     path = os.path.join(cache, name)
     if os.path.exists(path):
         return path
+    # Whoever asks first makes the folder: a fresh build has none.
+    os.makedirs(cache, exist_ok=True)
     tmp = path + ".tmp%d" % os.getpid()
     frames = str(seconds * fps)
     src = ["-f", "lavfi", "-i", "testsrc2=size=%s:rate=%d" % (size, fps)]
