@@ -175,8 +175,9 @@ ZTONVIF_API int32_t ZTOnvifGetPresets(void* handle, NVC_PTZ_Preset_s* presets, u
 /* ---------------------------------------------------------------- parameters */
 
 /* 1 success; -1 the device refused (it answered with a SOAP fault such as
- * ter:ActionNotSupported or an HTTP error, or offers no service for the
- * type); 0 any other failure: no answer or one that could not be read,
+ * ter:ActionNotSupported or an HTTP 4xx error, or offers no service for the
+ * type); 0 any other failure: no answer, a server error (HTTP 5xx without a
+ * fault) or an answer that could not be read,
  * unknown handle or NULL record. Each parameter
  * type maps one area of the device onto the network SDK's record of that
  * type: queries 331 firmware upgrade (an empty record: a query starts no

@@ -15,9 +15,11 @@ void reset_param_refusal() { t_refused = false; }
 
 void note_param_refusal(int soap_error)
 {
-    // 12 is gSOAP's SOAP_FAULT (a fault received); 400-599 an HTTP error
-    // answer without one. Time-outs and closed connections are neither.
-    if (soap_error == 12 || (soap_error >= 400 && soap_error < 600))
+    // 12 is gSOAP's SOAP_FAULT (a fault received); 400-499 an HTTP error
+    // answer without one, the request refused. A server error without a
+    // fault (500-599) is the device failing to answer, as time-outs and
+    // closed connections are.
+    if (soap_error == 12 || (soap_error >= 400 && soap_error < 500))
         t_refused = true;
 }
 

@@ -216,10 +216,11 @@ void DeviceIteminfo::onQueryReply(int page, const QByteArray& text)
 {
     if (page == kChannelNamesPage) {
         const QJsonDocument names = parseDeviceJson(text);
-        qCDebug(ztDebugLog) << "chinfo :" << names.toJson(QJsonDocument::Compact);
+        // Counted, never printed: the body is the device's.
+        qCDebug(ztDebugLog) << "channel names reply:" << names.array().size() << "entries," << text.size() << "bytes";
         // An unreadable reply keeps the names of the last good one.
         if (!names.isArray()) {
-            qWarning() << __FUNCTION__ << __LINE__ << "channel names not a list:" << text.left(200);
+            qWarning().noquote() << "device" << m_Name << "sent channel names that cannot be read; the last ones stay";
             return;
         }
         m_ChNameDoc = names;

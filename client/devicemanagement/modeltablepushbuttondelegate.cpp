@@ -25,8 +25,6 @@ ModelTablePushbuttonDelegate::ModelTablePushbuttonDelegate(int checkColumn, QObj
     m_online = themed("Equipmentmanagement/Online");
     m_recordEmpty = themed("Equipmentmanagement/RecordEmpty");
     m_record = themed("Equipmentmanagement/Record");
-    m_pIconSource = new QPushButton;
-    m_pIconSource->setStyleSheet(QStringLiteral("background: transparent;"));
     m_pDelete = new SSPushButton(nullptr);
     m_pDelete->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/delete"), true), 3, 20, 6, 0);
     m_pEdit = new SSPushButton(nullptr);
@@ -35,7 +33,6 @@ ModelTablePushbuttonDelegate::ModelTablePushbuttonDelegate(int checkColumn, QObj
 
 ModelTablePushbuttonDelegate::~ModelTablePushbuttonDelegate()
 {
-    delete m_pIconSource;
     delete m_pDelete;
     delete m_pEdit;
 }
@@ -76,14 +73,17 @@ void ModelTablePushbuttonDelegate::paint(QPainter* painter, const QStyleOptionVi
                         cell.top() + (cell.height() - m_buttonSize.height()) / 2, m_buttonSize.width(),
                         m_buttonSize.height());
     switch (index.column()) {
+    // The status and record icons alone: a push button with a transparent
+    // background drew them on black squares.
     case 4: {
         const bool online = index.data(257).toBool();
-        drawButton(painter, centred, online ? m_online : m_offline, online, m_pIconSource, false, false);
+        (online ? m_online : m_offline).paint(painter, centred, Qt::AlignCenter, online ? QIcon::Normal : QIcon::Disabled);
         break;
     }
     case 5: {
         const bool recording = index.data(258).toInt() != 0;
-        drawButton(painter, centred, recording ? m_record : m_recordEmpty, recording, m_pIconSource, false, false);
+        (recording ? m_record : m_recordEmpty)
+            .paint(painter, centred, Qt::AlignCenter, recording ? QIcon::Normal : QIcon::Disabled);
         break;
     }
     case 6: {

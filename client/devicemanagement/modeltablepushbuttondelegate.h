@@ -42,7 +42,6 @@ private:
     int m_buttonCount = 1;
     int m_spacing = 3;
     int m_pressState = -1;
-    QPushButton* m_pIconSource = nullptr;
     SSPushButton* m_pDelete = nullptr;
     SSPushButton* m_pEdit = nullptr;
     QPoint m_mousePos;

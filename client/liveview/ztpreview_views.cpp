@@ -72,8 +72,9 @@ void ZTPreview::OnAddViewClicked()
     QMap<qint64, ViewChInfo> open;
     m_pVideoScreen->getOpenChAndVideoIndex(open);
     item.Channels = open;
-    // The group to save into is chosen in the view list: without one, the
-    // list comes into sight before the operator is asked to choose.
+    // The view goes into the group chosen in the view list, else into the
+    // top-level group: the list comes into sight, so the operator sees
+    // where it lands.
     if (!m_pListView->groupChosen()) {
         if (m_pLeftWidget->isHidden())
             OnBtnShowOrHide();

@@ -248,6 +248,20 @@ bool previewtreelist::groupChosen() const
     return m_pCurItem && m_pModel->isShown(m_pCurItem) && m_pCurItem->ID != 0 && m_pCurItem->type != 0;
 }
 
+ztTreeItem* previewtreelist::gridGroup() const
+{
+    // The chosen group, or the group of the chosen view; with neither, the
+    // top-level group, where "New group" puts a group too.
+    if (groupChosen())
+        return m_pCurItem;
+    if (m_pCurItem && m_pModel->isShown(m_pCurItem) && m_pCurItem->ID != 0) {
+        ztTreeItem* up = m_pCurItem->parentItem();
+        if (up && up != m_pModel->root() && up->type != 0 && up->ID > 0)
+            return up;
+    }
+    return m_pModel->shownWithId(1);
+}
+
 void previewtreelist::addoralter(ztTreeItem* source, int op)
 {
     // The caller keeps its node; a new saved view is a node of the tree's own.
@@ -256,16 +270,18 @@ void previewtreelist::addoralter(ztTreeItem* source, int op)
     if (m_pCurItem && !m_pModel->isShown(m_pCurItem))
         m_pCurItem = nullptr;
     if (op == 1 || op == 2) {
-        if (op == 2 && (!m_pCurItem || m_pCurItem->ID == 0 || m_pCurItem->type == 0)) {
+        ztTreeItem* group = op == 2 ? gridGroup() : m_pCurItem;
+        if (op == 2 && !group) {
+            // Not even a top-level group is left to hold it.
             Msg().warning(LoadStringFromID(196));
             return;
         }
-        if (!m_pCurItem)
+        if (!group)
             return;
         QString name = source->Name;
         if (op == 2) {
             // A view saved from the grid: its dialog says so (not "New group").
-            const NameAnswer answer = askName(QString(), m_pModel->m_nameList, m_pCurItem->ID, 1369);
+            const NameAnswer answer = askName(QString(), m_pModel->m_nameList, group->ID, 1369);
             if (!answer.accepted)
                 return;
             name = answer.name;
@@ -273,7 +289,7 @@ void previewtreelist::addoralter(ztTreeItem* source, int op)
         ztTreeItem* item = copyOf(*source);
         item->Name = name;
         item->type = 0;
-        item->ParentID = m_pCurItem->ID;
+        item->ParentID = group->ID;
         m_pModel->m_nameList.append(TreeNameInfo{item->Name, item->ParentID});
         if (!store(item, true)) {
             delete item;

@@ -62,6 +62,9 @@ private:
     // The menu index's node, made the current node; null when invalid.
     ztTreeItem* menuItem();
     QStringList namesInUse() const;
+    // Where the live page's grid is saved as a view; null when the tree
+    // holds no group at all.
+    ztTreeItem* gridGroup() const;
 
     ZTView* m_pView = nullptr;
     QActionGroup* m_pActionGroup = nullptr;

@@ -4,6 +4,7 @@
 #include "deviceiteminfo.h"
 #include "model_msghelper.h"
 #include "waitingdialog.h"
+#include "ztdebuglog.h"
 #include "ztdevbase.h"
 #include "ztfacedevbtn.h"
 #include "ztparamcallrunner.h"
@@ -241,22 +242,28 @@ bool ztRemoteParameterSetting::isBusy() const
 
 // --- the three exchanges ----------------------------------------------------------
 
-void ztRemoteParameterSetting::getServiceSupport()
+void ztRemoteParameterSetting::getServiceSupport(std::function<void(int)> then)
 {
     devBase* facade = m_pDevice ? m_pDevice->facade() : nullptr;
-    if (!facade)
+    if (!facade) {
+        if (then)
+            then(-1);
         return;
+    }
     m_pRunner->run(facade, ParamCallRunner::Services, QByteArray(), kServiceSize,
-                   [this](int rc, const QByteArray& answer) {
-                       if (rc != 0)
-                           return;
-                       QJsonParseError error;
-                       const QJsonDocument doc = QJsonDocument::fromJson(answer, &error);
-                       if (error.error != QJsonParseError::NoError)
-                           return;
-                       const QJsonObject o = doc.object();
-                       m_bFirmwareUpgrade = o.value(QStringLiteral("FirmwareUpgrade")).toBool();
-                       m_bSupportOSD = o.value(QStringLiteral("SupportOSD")).toBool();
+                   [this, then](int rc, const QByteArray& answer) {
+                       QJsonParseError error{};
+                       const QJsonDocument doc = rc == 0 ? QJsonDocument::fromJson(answer, &error) : QJsonDocument();
+                       if (rc == 0 && (error.error != QJsonParseError::NoError || !doc.isObject()))
+                           rc = -1; // an answer that cannot be read says nothing of the functions
+                       m_servicesRc = rc;
+                       if (rc == 0) {
+                           const QJsonObject o = doc.object();
+                           m_bFirmwareUpgrade = o.value(QStringLiteral("FirmwareUpgrade")).toBool();
+                           m_bSupportOSD = o.value(QStringLiteral("SupportOSD")).toBool();
+                       }
+                       if (then)
+                           then(rc);
                    });
 }
 
@@ -272,7 +279,8 @@ bool ztRemoteParameterSetting::getbaseInfo(const QString& type, int flag, std::f
                    [this, type, then](int rc, const QByteArray& answer) {
                        if (rc != 0) {
                            // A refusal is the device's answer, not its silence.
-                           Msg().error(LoadStringFromID(rc == QT_PARAM_REFUSED ? 10470 : 1799));
+                           m_lastReadFailure = rc == QT_PARAM_REFUSED ? 10470 : 1799;
+                           Msg().error(LoadStringFromID(m_lastReadFailure));
                            if (then)
                                then(false);
                            return;
@@ -280,6 +288,7 @@ bool ztRemoteParameterSetting::getbaseInfo(const QString& type, int flag, std::f
                        QJsonParseError error;
                        const QJsonDocument doc = QJsonDocument::fromJson(answer, &error);
                        if (error.error != QJsonParseError::NoError) {
+                           m_lastReadFailure = 1799;
                            if (then)
                                then(false);
                            return;
@@ -395,7 +404,8 @@ void ztRemoteParameterSetting::onSaveClicked()
     auto report = [](bool ok) { Msg().outcome(ok, LoadStringFromID(1281), LoadStringFromID(1171)); };
     if (page == PageLive) {
         if (!m_bSupportOSD) {
-            Msg().error(LoadStringFromID(1825));
+            // Without the device's answer nothing is known to be missing.
+            Msg().error(LoadStringFromID(m_servicesRc == 0 ? 1825 : 1799));
             return;
         }
         if (!savebaseInfo(QStringLiteral("LiveParam"), [this, report](bool ok) {
@@ -427,16 +437,33 @@ void ztRemoteParameterSetting::RebootClickedSlot()
 
 void ztRemoteParameterSetting::UpgradeClickedSlot()
 {
-    qInfo() << "onvif firmware upgrade offered:" << m_bFirmwareUpgrade;
-    if (!m_bFirmwareUpgrade) {
-        m_pWidgetMaintain->prompt();
+    qCDebug(ztDebugLog) << "onvif firmware upgrade offered:" << m_bFirmwareUpgrade << "services" << m_servicesRc;
+    if (m_servicesRc == 0) {
+        startUpgrade();
         return;
     }
+    // The device never said what it offers: it is asked again, and a
+    // silence is told as one, not as a missing function.
+    getServiceSupport([this](int rc) {
+        if (rc == 0)
+            startUpgrade();
+        else
+            m_pWidgetMaintain->prompt(rc == QT_PARAM_REFUSED ? 10470 : 1799);
+    });
+}
+
+void ztRemoteParameterSetting::startUpgrade()
+{
+    if (!m_bFirmwareUpgrade) {
+        m_pWidgetMaintain->prompt(1825);
+        return;
+    }
+    m_lastReadFailure = 0;
     if (!getbaseInfo(QStringLiteral("Upgrade"), 0, [this](bool ok) {
             if (!ok)
-                m_pWidgetMaintain->prompt();
+                m_pWidgetMaintain->prompt(m_lastReadFailure ? m_lastReadFailure : 1799);
         }))
-        m_pWidgetMaintain->prompt();
+        m_pWidgetMaintain->prompt(1799);
 }
 
 void ztRemoteParameterSetting::onRefreshClicked()

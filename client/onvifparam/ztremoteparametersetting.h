@@ -37,7 +37,9 @@ public:
     ~ztRemoteParameterSetting() override;
 
     void setCurDevice(DeviceIteminfo* device);
-    void getServiceSupport();
+    // Asks which functions the device offers; then, when given, gets the
+    // call's result (0: answered and read).
+    void getServiceSupport(std::function<void(int)> then = {});
     // Starts one read; false (and then is not called) without a device or
     // facade. then gets true once the answer parsed, whatever its type.
     bool getbaseInfo(const QString& type, int flag, std::function<void(bool)> then = {});
@@ -92,10 +94,17 @@ private:
     void applyEnabled();
     void onBusyChanged(bool busy);
     void dropCalls();
+    // The upgrade once the device's services are known.
+    void startUpgrade();
 
     QPointer<DeviceIteminfo> m_pDevice;
     bool m_bFirmwareUpgrade = false;
     bool m_bSupportOSD = false;
+    // The service query's result: 0 answered and read, else what failed
+    // (-1 until it has answered). Only an answer says a function is missing.
+    int m_servicesRc = -1;
+    // The text of the last failed read (the device's silence or refusal).
+    int m_lastReadFailure = 0;
     bool m_bSaveAllowed = true;
     bool m_bRefreshAllowed = true;
     bool m_bButtonsDisabled = false; // the Maintain page's countdown

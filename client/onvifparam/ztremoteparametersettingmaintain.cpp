@@ -5,6 +5,7 @@
 #include "dialog_base.h"
 #include "model_msghelper.h"
 #include "zthttp.h"
+#include "ztdebuglog.h"
 #include "zttimescale.h"
 #include "ztfiledialog.h"
 #include "ztverifypassword.h"
@@ -238,14 +239,14 @@ void ztRemoteParameterSettingMaintain::onUpgradeClicked()
         return;
     }
     const bool ok = confirmed();
-    qInfo() << "firmware upgrade confirmed:" << ok;
+    qCDebug(ztDebugLog) << "firmware upgrade confirmed:" << ok;
     if (ok)
         emit upgradeSig();
 }
 
 void ztRemoteParameterSettingMaintain::sendHttp(const QString& url)
 {
-    qInfo() << "firmware upload:" << m_contents.size() << "bytes to" << QUrl(url).host();
+    qCDebug(ztDebugLog) << "firmware upload:" << m_contents.size() << "bytes to" << QUrl(url).host();
     if (!m_pHttp || !m_pDevice || m_contents.isEmpty())
         return;
     m_pProgressTimer->start();
@@ -317,9 +318,9 @@ void ztRemoteParameterSettingMaintain::onCountdownTick()
     }
 }
 
-void ztRemoteParameterSettingMaintain::prompt()
+void ztRemoteParameterSettingMaintain::prompt(int text)
 {
-    m_pLabInformation->setText(LoadStringFromID(1825));
+    m_pLabInformation->setText(LoadStringFromID(text));
 }
 
 void ztRemoteParameterSettingMaintain::disabled(bool disable)

@@ -35,7 +35,8 @@ public:
     void setCurDevice(DeviceIteminfo* device);
     void sendHttp(const QString& url);
     void setCountdown();
-    void prompt();
+    // Says why no upgrade started (a text number).
+    void prompt(int text);
     void disabled(bool disable);
     // Reads a chosen file; false (with a message) when it cannot be used.
     bool readUpgradeFile(const QString& path);

@@ -473,8 +473,9 @@ TEST_F(Params, UserNotOnTheDeviceAndRefusedUpgrade)
     EXPECT_EQ(set(331, up, false), -1) << "the camera refused the upgrade";
 }
 
-// A refusal is told from a silence: a SOAP fault or a missing service is -1,
-// no answer in time is 0; the next call starts clear.
+// A refusal is told from a silence: a SOAP fault, an HTTP refusal (4xx) or
+// a missing service is -1; no answer in time or a server error without a
+// fault (5xx) is 0; the next call starts clear.
 TEST_F(Params, RefusalsAreToldFromSilence)
 {
     struct Case {
@@ -487,6 +488,9 @@ TEST_F(Params, RefusalsAreToldFromSilence)
         {"not supported", R"({"refuse": ["GetDeviceInformation"]})", 502, -1},
         {"no analytics service", R"({"analytics": false})", 516, -1},
         {"too slow", R"({"op_delay": {"GetDeviceInformation": 4}})", 502, 0},
+        {"HTTP 403 without a fault", R"({"http_error": {"GetDeviceInformation": 403}})", 502, -1},
+        {"HTTP 500 without a fault", R"({"http_error": {"GetDeviceInformation": 500}})", 502, 0},
+        {"HTTP 503 without a fault", R"({"http_error": {"GetDeviceInformation": 503}})", 502, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -85,6 +85,7 @@ DEFAULTS = {
     "motion_every": 0,         # seconds: motion starts this often and ends 2 s later (0: only on command)
     "lockout": None,           # {"after": n, "seconds": s}: n refused accounts lock every account out for s seconds
     "refuse": [],              # operations answered with ter:ActionNotSupported whatever they ask
+    "http_error": {},          # operation -> HTTP status answered with a plain text body, no SOAP fault
     # The maker's HTTP API of its own cameras (no ONVIF calls for these):
     # channel abilities, deterrence lights; None: not offered (404).
     "http_api": {"ability": [["FloodLight", "RedBlueLight", "Speaker"], ["Other"]],
@@ -511,6 +512,10 @@ class SoapHandler(BaseHTTPRequestHandler):
             return self.send(400, fault("Sender", "ter:NotAuthorized", "Sender not Authorized"))
         if op in st.cfg.get("refuse", []):
             return self.send(400, fault("Sender", "ter:ActionNotSupported", "not supported"))
+        status = st.cfg.get("http_error", {}).get(op)
+        if status:
+            # A web server failing before the device's answer is made.
+            return self.send(int(status), b"internal error", "text/plain")
         delay = st.cfg.get("op_delay", {}).get(op, 0)
         if delay:
             time.sleep(delay)  # a slow camera: this operation answers late

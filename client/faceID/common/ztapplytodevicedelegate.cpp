@@ -15,19 +15,20 @@ QIcon themed(const char* name) { return QIcon(ResFun::GetPngResUrlByName(QLatin1
 
 ZTApplyToDeviceDelegate::ZTApplyToDeviceDelegate(QObject* parent) : QStyledItemDelegate(parent)
 {
-    m_pIconButton = new QPushButton;
-    m_pIconButton->setStyleSheet(QStringLiteral("background: transparent;"));
     m_online = themed("Equipmentmanagement/Online");
     m_offline = themed("Equipmentmanagement/Offline");
     m_checked = themed("playback/Checkbox_selected");
     m_unchecked = themed("playback/Checkbox_unselected");
 }
 
-ZTApplyToDeviceDelegate::~ZTApplyToDeviceDelegate() { delete m_pIconButton; }
+ZTApplyToDeviceDelegate::~ZTApplyToDeviceDelegate() = default;
 
 void ZTApplyToDeviceDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // The state column shows its dot, not the state's number.
+    if (index.column() == 2)
+        option->text.clear();
 }
 
 QRect ZTApplyToDeviceDelegate::getCheckBoxRect(const QStyleOptionViewItem& option)
@@ -61,12 +62,9 @@ void ZTApplyToDeviceDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->restore();
     } else if (index.column() == 2) {
         const bool online = index.data(Qt::DisplayRole).toInt() != 0;
-        QStyleOptionButton icon;
-        icon.rect = QRect(option.rect.center().x() - 12, option.rect.center().y() - 12, 25, 25);
-        icon.iconSize = QSize(25, 25);
-        icon.state = online ? QStyle::State_Enabled : QStyle::State_Off;
-        icon.icon = online ? m_online : m_offline;
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &icon, painter, m_pIconButton);
+        // The dot alone: drawn as a push button it lay on a button's square.
+        const QRect r(option.rect.center().x() - 12, option.rect.center().y() - 12, 25, 25);
+        (online ? m_online : m_offline).paint(painter, r, Qt::AlignCenter, online ? QIcon::Normal : QIcon::Disabled);
     }
 }
 

@@ -25,6 +25,5 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
-    QPushButton* m_pIconButton = nullptr; // the widget the online icon is drawn with
     QIcon m_online, m_offline, m_checked, m_unchecked;
 };

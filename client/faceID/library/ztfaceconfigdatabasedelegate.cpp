@@ -11,8 +11,6 @@
 
 ZTFaceConfigDataBaseDelegate::ZTFaceConfigDataBaseDelegate(QObject* parent) : QStyledItemDelegate(parent)
 {
-    m_pStateBtn = new QPushButton(nullptr);
-    m_pStateBtn->setStyleSheet(QStringLiteral("background: transparent;"));
     m_pUploadBtn = new SSPushButton(nullptr);
     m_pUploadBtn->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("faceID/Upload"), true), 3, 48, 6, 0);
     m_pDownloadBtn = new SSPushButton(nullptr);
@@ -23,7 +21,6 @@ ZTFaceConfigDataBaseDelegate::ZTFaceConfigDataBaseDelegate(QObject* parent) : QS
 
 ZTFaceConfigDataBaseDelegate::~ZTFaceConfigDataBaseDelegate()
 {
-    delete m_pStateBtn;
     delete m_pUploadBtn;
     delete m_pDownloadBtn;
 }
@@ -31,6 +28,9 @@ ZTFaceConfigDataBaseDelegate::~ZTFaceConfigDataBaseDelegate()
 void ZTFaceConfigDataBaseDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // The state column shows its dot, not the state's number.
+    if (index.column() == 2)
+        option->text.clear();
 }
 
 QRect ZTFaceConfigDataBaseDelegate::buttonRect(const QRect& cell, int i) const
@@ -51,7 +51,8 @@ void ZTFaceConfigDataBaseDelegate::paint(QPainter* painter, const QStyleOptionVi
         const QRect r(option.rect.x() + (option.rect.width() - 25) / 2, option.rect.y() + (option.rect.height() - 25) / 2,
                       25, 25);
         const bool online = index.data(Qt::DisplayRole).toInt() != 0;
-        ztcell::drawButton(painter, r, m_pStateBtn, online, false, false, online ? m_online : m_offline);
+        // The dot alone: drawn as a push button it lay on a button's square.
+        (online ? m_online : m_offline).paint(painter, r, Qt::AlignCenter, online ? QIcon::Normal : QIcon::Disabled);
     } else if (index.column() == 3) {
         for (int i = 0; i < 2; ++i) {
             const QRect r = buttonRect(option.rect, i);

@@ -32,7 +32,6 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
-    QPushButton* m_pStateBtn = nullptr;
     SSPushButton* m_pUploadBtn = nullptr;
     SSPushButton* m_pDownloadBtn = nullptr;
     QIcon m_offline;

@@ -415,7 +415,14 @@ TEST(DeviceNeighbours, ChannelNamePageReplies)
         {"ChnName":"Yard","NewNameFlag":0},
         {"ChnName":"Extra","NewNameFlag":0}])";
     d->m_ChNameFromDev = true;
+    // With the debug category on, the reply is counted, never printed whole.
+    const bool wasOn = ztDebugLog().isDebugEnabled();
+    QLoggingCategory::setFilterRules(QStringLiteral("zentor.debug=true"));
+    modeltest::clearLog();
     reply(page);
+    for (const QString& line : modeltest::logLines())
+        EXPECT_FALSE(line.contains(QStringLiteral("Parking level two"))) << line.toStdString();
+    QLoggingCategory::setFilterRules(wasOn ? QStringLiteral("zentor.debug=true") : QString());
     EXPECT_EQ(nodes[0]->m_name, QStringLiteral("Gate"));
     EXPECT_EQ(nodes[1]->m_name, QStringLiteral("Parking level two"));
     EXPECT_EQ(nodes[2]->m_name, before[2]);
@@ -448,8 +455,11 @@ TEST(DeviceNeighbours, ChannelNamePageReplies)
     EXPECT_EQ(written[4].toObject().value("ChnName").toString(), QStringLiteral("Extra"));
 
     // A reply that is no list changes nothing and writes nothing; the
-    // names of the last good one stay.
+    // names of the last good one stay, and the warning holds none of it.
+    modeltest::clearLog();
     reply("garbage");
+    for (const QString& line : modeltest::logLines())
+        EXPECT_FALSE(line.contains(QStringLiteral("garbage"))) << line.toStdString();
     clienttest::waitFor([] { return false; }, 300);
     EXPECT_EQ(rb::count("zt_set_param"), setsBefore + 1);
     EXPECT_EQ(nodes[0]->m_name, QStringLiteral("Gate"));

@@ -254,6 +254,33 @@ TEST(ChannelTable, CheckAllHeaderAndStates)
     EXPECT_EQ(wideStates, (QList<int>{2, 2, 0}));
 }
 
+// The channel table's status and record icons lie on the row's own
+// background: the cell's corners around the icon are as light as the row
+// (a push button with a transparent background drew them on black squares).
+TEST(ChannelTable, TheStatusAndRecordIconsLieOnTheRowsBackground)
+{
+    Groups g;
+    g.click(1);
+    CheckBoxTableView* view = g.group->channelTable();
+    view->resize(900, 300);
+    ASSERT_GT(view->model()->rowCount(), 0);
+    QCoreApplication::processEvents();
+    const QImage shot = view->viewport()->grab().toImage();
+    shot.save(clienttest::outputDir() + "/channel_table_icons.png");
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        for (int column : {4, 5}) {
+            const QRect cell = view->visualRect(view->model()->index(row, column));
+            ASSERT_TRUE(cell.isValid());
+            // The icon's square (20 by 20, centred), a pixel inside its edge.
+            const QRect icon(cell.center() - QPoint(9, 9), QSize(19, 19));
+            for (const QPoint& c : {icon.topLeft(), icon.topRight(), icon.bottomLeft(), icon.bottomRight()})
+                EXPECT_GT(shot.pixelColor(c).lightness(), 200)
+                    << "row " << row << " column " << column << " at " << c.x() << "," << c.y();
+            if (column == 4)
+                EXPECT_LT(shot.pixelColor(cell.center()).lightness(), 200) << "the status dot is drawn, row " << row;
+        }
+}
+
 TEST(ChannelTable, RowButtonOpensTheModifyDialog)
 {
     Groups g;

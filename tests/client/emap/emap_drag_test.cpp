@@ -337,3 +337,127 @@ TEST(EmapX, DropsPlaceHotspotsOnlyInEditModeAndDeleteTakesTheRow)
         return emaptest::sql(r.dbs(), QStringLiteral("SELECT count(*) FROM TEmapObject;")) == QStringLiteral("0");
     }, 5000));
 }
+
+// Drag after drag on the page, with the X pointer: a second channel onto
+// the same map, a third after the first hotspot was moved by the pointer,
+// then two onto a second map (a channel may be on both). Each drop leaves
+// its hotspot where it fell, its row and its mark.
+TEST(EmapX, EveryDragPlacesItsHotspotAlsoAfterAMoveAndOnASecondMap)
+{
+    if (!qEnvironmentVariableIsSet(kChildVar))
+        GTEST_SKIP() << "runs in the child of EmapOnScreen";
+    modeltest::mainWindow();
+    modeltest::Registry r;
+    ASSERT_TRUE(r.ok());
+    zt_fake::DeviceFixtureSpec spec;
+    spec.devices = 1;
+    spec.channelsPerDevice = 3;
+    ASSERT_TRUE(r.write(spec));
+    for (const char* name : {"First", "Second"}) {
+        const QString plan = emaptest::writePlan(QStringLiteral("again_%1.png").arg(QLatin1String(name)), 1600, 1200);
+        r.dbs().sqlcipher(
+            QStringLiteral("INSERT INTO TEmap (Name, Path) VALUES ('%1', '%2');").arg(QLatin1String(name), plan));
+    }
+    ASSERT_TRUE(r.load());
+    ztTreeModel* model = Model_ServiceLocator::getGroupModel();
+    const QList<ztChannelData*> channels = model->getmChannel().values();
+    ASSERT_EQ(channels.size(), 3);
+
+    ZTEmapPage page(nullptr);
+    page.setGeometry(0, 0, 1200, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.move(0, 0);
+    QTest::qWait(200);
+    auto openMap = [&page](int index) -> ZTEditEmapWidget* {
+        QList<QWidget*> tiles = page.selMapWidget()->tiles();
+        std::sort(tiles.begin(), tiles.end(), [](QWidget* a, QWidget* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        if (tiles.size() <= index)
+            return nullptr;
+        QTest::mouseDClick(tiles.at(index), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        QCoreApplication::processEvents();
+        auto* host = qobject_cast<ZTConfigEmapWidget*>(page.stack()->currentWidget());
+        return host ? host->mapView() : nullptr;
+    };
+    auto stored = [&r](qint64 map) {
+        return emaptest::sql(r.dbs(), QStringLiteral("SELECT ChannelID FROM TEmapObject WHERE EmapID = %1 ORDER BY ID;")
+                                          .arg(map))
+            .split('\n', QString::SkipEmptyParts);
+    };
+    auto hotspotOf = [](ZTEditEmapWidget* view, ztChannelData* ch) -> Widget_emap_Object* {
+        for (Widget_emap_Object* o : view->preview()->m_objects)
+            if (o->getEmapObject()->ChannelID == ch->m_id)
+                return o;
+        return nullptr;
+    };
+    // Drops at a third of the map's width and height apart, the next one
+    // where the previous hotspot was dragged away from.
+    auto at = [](ZTEditEmapWidget* view, double fx, double fy) {
+        const QRectF out = view->outRect();
+        return QPoint(int(out.x() + out.width() * fx), int(out.y() + out.height() * fy));
+    };
+    auto dropOn = [&](ZTEditEmapWidget* view, ztChannelData* ch, const QPoint& local, int count) {
+        SCOPED_TRACE(ch->itemName().toStdString());
+        ASSERT_TRUE(zt_fake::xdrag(pageRow(page, ch), view->mapToGlobal(local)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->preview()->m_objects.size() == count; }, 5000))
+            << "placed " << view->preview()->m_objects.size() << " of " << count;
+        Widget_emap_Object* hotspot = hotspotOf(view, ch);
+        ASSERT_NE(hotspot, nullptr);
+        EXPECT_EQ(hotspot->pos(), local - QPoint(20, 20));
+        EXPECT_TRUE(hotspot->isVisible());
+        EXPECT_TRUE(ch->m_bOnEmap);
+        // Where a person looks: the screen shows the hotspot's caption
+        // strip under its picture (not the plan's colours), once drawn.
+        const QPoint strip = hotspot->mapToGlobal(QPoint(30, 56));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QColor c = QGuiApplication::primaryScreen()->grabWindow(0, strip.x() - 2, strip.y() - 2, 5, 5)
+                                 .toImage()
+                                 .pixelColor(2, 2);
+            return c.red() >= 250 && c.green() >= 250 && c.blue() >= 250; // the strip's white
+        }, 3000)) << "no caption on screen under the hotspot";
+    };
+
+    ZTEditEmapWidget* first = openMap(0);
+    ASSERT_NE(first, nullptr);
+    QTest::qWait(200);
+    const qint64 firstId = first->map()->ID;
+    dropOn(first, channels[0], at(first, 0.5, 0.3), 1);
+    dropOn(first, channels[1], at(first, 0.3, 0.6), 2);
+    // The first hotspot moved by the pointer, then a third drag onto where
+    // it stood.
+    Widget_emap_Object* moved = hotspotOf(first, channels[0]);
+    ASSERT_NE(moved, nullptr);
+    const QPoint grab = moved->mapToGlobal(QPoint(20, 20));
+    const QPoint movedTo = first->mapToGlobal(at(first, 0.7, 0.7));
+    ASSERT_TRUE(zt_fake::xdotool({"mousemove", QString::number(grab.x()), QString::number(grab.y()), "mousedown", "1",
+                                  "sleep", "0.1", "mousemove", QString::number((grab.x() + movedTo.x()) / 2),
+                                  QString::number((grab.y() + movedTo.y()) / 2), "sleep", "0.1", "mousemove",
+                                  QString::number(movedTo.x()), QString::number(movedTo.y()), "sleep", "0.1",
+                                  "mouseup", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moved->pos() == first->mapFromGlobal(movedTo) - QPoint(20, 20); }, 5000))
+        << moved->pos().x() << "," << moved->pos().y();
+    dropOn(first, channels[2], at(first, 0.5, 0.3), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(firstId).size() == 3; }, 5000));
+    EXPECT_EQ(stored(firstId), (QStringList{QString::number(channels[0]->m_id), QString::number(channels[1]->m_id),
+                                            QString::number(channels[2]->m_id)}));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(clienttest::outputDir() + "/emap_drag_again.png");
+
+    // Back to the list, into the second map: two more drags.
+    auto* host = qobject_cast<ZTConfigEmapWidget*>(page.stack()->currentWidget());
+    ASSERT_NE(host, nullptr);
+    host->backButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.stack()->currentWidget() == page.selMapPage(); }, 5000));
+    ZTEditEmapWidget* second = openMap(1);
+    ASSERT_NE(second, nullptr);
+    QTest::qWait(200);
+    const qint64 secondId = second->map()->ID;
+    ASSERT_NE(secondId, firstId);
+    EXPECT_TRUE(second->preview()->m_objects.isEmpty());
+    dropOn(second, channels[0], at(second, 0.4, 0.4), 1);
+    dropOn(second, channels[1], at(second, 0.6, 0.6), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(secondId).size() == 2; }, 5000));
+    EXPECT_EQ(stored(firstId).size(), 3) << "the first map keeps its hotspots";
+    QGuiApplication::primaryScreen()->grabWindow(0).save(clienttest::outputDir() + "/emap_drag_second_map.png");
+}

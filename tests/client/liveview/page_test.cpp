@@ -549,35 +549,50 @@ TEST_F(PageTest, SavedViewsOpenInTheirLayoutAndTheGridIsSavedAsOne)
         busy += tile->channel() != nullptr;
     EXPECT_EQ(busy, 2) << "the deleted channel is skipped";
 
-    // The save-view button stores the grid into the current group of the
-    // saved-views tree, under the name asked for.
+    // The save-view button stores the grid into the group chosen in the
+    // saved-views tree, else into the top-level group, under the name asked for.
     auto* list = p->find<previewtreelist>("m_pListView");
     ASSERT_TRUE(list);
     ztTreeItem* top = list->treeModel()->root()->child(0);
     ASSERT_TRUE(top);
+    auto answerName = [](const char* name) {
+        return std::make_unique<clienttest::ModalAnswerer>([name](Dialog_Base* frame, QWidget* c) {
+            EXPECT_EQ(frame->windowTitle(), LoadStringFromID(1369));
+            auto* d = qobject_cast<ZTChangeGroupName*>(c);
+            ASSERT_TRUE(d);
+            d->lineEdit()->setText(name);
+            d->okButton()->click();
+        });
+    };
     // With the device tree in sight, no group chosen: the view list comes
-    // into sight, where the message asks to choose one.
+    // into sight, and the view lands in the top-level group.
     auto* stack = p->find<QStackedWidget>("m_pStackLeft");
     ASSERT_TRUE(stack);
     ASSERT_NE(stack->currentWidget(), p->find<QWidget>("m_pWidgetView"));
-    p->find<QAbstractButton>("m_pBtnSaveView")->click();
-    EXPECT_TRUE(popups.showedText(196)) << "no group chosen yet";
+    {
+        auto name = answerName("Porch");
+        QTest::mouseClick(p->find<QAbstractButton>("m_pBtnSaveView"), Qt::LeftButton);
+        EXPECT_EQ(name->seen(), 1);
+    }
+    EXPECT_FALSE(popups.showedText(196));
     EXPECT_EQ(stack->currentWidget(), p->find<QWidget>("m_pWidgetView"));
     EXPECT_TRUE(p->find<QAbstractButton>("m_pBtnView")->isChecked());
-    list->onTreeClicked(list->treeModel()->indexOfItem(top));
-    {
-        clienttest::ModalAnswerer name([](Dialog_Base*, QWidget* c) {
-            auto* d = qobject_cast<ZTChangeGroupName*>(c);
-            ASSERT_TRUE(d);
-            d->lineEdit()->setText("Hall");
-            d->okButton()->click();
-        });
-        p->find<QAbstractButton>("m_pBtnSaveView")->click();
-        EXPECT_EQ(name.seen(), 1);
-    }
     ASSERT_EQ(top->childCount(), 1);
-    const ztTreeItem* saved = top->child(0);
+    EXPECT_EQ(top->child(0)->Name, "Porch");
+    // A click on the view just saved, then a save: beside it.
+    QApplication::processEvents();
+    const QRect porchRow = list->visualRect(list->treeModel()->indexOfItem(top->child(0)));
+    ASSERT_FALSE(porchRow.isEmpty()) << "the saved view is in sight";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, porchRow.center());
+    {
+        auto name = answerName("Hall");
+        QTest::mouseClick(p->find<QAbstractButton>("m_pBtnSaveView"), Qt::LeftButton);
+        EXPECT_EQ(name->seen(), 1);
+    }
+    ASSERT_EQ(top->childCount(), 2);
+    const ztTreeItem* saved = top->child(1);
     EXPECT_EQ(saved->Name, "Hall");
+    EXPECT_EQ(saved->ParentID, top->ID);
     EXPECT_EQ(saved->ScreenIndex, 4);
     EXPECT_EQ(saved->Channels.keys(), (QList<long long>{2, 7}));
     EXPECT_EQ(saved->Channels.value(7).ChID, quint64(ch.all.at(1)->m_id));
@@ -596,8 +611,9 @@ TEST_F(PageTest, SavedViewsOpenInTheirLayoutAndTheGridIsSavedAsOne)
     p->grid()->stopAllPreview();
     p = std::make_unique<Page>();
     list = p->find<previewtreelist>("m_pListView");
-    ztTreeItem* back = list->treeModel()->root()->child(0)->child(0);
+    ztTreeItem* back = list->treeModel()->root()->child(0)->child(1);
     ASSERT_TRUE(back);
+    EXPECT_EQ(back->Name, "Hall");
     list->onTreeDoubleClicked(list->treeModel()->indexOfItem(back));
     EXPECT_EQ(p->page->openedViewItem(), back);
     EXPECT_EQ(p->page->curLayoutIndex(), 4);

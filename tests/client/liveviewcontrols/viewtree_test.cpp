@@ -256,8 +256,6 @@ TEST_F(ViewTreeTest, TheMenuFollowsTheNodeKind)
     ztTreeItem* yard = byName("Yard");
     ASSERT_TRUE(yard);
     EXPECT_EQ(yard->ParentID, 1) << "no node under the cursor: under the top-level group";
-    saveGrid(1, {{0, ViewChInfo{1001, 1}}});
-    EXPECT_TRUE(popups.showedText(196)) << "no current node yet";
     list->onTreeClicked(indexOf(yard));
     answers.typed = QStringList{"Front"};
     saveGrid(1, {{0, ViewChInfo{1001, 1}}});
@@ -318,12 +316,6 @@ TEST_F(ViewTreeTest, GroupsAndViewsAreNamedStoredRenamedAndReopened)
     EXPECT_EQ(rows(QStringLiteral("SELECT VideoIndex, ChID, ChStream FROM TTreeChannel WHERE GroupID = %1 ORDER BY VideoIndex;")
                        .arg(front->ID)),
               "0|1001|1\n3|1002|0");
-    // A saved view as current node refuses the next save.
-    list->onTreeClicked(indexOf(front));
-    popups.clear();
-    saveGrid(1, {});
-    EXPECT_TRUE(popups.showedText(196));
-
     // Renaming a group frees its old name.
     answers.typed = QStringList{"Garden"};
     trigger(yard, list->m_pActAlter);
@@ -406,7 +398,7 @@ TEST_F(ViewTreeTest, AGroupDeleteTakesItsWholeSubtreeAndFreesEveryName)
 // would, once deleted, take every row with it): the refusal is said, the
 // name is free, and the base file holds what it held. A delete of id 0 is
 // refused by the store itself. A view saved right after its group was
-// deleted goes nowhere: the operator is told to choose a group.
+// deleted goes into the top-level group, never under the deleted one.
 TEST_F(ViewTreeTest, ANodeThatCannotBeStoredNeverShowsAndADeletedGroupTakesNoView)
 {
     NameAnswers answers;
@@ -456,23 +448,90 @@ TEST_F(ViewTreeTest, ANodeThatCannotBeStoredNeverShowsAndADeletedGroupTakesNoVie
     EXPECT_FALSE(ZTTreeViewTable().delTreeGroup(0));
     EXPECT_EQ(rows("SELECT ID, Name, ParentID FROM TTreeGroup ORDER BY ID;"), before);
 
-    // The current group deleted, then the grid saved: refused before any
-    // name is asked, nothing stored, the name never taken.
-    list->onTreeClicked(indexOf(yard));
+    // The current group deleted, then the grid saved: it goes into the
+    // top-level group, never under the deleted one.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(indexOf(yard)).center());
+    ASSERT_EQ(list->currentItem(), yard);
     trigger(yard, list->m_pActDelete);
     EXPECT_EQ(shape(model()->root()), "(Views)");
     popups.clear();
     answers.titles.clear();
     answers.typed = QStringList{"Front"};
     saveGrid(1, {{0, ViewChInfo{1001, 1}}});
-    EXPECT_TRUE(popups.showedText(196));
-    EXPECT_TRUE(answers.titles.isEmpty()) << "a name was asked for a view that has no group";
-    EXPECT_FALSE(model()->nameInUse("Front"));
-    EXPECT_EQ(rows("SELECT ID, Name, ParentID FROM TTreeGroup;"), "1|Views|0");
-    EXPECT_EQ(rows("SELECT count(*) FROM TTreeChannel;"), "0");
+    EXPECT_FALSE(popups.showedText(196));
+    EXPECT_EQ(answers.titles, QStringList{LoadStringFromID(1369)});
+    EXPECT_EQ(shape(model()->root()), "(Views(Front))");
+    EXPECT_EQ(rows("SELECT Name, ParentID, type FROM TTreeGroup ORDER BY ID;"), "Views|0|1\nFront|1|0");
     EXPECT_FALSE(byName("Yard")) << "a deleted node stays listed";
     // And it comes back as it is in the file.
     list.reset();
     ztTreeViewModel again;
-    EXPECT_EQ(shape(again.root()), "(Views)");
+    EXPECT_EQ(shape(again.root()), "(Views(Front))");
+}
+
+// The live page's grid saved as a view goes where the operator's last click
+// in the tree points: into that group, beside that view, or, with nothing
+// chosen, into the top-level group. Only a tree without any group refuses.
+TEST_F(ViewTreeTest, TheGridIsSavedIntoTheChosenGroupOrTheTopLevelOne)
+{
+    NameAnswers answers;
+    answers.typed = QStringList{"Yard"};
+    trigger(top(), list->m_pActNewGroup);
+    ztTreeItem* yard = byName("Yard");
+    ASSERT_TRUE(yard);
+    list->expandAll();
+    const struct {
+        const char* what;
+        const char* click; // the row clicked first, none: no click yet
+        const char* name;
+        const char* group; // where the view lands
+    } cases[] = {
+        {"nothing chosen", nullptr, "First", "Views"},
+        {"a group", "Yard", "Second", "Yard"},
+        {"a view in that group", "Second", "Third", "Yard"},
+        {"a view in the top-level group", "First", "Fourth", "Views"},
+        {"the top-level group", "Views", "Fifth", "Views"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        popups.clear();
+        if (c.click) {
+            ztTreeItem* row = byName(c.click);
+            ASSERT_TRUE(row);
+            const QRect rect = list->visualRect(indexOf(row));
+            ASSERT_FALSE(rect.isEmpty());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+            ASSERT_EQ(list->currentItem(), row);
+        }
+        answers.typed = QStringList{c.name};
+        saveGrid(4, {{1, ViewChInfo{1001, 1}}});
+        EXPECT_FALSE(popups.showedText(196));
+        ztTreeItem* view = byName(c.name);
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(view->parentItem());
+        EXPECT_EQ(view->parentItem()->Name, c.group);
+        EXPECT_EQ(rows(QStringLiteral("SELECT p.Name, v.type, v.ScreenIndex, c.VideoIndex, c.ChID FROM TTreeGroup v "
+                                      "JOIN TTreeGroup p ON p.ID = v.ParentID JOIN TTreeChannel c ON c.GroupID = v.ID "
+                                      "WHERE v.Name = '%1';")
+                           .arg(c.name)),
+                  QStringLiteral("%1|0|4|1|1001").arg(c.group));
+        list->expandAll();
+    }
+    // Stored views read back in a new tree where they were saved.
+    list.reset();
+    EXPECT_EQ(shape(ztTreeViewModel().root()), "(Views(Yard(Second Third) First Fourth Fifth))");
+
+    // Without any group the grid has nowhere to go: the operator is told,
+    // no name is asked, nothing is stored.
+    int rc = -1;
+    db.sqlcipher("DELETE FROM TTreeChannel; DELETE FROM TTreeGroup;", &rc);
+    ASSERT_EQ(rc, 0);
+    list = std::make_unique<previewtreelist>();
+    popups.clear();
+    answers.titles.clear();
+    answers.typed = QStringList{"Lost"};
+    saveGrid(1, {{0, ViewChInfo{1001, 1}}});
+    EXPECT_TRUE(popups.showedText(196));
+    EXPECT_TRUE(answers.titles.isEmpty());
+    EXPECT_EQ(rows("SELECT count(*) FROM TTreeGroup;"), "0");
 }

@@ -6,6 +6,8 @@
 
 #include "cxmllanguage.h"
 #include "dialog_base.h"
+#include "fake_devices.h"
+#include "ztsdkguard.h"
 #include "zthttp.h"
 #include "ztremoteparametersettingmaintain.h"
 #include "ztverifypassword.h"
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -311,5 +315,97 @@ TEST(OnvifMaintain, AnUpgradeUploadsCountsDownAndLogsInAgain)
         EXPECT_EQ(bar->value(), 1);
         EXPECT_TRUE(count->isVisible() || !w.isVisible());
         ASSERT_TRUE(clienttest::waitFor([&] { return !m->countingDown(); }, 30000));
+    }
+}
+
+// An upgrade through the real ONVIF backend against the simulated camera,
+// from the upgrade button: only the device's answer that it lacks the
+// function says so; a refusal says it refused; a time-out, a server error
+// and a cut connection say the device did not answer; an answered upgrade
+// uploads the file.
+TEST(OnvifMaintain, AnUpgradeSaysWhatTheDeviceAnswered)
+{
+    static const bool sdk = (ZtSdkGuard::initAll(), true);
+    (void)sdk;
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, "fw.bin", QByteArray("ZTFW-2.1") + QByteArray(20000, 'x'));
+    const struct {
+        const char* what;
+        const char* config; // added to the camera's
+        bool cut;           // the camera stops answering once the window is open
+        int text;           // what the tab says
+        bool asked;         // StartFirmwareUpgrade reached the camera
+    } cases[] = {
+        {"answered", "", false, 1817, true},
+        {"not offered", R"("service_caps": {"firmware_upgrade": false, "osd": true})", false, 1825, false},
+        {"refused", R"("refuse": ["StartFirmwareUpgrade"])", false, 10470, true},
+        {"too slow", R"("op_delay": {"StartFirmwareUpgrade": 8})", false, 1799, true},
+        {"server error", R"("http_error": {"StartFirmwareUpgrade": 500})", false, 1799, true},
+        {"cut", "", true, 1799, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString extra = *c.config ? QStringLiteral(", ") + QLatin1String(c.config) : QString();
+        OnvifSimProcess sim(QStringLiteral(R"({"user": "%1", "password": "%2", "upload": {"auth": "digest"}%3})")
+                                .arg(QLatin1String(kUser), QLatin1String(kPassword), extra)
+                                .toUtf8());
+        ASSERT_GT(sim.port(), 0);
+        zt_fake::FakeDevices services;
+        zt_fake::DeviceSpec spec;
+        spec.id = 51;
+        spec.name = QStringLiteral("Porch");
+        spec.vendor = VendorType_ONVIF;
+        spec.wired = true;
+        DeviceIteminfo* d = services.addDevice(spec);
+        d->m_Address = QStringLiteral("127.0.0.1");
+        d->m_Port = quint16(sim.port());
+        d->m_User = QLatin1String(kUser);
+        d->m_Password = QLatin1String(kPassword);
+        d->m_ChannelNum = 1;
+        d->login(false, false, QString());
+        ASSERT_TRUE(clienttest::waitFor([d] { return d->isOnlineDev() && d->facade(); }, 30000)) << d->m_LoginStatus;
+        {
+            ztRemoteParameterSetting w(nullptr);
+            w.setCurDevice(d);
+            w.show();
+            ASSERT_TRUE(idle(w));
+            click(tab(w, "m_pBtnReboot"));
+            ztRemoteParameterSettingMaintain* m = w.maintainPage();
+            ASSERT_TRUE(m->readUpgradeFile(file));
+            m->findChild<QLineEdit*>(QStringLiteral("m_pLinePath"))->setText(file);
+            if (c.cut) {
+                QNetworkAccessManager net;
+                QNetworkRequest request(QUrl(sim.url(QStringLiteral("/control"))));
+                request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+                QNetworkReply* reply = net.post(request, QByteArray(R"({"accept": false})"));
+                ASSERT_TRUE(clienttest::waitFor([reply] { return reply->isFinished(); }, 10000));
+                ASSERT_EQ(reply->error(), QNetworkReply::NoError);
+                reply->deleteLater();
+            }
+            clienttest::ModalAnswerer answer([](Dialog_Base*, QWidget* content) {
+                content->findChild<QLineEdit*>(QStringLiteral("m_pLinePassword"))->setText(QLatin1String(kPassword));
+                content->findChild<QPushButton*>(QStringLiteral("tablebtn"))->click();
+            });
+            zt_fake::PopupSpy popups;
+            // The style renames the buttons: the upgrade button by its text.
+            QPushButton* upgrade = nullptr;
+            for (QPushButton* b : m->findChildren<QPushButton*>())
+                if (b->text() == LoadStringFromID(1812))
+                    upgrade = b;
+            ASSERT_TRUE(upgrade);
+            ASSERT_TRUE(clienttest::waitFor([&] { return upgrade->isEnabled(); }, 20000))
+                << "busy " << w.isBusy() << " page " << w.maintainPage()->isVisible();
+            QTest::mouseClick(upgrade, Qt::LeftButton);
+            EXPECT_EQ(answer.seen(), 1);
+            auto* info = m->findChild<QLabel*>(QStringLiteral("m_pLabInformation"));
+            const QString expected = LoadStringFromID(c.text);
+            EXPECT_TRUE(clienttest::waitFor([&] { return !w.isBusy() && info->text() == expected; }, 30000))
+                << info->text().toStdString();
+            EXPECT_FALSE(popups.showedText(1825) && c.text != 1825) << "a popup says the function is missing";
+            EXPECT_EQ(!sim.requests(QStringLiteral("StartFirmwareUpgrade")).isEmpty(), c.asked);
+            EXPECT_EQ(!sim.requests(QStringLiteral("upload")).isEmpty(), c.text == 1817) << "the file was posted";
+        }
+        d->logout();
+        QCoreApplication::processEvents();
     }
 }

@@ -151,6 +151,7 @@ TEST(OnvifWindow, RefreshSaveRestoreAndRebootSayTheirOutcomeOnce)
         {"save ok", osd, "LiveParam", 0, R"({"data":{"ChnName":"Gate"}})", press("m_pBtnSave"), 1281, 1, 0},
         {"save failed", osd, "LiveParam", -1, "", press("m_pBtnSave"), 1171, 1, 0},
         {"save without OSD", noOsd, "LiveParam", 0, "{}", press("m_pBtnSave"), 1825, 0, 0},
+        {"save, services not read", "not json", "LiveParam", 0, "{}", press("m_pBtnSave"), 1799, 0, 0},
         {"restore ok", osd, "Restore", 0, "", [](ztRemoteParameterSetting& w) { w.RestoreClickedSlot(); }, 1800, 1, 0},
         {"restore failed", osd, "Restore", -1, "", [](ztRemoteParameterSetting& w) { w.RestoreClickedSlot(); }, 1801, 1,
          0},
@@ -221,25 +222,32 @@ TEST(OnvifWindow, TheLiveSaveSendsTheFormAndTheNetworkPageCannotSave)
     EXPECT_FALSE(net.contains(QStringLiteral("EnableDHCP")));
 }
 
-// An upgrade: without the service the prompt; an empty address uploads
-// nothing and is no failure; a failed read prompts.
+// An upgrade: a device that answered without the service is told so; an
+// empty address uploads nothing and is no failure; a failed or unreadable
+// read, or a service query never answered (asked again at the click), is
+// told as the device's silence or refusal, never as a missing function.
 TEST(OnvifWindow, UpgradeAddressesAndPrompts)
 {
     struct Case {
         const char* services;
+        int servicesRc;
         int rc;
         const char* answer;
-        bool prompt;
+        int prompt; // 0: nothing said
         int queries;
     } cases[] = {
-        {R"({"FirmwareUpgrade": false, "SupportOSD": true})", 0, R"({"data":{"url":"http://127.0.0.1:9/x"}})", true, 0},
-        {R"({"FirmwareUpgrade": true, "SupportOSD": true})", 0, R"({"data":{"url":""}})", false, 1},
-        {R"({"FirmwareUpgrade": true, "SupportOSD": true})", -1, "", true, 1},
-        {R"({"FirmwareUpgrade": true, "SupportOSD": true})", 0, "not json", true, 1},
+        {R"({"FirmwareUpgrade": false, "SupportOSD": true})", 0, 0, R"({"data":{"url":"http://127.0.0.1:9/x"}})", 1825, 0},
+        {R"({"FirmwareUpgrade": true, "SupportOSD": true})", 0, 0, R"({"data":{"url":""}})", 0, 1},
+        {R"({"FirmwareUpgrade": true, "SupportOSD": true})", 0, -1, "", 1799, 1},
+        {R"({"FirmwareUpgrade": true, "SupportOSD": true})", 0, QT_PARAM_REFUSED, "", 10470, 1},
+        {R"({"FirmwareUpgrade": true, "SupportOSD": true})", 0, 0, "not json", 1799, 1},
+        {"", -1, 0, R"({"data":{"url":""}})", 1799, 0},
+        {"not json", 0, 0, R"({"data":{"url":""}})", 1799, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.services);
         ScriptedDevice s(1);
-        s.facades.script(QStringLiteral("services"), 0, c.services);
+        s.facades.script(QStringLiteral("services"), c.servicesRc, c.services);
         s.facades.script(QStringLiteral("Upgrade"), c.rc, c.answer);
         ztRemoteParameterSetting w(nullptr);
         w.setCurDevice(s.d.get());
@@ -250,10 +258,27 @@ TEST(OnvifWindow, UpgradeAddressesAndPrompts)
         w.UpgradeClickedSlot();
         ASSERT_TRUE(idle(w));
         auto* info = w.maintainPage()->findChild<QLabel*>(QStringLiteral("m_pLabInformation"));
-        EXPECT_EQ(info->text(), c.prompt ? LoadStringFromID(1825) : QString()) << c.answer;
+        EXPECT_EQ(info->text(), c.prompt ? LoadStringFromID(c.prompt) : QString()) << c.answer;
         EXPECT_EQ(s.facades.queries() - queries, c.queries);
         EXPECT_EQ(w.maintainPage()->uploader()->pendingReply(), nullptr) << "nothing posted";
     }
+    // The service query answered at the click after a silence at opening:
+    // the upgrade goes on.
+    ScriptedDevice s(1);
+    s.facades.script(QStringLiteral("services"), -1, "");
+    ztRemoteParameterSetting w(nullptr);
+    w.setCurDevice(s.d.get());
+    w.show();
+    ASSERT_TRUE(idle(w));
+    click(tab(w, "m_pBtnReboot"));
+    s.facades.script(QStringLiteral("services"), 0, R"({"FirmwareUpgrade": true, "SupportOSD": true})");
+    s.facades.script(QStringLiteral("Upgrade"), 0, R"({"data":{"url":""}})");
+    const int services = s.facades.services(), queries = s.facades.queries();
+    w.UpgradeClickedSlot();
+    ASSERT_TRUE(idle(w));
+    EXPECT_EQ(s.facades.services() - services, 1) << "asked again";
+    EXPECT_EQ(s.facades.queries() - queries, 1);
+    EXPECT_TRUE(w.maintainPage()->findChild<QLabel*>(QStringLiteral("m_pLabInformation"))->text().isEmpty());
 }
 
 // A slow device: the event loop keeps running during the call, the

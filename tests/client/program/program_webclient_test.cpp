@@ -7,6 +7,7 @@
 // simulator's dump; the network page masks the passwords. The HTTPS
 // recorder gets its own page, logged in by the session, token and language
 // cookies of the program's login. The program ends with its leak check on.
+// In a normal run the walk through the built-in client's pages prints nothing.
 #include "program_support.h"
 
 #include "zt_devsim/param_records.h"
@@ -217,4 +218,61 @@ TEST(ProgramWebClient, TheRecordersSettingsOpenTheBuiltInClientOrTheirOwnPageLog
         EXPECT_FALSE(leaks >= 0 && out.mid(leaks).contains(QLatin1String(ours))) << ours << out.mid(leaks, 6000).toStdString();
     // The session's secrets stay out of the program's output.
     EXPECT_FALSE(run.output().contains(QStringLiteral("123456"))) << "the account's password";
+}
+
+// A normal run (the debug category off, as the demo runs): the operator
+// walks the built-in client's pages and the console stays silent; the
+// window's page traffic is the program's debug lines.
+TEST(ProgramWebClient, WalkingTheBuiltInClientsPagesLeavesTheConsoleSilent)
+{
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
+    AppFolder f(QStringLiteral("web quiet"));
+    ASSERT_TRUE(f.ok());
+    QTemporaryDir params;
+    SimRun sim(QStringLiteral("123456"), 2, {QStringLiteral("--param-records"), params.path()});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    qputenv("ZT_DEMO_HTTPS_RECORDER", "2");
+    const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+                                 {f.appDir() + QStringLiteral("/zentor.ini"),
+                                  f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                                  f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()),
+                                  QStringLiteral("2"), QStringLiteral("admin"), QStringLiteral("123456")});
+    qunsetenv("ZT_DEMO_HTTPS_RECORDER");
+    ASSERT_TRUE(demo.contains(QStringLiteral("2 device(s) added"))) << demo.toStdString();
+    XServer x;
+    ClientRun run(f, &x);
+    run.unsetEnv(QStringLiteral("QT_LOGGING_RULES"));
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    auto homeShown = [&] {
+        const QColor c = x.grab().pixelColor(kDeviceTile + QPoint(0, 30));
+        return c.blue() > 120 && c.red() < 90;
+    };
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(kHomeTab);
+        QThread::msleep(500);
+        return homeShown();
+    }, kWaitMs)) << describe(x, QStringLiteral("web-quiet-home"));
+    x.click(kDeviceTile);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QColor c = x.grab().pixelColor(kStatusDot + kRowStep);
+        return c.green() > 150 && c.red() < 120;
+    }, 60000)) << describe(x, QStringLiteral("web-quiet-row"));
+    x.click(kSettingsButton + kRowStep);
+    ASSERT_TRUE(waitWindow(x, kWebWindow)) << describe(x, QStringLiteral("web-quiet-window"));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, kBusyBox); }, 60000))
+        << describe(x, QStringLiteral("web-quiet-busy"));
+    const int from = run.output().size();
+    const QImage first = settledWeb(x, kWebWindow);
+    // The first ten entries of the page list, one every 1.5 s (each page
+    // queries the recorder; a run printed some 200 lines a minute so).
+    for (int i = 0; i < 10; ++i) {
+        x.click(inWeb(x, QPoint(83, 97 + 23 * i)));
+        QThread::msleep(1500);
+    }
+    const QImage last = settledWeb(x, kWebWindow);
+    last.save(outPath(QStringLiteral("web-quiet-walk")));
+    EXPECT_NE(first, last) << "the walk showed other pages";
+    const QString printed = run.output().mid(from);
+    EXPECT_TRUE(printed.trimmed().isEmpty()) << printed.left(3000).toStdString();
 }

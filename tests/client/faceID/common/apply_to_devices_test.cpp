@@ -221,6 +221,21 @@ TEST(ApplyToDevices, OnlyThePressOnTheCheckImageTogglesAndTheIconsShow)
     EXPECT_EQ(iconAt(0), iconAt(1)) << "both online";
     EXPECT_NE(iconAt(0), iconAt(2));
     EXPECT_EQ(iconAt(2), iconAt(3)) << "both not usable";
+    // The dot lies on the cell's own background: no button's square
+    // (a bevel, or black under the program's style sheet) around it, and
+    // no state number under it.
+    for (int row = 0; row < 4; ++row) {
+        const QRect c = view.visualRect(w.model->index(row, 2));
+        const QColor background = shot.pixelColor(c.left() + 4, c.center().y());
+        const QRect square(c.center().x() - 11, c.center().y() - 11, 23, 23);
+        for (const QPoint& p : {square.topLeft(), square.topRight(), square.bottomLeft(), square.bottomRight()})
+            EXPECT_EQ(shot.pixelColor(p), background) << "row " << row << " at " << p.x() << "," << p.y();
+        int dark = 0;
+        for (int y = square.top(); y <= square.bottom(); ++y)
+            for (int x = square.left(); x <= square.right(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 80;
+        EXPECT_EQ(dark, 0) << "no text under the dot";
+    }
     // The row numbers are drawn: the box right of the image is not plain.
     const QRect number(image.right() + 7, view.visualRect(w.model->index(0, 0)).top(), 20,
                        view.visualRect(w.model->index(0, 0)).height());

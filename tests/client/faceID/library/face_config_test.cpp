@@ -316,4 +316,18 @@ TEST(FaceDataBaseModel, FaceRecordersOnlyAndNoHubShowsOffline)
     shot.save(clienttest::outputDir() + QStringLiteral("/face-database-table.png"));
     const QRect on = view.visualRect(m.index(0, 2)), off = view.visualRect(m.index(2, 2));
     EXPECT_NE(shot.copy(on), shot.copy(off));
+    // The dot lies on the cell's own background: no button's square
+    // (a bevel, or black under the program's style sheet) around it, and
+    // no state number under it.
+    for (const QRect& c : {on, off}) {
+        const QColor background = shot.pixelColor(c.left() + 4, c.center().y());
+        const QRect square(c.x() + (c.width() - 25) / 2 + 1, c.y() + (c.height() - 25) / 2 + 1, 23, 23);
+        for (const QPoint& p : {square.topLeft(), square.topRight(), square.bottomLeft(), square.bottomRight()})
+            EXPECT_EQ(shot.pixelColor(p), background) << "at " << p.x() << "," << p.y();
+        int dark = 0;
+        for (int y = square.top(); y <= square.bottom(); ++y)
+            for (int x = square.left(); x <= square.right(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 80;
+        EXPECT_EQ(dark, 0) << "no text under the dot";
+    }
 }
