@@ -1,4 +1,5 @@
 #include "ztaisceneattendance.h"
+#include "facerequests.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -50,7 +51,7 @@
 namespace {
 
 constexpr int kPage = 50;
-constexpr int kFaceIndex = 76;
+constexpr int kFaceIndex = ZtFaceRequests::AttendancePages.index;
 constexpr int kNoDevice = 1846;
 constexpr int kOffline = 1310;
 constexpr qint64 kStepWatchdogMs = 30000;

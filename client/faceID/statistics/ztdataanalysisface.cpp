@@ -1,4 +1,5 @@
 #include "ztdataanalysisface.h"
+#include "facerequests.h"
 #include "ztreplyresult.h"
 
 #include "ztstatchart.h"
@@ -215,7 +216,8 @@ void ztDataAnalysisFace::onGroupRefresh()
 {
     m_pGroupTitle->setText(LoadStringFromID(1347));
     if (m_pSelectedDevice && m_pHub)
-        m_pHub->getGroupInfo(m_pSelectedDevice, QStringLiteral("FDGroup_getGroupConfig_VMS"), 73);
+        m_pHub->getGroupInfo(m_pSelectedDevice, QStringLiteral("FDGroup_getGroupConfig_VMS"),
+                             ZtFaceRequests::SharedGroupQuery.index);
 }
 
 void ztDataAnalysisFace::updateFaceGrpInfo(quint64 deviceId)
@@ -330,7 +332,8 @@ void ztDataAnalysisFace::FaceSearchRes()
     // renamed while the page was open is read again.
     if (m_pHub) {
         m_groupsForSearch = true;
-        m_pHub->getGroupInfo(device, QStringLiteral("FDGroup_getGroupConfig_VMS"), 73);
+        m_pHub->getGroupInfo(device, QStringLiteral("FDGroup_getGroupConfig_VMS"),
+                             ZtFaceRequests::SharedGroupQuery.index);
     }
     showResult(false);
     m_recordCount = 0;
