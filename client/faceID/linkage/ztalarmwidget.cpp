@@ -541,13 +541,9 @@ void ztAlarmWidget::createConnect()
         connect(groups, &ztTreeModel::UpdataConfig, this, &ztAlarmWidget::updataDevLogin);
     connect(m_pBtnCopyDev, &QPushButton::clicked, this, &ztAlarmWidget::copyDevToDevs);
     connect(m_pListGroup, &QListWidget::itemClicked, this, &ztAlarmWidget::OnSingleClicked);
-    connect(m_pBtnFaceDetection, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnFaceDetectionChick);
-    connect(m_pBtnAttrDetection, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnAttrDetectionChick);
-    connect(m_pBtnHVDetection, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnHVDetectionChick);
-    connect(m_pBtnPID, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnPIDChick);
-    connect(m_pBtnLCD, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnLCDChick);
-    connect(m_pBtnCrossCounting, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnCrossCountingChick);
-    connect(m_pBtnFaceAttendance, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnFaceAttendanceChick);
+    // Each button opens the function of its place in the table.
+    for (int f = 0; f < m_functionButtons.size(); ++f)
+        connect(m_functionButtons.at(f), &ZTFaceDevBtn::btnClicked, this, [this, f] { openFunction(f); });
     connect(m_pCboxAll, &QCheckBox::stateChanged, this, &ztAlarmWidget::OnCheckBoxAllChick);
     connect(m_pCboxAllDays, &QCheckBox::stateChanged, this, &ztAlarmWidget::OnCBoxAllDaysChick);
     connect(m_pCboxAllChannel, &QCheckBox::stateChanged, this, &ztAlarmWidget::OnCBoxAllChannelChick);
