@@ -1,4 +1,5 @@
 #include "ztdataanalysisface.h"
+#include "ztairequests.h"
 #include "facerequests.h"
 #include "ztreplyresult.h"
 
@@ -67,7 +68,7 @@ QChartView* newChartView(QChart* chart, const char* member, QWidget* parent)
 
 } // namespace
 
-ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({5, 6}, parent)
+ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({ZtAiRequests::FaceStatisticsSearch.index, ZtAiRequests::FaceStatisticsGet.index}, parent)
 {
     auto* layout = new QHBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -358,15 +359,16 @@ void ztDataAnalysisFace::FaceSearchRes()
                            {QStringLiteral("Group"), groups}};
     if (!device->httpClient())
         return;
-    device->httpClient()->postAPI(QStringLiteral("/API/AI/FaceStatistics/Search"), QJsonObject{{QStringLiteral("data"), data}}, 5);
+    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::FaceStatisticsSearch.path), QJsonObject{{QStringLiteral("data"), data}},
+                                  ZtAiRequests::FaceStatisticsSearch.index);
     emit startWaitsig(nullptr);
 }
 
 void ztDataAnalysisFace::readReply(int index, const QJsonObject& reply)
 {
-    if (index == 5)
+    if (index == ZtAiRequests::FaceStatisticsSearch.index)
         analyzeFaceSearch(reply);
-    else if (index == 6)
+    else if (index == ZtAiRequests::FaceStatisticsGet.index)
         analyzeFaceStatisticsInfo(reply);
 }
 
@@ -391,7 +393,8 @@ void ztDataAnalysisFace::GetFaceStatisticsInfo(int start)
     // one reply, past what the device reader takes: asked a slice at a time.
     const int count = qMin(m_recordsPerRequest, m_searchTotal - start);
     const QJsonObject data{{QStringLiteral("StartIndex"), start}, {QStringLiteral("Count"), count}, {QStringLiteral("Engine"), 1}};
-    device->httpClient()->postAPI(QStringLiteral("/API/AI/FaceStatistics/Get"), QJsonObject{{QStringLiteral("data"), data}}, 6);
+    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::FaceStatisticsGet.path), QJsonObject{{QStringLiteral("data"), data}},
+                                  ZtAiRequests::FaceStatisticsGet.index);
     emit startWaitsig(nullptr);
 }
 
