@@ -3,6 +3,8 @@
 // people-counting scene page. No two kinds share a number.
 #pragma once
 
+#include "ztaifunctions.h"
+
 // A request on a device's reply channel: the number the device's replies
 // are routed and matched by, and the path it goes to.
 struct ZtAiRequest {
@@ -70,4 +72,23 @@ constexpr bool numbersDistinct()
     return true;
 }
 static_assert(numbersDistinct(), "two AI request kinds share a number");
+
+// path is the AI function's path with the operation after it.
+constexpr bool pathOf(const char* path, ZtAiFunctionKind function, const char* operation)
+{
+    const char* stem = ZtAiFunctions::of(function).path;
+    while (*stem)
+        if (*path++ != *stem++)
+            return false;
+    while (*operation)
+        if (*path++ != *operation++)
+            return false;
+    return *path == 0;
+}
+// The counting-rule editor reads and writes the cross-counting function
+// where the AI setup tab does.
+static_assert(pathOf(CountingRange.path, ZtAiFunctionKind::CrossCounting, "Range") &&
+                  pathOf(CountingGet.path, ZtAiFunctionKind::CrossCounting, "Get") &&
+                  pathOf(CountingSet.path, ZtAiFunctionKind::CrossCounting, "Set"),
+              "the counting editor's paths are the cross-counting function's");
 } // namespace ZtAiRequests
