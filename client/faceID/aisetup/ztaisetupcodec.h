@@ -2,10 +2,11 @@
 // editor both read and write them: a cross-counting channel of a Get reply
 // and of a Set, the counting words ("Motion", "Person", "Vehicle") and
 // their shown texts, and the message of a refused Set that names the
-// functions it conflicts with. Also the requests of the counting editor and
-// the people-counting scene page, each named once beside its path.
+// functions it conflicts with. The requests of the counting editor and the
+// people-counting scene page are named in ztairequests.h.
 #pragma once
 
+#include "ztairequests.h"
 #include "ztrulepagebase.h"
 
 #include <QJsonObject>
@@ -13,38 +14,6 @@
 #include <QString>
 #include <QVariant>
 
-// A request on a device's reply channel: the number the device's replies
-// are routed and matched by, and the path it goes to.
-struct ZtAiRequest {
-    int index;
-    const char* path;
-};
-
-namespace ZtAiRequests {
-// The scene's counting-rule editor: one channel's cross-counting rule.
-constexpr ZtAiRequest CountingRange{50, "/API/AI/Setup/CrossCount/Range"};
-constexpr ZtAiRequest CountingGet{51, "/API/AI/Setup/CrossCount/Get"};
-constexpr ZtAiRequest CountingSet{52, "/API/AI/Setup/CrossCount/Set"};
-// The people-counting scene page: the live counts of every poll, the
-// search page's statistics, the day totals behind the live counts, a
-// group's map and its saving, the scene setup, its pictures, and the
-// counts cleared.
-constexpr ZtAiRequest SceneLiveCounts{64, "/API/AI/Scenario/CC/RealTime/Get"};
-constexpr ZtAiRequest SceneSearch{65, "/API/AI/Scenario/CC/Statistics/Set"};
-constexpr ZtAiRequest SceneDayTotals{66, "/API/AI/Scenario/CC/Statistics/Set"};
-constexpr ZtAiRequest SceneMapGet{67, "/API/AI/Scenario/CC/MapConfig/Get"};
-constexpr ZtAiRequest SceneMapSet{68, "/API/AI/Scenario/CC/MapConfig/Set"};
-constexpr ZtAiRequest SceneSetupRange{90, "/API/AI/Scenario/CC/Config/Range"};
-constexpr ZtAiRequest SceneSetupGet{91, "/API/AI/Scenario/CC/Config/Get"};
-constexpr ZtAiRequest SceneSetupSet{92, "/API/AI/Scenario/CC/Config/Set"};
-constexpr ZtAiRequest ScenePictureList{93, "/API/AI/Scenario/CC/Config/ImageManage"};
-constexpr ZtAiRequest ScenePictureGet{94, "/API/AI/Scenario/CC/Config/ImageManage"};
-constexpr ZtAiRequest ScenePictureAdd{95, "/API/AI/Scenario/CC/Config/ImageManage"};
-constexpr ZtAiRequest ScenePictureDelete{96, "/API/AI/Scenario/CC/Config/ImageManage"};
-// The live counts cleared (a channel, a group, or all of either): a request
-// of its own, whose answer is said.
-constexpr ZtAiRequest SceneCountsClear{101, "/API/AI/Scenario/CC/RealTime/Set"};
-} // namespace ZtAiRequests
 
 namespace ZtAiSetupCodec {
 

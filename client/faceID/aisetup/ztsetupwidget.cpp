@@ -62,7 +62,8 @@ constexpr int kSetupDeviceIdRole = Qt::UserRole + 1;
 // end of a copy's queue is no request.
 enum Step { RangeStep, GetStep, SetStep };
 constexpr int kFirstRequest = 28;
-constexpr int kChannelProbe = kFirstRequest + 3 * 7;
+constexpr int kChannelProbe = kFirstRequest + 3 * ZtAiFunctions::count(ZtAiFunctions::onSetup);
+static_assert(kChannelProbe == 49, "the device routes 28 to 49 to the AI setup tab: seven functions");
 constexpr int kCopyEnd = -1;
 
 int requestOf(int function, Step step)
@@ -88,23 +89,24 @@ ztRulePageBase* makePage(QWidget* parent)
 
 const std::vector<ZtAiSetupFunction>& ztAiSetupFunctions()
 {
-    // Each row at the place of its id: buttons, stack pages and requests
+    // Each row at the place of its id, the place of its kind among the AI
+    // function table's setup functions: buttons, stack pages and requests
     // are numbered by it.
     static const std::vector<ZtAiSetupFunction> rows{
-        {ztSetupWidget::FaceDetection, "m_pBtnFD", "page_FD", "fdWidget", 1158, &makePage<ztSetupFDWidget>,
-         "/API/AI/Setup/FD/Range", "/API/AI/Setup/FD/Get", "/API/AI/Setup/FD/Set", true, true},
-        {ztSetupWidget::PedestrianVehicle, "m_pBtnPVD", "page_PVD", "pvdWidget", 1563, &makePage<ztSetupPVDWidget>,
-         "/API/AI/Setup/PVD/Range", "/API/AI/Setup/PVD/Get", "/API/AI/Setup/PVD/Set", true, true},
-        {ztSetupWidget::Intrusion, "m_pBtnPID", "page_PID", nullptr, 1567, &makePage<ztSetupPidWidget>,
-         "/API/AI/Setup/PID/Range", "/API/AI/Setup/PID/Get", "/API/AI/Setup/PID/Set", true, true},
-        {ztSetupWidget::LineCrossing, "m_pBtnLCD", "page_LCD", nullptr, 1566, &makePage<ztSetupLcdWidget>,
-         "/API/AI/Setup/LCD/Range", "/API/AI/Setup/LCD/Get", "/API/AI/Setup/LCD/Set", true, true},
-        {ztSetupWidget::CrossCounting, "m_pBtnCC", "page_CC", "CCountingWidget", 1583, &makePage<ztSetupCCountWidget>,
-         "/API/AI/Setup/CrossCount/Range", "/API/AI/Setup/CrossCount/Get", "/API/AI/Setup/CrossCount/Set", true, true},
-        {ztSetupWidget::HeatMap, "m_pBtnHeatMap", "page_HeatMap", "heatMapWidget", 1640, &makePage<ztSetupHMWidget>,
-         "/API/AI/Setup/HeatMap/Range", "/API/AI/Setup/HeatMap/Get", "/API/AI/Setup/HeatMap/Set", true, false},
-        {ztSetupWidget::Schedule, "m_pBtnSchedule", "page_Schedule", nullptr, 1641, &makePage<ztSetupScheduleWidget>,
-         "/API/Schedules/AI/Range", "/API/Schedules/AI/Get", "/API/Schedules/AI/Set", false, false},
+        {ztSetupWidget::FaceDetection, ZtAiFunctionKind::FaceDetection, "m_pBtnFD", "page_FD", "fdWidget",
+         &makePage<ztSetupFDWidget>, true, true},
+        {ztSetupWidget::PedestrianVehicle, ZtAiFunctionKind::PedestrianVehicle, "m_pBtnPVD", "page_PVD", "pvdWidget",
+         &makePage<ztSetupPVDWidget>, true, true},
+        {ztSetupWidget::Intrusion, ZtAiFunctionKind::Intrusion, "m_pBtnPID", "page_PID", nullptr,
+         &makePage<ztSetupPidWidget>, true, true},
+        {ztSetupWidget::LineCrossing, ZtAiFunctionKind::LineCrossing, "m_pBtnLCD", "page_LCD", nullptr,
+         &makePage<ztSetupLcdWidget>, true, true},
+        {ztSetupWidget::CrossCounting, ZtAiFunctionKind::CrossCounting, "m_pBtnCC", "page_CC", "CCountingWidget",
+         &makePage<ztSetupCCountWidget>, true, true},
+        {ztSetupWidget::HeatMap, ZtAiFunctionKind::HeatMap, "m_pBtnHeatMap", "page_HeatMap", "heatMapWidget",
+         &makePage<ztSetupHMWidget>, true, false},
+        {ztSetupWidget::Schedule, ZtAiFunctionKind::Schedule, "m_pBtnSchedule", "page_Schedule", nullptr,
+         &makePage<ztSetupScheduleWidget>, false, false},
     };
     return rows;
 }
@@ -220,7 +222,7 @@ void ztSetupWidget::init()
     m_pListGroup->setStyleSheet(QStringLiteral("border:1px solid #9cb7c4;"));
     const uint language = s ? s->languageCurrent.value() : 1u;
     for (const ZtAiSetupFunction& f : ztAiSetupFunctions()) {
-        m_functionButtons.at(f.id)->setName(LoadStringFromID(f.text));
+        m_functionButtons.at(f.id)->setName(ZtAiFunctions::name(ZtAiFunctions::of(f.kind)));
         m_functionButtons.at(f.id)->hideClose();
         m_functionButtons.at(f.id)->setWordWrap(language == 4 || language == 32);
     }
@@ -412,7 +414,8 @@ bool ztSetupWidget::sendHttpReq(int index)
         return false;
     const ZtAiSetupFunction& f = ztAiSetupFunctions().at(index == kChannelProbe ? FaceDetection : functionOf(index));
     const Step step = index == kChannelProbe ? GetStep : stepOf(index);
-    const QString path = QLatin1String(step == RangeStep ? f.rangePath : step == GetStep ? f.getPath : f.setPath);
+    const QString path =
+        ZtAiFunctions::path(ZtAiFunctions::of(f.kind), step == RangeStep ? "Range" : step == GetStep ? "Get" : "Set");
     QJsonObject body;
     if (step == SetStep) {
         body = page(f.id)->getJsonObject();
@@ -520,7 +523,8 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
 QString ztSetupWidget::functionName(int function)
 {
     const std::vector<ZtAiSetupFunction>& rows = ztAiSetupFunctions();
-    return function >= 0 && function < int(rows.size()) ? LoadStringFromID(rows.at(function).text) : QString();
+    return function >= 0 && function < int(rows.size()) ? ZtAiFunctions::name(ZtAiFunctions::of(rows.at(function).kind))
+                                                        : QString();
 }
 
 QString ztSetupWidget::refusalOf(int function, const QJsonObject& reply) const

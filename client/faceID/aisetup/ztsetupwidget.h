@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "ztaifunctions.h"
 #include "ztpicturegate.h"
 #include "ztwaitbox.h"
 
@@ -37,20 +38,17 @@ class ztSetupPidWidget;
 class ztSetupScheduleWidget;
 struct PICTURE_RENDER_INFO;
 
-// One AI function of the tab, in button order: its button and stack page
+// One AI function of the tab, in the order of the AI function table
+// (ZtAiFunctions, whose name and paths it takes): its button and stack page
 // (object names), the page's own object name (null: the page names
-// itself), the button's text, the page's maker and the device paths of its
-// three requests.
+// itself) and the page's maker.
 struct ZtAiSetupFunction {
     int id;
+    ZtAiFunctionKind kind;
     const char* button;
     const char* holder;
     const char* page;
-    int text;
     ztRulePageBase* (*make)(QWidget* parent);
-    const char* rangePath;
-    const char* getPath;
-    const char* setPath;
     // Range and Get ask for the channel page and a copy sends only the
     // target's online channels (the schedules: neither).
     bool channelConfig;
@@ -63,8 +61,17 @@ class ztSetupWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // The functions by their row in ztAiSetupFunctions().
-    enum Function { FaceDetection, PedestrianVehicle, Intrusion, LineCrossing, CrossCounting, HeatMap, Schedule };
+    // The functions by their row in ztAiSetupFunctions(): their place among
+    // the AI function table's setup functions.
+    enum Function {
+        FaceDetection = ZtAiFunctions::place(ZtAiFunctions::onSetup, ZtAiFunctionKind::FaceDetection),
+        PedestrianVehicle = ZtAiFunctions::place(ZtAiFunctions::onSetup, ZtAiFunctionKind::PedestrianVehicle),
+        Intrusion = ZtAiFunctions::place(ZtAiFunctions::onSetup, ZtAiFunctionKind::Intrusion),
+        LineCrossing = ZtAiFunctions::place(ZtAiFunctions::onSetup, ZtAiFunctionKind::LineCrossing),
+        CrossCounting = ZtAiFunctions::place(ZtAiFunctions::onSetup, ZtAiFunctionKind::CrossCounting),
+        HeatMap = ZtAiFunctions::place(ZtAiFunctions::onSetup, ZtAiFunctionKind::HeatMap),
+        Schedule = ZtAiFunctions::place(ZtAiFunctions::onSetup, ZtAiFunctionKind::Schedule),
+    };
 
     explicit ztSetupWidget(QWidget* parent = nullptr);
     ~ztSetupWidget() override;

@@ -1,4 +1,5 @@
 #include "attendance_personnelmanagementwidget.h"
+#include "facerequests.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -35,7 +36,7 @@ const char kPersonnelIdsMsgId[] = "PersonnelManagement_GetAddedFacesId_VMS";
 const char kPersonnelFacesMsgId[] = "PersonnelManagement_GetAddedFaces_VMS";
 const char kPersonnelFaceMsgId[] = "PersonnelManagement_GetAddedFace_VMS";
 const char kPersonnelRemoveMsgId[] = "PersonnelManagement_RemoveFace_VMS";
-constexpr int kPersonnelRequestIndex = 76;
+constexpr int kPersonnelRequestIndex = ZtFaceRequests::AttendancePages.index;
 constexpr int kPersonnelWatchdogMs = 60000;
 constexpr int kPersonNotChangedText = 10527;
 constexpr int kPersonnelObtainText = 1860;

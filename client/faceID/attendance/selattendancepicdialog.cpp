@@ -1,4 +1,5 @@
 #include "selattendancepicdialog.h"
+#include "facerequests.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kPickerHttpIndex = 76;
+constexpr int kPickerHttpIndex = ZtFaceRequests::AttendancePages.index;
 constexpr int kPickerWatchdogMs = 15000;
 
 const QString kPickerFaceIdsMsgId = QStringLiteral("AttendanceDialog_GetAddedFacesId_VMS");

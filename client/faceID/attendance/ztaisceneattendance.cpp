@@ -1,4 +1,5 @@
 #include "ztaisceneattendance.h"
+#include "facerequests.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -50,7 +51,7 @@
 namespace {
 
 constexpr int kPage = 50;
-constexpr int kFaceIndex = 76;
+constexpr int kFaceIndex = ZtFaceRequests::AttendancePages.index;
 constexpr int kNoDevice = 1846;
 constexpr int kOffline = 1310;
 constexpr qint64 kStepWatchdogMs = 30000;
@@ -499,7 +500,12 @@ void ztAISceneAttendance::connectDevice(DeviceIteminfo* device, bool on)
                 Qt::UniqueConnection);
         connect(hub, &FaceOperateObj::attendanceFacesPushed, this, &ztAISceneAttendance::takePushedFaces,
                 Qt::UniqueConnection);
-        m_failConnection = connect(hub, &FaceOperateObj::Req_Failed, this, &ztAISceneAttendance::onStepFailed);
+        // Only the failure of the step awaited ends the cycle; another page's
+        // on the same device is not the board's.
+        m_failConnection = connect(hub, &FaceOperateObj::Req_Failed, this, [this](const QString& msgId) {
+            if (!m_waitingFor.isEmpty() && msgId == m_waitingFor)
+                onStepFailed();
+        });
     } else {
         disconnect(hub, &FaceOperateObj::Attendance_Req, this, &ztAISceneAttendance::Attendance_rspSlot);
         disconnect(hub, &FaceOperateObj::attendanceFacesPushed, this, &ztAISceneAttendance::takePushedFaces);
@@ -892,8 +898,10 @@ bool ztAISceneAttendance::sendRequest(const QString& msgType, const QString& msg
         m_pStepWatchdog->start();
     }
     const QJsonObject body = FaceApiMessage::make(msgType, sentId, data);
-    if (d->m_IsHttps == 2)
-        hub->OnOperateRsp(body, d);
+    // Through the device's hub, which takes each answer once, by its request,
+    // and names the step that failed.
+    if (hub)
+        hub->sendFaceRequest(d, FaceApiMessage::pathOf(msgType), body, kFaceIndex);
     else if (httpObj* http = d->httpClient())
         http->postAPI(FaceApiMessage::pathOf(msgType), body, kFaceIndex, 20, -1);
     return true;

@@ -3,6 +3,7 @@
 // search and the export are in ztattendance_search.cpp, the choice of
 // persons in ztattendance_choice.cpp.
 #include "ztattendance.h"
+#include "facerequests.h"
 
 #include "alarmgrpwidget.h"
 #include "cxmllanguage.h"
@@ -591,7 +592,7 @@ void ZTAttendance::OnupdateGroup()
 {
     m_pGroupWidget->setLabText(LoadStringFromID(1347));
     if (FaceOperateObj* hub = hubOf(m_pCurDevice))
-        hub->getGroupInfo(m_pCurDevice, QStringLiteral("FDGroup_getGroupConfig_VMS"), 73);
+        hub->getGroupInfo(m_pCurDevice, QStringLiteral("FDGroup_getGroupConfig_VMS"), ZtFaceRequests::SharedGroupQuery.index);
 }
 
 void ZTAttendance::OnupdateAlarmGrpReq(quint64 deviceId)

@@ -2,6 +2,7 @@
 // request outstanding, 200 records a page), the busy indicator with its
 // watchdog, the refresh of the duty times, the options panel and the export.
 #include "ztattendance.h"
+#include "facerequests.h"
 #include "ztjsontext.h"
 #include "ztdebuglog.h"
 
@@ -33,7 +34,7 @@
 
 namespace {
 constexpr int kPageRecords = 200;
-constexpr int kRequestIndex = 76;
+constexpr int kRequestIndex = ZtFaceRequests::AttendancePages.index;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "ztattendancedataanalysis.h"
+#include "facerequests.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -20,7 +21,7 @@
 namespace {
 const char kReportTabIdsMsgId[] = "getCurModel_GetAddedFacesId_VMS";
 const char kReportTabFacesMsgId[] = "getCurModel_GetAddedFaces_VMS";
-constexpr int kReportTabRequestIndex = 117;
+constexpr int kReportTabRequestIndex = ZtFaceRequests::AttendancePages.index;
 constexpr int kReportTabWatchdogMs = 60000;
 const char* const kReportTabButtonNames[] = {"AttendanceRecord", "AttendanceCalculation", "StatisticsReport"};
 const int kReportTabButtonTexts[] = {1753, 1754, 1755};

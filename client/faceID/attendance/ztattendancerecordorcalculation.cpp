@@ -1,4 +1,5 @@
 #include "ztattendancerecordorcalculation.h"
+#include "facerequests.h"
 
 #include "ztreplyresult.h"
 
@@ -53,9 +54,9 @@ constexpr int kReportPageSize = 200;
 // device that finds more has the rest left out, said.
 constexpr int kReportMaxRecords = 1000000;
 constexpr int kReportCutText = 10526;
-constexpr int kReportRecordSearchIndex = 108;
-constexpr int kReportCalcSearchIndex = 109;
-constexpr int kReportPageIndex = 110;
+// Under the attendance pages' number: each answer comes to the device's hub,
+// which hands it to this request, known by its numbered tag.
+constexpr int kReportIndex = ZtFaceRequests::AttendancePages.index;
 constexpr int kReportSearchText = 9701;
 constexpr int kReportExportText = 9702;
 constexpr int kReportPlaybackTitle = 9703;
@@ -420,7 +421,7 @@ void ZTAttendanceRecordOrCalculation::OnSearchAttendanceRecord()
     m_step = Step::Search;
     ztattendance::send(d, QStringLiteral("/API/AI/SnapedFaces/Search"),
                        ztattendance::request(QStringLiteral("AI_searchSnapedFaces"), nextMsgId("SearchSnapedFaces"), body),
-                       m_isRecordPage ? kReportRecordSearchIndex : kReportCalcSearchIndex);
+                       kReportIndex);
     startWaitForDialg(nullptr);
 }
 
@@ -439,7 +440,7 @@ void ZTAttendanceRecordOrCalculation::GetRecordSnapsBypage()
                                                          {QStringLiteral("WithBodyImage"), 0},
                                                          {QStringLiteral("WithBackgroud"), 0},
                                                          {QStringLiteral("WithFeature"), 0}}),
-                       kReportPageIndex);
+                       kReportIndex);
 }
 
 void ZTAttendanceRecordOrCalculation::analyse(const QJsonObject& reply, const char* tagText)

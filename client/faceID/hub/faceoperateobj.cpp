@@ -1,4 +1,5 @@
 #include "faceoperateobj.h"
+#include "facerequests.h"
 #include "ztjsontext.h"
 #include "ztjsonparse.h"
 #include "ztdebuglog.h"
@@ -71,8 +72,6 @@ const OperationPath kPaths[] = {
     {"AI_maintainDB", "/API/AI/MaintainDB/Config"},
 };
 
-// The face attendance page's HTTP reply index (to the device's own hub).
-constexpr int kAttendancePageIndex = 76;
 
 int uiId(const QJsonObject& o)
 {
@@ -319,7 +318,7 @@ void FaceOperateObj::getAttendanceGrpFace(const QJsonArray& faceIds, const QStri
     DeviceIteminfo* device = currentDevice();
     if (!device)
         device = qobject_cast<DeviceIteminfo*>(parent());
-    sendFaceRequest(device, QStringLiteral("/API/AI/AddedFaces/GetById"), message, kAttendancePageIndex);
+    sendFaceRequest(device, QStringLiteral("/API/AI/AddedFaces/GetById"), message, ZtFaceRequests::AttendancePages.index);
 }
 
 namespace {

@@ -78,8 +78,15 @@ constexpr ZtFaceRequest VisitorDetailFaceModify{197, "/API/AI/Faces/Modify"};
 // The face groups of a device, answered to the shared hub (the attendance
 // and statistics pages ask it too).
 constexpr ZtFaceRequest SharedGroupQuery{73, "/API/AI/FDGroup/Get"};
+// The attendance pages (the live board, the attendance page and its
+// picture picker, the personnel page, the record and calculation reports,
+// the persons of the report tab, the hub's group pictures of the board):
+// one number for every operation they post, each to its operation's path;
+// it brings the answers to the device's own hub, which takes each once by
+// its request, and each page knows its own by the tag of its "MsgId".
+constexpr ZtFaceRequest AttendancePages{76, nullptr};
 
-// Every kind above; 76 stays the attendance pages' own.
+// Every kind above.
 constexpr const ZtFaceRequest* kAll[] = {
     &FaceSearch,
     &FaceSearchList,
@@ -136,6 +143,7 @@ constexpr const ZtFaceRequest* kAll[] = {
     &VisitorDetailFaceAdd,
     &VisitorDetailFaceModify,
     &SharedGroupQuery,
+    &AttendancePages,
 };
 
 constexpr bool numbersDistinct()

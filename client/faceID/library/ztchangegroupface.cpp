@@ -54,6 +54,8 @@ namespace {
 
 constexpr int kEditorWatchdogMs = 90000;
 constexpr int kFaceSearch = 55, kFaceByIndex = 56, kFaceById = 57, kFaceRemove = 58, kFaceMove = 59;
+// The extra-picture fetch numbers its "MsgId" before the "_VMS": only the
+// answer to the fetch of the face shown fills the strip.
 const char kEditorExtraMsgId[] = "FaceConfigImage_getExtraFaces_VMS";
 const char kEditorAddGroupMsgId[] = "FaceConfigImage_addGroup_VMS";
 const char kEditorFaceMsgId[] = "FaceConfigImage_modifyFaces_VMS";
@@ -437,6 +439,14 @@ void ztChangeGroupFace::CreateConnect()
         if (auto* hub = qobject_cast<FaceOperateObj*>(m_pDevice->m_pFaceObj)) {
             connect(hub, &FaceOperateObj::FaceConfigImage, this, &ztChangeGroupFace::FaceConfigAddFaceDialogSlot,
                     Qt::UniqueConnection);
+            // The shown face's extra pictures could not be read (the hub
+            // said why): the strip shows none rather than another face's.
+            connect(hub, &FaceOperateObj::Req_Failed, this, [this](const QString& msgId) {
+                if (!m_extraAsked.isEmpty() && msgId == m_extraAsked) {
+                    m_extraAsked.clear();
+                    OngetExtraFinish(QJsonObject());
+                }
+            });
             m_hubs << hub;
         }
     m_pApplyModel->init();
@@ -484,16 +494,25 @@ void ztChangeGroupFace::initDataByObj(QJsonObject face)
     ui->m_pComboSexEditPage->setCurrentIndex(qBound(0, face.value(QStringLiteral("Sex")).toInt(), 1));
     if (m_nEditMode == 1)
         ui->m_PicWidEditPage->setPicName(QByteArray::fromBase64(face.value(QStringLiteral("Image1")).toString().toLatin1()));
+    // An earlier face's fetch still out fills nothing now.
+    m_extraAsked.clear();
     if (m_curFaceObj.isEmpty()) {
         OngetExtraFinish(QJsonObject());
     } else if (m_pDevice && m_pDevice->m_IsHttps != 2) {
-        const QJsonObject body = FaceApiMessage::make(
-            QStringLiteral("AI_getExtraFaces"), QLatin1String(kEditorExtraMsgId),
-            QJsonObject{{QStringLiteral("FaceId"), double(face.value(QStringLiteral("Id")).toVariant().toLongLong())},
-                        {QStringLiteral("WithImage"), 1},
-                        {QStringLiteral("WithFeature"), 0}});
-        if (httpObj* http = m_pDevice->httpClient())
-            http->postAPI(QLatin1String(ZtFaceRequests::EditorExtraGet.path), body, ZtFaceRequests::EditorExtraGet.index, 20, -1);
+        // Through the hub, which takes its answer once, by this request, and
+        // says a refusal or a time-out.
+        if (auto* hub = qobject_cast<FaceOperateObj*>(m_pDevice->m_pFaceObj)) {
+            QString msgId = QLatin1String(kEditorExtraMsgId);
+            msgId.insert(msgId.size() - 4, QLatin1Char('_') + QString::number(++m_extraSerial));
+            m_extraAsked = msgId;
+            const QJsonObject body = FaceApiMessage::make(
+                QStringLiteral("AI_getExtraFaces"), msgId,
+                QJsonObject{{QStringLiteral("FaceId"), double(face.value(QStringLiteral("Id")).toVariant().toLongLong())},
+                            {QStringLiteral("WithImage"), 1},
+                            {QStringLiteral("WithFeature"), 0}});
+            hub->sendFaceRequest(m_pDevice, QLatin1String(ZtFaceRequests::EditorExtraGet.path), body,
+                                 ZtFaceRequests::EditorExtraGet.index);
+        }
     }
     for (int r : m_pApplyModel->getChkLs())
         if (r >= 0 && r < m_pApplyModel->m_listDev.size())
@@ -802,10 +821,12 @@ void ztChangeGroupFace::FaceConfigAddFaceDialogSlot(QJsonObject reply, DeviceIte
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString msgId = data.value(QStringLiteral("MsgId")).toString();
-    if (msgId == QLatin1String(kEditorExtraMsgId)) {
+    if (!m_extraAsked.isEmpty() && msgId == m_extraAsked) {
         // Only the shown face's own device answers for its extra pictures.
-        if (device == m_pDevice.data())
+        if (device == m_pDevice.data()) {
+            m_extraAsked.clear();
             OngetExtraFinish(data);
+        }
     } else if (msgId == QLatin1String(kEditorAddGroupMsgId)) {
         OnAddGroupFinish(data, device);
     } else if (msgId == QLatin1String(kEditorFaceMsgId)) {

@@ -186,6 +186,9 @@ private:
     QMap<QObject*, QMetaObject::Connection> m_hubFailures;
     QJsonObject m_curFaceObj;
     QList<QJsonObject> m_extraFaceList;
+    // The "MsgId" of the extra-picture fetch awaited (empty: none).
+    QString m_extraAsked;
+    int m_extraSerial = 0;
     ZTApplyToDeviceModel* m_pApplyModel = nullptr;
     ZTApplyToDeviceDelegate* m_pApplyDelegate = nullptr;
     bool m_bGroupPicked = false;

@@ -123,13 +123,11 @@ ztRecognition::~ztRecognition()
     if (DeviceIteminfo* d = m_pCurDev.data()) {
         const QJsonObject body = FaceApiMessage::make(QStringLiteral("AI_stopSearchSnapedFaces"), QStringLiteral("VMS"),
                                                       QJsonObject{{QStringLiteral("Engine"), QJsonArray{0, 1}}});
-        if (d->m_IsHttps == 2) {
-            if (auto* hub = qobject_cast<FaceOperateObj*>(d->m_pFaceObj))
-                hub->OnOperateRsp(body, d);
-        } else if (httpObj* http = d->httpClient()) {
-            http->postAPI(QLatin1String(ZtFaceRequests::RecognitionStopSearch.path), body,
-                          ZtFaceRequests::RecognitionStopSearch.index, 20, -1);
-        }
+        // Through the device's hub, over whichever transport it has: its
+        // answer is taken once, by this request, and a refusal is said.
+        if (auto* hub = qobject_cast<FaceOperateObj*>(d->m_pFaceObj))
+            hub->sendFaceRequest(d, QLatin1String(ZtFaceRequests::RecognitionStopSearch.path), body,
+                                 ZtFaceRequests::RecognitionStopSearch.index);
     }
     // The rows belong to the shared model, which may outlive this tab.
     m_modelRows.clear();

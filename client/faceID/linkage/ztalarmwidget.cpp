@@ -14,6 +14,7 @@
 #include "ztalarmfdmodel.h"
 #include "ztalarmoutwidget.h"
 #include "ztappsettings.h"
+#include "ztaifunctions.h"
 #include "ztequipmentmodel.h"
 #include "ztfacedevbtn.h"
 #include "ztgroupdata.h"
@@ -65,6 +66,45 @@ constexpr int linkageRequest(int function, Step step)
 {
     return kFirstLinkage + 3 * (function - 1) + step;
 }
+
+// The page's functions are the AI function table's linked ones, in its
+// order: the face-group policies, then those of the shared linkage editor,
+// then the face attendance. The request numbers above follow that layout.
+using ZtAiFunctions::onLinkage;
+using ZtAiFunctions::onShared;
+constexpr int kPolicyFunction = ZtAiFunctions::place(onLinkage, ZtAiFunctionKind::FaceDetection);
+constexpr int kFirstShared = kPolicyFunction + 1;
+constexpr int kLastShared = kPolicyFunction + ZtAiFunctions::count(onShared);
+constexpr int kAttendanceFunction = ZtAiFunctions::place(onLinkage, ZtAiFunctionKind::FaceAttendance);
+
+// A function's place by its kind.
+constexpr int linked(ZtAiFunctionKind kind)
+{
+    return ZtAiFunctions::place(onLinkage, kind);
+}
+
+constexpr bool isShared(int function)
+{
+    return function >= kFirstShared && function <= kLastShared;
+}
+
+constexpr bool layoutHolds()
+{
+    if (kPolicyFunction != 0 || kAttendanceFunction != kLastShared + 1 ||
+        ZtAiFunctions::count(onLinkage) != kAttendanceFunction + 1)
+        return false;
+    if (ZtAiFunctions::at(onLinkage, kPolicyFunction).linkage != ZtAiLinkage::Policies ||
+        ZtAiFunctions::at(onLinkage, kAttendanceFunction).linkage != ZtAiLinkage::Attendance)
+        return false;
+    for (int f = kFirstShared; f <= kLastShared; ++f)
+        if (ZtAiFunctions::at(onLinkage, f).linkage != ZtAiLinkage::Shared)
+            return false;
+    return true;
+}
+static_assert(layoutHolds(), "the linkage page takes the policies, the shared functions, then the attendance");
+static_assert(linkageRequest(kLastShared, SetStep) == kLastLinkage,
+              "the device routes 8 to 22 to the shared functions: five of them");
+
 
 const char* const kSwitchKeys[] = {"send_email", "show_message", "full_screen", "ftp_picture_upload",
                                    "ftp_video_upload", "picture_to_cloud", "video_to_cloud", "record_enable"};
@@ -144,24 +184,32 @@ ztAlarmWidget::ztAlarmWidget(QWidget* parent) : QWidget(parent), m_pWaitBox(new 
     auto* right = new QVBoxLayout;
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(5);
+    // The buttons in the AI function table's order, each named as the table
+    // names its function.
     const struct {
+        ZtAiFunctionKind kind;
         ZTFaceDevBtn** slot;
         const char* name;
-        int text;
-    } fns[] = {{&m_pBtnFaceDetection, "m_pBtnFaceDetection", 1158}, {&m_pBtnAttrDetection, "m_pBtnAttrDetection", 1561},
-               {&m_pBtnHVDetection, "m_pBtnHVDetection", 1563},     {&m_pBtnPID, "m_pBtnPID", 1567},
-               {&m_pBtnLCD, "m_pBtnLCD", 1566},                     {&m_pBtnCrossCounting, "m_pBtnCrossCounting", 1583},
-               {&m_pBtnFaceAttendance, "m_pBtnFaceAttendance", 1269}};
+    } fns[] = {{ZtAiFunctionKind::FaceDetection, &m_pBtnFaceDetection, "m_pBtnFaceDetection"},
+               {ZtAiFunctionKind::AttributeDetection, &m_pBtnAttrDetection, "m_pBtnAttrDetection"},
+               {ZtAiFunctionKind::PedestrianVehicle, &m_pBtnHVDetection, "m_pBtnHVDetection"},
+               {ZtAiFunctionKind::Intrusion, &m_pBtnPID, "m_pBtnPID"},
+               {ZtAiFunctionKind::LineCrossing, &m_pBtnLCD, "m_pBtnLCD"},
+               {ZtAiFunctionKind::CrossCounting, &m_pBtnCrossCounting, "m_pBtnCrossCounting"},
+               {ZtAiFunctionKind::FaceAttendance, &m_pBtnFaceAttendance, "m_pBtnFaceAttendance"}};
+    static_assert(sizeof(fns) / sizeof(fns[0]) == size_t(ZtAiFunctions::count(onLinkage)), "a button per linked function");
     ZTAppSettings* settings = Model_ServiceLocator::getSettings();
     const uint language = settings ? settings->languageCurrent.value() : 1u;
-    for (const auto& f : fns) {
+    for (int n = 0; n < ZtAiFunctions::count(onLinkage); ++n) {
+        const ZtAiFunction& row = ZtAiFunctions::at(onLinkage, n);
+        const auto* f = std::find_if(std::begin(fns), std::end(fns), [&](const auto& x) { return x.kind == row.kind; });
         auto* b = new ZTFaceDevBtn(this);
-        b->setObjectName(QLatin1String(f.name));
-        b->setName(LoadStringFromID(f.text));
+        b->setObjectName(QLatin1String(f->name));
+        b->setName(ZtAiFunctions::name(row));
         b->setMinimumSize(75, 25);
         b->hideClose();
         b->setWordWrap(language == 4 || language == 32);
-        *f.slot = b;
+        *f->slot = b;
         m_functionButtons << b;
         buttons->addWidget(b);
     }
@@ -471,10 +519,10 @@ void ztAlarmWidget::init()
     m_dayMap.insert(LoadStringFromID(1327), QStringLiteral("Tue."));
     m_dayMap.insert(LoadStringFromID(1326), QStringLiteral("Mon."));
 
-    m_nFunction = 1;
+    m_nFunction = kFirstShared;
     hideWidget();
     m_pBtnSharedRefresh->hide();
-    m_nFunction = 6;
+    m_nFunction = kAttendanceFunction;
     hideWidget();
     m_pBtnFARefresh->hide();
     m_nFunction = -1;
@@ -493,13 +541,9 @@ void ztAlarmWidget::createConnect()
         connect(groups, &ztTreeModel::UpdataConfig, this, &ztAlarmWidget::updataDevLogin);
     connect(m_pBtnCopyDev, &QPushButton::clicked, this, &ztAlarmWidget::copyDevToDevs);
     connect(m_pListGroup, &QListWidget::itemClicked, this, &ztAlarmWidget::OnSingleClicked);
-    connect(m_pBtnFaceDetection, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnFaceDetectionChick);
-    connect(m_pBtnAttrDetection, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnAttrDetectionChick);
-    connect(m_pBtnHVDetection, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnHVDetectionChick);
-    connect(m_pBtnPID, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnPIDChick);
-    connect(m_pBtnLCD, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnLCDChick);
-    connect(m_pBtnCrossCounting, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnCrossCountingChick);
-    connect(m_pBtnFaceAttendance, &ZTFaceDevBtn::btnClicked, this, &ztAlarmWidget::OnFaceAttendanceChick);
+    // Each button opens the function of its place in the table.
+    for (int f = 0; f < m_functionButtons.size(); ++f)
+        connect(m_functionButtons.at(f), &ZTFaceDevBtn::btnClicked, this, [this, f] { openFunction(f); });
     connect(m_pCboxAll, &QCheckBox::stateChanged, this, &ztAlarmWidget::OnCheckBoxAllChick);
     connect(m_pCboxAllDays, &QCheckBox::stateChanged, this, &ztAlarmWidget::OnCBoxAllDaysChick);
     connect(m_pCboxAllChannel, &QCheckBox::stateChanged, this, &ztAlarmWidget::OnCBoxAllChannelChick);
@@ -638,7 +682,7 @@ void ztAlarmWidget::updataDevLogin()
             return;
         }
     }
-    m_nFunction = 0;
+    m_nFunction = kPolicyFunction;
     stopWaitDialog();
     hideWidget();
     changeBtnState();
@@ -664,7 +708,7 @@ void ztAlarmWidget::onDeviceDestroyed()
         return;
     }
     m_bRefresh = m_bSave = m_bCopy = false;
-    m_nFunction = 0;
+    m_nFunction = kPolicyFunction;
     stopWaitDialog();
     hideWidget();
     changeBtnState();
@@ -682,7 +726,7 @@ void ztAlarmWidget::OnSingleClicked(QListWidgetItem* item)
     m_bCopy = m_bRefresh = m_bSave = false;
     m_copyQueue.clear();
     m_policy.clear();
-    for (int f = 1; f <= 5; ++f) {
+    for (int f = kFirstShared; f <= kLastShared; ++f) {
         m_range[f].clear();
         m_values[f].clear();
     }
@@ -760,10 +804,20 @@ void ztAlarmWidget::copyDevToDevs()
     setCurrentDevice(sourceDev);
     // The source's functions read (a Range answered asks its Get), then
     // each target's written, the first write switching to the target.
-    m_copyQueue = {linkageRequest(1, RangeStep), linkageRequest(2, RangeStep), linkageRequest(4, RangeStep),
-                   linkageRequest(3, RangeStep), linkageRequest(5, RangeStep), kAttendanceRange, kPolicyGet};
+    // The shared functions in the order a copy always read them (line
+    // crossing before intrusion), any other after them in the table's.
+    m_copyQueue.clear();
+    for (ZtAiFunctionKind k : {ZtAiFunctionKind::AttributeDetection, ZtAiFunctionKind::PedestrianVehicle,
+                               ZtAiFunctionKind::LineCrossing, ZtAiFunctionKind::Intrusion,
+                               ZtAiFunctionKind::CrossCounting})
+        if (isShared(linked(k)))
+            m_copyQueue << linkageRequest(linked(k), RangeStep);
+    for (int f = kFirstShared; f <= kLastShared; ++f)
+        if (!m_copyQueue.contains(linkageRequest(f, RangeStep)))
+            m_copyQueue << linkageRequest(f, RangeStep);
+    m_copyQueue << kAttendanceRange << kPolicyGet;
     for (int i = 0; i < m_copyTargets.size(); ++i) {
-        for (int f = 1; f <= 5; ++f)
+        for (int f = kFirstShared; f <= kLastShared; ++f)
             m_copyQueue << linkageRequest(f, SetStep);
         m_copyQueue << kAttendanceSet << kPolicyModify;
     }
@@ -776,22 +830,16 @@ void ztAlarmWidget::copyDevToDevs()
 
 namespace {
 
-// The writes of a copy, with the names they are reported by.
-const struct {
-    int write, text;
-} kFunctionWrites[] = {{kPolicyModify, 1158},
-                       {linkageRequest(1, SetStep), 1561},
-                       {linkageRequest(2, SetStep), 1563},
-                       {linkageRequest(3, SetStep), 1567},
-                       {linkageRequest(4, SetStep), 1566},
-                       {linkageRequest(5, SetStep), 1583},
-                       {kAttendanceSet, 1269}};
-
+// A write of a copy by the name of its function.
 QString writeName(int write)
 {
-    for (const auto& f : kFunctionWrites)
-        if (f.write == write)
-            return LoadStringFromID(f.text);
+    if (write == kPolicyModify)
+        return ZtAiFunctions::name(ZtAiFunctions::at(onLinkage, kPolicyFunction));
+    if (write == kAttendanceSet)
+        return ZtAiFunctions::name(ZtAiFunctions::at(onLinkage, kAttendanceFunction));
+    for (int f = kFirstShared; f <= kLastShared; ++f)
+        if (write == linkageRequest(f, SetStep))
+            return ZtAiFunctions::name(ZtAiFunctions::at(onLinkage, f));
     return QString::number(write);
 }
 
@@ -903,7 +951,7 @@ void ztAlarmWidget::copyDevRes(bool ok)
             m_pListGroup->setCurrentItem(found);
             OnSingleClicked(found);
         } else {
-            m_nFunction = 0;
+            m_nFunction = kPolicyFunction;
             hideWidget();
             changeBtnState();
             m_pBtnFDRefresh->hide();
@@ -924,15 +972,17 @@ bool ztAlarmWidget::hasCapability(int function) const
 {
     if (!m_curDev)
         return false;
-    switch (function) {
-    case 1:
+    if (function < 0 || function >= ZtAiFunctions::count(onLinkage))
+        return false;
+    switch (ZtAiFunctions::at(onLinkage, function).kind) {
+    case ZtAiFunctionKind::AttributeDetection:
         return m_curDev->m_SupportFaceAttribute;
-    case 3:
-    case 4:
+    case ZtAiFunctionKind::Intrusion:
+    case ZtAiFunctionKind::LineCrossing:
         return m_curDev->m_SupportAiPidLcd;
-    case 5:
+    case ZtAiFunctionKind::CrossCounting:
         return m_curDev->m_SupportAiCC;
-    case 6:
+    case ZtAiFunctionKind::FaceAttendance:
         return m_curDev->m_SupportFaceAttendance;
     default:
         return true;
@@ -946,7 +996,7 @@ void ztAlarmWidget::openFunction(int function)
     m_nFunction = function;
     changeBtnState();
     if (!hasCapability(function)) {
-        if (function <= 5) {
+        if (isShared(function)) {
             m_range[function].clear();
             m_values[function].clear();
             updateSharedInterface(function, QString());
@@ -959,17 +1009,19 @@ void ztAlarmWidget::openFunction(int function)
         }
         return;
     }
-    const int first = function == 0 ? kPolicyGet : function == 6 ? kAttendanceRange : linkageRequest(function, RangeStep);
+    const int first = function == kPolicyFunction       ? kPolicyGet
+                      : function == kAttendanceFunction ? kAttendanceRange
+                                                        : linkageRequest(function, RangeStep);
     startRequest(first, false);
 }
 
-void ztAlarmWidget::OnFaceDetectionChick() { openFunction(0); }
-void ztAlarmWidget::OnAttrDetectionChick() { openFunction(1); }
-void ztAlarmWidget::OnHVDetectionChick() { openFunction(2); }
-void ztAlarmWidget::OnPIDChick() { openFunction(3); }
-void ztAlarmWidget::OnLCDChick() { openFunction(4); }
-void ztAlarmWidget::OnCrossCountingChick() { openFunction(5); }
-void ztAlarmWidget::OnFaceAttendanceChick() { openFunction(6); }
+void ztAlarmWidget::OnFaceDetectionChick() { openFunction(linked(ZtAiFunctionKind::FaceDetection)); }
+void ztAlarmWidget::OnAttrDetectionChick() { openFunction(linked(ZtAiFunctionKind::AttributeDetection)); }
+void ztAlarmWidget::OnHVDetectionChick() { openFunction(linked(ZtAiFunctionKind::PedestrianVehicle)); }
+void ztAlarmWidget::OnPIDChick() { openFunction(linked(ZtAiFunctionKind::Intrusion)); }
+void ztAlarmWidget::OnLCDChick() { openFunction(linked(ZtAiFunctionKind::LineCrossing)); }
+void ztAlarmWidget::OnCrossCountingChick() { openFunction(linked(ZtAiFunctionKind::CrossCounting)); }
+void ztAlarmWidget::OnFaceAttendanceChick() { openFunction(linked(ZtAiFunctionKind::FaceAttendance)); }
 
 void ztAlarmWidget::changeBtnState()
 {
@@ -983,8 +1035,6 @@ void ztAlarmWidget::changeBtnState()
 
 bool ztAlarmWidget::requestOf(int index, QString& path, QJsonObject& body)
 {
-    static const char* const fns[] = {nullptr, "/API/AI/Alarm/AttributeDetect/", "/API/AI/Setup/PVD/",
-                                      "/API/AI/Setup/PID/", "/API/AI/Setup/LCD/", "/API/AI/Setup/CrossCount/"};
     static const char* const ops[] = {"Range", "Get", "Set"};
     if (index < kFirstLinkage || index > kPolicyModify)
         return false;
@@ -992,15 +1042,15 @@ bool ztAlarmWidget::requestOf(int index, QString& path, QJsonObject& body)
     if (index <= kLastLinkage) {
         const int f = (index - kFirstLinkage) / 3 + 1;
         const int op = (index - kFirstLinkage) % 3;
-        path = QLatin1String(fns[f]) + QLatin1String(ops[op]);
+        path = ZtAiFunctions::path(ZtAiFunctions::at(onLinkage, f), ops[op]);
         if (op == 2)
             body = getJsonObject(f);
         else
             body.insert("data", QJsonObject{{"page_type", "AlarmConfig"}});
     } else if (index <= kAttendanceSet) {
-        path = QStringLiteral("/API/AI/FDAttendance/") + QLatin1String(ops[index - kAttendanceRange]);
+        path = ZtAiFunctions::path(ZtAiFunctions::at(onLinkage, kAttendanceFunction), ops[index - kAttendanceRange]);
         if (index == kAttendanceSet)
-            body = getJsonObject(6);
+            body = getJsonObject(kAttendanceFunction);
         else
             body.insert("data", QJsonObject());
     } else if (index == kPolicyGet) {
@@ -1008,7 +1058,7 @@ bool ztAlarmWidget::requestOf(int index, QString& path, QJsonObject& body)
         body.insert("data", QJsonObject{{"TypeFlags", 1}, {"DefaultVal", 0}, {"WithInternal", 0}, {"SimpleInfo", 0}});
     } else {
         path = QStringLiteral("/API/AI/FDGroup/Modify");
-        body = getJsonObject(0);
+        body = getJsonObject(kPolicyFunction);
     }
     return true;
 }
@@ -1096,9 +1146,9 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
                          (replyData.contains(QStringLiteral("Result")) && !ReplyResult::read(replyData).ok());
     if (index <= kAttendanceSet) {
         const int op = index <= kLastLinkage ? (index - kFirstLinkage) % 3 : index - kAttendanceRange;
-        const int f = index <= kLastLinkage ? (index - kFirstLinkage) / 3 + 1 : 6;
+        const int f = index <= kLastLinkage ? (index - kFirstLinkage) / 3 + kFirstShared : kAttendanceFunction;
         if (op == 0) {
-            if (f == 6)
+            if (f == kAttendanceFunction)
                 analysisFARange(reply);
             else
                 analysisRange(m_range[f], reply);
@@ -1113,7 +1163,7 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
             return;
         }
         if (op == 1) {
-            if (f == 6)
+            if (f == kAttendanceFunction)
                 analysisFAData(reply);
             else
                 analysisData(m_values[f], reply);
@@ -1124,7 +1174,7 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
                 return;
             }
             m_bRefresh = false;
-            if (f == 6) {
+            if (f == kAttendanceFunction) {
                 updateFAInterface();
                 StackedWidget->setCurrentIndex(2);
             } else {
@@ -1190,17 +1240,17 @@ void ztAlarmWidget::refreshTimeOut()
     stopWaitDialog();
     hideWidget();
     Msg().error(LoadStringFromID(211));
-    if (m_nFunction >= 1 && m_nFunction <= 5) {
+    if (isShared(m_nFunction)) {
         m_sharedSpacers.value(QStringLiteral("hint"))->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_pLaResHint->setText(LoadStringFromID(378));
         m_pLaResHint->show();
         StackedWidget->setCurrentIndex(1);
-    } else if (m_nFunction == 6) {
+    } else if (m_nFunction == kAttendanceFunction) {
         m_pFAHintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_pLaFAResHint->setText(LoadStringFromID(378));
         m_pLaFAResHint->show();
         StackedWidget->setCurrentIndex(2);
-    } else if (m_nFunction == 0) {
+    } else if (m_nFunction == kPolicyFunction) {
         m_pLaNopermission->setText(LoadStringFromID(378));
         m_pLaNopermission->show();
         StackedWidget->setCurrentIndex(0);
@@ -1209,12 +1259,12 @@ void ztAlarmWidget::refreshTimeOut()
 
 void ztAlarmWidget::hideWidget()
 {
-    if (m_nFunction == 0) {
+    if (m_nFunction == kPolicyFunction) {
         m_FDtabelView->hide();
         m_pBtnFDSave->hide();
         m_pLaNopermission->hide();
         m_pBtnFDRefresh->show();
-    } else if (m_nFunction >= 1 && m_nFunction <= 5) {
+    } else if (isShared(m_nFunction)) {
         for (QWidget* w : std::initializer_list<QWidget*>{m_pLaChannel, m_pComboxChannel, m_pLaBuzzer, m_pComboxBuzzer,
                                                          m_pLaLatchTime, m_pComboxLatchTime, m_pLaPostRecording,
                                                          m_pComboxPostRecording, m_pLaAlarmType, m_pComboxAlarmType,
@@ -1230,7 +1280,7 @@ void ztAlarmWidget::hideWidget()
         for (QSpacerItem* s : m_sharedSpacers)
             s->changeSize(0, 0);
         m_pBtnSharedRefresh->show();
-    } else if (m_nFunction == 6) {
+    } else if (m_nFunction == kAttendanceFunction) {
         for (QWidget* w : std::initializer_list<QWidget*>{m_pLaEnable, m_pBtnEnable, m_pLaEmailTime, m_pTeditSendEmail,
                                                          m_pLaOnWork, m_pTeditOnWork, m_pLaOffWork, m_pTeditOffWork,
                                                          m_pLaMode, m_pComBoxMode, m_pComBoxSubMode, m_pLaWorkingDays,
@@ -1287,9 +1337,9 @@ void ztAlarmWidget::analysisData(ValueMap& values, const QJsonObject& reply)
 QJsonObject ztAlarmWidget::getJsonObject(int kind)
 {
     QJsonObject data;
-    if (kind >= 1 && kind <= 5) {
+    if (isShared(kind)) {
         data = ZtLinkageTables::setData(m_values[kind]);
-    } else if (kind == 6) {
+    } else if (kind == kAttendanceFunction) {
         QJsonObject fa;
         for (auto it = m_FAData.begin(); it != m_FAData.end(); ++it) {
             if (it.key() == QLatin1String("enable"))
@@ -1310,7 +1360,7 @@ QJsonObject ztAlarmWidget::getJsonObject(int kind)
 
 void ztAlarmWidget::updateSharedInterface(int function, QString channel)
 {
-    if (function < 1 || function > 5)
+    if (!isShared(function))
         return;
     const RangeMap range = m_range[function];
     const ValueMap values = m_values[function];
@@ -1428,7 +1478,7 @@ void ztAlarmWidget::OnCheckBoxAllChick(int state)
 
 void ztAlarmWidget::saveChannelConfig(int function, const QString& channel)
 {
-    if (function < 1 || function > 5 || !m_values[function].contains(channel) ||
+    if (!isShared(function) || !m_values[function].contains(channel) ||
         m_values[function].value(channel).isEmpty())
         return;
     QMap<QString, QVariant> entry = m_values[function].value(channel);
@@ -1466,7 +1516,7 @@ void ztAlarmWidget::currentChannelChange(const QString& channel)
 void ztAlarmWidget::OnSharedSaveChick()
 {
     const QString channel = m_pComboxChannel->currentText();
-    if (channel.isEmpty() || m_nFunction < 1 || m_nFunction > 5)
+    if (channel.isEmpty() || !isShared(m_nFunction))
         return;
     saveChannelConfig(m_nFunction, channel);
     startRequest(linkageRequest(m_nFunction, SetStep), true);
@@ -1474,7 +1524,7 @@ void ztAlarmWidget::OnSharedSaveChick()
 
 void ztAlarmWidget::OnSharedRefreshChick()
 {
-    if (m_nFunction < 1 || m_nFunction > 5)
+    if (!isShared(m_nFunction))
         return;
     startRequest(linkageRequest(m_nFunction, RangeStep), false);
 }
@@ -1482,7 +1532,7 @@ void ztAlarmWidget::OnSharedRefreshChick()
 void ztAlarmWidget::OnSharedAlarmOutChick()
 {
     const QString channel = m_pComboxChannel->currentText();
-    if (channel.isEmpty() || m_nFunction < 1 || m_nFunction > 5)
+    if (channel.isEmpty() || !isShared(m_nFunction))
         return;
     const int function = m_nFunction;
     const QJsonObject range = m_range[function].value(channel).value(QStringLiteral("alarm_out"));
@@ -1505,7 +1555,7 @@ void ztAlarmWidget::OnSharedAlarmOutChick()
 
 void ztAlarmWidget::OnSharedCopyChick()
 {
-    if (m_nFunction < 1 || m_nFunction > 5)
+    if (!isShared(m_nFunction))
         return;
     auto* copy = new ztAlarmCopyWidget;
     copy->setItems(m_range[m_nFunction].keys(), m_pComboxChannel->currentText(), LoadStringFromID(808));
@@ -1516,7 +1566,7 @@ void ztAlarmWidget::OnSharedCopyChick()
 
 void ztAlarmWidget::copyChannels(const QString& source, const QStringList& targets)
 {
-    if (targets.isEmpty() || source.isEmpty() || m_nFunction < 1 || m_nFunction > 5)
+    if (targets.isEmpty() || source.isEmpty() || !isShared(m_nFunction))
         return;
     for (const QString& t : targets) {
         m_range[m_nFunction].insert(t, m_range[m_nFunction].value(source));
@@ -1568,7 +1618,7 @@ void ztAlarmWidget::analysisFAData(const QJsonObject& reply)
 
 void ztAlarmWidget::updateFAInterface()
 {
-    if (m_nFunction != 6)
+    if (m_nFunction != kAttendanceFunction)
         return;
     hideWidget();
     if (m_FARange.isEmpty()) {
@@ -1780,7 +1830,7 @@ void ztAlarmWidget::currentSubModeChange(const QString& text)
 
 void ztAlarmWidget::saveFAConfig()
 {
-    if (m_nFunction != 6)
+    if (m_nFunction != kAttendanceFunction)
         return;
     // With the switch off every box is disabled: the lists stay as last read.
     const bool on = m_pBtnEnable->getBtnStatus();

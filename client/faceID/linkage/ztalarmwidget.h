@@ -1,10 +1,12 @@
 // The AI alarm linkage page (tab 2 of the face configuration page): the
-// online AI recorders on the left; seven AI functions on the right, each
+// online AI recorders on the left; on the right the linked functions of the
+// AI function table (ZtAiFunctions), in its order and by its names, each
 // read from and written to the device over its HTTP API, one request at a
 // time under the modal wait box. Requests carry the indexes 8 to 27 and
 // their replies come back under the same index.
 #pragma once
 
+#include "ztaifunctions.h"
 #include "ztwaitbox.h"
 
 #include <QJsonArray>
@@ -138,8 +140,9 @@ public:
     QPushButton *m_pBtnFASave = nullptr, *m_pBtnFARefresh = nullptr;
 
     // Stored data.
-    RangeMap m_range[6]; // by function 1 to 5
-    ValueMap m_values[6];
+    // By function: the shared ones, from 1.
+    RangeMap m_range[ZtAiFunctions::count(ZtAiFunctions::onShared) + 1];
+    ValueMap m_values[ZtAiFunctions::count(ZtAiFunctions::onShared) + 1];
     QMap<QString, QJsonObject> m_FARange;
     QMap<QString, QVariant> m_FAData;
     PolicyRows m_policy;

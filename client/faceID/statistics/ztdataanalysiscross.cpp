@@ -1,4 +1,5 @@
 #include "ztdataanalysiscross.h"
+#include "ztairequests.h"
 
 #include "ztstatchart.h"
 #include "ztjsonnumber.h"
@@ -64,7 +65,7 @@ QComboBox* addCombo(QGridLayout* grid, int row, const char* name, int label, std
 
 } // namespace
 
-ztDataAnalysisCross::ztDataAnalysisCross(QWidget* parent) : ztStatisticsTab({3, 4}, parent)
+ztDataAnalysisCross::ztDataAnalysisCross(QWidget* parent) : ztStatisticsTab({ZtAiRequests::CrossStatisticsSet.index, ZtAiRequests::CrossStatisticsGet.index}, parent)
 {
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -239,15 +240,15 @@ void ztDataAnalysisCross::onSreachClicked()
     showReport(false);
     QJsonObject data{{QStringLiteral("page_type"), QStringLiteral("ChannelConfig")}};
     QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
-    device->httpClient()->postAPI(QStringLiteral("/API/AI/CCStatistics/Get"), body, 4);
+    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::CrossStatisticsGet.path), body, ZtAiRequests::CrossStatisticsGet.index);
     emit startWaitsig(nullptr);
 }
 
 void ztDataAnalysisCross::readReply(int index, const QJsonObject& reply)
 {
-    if (index == 4)
+    if (index == ZtAiRequests::CrossStatisticsGet.index)
         analyzeSuport(reply);
-    else if (index == 3)
+    else if (index == ZtAiRequests::CrossStatisticsSet.index)
         analyzeCross(reply);
 }
 
@@ -309,7 +310,7 @@ void ztDataAnalysisCross::getCCInfo()
     QJsonObject info{{m_requestKey, query}};
     QJsonObject data{{QStringLiteral("channel_info"), info}};
     QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
-    device->httpClient()->postAPI(QStringLiteral("/API/AI/CCStatistics/Set"), body, 3);
+    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::CrossStatisticsSet.path), body, ZtAiRequests::CrossStatisticsSet.index);
     emit startWaitsig(nullptr);
 }
 

@@ -1,4 +1,6 @@
 #include "ztdataanalysisface.h"
+#include "ztairequests.h"
+#include "facerequests.h"
 #include "ztreplyresult.h"
 
 #include "ztstatchart.h"
@@ -66,7 +68,7 @@ QChartView* newChartView(QChart* chart, const char* member, QWidget* parent)
 
 } // namespace
 
-ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({5, 6}, parent)
+ztDataAnalysisFace::ztDataAnalysisFace(QWidget* parent) : ztStatisticsTab({ZtAiRequests::FaceStatisticsSearch.index, ZtAiRequests::FaceStatisticsGet.index}, parent)
 {
     auto* layout = new QHBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -215,7 +217,8 @@ void ztDataAnalysisFace::onGroupRefresh()
 {
     m_pGroupTitle->setText(LoadStringFromID(1347));
     if (m_pSelectedDevice && m_pHub)
-        m_pHub->getGroupInfo(m_pSelectedDevice, QStringLiteral("FDGroup_getGroupConfig_VMS"), 73);
+        m_pHub->getGroupInfo(m_pSelectedDevice, QStringLiteral("FDGroup_getGroupConfig_VMS"),
+                             ZtFaceRequests::SharedGroupQuery.index);
 }
 
 void ztDataAnalysisFace::updateFaceGrpInfo(quint64 deviceId)
@@ -330,7 +333,8 @@ void ztDataAnalysisFace::FaceSearchRes()
     // renamed while the page was open is read again.
     if (m_pHub) {
         m_groupsForSearch = true;
-        m_pHub->getGroupInfo(device, QStringLiteral("FDGroup_getGroupConfig_VMS"), 73);
+        m_pHub->getGroupInfo(device, QStringLiteral("FDGroup_getGroupConfig_VMS"),
+                             ZtFaceRequests::SharedGroupQuery.index);
     }
     showResult(false);
     m_recordCount = 0;
@@ -355,15 +359,16 @@ void ztDataAnalysisFace::FaceSearchRes()
                            {QStringLiteral("Group"), groups}};
     if (!device->httpClient())
         return;
-    device->httpClient()->postAPI(QStringLiteral("/API/AI/FaceStatistics/Search"), QJsonObject{{QStringLiteral("data"), data}}, 5);
+    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::FaceStatisticsSearch.path), QJsonObject{{QStringLiteral("data"), data}},
+                                  ZtAiRequests::FaceStatisticsSearch.index);
     emit startWaitsig(nullptr);
 }
 
 void ztDataAnalysisFace::readReply(int index, const QJsonObject& reply)
 {
-    if (index == 5)
+    if (index == ZtAiRequests::FaceStatisticsSearch.index)
         analyzeFaceSearch(reply);
-    else if (index == 6)
+    else if (index == ZtAiRequests::FaceStatisticsGet.index)
         analyzeFaceStatisticsInfo(reply);
 }
 
@@ -388,7 +393,8 @@ void ztDataAnalysisFace::GetFaceStatisticsInfo(int start)
     // one reply, past what the device reader takes: asked a slice at a time.
     const int count = qMin(m_recordsPerRequest, m_searchTotal - start);
     const QJsonObject data{{QStringLiteral("StartIndex"), start}, {QStringLiteral("Count"), count}, {QStringLiteral("Engine"), 1}};
-    device->httpClient()->postAPI(QStringLiteral("/API/AI/FaceStatistics/Get"), QJsonObject{{QStringLiteral("data"), data}}, 6);
+    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::FaceStatisticsGet.path), QJsonObject{{QStringLiteral("data"), data}},
+                                  ZtAiRequests::FaceStatisticsGet.index);
     emit startWaitsig(nullptr);
 }
 

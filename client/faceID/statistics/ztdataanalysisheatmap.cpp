@@ -1,4 +1,5 @@
 #include "ztdataanalysisheatmap.h"
+#include "ztairequests.h"
 
 #include "ztstatchart.h"
 #include "ztjsonnumber.h"
@@ -69,7 +70,7 @@ QComboBox* addCombo(QGridLayout* grid, int row, const char* name, const char* la
 
 } // namespace
 
-ztDataAnalysisHeatMap::ztDataAnalysisHeatMap(QWidget* parent) : ztStatisticsTab({1, 2}, parent)
+ztDataAnalysisHeatMap::ztDataAnalysisHeatMap(QWidget* parent) : ztStatisticsTab({ZtAiRequests::HeatMapStatisticsSet.index, ZtAiRequests::HeatMapStatisticsGet.index}, parent)
 {
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -263,15 +264,15 @@ void ztDataAnalysisHeatMap::SearchHeatMap()
     m_pExportBtn->hide();
     const QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")},
                            {QStringLiteral("data"), QJsonObject{{QStringLiteral("page_type"), QStringLiteral("ChannelConfig")}}}};
-    device->httpClient()->postAPI(QStringLiteral("/API/AI/HeatMapStatistics/Get"), body, 2);
+    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::HeatMapStatisticsGet.path), body, ZtAiRequests::HeatMapStatisticsGet.index);
     emit startWaitsig(nullptr);
 }
 
 void ztDataAnalysisHeatMap::readReply(int index, const QJsonObject& reply)
 {
-    if (index == 1)
+    if (index == ZtAiRequests::HeatMapStatisticsSet.index)
         analyzeHeatMap(reply);
-    else if (index == 2)
+    else if (index == ZtAiRequests::HeatMapStatisticsGet.index)
         analyzeSuport(reply);
 }
 
@@ -335,7 +336,8 @@ void ztDataAnalysisHeatMap::getheatMapInfo()
     const QJsonObject info{{QStringLiteral("CH%1").arg(m_pChannel->m_chNo + 1), query}};
     const QJsonObject body{{QStringLiteral("data"), QJsonObject{{QStringLiteral("channel_info"), info}}}};
     if (device && device->httpClient()) {
-        device->httpClient()->postAPI(QStringLiteral("/API/AI/HeatMapStatistics/Set"), body, 1);
+        device->httpClient()->postAPI(QLatin1String(ZtAiRequests::HeatMapStatisticsSet.path), body,
+                                      ZtAiRequests::HeatMapStatisticsSet.index);
         emit startWaitsig(nullptr);
     }
 }

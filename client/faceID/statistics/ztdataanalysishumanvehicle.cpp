@@ -1,4 +1,5 @@
 #include "ztdataanalysishumanvehicle.h"
+#include "ztairequests.h"
 #include "ztreplyresult.h"
 
 #include "ztstatchart.h"
@@ -43,7 +44,7 @@
 
 QT_CHARTS_USE_NAMESPACE
 
-ztDataAnalysisHumanVehicle::ztDataAnalysisHumanVehicle(QWidget* parent) : ztStatisticsTab({7}, parent)
+ztDataAnalysisHumanVehicle::ztDataAnalysisHumanVehicle(QWidget* parent) : ztStatisticsTab({ZtAiRequests::ObjectStatisticsGet.index}, parent)
 {
     setObjectName(QStringLiteral("ztDataAnalysisHumanVehicle"));
     auto* layout = new QHBoxLayout(this);
@@ -214,13 +215,14 @@ void ztDataAnalysisHumanVehicle::VehicleSearchRes()
     if (!device->httpClient())
         return;
     m_deviceName = device->m_Name;
-    device->httpClient()->postAPI(QStringLiteral("/API/AI/ObjectStatistics/Get"), QJsonObject{{QStringLiteral("data"), data}}, 7);
+    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::ObjectStatisticsGet.path), QJsonObject{{QStringLiteral("data"), data}},
+                                  ZtAiRequests::ObjectStatisticsGet.index);
     emit startWaitsig(nullptr);
 }
 
 void ztDataAnalysisHumanVehicle::readReply(int index, const QJsonObject& reply)
 {
-    if (index == 7)
+    if (index == ZtAiRequests::ObjectStatisticsGet.index)
         analyzeHumanAndVehicleinfo(reply);
 }
 

@@ -13,7 +13,9 @@
 #include "model_test_env.h"
 #include "popup_spy.h"
 #include "ztalarmconfigbtn.h"
+#include "ztaifunctions.h"
 #include "ztaisetupcodec.h"
+#include "ztalarmwidget.h"
 #include "ztalarmcopywidget.h"
 #include "ztdevbase.h"
 #include "ztequipmentmodel.h"
@@ -977,4 +979,66 @@ TEST(AiSetupAnswers, EveryRoadAgainstEveryForm)
         EXPECT_TRUE(clienttest::waitFor([&] { return tab.currentDevice() == w.a.device && !tab.waiting(); }))
             << said("copy");
     }
+}
+
+// Both AI tabs follow the one AI function table: each function the table
+// gives a tab is its button at the function's place in the table's order,
+// named by the table, and a click on it asks the recorder at the table's
+// path; so a function of both tabs has one name and one path on each, and
+// a row added to the table is checked here on both.
+TEST(AiFunctionTable, BothTabsShowTheTablesFunctionsByItsNamesAndPaths)
+{
+    SetupWorld w;
+    ASSERT_TRUE(w.a.ok);
+    DeviceIteminfo* d = w.a.device;
+    d->m_SupportFaceAttribute = d->m_SupportAiPidLcd = d->m_SupportAiCC = d->m_SupportFaceAttendance = true;
+    w.api(w.a).alarm_linkage().set_channels(4);
+    ztSetupWidget setup;
+    setup.show();
+    setupClick(setup, "AI NVR A");
+    ASSERT_TRUE(clienttest::waitFor([&] { return !setup.waiting(); }));
+    ztAlarmWidget linkage;
+    linkage.show();
+    const QList<QListWidgetItem*> items = linkage.m_pListGroup->findItems("AI NVR A", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    linkage.OnSingleClicked(items.at(0));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !linkage.waiting(); }));
+    // The path the recorder is asked at first after a click on the button.
+    auto askedAfterClick = [&](ZTFaceDevBtn* button, const std::function<bool()>& waiting) {
+        const size_t before = w.api(w.a).requests().size();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(clienttest::waitFor([&] { return !waiting(); }));
+        const auto requests = w.api(w.a).requests();
+        for (size_t i = before; i < requests.size(); ++i)
+            if (requests[i].path.rfind("/API/AI/processAlarm/", 0) != 0)
+                return QString::fromStdString(requests[i].path);
+        return QString();
+    };
+    int setupPlace = 0, linkagePlace = 0, both = 0;
+    for (const ZtAiFunction& f : ZtAiFunctions::kAll) {
+        const QString name = ZtAiFunctions::name(f);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(name.isEmpty() || name.startsWith('['));
+        if (f.setup) {
+            ASSERT_LT(setupPlace, setup.m_functionButtons.size());
+            ZTFaceDevBtn* b = setup.m_functionButtons.at(setupPlace++);
+            EXPECT_EQ(b->name(), name);
+            EXPECT_EQ(askedAfterClick(b, [&] { return setup.waiting(); }), ZtAiFunctions::path(f, "Range"));
+        }
+        if (ZtAiFunctions::onLinkage(f)) {
+            ASSERT_LT(linkagePlace, linkage.m_functionButtons.size());
+            ZTFaceDevBtn* b = linkage.m_functionButtons.at(linkagePlace++);
+            EXPECT_EQ(b->name(), name);
+            // The policies are read as face groups; every other function at its own path.
+            const QString path = f.linkage == ZtAiLinkage::Policies ? QStringLiteral("/API/AI/FDGroup/Get")
+                                                                    : ZtAiFunctions::path(f, "Range");
+            EXPECT_EQ(askedAfterClick(b, [&] { return linkage.waiting(); }), path);
+            EXPECT_EQ(linkage.currentFunction(), linkagePlace - 1);
+            EXPECT_TRUE(b->isSelectedEx());
+        }
+        both += f.setup && ZtAiFunctions::onShared(f) ? 1 : 0;
+    }
+    EXPECT_EQ(setup.m_functionButtons.size(), setupPlace) << "no button of the setup tab outside the table";
+    EXPECT_EQ(linkage.m_functionButtons.size(), linkagePlace) << "no button of the linkage tab outside the table";
+    EXPECT_GE(both, 4) << "pedestrian and vehicle, intrusion, line crossing and cross counting are on both";
 }

@@ -13,6 +13,7 @@
 #include "deviceiteminfo.h"
 #include "face_sim_device.h"
 #include "faceoperateobj.h"
+#include "facerequests.h"
 #include "fake_devices.h"
 #include "inprocess_test.h"
 #include "model_servicelocator.h"
@@ -336,6 +337,36 @@ TEST(AttendanceBoard, AFailedStepKeepsWhatShowsAndTheNextCycleRuns)
         EXPECT_TRUE(boardCardNames(board).isEmpty());
         EXPECT_EQ(board.m_pLabPage_2->text(), "1");
     }
+}
+
+// The board waits for its own step only: another page's request on the
+// same recorder that fails (the hub says so) leaves the cycle running, and
+// the step's own answer then builds the cards.
+TEST(AttendanceBoard, AnotherPagesFailureOnTheRecorderLeavesTheCycleRunning)
+{
+    BoardWorld w;
+    zt_devsim::set_snapped_faces(*w.rec.sim, {boardSighting("a1", 3001, 2, boardWall(kBoardDay, "08:10:00"))});
+    zt_devsim::AnswerFormSpec held;
+    held.form = zt_devsim::AnswerForm::Held;
+    held.hold_ms = 2500; // within the client's time-out
+    held.times = 1;
+    w.rec.sim->face_api().set_answer_form("/API/AI/SnapedFaces/Search", held);
+    w.rec.sim->face_api().set_fault("/API/AI/ExtraFaces/Get", zt_devsim::FaceFault::ResultError);
+    ztAISceneAttendance board(nullptr);
+    QSignalSpy done(&board, &ztAISceneAttendance::cycleFinished);
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.count("AI_searchSnapedFaces") == 1; }, 20000));
+    // The face editor's extra-picture fetch on the same recorder, refused.
+    auto* hub = qobject_cast<FaceOperateObj*>(w.rec.device->m_pFaceObj);
+    ASSERT_TRUE(hub);
+    hub->sendFaceRequest(w.rec.device, QLatin1String(ZtFaceRequests::EditorExtraGet.path),
+                         FaceApiMessage::make(QStringLiteral("AI_getExtraFaces"), QStringLiteral("FaceConfigImage_getExtraFaces_VMS"),
+                                              QJsonObject{{"FaceId", 3001}, {"WithImage", 1}, {"WithFeature", 0}}),
+                         ZtFaceRequests::EditorExtraGet.index);
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.popups.showedText(1312); }));
+    EXPECT_TRUE(board.cycleBusy()) << "another page's failure is not the board's";
+    EXPECT_EQ(done.count(), 0);
+    ASSERT_TRUE(waitBoardCycle(done));
+    EXPECT_EQ(boardCardNames(board), QStringList{"Ann"});
 }
 
 TEST(AttendanceBoard, ARefreshMidCycleWaitsAndNothingDoubles)

@@ -524,6 +524,55 @@ TEST(GroupFaceEditor, ExtraPicturesAreBoundedByTheirArrayAndComeFromTheShownFace
     EXPECT_EQ(sentBodies(w.a, "/API/AI/ExtraFaces/Get").size(), asked);
 }
 
+// The extra-picture fetch of a shown face goes through the hub like every
+// other road: against each form of answer, the strip holds the new face's
+// own pictures or none (never the face shown before), a failure is said
+// once, and a second copy or a late answer changes nothing.
+TEST(GroupFaceEditor, TheExtraPictureFetchReadsEveryAnswerFormOnce)
+{
+    using zt_devsim::AnswerForm;
+    for (AnswerForm form : zt_devsim::all_answer_forms()) {
+        const std::string name = zt_devsim::answer_form_name(form);
+        SCOPED_TRACE(name);
+        const bool read = form == AnswerForm::Success || form == AnswerForm::Twice;
+        EditorWorld w;
+        ASSERT_TRUE(w.a.ok);
+        seedGroup(w.a, 2, 2, 3001);
+        zt_devsim::add_extra_face(w.a.sim->face_api(), 3001, colourJpeg(0x20a040));
+        zt_devsim::add_extra_face(w.a.sim->face_api(), 3001, colourJpeg(0x40a020));
+        zt_devsim::add_extra_face(w.a.sim->face_api(), 3002, colourJpeg(0xa04020));
+        ztChangeGroupFace editor(nullptr, w.a.device);
+        editor.show();
+        editor.setGroupId(2);
+        ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 2; }));
+        tapTile(editor.ui->picwidget->tiles().at(1));
+        ASSERT_TRUE(clienttest::waitFor([&] { return editor.extraFaces().size() == 2; }));
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        spec.times = 1;
+        w.a.sim->face_api().set_answer_form("/API/AI/ExtraFaces/Get", spec);
+        w.popups.clear();
+        // Requests an earlier test left unanswered stay in the hubs' table.
+        const int before = FaceOperateObj::outstandingRequests();
+        tapTile(editor.ui->picwidget->tiles().at(2));
+        if (read)
+            ASSERT_TRUE(clienttest::waitFor([&] { return editor.extraFaces().size() == 1; }));
+        else
+            ASSERT_TRUE(clienttest::waitFor([&] { return w.popups.count() > 0; }, 15000));
+        QTest::qWait(form == AnswerForm::Held ? 2000 : 200); // a copy, or the held answer, would come meanwhile
+        EXPECT_EQ(w.popups.count(), read ? 0 : 1) << w.popups.lastText().toStdString();
+        if (form == AnswerForm::Sized)
+            EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10275).arg("Face NVR A"));
+        else if (!read)
+            EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1312));
+        const QList<QJsonObject> extras = editor.extraFaces();
+        EXPECT_EQ(extras.size(), read ? 1 : 0) << "the strip is the shown face's";
+        EXPECT_EQ(FaceOperateObj::outstandingRequests(), before) << "the hub took or gave up the fetch";
+    }
+}
+
 TEST(GroupFaceEditor, OpensFromTheGroupTablesEditCellOnItsGroup)
 {
     EditorWorld w;

@@ -802,3 +802,50 @@ TEST(FaceGroups, EveryGroupRoadReadsEveryAnswerForm)
             << w.popups.lastText().toStdString();
     }
 }
+
+// Closing the tab asks the shown recorder to stop its snapped-face search,
+// through the device's hub as the other pages' stops go: against each form
+// of answer a failure the hub reads is said once and names the stop
+// ("MsgId" "VMS") to whoever listens, a second copy or a late answer changes
+// nothing, and the hub keeps no request of it once answered or given up.
+TEST(RecognitionTab, TheStopOnClosingReadsEveryAnswerFormOnce)
+{
+    using zt_devsim::AnswerForm;
+    for (AnswerForm form : zt_devsim::all_answer_forms()) {
+        const std::string name = zt_devsim::answer_form_name(form);
+        SCOPED_TRACE(name);
+        TabWorld w;
+        ASSERT_TRUE(w.a.ok);
+        auto* tab = new ztRecognition(nullptr);
+        tab->show();
+        clickDevice(*tab, "Face NVR A");
+        ASSERT_TRUE(clienttest::waitFor([&] { return tab->waitDialog() == nullptr; }));
+        QTest::qWait(100);
+        // Requests an earlier test left unanswered stay in the hubs' table.
+        const int before = FaceOperateObj::outstandingRequests();
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        w.a.sim->face_api().set_answer_form("/API/AI/SnapedFaces/StopSearch", spec);
+        auto* hub = qobject_cast<FaceOperateObj*>(w.a.device->m_pFaceObj);
+        ASSERT_TRUE(hub);
+        QSignalSpy failed(hub, &FaceOperateObj::Req_Failed);
+        w.popups.clear();
+        delete tab;
+        ASSERT_TRUE(clienttest::waitFor([&] { return !postedBodies(w.a, "/API/AI/SnapedFaces/StopSearch").isEmpty(); }));
+        EXPECT_EQ(FaceOperateObj::outstandingRequests(), before + 1) << "the hub waits for the stop's answer";
+        ASSERT_TRUE(clienttest::waitFor([&] { return FaceOperateObj::outstandingRequests() == before; }, 15000));
+        QTest::qWait(form == AnswerForm::Held ? 2000 : 200); // a copy, or the held answer, would come meanwhile
+        EXPECT_EQ(w.popups.count(), failed.count()) << w.popups.lastText().toStdString();
+        EXPECT_LE(failed.count(), 1) << "said once";
+        for (const QList<QVariant>& f : failed)
+            EXPECT_EQ(f.value(0).toString(), QStringLiteral("VMS")) << "the failure names the stop";
+        // The hub reads a scalar "Result" and the transport; an array, a
+        // missing "Result" and the "failed" word are a write's page's to
+        // read, and that page has closed.
+        const bool said = form == AnswerForm::ScalarResult || form == AnswerForm::Http500 || form == AnswerForm::Cut ||
+                          form == AnswerForm::Held || form == AnswerForm::Sized;
+        EXPECT_EQ(failed.count(), said ? 1 : 0);
+    }
+}
