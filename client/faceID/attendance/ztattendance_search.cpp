@@ -25,6 +25,7 @@
 #include "ztwaitbox.h"
 #include "ztxlsxdocument.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -34,6 +35,9 @@
 namespace {
 constexpr int kPageRecords = 200;
 constexpr int kRequestIndex = 76;
+// The widest the name and group columns grow to fit their entries: a longer
+// one is elided, whole in its tooltip.
+constexpr int kMaxNameColumnWidth = 260;
 
 } // namespace
 
@@ -264,6 +268,17 @@ void ZTAttendance::OnSearchOk()
             missing.append(id);
     if (!missing.isEmpty())
         m_pTableModel->setFailInfo(missing);
+    fitNameColumns();
+}
+
+void ZTAttendance::fitNameColumns()
+{
+    QTableView* t = ui->tableView;
+    const int least = t->horizontalHeader()->defaultSectionSize();
+    for (int c : {1, 2}) {
+        t->resizeColumnToContents(c);
+        t->setColumnWidth(c, qBound(least, t->columnWidth(c), qMax(least, kMaxNameColumnWidth)));
+    }
 }
 
 void ZTAttendance::OnSearchFail()

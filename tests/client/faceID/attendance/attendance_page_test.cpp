@@ -57,6 +57,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -1053,4 +1054,69 @@ TEST_F(AttendancePage, TheExportShowsTheDaysAndBlanksAsThePageDoes)
     EXPECT_EQ(lines[1].section('|', 1, 4), QStringLiteral("Ann|Allow list|%1|").arg(LoadStringFromID(159)))
         << "today not judged yet is blank, as on the page";
     EXPECT_EQ(rowText(0).section('|', 3, 3), QStringLiteral("0")) << "the page has no code for today";
+}
+
+// After a search the name and group columns take their entries (and
+// headings) whole at the page's default size; a name longer than their
+// bound is elided and whole in its cell's tooltip, which a name shown whole
+// does not bring up.
+TEST_F(AttendancePage, NamesAndGroupsFitTheirColumnsAndALongerNameIsWholeInItsTooltip)
+{
+    zt_devsim::seed_employees(rec.sim->face_api(), 6, std::string());
+    zt_devsim::set_snapped_faces(*rec.sim,
+                                 zt_devsim::board_day_sightings(rec.sim->face_api(), 2, wallAt(kMonday, 20, 0), std::string()));
+    range(kMonday, kMonday.addDays(6));
+    clickCheck(group);
+    QTableView* view = ui()->tableView;
+    const int margin = (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) * 2;
+    const auto fits = [&](const QModelIndex& i) {
+        return view->fontMetrics().horizontalAdvance(i.data().toString()) <= view->columnWidth(i.column()) - margin;
+    };
+    // The tooltip a hover over the cell brings up.
+    const auto tooltipOf = [&](const QModelIndex& i) {
+        QToolTip::hideText();
+        EXPECT_TRUE(clienttest::waitFor([] { return !QToolTip::isVisible(); }, 5000));
+        const QPoint at = view->visualRect(i).center();
+        QHelpEvent hover(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &hover);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QString longName = QStringLiteral("Bartholomew ").repeated(17).trimmed(); // 203 letters
+    struct Case {
+        const char* name;
+        bool withLongName;
+    };
+    for (const Case& c : {Case{"the simulator's persons", false}, Case{"and one with a 203-letter name", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.withLongName) {
+            zt_devsim::LibraryFace f;
+            f.id = 3099;
+            f.group = 2;
+            f.name = longName.toStdString();
+            f.image = facetest::picture(Qt::darkCyan).toStdString();
+            zt_devsim::add_library_face(rec.sim->face_api(), f);
+        }
+        chooseGroups({QStringLiteral("Allow list")});
+        checkAllPictures();
+        search();
+        ASSERT_EQ(table()->rowCount(), c.withLongName ? 15 : 14) << "Ann, Bob, six employees, six designed persons";
+        for (int row = 0; row < table()->rowCount(); ++row) {
+            const QModelIndex name = table()->index(row, 1), grp = table()->index(row, 2);
+            SCOPED_TRACE(name.data().toString().left(40).toStdString());
+            EXPECT_TRUE(fits(grp)) << view->columnWidth(2);
+            if (name.data().toString() == longName) {
+                EXPECT_FALSE(fits(name)) << "bounded: " << view->columnWidth(1);
+                EXPECT_EQ(tooltipOf(name).toStdString(), longName.toStdString());
+            } else {
+                EXPECT_TRUE(fits(name)) << view->columnWidth(1);
+                EXPECT_EQ(tooltipOf(name).toStdString(), "");
+            }
+        }
+        for (int col : {1, 2})
+            EXPECT_LE(view->fontMetrics().horizontalAdvance(table()->headerData(col, Qt::Horizontal).toString()),
+                      view->columnWidth(col) - margin);
+        // The long name leaves room for the days: its column stays within a third of the table.
+        EXPECT_LE(view->columnWidth(1), view->viewport()->width() / 3);
+        page->grab().save(QStringLiteral("%1/attendance-names-%2.png").arg(clienttest::outputDir()).arg(c.withLongName));
+    }
 }
