@@ -148,7 +148,7 @@ public slots:
     void OntempTimerOut();
     void setSelAllChkBoxStatus(int);
 
-    void On_Req_Failed_Slot();
+    void On_Req_Failed_Slot(const QString& msgId);
     void Attendance_rspSlot(QJsonObject reply);
     void openTimeConfig();
     void startWaitForDialg(QWidget* parent = nullptr);

@@ -287,8 +287,15 @@ void ZTAttendance::OnSearchFail()
     stopWaitForDialg();
 }
 
-void ZTAttendance::On_Req_Failed_Slot()
+void ZTAttendance::On_Req_Failed_Slot(const QString& msgId)
 {
+    // The hub also says the failures of other pages' requests: only one of
+    // this page's ends its wait (an answer over the reader's cap names none).
+    const bool own = msgId.isEmpty() || msgId == m_searchWaitingFor || msgId == m_fetchWaitingFor ||
+                     msgId == QLatin1String("Attendance_GetAddedFacesId_VMS") ||
+                     msgId == QLatin1String("Attendance_GetAddedFacesById_VMS");
+    if (!own)
+        return;
     m_fetchQueue.clear();
     m_fetchWaitingFor.clear();
     m_searchWaitingFor.clear();

@@ -12,6 +12,7 @@
 #include "face_sim_device.h"
 #include "fake_devices.h"
 #include "faceoperateobj.h"
+#include "facerequests.h"
 #include "faceoption.h"
 #include "model_servicelocator.h"
 #include "ztattendanceconfigtable.h"
@@ -468,6 +469,55 @@ TEST_F(AttendancePage, NoAnswerIsEndedByTheWatchdog)
     EXPECT_EQ(page->waitDialog(), nullptr);
     // 60 s scaled by ZT_TIME_SCALE, before the device's connection ends.
     EXPECT_LT(t.elapsed(), 8500);
+}
+
+// The recorder's hub also carries other pages' requests: one of them
+// failing while the search waits ends nothing of the search's (its wait
+// goes on and the table fills); the page's own failure still ends it.
+TEST_F(AttendancePage, AnotherPagesFailedRequestLeavesTheSearchRunning)
+{
+    week();
+    range(kMonday, kMonday.addDays(6));
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    auto* hub = qobject_cast<FaceOperateObj*>(rec.device->m_pFaceObj);
+    ASSERT_TRUE(hub);
+    // The search's answer comes late; meanwhile the device refuses the
+    // repeat-visitors page's read of some snapshots.
+    rec.sim->face_api().set_no_answer_ms(1500);
+    rec.sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::Late);
+    rec.sim->face_api().set_fault("/API/AI/SnapedFaces/GetById", zt_devsim::FaceFault::ResultError);
+    int othersFailed = 0;
+    bool waitingAfterIt = false;
+    QObject watch;
+    QObject::connect(hub, &FaceOperateObj::Req_Failed, &watch, [&](const QString& id) {
+        if (id != QLatin1String("Repeat_GetSnapedFacesById_VMS"))
+            return;
+        ++othersFailed;
+        waitingAfterIt = page->waitDialog() != nullptr;
+    });
+    QTimer::singleShot(200, hub, [&] {
+        const ZtFaceRequest& read = ZtFaceRequests::VisitorFaces;
+        hub->sendFaceRequest(rec.device, QLatin1String(read.path),
+                             FaceApiMessage::make(QStringLiteral("AI_getSnapedFacesById"),
+                                                  QStringLiteral("Repeat_GetSnapedFacesById_VMS"),
+                                                  {{QStringLiteral("Engine"), 0}, {QStringLiteral("UUIds"), QJsonArray{QStringLiteral("x")}}}),
+                             read.index);
+    });
+    search();
+    EXPECT_EQ(othersFailed, 1);
+    EXPECT_TRUE(waitingAfterIt) << "the search still waited after the other request failed";
+    ASSERT_EQ(table()->rowCount(), 2);
+    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|16|16|2|2|1"));
+
+    // Its own request failing ends its wait at once, well before the watchdog.
+    rec.sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::NotJson);
+    QElapsedTimer t;
+    t.start();
+    search();
+    EXPECT_EQ(page->waitDialog(), nullptr);
+    EXPECT_LT(t.elapsed(), 4000);
 }
 
 TEST_F(AttendancePage, RefreshWithOffDutyBeforeOnDutyIsRefusedWhileTheTimeLineShowsAPerson)
