@@ -115,6 +115,8 @@ public:
     ztChannelData* getChByPicID(const QVariant& id) const;
     void pageBtnShow(bool show);
     void SetWidth(int n);
+    // The name and group columns as wide as their longest entry, within bounds.
+    void fitNameColumns();
 
     bool m_bGroupMode = true;
     int m_nStartIndex = 0;
@@ -146,7 +148,7 @@ public slots:
     void OntempTimerOut();
     void setSelAllChkBoxStatus(int);
 
-    void On_Req_Failed_Slot();
+    void On_Req_Failed_Slot(const QString& msgId);
     void Attendance_rspSlot(QJsonObject reply);
     void openTimeConfig();
     void startWaitForDialg(QWidget* parent = nullptr);

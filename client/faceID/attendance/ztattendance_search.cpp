@@ -26,6 +26,7 @@
 #include "ztwaitbox.h"
 #include "ztxlsxdocument.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -35,6 +36,9 @@
 namespace {
 constexpr int kPageRecords = 200;
 constexpr int kRequestIndex = ZtFaceRequests::AttendancePages.index;
+// The widest the name and group columns grow to fit their entries: a longer
+// one is elided, whole in its tooltip.
+constexpr int kMaxNameColumnWidth = 260;
 
 } // namespace
 
@@ -265,6 +269,17 @@ void ZTAttendance::OnSearchOk()
             missing.append(id);
     if (!missing.isEmpty())
         m_pTableModel->setFailInfo(missing);
+    fitNameColumns();
+}
+
+void ZTAttendance::fitNameColumns()
+{
+    QTableView* t = ui->tableView;
+    const int least = t->horizontalHeader()->defaultSectionSize();
+    for (int c : {1, 2}) {
+        t->resizeColumnToContents(c);
+        t->setColumnWidth(c, qBound(least, t->columnWidth(c), qMax(least, kMaxNameColumnWidth)));
+    }
 }
 
 void ZTAttendance::OnSearchFail()
@@ -273,8 +288,15 @@ void ZTAttendance::OnSearchFail()
     stopWaitForDialg();
 }
 
-void ZTAttendance::On_Req_Failed_Slot()
+void ZTAttendance::On_Req_Failed_Slot(const QString& msgId)
 {
+    // The hub also says the failures of other pages' requests: only one of
+    // this page's ends its wait (an answer over the reader's cap names none).
+    const bool own = msgId.isEmpty() || msgId == m_searchWaitingFor || msgId == m_fetchWaitingFor ||
+                     msgId == QLatin1String("Attendance_GetAddedFacesId_VMS") ||
+                     msgId == QLatin1String("Attendance_GetAddedFacesById_VMS");
+    if (!own)
+        return;
     m_fetchQueue.clear();
     m_fetchWaitingFor.clear();
     m_searchWaitingFor.clear();

@@ -5,8 +5,11 @@
 #include "sspushbutton.h"
 #include "ztattendancetablemodel.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 
 namespace {
 
@@ -98,4 +101,20 @@ bool ZTAttendanceTableDelegate::DetailEvent(QEvent* event, const QStyleOptionVie
                                             const QModelIndex& index)
 {
     return buttonEvent(event, centredButton(option.rect), index);
+}
+
+bool ZTAttendanceTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index)
+{
+    if (!event || event->type() != QEvent::ToolTip || (index.column() != 1 && index.column() != 2))
+        return ztCellButtonDelegate::helpEvent(event, view, option, index);
+    // The room the style leaves the text: the cell less its margins.
+    const QWidget* w = option.widget ? option.widget : view;
+    const int margin = (w->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1) * 2;
+    const QString text = index.data().toString();
+    if (option.fontMetrics.horizontalAdvance(text) > option.rect.width() - margin)
+        QToolTip::showText(event->globalPos(), text, view, option.rect);
+    else
+        QToolTip::hideText();
+    return true;
 }

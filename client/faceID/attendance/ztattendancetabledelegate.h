@@ -1,7 +1,8 @@
 // The attendance table's painting: the detail button of column 3 and the
 // status icon of every day column, drawn through hidden buttons that lend
 // their looks (no widget per cell); a left release on the detail button
-// reports its row.
+// reports its row; a name or group its column cuts short shows whole in its
+// tooltip.
 #pragma once
 
 #include "ztcellbuttondelegate.h"
@@ -27,6 +28,8 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
     bool DetailEvent(QEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index);
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     std::unique_ptr<SSPushButton> detailButton;
     std::unique_ptr<SSPushButton> lateButton;

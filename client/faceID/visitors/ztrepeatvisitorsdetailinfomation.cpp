@@ -77,6 +77,18 @@ QString utcText(const QJsonValue& v)
     return QDateTime::fromSecsSinceEpoch(qint64(secs), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// The device's figure where it compared the face with something; a plain
+// search's record has none, and shows none rather than 0.
+QString similarityText(const QJsonObject& record)
+{
+    for (const QString& key : {QStringLiteral("Similarity"), QStringLiteral("Score")}) {
+        const QJsonValue v = record.value(key);
+        if (v.isDouble())
+            return QStringLiteral("%1%").arg(QString::number(v.toDouble(), 'g', 6));
+    }
+    return QString();
+}
+
 QLineEdit* readOnlyField(QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
@@ -408,7 +420,7 @@ void ZTRepeatVisitorsDetailInfomation::setSnapedFaceInfo(QJsonObject record)
     ui->m_pLineStartTimeSnaped->setText(start);
     ui->m_pLineEndTime->setText(end);
     ui->m_pLineEndTimeSnaped->setText(end);
-    const QString score = QString::number(record.value(QStringLiteral("Score")).toInt());
+    const QString score = similarityText(record);
     ui->m_pLineScore->setText(score);
     ui->m_pLineScoreSnaped->setText(score);
     if (m_pVisitor) {

@@ -1406,3 +1406,33 @@ TEST(DevsimHttp, AFaceStormPushesItsRecordsInOnePushAtItsPace)
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_LE(dev.ai_alarm().http_answers_waiting(), 2) << "what nobody takes does not pile up";
 }
+
+// A long poll its client gave up on (its read time-out shorter than the
+// hold) takes no answer: the device notices the client left, and what it
+// queues then waits for the client's next poll.
+TEST(DevsimHttp, AnAlarmPollItsClientLeftTakesNoAnswer)
+{
+    DeviceConfig cfg;
+    cfg.ai_recorder = true;
+    Device dev(cfg);
+    dev.ai_alarm().set_http_hold_ms(20000);
+    Curl curl;
+    const std::string url = base(dev, false);
+    Reply login = curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'");
+    ASSERT_EQ(login.code, 200);
+    std::string cookie = login.header("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+    const std::string poll = "-H 'Cookie: " + cookie + "' -H 'X-csrftoken: " + login.header("X-csrftoken") +
+                             "' -X POST --data '{\"version\":\"1.0\",\"data\":{}}' '" + url + "/API/AI/processAlarm/Get'";
+    // Given up on after a fifth of a second.
+    EXPECT_EQ(curl.run("--max-time 0.2 " + poll).code, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (dev.ai_alarm().http_polls_held() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(dev.ai_alarm().http_polls_held(), 0) << "the poll its client left is let go";
+    dev.ai_alarm().queue_http_answer({200, "{\"version\":\"1.0\",\"result\":\"success\",\"data\":{\"CCScenarioRTInfo\":[]}}"});
+    const Reply next = curl.run("--max-time 5 " + poll);
+    EXPECT_EQ(next.code, 200);
+    EXPECT_TRUE(parse(next.body)["data"].isMember("CCScenarioRTInfo")) << next.body;
+    EXPECT_EQ(dev.ai_alarm().http_answers_waiting(), 0);
+}

@@ -1,5 +1,6 @@
 // AI alarm information frames, parameter sockets and the HTTP long poll.
 #include "ai_alarm_impl.h"
+#include "http_api.h"
 #include "face_api_impl.h"
 
 #include "device_impl.h"
@@ -190,14 +191,29 @@ void add_ai_handlers(PrivateHandlers& t)
     t[kParamJson] = &param_json;
 }
 
-std::optional<HttpFeatureAnswer> http_ai_alarm(AiAlarm& a, const std::string& path)
+std::optional<HttpFeatureAnswer> http_ai_alarm(AiAlarm& a, const std::string& path, const std::function<bool()>& gone)
 {
     if (path != "/API/AI/processAlarm/Get")
         return std::nullopt;
     AiAlarm::Impl& ai = a.impl();
     std::unique_lock<std::mutex> lk(ai.mu);
     ++ai.held;
-    ai.cv.wait_for(lk, std::chrono::milliseconds(ai.hold_ms), [&] { return ai.down || !ai.answers.empty(); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ai.hold_ms);
+    // Looked at every 50 ms whether the client is still there; an answer is
+    // taken only by a poll whose client still waits.
+    for (;;) {
+        ai.cv.wait_until(lk, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)),
+                         [&] { return ai.down || !ai.answers.empty(); });
+        lk.unlock();
+        const bool left = gone && gone();
+        lk.lock();
+        if (left) {
+            --ai.held;
+            return HttpFeatureAnswer{kFeatureClientGone, {}};
+        }
+        if (ai.down || !ai.answers.empty() || std::chrono::steady_clock::now() >= until)
+            break;
+    }
     --ai.held;
     if (ai.answers.empty())
         return HttpFeatureAnswer{200, "{\"version\":\"1.0\",\"result\":\"success\",\"data\":{}}"};

@@ -4,6 +4,7 @@
 #include "features_io.h"
 
 #include <condition_variable>
+#include <functional>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -36,7 +37,9 @@ struct AiAlarm::Impl {
     void shutdown();
 };
 
-// "/API/AI/processAlarm/Get"; nothing for other paths.
-std::optional<HttpFeatureAnswer> http_ai_alarm(AiAlarm& ai, const std::string& path);
+// "/API/AI/processAlarm/Get"; nothing for other paths. The poll is held until
+// an answer is queued, the hold passes or the client leaves (`gone`): a
+// client that gave up on its poll takes no answer, which waits for its next.
+std::optional<HttpFeatureAnswer> http_ai_alarm(AiAlarm& ai, const std::string& path, const std::function<bool()>& gone);
 
 } // namespace zt_devsim

@@ -801,7 +801,7 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
         f.http_tags.push_back(body);
         return f.refuse_http_tags;
     });
-    d_->http->set_feature_paths([d](const std::string& path, const std::string& body) {
+    d_->http->set_feature_paths([d](const std::string& path, const std::string& body, const std::function<bool()>& gone) {
         Features::Impl& f = d->features->impl();
         std::optional<HttpFeatureAnswer> a = http_snapshot(f, path, body);
         if (!a)
@@ -815,7 +815,7 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
         if (!a)
             a = http_ptz_control(f, path, body);
         if (!a)
-            a = http_ai_alarm(*d->ai, path);
+            a = http_ai_alarm(*d->ai, path, gone);
         if (!a && d->cfg.face_api)
             a = http_face_api(*d->face, d->cfg.name, path, body);
         return a ? std::optional<std::pair<int, std::string>>(std::make_pair(a->status, a->body)) : std::nullopt;

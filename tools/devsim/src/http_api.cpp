@@ -1041,7 +1041,10 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
     if (session_first && session_first(path))
         if (auto refused = refuse_without_session(req, rec))
             return *refused;
-    if (auto a = feature_paths ? feature_paths(path, req.body) : std::nullopt) {
+    const std::function<bool()> gone = [this, &ch] { return is_down() || peer_gone(ch.fd()); };
+    if (auto a = feature_paths ? feature_paths(path, req.body, gone) : std::nullopt) {
+        if (a->first == kFeatureClientGone)
+            return Answer{0, {}, {}, true};
         if (auto refused = refuse_without_session(req, rec))
             return *refused;
         if (a->first == kFeatureAnswerCut || a->first == kFeatureAnswerTwice)

@@ -25,6 +25,9 @@ bool is_http_start(const uint8_t* first, size_t n);
 // and half its body, then the connection closed; or sent twice.
 constexpr int kFeatureAnswerCut = -2;
 constexpr int kFeatureAnswerTwice = -3;
+// The status of no answer at all: the client left while the feature held
+// its request, and the connection closes.
+constexpr int kFeatureClientGone = -4;
 
 class HttpApi {
 public:
@@ -64,8 +67,9 @@ public:
     // Paths of the device's features (snapshots, record search): status and
     // body, or nothing for a path they do not serve. Session-only. A status
     // kFeatureAnswerCut or kFeatureAnswerTwice sends the body as 200 cut or twice.
-    using FeaturePaths = std::function<std::optional<std::pair<int, std::string>>(const std::string& path,
-                                                                                  const std::string& body)>;
+    // A feature that holds its request asks `gone` whether the client has left.
+    using FeaturePaths = std::function<std::optional<std::pair<int, std::string>>(
+        const std::string& path, const std::string& body, const std::function<bool()>& gone)>;
     void set_feature_paths(FeaturePaths f);
     // Feature paths refused without a session before the feature sees them
     // (it keeps a log of what it handled).

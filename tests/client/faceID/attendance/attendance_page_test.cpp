@@ -12,6 +12,7 @@
 #include "face_sim_device.h"
 #include "fake_devices.h"
 #include "faceoperateobj.h"
+#include "facerequests.h"
 #include "faceoption.h"
 #include "model_servicelocator.h"
 #include "ztattendanceconfigtable.h"
@@ -57,6 +58,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -467,6 +469,55 @@ TEST_F(AttendancePage, NoAnswerIsEndedByTheWatchdog)
     EXPECT_EQ(page->waitDialog(), nullptr);
     // 60 s scaled by ZT_TIME_SCALE, before the device's connection ends.
     EXPECT_LT(t.elapsed(), 8500);
+}
+
+// The recorder's hub also carries other pages' requests: one of them
+// failing while the search waits ends nothing of the search's (its wait
+// goes on and the table fills); the page's own failure still ends it.
+TEST_F(AttendancePage, AnotherPagesFailedRequestLeavesTheSearchRunning)
+{
+    week();
+    range(kMonday, kMonday.addDays(6));
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    auto* hub = qobject_cast<FaceOperateObj*>(rec.device->m_pFaceObj);
+    ASSERT_TRUE(hub);
+    // The search's answer comes late; meanwhile the device refuses the
+    // repeat-visitors page's read of some snapshots.
+    rec.sim->face_api().set_no_answer_ms(1500);
+    rec.sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::Late);
+    rec.sim->face_api().set_fault("/API/AI/SnapedFaces/GetById", zt_devsim::FaceFault::ResultError);
+    int othersFailed = 0;
+    bool waitingAfterIt = false;
+    QObject watch;
+    QObject::connect(hub, &FaceOperateObj::Req_Failed, &watch, [&](const QString& id) {
+        if (id != QLatin1String("Repeat_GetSnapedFacesById_VMS"))
+            return;
+        ++othersFailed;
+        waitingAfterIt = page->waitDialog() != nullptr;
+    });
+    QTimer::singleShot(200, hub, [&] {
+        const ZtFaceRequest& read = ZtFaceRequests::VisitorFaces;
+        hub->sendFaceRequest(rec.device, QLatin1String(read.path),
+                             FaceApiMessage::make(QStringLiteral("AI_getSnapedFacesById"),
+                                                  QStringLiteral("Repeat_GetSnapedFacesById_VMS"),
+                                                  {{QStringLiteral("Engine"), 0}, {QStringLiteral("UUIds"), QJsonArray{QStringLiteral("x")}}}),
+                             read.index);
+    });
+    search();
+    EXPECT_EQ(othersFailed, 1);
+    EXPECT_TRUE(waitingAfterIt) << "the search still waited after the other request failed";
+    ASSERT_EQ(table()->rowCount(), 2);
+    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|2|8|4|6|16|16|2|2|1"));
+
+    // Its own request failing ends its wait at once, well before the watchdog.
+    rec.sim->face_api().set_fault("/API/AI/SnapedFaces/Search", zt_devsim::FaceFault::NotJson);
+    QElapsedTimer t;
+    t.start();
+    search();
+    EXPECT_EQ(page->waitDialog(), nullptr);
+    EXPECT_LT(t.elapsed(), 4000);
 }
 
 TEST_F(AttendancePage, RefreshWithOffDutyBeforeOnDutyIsRefusedWhileTheTimeLineShowsAPerson)
@@ -1053,4 +1104,69 @@ TEST_F(AttendancePage, TheExportShowsTheDaysAndBlanksAsThePageDoes)
     EXPECT_EQ(lines[1].section('|', 1, 4), QStringLiteral("Ann|Allow list|%1|").arg(LoadStringFromID(159)))
         << "today not judged yet is blank, as on the page";
     EXPECT_EQ(rowText(0).section('|', 3, 3), QStringLiteral("0")) << "the page has no code for today";
+}
+
+// After a search the name and group columns take their entries (and
+// headings) whole at the page's default size; a name longer than their
+// bound is elided and whole in its cell's tooltip, which a name shown whole
+// does not bring up.
+TEST_F(AttendancePage, NamesAndGroupsFitTheirColumnsAndALongerNameIsWholeInItsTooltip)
+{
+    zt_devsim::seed_employees(rec.sim->face_api(), 6, std::string());
+    zt_devsim::set_snapped_faces(*rec.sim,
+                                 zt_devsim::board_day_sightings(rec.sim->face_api(), 2, wallAt(kMonday, 20, 0), std::string()));
+    range(kMonday, kMonday.addDays(6));
+    clickCheck(group);
+    QTableView* view = ui()->tableView;
+    const int margin = (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) * 2;
+    const auto fits = [&](const QModelIndex& i) {
+        return view->fontMetrics().horizontalAdvance(i.data().toString()) <= view->columnWidth(i.column()) - margin;
+    };
+    // The tooltip a hover over the cell brings up.
+    const auto tooltipOf = [&](const QModelIndex& i) {
+        QToolTip::hideText();
+        EXPECT_TRUE(clienttest::waitFor([] { return !QToolTip::isVisible(); }, 5000));
+        const QPoint at = view->visualRect(i).center();
+        QHelpEvent hover(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &hover);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QString longName = QStringLiteral("Bartholomew ").repeated(17).trimmed(); // 203 letters
+    struct Case {
+        const char* name;
+        bool withLongName;
+    };
+    for (const Case& c : {Case{"the simulator's persons", false}, Case{"and one with a 203-letter name", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.withLongName) {
+            zt_devsim::LibraryFace f;
+            f.id = 3099;
+            f.group = 2;
+            f.name = longName.toStdString();
+            f.image = facetest::picture(Qt::darkCyan).toStdString();
+            zt_devsim::add_library_face(rec.sim->face_api(), f);
+        }
+        chooseGroups({QStringLiteral("Allow list")});
+        checkAllPictures();
+        search();
+        ASSERT_EQ(table()->rowCount(), c.withLongName ? 15 : 14) << "Ann, Bob, six employees, six designed persons";
+        for (int row = 0; row < table()->rowCount(); ++row) {
+            const QModelIndex name = table()->index(row, 1), grp = table()->index(row, 2);
+            SCOPED_TRACE(name.data().toString().left(40).toStdString());
+            EXPECT_TRUE(fits(grp)) << view->columnWidth(2);
+            if (name.data().toString() == longName) {
+                EXPECT_FALSE(fits(name)) << "bounded: " << view->columnWidth(1);
+                EXPECT_EQ(tooltipOf(name).toStdString(), longName.toStdString());
+            } else {
+                EXPECT_TRUE(fits(name)) << view->columnWidth(1);
+                EXPECT_EQ(tooltipOf(name).toStdString(), "");
+            }
+        }
+        for (int col : {1, 2})
+            EXPECT_LE(view->fontMetrics().horizontalAdvance(table()->headerData(col, Qt::Horizontal).toString()),
+                      view->columnWidth(col) - margin);
+        // The long name leaves room for the days: its column stays within a third of the table.
+        EXPECT_LE(view->columnWidth(1), view->viewport()->width() / 3);
+        page->grab().save(QStringLiteral("%1/attendance-names-%2.png").arg(clienttest::outputDir()).arg(c.withLongName));
+    }
 }

@@ -123,6 +123,23 @@ QList<ZTRepeatVisitorsObj*> exchangeSorted(int kind, QList<ZTRepeatVisitorsObj*>
     return v;
 }
 
+// The similarity a visitor's details show for its snapshot (on the matched
+// page or the stranger's, whichever the info button opened).
+QString detailsSimilarity(ZTFaceImageWidget* tile)
+{
+    QString shown = QStringLiteral("<no details>");
+    clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+        auto* dlg = qobject_cast<ZTRepeatVisitorsDetailInfomation*>(content);
+        if (!dlg)
+            return;
+        const bool matched = dlg->form()->m_StackMatchedAndSnaped->currentIndex() == 0;
+        shown = (matched ? dlg->form()->m_pLineScore : dlg->form()->m_pLineScoreSnaped)->text();
+        QTimer::singleShot(0, frame, &QWidget::close);
+    });
+    QTest::mouseClick(tile->form()->m_pBtnInfo, Qt::LeftButton);
+    return shown;
+}
+
 } // namespace
 
 class RepeatWorld : public ::testing::Test
@@ -1047,7 +1064,8 @@ TEST(RepeatVisitorsSession, GroupSearchOverTheFaceSessionReadsTheGroupsFacesFirs
         f.image = facetest::picture(Qt::green).toStdString();
         zt_devsim::add_library_face(sim->face_api(), f);
     }
-    zt_devsim::set_snapped_faces(*sim, zt_devsim::make_visitor_faces(4, 80, 8, kLibrary, {{wall(10), wall(10) + 80 * 30}}));
+    const std::vector<zt_devsim::SnappedFace> faces = zt_devsim::make_visitor_faces(4, 80, 8, kLibrary, {{wall(10), wall(10) + 80 * 30}});
+    zt_devsim::set_snapped_faces(*sim, faces);
     zt_devsim::warm_snapped_pictures(*sim);
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
     auto check = [&](ztChannelData* c) { return tree->setData(tree->getModelIndex(c), 2, 374); };
@@ -1094,6 +1112,16 @@ TEST(RepeatVisitorsSession, GroupSearchOverTheFaceSessionReadsTheGroupsFacesFirs
     ASSERT_EQ(p->GetCurInfoLs().size(), 1);
     EXPECT_EQ(p->GetCurInfoLs()[0]->m_nFaceId, 5001);
     EXPECT_EQ(p->GetCurInfoLs()[0]->m_UUIds.size(), 10);
+    // A comparison: the details show the similarity the device found for
+    // the shown snapshot.
+    const QList<ZTFaceImageWidget*> tiles = p->form()->m_pWidPic->tiles();
+    ASSERT_EQ(tiles.size(), 1);
+    double similarity = -1;
+    for (const zt_devsim::SnappedFace& f : faces)
+        if (QString::fromStdString(f.uuid) == tiles[0]->m_picId.toString())
+            similarity = f.similarity;
+    ASSERT_GE(similarity, 0) << tiles[0]->m_picId.toString().toStdString();
+    EXPECT_EQ(detailsSimilarity(tiles[0]).toStdString(), QStringLiteral("%1%").arg(similarity).toStdString());
     tree->clearChkForRepeatVisitors();
 }
 
@@ -1329,6 +1357,31 @@ TEST_F(RepeatWorld, InfoButtonOpensTheDetailsAndAStrangerJoinsAGroup)
     ASSERT_TRUE(t);
     EXPECT_EQ(t->getTitleText(), typedName);
     EXPECT_EQ(p->form()->m_pLinePage->text(), "1");
+}
+
+// A plain search compares with nothing: neither a stranger's details nor a
+// library visitor's show a similarity (the device sent none).
+TEST_F(RepeatWorld, APlainSearchsDetailsShowNoSimilarity)
+{
+    people(40, 8);
+    auto p = page();
+    ASSERT_TRUE(searchAllChannels(*p));
+    ZTRepeatVisitorsObj* stranger = nullptr;
+    for (ZTRepeatVisitorsObj* v : p->GetCurInfoLs())
+        if (v->m_bStranger && !stranger)
+            stranger = v;
+    const struct {
+        const char* name;
+        ZTRepeatVisitorsObj* visitor;
+    } cases[] = {{"stranger", stranger}, {"library face", libraryVisitor(*p, 1001)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.visitor);
+        EXPECT_FALSE(c.visitor->m_SnapInfo.contains("Similarity")) << "the device compared nothing";
+        ZTFaceImageWidget* t = tileOf(*p, c.visitor->m_UUId);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(detailsSimilarity(t).toStdString(), "");
+    }
 }
 
 TEST_F(RepeatWorld, DetailsOfALibraryFaceModifyAndTheirFailures)
