@@ -105,7 +105,6 @@ static_assert(layoutHolds(), "the linkage page takes the policies, the shared fu
 static_assert(linkageRequest(kLastShared, SetStep) == kLastLinkage,
               "the device routes 8 to 22 to the shared functions: five of them");
 
-
 const char* const kSwitchKeys[] = {"send_email", "show_message", "full_screen", "ftp_picture_upload",
                                    "ftp_video_upload", "picture_to_cloud", "video_to_cloud", "record_enable"};
 const int kSwitchTexts[] = {1574, 1585, 99, 1578, 1579, 1580, 1581, 1584};
