@@ -35,6 +35,8 @@ using zt_fake::ClientRun;
 
 namespace {
 const QPoint kTableHomeTab(217, 28);
+// The page's busy box while it waits on the recorder.
+const QSize kBusyBox(130, 89);
 // The time line's part of the screen: its axis' left border at x 675, 30
 // pixels to the hour at the widest zoom; the scroll area's viewport.
 const int kAxisX = 675;
@@ -155,8 +157,14 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     ASSERT_TRUE(waitPaced([&] { return pixelsNear(x.grab(), strip, empty) < strip.width() * strip.height() * 9 / 10; },
                           kWaitMs))
         << describe(x, QStringLiteral("attendancetable-no-strip"));
+    // "Select all" once the busy box has gone (while it shows it holds the
+    // input: a click then is lost, and Search finds nobody checked); the
+    // click shows as the tiles' ticks.
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, kBusyBox); }, kWaitMs))
+        << describe(x, QStringLiteral("attendancetable-busy-stays"));
+    const QImage unticked = x.grab().copy(strip);
     x.click(QPoint(18, 716));
-    QThread::msleep(500);
+    ASSERT_TRUE(waitRedrawn(x, strip, unticked)) << describe(x, QStringLiteral("attendancetable-not-ticked"));
     x.grab().save(outputDir() + QStringLiteral("/attendancetable-strip.png"));
 
     // The past week through the search options: the start date's day
