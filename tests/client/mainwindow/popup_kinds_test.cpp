@@ -346,6 +346,7 @@ const Expected kKinds[] = {
     {"ztremoteparametersettingmaintain.cpp|LoadStringFromID(kMsgFileTooLarge)", "error"},
     {"ztremoteparametersettingmaintain.cpp|LoadStringFromID(kMsgFileUnreadable)", "error"},
     {"ztremoteparametersettingmaintain.cpp|LoadStringFromID(m_fileError)", "error"},
+    {"ztremoteparametersetting.cpp|LoadStringFromID(m_lastReadFailure)", "error"},
     {"ztfaceconfigbackupdatabasedialog.cpp|LoadStringFromID(text)", "error"},
     {"zttreemodel_checks.cpp|LoadStringFromID(text)", "warning"},
     {"ztvideoscreen_open.cpp|text", "error"},
@@ -388,7 +389,6 @@ const Expected kKinds[] = {
     {"9700", "error"},
     {"1864", "warning"},
     {"1765", "warning"},
-    {"10470", "error"},  // The device refused the request.
     {"10480", "error"},  // The map could not be saved and was not added: %1.
     {"10510", "error"},  // The device refused the statistics search.
     {"10511", "warning"},  // The device sent more than the page shows; left out: ...
