@@ -469,7 +469,8 @@ void ZTAttendance::init()
     t->verticalHeader()->hide();
     t->setMouseTracking(true);
     t->setColumnWidth(0, 50);
-    t->setColumnWidth(3, 50);
+    // The details column: its button, and its heading whole.
+    t->setColumnWidth(3, qMax(50, t->horizontalHeader()->sectionSizeHint(3)));
     SetWidth(0);
 }
 

@@ -1107,7 +1107,7 @@ TEST_F(AttendancePage, TheExportShowsTheDaysAndBlanksAsThePageDoes)
 }
 
 // After a search the name and group columns take their entries (and
-// headings) whole at the page's default size; a name longer than their
+// headings, as the details column its own) whole at the page's default size; a name longer than their
 // bound is elided and whole in its cell's tooltip, which a name shown whole
 // does not bring up.
 TEST_F(AttendancePage, NamesAndGroupsFitTheirColumnsAndALongerNameIsWholeInItsTooltip)
@@ -1162,7 +1162,7 @@ TEST_F(AttendancePage, NamesAndGroupsFitTheirColumnsAndALongerNameIsWholeInItsTo
                 EXPECT_EQ(tooltipOf(name).toStdString(), "");
             }
         }
-        for (int col : {1, 2})
+        for (int col : {1, 2, 3})
             EXPECT_LE(view->fontMetrics().horizontalAdvance(table()->headerData(col, Qt::Horizontal).toString()),
                       view->columnWidth(col) - margin);
         // The long name leaves room for the days: its column stays within a third of the table.
