@@ -486,7 +486,7 @@ TEST(GroupFaceEditor, TileActionsMoveThroughThePickerAndRemoveEachReloading)
     EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), 2u);
     zt_devsim::set_face_item_failure(w.a.sim->face_api(), "/API/AI/Faces/Remove", 1);
     menuAction(editor.ui->picwidget->tiles().at(1), 54)->trigger();
-    EXPECT_TRUE(w.popups.showedText(1549));
+    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1549) + " (1)");
     EXPECT_EQ(faceTiles(editor), 1);
     EXPECT_EQ(editor.waitDialog(), nullptr);
 
