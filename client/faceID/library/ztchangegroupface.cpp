@@ -1052,7 +1052,8 @@ void ztChangeGroupFace::OnAddGroupFinish(QJsonObject data, DeviceIteminfo* devic
     if (!asked)
         return;
     if (!made.ok() || (made.isArray && !made.entryOk(0))) {
-        Msg().error(LoadStringFromID(1283));
+        // In the device's own words where it gives them.
+        Msg().error(ReplyResult::refusalText(QJsonObject{{QStringLiteral("data"), data}}, LoadStringFromID(1283)));
         // The face was never sent: its row ends failed.
         OnAddFaceFinish(-1, device);
         return;
