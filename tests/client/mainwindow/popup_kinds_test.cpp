@@ -316,7 +316,6 @@ const Expected kKinds[] = {
     {"deviceitemupgrade.cpp|QStringLiteral(\"Upgrading,please wait\")", "info"},
     {"deviceitemupgrade.cpp|reason", "error"},
     {"faceiteminfo.cpp|why", "error"},
-    {"faceiteminfo.cpp|QStringLiteral(\"Failed to add, %1 failed\").arg(failed)", "error"},
     {"filemanagementwork.cpp|LoadStringFromID(text).arg(names.size()).arg(list)", "error"},
     {"filemanagementwork.cpp|resultPath", "success"},
     {"mainwindow.cpp|text", "warning"},
