@@ -785,6 +785,67 @@ TEST(FaceItemDialog, ARefusedExtraPictureIsCountedAndTheStripKeepsWhatItShowed)
     EXPECT_EQ(zt_devsim::extra_faces(w.rec.sim->face_api(), w.faceId).size(), 1u);
 }
 
+// The library face behind an alarm card renamed and saved, against every
+// form of answer the device speaks: what the operator is told (once, and
+// nothing when it was saved), whether the dialog ends as saved, and what
+// the device holds. The road's row; one column per form.
+TEST(FaceItemDialog, AModifyAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    const QString hub = LoadStringFromID(1312), refused = LoadStringFromID(1020);
+    const struct {
+        AnswerForm form;
+        QString said; // empty: saved, nothing said
+        bool carriedOut;
+    } columns[] = {
+        {AnswerForm::Success, QString(), true},
+        {AnswerForm::Failed, "refused", false},
+        {AnswerForm::ScalarResult, hub, false},
+        {AnswerForm::ArrayResult, refused + " (1)", false},
+        {AnswerForm::NoResult, refused, false},
+        {AnswerForm::Http500, hub, false},
+        {AnswerForm::Cut, hub, true},
+        {AnswerForm::Held, hub, true},
+        {AnswerForm::Twice, QString(), true},
+        {AnswerForm::Sized, LoadStringFromID(10275).arg("Face NVR"), true},
+    };
+    ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
+    for (const auto& col : columns) {
+        const std::string name = zt_devsim::answer_form_name(col.form);
+        SCOPED_TRACE(name);
+        ItemWorld w;
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = col.form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        auto* d = new FaceItemInfo(FaceItemInfo::ModifyMode, w.rec.device, w.matched());
+        d->InitModifyWidget();
+        bool asked = false;
+        const int result = itemFrame(d, nullptr, [&] {
+            if (!asked && !d->libraryRecords().isEmpty()) {
+                asked = true;
+                w.rec.sim->face_api().set_answer_form("/API/AI/Faces/Modify", spec);
+                w.popups.clear();
+                d->m_EdtName->setText(QStringLiteral("Ada Renamed"));
+                d->m_BtnOK->click();
+            }
+            return asked && !col.said.isEmpty() && w.popups.count() > 0;
+        });
+        QTest::qWait(300); // a second copy or a late answer would say more
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(result == 1, col.said.isEmpty()) << "the dialog ends as saved only when it was";
+        EXPECT_LE(w.popups.count(), 1) << w.popups.lastText().toStdString();
+        if (!col.said.isEmpty())
+            EXPECT_EQ(w.popups.lastText().toStdString(), col.said.toStdString());
+        else
+            EXPECT_NE(w.popups.lastText(), refused);
+        bool renamed = false;
+        for (const auto& f : zt_devsim::library_faces(w.rec.sim->face_api()))
+            renamed = renamed || (f.id == w.faceId && f.name == "Ada Renamed");
+        EXPECT_EQ(renamed, col.carriedOut) << "what the device holds";
+    }
+}
+
 // An extra picture added from a file to the library face behind an alarm
 // card, against every form of answer the device speaks: what the operator is
 // told (at most once, nothing when it was added), what the strip then shows
