@@ -63,8 +63,9 @@ public:
     void selPicByLocal(QList<QJsonObject>& out, QJsonObject unused);
     bool selPicByDevCapture(QList<QJsonObject>& out, QJsonObject unused);
     void OnAddExtrPicJson(QList<QJsonObject> records);
-    void parseRepeatDetailObj_AddExtraFaces(QJsonObject data);
-    void parseRepeatDetailObj_DeleteExtraFaces(QJsonObject data);
+    // The device's whole reply to the add or the delete.
+    void parseRepeatDetailObj_AddExtraFaces(QJsonObject reply);
+    void parseRepeatDetailObj_DeleteExtraFaces(QJsonObject reply);
     // The extra-face tiles in strip order (the add tile last).
     QList<ZTRepeatVisitorsFaceImage*> extraTiles() const;
     ZTRepeatVisitorsFaceImage* addTile() const { return m_pAddTile; }

@@ -18,6 +18,7 @@
 #include "ztrepeatvisitorsfaceimage.h"
 #include "ztrepeatselsnapedfacepicdialog.h"
 #include "ztrepeatvisitorsobj.h"
+#include "ztreplyresult.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -44,13 +45,20 @@ const zt::PictureBound kExtraPictureBound{7680, 4320, 7680LL * 4320, kMaxPicture
 constexpr int kTextChooseUpTo30 = 9100;
 constexpr int kTextNotAPicture = 9101;
 
-int resultCode(const QJsonObject& data)
+// How many of the `sent` pictures the device says it took: all of them for
+// a scalar 0, the zero entries of an array; none for "failed" or a reply
+// without "Result".
+int picturesTaken(const QJsonObject& reply, int sent)
 {
-    // The first element of "Result"; a missing or empty one reads as 0.
-    const QJsonValue r = data.value(QStringLiteral("Result"));
-    if (r.isArray())
-        return r.toArray().isEmpty() ? 0 : r.toArray().at(0).toInt();
-    return r.toInt();
+    if (reply.value(QStringLiteral("result")).toString() == QLatin1String("failed"))
+        return 0;
+    const ReplyResult r = ReplyResult::readReply(reply);
+    if (!r.isArray)
+        return r.ok() ? sent : 0;
+    int taken = 0;
+    for (int i = 0; i < qMin(sent, r.entries.size()); ++i)
+        taken += r.entries[i] == 0 ? 1 : 0;
+    return taken;
 }
 
 QByteArray addTilePicture()
@@ -276,33 +284,42 @@ void ztPicSelwidget::RepeatVisitor_rspSlot(QJsonObject reply)
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString msgId = data.value(QStringLiteral("MsgId")).toString();
     if (msgId == QLatin1String("Repeat_DeleteExtraFaces_VMS"))
-        parseRepeatDetailObj_DeleteExtraFaces(data);
+        parseRepeatDetailObj_DeleteExtraFaces(reply);
     else if (msgId == QLatin1String("RepeatDetail_AddExtraFaces_VMS"))
-        parseRepeatDetailObj_AddExtraFaces(data);
+        parseRepeatDetailObj_AddExtraFaces(reply);
 }
 
-void ztPicSelwidget::parseRepeatDetailObj_DeleteExtraFaces(QJsonObject data)
+void ztPicSelwidget::parseRepeatDetailObj_DeleteExtraFaces(QJsonObject reply)
 {
-    if (resultCode(data) == 0) {
+    if (picturesTaken(reply, 1) == 1) {
         m_pDeleting.clear();
         Msg().success(LoadStringFromID(1428));
         emit DelPicFinish();
         return;
     }
-    Msg().error(LoadStringFromID(1427));
+    Msg().error(ReplyResult::refusalText(reply, LoadStringFromID(1427)));
     // The picture is still on the device: so is its tile.
     restoreAfterFailure();
     stopWaitForDialg();
 }
 
-void ztPicSelwidget::parseRepeatDetailObj_AddExtraFaces(QJsonObject data)
+void ztPicSelwidget::parseRepeatDetailObj_AddExtraFaces(QJsonObject reply)
 {
-    if (resultCode(data) == 0) {
+    const int sent = m_listAddExtraFaces.size();
+    const int taken = picturesTaken(reply, sent);
+    if (sent > 0 && taken == sent) {
         Msg().success(LoadStringFromID(1429));
         emit AddPicFinish();
         return;
     }
-    Msg().error(LoadStringFromID(1430));
+    if (taken > 0) {
+        // Some were taken (a device keeps so many a face): the strip is
+        // filled again from the device, and the count says what was not.
+        Msg().warning(LoadStringFromID(10460).arg(taken).arg(sent));
+        emit AddPicFinish();
+        return;
+    }
+    Msg().error(ReplyResult::refusalText(reply, LoadStringFromID(1430)));
     m_listAddExtraFaces.clear();
     restoreAfterFailure();
     stopWaitForDialg();

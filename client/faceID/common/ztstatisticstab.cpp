@@ -46,20 +46,24 @@ void ztStatisticsTab::recHttpResp(int index, QJsonObject reply, int status)
     // The HTTP client's time-out answer carries an empty object too, so it
     // is told apart by its status first.
     if (status == 2) {
+        replyFailed(index);
         Msg().error(LoadStringFromID(1517));
         return;
     }
     if (status == httpObj::kReplyTooLarge) {
+        replyFailed(index);
         Msg().error(LoadStringFromID(10275).arg(m_pRequestDevice ? m_pRequestDevice->m_Name : QString()));
         return;
     }
     // An HTTP error is said as such, whatever its body.
     const int http = reply.value(QStringLiteral("htt_status")).toInt();
     if (http >= 400) {
+        replyFailed(index);
         Msg().error(LoadStringFromID(10555).arg(http));
         return;
     }
     if (status == 1 || reply.isEmpty()) {
+        replyFailed(index);
         Msg().error(LoadStringFromID(1515));
         return;
     }
@@ -67,6 +71,8 @@ void ztStatisticsTab::recHttpResp(int index, QJsonObject reply, int status)
 }
 
 void ztStatisticsTab::readReply(int, const QJsonObject&) {}
+
+void ztStatisticsTab::replyFailed(int) {}
 
 void ztStatisticsTab::showEvent(QShowEvent* event)
 {

@@ -44,6 +44,9 @@ public slots:
 protected:
     // A parsed, non-empty reply of one of the tab's own indexes.
     virtual void readReply(int index, const QJsonObject& reply);
+    // One of the tab's own requests ended without a reply to read (its
+    // failure is said after this): what the tab shows of an earlier search goes.
+    virtual void replyFailed(int index);
     // Refreshes the tab's tree proxy: devices that logged in (and so became
     // AI devices) since the last look.
     void showEvent(QShowEvent* event) override;

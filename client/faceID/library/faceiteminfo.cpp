@@ -390,12 +390,14 @@ void FaceItemInfo::FaceItemInfoDialogSlot(const QJsonObject& reply, DeviceItemin
     if (msgId == QLatin1String(kGetById)) {
         InitdetailsInfo(data);
     } else if (msgId == QLatin1String(kAddFaces) || msgId == QLatin1String(kModifyFaces)) {
-        const QJsonArray results = data.value(QStringLiteral("Result")).toArray();
-        if (!results.isEmpty() && results.at(0).toVariant().toInt() == 0) {
+        // One face was sent: "failed", no "Result" or a code other than 0 for it is no success.
+        const ReplyResult result = ReplyResult::read(data);
+        const bool refusedWord = reply.value(QStringLiteral("result")).toString() == QLatin1String("failed");
+        if (!refusedWord && result.ok() && (!result.isArray || result.entryOk(0))) {
             emit doneRequest(ResultType_Done, nullptr);
             return;
         }
-        Msg().error(LoadStringFromID(msgId == QLatin1String(kAddFaces) ? 1019 : 1020));
+        Msg().error(ReplyResult::refusalText(reply, LoadStringFromID(msgId == QLatin1String(kAddFaces) ? 1019 : 1020)));
     } else if (msgId == QLatin1String(kAddExtra)) {
         AddExtraResp(data);
     } else if (msgId == QLatin1String(kDelExtra)) {
@@ -790,27 +792,40 @@ void FaceItemInfo::OnBtnAddImgClicked()
 
 void FaceItemInfo::AddExtraResp(const QJsonObject& data)
 {
-    const QJsonArray results = data.value(QStringLiteral("Result")).toArray();
+    // "failed" or no "Result" took nothing; a scalar 0 took them all; an
+    // array says picture by picture, in the order sent.
+    const ReplyResult result = ReplyResult::read(data);
+    const QJsonObject reply{{QStringLiteral("data"), data}};
+    if (!result.isArray) {
+        if (result.ok())
+            GetExtraFace();
+        else
+            Msg().error(ReplyResult::refusalText(reply, LoadStringFromID(1430)));
+        return;
+    }
     const QJsonArray ids = data.value(QStringLiteral("Id")).toArray();
     const int count = data.value(QStringLiteral("Count")).toInt();
-    if (count != m_addPics.size() || m_addPics.isEmpty()) {
+    int taken = 0;
+    for (int i = 0; i < m_addPics.size(); ++i)
+        taken += result.entryOk(i) ? 1 : 0;
+    if (taken == m_addPics.size() || (taken > 0 && count != m_addPics.size())) {
+        // All taken, or ids that cannot be paired with the pictures: the device's list is read again.
+        if (taken < m_addPics.size())
+            Msg().warning(LoadStringFromID(10460).arg(taken).arg(m_addPics.size()));
         GetExtraFace();
         return;
     }
-    int failed = 0;
     for (int i = 0; i < m_addPics.size(); ++i) {
-        if (results.at(i).toVariant().toLongLong() != 0) {
-            ++failed;
+        if (!result.entryOk(i))
             continue;
-        }
         QJsonObject p = m_addPics.at(i);
         p.insert(QStringLiteral("Id"), QJsonValue(ids.at(i).toVariant().toLongLong()));
         m_extraFaces.append(p);
     }
-    if (failed == 0)
-        GetExtraFace();
+    if (taken == 0)
+        Msg().error(ReplyResult::refusalText(reply, LoadStringFromID(1430)));
     else
-        Msg().error(QStringLiteral("Failed to add, %1 failed").arg(failed));
+        Msg().warning(LoadStringFromID(10460).arg(taken).arg(m_addPics.size()));
 }
 
 void FaceItemInfo::OnBtnRemoveClicked()

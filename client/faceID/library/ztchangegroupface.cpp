@@ -64,6 +64,16 @@ constexpr int kDeleteFaceQuestion = 10254;
 const char kAddingState[] = "Adding face";
 const char kEditingState[] = "Editing face";
 
+// The device's answer to a write of one face says it was done: not
+// "failed", and a "Result" of 0 or one entry 0 (none at all says nothing).
+bool oneFaceDone(const QJsonObject& reply)
+{
+    if (reply.value(QStringLiteral("result")).toString() == QLatin1String("failed"))
+        return false;
+    const ReplyResult r = ReplyResult::readReply(reply);
+    return r.ok() && (!r.isArray || r.allEntriesOk(1));
+}
+
 QJsonObject editorBody(const QJsonObject& data)
 {
     return QJsonObject{{QStringLiteral("data"), data}, {QStringLiteral("version"), QStringLiteral("1.0")}};
@@ -1063,7 +1073,8 @@ void ztChangeGroupFace::OnAddGroupFinish(QJsonObject data, DeviceIteminfo* devic
     if (!asked)
         return;
     if (!made.ok() || (made.isArray && !made.entryOk(0))) {
-        Msg().error(LoadStringFromID(1283));
+        // In the device's own words where it gives them.
+        Msg().error(ReplyResult::refusalText(QJsonObject{{QStringLiteral("data"), data}}, LoadStringFromID(1283)));
         // The face was never sent: its row ends failed.
         OnAddFaceFinish(-1, device);
         return;
@@ -1129,20 +1140,11 @@ void ztChangeGroupFace::DeleteFaceInfoSlot(QJsonObject face)
 
 void ztChangeGroupFace::analyzeRemoveFace(QJsonObject reply)
 {
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    const QJsonArray result = data.value(QStringLiteral("Result")).toArray();
-    if (data.isEmpty() || result.isEmpty()) {
-        qCDebug(ztDebugLog) << "analyzeRemoveFace refused";
-        stopWaitForDialg();
+    stopWaitForDialg();
+    if (!oneFaceDone(reply)) {
+        Msg().error(ReplyResult::refusalText(reply, LoadStringFromID(1549)));
         return;
     }
-    for (const QJsonValue& r : result)
-        if (r.toInt() != 0) {
-            Msg().error(LoadStringFromID(1549));
-            stopWaitForDialg();
-            return;
-        }
-    stopWaitForDialg();
     initDataByObj(QJsonObject());
     reload();
 }
@@ -1166,14 +1168,11 @@ void ztChangeGroupFace::MoveToFaceInfoSlot(QJsonObject face)
 
 void ztChangeGroupFace::analyzeMoveToFace(QJsonObject reply)
 {
-    const QJsonArray result = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result")).toArray();
-    for (const QJsonValue& r : result)
-        if (r.toInt() != 0) {
-            Msg().error(LoadStringFromID(1550));
-            stopWaitForDialg();
-            return;
-        }
     stopWaitForDialg();
+    if (!oneFaceDone(reply)) {
+        Msg().error(ReplyResult::refusalText(reply, LoadStringFromID(1550)));
+        return;
+    }
     initDataByObj(QJsonObject());
     reload();
 }

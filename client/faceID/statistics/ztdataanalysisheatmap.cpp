@@ -276,20 +276,33 @@ void ztDataAnalysisHeatMap::readReply(int index, const QJsonObject& reply)
         analyzeSuport(reply);
 }
 
+void ztDataAnalysisHeatMap::replyFailed(int)
+{
+    // The space map of an earlier search would read as this search's.
+    m_pChartView->hide();
+    m_pTable->hide();
+    m_pExportBtn->hide();
+    m_counts.clear();
+    m_pViewer->clear();
+}
+
 void ztDataAnalysisHeatMap::analyzeSuport(const QJsonObject& reply)
 {
     if (statisticsReplyRefused(reply, false)) {
+        replyFailed(2);
         Msg().error(LoadStringFromID(kStatisticsRefusedText));
         return;
     }
     DeviceIteminfo* device = requestDevice();
     if (!m_pChannel || !device) {
+        replyFailed(2);
         Msg().warning(LoadStringFromID(626));
         return;
     }
     // A "success" that lists no channels says nothing of this one's support.
     const QJsonValue listed = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info"));
     if (!listed.isObject()) {
+        replyFailed(2);
         Msg().error(LoadStringFromID(kStatisticsRefusedText));
         return;
     }
@@ -297,6 +310,7 @@ void ztDataAnalysisHeatMap::analyzeSuport(const QJsonObject& reply)
     const QString key = device->getBoardChName(int(m_pChannel->m_chNo));
     const QJsonValue type = channels.value(key).toObject().value(QStringLiteral("heat_map_type"));
     if (!channels.contains(key) || type.isUndefined() || type.isNull()) {
+        replyFailed(2);
         Msg().error(LoadStringFromID(1591));
         return;
     }
@@ -347,6 +361,7 @@ void ztDataAnalysisHeatMap::analyzeHeatMap(const QJsonObject& reply)
     const HeatMapReply read = readHeatMapStatistics(reply, m_pChannel ? int(m_pChannel->m_chNo) : 0);
     if (read.refused) {
         emit stopWaitsig();
+        replyFailed(1);
         Msg().error(LoadStringFromID(kStatisticsRefusedText));
         return;
     }

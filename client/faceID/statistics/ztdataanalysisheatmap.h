@@ -59,6 +59,7 @@ public slots:
 
 protected:
     void readReply(int index, const QJsonObject& reply) override;
+    void replyFailed(int index) override;
 
 private:
     void onFilter();

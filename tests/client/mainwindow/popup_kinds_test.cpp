@@ -197,6 +197,7 @@ const Expected kKinds[] = {
     {"1428", "success"},  // The extra face picture was deleted.
     {"1429", "success"},  // The extra face pictures were added.
     {"1430", "error"},  // The device did not add the extra face pictures.
+    {"10460", "warning"},  // %1 of the %2 extra face pictures were added; the device refused the rest.
     {"1439", "error"},  // Playback stopped: not enough bandwidth.
     {"1456", "warning"},  // Check a picture of a person first.
     {"1457", "info"},  // The device is reached through the relay server: the live vie
@@ -315,7 +316,6 @@ const Expected kKinds[] = {
     {"deviceitemupgrade.cpp|QStringLiteral(\"Upgrading,please wait\")", "info"},
     {"deviceitemupgrade.cpp|reason", "error"},
     {"faceiteminfo.cpp|why", "error"},
-    {"faceiteminfo.cpp|QStringLiteral(\"Failed to add, %1 failed\").arg(failed)", "error"},
     {"filemanagementwork.cpp|LoadStringFromID(text).arg(names.size()).arg(list)", "error"},
     {"filemanagementwork.cpp|resultPath", "success"},
     {"mainwindow.cpp|text", "warning"},

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -1347,6 +1348,51 @@ TEST(DevsimHttp, AnswerFormsOnRequest)
           head, body);
     EXPECT_EQ(parse(body)["result"].asString(), "success");
     EXPECT_EQ(parse(body)["data"]["Result"], Json::Value(1));
+
+    // Without "Result" on pages whose success has none it is that success,
+    // carried out; where the success has one it stays a refusal.
+    auto post = [&](const std::string& path, const std::string& json) {
+        std::string h, b;
+        split(raw_exchange(dev.port(), "POST " + path + "?t HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+                                           "\r\nX-csrftoken: " + csrf + "\r\nConnection: close\r\nContent-Length: " +
+                                           std::to_string(json.size()) + "\r\n\r\n" + json),
+              h, b);
+        return b;
+    };
+    const int64_t kept = add();
+    const struct {
+        const char* path;
+        std::string body;
+        std::function<std::string()> held;
+        bool done;
+    } missing[] = {
+        {"/API/AI/Setup/PVD/Set",
+         "{\"version\":\"1.0\",\"data\":{\"page_type\":\"AlarmConfig\",\"channel_info\":{\"CH1\":{\"buzzer\":\"77\"}}}}",
+         [&] { return dev.face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1); }, true},
+        {"/API/AI/Setup/PVD/Set",
+         "{\"version\":\"1.0\",\"data\":{\"page_type\":\"ChannelConfig\",\"channel_info\":{\"CH1\":{\"switch\":false}}}}",
+         [&] { return dev.face_api().ai_setup().stored("PVD", 1); }, true},
+        {"/API/AI/Faces/Remove", remove_request({kept}), [&] { return std::string(has_face(kept) ? "kept" : "gone"); },
+         false},
+    };
+    for (const auto& m : missing) {
+        SCOPED_TRACE(m.path + std::string(" ") + m.body.substr(0, 60));
+        dev.face_api().clear_answer_forms();
+        const std::string before = m.held();
+        dev.face_api().set_answer_form(m.path, {AnswerForm::NoResult});
+        const Json::Value v = parse(post(m.path, m.body));
+        EXPECT_EQ(v["result"].asString(), "success");
+        EXPECT_FALSE(v["data"].isMember("Result"));
+        EXPECT_EQ(m.held() != before, m.done) << "what the device holds";
+        if (m.done) {
+            // The same write in the device's own answer: the same reply, the same store.
+            const std::string after = m.held();
+            dev.face_api().clear_answer_forms();
+            EXPECT_EQ(parse(post(m.path, m.body)), v);
+            EXPECT_EQ(m.held(), after);
+        }
+    }
+    dev.face_api().clear_answer_forms();
 
     // The command line's text, refused where it cannot be taken.
     for (const char* bad : {"form=cut", "path=/API/AI/Faces/Remove", "path=x,form=cut", "path=/a,form=bogus",

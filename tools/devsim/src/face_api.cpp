@@ -217,11 +217,25 @@ std::string item_key(const Json::Value& request)
     return std::string();
 }
 
+// Whether the device's answers on this path carry a "Result": its own
+// refusal, which changes nothing, has one exactly where its success has.
+bool answers_carry_result(FaceApi::Impl& api, const std::string& path, const std::string& body)
+{
+    Json::Value out;
+    if (!parse(own_answer(api, path, body, FaceFault::ResultError, 0).text, out) || !out.isObject())
+        return true;
+    return out.isMember("Result") || (out["data"].isObject() && out["data"].isMember("Result"));
+}
+
 // The request answered in a form other than the device's own.
 FaceAnswer formed_answer(FaceApi::Impl& api, const std::string& path, const std::string& body,
                          const Json::Value& request, const AnswerFormSpec& spec, int hold)
 {
     const AnswerForm f = spec.form;
+    // Where the device's success carries no "Result", an answer without one
+    // is that success: the request is carried out.
+    if (f == AnswerForm::NoResult && !answers_carry_result(api, path, body))
+        return own_answer(api, path, body, FaceFault::None, hold);
     if (f == AnswerForm::Http500) {
         FaceAnswer a;
         a.status = 500;

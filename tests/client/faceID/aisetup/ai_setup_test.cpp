@@ -879,7 +879,7 @@ TEST(AiSetupTab, CurrentDeviceGoingOfflineEndsTheWaitAndTheStream)
 // answer its device speaks: what the operator is told (once), what the tab
 // shows, that the wait ends, and what the device holds. One row per road,
 // one column per form. "result-missing" is the device's own success for
-// these settings (their answers carry no "Result"), so it has no column.
+// these settings (their answers carry no "Result"), carried out.
 TEST(AiSetupAnswers, EveryRoadAgainstEveryForm)
 {
     using zt_devsim::AnswerForm;
@@ -894,12 +894,14 @@ TEST(AiSetupAnswers, EveryRoadAgainstEveryForm)
         {AnswerForm::Failed, "refused", readFailed, "refused", false},
         {AnswerForm::ScalarResult, coded, readFailed, coded, false},
         {AnswerForm::ArrayResult, coded, readFailed, coded, false},
+        {AnswerForm::NoResult, saved, QString(), QString(), true},
         {AnswerForm::Http500, unread, LoadStringFromID(211), written, false},
         {AnswerForm::Cut, unread, LoadStringFromID(211), written, true},
         {AnswerForm::Held, unread, LoadStringFromID(211), written, true},
         {AnswerForm::Twice, saved, QString(), QString(), true},
         {AnswerForm::Sized, unread, LoadStringFromID(211), written, true},
     };
+    ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
     for (const auto& col : columns) {
         const std::string form = zt_devsim::answer_form_name(col.form);
         zt_devsim::AnswerFormSpec spec;

@@ -36,6 +36,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -723,10 +724,11 @@ TEST(FaceItemDialog, RepliesAreTakenByTheirExactTagAndNothingOfADeletedDeviceIsU
         // An add refused per face, or with no result: said, the dialog stays.
         emit hub->FaceItemInfo_Req(reply("FaceItemInfo_addFaces_VMS", QJsonObject{{"Result", QJsonArray{5}}}), w.rec.device);
         emit hub->FaceItemInfo_Req(reply("FaceItemInfo_addFaces_VMS", QJsonObject{{"Result", QJsonArray{}}}), w.rec.device);
-        int refusals = 0;
+        QStringList refusals;
         for (const auto& s : w.popups.shown())
-            refusals += s.text == LoadStringFromID(1019) ? 1 : 0;
-        EXPECT_EQ(refusals, 2);
+            if (s.text.startsWith(LoadStringFromID(1019)))
+                refusals << s.text;
+        EXPECT_EQ(refusals, (QStringList{LoadStringFromID(1019) + " (5)", LoadStringFromID(1019)})) << "with the device's code";
         checked = true;
         // The device deleted while the dialog is open: it closes.
         emit Model_ServiceLocator::getDevicesModel()->delDevForVMSOpReq(61);
@@ -772,15 +774,159 @@ TEST(FaceItemDialog, ARefusedExtraPictureIsCountedAndTheStripKeepsWhatItShowed)
             asked = true;
             d->m_BtnAddImg->click();
         }
-        if (asked && w.popups.lastText() == QStringLiteral("Failed to add, 1 failed")) {
+        if (asked && w.popups.lastText() == LoadStringFromID(1430) + " (1)") {
             tilesAtTheMessage = d->m_WidgetImage->tileCount();
             return true;
         }
         return false;
     });
-    EXPECT_EQ(w.popups.lastText(), QStringLiteral("Failed to add, 1 failed"));
+    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1430) + " (1)");
     EXPECT_EQ(tilesAtTheMessage, 1) << "no new read: the strip keeps its tiles";
     EXPECT_EQ(zt_devsim::extra_faces(w.rec.sim->face_api(), w.faceId).size(), 1u);
+}
+
+// The library face behind an alarm card renamed and saved, against every
+// form of answer the device speaks: what the operator is told (once, and
+// nothing when it was saved), whether the dialog ends as saved, and what
+// the device holds. The road's row; one column per form.
+TEST(FaceItemDialog, AModifyAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    const QString hub = LoadStringFromID(1312), refused = LoadStringFromID(1020);
+    const struct {
+        AnswerForm form;
+        QString said; // empty: saved, nothing said
+        bool carriedOut;
+    } columns[] = {
+        {AnswerForm::Success, QString(), true},
+        {AnswerForm::Failed, "refused", false},
+        {AnswerForm::ScalarResult, hub, false},
+        {AnswerForm::ArrayResult, refused + " (1)", false},
+        {AnswerForm::NoResult, refused, false},
+        {AnswerForm::Http500, hub, false},
+        {AnswerForm::Cut, hub, true},
+        {AnswerForm::Held, hub, true},
+        {AnswerForm::Twice, QString(), true},
+        {AnswerForm::Sized, LoadStringFromID(10275).arg("Face NVR"), true},
+    };
+    ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
+    for (const auto& col : columns) {
+        const std::string name = zt_devsim::answer_form_name(col.form);
+        SCOPED_TRACE(name);
+        ItemWorld w;
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = col.form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        auto* d = new FaceItemInfo(FaceItemInfo::ModifyMode, w.rec.device, w.matched());
+        d->InitModifyWidget();
+        bool asked = false;
+        const int result = itemFrame(d, nullptr, [&] {
+            if (!asked && !d->libraryRecords().isEmpty()) {
+                asked = true;
+                w.rec.sim->face_api().set_answer_form("/API/AI/Faces/Modify", spec);
+                w.popups.clear();
+                d->m_EdtName->setText(QStringLiteral("Ada Renamed"));
+                d->m_BtnOK->click();
+            }
+            return asked && !col.said.isEmpty() && w.popups.count() > 0;
+        });
+        QTest::qWait(300); // a second copy or a late answer would say more
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(result == 1, col.said.isEmpty()) << "the dialog ends as saved only when it was";
+        EXPECT_LE(w.popups.count(), 1) << w.popups.lastText().toStdString();
+        if (!col.said.isEmpty())
+            EXPECT_EQ(w.popups.lastText().toStdString(), col.said.toStdString());
+        else
+            EXPECT_NE(w.popups.lastText(), refused);
+        bool renamed = false;
+        for (const auto& f : zt_devsim::library_faces(w.rec.sim->face_api()))
+            renamed = renamed || (f.id == w.faceId && f.name == "Ada Renamed");
+        EXPECT_EQ(renamed, col.carriedOut) << "what the device holds";
+    }
+}
+
+// An extra picture added from a file to the library face behind an alarm
+// card, against every form of answer the device speaks: what the operator is
+// told (at most once, nothing when it was added), what the strip then shows
+// and what the device holds. The road's row; one column per form.
+TEST(FaceItemDialog, AnExtraPictureAddedAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    const QString hub = LoadStringFromID(1312), refused = LoadStringFromID(1430);
+    const struct {
+        AnswerForm form;
+        QString said; // empty: added, nothing said
+        bool carriedOut;
+    } columns[] = {
+        {AnswerForm::Success, QString(), true},
+        {AnswerForm::Failed, "refused", false},
+        {AnswerForm::ScalarResult, hub, false},
+        {AnswerForm::ArrayResult, refused + " (1)", false},
+        {AnswerForm::NoResult, refused, false},
+        {AnswerForm::Http500, hub, false},
+        {AnswerForm::Cut, hub, true},
+        {AnswerForm::Held, hub, true},
+        {AnswerForm::Twice, QString(), true},
+        {AnswerForm::Sized, LoadStringFromID(10275).arg("Face NVR"), true},
+    };
+    ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
+    for (const auto& col : columns) {
+        const std::string name = zt_devsim::answer_form_name(col.form);
+        SCOPED_TRACE(name);
+        ItemWorld w;
+        QImage img(64, 80, QImage::Format_RGB32);
+        img.fill(QColor(20, 200, 210));
+        const QString png = w.dir.filePath(QStringLiteral("extra.png"));
+        ASSERT_TRUE(img.save(png, "PNG"));
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = col.form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        auto* d = new FaceItemInfo(FaceItemInfo::ModifyMode, w.rec.device, w.matched());
+        d->InitModifyWidget();
+        ItemPoller answers([&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (!top->isVisible() || top->property("answered").toBool())
+                    continue;
+                if (auto* fd = qobject_cast<QFileDialog*>(top)) {
+                    top->setProperty("answered", true);
+                    fd->setDirectory(QFileInfo(png).absolutePath());
+                    fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(png).fileName());
+                    static_cast<QDialog*>(fd)->accept();
+                } else if (auto* choice = top->findChild<AddOptionDialog*>()) {
+                    top->setProperty("answered", true);
+                    choice->m_pBtnLocal->click();
+                }
+            }
+            return false;
+        });
+        bool asked = false;
+        QElapsedTimer since;
+        int tiles = -1;
+        itemFrame(d, nullptr, [&] {
+            if (!asked && d->m_WidgetImage->tileCount() == 1 && !d->libraryRecords().isEmpty()) {
+                asked = true;
+                w.rec.sim->face_api().set_answer_form("/API/AI/ExtraFaces/Add", spec);
+                w.popups.clear();
+                d->m_BtnAddImg->click();
+                since.start();
+            }
+            const bool ended = col.said.isEmpty() ? d->m_WidgetImage->tileCount() == 2 : w.popups.count() > 0;
+            // A second copy or a late answer would say more.
+            if (asked && ended && since.elapsed() > 300) {
+                tiles = d->m_WidgetImage->tileCount();
+                return true;
+            }
+            return false;
+        });
+        EXPECT_TRUE(asked);
+        EXPECT_LE(w.popups.count(), 1) << w.popups.lastText().toStdString();
+        EXPECT_EQ(w.popups.lastText().toStdString(), col.said.toStdString());
+        EXPECT_EQ(tiles, col.said.isEmpty() ? 2 : 1) << "the strip";
+        EXPECT_EQ(zt_devsim::extra_faces(w.rec.sim->face_api(), w.faceId).size(), col.carriedOut ? 2u : 1u)
+            << "what the device holds";
+    }
 }
 
 TEST(FaceItemDialog, ARemovalTheDeviceDoesNotConfirmLeavesTheStripAndTheListWhole)

@@ -332,6 +332,7 @@ TEST_F(ExtraStrip, LocalFilesAreCheckedThenSentInOneRequest)
     // 30 files: one request with all, then the device's answer and the refill.
     a.files = jpegs(30);
     a.confirms = {QMessageBox::Yes};
+    const int had = extras.size();
     QSignalSpy added(&strip, &ztPicSelwidget::AddPicFinish);
     pressAddTile();
     ASSERT_TRUE(clienttest::waitFor([&] { return added.count() == 1; }, 20000));
@@ -350,8 +351,10 @@ TEST_F(ExtraStrip, LocalFilesAreCheckedThenSentInOneRequest)
     EXPECT_EQ(QByteArray::fromBase64(first.value("Image").toString().toLatin1()),
               QByteArray::fromBase64(facetest::picture(QColor(10, 90, 160)).toLatin1()))
         << "the file's bytes as they are";
-    EXPECT_TRUE(pops.showedText(1429));
-    // The device keeps ten extra pictures a face; the refill shows them and a working add tile.
+    // The device keeps ten extra pictures a face and refuses the rest: said
+    // by their count; the refill shows the ten and a working add tile.
+    EXPECT_EQ(pops.lastText(), LoadStringFromID(10460).arg(zt_devsim::kMaxExtraFaces - had).arg(30));
+    EXPECT_FALSE(pops.showedText(1429));
     EXPECT_EQ(deviceExtras().size(), size_t(zt_devsim::kMaxExtraFaces));
     EXPECT_EQ(strip.extraTiles().size(), zt_devsim::kMaxExtraFaces + 1);
     EXPECT_TRUE(strip.addTile()->m_bClickable);
@@ -365,12 +368,13 @@ TEST_F(ExtraStrip, RefusedAddsAndDeletesLeaveTheStripAsTheDeviceIs)
     zt_fake::PopupSpy pops;
     Answers a;
 
-    // A refused add: its message, the pending records dropped, the add tile answers again.
+    // A refused add: its message with the device's code, the pending records
+    // dropped, the add tile answers again.
     zt_devsim::set_face_item_failure(sim->face_api(), "/API/AI/ExtraFaces/Add", 7);
     a.files = jpegs(2);
     a.confirms = {QMessageBox::Yes};
     pressAddTile();
-    ASSERT_TRUE(clienttest::waitFor([&] { return pops.showedText(1430); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return pops.lastText() == LoadStringFromID(1430) + " (7)"; }, 20000));
     EXPECT_TRUE(strip.m_listAddExtraFaces.isEmpty());
     EXPECT_TRUE(strip.addTile()->m_bClickable);
     a.confirms = {QMessageBox::Cancel};
@@ -396,7 +400,7 @@ TEST_F(ExtraStrip, RefusedAddsAndDeletesLeaveTheStripAsTheDeviceIs)
     tile->deleteButton()->click(); // returns when the waiting dialog ends
     EXPECT_EQ(shown.times, 1);
     EXPECT_TRUE(shown.held) << "the tile is gone while the device answers";
-    EXPECT_TRUE(pops.showedText(1427));
+    EXPECT_EQ(pops.lastText(), LoadStringFromID(1427) + " (7)") << "with the device's code";
     EXPECT_EQ(strip.waitDialog(), nullptr);
     EXPECT_FALSE(strip.waitTimer()->isActive());
     EXPECT_TRUE(strip.extraTiles().contains(tile)) << "the picture is still on the device";
@@ -443,6 +447,84 @@ TEST_F(ExtraStrip, RefusedAddsAndDeletesLeaveTheStripAsTheDeviceIs)
     EXPECT_LT(t.elapsed(), 30000);
     EXPECT_EQ(strip.waitDialog(), nullptr);
     EXPECT_EQ(pops.count(), 0);
+}
+
+// The face editor's extra pictures (one added from a file, one deleted by
+// its tile) against every form of answer the device speaks: what the
+// operator is told (once, never "added" or "deleted" for what the device
+// refused), that the wait ends, and that the strip shows what the device
+// then holds. One row per road, one column per form.
+TEST_F(ExtraStrip, EveryAddAndDeleteAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    const QString unread = LoadStringFromID(1312);
+    const struct {
+        AnswerForm form;
+        QString add, remove; // empty: the road's own success text
+        bool carriedOut;
+    } columns[] = {
+        {AnswerForm::Success, QString(), QString(), true},
+        {AnswerForm::Failed, "refused", "refused", false},
+        {AnswerForm::ScalarResult, unread, unread, false},
+        {AnswerForm::ArrayResult, LoadStringFromID(1430) + " (1)", LoadStringFromID(1427) + " (1)", false},
+        {AnswerForm::NoResult, LoadStringFromID(1430), LoadStringFromID(1427), false},
+        {AnswerForm::Http500, unread, unread, false},
+        {AnswerForm::Cut, unread, unread, true},
+        {AnswerForm::Held, unread, unread, true},
+        {AnswerForm::Twice, QString(), QString(), true},
+        {AnswerForm::Sized, LoadStringFromID(10275).arg("Face NVR"), LoadStringFromID(10275).arg("Face NVR"), true},
+    };
+    ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
+    zt_fake::PopupSpy pops;
+    Answers a;
+    a.files = jpegs(1);
+    for (const auto& col : columns) {
+        const std::string form = zt_devsim::answer_form_name(col.form);
+        SCOPED_TRACE(form);
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = col.form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        extras = deviceExtras();
+        strip.FaceConfigAddEtrFace(extras, d, face);
+
+        // Row: one picture added from a file.
+        const size_t before = extras.size();
+        sim->face_api().set_answer_form("/API/AI/ExtraFaces/Add", spec);
+        pops.clear();
+        a.confirms = {QMessageBox::Yes};
+        pressAddTile();
+        EXPECT_TRUE(clienttest::waitFor([&] { return pops.count() > 0; }, 20000)) << "add: nothing said";
+        QTest::qWait(300);
+        EXPECT_EQ(pops.count(), 1) << "add said once: " << pops.lastText().toStdString();
+        EXPECT_EQ(pops.lastText().toStdString(), (col.add.isEmpty() ? LoadStringFromID(1429) : col.add).toStdString()) << "add";
+        EXPECT_EQ(deviceExtras().size(), before + (col.carriedOut ? 1 : 0)) << "add: what the device holds";
+        EXPECT_TRUE(strip.addTile() && strip.addTile()->m_bClickable) << "add: the add tile answers again";
+        sim->face_api().clear_answer_forms();
+
+        // Row: one picture deleted by its tile.
+        extras = deviceExtras();
+        strip.FaceConfigAddEtrFace(extras, d, face);
+        ASSERT_FALSE(strip.extraTiles().isEmpty());
+        const int tiles = strip.extraTiles().size();
+        const size_t held = deviceExtras().size();
+        sim->face_api().set_answer_form("/API/AI/ExtraFaces/Remove", spec);
+        pops.clear();
+        a.confirms = {QMessageBox::Yes};
+        strip.extraTiles().first()->deleteButton()->click(); // returns when the wait ends
+        EXPECT_TRUE(clienttest::waitFor([&] { return pops.count() > 0; }, 20000)) << "delete: nothing said";
+        QTest::qWait(300);
+        EXPECT_EQ(strip.waitDialog(), nullptr) << "delete: the wait ended";
+        EXPECT_EQ(pops.count(), 1) << "delete said once: " << pops.lastText().toStdString();
+        EXPECT_EQ(pops.lastText().toStdString(), (col.remove.isEmpty() ? LoadStringFromID(1428) : col.remove).toStdString()) << "delete";
+        const bool deleted = deviceExtras().size() + 1 == held;
+        EXPECT_EQ(deleted, col.carriedOut) << "delete: what the device holds";
+        // Refused, the tile is back; a reply that could not be read leaves the
+        // tile as the device was before, to be read again.
+        if (!col.carriedOut)
+            EXPECT_EQ(strip.extraTiles().size(), tiles) << "delete: the tile of a picture still there";
+        sim->face_api().clear_answer_forms();
+    }
 }
 
 TEST_F(ExtraStrip, DeviceSnapshotsPickedInThePickerBecomeOneAddRequest)
@@ -562,7 +644,7 @@ TEST(ExtraStripSession, AddAndDeleteTravelOverTheFaceSession)
     a.confirms = {QMessageBox::Yes};
     ZTRepeatVisitorsFaceImage* tile = strip.extraTiles().first();
     tile->deleteButton()->click();
-    EXPECT_TRUE(pops.showedText(1427));
+    EXPECT_EQ(pops.lastText(), LoadStringFromID(1427) + " (9)");
     EXPECT_TRUE(strip.extraTiles().contains(tile));
     zt_devsim::set_face_item_failure(device, "AI_deleteExtraFaces", 0);
     a.confirms = {QMessageBox::Yes};

@@ -952,7 +952,7 @@ TEST(ScenePage, PicturesAddedAndDeletedOnTheDeviceFollowInTheMap)
 // operator is told (once), what the page then shows, that the busy box
 // ends, and what the device holds. One row per road, one column per form.
 // "result-missing" is the device's own success for these (their answers
-// carry no "Result"), so it has no column.
+// carry no "Result"), carried out.
 TEST(SceneAnswers, EveryWriteAgainstEveryForm)
 {
     using zt_devsim::AnswerForm;
@@ -967,12 +967,14 @@ TEST(SceneAnswers, EveryWriteAgainstEveryForm)
         {AnswerForm::Failed, coded, true, true, false},
         {AnswerForm::ScalarResult, coded, true, true, false},
         {AnswerForm::ArrayResult, coded, true, true, false},
+        {AnswerForm::NoResult, QString(), false, true, true},
         {AnswerForm::Http500, QString(), false, false, false},
         {AnswerForm::Cut, QString(), false, false, true},
         {AnswerForm::Held, QString(), false, false, true},
         {AnswerForm::Twice, QString(), false, true, true},
         {AnswerForm::Sized, QString(), false, false, true},
     };
+    ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
     for (const auto& col : columns) {
         const std::string form = zt_devsim::answer_form_name(col.form);
         zt_devsim::AnswerFormSpec spec;

@@ -486,7 +486,7 @@ TEST(GroupFaceEditor, TileActionsMoveThroughThePickerAndRemoveEachReloading)
     EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), 2u);
     zt_devsim::set_face_item_failure(w.a.sim->face_api(), "/API/AI/Faces/Remove", 1);
     menuAction(editor.ui->picwidget->tiles().at(1), 54)->trigger();
-    EXPECT_TRUE(w.popups.showedText(1549));
+    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1549) + " (1)");
     EXPECT_EQ(faceTiles(editor), 1);
     EXPECT_EQ(editor.waitDialog(), nullptr);
 
@@ -498,6 +498,193 @@ TEST(GroupFaceEditor, TileActionsMoveThroughThePickerAndRemoveEachReloading)
     EXPECT_EQ(editor.ui->m_pChkAll->checkState(), Qt::Checked);
     editor.ui->m_pBtnDelete->click();
     EXPECT_EQ(answer.titles().last(), LoadStringFromID(54));
+}
+
+// The group face editor's writes against every form of answer the device
+// speaks: a shown face saved with a new name and a new picture on its own
+// device, copied to a device that lacks its group (the group's creation
+// answering in the form, then the face's), moved to another group and
+// removed by its tile. Per cell: what the operator is told (at most once),
+// how the device's row ends, that the wait ends, and what each device then
+// holds. One row per road, one column per form.
+TEST(GroupFaceEditor, EveryWriteAgainstEveryForm)
+{
+    using zt_devsim::AnswerForm;
+    const QString hub = LoadStringFromID(1312), large = LoadStringFromID(10275);
+    const QString moveFailed = LoadStringFromID(1550), removeFailed = LoadStringFromID(1549);
+    const QString unread = LoadStringFromID(1515), groupFailed = LoadStringFromID(1283);
+    const struct {
+        AnswerForm form;
+        QString saveSaid, groupSaid; // through the hub: empty, nothing said (the row tells)
+        QString move, remove;        // the tile's own request; empty: done, nothing said
+        bool done, carriedOut;
+    } columns[] = {
+        {AnswerForm::Success, QString(), QString(), QString(), QString(), true, true},
+        {AnswerForm::Failed, QString(), "refused", "refused", "refused", false, false},
+        {AnswerForm::ScalarResult, hub, hub, moveFailed + " (1)", removeFailed + " (1)", false, false},
+        {AnswerForm::ArrayResult, QString(), groupFailed + " (1)", moveFailed + " (1)", removeFailed + " (1)", false, false},
+        {AnswerForm::NoResult, QString(), groupFailed, moveFailed, removeFailed, false, false},
+        {AnswerForm::Http500, hub, hub, unread, unread, false, false},
+        {AnswerForm::Cut, hub, hub, unread, unread, false, true},
+        {AnswerForm::Held, hub, hub, unread, unread, false, true},
+        {AnswerForm::Twice, QString(), QString(), QString(), QString(), true, true},
+        {AnswerForm::Sized, large, large, large, large, false, true},
+    };
+    ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
+    for (const auto& col : columns) {
+        const std::string form = zt_devsim::answer_form_name(col.form);
+        SCOPED_TRACE(form);
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = col.form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        EditorWorld w;
+        ASSERT_TRUE(w.a.ok && w.b.ok);
+        std::vector<zt_devsim::FaceGroup> groups = zt_devsim::standard_face_groups();
+        groups.push_back({6, "Guests"});
+        w.a.sim->face_api().set_groups(groups);
+        w.a.device->m_FaceGroups.insert(6, QJsonObject{{"Id", 6}, {"Name", "Guests"}});
+        seedGroup(w.a, 6, 3, 3001);
+        ztChangeGroupFace editor(nullptr, w.a.device);
+        editor.resize(1238, 895);
+        editor.show();
+        editor.setGroupId(6);
+        ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 3; }));
+        ZTApplyToDeviceModel* apply = Model_ServiceLocator::getApplyToDeviceModel();
+        ASSERT_EQ(apply->rowCount(), 2);
+        auto row = [&](zt_fake::FaceSimDevice& d) -> ApplyToDevice* {
+            for (ApplyToDevice* r : apply->m_listDev)
+                if (r->id == quint64(d.device->m_ID))
+                    return r;
+            return nullptr;
+        };
+        auto tickOnly = [&](zt_fake::FaceSimDevice& d) {
+            apply->headerViewStateToTable(0);
+            apply->setData(apply->index(apply->m_listDev.indexOf(row(d)), 0), Qt::Checked, ZTApplyToDeviceModel::kCheckRole);
+        };
+        auto faceOf = [](zt_fake::FaceSimDevice& d, int64_t id) {
+            for (const zt_devsim::LibraryFace& f : zt_devsim::library_faces(d.sim->face_api()))
+                if (f.id == id)
+                    return f;
+            return zt_devsim::LibraryFace();
+        };
+        // `want` names the device that answered where it has a place for it.
+        auto said = [&](const QString& want, const char* road, zt_fake::FaceSimDevice& d) {
+            QTest::qWait(300); // a second copy or a late answer would say more
+            EXPECT_LE(w.popups.count(), 1) << road << " said more than once: " << w.popups.lastText().toStdString();
+            const QString named = want.contains("%1") ? want.arg(d.device->m_Name) : want;
+            EXPECT_EQ(w.popups.lastText().toStdString(), named.toStdString()) << road;
+            EXPECT_EQ(editor.waitDialog(), nullptr) << road << ": the wait did not end";
+        };
+        const QString saved = LoadStringFromID(1847);
+
+        // Row: the shown face saved on its own device with a new name and a picture from a file.
+        tapTile(editor.ui->picwidget->tiles().at(1));
+        ASSERT_EQ(editor.editMode(), 1);
+        const int64_t shown = int64_t(editor.currentFace().value("Id").toDouble());
+        const QString file = w.dir.filePath("new-face.jpg");
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromBase64(facetest::picture(QColor(30, 160, 90)).toLatin1()));
+        }
+        answerOneFile(file);
+        QTest::mouseClick(editor.ui->m_PicWidEditPage, Qt::LeftButton);
+        ASSERT_TRUE(clienttest::waitFor([&] { return editor.ui->m_PicWidEditPage->menu()->isVisible(); }));
+        editor.ui->m_PicWidEditPage->menu()->actions().at(0)->trigger();
+        const std::string picture = editor.currentFace().value("Image1").toString().toStdString();
+        ASSERT_FALSE(picture.empty());
+        editor.ui->m_pLineName->setText("Renamed");
+        tickOnly(w.a);
+        w.a.sim->face_api().set_answer_form("/API/AI/Faces/Modify", spec);
+        w.popups.clear();
+        editor.ui->m_pBtnSave->click();
+        EXPECT_TRUE(clienttest::waitFor([&] { return !row(w.a)->state.endsWith(" face"); }, 20000));
+        said(col.saveSaid, "save", w.a);
+        // The shown face is edited: each row ends as an edit.
+        const std::string failed = "Failed to Edit";
+        EXPECT_EQ(row(w.a)->state.toStdString(), col.done ? saved.toStdString() : failed) << "save";
+        const zt_devsim::LibraryFace held = faceOf(w.a, shown);
+        EXPECT_EQ(held.name == "Renamed", col.carriedOut) << "save: the name the device holds";
+        EXPECT_EQ(held.image == picture, col.carriedOut) << "save: the picture the device holds";
+        w.a.sim->face_api().clear_answer_forms();
+        ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 3; }));
+
+        // Row: copied to B, which lacks the group, B's group creation answering in the form.
+        tapTile(editor.ui->picwidget->tiles().at(1));
+        tickOnly(w.b);
+        w.b.sim->face_api().set_answer_form("/API/AI/FDGroup/Add", spec);
+        w.popups.clear();
+        editor.ui->m_pBtnSave->click();
+        EXPECT_TRUE(clienttest::waitFor([&] { return !row(w.b)->state.endsWith(" face"); }, 20000));
+        said(col.groupSaid, "copy, its group made", w.b);
+        EXPECT_EQ(row(w.b)->state.toStdString(), col.done ? saved.toStdString() : failed) << "copy, its group made";
+        EXPECT_EQ(zt_devsim::library_faces(w.b.sim->face_api()).size(), col.done ? 1u : 0u)
+            << "copy: the face only where its group was made";
+        w.b.sim->face_api().clear_answer_forms();
+
+        // Row: copied to B again, B's face write answering in the form.
+        ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 3; }));
+        tapTile(editor.ui->picwidget->tiles().at(1));
+        tickOnly(w.b);
+        const size_t onB = zt_devsim::library_faces(w.b.sim->face_api()).size();
+        w.b.sim->face_api().set_answer_form("/API/AI/Faces/Add", spec);
+        w.popups.clear();
+        editor.ui->m_pBtnSave->click();
+        EXPECT_TRUE(clienttest::waitFor([&] { return !row(w.b)->state.endsWith(" face"); }, 20000));
+        said(col.saveSaid, "copy, the face written", w.b);
+        EXPECT_EQ(row(w.b)->state.toStdString(), col.done ? saved.toStdString() : failed) << "copy, the face written";
+        EXPECT_EQ(zt_devsim::library_faces(w.b.sim->face_api()).size(), onB + (col.carriedOut ? 1 : 0))
+            << "copy: what B holds";
+        w.b.sim->face_api().clear_answer_forms();
+
+        // Row: the first face moved to "Visitors" through its tile's menu.
+        ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 3; }));
+        {
+            clienttest::ModalAnswerer pick([](Dialog_Base* frame, QWidget* content) {
+                auto* picker = qobject_cast<ZTSelectFaceGroupDialog*>(content);
+                if (!picker) {
+                    frame->closeDialog(-1);
+                    return;
+                }
+                picker->m_pComboxGroup->setCurrentText("Visitors");
+                picker->m_pBtnMoveto->click();
+            });
+            w.a.sim->face_api().set_answer_form("/API/AI/FDGroup/Change", spec);
+            w.popups.clear();
+            menuAction(editor.ui->picwidget->tiles().at(1), 1551)->trigger();
+            EXPECT_TRUE(clienttest::waitFor([&] { return editor.waitDialog() == nullptr; }, 20000));
+            said(col.move, "move", w.a);
+        }
+        int inVisitors = 0;
+        for (const zt_devsim::LibraryFace& f : zt_devsim::library_faces(w.a.sim->face_api()))
+            inVisitors += f.group == 5 ? 1 : 0;
+        EXPECT_EQ(inVisitors, col.carriedOut ? 1 : 0) << "move: what the device holds";
+        w.a.sim->face_api().clear_answer_forms();
+        // What the editor then shows is what the device holds.
+        editor.ui->m_pBtnRefresh->click();
+        EXPECT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == (col.carriedOut ? 2 : 3); })) << "move";
+
+        // Row: a face removed through its tile's menu, confirmed.
+        {
+            const int tiles = faceTiles(editor);
+            const size_t onA = zt_devsim::library_faces(w.a.sim->face_api()).size();
+            clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) {
+                if (auto* box = qobject_cast<Widget_ConfirmBox*>(content))
+                    QTest::mouseClick(box->yesButton(), Qt::LeftButton);
+            });
+            w.a.sim->face_api().set_answer_form("/API/AI/Faces/Remove", spec);
+            w.popups.clear();
+            menuAction(editor.ui->picwidget->tiles().at(1), 54)->trigger();
+            EXPECT_TRUE(clienttest::waitFor([&] { return editor.waitDialog() == nullptr; }, 20000));
+            said(col.remove, "remove", w.a);
+            EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), onA - (col.carriedOut ? 1 : 0))
+                << "remove: what the device holds";
+            w.a.sim->face_api().clear_answer_forms();
+            if (!col.done)
+                EXPECT_EQ(faceTiles(editor), tiles) << "remove: a refused face keeps its tile";
+        }
+    }
 }
 
 TEST(GroupFaceEditor, ExtraPicturesAreBoundedByTheirArrayAndComeFromTheShownFacesDevice)

@@ -1331,9 +1331,9 @@ TEST(AiPolicyLinkage, TheAlarmIconOpensItSaveSendsTheTableAndCancelDropsTheRest)
 // Every write, read and copy of the linkage page against every form of
 // answer its device speaks: what the operator is told, what the page shows,
 // that the wait ends, and what the device holds. One row per road, one
-// column per form. "result-missing" is left out of the function roads: a
-// function's Set and Get carry no "Result" in the device's own success, so
-// that form is the device's success there.
+// column per form. A function's Set and Get carry no "Result" in the
+// device's own success, so "result-missing" is that success there, carried
+// out; the policy save's answer carries one, and without it is refused.
 TEST(AiLinkageAnswers, EveryRoadAgainstEveryForm)
 {
     using zt_devsim::AnswerForm;
@@ -1350,13 +1350,14 @@ TEST(AiLinkageAnswers, EveryRoadAgainstEveryForm)
         {AnswerForm::Failed, "refused", "refused", readFailed, "refused", false},
         {AnswerForm::ScalarResult, coded, coded, readFailed, coded, false},
         {AnswerForm::ArrayResult, coded, coded, readFailed, coded, false},
-        {AnswerForm::NoResult, QString(), failed, QString(), QString(), false},
+        {AnswerForm::NoResult, saved, failed, QString(), QString(), true},
         {AnswerForm::Http500, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), false},
         {AnswerForm::Cut, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), true},
         {AnswerForm::Held, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), true},
         {AnswerForm::Twice, saved, saved, QString(), QString(), true},
         {AnswerForm::Sized, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), true},
     };
+    ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
     for (const auto& col : columns) {
         const std::string form = zt_devsim::answer_form_name(col.form);
         zt_devsim::AnswerFormSpec spec;
@@ -1380,7 +1381,7 @@ TEST(AiLinkageAnswers, EveryRoadAgainstEveryForm)
         w.a.sim->face_api().clear_answer_forms();
 
         // Row: a function read (its page opened).
-        if (col.form != AnswerForm::NoResult) {
+        {
             w.a.sim->face_api().set_answer_form("/API/AI/Setup/PVD/Get", spec);
             w.popups.clear();
             page.OnHVDetectionChick();
@@ -1396,7 +1397,7 @@ TEST(AiLinkageAnswers, EveryRoadAgainstEveryForm)
         }
 
         // Row: a function saved (buzzer 90 s on channel 1).
-        if (col.form != AnswerForm::NoResult) {
+        {
             page.OnHVDetectionChick();
             ASSERT_TRUE(page.m_pBtnSharedSave->isVisibleTo(&page)) << form;
             page.m_pComboxBuzzer->setCurrentText(ztAlarmWidget::timeLabel("90"));
@@ -1421,7 +1422,7 @@ TEST(AiLinkageAnswers, EveryRoadAgainstEveryForm)
         }
 
         // Row: the copy from A to B, B answering its pedestrian write in the form.
-        if (col.form != AnswerForm::NoResult) {
+        {
             // A's pedestrian linkage first made different from B's.
             page.OnHVDetectionChick();
             page.m_pComboxBuzzer->setCurrentText(ztAlarmWidget::timeLabel("90"));

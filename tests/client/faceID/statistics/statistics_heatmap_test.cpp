@@ -368,7 +368,8 @@ TEST(StatisticsHeatMap, RefusalsByTheirTexts)
 }
 
 // The room's table for the heat-map tab: its support read and its search,
-// each against every form the recorder answers in.
+// of the time map and of the space map, each against every form the
+// recorder answers in. A failed search leaves no map of an earlier one.
 TEST(StatisticsHeatMap, EachRoadAgainstEveryAnswerForm)
 {
     HeatRecorder w;
@@ -381,4 +382,21 @@ TEST(StatisticsHeatMap, EachRoadAgainstEveryAnswerForm)
     const auto shown = [&] { return exportBtn->isVisible() && w.tab->counts().size() == 7; };
     for (const char* path : {"/API/AI/HeatMapStatistics/Get", "/API/AI/HeatMapStatistics/Set"})
         stattest::playRoad(w, path, path, 10510, w.waits, w.stops, [&] { w.search(); }, shown);
+
+    w.child<QComboBox>("comboBox_2")->setCurrentIndex(0); // space map
+    w.child<QComboBox>("comboBox")->setCurrentIndex(0);   // daily
+    ztHeatMapViewer* v = w.tab->viewer();
+    const auto mapShown = [&] {
+        return v->isVisible() && v->background().size() == QSize(320, 180) && !v->heatLayer().isNull();
+    };
+    for (const char* path : {"/API/AI/HeatMapStatistics/Get", "/API/AI/HeatMapStatistics/Set"}) {
+        const std::string road = std::string("space map ") + path;
+        stattest::playRoad(w, road.c_str(), path, 10510, w.waits, w.stops, [&] { w.search(); }, [&] {
+            // What a person sees: the scene's colour under the grid, or the empty field.
+            const bool shownNow = mapShown();
+            if (!shownNow && v->isVisible())
+                EXPECT_TRUE(v->background().isNull() && v->heatLayer().isNull()) << "a part of an earlier map stays";
+            return shownNow;
+        });
+    }
 }

@@ -134,18 +134,26 @@ inline std::vector<AnswerColumn> answerColumns()
     return out;
 }
 
-// The text a road says for a form: its refusal text for each refusal (on
-// the paths that answer with "result" alone, no "Result" leaves a success
-// without the channel asked: a refusal too), the HTTP error, the
-// broken-off reply, the time-out, the oversized reply; 0 where the device's
-// data is shown.
-inline int expectedText(zt_devsim::AnswerForm form, int refusalText)
+// Whether the device's answers on path carry a "Result" (the face and the
+// human-and-vehicle statistics); the cross-counting and heat-map answers
+// say "result" alone.
+inline bool answersCarryResult(const std::string& path)
+{
+    return path.rfind("/API/AI/FaceStatistics/", 0) == 0 || path == "/API/AI/ObjectStatistics/Get";
+}
+
+// The text a road says for a form: its refusal text for each refusal (no
+// "Result" is the device's success where its answers carry none), the HTTP
+// error, the broken-off reply, the time-out, the oversized reply; 0 where
+// the device's data is shown.
+inline int expectedText(zt_devsim::AnswerForm form, int refusalText, bool carriesResult)
 {
     switch (form) {
+    case zt_devsim::AnswerForm::NoResult:
+        return carriesResult ? refusalText : 0;
     case zt_devsim::AnswerForm::Failed:
     case zt_devsim::AnswerForm::ScalarResult:
     case zt_devsim::AnswerForm::ArrayResult:
-    case zt_devsim::AnswerForm::NoResult:
         return refusalText;
     case zt_devsim::AnswerForm::Http500:
         return 10555;
@@ -174,7 +182,7 @@ void playRoad(Recorder& w, const char* road, const std::string& path, int refusa
         w.popups.clear();
         const int waits0 = waits, stops0 = stops;
         start();
-        const int text = expectedText(c.spec.form, refusalText);
+        const int text = expectedText(c.spec.form, refusalText, answersCarryResult(path));
         // The texts that name the status or the device, as said.
         QString said = LoadStringFromID(text);
         if (text == 10555)

@@ -11,6 +11,9 @@
  *   text body (over the face session: that text as the message). A refusal
  *   changes nothing on the device, except that the array form of a write of
  *   several items carries out every item but the last, whose entry is 1.
+ *   On a path whose own success carries no "Result" (the AI setup, alarm
+ *   linkage and scene pages), result-missing is the device's own success,
+ *   carried out.
  * - cut, held, twice, sized: the device carries the request out, then sends
  *   the head and half of the body and closes the connection; holds the answer
  *   `hold_ms`; sends it twice (over HTTP both copies in one write, then the
