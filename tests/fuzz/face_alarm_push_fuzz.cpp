@@ -35,7 +35,8 @@ void checkTake(const QJsonObject& head, const QJsonObject& body, int room)
             std::abort();
         return;
     }
-    if (!body.contains(take.key) || (take.key != QLatin1String("FaceInfo") && take.key != QLatin1String("SnapedObjInfo")))
+    const bool known = take.key == QLatin1String("FaceInfo") || take.key == QLatin1String("SnapedObjInfo");
+    if (!known || !body.contains(take.key))
         std::abort();
     if (take.taken < 0 || take.dropped < 0 || take.taken > std::max(0, room) ||
         take.taken + take.dropped != take.records.size())

@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QJsonObject groupData = dataOf(parts, 2);
     const L::Groups groups = L::groups(groupData);
     const QJsonArray list = groupData.value(QStringLiteral("Group")).toArray();
-    if (groups.listed.size() > list.size() || groups.listed.size() > std::max(0, groupData.value(QStringLiteral("Count")).toInt(0)))
+    const int listedCount = std::max(0, groupData.value(QStringLiteral("Count")).toInt(0));
+    if (groups.listed.size() > list.size() || groups.listed.size() > listedCount)
         std::abort();
     if (groups.byId != faceGroupsOf(groupData) || groups.byId.size() > list.size())
         std::abort();

@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (const bool isFaces : {true, false}) {
         const QList<QJsonObject>& list = isFaces ? faces : objects;
-        const QJsonArray reply = page.value(isFaces ? QStringLiteral("SnapedFaceInfo") : QStringLiteral("SnapedObjInfo")).toArray();
+        const QJsonArray reply =
+            page.value(isFaces ? QStringLiteral("SnapedFaceInfo") : QStringLiteral("SnapedObjInfo")).toArray();
         const int n = list.size();
         for (int start : {pageNo * R::kPage, pageNo, n - 1, 2147483647 - pageNo}) {
             const R::Range r = R::pageRange(n, start, fromEnd);

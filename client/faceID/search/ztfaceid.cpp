@@ -1474,7 +1474,8 @@ void ZTFaceID::parseHVObj_SearchSnapedObjects(QJsonObject data)
 
 void ZTFaceID::parseHVObj_GetSnapedObjects(QJsonObject data)
 {
-    const QList<QJsonObject> objs = ZtFaceSearchReplies::objectList(data.value(QStringLiteral("SnapedObjInfo")).toArray());
+    const QList<QJsonObject> objs =
+        ZtFaceSearchReplies::objectList(data.value(QStringLiteral("SnapedObjInfo")).toArray());
     DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), 1);
     if (!device)
         return;
