@@ -1,13 +1,17 @@
 // The face library's replies: a library's face ids, a page of its faces,
-// and the group list of the recognition tab. Whatever the device sent, an
-// id read is one the device wrote exactly (never a neighbour of one a
-// double cannot hold), a page holds no more faces than were asked nor than
-// its count, and the tab keeps the device's groups by id as the hub does.
+// the group list of the recognition tab, and a face database backup's size
+// and chunk. Whatever the device sent, an id read is one the device wrote
+// exactly (never a neighbour of one a double cannot hold), a page holds no
+// more faces than were asked nor than its count, the tab keeps the device's
+// groups by id as the hub does, a backup's size is a whole number within
+// its bound, and a chunk is written only within what was asked.
 //
-// Input: the ids asked for the page (a byte), then the ids reply's, the
-// page reply's and the group list reply's texts, split by "\n@@\n".
+// Input: the ids asked for the page (a byte, also the chunk's size), then
+// the ids reply's, the page reply's, the group list reply's, the backup
+// announcement's and the chunk answer's texts, split by "\n@@\n".
 #include "facereplyroute.h"
 #include "ztlibraryreplies.h"
+#include "ztreplyresult.h"
 
 #include "fuzz_qtjson.h"
 #include "fuzz_support.h"
@@ -96,5 +100,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!faceIdOf(g.value().value(QStringLiteral("Id")), &id) || id != g.key())
             std::abort();
     }
+    // A backup: its size a whole number of bytes within the bound, each
+    // chunk written only within what was asked and announced.
+    const QJsonObject announced = dataOf(parts, 3);
+    qint64 total = 600;
+    const qint64 max = 0x7FFFFFFF;
+    if (L::backupSize(announced, max, &total)) {
+        const QJsonValue v = announced.value(QStringLiteral("FileSize"));
+        if (!v.isDouble() || total < 0 || total > max || double(total) != v.toDouble())
+            std::abort();
+    } else {
+        total = 600;
+    }
+    const quint32 chunkAsked = quint32(data[0]) * 7 + 1;
+    const quint32 pos = quint32(total) / 2;
+    const QJsonObject chunkData = dataOf(parts, 4);
+    const L::BackupChunk chunk = L::backupChunk(chunkData, chunkAsked, pos, quint32(total));
+    const ReplyResult said = ReplyResult::read(chunkData);
+    const bool refused = said.kind == ReplyResult::Refused || said.kind == ReplyResult::Malformed;
+    if ((chunk.kind == L::BackupChunk::Refused) != refused)
+        std::abort();
+    const quint64 got = quint64(chunk.bytes.size());
+    if (chunk.kind == L::BackupChunk::Bytes && (got == 0 || got > chunkAsked || pos + got > quint64(total)))
+        std::abort();
+    if (chunk.kind != L::BackupChunk::Bytes && !chunk.bytes.isEmpty())
+        std::abort();
     return 0;
 }

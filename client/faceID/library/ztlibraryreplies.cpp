@@ -1,6 +1,7 @@
 #include "ztlibraryreplies.h"
 
 #include "facereplyroute.h"
+#include "ztreplyresult.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -42,6 +43,36 @@ Groups groups(const QJsonObject& data)
         if (list.at(i).isObject())
             out.listed << list.at(i).toObject();
     out.byId = faceGroupsOf(data);
+    return out;
+}
+
+bool backupSize(const QJsonObject& data, qint64 max, qint64* size)
+{
+    const QJsonValue v = data.value(QStringLiteral("FileSize"));
+    qint64 n = 0;
+    if (!v.isDouble() || !faceIdOf(v, &n) || n < 0 || n > max)
+        return false;
+    *size = n;
+    return true;
+}
+
+BackupChunk backupChunk(const QJsonObject& data, quint32 asked, quint32 pos, quint32 total)
+{
+    BackupChunk out;
+    const ReplyResult r = ReplyResult::read(data);
+    if (r.kind == ReplyResult::Refused || r.kind == ReplyResult::Malformed) {
+        out.kind = BackupChunk::Refused;
+        return out;
+    }
+    const QByteArray bytes = QByteArray::fromBase64(data.value(QStringLiteral("Data")).toString().toLatin1());
+    if (quint32(bytes.size()) > asked || quint64(pos) + quint64(bytes.size()) > total) {
+        out.kind = BackupChunk::TooLong;
+        return out;
+    }
+    if (bytes.isEmpty())
+        return out;
+    out.kind = BackupChunk::Bytes;
+    out.bytes = bytes;
     return out;
 }
 

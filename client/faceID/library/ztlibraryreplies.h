@@ -1,9 +1,10 @@
 // The face library's readings of a device's replies: the ids of its library
-// faces, a page of those faces, and the face groups the recognition tab
-// lists. Kept apart from the pages so that every reply a device can send is
+// faces, a page of those faces, the face groups the recognition tab lists,
+// and a face database backup's size and chunks. Kept apart from the pages so that every reply a device can send is
 // read by the same few lines, in the pages and in the fuzz target.
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -27,5 +28,23 @@ struct Groups {
     QMap<qint64, QJsonObject> byId;
 };
 Groups groups(const QJsonObject& data);
+
+// A backup's announced "FileSize": a whole number of bytes from 0 to max;
+// false for anything else (a text, a fraction, a size past max).
+bool backupSize(const QJsonObject& data, qint64 max, qint64* size);
+
+// A backup chunk's answer, asked for `asked` bytes at `pos` of `total`.
+struct BackupChunk {
+    enum Kind {
+        Bytes,   // bytes to write: 1 to asked, within total
+        Refused, // the device's "Result" says it did not send it (one
+                 // without "Result" is taken: the digest checks it at the end)
+        TooLong, // more than asked, or past the announced size
+        Empty    // no byte: asking again would go on for ever
+    };
+    Kind kind = Empty;
+    QByteArray bytes;
+};
+BackupChunk backupChunk(const QJsonObject& data, quint32 asked, quint32 pos, quint32 total);
 
 } // namespace ZtLibraryReplies
