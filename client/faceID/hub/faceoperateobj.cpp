@@ -6,6 +6,7 @@
 
 #include "deviceiteminfo.h"
 #include "diskthreadwrap.h"
+#include "facealarmtake.h"
 #include "facereplyroute.h"
 #include "httpobj.h"
 #include "model_msghelper.h"
@@ -26,6 +27,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 
 int FaceOperateObj::s_EngineType = 0;
 int FaceOperateObj::s_SearchType = 0;
@@ -446,53 +448,40 @@ void FaceOperateObj::ParseFaceAlarmData(const char* body, const QString& head, D
 
 void FaceOperateObj::TakeFaceAlarm(const QJsonObject& h, const QJsonObject& o, DeviceIteminfo* device)
 {
-    const QJsonValue type = h.value(QStringLiteral("report type"));
-    if (type.isUndefined() || type.isNull() || !device)
+    if (!device)
         return;
     auto* own = qobject_cast<FaceOperateObj*>(device->m_pFaceObj);
-    if (type.toInt() == 6) {
+    DiskThreadWrap* disk = DiskThreadWrap::getDkWrap();
+    // The list shows five records each 300 ms: a device pushing faster
+    // would fill the disk and the memory with records never shown. The
+    // rest of a push past the cap is counted at once (a push may hold
+    // tens of thousands).
+    const int room = disk ? kMaxWaitingAlarms - m_writing - int(m_pendingPics.size()) : std::numeric_limits<int>::max();
+    const FaceAlarmTake take = readFaceAlarmPush(h, o, room);
+    if (take.kind == FaceAlarmTake::SceneCounts) {
         if (own)
             emit own->QueryFaceScene(o);
         return;
     }
-    if (!o.contains(QStringLiteral("FaceInfo")) && !o.contains(QStringLiteral("SnapedObjInfo"))) {
+    if (take.kind != FaceAlarmTake::Records) {
         qCDebug(ztDebugLog) << "no contains FaceInfo";
         return;
     }
-    const QString key = !o.value(QStringLiteral("FaceInfo")).isNull() && o.contains(QStringLiteral("FaceInfo"))
-                            ? QStringLiteral("FaceInfo")
-                            : QStringLiteral("SnapedObjInfo");
-    DiskThreadWrap* disk = DiskThreadWrap::getDkWrap();
+    const bool faces = take.key == QLatin1String("FaceInfo");
+    if (faces && own)
+        emit own->attendanceFacesPushed(take.records);
+    m_droppedAlarms += take.dropped;
+    m_droppedTotal += take.dropped;
     const QString folder = ZTAppSettings::instance()->facePicPath();
-    const QJsonArray records = o.value(key).toArray();
-    if (key == QLatin1String("FaceInfo") && own)
-        emit own->attendanceFacesPushed(records);
-    for (int i = 0; i < records.size(); ++i) {
-        // The list shows five records each 300 ms: a device pushing faster
-        // would fill the disk and the memory with records never shown. The
-        // rest of a push past the cap is counted at once (a push may hold
-        // tens of thousands).
-        if (disk && m_writing + m_pendingPics.size() >= kMaxWaitingAlarms) {
-            const int rest = records.size() - i;
-            m_droppedAlarms += rest;
-            m_droppedTotal += rest;
-            break;
-        }
-        QJsonObject record = records.at(i).toObject();
-        const int channel = record.value(QStringLiteral("Chn")).toInt();
-        const QString id = QStringLiteral("%1-%2-%3")
-                               .arg(quint64(device->m_ID))
-                               .arg(channel)
-                               .arg(QUuid::createUuid().toString(QUuid::WithBraces));
-        const QString path = QStringLiteral("%1/%2").arg(folder, id) + QStringLiteral(".face");
-        record.insert(QStringLiteral("UniquelyId"), id);
-        record.insert(QStringLiteral("alarmType"), key);
-        record.insert(QStringLiteral("DeviceName"), device->m_Name);
+    for (int i = 0; i < take.taken; ++i) {
+        const QJsonObject record = faceAlarmRecord(take.records.at(i).toObject(), take.key, quint64(device->m_ID),
+                                                   device->m_Name, QUuid::createUuid().toString(QUuid::WithBraces));
         if (disk) {
             ++m_writing;
-            disk->saveData(record, path);
+            const QString name = record.value(QStringLiteral("UniquelyId")).toString();
+            disk->saveData(record, QStringLiteral("%1/%2.face").arg(folder, name));
         }
-        if (key == QLatin1String("FaceInfo") && own)
+        if (faces && own)
             emit own->UpdataAttendancePic(record);
     }
 }

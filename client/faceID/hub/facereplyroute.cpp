@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QVariant>
 
 #include <cmath>
 
@@ -79,6 +80,33 @@ FaceReplyRouting routeFaceReply(const QJsonObject& reply, int status, bool check
     return out;
 }
 
+bool faceIdOf(const QJsonValue& id, qint64* out)
+{
+    if (id.isString()) {
+        bool ok = false;
+        const qint64 n = id.toString().toLongLong(&ok);
+        if (ok)
+            *out = n;
+        return ok;
+    }
+    if (!id.isDouble())
+        return false;
+    // A number written without a fraction or exponent is kept by Qt as a
+    // 64-bit integer: every id whole.
+    const QVariant exact = id.toVariant();
+    if (exact.userType() == QMetaType::LongLong) {
+        *out = exact.toLongLong();
+        return true;
+    }
+    // Else whole numbers a double holds exactly: ids past 2^53 are not kept
+    // under a neighbour's id.
+    const double d = id.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15)
+        return false;
+    *out = qint64(d);
+    return true;
+}
+
 QMap<qint64, QJsonObject> faceGroupsOf(const QJsonObject& data)
 {
     QMap<qint64, QJsonObject> groups;
@@ -86,20 +114,9 @@ QMap<qint64, QJsonObject> faceGroupsOf(const QJsonObject& data)
         if (!v.isObject())
             continue;
         const QJsonObject g = v.toObject();
-        const QJsonValue id = g.value(QStringLiteral("Id"));
-        if (id.isString()) {
-            bool ok = false;
-            const qint64 n = id.toString().toLongLong(&ok);
-            if (ok)
-                groups.insert(n, g);
-            continue;
-        }
-        const double d = id.toDouble(std::nan(""));
-        // Whole numbers a double holds exactly: ids past 2^53 are not kept
-        // under a neighbour's id.
-        if (!id.isDouble() || !std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15)
-            continue;
-        groups.insert(qint64(d), g);
+        qint64 id = 0;
+        if (faceIdOf(g.value(QStringLiteral("Id")), &id))
+            groups.insert(id, g);
     }
     return groups;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QMap>
 #include <QString>
 
@@ -50,3 +51,7 @@ bool isFaceReadOperation(const QString& msgType);
 // The groups of a group list reply's "data", by their 64-bit "Id"; entries
 // that are no object or carry no whole-number id are left out.
 QMap<qint64, QJsonObject> faceGroupsOf(const QJsonObject& data);
+// A face's or group's id as a device sends it: a whole number (all 64 bits
+// of one written as an integer; a double only up to 2^53, never taken for
+// its neighbour) or its decimal text; false for anything else.
+bool faceIdOf(const QJsonValue& id, qint64* out);

@@ -1,4 +1,5 @@
 #include "ztfaceconfigbackupdatabasedialog.h"
+#include "ztlibraryreplies.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -32,14 +33,6 @@ constexpr int kEmptyChunkText = 10250;
 qint64 firstOf(const QJsonValue& v)
 {
     return v.isArray() ? v.toArray().at(0).toVariant().toLongLong() : 0;
-}
-
-// A chunk answer the device says it did not carry out. One without "Result"
-// is taken: its bytes are checked against the digest at the end.
-bool chunkRefused(const QJsonObject& data)
-{
-    const ReplyResult r = ReplyResult::read(data);
-    return r.kind == ReplyResult::Refused || r.kind == ReplyResult::Malformed;
 }
 
 } // namespace
@@ -238,10 +231,10 @@ void ZTFaceConfigBackupDataBaseDialog::startBackup()
 void ZTFaceConfigBackupDataBaseDialog::onGetReply(const QJsonObject& data)
 {
     m_bAwaiting = false;
-    const qint64 size = data.value(QStringLiteral("FileSize")).toVariant().toLongLong();
-    // The size is the device's word: one this exchange cannot carry is
-    // refused before a byte is written.
-    if (!data.value(QStringLiteral("FileSize")).isDouble() || size < 0 || size > kMaxDbSize) {
+    // The size is the device's word: one this exchange cannot carry, or no
+    // whole number of bytes, is refused before a byte is written.
+    qint64 size = 0;
+    if (!ZtLibraryReplies::backupSize(data, kMaxDbSize, &size)) {
         dropBackup(9150);
         return;
     }
@@ -274,7 +267,9 @@ void ZTFaceConfigBackupDataBaseDialog::onBackupChunk(const QJsonObject& data)
     if (!m_bAwaiting)
         return; // an answer after a relogin or a failure: asked again
     m_bAwaiting = false;
-    if (chunkRefused(data)) {
+    const ZtLibraryReplies::BackupChunk chunk =
+        ZtLibraryReplies::backupChunk(data, m_nAsked, m_nPos, m_DataBaseSize);
+    if (chunk.kind == ZtLibraryReplies::BackupChunk::Refused) {
         pauseWithError(9152);
         return;
     }
@@ -282,15 +277,15 @@ void ZTFaceConfigBackupDataBaseDialog::onBackupChunk(const QJsonObject& data)
         stall(1318);
         return;
     }
-    const QByteArray bytes = QByteArray::fromBase64(data.value(QStringLiteral("Data")).toString().toLatin1());
-    if (quint32(bytes.size()) > m_nAsked || quint64(m_nPos) + quint64(bytes.size()) > m_DataBaseSize) {
+    if (chunk.kind == ZtLibraryReplies::BackupChunk::TooLong) {
         dropBackup(9151);
         return;
     }
-    if (bytes.isEmpty()) {
+    if (chunk.kind == ZtLibraryReplies::BackupChunk::Empty) {
         dropBackup(kEmptyChunkText);
         return;
     }
+    const QByteArray& bytes = chunk.bytes;
     if (m_pBackupFile->write(bytes) != bytes.size() || !m_pBackupFile->flush()) {
         dropBackup(1318);
         return;

@@ -1,4 +1,5 @@
 #include "ztlibraryfacepage.h"
+#include "ztlibraryreplies.h"
 #include "facerequests.h"
 
 #include "cxmllanguage.h"
@@ -179,6 +180,7 @@ void ZtLibraryFacePage::showPage(int page)
     QJsonArray slice;
     for (int i = page * kPageSize; i < m_ids.size() && i < (page + 1) * kPageSize; ++i)
         slice.append(m_ids.at(i));
+    m_nAsked = slice.size();
     h->sendFaceRequest(m_pDevice, QLatin1String(ZtFaceRequests::LibraryPageFaces.path),
                        FaceApiMessage::make(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kFacesMsgId),
                                             QJsonObject{{QStringLiteral("FacesId"), slice},
@@ -194,9 +196,7 @@ void ZtLibraryFacePage::QueryFacePicslot(QJsonObject reply)
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString id = data.value(QStringLiteral("MsgId")).toString();
     if (id == QLatin1String(kIdsMsgId)) {
-        m_ids.clear();
-        for (const QJsonValue& v : data.value(QStringLiteral("FaceIds")).toArray())
-            m_ids.append(v.toVariant().toLongLong());
+        m_ids = ZtLibraryReplies::faceIds(data);
         if (m_ids.isEmpty()) {
             m_nPage = 0;
             m_pModel->m_chkRows.clear();
@@ -207,13 +207,9 @@ void ZtLibraryFacePage::QueryFacePicslot(QJsonObject reply)
         }
         showPage(qBound(0, m_nPage, pageCount() - 1));
     } else if (id == QLatin1String(kFacesMsgId)) {
-        // "Count" says how many records the array holds; never more than it has.
-        const QJsonArray faces = data.value(QStringLiteral("FaceInfo")).toArray();
-        const int n = qBound(0, data.value(QStringLiteral("Count")).toInt(faces.size()), faces.size());
-        QList<QJsonObject> rows;
-        for (int i = 0; i < n; ++i)
-            rows.append(faces.at(i).toObject());
-        m_pModel->setInfo(rows);
+        // No more rows than faces asked: a device answering with its whole
+        // library fills one page.
+        m_pModel->setInfo(ZtLibraryReplies::pageFaces(data, m_nAsked));
         m_pModel->updateHeaderView();
     }
 }

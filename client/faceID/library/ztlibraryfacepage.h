@@ -67,6 +67,7 @@ private:
     QPointer<FaceOperateObj> m_pHub;
     QList<qint64> m_ids;
     int m_nPage = 0;
+    int m_nAsked = 0; // the ids the last page request asked for
 
     ZTFaceConfigModel* m_pModel = nullptr;
     ZTFaceConfigDelegate* m_pDelegate = nullptr;

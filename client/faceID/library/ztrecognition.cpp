@@ -24,6 +24,7 @@
 #include "zttreemodel.h"
 #include "ztdebuglog.h"
 #include "ztwaitbox.h"
+#include "ztlibraryreplies.h"
 #include "ztreplyresult.h"
 #include "widget_confirmbox.h"
 
@@ -682,17 +683,14 @@ void ztRecognition::analyzeGetFaceGroups(QJsonObject reply)
         return;
     }
     setGroupButtons(true);
-    const QJsonArray groups = data.value(QStringLiteral("Group")).toArray();
+    const ZtLibraryReplies::Groups groups = ZtLibraryReplies::groups(data);
     if (DeviceIteminfo* d = m_pCurDev.data()) {
-        d->m_FaceGroups.clear();
-        for (const QJsonValue& g : groups)
-            d->m_FaceGroups.insert(g.toObject().value(QStringLiteral("Id")).toVariant().toLongLong(), g.toObject());
+        // By id as the hub keeps them: a group without a whole-number id is
+        // not kept under 0, nor one past 2^53 under its neighbour's.
+        d->m_FaceGroups = groups.byId;
         d->m_bFaceGroupsKnown = true;
     }
-    const int count = data.value(QStringLiteral("Count")).toInt(0);
-    m_groupList.clear();
-    for (int i = 0; i < count && i < groups.size(); ++i)
-        m_groupList << groups.at(i).toObject();
+    m_groupList = groups.listed;
     m_pGroupsModel->initData(m_groupList);
     for (int r = 0; r < m_pGroupsModel->rowCount(); ++r) {
         ui->m_pFaceView->openPersistentEditor(m_pGroupsModel->index(r, 1));

@@ -23,7 +23,6 @@
 #include "ztfacepicwidget.h"
 #include "ztgroupdata.h"
 #include "ztfaceplaybackwidget.h"
-#include "ztfacerecordkey.h"
 #include "ztsearchpicwidget.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
@@ -62,7 +61,7 @@ int ZTFaceID::s_nUIid = 0;
 
 namespace {
 
-constexpr int kPage = 30;
+constexpr int kPage = ZtFaceSearchReplies::kPage;
 // The device did not carry out the request.
 constexpr int kRefusedText = 1312;
 // Texts of this page's own.
@@ -72,7 +71,7 @@ constexpr int kImpossibleCount = 10276;
 constexpr int kListBounded = 10277;
 // The most results of one device's search listed: its short records stay
 // well inside the reader's cap, and each page is matched against them.
-constexpr int kMaxListed = 10000;
+constexpr int kMaxListed = ZtFaceSearchReplies::kMaxListed;
 
 // The replies of a search's chain, each matched to its request by number.
 const char* const kChainTags[] = {"FaceID_searchSnapedFaces_VMS",     "FaceID_SnapedFacesCompare_VMS",
@@ -868,15 +867,9 @@ void ZTFaceID::searchEnded(DeviceIteminfo* device, bool found, bool failed)
 
 bool ZTFaceID::readCount(DeviceIteminfo* device, const QJsonObject& data, int* count)
 {
-    *count = 0;
     const QJsonValue v = data.value(QStringLiteral("Count"));
-    if (v.isUndefined() || v.isNull())
+    if (ZtFaceSearchReplies::readCount(v, count))
         return true;
-    const double d = v.toDouble(-1);
-    if (v.isDouble() && d >= 0 && d <= double(std::numeric_limits<qint32>::max()) && d == std::floor(d)) {
-        *count = int(d);
-        return true;
-    }
     Msg().error(LoadStringFromID(kImpossibleCount).arg(device->m_Name, valueText(v)));
     return false;
 }
@@ -1229,7 +1222,6 @@ void ZTFaceID::readListSlices()
             const QJsonObject o = read.records.at(read.next++).toObject();
             const QJsonValue id = o.value(QStringLiteral("UUId"));
             r.uuids.append(id.toVariant());
-            r.byId[faceRecordKey(id)].append(r.allObjs.size());
             r.allObjs.append(o);
             ++taken;
         }
@@ -1276,40 +1268,26 @@ void ZTFaceID::endListRead(ListRead& read)
     Get_PicInfo_By_Page(device, 0);
 }
 
-QList<QJsonObject> ZTFaceID::slice(const QList<QJsonObject>& all, int start) const
+ZtFaceSearchReplies::Range ZTFaceID::askPage(DeviceIteminfo* device, const QList<QJsonObject>& all, int start)
 {
-    const int n = all.size();
-    const int order = ui->m_pSortComboBox->currentIndex();
-    int from = 0, to = 0;
-    if (order == 1) {
-        if (n >= start + kPage) {
-            from = n - start - kPage;
-            to = from + kPage;
-        } else {
-            from = 0;
-            to = n - start;
-        }
-    } else {
-        from = start;
-        to = std::min(n, start + kPage);
-    }
-    QList<QJsonObject> out;
-    for (int i = std::max(0, from); i < to && i < n; ++i)
-        out.append(all[i]);
-    return out;
+    m_askedPage.insert(device, start / kPage + 1);
+    const ZtFaceSearchReplies::Range r =
+        ZtFaceSearchReplies::pageRange(all.size(), start, ui->m_pSortComboBox->currentIndex() == 1);
+    m_askedRange.insert(device, r);
+    return r;
 }
 
 void ZTFaceID::Get_PicInfo_By_Page(DeviceIteminfo* device, int start)
 {
-    m_askedPage.insert(device, start / kPage + 1);
     auto it = m_mapFaceResult.find(device);
     if (it != m_mapFaceResult.end())
         it->pageObjs.clear();
     const QList<QJsonObject> all = it != m_mapFaceResult.end() ? it->allObjs : QList<QJsonObject>();
+    const ZtFaceSearchReplies::Range range = askPage(device, all, start);
     QJsonArray ids;
-    for (const QJsonObject& o : slice(all, start))
-        if (!o.contains(QStringLiteral("FaceImage")))
-            ids.append(o.value(QStringLiteral("UUId")));
+    for (int i = range.from; i < range.to; ++i)
+        if (!all.at(i).contains(QStringLiteral("FaceImage")))
+            ids.append(all.at(i).value(QStringLiteral("UUId")));
     const int engine = FaceOperateObj::s_EngineType;
     const QJsonObject req{{QStringLiteral("Engine"), engine},
                           {QStringLiteral("UUIds"), ids},
@@ -1327,19 +1305,10 @@ void ZTFaceID::parseFaceObj_GetSnapedFacesById(QJsonObject data)
     if (!device)
         return;
     FaceSearchResult r = m_mapFaceResult.value(device);
-    QList<QJsonObject> page;
-    for (const QJsonValue& v : data.value(QStringLiteral("SnapedFaceInfo")).toArray()) {
-        QJsonObject o = v.toObject();
-        for (int at : r.byId.value(faceRecordKey(o.value(QStringLiteral("UUId"))))) {
-            const QJsonObject& s = r.allObjs.at(at);
-            if (s.contains(QStringLiteral("Similarity")))
-                o.insert(QStringLiteral("Similarity"), s.value(QStringLiteral("Similarity")).toDouble());
-            if (s.contains(QStringLiteral("MatchedId")))
-                o.insert(QStringLiteral("MatchedId"), s.value(QStringLiteral("MatchedId")).toDouble());
-            page.append(o);
-        }
-    }
-    r.pageObjs = page;
+    // The records of the page asked, each once: a reply with other records
+    // of the list, or with one record many times, shows no more tiles.
+    r.pageObjs = ZtFaceSearchReplies::facePage(r.allObjs, m_askedRange.value(device),
+                                               data.value(QStringLiteral("SnapedFaceInfo")).toArray());
     m_mapFaceResult.insert(device, r);
     updatePicForPageRsp(device);
 }
@@ -1505,12 +1474,8 @@ void ZTFaceID::parseHVObj_SearchSnapedObjects(QJsonObject data)
 
 void ZTFaceID::parseHVObj_GetSnapedObjects(QJsonObject data)
 {
-    QList<QJsonObject> objs;
-    for (const QJsonValue& v : data.value(QStringLiteral("SnapedObjInfo")).toArray()) {
-        if (objs.size() >= kMaxListed)
-            break;
-        objs.append(v.toObject());
-    }
+    const QList<QJsonObject> objs =
+        ZtFaceSearchReplies::objectList(data.value(QStringLiteral("SnapedObjInfo")).toArray());
     DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), 1);
     if (!device)
         return;
@@ -1525,22 +1490,21 @@ void ZTFaceID::parseHVObj_GetSnapedObjects(QJsonObject data)
     searchEnded(device, true);
     HVSearchResult r;
     r.allObjs = objs;
-    r.byId = faceRecordIndex(objs);
     m_mapHVResult[device] = r;
     Get_HVPicInfo_By_Page(device, 0);
 }
 
 void ZTFaceID::Get_HVPicInfo_By_Page(DeviceIteminfo* device, int start)
 {
-    m_askedPage.insert(device, start / kPage + 1);
     auto it = m_mapHVResult.find(device);
     if (it != m_mapHVResult.end())
         it->pageObjs.clear();
     const QList<QJsonObject> all = it != m_mapHVResult.end() ? it->allObjs : QList<QJsonObject>();
+    const ZtFaceSearchReplies::Range range = askPage(device, all, start);
     QJsonArray ids;
-    for (const QJsonObject& o : slice(all, start))
-        if (!o.contains(QStringLiteral("ObjectImage")))
-            ids.append(o.value(QStringLiteral("UUId")));
+    for (int i = range.from; i < range.to; ++i)
+        if (!all.at(i).contains(QStringLiteral("ObjectImage")))
+            ids.append(all.at(i).value(QStringLiteral("UUId")));
     const QJsonObject req{{QStringLiteral("UUIds"), ids},
                           {QStringLiteral("Engine"), 0},
                           {QStringLiteral("WithObjectImage"), 1},
@@ -1554,13 +1518,8 @@ void ZTFaceID::parseHVObj_GetSnapedObjectsById(QJsonObject data)
     DeviceIteminfo* device = Get_DeviceItemInfo(qobject_cast<FaceOperateObj*>(sender()), 1);
     if (device) {
         HVSearchResult r = m_mapHVResult.value(device);
-        QList<QJsonObject> page;
-        for (const QJsonValue& v : data.value(QStringLiteral("SnapedObjInfo")).toArray()) {
-            const QJsonObject o = v.toObject();
-            for (int n = r.byId.value(faceRecordKey(o.value(QStringLiteral("UUId")))).size(); n > 0; --n)
-                page.append(o);
-        }
-        r.pageObjs = page;
+        r.pageObjs = ZtFaceSearchReplies::objectPage(r.allObjs, m_askedRange.value(device),
+                                                     data.value(QStringLiteral("SnapedObjInfo")).toArray());
         m_mapHVResult[device] = r;
     }
     updateHVPicForPageRsp();

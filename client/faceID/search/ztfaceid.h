@@ -4,6 +4,8 @@
 // its results per device and shows the selected tab's device 30 at a time.
 #pragma once
 
+#include "ztfacesearchreplies.h"
+
 #include <QDateTime>
 #include <QFrame>
 #include <QHash>
@@ -52,9 +54,6 @@ class ztTreeModelProxy;
 struct FaceSearchResult {
     QVariantList uuids;
     QList<QJsonObject> allObjs;
-    // allObjs' places by id, made once a search is read: a page's reply
-    // finds its records without a scan of them all.
-    QHash<QString, QVector<int>> byId;
     QList<QJsonObject> pageObjs;
     QList<QJsonObject> comparePics;
 };
@@ -63,7 +62,6 @@ struct HVSearchResult {
     QVariantList values; // nothing fills it
     QList<QJsonObject> pageObjs;
     QList<QJsonObject> allObjs;
-    QHash<QString, QVector<int>> byId;
 };
 
 struct DevBtnInfo {
@@ -270,7 +268,9 @@ private:
     void showNothingFound();
     static FaceOperateObj* hubOf(DeviceIteminfo* device);
     static QList<int> channelsOf(const QList<class ztChannelData*>& checks, DeviceIteminfo* device);
-    QList<QJsonObject> slice(const QList<QJsonObject>& all, int start) const;
+    // Notes the page that the page request starting at `start` asks for;
+    // its places in the list.
+    ZtFaceSearchReplies::Range askPage(DeviceIteminfo* device, const QList<QJsonObject>& all, int start);
 
     // A new search: every tab starts again at its first page.
     void beginSearch();
@@ -308,6 +308,7 @@ private:
     // The page each device's last page request asked for, and the page whose
     // tiles the grid shows (0: none): a failed page turn puts the pager back.
     QMap<DeviceIteminfo*, int> m_askedPage;
+    QMap<DeviceIteminfo*, ZtFaceSearchReplies::Range> m_askedRange;
     int m_shownPage = 0;
     void pageShown(DeviceIteminfo* device);
     void pageNotShown(DeviceIteminfo* device);

@@ -4,6 +4,7 @@
 #include "ztrepeatvisitors.h"
 #include "ztdebuglog.h"
 #include "ztrepeatvisitorsdetailinfomation.h"
+#include "ztrepeatvisitorsreplies.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -320,27 +321,20 @@ void ZTRepeatVisitors::GetSnapsUUIdByPage()
 void ZTRepeatVisitors::parseRepeatObj_GetSnapedFaces(QJsonObject data)
 {
     const QJsonArray records = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
-    for (const QJsonValue& v : records) {
-        const QJsonObject r = v.toObject();
-        const QJsonValue matched = r.value(QStringLiteral("MatchedFaceId"));
-        if (matched.isNull() || matched.isUndefined())
-            continue;
-        const qint64 face = int64Of(matched); // all 64 bits: ids above 2^31 stay apart
-        const QJsonValue uuid = r.value(QStringLiteral("UUId"));
-        ZTRepeatVisitorsObj* visitor = m_GrpVisitorMap.value(face);
+    // All 64 bits of a face id: ids above 2^31 stay apart.
+    for (const ZtRepeatVisitorReplies::GroupVisit& visit : ZtRepeatVisitorReplies::groupVisits(records)) {
+        ZTRepeatVisitorsObj* visitor = m_GrpVisitorMap.value(visit.face);
         if (!visitor) {
             visitor = new ZTRepeatVisitorsObj;
-            visitor->m_UUIds.append(uuid);
             visitor->m_bStranger = false;
-            m_GrpVisitorMap.insert(face, visitor);
-        } else {
-            visitor->m_UUIds.append(uuid);
+            m_GrpVisitorMap.insert(visit.face, visitor);
         }
+        visitor->m_UUIds.append(visit.uuid);
     }
     // The rest still to read falls by what came; an empty page ends the step.
     const int got = records.size();
     m_nStartIndex += got;
-    m_nRemainCount = got == 0 ? 0 : std::max(0, m_nRemainCount - got);
+    m_nRemainCount = ZtRepeatVisitorReplies::remainAfter(m_nRemainCount, got);
     if (m_nRemainCount > 0)
         GetSnapsUUIdByPage();
     else
@@ -466,25 +460,13 @@ void ZTRepeatVisitors::GetSnapedFeaturesId()
 void ZTRepeatVisitors::parseRepeatObj_GetSnapedFeaturesId(QJsonObject data)
 {
     qCDebug(ztDebugLog) << "parseRepeatObj_GetSnapedFeaturesId" << "FeaturesIds: " << data.size();
-    const QJsonArray uuids = data.value(QStringLiteral("UUIds")).toArray();
-    const bool withFt = data.contains(QStringLiteral("FtIds"));
-    const QJsonArray ftIds = data.value(QStringLiteral("FtIds")).toArray();
-    if (withFt && ftIds.size() != uuids.size()) {
+    int got = 0;
+    if (!ZtRepeatVisitorReplies::readFeatureIds(data, m_pending, &got)) {
         endChain(1278);
         return;
     }
-    for (int i = 0; i < uuids.size(); ++i) {
-        const uint ft = i < ftIds.size() ? uint(quint32(ftIds.at(i).toVariant().toLongLong())) : 0;
-        m_pending.append(uuids.at(i), i < ftIds.size() ? &ft : nullptr);
-    }
-    // Feature ids that stop lining up with their snapshots cannot be sent.
-    if (!m_pending.ftIdsLineUp()) {
-        endChain(1278);
-        return;
-    }
-    const int got = uuids.size();
     m_nStartIndex += got;
-    m_nRemainCount = got == 0 ? 0 : std::max(0, m_nRemainCount - got);
+    m_nRemainCount = ZtRepeatVisitorReplies::remainAfter(m_nRemainCount, got);
     if (m_nRemainCount > 0) {
         GetSnapedFeaturesId();
         return;
@@ -554,21 +536,8 @@ void ZTRepeatVisitors::parseRepeatObj_FilterSnapedFaces(QJsonObject data)
 {
     qCDebug(ztDebugLog) << "parseRepeatObj_FilterSnapedFaces" << "FilterSnapedFaces:" << data.value(QStringLiteral("Count"));
     const QJsonArray matched = data.value(QStringLiteral("MatchedIds")).toArray();
-    const QJsonArray counting = data.value(QStringLiteral("Counting")).toArray();
-    // "Count" indexes both arrays: bounded by each.
-    const int count = std::max(0, std::min({data.value(QStringLiteral("Count")).toInt(), matched.size(), counting.size()}));
-    QJsonArray kept = matched;
-    for (int i = count - 1; i >= 0; --i)
-        if (counting.at(i).isDouble() && counting.at(i).toDouble() == 0)
-            kept.removeAt(i);
-    // The probe is always its own visitor's first visit and always leaves
-    // the pending lists, so the chain cannot ask for it again.
     const QVariant probe = m_pending.first();
-    bool probeKept = false;
-    for (const QJsonValue& k : kept)
-        probeKept = probeKept || k.toVariant() == probe;
-    if (!probeKept && probe.isValid())
-        kept.prepend(QJsonValue::fromVariant(probe));
+    const QJsonArray kept = ZtRepeatVisitorReplies::keptVisits(data, probe);
     if (kept.isEmpty()) {
         endChain(1278);
         return;
@@ -620,25 +589,20 @@ void ZTRepeatVisitors::parseRepeatObj_MatchAddedFaces(QJsonObject data)
 {
     const QJsonArray faceIds = data.value(QStringLiteral("FaceIds")).toArray();
     qCDebug(ztDebugLog) << "parseRepeatObj_MatchAddedFaces" << "MatchAddedFaces:" << "count:" << faceIds.size();
-    if (faceIds.size() != m_VisitorMap.size()) {
+    const QList<QVariant> keys = m_VisitorMap.keys();
+    QMap<qint64, QList<int>> byFace;
+    if (!ZtRepeatVisitorReplies::matchedFaces(faceIds, keys.size(), &byFace)) {
         endChain(1278);
         return;
     }
-    const QList<QVariant> keys = m_VisitorMap.keys();
-    QMap<qint64, QList<QVariant>> byFace;
-    for (int i = 0; i < keys.size(); ++i) {
-        const qint64 id = int64Of(faceIds.at(i));
-        if (id != -1)
-            byFace[id] << keys.at(i);
-    }
     for (auto it = byFace.cbegin(); it != byFace.cend(); ++it) {
-        ZTRepeatVisitorsObj* leader = m_VisitorMap.value(it.value().first());
+        ZTRepeatVisitorsObj* leader = m_VisitorMap.value(keys.at(it.value().first()));
         if (!leader)
             continue;
         leader->m_bStranger = false;
         leader->m_nFaceId = it.key();
         for (int j = 1; j < it.value().size(); ++j) {
-            ZTRepeatVisitorsObj* other = m_VisitorMap.take(it.value().at(j));
+            ZTRepeatVisitorsObj* other = m_VisitorMap.take(keys.at(it.value().at(j)));
             if (!other)
                 continue;
             for (const QJsonValue& u : other->m_UUIds)

@@ -160,6 +160,8 @@ void answer_maintain_db(FaceDatabase& db, const Json::Value& request, Json::Valu
         if (s.fault == FaceDbFault::HugeSize)
             size += uint64_t(1) << 32;
         answer["FileSize"] = Json::UInt64(size);
+        if (s.fault == FaceDbFault::FractionalSize)
+            answer["FileSize"] = double(size) + 0.5;
         array_result = true;
         break;
     }

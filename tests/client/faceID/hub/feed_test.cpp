@@ -171,8 +171,11 @@ TEST(FaceFeed, ObjectsScenesAndBadPushes)
     w.hub->ParseFaceAlarmData("{\"FaceInfo\":[{}]}", QStringLiteral("{\"report type\":null}"), w.a);
     w.hub->ParseFaceAlarmData("{\"FaceInfo\":[", QString::fromLatin1(kFaceHead), w.a);
     w.push(w.a, kFaceHead, QJsonObject{{"Other", 1}});
-    // Objects: "FaceInfo" null picks the object array; the board hears nothing.
-    w.push(w.a, kObjectHead, QJsonObject{{"FaceInfo", QJsonValue()}, {"SnapedObjInfo", QJsonArray{objectRecord(1, 4), objectRecord(2, 1)}}});
+    // Objects: "FaceInfo" null picks the object array; the board hears
+    // nothing; entries that are no record make no card.
+    w.push(w.a, kObjectHead,
+           QJsonObject{{"FaceInfo", QJsonValue()},
+                       {"SnapedObjInfo", QJsonArray{objectRecord(1, 4), 5, "x", QJsonArray{}, objectRecord(2, 1)}}});
     ASSERT_TRUE(clienttest::waitFor([&] { return shown.count() == 2; }, 10000));
     QTest::qWait(400);
     EXPECT_EQ(shown.count(), 2);

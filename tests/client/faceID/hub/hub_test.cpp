@@ -200,7 +200,9 @@ TEST(FaceHub, GroupRepliesReplaceTheTableAndFailuresKeepIt)
     const QJsonArray groups{QJsonObject{{"Id", 2}, {"Name", "A"}}, QJsonObject{{"Id", 7}, {"Name", "B"}},
                             QJsonObject{{"Id", 2}, {"Name", "C"}},
                             QJsonObject{{"Id", QJsonValue(double(5000000001LL))}, {"Name", "Far"}},
-                            QJsonObject{{"Id", -3}, {"Name", "Minus"}}};
+                            QJsonObject{{"Id", -3}, {"Name", "Minus"}},
+                            // A 64-bit id past 2^53 as the device writes it: read whole.
+                            QJsonDocument::fromJson("{\"Id\": 9007199254740993, \"Name\": \"Past\"}").object()};
     {
         RoutedSpies spies(&hub);
         hub.analyseMsgid(reply("FDGroup_getGroupConfig_VMS", QJsonObject{{"Group", groups}}), w.d, 0, true);
@@ -208,7 +210,7 @@ TEST(FaceHub, GroupRepliesReplaceTheTableAndFailuresKeepIt)
         EXPECT_EQ(spies.spies["updateAlarmGrpReq"]->at(0).at(0).toULongLong(), 41u);
     }
     EXPECT_TRUE(w.d->m_bFaceGroupsKnown);
-    ASSERT_EQ(w.d->m_FaceGroups.keys(), (QList<qint64>{-3, 2, 7, 5000000001LL}));
+    ASSERT_EQ(w.d->m_FaceGroups.keys(), (QList<qint64>{-3, 2, 7, 5000000001LL, 9007199254740993LL}));
     EXPECT_EQ(w.d->m_FaceGroups.value(2).value("Name").toString(), QStringLiteral("C")) << "the later one stays";
     const QMap<qint64, QJsonObject> before = w.d->m_FaceGroups;
 

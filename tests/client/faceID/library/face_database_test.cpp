@@ -220,6 +220,8 @@ TEST(FaceDatabase, EachFaultEndsVisiblyAndLeavesTheEarlierBackupAsItWas)
         int chunkRequests;
     } cases[] = {
         {"size beyond 31 bits", zt_devsim::FaceDbFault::HugeSize, false, 9150, 0},
+        // Not rounded to a byte more, whose chunk the device never sends.
+        {"size with half a byte", zt_devsim::FaceDbFault::FractionalSize, false, 9150, 0},
         {"chunk longer than asked", zt_devsim::FaceDbFault::LongChunk, false, 9151, 1},
         {"wrong digest", zt_devsim::FaceDbFault::WrongDigest, false, 9153, 2},
         {"plain non-zero result", zt_devsim::FaceDbFault::None, true, 1312, 0},

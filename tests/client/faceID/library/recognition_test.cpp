@@ -399,6 +399,42 @@ TEST(FaceGroups, ACountShorterThanTheListShowsThatManyWhileTheDeviceKeepsAll)
                            {"data", QJsonObject{{"TypeFlags", 1}, {"DefaultVal", 0}, {"WithInternal", 0}, {"SimpleInfo", 0}}}}));
 }
 
+TEST(FaceGroups, TheTabKeepsTheDevicesGroupsByTheirWholeIdsOnly)
+{
+    // A 64-bit id past 2^53 is kept whole; an id that is no whole number
+    // (a fraction, a text, none, one past every integer) or an entry that is
+    // no group is kept under no id: not under 0, nor a fraction's neighbour.
+    TabWorld w;
+    ASSERT_TRUE(w.a.ok);
+    const qint64 past = 9007199254740993LL;
+    w.a.sim->face_api().set_groups({{1, "Stranger"}, {6, "Guests"}, {past, "Far"}});
+    ztRecognition tab(nullptr);
+    tab.showPage(ztRecognition::GroupPage);
+    clickDevice(tab, "Face NVR A");
+    EXPECT_EQ(tab.groupsModel()->rowCount(), 3);
+    EXPECT_EQ(w.a.device->m_FaceGroups.keys(), (QList<qint64>{1, 6, past}));
+
+    const QJsonObject stranger{{"Id", 1}, {"Name", "Stranger"}}, guests{{"Id", 6}, {"Name", "Guests"}};
+    const struct {
+        const char* what;
+        QJsonValue entry;
+    } cases[] = {
+        {"a fraction", QJsonObject{{"Id", 6.5}, {"Name", "Half"}}},
+        {"a text", QJsonObject{{"Id", "seven"}, {"Name", "Text"}}},
+        {"no id", QJsonObject{{"Name", "None"}}},
+        {"past every integer", QJsonObject{{"Id", 1e300}, {"Name", "Huge"}}},
+        {"no group", QJsonValue(7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tab.analyzeGetFaceGroups(QJsonObject{{"result", "success"},
+                                             {"data", QJsonObject{{"Result", 0}, {"Count", 3},
+                                                                  {"Group", QJsonArray{stranger, c.entry, guests}}}}});
+        EXPECT_EQ(w.a.device->m_FaceGroups.keys(), (QList<qint64>{1, 6}));
+        EXPECT_EQ(w.a.device->m_FaceGroups.value(6).value("Name").toString(), "Guests");
+    }
+}
+
 TEST(FaceGroups, RenamedRecolouredAndDisabledGroupIsStoredWholeAndALargeIdIsRemovedWhole)
 {
     TabWorld w;

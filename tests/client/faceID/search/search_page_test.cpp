@@ -431,6 +431,64 @@ TEST_F(SearchWorld, PagesOfACountInBothOrders)
     EXPECT_EQ(keys[0]["K"].toString() + keys[1]["K"].toString() + keys[2]["K"].toString(), "35b5a");
 }
 
+TEST_F(SearchWorld, APageReplyFillsOnlyThePlacesItAskedForEachOnce)
+{
+    // 40 faces on channel 0: page 2 holds the list's places 30 to 39. The
+    // device answers page 2 with every record of the list three times over,
+    // then with one of its own records many times: the grid shows the page's
+    // faces, each once, never the whole list.
+    faces(a, 4, 160);
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+    ASSERT_EQ(p->form()->m_pSearchPic->tiles().size(), 30);
+    const QList<QJsonObject> listed = p->m_mapFaceResult.value(a.d).allObjs;
+    ASSERT_EQ(listed.size(), 40);
+    QStringList pageTwo;
+    for (int i = 30; i < 40; ++i)
+        pageTwo << listed[i]["UUId"].toString();
+    pageTwo.sort();
+    QJsonArray everyRecord, oneRecord;
+    for (int copy = 0; copy < 3; ++copy)
+        for (const QJsonObject& o : listed)
+            everyRecord.append(o);
+    for (int copy = 0; copy < 500; ++copy)
+        oneRecord.append(listed[35]);
+    const struct {
+        const char* what;
+        QJsonArray records;
+        QStringList shown;
+    } cases[] = {
+        {"every record of the list, thrice", everyRecord, pageTwo},
+        {"one record of the page, 500 times", oneRecord, {listed[35]["UUId"].toString()}},
+    };
+    FaceOperateObj* hub = qobject_cast<FaceOperateObj*>(a.d->m_pFaceObj);
+    a.sim->face_api().set_no_answer_ms(3000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetById", zt_devsim::FaceFault::None);
+        QTest::mouseClick(p->form()->m_pBtnFirst, Qt::LeftButton);
+        ASSERT_TRUE(clienttest::waitFor([&] { return p->m_mapFaceResult.value(a.d).pageObjs.size() == 30; }));
+        a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetById", zt_devsim::FaceFault::NoAnswer);
+        const int asked = a.requests("GetById").size();
+        // The page's request is held by the device; its answer comes while
+        // the page waits.
+        QTimer::singleShot(0, p.get(), [&] {
+            ASSERT_TRUE(clienttest::waitFor([&] { return a.requests("GetById").size() == asked + 1; }));
+            emit hub->FaceID_Req(
+                facetest::reply(msgIdOf(a.requests("GetById").last()), {{"Result", 0}, {"SnapedFaceInfo", c.records}}));
+        });
+        QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
+        ASSERT_TRUE(clienttest::waitFor([&] { return !p->m_mapFaceResult.value(a.d).pageObjs.isEmpty(); }));
+        QStringList shown = ids(p->form()->m_pSearchPic->tiles());
+        shown.sort();
+        EXPECT_EQ(shown.join(' '), c.shown.join(' '));
+        EXPECT_EQ(p->m_mapFaceResult.value(a.d).pageObjs.size(), c.shown.size());
+        EXPECT_EQ(p->form()->m_pEditPage->text(), "2");
+    }
+    a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetById", zt_devsim::FaceFault::None);
+}
+
 TEST_F(SearchWorld, TabsCloseRebuildDeleteAndRefuseWhilePlaying)
 {
     faces(a, 4, 40);

@@ -1224,7 +1224,9 @@ TEST(RepeatVisitorsSession, GroupingRulesAsATable)
     EXPECT_EQ(p->m_VisitorMap.value(QVariant("k1"))->m_UUIds, (QJsonArray{"k1", "k3"}));
     answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
 
-    // Group search: (A, 7), (B, 2^31 + 9), (C, 7), (D, null); an empty page ends the step.
+    // Group search: (A, 7), (B, 2^31 + 9), (C, 7), (D, null), and face ids
+    // that are no whole number (E, a text; F, a fraction): those of no face
+    // join none (not face 0, nor 7.5's neighbour 8); an empty page ends the step.
     p->m_GroupIdList = {2};
     QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
     ASSERT_EQ(requests("AI_getAddedFacesId").size(), 1) << "the groups' faces first over the session";
@@ -1236,8 +1238,9 @@ TEST(RepeatVisitorsSession, GroupingRulesAsATable)
     EXPECT_EQ(requests("AI_getSnapedFaces").last()["data"].toObject()["Count"].toInt(), 10000);
     answer("Repeat_GetSnapedFaces_VMS",
            {{"SnapedFaceInfo", QJsonArray{QJsonObject{{"UUId", "A"}, {"MatchedFaceId", 7}}, QJsonObject{{"UUId", "B"}, {"MatchedFaceId", 2147483657.0}},
-                                          QJsonObject{{"UUId", "C"}, {"MatchedFaceId", 7}}, QJsonObject{{"UUId", "D"}, {"MatchedFaceId", QJsonValue()}}}}});
-    EXPECT_EQ(requests("AI_getSnapedFaces").last()["data"].toObject()["StartIndex"].toInt(), 4) << "the rest from what came";
+                                          QJsonObject{{"UUId", "C"}, {"MatchedFaceId", 7}}, QJsonObject{{"UUId", "D"}, {"MatchedFaceId", QJsonValue()}},
+                                          QJsonObject{{"UUId", "E"}, {"MatchedFaceId", "seven"}}, QJsonObject{{"UUId", "F"}, {"MatchedFaceId", 7.5}}}}});
+    EXPECT_EQ(requests("AI_getSnapedFaces").last()["data"].toObject()["StartIndex"].toInt(), 6) << "the rest from what came";
     EXPECT_EQ(requests("AI_getSnapedFaces").last()["data"].toObject()["Count"].toInt(), 10000);
     // The first page's reply once more: not the second page.
     const int pagesAsked = requests("AI_getSnapedFaces").size();

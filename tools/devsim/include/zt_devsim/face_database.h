@@ -33,6 +33,7 @@ enum class FaceDbFault {
     EmptyChunk,    // a chunk answer carries "Result" [0] and no bytes
     StopAfterFirstChunk, // chunk requests after the first answer "Result" [1]
     LowerCaseDigest,     // the digest is announced in lower-case hex
+    FractionalSize,      // "FileSize" announced as the real size and a half
 };
 
 class FaceDatabase {
