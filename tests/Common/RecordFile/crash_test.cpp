@@ -1,9 +1,9 @@
 // Writers killed with SIGKILL in the middle of a recording, each a child
 // process writing at 25 frames per second: the private format and AVI keep
-// every complete frame (an AVI plays to its last frame in other players),
-// an unfinished MP4 plays in other players up to about its last second and
-// is finished from its journal on open (every sample written; refused
-// without a journal), one still held by its
+// every complete frame (an AVI plays to its last frame in GStreamer and
+// ffprobe), an unfinished MP4 plays in other players up to about its last
+// second and is finished from its journal on open (every sample written;
+// refused without a journal), one still held by its
 // writer reads from its journal as it grows, and a
 // fragmented MP4 of ffmpeg's that was killed reads as far as its samples
 // are in the file.
