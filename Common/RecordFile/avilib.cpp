@@ -531,11 +531,19 @@ int AVI_write_frame(AviContext* ctx, const void* data, uint32_t length, bool key
     ctx->lastChunkPos = pos;
     ctx->lastChunkLen = length;
     ++ctx->videoFrames;
-    // The header is on disk from the first frame on and counts every frame
-    // written: a file whose writer dies plays to its last frame in other
-    // players, also those that go by the header's length. (One page, on
-    // the disk already: the frame is in whether or not it is rewritten.)
-    avi_write_header_block(ctx, has_audio(ctx), false);
+    // The header is on disk from the first frame on. Other players walk
+    // the chunks of a file whose writer died to its last frame; those that
+    // go by the header's counts see up to the last key frame or the last
+    // kAviHeaderEveryUs of media, where it was rewritten. Rewriting it
+    // after every frame doubled the writes of a recording. (The frame is
+    // in whether or not it is rewritten.) Without a frame head, media time
+    // goes by the frame rate.
+    const uint64_t time = headLength >= ZT_FRAME_HEAD_LEN ? ctx->frameTimes.back()
+                                                          : ctx->videoFrames * us_per_frame(ctx->fps > 0.001 ? ctx->fps : 25);
+    if (ctx->videoFrames < 2 || keyframe || time < ctx->headerTime || time - ctx->headerTime >= kAviHeaderEveryUs) {
+        if (avi_write_header_block(ctx, has_audio(ctx), false) == 0)
+            ctx->headerTime = time;
+    }
     return 0;
 }
 

@@ -29,6 +29,9 @@ enum {
 enum { AVI_MODE_WRITE = 0, AVI_MODE_READ = 1, AVI_MODE_REPAIR = 2 };
 
 constexpr uint32_t AVI_HEADER_BLOCK = 2048;
+// While a file is written, its header's counts follow its frames at each
+// key frame and at least each this much media time (microseconds).
+constexpr uint64_t kAviHeaderEveryUs = 500000;
 constexpr uint64_t AVI_MAX_LEN = 2000000000ull;
 constexpr int AVI_VIDEO_TRAILER = 40;
 constexpr int AVI_AUDIO_TRAILER = 48;
@@ -84,6 +87,9 @@ struct AviContext {
     bool firstFrameUsable = true;
     uint64_t pendingIndex = 0;
     uint64_t pendingJump = 0; // chunk head to continue at after the next video frame; 0 none
+    // Writing: the media time (frame head, microseconds) of the last frame
+    // the header on disk counts.
+    uint64_t headerTime = 0;
     // reading
     uint64_t readPos = 0;
     uint64_t fileSize = 0;

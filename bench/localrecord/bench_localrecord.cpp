@@ -1,7 +1,8 @@
 // Local recording at scale: 16 channels of a simulated recorder (camera-like
 // 1080p H.264, the simulator in a child process so its sending is not
-// counted) recorded at once by the client's local recorder into MP4,
-// against 16 `ffmpeg -re -i <the same media> -c copy` to MP4. Rounds
+// counted) recorded at once by the client's local recorder into MP4 (or
+// AVI: `bench_localrecord avi`), against 16 `ffmpeg -re -i <the same
+// media> -c copy` to the same container. Rounds
 // interleave; each file must pass ffprobe. Figure: CPU seconds per stream
 // per second of media (the median over the rounds). ffmpeg's figure is
 // judged without its start (16 one-frame runs of the same command, at
@@ -39,6 +40,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <sys/resource.h>
@@ -71,6 +73,8 @@ zt_devsim::Profile profile()
 
 int main(int argc, char** argv)
 {
+    const bool avi = argc > 1 && std::strcmp(argv[1], "avi") == 0;
+    const char* ext = avi ? "avi" : "mp4";
     if (QStandardPaths::findExecutable("ffmpeg").isEmpty() || QStandardPaths::findExecutable("ffprobe").isEmpty()) {
         std::fprintf(stderr, "needs ffmpeg and ffprobe\n");
         return 1;
@@ -145,7 +149,7 @@ int main(int argc, char** argv)
 
     const QString records = root.filePath("records");
     QDir().mkpath(records);
-    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), 2); // MP4
+    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), avi ? 1 : 2);
     ztLocalRecDiskModel::getInstance();
     LocalRecOperatModel* table = LocalRecOperatModel::getLocalReModel();
     table->setSavePath(records);
@@ -215,7 +219,7 @@ int main(int argc, char** argv)
             for (int i = 0; i < kChannels; ++i) {
                 auto* proc = new QProcess;
                 const QString out =
-                    root.filePath(QString("ffmpeg-%1-%2%3.mp4").arg(round).arg(i).arg(oneFrame ? "-start" : ""));
+                    root.filePath(QString("ffmpeg-%1-%2%3.%4").arg(round).arg(i).arg(oneFrame ? "-start" : "").arg(ext));
                 outs << out;
                 QStringList args{"-v", "error", "-y", "-re", "-f", "h264", "-framerate", QString::number(kFps),
                                  "-i", media};
@@ -256,11 +260,11 @@ int main(int argc, char** argv)
     std::printf("CPU per stream: local recorder %.4f, ffmpeg -c copy %.4f without its start (%.4f whole) (s per s of "
                 "media), ratio %.2f (%.2f against the whole runs)\n",
                 o, r, rWhole, r > 0 ? o / r : -1.0, rWhole > 0 ? o / rWhole : -1.0);
-    std::printf("{\"channels\": %d, \"seconds\": %d, \"rounds\": %d, \"ours_cpu_per_stream\": %.5f, "
+    std::printf("{\"container\": \"%s\", \"channels\": %d, \"seconds\": %d, \"rounds\": %d, \"ours_cpu_per_stream\": %.5f, "
                 "\"ffmpeg_cpu_per_stream\": %.5f, \"ffmpeg_whole_cpu_per_stream\": %.5f, \"ratio\": %.3f, "
                 "\"ratio_with_ffmpeg_start\": %.3f, \"judged\": \"ratio (without ffmpeg's start)\", "
                 "\"files_failed\": %d, \"goal\": 2.0, \"goal_met\": %s, \"load_average\": %.2f}\n",
-                kChannels, kSeconds, kRounds, o, r, rWhole, r > 0 ? o / r : -1.0, rWhole > 0 ? o / rWhole : -1.0,
+                ext, kChannels, kSeconds, kRounds, o, r, rWhole, r > 0 ? o / r : -1.0, rWhole > 0 ? o / rWhole : -1.0,
                 failed, met ? "true" : "false", load_average());
     std::fflush(stdout);
     close(stopChild);

@@ -1,9 +1,9 @@
 // Writers killed with SIGKILL in the middle of a recording, each a child
 // process writing at 25 frames per second: the private format and AVI keep
-// every complete frame (an AVI plays to its last frame in other players),
-// an unfinished MP4 plays in other players up to about its last second and
-// is finished from its journal on open (every sample written; refused
-// without a journal), one still held by its
+// every complete frame (an AVI plays to its last frame in GStreamer and
+// ffprobe), an unfinished MP4 plays in other players up to about its last
+// second and is finished from its journal on open (every sample written;
+// refused without a journal), one still held by its
 // writer reads from its journal as it grows, and a
 // fragmented MP4 of ffmpeg's that was killed reads as far as its samples
 // are in the file.
@@ -113,11 +113,14 @@ TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
     Frames in = recording();
     record_and_kill(path, in);
     const long killed_size = file_size(path);
-    // As the kill left it, its header counts every frame written.
+    // As the kill left it, its header counts every frame written but those
+    // of its last half second at most (it is rewritten at each key frame
+    // and each half second of media, not after every frame).
+    const int header_lag = int(kAviHeaderEveryUs / 40000);
     {
         const Json::Value cut = ffprobe(path, "-show_streams");
         const int frames = std::atoi(probe_stream(cut, "video")["nb_frames"].asString().c_str());
-        EXPECT_GE(frames, kKillAfterPictures) << "the header of a cut file counts every frame written";
+        EXPECT_GE(frames, kKillAfterPictures - header_lag) << "the header of a cut file lags half a second at most";
         EXPECT_LE(frames, kKillAfterPictures + 26);
         EXPECT_EQ(walk_bytes("avi", path)["avih"]["frames"].asInt(), frames);
     }
@@ -140,8 +143,9 @@ TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
     const long next = long(head(in[got.size()])->FrameSize);
     expect_complete_prefix(in, got, used, killed_size, 8 + next + (next & 1) + 8 + 40);
     const Frames video_got = video_only(got);
-    // As the kill left it, GStreamer, ffprobe and mediainfo play it up to
-    // its last written frame: they walk its chunks.
+    // As the kill left it, GStreamer and ffprobe play it up to its last
+    // written frame: they walk its chunks. mediainfo's length is the
+    // header's.
     {
         const double last = double(video_got.size()) / 25;
         EXPECT_NEAR(discoverer_seconds(copy), last, 0.1) << "GStreamer";
@@ -149,7 +153,9 @@ TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
         EXPECT_EQ(p["nb_read_packets"].asString(), std::to_string(video_got.size())) << "ffprobe";
         EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(copy)).size(), video_got.size()) << "ffmpeg decodes them";
         const Json::Value mi = mediainfo_track(copy, "Video");
-        EXPECT_NEAR(std::stod(mi.get("Duration", "0").asString()), last, 0.1) << "mediainfo";
+        const double mi_seconds = std::stod(mi.get("Duration", "0").asString());
+        EXPECT_GE(mi_seconds, last - (header_lag + 1) * 0.04) << "mediainfo";
+        EXPECT_LE(mi_seconds, last + 0.1) << "mediainfo";
     }
     EXPECT_EQ(begin, head(video_got.front())->Time);
     EXPECT_EQ(end, head(video_got.back())->Time);
