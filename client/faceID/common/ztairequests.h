@@ -1,6 +1,7 @@
 // The AI pages' requests on a device's reply channel, each named once beside
-// its path: the statistics tabs, the scene's counting-rule editor and the
-// people-counting scene page. No two kinds share a number.
+// its path: the statistics tabs, the scene's counting-rule editor, the
+// recognition tab, the group face editor and the people-counting scene page.
+// No two kinds share a number.
 #pragma once
 
 #include "ztaifunctions.h"
@@ -27,6 +28,19 @@ constexpr ZtAiRequest ObjectStatisticsGet{7, "/API/AI/ObjectStatistics/Get"};
 constexpr ZtAiRequest CountingRange{50, "/API/AI/Setup/CrossCount/Range"};
 constexpr ZtAiRequest CountingGet{51, "/API/AI/Setup/CrossCount/Get"};
 constexpr ZtAiRequest CountingSet{52, "/API/AI/Setup/CrossCount/Set"};
+// The recognition tab: the model and the device's face groups.
+constexpr ZtAiRequest RecognitionModelGet{53, "/API/AI/Model/Get"};
+constexpr ZtAiRequest RecognitionModelSet{54, "/API/AI/Model/Set"};
+constexpr ZtAiRequest RecognitionGroupGet{60, "/API/AI/FDGroup/Get"};
+constexpr ZtAiRequest RecognitionGroupAdd{61, "/API/AI/FDGroup/Add"};
+constexpr ZtAiRequest RecognitionGroupSave{62, "/API/AI/FDGroup/Modify"};
+constexpr ZtAiRequest RecognitionGroupRemove{63, "/API/AI/FDGroup/Remove"};
+// The group face editor: its group's faces, page by page, removed or moved.
+constexpr ZtAiRequest EditorFaceSearch{55, "/API/AI/AddedFaces/Search"};
+constexpr ZtAiRequest EditorFaceList{56, "/API/AI/AddedFaces/GetByIndex"};
+constexpr ZtAiRequest EditorFacePage{57, "/API/AI/AddedFaces/GetById"};
+constexpr ZtAiRequest EditorFaceRemove{58, "/API/AI/Faces/Remove"};
+constexpr ZtAiRequest EditorFaceMove{59, "/API/AI/FDGroup/Change"};
 // The people-counting scene page: the live counts of every poll, the
 // search page's statistics, the day totals behind the live counts, a
 // group's map and its saving, the scene setup, its pictures, and the
@@ -58,6 +72,9 @@ constexpr const ZtAiRequest* kAll[] = {
     &SceneLiveCounts,      &SceneSearch,          &SceneDayTotals,     &SceneMapGet,        &SceneMapSet,
     &SceneSetupRange,      &SceneSetupGet,        &SceneSetupSet,      &ScenePictureList,   &ScenePictureGet,
     &ScenePictureAdd,      &ScenePictureDelete,   &SceneCountsClear,
+    &RecognitionModelGet,  &RecognitionModelSet,  &RecognitionGroupGet, &RecognitionGroupAdd, &RecognitionGroupSave,
+    &RecognitionGroupRemove, &EditorFaceSearch,   &EditorFaceList,     &EditorFacePage,     &EditorFaceRemove,
+    &EditorFaceMove,
 };
 
 constexpr bool numbersDistinct()

@@ -1,5 +1,6 @@
 #include "ztchangegroupface.h"
 #include "facerequests.h"
+#include "ztairequests.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -53,7 +54,9 @@
 namespace {
 
 constexpr int kEditorWatchdogMs = 90000;
-constexpr int kFaceSearch = 55, kFaceByIndex = 56, kFaceById = 57, kFaceRemove = 58, kFaceMove = 59;
+constexpr int kFaceSearch = ZtAiRequests::EditorFaceSearch.index, kFaceByIndex = ZtAiRequests::EditorFaceList.index,
+              kFaceById = ZtAiRequests::EditorFacePage.index, kFaceRemove = ZtAiRequests::EditorFaceRemove.index,
+              kFaceMove = ZtAiRequests::EditorFaceMove.index;
 // The extra-picture fetch numbers its "MsgId" before the "_VMS": only the
 // answer to the fetch of the face shown fills the strip.
 const char kEditorExtraMsgId[] = "FaceConfigImage_getExtraFaces_VMS";
@@ -599,7 +602,7 @@ void ztChangeGroupFace::setGroupId(qint64 groupId)
 {
     m_nGroupId = groupId;
     const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{QJsonObject{{QStringLiteral("GrpId"), double(groupId)}}}}};
-    if (post(QStringLiteral("/API/AI/AddedFaces/Search"), editorBody(data), kFaceSearch))
+    if (post(QLatin1String(ZtAiRequests::EditorFaceSearch.path), editorBody(data), kFaceSearch))
         startWaitForDialg(this);
 }
 
@@ -660,7 +663,7 @@ void ztChangeGroupFace::getGrpAllFace()
     const QJsonObject data{{QStringLiteral("StartIndex"), start}, {QStringLiteral("Count"), count},
                            {QStringLiteral("SimpleInfo"), 1}, {QStringLiteral("WithImage"), 0},
                            {QStringLiteral("WithFeature"), 0}};
-    if (post(QStringLiteral("/API/AI/AddedFaces/GetByIndex"), editorBody(data), kFaceByIndex))
+    if (post(QLatin1String(ZtAiRequests::EditorFaceList.path), editorBody(data), kFaceByIndex))
         startWaitForDialg(this);
 }
 
@@ -684,7 +687,7 @@ void ztChangeGroupFace::getFaceDetails()
         ids.append(double(id));
     const QJsonObject data{{QStringLiteral("FacesId"), ids}, {QStringLiteral("SimpleInfo"), 0},
                            {QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 1}};
-    if (post(QStringLiteral("/API/AI/AddedFaces/GetById"), editorBody(data), kFaceById))
+    if (post(QLatin1String(ZtAiRequests::EditorFacePage.path), editorBody(data), kFaceById))
         startWaitForDialg(this);
 }
 
@@ -1134,7 +1137,7 @@ void ztChangeGroupFace::DeleteFaceInfoSlot(QJsonObject face)
     if (!device)
         return;
     const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{face}}, {QStringLiteral("Count"), 1}};
-    if (post(QStringLiteral("/API/AI/Faces/Remove"), editorBody(data), kFaceRemove))
+    if (post(QLatin1String(ZtAiRequests::EditorFaceRemove.path), editorBody(data), kFaceRemove))
         startWaitForDialg(this);
 }
 
@@ -1162,7 +1165,7 @@ void ztChangeGroupFace::MoveToFaceInfoSlot(QJsonObject face)
         return;
     const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{face}}, {QStringLiteral("Count"), 1},
                            {QStringLiteral("Group"), double(picker->m_nGroupId)}};
-    if (post(QStringLiteral("/API/AI/FDGroup/Change"), editorBody(data), kFaceMove))
+    if (post(QLatin1String(ZtAiRequests::EditorFaceMove.path), editorBody(data), kFaceMove))
         startWaitForDialg(this);
 }
 

@@ -1,5 +1,6 @@
 #include "ztrecognition.h"
 #include "facerequests.h"
+#include "ztairequests.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -46,7 +47,12 @@ namespace {
 
 const char kRecognitionDbMsgId[] = "Recognition_QConfig_VMS";
 constexpr int kRecognitionWatchdogMs = 90000;
-constexpr int kRecModelGet = 53, kRecModelSet = 54, kRecGroupGet = 60, kRecGroupAdd = 61, kRecGroupSave = 62, kRecGroupRemove = 63;
+constexpr int kRecModelGet = ZtAiRequests::RecognitionModelGet.index;
+constexpr int kRecModelSet = ZtAiRequests::RecognitionModelSet.index;
+constexpr int kRecGroupGet = ZtAiRequests::RecognitionGroupGet.index;
+constexpr int kRecGroupAdd = ZtAiRequests::RecognitionGroupAdd.index;
+constexpr int kRecGroupSave = ZtAiRequests::RecognitionGroupSave.index;
+constexpr int kRecGroupRemove = ZtAiRequests::RecognitionGroupRemove.index;
 // The tool tip of the library face page's button.
 constexpr int kRecognitionLibraryTip = 9200;
 // "Delete group "%1" and all its faces from %2?"
@@ -541,7 +547,7 @@ void ztRecognition::StartAddInfo()
         Msg().error(LoadStringFromID(1310));
         return;
     }
-    if (postToCurrent(QStringLiteral("/API/AI/Model/Get"), recognitionBody(QJsonObject()), kRecModelGet))
+    if (postToCurrent(QLatin1String(ZtAiRequests::RecognitionModelGet.path), recognitionBody(QJsonObject()), kRecModelGet))
         startWaitForDialg(this);
 }
 
@@ -632,7 +638,7 @@ void ztRecognition::OnBtnSaveClick()
     QJsonObject data{{QStringLiteral("rows"), rows}};
     if (ui->m_pBtnAutoSelect->isVisibleTo(this))
         data.insert(QStringLiteral("auto_select_enable"), ui->m_pBtnAutoSelect->getBtnStatus());
-    if (postToCurrent(QStringLiteral("/API/AI/Model/Set"), recognitionBody(data), kRecModelSet))
+    if (postToCurrent(QLatin1String(ZtAiRequests::RecognitionModelSet.path), recognitionBody(data), kRecModelSet))
         startWaitForDialg(this);
 }
 
@@ -670,7 +676,7 @@ void ztRecognition::GetFaceGroupsInfo()
     }
     const QJsonObject data{{QStringLiteral("TypeFlags"), 1}, {QStringLiteral("DefaultVal"), 0},
                            {QStringLiteral("WithInternal"), 0}, {QStringLiteral("SimpleInfo"), 0}};
-    if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Get"), recognitionBody(data), kRecGroupGet))
+    if (postToCurrent(QLatin1String(ZtAiRequests::RecognitionGroupGet.path), recognitionBody(data), kRecGroupGet))
         startWaitForDialg(nullptr);
 }
 
@@ -724,7 +730,7 @@ void ztRecognition::AddFaceGroupforDev()
     const QJsonObject data{{QStringLiteral("Group"),
                             QJsonArray{QJsonObject{{QStringLiteral("DetectType"), 0},
                                                    {QStringLiteral("Name"), QStringLiteral("Group %1").arg(k)}}}}};
-    if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Add"), recognitionBody(data), kRecGroupAdd))
+    if (postToCurrent(QLatin1String(ZtAiRequests::RecognitionGroupAdd.path), recognitionBody(data), kRecGroupAdd))
         startWaitForDialg(nullptr);
 }
 
@@ -743,8 +749,8 @@ void ztRecognition::SaveFaceGroupInfo()
     QJsonArray groups;
     m_pGroupsModel->GetCurGroupsInfo(groups);
     m_nSavedGroups = groups.size();
-    if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Modify"), recognitionBody(QJsonObject{{QStringLiteral("Group"), groups}}),
-                      kRecGroupSave))
+    if (postToCurrent(QLatin1String(ZtAiRequests::RecognitionGroupSave.path),
+                      recognitionBody(QJsonObject{{QStringLiteral("Group"), groups}}), kRecGroupSave))
         startWaitForDialg(nullptr);
 }
 
@@ -776,7 +782,7 @@ void ztRecognition::DeleteFaceGroupInfo(qint64 id)
     if (!device || device != m_pCurDev)
         return;
     const QJsonObject data{{QStringLiteral("Group"), QJsonArray{QJsonObject{{QStringLiteral("Id"), double(id)}}}}};
-    if (postToCurrent(QStringLiteral("/API/AI/FDGroup/Remove"), recognitionBody(data), kRecGroupRemove))
+    if (postToCurrent(QLatin1String(ZtAiRequests::RecognitionGroupRemove.path), recognitionBody(data), kRecGroupRemove))
         startWaitForDialg(nullptr);
 }
 

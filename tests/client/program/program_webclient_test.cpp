@@ -43,6 +43,19 @@ QByteArray bytesOf(const QString& file)
 
 QPoint inWeb(const XServer& x, const QPoint& p) { return x.windowOfSize(kWebWindow).geometry.topLeft() + p; }
 
+// The demo's two recorders, as scripts/start adds them: the second over its HTTP API.
+void addDemoRecorders(const AppFolder& f, const SimRun& sim)
+{
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    qputenv("ZT_DEMO_HTTPS_RECORDER", "2");
+    const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+                                 {f.appDir() + QStringLiteral("/zentor.ini"),
+                                  f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                                  f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()),
+                                  QStringLiteral("2"), QStringLiteral("admin"), QStringLiteral("123456")});
+    qunsetenv("ZT_DEMO_HTTPS_RECORDER");
+    ASSERT_TRUE(demo.contains(QStringLiteral("2 device(s) added"))) << demo.toStdString();
+}
 
 } // namespace
 
@@ -54,16 +67,7 @@ TEST(ProgramWebClient, TheRecordersSettingsOpenTheBuiltInClientOrTheirOwnPageLog
     QTemporaryDir params;
     SimRun sim(QStringLiteral("123456"), 2, {QStringLiteral("--param-records"), params.path()});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
-    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
-    // The demo's two recorders, as scripts/start adds them: the second over its HTTP API.
-    qputenv("ZT_DEMO_HTTPS_RECORDER", "2");
-    const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
-                                 {f.appDir() + QStringLiteral("/zentor.ini"),
-                                  f.appDir() + QStringLiteral("/sqldatabase/base.db"),
-                                  f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()),
-                                  QStringLiteral("2"), QStringLiteral("admin"), QStringLiteral("123456")});
-    qunsetenv("ZT_DEMO_HTTPS_RECORDER");
-    ASSERT_TRUE(demo.contains(QStringLiteral("2 device(s) added"))) << demo.toStdString();
+    ASSERT_NO_FATAL_FAILURE(addDemoRecorders(f, sim));
     XServer x;
     ClientRun run(f, &x);
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
@@ -231,15 +235,7 @@ TEST(ProgramWebClient, WalkingTheBuiltInClientsPagesLeavesTheConsoleSilent)
     QTemporaryDir params;
     SimRun sim(QStringLiteral("123456"), 2, {QStringLiteral("--param-records"), params.path()});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
-    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
-    qputenv("ZT_DEMO_HTTPS_RECORDER", "2");
-    const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
-                                 {f.appDir() + QStringLiteral("/zentor.ini"),
-                                  f.appDir() + QStringLiteral("/sqldatabase/base.db"),
-                                  f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()),
-                                  QStringLiteral("2"), QStringLiteral("admin"), QStringLiteral("123456")});
-    qunsetenv("ZT_DEMO_HTTPS_RECORDER");
-    ASSERT_TRUE(demo.contains(QStringLiteral("2 device(s) added"))) << demo.toStdString();
+    ASSERT_NO_FATAL_FAILURE(addDemoRecorders(f, sim));
     XServer x;
     ClientRun run(f, &x);
     run.unsetEnv(QStringLiteral("QT_LOGGING_RULES"));

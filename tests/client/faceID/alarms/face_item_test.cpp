@@ -785,19 +785,21 @@ TEST(FaceItemDialog, ARefusedExtraPictureIsCountedAndTheStripKeepsWhatItShowed)
     EXPECT_EQ(zt_devsim::extra_faces(w.rec.sim->face_api(), w.faceId).size(), 1u);
 }
 
-// The library face behind an alarm card renamed and saved, against every
-// form of answer the device speaks: what the operator is told (once, and
-// nothing when it was saved), whether the dialog ends as saved, and what
-// the device holds. The road's row; one column per form.
-TEST(FaceItemDialog, AModifyAgainstEveryForm)
+namespace {
+// What a write of the library face dialog says under each form of answer
+// (empty: done, nothing said), and whether the device carried it out;
+// `refused` is the road's own word for a refusal. A column per form.
+struct ItemColumn {
+    zt_devsim::AnswerForm form;
+    QString said;
+    bool carriedOut;
+};
+
+std::vector<ItemColumn> itemColumns(const QString& refused)
 {
     using zt_devsim::AnswerForm;
-    const QString hub = LoadStringFromID(1312), refused = LoadStringFromID(1020);
-    const struct {
-        AnswerForm form;
-        QString said; // empty: saved, nothing said
-        bool carriedOut;
-    } columns[] = {
+    const QString hub = LoadStringFromID(1312);
+    std::vector<ItemColumn> columns = {
         {AnswerForm::Success, QString(), true},
         {AnswerForm::Failed, "refused", false},
         {AnswerForm::ScalarResult, hub, false},
@@ -809,10 +811,20 @@ TEST(FaceItemDialog, AModifyAgainstEveryForm)
         {AnswerForm::Twice, QString(), true},
         {AnswerForm::Sized, LoadStringFromID(10275).arg("Face NVR"), true},
     };
-    ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
-    for (const auto& col : columns) {
-        const std::string name = zt_devsim::answer_form_name(col.form);
-        SCOPED_TRACE(name);
+    EXPECT_EQ(columns.size(), zt_devsim::all_answer_forms().size()) << "a column per form";
+    return columns;
+}
+} // namespace
+
+// The library face behind an alarm card renamed and saved, against every
+// form of answer the device speaks: what the operator is told (once, and
+// nothing when it was saved), whether the dialog ends as saved, and what
+// the device holds. The road's row; one column per form.
+TEST(FaceItemDialog, AModifyAgainstEveryForm)
+{
+    const QString refused = LoadStringFromID(1020);
+    for (const ItemColumn& col : itemColumns(refused)) {
+        SCOPED_TRACE(zt_devsim::answer_form_name(col.form));
         ItemWorld w;
         zt_devsim::AnswerFormSpec spec;
         spec.form = col.form;
@@ -852,28 +864,8 @@ TEST(FaceItemDialog, AModifyAgainstEveryForm)
 // and what the device holds. The road's row; one column per form.
 TEST(FaceItemDialog, AnExtraPictureAddedAgainstEveryForm)
 {
-    using zt_devsim::AnswerForm;
-    const QString hub = LoadStringFromID(1312), refused = LoadStringFromID(1430);
-    const struct {
-        AnswerForm form;
-        QString said; // empty: added, nothing said
-        bool carriedOut;
-    } columns[] = {
-        {AnswerForm::Success, QString(), true},
-        {AnswerForm::Failed, "refused", false},
-        {AnswerForm::ScalarResult, hub, false},
-        {AnswerForm::ArrayResult, refused + " (1)", false},
-        {AnswerForm::NoResult, refused, false},
-        {AnswerForm::Http500, hub, false},
-        {AnswerForm::Cut, hub, true},
-        {AnswerForm::Held, hub, true},
-        {AnswerForm::Twice, QString(), true},
-        {AnswerForm::Sized, LoadStringFromID(10275).arg("Face NVR"), true},
-    };
-    ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
-    for (const auto& col : columns) {
-        const std::string name = zt_devsim::answer_form_name(col.form);
-        SCOPED_TRACE(name);
+    for (const ItemColumn& col : itemColumns(LoadStringFromID(1430))) {
+        SCOPED_TRACE(zt_devsim::answer_form_name(col.form));
         ItemWorld w;
         QImage img(64, 80, QImage::Format_RGB32);
         img.fill(QColor(20, 200, 210));
