@@ -10,11 +10,14 @@
 // time ffprobe takes). ffmpeg's times are taken without its start (the
 // same command stopped after its first frame, best of three, taken off),
 // which our figures do not hold either; the whole runs are printed beside.
+// Argument `part <minutes> [file]`: one long MP4 part alone, its CPU.
 // Last line: one JSON object.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <random>
@@ -48,7 +51,7 @@ std::string cache()
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-std::string make_source()
+std::string make_source(int repeats = kRepeats)
 {
     std::string clip = cache() + "/testsrc2_1080p25_4M_" + std::to_string(kClipSeconds) + "s.h264";
     cached_file(clip, [&](const std::string& tmp) {
@@ -57,10 +60,10 @@ std::string make_source()
                            " -pix_fmt yuv420p -c:v libx264 -preset veryfast -b:v 4M -maxrate 4M -bufsize 8M -bf 0 -g 25"
                            " -x264-params repeat-headers=1 -f h264 " + shell_quote(tmp));
     });
-    std::string full = cache() + "/testsrc2_1080p25_4M_" + std::to_string(kClipSeconds * kRepeats) + "s.h264";
+    std::string full = cache() + "/testsrc2_1080p25_4M_" + std::to_string(kClipSeconds * repeats) + "s.h264";
     cached_file(full, [&](const std::string& tmp) {
         std::string cmd = "cat";
-        for (int i = 0; i < kRepeats; ++i)
+        for (int i = 0; i < repeats; ++i)
             cmd += " " + shell_quote(clip);
         return run_command(cmd + " > " + shell_quote(tmp));
     });
@@ -222,10 +225,44 @@ ReadResult read_ours(const std::string& path)
     return r;
 }
 
+// `part <minutes> [out.mp4]`: one long MP4 part alone (the interim index
+// is rewritten each second through it), best of three, its CPU per five
+// minutes of media; the file is kept when named.
+int long_part(int minutes, const char* keep)
+{
+    Source src = map_file(make_source(minutes * 60 / kClipSeconds));
+    if (!src.data) {
+        std::fprintf(stderr, "no source stream\n");
+        return 1;
+    }
+    std::string dir = cache() + "/recordfile_part";
+    ::mkdir(dir.c_str(), 0755);
+    const std::string out = keep ? std::string(keep) : dir + "/part.mp4";
+    double best_cpu = 1e9, best_wall = 1e9;
+    size_t frames = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        ::unlink(out.c_str());
+        std::clock_t c0 = std::clock();
+        WriteResult w = write_ours(src, out);
+        best_cpu = std::min(best_cpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
+        best_wall = std::min(best_wall, w.total);
+        frames = w.frames;
+    }
+    if (!keep)
+        run_command("rm -rf " + shell_quote(dir));
+    std::printf("%d-minute .mp4 part: %zu frames, write %.2f s, CPU %.2f s (%.3f s per five minutes)\n", minutes, frames,
+                best_wall, best_cpu, best_cpu * 5 / minutes);
+    std::printf("{\"part_minutes\":%d,\"frames\":%zu,\"write_s\":%.3f,\"cpu_s\":%.3f,\"cpu_s_per_5min\":%.3f}\n", minutes,
+                frames, best_wall, best_cpu, best_cpu * 5 / minutes);
+    return 0;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "part") == 0)
+        return long_part(std::max(1, std::atoi(argv[2])), argc > 3 ? argv[3] : nullptr);
     std::string source = make_source();
     Source src = map_file(source);
     if (!src.data) {
