@@ -10,7 +10,8 @@
 // time ffprobe takes). ffmpeg's times are taken without its start (the
 // same command stopped after its first frame, best of three, taken off),
 // which our figures do not hold either; the whole runs are printed beside.
-// Argument `part <minutes> [file]`: one long MP4 part alone, its CPU.
+// Argument `part <minutes> [file]`: one long MP4 part with sound alone, its
+// CPU per five minutes of media.
 // Last line: one JSON object.
 #include <algorithm>
 #include <chrono>
@@ -139,8 +140,11 @@ struct WriteResult {
     size_t frames = 0;
 };
 
-// Cuts the mapped stream into frames and writes them through the exports.
-WriteResult write_ours(const Source& src, const std::string& path)
+// Cuts the mapped stream into frames and writes them through the exports;
+// with `sound`, 40 ms of A-law before each picture. `slices`: the CPU of
+// each `slice_frames` pictures.
+WriteResult write_ours(const Source& src, const std::string& path, bool sound = false,
+                       std::vector<double>* slices = nullptr, size_t slice_frames = 0)
 {
     WriteResult r;
     Clock::time_point t0 = Clock::now();
@@ -148,9 +152,25 @@ WriteResult write_ours(const Source& src, const std::string& path)
     void* f = ZTPlayCreateRecordFile(path.c_str());
     if (!f)
         return r;
-    std::vector<uint8_t> frame;
+    std::vector<uint8_t> frame, audio(ZT_FRAME_HEAD_LEN + 320, 0xD5);
     int32_t number = 0;
+    std::clock_t slice_start = std::clock();
     for (const Unit& u : units) {
+        if (sound) {
+            __ZT_FRAME_S__ a{};
+            std::memcpy(a.Magic, ZT_FRAME_MAGIC, 4);
+            a.FrameType = ZT_FRAME_KIND_A;
+            a.Codec = ZT_ACODEC_PCMA;
+            a.FrameNo = number;
+            a.FrameSize = 320;
+            a.Time = a.Pts = kEpoch + uint64_t(number) * 40000;
+            a.AudioHead.SampleRate = 8000;
+            a.AudioHead.Channels = 1;
+            a.AudioHead.BitsPerSample = 16;
+            a.AudioHead.PackLen = 320;
+            std::memcpy(audio.data(), &a, sizeof a);
+            ZTPlayInputRecordFile(f, reinterpret_cast<__ZT_FRAME_S__*>(audio.data()), int(audio.size()));
+        }
         frame.resize(ZT_FRAME_HEAD_LEN + u.length);
         __ZT_FRAME_S__ h{};
         std::memcpy(h.Magic, ZT_FRAME_MAGIC, 4);
@@ -166,6 +186,11 @@ WriteResult write_ours(const Source& src, const std::string& path)
         std::memcpy(frame.data() + ZT_FRAME_HEAD_LEN, src.data + u.offset, u.length);
         ZTPlayInputRecordFile(f, reinterpret_cast<__ZT_FRAME_S__*>(frame.data()), int(frame.size()));
         ++number;
+        if (slices && slice_frames && size_t(number) % slice_frames == 0) {
+            const std::clock_t now = std::clock();
+            slices->push_back(double(now - slice_start) / CLOCKS_PER_SEC);
+            slice_start = now;
+        }
     }
     Clock::time_point c0 = Clock::now();
     ZTPlayDestroyRecordFile(f);
@@ -225,9 +250,10 @@ ReadResult read_ours(const std::string& path)
     return r;
 }
 
-// `part <minutes> [out.mp4]`: one long MP4 part alone (the interim index
-// is rewritten each second through it), best of three, its CPU per five
-// minutes of media; the file is kept when named.
+// `part <minutes> [out.mp4]`: one long MP4 part alone, 1080p with A-law
+// sound (its interim index rewritten each second of media), best of three:
+// the CPU of each five minutes of media, first and last, and in all. The
+// file is kept when named.
 int long_part(int minutes, const char* keep)
 {
     Source src = map_file(make_source(minutes * 60 / kClipSeconds));
@@ -238,22 +264,29 @@ int long_part(int minutes, const char* keep)
     std::string dir = cache() + "/recordfile_part";
     ::mkdir(dir.c_str(), 0755);
     const std::string out = keep ? std::string(keep) : dir + "/part.mp4";
-    double best_cpu = 1e9, best_wall = 1e9;
+    const size_t slice = 5 * 60 * 25;
+    double cpu = 1e9, first = 1e9, last = 1e9;
     size_t frames = 0;
     for (int run = 0; run < kRuns; ++run) {
         ::unlink(out.c_str());
-        std::clock_t c0 = std::clock();
-        WriteResult w = write_ours(src, out);
-        best_cpu = std::min(best_cpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
-        best_wall = std::min(best_wall, w.total);
+        std::vector<double> slices;
+        const std::clock_t c0 = std::clock();
+        WriteResult w = write_ours(src, out, true, &slices, slice);
+        cpu = std::min(cpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
+        if (!slices.empty()) {
+            first = std::min(first, slices.front());
+            last = std::min(last, slices.back());
+        }
         frames = w.frames;
     }
     if (!keep)
         run_command("rm -rf " + shell_quote(dir));
-    std::printf("%d-minute .mp4 part: %zu frames, write %.2f s, CPU %.2f s (%.3f s per five minutes)\n", minutes, frames,
-                best_wall, best_cpu, best_cpu * 5 / minutes);
-    std::printf("{\"part_minutes\":%d,\"frames\":%zu,\"write_s\":%.3f,\"cpu_s\":%.3f,\"cpu_s_per_5min\":%.3f}\n", minutes,
-                frames, best_wall, best_cpu, best_cpu * 5 / minutes);
+    std::printf("%d-minute .mp4 part with sound: %zu pictures, CPU %.2f s; per five minutes of media %.3f s first, "
+                "%.3f s last\n",
+                minutes, frames, cpu, first, last);
+    std::printf("{\"part_minutes\":%d,\"frames\":%zu,\"cpu_s\":%.3f,\"cpu_s_first_5min\":%.3f,"
+                "\"cpu_s_last_5min\":%.3f}\n",
+                minutes, frames, cpu, first, last);
     return 0;
 }
 
