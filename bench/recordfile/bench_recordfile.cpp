@@ -262,7 +262,8 @@ int long_part(int minutes, const char* keep)
         return 1;
     }
     std::string dir = cache() + "/recordfile_part";
-    ::mkdir(dir.c_str(), 0755);
+    if (!keep)
+        ::mkdir(dir.c_str(), 0755);
     const std::string out = keep ? std::string(keep) : dir + "/part.mp4";
     const size_t slice = 5 * 60 * 25;
     double cpu = 1e9, first = 1e9, last = 1e9;
