@@ -296,7 +296,7 @@ int long_part(int minutes, const char* keep)
 int main(int argc, char** argv)
 {
     if (argc > 2 && std::strcmp(argv[1], "part") == 0)
-        return long_part(std::max(1, std::atoi(argv[2])), argc > 3 ? argv[3] : nullptr);
+        return long_part(std::max(5, std::atoi(argv[2])), argc > 3 ? argv[3] : nullptr); // a slice at least
     std::string source = make_source();
     Source src = map_file(source);
     if (!src.data) {
