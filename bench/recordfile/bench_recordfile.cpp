@@ -10,11 +10,15 @@
 // time ffprobe takes). ffmpeg's times are taken without its start (the
 // same command stopped after its first frame, best of three, taken off),
 // which our figures do not hold either; the whole runs are printed beside.
+// Argument `part <minutes> [file]`: one long MP4 part with sound alone, its
+// CPU per five minutes of media.
 // Last line: one JSON object.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <random>
@@ -48,7 +52,7 @@ std::string cache()
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-std::string make_source()
+std::string make_source(int repeats = kRepeats)
 {
     std::string clip = cache() + "/testsrc2_1080p25_4M_" + std::to_string(kClipSeconds) + "s.h264";
     cached_file(clip, [&](const std::string& tmp) {
@@ -57,10 +61,10 @@ std::string make_source()
                            " -pix_fmt yuv420p -c:v libx264 -preset veryfast -b:v 4M -maxrate 4M -bufsize 8M -bf 0 -g 25"
                            " -x264-params repeat-headers=1 -f h264 " + shell_quote(tmp));
     });
-    std::string full = cache() + "/testsrc2_1080p25_4M_" + std::to_string(kClipSeconds * kRepeats) + "s.h264";
+    std::string full = cache() + "/testsrc2_1080p25_4M_" + std::to_string(kClipSeconds * repeats) + "s.h264";
     cached_file(full, [&](const std::string& tmp) {
         std::string cmd = "cat";
-        for (int i = 0; i < kRepeats; ++i)
+        for (int i = 0; i < repeats; ++i)
             cmd += " " + shell_quote(clip);
         return run_command(cmd + " > " + shell_quote(tmp));
     });
@@ -136,8 +140,11 @@ struct WriteResult {
     size_t frames = 0;
 };
 
-// Cuts the mapped stream into frames and writes them through the exports.
-WriteResult write_ours(const Source& src, const std::string& path)
+// Cuts the mapped stream into frames and writes them through the exports;
+// with `sound`, 40 ms of A-law before each picture. `slices`: the CPU of
+// each `slice_frames` pictures.
+WriteResult write_ours(const Source& src, const std::string& path, bool sound = false,
+                       std::vector<double>* slices = nullptr, size_t slice_frames = 0)
 {
     WriteResult r;
     Clock::time_point t0 = Clock::now();
@@ -145,9 +152,25 @@ WriteResult write_ours(const Source& src, const std::string& path)
     void* f = ZTPlayCreateRecordFile(path.c_str());
     if (!f)
         return r;
-    std::vector<uint8_t> frame;
+    std::vector<uint8_t> frame, audio(ZT_FRAME_HEAD_LEN + 320, 0xD5);
     int32_t number = 0;
+    std::clock_t slice_start = std::clock();
     for (const Unit& u : units) {
+        if (sound) {
+            __ZT_FRAME_S__ a{};
+            std::memcpy(a.Magic, ZT_FRAME_MAGIC, 4);
+            a.FrameType = ZT_FRAME_KIND_A;
+            a.Codec = ZT_ACODEC_PCMA;
+            a.FrameNo = number;
+            a.FrameSize = 320;
+            a.Time = a.Pts = kEpoch + uint64_t(number) * 40000;
+            a.AudioHead.SampleRate = 8000;
+            a.AudioHead.Channels = 1;
+            a.AudioHead.BitsPerSample = 16;
+            a.AudioHead.PackLen = 320;
+            std::memcpy(audio.data(), &a, sizeof a);
+            ZTPlayInputRecordFile(f, reinterpret_cast<__ZT_FRAME_S__*>(audio.data()), int(audio.size()));
+        }
         frame.resize(ZT_FRAME_HEAD_LEN + u.length);
         __ZT_FRAME_S__ h{};
         std::memcpy(h.Magic, ZT_FRAME_MAGIC, 4);
@@ -163,6 +186,11 @@ WriteResult write_ours(const Source& src, const std::string& path)
         std::memcpy(frame.data() + ZT_FRAME_HEAD_LEN, src.data + u.offset, u.length);
         ZTPlayInputRecordFile(f, reinterpret_cast<__ZT_FRAME_S__*>(frame.data()), int(frame.size()));
         ++number;
+        if (slices && slice_frames && size_t(number) % slice_frames == 0) {
+            const std::clock_t now = std::clock();
+            slices->push_back(double(now - slice_start) / CLOCKS_PER_SEC);
+            slice_start = now;
+        }
     }
     Clock::time_point c0 = Clock::now();
     ZTPlayDestroyRecordFile(f);
@@ -222,10 +250,53 @@ ReadResult read_ours(const std::string& path)
     return r;
 }
 
+// `part <minutes> [out.mp4]`: one long MP4 part alone, 1080p with A-law
+// sound (its interim index rewritten each second of media), best of three:
+// the CPU of each five minutes of media, first and last, and in all. The
+// file is kept when named.
+int long_part(int minutes, const char* keep)
+{
+    Source src = map_file(make_source(minutes * 60 / kClipSeconds));
+    if (!src.data) {
+        std::fprintf(stderr, "no source stream\n");
+        return 1;
+    }
+    std::string dir = cache() + "/recordfile_part";
+    if (!keep)
+        ::mkdir(dir.c_str(), 0755);
+    const std::string out = keep ? std::string(keep) : dir + "/part.mp4";
+    const size_t slice = 5 * 60 * 25;
+    double cpu = 1e9, first = 1e9, last = 1e9;
+    size_t frames = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        ::unlink(out.c_str());
+        std::vector<double> slices;
+        const std::clock_t c0 = std::clock();
+        WriteResult w = write_ours(src, out, true, &slices, slice);
+        cpu = std::min(cpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
+        if (!slices.empty()) {
+            first = std::min(first, slices.front());
+            last = std::min(last, slices.back());
+        }
+        frames = w.frames;
+    }
+    if (!keep)
+        run_command("rm -rf " + shell_quote(dir));
+    std::printf("%d-minute .mp4 part with sound: %zu pictures, CPU %.2f s; per five minutes of media %.3f s first, "
+                "%.3f s last\n",
+                minutes, frames, cpu, first, last);
+    std::printf("{\"part_minutes\":%d,\"frames\":%zu,\"cpu_s\":%.3f,\"cpu_s_first_5min\":%.3f,"
+                "\"cpu_s_last_5min\":%.3f}\n",
+                minutes, frames, cpu, first, last);
+    return 0;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "part") == 0)
+        return long_part(std::max(5, std::atoi(argv[2])), argc > 3 ? argv[3] : nullptr); // a slice at least
     std::string source = make_source();
     Source src = map_file(source);
     if (!src.data) {

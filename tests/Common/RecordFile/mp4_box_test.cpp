@@ -513,3 +513,139 @@ TEST(Mp4Boxes, ReadingSampleEntriesAndTheFreeBox)
     EXPECT_EQ(f.size(), 72);
     EXPECT_EQ(f.ftell(), 0);
 }
+
+// The writer keeps its tables between indexes and appends only the new
+// samples: after every sample, with the newest one's duration still a
+// guess (as in an interim index) and then set, the boxes must name every
+// sample so far as they are, decoded the way a reader does.
+TEST(Mp4SampleTables, KeptTablesNameEverySampleAtEveryIndex)
+{
+    struct Sample {
+        uint64_t offset;
+        uint32_t size;
+        uint32_t duration;
+        bool key;
+    };
+    struct Decoded {
+        std::vector<uint64_t> offsets;
+        std::vector<uint32_t> sizes, durations, keys;
+        std::string stco_type;
+    };
+    const auto box = [](atom_basic& b) { return bytes_of(b); };
+    const auto decode = [&](LooseTrack& t) {
+        Decoded d;
+        atom_stts stts(t.file, &t.trak);
+        atom_stsz stsz(t.file, &t.trak);
+        atom_stsc stsc(t.file, &t.trak);
+        atom_stco stco(t.file, &t.trak);
+        atom_stss stss(t.file, &t.trak);
+        const std::vector<uint8_t> a = box(stts), z = box(stsz), c = box(stsc), o = box(stco), k = box(stss);
+        for (const auto* b : {&a, &z, &c, &o, &k})
+            if (b->size() < 20 || be32(*b, 0) != b->size() ||
+                (b != &z && b->size() != 16 + be32(*b, 12) * (b == &a ? 8 : b == &c ? 12 : 4) * (b == &o && o[7] == '4' ? 2 : 1))) {
+                ADD_FAILURE() << "box size " << b->size();
+                return d;
+            }
+        for (uint32_t i = 0, n = be32(a, 12); i < n; ++i)
+            for (uint32_t j = 0; j < be32(a, 16 + 8 * i); ++j)
+                d.durations.push_back(be32(a, 20 + 8 * i));
+        const uint32_t constant = be32(z, 12), count = be32(z, 16);
+        EXPECT_EQ(z.size(), constant ? 20u : 20u + 4 * count);
+        for (uint32_t i = 0; i < count; ++i)
+            d.sizes.push_back(constant ? constant : be32(z, 20 + 4 * i));
+        d.stco_type.assign(reinterpret_cast<const char*>(o.data()) + 4, 4);
+        const bool wide = d.stco_type == "co64";
+        const uint32_t chunks = be32(o, 12), entries = be32(c, 12);
+        EXPECT_EQ(o.size(), 16u + (wide ? 8 : 4) * chunks);
+        for (uint32_t i = 0, e = 0, s = 0; i < chunks; ++i) {
+            while (e + 1 < entries && be32(c, 16 + 12 * (e + 1)) == i + 1)
+                ++e;
+            uint64_t at = wide ? mp4_rb64(o.data() + 16 + 8 * i) : be32(o, 16 + 4 * i);
+            for (uint32_t j = 0; j < be32(c, 20 + 12 * e) && s < d.sizes.size(); ++j, ++s) {
+                d.offsets.push_back(at);
+                at += d.sizes[s];
+            }
+        }
+        for (uint32_t i = 0, n = be32(k, 12); i < n; ++i)
+            d.keys.push_back(be32(k, 16 + 4 * i));
+        return d;
+    };
+    // Two runs of equal sizes and durations, gaps, a chunk at its most
+    // bytes, a duration that comes back, and offsets past 4 GiB.
+    std::vector<Sample> in;
+    uint64_t at = 48;
+    for (int i = 0; i < 60; ++i) {
+        const uint32_t size = i < 8 ? 500 : (i == 20 ? 0xFFFF0 : uint32_t(100 + (i * 37) % 900));
+        const uint32_t duration = i < 12 ? 3600 : (i % 7 == 0 ? 1800 : 3600);
+        if (i % 11 == 5)
+            at += 64; // another track's sample between
+        if (i == 40)
+            at = (1ull << 32) - 300; // a chunk that begins before 4 GiB and runs past it
+        in.push_back({at, size, duration, i % 10 == 0 || i == 13});
+        at += size;
+    }
+    LooseTrack t;
+    for (size_t i = 0; i < in.size(); ++i) {
+        SCOPED_TRACE("after sample " + std::to_string(i));
+        if (i)
+            t.trak.set_last_duration(in[i - 1].duration);
+        t.trak.update_samle_info((long long)in[i].offset, int(in[i].size), 0, in[i].key);
+        for (const uint32_t last : {i ? in[i - 1].duration : 3600u, in[i].duration}) {
+            t.trak.set_last_duration(last);
+            const Decoded d = decode(t);
+            std::vector<Sample> want(in.begin(), in.begin() + long(i) + 1);
+            want.back().duration = last;
+            std::vector<uint64_t> offsets;
+            std::vector<uint32_t> sizes, durations, keys;
+            for (size_t j = 0; j < want.size(); ++j) {
+                offsets.push_back(want[j].offset);
+                sizes.push_back(want[j].size);
+                durations.push_back(want[j].duration);
+                if (want[j].key)
+                    keys.push_back(uint32_t(j + 1));
+            }
+            EXPECT_EQ(d.offsets, offsets);
+            EXPECT_EQ(d.sizes, sizes);
+            EXPECT_EQ(d.durations, durations);
+            EXPECT_EQ(d.keys, keys);
+            EXPECT_EQ(d.stco_type, want.back().offset >= (1ull << 32) ? "co64" : "stco");
+        }
+        t.trak.set_last_duration(0);
+    }
+
+    // Uncompressed sound: a chunk per frame, its sound samples as the
+    // chunk's table samples (a byte per channel), and one constant duration.
+    mp4file sound_file;
+    atom_trak stereo(sound_file, ZT_TRAK_AUDIO, 1, 8000, 2, 8, nullptr);
+    const uint32_t frames[] = {160, 160, 320, 160, 80};
+    uint64_t pos = 1000, total = 0;
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE("sound frame " + std::to_string(i));
+        stereo.update_samle_info((long long)pos, int(frames[i]), 0, false);
+        total += frames[i];
+        pos += frames[i];
+        atom_stts stts(sound_file, &stereo);
+        atom_stsz stsz(sound_file, &stereo);
+        atom_stsc stsc(sound_file, &stereo);
+        atom_stco stco(sound_file, &stereo);
+        const std::vector<uint8_t> a = box(stts), z = box(stsz), c = box(stsc), o = box(stco);
+        ASSERT_EQ(a.size(), 24u);
+        ASSERT_EQ(z.size(), 20u);
+        ASSERT_EQ(o.size(), 16 + 4 * (i + 1));
+        ASSERT_EQ(c.size(), 16 + 12 * be32(c, 12));
+        EXPECT_EQ(be32(a, 16), total / 2);
+        EXPECT_EQ(be32(z, 12), 2u);
+        EXPECT_EQ(be32(z, 16), total / 2);
+        ASSERT_EQ(be32(o, 12), i + 1) << "a chunk per frame";
+        std::vector<uint32_t> per_chunk;
+        for (uint32_t e = 0, n = be32(c, 12), chunk = 1; chunk <= i + 1; ++chunk) {
+            while (e + 1 < n && be32(c, 16 + 12 * (e + 1)) == chunk)
+                ++e;
+            per_chunk.push_back(be32(c, 20 + 12 * e));
+        }
+        std::vector<uint32_t> want;
+        for (size_t j = 0; j <= i; ++j)
+            want.push_back(frames[j] / 2);
+        EXPECT_EQ(per_chunk, want);
+    }
+}

@@ -9,22 +9,19 @@ void atom_stco::write()
 {
     const auto& s = trak_->samples();
     const bool wide = !s.empty() && s.back().offset >= (1ull << 32);
+    if (wide)
+        trak_->widen_offsets();
+    const atom_trak::kept_tables& k = trak_->tables();
     set_type(wide ? "co64" : "stco");
     const size_t each = wide ? 8 : 4;
+    const std::vector<uint8_t>& kept = wide ? k.co64 : k.stco;
     buf_.clear();
     buf_.reserve(16 + each * trak_->chunk_count_);
     buf_.u32(uint32_t(16 + each * trak_->chunk_count_));
     buf_.fourcc(type_);
     buf_.u32(0);
     buf_.u32(uint32_t(trak_->chunk_count_));
-    for (const mp4_sample& r : s) {
-        if (r.chunk_no == 0)
-            continue;
-        if (wide)
-            buf_.u64(r.offset);
-        else
-            buf_.u32(uint32_t(r.offset));
-    }
+    buf_.put(kept.data(), kept.size());
     take(buf_);
 }
 

@@ -6,23 +6,25 @@
 
 void atom_stsc::write()
 {
-    entries_.clear();
-    for (const mp4_sample& s : trak_->samples()) {
-        if (s.chunk_no == 0)
-            continue;
-        const uint32_t per_chunk = trak_->raw_audio() ? trak_->raw_samples(s.size) : uint32_t(s.chunk_samples);
-        if (entries_.empty() || entries_.back().samples_per_chunk != per_chunk)
-            entries_.push_back(entry{uint32_t(s.chunk_no), per_chunk});
+    // The closed chunks' entries, then the open chunk's when its count differs.
+    const atom_trak::kept_tables& k = trak_->tables();
+    bool open = false;
+    uint32_t per = 0;
+    if (!trak_->samples().empty()) {
+        per = trak_->chunk_entry(k.chunk_head);
+        open = !k.stsc_entries || k.stsc_last != per;
     }
+    const uint32_t count = k.stsc_entries + (open ? 1 : 0);
     buf_.clear();
-    buf_.reserve(16 + 12 * entries_.size());
-    buf_.u32(uint32_t(16 + 12 * entries_.size()));
+    buf_.reserve(16 + 12 * size_t(count));
+    buf_.u32(16 + 12 * count);
     buf_.fourcc("stsc");
     buf_.u32(0);
-    buf_.u32(uint32_t(entries_.size()));
-    for (const entry& e : entries_) {
-        buf_.u32(e.first_chunk);
-        buf_.u32(e.samples_per_chunk);
+    buf_.u32(count);
+    buf_.put(k.stsc.data(), k.stsc.size());
+    if (open) {
+        buf_.u32(uint32_t(trak_->samples()[k.chunk_head].chunk_no));
+        buf_.u32(per);
         buf_.u32(1);
     }
     take(buf_);

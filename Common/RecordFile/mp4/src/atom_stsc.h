@@ -14,7 +14,7 @@ public:
         uint32_t first_chunk;
         uint32_t samples_per_chunk;
     };
-    std::vector<entry> entries_;
+    std::vector<entry> entries_; // as read; the writer serialises from its track's kept tables
 
 private:
     atom_trak* trak_;

@@ -6,16 +6,14 @@
 
 void atom_stss::write()
 {
-    const auto& s = trak_->samples();
+    const std::vector<uint8_t>& kept = trak_->tables().stss;
     buf_.clear();
-    buf_.reserve(16 + 4 * size_t(trak_->has_keyframes));
+    buf_.reserve(16 + kept.size());
     buf_.u32(uint32_t(16 + 4 * trak_->has_keyframes));
     buf_.fourcc("stss");
     buf_.u32(0);
     buf_.u32(uint32_t(trak_->has_keyframes));
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i].sync == 1)
-            buf_.u32(uint32_t(i + 1));
+    buf_.put(kept.data(), kept.size());
     take(buf_);
 }
 

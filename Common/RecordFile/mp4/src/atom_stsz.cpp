@@ -17,26 +17,19 @@ void atom_stsz::write()
         return;
     }
     const auto& s = trak_->samples();
-    bool same = !s.empty();
-    for (const mp4_sample& r : s)
-        if (r.size != s.front().size) {
-            same = false;
-            break;
-        }
+    const atom_trak::kept_tables& k = trak_->tables();
     // Zero-byte samples get a table of zeros: a constant size of 0 would
     // mean "no constant".
-    if (same && s.front().size == 0)
-        same = false;
+    const bool same = !s.empty() && k.same_size && s.front().size != 0;
     buf_.clear();
-    buf_.reserve(20 + (same ? 0 : 4 * s.size()));
+    buf_.reserve(20 + (same ? 0 : k.stsz.size()));
     buf_.u32(uint32_t(same ? 20 : 20 + 4 * s.size()));
     buf_.fourcc("stsz");
     buf_.u32(0);
     buf_.u32(same ? s.front().size : 0);
     buf_.u32(uint32_t(s.size()));
     if (!same)
-        for (const mp4_sample& r : s)
-            buf_.u32(r.size);
+        buf_.put(k.stsz.data(), k.stsz.size());
     take(buf_);
 }
 

@@ -7,30 +7,37 @@
 
 void atom_stts::write()
 {
-    entries_.clear();
+    // The kept runs, then the open one with the newest sample's duration.
+    const atom_trak::kept_tables& k = trak_->tables();
+    const auto& s = trak_->samples();
+    uint32_t n = 0;
+    entry tail[2];
     if (trak_->raw_audio()) {
-        const uint32_t n = trak_->raw_samples(trak_->total_bytes_);
-        if (n)
-            entries_.push_back(entry{n, 1});
+        const uint32_t raw = trak_->raw_samples(trak_->total_bytes_);
+        if (raw)
+            tail[n++] = entry{raw, 1};
+    } else if (!s.empty()) {
+        const uint32_t d = uint32_t(s.back().duration);
+        if (k.run_count && k.run_delta == d) {
+            tail[n++] = entry{k.run_count + s.back().count, d};
+        } else {
+            if (k.run_count)
+                tail[n++] = entry{k.run_count, k.run_delta};
+            tail[n++] = entry{s.back().count, d};
+        }
     }
-    for (const mp4_sample& s : trak_->samples()) {
-        if (trak_->raw_audio())
-            break;
-        uint32_t d = uint32_t(s.duration);
-        if (!entries_.empty() && entries_.back().delta == d)
-            entries_.back().count += s.count;
-        else
-            entries_.push_back(entry{s.count, d});
-    }
+    const size_t kept = trak_->raw_audio() ? 0 : k.stts.size();
+    const uint32_t count = uint32_t(kept / 8 + n);
     buf_.clear();
-    buf_.reserve(16 + 8 * entries_.size());
-    buf_.u32(uint32_t(16 + 8 * entries_.size()));
+    buf_.reserve(16 + 8 * size_t(count));
+    buf_.u32(16 + 8 * count);
     buf_.fourcc("stts");
     buf_.u32(0);
-    buf_.u32(uint32_t(entries_.size()));
-    for (const entry& e : entries_) {
-        buf_.u32(e.count);
-        buf_.u32(e.delta);
+    buf_.u32(count);
+    buf_.put(k.stts.data(), kept);
+    for (uint32_t i = 0; i < n; ++i) {
+        buf_.u32(tail[i].count);
+        buf_.u32(tail[i].delta);
     }
     take(buf_);
 }

@@ -14,7 +14,7 @@ public:
         uint32_t count;
         uint32_t delta;
     };
-    std::vector<entry> entries_;
+    std::vector<entry> entries_; // as read; the writer serialises from its track's kept tables
 
 private:
     atom_trak* trak_;

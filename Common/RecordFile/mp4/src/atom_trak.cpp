@@ -80,6 +80,7 @@ int atom_trak::update_samle_info(long long offset, int size, long long duration,
     samples_.push_back(mp4_sample{uint64_t(offset), duration, uint32_t(size), 1, 0, 1, key ? 1 : 2});
     if (key)
         ++has_keyframes;
+    keep_sample();
     ++stts_sample_count_;
     ++stsz_sample_count_;
     total_bytes_ += uint64_t(size);
@@ -98,6 +99,85 @@ void atom_trak::set_last_duration(long long duration)
     s.duration = duration;
 }
 
+namespace {
+void kept_put32(std::vector<uint8_t>& b, uint32_t v)
+{
+    const uint8_t x[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    b.insert(b.end(), x, x + 4);
+}
+} // namespace
+
+uint32_t atom_trak::chunk_entry(size_t head) const
+{
+    const mp4_sample& s = samples_[head];
+    return raw_audio() ? raw_samples(s.size) : uint32_t(s.chunk_samples);
+}
+
+void atom_trak::widen_offsets()
+{
+    kept_tables& k = tables_;
+    for (size_t i = k.co64.size() / 8; i < k.offsets.size(); ++i) {
+        kept_put32(k.co64, uint32_t(k.offsets[i] >> 32));
+        kept_put32(k.co64, uint32_t(k.offsets[i]));
+    }
+}
+
+// The newest sample into the kept tables; the one before it now has its
+// final duration.
+void atom_trak::keep_sample()
+{
+    kept_tables& k = tables_;
+    const size_t i = samples_.size() - 1;
+    mp4_sample& s = samples_[i];
+    if (i > 0) {
+        const uint32_t d = uint32_t(samples_[i - 1].duration);
+        if (k.run_count && k.run_delta == d) {
+            k.run_count += samples_[i - 1].count;
+        } else {
+            if (k.run_count) {
+                kept_put32(k.stts, k.run_count);
+                kept_put32(k.stts, k.run_delta);
+            }
+            k.run_count = samples_[i - 1].count;
+            k.run_delta = d;
+        }
+    }
+    kept_put32(k.stsz, s.size);
+    if (s.size != samples_[0].size)
+        k.same_size = false;
+    if (s.sync == 1)
+        kept_put32(k.stss, uint32_t(i + 1));
+    // A chunk takes the samples that follow each other in the file, up to
+    // its most bytes; uncompressed sound is a chunk per frame.
+    const bool opens = i == 0 || raw_audio() || s.offset != samples_[k.chunk_head].offset + k.chunk_bytes ||
+                       k.chunk_bytes + s.size > kMaxChunkBytes;
+    if (!opens) {
+        s.chunk_no = 0;
+        s.chunk_samples = 1;
+        k.chunk_bytes += s.size;
+        samples_[k.chunk_head].chunk_samples += int32_t(s.count);
+        return;
+    }
+    if (i > 0) {
+        const uint32_t per = chunk_entry(k.chunk_head);
+        if (!k.stsc_entries || k.stsc_last != per) {
+            kept_put32(k.stsc, uint32_t(samples_[k.chunk_head].chunk_no));
+            kept_put32(k.stsc, per);
+            kept_put32(k.stsc, 1);
+            ++k.stsc_entries;
+            k.stsc_last = per;
+        }
+    }
+    s.chunk_no = int32_t(++chunk_count_);
+    s.chunk_samples = int32_t(s.count);
+    k.chunk_head = i;
+    k.chunk_bytes = s.size;
+    k.offsets.push_back(s.offset);
+    kept_put32(k.stco, uint32_t(s.offset));
+    if (!k.co64.empty())
+        widen_offsets();
+}
+
 bool atom_trak::add_private_record(const uint8_t* frame, size_t frame_len)
 {
     const size_t held = private_data_.size() / MP4_PRIVATE_RECORD;
@@ -112,32 +192,6 @@ bool atom_trak::add_private_record(const uint8_t* frame, size_t frame_len)
     std::memcpy(rec, frame, std::min<size_t>(frame_len, MP4_PRIVATE_RECORD));
     private_data_.insert(private_data_.end(), rec, rec + MP4_PRIVATE_RECORD);
     return true;
-}
-
-void atom_trak::build_chunks_write()
-{
-    if (chunk_count_ || samples_.empty())
-        return;
-    size_t head = 0;
-    samples_[0].chunk_no = 1;
-    samples_[0].chunk_samples = int32_t(samples_[0].count);
-    uint64_t bytes = samples_[0].size;
-    uint64_t chunks = 1;
-    for (size_t i = 1; i < samples_.size(); ++i) {
-        mp4_sample& s = samples_[i];
-        if (raw_audio() || s.offset != samples_[head].offset + bytes || bytes + s.size > kMaxChunkBytes) {
-            s.chunk_no = int32_t(++chunks);
-            s.chunk_samples = int32_t(s.count);
-            head = i;
-            bytes = s.size;
-        } else {
-            s.chunk_no = 0;
-            s.chunk_samples = 1;
-            bytes += s.size;
-            samples_[head].chunk_samples += int32_t(s.count);
-        }
-    }
-    chunk_count_ = chunks;
 }
 
 void atom_trak::build_stbl_tag(atom_basic* stbl)

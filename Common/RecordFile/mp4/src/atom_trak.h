@@ -65,7 +65,8 @@ public:
     int update_samle_info(long long offset, int size, long long duration, bool key);
     // The duration of the newest sample, known once the next one arrived.
     void set_last_duration(long long duration);
-    void build_chunks_write();
+    // The chunks are kept as the samples arrive: nothing to do.
+    void build_chunks_write() {}
     // Creates the boxes below 'trak'.
     void build_atoms();
     // Keeps the first 48 bytes of a frame (head and start of the payload).
@@ -120,8 +121,36 @@ public:
     bool aac_config_ = false; // the audio fields come from an AudioSpecificConfig
     mp4_muxer* muxer_ = nullptr;
 
+    // The sample tables kept while writing, big-endian as they lie in the
+    // boxes, so that each index appends only the samples since the last:
+    // every part that no later sample changes. The newest sample's
+    // duration and the open chunk's count are added when serialised.
+    struct kept_tables {
+        std::vector<uint8_t> stts;  // closed runs of durations
+        uint32_t run_count = 0;     // the open run over settled durations
+        uint32_t run_delta = 0;
+        std::vector<uint8_t> stsz;  // every size
+        bool same_size = true;
+        std::vector<uint8_t> stss;  // numbers of the key samples
+        std::vector<uint8_t> stco;  // chunk offsets, 32 bits
+        std::vector<uint8_t> co64;  // the same, 64 bits, made once needed
+        std::vector<uint64_t> offsets;
+        std::vector<uint8_t> stsc;  // entries of closed chunks
+        uint32_t stsc_entries = 0;
+        uint32_t stsc_last = 0;     // samples per chunk of the last entry
+        size_t chunk_head = 0;      // the open chunk's first sample
+        uint64_t chunk_bytes = 0;
+    };
+    const kept_tables& tables() const { return tables_; }
+    // Samples per chunk as 'stsc' writes it, for the chunk starting at `head`.
+    uint32_t chunk_entry(size_t head) const;
+    // Fills co64 up to every chunk.
+    void widen_offsets();
+
 private:
+    void keep_sample();
     void build_stbl_tag(atom_basic* stbl);
     void build_raw_chunks_read(atom_stsc* stsc, atom_stsz* stsz, atom_stco* stco);
     std::vector<mp4_sample> samples_;
+    kept_tables tables_;
 };

@@ -377,7 +377,6 @@ int mp4_muxer::write_index(uint64_t need)
     serialise(moov, box);
     for (const Mark& m : marks) {
         m.t->delete_child_atom();
-        m.t->chunk_count_ = 0;
         if (!m.t->samples().empty())
             m.t->set_last_duration(m.last);
         m.t->duration_ = m.duration;
