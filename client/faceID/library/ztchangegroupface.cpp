@@ -616,6 +616,8 @@ void ztChangeGroupFace::recHttpResp(int index, QJsonObject reply, int status)
         stopWaitForDialg();
         if (status == httpObj::kReplyTooLarge)
             Msg().error(LoadStringFromID(10275).arg(m_pDevice ? m_pDevice->m_Name : QString()));
+        else if (status == 2) // the HTTP client gave up waiting
+            Msg().error(LoadStringFromID(1517));
         else
             Msg().error(LoadStringFromID(1515));
         return;
@@ -981,7 +983,8 @@ void ztChangeGroupFace::AddFaceInfoReq(DeviceIteminfo* device, qint64 groupId)
     auto* hub = device ? qobject_cast<FaceOperateObj*>(device->m_pFaceObj) : nullptr;
     if (!hub)
         return;
-    m_pApplyModel->setRowState(device, QLatin1String(m_nEditMode == 1 ? kEditingState : kAddingState));
+    // Only the shown face on its own device is edited; a copy adds it.
+    m_pApplyModel->setRowState(device, QLatin1String(change ? kEditingState : kAddingState));
     // Over the device's HTTP API or its face session, whichever it has.
     const ZtFaceRequest& request = change ? ZtFaceRequests::EditorFaceModify : ZtFaceRequests::EditorFaceAdd;
     hub->sendFaceRequest(device, QLatin1String(request.path), body, request.index);
@@ -1038,7 +1041,8 @@ void ztChangeGroupFace::OnBtnSaveClick()
         Msg().warning(LoadStringFromID(485));
         return;
     }
-    const QString waiting = QLatin1String(m_nEditMode == 1 ? kEditingState : kAddingState);
+    // A device without the group gets the face added once the group is made.
+    const QString waiting = QLatin1String(kAddingState);
     for (DeviceIteminfo* d : targets) {
         connectHub(d);
         QMap<qint64, QJsonObject> groups = d->m_FaceGroups;
