@@ -6,6 +6,7 @@
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
 #include "faceoperateobj.h"
+#include "facereplyroute.h"
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
@@ -499,7 +500,9 @@ void ztChangeGroupFace::initDataByObj(QJsonObject face)
     }
     m_curFaceObj = face;
     m_bGroupPicked = false;
-    const QString group = GetGroupName(m_pDevice, face.value(QStringLiteral("GrpId")).toVariant().toLongLong());
+    qint64 groupId = -1;
+    const QString group =
+        faceIdOf(face.value(QStringLiteral("GrpId")), &groupId) ? GetGroupName(m_pDevice, groupId) : QString();
     const int at = ui->m_pComGroup->findText(group);
     if (!group.isEmpty() && at >= 0)
         ui->m_pComGroup->setCurrentIndex(at);
@@ -538,7 +541,9 @@ void ztChangeGroupFace::selPicObjSlot(QJsonObject face)
     auto text = [&](const char* key) { return face.value(QLatin1String(key)).toString(); };
     ui->m_pLineName->setText(text("Name"));
     ui->m_pComboSexEditPage->setCurrentIndex(face.value(QStringLiteral("Sex")).toInt() == 1 ? 1 : 0);
-    ui->m_pLineAge->setText(QString::number(face.value(QStringLiteral("Age")).toVariant().toLongLong()));
+    qint64 age = 0; // none, or none readable: 0, as a new face starts
+    faceIdOf(face.value(QStringLiteral("Age")), &age);
+    ui->m_pLineAge->setText(QString::number(age));
     ui->m_pLineCountry->setText(text("Country"));
     ui->m_pLineNation->setText(text("Nation"));
     ui->m_pLineNative->setText(text("NativePlace"));
@@ -675,8 +680,12 @@ void ztChangeGroupFace::analyzeGetByIndex(QJsonObject reply, int status)
     if (status != 0 || data.value(QStringLiteral("Result")).toInt() != 0)
         Msg().error(LoadStringFromID(1515));
     m_faceIdList.clear();
-    for (const QJsonValue& f : data.value(QStringLiteral("FaceInfo")).toArray())
-        m_faceIdList << f.toObject().value(QStringLiteral("Id")).toVariant().toLongLong();
+    // A face without a whole-number id is none the editor can fetch.
+    for (const QJsonValue& f : data.value(QStringLiteral("FaceInfo")).toArray()) {
+        qint64 id = 0;
+        if (faceIdOf(f.toObject().value(QStringLiteral("Id")), &id))
+            m_faceIdList << id;
+    }
     stopWaitForDialg();
     if (!m_faceIdList.isEmpty())
         getFaceDetails();
@@ -1070,10 +1079,9 @@ void ztChangeGroupFace::OnAddGroupFinish(QJsonObject data, DeviceIteminfo* devic
 {
     if (!device)
         return;
-    for (const QJsonValue& v : data.value(QStringLiteral("Group")).toArray()) {
-        const QJsonObject g = v.toObject();
-        device->m_FaceGroups.insert(g.value(QStringLiteral("Id")).toVariant().toLongLong(), g);
-    }
+    const QMap<qint64, QJsonObject> listed = faceGroupsOf(data);
+    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it)
+        device->m_FaceGroups.insert(it.key(), it.value());
     const ReplyResult made = ReplyResult::read(data);
     // Each answering device gets its face once, and only when it was asked.
     const bool asked = m_pApplyDevs.remove(device);
