@@ -230,7 +230,10 @@ bool FaceOperateObj::takeAsked(QJsonObject& reply, DeviceIteminfo* device, Asked
     QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString msgId = data.value(QStringLiteral("MsgId")).toString();
     const QJsonValue post = reply.value(QStringLiteral("faceRequest"));
-    const qint64 byPost = post.isDouble() ? qint64(post.toDouble()) : 0;
+    // The number the client put there; anything else names no request.
+    qint64 byPost = 0;
+    if (!post.isDouble() || !faceIdOf(post, &byPost))
+        byPost = 0;
     const bool fromSession = reply.value(QStringLiteral("faceSession")).toBool();
     reply.remove(QStringLiteral("faceRequest"));
     reply.remove(QStringLiteral("faceSession"));

@@ -9,6 +9,8 @@
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
 #include "faceoperateobj.h"
+#include "facereplyroute.h"
+#include "ztjsontext.h"
 #include "model_msghelper.h"
 #include "seldevfacepicdialog.h"
 #include "ztappsettings.h"
@@ -45,6 +47,14 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A record's "Id" as the device wrote it, or -1 when it is no whole number
+// (a fraction or a number past the range names no face or picture).
+qint64 recordId(const QJsonObject& o, const char* key = "Id")
+{
+    qint64 id = -1;
+    return faceIdOf(o.value(QLatin1String(key)), &id) ? id : -1;
+}
 
 const char kGetById[] = "FaceItemInfo_getAddedFacesById_VMS";
 const char kAddFaces[] = "FaceItemInfo_addFaces_VMS";
@@ -420,7 +430,7 @@ void FaceItemInfo::InitModifyWidget()
     m_LabTitleTip->hide();
     m_Labgrp->hide();
     m_BtnExitModify->setText(LoadStringFromID(755));
-    GetFaceInfoById(m_record.value(QStringLiteral("Id")).toVariant().toLongLong());
+    GetFaceInfoById(recordId(m_record));
     GetExtraFace();
 }
 
@@ -509,7 +519,7 @@ void FaceItemInfo::InitShowInfoWidget(bool withMatch)
         m_BtnOK->hide();
         m_BtnAddImg->hide();
         m_BtnBroswer->hide();
-        const qint64 group = r.value(QStringLiteral("GrpId")).toVariant().toLongLong();
+        const qint64 group = recordId(r, "GrpId");
         const QJsonObject g = m_pDevice ? m_pDevice->m_FaceGroups.value(group) : QJsonObject();
         m_LabSimilarity->setText(similarityText(r.value(QStringLiteral("Similarity")).toDouble()));
         const QJsonValue policy = g.value(QStringLiteral("Policy"));
@@ -518,7 +528,7 @@ void FaceItemInfo::InitShowInfoWidget(bool withMatch)
         m_LabGroup->setText(g.value(QStringLiteral("Name")).toString());
         m_BtnModify->show();
         GetExtraFace();
-        GetFaceInfoById(r.value(QStringLiteral("Id")).toVariant().toLongLong());
+        GetFaceInfoById(recordId(r));
     } else {
         m_RightWidget->hide();
         m_AlarmPolicyLab->hide();
@@ -537,7 +547,7 @@ void FaceItemInfo::InitShowInfoWidget(bool withMatch)
 void FaceItemInfo::GetFaceInfoById(qint64 id)
 {
     send(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kGetById), ZtFaceRequests::ItemFaceGet,
-         QJsonObject{{QStringLiteral("FacesId"), QJsonArray{QJsonValue(id)}},
+         QJsonObject{{QStringLiteral("FacesId"), ztJsonIds({id})}, // every digit of an id past 2^53
                      {QStringLiteral("SimpleInfo"), 0},
                      {QStringLiteral("WithImage"), 1},
                      {QStringLiteral("WithFeature"), 1}});
@@ -859,19 +869,19 @@ void FaceItemInfo::DelExtraResp(const QJsonObject& data)
     QSet<qint64> refused;
     QSet<qint64> gone;
     for (int i = 0; i < m_removeSent.size(); ++i) {
-        const qint64 id = m_removeSent.at(i).value(QStringLiteral("Id")).toVariant().toLongLong();
-        if (result.entryOk(i))
+        const qint64 id = recordId(m_removeSent.at(i));
+        if (result.entryOk(i) && id != -1)
             gone.insert(id);
         else
             refused.insert(id);
     }
     m_removeSent.clear();
     for (int i = m_extraFaces.size() - 1; i >= 0; --i)
-        if (gone.contains(m_extraFaces.at(i).value(QStringLiteral("Id")).toVariant().toLongLong()))
+        if (gone.contains(recordId(m_extraFaces.at(i))))
             m_extraFaces.removeAt(i);
     // Only the tiles of pictures gone stay ticked, so that delSelPic takes those.
     for (auto* tile : m_WidgetImage->tiles())
-        if (!gone.contains(m_WidgetImage->pictureOf(tile).value(QStringLiteral("Id")).toVariant().toLongLong()))
+        if (!gone.contains(recordId(m_WidgetImage->pictureOf(tile))))
             tile->setChkState(false);
     if (!refused.isEmpty())
         Msg().error(LoadStringFromID(9350).arg(refused.size()));
@@ -925,7 +935,7 @@ void FaceItemInfo::OnBtnModifyClicked()
     if (!self)
         return;
     GetExtraFace();
-    GetFaceInfoById(m_record.value(QStringLiteral("Id")).toVariant().toLongLong());
+    GetFaceInfoById(recordId(m_record));
 }
 
 void FaceItemInfo::OnBtnExitClicked()

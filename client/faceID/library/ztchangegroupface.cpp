@@ -6,6 +6,7 @@
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
 #include "faceoperateobj.h"
+#include "facereplyroute.h"
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
@@ -499,7 +500,9 @@ void ztChangeGroupFace::initDataByObj(QJsonObject face)
     }
     m_curFaceObj = face;
     m_bGroupPicked = false;
-    const QString group = GetGroupName(m_pDevice, face.value(QStringLiteral("GrpId")).toVariant().toLongLong());
+    qint64 groupId = -1;
+    const QString group =
+        faceIdOf(face.value(QStringLiteral("GrpId")), &groupId) ? GetGroupName(m_pDevice, groupId) : QString();
     const int at = ui->m_pComGroup->findText(group);
     if (!group.isEmpty() && at >= 0)
         ui->m_pComGroup->setCurrentIndex(at);
@@ -538,7 +541,9 @@ void ztChangeGroupFace::selPicObjSlot(QJsonObject face)
     auto text = [&](const char* key) { return face.value(QLatin1String(key)).toString(); };
     ui->m_pLineName->setText(text("Name"));
     ui->m_pComboSexEditPage->setCurrentIndex(face.value(QStringLiteral("Sex")).toInt() == 1 ? 1 : 0);
-    ui->m_pLineAge->setText(QString::number(face.value(QStringLiteral("Age")).toVariant().toLongLong()));
+    qint64 age = 0; // none, or none readable: 0, as a new face starts
+    faceIdOf(face.value(QStringLiteral("Age")), &age);
+    ui->m_pLineAge->setText(QString::number(age));
     ui->m_pLineCountry->setText(text("Country"));
     ui->m_pLineNation->setText(text("Nation"));
     ui->m_pLineNative->setText(text("NativePlace"));
@@ -616,6 +621,8 @@ void ztChangeGroupFace::recHttpResp(int index, QJsonObject reply, int status)
         stopWaitForDialg();
         if (status == httpObj::kReplyTooLarge)
             Msg().error(LoadStringFromID(10275).arg(m_pDevice ? m_pDevice->m_Name : QString()));
+        else if (status == 2) // the HTTP client gave up waiting
+            Msg().error(LoadStringFromID(1517));
         else
             Msg().error(LoadStringFromID(1515));
         return;
@@ -673,8 +680,12 @@ void ztChangeGroupFace::analyzeGetByIndex(QJsonObject reply, int status)
     if (status != 0 || data.value(QStringLiteral("Result")).toInt() != 0)
         Msg().error(LoadStringFromID(1515));
     m_faceIdList.clear();
-    for (const QJsonValue& f : data.value(QStringLiteral("FaceInfo")).toArray())
-        m_faceIdList << f.toObject().value(QStringLiteral("Id")).toVariant().toLongLong();
+    // A face without a whole-number id is none the editor can fetch.
+    for (const QJsonValue& f : data.value(QStringLiteral("FaceInfo")).toArray()) {
+        qint64 id = 0;
+        if (faceIdOf(f.toObject().value(QStringLiteral("Id")), &id))
+            m_faceIdList << id;
+    }
     stopWaitForDialg();
     if (!m_faceIdList.isEmpty())
         getFaceDetails();
@@ -981,7 +992,8 @@ void ztChangeGroupFace::AddFaceInfoReq(DeviceIteminfo* device, qint64 groupId)
     auto* hub = device ? qobject_cast<FaceOperateObj*>(device->m_pFaceObj) : nullptr;
     if (!hub)
         return;
-    m_pApplyModel->setRowState(device, QLatin1String(m_nEditMode == 1 ? kEditingState : kAddingState));
+    // Only the shown face on its own device is edited; a copy adds it.
+    m_pApplyModel->setRowState(device, QLatin1String(change ? kEditingState : kAddingState));
     // Over the device's HTTP API or its face session, whichever it has.
     const ZtFaceRequest& request = change ? ZtFaceRequests::EditorFaceModify : ZtFaceRequests::EditorFaceAdd;
     hub->sendFaceRequest(device, QLatin1String(request.path), body, request.index);
@@ -1038,7 +1050,8 @@ void ztChangeGroupFace::OnBtnSaveClick()
         Msg().warning(LoadStringFromID(485));
         return;
     }
-    const QString waiting = QLatin1String(m_nEditMode == 1 ? kEditingState : kAddingState);
+    // A device without the group gets the face added once the group is made.
+    const QString waiting = QLatin1String(kAddingState);
     for (DeviceIteminfo* d : targets) {
         connectHub(d);
         QMap<qint64, QJsonObject> groups = d->m_FaceGroups;
@@ -1066,10 +1079,9 @@ void ztChangeGroupFace::OnAddGroupFinish(QJsonObject data, DeviceIteminfo* devic
 {
     if (!device)
         return;
-    for (const QJsonValue& v : data.value(QStringLiteral("Group")).toArray()) {
-        const QJsonObject g = v.toObject();
-        device->m_FaceGroups.insert(g.value(QStringLiteral("Id")).toVariant().toLongLong(), g);
-    }
+    const QMap<qint64, QJsonObject> listed = faceGroupsOf(data);
+    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it)
+        device->m_FaceGroups.insert(it.key(), it.value());
     const ReplyResult made = ReplyResult::read(data);
     // Each answering device gets its face once, and only when it was asked.
     const bool asked = m_pApplyDevs.remove(device);

@@ -1,4 +1,5 @@
 #include "ztfaceconfigaddfacedialog.h"
+#include "facereplyroute.h"
 #include "facerequests.h"
 
 #include "addoptiondialog.h"
@@ -409,7 +410,8 @@ bool ZTFaceConfigAddFaceDialog::selPicByDevCapture(QList<QJsonObject>& out)
 void ZTFaceConfigAddFaceDialog::initDataByObj(QJsonObject face)
 {
     m_editFace = face;
-    const QString group = GetGroupName(m_pDev, face.value(QStringLiteral("GrpId")).toVariant().toLongLong());
+    qint64 groupId = -1;
+    const QString group = faceIdOf(face.value(QStringLiteral("GrpId")), &groupId) ? GetGroupName(m_pDev, groupId) : QString();
     const int at = m_pComboxGroup->findText(group);
     if (!group.isEmpty() && at >= 0)
         m_pComboxGroup->setCurrentIndex(at);
@@ -623,10 +625,10 @@ void ZTFaceConfigAddFaceDialog::OnAddGroupFinish(QJsonObject data, DeviceIteminf
 {
     if (!device)
         return;
-    for (const QJsonValue& v : data.value(QStringLiteral("Group")).toArray()) {
-        const QJsonObject g = v.toObject();
-        device->m_FaceGroups.insert(g.value(QStringLiteral("Id")).toVariant().toLongLong(), g);
-    }
+    // Only groups with a whole-number id: no other is one the device keeps.
+    const QMap<qint64, QJsonObject> listed = faceGroupsOf(data);
+    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it)
+        device->m_FaceGroups.insert(it.key(), it.value());
     const ReplyResult made = ReplyResult::read(data);
     if (!made.ok() || (made.isArray && !made.entryOk(0))) {
         Msg().error(LoadStringFromID(1283));

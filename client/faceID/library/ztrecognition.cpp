@@ -6,6 +6,7 @@
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
 #include "faceoperateobj.h"
+#include "facereplyroute.h"
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
@@ -561,9 +562,21 @@ void ztRecognition::analyzeGetFaceModel(QJsonObject reply)
         Msg().error(LoadStringFromID(1527));
         return;
     }
+    const QJsonArray rows = data.value(QStringLiteral("rows")).toArray();
+    // A numbered channel is a whole number: a fraction or one past the
+    // integer range names no channel, and the save sends every row back, so
+    // such a reply is no reading of them either.
+    for (const QJsonValue& v : rows) {
+        const QJsonValue channel = v.toObject().value(QStringLiteral("channel"));
+        qint64 number = 0;
+        if (!v.isObject() || (channel.isDouble() && !faceIdOf(channel, &number))) {
+            stopWaitForDialg();
+            Msg().error(LoadStringFromID(1527));
+            return;
+        }
+    }
     setModelButtons(true);
     m_bModelsRead = true;
-    const QJsonArray rows = data.value(QStringLiteral("rows")).toArray();
     m_pModelDelegate->m_BtnList.clear();
     const QJsonValue automatic = data.value(QStringLiteral("auto_select_enable"));
     const bool offered = !automatic.isUndefined() && !automatic.isNull();
@@ -578,7 +591,9 @@ void ztRecognition::analyzeGetFaceModel(QJsonObject reply)
         const QJsonValue channel = o.value(QStringLiteral("channel"));
         if (channel.isDouble()) {
             // Shown as its decimal text, saved back as the number.
-            c->channel = QString::number(channel.toVariant().toLongLong());
+            qint64 number = 0;
+            faceIdOf(channel, &number); // whole, as checked above
+            c->channel = QString::number(number);
             c->channelIsNumber = true;
         } else {
             c->channel = channel.toString();
@@ -627,7 +642,9 @@ void ztRecognition::OnBtnSaveClick()
     for (const Configuration* c : m_modelRows) {
         QJsonObject o;
         if (c->channelIsNumber)
-            o.insert(QStringLiteral("channel"), double(c->channel.toLongLong()));
+            // Parsed from its digits: a number Qt keeps as an integer only
+            // inside a parsed object, so a channel past 2^53 goes back whole.
+            o = QJsonDocument::fromJson("{\"channel\":" + QByteArray::number(c->channel.toLongLong()) + '}').object();
         else
             o.insert(QStringLiteral("channel"), c->channel);
         o.insert(QStringLiteral("face_recognition"), c->face_recognition);
@@ -773,8 +790,11 @@ void ztRecognition::DeleteFaceGroupInfo(qint64 id)
         return;
     QString name;
     for (const QJsonObject& g : m_groupList)
-        if (g.value(QStringLiteral("Id")).toVariant().toLongLong() == id)
+    {
+        qint64 listed = 0;
+        if (faceIdOf(g.value(QStringLiteral("Id")), &listed) && listed == id)
             name = g.value(QStringLiteral("Name")).toString();
+    }
     // The group and every face in it go for good: asked first.
     if (!Widget_ConfirmBox::ask(LoadStringFromID(54), LoadStringFromID(kDeleteGroupQuestion).arg(name, device->m_Name)))
         return;

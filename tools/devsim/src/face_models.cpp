@@ -4,6 +4,8 @@
 
 #include "json_text.h"
 
+#include <memory>
+
 namespace zt_devsim {
 
 namespace {
@@ -11,9 +13,18 @@ namespace {
 Json::Value model_row(const RecognitionModel& m)
 {
     Json::Value o(Json::objectValue);
-    if (m.numeric_channel)
-        o["channel"] = Json::Int64(std::stoll(m.channel.empty() ? std::string("0") : m.channel));
-    else
+    if (m.numeric_channel) {
+        // Written as the number the text spells, whatever it is: "7", "7.5",
+        // "1e300" or an integer past what a double holds.
+        Json::CharReaderBuilder b;
+        std::unique_ptr<Json::CharReader> r(b.newCharReader());
+        const std::string text = m.channel.empty() ? std::string("0") : m.channel;
+        Json::Value number;
+        std::string errors;
+        if (!r->parse(text.data(), text.data() + text.size(), &number, &errors) || !number.isNumeric())
+            number = Json::Int64(0);
+        o["channel"] = number;
+    } else
         o["channel"] = m.channel;
     o["face_recognition"] = m.recognition;
     o["face_detection"] = m.detection;

@@ -10,6 +10,7 @@
 
 #include "fake_devices.h"
 #include "faceoperateobj.h"
+#include "facereplyroute.h"
 #include "zt_devsim/face_api.h"
 #include "popup_spy.h"
 #include "ztdevevents.h"
@@ -241,6 +242,50 @@ TEST(FaceHub, GroupRepliesReplaceTheTableAndFailuresKeepIt)
     hub.analyseMsgid(reply("FDGroup_getInitGroupConfig_VMS", QJsonObject{{"Result", 0}}), w.d, 0, false);
     EXPECT_TRUE(w.d->m_FaceGroups.isEmpty());
     EXPECT_TRUE(w.d->m_bFaceGroupsKnown);
+}
+
+// An id, or a number the pages read as one, as the device writes it: a
+// whole number, all 64 bits where it is written as an integer, or its
+// decimal text; a fraction, a number past the range, a double past 2^53
+// and any other text are refused, never rounded to a neighbour.
+TEST(FaceHub, IdsAreReadWholeOrRefused)
+{
+    const struct {
+        const char* json;
+        bool ok;
+        qint64 id;
+    } cases[] = {
+        {"7", true, 7},
+        {"-3", true, -3},
+        {"1e3", true, 1000},
+        {"9007199254740995", true, 9007199254740995LL},
+        {"9223372036854775807", true, 9223372036854775807LL},
+        {"\"42\"", true, 42},
+        {"7.5", false, 0},
+        {"-0.5", false, 0},
+        {"1e300", false, 0},
+        {"-1e300", false, 0},
+        {"9223372036854775808", false, 0},  // past the range, kept as a double
+        {"\"NaN\"", false, 0},
+        {"\"inf\"", false, 0},
+        {"\"4.2\"", false, 0},
+        {"\"99999999999999999999\"", false, 0},
+        {"true", false, 0},
+        {"null", false, 0},
+        {"[1]", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("{\"Id\":") + c.json + '}');
+        ASSERT_TRUE(doc.isObject());
+        const QJsonObject face = doc.object();
+        qint64 id = -12345;
+        EXPECT_EQ(faceIdOf(face.value("Id"), &id), c.ok);
+        EXPECT_EQ(id, c.ok ? c.id : -12345) << "a refused id leaves the reading alone";
+        // The group table the hub keeps takes the same ids and no other.
+        const QMap<qint64, QJsonObject> groups = faceGroupsOf(QJsonObject{{"Group", QJsonArray{face}}});
+        EXPECT_EQ(groups.keys(), c.ok ? QList<qint64>{c.id} : QList<qint64>());
+    }
 }
 
 TEST(FaceHub, NoSessionSendsNothingAndADeletedDeviceIsLetGo)

@@ -513,6 +513,7 @@ TEST(GroupFaceEditor, EveryWriteAgainstEveryForm)
     const QString hub = LoadStringFromID(1312), large = LoadStringFromID(10275);
     const QString moveFailed = LoadStringFromID(1550), removeFailed = LoadStringFromID(1549);
     const QString unread = LoadStringFromID(1515), groupFailed = LoadStringFromID(1283);
+    const QString timedOut = LoadStringFromID(1517);
     const struct {
         AnswerForm form;
         QString saveSaid, groupSaid; // through the hub: empty, nothing said (the row tells)
@@ -526,7 +527,7 @@ TEST(GroupFaceEditor, EveryWriteAgainstEveryForm)
         {AnswerForm::NoResult, QString(), groupFailed, moveFailed, removeFailed, false, false},
         {AnswerForm::Http500, hub, hub, unread, unread, false, false},
         {AnswerForm::Cut, hub, hub, unread, unread, false, true},
-        {AnswerForm::Held, hub, hub, unread, unread, false, true},
+        {AnswerForm::Held, hub, hub, timedOut, timedOut, false, true},
         {AnswerForm::Twice, QString(), QString(), QString(), QString(), true, true},
         {AnswerForm::Sized, large, large, large, large, false, true},
     };
@@ -601,9 +602,9 @@ TEST(GroupFaceEditor, EveryWriteAgainstEveryForm)
         editor.ui->m_pBtnSave->click();
         EXPECT_TRUE(clienttest::waitFor([&] { return !row(w.a)->state.endsWith(" face"); }, 20000));
         said(col.saveSaid, "save", w.a);
-        // The shown face is edited: each row ends as an edit.
-        const std::string failed = "Failed to Edit";
-        EXPECT_EQ(row(w.a)->state.toStdString(), col.done ? saved.toStdString() : failed) << "save";
+        // The shown face is edited on its own device; a copy adds it elsewhere.
+        const std::string editFailed = "Failed to Edit", addFailed = "Failed to add";
+        EXPECT_EQ(row(w.a)->state.toStdString(), col.done ? saved.toStdString() : editFailed) << "save";
         const zt_devsim::LibraryFace held = faceOf(w.a, shown);
         EXPECT_EQ(held.name == "Renamed", col.carriedOut) << "save: the name the device holds";
         EXPECT_EQ(held.image == picture, col.carriedOut) << "save: the picture the device holds";
@@ -618,7 +619,7 @@ TEST(GroupFaceEditor, EveryWriteAgainstEveryForm)
         editor.ui->m_pBtnSave->click();
         EXPECT_TRUE(clienttest::waitFor([&] { return !row(w.b)->state.endsWith(" face"); }, 20000));
         said(col.groupSaid, "copy, its group made", w.b);
-        EXPECT_EQ(row(w.b)->state.toStdString(), col.done ? saved.toStdString() : failed) << "copy, its group made";
+        EXPECT_EQ(row(w.b)->state.toStdString(), col.done ? saved.toStdString() : addFailed) << "copy, its group made";
         EXPECT_EQ(zt_devsim::library_faces(w.b.sim->face_api()).size(), col.done ? 1u : 0u)
             << "copy: the face only where its group was made";
         w.b.sim->face_api().clear_answer_forms();
@@ -633,7 +634,7 @@ TEST(GroupFaceEditor, EveryWriteAgainstEveryForm)
         editor.ui->m_pBtnSave->click();
         EXPECT_TRUE(clienttest::waitFor([&] { return !row(w.b)->state.endsWith(" face"); }, 20000));
         said(col.saveSaid, "copy, the face written", w.b);
-        EXPECT_EQ(row(w.b)->state.toStdString(), col.done ? saved.toStdString() : failed) << "copy, the face written";
+        EXPECT_EQ(row(w.b)->state.toStdString(), col.done ? saved.toStdString() : addFailed) << "copy, the face written";
         EXPECT_EQ(zt_devsim::library_faces(w.b.sim->face_api()).size(), onB + (col.carriedOut ? 1 : 0))
             << "copy: what B holds";
         w.b.sim->face_api().clear_answer_forms();

@@ -273,6 +273,60 @@ TEST(RecognitionModels, AutomaticSelectionIsSentOnlyWhileShownAndGreysTheChannel
     EXPECT_FALSE(postedBodies(w.a, "/API/AI/Model/Set").value(1).value("data").toObject().contains("auto_select_enable"));
 }
 
+// A numbered channel is read only as a whole number: a fraction or a number
+// past the integer range names no channel (the reply is no reading of the
+// rows, as the save sends them all back), an integer past what a double
+// holds keeps every digit there and back.
+TEST(RecognitionModels, ANumberedChannelIsReadOnlyAsAWholeNumber)
+{
+    const struct {
+        const char* sent; // the JSON number the device writes
+        const char* shown; // nullptr: the reply is refused
+    } cases[] = {
+        {"7.5", nullptr},
+        {"1e300", nullptr},
+        {"-1e300", nullptr},
+        {"9.5e18", nullptr},
+        {"9007199254740995", "9007199254740995"},
+        {"-3", "-3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        TabWorld w;
+        ASSERT_TRUE(w.a.ok);
+        w.a.sim->face_api().set_recognition_models({{"CH1", "Model A", "FD 1", false, false},
+                                                    {c.sent, "Model A", "FD 1", true, true}},
+                                                   false);
+        ztRecognition tab(nullptr);
+        tab.resize(1000, 600);
+        tab.show();
+        w.popups.clear();
+        clickDevice(tab, "Face NVR A");
+        ZTFaceModelConfiguration* model = Model_ServiceLocator::getFaceConfiguration();
+        EXPECT_EQ(tab.waitDialog(), nullptr);
+        if (!c.shown) {
+            EXPECT_TRUE(w.popups.showedText(1527)) << w.popups.lastText().toStdString();
+            EXPECT_EQ(model->rowCount(), 0);
+            const std::string held = w.a.sim->face_api().recognition_rows_json();
+            tab.OnBtnSaveClick();
+            EXPECT_TRUE(postedBodies(w.a, "/API/AI/Model/Set").isEmpty()) << "nothing read, nothing written";
+            EXPECT_EQ(w.a.sim->face_api().recognition_rows_json(), held);
+            continue;
+        }
+        ASSERT_EQ(model->rowCount(), 2);
+        EXPECT_EQ(model->index(1, 0).data().toString().toStdString(), c.shown);
+        // Switched off and saved: the device takes the row, its channel unchanged.
+        clickSwitch(tab.modelDelegate()->m_BtnList.at(1));
+        w.popups.clear();
+        tab.ui->m_pBtnModelSave->click();
+        EXPECT_TRUE(w.popups.showedText(1281)) << w.popups.lastText().toStdString();
+        const QJsonArray held = jsonOf(w.a.sim->face_api().recognition_rows_json()).toArray();
+        ASSERT_EQ(held.size(), 2);
+        EXPECT_EQ(held.at(1).toObject().value("enable_face_recognition"), QJsonValue(false));
+        EXPECT_EQ(held.at(1).toObject().value("channel").toVariant().toString().toStdString(), c.shown);
+    }
+}
+
 TEST(RecognitionModels, RefusedUnreadableAndSilentRepliesLeaveTheTableEmptyAndSay)
 {
     struct Case {

@@ -61,7 +61,7 @@ struct RecognitionModel {
     std::string recognition; // "face_recognition"
     std::string detection;   // "face_detection"
     bool enabled = false;    // "enable_face_recognition"
-    bool numeric_channel = false; // "channel" sent as a number (its decimal value)
+    bool numeric_channel = false; // "channel" sent as the JSON number `channel` spells ("7", "7.5", "1e300")
 };
 
 struct FaceRequest {
