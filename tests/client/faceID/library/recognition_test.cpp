@@ -924,7 +924,10 @@ TEST(RecognitionTab, TheStopOnClosingReadsEveryAnswerFormOnce)
         w.popups.clear();
         delete tab;
         ASSERT_TRUE(clienttest::waitFor([&] { return !postedBodies(w.a, "/API/AI/SnapedFaces/StopSearch").isEmpty(); }));
-        EXPECT_EQ(FaceOperateObj::outstandingRequests(), before + 1) << "the hub waits for the stop's answer";
+        // Only a held answer is surely still awaited here: the others may be
+        // back already on a slow machine.
+        if (form == AnswerForm::Held)
+            EXPECT_EQ(FaceOperateObj::outstandingRequests(), before + 1) << "the hub waits for the stop's answer";
         ASSERT_TRUE(clienttest::waitFor([&] { return FaceOperateObj::outstandingRequests() == before; }, 15000));
         QTest::qWait(form == AnswerForm::Held ? 2000 : 200); // a copy, or the held answer, would come meanwhile
         EXPECT_EQ(w.popups.count(), failed.count()) << w.popups.lastText().toStdString();
