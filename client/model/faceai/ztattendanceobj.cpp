@@ -170,9 +170,10 @@ int ZTAttendanceObj::crossMidnight(const QTime& s, const QTime& e)
     return 1;
 }
 
-int ZTAttendanceObj::judgeSpan(qint64 s, qint64 e)
+// Late (2), left early (4) or both (6), counted; 0 for none of them. A day's
+// span and a day within midnight judge these alike and absence apart.
+int ZTAttendanceObj::lateOrEarly(qint64 s, qint64 e, qint64 on, qint64 off)
 {
-    const qint64 on = ms(onDutyTime), off = ms(offDutyTime);
     if (s > on && e >= off) {
         ++lateCount;
         return 2;
@@ -186,6 +187,14 @@ int ZTAttendanceObj::judgeSpan(qint64 s, qint64 e)
         ++leaveEarlyCount;
         return 6;
     }
+    return 0;
+}
+
+int ZTAttendanceObj::judgeSpan(qint64 s, qint64 e)
+{
+    const qint64 on = ms(onDutyTime), off = ms(offDutyTime);
+    if (const int code = lateOrEarly(s, e, on, off))
+        return code;
     if (e < on || s > off) {
         ++absenceCount;
         return 8;
@@ -200,19 +209,8 @@ int ZTAttendanceObj::judge(QTime start, QTime end)
     if (s == 0 && e == 0)
         return 1;
     // Exactly at on-duty and exactly at off-duty are on time.
-    if (s > on && e >= off) {
-        ++lateCount;
-        return 2;
-    }
-    if (s <= on && e >= on && e < off) {
-        ++leaveEarlyCount;
-        return 4;
-    }
-    if (s > on && e > on && e < off) {
-        ++lateCount;
-        ++leaveEarlyCount;
-        return 6;
-    }
+    if (const int code = lateOrEarly(s, e, on, off))
+        return code;
     if (s < on && e < on) {
         ++absenceCount;
         return 8;

@@ -78,6 +78,7 @@ private:
     // judge over a day whose records reach past midnight: times as
     // milliseconds from the start of the attendance date.
     int judgeSpan(qint64 s, qint64 e);
+    int lateOrEarly(qint64 s, qint64 e, qint64 on, qint64 off);
     static QString snapshotKey(const QVariant& id);
 
     // The snapshot ids of the records addRecord took: a lookup that does not
