@@ -1,20 +1,33 @@
 #include "ztrulegeometry.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ZtRuleGeometry {
 
 namespace {
+
+// A result outside int (corners at the 32-bit edge) is held at the edge
+// rather than converted out of range.
+int clampInt(double v)
+{
+    if (!(v > -2147483648.0))
+        return std::numeric_limits<int>::min();
+    if (v >= 2147483647.0)
+        return std::numeric_limits<int>::max();
+    return int(v);
+}
 
 // Strictly on opposite sides of the line through a and b.
 bool opposite(QPoint a, QPoint b, QPoint c, QPoint d)
 {
     if (a.x() == b.x())
         return (c.x() > a.x() && d.x() < a.x()) || (c.x() < a.x() && d.x() > a.x());
-    const double dx = b.x() - a.x();
-    const double k = (b.y() - a.y()) / dx;
-    const int num = a.y() * b.x() - b.y() * a.x();
-    const double m = num / dx;
+    // Wide: a device may send any 32-bit corner, and the products overflow int.
+    const double dx = double(b.x()) - a.x();
+    const double k = (double(b.y()) - a.y()) / dx;
+    const qint64 num = qint64(a.y()) * b.x() - qint64(b.y()) * a.x();
+    const double m = double(num) / dx;
     const double lc = k * c.x() + m;
     const double ld = k * d.x() + m;
     return (c.y() > lc && d.y() < ld) || (c.y() < lc && d.y() > ld);
@@ -22,7 +35,7 @@ bool opposite(QPoint a, QPoint b, QPoint c, QPoint d)
 
 QPoint mid(QPoint a, QPoint b)
 {
-    return QPoint((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
+    return QPoint(int((qint64(a.x()) + b.x()) / 2), int((qint64(a.y()) + b.y()) / 2));
 }
 
 void lineFrame(QPoint a, QPoint b, float& c, float& s)
@@ -33,7 +46,7 @@ void lineFrame(QPoint a, QPoint b, float& c, float& s)
     else if (a.y() == b.y())
         t = 0.0f;
     else
-        t = std::atan(float(a.y() - b.y()) / float(a.x() - b.x()));
+        t = std::atan(float(double(a.y()) - b.y()) / float(double(a.x()) - b.x()));
     c = std::cos(t);
     s = std::sin(t);
 }
@@ -71,7 +84,7 @@ bool judgeIfMove(QPoint p, QPoint q1, QPoint q2, QPoint q3, QPoint q4)
             continue;
         if (p.y() < std::min(a.y(), b.y()) || p.y() > std::max(a.y(), b.y()))
             continue;
-        const double x = a.x() + double(b.x() - a.x()) * double(p.y() - a.y()) / double(b.y() - a.y());
+        const double x = a.x() + (double(b.x()) - a.x()) * (double(p.y()) - a.y()) / (double(b.y()) - a.y());
         if (x > p.x())
             ++count;
     }
@@ -82,28 +95,28 @@ void getVerline(QPoint a, QPoint b, QPoint& first, QPoint& second)
 {
     const QPoint m = mid(a, b);
     if (a.x() == b.x()) {
-        first = QPoint(m.x() + 30, m.y());
-        second = QPoint(m.x() - 30, m.y());
+        first = QPoint(clampInt(double(m.x()) + 30), m.y());
+        second = QPoint(clampInt(double(m.x()) - 30), m.y());
     } else if (a.y() == b.y()) {
-        first = QPoint(m.x(), m.y() - 30);
-        second = QPoint(m.x(), m.y() + 30);
+        first = QPoint(m.x(), clampInt(double(m.y()) - 30));
+        second = QPoint(m.x(), clampInt(double(m.y()) + 30));
     } else {
         const float t = std::atan2(float(a.y()) - float(b.y()), float(a.x()) - float(b.x()));
         const float s = std::sin(t);
         const float c = std::cos(t);
-        first = QPoint(int(float(m.x()) + 30.0f * s), int(float(m.y()) - 30.0f * c));
-        second = QPoint(int(float(m.x()) - 30.0f * s), int(float(m.y()) + 30.0f * c));
+        first = QPoint(clampInt(float(m.x()) + 30.0f * s), clampInt(float(m.y()) - 30.0f * c));
+        second = QPoint(clampInt(float(m.x()) - 30.0f * s), clampInt(float(m.y()) + 30.0f * c));
     }
 }
 
 void PointRotate(QPoint p, QPoint c, double angle, QPoint& out)
 {
     const double r = angle * 3.1415 / 180.0;
-    const int dx = p.x() - c.x();
-    const int dy = p.y() - c.y();
+    const double dx = double(p.x()) - c.x();
+    const double dy = double(p.y()) - c.y();
     const double s = std::sin(r);
     const double co = std::cos(r);
-    out = QPoint(int(c.x() + (s * dy + co * dx)), int(c.y() + (co * dy - s * dx)));
+    out = QPoint(clampInt(c.x() + (s * dy + co * dx)), clampInt(c.y() + (co * dy - s * dx)));
 }
 
 void toMidLineCoordinate(QPoint a, QPoint b, QPoint p, QPoint& out)
@@ -111,9 +124,9 @@ void toMidLineCoordinate(QPoint a, QPoint b, QPoint p, QPoint& out)
     const QPoint m = mid(a, b);
     float c, s;
     lineFrame(a, b, c, s);
-    const int mu = int(float(m.x()) * c + float(m.y()) * s);
-    const int mv = int(float(m.y()) * c - float(m.x()) * s);
-    out = QPoint(int(float(p.x()) * c + float(p.y()) * s - float(mu)), int(float(p.y()) * c - float(p.x()) * s - float(mv)));
+    const int mu = clampInt(float(m.x()) * c + float(m.y()) * s);
+    const int mv = clampInt(float(m.y()) * c - float(m.x()) * s);
+    out = QPoint(clampInt(float(p.x()) * c + float(p.y()) * s - float(mu)), clampInt(float(p.y()) * c - float(p.x()) * s - float(mv)));
 }
 
 void toMFCCoordinate(QPoint a, QPoint b, QPoint q, QPoint& out)
@@ -121,8 +134,8 @@ void toMFCCoordinate(QPoint a, QPoint b, QPoint q, QPoint& out)
     const QPoint m = mid(a, b);
     float c, s;
     lineFrame(a, b, c, s);
-    out = QPoint(int(float(m.x()) + float(q.x()) * c - float(q.y()) * s),
-                 int(float(m.y()) + float(q.x()) * s + float(q.y()) * c));
+    out = QPoint(clampInt(float(m.x()) + float(q.x()) * c - float(q.y()) * s),
+                 clampInt(float(m.y()) + float(q.x()) * s + float(q.y()) * c));
 }
 
 } // namespace ZtRuleGeometry

@@ -23,6 +23,10 @@ TEST(RuleGeometry, ConvexAreas)
         {{0, 0}, {100, 0}, {20, 20}, {0, 100}, false},
         {{0, 0}, {50, 0}, {100, 0}, {50, 50}, false}, // three in a line
         {{100, 20}, {300, 40}, {280, 200}, {90, 180}, true},
+        // A device may send corners near the 32-bit edge; the products of
+        // the line test must not wrap.
+        {{1000000000, 1000000000}, {2000000000, 1000000000}, {2000000000, 2000000000}, {1000000000, 2000000000}, true},
+        {{1000000000, 1000000000}, {2000000000, 2000000000}, {2000000000, 1000000000}, {1000000000, 2000000000}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(judgeRuleRect(c.a, c.b, c.c, c.d), c.convex) << c.a.x() << "," << c.a.y() << " " << c.c.x() << "," << c.c.y();
