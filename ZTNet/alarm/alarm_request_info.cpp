@@ -149,14 +149,21 @@ bool CAlarmRequestInfo::RecvHttp()
         snprintf(info.debug, sizeof info.debug, "%s", kPollPath);
         std::string body;
         bool ok = false;
+        bool held_past_read = false;
         client->post(std::move(info),
                      [&](const boost::system::error_code& result, const boost::system::error_code&,
                          const zt::http_reply& reply) {
                          ok = !result && reply.status == 200 && !reply.body.empty();
+                         held_past_read = result == zt::make_error(zt::http_err::read_timeout);
                          if (ok)
                              body = reply.body;
                      },
                      false);
+        // A device that holds its poll longer than we read had nothing to
+        // say: it is asked again at once, not given a failure's pause, or
+        // its next report would wait for that pause.
+        if (held_past_read && running_ && !stop_event_.is_set())
+            continue;
         Json::Value v;
         if (!ok || !json_parse(body.c_str(), v) || !v.isMember("data")) {
             answered = false;

@@ -366,6 +366,40 @@ TEST(AlarmInfo, HttpPollAnswers)
     expect_alternating(states);
 }
 
+// A device may hold its poll longer than the client reads (15 s): that is
+// a poll with nothing new, asked again at once, and no failure.
+TEST(AlarmInfo, APollHeldPastTheReadTimeOutIsAskedAgainAtOnce)
+{
+    zt_devsim::DeviceConfig cfg;
+    cfg.http_event_hold_ms = 100;
+    Logged d(LoginMode::Plain, cfg, true);
+    ASSERT_TRUE(d.up());
+    auto& ai = d.dev->ai_alarm();
+    const long long read = scaled(15000).count(), retry = scaled(10000).count();
+    ai.set_http_hold_ms(int(read * 3));
+    Sink s;
+    ZTNetAlarmInfoParam rec = info_record(s);
+    void* h = ZTNetStartAlarmRequestInfo(d.conn, &rec);
+    ASSERT_NE(h, nullptr);
+    // The moment each of three polls came in, seen within the wait's 50 ms.
+    std::vector<Clock::time_point> at;
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(ai.wait([&] { return ai.http_polls_asked() >= n; }, std::chrono::milliseconds(read * 4)))
+            << "poll " << n << ", statuses " << ::testing::PrintToString(s.states_now());
+        at.push_back(Clock::now());
+    }
+    for (size_t i = 1; i < at.size(); ++i) {
+        const long long gap = std::chrono::duration_cast<std::chrono::milliseconds>(at[i] - at[i - 1]).count();
+        EXPECT_GE(gap, read * 9 / 10) << "the client gave up before its read time-out";
+        EXPECT_LT(gap, read + retry / 2) << "a held poll was waited out as a failure";
+    }
+    EXPECT_EQ(s.states_now(), std::vector<int>{1}) << "nothing failed";
+    // A report reaches the client that keeps asking.
+    ai.queue_http_answer({200, "{\"data\":{\"FaceInfo\":[{\"Id\":7}]}}"});
+    EXPECT_TRUE(s.wait([](Sink& k) { return !k.pieces.empty(); }, std::chrono::milliseconds(read * 2)));
+    ZTNetStopAlarmRequestInfo(&h);
+}
+
 // JSON texts go out byte for byte while the session receives, the device's
 // texts come back byte for byte; texts without length or pointer are refused.
 TEST(AlarmParam, TextsBothWays)

@@ -198,6 +198,7 @@ std::optional<HttpFeatureAnswer> http_ai_alarm(AiAlarm& a, const std::string& pa
     AiAlarm::Impl& ai = a.impl();
     std::unique_lock<std::mutex> lk(ai.mu);
     ++ai.held;
+    ++ai.asked;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ai.hold_ms);
     // Looked at every 50 ms whether the client is still there; an answer is
     // taken only by a poll whose client still waits.
@@ -390,6 +391,12 @@ int AiAlarm::http_polls_held() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);
     return d_->held;
+}
+
+int AiAlarm::http_polls_asked() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->asked;
 }
 
 int AiAlarm::http_answers_waiting() const

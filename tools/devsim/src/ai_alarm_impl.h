@@ -32,6 +32,7 @@ struct AiAlarm::Impl {
     std::deque<AiHttpAnswer> answers;
     int hold_ms = 1000;
     int held = 0; // polls waiting in http_ai_alarm
+    int asked = 0; // polls come in
 
     // Wakes a held poll for good (the device is going away).
     void shutdown();

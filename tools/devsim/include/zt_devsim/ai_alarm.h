@@ -74,6 +74,8 @@ public:
     void set_http_hold_ms(int ms);
     // Polls the device holds now, waiting for something to answer them with.
     int http_polls_held() const;
+    // Polls that have come in, answered or not.
+    int http_polls_asked() const;
     // Answers queued that no poll has taken yet.
     int http_answers_waiting() const;
 
