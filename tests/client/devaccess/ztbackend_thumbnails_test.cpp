@@ -112,8 +112,9 @@ TEST(ZtBackendThumbnails, OnePicturePerRecordFromSearchAndCache)
             EXPECT_EQ(det[i]["time"].asString(), span_of(f));
             EXPECT_EQ(det[i]["type"].asUInt(), f.record_type);
             EXPECT_EQ(det[i]["size"].asUInt(), uint32_t(f.size));
-            if (i)
+            if (i) {
                 EXPECT_EQ(det[i]["index"].asUInt(), det[i - 1]["index"].asUInt() + 1);
+            }
         }
         const auto pics = of_type(a, "thumbnail search");
         ASSERT_EQ(pics.size(), 3u);
@@ -265,8 +266,9 @@ TEST(ZtBackendThumbnails, DeleteReplies)
         ASSERT_EQ(sent.size(), sent_before + 1);
         EXPECT_EQ(sent.back().size(), c.entries_sent * 120);
         const Json::Value reply = of_type(a, "thumbnail delete").back();
-        if (!c.expect.empty())
+        if (!c.expect.empty()) {
             EXPECT_EQ(zttest::compact(reply), c.expect);
+        }
         if (c.reply == R::Echo) {
             ASSERT_EQ(reply["detail info"].size(), c.entries_sent);
             std::vector<std::string> asked;
@@ -394,8 +396,9 @@ TEST(ZtBackendThumbnails, LocalPicturesAtTheTimesAsked)
     for (const auto& c : table) {
         void* h = zt_start_local_playback_thumbnails(c.request.c_str(), nullptr, nullptr);
         EXPECT_EQ(h != nullptr, c.opens) << c.request;
-        if (h)
+        if (h) {
             EXPECT_EQ(zt_stop_local_playback_thumbnails(h), 0);
+        }
     }
     EXPECT_EQ(zt_input_local_playback_time(nullptr, 0), -5);
     EXPECT_EQ(zt_stop_local_playback_thumbnails(nullptr), -5);
