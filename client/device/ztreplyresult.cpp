@@ -87,3 +87,14 @@ QString ReplyResult::refusalText(const QJsonObject& reply, const QString& failur
         return failure + QStringLiteral(" (%1)").arg(r.code);
     return failure;
 }
+
+bool ReplyResult::failedWord(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("result")).toString() == QLatin1String("failed");
+}
+
+bool ReplyResult::readRefused(const QJsonObject& reply)
+{
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    return failedWord(reply) || (data.contains(QStringLiteral("Result")) && !read(data).ok());
+}

@@ -40,4 +40,10 @@ struct ReplyResult {
     // the top or in "data") where it gives them, else `failure` with the
     // refusal's code.
     static QString refusalText(const QJsonObject& reply, const QString& failure);
+    // The reply's own word says the work failed ("result": "failed"), whatever
+    // its "Result" says.
+    static bool failedWord(const QJsonObject& reply);
+    // A read's reply refused: the word "failed", or a "Result" in its "data"
+    // (where the device adds one) that is not 0.
+    static bool readRefused(const QJsonObject& reply);
 };

@@ -484,8 +484,7 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
     } else if (step == GetStep) {
         // A refused read holds none of the device's settings: a copy does
         // not write it to the targets, and the page says so.
-        const bool refused = reply.value("result").toString() == QLatin1String("failed") ||
-                             (replyData.contains(QStringLiteral("Result")) && !ReplyResult::read(replyData).ok());
+        const bool refused = ReplyResult::readRefused(reply);
         page(function)->analysisData(reply);
         if (copying) {
             if (refused)

@@ -50,7 +50,7 @@ constexpr int kTextNotAPicture = 9101;
 // without "Result".
 int picturesTaken(const QJsonObject& reply, int sent)
 {
-    if (reply.value(QStringLiteral("result")).toString() == QLatin1String("failed"))
+    if (ReplyResult::failedWord(reply))
         return 0;
     const ReplyResult r = ReplyResult::readReply(reply);
     if (!r.isArray)

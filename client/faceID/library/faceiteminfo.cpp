@@ -402,8 +402,7 @@ void FaceItemInfo::FaceItemInfoDialogSlot(const QJsonObject& reply, DeviceItemin
     } else if (msgId == QLatin1String(kAddFaces) || msgId == QLatin1String(kModifyFaces)) {
         // One face was sent: "failed", no "Result" or a code other than 0 for it is no success.
         const ReplyResult result = ReplyResult::read(data);
-        const bool refusedWord = reply.value(QStringLiteral("result")).toString() == QLatin1String("failed");
-        if (!refusedWord && result.ok() && (!result.isArray || result.entryOk(0))) {
+        if (!ReplyResult::failedWord(reply) && result.ok() && (!result.isArray || result.entryOk(0))) {
             emit doneRequest(ResultType_Done, nullptr);
             return;
         }

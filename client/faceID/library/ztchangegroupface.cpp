@@ -72,7 +72,7 @@ const char kEditingState[] = "Editing face";
 // "failed", and a "Result" of 0 or one entry 0 (none at all says nothing).
 bool oneFaceDone(const QJsonObject& reply)
 {
-    if (reply.value(QStringLiteral("result")).toString() == QLatin1String("failed"))
+    if (ReplyResult::failedWord(reply))
         return false;
     const ReplyResult r = ReplyResult::readReply(reply);
     return r.ok() && (!r.isArray || r.allEntriesOk(1));

@@ -8,6 +8,7 @@
 #include "faceoperateobj.h"
 #include "facereplyroute.h"
 #include "httpobj.h"
+#include "ztjsontext.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "resfun.h"
@@ -642,9 +643,8 @@ void ztRecognition::OnBtnSaveClick()
     for (const Configuration* c : m_modelRows) {
         QJsonObject o;
         if (c->channelIsNumber)
-            // Parsed from its digits: a number Qt keeps as an integer only
-            // inside a parsed object, so a channel past 2^53 goes back whole.
-            o = QJsonDocument::fromJson("{\"channel\":" + QByteArray::number(c->channel.toLongLong()) + '}').object();
+            // Kept whole, so a channel past 2^53 goes back as it came.
+            o = ztJsonIdObjects({c->channel.toLongLong()}, QStringLiteral("channel")).at(0).toObject();
         else
             o.insert(QStringLiteral("channel"), c->channel);
         o.insert(QStringLiteral("face_recognition"), c->face_recognition);

@@ -1139,10 +1139,7 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         }
         return;
     }
-    // A read refused: "failed", or a "Result" code where the device adds one.
-    const QJsonObject replyData = reply.value("data").toObject();
-    const bool refused = reply.value("result").toString() == QLatin1String("failed") ||
-                         (replyData.contains(QStringLiteral("Result")) && !ReplyResult::read(replyData).ok());
+    const bool refused = ReplyResult::readRefused(reply);
     if (index <= kAttendanceSet) {
         const int op = index <= kLastLinkage ? (index - kFirstLinkage) % 3 : index - kAttendanceRange;
         const int f = index <= kLastLinkage ? (index - kFirstLinkage) / 3 + kFirstShared : kAttendanceFunction;
