@@ -96,14 +96,6 @@ AiSetup& FaceApi::ai_setup()
 
 namespace {
 
-bool parse(const std::string& text, Json::Value& out)
-{
-    Json::CharReaderBuilder b;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    std::string errors;
-    return r->parse(text.data(), text.data() + text.size(), &out, &errors);
-}
-
 } // namespace
 
 namespace {
@@ -112,7 +104,7 @@ namespace {
 FaceAnswer own_answer(FaceApi::Impl& api, const std::string& path, const std::string& body, FaceFault fault, int hold)
 {
     Json::Value request;
-    const bool json = parse(body, request) && request.isObject();
+    const bool json = json_parse(body, request) && request.isObject();
     const std::string type = json && request["msgType"].isString() ? request["msgType"].asString() : std::string();
     AiSetup& setup = api.setup;
     AlarmLinkage& linkage = api.linkage;
@@ -222,7 +214,7 @@ std::string item_key(const Json::Value& request)
 bool answers_carry_result(FaceApi::Impl& api, const std::string& path, const std::string& body)
 {
     Json::Value out;
-    if (!parse(own_answer(api, path, body, FaceFault::ResultError, 0).text, out) || !out.isObject())
+    if (!json_parse(own_answer(api, path, body, FaceFault::ResultError, 0).text, out) || !out.isObject())
         return true;
     return out.isMember("Result") || (out["data"].isObject() && out["data"].isMember("Result"));
 }
@@ -256,7 +248,7 @@ FaceAnswer formed_answer(FaceApi::Impl& api, const std::string& path, const std:
             a = own_answer(api, path, body, FaceFault::ResultError, hold);
         }
         Json::Value out;
-        if (!parse(a.text, out) || !out.isObject()) {
+        if (!json_parse(a.text, out) || !out.isObject()) {
             out = Json::Value(Json::objectValue);
             out["version"] = "1.0";
         }
@@ -306,7 +298,7 @@ FaceAnswer formed_answer(FaceApi::Impl& api, const std::string& path, const std:
         break;
     case AnswerForm::Sized: {
         Json::Value out;
-        if (!parse(a.text, out) || !out.isObject())
+        if (!json_parse(a.text, out) || !out.isObject())
             break;
         const size_t want = std::min(spec.bytes, kMaxAnswerFormBytes);
         out["Filler"] = "";
@@ -332,7 +324,7 @@ FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& t
                                  const std::string& body)
 {
     Json::Value request;
-    const bool json = parse(body, request) && request.isObject();
+    const bool json = json_parse(body, request) && request.isObject();
     const std::string type = json && request["msgType"].isString() ? request["msgType"].asString() : std::string();
     FaceFault fault = FaceFault::None;
     int hold = 0;

@@ -4,8 +4,6 @@
 
 #include "json_text.h"
 
-#include <memory>
-
 namespace zt_devsim {
 
 namespace {
@@ -16,12 +14,8 @@ Json::Value model_row(const RecognitionModel& m)
     if (m.numeric_channel) {
         // Written as the number the text spells, whatever it is: "7", "7.5",
         // "1e300" or an integer past what a double holds.
-        Json::CharReaderBuilder b;
-        std::unique_ptr<Json::CharReader> r(b.newCharReader());
-        const std::string text = m.channel.empty() ? std::string("0") : m.channel;
         Json::Value number;
-        std::string errors;
-        if (!r->parse(text.data(), text.data() + text.size(), &number, &errors) || !number.isNumeric())
+        if (!json_parse(m.channel.empty() ? std::string("0") : m.channel, number) || !number.isNumeric())
             number = Json::Int64(0);
         o["channel"] = number;
     } else

@@ -62,14 +62,6 @@ std::string trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
-bool json_parse(const std::string& text, Json::Value& out)
-{
-    Json::CharReaderBuilder b;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    std::string errs;
-    return r->parse(text.data(), text.data() + text.size(), &out, &errs);
-}
-
 std::string digest_hex(const EVP_MD* md, const std::string& in)
 {
     unsigned char out[EVP_MAX_MD_SIZE];

@@ -27,14 +27,6 @@ std::string moment(const std::string& date, const std::string& time)
     return date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + time;
 }
 
-bool json_parse(const std::string& text, Json::Value& out)
-{
-    Json::CharReaderBuilder b;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    return r->parse(text.data(), text.data() + text.size(), &out, &errors);
-}
-
 } // namespace
 
 bool HttpTags::serves(const std::string& path)
