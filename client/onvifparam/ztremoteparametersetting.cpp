@@ -36,16 +36,6 @@ int intOf(const QJsonObject& o, const char* key)
 {
     return o.value(QLatin1String(key)).toInt();
 }
-
-// What a failed call is told as: a refusal is the device's answer, anything
-// else its silence.
-constexpr int kNoAnswerText = 1799;
-constexpr int kRefusedText = 10470;
-constexpr int kNotOfferedText = 1825;
-int failureText(int rc)
-{
-    return rc == QT_PARAM_REFUSED ? kRefusedText : kNoAnswerText;
-}
 } // namespace
 
 ztRemoteParameterSetting::ztRemoteParameterSetting(QWidget* parent) : QWidget(parent)
@@ -288,7 +278,8 @@ bool ztRemoteParameterSetting::getbaseInfo(const QString& type, int flag, std::f
     m_pRunner->run(facade, ParamCallRunner::Query, request, kAnswerSize,
                    [this, type, then](int rc, const QByteArray& answer) {
                        if (rc != 0) {
-                           m_lastReadFailure = failureText(rc);
+                           // A refusal is the device's answer, not its silence.
+                           m_lastReadFailure = rc == QT_PARAM_REFUSED ? 10470 : 1799;
                            Msg().error(LoadStringFromID(m_lastReadFailure));
                            if (then)
                                then(false);
@@ -297,7 +288,7 @@ bool ztRemoteParameterSetting::getbaseInfo(const QString& type, int flag, std::f
                        QJsonParseError error;
                        const QJsonDocument doc = QJsonDocument::fromJson(answer, &error);
                        if (error.error != QJsonParseError::NoError) {
-                           m_lastReadFailure = kNoAnswerText;
+                           m_lastReadFailure = 1799;
                            if (then)
                                then(false);
                            return;
@@ -414,7 +405,7 @@ void ztRemoteParameterSetting::onSaveClicked()
     if (page == PageLive) {
         if (!m_bSupportOSD) {
             // Without the device's answer nothing is known to be missing.
-            Msg().error(LoadStringFromID(m_servicesRc == 0 ? kNotOfferedText : kNoAnswerText));
+            Msg().error(LoadStringFromID(m_servicesRc == 0 ? 1825 : 1799));
             return;
         }
         if (!savebaseInfo(QStringLiteral("LiveParam"), [this, report](bool ok) {
@@ -457,22 +448,22 @@ void ztRemoteParameterSetting::UpgradeClickedSlot()
         if (rc == 0)
             startUpgrade();
         else
-            m_pWidgetMaintain->prompt(failureText(rc));
+            m_pWidgetMaintain->prompt(rc == QT_PARAM_REFUSED ? 10470 : 1799);
     });
 }
 
 void ztRemoteParameterSetting::startUpgrade()
 {
     if (!m_bFirmwareUpgrade) {
-        m_pWidgetMaintain->prompt(kNotOfferedText);
+        m_pWidgetMaintain->prompt(1825);
         return;
     }
     m_lastReadFailure = 0;
     if (!getbaseInfo(QStringLiteral("Upgrade"), 0, [this](bool ok) {
             if (!ok)
-                m_pWidgetMaintain->prompt(m_lastReadFailure ? m_lastReadFailure : kNoAnswerText);
+                m_pWidgetMaintain->prompt(m_lastReadFailure ? m_lastReadFailure : 1799);
         }))
-        m_pWidgetMaintain->prompt(kNoAnswerText);
+        m_pWidgetMaintain->prompt(1799);
 }
 
 void ztRemoteParameterSetting::onRefreshClicked()
