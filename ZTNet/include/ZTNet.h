@@ -1434,7 +1434,10 @@ typedef void (*ZTNetAlarmParamDataCallback)(const char* data, int32_t length, vo
 typedef void (*ZTNetAlarmInfoStatusCallback)(int32_t state, void* user);
 
 /* The start record of both sessions; data_callback is the member of the
- * session's kind (info: alarm information, param: alarm parameters). */
+ * session's kind (info: alarm information, param: alarm parameters). A
+ * parameter answer larger than the protocol's largest message is not read:
+ * the param callback gets data NULL and the size the answer announced
+ * (at most INT32_MAX), and the session opens its connection again. */
 typedef struct ZTNetAlarmInfoParam {
     union {
         ZTNetAlarmInfoDataCallback info;
