@@ -214,6 +214,8 @@ void Dialog_Base::showPassive()
     if (!(windowFlags() & Qt::WindowDoesNotAcceptFocus))
         setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     show();
+    // Watches for the press that makes it the operator's window.
+    qApp->installEventFilter(this);
     QWindow* window = windowHandle();
     if (!window)
         return;
@@ -249,8 +251,18 @@ bool Dialog_Base::eventFilter(QObject* watched, QEvent* event)
     // the keyboard on a click: once a click elsewhere took the keyboard, a
     // click into the frame takes it back.
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->window() == this && !isActiveWindow())
+        && static_cast<QWidget*>(watched)->window() == this && !isActiveWindow()) {
+        // A frame that came up on its own never took the keyboard; pressed
+        // into, it is an ordinary window that takes it (without a hide and
+        // show, which a change of the widget's flags would make).
+        if (windowFlags() & Qt::WindowDoesNotAcceptFocus) {
+            setAttribute(Qt::WA_ShowWithoutActivating, false);
+            overrideWindowFlags(windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
+            if (QWindow* w = windowHandle())
+                w->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        }
         activateWindow();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
