@@ -23,6 +23,9 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemModel>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -355,6 +358,56 @@ TEST(FileDialog, FiltersModesAndResults)
         QTest::qWait(1600);
         EXPECT_FALSE(shown);
         EXPECT_EQ(w.m_selectedFile, dir + QStringLiteral("/b.db"));
+    }
+}
+
+// The detail view shows every text of a file whole, its date and time too,
+// in each mode a page opens the dialog with.
+TEST(FileDialog, TheDetailViewShowsEveryTextWhole)
+{
+    const QString dir = shelltest::freshDir(QStringLiteral("detail"));
+    for (const char* name : {"a record of the first channel.mp4", "b.db"}) {
+        QFile f(dir + QLatin1Char('/') + name);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+    }
+    struct Case {
+        const char* name;
+        int accept_mode;
+        int file_mode;
+    };
+    const Case cases[] = {
+        {"Save As", QFileDialog::AcceptSave, QFileDialog::AnyFile},
+        {"Open", QFileDialog::AcceptOpen, QFileDialog::ExistingFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZTFileDialog w;
+        w.m_acceptMode = c.accept_mode;
+        w.m_fileMode = c.file_mode;
+        w.m_directory = dir;
+        runFileDialog(w, [&](QFileDialog* d) {
+            d->setViewMode(QFileDialog::Detail);
+            auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(tree, nullptr);
+            QAbstractItemModel* m = tree->model();
+            const QModelIndex root = tree->rootIndex();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m->rowCount(root) >= 2; }, 5000));
+            QTest::qWait(300);
+            for (int row = 0; row < m->rowCount(root); ++row)
+                for (int column = 1; column < m->columnCount(root); ++column) {
+                    const QModelIndex i = m->index(row, column, root);
+                    if (tree->isColumnHidden(column) || i.data().toString().isEmpty())
+                        continue;
+                    QStyleOptionViewItem o;
+                    o.initFrom(tree);
+                    o.rect = tree->visualRect(i);
+                    const int wanted = tree->itemDelegate(i)->sizeHint(o, i).width();
+                    EXPECT_LE(wanted, tree->columnWidth(column))
+                        << "column " << column << " cuts \"" << i.data().toString().toStdString() << "\"";
+                }
+            d->reject();
+        });
     }
 }
 
