@@ -241,12 +241,18 @@ bool Dialog_Base::takesInput() const
 
 void Dialog_Base::hideEvent(QHideEvent* event)
 {
+    m_bActivateWhenExposed = false;
     qApp->removeEventFilter(this);
     QDialog::hideEvent(event);
 }
 
 bool Dialog_Base::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Expose && m_bActivateWhenExposed && watched == windowHandle()
+        && windowHandle()->isExposed() && isVisible()) {
+        m_bActivateWhenExposed = false;
+        activateWindow();
+    }
     // The frame bypasses the window manager, which therefore never gives it
     // the keyboard on a click: once a click elsewhere took the keyboard, a
     // click into the frame takes it back.
@@ -274,7 +280,10 @@ void Dialog_Base::showEvent(QShowEvent* event)
     // Counted frames are questions the operator answers by keyboard too.
     if (m_bCounted || takesInput()) {
         raise();
-        activateWindow();
+        if (windowHandle() && windowHandle()->isExposed())
+            activateWindow();
+        else
+            m_bActivateWhenExposed = true;
     }
     // A focus the content chose before it was put into the frame belonged
     // to its own window then: give the frame's first input the keyboard.
