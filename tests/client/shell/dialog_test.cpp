@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -409,6 +410,38 @@ TEST(FileDialog, TheDetailViewShowsEveryTextWhole)
             d->reject();
         });
     }
+}
+
+namespace {
+QStringList g_console;
+void keepConsoleLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_console << text;
+}
+} // namespace
+
+// A message shown to the operator is no console line of a normal run; with
+// the program's debug lines switched on it is one of them.
+TEST(PopupMessages, AMessageIsAConsoleLineOnlyAmongTheDebugLines)
+{
+    struct Case {
+        const char* rules;
+        bool line;
+    };
+    const Case cases[] = {{"zentor.debug=false", false}, {"zentor.debug=true", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rules);
+        QLoggingCategory::setFilterRules(QLatin1String(c.rules));
+        g_console.clear();
+        const QtMessageHandler before = qInstallMessageHandler(keepConsoleLine);
+        Msg().success(LoadStringFromID(18));
+        qInstallMessageHandler(before);
+        bool found = false;
+        for (const QString& l : g_console)
+            found = found || l.contains(LoadStringFromID(18));
+        EXPECT_EQ(found, c.line) << g_console.join(QLatin1Char('\n')).toStdString();
+    }
+    QLoggingCategory::setFilterRules(QString());
 }
 
 TEST(FileDialog, ASuffixTheFilterDoesNotHoldIsRefused)
