@@ -1233,6 +1233,10 @@ ZTNET_API void ZTNetStopDownloadRecord(void** handle);
 ZTNET_API void* ZTNetStartDownloadByFile(void* connection, const void* param);      /* ZTNetDownloadByFileParam */
 ZTNET_API void* ZTNetStartDownloadByTime(void* connection, const void* param);      /* ZTNetDownloadByTimeParam */
 ZTNET_API void ZTNetStopDownloadFile(void** handle);
+/* 1 once a download by file or by time has ended by itself (also after the
+ * device closed it as often as it may, which no status reports), 0 while it
+ * runs, -1 for a handle that is no such download. */
+ZTNET_API int32_t ZTNetDownloadFileEnded(void* handle);
 
 /* Device pictures and key-frame capture. */
 ZTNET_API void* ZTNetStartDownloadPictureEx(void* connection, const void* param); /* ZTNetDownloadRecordParamEx */
