@@ -1138,6 +1138,70 @@ TEST_F(AttendancePage, EachRecordCountsForTheDateItStartsOn)
     }
 }
 
+// The table's today on a recorder whose day goes on: a face it pushed is
+// found by its search, and a sighting it is still to see is found once its
+// time has come, not before.
+TEST_F(AttendancePage, TheTablesTodayFindsWhatTheRecorderPushedAndSawSince)
+{
+    const std::time_t t = std::time(nullptr);
+    const int64_t wall = zt_devsim::device_wall_now(t);
+    const QDate today = QDateTime::fromSecsSinceEpoch(wall, Qt::UTC).date();
+    const int64_t midnight = QDateTime(today, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    if (wall - midnight > 23 * 3600 + 50 * 60)
+        GTEST_SKIP() << "too close to midnight";
+    struct Restore {
+        ~Restore() { ZtClock::setClock({}); }
+    } restore;
+    // Before on-duty: the day runs, an arrival reads on time.
+    const QDateTime clock(today, QTime(7, 29));
+    ZtClock::setClock([clock] { return clock; });
+    zt_devsim::set_snapped_faces(*rec.sim, {});
+    zt_devsim::FaceAlarmRecord pushed;
+    pushed.kind = zt_devsim::FaceAlarmRecord::MatchedFace;
+    pushed.group = 2;
+    pushed.face_id = 3001;
+    pushed.name = "Ann";
+    pushed.similarity = 91;
+    pushed.time = midnight + 6 * 3600 + 25 * 60;
+    ASSERT_GE(zt_devsim::push_face_alarms(*rec.sim, {pushed}), 1);
+    const int64_t soon = wall + 3;
+    zt_devsim::schedule_snapped_faces(*rec.sim, {sighting("bob-soon", 3002, 2, 0, soon)});
+    range(today, today);
+    // Every weekday worked, on duty late in the evening: whenever the test
+    // runs, an arrival today is on time.
+    for (QCheckBox* b : page->options()->dayBoxes())
+        b->setChecked(true);
+    ui()->OnTime->setTime(QTime(23, 58));
+    ui()->OffTime->setTime(QTime(23, 59));
+    QTest::mouseClick(ui()->m_pBtnRefresh, Qt::LeftButton);
+    clickCheck(group);
+    struct Step {
+        const char* what;
+        bool afterBobsTime;
+        const char* ann; // today's code, then late, leave early, absence
+        const char* bob;
+    };
+    const Step steps[] = {
+        {"before Bob's sighting", false, "1|0|0|0", "0|0|0|0"},
+        {"after it", true, "1|0|0|0", "1|0|0|0"},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        if (st.afterBobsTime)
+            ASSERT_TRUE(clienttest::waitFor([&] { return zt_devsim::device_wall_now(std::time(nullptr)) > soon; }, 10000));
+        chooseGroups({QStringLiteral("Allow list")});
+        checkAllPictures();
+        search();
+        QMap<QString, QString> shown;
+        for (int row = 0; row < table()->rowCount(); ++row) {
+            const QString text = rowText(row);
+            shown.insert(text.section('|', 0, 0), text.section('|', 2));
+        }
+        EXPECT_EQ(shown.value(QStringLiteral("Ann")).toStdString(), st.ann) << "the pushed face at 06:25";
+        EXPECT_EQ(shown.value(QStringLiteral("Bob")).toStdString(), st.bob);
+    }
+}
+
 // The export writes what the page shows: its day headers ("1.1", not
 // "01.01") and a blank where a day has no code yet (today before off-duty,
 // not "No record").
