@@ -1202,6 +1202,49 @@ TEST_F(AttendancePage, TheTablesTodayFindsWhatTheRecorderPushedAndSawSince)
     }
 }
 
+// The device's count of a search is read as a whole number in range: a
+// fraction, a number past any count or a negative one is said and nothing
+// is read; a count past the table's bound is read up to it and said; the
+// device's own count reads as it always did.
+TEST_F(AttendancePage, ASearchsCountIsAWholeNumberAndBounded)
+{
+    zt_devsim::set_snapped_faces(*rec.sim, {sighting("ann-in", 3001, 2, 0, wallAt(kMonday, 8, 20)),
+                                            sighting("ann-out", 3001, 2, 1, wallAt(kMonday, 17, 40)),
+                                            sighting("bob-in", 3002, 2, 0, wallAt(kMonday, 9, 0))});
+    range(kMonday, kMonday);
+    clickCheck(group);
+    struct Case {
+        const char* count; // as the device answers it; empty: its own (3)
+        int pages;         // page requests sent
+        int rows;
+        QString said;      // the message, empty: none
+    };
+    const Case cases[] = {
+        {"", 1, 2, QString()},
+        {"7.5", 0, 0, LoadStringFromID(10605)},
+        {"1e300", 0, 0, LoadStringFromID(10605)},
+        {"-3", 0, 0, LoadStringFromID(10605)},
+        {"\"3\"", 1, 2, QString()},
+        {"25000", 2, 2, LoadStringFromID(10526).arg(25000).arg(10000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        zt_devsim::set_snapped_search_count(*rec.sim, c.count);
+        chooseGroups({QStringLiteral("Allow list")});
+        checkAllPictures();
+        const int pagesBefore = bodies("AI_getSnapedFaces").size();
+        popups.clear();
+        search();
+        EXPECT_EQ(bodies("AI_getSnapedFaces").size() - pagesBefore, c.pages);
+        EXPECT_EQ(table()->rowCount(), c.rows);
+        if (c.said.isEmpty())
+            EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
+        else
+            EXPECT_EQ(popups.lastText(), c.said);
+    }
+    zt_devsim::set_snapped_search_count(*rec.sim, "");
+}
+
 // The export writes what the page shows: its day headers ("1.1", not
 // "01.01") and a blank where a day has no code yet (today before off-duty,
 // not "No record").
