@@ -6,7 +6,9 @@
 // new person gets a card; the channel picker confirmed with two of the four
 // channels and the group picker with two of the three groups store the theme
 // in "base" (read by sqlcipher), the grid shows those channels, the next
-// cycle asks for those groups, and the next start restores both.
+// cycle asks for those groups, and the next start restores both. A storm of
+// pushes: what the board left out is said on its page while it lasts, at
+// most once a minute.
 #include "program_support.h"
 
 #include "app_folder.h"
