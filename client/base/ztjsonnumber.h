@@ -21,3 +21,9 @@ inline qint64 jsonWhole(const QJsonValue& v)
     constexpr double kExact = 9007199254740992.0; // 2^53
     return qint64(qBound(-kExact, d, kExact));
 }
+
+// An id or a count as a device sends it: a whole number (all 64 bits of one
+// written as an integer; a double only up to 2^53, never taken for its
+// neighbour) or its decimal text; false for a fraction, a number past that
+// range or anything else, and *out is left as it was.
+bool jsonId(const QJsonValue& v, qint64* out);

@@ -31,11 +31,15 @@ int demoAttendance(const QDate& today)
 {
     basic rules;
     rules.Weekend_settings = (1 << 5) | (1 << 6);
-    rules.Late = 30;
-    rules.Leave_early = 30;
+    // Wide enough for the board's designed day to read the same in the
+    // report: Ada's 07:58 is her day's clock-in, Cleo's 37 and Eve's 51
+    // minutes are late within the limit, Dan's and Eve's leaving 86 and 103
+    // minutes early are early within it.
+    rules.Late = 60;
+    rules.Leave_early = 120;
     rules.On_duty_time = QTime(8, 30);
     rules.Off_duty_time = QTime(17, 30);
-    rules.In_effective_start = QTime(8, 0);
+    rules.In_effective_start = QTime(7, 30);
     rules.In_effective_end = QTime(8, 30);
     rules.Out_effective_start = QTime(17, 30);
     rules.Out_effective_end = QTime(18, 0);

@@ -1103,22 +1103,30 @@ void seed_attendance(const SimConfig& s, int n, const DeviceConfig& c, Device& d
         return;
     std::vector<SnappedFace> faces = snapped_people;
     const int64_t wall = zt_devsim::device_wall_now(std::time(nullptr));
+    // The days go on with the clock: the rest of today's and the next
+    // week's sightings are seen when their time comes.
+    constexpr int kDaysAhead = 7;
+    const int64_t until = wall - ((wall % 86400) + 86400) % 86400 + (kDaysAhead + 1) * 86400 - 1;
     std::vector<SnappedFace> seen;
     if (s.attendance.count(n))
         seen = zt_devsim::attendance_sightings(
-            zt_devsim::seed_employees(d.face_api(), s.attendance.at(n), c.media_cache_dir), c.channels, wall, 14);
+            zt_devsim::seed_employees(d.face_api(), s.attendance.at(n), c.media_cache_dir), c.channels, until,
+            14 + kDaysAhead);
     if (s.board_day.count(n)) {
         const std::vector<SnappedFace> day =
-            zt_devsim::board_day_sightings(d.face_api(), c.channels, wall, c.media_cache_dir);
+            zt_devsim::board_day_sightings(d.face_api(), c.channels, wall, c.media_cache_dir, until);
         seen.insert(seen.end(), day.begin(), day.end());
     }
-    faces.insert(faces.end(), seen.begin(), seen.end());
+    std::vector<SnappedFace> later;
+    for (SnappedFace& f : seen)
+        (f.start <= wall ? faces : later).push_back(f);
     // Recordings only around the last four days' sightings: each of their
     // frames is made at start.
     for (const SnappedFace& f : seen)
-        if (f.start >= wall - 4 * 86400)
+        if (f.start >= wall - 4 * 86400 && f.start <= wall)
             snapped_people.push_back(f);
     zt_devsim::set_snapped_faces(d, std::move(faces));
+    zt_devsim::schedule_snapped_faces(d, std::move(later));
 }
 
 // The library of face device n: seeded faces, repeat visitors' extra

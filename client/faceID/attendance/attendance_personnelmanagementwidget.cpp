@@ -5,6 +5,7 @@
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
 #include "faceoperateobj.h"
+#include "facereplyroute.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "ztaiattendancefillcheck.h"
@@ -39,6 +40,7 @@ const char kPersonnelRemoveMsgId[] = "PersonnelManagement_RemoveFace_VMS";
 constexpr int kPersonnelRequestIndex = ZtFaceRequests::AttendancePages.index;
 constexpr int kPersonnelWatchdogMs = 60000;
 constexpr int kPersonNotChangedText = 10527;
+constexpr int kPersonnelNotWholeIdsText = 10606;
 constexpr int kPersonnelObtainText = 1860;
 constexpr int kPersonnelExportText = 9702;
 
@@ -281,8 +283,14 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFaceById(QJ
         return;
     }
     const QJsonObject face = faces.first().toObject();
-    ZTPersonData* p = m_pModel ? m_pModel->getPersonInfo(face.value(QStringLiteral("Id")).toVariant().toLongLong())
-                               : nullptr;
+    // 7.5 is no person, and not face 8.
+    qint64 faceId = 0;
+    if (!faceIdOf(face.value(QStringLiteral("Id")), &faceId)) {
+        stopWaitForDialg();
+        Msg().error(LoadStringFromID(kPersonnelNotWholeIdsText).arg(1));
+        return;
+    }
+    ZTPersonData* p = m_pModel ? m_pModel->getPersonInfo(faceId) : nullptr;
     if (!p || !m_pCurDev)
         return;
     auto* content = new ZTFaceConfigAddFaceDialog(this, m_pCurDev.data());
@@ -310,7 +318,7 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFaceById(QJ
     }
     const QJsonObject edited = content->getFaceObject();
     // The person may have gone with a reload while the dialog was open.
-    p = m_pModel->getPersonInfo(face.value(QStringLiteral("Id")).toVariant().toLongLong());
+    p = m_pModel->getPersonInfo(faceId);
     if (edited.isEmpty() || !p)
         return;
     p->age = edited.value(QStringLiteral("Age")).toInt();
@@ -318,7 +326,9 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFaceById(QJ
     p->phone = edited.value(QStringLiteral("Phone")).toString();
     p->idCode = edited.value(QStringLiteral("IdCode")).toString();
     p->name = edited.value(QStringLiteral("Name")).toString();
-    p->groupId = edited.value(QStringLiteral("GrpId")).toVariant().toLongLong();
+    qint64 groupId = 0;
+    if (faceIdOf(edited.value(QStringLiteral("GrpId")), &groupId))
+        p->groupId = groupId;
     // The feature stays the device's until the next load: the edit carries a
     // picture, not a feature.
     ZTPersonnelManagementTable store;

@@ -4,9 +4,11 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "faceoperateobj.h"
+#include "facereplyroute.h"
 #include "model_msghelper.h"
 #include "sstoolbutton.h"
 #include "ztfaceimagewidget.h"
+#include "ztjsontext.h"
 #include "ztpicselwidget.h"
 #include "ztsearchpicwidget.h"
 
@@ -26,9 +28,14 @@ constexpr int kPickerWatchdogMs = 15000;
 const QString kPickerFaceIdsMsgId = QStringLiteral("AttendanceDialog_GetAddedFacesId_VMS");
 const QString kPickerFacesMsgId = QStringLiteral("AttendanceDialog_GetAddedFacesById_VMS");
 
+constexpr int kPickerNotWholeIdsText = 10606;
+
+// The records kept here carry whole ids (the replies are read so).
 qint64 pickedFaceId(const QJsonObject& record)
 {
-    return record.value(QStringLiteral("Id")).toVariant().toLongLong();
+    qint64 id = 0;
+    faceIdOf(record.value(QStringLiteral("Id")), &id);
+    return id;
 }
 
 } // namespace
@@ -134,9 +141,13 @@ void SelAttendancePicDialog::getPicReq()
 {
     FaceOperateObj::s_EngineType = 1;
     const int page = m_pEditPage->text().toInt();
-    QJsonArray ids;
-    for (int i = kPageSize * (page - 1); i >= 0 && i < qMin(kPageSize * page, m_faceIds.size()); ++i)
-        ids.append(double(m_faceIds.at(i).toVariant().toLongLong()));
+    QList<qint64> pageIds;
+    for (int i = kPageSize * (page - 1); i >= 0 && i < qMin(kPageSize * page, m_faceIds.size()); ++i) {
+        qint64 id = 0;
+        if (faceIdOf(m_faceIds.at(i), &id))
+            pageIds << id;
+    }
+    const QJsonArray ids = ztJsonIds(pageIds);
     if (ids.isEmpty())
         return;
     m_nShownPage = page;
@@ -161,7 +172,18 @@ void SelAttendancePicDialog::Attendance_rspSlot(QJsonObject reply)
 
 void SelAttendancePicDialog::parseAttendanceDialogObj_GetAddedFacesId(const QJsonObject& data)
 {
-    m_faceIds = data.value(QStringLiteral("FaceIds")).toArray();
+    // 7.5 is no face, and not face 8: such entries are left out and said.
+    m_faceIds = QJsonArray();
+    int refused = 0;
+    for (const QJsonValue& v : data.value(QStringLiteral("FaceIds")).toArray()) {
+        qint64 id = 0;
+        if (faceIdOf(v, &id))
+            m_faceIds.append(v);
+        else
+            ++refused;
+    }
+    if (refused > 0)
+        Msg().warning(LoadStringFromID(kPickerNotWholeIdsText).arg(refused));
     if (m_faceIds.isEmpty()) {
         Msg().error(LoadStringFromID(1312));
         stopWaitForDialg();
@@ -175,9 +197,18 @@ void SelAttendancePicDialog::parseAttendanceDialogObj_GetAddedFacesId(const QJso
 void SelAttendancePicDialog::parseAttendanceDialogObj_GetAddedFacesById(const QJsonObject& data)
 {
     QList<QJsonObject> faces;
-    for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray())
-        if (v.isObject())
+    int refused = 0;
+    for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray()) {
+        qint64 id = 0;
+        if (!v.isObject())
+            continue;
+        if (faceIdOf(v.toObject().value(QStringLiteral("Id")), &id))
             faces << v.toObject();
+        else
+            ++refused;
+    }
+    if (refused > 0)
+        Msg().warning(LoadStringFromID(kPickerNotWholeIdsText).arg(refused));
     m_pSearchPic->AddPicPersonSerach(faces, m_selFaceIds, false);
     m_pChkAll->show();
     OnNameEditTextChange(m_pEditName->text());

@@ -5,6 +5,7 @@
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
 #include "faceoperateobj.h"
+#include "facereplyroute.h"
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
@@ -46,6 +47,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -62,6 +64,9 @@ constexpr int kCardsPerTurn = 2;
 // Pushed faces that wait for the board at most; more are left out and counted.
 constexpr int kMaxQueuedPushes = 2000;
 constexpr int kPushesDroppedText = 10525;
+constexpr int kBoardDropNoticeMs = 60000;
+constexpr int kBoardNotWholeCountText = 10605;
+constexpr int kBoardNotWholeIdsText = 10606;
 
 const char kGetFaceIds[] = "Attendance_GetAddedFacesId_VMS";
 const char kSearch[] = "Attendance_SearchSnapedFaces_VMS";
@@ -389,6 +394,9 @@ void ztAISceneAttendance::init()
     m_pPushTimer = new QTimer(this);
     m_pPushTimer->setSingleShot(true);
     m_pPushTimer->setInterval(0);
+    m_pDropNoticeTimer = new QTimer(this);
+    m_pDropNoticeTimer->setSingleShot(true);
+    m_pDropNoticeTimer->setInterval(int(ZtTimeScale::ms(kBoardDropNoticeMs)));
     m_pEditPage_2->setText(QStringLiteral("1"));
     m_pEditPage_2->installEventFilter(this);
     m_pLabPage_2->setText(QStringLiteral("/1"));
@@ -454,6 +462,7 @@ void ztAISceneAttendance::CreateConnect()
     connect(m_pBuildTimer, &QTimer::timeout, this, &ztAISceneAttendance::buildSlice);
     connect(m_pDisposeTimer, &QTimer::timeout, this, &ztAISceneAttendance::disposeSlice);
     connect(m_pPushTimer, &QTimer::timeout, this, &ztAISceneAttendance::drainPushes);
+    connect(m_pDropNoticeTimer, &QTimer::timeout, this, &ztAISceneAttendance::sayDroppedPushes);
     connect(m_pBtnSelectChn, &QPushButton::clicked, this, &ztAISceneAttendance::onSelectChannel);
     connect(m_pBtnSelectGro, &QPushButton::clicked, this, &ztAISceneAttendance::onSelectGroup);
     connect(m_pLabCustomName, &ztSelectDeviceLabel::setCurDevice, this, &ztAISceneAttendance::curDeviceChange);
@@ -550,6 +559,7 @@ void ztAISceneAttendance::curDeviceChange(DeviceIteminfo* device)
     m_bRestartPending = false;
     m_pStepWatchdog->stop();
     retirePersons();
+    m_saidNotWhole.clear();
     m_pCurDevice = device;
     if (!device)
         m_pLabCustomName->setText(LoadStringFromID(kNoDevice));
@@ -974,8 +984,9 @@ void ztAISceneAttendance::OnAttendanceGroupPicAdd()
         return;
     }
     if (m_listGroupId.isEmpty())
+        // The map is keyed by the groups' whole ids.
         for (auto it = m_pCurDevice->m_FaceGroups.cbegin(); it != m_pCurDevice->m_FaceGroups.cend(); ++it)
-            m_listGroupId.append(it.value().value(QStringLiteral("Id")).toVariant().toLongLong());
+            m_listGroupId.append(it.key());
     if (m_listGroupId.isEmpty())
         return;
     if (m_nCurGroupId == 0)
@@ -1106,9 +1117,8 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString msgId = data.value(QStringLiteral("MsgId")).toString();
     if (msgId == QLatin1String(kNewFaces)) {
-        for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray())
-            if (!v.toObject().isEmpty())
-                m_listFaceInfo.append(v.toObject());
+        for (const QJsonObject& f : wholeIdRecords(data.value(QStringLiteral("FaceInfo")).toArray()))
+            m_listFaceInfo.append(f);
         OnSearchOk();
         return;
     }
@@ -1125,7 +1135,7 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
     }
 
     if (step == QLatin1String(kGetFaceIds)) {
-        const QJsonArray ids = data.value(QStringLiteral("FaceIds")).toArray();
+        const QJsonArray ids = wholeIds(data.value(QStringLiteral("FaceIds")).toArray());
         for (const QJsonValue& v : ids)
             m_cycleAllFaceId.append(v);
         m_cycleGroupFaceId.insert(m_nCurGroupId, ids);
@@ -1154,7 +1164,14 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
         m_cycleFaceInfo.clear();
         OnAttendanceSearchReq();
     } else if (step == QLatin1String(kSearch)) {
-        m_nSnapRemain = data.value(QStringLiteral("Count")).toVariant().toInt();
+        // 7.5 or 3e9 is no count: said, and the cycle ends without sightings.
+        const QJsonValue count = data.value(QStringLiteral("Count"));
+        qint64 found = 0;
+        const bool whole = count.isUndefined() || count.isNull() ||
+                           (faceIdOf(count, &found) && found >= 0 && found <= std::numeric_limits<int>::max());
+        if (!whole)
+            sayNotWhole(kBoardNotWholeCountText, 0);
+        m_nSnapRemain = whole ? int(found) : 0;
         m_retiredObjs += m_cycleObj.values();
         m_cycleObj.clear();
         if (m_nSnapRemain < 1) {
@@ -1177,10 +1194,7 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
         pagingDone();
     } else if (step == QLatin1String(kFaces)) {
         // The first record of a person counts, page by page.
-        for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray()) {
-            const QJsonObject f = v.toObject();
-            if (f.isEmpty())
-                continue;
+        for (const QJsonObject& f : wholeIdRecords(data.value(QStringLiteral("FaceInfo")).toArray())) {
             const qint64 id = f.value(QStringLiteral("Id")).toVariant().toLongLong();
             if (isHave(id))
                 continue;
@@ -1578,13 +1592,17 @@ void ztAISceneAttendance::takePushedFaces(QJsonArray faces)
     // what does not fit is left out, counted and said, as the hub does.
     const int room = std::max(0, kMaxQueuedPushes - m_queuedPushes);
     const int take = std::min(room, int(faces.size()));
-    if (take < faces.size()) {
-        m_droppedPushes += faces.size() - take;
-        m_droppedPushTotal += faces.size() - take;
-    }
     if (take > 0) {
         m_pushQueue.append({faces, 0, take});
         m_queuedPushes += take;
+    }
+    if (take < faces.size()) {
+        m_droppedPushes += faces.size() - take;
+        m_droppedPushTotal += faces.size() - take;
+        // Said now, not once the queue has emptied: a storm's every record
+        // moves its card, and a storm that goes on never lets it empty.
+        if (!m_pDropNoticeTimer->isActive())
+            sayDroppedPushes();
     }
     // The first slice now: a face or two shows at once.
     if (!m_pPushTimer->isActive())
@@ -1607,14 +1625,69 @@ void ztAISceneAttendance::drainPushes()
     }
     if (moved)
         showShownPage();
-    if (!m_pushQueue.isEmpty()) {
+    if (!m_pushQueue.isEmpty())
         m_pPushTimer->start();
+}
+
+QJsonArray ztAISceneAttendance::wholeIds(const QJsonArray& ids)
+{
+    // Ids are held as the device wrote them once they are known whole (an
+    // integer, a double without a fraction up to 2^53, or decimal text), so
+    // every later read of them is exact.
+    QJsonArray out;
+    int refused = 0;
+    for (const QJsonValue& v : ids) {
+        qint64 id = 0;
+        if (faceIdOf(v, &id))
+            out.append(v);
+        else
+            ++refused;
+    }
+    sayNotWhole(kBoardNotWholeIdsText, refused);
+    return out;
+}
+
+QList<QJsonObject> ztAISceneAttendance::wholeIdRecords(const QJsonArray& records)
+{
+    QList<QJsonObject> out;
+    int refused = 0;
+    for (const QJsonValue& v : records) {
+        const QJsonObject f = v.toObject();
+        if (f.isEmpty())
+            continue;
+        qint64 id = 0;
+        if (faceIdOf(f.value(QStringLiteral("Id")), &id))
+            out.append(f);
+        else
+            ++refused;
+    }
+    sayNotWhole(kBoardNotWholeIdsText, refused);
+    return out;
+}
+
+void ztAISceneAttendance::sayNotWhole(int text, int n)
+{
+    // Once a device: the cycle asks again every few seconds.
+    if (m_saidNotWhole.contains(text) || (text == kBoardNotWholeIdsText && n <= 0))
         return;
-    }
-    if (m_droppedPushes > 0) {
-        Msg().warning(LoadStringFromID(kPushesDroppedText).arg(m_droppedPushes));
-        m_droppedPushes = 0;
-    }
+    m_saidNotWhole.insert(text);
+    Msg().warning(text == kBoardNotWholeIdsText ? LoadStringFromID(text).arg(n) : LoadStringFromID(text));
+}
+
+void ztAISceneAttendance::sayDroppedPushes()
+{
+    // On the board's own page only: what was left out meanwhile is said
+    // when it is shown again.
+    if (m_droppedPushes <= 0 || !isVisible() || m_pDropNoticeTimer->isActive())
+        return;
+    Msg().warning(LoadStringFromID(kPushesDroppedText).arg(std::exchange(m_droppedPushes, 0)));
+    m_pDropNoticeTimer->start();
+}
+
+void ztAISceneAttendance::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    sayDroppedPushes();
 }
 
 bool ztAISceneAttendance::keepPushedSighting(QList<ZTAttendanceObj::HumanType>& kept,
@@ -1645,7 +1718,11 @@ bool ztAISceneAttendance::keepPushedSighting(QList<ZTAttendanceObj::HumanType>& 
 
 bool ztAISceneAttendance::takeFace(const QJsonObject& face)
 {
-    const qint64 id = face.value(QStringLiteral("Id")).toVariant().toLongLong();
+    qint64 id = 0;
+    if (!faceIdOf(face.value(QStringLiteral("Id")), &id)) {
+        sayNotWhole(kBoardNotWholeIdsText, 1);
+        return false;
+    }
     if (id == -1 || id == 0)
         return false;
     ZTAttendanceObj::HumanType record;

@@ -170,6 +170,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateWidget();
@@ -259,4 +260,14 @@ private:
     int m_droppedPushes = 0; // since last said
     qint64 m_droppedPushTotal = 0;
     QTimer* m_pPushTimer = nullptr;
+    // Pushes left out are said on this page while they happen: at once,
+    // then at most once a minute (this timer) while they go on.
+    QTimer* m_pDropNoticeTimer = nullptr;
+    void sayDroppedPushes();
+    // A device's ids and counts that are no whole numbers are left out and
+    // said, once a device for each text.
+    QJsonArray wholeIds(const QJsonArray& ids);
+    QList<QJsonObject> wholeIdRecords(const QJsonArray& records);
+    void sayNotWhole(int text, int n);
+    QSet<int> m_saidNotWhole;
 };

@@ -121,6 +121,11 @@ public:
     bool m_bGroupMode = true;
     int m_nStartIndex = 0;
     int m_nRemain = 0;
+    // What the running search has to say when it ends: the device's count
+    // past the table's bound, and records left out for an id that is no
+    // whole number.
+    qint64 m_searchFound = 0;
+    int m_searchRefusedIds = 0;
     QJsonArray m_groupFaceIds;
     QList<QJsonObject> m_snapList;
     int m_nPicCount = 0;

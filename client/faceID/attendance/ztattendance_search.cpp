@@ -12,6 +12,7 @@
 #include "deviceiteminfo.h"
 #include "faceoperateobj.h"
 #include "faceoption.h"
+#include "facereplyroute.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "ztattendancetabledelegate.h"
@@ -33,8 +34,17 @@
 #include <QTimeEdit>
 #include <QtDebug>
 
+#include <utility>
+
 namespace {
 constexpr int kPageRecords = 200;
+// The sightings one search reads at most: each is kept whole, with its
+// scene picture, for the event player. Twelve persons over 31 days seen
+// about 27 times a day.
+constexpr int kTableMaxRecords = 10000;
+constexpr int kTableCutText = 10526;
+constexpr int kTableNotWholeCountText = 10605;
+constexpr int kTableNotWholeIdsText = 10606;
 constexpr int kRequestIndex = ZtFaceRequests::AttendancePages.index;
 // The widest the name and group columns grow to fit their entries: a longer
 // one is elided, whole in its tooltip.
@@ -130,10 +140,18 @@ void ZTAttendance::parseAttendanceObj_GetSearchFaces(const QJsonObject& data)
         Msg().error(LoadStringFromID(1312));
         return;
     }
+    int refused = 0;
     for (const QJsonValue& v : data.value(QStringLiteral("FaceInfo")).toArray()) {
         const QJsonObject r = v.toObject();
-        m_faceRecords.insert(r.value(QStringLiteral("Id")).toVariant().toLongLong(), r);
+        qint64 id = 0;
+        // 7.5 is no face, and not face 8.
+        if (faceIdOf(r.value(QStringLiteral("Id")), &id))
+            m_faceRecords.insert(id, r);
+        else
+            ++refused;
     }
+    if (refused > 0)
+        Msg().warning(LoadStringFromID(kTableNotWholeIdsText).arg(refused));
     // A person the device no longer has stays out of the search.
     m_fetchQueue = m_fetchQueue.mid(12);
     if (!m_fetchQueue.isEmpty()) {
@@ -219,7 +237,18 @@ void ZTAttendance::Attendance_rspSlot(QJsonObject reply)
 
 void ZTAttendance::parseAttendanceObj_SearchSnapedFaces(QJsonObject data)
 {
-    m_nRemain = data.value(QStringLiteral("Count")).toInt();
+    // A count that is no whole number from 0 up is no answer: it is said,
+    // not read as "nobody was seen".
+    const QJsonValue count = data.value(QStringLiteral("Count"));
+    qint64 found = 0;
+    if (!count.isUndefined() && !count.isNull() && (!faceIdOf(count, &found) || found < 0)) {
+        stopWaitForDialg();
+        Msg().error(LoadStringFromID(kTableNotWholeCountText));
+        return;
+    }
+    m_searchFound = found;
+    m_searchRefusedIds = 0;
+    m_nRemain = int(qMin<qint64>(found, kTableMaxRecords));
     if (m_nRemain < 1) {
         OnSearchOk();
         return;
@@ -244,13 +273,28 @@ void ZTAttendance::GetAttendanceSnapsByPage()
 
 void ZTAttendance::parseAttendanceObj_GetSnapedFaces(QJsonObject data)
 {
-    const QJsonArray records = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
+    const QJsonArray page = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
     // What arrived counts, not what was asked: a short page leaves the rest
-    // for the next request, and an empty one ends the search.
-    m_nStartIndex += records.size();
-    m_nRemain = qMax(0, m_nRemain - records.size());
-    for (const QJsonValue& v : records)
-        m_snapList.append(v.toObject());
+    // for the next request, and an empty one ends the search. A page longer
+    // than asked is read up to the bound.
+    m_nStartIndex += page.size();
+    m_nRemain = qMax(0, m_nRemain - page.size());
+    QJsonArray records;
+    for (const QJsonValue& v : page) {
+        if (m_snapList.size() >= kTableMaxRecords) {
+            m_nRemain = 0;
+            break;
+        }
+        const QJsonObject r = v.toObject();
+        qint64 person = 0;
+        const QJsonValue matched = r.value(QStringLiteral("MatchedFaceId"));
+        if (!matched.isUndefined() && !faceIdOf(matched, &person)) {
+            ++m_searchRefusedIds;
+            continue;
+        }
+        m_snapList.append(r);
+        records.append(r);
+    }
     Model_ServiceLocator::getAttendModel()->setInfo(records);
     if (m_nRemain > 0 && !records.isEmpty())
         GetAttendanceSnapsByPage();
@@ -270,6 +314,12 @@ void ZTAttendance::OnSearchOk()
     if (!missing.isEmpty())
         m_pTableModel->setFailInfo(missing);
     fitNameColumns();
+    const qint64 found = std::exchange(m_searchFound, 0);
+    const int refused = std::exchange(m_searchRefusedIds, 0);
+    if (found > kTableMaxRecords)
+        Msg().warning(LoadStringFromID(kTableCutText).arg(found).arg(kTableMaxRecords));
+    if (refused > 0)
+        Msg().warning(LoadStringFromID(kTableNotWholeIdsText).arg(refused));
 }
 
 void ZTAttendance::fitNameColumns()

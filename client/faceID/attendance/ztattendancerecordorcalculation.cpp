@@ -7,6 +7,7 @@
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
 #include "faceoperateobj.h"
+#include "facereplyroute.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "resfun.h"
@@ -54,6 +55,7 @@ constexpr int kReportPageSize = 200;
 // device that finds more has the rest left out, said.
 constexpr int kReportMaxRecords = 1000000;
 constexpr int kReportCutText = 10526;
+constexpr int kReportNotWholeCountText = 10605;
 // Under the attendance pages' number: each answer comes to the device's hub,
 // which hands it to this request, known by its numbered tag.
 constexpr int kReportIndex = ZtFaceRequests::AttendancePages.index;
@@ -493,7 +495,15 @@ void ZTAttendanceRecordOrCalculation::ParseRecord_SearchSnapedFaces(QJsonObject 
     if (m_step != Step::Search)
         return;
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    const qint64 count = data.value(QStringLiteral("Count")).toVariant().toLongLong();
+    // 1e300 or 7.5 is no count: said, not read as "nobody was seen".
+    const QJsonValue found = data.value(QStringLiteral("Count"));
+    qint64 count = 0;
+    if (!found.isUndefined() && !found.isNull() && (!faceIdOf(found, &count) || count < 0)) {
+        m_step = Step::Idle;
+        stopWaitForDialg();
+        Msg().error(LoadStringFromID(kReportNotWholeCountText));
+        return;
+    }
     m_remaining = int(qBound<qint64>(0, count, kReportMaxRecords));
     if (count > kReportMaxRecords)
         Msg().warning(LoadStringFromID(kReportCutText).arg(count).arg(kReportMaxRecords));

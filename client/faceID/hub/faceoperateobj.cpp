@@ -16,6 +16,7 @@
 #include "ztdevbase.h"
 #include "ztdevevents.h"
 #include "ztequipmentmodel.h"
+#include "zttimescale.h"
 #include "zttreemodel.h"
 #include "ztreplyresult.h"
 
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 int FaceOperateObj::s_EngineType = 0;
 int FaceOperateObj::s_SearchType = 0;
@@ -41,6 +43,8 @@ constexpr int kFailedText = 1312;
 constexpr int kTooLargeText = 10275;
 constexpr int kAlarmsDroppedText = 10285;
 constexpr int kStopRefusedText = 10623;
+// Records left out are said again at most this often.
+constexpr int kHubDropNoticeMs = 60000;
 
 struct OperationPath {
     const char* msgType;
@@ -112,7 +116,32 @@ FaceOperateObj::FaceOperateObj(QObject* parent) : QObject(parent)
     // The read-back callback emits on the cache thread; the records reach the hub queued.
     connect(this, &FaceOperateObj::sendDiskReadPic, this, &FaceOperateObj::DiskReadFinish, Qt::QueuedConnection);
     m_picTimer->start();
+    m_dropNoticeTimer = new QTimer(this);
+    m_dropNoticeTimer->setSingleShot(true);
+    m_dropNoticeTimer->setInterval(int(ZtTimeScale::ms(kHubDropNoticeMs)));
+    connect(m_dropNoticeTimer, &QTimer::timeout, this, &FaceOperateObj::sayDropped);
     watchDeletions();
+}
+
+void FaceOperateObj::noteDropped(int n)
+{
+    if (n <= 0)
+        return;
+    m_droppedAlarms += n;
+    m_droppedTotal += n;
+    if (!m_dropNoticeTimer->isActive())
+        sayDropped();
+}
+
+void FaceOperateObj::sayDropped()
+{
+    // While it happens, not when the list has caught up (a storm that
+    // goes on never lets it); a message a minute at most.
+    if (m_droppedAlarms <= 0)
+        return;
+    const int dropped = std::exchange(m_droppedAlarms, 0);
+    Msg().warning(LoadStringFromID(kAlarmsDroppedText).arg(dropped));
+    m_dropNoticeTimer->start();
 }
 
 void FaceOperateObj::watchDeletions()
@@ -504,8 +533,7 @@ void FaceOperateObj::TakeFaceAlarm(const QJsonObject& h, const QJsonObject& o, D
     const bool faces = take.key == QLatin1String("FaceInfo");
     if (faces && own)
         emit own->attendanceFacesPushed(take.records);
-    m_droppedAlarms += take.dropped;
-    m_droppedTotal += take.dropped;
+    noteDropped(take.dropped);
     const QString folder = ZTAppSettings::instance()->facePicPath();
     for (int i = 0; i < take.taken; ++i) {
         const QJsonObject record = faceAlarmRecord(take.records.at(i).toObject(), take.key, quint64(device->m_ID),
@@ -526,8 +554,7 @@ void FaceOperateObj::DiskWriteFinish(const QString& path, bool ok)
         --m_writing;
     if (!ok) {
         // A record the cache could not keep is left out like one past the cap.
-        ++m_droppedAlarms;
-        ++m_droppedTotal;
+        noteDropped(1);
         return;
     }
     if (m_pendingSet.contains(path))
@@ -544,14 +571,8 @@ void FaceOperateObj::onFacePicShow()
         m_pendingSet.remove(p);
         paths << p;
     }
-    if (paths.isEmpty()) {
-        if (m_droppedAlarms > 0 && m_writing == 0) {
-            const int dropped = m_droppedAlarms;
-            m_droppedAlarms = 0;
-            Msg().warning(LoadStringFromID(kAlarmsDroppedText).arg(dropped));
-        }
+    if (paths.isEmpty())
         return;
-    }
     DiskThreadWrap* disk = DiskThreadWrap::getDkWrap();
     if (!disk)
         return;

@@ -218,10 +218,14 @@ private:
     void showNextRecord();
 
     QStringList m_pendingPics;
-    // Records being written to the cache, and those left out since the
-    // waiting ones reached the cap (said once the list has caught up).
+    // Records being written to the cache, and those left out since last
+    // said: the first at once, then at most once a minute while a storm
+    // lasts (m_dropNoticeTimer runs that minute).
     int m_writing = 0;
     int m_droppedAlarms = 0;
+    QTimer* m_dropNoticeTimer = nullptr;
+    void noteDropped(int n);
+    void sayDropped();
     qint64 m_droppedTotal = 0;
     QList<QJsonObject> m_toShow; // read back, shown one per pass of the event loop, after its paint
     QSet<QString> m_pendingSet;

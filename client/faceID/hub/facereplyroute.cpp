@@ -1,4 +1,5 @@
 #include "facereplyroute.h"
+#include "ztjsonnumber.h"
 
 #include "ztreplyresult.h"
 
@@ -98,29 +99,7 @@ FaceReplyRouting routeFaceReply(const QJsonObject& reply, int status, bool check
 
 bool faceIdOf(const QJsonValue& id, qint64* out)
 {
-    if (id.isString()) {
-        bool ok = false;
-        const qint64 n = id.toString().toLongLong(&ok);
-        if (ok)
-            *out = n;
-        return ok;
-    }
-    if (!id.isDouble())
-        return false;
-    // A number written without a fraction or exponent is kept by Qt as a
-    // 64-bit integer: every id whole.
-    const QVariant exact = id.toVariant();
-    if (exact.userType() == QMetaType::LongLong) {
-        *out = exact.toLongLong();
-        return true;
-    }
-    // Else whole numbers a double holds exactly: ids past 2^53 are not kept
-    // under a neighbour's id.
-    const double d = id.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15)
-        return false;
-    *out = qint64(d);
-    return true;
+    return jsonId(id, out);
 }
 
 QMap<qint64, QJsonObject> faceGroupsOf(const QJsonObject& data)

@@ -2,6 +2,7 @@
 #include "ztdebuglog.h"
 
 #include "ztclock.h"
+#include "ztjsonnumber.h"
 
 #include <QJsonValue>
 #include <QtDebug>
@@ -24,8 +25,10 @@ QDateTime ZTAttendanceObj::deviceTime(const QJsonValue& seconds)
 
 bool ZTAttendanceObj::recordOf(const QJsonObject& face, const QString& idKey, qint64& person, HumanType& record)
 {
-    person = face.value(QStringLiteral("MatchedFaceId")).toVariant().toLongLong();
-    if (person == 0)
+    // A fraction or a number past an id's range is no person, not a
+    // neighbour's record.
+    person = 0;
+    if (!jsonId(face.value(QStringLiteral("MatchedFaceId")), &person) || person == 0)
         return false;
     record = HumanType();
     record.startDateTime = deviceTime(face.value(QStringLiteral("StartTime")));
@@ -50,18 +53,6 @@ bool ZTAttendanceObj::holdsSnapshot(const QVariant& id) const
     if (!id.isValid() || id.isNull())
         return false;
     return m_snapIds.contains(snapshotKey(id));
-}
-
-bool ZTAttendanceObj::addRecord(const HumanType& record, const QTime& dayStart)
-{
-    if (holdsSnapshot(record.snapId))
-        return false;
-    if (record.snapId.isValid() && !record.snapId.isNull())
-        m_snapIds.insert(snapshotKey(record.snapId));
-    const QDate date = record.startDateTime.date();
-    m_dayStart = dayStart;
-    dayRecords.insert(dayStart.isValid() && record.startTime < dayStart ? date.addDays(-1) : date, record);
-    return true;
 }
 
 bool ZTAttendanceObj::addRecord(const HumanType& record)
@@ -136,16 +127,12 @@ void ZTAttendanceObj::Analysis_data(QTime& onDuty, QTime& offDuty, const QList<Q
                 e = r.endDateTime;
         }
         int code = 0;
-        if (s.date() == e.date() && s.date() == date)
+        // A day's records all start on it: only an end after midnight
+        // crosses it.
+        if (s.date() == e.date())
             code = judge(s.time(), e.time());
-        else if (ms(offDuty) < ms(onDuty) || !m_dayStart.isValid())
+        else
             code = crossMidnight(s.time(), e.time());
-        else {
-            // Days run from the clock-in window's start: a day shift whose
-            // clock-out came after midnight ends after off-duty, on the date after.
-            const QDateTime origin(date, QTime(0, 0), s.timeSpec());
-            code = judgeSpan(origin.msecsTo(s), origin.msecsTo(e));
-        }
         if (code != 0)
             dayCodes.insert(date, code);
     }
@@ -170,8 +157,7 @@ int ZTAttendanceObj::crossMidnight(const QTime& s, const QTime& e)
     return 1;
 }
 
-// Late (2), left early (4) or both (6), counted; 0 for none of them. A day's
-// span and a day within midnight judge these alike and absence apart.
+// Late (2), left early (4) or both (6), counted; 0 for none of them.
 int ZTAttendanceObj::lateOrEarly(qint64 s, qint64 e, qint64 on, qint64 off)
 {
     if (s > on && e >= off) {
@@ -188,18 +174,6 @@ int ZTAttendanceObj::lateOrEarly(qint64 s, qint64 e, qint64 on, qint64 off)
         return 6;
     }
     return 0;
-}
-
-int ZTAttendanceObj::judgeSpan(qint64 s, qint64 e)
-{
-    const qint64 on = ms(onDutyTime), off = ms(offDutyTime);
-    if (const int code = lateOrEarly(s, e, on, off))
-        return code;
-    if (e < on || s > off) {
-        ++absenceCount;
-        return 8;
-    }
-    return 1;
 }
 
 int ZTAttendanceObj::judge(QTime start, QTime end)

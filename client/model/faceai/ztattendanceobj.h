@@ -59,32 +59,21 @@ public:
 
     // The record of one snapped face ("MatchedFaceId", "StartTime",
     // "EndTime", "Chn" and the snapshot id under `idKey`); false for a face
-    // that matched no library person.
+    // that matched no library person or whose person id is no whole number.
     static bool recordOf(const QJsonObject& face, const QString& idKey, qint64& person, HumanType& record);
     // Adds a record in front of the date's others; false (nothing added) when
     // the person holds that snapshot id already.
     bool addRecord(const HumanType& record);
-    // The same, keyed by the attendance day the record counts for: one
-    // starting before `dayStart` (the clock-in window's start) counts for the
-    // date before, as the attendance calculation reads a shift that ends
-    // after midnight.
-    bool addRecord(const HumanType& record, const QTime& dayStart);
     bool holdsSnapshot(const QVariant& id) const;
     // The UTC date-time of a device's seconds.
     static QDateTime deviceTime(const QJsonValue& seconds);
 
 private:
     int crossMidnight(const QTime& s, const QTime& e);
-    // judge over a day whose records reach past midnight: times as
-    // milliseconds from the start of the attendance date.
-    int judgeSpan(qint64 s, qint64 e);
     int lateOrEarly(qint64 s, qint64 e, qint64 on, qint64 off);
     static QString snapshotKey(const QVariant& id);
 
     // The snapshot ids of the records addRecord took: a lookup that does not
     // grow with the day's records.
     QSet<QString> m_snapIds;
-    // The clock-in window's start the records were keyed by (none: by
-    // their start dates).
-    QTime m_dayStart;
 };

@@ -2,8 +2,6 @@
 #include "ztdebuglog.h"
 
 #include "cxmllanguage.h"
-#include "model_servicelocator.h"
-#include "ztattendanceconfigtable.h"
 #include "ztclock.h"
 
 #include <QtDebug>
@@ -108,10 +106,6 @@ ZTAttendanceObj* ZTAttendanceTableModel::objectFor(qint64 id)
 
 void ZTAttendanceTableModel::setInfo(QJsonArray records)
 {
-    // Records count for the attendance day the calculation gives them: one
-    // before the clock-in window's start belongs to the date before.
-    ztAttendanceConfigTable* rules = Model_ServiceLocator::getAttentanceConfigData();
-    const QTime dayStart = rules ? rules->getbasic().In_effective_start : QTime();
     beginResetModel();
     for (const QJsonValue& v : records) {
         qint64 person = 0;
@@ -121,7 +115,7 @@ void ZTAttendanceTableModel::setInfo(QJsonArray records)
         // Only the persons chosen for the search get rows.
         if (!personIds.contains(person))
             continue;
-        objectFor(person)->addRecord(record, dayStart);
+        objectFor(person)->addRecord(record);
     }
     endResetModel();
     const QDateTime now = ZtClock::now();

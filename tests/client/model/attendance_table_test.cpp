@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -126,6 +127,39 @@ TEST(AttendanceJudgement, RecordsAndOrderToCodesAndTotals)
                 EXPECT_EQ(o.absenceCount, c.absent);
             }
         }
+    }
+}
+
+// A snapped face's person is a whole id: 7.5 is no person (not face 8), nor
+// is a number past an id's range; an id past 2^53 written whole stays whole.
+TEST(AttendanceJudgement, APersonIdIsAWholeNumber)
+{
+    struct Case {
+        const char* json; // the "MatchedFaceId" as the device wrote it
+        bool record;
+        qint64 person;
+    };
+    const Case cases[] = {
+        {"8", true, 8},
+        {"\"8\"", true, 8},
+        {"9007199254740993", true, Q_INT64_C(9007199254740993)},
+        {"7.5", false, 0},
+        {"1e300", false, 0},
+        {"0", false, 0},
+        {"null", false, 0},
+        {"true", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const QByteArray text = QByteArray("{\"MatchedFaceId\":") + c.json +
+                                ",\"StartTime\":1741000000,\"EndTime\":1741000060,\"Chn\":1,\"UUId\":\"u\"}";
+        const QJsonObject face = QJsonDocument::fromJson(text).object();
+        ASSERT_FALSE(face.isEmpty());
+        qint64 person = -1;
+        ZTAttendanceObj::HumanType h;
+        EXPECT_EQ(ZTAttendanceObj::recordOf(face, QStringLiteral("UUId"), person, h), c.record);
+        if (c.record)
+            EXPECT_EQ(person, c.person);
     }
 }
 

@@ -6,7 +6,9 @@
 // new person gets a card; the channel picker confirmed with two of the four
 // channels and the group picker with two of the three groups store the theme
 // in "base" (read by sqlcipher), the grid shows those channels, the next
-// cycle asks for those groups, and the next start restores both.
+// cycle asks for those groups, and the next start restores both. A storm of
+// pushes: what the board left out is said on its page while it lasts, at
+// most once a minute.
 #include "program_support.h"
 
 #include "app_folder.h"
@@ -190,4 +192,58 @@ TEST(ProgramBoard, TheHomeTileShowsTheRecordersDayAndAPushedPersonGetsACard)
     EXPECT_EQ(boardRequests(log).count(QLatin1String("Attendance_GetAddedFacesId_VMS")) - idsBeforeReopen, 2);
     EXPECT_TRUE(waitPaced(twoOfFour, kWaitMs)) << describe(x, QStringLiteral("board-reopen-two-channels"));
     x.grab().save(outputDir() + QStringLiteral("/board-reopened.png"));
+}
+
+// A recorder pushing 20 000 snapshots of one person every second with the
+// board open: the board says what it left out while the storm lasts, on its
+// own page, at most once a (scaled) minute, not at every push; not while
+// another page is shown, and again once the board is back.
+TEST(ProgramBoard, AStormsDropIsSaidOnTheBoardWhileItLasts)
+{
+    ASSERT_TRUE(simulatorBuilt()) << simulatorMissing();
+    AppFolder f(QStringLiteral("boardstorm"));
+    ASSERT_TRUE(f.ok());
+    const QString log = f.home() + QStringLiteral("/face-requests.jsonl");
+    const int pushEveryMs = 1000;
+    SimRun sim(QStringLiteral("123456"), 2,
+               {QStringLiteral("--face-api"), QStringLiteral("1"), QStringLiteral("--face-device"), QStringLiteral("1"),
+                QStringLiteral("--face-library"), QStringLiteral("4"), QStringLiteral("--face-storm"),
+                QStringLiteral("20000:%1:1001:2").arg(pushEveryMs), QStringLiteral("--face-log"), log});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    ASSERT_TRUE(addDemoRecorders(f, sim.port(), {}));
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    const QString said = QStringLiteral("pop-up: \"The attendance board left out ");
+    ASSERT_TRUE(waitPaced([&] {
+        if (boardRequests(log).isEmpty()) {
+            x.click(kBoardHomeTab);
+            QThread::msleep(500);
+            x.click(boardTile());
+            QThread::msleep(1500);
+        }
+        return boardRequests(log).contains(QLatin1String("Attendance_SearchSnapedFaces_VMS"));
+    }, 120000)) << describe(x, QStringLiteral("boardstorm-no-cycle")) << sim.log().right(2000).toStdString();
+    EXPECT_TRUE(run.waitForOutput(said, 60000))
+        << describe(x, QStringLiteral("boardstorm-never-said")) << boardRequests(log).join(' ').toStdString()
+        << run.output().right(3000).toStdString();
+    x.grab().save(outputDir() + QStringLiteral("/boardstorm-said.png"));
+    // A minute is 60 000 ms over the time scale the program runs with.
+    const int minuteMs = 60000 / AppFolder::timeScale().toInt();
+    const int watchMs = 8 * minuteMs;
+    const int first = run.count(said);
+    QThread::msleep(unsigned(watchMs));
+    const int more = run.count(said) - first;
+    EXPECT_GE(more, 2) << "said again while it lasts";
+    EXPECT_LE(more, watchMs / minuteMs + 1) << "at most once a minute, not at each of " << watchMs / pushEveryMs
+                                           << " pushes";
+    // Another page: nothing said there; the board's page again: said.
+    x.click(kBoardHomeTab);
+    QThread::msleep(unsigned(minuteMs));
+    const int away = run.count(said);
+    QThread::msleep(unsigned(3 * minuteMs));
+    EXPECT_EQ(run.count(said), away) << describe(x, QStringLiteral("boardstorm-said-elsewhere"));
+    x.click(boardTile());
+    EXPECT_TRUE(waitPaced([&] { return run.count(said) > away; }, kWaitMs))
+        << describe(x, QStringLiteral("boardstorm-not-said-back"));
 }

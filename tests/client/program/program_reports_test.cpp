@@ -159,9 +159,9 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
     }, kWaitMs)) << sent.join(' ').toStdString() << describe(x, QStringLiteral("reports-no-search"));
 
     // Every sighting of the range, which ends the day after its last date
-    // when that day's sign-in window opens (08:00 by the default rules).
+    // when that day's sign-in window opens (07:30 by the demo's rules).
     const int64_t begin = QDateTime(from, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    const int64_t end = QDateTime(today.addDays(1), QTime(8, 0), Qt::UTC).toSecsSinceEpoch();
+    const int64_t end = QDateTime(today.addDays(1), QTime(7, 30), Qt::UTC).toSecsSinceEpoch();
     int want = 0;
     for (const zt_devsim::SnappedFace& s : seen)
         want += s.start >= begin && s.start <= end;
@@ -200,7 +200,7 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
     EXPECT_EQ(text(reqs[2].second),
               body("AI_searchSnapedFaces", {{"MsgId", "Clock_SearchSnapedFaces_VMS"},
                                             {"StartTime", from.toString("yyyy-MM-dd") + " 00:00:00"},
-                                            {"EndTime", today.addDays(1).toString("yyyy-MM-dd") + " 08:00:00"},
+                                            {"EndTime", today.addDays(1).toString("yyyy-MM-dd") + " 07:30:00"},
                                             {"Chn", QJsonArray{0, 1, 2, 3}},
                                             {"Engine", 0},
                                             {"AlarmGroup", groups},
@@ -254,7 +254,7 @@ TEST(ProgramReports, TheRecordReportOfThePastWeekShowsItsRowsAndItsRequestsWhole
     }, kWaitMs)) << describe(x, QStringLiteral("reports-no-calculation"));
     EXPECT_EQ(unnumbered(calcSearch().value("MsgId").toString()), QStringLiteral("Calculat_SearchSnapedFaces_VMS"));
     EXPECT_EQ(calcSearch().value("StartTime").toString(), from.toString("yyyy-MM-dd") + " 00:00:00");
-    EXPECT_EQ(calcSearch().value("EndTime").toString(), to.addDays(1).toString("yyyy-MM-dd") + " 08:00:00");
+    EXPECT_EQ(calcSearch().value("EndTime").toString(), to.addDays(1).toString("yyyy-MM-dd") + " 07:30:00");
     const int days = int(from.daysTo(to)) + 1;
     ASSERT_TRUE(waitPaced([&] {
         return textRows(x.grab(), kTable.left(), kTable.right(), kTable.top(), kTable.bottom()).size() >=

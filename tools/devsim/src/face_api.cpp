@@ -10,7 +10,10 @@
 #include "zt_devsim/devsim.h"
 #include "media.h"
 
+#include "zt_devsim/face_snapped.h"
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -534,6 +537,28 @@ std::vector<FaceAlarmRecord> face_storm_records(const FaceStorm& storm, int64_t 
 
 int push_face_alarms(Device& device, const std::vector<FaceAlarmRecord>& records)
 {
+    // What a camera saw and pushed its search finds too. A storm's records
+    // without pictures are a recorder's burst of one person, not kept.
+    static std::atomic<uint64_t> pushed{0};
+    std::vector<SnappedFace> seen;
+    const int64_t wall = device_wall_now(std::time(nullptr));
+    for (const FaceAlarmRecord& r : records) {
+        if (r.kind == FaceAlarmRecord::Object || !r.pictures)
+            continue;
+        SnappedFace f;
+        f.uuid = "push-" + std::to_string(++pushed);
+        f.channel = r.channel;
+        f.start = (r.time > 0 ? r.time : wall) - 1;
+        f.colour = r.colour;
+        if (r.kind == FaceAlarmRecord::MatchedFace) {
+            f.person = r.face_id;
+            f.person_group = r.group;
+            f.similarity = r.similarity;
+        }
+        seen.push_back(std::move(f));
+    }
+    if (!seen.empty())
+        schedule_snapped_faces(device, std::move(seen));
     int pushes = 0;
     for (size_t i = 0; i < records.size();) {
         const bool object = records[i].kind == FaceAlarmRecord::Object;

@@ -104,8 +104,11 @@ std::vector<AttendancePerson> seed_employees(FaceApi& api, int count, const std:
     return people;
 }
 
-std::vector<SnappedFace> board_day_sightings(FaceApi& api, int channels, int64_t wall_now, const std::string& cache_dir)
+std::vector<SnappedFace> board_day_sightings(FaceApi& api, int channels, int64_t wall_now, const std::string& cache_dir,
+                                             int64_t until)
 {
+    if (until < wall_now)
+        until = wall_now;
     struct Person {
         const char* name;
         uint32_t colour;
@@ -129,18 +132,22 @@ std::vector<SnappedFace> board_day_sightings(FaceApi& api, int channels, int64_t
         f.job = "Staff";
         f.image = colour_jpeg_base64(p.colour, 96, 112, cache_dir);
         add_library_face(api, f);
-        for (int at : {p.first, p.last}) {
-            if (at < 0 || today + at > wall_now)
-                continue;
-            SnappedFace s;
-            s.uuid = "board-" + std::to_string(f.id) + "-" + std::to_string(at);
-            s.channel = channels > 0 ? int(out.size() % size_t(channels)) : 0;
-            s.start = today + at;
-            s.person = f.id;
-            s.person_group = f.group;
-            s.similarity = 91;
-            s.colour = p.colour;
-            out.push_back(s);
+        for (int64_t day = today; day <= until; day += kDay) {
+            for (int at : {p.first, p.last}) {
+                if (at < 0 || day + at > until)
+                    continue;
+                SnappedFace s;
+                s.uuid = "board-" + std::to_string(f.id) + "-" + std::to_string(at);
+                if (day != today)
+                    s.uuid += "-" + std::to_string(day / kDay);
+                s.channel = channels > 0 ? int(out.size() % size_t(channels)) : 0;
+                s.start = day + at;
+                s.person = f.id;
+                s.person_group = f.group;
+                s.similarity = 91;
+                s.colour = p.colour;
+                out.push_back(s);
+            }
         }
     }
     return out;

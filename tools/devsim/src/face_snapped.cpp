@@ -225,6 +225,29 @@ int snapped_age_band(int age)
     return 6;
 }
 
+namespace {
+
+// The faces due by `wall` join the kept ones, in time order. Only a new face
+// search calls it: it drops the current search's indexes anyway.
+void take_due_faces(SnappedStore& s, int64_t wall)
+{
+    std::lock_guard<std::mutex> lk(s.mu);
+    if (s.due.empty() || s.due.front().start > wall)
+        return;
+    const auto end = std::find_if(s.due.begin(), s.due.end(), [wall](const SnappedFace& f) { return f.start > wall; });
+    const size_t kept = s.faces.size();
+    s.faces.insert(s.faces.end(), s.due.begin(), end);
+    s.due.erase(s.due.begin(), end);
+    std::inplace_merge(s.faces.begin(), s.faces.begin() + long(kept), s.faces.end(),
+                       [](const SnappedFace& a, const SnappedFace& b) { return a.start < b.start; });
+    s.face_at.clear();
+    for (size_t i = 0; i < s.faces.size(); ++i)
+        s.face_at.emplace(s.faces[i].uuid, i);
+    s.face_search.clear();
+}
+
+} // namespace
+
 bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Value& data, Json::Value& out)
 {
     static const char* const kTypes[] = {"AI_searchSnapedFaces",      "AI_getSnapedFaces",
@@ -255,6 +278,8 @@ bool answer_snapped(FaceApi::Impl& api, const std::string& type, const Json::Val
         std::lock_guard<std::mutex> lk(s->mu);
         page_limit = s->knobs.page_limit;
     }
+    if (which == 0)
+        take_due_faces(*s, device_wall_now(std::time(nullptr)));
     switch (which % 4) {
     case 0: { // search
         int64_t from = 0, to = 0;
@@ -502,10 +527,19 @@ void set_snapped_faces(Device& device, std::vector<SnappedFace> faces)
     std::stable_sort(faces.begin(), faces.end(), [](const SnappedFace& a, const SnappedFace& b) { return a.start < b.start; });
     std::lock_guard<std::mutex> lk(s->mu);
     s->faces = std::move(faces);
+    s->due.clear();
     s->face_at.clear();
     for (size_t i = 0; i < s->faces.size(); ++i)
         s->face_at.emplace(s->faces[i].uuid, i);
     s->face_search.clear();
+}
+
+void schedule_snapped_faces(Device& device, std::vector<SnappedFace> faces)
+{
+    std::shared_ptr<SnappedStore> s = snapped_store_of(device);
+    std::lock_guard<std::mutex> lk(s->mu);
+    s->due.insert(s->due.end(), std::make_move_iterator(faces.begin()), std::make_move_iterator(faces.end()));
+    std::stable_sort(s->due.begin(), s->due.end(), [](const SnappedFace& a, const SnappedFace& b) { return a.start < b.start; });
 }
 
 void set_snapped_objects(Device& device, std::vector<SnappedObject> objects)

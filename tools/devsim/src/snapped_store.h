@@ -25,6 +25,9 @@ struct SnappedStore {
     std::mutex mu;
     std::string cache_dir;
     std::vector<SnappedFace> faces;
+    // Faces still to be seen (start after the device's clock), oldest first:
+    // each joins `faces` at the first face search after its start.
+    std::vector<SnappedFace> due;
     std::vector<SnappedObject> objects;
     std::unordered_map<std::string, size_t> face_at, object_at;
     std::vector<size_t> face_search, object_search; // indexes of the current searches

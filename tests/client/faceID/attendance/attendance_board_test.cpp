@@ -31,6 +31,7 @@
 #include "ztattendanceconfigtable.h"
 #include "ztattentdancescenetable.h"
 #include "ztclock.h"
+#include "zttimescale.h"
 #include "ztequipmentmodel.h"
 
 #include "zt_devsim/devsim.h"
@@ -1229,7 +1230,10 @@ TEST(AttendanceBoard, PushesOfTwentyThousandFacesAreTakenInBoundedParts)
     EXPECT_LE(board.queuedPushes(), 2000) << "what waits is bounded";
     EXPECT_EQ(board.droppedPushesTotal(), n - 2000);
     ASSERT_TRUE(clienttest::waitFor([&] { return board.queuedPushes() == 0; }, 20000));
-    EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10525).arg(n - 2000));
+    // Beside the hub's own message for the live list.
+    EXPECT_TRUE(std::any_of(w.popups.shown().cbegin(), w.popups.shown().cend(), [&](const zt_fake::PopupSpy::Shown& m) {
+        return m.text == LoadStringFromID(10525).arg(n - 2000);
+    }));
     EXPECT_LE(board.sightingsOf(3002), cycleSightings + 2) << "the day's first and last, not every sighting";
     // The card shows the latest face read: the 2000th of the push.
     const QString latest = QDateTime::fromSecsSinceEpoch(boardWall(kBoardDay, "12:00:00") + 2000, Qt::UTC)
@@ -1247,4 +1251,92 @@ TEST(AttendanceBoard, PushesOfTwentyThousandFacesAreTakenInBoundedParts)
     ASSERT_TRUE(clienttest::waitFor([&] { return board.queuedPushes() == 0; }, 20000));
     EXPECT_LE(board.sightingsOf(3002), cycleSightings + 2);
     EXPECT_EQ(board.m_listPicInfo.size(), 3);
+}
+
+// A storm's drop is said on the board's page while it happens: at the first
+// push left out in part, then at most once a minute (scaled) with what was
+// left out meanwhile; not while another page is shown, but when the board
+// is shown again; a push that fits says nothing.
+TEST(AttendanceBoard, AStormsDropIsSaidWhileItLastsAndAtMostOnceAMinute)
+{
+    BoardWorld w(3);
+    zt_devsim::set_snapped_faces(*w.rec.sim, boardSightings(3, 600));
+    ztAISceneAttendance board(nullptr);
+    board.resize(1300, 640);
+    board.show();
+    ASSERT_TRUE(waitBoardIdle(board, w, 1));
+    QJsonObject face = facetest::faceRecord(0, 3002, 2, boardWall(kBoardDay, "12:00:00"));
+    for (const char* heavy : {"Image1", "Image2", "Image3", "Feature"})
+        face.remove(heavy);
+    int pushNo = 0;
+    auto push = [&](int n) {
+        QJsonArray faces;
+        for (int i = 0; i < n; ++i) {
+            QJsonObject f = face;
+            f.insert("StartTime", double(boardWall(kBoardDay, "12:00:00") + pushNo * 100000 + i));
+            f.insert("EndTime", double(boardWall(kBoardDay, "12:00:00") + pushNo * 100000 + i + 1));
+            f.insert("SnapId", QString("storm-%1-%2").arg(pushNo).arg(i));
+            faces.append(f);
+        }
+        ++pushNo;
+        const QByteArray body = QJsonDocument(QJsonObject{{"FaceInfo", faces}}).toJson(QJsonDocument::Compact);
+        Model_ServiceLocator::getFaceOperateObj()->ParseFaceAlarmData(body.constData(),
+                                                                      QStringLiteral("{\"report type\": 1}"),
+                                                                      w.rec.device);
+    };
+    // The board's messages, beside the hub's own for the live list.
+    const QString boardText = LoadStringFromID(10525);
+    auto isBoards = [&](const QString& text) {
+        return text.endsWith(boardText.section(QLatin1String("%1"), 1));
+    };
+    auto boardSaid = [&] {
+        int n = 0;
+        for (const zt_fake::PopupSpy::Shown& m : w.popups.shown())
+            n += isBoards(m.text) ? 1 : 0;
+        return n;
+    };
+    auto lastBoards = [&] {
+        QString last;
+        for (const zt_fake::PopupSpy::Shown& m : w.popups.shown())
+            if (isBoards(m.text))
+                last = m.text;
+        return last;
+    };
+    const int minuteMs = int(ZtTimeScale::ms(60000));
+    struct Step {
+        const char* what;
+        int records;   // pushed now (0: none)
+        bool shown;    // the board's page shown
+        int waitMs;    // then waited
+        int said;      // the board's messages said so far
+        QString last;  // the last of them, when one is new
+    };
+    const Step steps[] = {
+        {"a storm's first push: said at once, the queue still full", 20000, true, 0, 1,
+         LoadStringFromID(10525).arg(18000)},
+        {"its next push within the minute: not said again", 20000, true, 0, 1, QString()},
+        {"the minute over: what was left out meanwhile, once", 0, true, minuteMs + 2000, 2,
+         LoadStringFromID(10525).arg(18000)},
+        {"another page shown: left out, not said", 20000, false, minuteMs + 2000, 2, QString()},
+        {"the board shown again: said there", 0, true, 500, 3, LoadStringFromID(10525).arg(18000)},
+        {"a push that fits: nothing", 10, true, minuteMs + 2000, 3, QString()},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        if (!st.shown && board.isVisible())
+            board.hide();
+        if (st.shown && !board.isVisible())
+            board.show();
+        if (st.records > 0) {
+            ASSERT_TRUE(clienttest::waitFor([&] { return board.queuedPushes() == 0; }, 20000));
+            push(st.records);
+            if (st.records > 2000)
+                EXPECT_GT(board.queuedPushes(), 0);
+        }
+        if (st.waitMs > 0)
+            QTest::qWait(st.waitMs);
+        EXPECT_EQ(boardSaid(), st.said);
+        if (!st.last.isEmpty())
+            EXPECT_EQ(lastBoards(), st.last);
+    }
 }

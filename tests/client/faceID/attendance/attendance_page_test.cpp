@@ -1037,43 +1037,212 @@ TEST_F(AttendancePage, ThePersonsOfTheDemosDayAreFoundByTheirOwnRecords)
     EXPECT_EQ(found, 6);
 }
 
-// An evening shift whose clock-out comes after midnight counts for the day
-// it began, as the attendance calculation reads it (a day runs from the
-// clock-in window's start): not two days of absence.
-TEST_F(AttendancePage, AnEveningShiftEndingAfterMidnightCountsForTheDayItBegan)
+// A record counts for the date it starts on, whatever the rules store's
+// clock-in window: the demo's designed persons read as designed, Staff 1-4
+// seen at 06:20 are today's at 07:29, and an evening shift's clock-out after
+// midnight is the next day's (one sighting before on-duty: absent there).
+TEST_F(AttendancePage, EachRecordCountsForTheDateItStartsOn)
 {
     ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData();
     const basic before = store->getbasic();
     struct Restore {
         ztAttendanceConfigTable* store;
         basic rules;
-        ~Restore() { store->insertBasicRulesData(rules); }
+        ~Restore()
+        {
+            store->insertBasicRulesData(rules);
+            ZtClock::setClock({});
+        }
     } restore{store, before};
-    basic rules = before;
-    rules.On_duty_time = QTime(14, 0);
-    rules.Off_duty_time = QTime(23, 30);
-    rules.In_effective_start = QTime(12, 0);
-    rules.In_effective_end = QTime(15, 0);
-    rules.Out_effective_start = QTime(23, 0);
-    rules.Out_effective_end = QTime(1, 0);
-    store->insertBasicRulesData(rules);
     const QDate tuesday = kMonday.addDays(1);
-    zt_devsim::set_snapped_faces(*rec.sim, {sighting("ann-in", 3001, 2, 0, wallAt(kMonday, 13, 50)),
-                                            sighting("ann-out", 3001, 2, 1, wallAt(tuesday, 0, 10)),
-                                            sighting("bob-in", 3002, 2, 0, wallAt(tuesday, 13, 55)),
-                                            sighting("bob-out", 3002, 2, 1, wallAt(tuesday, 23, 40))});
+    std::vector<zt_devsim::SnappedFace> staffSeen;
+    for (int k = 0; k < 4; ++k) {
+        zt_devsim::LibraryFace f;
+        f.id = 1001 + k;
+        f.group = 2;
+        f.name = "Staff " + std::to_string(k + 1);
+        f.image = facetest::picture(QColor(200, 60 + 40 * k, 90)).toStdString();
+        zt_devsim::add_library_face(rec.sim->face_api(), f);
+        for (int m : {20 + 2 * k, 30})
+            staffSeen.push_back(sighting("staff-" + std::to_string(k) + "-" + std::to_string(m), f.id, 2, k % 2,
+                                         wallAt(tuesday, 6, m)));
+    }
+    std::vector<zt_devsim::SnappedFace> demoDay =
+        zt_devsim::board_day_sightings(rec.sim->face_api(), 2, wallAt(kMonday, 20, 0), std::string());
+    demoDay.insert(demoDay.end(), staffSeen.begin(), staffSeen.end());
+    struct Row {
+        const char* name;
+        const char* codes; // Monday, Tuesday, then late, leave early, absence
+    };
+    struct Case {
+        const char* what;
+        QTime on, off, windowStart, windowEnd;
+        QDateTime clock; // invalid: the system's
+        std::vector<zt_devsim::SnappedFace> faces;
+        std::vector<Row> rows;
+    };
+    const std::vector<Case> cases{
+        {"the demo's day, Tuesday 07:29", QTime(8, 30), QTime(17, 30), QTime(7, 30), QTime(8, 30),
+         QDateTime(tuesday, QTime(7, 29)), demoDay,
+         {{"Ada Early", "1|0|0|0|0"},
+          {"Ben Punctual", "1|0|0|0|0"},
+          {"Cleo Late", "2|0|1|0|0"},
+          {"Dan Leaves Early", "4|0|0|1|0"},
+          {"Eve Late And Early", "6|0|1|1|0"},
+          {"Finn Seen Once", "8|0|0|0|1"},
+          {"Staff 1", "8|1|0|0|1"},
+          {"Staff 2", "8|1|0|0|1"},
+          {"Staff 3", "8|1|0|0|1"},
+          {"Staff 4", "8|1|0|0|1"}}},
+        {"the same day under the store's old window at 08:00", QTime(8, 30), QTime(17, 30), QTime(8, 0),
+         QTime(8, 30), QDateTime(tuesday, QTime(7, 29)), demoDay,
+         {{"Ada Early", "1|0|0|0|0"}, {"Staff 1", "8|1|0|0|1"}}},
+        {"an evening shift 14:00-23:30", QTime(14, 0), QTime(23, 30), QTime(12, 0), QTime(15, 0), QDateTime(),
+         {sighting("ann-in", 3001, 2, 0, wallAt(kMonday, 13, 50)), sighting("ann-out", 3001, 2, 1, wallAt(tuesday, 0, 10)),
+          sighting("bob-in", 3002, 2, 0, wallAt(tuesday, 13, 55)),
+          sighting("bob-out", 3002, 2, 1, wallAt(tuesday, 23, 40))},
+         {{"Ann", "8|8|0|0|2"}, {"Bob", "8|1|0|0|1"}}},
+    };
     range(kMonday, tuesday);
-    ui()->OnTime->setTime(QTime(14, 0));
-    ui()->OffTime->setTime(QTime(23, 30));
+    clickCheck(group);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        basic rules = before;
+        rules.On_duty_time = c.on;
+        rules.Off_duty_time = c.off;
+        rules.In_effective_start = c.windowStart;
+        rules.In_effective_end = c.windowEnd;
+        store->insertBasicRulesData(rules);
+        const QDateTime clock = c.clock;
+        if (clock.isValid())
+            ZtClock::setClock([clock] { return clock; });
+        else
+            ZtClock::setClock({});
+        zt_devsim::set_snapped_faces(*rec.sim, c.faces);
+        ui()->OnTime->setTime(c.on);
+        ui()->OffTime->setTime(c.off);
+        QTest::mouseClick(ui()->m_pBtnRefresh, Qt::LeftButton);
+        chooseGroups({QStringLiteral("Allow list")});
+        checkAllPictures();
+        search();
+        QMap<QString, QString> shown;
+        for (int row = 0; row < table()->rowCount(); ++row) {
+            const QString text = rowText(row);
+            shown.insert(text.section('|', 0, 0), text.section('|', 2));
+        }
+        for (const Row& r : c.rows) {
+            SCOPED_TRACE(r.name);
+            ASSERT_TRUE(shown.contains(QString::fromUtf8(r.name)));
+            EXPECT_EQ(shown.value(QString::fromUtf8(r.name)).toStdString(), r.codes);
+        }
+    }
+}
+
+// The table's today on a recorder whose day goes on: a face it pushed is
+// found by its search, and a sighting it is still to see is found once its
+// time has come, not before.
+TEST_F(AttendancePage, TheTablesTodayFindsWhatTheRecorderPushedAndSawSince)
+{
+    const std::time_t t = std::time(nullptr);
+    const int64_t wall = zt_devsim::device_wall_now(t);
+    const QDate today = QDateTime::fromSecsSinceEpoch(wall, Qt::UTC).date();
+    const int64_t midnight = QDateTime(today, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    if (wall - midnight > 23 * 3600 + 50 * 60)
+        GTEST_SKIP() << "too close to midnight";
+    struct Restore {
+        ~Restore() { ZtClock::setClock({}); }
+    } restore;
+    // Before on-duty: the day runs, an arrival reads on time.
+    const QDateTime clock(today, QTime(7, 29));
+    ZtClock::setClock([clock] { return clock; });
+    zt_devsim::set_snapped_faces(*rec.sim, {});
+    zt_devsim::FaceAlarmRecord pushed;
+    pushed.kind = zt_devsim::FaceAlarmRecord::MatchedFace;
+    pushed.group = 2;
+    pushed.face_id = 3001;
+    pushed.name = "Ann";
+    pushed.similarity = 91;
+    pushed.time = midnight + 6 * 3600 + 25 * 60;
+    ASSERT_GE(zt_devsim::push_face_alarms(*rec.sim, {pushed}), 1);
+    const int64_t soon = wall + 3;
+    zt_devsim::schedule_snapped_faces(*rec.sim, {sighting("bob-soon", 3002, 2, 0, soon)});
+    range(today, today);
+    // Every weekday worked, on duty late in the evening: whenever the test
+    // runs, an arrival today is on time.
+    for (QCheckBox* b : page->options()->dayBoxes())
+        b->setChecked(true);
+    ui()->OnTime->setTime(QTime(23, 58));
+    ui()->OffTime->setTime(QTime(23, 59));
     QTest::mouseClick(ui()->m_pBtnRefresh, Qt::LeftButton);
     clickCheck(group);
-    chooseGroups({QStringLiteral("Allow list")});
-    checkAllPictures();
-    search();
-    ASSERT_EQ(table()->rowCount(), 2);
-    // Name, group, Monday, Tuesday, then late, leave early, absence.
-    EXPECT_EQ(rowText(0), QStringLiteral("Ann|Allow list|1|8|0|0|1"));
-    EXPECT_EQ(rowText(1), QStringLiteral("Bob|Allow list|8|1|0|0|1")) << "a shift within its day as before";
+    struct Step {
+        const char* what;
+        bool afterBobsTime;
+        const char* ann; // today's code, then late, leave early, absence
+        const char* bob;
+    };
+    const Step steps[] = {
+        {"before Bob's sighting", false, "1|0|0|0", "0|0|0|0"},
+        {"after it", true, "1|0|0|0", "1|0|0|0"},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        if (st.afterBobsTime)
+            ASSERT_TRUE(clienttest::waitFor([&] { return zt_devsim::device_wall_now(std::time(nullptr)) > soon; }, 10000));
+        chooseGroups({QStringLiteral("Allow list")});
+        checkAllPictures();
+        search();
+        QMap<QString, QString> shown;
+        for (int row = 0; row < table()->rowCount(); ++row) {
+            const QString text = rowText(row);
+            shown.insert(text.section('|', 0, 0), text.section('|', 2));
+        }
+        EXPECT_EQ(shown.value(QStringLiteral("Ann")).toStdString(), st.ann) << "the pushed face at 06:25";
+        EXPECT_EQ(shown.value(QStringLiteral("Bob")).toStdString(), st.bob);
+    }
+}
+
+// The device's count of a search is read as a whole number in range: a
+// fraction, a number past any count or a negative one is said and nothing
+// is read; a count past the table's bound is read up to it and said; the
+// device's own count reads as it always did.
+TEST_F(AttendancePage, ASearchsCountIsAWholeNumberAndBounded)
+{
+    zt_devsim::set_snapped_faces(*rec.sim, {sighting("ann-in", 3001, 2, 0, wallAt(kMonday, 8, 20)),
+                                            sighting("ann-out", 3001, 2, 1, wallAt(kMonday, 17, 40)),
+                                            sighting("bob-in", 3002, 2, 0, wallAt(kMonday, 9, 0))});
+    range(kMonday, kMonday);
+    clickCheck(group);
+    struct Case {
+        const char* count; // as the device answers it; empty: its own (3)
+        int pages;         // page requests sent
+        int rows;
+        QString said;      // the message, empty: none
+    };
+    const Case cases[] = {
+        {"", 1, 2, QString()},
+        {"7.5", 0, 0, LoadStringFromID(10605)},
+        {"1e300", 0, 0, LoadStringFromID(10605)},
+        {"-3", 0, 0, LoadStringFromID(10605)},
+        {"\"3\"", 1, 2, QString()},
+        {"25000", 2, 2, LoadStringFromID(10526).arg(25000).arg(10000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        zt_devsim::set_snapped_search_count(*rec.sim, c.count);
+        chooseGroups({QStringLiteral("Allow list")});
+        checkAllPictures();
+        const int pagesBefore = bodies("AI_getSnapedFaces").size();
+        popups.clear();
+        search();
+        EXPECT_EQ(bodies("AI_getSnapedFaces").size() - pagesBefore, c.pages);
+        EXPECT_EQ(table()->rowCount(), c.rows);
+        if (c.said.isEmpty())
+            EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
+        else
+            EXPECT_EQ(popups.lastText(), c.said);
+    }
+    zt_devsim::set_snapped_search_count(*rec.sim, "");
 }
 
 // The export writes what the page shows: its day headers ("1.1", not

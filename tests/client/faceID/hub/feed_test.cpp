@@ -21,6 +21,8 @@
 
 #include <QTest>
 
+#include "zttimescale.h"
+
 #include <gtest/gtest.h>
 
 using facetest::faceRecord;
@@ -202,10 +204,20 @@ TEST(FaceFeed, AStormWaitsAtMostTheCapOnDiskAndSaysHowManyWereLeftOut)
     }
     ASSERT_TRUE(clienttest::waitFor([&] { return w.hub->pendingPictures().size() == cap; }, 20000));
     EXPECT_EQ(w.filesOf(w.a), cap) << "no file beyond the cap";
-    EXPECT_EQ(w.hub->droppedAlarms(), 500 - cap);
     const qint64 droppedBefore = w.hub->droppedAlarmsTotal() - (500 - cap);
-    EXPECT_EQ(popups.count(), 0) << "nothing said while the list still catches up";
-    // The list catches up tick by tick; then it says what it left out, once.
+    // Said while it happens, once, not after the list has caught up (a
+    // storm that goes on never lets it).
+    ASSERT_EQ(popups.count(), 1) << "said while the list still catches up";
+    const auto saidCount = [&](int i) {
+        const QString text = popups.shown().at(i).text;
+        EXPECT_TRUE(text.endsWith(LoadStringFromID(10285).section(QLatin1String("%1"), 1))) << text.toStdString();
+        return text.section(QLatin1Char(' '), 0, 0).toInt();
+    };
+    const int first = saidCount(0);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(first + w.hub->droppedAlarms(), 500 - cap) << "the rest waits to be said";
+    // The list catches up tick by tick; what it left out after the first
+    // saying is said once the minute is over, not at every push.
     for (int tick = 0; tick < cap / 5 + 2; ++tick) {
         const int before = shown.count();
         w.hub->onFacePicShow();
@@ -215,8 +227,12 @@ TEST(FaceFeed, AStormWaitsAtMostTheCapOnDiskAndSaysHowManyWereLeftOut)
     EXPECT_EQ(shown.count(), cap);
     EXPECT_EQ(shown.first().at(0).toJsonObject().value("Id").toInt(), 0) << "the first ones are kept";
     EXPECT_EQ(w.filesOf(w.a), 0);
-    ASSERT_EQ(popups.count(), 1);
-    EXPECT_EQ(popups.lastText(), LoadStringFromID(10285).arg(500 - cap));
+    if (first < 500 - cap) {
+        ASSERT_TRUE(clienttest::waitFor([&] { return popups.count() == 2; }, int(ZtTimeScale::ms(60000)) + 10000));
+        EXPECT_EQ(first + saidCount(1), 500 - cap);
+    }
+    QTest::qWait(int(ZtTimeScale::ms(60000)) + 500);
+    EXPECT_EQ(popups.count(), first < 500 - cap ? 2 : 1) << "nothing more left out, nothing more said";
     EXPECT_EQ(w.hub->droppedAlarms(), 0);
     // Every record pushed was shown or counted as left out, and the count
     // of all left out stays once said.

@@ -46,7 +46,9 @@ std::vector<AttendancePerson> seed_employees(FaceApi& api, int count, const std:
 // of the allow list (ids from 8001, with pictures made into cache_dir) and
 // their sightings of today against the default duty times 08:30 and 17:30,
 // none later than wall_now: early and on time, exactly at both times, late,
-// leaving early, late and leaving early, seen once.
-std::vector<SnappedFace> board_day_sightings(FaceApi& api, int channels, int64_t wall_now, const std::string& cache_dir);
+// leaving early, late and leaving early, seen once. With `until` past
+// wall_now: the same day again on each day up to it, none later than it.
+std::vector<SnappedFace> board_day_sightings(FaceApi& api, int channels, int64_t wall_now, const std::string& cache_dir,
+                                             int64_t until = 0);
 
 } // namespace zt_devsim

@@ -90,6 +90,10 @@ void assign_people(std::vector<SnappedFace>& faces, const std::vector<std::pair<
 // Replace the device's snapped records (a face device's face API answers them).
 void set_snapped_faces(Device& device, std::vector<SnappedFace> faces);
 void set_snapped_objects(Device& device, std::vector<SnappedObject> objects);
+// Faces the device will see: each is kept, and found, from the first face
+// search after its start on the device's clock (set_snapped_faces drops
+// those not seen yet).
+void schedule_snapped_faces(Device& device, std::vector<SnappedFace> faces);
 // Makes every palette picture now, so that the first pages answer fast.
 void warm_snapped_pictures(Device& device);
 // Pages of snapped faces hold at most `records` (0: as many as asked).
