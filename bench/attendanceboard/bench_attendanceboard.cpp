@@ -26,7 +26,6 @@
 // board idle, and the SIGTERM answered within 5 s. Beside it, the cycle's
 // three longest events of the main thread; ZT_BENCH_STALLS=<µs> lists them all.
 #include "../bench_ai_recorder.h"
-#include "deviceobjecthost.h"
 #include "ztdevevents.h"
 #include "ztaisceneattendance.h"
 #include "ztaiscenewidgetshow.h"
@@ -242,10 +241,9 @@ int main(int argc, char** argv)
             const QByteArray body = QByteArray::fromStdString(zt_devsim::face_alarm_body({r}, cache));
             // As a push comes: read on its own thread, taken by the device
             // object on the main thread.
-            const QFaceAlarmEvent::Json json =
-                QFaceAlarmEvent::read(kPushHead.toLatin1().constData(), body.constData(), body.size());
-            QMetaObject::invokeMethod(
-                d, [=] { DeviceIteminfo::s_host->faceAlarm(json.head, json.body, d); }, Qt::QueuedConnection);
+            const QByteArray head = kPushHead.toLatin1();
+            QCoreApplication::postEvent(d, new QFaceAlarmEvent(head.constData(), body.constData(), body.size(), d,
+                                                               QFaceAlarmEvent::read(head.constData(), body.constData(), body.size())));
             ++pushed;
             pushedNew += fresh ? 1 : 0;
         }
@@ -270,10 +268,9 @@ int main(int argc, char** argv)
             const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStormEveryMs);
             const QByteArray body =
                 QByteArray::fromStdString(zt_devsim::face_alarm_body(zt_devsim::face_storm_records(storm), cache));
-            const QFaceAlarmEvent::Json json =
-                QFaceAlarmEvent::read(kPushHead.toLatin1().constData(), body.constData(), body.size());
-            QMetaObject::invokeMethod(
-                d, [=] { DeviceIteminfo::s_host->faceAlarm(json.head, json.body, d); }, Qt::QueuedConnection);
+            const QByteArray head = kPushHead.toLatin1();
+            QCoreApplication::postEvent(d, new QFaceAlarmEvent(head.constData(), body.constData(), body.size(), d,
+                                                               QFaceAlarmEvent::read(head.constData(), body.constData(), body.size())));
             ++storms;
             while (!stop && storming && std::chrono::steady_clock::now() < next)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -13,8 +13,8 @@
 #include "ztcopyalarmconfig.h"
 #include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
-#include "ztfacealarmconfigdelegate.h"
 #include "ztfacealarmconfigmodel.h"
+#include "ztfacealarmdelegate.h"
 #include "ztswitchcontrol.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
@@ -161,9 +161,12 @@ void Widget_AlarmConfig::CreateWidget()
     m_pFaceTable->setObjectName(QStringLiteral("faceGroupTable"));
     m_pFaceModel = new ztFaceAlarmConfigmodel(this);
     m_pFaceTable->setModel(m_pFaceModel);
-    m_pFaceTable->setItemDelegate(new ztFaceAlarmConfigDelegate(m_pFaceTable));
+    static_assert(ztFaceAlarmDelegate::kSwitchRole == ztFaceAlarmConfigmodel::ChannelBitRole,
+                  "the switch shows and flips the channel's bit");
+    m_pFaceTable->setItemDelegate(new ztFaceAlarmDelegate(m_pFaceTable));
     m_pFaceTable->verticalHeader()->hide();
-    m_pFaceTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_pFaceTable->setColumnWidth(0, 350);
+    m_pFaceTable->setColumnWidth(1, 350);
     m_pFaceTable->setSelectionMode(QAbstractItemView::NoSelection);
     m_pFaceTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     faceLayout->addWidget(m_pFaceTable);

@@ -356,16 +356,10 @@ void DeviceIteminfo::customEvent(QEvent* event)
     case DevEvent_FaceAlarm: {
         if (!s_host || !s_host->faceFunctionsOn())
             break;
-        // Pushes come read by their own thread; a bare event is read here.
-        if (auto* read = dynamic_cast<QFaceAlarmEvent*>(event)) {
-            if (read->bodyRead())
-                s_host->faceAlarm(read->head(), read->body(), this);
-            break;
-        }
-        auto* e = static_cast<QDevDataEvent*>(event);
-        const QFaceAlarmEvent::Json json = QFaceAlarmEvent::read(e->GetMsg().toLatin1().constData(), e->GetData(), e->GetLen());
-        if (json.bodyRead)
-            s_host->faceAlarm(json.head, json.body, this);
+        // The registry's hub stores and shows them, as it takes the face
+        // session's alarm answers.
+        if (QObject* hub = s_host->sharedFaceHub())
+            QCoreApplication::sendEvent(hub, event);
         break;
     }
     case DevEvent_FaceParam:

@@ -106,7 +106,8 @@ public:
         return nullptr;
     }
     // The registry's shared face request hub and picture playback object
-    // (face-session events are delivered to them synchronously); null: none.
+    // (face-session events and, to the hub, pushed face alarms are delivered
+    // to them synchronously); null: none.
     virtual QObject* sharedFaceHub() { return nullptr; }
     virtual QObject* picOperateObj() { return nullptr; }
     // The registry's face hub asks the device for its face groups.
@@ -126,12 +127,6 @@ public:
     virtual void connectFaceAlarm(DeviceIteminfo* device) { (void)device; }
     // The device's base information came: open configuration pages reload.
     virtual void configurationChanged() {}
-    // A pushed face alarm, its head and body read as JSON, for the registry's
-    // face hub.
-    virtual void faceAlarm(const QJsonObject& head, const QJsonObject& body, DeviceIteminfo* device)
-    {
-        (void)head, (void)body, (void)device;
-    }
     // Stops the device's alarm recording downloads.
     virtual void stopAlarmRecordForLogout(DeviceIteminfo* device) { (void)device; }
     // The configured device with this P2P id other than the given one; null: none.

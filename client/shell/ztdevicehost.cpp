@@ -244,11 +244,6 @@ public:
         if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
             emit tree->UpdataConfig();
     }
-    void faceAlarm(const QJsonObject& head, const QJsonObject& body, DeviceIteminfo* d) override
-    {
-        if (FaceOperateObj* hub = Model_ServiceLocator::getFaceOperateObj())
-            hub->TakeFaceAlarm(head, body, d);
-    }
     void stopAlarmRecordForLogout(DeviceIteminfo* d) override
     {
         // Gone at process exit.

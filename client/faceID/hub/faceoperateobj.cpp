@@ -387,6 +387,10 @@ void FaceOperateObj::customEvent(QEvent* event)
         showNextRecord();
         return;
     }
+    if (int(event->type()) == DevEvent_FaceAlarm) {
+        takeFaceAlarmEvent(static_cast<QDevDataEvent*>(event));
+        return;
+    }
     if (int(event->type()) != DevEvent_FaceParam)
         return;
     auto* e = static_cast<QDevDataEvent*>(event);
@@ -505,6 +509,21 @@ void FaceOperateObj::ParseFaceAlarmData(const char* body, const QString& head, D
 {
     const QFaceAlarmEvent::Json json =
         QFaceAlarmEvent::read(head.toLatin1().constData(), body, body ? int(qstrlen(body)) : 0);
+    if (json.bodyRead)
+        TakeFaceAlarm(json.head, json.body, device);
+}
+
+void FaceOperateObj::takeFaceAlarmEvent(QDevDataEvent* e)
+{
+    // The push session's user is the device object that started it.
+    auto* device = static_cast<DeviceIteminfo*>(static_cast<QObject*>(e->GetUser()));
+    // Pushes come read by their own thread; a bare event is read here.
+    if (auto* read = dynamic_cast<QFaceAlarmEvent*>(e)) {
+        if (read->bodyRead())
+            TakeFaceAlarm(read->head(), read->body(), device);
+        return;
+    }
+    const QFaceAlarmEvent::Json json = QFaceAlarmEvent::read(e->GetMsg().toLatin1().constData(), e->GetData(), e->GetLen());
     if (json.bodyRead)
         TakeFaceAlarm(json.head, json.body, device);
 }

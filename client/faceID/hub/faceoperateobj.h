@@ -18,6 +18,7 @@
 #include <QVariant>
 
 class DeviceIteminfo;
+class QDevDataEvent;
 class QTimer;
 class ztChannelData;
 
@@ -69,7 +70,9 @@ public:
     // Pushed face alarms (shared hub): one cache file per record. A report of
     // type 6 (people counts) goes on as the device's hub's QueryFaceScene.
     void ParseFaceAlarmData(const char* body, const QString& head, DeviceIteminfo* device);
-    // The same report with its head and body already read as JSON.
+    // The same report with its head and body already read as JSON. A device
+    // object hands its pushes to the shared hub as they come (DevEvent_FaceAlarm,
+    // delivered synchronously).
     void TakeFaceAlarm(const QJsonObject& head, const QJsonObject& body, DeviceIteminfo* device);
 
     // The device of the last request sent or reply handled; null once it was
@@ -185,6 +188,7 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    void takeFaceAlarmEvent(QDevDataEvent* event);
     struct Asked {
         QString msgId, msgType;
         QPointer<DeviceIteminfo> device;

@@ -21,8 +21,8 @@
 #include "ztchannelalarmstrategy.h"
 #include "ztchanneldata.h"
 #include "ztcopyalarmconfig.h"
-#include "ztfacealarmconfigdelegate.h"
 #include "ztfacealarmconfigmodel.h"
+#include "ztfacealarmdelegate.h"
 #include "ztdevparamwrap.h"
 #include "ztgroupdata.h"
 #include "ztswitchcontrol.h"
@@ -31,6 +31,7 @@
 #include "zttreeview.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <ostream>
 #include <thread>
 
@@ -796,9 +798,37 @@ TEST_F(AlarmConfigRig, TheFaceGroupTabFlipsTheShownChannelsBitAndSaveSendsTheGro
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), LoadStringFromID(75));
     EXPECT_EQ(bits(), (QList<int>{1, 0}));
     table->grab().save(clienttest::outputDir() + QStringLiteral("/alarm_face_groups_tab.png"));
+    // Both columns 350 pixels wide once the groups came; each bit a switch
+    // picture, green when on and grey when off, and only the switch takes a
+    // click.
+    EXPECT_EQ(table->columnWidth(0), 350);
+    EXPECT_EQ(table->columnWidth(1), 350);
+    auto switchOf = [&](int row) { return ztFaceAlarmDelegate::switchRect(table->visualRect(model->index(row, 1))); };
+    auto pixelsOf = [&](int row, QRgb colour) {
+        const QImage shown = table->viewport()->grab(switchOf(row)).toImage();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                n += std::abs(qRed(p) - qRed(colour)) < 12 && std::abs(qGreen(p) - qGreen(colour)) < 12 &&
+                     std::abs(qBlue(p) - qBlue(colour)) < 12;
+            }
+        return n;
+    };
+    const QRgb switchOn = qRgb(0x2b, 0xb3, 0x8a), switchOff = qRgb(0xa8, 0xb4, 0xbb);
+    EXPECT_GT(pixelsOf(0, switchOn), 150);
+    EXPECT_EQ(pixelsOf(0, switchOff), 0);
+    EXPECT_GT(pixelsOf(1, switchOff), 150);
+    EXPECT_EQ(pixelsOf(1, switchOn), 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, switchOf(0).topLeft() - QPoint(10, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, switchOf(1).bottomRight() + QPoint(10, 0));
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, switchOf(0).center());
+    EXPECT_EQ(bits(), (QList<int>{1, 0})) << "beside the switch, or with the right button";
     clickCell(0);
     clickCell(1);
     EXPECT_EQ(bits(), (QList<int>{0, 1}));
+    EXPECT_GT(pixelsOf(0, switchOff), 150) << "the switch follows the bit";
+    EXPECT_GT(pixelsOf(1, switchOn), 150);
     save(page);
     QJsonArray expected = groups;
     QJsonObject allow = expected.at(0).toObject(), block = expected.at(1).toObject();
