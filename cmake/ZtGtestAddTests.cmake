@@ -11,6 +11,8 @@
 # runs more tests than cores; 1 when unset). An entry named in
 # zt_zone_free_file (tests/ctest_zone_free.txt) loses its group's label
 # "timezone".
+# A suite named in zt_child_suites_file (tests/ctest_child_suites.txt) has
+# no entry: its cases run in the child process of another entry.
 # With ZT_TEST_BATCH=<CPU seconds> (scripts/test sets it on a small machine,
 # where the suite is bound by its CPU and a sanitized test process costs some
 # 0.4 to 0.65 CPU seconds to start and end) the cheap entries of one program and one group
@@ -60,6 +62,7 @@ if(EXISTS "${zt_tests}" AND NOT "${zt_exe}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_per_case_file}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_heavy_file}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_zone_free_file}" IS_NEWER_THAN "${zt_tests}"
+   AND NOT "${zt_child_suites_file}" IS_NEWER_THAN "${zt_tests}"
    AND (zt_batch EQUAL 0 OR NOT "${zt_cost_file}" IS_NEWER_THAN "${zt_tests}"))
   include("${zt_tests}")
   return()
@@ -192,6 +195,8 @@ zt_read_names("${zt_heavy_file}" zt_heavy_all)
 # Entries of the time-zone stage's programs and folders whose tests read no
 # local date or time: they run once, without the label "timezone".
 zt_read_names("${zt_zone_free_file}" zt_zone_free_all)
+# Suites that run only inside another entry's child process.
+zt_read_names("${zt_child_suites_file}" zt_child_suites_all)
 
 # The measured entries that may share a process: "<entry> <CPU s> <wall s>",
 # kept in hundredths of a second.
@@ -319,6 +324,10 @@ foreach(s RANGE 0 ${last})
     endif()
   endforeach()
   if(suite MATCHES "^DISABLED_")
+    continue()
+  endif()
+  list(FIND zt_child_suites_all "${suite}" child_suite)
+  if(child_suite GREATER -1)
     continue()
   endif()
   # Every case, or the slow cases the list names, an entry each; the rest of
