@@ -54,6 +54,15 @@ function(zt_gtest name)
   zt_gtest_group(${name} DEFAULT LABEL ${A_LABEL} ENV ${A_ENV} PER_CASE ${A_PER_CASE} ${group})
 endfunction()
 
+# zt_regex_user(<program>...): test programs that use std::regex. GCC 12
+# at -O1 under the sanitizers reports the states of std::regex's own
+# automaton as maybe uninitialised, every report inside libstdc++'s headers.
+function(zt_regex_user)
+  foreach(t ${ARGN})
+    target_compile_options(${t} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+  endforeach()
+endfunction()
+
 # zt_gtest_group(<program> DEFAULT|FILES <source>... LABEL <module>... [TIMEOUT s] [RUN_SERIAL]
 #                [ENV VAR=value ...] [PER_CASE <suite>...] [RESOURCE_LOCK <lock>] [RESOURCE_SLOT <resource>])
 # The ctest properties of the tests of <program> defined in the given source

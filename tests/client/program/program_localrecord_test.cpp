@@ -349,8 +349,9 @@ TEST(ProgramLocalRecording, AScheduleSurvivesTwoAlarmRecordingsAndARestart)
         const double secs = playSeconds(r.path);
         EXPECT_GT(secs, 0.0);
         EXPECT_NEAR(secs, double(r.start.secsTo(r.end)), 3.0);
-        if (i > 0 && r.id <= lastId)
+        if (i > 0 && r.id <= lastId) {
             EXPECT_LE(mine.at(i - 1).end.secsTo(r.start), 3) << "no gap in the schedule" << describeRows(mine).toStdString();
+        }
     }
 }
 
