@@ -148,7 +148,7 @@ std::optional<HttpFeatureAnswer> one_picture(Features::Impl& f, const std::strin
     }
     if (time_text.empty()) {
         const std::tm tm = tm_of(found.front().us);
-        char b[32];
+        char b[80]; // room for any int the compiler cannot rule out
         snprintf(b, sizeof b, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                  tm.tm_hour, tm.tm_min, tm.tm_sec);
         time_text = b;
