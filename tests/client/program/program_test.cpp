@@ -1535,7 +1535,10 @@ TEST(ProgramExits, EndsInTimeWithAForeignOnvifCameraAndARecorderThatNeverAnswers
     ASSERT_NO_FATAL_FAILURE(addOnvifCamera(x, onvif.port(), QStringLiteral("exit-onvif")));
     // The recorder logs in meanwhile and is asked what it never answers (the
     // output is read while waiting: a full pipe would stop the program).
-    (void)QTest::qWaitFor([&] { return run.output().isEmpty() && false; }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        (void)run.output();
+        return sim.log().contains(QLatin1String(" unanswered"));
+    }, 60000)) << "the recorder was asked nothing it leaves unanswered";
 
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
