@@ -1445,7 +1445,9 @@ TEST_F(WebWindowTest, TheBuiltInClientRefusesBadValuesBesideTheFieldAndAsksBefor
         });
         answerer.start();
         w->close();
-        settle(1500);
+        // The page answers scripts in order: once a later one is back, the
+        // close's own question about edits has been answered and acted on.
+        runJs(body, QStringLiteral("0"));
         answerer.stop();
         return asked;
     };
