@@ -293,7 +293,7 @@ TEST(ProgramLocalRecording, AScheduleSurvivesTwoAlarmRecordingsAndARestart)
     qint64 lastId = 0;
     {
         ClientRun run(f, &x);
-        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("20"));
         ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
         ASSERT_TRUE(waitPaced([&] { return closedAlarmRows(db, linked, &secondAlarmEnd) >= 2; }, 180000))
             << run.output().right(4000).toStdString();
@@ -322,7 +322,7 @@ TEST(ProgramLocalRecording, AScheduleSurvivesTwoAlarmRecordingsAndARestart)
                      .isEmpty());
     {
         ClientRun run(f, &x);
-        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("20"));
         ASSERT_NO_FATAL_FAILURE(startAndLogIn(x, run));
         const bool resumed = waitPaced([&] {
             for (const FileRow& r : fileRows(db))
