@@ -286,10 +286,13 @@ int32_t ZTOnvifGetLocalTimeZone(char* buffer)
     long long minutes = (offset_us / 60000000LL) % 60;
     if (minutes < 0)
         minutes = -minutes;
+    // A zone's offset is under a day: two digits each, "+hh:mm" and its zero.
+    const unsigned hh = static_cast<unsigned>(hours < 0 ? -hours : hours) % 100u;
+    const unsigned mm = static_cast<unsigned>(minutes) % 60u;
     if (hours > 0)
-        std::snprintf(buffer, 7, "+%02lld:%02lld", hours, minutes);
+        std::snprintf(buffer, 7, "+%02u:%02u", hh, mm);
     else if (hours < 0)
-        std::snprintf(buffer, 7, "-%02lld:%02lld", -hours, minutes);
+        std::snprintf(buffer, 7, "-%02u:%02u", hh, mm);
     return 0;
 }
 

@@ -11,6 +11,8 @@
 # runs more tests than cores; 1 when unset). An entry named in
 # zt_zone_free_file (tests/ctest_zone_free.txt) loses its group's label
 # "timezone".
+# A suite named in zt_child_suites_file (tests/ctest_child_suites.txt) has
+# no entry: its cases run in the child process of another entry.
 # With ZT_TEST_BATCH=<CPU seconds> (scripts/test sets it on a small machine,
 # where the suite is bound by its CPU and a sanitized test process costs some
 # 0.4 to 0.65 CPU seconds to start and end) the cheap entries of one program and one group
@@ -60,6 +62,7 @@ if(EXISTS "${zt_tests}" AND NOT "${zt_exe}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_per_case_file}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_heavy_file}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_zone_free_file}" IS_NEWER_THAN "${zt_tests}"
+   AND NOT "${zt_child_suites_file}" IS_NEWER_THAN "${zt_tests}"
    AND (zt_batch EQUAL 0 OR NOT "${zt_cost_file}" IS_NEWER_THAN "${zt_tests}"))
   include("${zt_tests}")
   return()
@@ -124,7 +127,8 @@ function(zt_entry name filter g)
   string(APPEND script "add_test([==[${name}]==] ${command})\n")
   set(labels "${zt_g${g}_LABELS}")
   list(FIND zt_zone_free_all "${name}" zone_free)
-  if(zone_free GREATER -1)
+  # A fourth argument: a batch of zone-free entries.
+  if(zone_free GREATER -1 OR ARGC GREATER 3)
     list(REMOVE_ITEM labels timezone)
   endif()
   set(props "TIMEOUT ${zt_g${g}_TIMEOUT} WORKING_DIRECTORY [==[${zt_wd}]==]")
@@ -192,6 +196,8 @@ zt_read_names("${zt_heavy_file}" zt_heavy_all)
 # Entries of the time-zone stage's programs and folders whose tests read no
 # local date or time: they run once, without the label "timezone".
 zt_read_names("${zt_zone_free_file}" zt_zone_free_all)
+# Suites that run only inside another entry's child process.
+zt_read_names("${zt_child_suites_file}" zt_child_suites_all)
 
 # The measured entries that may share a process: "<entry> <CPU s> <wall s>",
 # kept in hundredths of a second.
@@ -219,6 +225,11 @@ endif()
 # group's time-out is the batch's), eight entries or a name of 120 characters
 # (ctest pads every name of its output to the longest).
 macro(zt_batch_end g)
+  string(REGEX REPLACE "z$" "" zt_bg "${g}")
+  set(zt_bzone "")
+  if(NOT zt_bg STREQUAL "${g}")
+    set(zt_bzone zone_free)
+  endif()
   if(zt_b${g}_n GREATER 0)
     if(zt_b${g}_n EQUAL 1)
       set(zt_name "${zt_b${g}_names}")
@@ -237,7 +248,7 @@ macro(zt_batch_end g)
       string(REPLACE ";" ":" zt_neg "${zt_neg}")
       string(APPEND zt_filter "-${zt_neg}")
     endif()
-    zt_entry("${zt_name}" "${zt_filter}" ${g})
+    zt_entry("${zt_name}" "${zt_filter}" ${zt_bg} ${zt_bzone})
   endif()
   set(zt_b${g}_names "")
   set(zt_b${g}_suites "")
@@ -250,6 +261,7 @@ endmacro()
 set(zt_nbatches 0)
 foreach(i RANGE 1 ${zt_ngroups})
   zt_batch_end(${i})
+  zt_batch_end(${i}z)
 endforeach()
 
 # An entry of group g: alone, or into the group's batch when it is measured,
@@ -260,42 +272,48 @@ macro(zt_add name filter neg g)
   if(zt_batch GREATER 0)
     list(FIND zt_cost_names "${name}" zt_at)
     list(FIND zt_heavy_all "${name}" zt_heavy)
-    list(FIND zt_zone_free_all "${name}" zt_zone_free)
-    if(zt_heavy GREATER -1 OR zt_zone_free GREATER -1)
+    if(zt_heavy GREATER -1)
       set(zt_at -1)
     endif()
   endif()
   if(zt_at EQUAL -1)
     zt_entry("${name}" "${filter}" ${g})
   else()
+    # The zone-free entries of a group batch apart from the others: their
+    # batch has no copy under the zone.
+    list(FIND zt_zone_free_all "${name}" zt_zone_free)
+    set(zt_bk ${g})
+    if(zt_zone_free GREATER -1)
+      set(zt_bk ${g}z)
+    endif()
     list(GET zt_cost_cpu ${zt_at} zt_cpu)
     list(GET zt_cost_wall ${zt_at} zt_wall)
-    math(EXPR zt_cpu_sum "${zt_b${g}_cpu} + ${zt_cpu}")
-    math(EXPR zt_wall_sum "${zt_b${g}_wall} + ${zt_wall}")
+    math(EXPR zt_cpu_sum "${zt_b${zt_bk}_cpu} + ${zt_cpu}")
+    math(EXPR zt_wall_sum "${zt_b${zt_bk}_wall} + ${zt_wall}")
     math(EXPR zt_wall_cap "${zt_g${g}_TIMEOUT} * 25")
     string(REGEX REPLACE "\\.[^.]*$" "" zt_suite "${name}")
-    set(zt_suites ${zt_b${g}_suites})
+    set(zt_suites ${zt_b${zt_bk}_suites})
     list(FIND zt_suites "${zt_suite}" zt_known)
     if(zt_known EQUAL -1)
       list(APPEND zt_suites "${zt_suite}")
     endif()
     string(REPLACE ";" ", " zt_name "${zt_suites}")
     string(LENGTH "${zt_prog}:99 (${zt_name})" zt_name_length)
-    if(zt_b${g}_n GREATER 0 AND (zt_cpu_sum GREATER zt_batch_cpu OR zt_wall_sum GREATER zt_wall_cap
-                                  OR zt_b${g}_n EQUAL 8 OR zt_name_length GREATER 120))
-      zt_batch_end(${g})
+    if(zt_b${zt_bk}_n GREATER 0 AND (zt_cpu_sum GREATER zt_batch_cpu OR zt_wall_sum GREATER zt_wall_cap
+                                  OR zt_b${zt_bk}_n EQUAL 8 OR zt_name_length GREATER 120))
+      zt_batch_end(${zt_bk})
       set(zt_cpu_sum ${zt_cpu})
       set(zt_wall_sum ${zt_wall})
       set(zt_suites "${zt_suite}")
     endif()
-    set(zt_b${g}_suites ${zt_suites})
-    list(APPEND zt_b${g}_names "${name}")
+    set(zt_b${zt_bk}_suites ${zt_suites})
+    list(APPEND zt_b${zt_bk}_names "${name}")
     string(REGEX REPLACE "-.*" "" zt_pos "${filter}")
-    list(APPEND zt_b${g}_pos "${zt_pos}")
-    list(APPEND zt_b${g}_neg ${neg})
-    set(zt_b${g}_cpu ${zt_cpu_sum})
-    set(zt_b${g}_wall ${zt_wall_sum})
-    math(EXPR zt_b${g}_n "${zt_b${g}_n} + 1")
+    list(APPEND zt_b${zt_bk}_pos "${zt_pos}")
+    list(APPEND zt_b${zt_bk}_neg ${neg})
+    set(zt_b${zt_bk}_cpu ${zt_cpu_sum})
+    set(zt_b${zt_bk}_wall ${zt_wall_sum})
+    math(EXPR zt_b${zt_bk}_n "${zt_b${zt_bk}_n} + 1")
   endif()
 endmacro()
 
@@ -319,6 +337,10 @@ foreach(s RANGE 0 ${last})
     endif()
   endforeach()
   if(suite MATCHES "^DISABLED_")
+    continue()
+  endif()
+  list(FIND zt_child_suites_all "${suite}" child_suite)
+  if(child_suite GREATER -1)
     continue()
   endif()
   # Every case, or the slow cases the list names, an entry each; the rest of
@@ -353,6 +375,7 @@ foreach(s RANGE 0 ${last})
 endforeach()
 foreach(i RANGE 1 ${zt_ngroups})
   zt_batch_end(${i})
+  zt_batch_end(${i}z)
 endforeach()
 file(WRITE "${zt_tests}.${zt_unique}" "${script}")
 file(RENAME "${zt_tests}.${zt_unique}" "${zt_tests}")

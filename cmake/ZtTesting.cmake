@@ -54,6 +54,15 @@ function(zt_gtest name)
   zt_gtest_group(${name} DEFAULT LABEL ${A_LABEL} ENV ${A_ENV} PER_CASE ${A_PER_CASE} ${group})
 endfunction()
 
+# zt_regex_user(<program>...): test programs that use std::regex. GCC 12
+# at -O1 under the sanitizers reports the states of std::regex's own
+# automaton as maybe uninitialised, every report inside libstdc++'s headers.
+function(zt_regex_user)
+  foreach(t ${ARGN})
+    target_compile_options(${t} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+  endforeach()
+endfunction()
+
 # zt_gtest_group(<program> DEFAULT|FILES <source>... LABEL <module>... [TIMEOUT s] [RUN_SERIAL]
 #                [ENV VAR=value ...] [PER_CASE <suite>...] [RESOURCE_LOCK <lock>] [RESOURCE_SLOT <resource>])
 # The ctest properties of the tests of <program> defined in the given source
@@ -119,6 +128,7 @@ function(zt_gtest_finish)
     string(APPEND c "set(zt_heavy_file [==[${CMAKE_SOURCE_DIR}/tests/ctest_heavy.txt]==])\n")
     string(APPEND c "set(zt_cost_file [==[${CMAKE_SOURCE_DIR}/tests/ctest_costs.txt]==])\n")
     string(APPEND c "set(zt_zone_free_file [==[${CMAKE_SOURCE_DIR}/tests/ctest_zone_free.txt]==])\n")
+    string(APPEND c "set(zt_child_suites_file [==[${CMAKE_SOURCE_DIR}/tests/ctest_child_suites.txt]==])\n")
     string(APPEND c "set(zt_own_x_server [==[${CMAKE_SOURCE_DIR}/tests/support/own_x_server.sh]==])\n")
     foreach(i RANGE 1 ${n})
       foreach(key FILES LABELS TIMEOUT ENV PER_CASE SERIAL LOCK SLOT)

@@ -99,6 +99,14 @@ function(zt_unity target)
         # Written only when changed, so a configure rebuilds no batch.
         file(CONFIGURE OUTPUT ${out}/${n}.cpp CONTENT "${body}" @ONLY)
         target_sources(${target} PRIVATE ${out}/${n}.cpp)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+          # GCC takes the batched sources for headers and warns that a class
+          # whose base lies in an anonymous namespace (a test's fixture)
+          # could be defined in several translation units; each is compiled
+          # once, in this batch.
+          set_source_files_properties(${out}/${n}.cpp PROPERTIES COMPILE_OPTIONS
+            $<$<BOOL:$<TARGET_PROPERTY:ZT_TEST_CODE>>:-Wno-subobject-linkage>)
+        endif()
         if(incs_${key})
           set_source_files_properties(${out}/${n}.cpp PROPERTIES INCLUDE_DIRECTORIES "${incs_${key}}")
         endif()

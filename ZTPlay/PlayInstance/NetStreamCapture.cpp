@@ -103,7 +103,7 @@ std::string split_suffix(uint64_t time_us)
     time_t s = time_t((time_us + 500000) / 1000000);
     struct tm tm;
     localtime_r(&s, &tm);
-    char text[32];
+    char text[80]; // room for any int the compiler cannot rule out
     std::snprintf(text, sizeof text, "_%04d-%02d-%02d-%02d-%02d-%02d.", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     return text;

@@ -304,7 +304,7 @@ PagePlay play_page(World& world, int seconds)
     auto page = std::make_unique<Widget_LocalPlayback>(nullptr);
     page->resize(1400, 860);
     page->show();
-    QTest::qWaitForWindowExposed(page.get());
+    (void)QTest::qWaitForWindowExposed(page.get());
     for (ztChannelData* ch : world.channels)
         tree->setData(tree->indexFromObject(ch), 2, 366);
     if (clienttest::waitFor([&] { return !page->waitDialog(); }, 20000)) {

@@ -294,7 +294,7 @@ int main(int argc, char** argv)
     struct Row {
         const char* name;
         Codec codec;
-        std::vector<double> ratio, player_us, ffmpeg_us, player_fps, ffmpeg_fps;
+        std::vector<double> ratio{}, player_us{}, ffmpeg_us{}, player_fps{}, ffmpeg_fps{};
         size_t frames = 0;
         double kbps = 0;
     } rows[] = {{"h264", Codec::H264}, {"h265", Codec::H265}};

@@ -72,28 +72,6 @@ void* aes_dec(void* data, unsigned long length)
     return processCipher().InvCipher(data, int(length));
 }
 
-static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-void base64_bits_to_64(char* out, const unsigned char* in, int length)
-{
-    for (; length >= 3; length -= 3, in += 3) {
-        *out++ = kAlphabet[in[0] >> 2];
-        *out++ = kAlphabet[((in[0] << 4) & 0x30) | (in[1] >> 4)];
-        *out++ = kAlphabet[((in[1] << 2) & 0x3c) | (in[2] >> 6)];
-        *out++ = kAlphabet[in[2] & 0x3f];
-    }
-    if (length > 0) {
-        unsigned char frag = (in[0] << 4) & 0x30;
-        *out++ = kAlphabet[in[0] >> 2];
-        if (length > 1)
-            frag |= in[1] >> 4;
-        *out++ = kAlphabet[frag];
-        *out++ = (length > 1) ? kAlphabet[(in[1] << 2) & 0x3c] : '=';
-        *out++ = '=';
-    }
-    *out = '\0';
-}
-
 static int decodeChar(unsigned char c)
 {
     if (c >= 'A' && c <= 'Z')

@@ -29,9 +29,6 @@ private:
 void* aes_endec(void* data, unsigned long length);
 void* aes_dec(void* data, unsigned long length);
 
-// Writes the base64 text of length bytes and a terminating zero; out must
-// hold 4 * ceil(length / 3) + 1 bytes.
-void base64_bits_to_64(char* out, const unsigned char* in, int length);
 // Decodes a zero-terminated base64 text; returns the number of bytes written,
 // 0 for a text that starts with a carriage return, -1 when a group holds a
 // character outside the alphabet. out is not zero-terminated.

@@ -31,9 +31,7 @@ QString ZTCipher::MEncrypt(const QString& text)
     unsigned char buf[32] = {};
     std::memcpy(buf, b.constData(), size_t(b.size()));
     aes_endec(buf, 32);
-    char out[4 * 11 + 1];
-    base64_bits_to_64(out, buf, 32);
-    return QString::fromLatin1(out);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(buf), 32).toBase64());
 }
 
 QString ZTCipher::MDecrypt(const QString& text)

@@ -1,5 +1,7 @@
 #include "ztdatabase.h"
 
+#include "ztdebuglog.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QSqlDriver>
@@ -9,6 +11,28 @@
 
 #include <exception>
 #include <mutex>
+
+namespace {
+
+// What failed, in the operator's words on the console; the statement, which
+// may hold what someone typed, only among the debug lines.
+void warnFailed(const QString& what, const QString& sql)
+{
+    qWarning().noquote() << what;
+    qCDebug(ztDebugLog).noquote() << "statement:" << sql;
+}
+
+QString refused(const QSqlError& e)
+{
+    return QStringLiteral("The local database refused a change: ") + e.databaseText();
+}
+
+QString stopped(const char* why)
+{
+    return QStringLiteral("A change to the local database stopped on an error: ") + QString::fromLocal8Bit(why);
+}
+
+} // namespace
 
 struct ztDataBase::BatchCache {
     QHash<QString, QSqlQuery*> prepared;
@@ -67,13 +91,12 @@ bool ztDataBase::initDB(const QString& name, const QString& path, bool createKey
         db.setDatabaseName(path);
     }
     if (!db.open()) {
-        qWarning() << "db open failed:" << db.lastError().text();
-        qWarning() << "db name :" << name;
+        qWarning().noquote() << "The local database" << path << "could not be opened:" << db.lastError().text();
         return false;
     }
     m_query = new QSqlQuery(db);
     if (!m_query->exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
-        qWarning() << "db foreign_keys failed:" << m_query->lastError().text();
+        qWarning().noquote() << "The local database" << path << "could not be prepared:" << m_query->lastError().databaseText();
         return false;
     }
     return true;
@@ -86,15 +109,13 @@ bool ztDataBase::runOnShared(const QString& sql, bool track)
     bool ok = false;
     try {
         ok = m_query->exec(sql);
-        if (!ok) {
-            qWarning() << "sql errno:" << m_query->lastError().text();
-            qWarning() << "sql :" << sql;
-        }
+        if (!ok)
+            warnFailed(refused(m_query->lastError()), sql);
     } catch (const std::exception& e) {
-        qWarning() << "sql crash errno" << e.what() << "sql :" << sql;
+        warnFailed(stopped(e.what()), sql);
         ok = false;
     } catch (...) {
-        qWarning() << "sql crash errno" << "sql :" << sql;
+        warnFailed(stopped("unknown"), sql);
         ok = false;
     }
     if (!ok && track)
@@ -112,15 +133,13 @@ bool ztDataBase::execQuery(QSqlQuery& query)
     bool ok = false;
     try {
         ok = query.exec();
-        if (!ok) {
-            qWarning() << "sql errno:" << query.lastError().text();
-            qWarning() << "sql :" << query.lastQuery();
-        }
+        if (!ok)
+            warnFailed(refused(query.lastError()), query.lastQuery());
     } catch (const std::exception& e) {
-        qWarning() << "sql crash errno" << e.what() << "sql :" << query.lastQuery();
+        warnFailed(stopped(e.what()), query.lastQuery());
         ok = false;
     } catch (...) {
-        qWarning() << "sql crash errno" << "sql :" << query.lastQuery();
+        warnFailed(stopped("unknown"), query.lastQuery());
         ok = false;
     }
     if (!ok)
@@ -139,7 +158,7 @@ bool ztDataBase::beginTransaction(ztDataBase* db)
     if (!db || !db->m_query)
         return false;
     if (!db->m_query->exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        qWarning() << db->m_query->lastError().text();
+        qWarning().noquote() << "The local database could not start a change:" << db->m_query->lastError().databaseText();
         return false;
     }
     db->m_inTransaction = true;
@@ -153,13 +172,13 @@ bool ztDataBase::commitTransaction(ztDataBase* db)
     if (!db || !db->m_query)
         return false;
     if (db->m_inTransaction && db->m_failed) {
-        qWarning() << "sql transaction rolled back: a statement failed";
+        qWarning() << "A change to the local database was undone: one of its steps failed";
         rollbackTransaction(db);
         return false;
     }
     const bool ok = db->m_query->exec(QStringLiteral("COMMIT"));
     if (!ok) {
-        qWarning() << db->m_query->lastError().text();
+        qWarning().noquote() << "The local database could not save a change:" << db->m_query->lastError().databaseText();
         // SQLite keeps the transaction open after a failed COMMIT (busy):
         // end it so the next job does not run inside it.
         db->m_query->exec(QStringLiteral("ROLLBACK"));
@@ -176,7 +195,7 @@ bool ztDataBase::rollbackTransaction(ztDataBase* db)
         return false;
     const bool ok = db->m_query->exec(QStringLiteral("ROLLBACK"));
     if (!ok)
-        qWarning() << db->m_query->lastError().text();
+        qWarning().noquote() << "The local database could not undo a change:" << db->m_query->lastError().databaseText();
     db->m_inTransaction = false;
     db->m_failed = false;
     db->m_savepointFailed.clear();
@@ -188,7 +207,7 @@ bool ztDataBase::beginSavepoint(ztDataBase* db, const QString& name)
     if (!db || !db->m_query)
         return false;
     if (!db->m_query->exec(QStringLiteral("SAVEPOINT ") + name)) {
-        qWarning() << db->m_query->lastError().text();
+        qWarning().noquote() << "The local database could not start a change:" << db->m_query->lastError().databaseText();
         db->markFailed();
         return false;
     }
@@ -203,10 +222,10 @@ bool ztDataBase::endSavepoint(ztDataBase* db, const QString& name)
         return false;
     bool ok = !db->m_failed;
     if (!ok && !db->m_query->exec(QStringLiteral("ROLLBACK TO ") + name))
-        qWarning() << db->m_query->lastError().text();
+        qWarning().noquote() << "The local database could not undo a change:" << db->m_query->lastError().databaseText();
     const bool released = db->m_query->exec(QStringLiteral("RELEASE ") + name);
     if (!released)
-        qWarning() << db->m_query->lastError().text();
+        qWarning().noquote() << "The local database could not save a change:" << db->m_query->lastError().databaseText();
     db->m_failed = db->m_savepointFailed.takeLast() || (ok && !released);
     return ok && released;
 }
@@ -225,8 +244,7 @@ bool ztDataBase::execBatched(const QString& sql, const QVariantList& values)
         if (!q) {
             q = new QSqlQuery(getDB());
             if (!q->prepare(sql)) {
-                qWarning() << "sql errno:" << q->lastError().text();
-                qWarning() << "sql :" << sql;
+                warnFailed(refused(q->lastError()), sql);
                 delete q;
                 q = nullptr;
                 m_batch->prepared.remove(sql);
@@ -236,13 +254,11 @@ bool ztDataBase::execBatched(const QString& sql, const QVariantList& values)
         for (int i = 0; i < values.size(); ++i)
             q->bindValue(i, values.at(i));
         ok = q->exec();
-        if (!ok) {
-            qWarning() << "sql errno:" << q->lastError().text();
-            qWarning() << "sql :" << sql;
-        }
+        if (!ok)
+            warnFailed(refused(q->lastError()), sql);
         q->finish();
     } catch (const std::exception& e) {
-        qWarning() << "sql crash errno" << e.what() << "sql :" << sql;
+        warnFailed(stopped(e.what()), sql);
         ok = false;
     }
     return ok;

@@ -1,6 +1,7 @@
 #include "ztsqlstatement.h"
 
 #include "databasework.h"
+#include "ztdebuglog.h"
 
 #include <QSqlError>
 #include <QtDebug>
@@ -15,15 +16,15 @@ ztSqlStatement::ztSqlStatement(ztDataBase* db, const QString& sql)
     , m_query(db ? db->getDB() : QSqlDatabase())
 {
     if (!db || !db->isOpen()) {
-        qWarning() << "sql errno:" << "no connection";
-        qWarning() << "sql :" << sql;
+        qWarning() << "The local database is not open: a change was not made";
+        qCDebug(ztDebugLog).noquote() << "statement:" << sql;
         return;
     }
     m_query.setForwardOnly(true);
     m_prepared = m_query.prepare(sql);
     if (!m_prepared) {
-        qWarning() << "sql errno:" << m_query.lastError().text();
-        qWarning() << "sql :" << sql;
+        qWarning().noquote() << "The local database refused a change:" << m_query.lastError().databaseText();
+        qCDebug(ztDebugLog).noquote() << "statement:" << sql;
         db->markFailed();
     }
 }

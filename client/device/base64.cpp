@@ -22,24 +22,9 @@ std::array<signed char, 256> reverseTable()
 
 QByteArray Base64::Encode(const unsigned char* data, int length)
 {
-    QByteArray out;
     if (!data || length <= 0)
-        return out;
-    out.reserve((length + 2) / 3 * 4);
-    const char* table = _base64_table.constData();
-    int i = 0;
-    for (; i + 2 < length; i += 3) {
-        const unsigned v = (unsigned(data[i]) << 16) | (unsigned(data[i + 1]) << 8) | data[i + 2];
-        out.append(table[(v >> 18) & 63]).append(table[(v >> 12) & 63]).append(table[(v >> 6) & 63]).append(table[v & 63]);
-    }
-    if (length - i == 1) {
-        const unsigned v = unsigned(data[i]) << 16;
-        out.append(table[(v >> 18) & 63]).append(table[(v >> 12) & 63]).append("==");
-    } else if (length - i == 2) {
-        const unsigned v = (unsigned(data[i]) << 16) | (unsigned(data[i + 1]) << 8);
-        out.append(table[(v >> 18) & 63]).append(table[(v >> 12) & 63]).append(table[(v >> 6) & 63]).append('=');
-    }
-    return out;
+        return QByteArray();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(data), length).toBase64();
 }
 
 QByteArray Base64::Decode(const char* text, int length)

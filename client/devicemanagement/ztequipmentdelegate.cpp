@@ -19,11 +19,6 @@ QString png(const char* name)
     return ResFun::GetPngResUrlByName(QLatin1String(name), true);
 }
 
-QPoint eventPos(QEvent* event)
-{
-    return static_cast<QMouseEvent*>(event)->pos();
-}
-
 bool isMouse(QEvent* event)
 {
     switch (event->type()) {

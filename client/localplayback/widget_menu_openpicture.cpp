@@ -70,8 +70,8 @@ Widget_Menu_OpenPicture::Widget_Menu_OpenPicture(QObject* owner, QWidget* parent
     m_pShowPictureLabel->setFixedSize(800, 600);
     m_pVerticalLayout->addWidget(m_pShowPictureLabel);
     InitWindows();
-    connect(m_pSelectPicture, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
-            &Widget_Menu_OpenPicture::OpenFile);
+    connect(m_pSelectPicture, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { OpenFile(m_pSelectPicture->itemText(index)); });
 }
 
 void Widget_Menu_OpenPicture::InitWindows()

@@ -126,7 +126,7 @@ void ZTLoDownloadFileModel::setRecfileInfo(QList<ZTLocalRecordFileInfo*> files)
     m_files = files;
     m_paths.clear();
     m_selection.clear();
-    for (ZTLocalRecordFileInfo* f : m_files) {
+    for (int i = 0; i < m_files.size(); ++i) {
         m_paths << QLatin1String(kNoPath);
     }
     {

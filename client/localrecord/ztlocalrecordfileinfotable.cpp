@@ -721,7 +721,7 @@ bool ZTLocalRecordFileInfoTable::adoptLocalClipTimes(ztDataBase* db)
     }
     ztSqlStatement::run(db, QStringLiteral("INSERT INTO %1 (Basis) VALUES ('local clips')").arg(mark), {});
     const bool ok = ztDataBase::commitTransaction(db);
-    qInfo() << "local playback clips on local time:" << (ok ? "yes," : "not yet,") << converted << "row(s) converted";
+    qCDebug(ztDebugLog) << "local playback clips on local time:" << (ok ? "yes," : "not yet,") << converted << "row(s) converted";
     return ok;
 }
 
@@ -808,12 +808,12 @@ bool ZTLocalRecordFileInfoTable::adoptUtcTimes(ztDataBase* db)
         ok = rowsToUtc(db, QStringLiteral("TLocalManualRecordFileInfo"), span, converted);
     if (!ok) {
         ztDataBase::rollbackTransaction(db);
-        qInfo() << "record index rows on UTC: not yet";
+        qCDebug(ztDebugLog) << "record index rows on UTC: not yet";
         return false;
     }
     ztSqlStatement::run(db, QStringLiteral("INSERT INTO %1 (Basis) VALUES ('utc')").arg(mark), {});
     ok = ztDataBase::commitTransaction(db);
-    qInfo() << "record index rows on UTC:" << (ok ? "yes," : "not yet,") << converted << "row(s) converted";
+    qCDebug(ztDebugLog) << "record index rows on UTC:" << (ok ? "yes," : "not yet,") << converted << "row(s) converted";
     return ok;
 }
 
@@ -848,6 +848,6 @@ bool ZTLocalRecordFileInfoTable::adoptDayTableTimes(ztDataBase* db)
     }
     ztSqlStatement::run(db, QStringLiteral("INSERT INTO %1 (Basis) VALUES ('local')").arg(mark), {});
     const bool ok = ztDataBase::commitTransaction(db);
-    qInfo() << "record index rows on local time:" << (ok ? "yes," : "not yet,") << converted << "row(s) converted";
+    qCDebug(ztDebugLog) << "record index rows on local time:" << (ok ? "yes," : "not yet,") << converted << "row(s) converted";
     return ok;
 }

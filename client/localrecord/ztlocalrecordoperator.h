@@ -110,7 +110,7 @@ private:
     struct OpenFile {
         QDateTime start;
         QString path;
-        QString current; // the part being written (empty: the file itself)
+        QString current{}; // the part being written (empty: the file itself)
         int parts = 0;   // parts indexed so far
         qint64 size = -1; // bytes at the last growth seen
         qint64 grewAt = 0; // monotonic ms of that growth

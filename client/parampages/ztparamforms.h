@@ -46,22 +46,22 @@ struct Key {
     int hiddenValue = -1;           // not shown when the value is this (255: no such alarm)
     int shownValue = -1;            // with shownIf: shown only when that member has this value
     int shownMin = 0;               // with shownIf: shown only when that member is at least this
-    QString hideIf;                 // not shown when this member (masked by hideMask) is non-zero
+    QString hideIf{};               // not shown when this member (masked by hideMask) is non-zero
     int hideMask = 0;
-    QString rangeBy;                // of Number: the maximum by this member (0: 63, 1: 255, 2: 100)
+    QString rangeBy{};              // of Number: the maximum by this member (0: 63, 1: 255, 2: 100)
     int valueMask = 0;              // of Choice and Switch: only these bits are shown and changed
     int labelArg = 0;               // the label's %1, 0 none
-    QList<WeekKind> kinds;          // of Week: the kinds on one grid
+    QList<WeekKind> kinds{};        // of Week: the kinds on one grid
     bool exclusive = false;         // of Week: one kind per half hour
     bool deviceWide = false;        // one value in every record (of Week: one schedule, saved from the first)
     bool readOnly = false;          // shown, never changed
     bool readOnlyInFirst = false;   // shown, never changed in the first record (the administrator's account)
     int savePage = 0;               // of Text: the save-only "curPage" that makes the page write this text's group
-    QList<QPair<QString, int>> needBits; // shown only when each member has all these bits
+    QList<QPair<QString, int>> needBits{}; // shown only when each member has all these bits
     int index = 0;                  // of a dynamic choice: the output its masks belong to
     int position = -1;              // of a zero channel position: shown within the mosaic pages that
                                     // hold the device's channels in the record's layout
-    QString changedFlag;            // of Text: set to 1 in the record when the text is changed
+    QString changedFlag{};          // of Text: set to 1 in the record when the text is changed
     RuleShape shape = RuleShape::None; // of Rules
     int channel = -1;               // shown only where the device has this channel
     int pirValue = -1;              // of Choice: this value is offered only on channels with a PIR sensor

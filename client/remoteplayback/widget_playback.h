@@ -70,7 +70,7 @@ struct PlaybackSearchRecord {
     bool ended = false; // its end notice arrived (at most one counts)
     QString name;       // the channel's name, for messages
     QString failure;    // why the search failed; empty: it did not
-    QDate month;        // a month search's month (its first day)
+    QDate month{};      // a month search's month (its first day)
 };
 
 class Widget_Playback : public QFrame, public ZtIndexObject

@@ -308,8 +308,8 @@ void Widget_Config_File::CreateConnection()
         &Widget_Config_File::playfdsound,     &Widget_Config_File::playccsound};
     for (int i = 0; i < SoundCount; ++i)
         connect(m_rows[i].button, &QPushButton::clicked, this, players[i]);
-    connect(m_pLanguageBox, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
-            &Widget_Config_File::Languageboxtip);
+    connect(m_pLanguageBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { Languageboxtip(m_pLanguageBox->itemText(index)); });
     connect(m_pRecordTypeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &Widget_Config_File::RecordTypeChange);
 }

@@ -199,10 +199,10 @@ void Widget_Config_General::init()
         m_pStreamLabel->hide();
         m_pRadioBtnMain->parentWidget()->hide();
     }
-    connect(m_pLanguageBox, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
-            &Widget_Config_General::Languageboxtip);
-    connect(m_pLogBox, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
-            &Widget_Config_General::LogKTimeboxtip);
+    connect(m_pLanguageBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { Languageboxtip(m_pLanguageBox->itemText(index)); });
+    connect(m_pLogBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { LogKTimeboxtip(m_pLogBox->itemText(index)); });
 }
 
 void Widget_Config_General::InitText()

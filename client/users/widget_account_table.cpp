@@ -87,7 +87,7 @@ void ZTAccountTableView::leaveEvent(QEvent* event)
 
 void ZTAccountTableView::wheelEvent(QWheelEvent* event)
 {
-    setHoveredRow(indexAt(event->pos()).row());
+    setHoveredRow(indexAt(event->position().toPoint()).row());
     QTableView::wheelEvent(event);
 }
 

@@ -68,7 +68,7 @@ bool execLogged(QSqlQuery& q, const QVariantList& values)
         q.bindValue(i, values.at(i));
     if (q.exec())
         return true;
-    qWarning() << "sql errno:" << q.lastError().text();
+    qWarning().noquote() << "A channel right could not be saved:" << q.lastError().databaseText();
     return false;
 }
 
@@ -86,7 +86,7 @@ QList<qint64> accountIds(ztDataBase* db)
     QList<qint64> ids;
     QSqlQuery q(db->getDB());
     if (!q.exec(QStringLiteral("SELECT ID FROM TUser ORDER BY Type, ID"))) {
-        qWarning() << "sql errno:" << q.lastError().text();
+        qWarning().noquote() << "The accounts could not be read for their channel rights:" << q.lastError().databaseText();
         return ids;
     }
     while (q.next())
@@ -105,7 +105,7 @@ void insertForChannels(ztDataBase* db, const QList<quint64>& channels)
         return;
     QSqlQuery q(db->getDB());
     if (!q.prepare(QLatin1String(kInsert))) {
-        qWarning() << "sql errno:" << q.lastError().text();
+        qWarning().noquote() << "The channel rights could not be saved:" << q.lastError().databaseText();
         return;
     }
     static const bool all[8] = {true, true, true, true, true, true, true, true};
@@ -135,7 +135,7 @@ void queueRows(const char* sql, const QVector<RightRow>& rows, QVariantList (*va
             for (const RightRow& r : rows)
                 execLogged(q, valuesOf(r));
         } else {
-            qWarning() << "sql errno:" << q.lastError().text();
+            qWarning().noquote() << "The channel rights could not be saved:" << q.lastError().databaseText();
         }
         if (begun)
             ztDataBase::commitTransaction(db);

@@ -154,8 +154,9 @@ TEST(AuthVectors, ParseDetails)
         SCOPED_TRACE(c.text);
         DetailsMap d;
         EXPECT_EQ(parseDetails(c.text, d), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(d, c.want);
+        }
     }
     // What is in the map already wins.
     DetailsMap d = {{"nonce", "mine"}};

@@ -131,7 +131,7 @@ TEST_F(Discovery, RecordsFromXAddrsEndpointAndScopes)
         int media, web;
         std::string mac, vendor, onvifName, hardware;
         int noVendor, hik;
-        std::string firmware, type, gateway, netmask, dns;
+        std::string firmware{}, type{}, gateway{}, netmask{}, dns{};
     } cases[] = {
         {"no port, no vendor", "http://192.168.1.64/onvif/device_service",
          "urn:uuid:4e8d3a2c-1111-2222-3333-ab1234567890", o + "name/IPCAM " + o + "hardware/DS-2CD2",

@@ -275,8 +275,9 @@ TEST_F(Events, DeepXmlThroughEveryReader)
             const bool read = row.read(d.text);
             if (!row.skips_deep)
                 EXPECT_FALSE(read);
-            else if (&d == &deep[0])
+            else if (&d == &deep[0]) {
                 EXPECT_TRUE(read);
+            }
         }
         EXPECT_TRUE(row.read(shallow)) << "the reader goes on after a deep text";
     }

@@ -73,8 +73,9 @@ protected:
     {
         if (h)
             ZTOnvifConnectionStop(&h);
-        if (sim)
+        if (sim) {
             EXPECT_EQ(schema_failures(*sim), "");
+        }
     }
     // A query through the list or struct callback; empty when it failed.
     Bytes query(uint32_t type, bool list = true, int* result = nullptr)

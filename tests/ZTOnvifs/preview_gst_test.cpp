@@ -161,8 +161,9 @@ TEST_P(GstPreview, FramesReachTheCallbackAndDecodeToTheServedPictures)
             continue;
         }
         EXPECT_EQ(f.head.FrameNo, lastVideo + 1);
-        if (lastVideo == 0)
+        if (lastVideo == 0) {
             EXPECT_EQ(f.head.FrameType, 'I');
+        }
         EXPECT_TRUE(f.head.FrameType == 'I' || f.head.FrameType == 'P');
         keys += f.head.FrameType == 'I';
         lastVideo = f.head.FrameNo;

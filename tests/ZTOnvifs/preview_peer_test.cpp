@@ -120,8 +120,9 @@ TEST_F(Peer, RequestsKeepAlivesReportsAndTeardown)
         EXPECT_EQ(std::stoi(d["nc"], nullptr, 16), ++nc);
         EXPECT_FALSE(d["cnonce"].empty());
         EXPECT_EQ(std::to_string(std::stoi(reqs[i]["headers"]["cseq"].asString())), std::to_string(i + 1));
-        if (i >= 3)
+        if (i >= 3) {
             EXPECT_EQ(reqs[i]["headers"]["session"].asString(), "3F8A71C2");
+        }
     }
     EXPECT_EQ(reqs[2]["uri"].asString(), url + "/trackID=0");
     EXPECT_EQ(reqs[2]["headers"]["transport"].asString(), "RTP/AVP/TCP;unicast;interleaved=0-1");
@@ -274,8 +275,9 @@ TEST_F(Peer, EndsOfAStream)
         // Open again, with the device online all along: a new preview of it
         // starts meanwhile.
         EXPECT_TRUE(wait_until([&] { return count_of(rec.status_copy(), 201) >= 2; }, 10000));
-        if (c.plays)
+        if (c.plays) {
             EXPECT_TRUE(wait_until([&] { return count_of(rec.status_copy(), 202) >= 2; }, 10000));
+        }
         PreviewRecorder other;
         ZTNetPreviewParam op = other.param(0);
         int32_t second = ZTOnvifStartPreview(dev, &op);
@@ -387,8 +389,9 @@ TEST_F(Peer, PreviewIndexRules)
             EXPECT_EQ(index, -1);
         } else {
             ASSERT_GT(index, 0);
-            if (last)
+            if (last) {
                 EXPECT_EQ(index, last + 1) << "indexes count across sessions";
+            }
             last = index;
             EXPECT_TRUE(wait_until([&] { return !rtsp_requests(sim).empty(); }, 10000));
             ZTOnvifStopPreview(dev, index);

@@ -122,8 +122,9 @@ TEST_F(Session, LoginStatusSequences)
         EXPECT_EQ(ZTOnvifGetDevInfo(h, info, sizeof info), 1);
         EXPECT_EQ(info[166], c.channels);
         EXPECT_EQ(ZTOnvifAlarmSubscribe(h, 0), c.prefix.back() == 101 ? 1 : 0);
-        if (c.channels == 4)
+        if (c.channels == 4) {
             EXPECT_EQ(rec.report, R"({"data":[{"ChnStatus":2},{"ChnStatus":-1},{"ChnStatus":2},{"ChnStatus":2}]})");
+        }
         ZTOnvifConnectionStop(&h);
         EXPECT_EQ(h, nullptr);
         size_t after = rec.snapshot().size();
@@ -225,10 +226,12 @@ TEST_F(Session, PtzCommandsBecomeTheirRequests)
         std::string body = sim.file(last["file"].asString());
         for (const auto& s : c.contains)
             EXPECT_NE(body.find(s), std::string::npos) << s << "\n" << body;
-        if (c.command == 11)
+        if (c.command == 11) {
             EXPECT_EQ(body.find("PanTilt"), std::string::npos) << body;
-        if (c.command == 91 && c.contains[0].find("PresetName") != std::string::npos)
+        }
+        if (c.command == 91 && c.contains[0].find("PresetName") != std::string::npos) {
             EXPECT_EQ(body.find("PresetToken"), std::string::npos) << body;
+        }
     }
     EXPECT_EQ(ZTOnvifPTZControl(h, 1, nullptr), 0);
     ZTOnvifConnectionStop(&h);

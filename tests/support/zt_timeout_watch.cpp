@@ -2,16 +2,22 @@
 // near (ZT_TEST_TIMEOUT, seconds, set by the entry), the program says which
 // test is still running and where its main thread waits, before ctest kills
 // it without a word. Nothing happens unless the variable is set.
+// With ZT_TEST_COST_LOG set (scripts/measure-test-costs) the program also
+// appends what its run cost to that file: its filter, CPU seconds (user and
+// system, its own and those of the children it waited for) and wall seconds.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <execinfo.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
@@ -58,5 +64,45 @@ struct TimeoutWatch {
         }).detach();
     }
 } g_watch;
+
+// One line per program run, written whole with one append, so that the
+// programs ctest runs side by side never mix their lines.
+class CostLog : public testing::EmptyTestEventListener
+{
+public:
+    explicit CostLog(const char* path) : m_path(path), m_start(std::chrono::steady_clock::now()) {}
+
+    void OnTestProgramEnd(const testing::UnitTest&) override
+    {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        double cpu = 0;
+        for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+            rusage u = {};
+            getrusage(who, &u);
+            cpu += double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        }
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, "\t%.2f\t%.2f\n", cpu, wall);
+        const std::string line = GTEST_FLAG_GET(filter) + numbers;
+        const int fd = open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            (void)!write(fd, line.data(), line.size());
+            close(fd);
+        }
+    }
+
+private:
+    std::string m_path;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+struct CostWatch {
+    CostWatch()
+    {
+        const char* path = std::getenv("ZT_TEST_COST_LOG");
+        if (path && *path)
+            testing::UnitTest::GetInstance()->listeners().Append(new CostLog(path));
+    }
+} g_costs;
 
 } // namespace

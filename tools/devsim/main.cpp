@@ -1497,11 +1497,12 @@ void step_alarm_demo(const SimConfig& s, Sim& sim, Demo& demo, Clock::time_point
 // What --verbose has printed so far, per device.
 struct Seen {
     explicit Seen(size_t devices)
-        : logins(devices), streams(devices), status(devices), log_searches(devices), upgrades(devices), lights(devices)
+        : logins(devices), streams(devices), status(devices), log_searches(devices), upgrades(devices), unanswered(devices),
+          lights(devices)
     {
     }
     size_t lan = 0;
-    std::vector<size_t> logins, streams, status, log_searches, upgrades;
+    std::vector<size_t> logins, streams, status, log_searches, upgrades, unanswered;
     std::vector<std::map<std::string, std::string>> lights;
 };
 
@@ -1528,6 +1529,15 @@ void print_device_news(Device& d, size_t i, Seen& seen)
     const std::vector<uint16_t> asked = status_requests(d);
     for (; seen.status[i] < asked.size(); ++seen.status[i])
         std::printf("zt_devsim: %s status request %u\n", name, unsigned(asked[seen.status[i]]));
+    // A device whose parameter service hangs: each query it keeps unanswered.
+    if (d.faults().params_silent) {
+        size_t n = 0;
+        for (const Message& m : d.messages())
+            if (m.type == 211 || m.type == 216 || m.type == 217 || m.type == 429)
+                if (++n > seen.unanswered[i])
+                    std::printf("zt_devsim: %s parameter request %u unanswered\n", name, unsigned(m.type));
+        seen.unanswered[i] = std::max(seen.unanswered[i], n);
+    }
     // The device log searches it answered: the range and type it read, the entries it sent.
     const std::vector<DeviceLogSearch> searched = d.features().device_log_searches();
     for (; seen.log_searches[i] < searched.size(); ++seen.log_searches[i]) {

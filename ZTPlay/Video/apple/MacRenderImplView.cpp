@@ -44,6 +44,12 @@ bool raster_preferred()
 
 uint8_t colour_byte(float c) { return uint8_t(std::lround(std::min(std::max(c, 0.0f), 1.0f) * 255.0f)); }
 
+} // namespace
+
+// Members of the view's Impl, a class of the library's: not in the
+// anonymous namespace.
+namespace zt_mac_render {
+
 // What a raster frame was made from: a picture drawn again into the same
 // frame, place and part leaves the frame as it is. The planes are sampled
 // sparsely besides their addresses, so a picture freed and another decoded
@@ -74,6 +80,12 @@ struct RasterGeometry {
                picture_height == o.picture_height && place == o.place && part == o.part;
     }
 };
+
+} // namespace zt_mac_render
+using zt_mac_render::RasterGeometry;
+using zt_mac_render::RasterKey;
+
+namespace {
 
 // Frames scaled ahead of their pass take at most this much per view (the
 // rest are scaled when shown): ten in a quarter of a 1400x860 page, five in

@@ -261,8 +261,8 @@ void ztAIAttendanceFillCheck::Createconnect()
     connect(m_pModel, &ZTPersonFillCheckModel::checkstatetoheadview, m_pHeader,
             &ZtCheckBoxHeaderView::setCheckState);
     connect(m_pHeader, &ZtCheckBoxHeaderView::checkStateChange, m_pModel, &ZTPersonFillCheckModel::oncheckstatechange);
-    connect(m_pComMainType, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
-            &ztAIAttendanceFillCheck::curMaintypeChange);
+    connect(m_pComMainType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { curMaintypeChange(m_pComMainType->itemText(index)); });
     connect(m_pBtnDelete, &QPushButton::clicked, this, &ztAIAttendanceFillCheck::onDeleteClicked);
     connect(m_pBtnSave, &QPushButton::clicked, this, &ztAIAttendanceFillCheck::onSaveClicked);
     connect(m_pBtnCancel, &QPushButton::clicked, this, &ztAIAttendanceFillCheck::onCancelClicked);

@@ -42,7 +42,7 @@ ztHolidayAddWidget::ztHolidayAddWidget(const QStringList& names, QWidget* parent
     setObjectName(QStringLiteral("ztHolidayAddWidget"));
     resize(274, 363);
     init();
-    connect(m_pType, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &ztHolidayAddWidget::changeType);
+    connect(m_pType, &QButtonGroup::idClicked, this, &ztHolidayAddWidget::changeType);
     connect(m_btnCancel, &QPushButton::clicked, this, &ztHolidayAddWidget::cancelBtnClicked);
     connect(m_btnOK, &QPushButton::clicked, this, &ztHolidayAddWidget::okBtnClicked);
 }

@@ -20,7 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -625,7 +625,7 @@ bool ZTRepeatSelSnapedFacePicDialog::pick(DeviceIteminfo* device, int mode, cons
     picker->hideChk(showChk);
     Dialog_Base frame(picker, LoadStringFromID(631), nullptr, true, 0);
     frame.activateWindow();
-    const QRect screen = QApplication::desktop()->screenGeometry();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     frame.move(screen.width() / 2 - frame.width() / 2, screen.height() / 2 - frame.height() / 2);
     frame.raise();
     const QPointer<QObject> alive(owner);

@@ -254,8 +254,8 @@ void ztSceneSearch::init()
 void ztSceneSearch::CreateConnect()
 {
     connect(m_pBtnSearch, &QPushButton::clicked, this, &ztSceneSearch::onSearchClicked);
-    connect(m_pComSelect, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
-            &ztSceneSearch::curChartChnChange);
+    connect(m_pComSelect, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { curChartChnChange(m_pComSelect->itemText(index)); });
     connect(m_pBtnExport, &QPushButton::clicked, this, &ztSceneSearch::onExportClicked);
     connect(m_pListWidgetGroup, &QListWidget::itemClicked, this, &ztSceneSearch::selectGroupList);
     connect(m_pListWidgetChannel, &QListWidget::itemClicked, this, &ztSceneSearch::selectChannelList);

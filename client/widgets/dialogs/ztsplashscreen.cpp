@@ -10,8 +10,10 @@
 #include <QSvgWidget>
 #include <QVBoxLayout>
 
-ZtSplashScreen::ZtSplashScreen(QWidget* parent) : QSplashScreen(parent, QPixmap())
+ZtSplashScreen::ZtSplashScreen(QWidget* parent) : QSplashScreen(parent ? parent->screen() : nullptr, QPixmap())
 {
+    if (parent)
+        setParent(parent, windowFlags());
     CreateLayout();
     InitWindows();
 }

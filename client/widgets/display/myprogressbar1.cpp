@@ -32,7 +32,7 @@ void myProgressBar1::initVariables()
 void myProgressBar1::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::HighQualityAntialiasing);
+    p.setRenderHints(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(m_track);
     p.drawRect(rect());

@@ -124,8 +124,9 @@ TEST(RecordFileFullDisk, WritingBehindGivesTheSameFileAndFailsAsAWhole)
         void* f = ZTPlayCreateRecordFile(path.c_str());
         if (!f)
             return -2;
-        if (behind)
+        if (behind) {
             EXPECT_EQ(ZTPlaySetRecordFileWriteBehind(f, 1), 0);
+        }
         *failures = 0;
         for (const auto& fr : frames)
             if (ZTPlayInputRecordFile(f, head(fr), int(fr.size())) != 0)
@@ -245,8 +246,9 @@ TEST(RecordFileFullDisk, AFileOnADiskKeptFullPlaysInOtherPlayers)
             FAIL() << "the disk could not be filled again";
         EXPECT_EQ(report[0], 150u);
         EXPECT_GT(report[1], 0u) << "writes failed on the full disk";
-        if (!killed)
+        if (!killed) {
             EXPECT_EQ(int32_t(report[2]), -1) << "closing reports the lost frames";
+        }
         EXPECT_FALSE(zt_test::file_exists(empty)) << "a file without a frame is removed";
         EXPECT_FALSE(zt_test::file_exists(empty + ".journal"));
 

@@ -38,8 +38,9 @@ std::string temp_file(const Bytes& content)
     char path[] = "/tmp/zt_backup_XXXXXX";
     int fd = mkstemp(path);
     EXPECT_GE(fd, 0);
-    if (!content.empty())
+    if (!content.empty()) {
         EXPECT_EQ(write(fd, content.data(), content.size()), ssize_t(content.size()));
+    }
     close(fd);
     return path;
 }

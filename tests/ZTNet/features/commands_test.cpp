@@ -189,8 +189,9 @@ TEST(Commands, HostileListAnswersHarmNothing)
         ASSERT_TRUE(d.dev->wait_for_message(211, 2s, d.count(211)));
         size_t got = a.wait(1, c.delivered ? 3s : 300ms);
         EXPECT_EQ(got, c.delivered ? 1u : 0u);
-        if (got)
+        if (got) {
             EXPECT_EQ(a.got[0].second.size(), c.joined);
+        }
     }
 }
 

@@ -390,8 +390,9 @@ TEST(Timing, ReplyRefusalAndSilence)
         EXPECT_EQ(h, nullptr);
         EXPECT_EQ(t.calls, 1);
         EXPECT_EQ(t.null, r.null);
-        if (!r.null)
+        if (!r.null) {
             EXPECT_TRUE(t.head == reply);
+        }
     }
     auto reqs = l.f().timing_requests();
     ASSERT_FALSE(reqs.empty());

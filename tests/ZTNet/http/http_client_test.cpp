@@ -499,7 +499,7 @@ TEST(HttpClient, ServerNameOnlyForHostNames)
             // The whole first record: 5 bytes of head, then its length.
             auto whole = [&] {
                 return hello.size() >= 5 &&
-                       hello.size() >= 5 + (static_cast<unsigned char>(hello[3]) << 8 | static_cast<unsigned char>(hello[4]));
+                       hello.size() >= 5 + size_t(static_cast<unsigned char>(hello[3]) << 8 | static_cast<unsigned char>(hello[4]));
             };
             for (int i = 0; i < 20 && !whole(); ++i) {
                 ssize_t n = ::recv(s, buf, sizeof buf, 0);

@@ -76,7 +76,7 @@ Json::Value parse(const std::string& text)
 struct Request {
     std::string url;
     uint8_t post = 0;
-    std::string body;
+    std::string body{};
     const char* user = nullptr;
     const char* password = nullptr;
     const char* cookie = nullptr;
@@ -171,8 +171,9 @@ TEST_F(HttpSessionDevsim, SchemePortAndTarget)
         EXPECT_EQ(recs[0].target, r.target);
         EXPECT_EQ(recs[0].body, "");
         for (auto& d : dev)
-            if (d->port() != r.port)
+            if (d->port() != r.port) {
                 EXPECT_TRUE(d->http_requests().empty()) << r.url;
+            }
     }
 }
 
@@ -264,8 +265,9 @@ TEST_F(HttpSessionDevsim, AuthenticationSessionHeadersAndPostBody)
                 EXPECT_EQ(rec.body, r.q.post == 1 ? r.q.body : "");
                 EXPECT_EQ(rec.cookie, session ? r.q.cookie : "");
                 EXPECT_EQ(rec.csrf_token, session ? r.q.token : "");
-                if (session)
+                if (session) {
                     EXPECT_EQ(rec.authorization, "");
+                }
             }
         }
     }
@@ -367,7 +369,7 @@ TEST_F(HttpSessionDevsim, NoCredentialInTheLogOrOnStandardOutput)
     const std::string out = zt_test::captured_net_log();
     std::ifstream in(log_path);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const std::string s : {c.password, std::string("Reply-Cookie-55x"), std::string("Reply-Token-66x"),
+    for (const std::string& s : {c.password, std::string("Reply-Cookie-55x"), std::string("Reply-Token-66x"),
                                 std::string("Sent-Cookie-77x"), std::string("Sent-Token-88x"),
                                 std::string("Query-Token-99x")}) {
         EXPECT_EQ(log.find(s), std::string::npos) << "in the log: " << s;

@@ -887,8 +887,9 @@ TEST(DownloadOverTheStreamProtocol, ProgressAndTheEndReachTheNumericCallback)
                 EXPECT_EQ(s.index, 0u);
             }
         EXPECT_GE(percents, 1);
-        if (c.json)
+        if (c.json) {
             EXPECT_EQ(std::count(p.texts.begin(), p.texts.end(), std::string("{\"status\":\"download close\"}")), 1);
+        }
         EXPECT_EQ(ffprobe_packets(path), 250)
             << zt_test::command_output("ls -l " + quote(path) + "; ffprobe -v error " + quote(path) + " 2>&1");
     }

@@ -247,7 +247,7 @@ ZTNetQueryRecordParam picture_query(uint32_t type, uint32_t channel, uint64_t fr
     q.condition.begin = dt(from);
     q.condition.end = dt(to);
     q.file_callback = &Found::on_entry;
-    q.outline_callback = reinterpret_cast<ZTNetRecordOutlineCallback>(&on_deleted); // its deletion form
+    q.outline_callback = reinterpret_cast<ZTNetRecordOutlineCallback>(reinterpret_cast<void (*)()>(&on_deleted)); // its deletion form
     q.user = found;
     return q;
 }

@@ -192,8 +192,9 @@ TEST_F(TunnelTest, ResultByType)
         auto t = std::make_unique<Tunnel>(c.type, c.id, c.server, c.port);
         ASSERT_NE(t->handle, nullptr);
         ASSERT_TRUE(t->wait(101, 1)) << ::testing::PrintToString(t->states());
-        if (c.type == 0)
+        if (c.type == 0) {
             EXPECT_LT(Clock::now() - t0, 2s) << "a direct tunnel has its result at once";
+        }
         EXPECT_EQ(t->states(), (std::vector<int>{0, 101}));
         const Report r = t->last();
         EXPECT_EQ(r.user, t.get());
@@ -274,10 +275,12 @@ TEST_F(TunnelTest, FailedAttemptsAreRetried)
             EXPECT_EQ(st[i], 0);
             EXPECT_EQ(st[i + 1], 2);
         }
-        if (c.untouched)
+        if (c.untouched) {
             EXPECT_TRUE(c.untouched->requests().empty());
-        if (c.asked)
+        }
+        if (c.asked) {
             EXPECT_GE(c.asked->requests().size(), before + 2);
+        }
     }
 }
 

@@ -172,7 +172,6 @@ TEST(NetExports, EveryExportOfTheInterfaceLinks)
 TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
 {
     int record[64] = {};
-    void* const conn = record; // never dereferenced by a placeholder
     EXPECT_EQ(ZTNetStartP2PTunnel(record), nullptr);
     EXPECT_EQ(ZTNetSendDualtalkData(nullptr, record), 0);
     EXPECT_EQ(ZTNetPauseRecordPlay(nullptr), -1);

@@ -87,8 +87,9 @@ TEST(NetSecrets, NoSecretInTheLogOrOnStandardOutput)
             secrets.push_back(hex(s.iv.data(), s.iv.size(), true));
             secrets.push_back(std::string(s.key.begin(), s.key.end()));
         }
-        if (c.mode == LoginMode::SrpOfb || c.mode == LoginMode::SrpGcm)
+        if (c.mode == LoginMode::SrpOfb || c.mode == LoginMode::SrpGcm) {
             EXPECT_FALSE(dev.srp_sessions().empty() && !c.pass);
+        }
     }
     const std::string out = zt_test::captured_net_log();
     ZTNetRelease(); // closes the log file; the environment's release is harmless

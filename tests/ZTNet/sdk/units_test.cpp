@@ -75,18 +75,6 @@ std::unique_ptr<PackBuf> pack(uint32_t frame_no, uint16_t num, uint16_t no, cons
     return p;
 }
 
-// Feeds a frame cut into 1400-byte packs; true when the last pack completed it.
-bool feed(FrameAssembler& fa, uint32_t no, const Bytes& f)
-{
-    uint16_t num = uint16_t((f.size() + 1399) / 1400);
-    bool done = false;
-    for (uint16_t i = 0; i < num; ++i) {
-        size_t off = size_t(i) * 1400;
-        done = fa.add(*pack(no, num, i, f.data() + off, uint16_t(std::min<size_t>(1400, f.size() - off))), true);
-    }
-    return done;
-}
-
 } // namespace
 
 TEST(NetUnits, MessageSizesInlineHeapAndCap)
@@ -111,8 +99,9 @@ TEST(NetUnits, MessageSizesInlineHeapAndCap)
         if (ok) {
             EXPECT_EQ(buf->payload_len(), c.size);
             EXPECT_EQ(buf->heap != nullptr, c.heap);
-            if (c.size)
+            if (c.size) {
                 EXPECT_EQ(buf->payload()[c.size - 1], 0xA7);
+            }
         }
         buf->clear();
     }

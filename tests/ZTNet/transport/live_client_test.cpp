@@ -91,8 +91,9 @@ TEST_P(LiveFailure, EndsConnection)
         want.push_back(status(t, 7));
     EXPECT_EQ(s.snapshot(), want);
     EXPECT_TRUE(s.frames.empty());
-    if (c.log_text)
+    if (c.log_text) {
         EXPECT_NE(log.text().find(c.log_text), std::string::npos) << log.text();
+    }
 }
 
 namespace {

@@ -86,8 +86,9 @@ TEST(LiveLog, LinesInFileAndStdoutWithoutKey)
     // Every line of the file also went to stdout.
     std::istringstream flines(file);
     for (std::string l; std::getline(flines, l);)
-        if (!another_stream(l))
+        if (!another_stream(l)) {
             EXPECT_NE(out.find(l), std::string::npos) << l;
+        }
     expect_no_key(file);
     expect_no_key(out);
 }

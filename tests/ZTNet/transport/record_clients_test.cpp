@@ -419,8 +419,9 @@ TEST(Download, ByFileAndByTimeIntoEveryFormat)
             Recorded r = read_record(path);
             ASSERT_EQ(r.numbers.size(), want);
             EXPECT_EQ(r.numbers.front(), by_file ? int(second.first) + 1 : 1);
-            if (std::string(ext) != "dat")
+            if (std::string(ext) != "dat") {
                 EXPECT_EQ(ffprobe_frames(path), int(want));
+            }
             Json::Value body = parse(dev.recordings().opens().back().body);
             EXPECT_EQ(body.isMember("record_id"), by_file);
             if (by_file) {

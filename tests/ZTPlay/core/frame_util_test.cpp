@@ -134,8 +134,9 @@ TEST(StartCode, MatchesByteByByteScanOnRandomPayloads)
             ASSERT_EQ(zt_standard_frame_length(head(g), once.size()), g.size()) << "round " << round;
         } else {
             const bool opens_standard = p.size() >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 1;
-            if (!opens_standard)
+            if (!opens_standard) {
                 ASSERT_EQ(expected, p) << "round " << round;
+            }
         }
     }
 }

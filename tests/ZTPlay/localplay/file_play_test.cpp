@@ -143,8 +143,9 @@ TEST(FilePlay, SeeksShowThePictureTheFormatsRulePicks)
         ASSERT_TRUE(write_file(path, r.frames));
         Player p;
         ASSERT_EQ(ZTPlayOpenPlayFile(p.h, path.c_str()), 0);
-        if (std::string(ext) == "dat")
+        if (std::string(ext) == "dat") {
             EXPECT_EQ(ZTPlayGetKeyFrameCount(p.h), 6) << "refresh frames in the index";
+        }
         ASSERT_EQ(ZTPlayStartPlay(p.h), 0);
         ZTPlaySetPlayMode(p.h, ZTPLAY_MODE_PAUSE);
         ASSERT_TRUE(p.pics.wait([&] { return !p.pics.seen.empty(); }, 5s));

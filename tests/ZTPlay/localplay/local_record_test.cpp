@@ -22,7 +22,7 @@ std::string suffix_of(uint64_t us)
     time_t s = time_t((us + 500000) / 1000000);
     struct tm tm;
     localtime_r(&s, &tm); // the parts are named in local time, as the client's files
-    char t[32];
+    char t[64];
     std::snprintf(t, sizeof t, "_%04d-%02d-%02d-%02d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     return t;

@@ -94,8 +94,9 @@ TEST(Snapshot, EveryPictureTypeOfAnOddPicture)
         const std::string path = dir.path(c.name);
         ASSERT_EQ(ZTPlayCapturePicture(live, path.c_str()), 0);
         std::vector<uint8_t> b = bytes_of(path);
-        if (c.size)
+        if (c.size) {
             EXPECT_EQ(b.size(), c.size);
+        }
         if (c.magic) {
             size_t n = std::string(c.name) == "shot.jp2" || std::string(c.name) == "shot" ? 8 : std::strlen(c.magic);
             ASSERT_GE(b.size(), n);

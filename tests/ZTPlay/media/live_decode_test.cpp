@@ -302,8 +302,9 @@ TEST(LiveDecode, AHiddenViewDecodesNothingAndShowsTheNewestPictureOnceShownAgain
         ZTPlayRegisterPictureCallback(h, &pic);
         ZTPlaySetCushionRange(h, 1, 200); // paced as the client's live views are
         ASSERT_EQ(ZTPlayStartPlay(h), 0);
-        if (c.sound)
+        if (c.sound) {
             ASSERT_EQ(ZTPlayOpenSound(h), 0);
+        }
         auto feed = [&](int from, int to) {
             for (int n = from; n <= to; ++n) {
                 std::vector<uint8_t> f = make_frame(aus[n - 1], spec, n, 1700000000000000ull + n * 40000ull);
@@ -338,8 +339,9 @@ TEST(LiveDecode, AHiddenViewDecodesNothingAndShowsTheNewestPictureOnceShownAgain
         }
         ASSERT_EQ(ZTPlaySetViewHidden(h, 0), 0);
         EXPECT_EQ(ZTPlayKeepsFramesOnly(h), 0) << "shown again";
-        if (c.next_shown <= c.show_after)
+        if (c.next_shown <= c.show_after) {
             ASSERT_TRUE(wait_for(c.show_after));
+        }
         feed(c.show_after + 1, spec.frames);
         ASSERT_TRUE(wait_for(spec.frames));
         ZTPlayStopPlay(h);

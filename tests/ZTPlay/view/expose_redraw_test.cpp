@@ -164,8 +164,9 @@ TEST_F(ExposeRedraw, ViewInAHiddenWindowDrawsNothing)
         XSync(d, False);
         ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
         EXPECT_EQ(draws.load(), 2);
-        if (redirected_)
+        if (redirected_) {
             EXPECT_TRUE(eventually([&] { return shows_red(tile, 320, 240); }, 15000));
+        }
     }
     XDestroyWindow(d, page);
     XSync(d, False);

@@ -178,8 +178,9 @@ TEST(GridStart, EightyLiveInstancesStartTogetherInTheirWindowsAndShowEveryPictur
         // One rasterizer thread per display of the player (at most eight and
         // the offscreen one): before, each display kept one per core, all
         // woken for every tile's small draw.
-        if (!g_rasterizer_threads_from_user)
+        if (!g_rasterizer_threads_from_user) {
             EXPECT_LE(rasterizer_threads(), 9);
+        }
 
         // Every tile's picture reached its own window on the server.
         for (int i = 0; i < kTiles; i += 7) {

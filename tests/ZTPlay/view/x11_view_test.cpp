@@ -203,8 +203,9 @@ TEST_F(X11View, ViewsRenderConcurrently)
     const unsigned long mask = x_.get()->resource_mask;
     for (auto& r : renders)
         clients.insert(r->GetImplView()->NativeWindow() & ~mask);
-    if (std::thread::hardware_concurrency() >= 2)
+    if (std::thread::hardware_concurrency() >= 2) {
         EXPECT_GE(clients.size(), 2u) << "the views' windows come from one X connection";
+    }
     std::vector<int> failures(kViews, 0);
     std::vector<std::thread> threads;
     for (int i = 0; i < kViews; ++i) {

@@ -897,8 +897,9 @@ TEST_F(AlarmConfigRig, TheFaceGroupModelReadsAndWritesTheChannelsBitWithinTheArr
         QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
         EXPECT_EQ(m.setData(m.index(w.row, 1), w.value, w.role), w.result) << w.what;
         EXPECT_EQ(changed.count(), w.result ? 1 : 0) << w.what;
-        if (w.row < m.rowCount())
+        if (w.row < m.rowCount()) {
             EXPECT_EQ(m.getObject().value("Group").toArray().at(w.row).toObject().value("ChnFlags"), QJsonValue(w.flags)) << w.what;
+        }
     }
     EXPECT_EQ(m.index(0, 1).data(ztFaceAlarmConfigmodel::ChannelBitRole).toInt(), 0);
     EXPECT_EQ(m.index(1, 1).data(ztFaceAlarmConfigmodel::ChannelBitRole).toInt(), 0) << "a missing element reads 0";

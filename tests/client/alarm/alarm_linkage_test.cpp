@@ -393,8 +393,9 @@ protected:
             EXPECT_LE(end, after) << file.toStdString();
             EXPECT_LE(start, end) << file.toStdString();
         }
-        if (how == Leave::Edit)
+        if (how == Leave::Edit) {
             EXPECT_TRUE(sim.online());
+        }
     }
 };
 

@@ -182,9 +182,9 @@ TEST_F(AlarmTest, PanelRowClicksOpenPictureOrPlayer)
                 shown = d;
     ASSERT_TRUE(shown);
     // The picture viewer shows it stretched to its area.
-    const QPixmap* shownPicture = shown->findChild<QLabel*>("showPictureLabel")->pixmap();
-    ASSERT_TRUE(shownPicture && !shownPicture->isNull());
-    EXPECT_EQ(shownPicture->size(), QSize(800, 600));
+    const QPixmap shownPicture = shown->findChild<QLabel*>("showPictureLabel")->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(shownPicture.isNull());
+    EXPECT_EQ(shownPicture.size(), QSize(800, 600));
     shown->close();
 
     // The recording plays in the local player; other columns do nothing.

@@ -44,8 +44,9 @@ TEST(AlarmKinds, DeviceReportKindsMapToAlarmTypesAndOthersAreDropped)
         ALARM_TYPE t = ALARM_JSON;
         const bool known = DevMsgDistributor::setAlarmType(c.kind, t);
         EXPECT_EQ(known, c.type >= 0) << c.kind;
-        if (known)
+        if (known) {
             EXPECT_EQ(int(t), c.type) << c.kind;
+        }
     }
 }
 

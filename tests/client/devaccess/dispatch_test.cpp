@@ -265,8 +265,9 @@ TEST(VendorDispatch, EveryFunctionAndVendor)
             const rb::Call call = rb::last();
             EXPECT_EQ(call.fn, recordedName(row, backend));
             EXPECT_EQ(result, scripted);
-            if (!row.packs)
+            if (!row.packs) {
                 EXPECT_EQ(call.raw, row.args);
+            }
         }
     }
 }

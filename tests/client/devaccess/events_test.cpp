@@ -107,8 +107,9 @@ TEST(DeviceEvents, ReportPictureAndDatabaseEvents)
         EXPECT_EQ(e.GetKind(), 611);
         EXPECT_EQ(e.GetLen(), c.copied);
         ASSERT_NE(e.GetData(), nullptr); // always a buffer, at least two zero bytes
-        if (c.copied > 0)
+        if (c.copied > 0) {
             EXPECT_EQ(std::memcmp(e.GetData(), c.data, size_t(c.copied)), 0);
+        }
         EXPECT_EQ(e.GetData()[c.copied], 0);
         EXPECT_EQ(e.GetData()[c.copied + 1], 0);
     }

@@ -211,8 +211,9 @@ TEST_F(FacadeTest, StatusesBeforeAStartReturnsByKind)
         ASSERT_TRUE(waitFor([&] { return !r.events(c.type).empty() && r.events(c.type).back().data == "late"; }));
         const auto seen = r.events(c.type);
         ASSERT_EQ(seen.size(), c.early ? 2u : 1u);
-        if (c.early)
+        if (c.early) {
             EXPECT_EQ(seen[0].data, "early");
+        }
         for (const Seen& s : seen)
             EXPECT_EQ(s.user, kUser);
         c.stop(dev, h);

@@ -44,7 +44,7 @@ std::string request(int page, int type)
     return R"({"message":)" + std::to_string(page) + R"(,"type":)" + std::to_string(type) + R"(,"data":""})";
 }
 
-uint32_t rd(const Bytes& b, size_t at, int n)
+inline uint32_t rd(const Bytes& b, size_t at, int n)
 {
     uint32_t v = 0;
     for (int k = 0; k < n; ++k)
@@ -53,7 +53,7 @@ uint32_t rd(const Bytes& b, size_t at, int n)
 }
 
 // The offsets where two records differ.
-std::vector<size_t> diff(const Bytes& a, const Bytes& b)
+inline std::vector<size_t> diff(const Bytes& a, const Bytes& b)
 {
     std::vector<size_t> out;
     for (size_t k = 0; k < a.size() && k < b.size(); ++k)
@@ -62,7 +62,7 @@ std::vector<size_t> diff(const Bytes& a, const Bytes& b)
     return out;
 }
 
-std::vector<size_t> range(size_t from, size_t n)
+inline std::vector<size_t> range(size_t from, size_t n)
 {
     std::vector<size_t> out;
     for (size_t k = 0; k < n; ++k)

@@ -520,8 +520,9 @@ TEST(ZtBackendRemoteTest, ReplyConversion)
         const bool r =
             CParamRemoteTest::convert_reply(c.command, c.reply.empty() ? &empty : c.reply.data(), uint32_t(c.reply.size()), v);
         EXPECT_EQ(r, c.reported);
-        if (r && !c.json.empty())
+        if (r && !c.json.empty()) {
             EXPECT_EQ(zttest::compact(v), c.json);
+        }
     }
     Json::Value v;
     EXPECT_FALSE(CParamRemoteTest::convert_reply(500, nullptr, 4, v));

@@ -127,15 +127,17 @@ TEST_P(ZtBackendDownload, ByFileAndByTimeGiveFilesOfTheSegment)
                 << zttest::compact(t);
             // The numeric statuses carry a percent; on the HTTP API only the
             // stream protocol's own texts arrive.
-            if (words.back() == "download ok" || words.back() == "download close")
+            if (words.back() == "download ok" || words.back() == "download close") {
                 EXPECT_EQ(t.isMember("percent"), !d.http) << zttest::compact(t);
+            }
         }
         ASSERT_FALSE(words.empty());
         EXPECT_EQ(words.back(), "download close") << c.name;
         const bool ok_expected = !c.by_time || d.http;
         EXPECT_EQ(std::count(words.begin(), words.end(), "download ok"), ok_expected ? 1 : 0) << c.name;
-        if (ok_expected)
+        if (ok_expected) {
             EXPECT_EQ(words[words.size() - 2], "download ok") << c.name;
+        }
         EXPECT_EQ(qt_stop_download(VendorType_ZT, h), 0);
         const Probe p = probe(path);
         EXPECT_EQ(p.codec, "h264") << path;
@@ -209,8 +211,9 @@ TEST(ZtBackendDownloadRefusals, RequestsThatNameNoStoredSegment)
         EXPECT_EQ(qt_start_download_by_time(VendorType_ZT, d.device, by_time.c_str(), &Answer::on_text, &a), nullptr);
         void* h = qt_start_download_by_file(VendorType_ZT, d.device, by_file.c_str(), &Answer::on_text, &a);
         EXPECT_EQ(h != nullptr, length < 512);
-        if (h)
+        if (h) {
             EXPECT_EQ(qt_stop_download(VendorType_ZT, h), 0);
+        }
     }
     // After logout the stored list is gone.
     qt_device_logout(VendorType_ZT, d.device);

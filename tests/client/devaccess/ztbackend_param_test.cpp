@@ -142,8 +142,9 @@ TEST_F(ZtBackendParam, QueriesByPageAndType)
             EXPECT_EQ(std::string(buffer.data()), c.answer);
         else // never cut, never touched
             EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(size_t(c.buffer), '#'));
-        if (c.call[0])
+        if (c.call[0]) {
             EXPECT_EQ(page->m_pDevice, device);
+        }
     }
     char b[8];
     EXPECT_EQ(zt_query_param(nullptr, request(9991, 1000).c_str(), b, sizeof b), -4);

@@ -130,8 +130,9 @@ TEST_F(ZtBackendParamPages, UnchangedSavesStoreIdenticalBytes)
         size_t i = 0;
         for (int c = 0; c < 4; ++c) {
             EXPECT_EQ(diff(before[i++], s.store().record(uint32_t(page), c)), std::vector<size_t>()) << c;
-            if (page == 815)
+            if (page == 815) {
                 EXPECT_EQ(diff(before[i++], s.store().record(570, c)), std::vector<size_t>()) << c;
+            }
         }
     }
 }
@@ -192,8 +193,9 @@ TEST_F(ZtBackendParamPages, EachEditChangesOnlyItsBytes)
             c.check(after);
         EXPECT_EQ(diff(other, s.store().record(c.type, 2)), std::vector<size_t>());
         // The change shows when read again.
-        if (c.check)
+        if (c.check) {
             EXPECT_EQ(diff(after, s.store().record(c.type, 1)), std::vector<size_t>());
+        }
     }
 }
 
@@ -368,8 +370,9 @@ TEST_F(ZtBackendParamPages, OutputCountIsTheSavedDevices)
         const Bytes after = four.store().record(uint32_t(p.page), 0);
         EXPECT_EQ(after[size_t(p.offset + 3)], now) << "the fourth output's switch saved";
         for (int k = 0; k < 16; ++k)
-            if (k != 3)
+            if (k != 3) {
                 EXPECT_EQ(after[size_t(p.offset + k)], before[size_t(p.offset + k)]) << "output " << k;
+            }
     }
 }
 
@@ -462,8 +465,9 @@ TEST_F(ZtBackendParamPages, PtzLinkageRowsAndPresetTable)
     const Bytes r0 = s.store().record(814, 0);
     EXPECT_EQ(r0[8], 1);
     for (size_t k = 9; k < 112; ++k)
-        if (k < 13 || k >= 16)
+        if (k < 13 || k >= 16) {
             EXPECT_EQ(r0[k], 0) << k;
+        }
     const Bytes n2 = s.store().record(814, 2);
     for (size_t k = 80; k < 112; ++k)
         EXPECT_EQ(n2[k], 1) << "only 32 row entries read";

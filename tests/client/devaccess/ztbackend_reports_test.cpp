@@ -209,11 +209,13 @@ TEST(ZtBackendReports, EachKindNamedThenSummariesThenBinary)
         }
         for (size_t i = 0; i < c.summaries.size(); ++i) {
             const size_t at = i + (c.report ? 1 : 0);
-            if (at < got.size())
+            if (at < got.size()) {
                 EXPECT_EQ(zttest::compact(got[at].second), zttest::compact(c.summaries[i].second)) << c.summaries[i].first;
+            }
         }
-        if (c.kind == 189)
+        if (c.kind == 189) {
             EXPECT_TRUE(l.dev->wait([&] { return zt_devsim::status_requests(*l.dev) == std::vector<uint16_t>{610}; }, 5s));
+        }
     }
 }
 

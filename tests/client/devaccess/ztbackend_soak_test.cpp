@@ -248,8 +248,9 @@ TEST(ZtBackendSoak, TalkFaceAndUpgradeWithLogoutsBetween)
         EXPECT_NE(report, nullptr) << "cycle " << cycle;
         EXPECT_NE(up, nullptr) << "cycle " << cycle;
         std::this_thread::sleep_for(std::chrono::milliseconds(10 + 7 * (cycle % 5)));
-        if (cycle % 3 == 0)
+        if (cycle % 3 == 0) {
             EXPECT_EQ(zt_stop_talk(talk), 0);
+        }
         if (cycle % 2 == 0) {
             EXPECT_EQ(zt_device_logout(device), 0);
             device_target->poisoned = true;

@@ -288,8 +288,9 @@ TEST(DeviceRoad, LoginRefusalsOverTheStatusTable)
         before.push_back(r.logins(i));
     clienttest::waitFor([] { return false; }, 4000);
     for (size_t i = 0; i < n; ++i)
-        if (cases[i].logsOut)
+        if (cases[i].logsOut) {
             EXPECT_EQ(r.logins(i), before[i]) << i;
+        }
 }
 
 TEST(DeviceRoad, ThirdCloseMakesTheDeviceOfflineAndTheNextSuccessOnline)

@@ -164,8 +164,9 @@ TEST(HttpRouting, EveryIndexReachesItsReceiver)
             EXPECT_EQ(seen.names, QStringList{"DelTag"});
         else
             EXPECT_TRUE(seen.names.isEmpty()) << i;
-        if (!seen.results.isEmpty())
+        if (!seen.results.isEmpty()) {
             EXPECT_EQ(seen.results.first(), i == 114 || i == 115 ? 2 : 2 + 70) << i;
+        }
     }
 }
 

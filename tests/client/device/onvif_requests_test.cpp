@@ -169,8 +169,9 @@ TEST(DeviceAsyncJson, UsbStateAndPushSubscription)
         usb.clear();
         DeviceIteminfo::UsbQueryCallBack(r.text, int(strlen(r.text)), &d);
         ASSERT_EQ(usb.count(), r.outcome ? 1 : 0) << r.text;
-        if (r.outcome)
+        if (r.outcome) {
             EXPECT_EQ(usb.at(0).at(0).toBool(), r.outcome == 1) << r.text;
+        }
     }
 
     QSignalSpy set(&d, &DeviceIteminfo::SetUsbJsonData);
@@ -184,8 +185,9 @@ TEST(DeviceAsyncJson, UsbStateAndPushSubscription)
         set.clear();
         DeviceIteminfo::UsbSetCallBack(true, r.text, int(strlen(r.text)), &d);
         ASSERT_EQ(set.count(), r.outcome ? 1 : 0) << r.text;
-        if (r.outcome)
+        if (r.outcome) {
             EXPECT_EQ(set.at(0).at(0).toBool(), r.outcome == 1) << r.text;
+        }
     }
 
     // The subscription arrives on an SDK thread and is stored on the

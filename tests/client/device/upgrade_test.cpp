@@ -525,8 +525,9 @@ TEST(DeviceUpgrade, TheCheckAfterLoginTakesTheDevicesOwnRoute)
             const std::vector<uint16_t> all = zt_devsim::status_requests(*dev);
             return size_t(std::count(all.begin(), all.end(), uint16_t(615)));
         };
-        if (c.versionQueries || c.ftpQueries)
+        if (c.versionQueries || c.ftpQueries) {
             ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_UpgradeState != 0; }, 30000));
+        }
         clienttest::waitFor([] { return false; }, 500); // nothing else comes
         EXPECT_EQ(versionQueries(), c.versionQueries);
         EXPECT_EQ(messagesOf(*dev, 626), c.ftpQueries);

@@ -124,9 +124,9 @@ TEST(DeviceDialog, InputChecksInAddMode)
         QString focus;     // the field that gets the focus
         int popup;         // message number shown as pop-up; 0: none
         bool accepted;
-        int loginType;     // of the accepted device
-        QString storedAddress, storedId;
-        int storedPort;
+        int loginType = 0; // of the accepted device
+        QString storedAddress{}, storedId{};
+        int storedPort = 0;
     } cases[] = {
         {"empty name", "", 0, "10.1.1.1", "9000", "admin", "", LoadStringFromID(590), "m_pDeviceName", 0, false},
         {"empty address", "Hall", 0, "", "9000", "admin", "", LoadStringFromID(591), "m_pIpAddress", 0, false},

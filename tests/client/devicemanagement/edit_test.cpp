@@ -45,14 +45,17 @@ TEST(DeviceListEdit, DuplicateChecks)
         EXPECT_EQ(m->checkDevice(c.id, c.name), c.nameClash);
         QString other;
         EXPECT_EQ(m->checkDevice(c.id, c.address, c.port, other), c.addressClash);
-        if (c.addressClash)
+        if (c.addressClash) {
             EXPECT_EQ(other, c.other);
+        }
         other.clear();
         // Asked only for devices that log in by ID.
-        if (!c.p2p.isEmpty())
+        if (!c.p2p.isEmpty()) {
             EXPECT_EQ(m->checkP2PID(c.id, c.p2p, other), c.p2pClash);
-        if (c.p2pClash)
+        }
+        if (c.p2pClash) {
             EXPECT_EQ(other, c.other);
+        }
     }
 
     struct Found {

@@ -276,8 +276,9 @@ TEST(ChannelTable, TheStatusAndRecordIconsLieOnTheRowsBackground)
             for (const QPoint& c : {icon.topLeft(), icon.topRight(), icon.bottomLeft(), icon.bottomRight()})
                 EXPECT_GT(shot.pixelColor(c).lightness(), 200)
                     << "row " << row << " column " << column << " at " << c.x() << "," << c.y();
-            if (column == 4)
+            if (column == 4) {
                 EXPECT_LT(shot.pixelColor(cell.center()).lightness(), 200) << "the status dot is drawn, row " << row;
+            }
         }
 }
 

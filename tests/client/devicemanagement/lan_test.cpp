@@ -167,8 +167,9 @@ TEST(LanSearch, DuplicatesAndP2PIds)
             p2p << e->m_P2PID;
         EXPECT_EQ(p2p, c.p2p);
         EXPECT_EQ(lan.total(), QString::number(c.addresses.size()));
-        if (QByteArray(c.what) == "other address, same P2P ID")
+        if (QByteArray(c.what) == "other address, same P2P ID") {
             EXPECT_TRUE(modeltest::logLines().filter(QStringLiteral("device p2p conflict")).size() == 1);
+        }
     }
 }
 

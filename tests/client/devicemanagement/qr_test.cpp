@@ -14,8 +14,8 @@
 
 TEST(DeviceQrCode, ReadBackByZbar)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
-        GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        << "zbarimg (zbar-tools) is not installed";
     struct Case {
         QString id;
         int modules; // 0: larger than version 2

@@ -62,8 +62,9 @@ struct Page {
         zt_fake::DeviceFixtureSpec spec;
         spec.devices = devices;
         spec.channelsPerDevice = 2;
-        if (devices > 0)
+        if (devices > 0) {
             EXPECT_TRUE(registry.write(spec));
+        }
         EXPECT_TRUE(registry.load());
         model = Model_ServiceLocator::getDevicesModel();
         model->LoginAllDevice();
@@ -238,8 +239,9 @@ TEST(DeviceTable, SortingByHeader)
         header->setSortIndicator(s.column, s.order);
         p.table()->sortByColumnRes(s.column);
         EXPECT_EQ(names(), s.rows) << s.column;
-        if (s.column == 1 || s.column == 7)
+        if (s.column == 1 || s.column == 7) {
             EXPECT_EQ(header->sortIndicatorSection(), p.model->getCurrentSortColumn());
+        }
     }
 }
 
@@ -448,8 +450,9 @@ TEST(DeviceTable, ModifyFindsItsDeviceAfterTheDialog)
             EXPECT_EQ(target->m_Name, QStringLiteral("Edited"));
             EXPECT_EQ(p.rows(QStringLiteral("SELECT ID FROM TDevice WHERE Name='Edited';")), QStringLiteral("1"));
             for (DeviceIteminfo* d : p.model->m_listParam)
-                if (d != target)
+                if (d != target) {
                     EXPECT_NE(d->m_Name, QStringLiteral("Edited"));
+                }
         }
     }
 }

@@ -68,8 +68,9 @@ struct Page {
         spec.password = QStringLiteral("123456");
         spec.users = QStringList{QStringLiteral("admin")};
         spec.passwords = QStringList{kPassword32};
-        if (devices > 0)
+        if (devices > 0) {
             EXPECT_TRUE(registry.write(spec));
+        }
         if (!extra.isEmpty())
             registry.dbs().sqlcipher(extra);
         EXPECT_TRUE(registry.load());

@@ -415,7 +415,7 @@ TEST_F(Dialogs, TheMapListAddsOpensAndDeletesMaps)
     auto* secondTile = qobject_cast<ZTCruiseTaskWidget*>(list->tileOf(second));
     ASSERT_NE(secondTile, nullptr);
     EXPECT_EQ(secondTile->nameLabel()->text(), QStringLiteral("Second"));
-    EXPECT_FALSE(secondTile->picture()->pixmap()->isNull());
+    EXPECT_FALSE(secondTile->picture()->pixmap(Qt::ReturnByValue).isNull());
     page.grab().save(QDir(clienttest::outputDir()).filePath("emap_map_list.png"));
 
     // Add through the add tile.
@@ -530,9 +530,10 @@ TEST_F(Dialogs, TheMapListSaysWhatTheDatabaseRefused)
         EXPECT_TRUE(clienttest::waitFor([&] { return rows() == stored + added; })) << rows();
         EXPECT_EQ(mapFiles(), files + added) << "a refused map leaves no copy";
         EXPECT_EQ(popups.count(), refused ? 1 : 0) << popups.lastText().toStdString();
-        if (refused)
+        if (refused) {
             EXPECT_TRUE(popups.lastText().startsWith(LoadStringFromID(10480).section(QLatin1Char('%'), 0, 0)))
                 << popups.lastText().toStdString();
+        }
 
         // Delete the first map, confirmed.
         popups.clear();
@@ -550,8 +551,9 @@ TEST_F(Dialogs, TheMapListSaysWhatTheDatabaseRefused)
         EXPECT_EQ(list->tiles().size(), before - (refused ? 0 : 1));
         EXPECT_TRUE(clienttest::waitFor([&] { return rows() == beforeRows - (refused ? 0 : 1); })) << rows();
         EXPECT_EQ(popups.count(), refused ? 1 : 0);
-        if (refused)
+        if (refused) {
             EXPECT_EQ(popups.lastText(), LoadStringFromID(10280).arg(victimName));
+        }
     }
 }
 
@@ -912,8 +914,9 @@ TEST_F(Dialogs, HotRegionsLinkOtherMapsAndStoreEnglishColourNames)
     Widget_emap_Object* hall = regions.value(QStringLiteral("To hall"));
     EXPECT_EQ(hall->paintColor(), QColor(Qt::yellow));
     for (Widget_emap_Object* w : regions)
-        if (w != hall)
+        if (w != hall) {
             EXPECT_EQ(w->paintColor(), QColor(QStringLiteral("green")));
+        }
     Widget_emap_modify_object properties(hall->getEmapObject(), nullptr);
     EXPECT_EQ(properties.colorCombo()->currentText(), QStringLiteral("Gelb"));
     EXPECT_EQ(properties.getColorName(), QStringLiteral("yellow"));

@@ -317,7 +317,7 @@ TEST(EmapX, DropsPlaceHotspotsOnlyInEditModeAndDeleteTakesTheRow)
     const auto answer = [](bool yes) {
         QTimer::singleShot(0, [yes] {
             QWidget* modal = nullptr;
-            QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 5000);
+            (void)QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 5000);
             auto* frame = qobject_cast<Dialog_Base*>(modal);
             ASSERT_NE(frame, nullptr);
             auto* box = qobject_cast<Widget_ConfirmBox*>(frame->getMainWidget());
@@ -384,7 +384,7 @@ TEST(EmapX, EveryDragPlacesItsHotspotAlsoAfterAMoveAndOnASecondMap)
     auto stored = [&r](qint64 map) {
         return emaptest::sql(r.dbs(), QStringLiteral("SELECT ChannelID FROM TEmapObject WHERE EmapID = %1 ORDER BY ID;")
                                           .arg(map))
-            .split('\n', QString::SkipEmptyParts);
+            .split('\n', Qt::SkipEmptyParts);
     };
     auto hotspotOf = [](ZTEditEmapWidget* view, ztChannelData* ch) -> Widget_emap_Object* {
         for (Widget_emap_Object* o : view->preview()->m_objects)

@@ -98,8 +98,9 @@ TEST_F(View, OutputRectangleViewRectangleAndSourceForEachCase)
         ZTEmap m = plan(c.pw, c.ph);
         auto v = open(m);
         EXPECT_DOUBLE_EQ(v->zoomRate(), 1.0) << c.what;
-        if (c.out.width() > 0)
+        if (c.out.width() > 0) {
             EXPECT_EQ(round3(v->outRect()), c.out) << c.what;
+        }
         EXPECT_EQ(round3(v->preview()->viewRect()), c.R) << c.what;
         EXPECT_EQ(round3(v->srcRect()), c.src) << c.what;
         EXPECT_EQ(v->preview()->pos(), QPoint(800 - 230, 600 - 180)) << c.what;

@@ -125,8 +125,9 @@ TEST(FisheyeDialog, GesturesAndModesReachItsOwnStream)
     EXPECT_TRUE(flags.contains(QStringLiteral("mouse lbutton dbclick")));
     EXPECT_TRUE(flags.contains(QStringLiteral("mouse rbutton dbclick")));
     for (const QJsonObject& o : got.mid(expected.size()))
-        if (!o.contains(QStringLiteral("mouse flag")))
+        if (!o.contains(QStringLiteral("mouse flag"))) {
             EXPECT_EQ(o.keys(), QStringList({QStringLiteral("mouse x"), QStringLiteral("mouse y")}));
+        }
 
     // Mode buttons set the mode of the dialog's stream.
     const size_t modes = rb::count("zt_set_fishsye_mode");

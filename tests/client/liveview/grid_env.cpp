@@ -27,7 +27,7 @@ Grid::Grid(int layout, QSize size) : m_stack(std::make_unique<QStackedWidget>())
     m_stack->resize(size);
     setLayout(layout);
     m_stack->show();
-    QTest::qWaitForWindowExposed(m_stack.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_stack.get()));
 }
 
 Grid::~Grid() = default;

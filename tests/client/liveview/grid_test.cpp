@@ -216,8 +216,9 @@ TEST_F(GridTest, DoubleClickMaximisesABusyTileAndRestoresItsPage)
         EXPECT_EQ(g.visible(), r.visible);
         EXPECT_EQ(g.grid()->beginIndex(), r.begin);
         EXPECT_EQ(g.grid()->chosenLayout(), ZTVideoScreenLayoutManager::instance()->getLayout(r.layout));
-        if (!streamBtn.isEmpty())
+        if (!streamBtn.isEmpty()) {
             EXPECT_EQ(streamBtn.last().at(0).toBool(), r.maximised);
+        }
     }
 }
 
@@ -448,8 +449,9 @@ TEST_F(GridTest, ADeviceDeletedDuringAPacedOpenLeavesTheRestOpening)
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(g.tileOf(ch.all.at(i)), i) << "the first recorder's channels all open";
     for (PreviewVideoFrame* tile : g.grid()->videoList())
-        if (tile->channel())
+        if (tile->channel()) {
             EXPECT_EQ(tile->channel()->m_deviceId, 1u);
+        }
 }
 
 TEST_F(GridTest, RecordLogosGoOneTileAPeriod)
@@ -589,8 +591,9 @@ TEST_F(GridTest, TheTileMenuOffersWhatTheChannelAndTheUserAllow)
             const P want = r.expect.at(e - 1);
             // A hidden entry's enabled state is not seen by the user.
             EXPECT_EQ(m.entries.value(e).first, want.first);
-            if (want.first)
+            if (want.first) {
                 EXPECT_EQ(m.entries.value(e).second, want.second);
+            }
         }
         EXPECT_EQ(m.recordText, LoadStringFromID(r.recordText));
         EXPECT_EQ(m.talkText, LoadStringFromID(r.talkText));

@@ -62,7 +62,7 @@ bool xdotool(const QStringList& args)
     p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForStarted(5000))
         return false;
-    QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
+    (void)QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -278,7 +278,7 @@ struct Page {
             window.setGeometry(where);
         }
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     PreviewVideoFrame* tile(int i) const { return grid->videoList().value(i); }
     int tileOf(ztChannelData* c) const
@@ -513,7 +513,7 @@ TEST(GridVideo, SixtyFourSubStreamsInOneGrid)
         std::set<int> left;
         for (int i = 0; i < kChannels; ++i)
             left.insert(i);
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (auto it = left.begin(); it != left.end();) {
                     const int i = *it;

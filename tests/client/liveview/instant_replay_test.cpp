@@ -216,8 +216,9 @@ TEST_F(InstantReplay, NothingFoundOrASearchNeverAnsweredReturnsToLiveWithItsMess
         EXPECT_TRUE(rig->popups().showedText(155)) << rig->popups().lastText().toStdString();
         // An answer without recordings says so when it comes, not at the
         // search's time limit (30 s, scaled).
-        if (!c.withhold)
+        if (!c.withhold) {
             EXPECT_LT(t.elapsed(), ZtTimeScale::ms(30000)) << "back to live at the answer";
+        }
         EXPECT_FALSE(frame->isPlayback(false));
         EXPECT_TRUE(playbacks().empty()) << "nothing was played";
     }

@@ -141,8 +141,9 @@ TEST(LayoutPicker, UserLayoutsAreOfferedAndInstalledIntoTheirSlot)
         EXPECT_FALSE(menu.m_pBtnEdit->isHidden());
         EXPECT_EQ(visibleTexts(menu.customButtons()), r.shown);
         for (QToolButton* b : menu.customButtons())
-            if (!b->isHidden())
+            if (!b->isHidden()) {
                 EXPECT_EQ(b->toolTip(), b->text());
+            }
         EXPECT_EQ(menu.size(), size) << "the custom row does not count in the size";
 
         ZTVideoScreenLayoutManager* manager = ZTVideoScreenLayoutManager::instance();

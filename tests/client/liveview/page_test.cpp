@@ -1203,8 +1203,9 @@ TEST_F(PageTest, PlaybackFromTheTreeHandsTheGroupToThePlaybackPage)
         tree->m_pPlayback->trigger();
         auto* page = qobject_cast<Widget_Playback*>(main->isPageExist(QStringLiteral("Remote_PlayBack")));
         ASSERT_TRUE(page);
-        if (playback)
+        if (playback) {
             EXPECT_EQ(page, playback) << "one playback page";
+        }
         playback = page;
         QList<ztItemData*> expected;
         for (int g : s.groupsHanded)

@@ -593,8 +593,9 @@ TEST_F(PageToolsTest, TheProgressPollGoesToTheCameraAndItsAnswerComesBackByTag)
     EXPECT_TRUE(lens->m_range.value("isctl").toBool());
     EXPECT_TRUE(device->m_pHttp->ptzIdle);
     for (const auto& r : camera.requests)
-        if (r.first.endsWith(QLatin1String("/Progress")))
+        if (r.first.endsWith(QLatin1String("/Progress"))) {
             EXPECT_EQ(r.second, body);
+        }
 
     // Other tags: an empty answer is handed over, not asked again.
     for (const char* tag : {"Ptz_Cmd_AddMinus_Focus", "other"}) {

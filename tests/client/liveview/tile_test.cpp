@@ -873,8 +873,9 @@ TEST(LiveTile, PersonAlarmSoundPlaysAfterItsDelayWhenAlarmSoundsAreOn)
         clienttest::waitFor([&] { return !tile->m_alarmSoundTimer->isActive(); }, 20000);
         QCoreApplication::processEvents();
         ASSERT_EQ(played.size(), c.plays);
-        if (c.plays)
+        if (c.plays) {
             EXPECT_EQ(played.first(), settings->soundPerson.value());
+        }
     }
     EXPECT_TRUE(settings->soundPerson.value().endsWith(QLatin1String("/Alarm.WAV")));
     dist->alarmSoundControl(false);

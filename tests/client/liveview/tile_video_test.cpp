@@ -427,8 +427,9 @@ TEST_F(TileVideo, DeviceRefusalsGiveTheirReactions)
         f->setChannel(ch, true);
         PreviewVideo* tile = f->video();
         ASSERT_TRUE(clienttest::waitFor([&] { return !tile->isPlaying(); }, 20000));
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(clienttest::waitFor([&] { return rig->popups().showedText(c.message); }, 5000));
+        }
         EXPECT_EQ(f->m_pChannel == nullptr, c.stopped);
         EXPECT_EQ(tile->channel() == ch, c.paused);
         EXPECT_EQ(PreviewVideo::s_mainStreamNum, 0);

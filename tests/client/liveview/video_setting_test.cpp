@@ -317,10 +317,12 @@ TEST_F(VideoSetting, TabsRowsAndOpeningRequestsByDeviceKind)
             EXPECT_EQ(dialog->mBrightnessSlider->value(), 50);
             EXPECT_FALSE(dialog->m_pBtnDefault->isHidden());
         }
-        if (c.kind == Kind::Onvif && c.light)
+        if (c.kind == Kind::Onvif && c.light) {
             EXPECT_TRUE(dialog->groupBox_light->isEnabled());
-        if (c.kind == Kind::Other)
+        }
+        if (c.kind == Kind::Other) {
             EXPECT_FALSE(dialog->groupBox_rgb->isEnabled()) << "never loaded";
+        }
     }
 }
 
@@ -459,13 +461,14 @@ TEST_F(VideoSetting, TheLightAndSirenLevelsStandWhereTheirNumbersSayAndFollowACl
             EXPECT_GT(r.slider->value(), shown);
             EXPECT_EQ(r.number->text(), QString::number(r.slider->value()));
         }
-        if (c.kind == Kind::Http)
+        if (c.kind == Kind::Http) {
             EXPECT_TRUE(clienttest::waitFor(
                 [&] {
                     return state("CH1", "floodlight").value("audioAlarm_value").toInt(-1) ==
                            dialog->m_pSetSirenValue->value();
                 },
                 10000));
+        }
     }
 }
 

@@ -102,8 +102,9 @@ TEST(ControlStrip, FitAndOverflow)
         // The pop-up holds the overflow only when one of it is visible.
         const bool filled = r.overflow > 0 && !r.ownerHidesOverflow;
         EXPECT_EQ(s.bar->popup()->firstRow(), filled ? s.bar->overflow() : QList<SSToolButton*>()) << r.what;
-        if (filled)
+        if (filled) {
             EXPECT_EQ(s.bar->popup()->width(), 10 + r.overflow * 28) << r.what;
+        }
     }
 }
 

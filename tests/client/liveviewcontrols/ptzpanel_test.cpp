@@ -226,8 +226,9 @@ TEST_F(PtzPanelTest, PresetsAndTheTourSendTheirRequests)
         pickRow(r.row);
         button("m_preset_set")->click();
         EXPECT_EQ(preset.size(), r.sent ? 1 : 0);
-        if (r.sent)
+        if (r.sent) {
             EXPECT_EQ(preset.at(0), (QList<QVariant>{r.row, 16, 3, 50}));
+        }
     }
     // Set twice: the first dwell time stays, the row counts once.
     pickRow(4);

@@ -58,8 +58,9 @@ struct Session {
         zt_fake::DeviceFixtureSpec spec;
         spec.devices = devices;
         spec.channelsPerDevice = 2;
-        if (devices > 0)
+        if (devices > 0) {
             EXPECT_TRUE(registry->write(spec));
+        }
         if (!extra.isEmpty()) {
             int code = -1;
             registry->dbs().sqlcipher(extra, &code);

@@ -44,8 +44,9 @@ protected:
             // The .lf file: the private format under another suffix.
             const QString written = path.endsWith(".lf") ? day + "tmp.rf" : path;
             ASSERT_TRUE(lptest::writeRecord(written, zt_test::Codec::H264, kStart.addSecs(600 * i), 3));
-            if (written != path)
+            if (written != path) {
                 ASSERT_TRUE(QFile::rename(written, path));
+            }
             auto* f = new ZTLocalRecordFileInfo;
             f->filePath = path;
             f->SaveStartTime = kStart.addSecs(600 * i).toLocalTime();
@@ -136,7 +137,7 @@ TEST_F(LocalExport, AnExportedPathRevealsTheFileThroughTheOpener)
     QTableView* table = dialog->table();
     dialog->resize(900, 700);
     dialog->show();
-    QTest::qWaitForWindowExposed(dialog.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     const QRect cell = table->visualRect(dialog->model()->index(1, 5));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     const bool written = clienttest::waitFor([&] { return QFileInfo(log).size() > 0; }, 5000);

@@ -319,8 +319,9 @@ TEST_F(FileConvert, ConversionsThatCannotStartOrEndBadly)
         EXPECT_EQ(zt_fake::FakeFacades::convertStops, c.stops);
         EXPECT_FALSE(work->converting());
         EXPECT_FALSE(QFileInfo::exists(target));
-        if (c.mode == zt_fake::FakeFacades::Convert::Silent)
+        if (c.mode == zt_fake::FakeFacades::Convert::Silent) {
             EXPECT_GE(clock.elapsed(), ZtTimeScale::ms(FileManagementWork::kConvertSilenceMs) * 9 / 10);
+        }
         expectIdle();
     }
 }

@@ -117,7 +117,7 @@ protected:
         page = std::make_unique<Widget_LocalPlayback>(nullptr);
         page->resize(1400, 860);
         page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
         return page.get();
     }
 
@@ -629,7 +629,7 @@ TEST_F(LocalTimeLine, SpansOverlapRankAndZeroLength)
 {
     line->resize(1000, 130);
     line->show();
-    QTest::qWaitForWindowExposed(line.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(line.get()));
     const QColor yellow(255, 255, 0), green(0, 255, 0), blue(50, 160, 225);
     line->AddWndRecTime(0, span(QTime(2, 0), QTime(6, 0), 4, yellow));   // x 186 .. 318
     line->AddWndRecTime(0, span(QTime(4, 0), QTime(8, 0), 1, green));    // starts where the first ends

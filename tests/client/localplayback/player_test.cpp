@@ -537,19 +537,22 @@ TEST(PictureViewer, PicturesAndBadFiles)
         viewer.openNewPicture(dir.path() + "/" + c.name);
         if (c.picture.isValid()) {
             EXPECT_EQ(viewer.pixmap().size(), c.picture);
-            ASSERT_TRUE(label->pixmap());
-            EXPECT_EQ(label->pixmap()->size(), QSize(800, 600));
+            ASSERT_FALSE(label->pixmap(Qt::ReturnByValue).isNull());
+            EXPECT_EQ(label->pixmap(Qt::ReturnByValue).size(), QSize(800, 600));
             EXPECT_EQ(box->count(), 1);
             EXPECT_EQ(popups.count(), 0);
         } else {
-            EXPECT_TRUE(!label->pixmap() || label->pixmap()->isNull());
+            EXPECT_TRUE(label->pixmap(Qt::ReturnByValue).isNull());
         }
-        if (c.message == 7600)
+        if (c.message == 7600) {
             EXPECT_EQ(popups.lastText(), LoadStringFromID(7600).arg(c.name));
-        if (c.message == 7601)
+        }
+        if (c.message == 7601) {
             EXPECT_EQ(popups.lastText(), LoadStringFromID(7601).arg(9000).arg(9000).arg(50));
-        if (QByteArray(c.name) == "notes.txt")
+        }
+        if (QByteArray(c.name) == "notes.txt") {
             EXPECT_EQ(box->count(), 0);
+        }
     }
     // The large picture fills the whole area, squeezed: the test card's
     // colour bars reach both edges.

@@ -799,8 +799,9 @@ TEST_F(Recorder, SplitPartsGetTheirRowsPlayAndAreOverwrittenInTurn)
         const QDateTime end = ZTLocalRecordFileInfo::timeFromText(f.at(2));
         ASSERT_TRUE(start.isValid() && end.isValid()) << "with its times: " << rows.at(i).toStdString();
         EXPECT_LE(start, end);
-        if (lastEnd.isValid())
+        if (lastEnd.isValid()) {
             EXPECT_LE(qAbs(lastEnd.secsTo(start)), 2) << "the parts follow each other";
+        }
         lastEnd = end;
         const double secs = probeSeconds(files.at(i));
         EXPECT_GT(secs, 0.5);

@@ -167,8 +167,8 @@ TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
         bool shortOne = false;
         quint64 id = 0;
         quint64 channel = 0;
-        QString path;
-        Frames written;
+        QString path{};
+        Frames written{};
     };
     // kind: 0 a scheduled recording's row, 1 an alarm recording's, 2 a manual one's.
     Case cases[] = {
@@ -256,8 +256,9 @@ TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
         EXPECT_LE(end, first.addSecs(length)) << c.name.toStdString() << " " << got[1].toStdString();
         EXPECT_GE(end, first.addSecs(c.name.endsWith(".mp4") ? length - 2 : length - 1))
             << c.name.toStdString() << " " << got[1].toStdString();
-        if (c.name.endsWith(".mp4"))
+        if (c.name.endsWith(".mp4")) {
             EXPECT_GT(probeSeconds(c.path), 0.5) << "readable by other players once repaired";
+        }
         if (c.kind != 0)
             continue;
         EXPECT_EQ(ZTLocalRecordFileInfo::timeFromText(got[2]), c.frames.addSecs(length)) << "the file's last write";

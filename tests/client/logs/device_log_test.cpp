@@ -150,7 +150,7 @@ TEST_F(DeviceLogTest, TheParameterPageAndHttpAnswersBecomeRowsNewestFirst)
     ZTRemoteLogObj search(&receiver);
     device->m_IsHttps = 2;
     // No JSON log query: the parameter page, whose answer comes as event 1027.
-    ASSERT_TRUE(search.OnSearchLog(QDateTime(QDate(2026, 3, 5)), QDateTime(QDate(2026, 3, 6)), 0, device, 1));
+    ASSERT_TRUE(search.OnSearchLog(QDate(2026, 3, 5).startOfDay(), QDate(2026, 3, 6).startOfDay(), 0, device, 1));
     const char* answer = R"({"logArr":[{"MainType":0,"Operation":0,"time":"2026-03-05 01:00:00"},)"
                          R"({"MainType":2,"LogInfo":{"ChnID":1},"Operation":128,"time":"2026-03-05 02:00:00"},)"
                          R"({"MainType":8,"time":"x"}]})";

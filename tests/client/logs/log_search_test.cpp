@@ -174,7 +174,7 @@ TEST_F(LogSearchTest, AlarmRecordsCarryNamesTextsAndTheCap)
     alarm(guard, 20, 201, "2026-05-01 12:00:00", 7);
     LogReceiver r;
     QList<ztChannelData*> chosen{north1, far, south1};
-    ZTLog::instance()->getLogs(nullptr, chosen, false, 0, QDateTime(QDate(2026, 1, 1)), QDateTime(QDate(2027, 1, 1)), 0, &r);
+    ZTLog::instance()->getLogs(nullptr, chosen, false, 0, QDate(2026, 1, 1).startOfDay(), QDate(2027, 1, 1).startOfDay(), 0, &r);
     ASSERT_TRUE(r.wait());
     ASSERT_EQ(r.logs.size(), 3);
     auto* kind13 = static_cast<ZTAlarmLog*>(r.logs[0]);
@@ -197,7 +197,7 @@ TEST_F(LogSearchTest, AlarmRecordsCarryNamesTextsAndTheCap)
     ztChannelData* gone = world.deletedChannel(101, 10, "Old North", "Old N1");
     r.clear();
     QList<ztChannelData*> deleted{gone};
-    ZTLog::instance()->getLogs(nullptr, deleted, true, 1, QDateTime(QDate(2026, 1, 1)), QDateTime(QDate(2027, 1, 1)), 0, &r);
+    ZTLog::instance()->getLogs(nullptr, deleted, true, 1, QDate(2026, 1, 1).startOfDay(), QDate(2027, 1, 1).startOfDay(), 0, &r);
     ASSERT_TRUE(r.wait());
     ASSERT_EQ(r.logs.size(), 1);
     EXPECT_EQ(r.logs[0]->groupName, "Old North");
@@ -210,7 +210,7 @@ TEST_F(LogSearchTest, AlarmRecordsCarryNamesTextsAndTheCap)
             .arg(admin));
     r.clear();
     QList<ztChannelData*> none;
-    ZTLog::instance()->getLogs(nullptr, none, false, 1, QDateTime(QDate(2026, 6, 1)), QDateTime(QDate(2026, 6, 2)), 0, &r);
+    ZTLog::instance()->getLogs(nullptr, none, false, 1, QDate(2026, 6, 1).startOfDay(), QDate(2026, 6, 2).startOfDay(), 0, &r);
     ASSERT_TRUE(r.wait());
     ASSERT_EQ(r.logs.size(), 4000);
     EXPECT_EQ(r.logs.first()->comment, "n4000");
@@ -218,9 +218,9 @@ TEST_F(LogSearchTest, AlarmRecordsCarryNamesTextsAndTheCap)
     EXPECT_TRUE(r.logs.first()->userName.isEmpty()) << "no channel entry, no names";
 
     // No receiver: nothing is posted; a receiver gone before the answer gets nothing.
-    ZTLog::instance()->getLogs(nullptr, none, false, 1, QDateTime(QDate(2026, 6, 1)), QDateTime(QDate(2026, 6, 2)), 0, nullptr);
+    ZTLog::instance()->getLogs(nullptr, none, false, 1, QDate(2026, 6, 1).startOfDay(), QDate(2026, 6, 2).startOfDay(), 0, nullptr);
     auto* shortLived = new LogReceiver;
-    ZTLog::instance()->getLogs(nullptr, none, false, 1, QDateTime(QDate(2026, 6, 1)), QDateTime(QDate(2026, 6, 2)), 0,
+    ZTLog::instance()->getLogs(nullptr, none, false, 1, QDate(2026, 6, 1).startOfDay(), QDate(2026, 6, 2).startOfDay(), 0,
                                shortLived);
     delete shortLived;
     DataBaseWrap::getSqlDB("Alarm")->sendSqlexec([](ztDataBase*) {});
@@ -269,7 +269,7 @@ TEST_F(LogSearchTest, OperationAndSystemSearchRules)
 
     LogReceiver rec;
     QList<ztChannelData*> none;
-    ZTLog::instance()->getLogs(nullptr, none, false, position(1, 1), QDateTime(QDate(2026, 1, 1)), QDateTime(QDate(2027, 1, 1)),
+    ZTLog::instance()->getLogs(nullptr, none, false, position(1, 1), QDate(2026, 1, 1).startOfDay(), QDate(2027, 1, 1).startOfDay(),
                                1, &rec);
     ASSERT_TRUE(rec.wait());
     ASSERT_EQ(rec.logs.size(), 1);
@@ -283,7 +283,7 @@ TEST_F(LogSearchTest, OperationAndSystemSearchRules)
             .arg(admin)
             .arg(guard));
     rec.clear();
-    ZTLog::instance()->getLogs(nullptr, none, false, 0, QDateTime(QDate(2026, 1, 1)), QDateTime(QDate(2027, 1, 1)), 2, &rec);
+    ZTLog::instance()->getLogs(nullptr, none, false, 0, QDate(2026, 1, 1).startOfDay(), QDate(2027, 1, 1).startOfDay(), 2, &rec);
     ASSERT_TRUE(rec.wait());
     ASSERT_EQ(rec.logs.size(), 4);
     EXPECT_EQ(rec.logs[0]->contentText, ": " + LoadStringFromID(716)) << "no account: no name";
@@ -315,8 +315,8 @@ TEST_F(LogSearchTest, CatalogueAndUnknownMainTypes)
 
     LogReceiver r;
     QList<ztChannelData*> none;
-    log->getLogs(nullptr, none, false, 0, QDateTime(QDate(2026, 1, 1)), QDateTime(QDate(2027, 1, 1)), 3, &r);
-    log->getLogs(nullptr, none, false, 99, QDateTime(QDate(2026, 1, 1)), QDateTime(QDate(2027, 1, 1)), 0, &r);
+    log->getLogs(nullptr, none, false, 0, QDate(2026, 1, 1).startOfDay(), QDate(2027, 1, 1).startOfDay(), 3, &r);
+    log->getLogs(nullptr, none, false, 99, QDate(2026, 1, 1).startOfDay(), QDate(2027, 1, 1).startOfDay(), 0, &r);
     DataBaseWrap::getSqlDB("Alarm")->sendSqlexec([](ztDataBase*) {});
     QCoreApplication::processEvents();
     EXPECT_EQ(r.events, 0);
@@ -369,8 +369,9 @@ TEST(LogSearchAnswer, RecordsAreFreedUnlessTheReceiverTakesThem)
         }
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(freed, c.freedAfter) << c.name;
-        if (receiver && c.takes)
+        if (receiver && c.takes) {
             EXPECT_EQ(static_cast<LogReceiver*>(receiver)->logs.size(), 3) << c.name;
+        }
         delete receiver;
         EXPECT_EQ(freed, 3) << c.name << ": every record freed in the end";
     }
@@ -383,7 +384,7 @@ TEST_F(LogSearchTest, AnAnswerWhoseReceiverIsDestroyedOnItsWayIsFreed)
     alarm(admin, 10, 101, "2026-07-01 11:00:00", 1, "b");
     auto* receiver = new LogReceiver;
     QList<ztChannelData*> none;
-    ZTLog::instance()->getLogs(nullptr, none, false, 1, QDateTime(QDate(2026, 7, 1)), QDateTime(QDate(2026, 7, 2)), 0,
+    ZTLog::instance()->getLogs(nullptr, none, false, 1, QDate(2026, 7, 1).startOfDay(), QDate(2026, 7, 2).startOfDay(), 0,
                                receiver);
     // The worker has answered: the hand-over to the main thread is queued.
     DataBaseWrap::getSqlDB("Alarm")->sendSqlexec([](ztDataBase*) {});
@@ -429,7 +430,7 @@ TEST_F(LogSearchTest, TextsOutsideAsciiComeBackThroughEverySearch)
 
     LogReceiver r;
     QList<ztChannelData*> none;
-    const QDateTime from(QDate(2000, 1, 1)), to(QDate(2100, 1, 1));
+    const QDateTime from = QDate(2000, 1, 1).startOfDay(), to = QDate(2100, 1, 1).startOfDay();
     log->getLogs(nullptr, none, false, 0, from, to, 1, &r);
     ASSERT_TRUE(r.wait());
     ASSERT_EQ(r.logs.size(), 2);

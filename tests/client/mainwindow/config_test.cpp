@@ -442,8 +442,9 @@ TEST(LocalSettingsFile, SoundPreviewGoesThroughTheNullDeviceOnlyForAReadableFile
         b->click();
         const QStringList plays = alarmSoundNullDevicePlays();
         EXPECT_EQ(plays.size(), before + (r.plays ? 1 : 0)) << r.button;
-        if (r.plays)
+        if (r.plays) {
             EXPECT_EQ(plays.last(), r.file);
+        }
     }
     qunsetenv("ZT_AUDIO_DEVICE");
 }

@@ -106,8 +106,9 @@ TEST(PageFactory, EveryKindOpensOnePageWithItsNameAndTab)
         EXPECT_EQ(bar->getText(i), LoadStringFromID(r.title)) << r.kind;
         EXPECT_TRUE(bar->getIconStr(i).endsWith(QStringLiteral("/home/Header/%1.png").arg(QLatin1String(r.icon))));
         EXPECT_TRUE(bar->getIcon_hoverStr(i).endsWith(QStringLiteral("/home/Header/%1_on.png").arg(QLatin1String(r.icon))));
-        if (auto* label = page->findChild<QLabel*>(QStringLiteral("PageTitleLabel"), Qt::FindDirectChildrenOnly))
+        if (auto* label = page->findChild<QLabel*>(QStringLiteral("PageTitleLabel"), Qt::FindDirectChildrenOnly)) {
             EXPECT_EQ(label->text(), LoadStringFromID(r.title)) << "the page shows its title";
+        }
         // A second call selects the same page.
         m.w->titleBar()->setCurrentIndex(0);
         m.w->openSubWindow(r.kind);

@@ -131,8 +131,9 @@ TEST(MainWindowStart, DeviceLoginTabsByRecordings)
         EXPECT_EQ(web->m_pDevice, Model_ServiceLocator::getDevForDevLogin());
         EXPECT_EQ(web->m_startMode, 0);
         EXPECT_EQ(web->m_clientType, -1);
-        if (recordings)
+        if (recordings) {
             EXPECT_EQ(m.w->playbackPage()->m_stopCalls.value(0, true), false) << "playback stopped for the web page";
+        }
         for (ZTWindBase* s : m.w->subWindows())
             delete s;
     }
@@ -214,8 +215,9 @@ TEST(MainWindowLayout, TheAlarmStripMovesNoPageAndCoversNoButton)
         const QRect bar(m.w->statusBar()->mapTo(m.w, QPoint(0, 0)), m.w->statusBar()->size());
         EXPECT_LE(bar.top() - s.top(), 2) << "over the bar's row";
         EXPECT_LE(s.bottom() - bar.bottom(), 2);
-        if (!panelOpen)
+        if (!panelOpen) {
             EXPECT_LE(pagesBottom() - s.top(), 2) << "over the pages' last rows at most";
+        }
         for (QAbstractButton* b : m.w->statusBar()->findChildren<QAbstractButton*>()) {
             if (b->isHidden())
                 continue;

@@ -127,7 +127,7 @@ int runChild(const QString& name, const QStringList& env, QString* output, int t
 void answerPathDialog(bool accept, bool* asked, std::function<void(QWidget*)> look)
 {
     QTimer::singleShot(0, [=] {
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (QWidget* w : QApplication::topLevelWidgets()) {
                     auto* d = qobject_cast<Dialog_Base*>(w);

@@ -101,11 +101,13 @@ TEST(Pictures, EveryPictureAskedForExistsAtItsSize)
         EXPECT_TRUE(reader.canRead()) << path.toStdString();
         const QSize size = reader.size();
         EXPECT_EQ(size, QSvgRenderer(drawing).defaultSize()) << path.toStdString();
-        if (ext == QLatin1String("gif"))
+        if (ext == QLatin1String("gif")) {
             EXPECT_GT(QMovie(path).frameCount(), 1) << path.toStdString();
+        }
         for (const Expect& e : sizes)
-            if (name + QLatin1Char('.') + ext == QLatin1String(e.name))
+            if (name + QLatin1Char('.') + ext == QLatin1String(e.name)) {
                 EXPECT_EQ(size, e.size) << path.toStdString();
+            }
     }
 }
 

@@ -228,8 +228,9 @@ TEST(TitleBarTabs, FixedFirstTabAndOverflowMenu)
         inMenu = inMenu || a->text() == lastVisible;
     EXPECT_TRUE(inMenu) << "the last tab of the strip went into the menu";
     for (int i = 0; i < b.bar->count(); ++i)
-        if (i < b.bar->visibleCount())
+        if (i < b.bar->visibleCount()) {
             EXPECT_EQ(b.bar->tabRect(i).x(), b.bar->stripLeft() + i * slot) << i;
+        }
 }
 
 TEST(TitleBarTabs, ExactFitKeepsEveryTabVisible)
@@ -295,7 +296,7 @@ TEST(TitleBarTabs, DraggingSwapsAtTheMiddleAndLeavesOnce)
     Bar b(1600, 3, false);
     b.bar->setCurrentIndex(0);
     ZTTab* tab = b.bar->tabAt(0);
-    const QRect home0 = b.bar->tabRect(0), home1 = b.bar->tabRect(1);
+    const QRect home1 = b.bar->tabRect(1);
     const QPoint grip(50, 20);
     QTest::mousePress(tab, Qt::LeftButton, {}, grip);
     auto moveTo = [&](int barX) {

@@ -228,8 +228,9 @@ TEST(CpuMeter, LoadArithmetic)
     for (const Row& r : rows) {
         quint64 load = 999;
         EXPECT_EQ(Widget_Cpu::loadBetween(r.prev, r.cur, &load), r.shown);
-        if (r.shown)
+        if (r.shown) {
             EXPECT_EQ(load, r.load) << r.cur.user << " " << r.cur.system << " " << r.cur.idle;
+        }
     }
     // A wrapped counter gives a load above 100, which the bar does not show.
     quint64 load = 0;
@@ -510,6 +511,6 @@ TEST(BusyIndicator, StopsOnceAndClosesOnlyWithItsButton)
     withButton->show();
     withButton->closeButton()->click();
     EXPECT_EQ(cancel.count(), 1);
-    QTest::qWaitFor([&] { return withButton.isNull(); }, 2000);
+    (void)QTest::qWaitFor([&] { return withButton.isNull(); }, 2000);
     EXPECT_TRUE(withButton.isNull()) << "closing deleted it";
 }

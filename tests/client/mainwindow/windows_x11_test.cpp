@@ -109,7 +109,7 @@ bool xdotool(const QStringList& args)
     p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForStarted(5000))
         return false;
-    QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
+    (void)QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -308,7 +308,7 @@ TEST(TabDrag, ADragFromAnotherProcessIsIgnored)
     QTest::qWait(500);
     EXPECT_EQ(m.w->titleBar()->count(), tabs) << "nothing taken in";
     EXPECT_TRUE(m.w->subWindows().isEmpty());
-    QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 10000);
+    (void)QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 10000);
     EXPECT_EQ(child.exitCode(), 0) << "the child's drag ran";
 }
 

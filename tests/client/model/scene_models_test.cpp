@@ -145,8 +145,9 @@ TEST(SceneChannelModel, AllOnAllOffAndMembershipThroughThePickList)
         changed.clear();
         m.setGroupChannel(c.group, ch + c.channel, c.state);
         EXPECT_EQ(changed.size(), c.announced ? 1 : 0) << c.group << c.channel;
-        if (c.announced)
+        if (c.announced) {
             EXPECT_EQ(m.m_valueMap["CH3"]["channel_group"].toInt(), c.stored) << c.group << " " << c.state;
+        }
     }
     EXPECT_FALSE(m.m_valueMap.contains("CH99"));
     m.setGroupChannel("0", ch + "3", 0);
@@ -207,8 +208,9 @@ TEST(SceneGroupModel, KeysFlagsTypesAndEdits)
         changed.clear();
         EXPECT_EQ(m.setData(m.index(10, e.col), e.value, e.role), e.written) << e.col;
         EXPECT_EQ(changed.size(), 1);
-        if (e.key)
+        if (e.key) {
             EXPECT_EQ(m.m_valueMap["Group11"][e.key], e.value) << e.key;
+        }
     }
     EXPECT_TRUE(m.setData(m.index(10, 7), QStringList{LoadStringFromID(1660) + "->1"}, RoleLinked));
     EXPECT_EQ(m.m_valueMap["Group11"]["grp_alarm_out"].toJsonArray(), strings({"Local->1"}));

@@ -91,8 +91,9 @@ TEST(TreeChecks, PlaybackLimitsAndMessages)
     for (ztChannelData* c : t.tree->getPlaybackCheckLs())
         EXPECT_NE(c->m_deviceId, dev);
     for (ztChannelData* c : all)
-        if (c->m_deviceId == dev)
+        if (c->m_deviceId == dev) {
             EXPECT_EQ(c->m_nPlaybackCheck, 0);
+        }
 
     // Smart search: one channel at a time.
     t.tree->resetPlaybackCheckLs();

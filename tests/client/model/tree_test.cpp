@@ -308,8 +308,9 @@ TEST(Tree, VideoLossDelay)
         t.channel->m_alarmList = {1, 2};
         t.channel->syncStatusWithDevice(c.event);
         EXPECT_EQ(t.channel->m_nPreviewStatus, c.after) << c.before << " event " << c.event;
-        if (c.event == 1 || c.event == 2)
+        if (c.event == 1 || c.event == 2) {
             EXPECT_TRUE(t.channel->m_alarmList.isEmpty());
+        }
         t.channel->m_timer.stop();
     }
 }

@@ -142,8 +142,9 @@ TEST(OnvifUpload, ChallengesAreAnsweredOnceAndTheAccountIsNeverLogged)
         QStringList schemes;
         for (const QJsonObject& o : seen)
             schemes << o.value(QStringLiteral("scheme")).toString();
-        if (!c.stop)
+        if (!c.stop) {
             EXPECT_EQ(schemes, c.scheme);
+        }
         const bool stored = QFile::exists(sim.dir() + QStringLiteral("/firmware.bin"));
         EXPECT_EQ(stored, c.stored);
         if (stored) {

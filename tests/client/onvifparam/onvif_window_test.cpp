@@ -108,8 +108,9 @@ TEST(OnvifWindow, EachPageButtonShowsItsPageAndReadsItsKind)
         }
         ASSERT_TRUE(idle(w));
         EXPECT_EQ(stack->currentIndex(), c.page);
-        if (c.page == 5)
+        if (c.page == 5) {
             EXPECT_EQ(sub->currentIndex(), c.subPage);
+        }
         EXPECT_EQ(save->isEnabled(), c.save);
         EXPECT_EQ(refresh->isEnabled(), c.refresh);
         EXPECT_EQ(w.livePage()->session() != nullptr, c.streaming);
@@ -345,8 +346,9 @@ TEST(OnvifWindow, ACloseOrLogoutDuringACallDropsTheAnswer)
         QTest::qWait(50);
         QCoreApplication::processEvents();
         EXPECT_EQ(spy.count(), 0) << spy.lastText().toStdString();
-        if (guard)
+        if (guard) {
             EXPECT_TRUE(idle(*guard));
+        }
         delete guard.data();
     }
 }

@@ -234,8 +234,9 @@ TEST_F(JsonPages, ExportWritesTheDeviceBlobOwnerOnly)
         std::vector<char> b(4096);
         const int r = zt_query_param(s.device, req_with_data(kBackup, 900, zttest::compact(d)).c_str(), b.data(), int(b.size()));
         EXPECT_EQ(r, c.result);
-        if (r == 0)
+        if (r == 0) {
             EXPECT_STREQ(b.data(), "suc");
+        }
         if (c.written.empty())
             continue;
         EXPECT_EQ(read_file(c.written), data) << "the data after the 40-byte head";

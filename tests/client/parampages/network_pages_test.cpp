@@ -506,8 +506,9 @@ TEST_F(NetworkPages, IpFilterMasksAndGaps)
     EXPECT_EQ(after[1][8], 0);
     for (size_t k = 0; k < 8; ++k) {
         EXPECT_EQ(rd(after[k], 0, 4), 16u);
-        if (k != 1)
+        if (k != 1) {
             EXPECT_EQ(after[k], before[k]) << k;
+        }
     }
     // The list grows into the empty entries only: the two in use behind
     // the gap keep their bytes, and an element beyond the room is ignored.

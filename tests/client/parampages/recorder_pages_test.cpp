@@ -520,8 +520,9 @@ TEST_F(RecorderPages, RoundTrips)
             EXPECT_EQ(sim.store().record(uint32_t(p.id), c), before[size_t(c)]) << p.id << " channel " << c;
         EXPECT_EQ(sim.store().head(uint32_t(p.id)), head) << p.id;
         // A request for the factory defaults of a device-wide page reads the current values.
-        if (!p.perChannel)
+        if (!p.perChannel) {
             EXPECT_EQ(sim.get(p.id, 1200), answer) << p.id;
+        }
     }
     const Json::Value rec = sim.get(519);
     ASSERT_EQ(rec.size(), 4u);
@@ -800,8 +801,9 @@ TEST_F(RecorderPages, SecretsStayOutOfOutput)
     for (int page : {530, 519, 702, 807, 601, 804, 872, 728}) {
         std::string a;
         EXPECT_EQ(sim.query(page, 1000, a), 0) << page;
-        if (page != 530 && page != 702)
+        if (page != 530 && page != 702) {
             EXPECT_EQ(sim.save_text(page, a), 0) << page;
+        }
     }
     const Json::Value found = sim.get(530, 1100);
     Json::Value add = addOfThird(found);

@@ -127,14 +127,16 @@ TEST(ScheduleRecordPages, DayPatternsThroughEachCellForm)
             for (int d = 0; d < 7; ++d) {
                 const DayCase& c = cases[(first + size_t(d)) % cases.size()];
                 EXPECT_EQ(cellsOf(r, f, d), c.cells) << c.name;
-                if (f.head)
+                if (f.head) {
                     for (int k = 0; k < 48; ++k)
                         EXPECT_LE(r[f.offset + size_t(d) * 48 + size_t(k)], 1) << "a whole byte, 1 or 0";
-                if (f.whole)
+                }
+                if (f.whole) {
                     for (int k = 0; k < 48; ++k)
                         EXPECT_EQ(rd(r, f.offset + (size_t(d) * 48 + size_t(k)) * f.cellBytes, int(f.cellBytes)),
                                   c.cells.count(k) ? f.whole : 0u)
                             << "the whole cell, " << c.name << " " << k;
+                }
             }
             // Read back, each day answers what it stored.
             a = s.all(f.page);

@@ -1003,11 +1003,13 @@ TEST_F(SystemPages, CustomStreamProtocols)
         const auto after = sim.store().entries(589);
         ASSERT_EQ(after.size(), 4u);
         for (const auto& e : c.changed)
-            if (!e.second.empty())
+            if (!e.second.empty()) {
                 EXPECT_EQ(diff(seeded[size_t(e.first)], after[size_t(e.first)]), e.second) << c.name;
+            }
         for (int k = 0; k < 4; ++k)
-            if (std::none_of(c.changed.begin(), c.changed.end(), [k](const auto& e) { return e.first == k; }))
+            if (std::none_of(c.changed.begin(), c.changed.end(), [k](const auto& e) { return e.first == k; })) {
                 EXPECT_EQ(after[size_t(k)], seeded[size_t(k)]) << c.name << " " << k;
+            }
     }
     const Bytes e0 = sim.store().entries(589)[0];
     EXPECT_EQ(Bytes(e0.begin() + 12, e0.begin() + 28), Bytes(16, 'n'));

@@ -114,8 +114,9 @@ TEST(PlayerListRowX, RemoveButtonOnlyWhileThePointerIsOverTheRow)
     QTest::qWait(100);
     ASSERT_TRUE(zt_fake::xdotool({"click", "1"}));
     EXPECT_TRUE(clienttest::waitFor([&] { return !removed.isEmpty(); }, 5000));
-    if (!removed.isEmpty())
+    if (!removed.isEmpty()) {
         EXPECT_EQ(removed[0][0].value<QWidget*>(), &row);
+    }
     ASSERT_TRUE(zt_fake::xmove(QPoint(5, 5)));
     EXPECT_TRUE(clienttest::waitFor([&] { return !remove->isVisible(); }, 5000)) << "hidden when the pointer leaves";
 }

@@ -297,8 +297,9 @@ TEST(TimeLineGeometry, TooNarrowDrawsNothingAndIgnoresTheMouse)
             const QImage s = host.shot("narrow");
             for (int y = 0; y < s.height(); ++y)
                 for (int x = 0; x < s.width(); ++x)
-                    if (!onChild(line, x, y))
+                    if (!onChild(line, x, y)) {
                         ASSERT_EQ(at(s, x, y), 0xf5f7f8u) << "only the background at " << x << "," << y;
+                    }
         }
     }
 }
@@ -602,8 +603,9 @@ TEST(TimeLineMouse, LeavingTheRowsEndsTheDragAndTheHoverFollows)
     s = host.shot("left");
     for (int x = 0; x < s.width(); ++x)
         for (int y = 0; y <= 9; ++y)
-            if (!onChild(line, x, y))
+            if (!onChild(line, x, y)) {
                 ASSERT_EQ(at(s, x, y), 0xf5f7f8u) << "nothing above the scale at " << x;
+            }
 }
 
 TEST(TimeLineMouse, SyncModeSeeksAllWindowsBeforeTheLatestEnd)

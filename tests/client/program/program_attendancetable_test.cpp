@@ -233,8 +233,9 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
     const bool anyInRange = std::any_of(seen.begin(), seen.end(), [&](const zt_devsim::SnappedFace& f) {
         return f.start >= fromSecs && f.start + 80 < wall;
     });
-    if (anyInRange)
+    if (anyInRange) {
         EXPECT_TRUE(searches.contains(QStringLiteral("AI_getSnapedFaces"))) << searches.join(',').toStdString();
+    }
 
     // A row click draws the person's bars on the time line, a row per date,
     // 30 pixels to the hour: green for a sighting before on-duty or after

@@ -293,7 +293,7 @@ TEST(ProgramLocalRecording, AScheduleSurvivesTwoAlarmRecordingsAndARestart)
     qint64 lastId = 0;
     {
         ClientRun run(f, &x);
-        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("20"));
         ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
         ASSERT_TRUE(waitPaced([&] { return closedAlarmRows(db, linked, &secondAlarmEnd) >= 2; }, 180000))
             << run.output().right(4000).toStdString();
@@ -322,7 +322,7 @@ TEST(ProgramLocalRecording, AScheduleSurvivesTwoAlarmRecordingsAndARestart)
                      .isEmpty());
     {
         ClientRun run(f, &x);
-        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("20"));
         ASSERT_NO_FATAL_FAILURE(startAndLogIn(x, run));
         const bool resumed = waitPaced([&] {
             for (const FileRow& r : fileRows(db))
@@ -349,8 +349,9 @@ TEST(ProgramLocalRecording, AScheduleSurvivesTwoAlarmRecordingsAndARestart)
         const double secs = playSeconds(r.path);
         EXPECT_GT(secs, 0.0);
         EXPECT_NEAR(secs, double(r.start.secsTo(r.end)), 3.0);
-        if (i > 0 && r.id <= lastId)
+        if (i > 0 && r.id <= lastId) {
             EXPECT_LE(mine.at(i - 1).end.secsTo(r.start), 3) << "no gap in the schedule" << describeRows(mine).toStdString();
+        }
     }
 }
 

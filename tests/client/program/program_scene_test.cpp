@@ -131,8 +131,9 @@ TEST(ProgramScene, TheRecordersCountsStreamIntoTilesPanelAndHourlyTable)
     const QStringList p = scenePaths(log);
     EXPECT_LT(p.indexOf("Config/Range"), p.indexOf("Config/Get"));
     for (int i = 0; i < p.size(); ++i)
-        if (p.at(i) == QLatin1String("Statistics/Set"))
+        if (p.at(i) == QLatin1String("Statistics/Set")) {
             EXPECT_NE(p.mid(0, i).lastIndexOf("RealTime/Get"), -1);
+        }
     QJsonObject day;
     for (const auto& q : sceneRequests(log))
         if (q.first == QLatin1String("Statistics/Set"))

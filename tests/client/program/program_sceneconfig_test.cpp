@@ -79,16 +79,6 @@ QStringList differences(const QJsonObject& a, const QJsonObject& b, const QStrin
     return out;
 }
 
-void xdotool(const XServer& x, const QStringList& args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.name());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(20000);
-}
-
 } // namespace
 
 TEST(ProgramSceneConfig, EditsApplyExactlyThoseFieldsAndAnAddedPictureReachesTheBoard)

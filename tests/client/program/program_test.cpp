@@ -836,7 +836,7 @@ TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
         // The live tab opens by itself; its tree fills once the recorder is in.
         const QList<int> rows = channelRowsOfTheTree(x, QStringLiteral("live-page-tree"));
         ASSERT_GE(rows.size(), 4) << describe(x, QStringLiteral("live-tree-rows"));
-        const int firstRow = rows.at(rows.size() - 4), secondRow = rows.at(rows.size() - 3);
+        const int secondRow = rows.at(rows.size() - 3);
         const bool opened = playFirstChannel(x, rows, sim);
         ASSERT_TRUE(opened) << sim.log().toStdString() << run.output().right(3000).toStdString();
         // The first tile of the start layout shows video: not the idle fill.
@@ -905,7 +905,7 @@ TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
                                  QStringLiteral("PRAGMA key='%1'; SELECT ID FROM TGroupChannel ORDER BY NO LIMIT 2;")
                                      .arg(sqlKey())});
     QStringList channelIds;
-    for (const QString& line : ids.split(QLatin1Char('\n'), QString::SkipEmptyParts))
+    for (const QString& line : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (QRegularExpression(QStringLiteral("^\\d+$")).match(line.trimmed()).hasMatch())
             channelIds << line.trimmed();
     ASSERT_EQ(channelIds.size(), 2) << ids.toStdString();
@@ -1535,7 +1535,10 @@ TEST(ProgramExits, EndsInTimeWithAForeignOnvifCameraAndARecorderThatNeverAnswers
     ASSERT_NO_FATAL_FAILURE(addOnvifCamera(x, onvif.port(), QStringLiteral("exit-onvif")));
     // The recorder logs in meanwhile and is asked what it never answers (the
     // output is read while waiting: a full pipe would stop the program).
-    QTest::qWaitFor([&] { return run.output().isEmpty() && false; }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        (void)run.output();
+        return sim.log().contains(QLatin1String(" unanswered"));
+    }, 60000)) << "the recorder was asked nothing it leaves unanswered";
 
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");

@@ -216,8 +216,9 @@ TEST(ProgramWebClient, TheRecordersSettingsOpenTheBuiltInClientOrTheirOwnPageLog
     EXPECT_FALSE(run.crashed());
     EXPECT_FALSE(out.contains(QStringLiteral("ERROR: AddressSanitizer"))) << out.right(6000).toStdString();
     const int leaks = out.indexOf(QStringLiteral("ERROR: LeakSanitizer"));
-    if (leaks < 0)
+    if (leaks < 0) {
         EXPECT_EQ(run.exitCode(), 0) << out.right(6000).toStdString();
+    }
     for (const char* ours : {"client/webclient/", "ztWeb", "webWriteFile"})
         EXPECT_FALSE(leaks >= 0 && out.mid(leaks).contains(QLatin1String(ours))) << ours << out.mid(leaks, 6000).toStdString();
     // The session's secrets stay out of the program's output.

@@ -86,7 +86,7 @@ Widget_Playback* Rig::page()
         m_page = std::make_unique<Widget_Playback>(nullptr);
         m_page->resize(1400, 860);
         m_page->show();
-        QTest::qWaitForWindowExposed(m_page.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
     }
     return m_page.get();
 }

@@ -265,8 +265,9 @@ TEST_F(RemotePlaybackRoad, SegmentsAreClippedToTheDayAndEachWindowGetsItsChannel
         EXPECT_EQ(bars(page, 0), c.window0);
         EXPECT_EQ(bars(page, 1), c.window1);
         EXPECT_EQ(page->windows()[0]->getChannel(), r.channels[0]);
-        if (c.window1.isEmpty())
+        if (c.window1.isEmpty()) {
             EXPECT_TRUE(rig.popups.showedText(156)) << "one channel without recordings that day";
+        }
     }
     // A day without recordings on any checked channel.
     rig.popups.clear();
@@ -377,8 +378,9 @@ TEST_F(RemotePlaybackRoad, RefusedFailedAndUnendedSearchesSayWhy)
         else
             EXPECT_EQ(QLatin1String(c.name), QLatin1String("a closed connection"));
         EXPECT_FALSE(rig.popups.showedText(155)) << "never \"no recordings\"";
-        if (c.timeOut)
+        if (c.timeOut) {
             EXPECT_EQ(r.channels[0]->m_recordDayId, nullptr) << "the unanswered search was stopped";
+        }
         sim.sim->features().clear_scripts();
     }
 }

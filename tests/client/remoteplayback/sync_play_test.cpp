@@ -464,9 +464,10 @@ TEST(PlaybackOpening, GroupsAndDroppedChannelsFillFreeWindows)
         EXPECT_EQ(page->currentLayout(), c.layout);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(playing, c.playing);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(rig.popups.lastText().startsWith(LoadStringFromID(c.message)))
                 << rig.popups.lastText().toStdString();
+        }
     }
     EXPECT_TRUE(rig.popups.lastText().startsWith(LoadStringFromID(1299)));
     EXPECT_FALSE(page->calendar()->isEnabled()) << "windows play";

@@ -276,8 +276,9 @@ TEST_F(TagPanel, PlaysTheChosenSpanAndChangesTheListOnlyOnTheDevicesSuccess)
             EXPECT_EQ(sim->features().http_tags().size(), sent) << "nothing sent";
             EXPECT_EQ(modify.count(), 0) << "nothing emitted";
         }
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(rig.popups.showedText(c.message));
+        }
         ASSERT_TRUE(clienttest::waitFor([&] { return page->tagModel()->rowCount() == c.rowsAfter; }, 5000));
         EXPECT_EQ(page->tagModel()->getCurRowInfo(0).Tag_name, c.nameAfter);
     }
@@ -464,8 +465,9 @@ TEST_F(TagPage, TheTagModeSearchesRenamesAndDeletesOnlyOnTheDevicesSuccess)
         EXPECT_EQ(sim->tag_log().size(), sent + (c.cancel ? 0 : 1));
         EXPECT_EQ(rows(), c.rowsAfter);
         EXPECT_EQ(storeNames(), c.storeAfter);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(rig.popups.showedText(c.message));
+        }
         EXPECT_FALSE(page->waitDialog());
     }
     sim->features().refuse_http_tags(false);

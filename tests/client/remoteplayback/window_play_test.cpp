@@ -384,8 +384,9 @@ TEST_F(PlaybackWindowRoad, PlayModesReachTheDeviceAsItsSessionsShow)
         EXPECT_EQ(times[2] < times[1], s.backwards) << "frames in the device's order";
         if (s.code >= 1 && s.code <= 9)
             for (const auto& u : all.back().sent)
-                if (u.kind != 0)
+                if (u.kind != 0) {
                     EXPECT_EQ(u.kind, 'I') << "key frames only at key-frame speeds";
+                }
     }
     // A seek: a session from the new time, its frames from the key frame
     // before it.

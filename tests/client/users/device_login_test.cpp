@@ -374,14 +374,16 @@ TEST_F(DeviceLoginTest, TheExchangeRefusesOriginsAndAnswersThatAreNotUsable)
             EXPECT_TRUE(find<QLineEdit>("m_EdtDevicePort")->isEnabled());
         } else {
             // Sent: a failed or unusable answer sends no check; cancel it.
-            if (c.reachesExchange)
+            if (c.reachesExchange) {
                 EXPECT_TRUE(clienttest::waitFor([&] { return exchange.targets().size() > before; }, 20000));
+            }
             QTest::qWait(1500);
             button()->click();
             EXPECT_EQ(tips()->text(), LoadStringFromID(985));
         }
-        if (!c.reachesExchange)
+        if (!c.reachesExchange) {
             EXPECT_EQ(exchange.targets().size(), before) << "the id left for a refused origin";
+        }
         EXPECT_EQ(count("/Check"), 0);
     }
     EXPECT_TRUE(sim->logins().empty());
@@ -431,8 +433,9 @@ TEST_F(DeviceLoginTest, AFirstLoginSetsThePasswordInTheFormTheDeviceAsksAndLogsI
         auto* newPwd = page->findChild<ztLineEdit*>("m_pEdtNewPwd");
         auto* conPwd = page->findChild<ztLineEdit*>("m_pEdtConPwd");
         ASSERT_TRUE(newPwd && conPwd);
-        if (!clear) // the rules came first: they show as tips
+        if (!clear) { // the rules came first: they show as tips
             EXPECT_FALSE(newPwd->toolTip().isEmpty());
+        }
         QTest::keyClicks(newPwd, "Newpass42x");
         QTest::keyClicks(conPwd, "Newpass42x");
         QPushButton* ok = nullptr;
@@ -703,8 +706,9 @@ TEST_F(DeviceLoginTest, TheFactoryPasswordOfAnHttpApiDeviceIsChangedByItsPasswor
         EXPECT_TRUE(done.isEmpty());
         QWidget* page = dialog->GetStackWidget()->widget(2);
         auto* newPwd = page->findChild<ztLineEdit*>("m_pEdtNewPwd");
-        if (!clear) // the rules came first: they show as tips
+        if (!clear) { // the rules came first: they show as tips
             EXPECT_FALSE(newPwd->toolTip().isEmpty());
+        }
         QTest::keyClicks(newPwd, "Newpass42x");
         QTest::keyClicks(page->findChild<ztLineEdit*>("m_pEdtConPwd"), "Newpass42x");
         for (QPushButton* b : page->findChildren<QPushButton*>())

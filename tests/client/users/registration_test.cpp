@@ -275,8 +275,9 @@ TEST_F(ResetTest, AnswersThenTheNewPassword)
         type(&dialog, "m_pEdtAnswer2", a.a2);
         lastButton(&dialog, 0)->click();
         EXPECT_EQ(currentPage(&dialog), a.pass ? 1 : 0);
-        if (!a.pass)
+        if (!a.pass) {
             EXPECT_EQ(status(&dialog, 0)->text(), LoadStringFromID(964));
+        }
     }
 
     const struct {
@@ -295,8 +296,9 @@ TEST_F(ResetTest, AnswersThenTheNewPassword)
         type(&dialog, "m_pEdtPwd", p.pwd);
         type(&dialog, "m_pEdtPwdConfirm", p.confirm);
         lastButton(&dialog, 1)->click();
-        if (p.text)
+        if (p.text) {
             EXPECT_EQ(status(&dialog, 1)->text(), LoadStringFromID(p.text));
+        }
     }
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done[0][0].value<ResultType>(), ResultType_Done);

@@ -166,7 +166,7 @@ TEST_F(RightsTest, AFailingInsertIsLoggedOnceTheOthersStillRun)
     ASSERT_EQ(rc, 0);
     WarningSpy spy;
     addChannelsInJob(channels);
-    EXPECT_EQ(spy.count("sql errno:"), 1);
+    EXPECT_EQ(spy.count("A channel right could not be saved:"), 1);
     EXPECT_EQ(rows().size(), 2);
     EXPECT_EQ(rows("WHERE GroupChannelID = 302").size(), 1) << "the third row is still inserted";
     QCoreApplication::processEvents();
@@ -206,7 +206,7 @@ TEST_F(RightsTest, StoreOperationsOnTheirRows)
         table.setChannelRights(map);
         upd->LiveView = true; // values are taken at the call
         ClientDatabases::flush();
-        EXPECT_EQ(spy.count("sql errno:"), 0);
+        EXPECT_EQ(spy.count("A channel right could not be saved:"), 0);
     }
     qDeleteAll(map);
     EXPECT_EQ(rows(), QStringList({QString("%1|11|01111111").arg(a), QString("%1|12|11111101").arg(a)}));

@@ -65,8 +65,9 @@ TEST(MailRelay, AutoAccountFieldsTakeTheRelayAccount)
             EXPECT_EQ(v["SendEmail"].asString(), c.sendEmail);
         else
             EXPECT_EQ(v.isMember("SendEmail"), c.data.isMember("SendEmail"));
-        if (!c.sendEmail && c.data.isMember("SendEmail"))
+        if (!c.sendEmail && c.data.isMember("SendEmail")) {
             EXPECT_EQ(v["SendEmail"], c.data["SendEmail"]);
+        }
     }
     // Without a relay account nothing changes.
     Json::Value v = mailTest("Auto", "Auto", "Auto", "Front door");

@@ -600,8 +600,7 @@ TEST(WebPictureServer, ASecondClientIsRefusedWhileTheFirstKeepsItsPictures)
 TEST(WebPictureServer, CurlReadsJpegPartsScaledDownNeverUp)
 {
     const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
-    if (identify.isEmpty())
-        GTEST_SKIP() << "identify (imagemagick) is not installed";
+    ASSERT_FALSE(identify.isEmpty()) << "identify (imagemagick) is not installed";
     QTemporaryDir dir;
     ztWebServer server(nullptr);
     QByteArray big = jpeg(1920, 1080, qRgb(10, 120, 200));

@@ -322,8 +322,9 @@ TEST_F(WriterSim, ExportsAndImportsWhoseDeviceLeavesEndWithAReport)
         imp["filePath"] = path.toStdString();
         imp["fileName"] = "import.bin";
         imp["ChArr"].append(2);
-        if (edit)
+        if (edit) {
             ASSERT_TRUE(loggedIn());
+        }
         writer->webRead(imp, 141, 429, facade, false);
         ASSERT_TRUE(pump([&] { return results.size() == 1; }));
         EXPECT_EQ(text(results[0].second["Status"]), edit ? "[0]" : "[-1]");

@@ -67,8 +67,9 @@ TEST_F(ClientNetworkForms, NetworkFormShowsMasksAndSaves)
     ASSERT_TRUE(c.save()) << c.message().toStdString();
     const std::vector<uint8_t> after = o.record(511);
     for (size_t k = 0; k < before.size(); ++k)
-        if (k < 20 || k > 21)
+        if (k < 20 || k > 21) {
             ASSERT_EQ(before[k], after[k]) << k;
+        }
     EXPECT_EQ(after[20] | after[21] << 8, 8282);
     EXPECT_EQ(o.sets(seen), std::vector<int>({548, 511, 600}));
     EXPECT_EQ(textAt(after, 72, 36), "PppoePass-Qx71");
@@ -275,8 +276,9 @@ TEST_F(ClientSystemForms, DateAndTimeShowsAndSavesOnlyTheEditedByte)
     const std::vector<uint8_t> after = o.record(524);
     ASSERT_EQ(after.size(), before.size());
     for (size_t k = 0; k < before.size(); ++k)
-        if (k != 12)
+        if (k != 12) {
             ASSERT_EQ(before[k], after[k]) << k;
+        }
     EXPECT_EQ(after[12], 15);
 }
 
@@ -296,8 +298,9 @@ TEST_F(ClientSystemForms, InformationDisksFtpAndHiddenForms)
     ASSERT_TRUE(c.save()) << c.message().toStdString();
     const std::vector<uint8_t> renamed = o.record(502);
     for (size_t k = 0; k < info.size(); ++k)
-        if (k < 4 || k >= 40)
+        if (k < 4 || k >= 40) {
             ASSERT_EQ(info[k], renamed[k]) << k;
+        }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&renamed[4])), "Front door");
 
     ASSERT_TRUE(c.open(503)) << c.message().toStdString();
@@ -406,8 +409,9 @@ TEST_F(ClientSystemForms, UsersAreMaskedAndARightChangesOnlyItsAccount)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&p[guest + 8]), 8), std::string("guest123", 8))
         << "the placeholder keeps the stored password";
     for (size_t k = 0; k < p.size(); ++k)
-        if (k != guest + 48)
+        if (k != guest + 48) {
             ASSERT_EQ(p[k], was[k]) << k;
+        }
 }
 
 // The device log: nothing found says so; a range whose entries do not fit
@@ -472,8 +476,9 @@ TEST_F(ClientSystemForms, FtpUploadKindsContinuousVideoAndPictures)
     const std::vector<uint8_t> after = o.record(549);
     ASSERT_EQ(after.size(), before.size());
     for (size_t k = 0; k < after.size(); ++k)
-        if (k != 8742 && k != 8737)
+        if (k != 8742 && k != 8737) {
             ASSERT_EQ(after[k], before[k]) << k;
+        }
     EXPECT_EQ(after[8742], 0x07);
     EXPECT_EQ(after[8737], 3);
     const auto entries = o.store().entries(549);
@@ -510,8 +515,9 @@ TEST_F(ClientSystemForms, PlatformFormsWithMaskedPasswordsAndOneIdPerChannel)
     ASSERT_TRUE(c.save()) << c.message().toStdString();
     const std::vector<uint8_t> platAfter = o.record(529);
     for (size_t k = 0; k < plat.size(); ++k)
-        if (k < 76 || k > 77)
+        if (k < 76 || k > 77) {
             ASSERT_EQ(platAfter[k], plat[k]) << k;
+        }
     EXPECT_EQ(platAfter[76] | platAfter[77] << 8, 7700);
 
     ASSERT_TRUE(c.open(709)) << c.message().toStdString();
@@ -539,8 +545,9 @@ TEST_F(ClientSystemForms, PlatformFormsWithMaskedPasswordsAndOneIdPerChannel)
     ASSERT_TRUE(c.save()) << c.message().toStdString();
     const std::vector<uint8_t> sipAfter = o.record(722);
     for (size_t k = 0; k < sip.size(); ++k)
-        if (k < 168 + 64 * 3 || k >= 168 + 64 * 4)
+        if (k < 168 + 64 * 3 || k >= 168 + 64 * 4) {
             ASSERT_EQ(sipAfter[k], sip[k]) << k;
+        }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sipAfter[168 + 64 * 3])), "34020000001310000013");
 }
 
@@ -565,8 +572,9 @@ TEST_F(ClientSystemForms, CentreReportOffersOnlyTheDevicesReportTypes)
     ASSERT_TRUE(c.save()) << c.message().toStdString();
     const std::vector<uint8_t> after = o.record(810);
     for (size_t k = 0; k < before.size(); ++k)
-        if (k < 144 || k > 145)
+        if (k < 144 || k > 145) {
             ASSERT_EQ(after[k], before[k]) << k;
+        }
     EXPECT_EQ(after[144] | after[145] << 8, 0x0211) << "bit 2 off, bit 9 on, the top bit kept";
     EXPECT_EQ(after[147], 0x80);
 
@@ -605,8 +613,9 @@ TEST_F(ClientSystemForms, StreamProtocolsAndTheCloudDriveWithItsMail)
     ASSERT_EQ(after.size(), 4u);
     for (size_t e = 0; e < 4; ++e)
         for (size_t k = 0; k < 284; ++k)
-            if (e != 1 || k < 47 || k > 50)
+            if (e != 1 || k < 47 || k > 50) {
                 ASSERT_EQ(after[e][k], before[e][k]) << e << " " << k;
+            }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[1][36])), "/live/main/one");
 
     // The drive upload: the keys of the service in use, masked; the mail account as its tab.
@@ -642,8 +651,9 @@ TEST_F(ClientSystemForms, StreamProtocolsAndTheCloudDriveWithItsMail)
     ASSERT_TRUE(c.save()) << c.message().toStdString();
     const std::vector<uint8_t> m = o.record(564);
     for (size_t k = 0; k < m.size(); ++k)
-        if (k != 220 && k != 221)
+        if (k != 220 && k != 221) {
             ASSERT_EQ(m[k], mail[k]) << k;
+        }
     EXPECT_EQ(m[220] | m[221] << 8, 587);
     const QString shown = c.shownText();
     for (const std::string& s : zt_devsim::cloud_secrets())
@@ -684,8 +694,9 @@ TEST_F(ClientSystemForms, TheEditionCloudTakesTheDrivesPlaceAndSavesTheShownChan
     ASSERT_EQ(after.size(), 4u);
     for (size_t e = 0; e < 4; ++e)
         for (size_t k = 0; k < 164; ++k)
-            if (e != 2 || k < 36 || k >= 100)
+            if (e != 2 || k < 36 || k >= 100) {
                 ASSERT_EQ(after[e][k], entries[e][k]) << e << " " << k;
+            }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[2][36])), "Yard");
 }
 
@@ -860,13 +871,16 @@ TEST_F(ClientSystemForms, TheDemosOperatorsAndDaysOfDeviceLog)
             EXPECT_TRUE(cells.at(0).startsWith(first.toString(QStringLiteral("yyyy-MM-dd"))));
             EXPECT_EQ(cells.at(1), typeName);
             // Alarms name their channel and storage its disk; the system the clock's change, records their span.
-            if (t != 1 && t != 7)
+            if (t != 1 && t != 7) {
                 EXPECT_FALSE(cells.at(5).isEmpty()) << cells.at(0).toStdString();
+            }
         }
-        if (t == 0)
+        if (t == 0) {
             EXPECT_TRUE(rows.at(0).toStringList().at(5).contains(QStringLiteral(" 00:28:00"))) << rows.at(0).toStringList().at(5).toStdString();
-        if (t == 4)
+        }
+        if (t == 4) {
             EXPECT_TRUE(rows.at(0).toStringList().at(5).contains(QStringLiteral(" 12:00:00"))) << rows.at(0).toStringList().at(5).toStdString();
+        }
     }
     c.screenshot(QStringLiteral("client_devlog_demo.png"));
 }
@@ -1054,11 +1068,12 @@ TEST_F(ClientAlarmForms, NewerAlarmInputsTakeTheEntryWhereTheDeviceAnswersThem)
         EXPECT_EQ(c.listed(518), !has808);
         const int shown = has808 ? 808 : 518;
         EXPECT_EQ(c.js(QStringLiteral("document.getElementById('page_%1').textContent").arg(shown)).toString(), LoadStringFromID(6128));
-        if (has808) // the newer inputs come first: where the older ones would be
+        if (has808) { // the newer inputs come first: where the older ones would be
             EXPECT_LT(c.js(QStringLiteral("Array.prototype.indexOf.call(document.getElementById('paramNav').children,"
                                           "document.getElementById('page_808'))")).toInt(),
                       c.js(QStringLiteral("Array.prototype.indexOf.call(document.getElementById('paramNav').children,"
                                           "document.getElementById('page_723'))")).toInt() + 100);
+        }
     }
 }
 
@@ -1382,8 +1397,9 @@ TEST_F(ClientScheduleForms, RecordScheduleSavesThroughItsThreePagesKeepWhatTheOt
             SCOPED_TRACE(p.page);
             ASSERT_TRUE(c.open(p.page)) << c.message().toStdString();
             ASSERT_EQ(c.records(), 4);
-            if (p.page == 522)
+            if (p.page == 522) {
                 EXPECT_EQ(kindCount(c, QLatin1String(p.week)), cs.camera ? 1 : 4) << "a camera keeps no AI schedule here";
+            }
             chooseKind(c, QLatin1String(p.kind));
             ASSERT_TRUE(paint(c, QLatin1String(p.week), p.day, p.from, p.to));
             ASSERT_TRUE(c.save()) << c.message().toStdString();
@@ -1585,8 +1601,9 @@ TEST_F(ClientSmartForms, RuleDirectionsShapesAndTheEnginesLock)
     EXPECT_EQ(zones[7].toObject()["y1"].toInt(), a.y());
     EXPECT_EQ(zones[7].toObject()["x2"].toInt(), b.x());
     for (int k = 0; k < zones.size(); ++k)
-        if (k != 6 && k != 7)
+        if (k != 6 && k != 7) {
             EXPECT_EQ(zones[k], zonesBefore[k]) << k;
+        }
 
     // A polygon of four clicks replaces the stored one.
     ASSERT_TRUE(c.open(725)) << c.message().toStdString();
@@ -1690,8 +1707,9 @@ TEST_F(ClientSmartForms, OnWithPirSavedOnASensorsChannelAndKeptNamedWhereThereIs
     // Nothing else, not the alarm outputs' codes of boxes left alone; the
     // segment with a negative start at 48 reads, so saves, as zeros.
     for (size_t k = 0; k < after.size(); ++k)
-        if (k != 8 && (k < 48 || k >= 56))
+        if (k != 8 && (k < 48 || k >= 56)) {
             EXPECT_EQ(after[k], before[k]) << k;
+        }
     c.showChannel(2);
     EXPECT_EQ(c.choiceText("ChnSwitch"), LoadStringFromID(6348));
 }
@@ -2020,8 +2038,9 @@ TEST_F(ClientSettings, MotionShowsEditsAndSavesTheDevice)
     ASSERT_TRUE(c.save()) << c.message().toStdString();
     const std::vector<uint8_t> s1 = o.record(516, 1);
     for (size_t k = 0; k < s1.size(); ++k)
-        if (k != 8)
+        if (k != 8) {
             EXPECT_EQ(s1[k], r1[k]) << "byte " << k;
+        }
     EXPECT_EQ(s1[8], want);
     EXPECT_EQ(o.record(516, 0), r0);
     EXPECT_FALSE(c.js(QStringLiteral("ztSettings.state().dirty")).toBool());
@@ -2495,8 +2514,9 @@ TEST_F(ClientSettings, GroupsOnlyWithThePagesTheDeviceAnswers)
                                  .toList();
     ASSERT_FALSE(nav.isEmpty());
     for (int i = 0; i < nav.size(); ++i)
-        if (nav.at(i).toString() == QLatin1String("G"))
+        if (nav.at(i).toString() == QLatin1String("G")) {
             EXPECT_TRUE(i + 1 < nav.size() && nav.at(i + 1).toString() == QLatin1String("P")) << "heading " << i << " without pages";
+        }
     // A device without IP channels, its own recording, sound, occlusion or smart analysis pages has none of those groups.
     const QStringList groups = c.js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#paramNav .navGroup'),"
                                                    "function(e){return e.textContent;})"))

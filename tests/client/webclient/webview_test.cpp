@@ -400,8 +400,9 @@ TEST(WebWindow, UiTypeFlagsAndCookieTexts)
     for (const auto& c : cookies) {
         const QStringList parts = ztWebWindow::splitCookie(QString::fromLatin1(c.text));
         EXPECT_EQ(parts.size(), c.parts) << c.text;
-        if (parts.size() >= 2)
+        if (parts.size() >= 2) {
             EXPECT_EQ(parts.at(1), QLatin1String(c.session)) << c.text;
+        }
     }
 }
 
@@ -1300,8 +1301,9 @@ TEST_F(WebWindowTest, TheBuiltInClientListsOnlyAnsweredPagesAndNamesTheTimeZones
     const zt_devsim::RecordBytes after = sim.store().record(524, 0);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i)
-        if (i != 57 && (i < 8 || i > 14)) // the clock is the device's own
+        if (i != 57 && (i < 8 || i > 14)) { // the clock is the device's own
             EXPECT_EQ(int(after[i]), int(before[i])) << "byte " << i;
+        }
     EXPECT_EQ(int(after[57]), 22);
     EXPECT_EQ(shownText(QStringLiteral("param_NtpSet.TimeZone")), QStringLiteral("SELECT:GMT+05:30"));
 }
@@ -1396,15 +1398,17 @@ TEST_F(WebWindowTest, TheBuiltInClientRefusesBadValuesBesideTheFieldAndAsksBefor
         EXPECT_EQ(setsOf(*sim.dev, f.page), sets + 1);
         // Read back as typed.
         EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('%1').value").arg(id)).toString(), QLatin1String(f.good));
-        if (f.at >= 0)
+        if (f.at >= 0) {
             EXPECT_EQ(le(sim.store().record(uint32_t(f.page), 0), size_t(f.at), 4), f.stored);
+        }
         if (f.page != 524)
             continue;
         const zt_devsim::RecordBytes after = sim.store().record(uint32_t(f.page), 0);
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 16; i < after.size(); ++i) // past the device's clock
-            if (i != 21 && (i < 64 || i > 67))
+            if (i != 21 && (i < 64 || i > 67)) {
                 EXPECT_EQ(int(after[i]), int(before[i])) << "byte " << i;
+            }
     }
     EXPECT_EQ(sim.store().record(524, 0).at(21), 7);
     EXPECT_EQ(le(sim.store().record(524, 0), 64, 4), 600u);
@@ -1441,7 +1445,9 @@ TEST_F(WebWindowTest, TheBuiltInClientRefusesBadValuesBesideTheFieldAndAsksBefor
         });
         answerer.start();
         w->close();
-        settle(1500);
+        // The page answers scripts in order: once a later one is back, the
+        // close's own question about edits has been answered and acted on.
+        runJs(body, QStringLiteral("0"));
         answerer.stop();
         return asked;
     };
@@ -1944,8 +1950,9 @@ TEST_F(WebWindowTest, TheBuiltInClientSearchesTheDeviceLogAndShowsTheRecordStatu
         // An alarm names its channel, not an operator.
         EXPECT_EQ(cells.at(3), r == 2 ? QString() : QStringLiteral("operator1"));
         EXPECT_EQ(cells.at(4), r == 2 ? QString() : QStringLiteral("192.168.1.%1").arg(70 + r));
-        if (r == 2)
+        if (r == 2) {
             EXPECT_TRUE(cells.at(5).contains(LoadStringFromID(490) + QStringLiteral(" 1"))) << cells.at(5).toStdString();
+        }
     }
     EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('devLogMessage').textContent")).toString(),
               LoadStringFromID(483).arg(7));

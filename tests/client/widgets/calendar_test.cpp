@@ -397,8 +397,9 @@ TEST(DateTimeEditX, PlacedInEachQuarterOfTheScreen)
         const bool large = sh > 1080 && sh % 1080 == 0;
         const QSize size = large ? QSize(323 * sw / (323 + 1920), 238 * sh / (238 + 1080)) : QSize(323, 238);
         EXPECT_EQ(popup->size(), size);
-        if (large)
+        if (large) {
             EXPECT_EQ(popup->findChild<QFrame*>("frame")->height(), 200 * sh / (200 + 1080));
+        }
         QGuiApplication::primaryScreen()->grabWindow(0).save(
             clienttest::outputDir() + QStringLiteral("/datetime_%1_%2.png").arg(sh).arg(QString::fromLatin1(r.what).replace(' ', '_')));
         popup->hide();

@@ -492,10 +492,12 @@ TEST(DevsimHttp, OnScreenNamesTakeTheSessionOrOverHttpsTheAccount)
         }
         Reply get = curl.run(as + "-X POST '" + url + "/API/ChannelConfig/OSD/Get?2026-01-02%2003:04:05'");
         EXPECT_EQ(get.code, c.code);
-        if (c.as == Case::Anonymous)
+        if (c.as == Case::Anonymous) {
             EXPECT_EQ(get.header("WWW-Authenticate").rfind("Digest ", 0) == 0, c.challenged) << get.headers;
-        if (c.code == 200)
+        }
+        if (c.code == 200) {
             EXPECT_EQ(parse(get.body)["data"]["channel_info"]["CH2"]["name"]["text"], "Yard");
+        }
         Reply set = curl.run(as + "-X POST -d '{\"data\":{\"channel_info\":{\"CH1\":{\"name\":{\"text\":\"Door\"}}}}}' '" +
                              url + "/API/ChannelConfig/OSD/Set?2026-01-02%2003:04:05'");
         EXPECT_EQ(set.code, c.code);
@@ -691,15 +693,17 @@ TEST(DevsimHttp, FaceApiAnswersLogsAndFails)
         dev.face_api().set_fault(faults[i].path, faults[i].fault);
         const Reply r = post(paths[i], std::string(R"({"msgType":")") + types[i] + R"(","data":{"MsgId":"T_VMS"}})");
         const std::string want = faults[i].want;
-        if (want == "empty")
+        if (want == "empty") {
             EXPECT_TRUE(r.body.empty());
+        }
         Json::Value v;
         Json::CharReaderBuilder b;
         std::unique_ptr<Json::CharReader> reader(b.newCharReader());
         std::string errors;
         const bool json = reader->parse(r.body.data(), r.body.data() + r.body.size(), &v, &errors);
-        if (want == "text")
+        if (want == "text") {
             EXPECT_FALSE(json) << r.body;
+        }
         if (want == "result") {
             ASSERT_TRUE(json);
             EXPECT_EQ(v["data"]["Result"].asInt(), 1);

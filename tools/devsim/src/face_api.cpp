@@ -1,5 +1,6 @@
 // The face API and the face alarm pushes of a face device.
 #include "face_api_impl.h"
+#include "base64_text.h"
 #include "face_database_impl.h"
 #include "face_scene_impl.h"
 #include "face_ai_counting.h"
@@ -426,29 +427,7 @@ std::string colour_jpeg_base64(uint32_t rgb, int w, int h, const std::string& ca
     }
     std::ifstream in(target, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    static const char a[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
-        out += a[v >> 18];
-        out += a[(v >> 12) & 63];
-        out += a[(v >> 6) & 63];
-        out += a[v & 63];
-    }
-    if (bytes.size() - i == 1) {
-        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-        out += a[v >> 18];
-        out += a[(v >> 12) & 63];
-        out += "==";
-    } else if (bytes.size() - i == 2) {
-        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8;
-        out += a[v >> 18];
-        out += a[(v >> 12) & 63];
-        out += a[(v >> 6) & 63];
-        out += '=';
-    }
-    return out;
+    return base64_text(bytes);
 }
 
 std::string face_alarm_body(const std::vector<FaceAlarmRecord>& records, const std::string& cache_dir)

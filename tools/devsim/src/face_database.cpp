@@ -1,5 +1,6 @@
 // The face database of a face device and its maintenance request.
 #include "face_database_impl.h"
+#include "base64_text.h"
 
 #include <openssl/evp.h>
 
@@ -15,15 +16,6 @@ namespace zt_devsim {
 namespace {
 
 constexpr uint64_t kMaxChunk = 524288;
-
-std::string base64(const std::string& bytes)
-{
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
-    out.resize(size_t(n));
-    return out;
-}
 
 bool unbase64(const std::string& text, std::string& out)
 {
@@ -187,7 +179,7 @@ void answer_maintain_db(FaceDatabase& db, const Json::Value& request, Json::Valu
             code = 1;
             break;
         }
-        answer["Data"] = base64(chunk);
+        answer["Data"] = base64_text(chunk);
         ++s.chunks_sent;
         break;
     }

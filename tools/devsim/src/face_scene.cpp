@@ -53,21 +53,6 @@ Json::Value counts(const SceneCounter& c, int capacity, int obj_type)
     return o;
 }
 
-Json::Value hours(const SceneCounter& c)
-{
-    Json::Value num(Json::arrayValue);
-    int stay = 0;
-    for (int h = 0; h < 24; ++h) {
-        stay += c.hours[h].first - c.hours[h].second;
-        Json::Value o(Json::objectValue);
-        o["EnterCnt"] = c.hours[h].first;
-        o["ExitCnt"] = c.hours[h].second;
-        o["StayCnt"] = stay;
-        num.append(o);
-    }
-    return num;
-}
-
 SceneState& state(FaceApi::Impl& api)
 {
     if (!api.scene) {

@@ -1,5 +1,6 @@
 // The people-counting statistics and group maps of the AI recorder.
 #include "face_scene_stats.h"
+#include "base64_text.h"
 
 #include <zlib.h>
 
@@ -307,33 +308,6 @@ std::string floor_plan_png(int64_t group, int w, int h)
     return png;
 }
 
-std::string base64(const std::string& bytes)
-{
-    static const char a[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
-        out += a[v >> 18];
-        out += a[(v >> 12) & 63];
-        out += a[(v >> 6) & 63];
-        out += a[v & 63];
-    }
-    if (bytes.size() - i == 1) {
-        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-        out += a[v >> 18];
-        out += a[(v >> 12) & 63];
-        out += "==";
-    } else if (bytes.size() - i == 2) {
-        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8;
-        out += a[v >> 18];
-        out += a[(v >> 12) & 63];
-        out += a[(v >> 6) & 63];
-        out += '=';
-    }
-    return out;
-}
-
 const SceneGroup* find_group(const SceneState& s, const Json::Value& id)
 {
     if (!id.isIntegral())
@@ -349,7 +323,7 @@ const SceneGroup* find_group(const SceneState& s, const Json::Value& id)
 void make_map(const SceneState& s, const SceneGroup& g, SceneMap& m)
 {
     m.made = true;
-    m.image = base64(floor_plan_png(g.id, 640, 360));
+    m.image = base64_text(floor_plan_png(g.id, 640, 360));
     const int n = int(g.members.size());
     const int cols = std::max(1, std::min(n, 4));
     for (int i = 0; i < n; ++i) {

@@ -3,6 +3,7 @@
 // "setIpcParam" stores a block for every channel it names and answers once
 // with a status per channel (0 stored, 1 refused), as late as a test asks.
 #include "features_io.h"
+#include "base64_text.h"
 #include "json_text.h"
 
 #include <chrono>
@@ -15,33 +16,6 @@ namespace zt_devsim {
 namespace {
 
 constexpr uint16_t kJson = 429;
-
-std::string base64(const Bytes& b)
-{
-    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < b.size(); i += 3) {
-        const uint32_t v = uint32_t(b[i]) << 16 | uint32_t(b[i + 1]) << 8 | b[i + 2];
-        out += t[v >> 18];
-        out += t[(v >> 12) & 63];
-        out += t[(v >> 6) & 63];
-        out += t[v & 63];
-    }
-    if (i + 1 == b.size()) {
-        const uint32_t v = uint32_t(b[i]) << 16;
-        out += t[v >> 18];
-        out += t[(v >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == b.size()) {
-        const uint32_t v = uint32_t(b[i]) << 16 | uint32_t(b[i + 1]) << 8;
-        out += t[v >> 18];
-        out += t[(v >> 12) & 63];
-        out += t[(v >> 6) & 63];
-        out += '=';
-    }
-    return out;
-}
 
 bool parse(const Bytes& payload, Json::Value& out)
 {
@@ -89,7 +63,7 @@ bool handle_ipc_params(Features::Impl& f, FeatureIo& io, const Message& m)
             param["Channel"] = ch;
             if (f.ipc_base64.count(ch)) {
                 out["InfoType"] = "base64";
-                param["Info"] = base64(block);
+                param["Info"] = base64_text(block);
             } else {
                 Json::Value info(Json::arrayValue);
                 for (uint8_t b : block)

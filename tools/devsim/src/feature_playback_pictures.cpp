@@ -3,6 +3,7 @@
 // one by one over the HTTP API or a page at a time on a face-parameter
 // socket, and marks the days of a month that hold any.
 #include "features_io.h"
+#include "base64_text.h"
 #include "json_text.h"
 
 #include "zt_devsim/media_sessions.h"
@@ -44,22 +45,6 @@ uint64_t us_of(int year, int month, int day, int hour, int minute, int second)
     tm.tm_min = minute;
     tm.tm_sec = second;
     return uint64_t(timegm(&tm)) * 1000000ull;
-}
-
-std::string base64(const Bytes& b)
-{
-    static const char t[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((b.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < b.size(); i += 3) {
-        const uint32_t n = uint32_t(b[i]) << 16 | (i + 1 < b.size() ? uint32_t(b[i + 1]) << 8 : 0) |
-                           (i + 2 < b.size() ? uint32_t(b[i + 2]) : 0);
-        out += t[n >> 18 & 63];
-        out += t[n >> 12 & 63];
-        out += i + 1 < b.size() ? t[n >> 6 & 63] : '=';
-        out += i + 2 < b.size() ? t[n & 63] : '=';
-    }
-    return out;
 }
 
 bool parse(const std::string& text, Json::Value& out)
@@ -163,7 +148,7 @@ std::optional<HttpFeatureAnswer> one_picture(Features::Impl& f, const std::strin
     }
     if (time_text.empty()) {
         const std::tm tm = tm_of(found.front().us);
-        char b[32];
+        char b[80]; // room for any int the compiler cannot rule out
         snprintf(b, sizeof b, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                  tm.tm_hour, tm.tm_min, tm.tm_sec);
         time_text = b;
@@ -172,7 +157,7 @@ std::optional<HttpFeatureAnswer> one_picture(Features::Impl& f, const std::strin
     root["version"] = "1.0";
     root["result"] = "success";
     Json::Value& pic = root["data"]["picture"];
-    pic["image"] = base64(*found.front().data);
+    pic["image"] = base64_text(*found.front().data);
     pic["channel"] = id_of(f.cfg, channel);
     pic["time"] = time_text;
     return HttpFeatureAnswer{200, json_text(root)};
@@ -290,7 +275,7 @@ std::optional<std::string> face_picture_page(Features::Impl& f, const std::strin
         const Picture& p = found[size_t(i)];
         const std::tm tm = tm_of(p.us);
         Json::Value e(Json::objectValue);
-        e["Image"] = base64(*p.data);
+        e["Image"] = base64_text(*p.data);
         e["Channel"] = p.channel;
         Json::Value time(Json::arrayValue);
         for (int v : {tm.tm_year + 1900 - 2000, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec})

@@ -2,6 +2,7 @@
 // head in the reply, the picture right after it outside any message) and
 // "/API/screenshots/Get" of the HTTP API (the picture in base64).
 #include "features_io.h"
+#include "base64_text.h"
 
 #include <json/json.h>
 
@@ -12,30 +13,6 @@
 namespace zt_devsim {
 
 namespace {
-
-std::string base64(const Bytes& in)
-{
-    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
-        out += t[v >> 18];
-        out += t[(v >> 12) & 63];
-        out += t[(v >> 6) & 63];
-        out += t[v & 63];
-    }
-    if (i < in.size()) {
-        uint32_t v = uint32_t(in[i]) << 16;
-        if (i + 1 < in.size())
-            v |= uint32_t(in[i + 1]) << 8;
-        out += t[v >> 18];
-        out += t[(v >> 12) & 63];
-        out += i + 1 < in.size() ? t[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
 
 void log_snapshot(Features::Impl& f, uint32_t channel, bool http, int result)
 {
@@ -132,7 +109,7 @@ std::optional<HttpFeatureAnswer> http_snapshot(Features::Impl& f, const std::str
         root["error_code"] = "snapshot_failed";
     } else {
         root["result"] = "success";
-        root["data"]["img_data"] = base64(picture);
+        root["data"]["img_data"] = base64_text(picture);
     }
     log_snapshot(f, channel, true, refusal ? refusal : picture.empty() ? 1 : 0);
     Json::StreamWriterBuilder w;

@@ -1,4 +1,5 @@
 #include "http_first_login.h"
+#include "base64_text.h"
 #include "json_text.h"
 
 #include <json/json.h>
@@ -13,14 +14,6 @@ namespace zt_devsim {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-std::string base64(const Bytes& in)
-{
-    std::string out(4 * ((in.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]), in.data(), int(in.size()));
-    out.resize(size_t(n));
-    return out;
-}
 
 // Typed text of type "0" in Base64 ("0" + Base64), or raw (0xB0 + bytes).
 bool read_typed(const std::string& t, Bytes& out)
@@ -150,7 +143,7 @@ std::optional<std::pair<int, std::string>> FirstLoginFlow::handle(const std::str
             std::lock_guard<std::mutex> lk(mu_);
             k["seq"] = ++seq_;
         }
-        k["key"] = "0" + base64(pub);
+        k["key"] = "0" + base64_text(pub);
         root["data"]["Key_lists"].append(k);
         return std::make_pair(200, json_text(root));
     }

@@ -210,10 +210,11 @@ int mp4_demuxer::get_mp4_file_type()
     long long size = file_.size();
     if (size >= 64) {
         char b[65] = {0};
-        if (file_.fseek(0, SEEK_SET) == 0 && file_.read(b, 64) == 1 && std::search(b, b + 64, "IMKH", "IMKH" + 4) != b + 64) {
+        static const char kHead[] = "IMKH", kTail[] = "ZTFm";
+        if (file_.fseek(0, SEEK_SET) == 0 && file_.read(b, 64) == 1 && std::search(b, b + 64, kHead, kHead + 4) != b + 64) {
             rc = -5;
         } else if (file_.fseek(size - 64, SEEK_SET) == 0 && file_.read(b, 64) == 1 &&
-                   std::search(b, b + 64, "ZTFm", "ZTFm" + 4) != b + 64) {
+                   std::search(b, b + 64, kTail, kTail + 4) != b + 64) {
             rc = 0;
         }
     }

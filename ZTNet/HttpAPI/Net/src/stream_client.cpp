@@ -54,7 +54,7 @@ std::string format_frame_time(std::uint64_t us)
     std::time_t t = static_cast<std::time_t>((us + 500000) / 1000000);
     std::tm tm{};
     gmtime_r(&t, &tm);
-    char text[32];
+    char text[80]; // room for any int the compiler cannot rule out
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return text;

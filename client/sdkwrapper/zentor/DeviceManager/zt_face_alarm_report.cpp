@@ -4,6 +4,8 @@
 #include "zt_device.h"
 #include "zt_wrapper_log.h"
 
+#include <QByteArray>
+
 #include <json/json.h>
 
 #include <cstring>
@@ -16,30 +18,7 @@ namespace ztbackend {
 
 std::string zt_base64_encode(const uint8_t* p, size_t n)
 {
-    static const char a[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((n + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 3 <= n; i += 3) {
-        const uint32_t v = uint32_t(p[i]) << 16 | uint32_t(p[i + 1]) << 8 | p[i + 2];
-        out += a[v >> 18];
-        out += a[(v >> 12) & 63];
-        out += a[(v >> 6) & 63];
-        out += a[v & 63];
-    }
-    if (n - i == 1) {
-        const uint32_t v = uint32_t(p[i]) << 16;
-        out += a[v >> 18];
-        out += a[(v >> 12) & 63];
-        out += "==";
-    } else if (n - i == 2) {
-        const uint32_t v = uint32_t(p[i]) << 16 | uint32_t(p[i + 1]) << 8;
-        out += a[v >> 18];
-        out += a[(v >> 12) & 63];
-        out += a[(v >> 6) & 63];
-        out += '=';
-    }
-    return out;
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(p), int(n)).toBase64().toStdString();
 }
 
 std::string face_session_status(int32_t state)

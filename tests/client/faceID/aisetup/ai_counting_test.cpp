@@ -196,7 +196,7 @@ void showPage(Page& page)
 {
     page.resize(1000, 650);
     page.show();
-    QTest::qWaitForWindowExposed(&page);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
     page.repaint();
 }
 

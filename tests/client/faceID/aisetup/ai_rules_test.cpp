@@ -140,7 +140,7 @@ struct Shown {
         page.analysisData(get);
         page.updateInterface(QString());
         page.show();
-        QTest::qWaitForWindowExposed(&page);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
         page.repaint();
     }
     QPoint at(QPoint picture) const { return picture + page.pictureOrigin; }
@@ -535,7 +535,7 @@ TEST(AiSetupTab, LineCrossingThroughTheTab)
     ztSetupWidget tab;
     tab.resize(1300, 800);
     tab.show();
-    QTest::qWaitForWindowExposed(&tab);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&tab));
     const QList<QListWidgetItem*> items = tab.m_pListGroup->findItems("AI NVR A", Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     tab.OnSingleClicked(items.at(0));

@@ -121,7 +121,7 @@ TEST(AiScheduleGrid, ColoursRowsAndDrags)
         bool modified = false;
         grid.setData(week.data(), &modified, rows);
         grid.show();
-        QTest::qWaitForWindowExposed(&grid);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
         EXPECT_EQ(int(grid.rowHeight()), (500 - 31) / (7 * rows));
         const QImage img = grid.grab().toImage();
         img.save(QDir::temp().filePath(QStringLiteral("schedule_grid_%1.png").arg(rows)));
@@ -176,7 +176,7 @@ TEST(AiSchedulePage, EditsChannelsAndSetBody)
                                        {"CH3", QJsonObject{{"reason", "offline"}}}}));
     page.updateInterface(QString());
     page.show();
-    QTest::qWaitForWindowExposed(&page);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
     QStringList listed;
     for (int i = 0; i < page.m_CombSchechannel->count(); ++i)
         listed << page.m_CombSchechannel->itemText(i);
@@ -250,8 +250,9 @@ TEST(AiSchedulePage, EditsChannelsAndSetBody)
             (save ? dlg->m_BtnSave : dlg->m_BtnCancel)->click();
         });
         page.m_BtnSchecopy->click();
-        if (!save)
+        if (!save) {
             EXPECT_TRUE(std::equal(before2.begin(), before2.end(), page.week(chLabel(2))));
+        }
     }
     for (int h = 0; h < 48; ++h)
         EXPECT_EQ(weekCell(page.week(chLabel(2)), 2, 2, 0, h), weekCell(page.week(chLabel(1)), 2, 2, 0, h));
@@ -377,7 +378,7 @@ TEST(AiSetupTab, ScheduleThroughTheTab)
     ztSetupWidget tab;
     tab.resize(1400, 900);
     tab.show();
-    QTest::qWaitForWindowExposed(&tab);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&tab));
     const QList<QListWidgetItem*> items = tab.m_pListGroup->findItems("AI NVR A", Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     tab.OnSingleClicked(items.at(0));

@@ -166,7 +166,7 @@ struct FdPage {
         page.analysisData(fdGet(QJsonObject{{"CH1", channel}}));
         page.updateInterface(QString());
         page.show();
-        QTest::qWaitForWindowExposed(&page);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
         page.repaint();
     }
     QPoint at(QPoint picture) const { return picture + page.pictureOffset(); }
@@ -934,8 +934,9 @@ TEST(AiSetupAnswers, EveryRoadAgainstEveryForm)
         tab.btnLCDClicked();
         EXPECT_FALSE(tab.waiting()) << said("read");
         EXPECT_EQ(w.popups.count(), col.read.isEmpty() ? 0 : 1) << said("read");
-        if (!col.read.isEmpty())
+        if (!col.read.isEmpty()) {
             EXPECT_EQ(w.popups.lastText(), col.read) << said("read");
+        }
         EXPECT_EQ(tab.stackedWidget->currentIndex(), 3) << said("read");
         w.api(w.a).clear_answer_forms();
 

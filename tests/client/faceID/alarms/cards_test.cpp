@@ -143,8 +143,9 @@ TEST(FaceCards, EachKindShowsItsParts)
             {"genderattr", r.gender}, {"ageattr", r.age}, {"maskattr", r.mask}, {"glassattr", r.glasses}};
         for (const auto& [name, value] : attr) {
             EXPECT_EQ(shown(card, name), value != "-") << name;
-            if (value != "-")
+            if (value != "-") {
                 EXPECT_EQ(text(card, name), value) << name;
+            }
         }
         EXPECT_EQ(text(card, "labGender"), LoadStringFromID(1463));
         EXPECT_EQ(text(card, "m_pLabCh"), QStringLiteral("CH%1").arg(r.alarm.value("Chn").toInt() + 1));
@@ -381,8 +382,9 @@ TEST(FaceCards, AReusedCardShowsItsNewAlarmAsANewCardWould)
             EXPECT_EQ(reused.size(), fresh.size());
             for (const char* name : names) {
                 EXPECT_EQ(shown(reused, name), shown(fresh, name)) << name;
-                if (auto* l = fresh.findChild<QLabel*>(QLatin1String(name)))
+                if (auto* l = fresh.findChild<QLabel*>(QLatin1String(name))) {
                     EXPECT_EQ(text(reused, name), l->text()) << name;
+                }
             }
             for (const char* name : {"m_pFaceCapture", "m_pFaceMatch"})
                 EXPECT_EQ(reused.findChild<ZTFacePicWidget*>(name)->picture(),

@@ -66,7 +66,7 @@ struct ListWorld {
         list = strip.faceList();
         strip.resize(266, 700);
         strip.show();
-        QTest::qWaitForWindowExposed(&strip);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&strip));
     }
     // An alarm as the hub delivers it, numbered by its "Name"/"Type".
     QJsonObject alarm(quint64 device, QJsonObject record, const char* type = "FaceInfo")
@@ -114,8 +114,9 @@ TEST(FaceList, WhichAlarmsAreListed)
         const int before = w.list->count();
         w.deliver(r.alarm);
         EXPECT_EQ(w.list->count(), before + (r.listed ? 1 : 0));
-        if (r.listed)
+        if (r.listed) {
             EXPECT_EQ(w.list->entryAt(0)->getObj(), r.alarm) << "new cards at the top";
+        }
     }
 }
 

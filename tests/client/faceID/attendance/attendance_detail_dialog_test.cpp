@@ -255,8 +255,8 @@ TEST(AttendanceDetailDialog, DutyPageOfEveryDayInEitherOrder)
             EXPECT_EQ(d.ui->m_pLineTimeOff->text(), QLatin1String(e.off));
             EXPECT_EQ(d.ui->m_pLineStateOn->text(), LoadStringFromID(e.onStatus));
             EXPECT_EQ(d.ui->m_pLineStateOff->text(), LoadStringFromID(e.offStatus));
-            EXPECT_EQ(d.ui->m_pStateOn->pixmap()->toImage(), iconOf(e.onIcon));
-            EXPECT_EQ(d.ui->m_pStateOff->pixmap()->toImage(), iconOf(e.offIcon));
+            EXPECT_EQ(d.ui->m_pStateOn->pixmap(Qt::ReturnByValue).toImage(), iconOf(e.onIcon));
+            EXPECT_EQ(d.ui->m_pStateOff->pixmap(Qt::ReturnByValue).toImage(), iconOf(e.offIcon));
             EXPECT_EQ(centre(d.ui->m_pFacePicOn), e.onPic ? colourOf(e.onPic).rgb() : 0u);
             EXPECT_EQ(centre(d.ui->m_pFacePicOff), e.offPic ? colourOf(e.offPic).rgb() : 0u);
             EXPECT_EQ(d.ui->tableView->model()->rowCount(), e.rows);

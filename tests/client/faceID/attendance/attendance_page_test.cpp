@@ -1250,8 +1250,9 @@ TEST_F(AttendancePage, ASearchsCountIsAWholeNumberAndBounded)
 // not "No record").
 TEST_F(AttendancePage, TheExportShowsTheDaysAndBlanksAsThePageDoes)
 {
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
-        GTEST_SKIP() << "python3-openpyxl missing";
+    // The install provides openpyxl (scripts/deps.txt): missing, it is a fault of the machine.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}), 0)
+        << "python3-openpyxl is not installed";
     ZtClock::setClock([] { return QDateTime(QDate(2027, 1, 1), QTime(12, 0)); });
     zt_devsim::set_snapped_faces(*rec.sim, {sighting("in-1", 3001, 2, 0, wallAt({2026, 12, 31}, 8, 20)),
                                             sighting("out-1", 3001, 2, 1, wallAt({2026, 12, 31}, 17, 40))});

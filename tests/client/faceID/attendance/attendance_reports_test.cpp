@@ -508,10 +508,11 @@ TEST(AttendanceDetails, TheDialogShowsTheLibraryFieldsReadOnly)
 TEST(AttendanceCorrections, NewModifyBackAndDeleteStatesWithTheFlipOnlyInAndOut)
 {
     AttendanceWorld w(0);
-    if (ztAttendanceConfigTable* rules = Model_ServiceLocator::getAttentanceConfigData())
+    if (ztAttendanceConfigTable* rules = Model_ServiceLocator::getAttentanceConfigData()) {
         ASSERT_TRUE(rules->saveLeaveData({QStringLiteral("Leave"), QStringLiteral("Trip")},
                                          {{QStringLiteral("Leave"), {QStringLiteral("Sick"), QStringLiteral("Annual")}},
                                           {QStringLiteral("Trip"), {QStringLiteral("Client")}}}));
+    }
     const int person = 42;
     ztAIAttendanceFillCheck editor;
     editor.getPersonFillCheckInfo(person);

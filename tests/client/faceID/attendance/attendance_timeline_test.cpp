@@ -99,7 +99,7 @@ struct Frame {
         frame->resize(900, 600);
         frame->show();
         line = frame->m_pTimeLine;
-        QTest::qWaitForWindowExposed(frame.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     }
     void load(qint64 person, const QList<QDate>& dates)
     {
@@ -442,8 +442,9 @@ TEST(AttendanceTimeLine, DutyLabelsKeepClearOfTheButtons)
         // the whole label moved, not just its end.
         const int onDuty = f.xOf(QTime(8, 30));
         EXPECT_EQ(ink(c.onDutyShown ? onDuty + 24 : 60, buttonsLeft - 42, 8, 17), 0) << c.window;
-        if (c.onDutyShown)
+        if (c.onDutyShown) {
             EXPECT_GT(ink(onDuty - 12, onDuty + 22, 8, 17), 10) << c.window;
+        }
     }
     // Wide again, a mark clear of the buttons has its label centred over it.
     f.click(s.m_pZoomSubBtn, 2);

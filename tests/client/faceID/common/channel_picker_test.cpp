@@ -59,7 +59,7 @@ TEST(ChannelPicker, ListSelectAllAndTheThreeNumberings)
     EXPECT_TRUE(w.m_pChkChAll->isChecked());
     EXPECT_EQ(w.m_pChkChAll->text(), QStringLiteral("Select all"));
     w.show();
-    QTest::qWaitForWindowExposed(&w);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
 
     // Unchecking a row by the mouse unchecks the select-all box, checking it again checks it.
     int clicks = 0;

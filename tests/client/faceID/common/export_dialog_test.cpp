@@ -101,8 +101,9 @@ TEST(ExportDialog, KindsOutcomesAndNames)
         run(dlg, out.filePath(QLatin1String(o.chosen)), pops);
         EXPECT_EQ(dlg.written(), o.written);
         EXPECT_EQ(steps.size(), 3) << "one step per picture";
-        if (o.message)
+        if (o.message) {
             EXPECT_TRUE(pops.showedText(o.message));
+        }
         QStringList files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
         EXPECT_EQ(files, o.files);
     }

@@ -517,12 +517,13 @@ TEST_F(ExtraStrip, EveryAddAndDeleteAgainstEveryForm)
         EXPECT_EQ(strip.waitDialog(), nullptr) << "delete: the wait ended";
         EXPECT_EQ(pops.count(), 1) << "delete said once: " << pops.lastText().toStdString();
         EXPECT_EQ(pops.lastText().toStdString(), (col.remove.isEmpty() ? LoadStringFromID(1428) : col.remove).toStdString()) << "delete";
-        const bool deleted = deviceExtras().size() + 1 == held;
+        const bool deleted = size_t(deviceExtras().size()) + 1 == held;
         EXPECT_EQ(deleted, col.carriedOut) << "delete: what the device holds";
         // Refused, the tile is back; a reply that could not be read leaves the
         // tile as the device was before, to be read again.
-        if (!col.carriedOut)
+        if (!col.carriedOut) {
             EXPECT_EQ(strip.extraTiles().size(), tiles) << "delete: the tile of a picture still there";
+        }
         sim->face_api().clear_answer_forms();
     }
 }

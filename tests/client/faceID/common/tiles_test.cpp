@@ -174,8 +174,9 @@ TEST(FaceTile, MouseSignalsOneEachAndTheIdZero)
         EXPECT_EQ(left.count(), 1);
         ASSERT_EQ(dbl.count(), 1);
         EXPECT_EQ(dbl.at(0).at(0), id);
-        if (!zero)
+        if (!zero) {
             EXPECT_EQ(click.at(0).at(0), id);
+        }
         EXPECT_FALSE(tile.property("pressed").toBool());
     }
 
@@ -452,7 +453,7 @@ TEST(FaceDevTab, HoverPressedAndSelectedLookDifferent)
         tab.setName(QStringLiteral("Lobby"));
         tab.resize(160, 40);
         tab.show();
-        QTest::qWaitForWindowExposed(&tab);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&tab));
         if (selected)
             tab.setSelectedEx(true, false);
         if (hover) {
@@ -515,7 +516,7 @@ TEST(FaceTile, FramesAndCheckBoxLookAsTheStyleDrawsThem)
         ZTFaceImageWidget tile(encoded(Qt::red), 1);
         tile.setTitleText(QStringLiteral("2026-12-31 10:00:00"));
         tile.show();
-        QTest::qWaitForWindowExposed(&tile);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&tile));
         for (QFrame* f : {tile.form()->m_pFrameTitle, tile.form()->m_pFrameBottom}) {
             QFrame plain(&tile);
             plain.setObjectName(f->objectName());
@@ -558,7 +559,7 @@ TEST(WaitBox, ShowsOnlyForAWaitLongerThanItsDelayAndHoldsInputMeanwhile)
     QWidget page;
     auto* button = new QPushButton(QStringLiteral("Next"), &page);
     page.show();
-    QTest::qWaitForWindowExposed(&page);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
     QSignalSpy clicks(button, &QPushButton::clicked);
     ZtWaitBox box(&page, 60000);
     box.setShowDelay(300);
@@ -607,7 +608,7 @@ TEST(WaitBox, AnAnswerInTheTurnTheDelayEndsShowsNoBox)
 {
     QWidget page;
     page.show();
-    QTest::qWaitForWindowExposed(&page);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
     ZtWaitBox box(&page, 40000);
     box.setShowDelay(300);
     QSignalSpy timedOut(&box, &ZtWaitBox::timedOut);

@@ -169,8 +169,9 @@ TEST(SceneBoard, PicturesKeepTheirProportionsOrFillAndTakeTurns)
     const QRect at = ztSceneAdvertising::pictureTarget(area, {1000, 500}, true);
     QImage shot = board.grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(area.width() / 2, area.height() / 2)), QColor(Qt::red));
-    if (at.top() > 2)
+    if (at.top() > 2) {
         EXPECT_NE(QColor(shot.pixel(area.width() / 2, at.top() / 2)), QColor(Qt::red));
+    }
     shot.save(QString::fromLocal8Bit(qgetenv("TEST_OUTPUT_DIR").isEmpty() ? "/tmp" : qgetenv("TEST_OUTPUT_DIR")) +
               "/scene_board.png");
 

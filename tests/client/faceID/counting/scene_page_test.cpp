@@ -207,8 +207,9 @@ TEST(ScenePage, FailureRulePerRequestKind)
             20000));
         QTest::qWait(300);
         EXPECT_EQ(s.popups.showedText(1515), row.message);
-        if (row.notSent)
+        if (row.notSent) {
             EXPECT_FALSE(s.paths().contains(QLatin1String(row.notSent))) << s.paths().join(',').toStdString();
+        }
         EXPECT_FALSE(s.page->isWaiting());
     }
 }

@@ -764,7 +764,7 @@ TEST(ScenePictures, DoubleClickPreviewsThePictureAndAGapOpensNothing)
     onNextFrame([&](Dialog_Base* f) {
         title = f->windowTitle();
         if (auto* l = qobject_cast<QLabel*>(f->getMainWidget()))
-            shown = l->pixmap() ? l->pixmap()->size() : QSize();
+            shown = l->pixmap(Qt::ReturnByValue).isNull() ? QSize() : l->pixmap(Qt::ReturnByValue).size();
     });
     QTest::mouseDClick(&m, Qt::LeftButton, {}, m.cellOf("a.png").center());
     EXPECT_EQ(title, QStringLiteral("a.png"));

@@ -153,10 +153,12 @@ TEST(DiskCache, FilesThatCannotBeShown)
         w->getData(r.paths, got.callback());
         drain(w);
         ASSERT_EQ(got.count(), r.calls);
-        if (r.calls)
+        if (r.calls) {
             EXPECT_EQ(got.calls.at(0).size(), r.records);
-        if (r.emptyRecord)
+        }
+        if (r.emptyRecord) {
             EXPECT_TRUE(got.calls.at(0).at(0).isEmpty());
+        }
     }
     EXPECT_FALSE(QFile::exists(empty)) << "an empty file goes, delivering nothing";
     EXPECT_FALSE(QFile::exists(invalid));

@@ -221,8 +221,9 @@ TEST(FaceFeed, AStormWaitsAtMostTheCapOnDiskAndSaysHowManyWereLeftOut)
     for (int tick = 0; tick < cap / 5 + 2; ++tick) {
         const int before = shown.count();
         w.hub->onFacePicShow();
-        if (before < cap)
+        if (before < cap) {
             ASSERT_TRUE(clienttest::waitFor([&] { return shown.count() > before; }, 10000)) << tick;
+        }
     }
     EXPECT_EQ(shown.count(), cap);
     EXPECT_EQ(shown.first().at(0).toJsonObject().value("Id").toInt(), 0) << "the first ones are kept";

@@ -185,8 +185,9 @@ TEST(FaceHub, FailedRepliesSayItOnceAndReachNobody)
                     want = QStringList{init ? "updateAlarmGrpReq" : "FaceID_Req"};
                 EXPECT_EQ(spies.fired(), want);
                 EXPECT_EQ(popups.count(), row.fails && page ? 1 : 0);
-                if (row.fails && page)
+                if (row.fails && page) {
                     EXPECT_TRUE(popups.showedText(1312));
+                }
             }
         }
     }

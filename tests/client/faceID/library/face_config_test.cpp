@@ -49,12 +49,6 @@ QList<int> headerStates(const QSignalSpy& spy)
     return out;
 }
 
-// The centre of a cell's rectangle in the viewport.
-QPoint faceCellCentre(QTableView& view, int row, int column)
-{
-    return view.visualRect(view.model()->index(row, column)).center();
-}
-
 void clickCell(QTableView& view, const QPoint& at)
 {
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);

@@ -460,8 +460,9 @@ TEST(FaceDatabase, ImportRefusals)
         const int result = runTransfer(w, 2, files, nullptr, [&] {
             if (!w.popups.showedText(c.text))
                 return false;
-            if (c.text == 1317)
+            if (c.text == 1317) {
                 EXPECT_TRUE(dlg->m_pBtnSelPath->isEnabled()) << c.what;
+            }
             return true;
         }, &dlg);
         EXPECT_EQ(result, -2) << c.what;

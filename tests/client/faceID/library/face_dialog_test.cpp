@@ -328,8 +328,9 @@ TEST(FaceDialog, PicturesFromAFileAreCheckedAndTheLastGoodOneStays)
                 EXPECT_EQ(w.popups.lastText(), LoadStringFromID(9159).arg((bound.value() + 1023) / 1024)) << c.what;
             else if (c.text > 0)
                 EXPECT_TRUE(w.popups.showedText(c.text)) << c.what;
-            else if (c.text == 0)
+            else if (c.text == 0) {
                 EXPECT_EQ(w.popups.count(), 0) << c.what << w.popups.lastText().toStdString();
+            }
         }
     }, [] { return true; });
     bound.setDefault(oldBound);
@@ -406,8 +407,9 @@ TEST(FaceSave, AcrossDevices)
         aOps.removeAll("AI_getExtraFaces");
         EXPECT_EQ(aOps, c.aOps);
         EXPECT_EQ(bOps, c.bOps);
-        if (c.text)
+        if (c.text) {
             EXPECT_TRUE(w.popups.showedText(c.text));
+        }
         // What the libraries hold.
         const QByteArray pictureBytes = QByteArray::fromBase64(
             (c.mode == 0 ? facetest::picture(QColor(30, 60, 200)) : QString::fromStdString(existing.image)).toLatin1());
@@ -423,8 +425,9 @@ TEST(FaceSave, AcrossDevices)
         ASSERT_TRUE(fa);
         EXPECT_EQ(fa->age, 41);
         EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(fa->image)), pictureBytes);
-        if (c.mode == 1)
+        if (c.mode == 1) {
             EXPECT_EQ(fa->id, id) << "changed in place";
+        }
         const QJsonObject bAdd = TwoDevices::lastBody(w.b, "AI_addFaces");
         if (!bAdd.isEmpty()) {
             const QJsonObject rec = bAdd.value("data").toObject().value("FaceInfo").toArray().at(0).toObject();
@@ -755,14 +758,16 @@ TEST(FaceRemoval, EveryAnswerFormEndsItsRowAsTheDeviceAnswered)
         EXPECT_LT(ended, 20000) << "the wait ends";
         EXPECT_EQ(TwoDevices::row("Face NVR A")->state, QStringLiteral("Delete complete"));
         EXPECT_EQ(TwoDevices::row("Face NVR B")->state, c.rowDone ? QStringLiteral("Delete complete") : QStringLiteral("Delete failed"));
-        if (c.form == AnswerForm::Held)
+        if (c.form == AnswerForm::Held) {
             EXPECT_EQ(whileHeld, LoadStringFromID(1848)) << "another request's failure is not this one's";
+        }
         // Said once: by the hub where it read the failure, else by the page.
         EXPECT_EQ(w.popups.count(), c.rowDone ? 0 : 1) << w.popups.lastText().toStdString();
-        if (!c.rowDone)
+        if (!c.rowDone) {
             EXPECT_TRUE(w.popups.showedText(1425) || w.popups.showedText(1312) ||
                         w.popups.lastText() == LoadStringFromID(10275).arg("Face NVR B"))
                 << w.popups.lastText().toStdString();
+        }
         EXPECT_TRUE(zt_devsim::library_faces(w.a.sim->face_api()).empty());
         EXPECT_EQ(zt_devsim::library_faces(w.b.sim->face_api()).empty(), c.removed) << "what B holds";
     }
@@ -833,8 +838,9 @@ TEST(FaceSave, EveryAnswerFormOfTheAddEndsItsRowAsTheDeviceAnswered)
         EXPECT_TRUE(ended) << "the wait ends";
         EXPECT_EQ(TwoDevices::row("Face NVR A")->state, saved);
         EXPECT_EQ(TwoDevices::row("Face NVR B")->state, c.saved ? saved : QStringLiteral("Failed to add"));
-        if (c.form == AnswerForm::Held)
+        if (c.form == AnswerForm::Held) {
             EXPECT_EQ(whileHeld, QStringLiteral("Adding face")) << "another request's failure is not this one's";
+        }
         EXPECT_LE(w.popups.count(), 1) << "a failure said once: " << w.popups.lastText().toStdString();
         auto holds = [](zt_fake::FaceSimDevice& d) {
             for (const zt_devsim::LibraryFace& f : zt_devsim::library_faces(d.sim->face_api()))

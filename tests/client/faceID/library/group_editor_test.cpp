@@ -333,8 +333,9 @@ TEST(GroupFaceEditor, ARecorderWithOnlyItsFaceSessionGetsTheFaceThereAndEveryTic
         took.start();
         editor.ui->m_pBtnSave->click();
         EXPECT_TRUE(handed) << "the face went to the recorder's face session";
-        if (c.answer)
+        if (c.answer) {
             EXPECT_LT(took.elapsed(), 8000) << "ended by the answer, not the watchdog";
+        }
         EXPECT_FALSE(editor.waitDialog());
         QMap<QString, QString> states;
         for (ApplyToDevice* r : apply->m_listDev)
@@ -682,8 +683,9 @@ TEST(GroupFaceEditor, EveryWriteAgainstEveryForm)
             EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), onA - (col.carriedOut ? 1 : 0))
                 << "remove: what the device holds";
             w.a.sim->face_api().clear_answer_forms();
-            if (!col.done)
+            if (!col.done) {
                 EXPECT_EQ(faceTiles(editor), tiles) << "remove: a refused face keeps its tile";
+            }
         }
     }
 }
@@ -753,8 +755,9 @@ TEST(GroupFaceEditor, TheExtraPictureFetchReadsEveryAnswerFormOnce)
         EXPECT_EQ(w.popups.count(), read ? 0 : 1) << w.popups.lastText().toStdString();
         if (form == AnswerForm::Sized)
             EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10275).arg("Face NVR A"));
-        else if (!read)
+        else if (!read) {
             EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1312));
+        }
         const QList<QJsonObject> extras = editor.extraFaces();
         EXPECT_EQ(extras.size(), read ? 1 : 0) << "the strip is the shown face's";
         EXPECT_EQ(FaceOperateObj::outstandingRequests(), before) << "the hub took or gave up the fetch";
@@ -904,8 +907,9 @@ TEST(FaceGroupModels, RolesLimitAndSwitchRowsOutOfRange)
     EXPECT_EQ(out.at(2).toObject().value("Enabled"), QJsonValue(0));
     EXPECT_EQ(out.at(2).toObject().value("Extra"), QJsonValue("kept"));
     for (int i = 0; i < 16; ++i)
-        if (i != 2)
+        if (i != 2) {
             EXPECT_EQ(out.at(i).toObject().value("Enabled").toInt(i == 0 ? 0 : 1), i == 0 ? 0 : 1) << i;
+        }
     groups << QJsonObject{{"Id", 99}};
     model.initData(groups);
     EXPECT_TRUE(model.isArrivalslimit());

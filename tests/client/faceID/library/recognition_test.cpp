@@ -867,10 +867,12 @@ TEST(FaceGroups, EveryGroupRoadReadsEveryAnswerForm)
             }
             const bool has6 = !w.a.sim->face_api().group_json(6).empty();
             const bool has7 = !w.a.sim->face_api().group_json(7).empty() || !w.a.sim->face_api().group_json(2).empty();
-            if (road == Remove)
+            if (road == Remove) {
                 EXPECT_EQ(has6, !f.done) << "what the device holds";
-            if (road == Add)
+            }
+            if (road == Add) {
                 EXPECT_EQ(has7, f.done) << "what the device holds";
+            }
         }
     }
     // A save answered with one scalar 0 is saved; an array shorter than the
@@ -927,8 +929,9 @@ TEST(RecognitionTab, TheStopOnClosingReadsEveryAnswerFormOnce)
         ASSERT_TRUE(clienttest::waitFor([&] { return !postedBodies(w.a, "/API/AI/SnapedFaces/StopSearch").isEmpty(); }));
         // Only a held answer is surely still awaited here: the others may be
         // back already on a slow machine.
-        if (form == AnswerForm::Held)
+        if (form == AnswerForm::Held) {
             EXPECT_EQ(FaceOperateObj::outstandingRequests(), before + 1) << "the hub waits for the stop's answer";
+        }
         ASSERT_TRUE(clienttest::waitFor([&] { return FaceOperateObj::outstandingRequests() == before; }, 15000));
         QTest::qWait(form == AnswerForm::Held ? 2000 : 200); // a copy, or the held answer, would come meanwhile
         EXPECT_EQ(w.popups.count(), failed.count()) << w.popups.lastText().toStdString();

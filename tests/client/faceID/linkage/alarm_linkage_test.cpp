@@ -637,8 +637,9 @@ TEST(AiLinkageDialogs, CopyToChannels)
             for (QCheckBox* b : copy.itemBoxes())
                 b->setChecked(c.tick.contains(b->text()));
         }
-        if (c.items.size() == 3 && c.tick.size() == 2)
+        if (c.items.size() == 3 && c.tick.size() == 2) {
             EXPECT_TRUE(copy.m_pCBoxAll->isChecked());
+        }
         QSignalSpy copied(&copy, &ztAlarmCopyWidget::copyRequest);
         QSignalSpy done(&copy, &ztAlarmCopyWidget::doneRequest);
         copy.m_pBtnSave->click();

@@ -790,8 +790,9 @@ TEST(AiPolicyCopy, TwoRecordersOfOneNameAreTargetsAndTheShownDeviceByTheirIds)
         EXPECT_EQ(ApWorld::paths(w.b).isEmpty(), !c.bWritten) << c.ticked.join(",").toStdString();
         // Written, then shown again with its groups.
         EXPECT_EQ(ApWorld::paths(d).mid(dBefore), kWrites + QStringList{"/API/AI/FDGroup/Get"});
-        if (c.bWritten)
+        if (c.bWritten) {
             EXPECT_EQ(ApWorld::paths(w.b), kWrites);
+        }
         QStringList lines;
         for (const QString& t : c.ticked)
             lines << copyLine(t, copyFunctions());
@@ -1390,8 +1391,9 @@ TEST(AiLinkageAnswers, EveryRoadAgainstEveryForm)
             page.OnHVDetectionChick();
             EXPECT_FALSE(page.waiting()) << said("read");
             EXPECT_EQ(w.popups.count(), col.read.isEmpty() ? 0 : 1) << said("read");
-            if (!col.read.isEmpty())
+            if (!col.read.isEmpty()) {
                 EXPECT_EQ(w.popups.lastText(), col.read) << said("read");
+            }
             EXPECT_EQ(page.StackedWidget->currentIndex(), 1) << said("read");
             // A read that failed to come shows the failure in place of the editor.
             EXPECT_EQ(page.m_pBtnSharedSave->isVisibleTo(&page), col.read.isEmpty() || col.read == readFailed)
@@ -1450,8 +1452,9 @@ TEST(AiLinkageAnswers, EveryRoadAgainstEveryForm)
             const std::string a = w.a.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1);
             const QJsonObject bHeld = apJson(w.b.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1));
             EXPECT_EQ(bHeld.value("buzzer").toString() == QLatin1String("90"), col.carriedOut) << said("copy");
-            if (col.carriedOut)
+            if (col.carriedOut) {
                 EXPECT_EQ(w.b.sim->face_api().alarm_linkage().stored("PVD", "AlarmConfig", 1), a) << said("copy");
+            }
             // Every other function reached B whatever the one answer was.
             EXPECT_EQ(w.b.sim->face_api().alarm_linkage().stored("LCD", "AlarmConfig", 1),
                       w.a.sim->face_api().alarm_linkage().stored("LCD", "AlarmConfig", 1))

@@ -225,8 +225,9 @@ TEST(FaceDeviceTiles, TilesFollowTheDevicesAndADoubleClickSlidesInTheFacePage)
         model->sendDevConnectStatus(s.id);
         ZTFaceDevItem* tile = grid->tileOf(s.id);
         EXPECT_EQ(tile != nullptr, s.tile) << s.name;
-        if (tile)
+        if (tile) {
             EXPECT_EQ(tile->isEnabled(), s.enabled) << s.name;
+        }
     }
     EXPECT_EQ(grid->tiles().size(), 2);
     c->m_SupportFaceOP = true;

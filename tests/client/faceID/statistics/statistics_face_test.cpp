@@ -463,8 +463,9 @@ TEST(StatisticsFace, EveryRoadAgainstEveryForm)
                 ASSERT_TRUE(clienttest::waitFor([&] { return w.popups.count() > 0; }, 30000)) << said;
                 QTest::qWait(100);
                 EXPECT_EQ(w.popups.count(), 1) << w.popups.lastText().toStdString() << said;
-                if (refused)
+                if (refused) {
                     EXPECT_TRUE(w.popups.showedText(road.refusal)) << w.popups.lastText().toStdString() << said;
+                }
                 EXPECT_FALSE(w.shown()) << said;
             } else {
                 ASSERT_TRUE(clienttest::waitFor([&] { return w.shown(); }, 30000))

@@ -394,8 +394,9 @@ TEST(StatisticsHeatMap, EachRoadAgainstEveryAnswerForm)
         stattest::playRoad(w, road.c_str(), path, 10510, w.waits, w.stops, [&] { w.search(); }, [&] {
             // What a person sees: the scene's colour under the grid, or the empty field.
             const bool shownNow = mapShown();
-            if (!shownNow && v->isVisible())
+            if (!shownNow && v->isVisible()) {
                 EXPECT_TRUE(v->background().isNull() && v->heatLayer().isNull()) << "a part of an earlier map stays";
+            }
             return shownNow;
         });
     }

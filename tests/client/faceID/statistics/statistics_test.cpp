@@ -171,7 +171,7 @@ TEST(StatisticsPeriods, DaysWhenTheClocksChangeHaveTheirOwnHours)
         ASSERT_EQ(labels.size(), c.hours);
         EXPECT_EQ(labels.mid(0, c.firstLabels.size()), c.firstLabels);
         EXPECT_EQ(labels.last(), QStringLiteral("23"));
-        EXPECT_EQ(labels.toSet().size(), labels.size()); // chart categories must differ
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()); // chart categories must differ
         EXPECT_EQ(begin, local(c.day.year(), c.day.month(), c.day.day(), 0, 0, 0));
         EXPECT_EQ(end, c.end);
         EXPECT_EQ(statisticsSlotOf(0, c.stamp), c.slot);
@@ -179,8 +179,9 @@ TEST(StatisticsPeriods, DaysWhenTheClocksChangeHaveTheirOwnHours)
         for (int i = 0; i < c.hours; ++i) {
             const auto b = statisticsSlotBounds(0, begin, i);
             EXPECT_EQ(b.first.secsTo(b.second), 3599) << i;
-            if (i == c.hours - 1)
+            if (i == c.hours - 1) {
                 EXPECT_EQ(b.second, end);
+            }
         }
     }
 }

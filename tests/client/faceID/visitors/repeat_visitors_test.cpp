@@ -1584,7 +1584,8 @@ TEST_F(RepeatWorld, PickDialogFetchesShortPagesWithoutLossAndPagesTen)
                                                  {{"Engine", 0}, {"StartIndex", starts[i]}, {"Count", counts[i]},
                                                   {"SimpleInfo", 0}, {"WithFaceImage", 1}, {"WithBodyImage", 0},
                                                   {"WithBackgroud", 0}, {"WithFeature", 0}}));
-    EXPECT_EQ(QSet<QString>::fromList(uuidsOf(dlg.m_SnapInfoList)).size(), 450) << "nothing lost, nothing twice";
+    const QStringList uuids = uuidsOf(dlg.m_SnapInfoList);
+    EXPECT_EQ(QSet<QString>(uuids.begin(), uuids.end()).size(), 450) << "nothing lost, nothing twice";
     EXPECT_EQ(dlg.m_pLabPage->text(), "/45");
     ASSERT_EQ(dlg.m_pWidSelPic->tiles().size(), 10);
     EXPECT_FALSE(dlg.m_pWidSelPic->picMap().value(dlg.m_pWidSelPic->tiles()[0]).value("FaceImage").toString().isEmpty());
@@ -1710,8 +1711,9 @@ TEST_F(RepeatWorld, PickDialogStepsDaysAsATable)
         EXPECT_EQ(sent["EndTime"].toString(), c.wantEnd.toString("yyyy-MM-dd hh:mm:ss"));
         // Today's faces lie from ten o'clock on for ten minutes: the spans without them find nothing.
         const bool holdsThem = c.wantStart <= QDateTime(today, QTime(10, 10)) && c.wantEnd >= QDateTime(today, QTime(10, 0));
-        if (!holdsThem)
+        if (!holdsThem) {
             EXPECT_TRUE(clienttest::waitFor([&] { return pops.showedText(1278); }));
+        }
     }
 }
 
@@ -1979,8 +1981,9 @@ TEST(RepeatVisitorsTile, PressesHoverAndSelectionAsTables)
             EXPECT_EQ(clicks.count(), 0);
         else
             ASSERT_EQ(clicks.count(), 1) << "once, with the press";
-        if (p.emitted != -2)
+        if (p.emitted != -2) {
             EXPECT_EQ(clicks.at(0).at(0).toInt(), p.emitted);
+        }
         EXPECT_EQ(tile->property("pressed").toBool(), p.pressedAfter);
     }
 

@@ -48,8 +48,8 @@ struct LibraryFace {
     std::string name;
     int sex = 0;
     int age = 30;
-    std::string country, nation, native_place, id_code, job, phone, email, domicile, remark;
-    std::string image; // base64 JPEG or PNG
+    std::string country{}, nation{}, native_place{}, id_code{}, job{}, phone{}, email{}, domicile{}, remark{};
+    std::string image{}; // base64 JPEG or PNG
 };
 
 struct ExtraFace {

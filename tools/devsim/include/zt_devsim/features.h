@@ -63,7 +63,7 @@ struct Script {
     int delay_ms = 0;              // answer this late
     bool silent = false;           // never answer
     bool close = false;            // close the connection instead of answering
-    std::optional<Bytes> payload;  // answer with this payload
+    std::optional<Bytes> payload{}; // answer with this payload
 };
 
 /* One entry of the device's own log. */
