@@ -416,6 +416,20 @@ bool ZTLocalRecordOperator::holdsWhatWasWritten(const QString& path)
     return QFileInfo(path).size() > 0 || QFileInfo(path + QStringLiteral(".journal")).size() > 0;
 }
 
+bool ZTLocalRecordOperator::unfinished(const QString& path)
+{
+    if (QFileInfo::exists(path + QStringLiteral(".journal")))
+        return true;
+    if (!path.endsWith(QStringLiteral(".avi")))
+        return false;
+    // The header's flags: the index bit is set once the index is written.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(44))
+        return false;
+    const QByteArray flags = f.read(1);
+    return flags.size() == 1 && !(quint8(flags.at(0)) & 0x10);
+}
+
 bool ZTLocalRecordOperator::fileSpan(const QString& path, quint64& beginUs, quint64& endUs)
 {
     QByteArray buffer(512, '\0');
@@ -690,16 +704,15 @@ void ZTLocalRecordOperator::finishKeptFiles()
     // are finished here once their folder has room, as after a full disk.
     static constexpr qint64 kRoom = 4 << 20; // the player's own rule to resume
     for (auto it = m_keptForRoom.begin(); it != m_keptForRoom.end();) {
-        const QString journal = *it + QStringLiteral(".journal");
         const QStorageInfo disk(QFileInfo(*it).absolutePath());
         if (QFileInfo::exists(*it) && (!disk.isValid() || disk.bytesAvailable() < kRoom)) {
             ++it;
             continue;
         }
         quint64 begin = 0, end = 0;
-        if (QFileInfo::exists(journal))
-            fileSpan(*it, begin, end); // our reader finishes it, dropping the journal
-        if (QFileInfo::exists(journal))
+        if (unfinished(*it))
+            fileSpan(*it, begin, end); // our reader finishes it (an MP4 drops its journal)
+        if (unfinished(*it))
             ++it; // not yet (held, or the disk filled again): the next pass
         else
             it = m_keptForRoom.erase(it);
@@ -761,7 +774,7 @@ void ZTLocalRecordOperator::folderChange(const QString& path)
         // journal); from now on they are recordings like the others.
         for (const QString& kept : qAsConst(m_keptForRoom)) {
             quint64 begin = 0, end = 0;
-            if (QFileInfo::exists(kept + QStringLiteral(".journal")))
+            if (unfinished(kept))
                 fileSpan(kept, begin, end);
         }
         m_keptForRoom.clear();

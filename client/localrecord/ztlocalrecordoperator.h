@@ -51,6 +51,10 @@ public:
     // Whether a file the player stopped holds anything: bytes, or the
     // journal of what it could not finish.
     static bool holdsWhatWasWritten(const QString& path);
+    // A file its writer left unfinished: an MP4 with its journal, an AVI
+    // whose index is not written. Our reader finishes it once no writer
+    // holds it.
+    static bool unfinished(const QString& path);
     // A closed file's own time range (microseconds), read by the player.
     static bool fileSpan(const QString& path, quint64& beginUs, quint64& endUs);
     static QString getFileName(ztChannelData* channel, QDateTime time, QString savePath);
