@@ -410,6 +410,21 @@ qint64 ZTLocalRecordOperator::clockShiftUs(const OpenFile& file, quint64 beginUs
     return qAbs(shift) < kClockApartUs ? 0 : shift;
 }
 
+void ZTLocalRecordOperator::noteClockShift(ztChannelData* channel, devBase* dev)
+{
+    auto it = m_files.find(channel);
+    void* handle = m_streams.value(channel, nullptr);
+    qint64 systemShift = 0;
+    if (it == m_files.end() || !handle || !dev || !dev->recordClockShift(handle, systemShift))
+        return;
+    // The player's clock is the system's; rows are dated by this program's.
+    const qint64 apart = qint64(FileSearch::changeQDateTimeToQuint64(ZtClock::now())) -
+                         QDateTime::currentMSecsSinceEpoch() * 1000;
+    const qint64 shift = systemShift + apart;
+    it->shiftUs = qAbs(shift) < kClockApartUs ? 0 : shift;
+    it->shiftKnown = true;
+}
+
 bool ZTLocalRecordOperator::holdsWhatWasWritten(const QString& path)
 {
     // The player's journal beside a file it could not finish.
@@ -536,6 +551,7 @@ void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
     devBase* dev = held.facade();
     if (!handle || !m_files.contains(channel) || !dev)
         return;
+    noteClockShift(channel, dev);
     followSplitParts(channel, false);
     if (stalled(channel)) {
         // The stream gives nothing (it may have been ended under us): the
@@ -555,6 +571,7 @@ void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
     // Stopped whatever the answer: a failure means frames were lost, and
     // the file keeps the span of what was written.
     ZTRecordParam param;
+    noteClockShift(channel, dev);
     dev->stopRecordEx(handle, param);
     followSplitParts(channel, true);
     file = m_files.value(channel);
@@ -603,6 +620,7 @@ void ZTLocalRecordOperator::stopRecord(ztChannelData* channel, int status, bool 
     const bool started = m_startResults.contains(channel) && m_startResults.value(channel) == 0;
     if (handle && started && dev) {
         ZTRecordParam param;
+        noteClockShift(channel, dev);
         dev->stopRecordEx(handle, param);
         followSplitParts(channel, true);
         const OpenFile file = m_files.value(channel);
@@ -799,6 +817,7 @@ void ZTLocalRecordOperator::closeFailedFile(ztChannelData* channel)
     // stays until a folder has room again.
     keepForRoom(channel);
     ZTRecordParam param;
+    noteClockShift(channel, dev);
     dev->stopRecordEx(handle, param);
     followSplitParts(channel, true);
     const OpenFile file = m_files.value(channel);

@@ -658,12 +658,111 @@ TEST_F(Recorder, AScheduledRowTakesThisComputersClockOverACameraOffByHours)
     EXPECT_LE(qAbs(qint64(b / 1000) - rowBeginMs), 1000) << "the file's range on the row's clock";
     ASSERT_EQ(ZTPlaySetCurPlayedTimeEX(h, e.begin + 2000000), 0);
     ASSERT_EQ(ZTPlayStartPlay(h), 0);
+    // Rows keep whole seconds: the file's last frames may lie up to a
+    // second past its row's end (a slow start of play shows only those).
     EXPECT_TRUE(clienttest::waitFor([&] {
         const uint64_t t = ZTPlayGetCurPlayedTime(h);
-        return t >= e.begin && t <= e.end;
+        return t >= e.begin && t <= e.end + 1000000;
     }, 10000)) << ZTPlayGetCurPlayedTime(h) << " in " << e.begin << ".." << e.end;
     ZTPlayStopPlay(h);
     ZTPlayDestroyPlayInstance(h);
+}
+
+// Scheduled rows dated by where their frames came in: this computer's
+// clock against each frame's stamp as it arrived, never across a silence.
+// A stream that stopped seconds before its file closed keeps its file's
+// stamps (it was dated late by the silence), beside a camera whose clock is
+// right, one that stalls and resumes inside its part, a camera hours off
+// and one set to another zone's wall time: those rows hold this computer's
+// time of the recording, as long as the file.
+TEST_F(Recorder, AScheduledRowIsDatedWhereItsFramesCameIn)
+{
+    ZtClock::setClock(nullptr);
+    const qint64 hour = 3600ll * 1000000;
+    const struct Case {
+        const char* name;
+        qint64 cameraAheadUs; // the camera's clock minus this computer's
+        bool stallBeforeClose;
+        bool stallAndResume;
+    } cases[] = {
+        {"a camera whose clock is right", 0, false, false},
+        {"a stream that stopped before its file closed", 0, true, false},
+        {"a stream that stalls and resumes inside its part", 0, false, true},
+        {"a camera two hours ahead", 2 * hour, false, false},
+        {"a camera on another zone's wall time", -11 * hour / 2, false, false},
+    };
+    int id = 661;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt_fake::SimDevLoginDevice sim("login-nvr8", [&c](zt_devsim::Profile& p) {
+            p.config.media = zt_devsim::MediaKind::H264;
+            p.config.media_kbps = 400;
+            p.config.live_clock_offset_us = c.cameraAheadUs;
+        });
+        Release release{this};
+        sim.device()->setParent(nullptr);
+        ASSERT_TRUE(sim.online());
+        ztChannelData* ch = sim.device()->m_Channels.value(0);
+        ASSERT_NE(ch, nullptr);
+        ch->m_id = quint64(id++);
+        ZTLocalRecordStrategy* s = strategy(0, 30, true);
+        schedule(ch, s);
+        const QDateTime opened = QDateTime::currentDateTime();
+        pass();
+        ASSERT_TRUE(recorder()->hasFile(ch)) << "status " << last.value(ch, -1);
+        const QString path = recorder()->filePath(ch);
+        // Until the camera has sent `seconds` more of its frames.
+        const auto framesFor = [&](int seconds) {
+            const quint64 from = quint64(QDateTime::currentMSecsSinceEpoch() * 1000 + c.cameraAheadUs);
+            return clienttest::waitFor([&] {
+                for (const zt_devsim::LiveOpen& open : sim.sim().live_opens()) {
+                    const auto frames = sim.sim().sent_frames(open.stream);
+                    if (!frames.empty() && frames.back().time_us > from + quint64(seconds) * 1000000)
+                        return true;
+                }
+                return false;
+            }, 30000);
+        };
+        ASSERT_TRUE(framesFor(3));
+        if (c.stallBeforeClose || c.stallAndResume) {
+            sim.sim().withhold_live_frames(0, true);
+            QTest::qWait(7000); // longer than clocks taken as one
+            if (c.stallAndResume) {
+                sim.sim().withhold_live_frames(0, false);
+                ASSERT_TRUE(framesFor(2));
+            }
+        }
+        s->RecordType = 1;
+        pass();
+        ASSERT_FALSE(recorder()->hasFile(ch));
+        const QDateTime closed = QDateTime::currentDateTime();
+        if (c.stallBeforeClose)
+            sim.sim().withhold_live_frames(0, false);
+
+        const QString table = QStringLiteral("TLocalRecordFileInfo_") + opened.toString(QStringLiteral("yyyyMMdd"));
+        const QStringList texts =
+            sql(QStringLiteral("select ID, StartTime, EndTime from %1 where ChannelId = %2;").arg(table).arg(ch->m_id))
+                .split(QLatin1Char('|'));
+        ASSERT_EQ(texts.size(), 3) << texts.join('|').toStdString();
+        ZTLocalRecordFileInfo row;
+        ZTLocalRecordFileInfoTable().getRecordFileByID(table, texts[0].toULongLong(), row);
+        ASSERT_TRUE(row.StartTime.isValid() && row.EndTime.isValid()) << texts.join('|').toStdString();
+        EXPECT_GE(row.StartTime, opened.addSecs(-2)) << texts[1].toStdString();
+        EXPECT_LE(row.EndTime, closed.addSecs(2)) << texts[2].toStdString();
+        char reply[512] = {};
+        ASSERT_EQ(devBase::getLocalPlayTime(0, path.toUtf8().constData(), reply, int(sizeof reply)), 0);
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray(reply)).object();
+        const qint64 beginMs = qint64(o.value(QStringLiteral("begin time millisecond")).toDouble());
+        const qint64 endMs = qint64(o.value(QStringLiteral("end time millisecond")).toDouble());
+        const qint64 rowBeginMs = qint64(FileSearch::changeQDateTimeToQuint64(row.StartTime) / 1000);
+        const qint64 rowEndMs = qint64(FileSearch::changeQDateTimeToQuint64(row.EndTime) / 1000);
+        // Rows keep whole seconds; a camera's difference is taken as its
+        // frames reach the player, behind the network's delivery.
+        const qint64 within = c.cameraAheadUs == 0 ? 1500 : 3000;
+        EXPECT_LE(qAbs(beginMs - rowBeginMs - c.cameraAheadUs / 1000), within) << "the first frame";
+        EXPECT_LE(qAbs(endMs - rowEndMs - c.cameraAheadUs / 1000), within) << "the last frame";
+        EXPECT_LE(qAbs((endMs - beginMs) - (rowEndMs - rowBeginMs)), 1000) << "as long as the file";
+    }
 }
 
 // A recording across each daylight-saving change of this computer's zone in
