@@ -1072,182 +1072,188 @@ TEST_F(Recorder, ADiskFilledByAnotherProgramKeepsEverythingWritten)
 {
     if (!clienttest::g_mountNsError.empty())
         GTEST_SKIP() << clienttest::g_mountNsError;
-    zt_test::SmallDisk disk(24u << 20);
-    if (!disk.ok())
-        GTEST_SKIP() << "a tmpfs cannot be mounted here (it needs root)";
-    const QString folder = QString::fromStdString(disk.path("records"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    zt_fake::SimDevLoginDevice sim("login-nvr8", [](zt_devsim::Profile& p) {
-        p.config.media = zt_devsim::MediaKind::H264;
-        p.config.media_kbps = 1000;
-    });
-    Release release{this};
-    sim.device()->setParent(nullptr);
-    ASSERT_TRUE(sim.online());
-    QList<ztChannelData*> chs;
-    ZTLocalRecordStrategy* s = strategy(0, 30, true);
-    for (int i = 0; i < 2; ++i) {
-        ztChannelData* ch = sim.device()->m_Channels.value(i);
-        ASSERT_NE(ch, nullptr);
-        ch->m_id = 1001 + quint64(i);
-        schedule(ch, s);
-        chs << ch;
-    }
-    table()->setSavePath(folder);
-    // Overwrite on, as by default: there is nothing older to take.
-    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("localRecord/overwriteIndex"), 0);
-    struct Restore {
-        ~Restore()
+    // MP4 and AVI: each file cut by the full disk is finished (an MP4 from
+    // its journal, an AVI its index written) once there is room.
+    for (const int format : {2, 1}) {
+        SCOPED_TRACE(format == 2 ? "mp4" : "avi");
+        ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), format);
+        zt_test::SmallDisk disk(24u << 20);
+        if (!disk.ok())
+            GTEST_SKIP() << "a tmpfs cannot be mounted here (it needs root)";
+        const QString folder = QString::fromStdString(disk.path("records"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        zt_fake::SimDevLoginDevice sim("login-nvr8", [](zt_devsim::Profile& p) {
+            p.config.media = zt_devsim::MediaKind::H264;
+            p.config.media_kbps = 1000;
+        });
+        Release release{this};
+        sim.device()->setParent(nullptr);
+        ASSERT_TRUE(sim.online());
+        QList<ztChannelData*> chs;
+        ZTLocalRecordStrategy* s = strategy(0, 30, true);
+        for (int i = 0; i < 2; ++i) {
+            ztChannelData* ch = sim.device()->m_Channels.value(i);
+            ASSERT_NE(ch, nullptr);
+            ch->m_id = 1001 + quint64(i);
+            schedule(ch, s);
+            chs << ch;
+        }
+        table()->setSavePath(folder);
+        // Overwrite on, as by default: there is nothing older to take.
+        ZTAppSettingItemBase::settings()->setValue(QStringLiteral("localRecord/overwriteIndex"), 0);
+        struct Restore {
+            ~Restore()
+            {
+                ZTAppSettingItemBase::settings()->remove(QStringLiteral("localRecord/overwriteIndex"));
+                QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+                qDeleteAll(ztLocalRecDiskModel::getInstance()->records());
+                ztLocalRecDiskModel::getInstance()->records().clear();
+                ztLocalDiskMng::getInstance()->resetState();
+            }
+        } restore;
         {
-            ZTAppSettingItemBase::settings()->remove(QStringLiteral("localRecord/overwriteIndex"));
             QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
-            qDeleteAll(ztLocalRecDiskModel::getInstance()->records());
-            ztLocalRecDiskModel::getInstance()->records().clear();
-            ztLocalDiskMng::getInstance()->resetState();
+            QList<ZTSavePathInfo*>& recs = ztLocalRecDiskModel::getInstance()->records();
+            qDeleteAll(recs);
+            recs.clear();
+            auto* r = new ZTSavePathInfo;
+            r->path = folder;
+            r->status = 2;
+            r->reserve = 1;
+            recs.append(r);
         }
-    } restore;
-    {
-        QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
-        QList<ZTSavePathInfo*>& recs = ztLocalRecDiskModel::getInstance()->records();
-        qDeleteAll(recs);
-        recs.clear();
-        auto* r = new ZTSavePathInfo;
-        r->path = folder;
-        r->status = 2;
-        r->reserve = 1;
-        recs.append(r);
-    }
-    ztLocalDiskMng::getInstance()->resetState();
-    QObject::disconnect(m_conn);
-    m_conn = QObject::connect(recorder(), &ZTLocalRecordOperator::localRecordStatusChanegeReq, &owner,
-                              [this](ztChannelData* c, int st) { last[c] = st; }, Qt::QueuedConnection);
-    recorder()->RecordScheRun();
-    struct StopWorker {
-        ~StopWorker()
+        ztLocalDiskMng::getInstance()->resetState();
+        QObject::disconnect(m_conn);
+        m_conn = QObject::connect(recorder(), &ZTLocalRecordOperator::localRecordStatusChanegeReq, &owner,
+                                  [this](ztChannelData* c, int st) { last[c] = st; }, Qt::QueuedConnection);
+        recorder()->RecordScheRun();
+        struct StopWorker {
+            ~StopWorker()
+            {
+                ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
+                clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isRunning(); }, 10000);
+            }
+        } stopWorker;
+        const auto openFiles = [&] {
+            QStringList out;
+            QMutexLocker lock(table()->mutex());
+            for (ztChannelData* ch : chs)
+                if (recorder()->hasFile(ch))
+                    out << recorder()->filePath(ch);
+            return out;
+        };
+        // What a file holds on disk: an MP4 being written keeps room for its
+        // index beyond its samples, a hole its apparent size counts.
+        const auto written = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : qint64(0);
+        };
+        // Past the 100 KB the start-up repair passes over.
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            const QStringList open = openFiles();
+            return open.size() == 2 && written(open.at(0)) > 160000 && written(open.at(1)) > 160000;
+        }, 30000)) << openFiles().join(' ').toStdString();
+        const QStringList recorded = openFiles();
+
+        // Another program takes every byte left.
+        QProcess filler;
+        // Twice: the recorder may give back a page or two (its growing index is
+        // rewritten) between the first fill's end and the measure.
+        filler.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/.filler'; "
+                                                                                 "cat /dev/zero > '%1/.filler2'")
+                                                                      .arg(QString::fromStdString(disk.path("")))});
+        ASSERT_TRUE(filler.waitForFinished(30000));
+        ASSERT_LT(disk.free_bytes(), 64 * 1024);
+        // The player's writes fail before the disk manager's next scan (every
+        // 3 s) finds the disk full: the files are closed for that first.
+        clienttest::waitFor([&] {
+            const QStringList open = openFiles();
+            return !open.contains(recorded.at(0)) && !open.contains(recorded.at(1));
+        }, 8000);
+        ztLocalDiskMng::getInstance()->scanDisk();
+        ASSERT_TRUE(clienttest::waitFor([&] { return openFiles().isEmpty(); }, 20000)) << openFiles().join(' ').toStdString();
+        EXPECT_TRUE(clienttest::waitFor([&] { return last.value(chs.at(0)) == 5 && last.value(chs.at(1)) == 5; }, 10000))
+            << "no folder left";
+        for (int i = 0; i < 3; ++i)
+            ztLocalDiskMng::getInstance()->scanDisk(); // the scans while it stays full
+
+        const QString day = QStringLiteral("TLocalRecordFileInfo_") + QFileInfo(QFileInfo(recorded.at(0)).path()).fileName();
+        const QStringList left = recordFiles(folder);
+        for (const QString& path : recorded) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_GT(written(path), 160000) << "kept, whole: " << left.join(' ').toStdString();
+            EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where filePath = '%2';").arg(day, path)),
+                      QStringLiteral("1"))
+                << "with its row";
+        }
+
+        // Room again: the next scan hands recording back, into new files.
+        disk.release();
+        ztLocalDiskMng::getInstance()->scanDisk();
+        ASSERT_TRUE(clienttest::waitFor([&] { return openFiles().size() == 2; }, 20000)) << last.value(chs.at(0), -1);
+        for (const QString& path : openFiles())
+            EXPECT_FALSE(recorded.contains(path)) << "a new file: " << path.toStdString();
         {
-            ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
-            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isRunning(); }, 10000);
+            QMutexLocker lock(table()->mutex());
+            EXPECT_FALSE(recorder()->diskFull());
         }
-    } stopWorker;
-    const auto openFiles = [&] {
-        QStringList out;
-        QMutexLocker lock(table()->mutex());
-        for (ztChannelData* ch : chs)
-            if (recorder()->hasFile(ch))
-                out << recorder()->filePath(ch);
-        return out;
-    };
-    // What a file holds on disk: an MP4 being written keeps room for its
-    // index beyond its samples, a hole its apparent size counts.
-    const auto written = [](const QString& path) {
-        struct stat st {};
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : qint64(0);
-    };
-    // Past the 100 KB the start-up repair passes over.
-    ASSERT_TRUE(clienttest::waitFor([&] {
+        // With room again the cut files are finished, not only at the next
+        // start: their index written, their journals gone; and no file the
+        // full disk gave no frame is left.
+        for (const QString& path : recorded) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_TRUE(clienttest::waitFor([&] { return !ZTLocalRecordOperator::unfinished(path); }, 20000))
+                << recordFiles(folder).join(' ').toStdString();
+            EXPECT_GT(probeSeconds(path), 1.0);
+        }
         const QStringList open = openFiles();
-        return open.size() == 2 && written(open.at(0)) > 160000 && written(open.at(1)) > 160000;
-    }, 30000)) << openFiles().join(' ').toStdString();
-    const QStringList recorded = openFiles();
+        for (const QString& path : recordFiles(folder)) {
+            if (open.contains(path) || open.contains(path.chopped(8)))
+                continue;
+            SCOPED_TRACE(path.toStdString());
+            if (path.endsWith(QStringLiteral(".journal")))
+                ADD_FAILURE() << "a journal left beside a closed file";
+            else
+                EXPECT_GT(probeSeconds(path), 0.0) << "a file that plays";
+        }
+        // A disk full for a moment only, given back before any scan finds it
+        // full: the files its failed writes cut are finished once it has room.
+        const QStringList second = openFiles();
+        ASSERT_EQ(second.size(), 2);
+        ASSERT_TRUE(clienttest::waitFor([&] { return written(second.at(0)) > 100000 && written(second.at(1)) > 100000; },
+                                        30000));
+        QProcess moment;
+        moment.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/.moment'")
+                                                                      .arg(QString::fromStdString(disk.path("")))});
+        ASSERT_TRUE(moment.waitForFinished(30000));
+        clienttest::waitFor([&] {
+            const QStringList open = openFiles();
+            return !open.contains(second.at(0)) && !open.contains(second.at(1));
+        }, 8000);
+        ::unlink(disk.path(".moment").c_str());
+        for (const QString& path : second) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_TRUE(clienttest::waitFor([&] { return !ZTLocalRecordOperator::unfinished(path); }, 30000))
+                << recordFiles(folder).join(' ').toStdString();
+            EXPECT_GT(probeSeconds(path), 0.5);
+        }
 
-    // Another program takes every byte left.
-    QProcess filler;
-    // Twice: the recorder may give back a page or two (its growing index is
-    // rewritten) between the first fill's end and the measure.
-    filler.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/.filler'; "
-                                                                             "cat /dev/zero > '%1/.filler2'")
-                                                                  .arg(QString::fromStdString(disk.path("")))});
-    ASSERT_TRUE(filler.waitForFinished(30000));
-    ASSERT_LT(disk.free_bytes(), 64 * 1024);
-    // The player's writes fail before the disk manager's next scan (every
-    // 3 s) finds the disk full: the files are closed for that first.
-    clienttest::waitFor([&] {
-        const QStringList open = openFiles();
-        return !open.contains(recorded.at(0)) && !open.contains(recorded.at(1));
-    }, 8000);
-    ztLocalDiskMng::getInstance()->scanDisk();
-    ASSERT_TRUE(clienttest::waitFor([&] { return openFiles().isEmpty(); }, 20000)) << openFiles().join(' ').toStdString();
-    EXPECT_TRUE(clienttest::waitFor([&] { return last.value(chs.at(0)) == 5 && last.value(chs.at(1)) == 5; }, 10000))
-        << "no folder left";
-    for (int i = 0; i < 3; ++i)
-        ztLocalDiskMng::getInstance()->scanDisk(); // the scans while it stays full
-
-    const QString day = QStringLiteral("TLocalRecordFileInfo_") + QFileInfo(QFileInfo(recorded.at(0)).path()).fileName();
-    const QStringList left = recordFiles(folder);
-    for (const QString& path : recorded) {
-        SCOPED_TRACE(path.toStdString());
-        EXPECT_GT(written(path), 160000) << "kept, whole: " << left.join(' ').toStdString();
-        EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where filePath = '%2';").arg(day, path)),
-                  QStringLiteral("1"))
-            << "with its row";
-    }
-
-    // Room again: the next scan hands recording back, into new files.
-    disk.release();
-    ztLocalDiskMng::getInstance()->scanDisk();
-    ASSERT_TRUE(clienttest::waitFor([&] { return openFiles().size() == 2; }, 20000)) << last.value(chs.at(0), -1);
-    for (const QString& path : openFiles())
-        EXPECT_FALSE(recorded.contains(path)) << "a new file: " << path.toStdString();
-    {
-        QMutexLocker lock(table()->mutex());
-        EXPECT_FALSE(recorder()->diskFull());
-    }
-    // With room again the cut files are finished, not only at the next
-    // start: their index written, their journals gone; and no file the
-    // full disk gave no frame is left.
-    for (const QString& path : recorded) {
-        SCOPED_TRACE(path.toStdString());
-        EXPECT_TRUE(clienttest::waitFor([&] { return !QFileInfo::exists(path + QStringLiteral(".journal")); }, 20000))
-            << recordFiles(folder).join(' ').toStdString();
-        EXPECT_GT(probeSeconds(path), 1.0);
-    }
-    const QStringList open = openFiles();
-    for (const QString& path : recordFiles(folder)) {
-        if (open.contains(path) || open.contains(path.chopped(8)))
-            continue;
-        SCOPED_TRACE(path.toStdString());
-        if (path.endsWith(QStringLiteral(".journal")))
-            ADD_FAILURE() << "a journal left beside a closed file";
-        else
-            EXPECT_GT(probeSeconds(path), 0.0) << "a file that plays";
-    }
-    // A disk full for a moment only, given back before any scan finds it
-    // full: the files its failed writes cut are finished once it has room.
-    const QStringList second = openFiles();
-    ASSERT_EQ(second.size(), 2);
-    ASSERT_TRUE(clienttest::waitFor([&] { return written(second.at(0)) > 100000 && written(second.at(1)) > 100000; },
-                                    30000));
-    QProcess moment;
-    moment.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/.moment'")
-                                                                  .arg(QString::fromStdString(disk.path("")))});
-    ASSERT_TRUE(moment.waitForFinished(30000));
-    clienttest::waitFor([&] {
-        const QStringList open = openFiles();
-        return !open.contains(second.at(0)) && !open.contains(second.at(1));
-    }, 8000);
-    ::unlink(disk.path(".moment").c_str());
-    for (const QString& path : second) {
-        SCOPED_TRACE(path.toStdString());
-        EXPECT_TRUE(clienttest::waitFor([&] { return !QFileInfo::exists(path + QStringLiteral(".journal")); }, 30000))
-            << recordFiles(folder).join(' ').toStdString();
-        EXPECT_GT(probeSeconds(path), 0.5);
-    }
-
-    // The next start's repair gives the cut files their times.
-    repairRecFile repair;
-    bool done = false;
-    QObject::connect(&repair, &repairRecFile::sendRepairFishToUI, &owner, [&done] { done = true; });
-    repair.repairLocalRecFiles();
-    ASSERT_TRUE(clienttest::waitFor([&] { return done; }, 60000));
-    for (const QString& path : recorded) {
-        SCOPED_TRACE(path.toStdString());
-        const QStringList t =
-            sql(QStringLiteral("select ifnull(StartTime, ''), ifnull(EndTime, '') from %1 where filePath = '%2';")
-                    .arg(day, path))
-                .split(QLatin1Char('|'));
-        ASSERT_EQ(t.size(), 2);
-        EXPECT_FALSE(t.at(0).isEmpty() || t.at(1).isEmpty()) << "repaired: " << t.join('|').toStdString();
-        EXPECT_GT(probeSeconds(path), 1.0);
+        // The next start's repair gives the cut files their times.
+        repairRecFile repair;
+        bool done = false;
+        QObject::connect(&repair, &repairRecFile::sendRepairFishToUI, &owner, [&done] { done = true; });
+        repair.repairLocalRecFiles();
+        ASSERT_TRUE(clienttest::waitFor([&] { return done; }, 60000));
+        for (const QString& path : recorded) {
+            SCOPED_TRACE(path.toStdString());
+            const QStringList t =
+                sql(QStringLiteral("select ifnull(StartTime, ''), ifnull(EndTime, '') from %1 where filePath = '%2';")
+                        .arg(day, path))
+                    .split(QLatin1Char('|'));
+            ASSERT_EQ(t.size(), 2);
+            EXPECT_FALSE(t.at(0).isEmpty() || t.at(1).isEmpty()) << "repaired: " << t.join('|').toStdString();
+            EXPECT_GT(probeSeconds(path), 1.0);
+        }
     }
 }
 
