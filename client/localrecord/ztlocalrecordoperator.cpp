@@ -34,6 +34,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QThread>
 
 #include <chrono>
@@ -392,14 +393,18 @@ void ZTLocalRecordOperator::writeTimes(ztChannelData* channel, const OpenFile& f
     const QString written = file.current.isEmpty() ? file.path : file.current;
     const bool fresh = begin != 0 && end != 0;
     if (!fresh && !fileSpan(written, begin, end)) {
-        if (!holdsWhatWasWritten(written) && index->discardOpenFile(channel))
+        if (!holdsWhatWasWritten(written) && index->discardOpenFile(channel)) {
             QFile::remove(written);
+            dropClockShift(file.path);
+        }
         return;
     }
     const qint64 shift = file.shiftKnown ? file.shiftUs : clockShiftUs(file, begin, end, fresh);
     begin = quint64(qint64(begin) + shift);
     end = quint64(qint64(end) + shift);
     defer ? index->addStopFiles(channel, begin, end) : index->updateVideoTimes(channel, begin, end);
+    // Dated in order: nothing left for a repair to date.
+    dropClockShift(file.path);
 }
 
 qint64 ZTLocalRecordOperator::clockShiftUs(const OpenFile& file, quint64 beginUs, quint64 endUs, bool fresh)
@@ -421,8 +426,52 @@ void ZTLocalRecordOperator::noteClockShift(ztChannelData* channel, devBase* dev)
     const qint64 apart = qint64(FileSearch::changeQDateTimeToQuint64(ZtClock::now())) -
                          QDateTime::currentMSecsSinceEpoch() * 1000;
     const qint64 shift = systemShift + apart;
-    it->shiftUs = qAbs(shift) < kClockApartUs ? 0 : shift;
+    const qint64 kept = qAbs(shift) < kClockApartUs ? 0 : shift;
+    if (!it->shiftKnown || it->shiftUs != kept || !QFileInfo::exists(clockShiftFile(it->path)))
+        keepClockShift(it->path, kept);
+    it->shiftUs = kept;
     it->shiftKnown = true;
+}
+
+QString ZTLocalRecordOperator::clockShiftFile(const QString& path)
+{
+    return path + QStringLiteral(".clock");
+}
+
+bool ZTLocalRecordOperator::storedClockShift(const QString& path, qint64& shiftUs)
+{
+    QFile f(clockShiftFile(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        // A split part: the recording's own name without the part's suffix.
+        static const QRegularExpression part(QStringLiteral("_\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}-\\d{2}(\\.[^./]+)$"));
+        const QRegularExpressionMatch m = part.match(path);
+        if (!m.hasMatch())
+            return false;
+        f.setFileName(clockShiftFile(path.left(m.capturedStart()) + m.captured(1)));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+    }
+    bool ok = false;
+    const qint64 v = QString::fromLatin1(f.read(32)).trimmed().toLongLong(&ok);
+    // More than a few days apart is not a clock someone set: a broken file.
+    if (!ok || qAbs(v) > 7ll * 24 * 3600 * 1000000)
+        return false;
+    shiftUs = v;
+    return true;
+}
+
+void ZTLocalRecordOperator::keepClockShift(const QString& path, qint64 shiftUs)
+{
+    QSaveFile f(clockShiftFile(path));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QByteArray::number(shiftUs) + '\n');
+        f.commit();
+    }
+}
+
+void ZTLocalRecordOperator::dropClockShift(const QString& path)
+{
+    QFile::remove(clockShiftFile(path));
 }
 
 bool ZTLocalRecordOperator::holdsWhatWasWritten(const QString& path)

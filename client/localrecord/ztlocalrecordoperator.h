@@ -57,6 +57,13 @@ public:
     static bool unfinished(const QString& path);
     // A closed file's own time range (microseconds), read by the player.
     static bool fileSpan(const QString& path, quint64& beginUs, quint64& endUs);
+    // This computer's clock minus the camera's (microseconds, on this
+    // program's clock) kept beside a file while it is written, so that a
+    // repair of a file cut by a crash dates it as its close would have.
+    // A split part takes its recording's. False for a file without one.
+    static bool storedClockShift(const QString& path, qint64& shiftUs);
+    static void keepClockShift(const QString& path, qint64 shiftUs);
+    static void dropClockShift(const QString& path);
     static QString getFileName(ztChannelData* channel, QDateTime time, QString savePath);
     void stopRecord(ztChannelData* channel, int status, bool silent, bool deferIndexWrite);
     void stopRecordForDelChannel(ztChannelData* channel);
@@ -135,6 +142,7 @@ private:
     // came in (on this program's clock), taken into the open file's entry;
     // nothing before the first frame.
     void noteClockShift(ztChannelData* channel, devBase* dev);
+    static QString clockShiftFile(const QString& path);
     // A file that has not grown for a while: nothing is being written.
     bool stalled(ztChannelData* channel);
     // Rows for the parts the player began since the last look: the part

@@ -674,7 +674,8 @@ TEST_F(Recorder, AScheduledRowTakesThisComputersClockOverACameraOffByHours)
 // stamps (it was dated late by the silence), beside a camera whose clock is
 // right, one that stalls and resumes inside its part, a camera hours off
 // and one set to another zone's wall time: those rows hold this computer's
-// time of the recording, as long as the file.
+// time of the recording, as long as the file. So do the rows the next
+// start's repair rebuilds from a file the recording's process left cut.
 TEST_F(Recorder, AScheduledRowIsDatedWhereItsFramesCameIn)
 {
     ZtClock::setClock(nullptr);
@@ -684,12 +685,15 @@ TEST_F(Recorder, AScheduledRowIsDatedWhereItsFramesCameIn)
         qint64 cameraAheadUs; // the camera's clock minus this computer's
         bool stallBeforeClose;
         bool stallAndResume;
+        bool killed = false; // the process gone mid-file; repaired at the next start
     } cases[] = {
         {"a camera whose clock is right", 0, false, false},
         {"a stream that stopped before its file closed", 0, true, false},
         {"a stream that stalls and resumes inside its part", 0, false, true},
         {"a camera two hours ahead", 2 * hour, false, false},
         {"a camera on another zone's wall time", -11 * hour / 2, false, false},
+        {"a part of a camera whose clock is right rebuilt after kill -9", 0, false, false, true},
+        {"a part rebuilt after kill -9", 2 * hour, false, false, true},
     };
     int id = 661;
     for (const Case& c : cases) {
@@ -723,7 +727,23 @@ TEST_F(Recorder, AScheduledRowIsDatedWhereItsFramesCameIn)
                 return false;
             }, 30000);
         };
-        ASSERT_TRUE(framesFor(3));
+        ASSERT_TRUE(framesFor(c.killed ? 5 : 3));
+        // What kill -9 leaves on disk: the files as they stand mid-recording
+        // after a pass (the journal first, so the file holds all it names).
+        QTemporaryDir cut;
+        QStringList leftBehind;
+        if (c.killed) {
+            pass();
+            ASSERT_TRUE(recorder()->hasFile(ch));
+            const QDir from = QFileInfo(path).dir();
+            QStringList names = from.entryList({QFileInfo(path).fileName() + QStringLiteral(".*")}, QDir::Files);
+            names << QFileInfo(path).fileName();
+            for (const QString& name : names) {
+                ASSERT_TRUE(QFile::copy(from.filePath(name), cut.filePath(name))) << name.toStdString();
+                leftBehind << name;
+            }
+        }
+        const QDateTime cutAt = QDateTime::currentDateTime();
         if (c.stallBeforeClose || c.stallAndResume) {
             sim.sim().withhold_live_frames(0, true);
             QTest::qWait(7000); // longer than clocks taken as one
@@ -735,11 +755,29 @@ TEST_F(Recorder, AScheduledRowIsDatedWhereItsFramesCameIn)
         s->RecordType = 1;
         pass();
         ASSERT_FALSE(recorder()->hasFile(ch));
-        const QDateTime closed = QDateTime::currentDateTime();
+        QDateTime closed = QDateTime::currentDateTime();
         if (c.stallBeforeClose)
             sim.sim().withhold_live_frames(0, false);
 
         const QString table = QStringLiteral("TLocalRecordFileInfo_") + opened.toString(QStringLiteral("yyyyMMdd"));
+        if (c.killed) {
+            // The crash: the row as the file's open wrote it, the files as
+            // they were cut; then the next start's repair.
+            closed = cutAt;
+            const QDir to = QFileInfo(path).dir();
+            for (const QString& name : to.entryList({QFileInfo(path).fileName() + QStringLiteral("*")}, QDir::Files))
+                QFile::remove(to.filePath(name));
+            for (const QString& name : leftBehind)
+                ASSERT_TRUE(QFile::copy(cut.filePath(name), to.filePath(name))) << name.toStdString();
+            sql(QStringLiteral("update %1 set StartTime = null, EndTime = null, SaveTime = null where ChannelId = %2;")
+                    .arg(table)
+                    .arg(ch->m_id));
+            repairRecFile repair;
+            bool done = false;
+            QObject::connect(&repair, &repairRecFile::sendRepairFishToUI, &owner, [&done] { done = true; });
+            repair.repairLocalRecFiles();
+            ASSERT_TRUE(clienttest::waitFor([&] { return done; }, 60000));
+        }
         const QStringList texts =
             sql(QStringLiteral("select ID, StartTime, EndTime from %1 where ChannelId = %2;").arg(table).arg(ch->m_id))
                 .split(QLatin1Char('|'));
