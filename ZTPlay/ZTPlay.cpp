@@ -287,6 +287,11 @@ int ZTPlayStoplocalrecord(ZTPLAY_HANDLE h, uint64_t* begin, uint64_t* end)
         *end = e;
     return rc;
 }
+int ZTPlayGetRecordClockShift(ZTPLAY_HANDLE h, int64_t* shift_us)
+{
+    auto* p = dynamic_cast<CNetStreamPlay*>(inst(h));
+    return p && shift_us ? p->GetRecordClockShift(*shift_us) : -1;
+}
 int ZTPlaySwitchRecordFile(ZTPLAY_HANDLE h, const char* path, int value) { ZT_CALL(h, -1, SwitchRecordFile(path, value)); }
 int ZTPlayGetPosImage(ZTPLAY_HANDLE h) { ZT_CALL(h, -1, GetPosImage()); }
 int ZTPlayConvertFileStart(ZTPLAY_HANDLE h, const char* source, const char* target, void* user, ZTPlayConvertStatusCallback status) { ZT_CALL(h, -1, PlayConvertFileStart(source, target, user, status)); }

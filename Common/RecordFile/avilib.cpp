@@ -251,27 +251,23 @@ void note_time(AviContext* ctx, const void* head)
     ctx->lastSecond = s;
 }
 
-// Writes tag, size, payload and pad at the write position, then the
-// trailer as a "JUNK" chunk of its own: a reader that walks the chunks
-// (a file without its index) passes over it to the next frame.
+// Writes tag, size (the payload's), payload, trailer (not counted by the
+// size) and one zero byte when payload and trailer together are odd, at the
+// write position. Other players find the frames of a file cut before its
+// index only once the index is written (the repair does it).
 int write_chunk(AviContext* ctx, const char* tag, uint32_t flags, const void* data, uint32_t length,
                 const void* trailer, uint32_t trailerLength)
 {
     uint8_t head[8];
     put4cc(head, tag);
     put32(head + 4, length);
-    uint8_t junk[8];
-    put4cc(junk, "JUNK");
-    put32(junk + 4, trailerLength);
-    static const uint8_t zero[2] = {0, 0};
-    const uint32_t junkLength = trailerLength ? 8 : 0;
-    struct iovec iov[6] = {{head, 8},
+    static const uint8_t zero[1] = {0};
+    const uint32_t pad = (length + trailerLength) & 1u;
+    struct iovec iov[4] = {{head, 8},
                            {const_cast<void*>(data), length},
-                           {const_cast<uint8_t*>(zero), length & 1u},
-                           {junk, junkLength},
                            {const_cast<void*>(trailer), trailerLength},
-                           {const_cast<uint8_t*>(zero), trailerLength & 1u}};
-    if (!write_all(ctx->fd, iov, 6, ctx->position)) {
+                           {const_cast<uint8_t*>(zero), pad}};
+    if (!write_all(ctx->fd, iov, 4, ctx->position)) {
         AVI_errno = AVI_ERR_WRITE;
         return -1;
     }
@@ -281,7 +277,7 @@ int write_chunk(AviContext* ctx, const char* tag, uint32_t flags, const void* da
     e.offset = ctx->position;
     e.length = length;
     ctx->index.push_back(e);
-    ctx->position += 8 + length + (length & 1u) + junkLength + trailerLength + (trailerLength & 1u);
+    ctx->position += 8 + length + trailerLength + pad;
     return 0;
 }
 
@@ -309,9 +305,10 @@ bool is_audio_tag(const AviContext* ctx, const char* t)
     return t[0] == ctx->audioTag[0] && t[1] == ctx->audioTag[1] && (t[2] | 0x20) == 'w' && (t[3] | 0x20) == 'b';
 }
 
-// Our media chunks carry a trailer (the frame head): in the "JUNK" chunk
-// that follows, or, in files written before, right behind the payload
-// outside the chunk's size. Another writer's have none. Reads the trailer
+// Our media chunks carry a trailer (the frame head) right behind the
+// payload, outside the chunk's size; files of an earlier version of ours
+// have it in a "JUNK" chunk of its own after the padded payload. Another
+// writer's have none. Reads the trailer
 // into `out` (its full size); false without one. `next`: where the next
 // chunk begins past both.
 bool read_trailer(int fd, uint64_t fileSize, uint64_t data, uint32_t length, bool audio, uint8_t* out,
@@ -531,12 +528,12 @@ int AVI_write_frame(AviContext* ctx, const void* data, uint32_t length, bool key
     ctx->lastChunkPos = pos;
     ctx->lastChunkLen = length;
     ++ctx->videoFrames;
-    // The header is on disk from the first frame on. Other players walk
-    // the chunks of a file whose writer died to its last frame; those that
-    // go by the header's counts see up to the last key frame or the last
-    // kAviHeaderEveryUs of media, where it was rewritten. Rewriting it
-    // after every frame doubled the writes of a recording. (The frame is
-    // in whether or not it is rewritten.) Without a frame head, media time
+    // The header is on disk from the first frame on, and its counts follow
+    // the frames up to the last key frame or the last kAviHeaderEveryUs of
+    // media, so that the repair of a file whose writer died, and players
+    // that go by the header, see what was written. Rewriting it after
+    // every frame doubled the writes of a recording. (The frame is in
+    // whether or not it is rewritten.) Without a frame head, media time
     // goes by the frame rate.
     const uint64_t time = headLength >= ZT_FRAME_HEAD_LEN ? ctx->frameTimes.back()
                                                           : ctx->videoFrames * us_per_frame(ctx->fps > 0.001 ? ctx->fps : 25);

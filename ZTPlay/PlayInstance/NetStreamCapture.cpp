@@ -1,6 +1,7 @@
 // Snapshots, thumbnails, the logo picture and local recording of the
 // net-stream family.
 #include "NetStreamPlay.h"
+#include "Base/zt_clock.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -523,6 +524,7 @@ int CNetStreamPlay::StartRecording(const char* path, const char* picture, bool p
         m_bRecording = true;
         m_bSnapshotPending = true;
         m_bSwitchPending = false;
+        m_bRecordShiftKnown = false;
         // Refresh frames still to come refer to the last 'I' frame that came
         // in; the last one decoded may be far older (a lagging or stalled
         // decoder), and its time would become every new file's start.
@@ -612,6 +614,25 @@ int CNetStreamPlay::StopLocalRecord(uint64_t& begin, uint64_t& end)
     m_pRecordIFrame = nullptr;
     ResetRecordStateWithoutLock();
     return rc;
+}
+
+void CNetStreamPlay::NoteRecordArrivalWithoutLock(const __ZT_FRAME_S__* frame)
+{
+    if (!m_bRecording || !frame || frame->FrameType == ZT_FRAME_KIND_A)
+        return;
+    const int64_t shift = int64_t(zt_now_us()) - int64_t(frame->Time);
+    if (!m_bRecordShiftKnown || shift < m_recordShiftUs)
+        m_recordShiftUs = shift;
+    m_bRecordShiftKnown = true;
+}
+
+int CNetStreamPlay::GetRecordClockShift(int64_t& shift_us)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bRecording || !m_bRecordShiftKnown)
+        return -1;
+    shift_us = m_recordShiftUs;
+    return 0;
 }
 
 int CNetStreamPlay::SwitchRecordFile(const char* path, int value)
@@ -717,6 +738,7 @@ void CNetStreamPlay::RecordWithoutLock(const __ZT_FRAME_S__* frame, std::vector<
             m_recordPath = m_switchPath;
             m_bSwitchPending = false;
             m_bSnapshotPending = true;
+            m_bRecordShiftKnown = false; // another recording
         }
     }
     if (m_bWriteBroken)

@@ -609,6 +609,7 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
             if (m_bRecording && !m_bRecordAtDecoding &&
                 (s_lack_resource.load() != 0 || !HasOutput())) {
                 RecordWithoutLock(frame, record_msgs);
+                NoteRecordArrivalWithoutLock(frame);
                 recorded_only = true;
             }
         }
@@ -668,8 +669,10 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
     int result = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (frame && m_bRecording && !m_bRecordAtDecoding)
+        if (frame && m_bRecording && !m_bRecordAtDecoding) {
             RecordWithoutLock(frame, record_msgs);
+            NoteRecordArrivalWithoutLock(frame);
+        }
         if ((int)m_frames.size() >= m_nMaxFrames || m_nQueuedBytes > kMaxQueuedBytes) {
             // What is kept may no longer follow the last decoded frame.
             m_bHiddenGap = m_bHiddenGap || SkipsDecodeWithoutLock();

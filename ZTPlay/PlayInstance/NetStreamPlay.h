@@ -66,6 +66,8 @@ public:
     int StartlocalrecordFile(ZTFILE_INFO* info) override;
     int StartlocalrecordFileEx(ZTFILE_INFO_EX* info) override;
     int StopLocalRecord(uint64_t& begin, uint64_t& end) override;
+    // 0 with the recording's clock shift, -1 before its first frame.
+    int GetRecordClockShift(int64_t& shift_us);
     int SwitchRecordFile(const char* path, int value) override;
     int GetPlayFileTimeRange(uint64_t& begin, uint64_t& end) override;
 
@@ -387,6 +389,12 @@ private:
     std::string m_recordPath, m_snapshotPath, m_pendingSnapshotPath;
     backupspecialinfo_t* m_pBackupInfo = nullptr;
     __ZT_FRAME_S__* m_pRecordIFrame = nullptr; // last 'I' frame recorded: the reference of 'V' frames
+    // This computer's clock minus the camera's, taken as each video frame
+    // of the recording comes in (the least: the frame that came soonest),
+    // never across a silence.
+    int64_t m_recordShiftUs = 0;
+    bool m_bRecordShiftKnown = false;
+    void NoteRecordArrivalWithoutLock(const __ZT_FRAME_S__* frame);
 
     // Capture state.
     std::mutex m_thumbMutex;

@@ -423,6 +423,11 @@ ZTPLAY_API int ZTPlayCreatePicbylocalFile(ZTPLAY_HANDLE h, ZTFILE_INFOEx* info);
  * file, once there was room again: the first name and
  * "_YYYY-MM-DD-hh-mm-ss" of its first frame in local time) or a file could not be finished. */
 ZTPLAY_API int ZTPlayStoplocalrecord(ZTPLAY_HANDLE h, uint64_t* begin, uint64_t* end);
+/* This computer's clock minus the camera's (microseconds) while a local
+ * recording runs: the least, over the recording's video frames, of the
+ * wall-clock time a frame came in minus its time stamp. 0 with the value,
+ * -1 before the recording's first frame or on an instance of another kind. */
+ZTPLAY_API int ZTPlayGetRecordClockShift(ZTPLAY_HANDLE h, int64_t* shift_us);
 ZTPLAY_API int ZTPlaySwitchRecordFile(ZTPLAY_HANDLE h, const char* path, int value);
 ZTPLAY_API int ZTPlayGetPosImage(ZTPLAY_HANDLE h);
 /* Converts a record file into the format of the target's extension on a

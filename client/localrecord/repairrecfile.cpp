@@ -8,6 +8,7 @@
 #include "ztdevevents.h"
 #include "ztfileworker.h"
 #include "ztlocalrecordfileinfotable.h"
+#include "ztlocalrecordoperator.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -50,6 +51,15 @@ bool repairRecFile::readFileTimes(const QString& path, QDateTime& begin, QDateTi
     // The player's texts are UTC; the rows hold local time.
     begin = FileSearch::playTimeToLocal(doc.object().value(QStringLiteral("begin time")).toString());
     end = FileSearch::playTimeToLocal(doc.object().value(QStringLiteral("end time")).toString());
+    // The camera's clock against this computer's, as the recorder kept it
+    // beside the file it could not close: the row as the close dates it.
+    qint64 shiftUs = 0;
+    if (ZTLocalRecordOperator::storedClockShift(path, shiftUs) && shiftUs != 0) {
+        if (begin.isValid())
+            begin = begin.addMSecs(shiftUs / 1000);
+        if (end.isValid())
+            end = end.addMSecs(shiftUs / 1000);
+    }
     return true;
 }
 

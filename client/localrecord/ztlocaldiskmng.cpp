@@ -279,6 +279,7 @@ bool ztLocalDiskMng::delRecFile(ZTLocalRecordFileInfo* file)
     const QString path = slashed(file->filePath);
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     QFile::remove((dot < 0 ? path : path.left(dot)) + QStringLiteral(".png"));
+    ZTLocalRecordOperator::dropClockShift(file->filePath);
     modifyVideoSavePathFlag(path);
     return true;
 }

@@ -34,6 +34,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QThread>
 
 #include <chrono>
@@ -392,14 +393,18 @@ void ZTLocalRecordOperator::writeTimes(ztChannelData* channel, const OpenFile& f
     const QString written = file.current.isEmpty() ? file.path : file.current;
     const bool fresh = begin != 0 && end != 0;
     if (!fresh && !fileSpan(written, begin, end)) {
-        if (!holdsWhatWasWritten(written) && index->discardOpenFile(channel))
+        if (!holdsWhatWasWritten(written) && index->discardOpenFile(channel)) {
             QFile::remove(written);
+            dropClockShift(file.path);
+        }
         return;
     }
     const qint64 shift = file.shiftKnown ? file.shiftUs : clockShiftUs(file, begin, end, fresh);
     begin = quint64(qint64(begin) + shift);
     end = quint64(qint64(end) + shift);
     defer ? index->addStopFiles(channel, begin, end) : index->updateVideoTimes(channel, begin, end);
+    // Dated in order: nothing left for a repair to date.
+    dropClockShift(file.path);
 }
 
 qint64 ZTLocalRecordOperator::clockShiftUs(const OpenFile& file, quint64 beginUs, quint64 endUs, bool fresh)
@@ -410,10 +415,83 @@ qint64 ZTLocalRecordOperator::clockShiftUs(const OpenFile& file, quint64 beginUs
     return qAbs(shift) < kClockApartUs ? 0 : shift;
 }
 
+void ZTLocalRecordOperator::noteClockShift(ztChannelData* channel, devBase* dev)
+{
+    auto it = m_files.find(channel);
+    void* handle = m_streams.value(channel, nullptr);
+    qint64 systemShift = 0;
+    if (it == m_files.end() || !handle || !dev || !dev->recordClockShift(handle, systemShift))
+        return;
+    // The player's clock is the system's; rows are dated by this program's.
+    const qint64 apart = qint64(FileSearch::changeQDateTimeToQuint64(ZtClock::now())) -
+                         QDateTime::currentMSecsSinceEpoch() * 1000;
+    const qint64 shift = systemShift + apart;
+    const qint64 kept = qAbs(shift) < kClockApartUs ? 0 : shift;
+    if (!it->shiftKnown || it->shiftUs != kept || !QFileInfo::exists(clockShiftFile(it->path)))
+        keepClockShift(it->path, kept);
+    it->shiftUs = kept;
+    it->shiftKnown = true;
+}
+
+QString ZTLocalRecordOperator::clockShiftFile(const QString& path)
+{
+    return path + QStringLiteral(".clock");
+}
+
+bool ZTLocalRecordOperator::storedClockShift(const QString& path, qint64& shiftUs)
+{
+    QFile f(clockShiftFile(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        // A split part: the recording's own name without the part's suffix.
+        static const QRegularExpression part(QStringLiteral("_\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}-\\d{2}(\\.[^./]+)$"));
+        const QRegularExpressionMatch m = part.match(path);
+        if (!m.hasMatch())
+            return false;
+        f.setFileName(clockShiftFile(path.left(m.capturedStart()) + m.captured(1)));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+    }
+    bool ok = false;
+    const qint64 v = QString::fromLatin1(f.read(32)).trimmed().toLongLong(&ok);
+    // More than a few days apart is not a clock someone set: a broken file.
+    if (!ok || qAbs(v) > 7ll * 24 * 3600 * 1000000)
+        return false;
+    shiftUs = v;
+    return true;
+}
+
+void ZTLocalRecordOperator::keepClockShift(const QString& path, qint64 shiftUs)
+{
+    QSaveFile f(clockShiftFile(path));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QByteArray::number(shiftUs) + '\n');
+        f.commit();
+    }
+}
+
+void ZTLocalRecordOperator::dropClockShift(const QString& path)
+{
+    QFile::remove(clockShiftFile(path));
+}
+
 bool ZTLocalRecordOperator::holdsWhatWasWritten(const QString& path)
 {
     // The player's journal beside a file it could not finish.
     return QFileInfo(path).size() > 0 || QFileInfo(path + QStringLiteral(".journal")).size() > 0;
+}
+
+bool ZTLocalRecordOperator::unfinished(const QString& path)
+{
+    if (QFileInfo::exists(path + QStringLiteral(".journal")))
+        return true;
+    if (!path.endsWith(QStringLiteral(".avi")))
+        return false;
+    // The header's flags: the index bit is set once the index is written.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(44))
+        return false;
+    const QByteArray flags = f.read(1);
+    return flags.size() == 1 && !(quint8(flags.at(0)) & 0x10);
 }
 
 bool ZTLocalRecordOperator::fileSpan(const QString& path, quint64& beginUs, quint64& endUs)
@@ -522,6 +600,7 @@ void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
     devBase* dev = held.facade();
     if (!handle || !m_files.contains(channel) || !dev)
         return;
+    noteClockShift(channel, dev);
     followSplitParts(channel, false);
     if (stalled(channel)) {
         // The stream gives nothing (it may have been ended under us): the
@@ -541,6 +620,7 @@ void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
     // Stopped whatever the answer: a failure means frames were lost, and
     // the file keeps the span of what was written.
     ZTRecordParam param;
+    noteClockShift(channel, dev);
     dev->stopRecordEx(handle, param);
     followSplitParts(channel, true);
     file = m_files.value(channel);
@@ -589,6 +669,7 @@ void ZTLocalRecordOperator::stopRecord(ztChannelData* channel, int status, bool 
     const bool started = m_startResults.contains(channel) && m_startResults.value(channel) == 0;
     if (handle && started && dev) {
         ZTRecordParam param;
+        noteClockShift(channel, dev);
         dev->stopRecordEx(handle, param);
         followSplitParts(channel, true);
         const OpenFile file = m_files.value(channel);
@@ -690,16 +771,15 @@ void ZTLocalRecordOperator::finishKeptFiles()
     // are finished here once their folder has room, as after a full disk.
     static constexpr qint64 kRoom = 4 << 20; // the player's own rule to resume
     for (auto it = m_keptForRoom.begin(); it != m_keptForRoom.end();) {
-        const QString journal = *it + QStringLiteral(".journal");
         const QStorageInfo disk(QFileInfo(*it).absolutePath());
         if (QFileInfo::exists(*it) && (!disk.isValid() || disk.bytesAvailable() < kRoom)) {
             ++it;
             continue;
         }
         quint64 begin = 0, end = 0;
-        if (QFileInfo::exists(journal))
-            fileSpan(*it, begin, end); // our reader finishes it, dropping the journal
-        if (QFileInfo::exists(journal))
+        if (unfinished(*it))
+            fileSpan(*it, begin, end); // our reader finishes it (an MP4 drops its journal)
+        if (unfinished(*it))
             ++it; // not yet (held, or the disk filled again): the next pass
         else
             it = m_keptForRoom.erase(it);
@@ -761,7 +841,7 @@ void ZTLocalRecordOperator::folderChange(const QString& path)
         // journal); from now on they are recordings like the others.
         for (const QString& kept : qAsConst(m_keptForRoom)) {
             quint64 begin = 0, end = 0;
-            if (QFileInfo::exists(kept + QStringLiteral(".journal")))
+            if (unfinished(kept))
                 fileSpan(kept, begin, end);
         }
         m_keptForRoom.clear();
@@ -786,6 +866,7 @@ void ZTLocalRecordOperator::closeFailedFile(ztChannelData* channel)
     // stays until a folder has room again.
     keepForRoom(channel);
     ZTRecordParam param;
+    noteClockShift(channel, dev);
     dev->stopRecordEx(handle, param);
     followSplitParts(channel, true);
     const OpenFile file = m_files.value(channel);

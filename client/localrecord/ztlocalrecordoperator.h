@@ -51,8 +51,19 @@ public:
     // Whether a file the player stopped holds anything: bytes, or the
     // journal of what it could not finish.
     static bool holdsWhatWasWritten(const QString& path);
+    // A file its writer left unfinished: an MP4 with its journal, an AVI
+    // whose index is not written. Our reader finishes it once no writer
+    // holds it.
+    static bool unfinished(const QString& path);
     // A closed file's own time range (microseconds), read by the player.
     static bool fileSpan(const QString& path, quint64& beginUs, quint64& endUs);
+    // This computer's clock minus the camera's (microseconds, on this
+    // program's clock) kept beside a file while it is written, so that a
+    // repair of a file cut by a crash dates it as its close would have.
+    // A split part takes its recording's. False for a file without one.
+    static bool storedClockShift(const QString& path, qint64& shiftUs);
+    static void keepClockShift(const QString& path, qint64 shiftUs);
+    static void dropClockShift(const QString& path);
     static QString getFileName(ztChannelData* channel, QDateTime time, QString savePath);
     void stopRecord(ztChannelData* channel, int status, bool silent, bool deferIndexWrite);
     void stopRecordForDelChannel(ztChannelData* channel);
@@ -114,17 +125,24 @@ private:
         int parts = 0;   // parts indexed so far
         qint64 size = -1; // bytes at the last growth seen
         qint64 grewAt = 0; // monotonic ms of that growth
-        // This computer's clock minus the camera's, in microseconds, once
-        // a row of the recording has taken it (every part keeps one).
+        // This computer's clock minus the camera's, in microseconds, as the
+        // player measured it where the frames came in, or, before that is
+        // known, as the first row of the recording took it (every part
+        // keeps one).
         qint64 shiftUs = 0;
         bool shiftKnown = false;
     };
     // The row of a file is dated by this computer's clock, its frames by the
-    // camera's: the difference, from the last frame just written (`fresh`,
-    // read as it was written) or else from the file's open. Clocks that
-    // agree within a few seconds are taken as one, so such rows keep the
-    // file's own stamps.
+    // camera's: without the player's measure of the difference, from the
+    // last frame just written (`fresh`, read as it was written) or else from
+    // the file's open. Clocks that agree within a few seconds are taken as
+    // one, so such rows keep the file's own stamps.
     static qint64 clockShiftUs(const OpenFile& file, quint64 beginUs, quint64 endUs, bool fresh);
+    // The difference as the player measured it where the recording's frames
+    // came in (on this program's clock), taken into the open file's entry;
+    // nothing before the first frame.
+    void noteClockShift(ztChannelData* channel, devBase* dev);
+    static QString clockShiftFile(const QString& path);
     // A file that has not grown for a while: nothing is being written.
     bool stalled(ztChannelData* channel);
     // Rows for the parts the player began since the last look: the part

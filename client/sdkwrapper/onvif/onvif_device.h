@@ -28,6 +28,7 @@ public:
     virtual int switch_stream_type(const char*) { return -1; }
     virtual int start_record(const char*) { return -1; }
     virtual int stop_record(record_ex_param*) { return -1; }
+    virtual int record_clock_shift(int64_t*) { return -1; }
     virtual int capture_picture(const char*) { return -1; }
     virtual int adjust_render_frame_rect(const zt_rect*) { return -1; }
     virtual int set_color(const zt_color*) { return -1; }
@@ -54,6 +55,7 @@ public:
     int switch_stream_type(const char* json) override;
     int start_record(const char* json) override;
     int stop_record(record_ex_param* record) override;
+    int record_clock_shift(int64_t* shift_us) override;
     int capture_picture(const char* json) override;
     int adjust_render_frame_rect(const zt_rect* rect) override;
     int set_color(const zt_color* color) override;

@@ -201,6 +201,12 @@ int onvif_preview::start_record(const char* json)
     return 0;
 }
 
+int onvif_preview::record_clock_shift(int64_t* shift_us)
+{
+    ZTPLAY_HANDLE p = player_.load();
+    return recording_ && p && shift_us && ZTPlayGetRecordClockShift(p, shift_us) == 0 ? 0 : -1;
+}
+
 int onvif_preview::stop_record(record_ex_param* record)
 {
     ZTPLAY_HANDLE p = player_.load();

@@ -102,6 +102,11 @@ int onvif_stop_record(void* session, record_ex_param* record)
     ONVIF_SESSION(session);
     return ses(session)->stop_record(record);
 }
+int onvif_record_clock_shift(void* session, int64_t* shift_us)
+{
+    ONVIF_SESSION(session);
+    return ses(session)->record_clock_shift(shift_us);
+}
 int onvif_capture_picture(void* session, const char* json)
 {
     ONVIF_SESSION(session);

@@ -31,6 +31,7 @@ int onvif_close_sound(void* session);
 int onvif_set_volume(void* session, int volume);
 int onvif_start_record(void* session, const char* json);
 int onvif_stop_record(void* session, record_ex_param* record);
+int onvif_record_clock_shift(void* session, int64_t* shift_us);
 int onvif_capture_picture(void* session, const char* json);
 int onvif_switch_stream_type(void* session, const char* json);
 int onvif_ptz_control(void* device, const char* json);
@@ -73,6 +74,7 @@ constexpr qt_backend make_onvif_backend()
     b.set_volume = onvif_set_volume;
     b.start_record = onvif_start_record;
     b.stop_record = onvif_stop_record;
+    b.record_clock_shift = onvif_record_clock_shift;
     b.capture_picture = onvif_capture_picture;
     b.switch_stream_type = onvif_switch_stream_type;
     b.ptz_control = onvif_ptz_control;

@@ -49,7 +49,7 @@ TEST(AviRecordFile, BytesOnDisk)
     EXPECT_EQ(w["chunks"][0]["offset"].asInt(), 2048);
     for (const auto& c : w["chunks"]) {
         EXPECT_TRUE(c["trailer_ok"].asBool());
-        EXPECT_TRUE(c["trailer_chunk"].asBool()) << "the frame head in a chunk of its own";
+        EXPECT_FALSE(c["trailer_chunk"].asBool()) << "the frame head right behind the payload";
         std::string kind = c["kind"].asString(), tag = c["tag"].asString();
         EXPECT_EQ(tag, kind == "I" ? "00db" : kind == "A" ? "01wb" : "00dc");
     }
@@ -62,6 +62,12 @@ TEST(AviRecordFile, BytesOnDisk)
         EXPECT_EQ(w["frame_times"][i].asUInt64(), frame_time(i));
     EXPECT_EQ(w["ends_at"].asInt64(), w["file_size"].asInt64());
     EXPECT_TRUE(same_frames(in, read_record(path)));
+    // A reader of the chunk layout alone reads every frame, in order.
+    const Json::Value f = walk_bytes("avi-frames", path);
+    ASSERT_EQ(f["frames"].size(), 60u) << f["stopped"].asString();
+    EXPECT_EQ(f["stopped"].asString(), "idx1");
+    for (Json::ArrayIndex i = 0; i < f["frames"].size(); ++i)
+        EXPECT_EQ(f["frames"][i]["offset"], w["chunks"][i]["offset"]) << i;
 }
 
 TEST(AviRecordFile, CompressorAndAudioFormatCodes)
@@ -285,9 +291,9 @@ TEST(AviRecordFile, RepairGivesAnUnindexedFileItsIndex)
     EXPECT_TRUE(same_frames(Frames(in.begin(), in.end() - 1), r.all()));
 }
 
-// Files written before the frame heads had chunks of their own (each head
-// right behind its payload, outside the chunk's size) still read, seek,
-// open cut and are repaired as before.
+// Files of an earlier version (each frame head in a "JUNK" chunk of its
+// own after the padded payload) still read, seek, open cut and are
+// repaired as before.
 TEST(AviRecordFile, FilesOfTheEarlierLayoutStillRead)
 {
     ScratchDir dir;
@@ -295,13 +301,13 @@ TEST(AviRecordFile, FilesOfTheEarlierLayoutStillRead)
     Frames in = synth_stream(40, 10, true, {15});
     ASSERT_EQ(write_record(now, in), 0);
     const std::string script = zt_test::source_dir() + "/tests/Common/RecordFile/record_bytes.py";
-    ASSERT_TRUE(zt_test::run_command("python3 " + zt_test::shell_quote(script) + " avi-old-layout " +
+    ASSERT_TRUE(zt_test::run_command("python3 " + zt_test::shell_quote(script) + " avi-junk-layout " +
                                      zt_test::shell_quote(now) + " " + zt_test::shell_quote(path)));
     Json::Value w = walk_bytes("avi", path);
     ASSERT_EQ(w["chunks"].size(), 80u);
     for (const auto& c : w["chunks"]) {
         EXPECT_TRUE(c["trailer_ok"].asBool());
-        EXPECT_FALSE(c["trailer_chunk"].asBool());
+        EXPECT_TRUE(c["trailer_chunk"].asBool());
     }
     EXPECT_TRUE(w["idx1_matches_chunks"].asBool());
     EXPECT_TRUE(same_frames(in, read_record(path)));

@@ -1,9 +1,9 @@
 // Writers killed with SIGKILL in the middle of a recording, each a child
 // process writing at 25 frames per second: the private format and AVI keep
-// every complete frame (an AVI plays to its last frame in GStreamer and
-// ffprobe), an unfinished MP4 plays in other players up to about its last
+// every complete frame (an AVI plays everywhere once the repair wrote its
+// index), an unfinished MP4 plays in other players up to about its last
 // second and is finished from its journal on open (every sample written;
-// refused without a journal), one still held by its
+// without its journal, what its interim index names), one still held by its
 // writer reads from its journal as it grows, and a
 // fragmented MP4 of ffmpeg's that was killed reads as far as its samples
 // are in the file.
@@ -106,74 +106,99 @@ TEST(RecordFileCrash, PrivateFileKeepsEveryCompleteFrame)
     expect_complete_prefix(in, got, used, file_size(path), long(zt_stored_frame_length(head(in[got.size()])->FrameSize)));
 }
 
-TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
+// An AVI read by every reader once it is finished: one closed in order,
+// one cut by a kill and finished as the start-up repair reads it (the
+// player's file information, which gives it its index), and a finished one
+// of an earlier version's layout (each frame head in a "JUNK" chunk of its
+// own). ffprobe, mediainfo and GStreamer read every frame through the
+// index; a reader of the chunk layout alone walks every frame of ours;
+// our player reads every frame of all three.
+TEST(RecordFileCrash, AnAviReadsEverywhereOnceFinished)
 {
-    ScratchDir dir;
-    std::string path = dir.path("killed.avi");
-    Frames in = recording();
-    record_and_kill(path, in);
-    const long killed_size = file_size(path);
-    // As the kill left it, its header counts every frame written but those
-    // of its last half second at most (it is rewritten at each key frame
-    // and each half second of media, not after every frame).
-    const int header_lag = int(kAviHeaderEveryUs / 40000);
-    {
-        const Json::Value cut = ffprobe(path, "-show_streams");
-        const int frames = std::atoi(probe_stream(cut, "video")["nb_frames"].asString().c_str());
-        EXPECT_GE(frames, kKillAfterPictures - header_lag) << "the header of a cut file lags half a second at most";
-        EXPECT_LE(frames, kKillAfterPictures + 26);
-        EXPECT_EQ(walk_bytes("avi", path)["avih"]["frames"].asInt(), frames);
-    }
-    const std::string copy = dir.path("copy.avi");
-    ASSERT_TRUE(zt_test::run_command("cp " + zt_test::shell_quote(path) + " " + zt_test::shell_quote(copy)));
-    // Opening it finishes it: its header, index and frame times.
-    Reader r(path);
-    ASSERT_TRUE(r.ok());
-    uint64_t begin = 0, end = 0;
-    ASSERT_EQ(r.file->GetTimeRange(begin, end), 0);
-    Frames got = r.all();
-    long used = 2048;
-    for (const auto& f : got) {
-        long payload = long(head(f)->FrameSize), trailer = 40;
-        if (head(f)->FrameType == ZT_FRAME_KIND_A)
-            trailer = 48;
-        // The chunk, then its frame head in a "JUNK" chunk.
-        used += 8 + payload + (payload & 1) + 8 + trailer;
-    }
-    const long next = long(head(in[got.size()])->FrameSize);
-    expect_complete_prefix(in, got, used, killed_size, 8 + next + (next & 1) + 8 + 40);
-    const Frames video_got = video_only(got);
-    // As the kill left it, GStreamer and ffprobe play it up to its last
-    // written frame: they walk its chunks. mediainfo's length is the
-    // header's.
-    {
-        const double last = double(video_got.size()) / 25;
-        EXPECT_NEAR(discoverer_seconds(copy), last, 0.1) << "GStreamer";
-        const Json::Value p = probe_stream(ffprobe(copy, "-count_packets -show_streams"), "video");
-        EXPECT_EQ(p["nb_read_packets"].asString(), std::to_string(video_got.size())) << "ffprobe";
-        EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(copy)).size(), video_got.size()) << "ffmpeg decodes them";
-        const Json::Value mi = mediainfo_track(copy, "Video");
-        const double mi_seconds = std::stod(mi.get("Duration", "0").asString());
-        EXPECT_GE(mi_seconds, last - (header_lag + 1) * 0.04) << "mediainfo";
-        EXPECT_LE(mi_seconds, last + 0.1) << "mediainfo";
-    }
-    EXPECT_EQ(begin, head(video_got.front())->Time);
-    EXPECT_EQ(end, head(video_got.back())->Time);
-    // Seeking goes by those times: to the key frame before 1.1 s.
-    ASSERT_EQ(r.file->SeekByTime(kBase + 1100000), 0);
-    expect_next_video(r, {25, 26});
+    enum class Made { Closed, KilledThenRepaired, EarlierLayout };
+    const struct Case {
+        const char* name;
+        Made made;
+    } cases[] = {
+        {"closed in order", Made::Closed},
+        {"killed, finished by the repair", Made::KilledThenRepaired},
+        {"the earlier layout", Made::EarlierLayout},
+    };
+    const Frames in = recording();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        std::string path = dir.path("rec.avi");
+        size_t written = in.size();
+        if (c.made == Made::KilledThenRepaired) {
+            record_and_kill(path, in);
+            const long killed_size = file_size(path);
+            EXPECT_EQ(walk_bytes("avi", path)["avih"]["flags"].asInt(), 0x10020) << "no index yet";
+            // As the kill left it, a reader of the chunk layout walks it
+            // to its last complete frame.
+            const Json::Value cut = walk_bytes("avi-frames", path);
+            ASSERT_GE(cut["video"].asInt(), kKillAfterPictures);
+            EXPECT_TRUE(cut["stopped"] == "cut chunk" || cut["stopped"] == "end of file") << cut["stopped"].asString();
+            long used = 2048;
+            for (const auto& f : cut["frames"]) {
+                const long payload = f["size"].asInt(), trailer = f["kind"].asString() == "A" ? 48 : 40;
+                used += 8 + payload + trailer + ((payload + trailer) & 1);
+            }
+            const size_t got = cut["frames"].size();
+            ASSERT_LT(got, in.size());
+            const long next = long(head(in[got])->FrameSize);
+            EXPECT_LT(killed_size - used, 8 + next + 48 + 1) << "a complete frame was left out";
+            // The start-up repair reads its times; that finishes it.
+            ZTPlayGetFileInfoParam info{};
+            std::snprintf(info.path, sizeof info.path, "%s", path.c_str());
+            ASSERT_EQ(ZTPlayGetFileInfo(&info), 0);
+            EXPECT_EQ(info.begin, head(video_only(in).front())->Time);
+            EXPECT_EQ(walk_bytes("avi", path)["avih"]["flags"].asInt(), 0x10030) << "its index written";
+            written = got;
+        } else {
+            ASSERT_EQ(write_record(path, in), 0);
+        }
+        if (c.made == Made::EarlierLayout) {
+            const std::string now = path;
+            path = dir.path("earlier.avi");
+            const std::string script = zt_test::source_dir() + "/tests/Common/RecordFile/record_bytes.py";
+            ASSERT_TRUE(zt_test::run_command("python3 " + zt_test::shell_quote(script) + " avi-junk-layout " +
+                                             zt_test::shell_quote(now) + " " + zt_test::shell_quote(path)));
+            for (const auto& ch : walk_bytes("avi", path)["chunks"])
+                ASSERT_TRUE(ch["trailer_chunk"].asBool());
+        }
+        const Frames want(in.begin(), in.begin() + long(written));
+        const size_t video = video_only(want).size();
 
-    ASSERT_EQ(AVI_repair(path.c_str()), 0) << "nothing left to do";
-    Json::Value avih = walk_bytes("avi", path)["avih"];
-    EXPECT_EQ(avih["flags"].asInt(), 0x10030) << "the header has its index";
-    EXPECT_EQ(avih["frames"].asUInt(), video_got.size());
-    size_t video = video_only(got).size();
-    Json::Value probe = ffprobe(path, "-count_packets -show_streams");
-    EXPECT_EQ(probe_stream(probe, "video")["nb_read_packets"].asString(), std::to_string(video));
-    std::string es = zt_test::make_elementary_stream(recording_video());
-    std::vector<std::string> source = framemd5("-f h264 -i " + zt_test::shell_quote(es));
-    source.resize(video);
-    EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(path)), source);
+        Reader r(path);
+        ASSERT_TRUE(r.ok());
+        EXPECT_TRUE(same_frames(want, r.all())) << "our player";
+        uint64_t begin = 0, end = 0;
+        ASSERT_EQ(r.file->GetTimeRange(begin, end), 0);
+        EXPECT_EQ(begin, head(video_only(want).front())->Time);
+        EXPECT_EQ(end, head(video_only(want).back())->Time);
+        ASSERT_EQ(r.file->SeekByTime(kBase + 1100000), 0);
+        expect_next_video(r, {25, 26});
+
+        const Json::Value walked = walk_bytes("avi-frames", path);
+        if (c.made == Made::EarlierLayout) {
+            EXPECT_LE(walked["video"].asInt(), 1) << "off the chunk layout";
+        } else {
+            EXPECT_EQ(walked["video"].asUInt(), video) << "the chunk layout, frame by frame";
+            EXPECT_EQ(walked["audio"].asUInt(), want.size() - video);
+            EXPECT_EQ(walked["stopped"].asString(), "idx1");
+        }
+
+        const Json::Value p = probe_stream(ffprobe(path, "-count_packets -show_streams"), "video");
+        EXPECT_EQ(p["nb_read_packets"].asString(), std::to_string(video)) << "ffprobe";
+        std::vector<std::string> source = framemd5("-f h264 -i " + zt_test::shell_quote(
+                                                                       zt_test::make_elementary_stream(recording_video())));
+        ASSERT_GE(source.size(), video);
+        source.resize(video);
+        EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(path)), source) << "ffmpeg decodes them";
+        EXPECT_EQ(mediainfo_track(path, "Video")["FrameCount"].asString(), std::to_string(video)) << "mediainfo";
+        EXPECT_NEAR(discoverer_seconds(path), double(video) / 25, 0.1) << "GStreamer";
+    }
 }
 
 TEST(RecordFileCrash, KilledMp4IsFinishedFromItsJournalUpToItsLastSecond)
@@ -272,8 +297,8 @@ TEST(RecordFileCrash, KilledMp4PlaysInOtherPlayersUpToItsLastSecond)
     ASSERT_LE(got.size(), written.size());
     EXPECT_TRUE(same_frames(Frames(written.begin(), written.begin() + long(got.size())), got));
     EXPECT_EQ(walk_bytes("mp4", path)["top"], json_of(R"(["ftyp","free","mdat","moov","free"])"));
-    // The copy alone is no finished file of ours.
-    EXPECT_EQ(Reader(copy).open_result, -1);
+    // The copy alone reads as other players read it.
+    EXPECT_EQ(video_only(Reader(copy).all()).size(), size_t(pictures));
 }
 
 TEST(RecordFileCrash, Mp4BeingWrittenReadsInOtherPlayersAsItGrows)
@@ -369,19 +394,74 @@ TEST(RecordFileCrash, Mp4InterimIndexFollowsItsSamplesWithinASecond)
     EXPECT_TRUE(same_frames(mp4_form(in), read_record(path)));
 }
 
-TEST(RecordFileCrash, KilledMp4WithoutJournalIsRefusedAndAClosedOneLeavesNone)
+// A killed MP4 copied out without its journal: our player reads the
+// pictures its interim index names (as other players do), dated from its
+// first frame; beside it the file with its journal, finished from it with
+// every journaled frame, and a closed one, which leaves no journal.
+TEST(RecordFileCrash, KilledMp4WithoutItsJournalReadsWhatItsIndexNames)
 {
-    ScratchDir dir;
-    std::string path = dir.path("killed.mp4");
-    record_and_kill(path, recording());
-    EXPECT_GT(file_size(path), 0);
-    ASSERT_EQ(::unlink((path + ".journal").c_str()), 0);
-    EXPECT_EQ(Reader(path).open_result, -1);
-
-    std::string closed = dir.path("closed.mp4");
-    ASSERT_EQ(write_record(closed, recording()), 0);
-    EXPECT_FALSE(zt_test::file_exists(closed + ".journal"));
-    EXPECT_TRUE(Reader(closed).ok());
+    enum class Made { Closed, KilledWithJournal, KilledWithoutJournal };
+    const struct Case {
+        const char* name;
+        Made made;
+    } cases[] = {
+        {"closed in order", Made::Closed},
+        {"killed, with its journal", Made::KilledWithJournal},
+        {"killed, without its journal", Made::KilledWithoutJournal},
+    };
+    const Frames in = recording();
+    const Frames written = video_only(mp4_form(in));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string path = dir.path("rec.mp4");
+        int outside = int(written.size());
+        if (c.made == Made::Closed) {
+            ASSERT_EQ(write_record(path, in), 0);
+            EXPECT_FALSE(zt_test::file_exists(path + ".journal"));
+        } else {
+            record_and_kill(path, in);
+            ASSERT_TRUE(zt_test::file_exists(path + ".journal"));
+            outside = std::atoi(
+                probe_stream(ffprobe(path, "-count_packets -show_streams"), "video")["nb_read_packets"].asString().c_str());
+            EXPECT_GE(outside, kKillAfterPictures - 26) << "other players read up to the last key frame";
+            if (c.made == Made::KilledWithoutJournal)
+                ASSERT_EQ(::unlink((path + ".journal").c_str()), 0);
+        }
+        // The start-up repair's question: the file's times.
+        ZTPlayGetFileInfoParam info{};
+        std::snprintf(info.path, sizeof info.path, "%s", path.c_str());
+        ASSERT_EQ(ZTPlayGetFileInfo(&info), 0);
+        EXPECT_EQ(info.begin, head(written.front())->Time);
+        EXPECT_FALSE(zt_test::file_exists(path + ".journal"));
+        Reader r(path);
+        ASSERT_TRUE(r.ok());
+        const Frames got = video_only(r.all());
+        ASSERT_LE(got.size(), written.size());
+        if (c.made == Made::KilledWithoutJournal) {
+            // The pictures the index names, at their times (to the tick of
+            // its tables), each its kind.
+            ASSERT_EQ(int(got.size()), outside);
+            for (size_t i = 0; i < got.size(); ++i) {
+                const __ZT_FRAME_S__* g = head(got[i]);
+                const __ZT_FRAME_S__* w = head(written[i]);
+                ASSERT_EQ(g->FrameSize, w->FrameSize) << i;
+                EXPECT_EQ(std::memcmp(got[i].data() + ZT_FRAME_HEAD_LEN, written[i].data() + ZT_FRAME_HEAD_LEN,
+                                      g->FrameSize),
+                          0)
+                    << i;
+                EXPECT_NEAR(double(g->Time), double(w->Time), 1000.0) << i;
+                EXPECT_EQ(g->FrameType == ZT_FRAME_KIND_I, w->FrameType == ZT_FRAME_KIND_I) << i;
+            }
+            EXPECT_EQ(info.end, head(got.back())->Time);
+        } else {
+            EXPECT_GE(int(got.size()), c.made == Made::Closed ? int(written.size()) : kKillAfterPictures);
+            EXPECT_TRUE(same_frames(Frames(written.begin(), written.begin() + long(got.size())), got));
+        }
+        EXPECT_EQ(probe_stream(ffprobe(path, "-count_packets -show_streams"), "video")["nb_read_packets"].asString(),
+                  std::to_string(got.size()))
+            << "ffprobe reads the same pictures";
+    }
 }
 
 // A file its writer still holds reads from its journal as far as it is

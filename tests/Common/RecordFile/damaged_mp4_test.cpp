@@ -200,7 +200,7 @@ TEST(Mp4Damaged, FailingWriteIsReportedWithItsFrame)
         << "the failure shows with the frame that does not fit";
     // The interim index stays: other players read the file on the full disk.
     Json::Value cut = walk_bytes("mp4", path);
-    EXPECT_EQ(cut["top"], json_of("[\"ftyp\",\"free\",\"mdat\",\"moov\"]"))
+    EXPECT_EQ(cut["top"], json_of("[\"ftyp\",\"free\",\"mdat\",\"moov\",\"free\"]"))
         << "the interim index stays past the samples on the full disk";
     int n = int(frames[first_failure].size());
     EXPECT_EQ(w.WriteFrame(frames[first_failure].data(), n), -1) << "the file takes nothing after a failure";

@@ -166,10 +166,12 @@ TEST(RecordFileFullDisk, WritingBehindGivesTheSameFileAndFailsAsAWhole)
     EXPECT_LE(file_size(limited), 300000);
 }
 
-// A disk that another process keeps full to the end: an MP4 (by its
-// interim index) or an AVI (by its chunks) cut by it still plays in other players up to about its last second, whether its
+// A disk that another process keeps full to the end: an MP4 cut by it
+// still plays in other players up to about its last second (by its
+// interim index), an AVI holds every frame in its chunks, whether its
 // writer closes it on the full disk or dies there; once there is room,
-// our reader finishes it with every frame it took. A file the full disk
+// our reader finishes it with every frame it took, and other players read
+// them all. A file the full disk
 // gave no frame is not left behind.
 TEST(RecordFileFullDisk, AFileOnADiskKeptFullPlaysInOtherPlayers)
 {
@@ -252,19 +254,25 @@ TEST(RecordFileFullDisk, AFileOnADiskKeptFullPlaysInOtherPlayers)
         EXPECT_FALSE(zt_test::file_exists(empty)) << "a file without a frame is removed";
         EXPECT_FALSE(zt_test::file_exists(empty + ".journal"));
 
-        // Read as it is, the disk still full: its index is there.
-        Json::Value p = ffprobe(path, "-count_frames -show_streams");
-        Json::Value vs = probe_stream(p, "video");
-        ASSERT_FALSE(vs.isNull()) << zt_test::command_output(quiet("ffprobe -v error " + zt_test::shell_quote(path)));
-        const int read = std::stoi(vs.get("nb_read_frames", "0").asString());
-        EXPECT_GE(read, int(report[0]) - 30) << "ffprobe decodes up to about the last second";
-        EXPECT_LE(read, int(report[0]));
-        EXPECT_EQ(decode_errors(path), "");
-        const double seconds = discoverer_seconds(path);
-        EXPECT_GE(seconds, last - 1.2) << "GStreamer";
-        EXPECT_LE(seconds, last + 0.1);
+        if (ext == "mp4") {
+            // Read as it is, the disk still full: its interim index is there.
+            Json::Value p = ffprobe(path, "-count_frames -show_streams");
+            Json::Value vs = probe_stream(p, "video");
+            ASSERT_FALSE(vs.isNull()) << zt_test::command_output(quiet("ffprobe -v error " + zt_test::shell_quote(path)));
+            const int read = std::stoi(vs.get("nb_read_frames", "0").asString());
+            EXPECT_GE(read, int(report[0]) - 30) << "ffprobe decodes up to about the last second";
+            EXPECT_LE(read, int(report[0]));
+            EXPECT_EQ(decode_errors(path), "");
+            const double seconds = discoverer_seconds(path);
+            EXPECT_GE(seconds, last - 1.2) << "GStreamer";
+            EXPECT_LE(seconds, last + 0.1);
+        } else {
+            // No room for its index: its chunks hold every frame it took.
+            EXPECT_EQ(walk_bytes("avi-frames", path)["video"].asUInt(), report[0]);
+        }
 
-        // Room again: our reader finishes it with every frame it took.
+        // Room again: our reader finishes it with every frame it took, and
+        // other players read them all.
         disk.release();
         Reader r(path);
         ASSERT_TRUE(r.ok());
@@ -272,5 +280,9 @@ TEST(RecordFileFullDisk, AFileOnADiskKeptFullPlaysInOtherPlayers)
         EXPECT_FALSE(zt_test::file_exists(path + ".journal"));
         Json::Value after = probe_stream(ffprobe(path, "-count_frames -show_streams"), "video");
         EXPECT_EQ(after.get("nb_read_frames", "0").asString(), std::to_string(report[0]));
+        // (The longer of its streams: sound taken after the last picture.)
+        const double seconds = discoverer_seconds(path);
+        EXPECT_GE(seconds, last) << "GStreamer";
+        EXPECT_LE(seconds, last + 0.5) << "GStreamer";
     }
 }

@@ -379,7 +379,9 @@ TEST(Mp4RecordFile, SeekingGoesForwardToTheNextKeyFrame)
     }
 }
 
-TEST(Mp4RecordFile, UnfinishedRecordingIsRefused)
+// A copy of a recording still being written (no journal beside it) reads
+// the pictures its interim index names; the recording, closed, reads whole.
+TEST(Mp4RecordFile, ACopyOfAnUnfinishedRecordingReadsWhatItsIndexNames)
 {
     ScratchDir dir;
     std::string path = dir.path("open.mp4"), copy = dir.path("copy.mp4");
@@ -395,7 +397,16 @@ TEST(Mp4RecordFile, UnfinishedRecordingIsRefused)
     }
     zt_test::run_command("cp " + zt_test::shell_quote(path) + " " + zt_test::shell_quote(copy));
     EXPECT_GT(file_size(copy), 0);
-    EXPECT_EQ(Reader(copy).open_result, -1);
+    {
+        Reader r(copy);
+        ASSERT_TRUE(r.ok());
+        const Frames got = video_only(r.all());
+        EXPECT_GE(got.size(), 25u) << "up to its last interim index at least";
+        EXPECT_LE(got.size(), 200u);
+        uint64_t begin = 0, end = 0;
+        ASSERT_EQ(r.file->GetTimeRange(begin, end), 0);
+        EXPECT_EQ(begin, frame_time(0));
+    }
     ASSERT_EQ(w.Close(), 0);
     EXPECT_EQ(Reader(path).open_result, 0);
 }

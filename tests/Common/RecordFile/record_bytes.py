@@ -6,10 +6,16 @@ the tests check the layout independently of the code that wrote it.
     record_bytes.py fragments FILE samples of a fragmented file that are all in it
     record_bytes.py avi FILE       header block, chunks, idx1, frame-time table
     record_bytes.py private FILE   file head, info block, frames, index
-    record_bytes.py avi-old-layout IN OUT
+    record_bytes.py avi-frames FILE
+                                   the frames a reader of our chunk layout reads,
+                                   knowing nothing else: tag, u32 size of the
+                                   payload, payload, the frame head (48 bytes for
+                                   audio) outside the size, one zero byte when
+                                   payload and head together are odd
+    record_bytes.py avi-junk-layout IN OUT
                                    a finished AVI of ours rewritten with each frame
-                                   head right behind its payload, as files were
-                                   written before the heads had chunks of their own
+                                   head in a "JUNK" chunk of its own after the
+                                   padded payload, as an earlier version wrote them
 """
 import json
 import struct
@@ -185,8 +191,9 @@ def walk_avi(b):
         if tag in (b"idx1", b"JUNK"):
             break
         trailer = 48 if tag.endswith(b"wb") else 40
-        # The frame head in a "JUNK" chunk of its own after the payload, or
-        # (files written before) right behind it outside the chunk's size.
+        # The frame head right behind the payload outside the chunk's size,
+        # or (an earlier version's files) in a "JUNK" chunk of its own after
+        # the padded payload.
         junk = pos + 8 + size + (size & 1)
         own_chunk = b[junk:junk + 4] == b"JUNK" and u32(junk + 4) == trailer
         at = junk + 8 if own_chunk else pos + 8 + size
@@ -259,10 +266,41 @@ def walk_private(b):
     return out
 
 
-def avi_in_old_layout(b):
-    """A finished AVI of ours rewritten as files were written before the
-    frame heads had chunks of their own: each head right behind its
-    payload, outside the chunk's size, the pad after both."""
+def avi_frames(b):
+    """Reads the movi chunks strictly by the chunk layout, from the movi
+    list on, and stops at the first chunk that does not follow it."""
+    u32 = lambda at: struct.unpack_from("<I", b, at)[0]
+    frames = []
+    stopped = "end of file"
+    pos = 2048 if b[2036:2040] == b"LIST" and b[2044:2048] == b"movi" else None
+    if pos is None:
+        return {"frames": [], "video": 0, "audio": 0, "stopped": "no movi list"}
+    while pos + 8 <= len(b):
+        tag = b[pos:pos + 4]
+        size = u32(pos + 4)
+        media = tag[:2].isdigit() and tag[2:] in (b"db", b"dc", b"wb")
+        if not media:
+            stopped = tag.decode("latin-1")
+            break
+        trailer = 48 if tag.endswith(b"wb") else 40
+        if pos + 8 + size + trailer > len(b):
+            stopped = "cut chunk"
+            break
+        h = frame_head(b, pos + 8 + size)
+        if h is None or (trailer == 40 and h["size"] != size):
+            stopped = "no frame head behind the payload at %d" % pos
+            break
+        frames.append({"tag": tag.decode("latin-1"), "offset": pos, "size": size, "kind": h["kind"],
+                       "number": h["number"], "time": h["time"]})
+        pos += 8 + size + trailer + ((size + trailer) & 1)
+    return {"frames": frames, "video": sum(1 for f in frames if f["kind"] != "A"),
+            "audio": sum(1 for f in frames if f["kind"] == "A"), "stopped": stopped}
+
+
+def avi_in_junk_layout(b):
+    """A finished AVI of ours rewritten as an earlier version wrote them:
+    the payload padded to even length, then the frame head in a "JUNK"
+    chunk of its own."""
     w = walk_avi(b)
     out = bytearray(b[:2048])
     moved = {}
@@ -271,8 +309,9 @@ def avi_in_old_layout(b):
         moved[c["offset"]] = len(out)
         size = c["size"]
         out += b[c["offset"]:c["offset"] + 8 + size]
+        out += b"\0" * (size & 1)
+        out += b"JUNK" + struct.pack("<I", trailer)
         out += b[c["trailer_at"]:c["trailer_at"] + trailer]
-        out += b"\0" * ((size + trailer) & 1)
     movi_end = len(out)
     idx = bytearray(b"idx1" + struct.pack("<I", 16 * len(w["idx1"])))
     for e in w["idx1"]:
@@ -286,16 +325,17 @@ def avi_in_old_layout(b):
 
 
 def main():
-    if sys.argv[1] == "avi-old-layout":
+    if sys.argv[1] == "avi-junk-layout":
         with open(sys.argv[2], "rb") as f:
             b = f.read()
         with open(sys.argv[3], "wb") as f:
-            f.write(avi_in_old_layout(b))
+            f.write(avi_in_junk_layout(b))
         return
     kind, path = sys.argv[1], sys.argv[2]
     with open(path, "rb") as f:
         b = f.read()
-    walk = {"mp4": walk_mp4, "fragments": walk_fragments, "avi": walk_avi, "private": walk_private}[kind]
+    walk = {"mp4": walk_mp4, "fragments": walk_fragments, "avi": walk_avi, "private": walk_private,
+            "avi-frames": avi_frames}[kind]
     print(json.dumps(walk(b)))
 
 

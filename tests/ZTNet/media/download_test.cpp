@@ -198,6 +198,16 @@ int ffprobe_packets(const std::string& path)
     return out.empty() ? -1 : std::atoi(out.c_str());
 }
 
+// The pictures a reader of our AVI chunk layout alone walks (tag, payload
+// size, payload, the frame head behind it, a pad byte when both are odd).
+int avi_layout_pictures(const std::string& path)
+{
+    const std::string script = zt_test::source_dir() + "/tests/Common/RecordFile/record_bytes.py";
+    std::string out = zt_test::command_output("python3 " + quote(script) + " avi-frames " + quote(path) +
+                                              " | python3 -c 'import json,sys; print(json.load(sys.stdin)[\"video\"])'");
+    return out.empty() ? -1 : std::atoi(out.c_str());
+}
+
 RecordDetailRsp entry_of(const RecordedFile& f)
 {
     RecordDetailRsp e{};
@@ -285,6 +295,9 @@ TEST(DownloadByList, TwoFilesIntoEachFormat)
             expect_frames(got, frames, files[k].first, files[k].count, paths[k].c_str());
             if (std::string(ext) != "dat") {
                 EXPECT_EQ(ffprobe_packets(paths[k]), int(files[k].count)) << paths[k];
+                if (std::string(ext) == "avi") {
+                    EXPECT_EQ(avi_layout_pictures(paths[k]), int(files[k].count)) << paths[k] << ": frame by frame";
+                }
                 EXPECT_EQ(ffprobe_keys(paths[k]).substr(0, 1), "K") << "starts with a key frame";
                 // ffmpeg reads exactly the frames the device sent, in order, at
                 // their times: AVI packets byte for byte; MP4 packets come

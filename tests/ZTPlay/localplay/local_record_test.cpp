@@ -219,6 +219,16 @@ TEST(LocalRecord, SimulatorStreamSplitsAtKeyFramesInEveryFormat)
                 EXPECT_EQ(ffmpeg_errors(path), "");
                 EXPECT_EQ(ffprobe_frames(path), int(f.numbers.size()));
             }
+            if (std::string(exts[i]) == "avi") {
+                // A reader of the chunk layout alone (tag, payload size,
+                // payload, the frame head behind it, a pad byte when both
+                // are odd) walks every frame.
+                const std::string script = zt_test::source_dir() + "/tests/Common/RecordFile/record_bytes.py";
+                const std::string walked = zt_test::command_output(
+                    "python3 " + zt_test::shell_quote(script) + " avi-frames " + zt_test::shell_quote(path) +
+                    " | python3 -c 'import json,sys; print(json.load(sys.stdin)[\"video\"])'");
+                EXPECT_EQ(std::atoi(walked.c_str()), int(f.numbers.size())) << "frame by frame";
+            }
         }
         std::vector<int> want;
         for (int n = 1; n <= 150; ++n)

@@ -658,12 +658,149 @@ TEST_F(Recorder, AScheduledRowTakesThisComputersClockOverACameraOffByHours)
     EXPECT_LE(qAbs(qint64(b / 1000) - rowBeginMs), 1000) << "the file's range on the row's clock";
     ASSERT_EQ(ZTPlaySetCurPlayedTimeEX(h, e.begin + 2000000), 0);
     ASSERT_EQ(ZTPlayStartPlay(h), 0);
+    // Rows keep whole seconds: the file's last frames may lie up to a
+    // second past its row's end (a slow start of play shows only those).
     EXPECT_TRUE(clienttest::waitFor([&] {
         const uint64_t t = ZTPlayGetCurPlayedTime(h);
-        return t >= e.begin && t <= e.end;
+        return t >= e.begin && t <= e.end + 1000000;
     }, 10000)) << ZTPlayGetCurPlayedTime(h) << " in " << e.begin << ".." << e.end;
     ZTPlayStopPlay(h);
     ZTPlayDestroyPlayInstance(h);
+}
+
+// Scheduled rows dated by where their frames came in: this computer's
+// clock against each frame's stamp as it arrived, never across a silence.
+// A stream that stopped seconds before its file closed keeps its file's
+// stamps (it was dated late by the silence), beside a camera whose clock is
+// right, one that stalls and resumes inside its part, a camera hours off
+// and one set to another zone's wall time: those rows hold this computer's
+// time of the recording, as long as the file. So do the rows the next
+// start's repair rebuilds from a file the recording's process left cut.
+TEST_F(Recorder, AScheduledRowIsDatedWhereItsFramesCameIn)
+{
+    ZtClock::setClock(nullptr);
+    const qint64 hour = 3600ll * 1000000;
+    const struct Case {
+        const char* name;
+        qint64 cameraAheadUs; // the camera's clock minus this computer's
+        bool stallBeforeClose;
+        bool stallAndResume;
+        bool killed = false; // the process gone mid-file; repaired at the next start
+    } cases[] = {
+        {"a camera whose clock is right", 0, false, false},
+        {"a stream that stopped before its file closed", 0, true, false},
+        {"a stream that stalls and resumes inside its part", 0, false, true},
+        {"a camera two hours ahead", 2 * hour, false, false},
+        {"a camera on another zone's wall time", -11 * hour / 2, false, false},
+        {"a part of a camera whose clock is right rebuilt after kill -9", 0, false, false, true},
+        {"a part rebuilt after kill -9", 2 * hour, false, false, true},
+    };
+    int id = 661;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt_fake::SimDevLoginDevice sim("login-nvr8", [&c](zt_devsim::Profile& p) {
+            p.config.media = zt_devsim::MediaKind::H264;
+            p.config.media_kbps = 400;
+            p.config.live_clock_offset_us = c.cameraAheadUs;
+        });
+        Release release{this};
+        sim.device()->setParent(nullptr);
+        ASSERT_TRUE(sim.online());
+        ztChannelData* ch = sim.device()->m_Channels.value(0);
+        ASSERT_NE(ch, nullptr);
+        ch->m_id = quint64(id++);
+        ZTLocalRecordStrategy* s = strategy(0, 30, true);
+        schedule(ch, s);
+        const QDateTime opened = QDateTime::currentDateTime();
+        pass();
+        ASSERT_TRUE(recorder()->hasFile(ch)) << "status " << last.value(ch, -1);
+        const QString path = recorder()->filePath(ch);
+        // Until the camera has sent `seconds` more of its frames.
+        const auto framesFor = [&](int seconds) {
+            const quint64 from = quint64(QDateTime::currentMSecsSinceEpoch() * 1000 + c.cameraAheadUs);
+            return clienttest::waitFor([&] {
+                for (const zt_devsim::LiveOpen& open : sim.sim().live_opens()) {
+                    const auto frames = sim.sim().sent_frames(open.stream);
+                    if (!frames.empty() && frames.back().time_us > from + quint64(seconds) * 1000000)
+                        return true;
+                }
+                return false;
+            }, 30000);
+        };
+        ASSERT_TRUE(framesFor(c.killed ? 5 : 3));
+        // What kill -9 leaves on disk: the files as they stand mid-recording
+        // after a pass (the journal first, so the file holds all it names).
+        QTemporaryDir cut;
+        QStringList leftBehind;
+        if (c.killed) {
+            pass();
+            ASSERT_TRUE(recorder()->hasFile(ch));
+            const QDir from = QFileInfo(path).dir();
+            QStringList names = from.entryList({QFileInfo(path).fileName() + QStringLiteral(".*")}, QDir::Files);
+            names << QFileInfo(path).fileName();
+            for (const QString& name : names) {
+                ASSERT_TRUE(QFile::copy(from.filePath(name), cut.filePath(name))) << name.toStdString();
+                leftBehind << name;
+            }
+        }
+        const QDateTime cutAt = QDateTime::currentDateTime();
+        if (c.stallBeforeClose || c.stallAndResume) {
+            sim.sim().withhold_live_frames(0, true);
+            QTest::qWait(7000); // longer than clocks taken as one
+            if (c.stallAndResume) {
+                sim.sim().withhold_live_frames(0, false);
+                ASSERT_TRUE(framesFor(2));
+            }
+        }
+        s->RecordType = 1;
+        pass();
+        ASSERT_FALSE(recorder()->hasFile(ch));
+        QDateTime closed = QDateTime::currentDateTime();
+        if (c.stallBeforeClose)
+            sim.sim().withhold_live_frames(0, false);
+
+        const QString table = QStringLiteral("TLocalRecordFileInfo_") + opened.toString(QStringLiteral("yyyyMMdd"));
+        if (c.killed) {
+            // The crash: the row as the file's open wrote it, the files as
+            // they were cut; then the next start's repair.
+            closed = cutAt;
+            const QDir to = QFileInfo(path).dir();
+            for (const QString& name : to.entryList({QFileInfo(path).fileName() + QStringLiteral("*")}, QDir::Files))
+                QFile::remove(to.filePath(name));
+            for (const QString& name : leftBehind)
+                ASSERT_TRUE(QFile::copy(cut.filePath(name), to.filePath(name))) << name.toStdString();
+            sql(QStringLiteral("update %1 set StartTime = null, EndTime = null, SaveTime = null where ChannelId = %2;")
+                    .arg(table)
+                    .arg(ch->m_id));
+            repairRecFile repair;
+            bool done = false;
+            QObject::connect(&repair, &repairRecFile::sendRepairFishToUI, &owner, [&done] { done = true; });
+            repair.repairLocalRecFiles();
+            ASSERT_TRUE(clienttest::waitFor([&] { return done; }, 60000));
+        }
+        const QStringList texts =
+            sql(QStringLiteral("select ID, StartTime, EndTime from %1 where ChannelId = %2;").arg(table).arg(ch->m_id))
+                .split(QLatin1Char('|'));
+        ASSERT_EQ(texts.size(), 3) << texts.join('|').toStdString();
+        ZTLocalRecordFileInfo row;
+        ZTLocalRecordFileInfoTable().getRecordFileByID(table, texts[0].toULongLong(), row);
+        ASSERT_TRUE(row.StartTime.isValid() && row.EndTime.isValid()) << texts.join('|').toStdString();
+        EXPECT_GE(row.StartTime, opened.addSecs(-2)) << texts[1].toStdString();
+        EXPECT_LE(row.EndTime, closed.addSecs(2)) << texts[2].toStdString();
+        char reply[512] = {};
+        ASSERT_EQ(devBase::getLocalPlayTime(0, path.toUtf8().constData(), reply, int(sizeof reply)), 0);
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray(reply)).object();
+        const qint64 beginMs = qint64(o.value(QStringLiteral("begin time millisecond")).toDouble());
+        const qint64 endMs = qint64(o.value(QStringLiteral("end time millisecond")).toDouble());
+        const qint64 rowBeginMs = qint64(FileSearch::changeQDateTimeToQuint64(row.StartTime) / 1000);
+        const qint64 rowEndMs = qint64(FileSearch::changeQDateTimeToQuint64(row.EndTime) / 1000);
+        // Rows keep whole seconds; a camera's difference is taken as its
+        // frames reach the player, behind the network's delivery.
+        const qint64 within = c.cameraAheadUs == 0 ? 1500 : 3000;
+        EXPECT_LE(qAbs(beginMs - rowBeginMs - c.cameraAheadUs / 1000), within) << "the first frame";
+        EXPECT_LE(qAbs(endMs - rowEndMs - c.cameraAheadUs / 1000), within) << "the last frame";
+        EXPECT_LE(qAbs((endMs - beginMs) - (rowEndMs - rowBeginMs)), 1000) << "as long as the file";
+    }
 }
 
 // A recording across each daylight-saving change of this computer's zone in
@@ -974,182 +1111,188 @@ TEST_F(Recorder, ADiskFilledByAnotherProgramKeepsEverythingWritten)
 {
     if (!clienttest::g_mountNsError.empty())
         GTEST_SKIP() << clienttest::g_mountNsError;
-    zt_test::SmallDisk disk(24u << 20);
-    if (!disk.ok())
-        GTEST_SKIP() << "a tmpfs cannot be mounted here (it needs root)";
-    const QString folder = QString::fromStdString(disk.path("records"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    zt_fake::SimDevLoginDevice sim("login-nvr8", [](zt_devsim::Profile& p) {
-        p.config.media = zt_devsim::MediaKind::H264;
-        p.config.media_kbps = 1000;
-    });
-    Release release{this};
-    sim.device()->setParent(nullptr);
-    ASSERT_TRUE(sim.online());
-    QList<ztChannelData*> chs;
-    ZTLocalRecordStrategy* s = strategy(0, 30, true);
-    for (int i = 0; i < 2; ++i) {
-        ztChannelData* ch = sim.device()->m_Channels.value(i);
-        ASSERT_NE(ch, nullptr);
-        ch->m_id = 1001 + quint64(i);
-        schedule(ch, s);
-        chs << ch;
-    }
-    table()->setSavePath(folder);
-    // Overwrite on, as by default: there is nothing older to take.
-    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("localRecord/overwriteIndex"), 0);
-    struct Restore {
-        ~Restore()
+    // MP4 and AVI: each file cut by the full disk is finished (an MP4 from
+    // its journal, an AVI its index written) once there is room.
+    for (const int format : {2, 1}) {
+        SCOPED_TRACE(format == 2 ? "mp4" : "avi");
+        ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), format);
+        zt_test::SmallDisk disk(24u << 20);
+        if (!disk.ok())
+            GTEST_SKIP() << "a tmpfs cannot be mounted here (it needs root)";
+        const QString folder = QString::fromStdString(disk.path("records"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        zt_fake::SimDevLoginDevice sim("login-nvr8", [](zt_devsim::Profile& p) {
+            p.config.media = zt_devsim::MediaKind::H264;
+            p.config.media_kbps = 1000;
+        });
+        Release release{this};
+        sim.device()->setParent(nullptr);
+        ASSERT_TRUE(sim.online());
+        QList<ztChannelData*> chs;
+        ZTLocalRecordStrategy* s = strategy(0, 30, true);
+        for (int i = 0; i < 2; ++i) {
+            ztChannelData* ch = sim.device()->m_Channels.value(i);
+            ASSERT_NE(ch, nullptr);
+            ch->m_id = 1001 + quint64(i);
+            schedule(ch, s);
+            chs << ch;
+        }
+        table()->setSavePath(folder);
+        // Overwrite on, as by default: there is nothing older to take.
+        ZTAppSettingItemBase::settings()->setValue(QStringLiteral("localRecord/overwriteIndex"), 0);
+        struct Restore {
+            ~Restore()
+            {
+                ZTAppSettingItemBase::settings()->remove(QStringLiteral("localRecord/overwriteIndex"));
+                QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+                qDeleteAll(ztLocalRecDiskModel::getInstance()->records());
+                ztLocalRecDiskModel::getInstance()->records().clear();
+                ztLocalDiskMng::getInstance()->resetState();
+            }
+        } restore;
         {
-            ZTAppSettingItemBase::settings()->remove(QStringLiteral("localRecord/overwriteIndex"));
             QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
-            qDeleteAll(ztLocalRecDiskModel::getInstance()->records());
-            ztLocalRecDiskModel::getInstance()->records().clear();
-            ztLocalDiskMng::getInstance()->resetState();
+            QList<ZTSavePathInfo*>& recs = ztLocalRecDiskModel::getInstance()->records();
+            qDeleteAll(recs);
+            recs.clear();
+            auto* r = new ZTSavePathInfo;
+            r->path = folder;
+            r->status = 2;
+            r->reserve = 1;
+            recs.append(r);
         }
-    } restore;
-    {
-        QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
-        QList<ZTSavePathInfo*>& recs = ztLocalRecDiskModel::getInstance()->records();
-        qDeleteAll(recs);
-        recs.clear();
-        auto* r = new ZTSavePathInfo;
-        r->path = folder;
-        r->status = 2;
-        r->reserve = 1;
-        recs.append(r);
-    }
-    ztLocalDiskMng::getInstance()->resetState();
-    QObject::disconnect(m_conn);
-    m_conn = QObject::connect(recorder(), &ZTLocalRecordOperator::localRecordStatusChanegeReq, &owner,
-                              [this](ztChannelData* c, int st) { last[c] = st; }, Qt::QueuedConnection);
-    recorder()->RecordScheRun();
-    struct StopWorker {
-        ~StopWorker()
+        ztLocalDiskMng::getInstance()->resetState();
+        QObject::disconnect(m_conn);
+        m_conn = QObject::connect(recorder(), &ZTLocalRecordOperator::localRecordStatusChanegeReq, &owner,
+                                  [this](ztChannelData* c, int st) { last[c] = st; }, Qt::QueuedConnection);
+        recorder()->RecordScheRun();
+        struct StopWorker {
+            ~StopWorker()
+            {
+                ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
+                clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isRunning(); }, 10000);
+            }
+        } stopWorker;
+        const auto openFiles = [&] {
+            QStringList out;
+            QMutexLocker lock(table()->mutex());
+            for (ztChannelData* ch : chs)
+                if (recorder()->hasFile(ch))
+                    out << recorder()->filePath(ch);
+            return out;
+        };
+        // What a file holds on disk: an MP4 being written keeps room for its
+        // index beyond its samples, a hole its apparent size counts.
+        const auto written = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : qint64(0);
+        };
+        // Past the 100 KB the start-up repair passes over.
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            const QStringList open = openFiles();
+            return open.size() == 2 && written(open.at(0)) > 160000 && written(open.at(1)) > 160000;
+        }, 30000)) << openFiles().join(' ').toStdString();
+        const QStringList recorded = openFiles();
+
+        // Another program takes every byte left.
+        QProcess filler;
+        // Twice: the recorder may give back a page or two (its growing index is
+        // rewritten) between the first fill's end and the measure.
+        filler.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/.filler'; "
+                                                                                 "cat /dev/zero > '%1/.filler2'")
+                                                                      .arg(QString::fromStdString(disk.path("")))});
+        ASSERT_TRUE(filler.waitForFinished(30000));
+        ASSERT_LT(disk.free_bytes(), 64 * 1024);
+        // The player's writes fail before the disk manager's next scan (every
+        // 3 s) finds the disk full: the files are closed for that first.
+        clienttest::waitFor([&] {
+            const QStringList open = openFiles();
+            return !open.contains(recorded.at(0)) && !open.contains(recorded.at(1));
+        }, 8000);
+        ztLocalDiskMng::getInstance()->scanDisk();
+        ASSERT_TRUE(clienttest::waitFor([&] { return openFiles().isEmpty(); }, 20000)) << openFiles().join(' ').toStdString();
+        EXPECT_TRUE(clienttest::waitFor([&] { return last.value(chs.at(0)) == 5 && last.value(chs.at(1)) == 5; }, 10000))
+            << "no folder left";
+        for (int i = 0; i < 3; ++i)
+            ztLocalDiskMng::getInstance()->scanDisk(); // the scans while it stays full
+
+        const QString day = QStringLiteral("TLocalRecordFileInfo_") + QFileInfo(QFileInfo(recorded.at(0)).path()).fileName();
+        const QStringList left = recordFiles(folder);
+        for (const QString& path : recorded) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_GT(written(path), 160000) << "kept, whole: " << left.join(' ').toStdString();
+            EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where filePath = '%2';").arg(day, path)),
+                      QStringLiteral("1"))
+                << "with its row";
+        }
+
+        // Room again: the next scan hands recording back, into new files.
+        disk.release();
+        ztLocalDiskMng::getInstance()->scanDisk();
+        ASSERT_TRUE(clienttest::waitFor([&] { return openFiles().size() == 2; }, 20000)) << last.value(chs.at(0), -1);
+        for (const QString& path : openFiles())
+            EXPECT_FALSE(recorded.contains(path)) << "a new file: " << path.toStdString();
         {
-            ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
-            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isRunning(); }, 10000);
+            QMutexLocker lock(table()->mutex());
+            EXPECT_FALSE(recorder()->diskFull());
         }
-    } stopWorker;
-    const auto openFiles = [&] {
-        QStringList out;
-        QMutexLocker lock(table()->mutex());
-        for (ztChannelData* ch : chs)
-            if (recorder()->hasFile(ch))
-                out << recorder()->filePath(ch);
-        return out;
-    };
-    // What a file holds on disk: an MP4 being written keeps room for its
-    // index beyond its samples, a hole its apparent size counts.
-    const auto written = [](const QString& path) {
-        struct stat st {};
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : qint64(0);
-    };
-    // Past the 100 KB the start-up repair passes over.
-    ASSERT_TRUE(clienttest::waitFor([&] {
+        // With room again the cut files are finished, not only at the next
+        // start: their index written, their journals gone; and no file the
+        // full disk gave no frame is left.
+        for (const QString& path : recorded) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_TRUE(clienttest::waitFor([&] { return !ZTLocalRecordOperator::unfinished(path); }, 20000))
+                << recordFiles(folder).join(' ').toStdString();
+            EXPECT_GT(probeSeconds(path), 1.0);
+        }
         const QStringList open = openFiles();
-        return open.size() == 2 && written(open.at(0)) > 160000 && written(open.at(1)) > 160000;
-    }, 30000)) << openFiles().join(' ').toStdString();
-    const QStringList recorded = openFiles();
+        for (const QString& path : recordFiles(folder)) {
+            if (open.contains(path) || open.contains(path.chopped(8)))
+                continue;
+            SCOPED_TRACE(path.toStdString());
+            if (path.endsWith(QStringLiteral(".journal")))
+                ADD_FAILURE() << "a journal left beside a closed file";
+            else
+                EXPECT_GT(probeSeconds(path), 0.0) << "a file that plays";
+        }
+        // A disk full for a moment only, given back before any scan finds it
+        // full: the files its failed writes cut are finished once it has room.
+        const QStringList second = openFiles();
+        ASSERT_EQ(second.size(), 2);
+        ASSERT_TRUE(clienttest::waitFor([&] { return written(second.at(0)) > 100000 && written(second.at(1)) > 100000; },
+                                        30000));
+        QProcess moment;
+        moment.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/.moment'")
+                                                                      .arg(QString::fromStdString(disk.path("")))});
+        ASSERT_TRUE(moment.waitForFinished(30000));
+        clienttest::waitFor([&] {
+            const QStringList open = openFiles();
+            return !open.contains(second.at(0)) && !open.contains(second.at(1));
+        }, 8000);
+        ::unlink(disk.path(".moment").c_str());
+        for (const QString& path : second) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_TRUE(clienttest::waitFor([&] { return !ZTLocalRecordOperator::unfinished(path); }, 30000))
+                << recordFiles(folder).join(' ').toStdString();
+            EXPECT_GT(probeSeconds(path), 0.5);
+        }
 
-    // Another program takes every byte left.
-    QProcess filler;
-    // Twice: the recorder may give back a page or two (its growing index is
-    // rewritten) between the first fill's end and the measure.
-    filler.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/.filler'; "
-                                                                             "cat /dev/zero > '%1/.filler2'")
-                                                                  .arg(QString::fromStdString(disk.path("")))});
-    ASSERT_TRUE(filler.waitForFinished(30000));
-    ASSERT_LT(disk.free_bytes(), 64 * 1024);
-    // The player's writes fail before the disk manager's next scan (every
-    // 3 s) finds the disk full: the files are closed for that first.
-    clienttest::waitFor([&] {
-        const QStringList open = openFiles();
-        return !open.contains(recorded.at(0)) && !open.contains(recorded.at(1));
-    }, 8000);
-    ztLocalDiskMng::getInstance()->scanDisk();
-    ASSERT_TRUE(clienttest::waitFor([&] { return openFiles().isEmpty(); }, 20000)) << openFiles().join(' ').toStdString();
-    EXPECT_TRUE(clienttest::waitFor([&] { return last.value(chs.at(0)) == 5 && last.value(chs.at(1)) == 5; }, 10000))
-        << "no folder left";
-    for (int i = 0; i < 3; ++i)
-        ztLocalDiskMng::getInstance()->scanDisk(); // the scans while it stays full
-
-    const QString day = QStringLiteral("TLocalRecordFileInfo_") + QFileInfo(QFileInfo(recorded.at(0)).path()).fileName();
-    const QStringList left = recordFiles(folder);
-    for (const QString& path : recorded) {
-        SCOPED_TRACE(path.toStdString());
-        EXPECT_GT(written(path), 160000) << "kept, whole: " << left.join(' ').toStdString();
-        EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where filePath = '%2';").arg(day, path)),
-                  QStringLiteral("1"))
-            << "with its row";
-    }
-
-    // Room again: the next scan hands recording back, into new files.
-    disk.release();
-    ztLocalDiskMng::getInstance()->scanDisk();
-    ASSERT_TRUE(clienttest::waitFor([&] { return openFiles().size() == 2; }, 20000)) << last.value(chs.at(0), -1);
-    for (const QString& path : openFiles())
-        EXPECT_FALSE(recorded.contains(path)) << "a new file: " << path.toStdString();
-    {
-        QMutexLocker lock(table()->mutex());
-        EXPECT_FALSE(recorder()->diskFull());
-    }
-    // With room again the cut files are finished, not only at the next
-    // start: their index written, their journals gone; and no file the
-    // full disk gave no frame is left.
-    for (const QString& path : recorded) {
-        SCOPED_TRACE(path.toStdString());
-        EXPECT_TRUE(clienttest::waitFor([&] { return !QFileInfo::exists(path + QStringLiteral(".journal")); }, 20000))
-            << recordFiles(folder).join(' ').toStdString();
-        EXPECT_GT(probeSeconds(path), 1.0);
-    }
-    const QStringList open = openFiles();
-    for (const QString& path : recordFiles(folder)) {
-        if (open.contains(path) || open.contains(path.chopped(8)))
-            continue;
-        SCOPED_TRACE(path.toStdString());
-        if (path.endsWith(QStringLiteral(".journal")))
-            ADD_FAILURE() << "a journal left beside a closed file";
-        else
-            EXPECT_GT(probeSeconds(path), 0.0) << "a file that plays";
-    }
-    // A disk full for a moment only, given back before any scan finds it
-    // full: the files its failed writes cut are finished once it has room.
-    const QStringList second = openFiles();
-    ASSERT_EQ(second.size(), 2);
-    ASSERT_TRUE(clienttest::waitFor([&] { return written(second.at(0)) > 100000 && written(second.at(1)) > 100000; },
-                                    30000));
-    QProcess moment;
-    moment.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/.moment'")
-                                                                  .arg(QString::fromStdString(disk.path("")))});
-    ASSERT_TRUE(moment.waitForFinished(30000));
-    clienttest::waitFor([&] {
-        const QStringList open = openFiles();
-        return !open.contains(second.at(0)) && !open.contains(second.at(1));
-    }, 8000);
-    ::unlink(disk.path(".moment").c_str());
-    for (const QString& path : second) {
-        SCOPED_TRACE(path.toStdString());
-        EXPECT_TRUE(clienttest::waitFor([&] { return !QFileInfo::exists(path + QStringLiteral(".journal")); }, 30000))
-            << recordFiles(folder).join(' ').toStdString();
-        EXPECT_GT(probeSeconds(path), 0.5);
-    }
-
-    // The next start's repair gives the cut files their times.
-    repairRecFile repair;
-    bool done = false;
-    QObject::connect(&repair, &repairRecFile::sendRepairFishToUI, &owner, [&done] { done = true; });
-    repair.repairLocalRecFiles();
-    ASSERT_TRUE(clienttest::waitFor([&] { return done; }, 60000));
-    for (const QString& path : recorded) {
-        SCOPED_TRACE(path.toStdString());
-        const QStringList t =
-            sql(QStringLiteral("select ifnull(StartTime, ''), ifnull(EndTime, '') from %1 where filePath = '%2';")
-                    .arg(day, path))
-                .split(QLatin1Char('|'));
-        ASSERT_EQ(t.size(), 2);
-        EXPECT_FALSE(t.at(0).isEmpty() || t.at(1).isEmpty()) << "repaired: " << t.join('|').toStdString();
-        EXPECT_GT(probeSeconds(path), 1.0);
+        // The next start's repair gives the cut files their times.
+        repairRecFile repair;
+        bool done = false;
+        QObject::connect(&repair, &repairRecFile::sendRepairFishToUI, &owner, [&done] { done = true; });
+        repair.repairLocalRecFiles();
+        ASSERT_TRUE(clienttest::waitFor([&] { return done; }, 60000));
+        for (const QString& path : recorded) {
+            SCOPED_TRACE(path.toStdString());
+            const QStringList t =
+                sql(QStringLiteral("select ifnull(StartTime, ''), ifnull(EndTime, '') from %1 where filePath = '%2';")
+                        .arg(day, path))
+                    .split(QLatin1Char('|'));
+            ASSERT_EQ(t.size(), 2);
+            EXPECT_FALSE(t.at(0).isEmpty() || t.at(1).isEmpty()) << "repaired: " << t.join('|').toStdString();
+            EXPECT_GT(probeSeconds(path), 1.0);
+        }
     }
 }
 

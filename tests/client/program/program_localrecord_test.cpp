@@ -551,10 +551,17 @@ TEST(ProgramLocalRecording, AFullSaveFolderStopsOnceRoomResumesAndKilledAlarmAnd
             struct stat st {};
             return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : qint64(0);
         };
+        // More than a second of pictures named by the file's index as
+        // other players read it while it is written (the journal the next
+        // start finishes it from names at least as much): its bytes on disk
+        // say little of that, they pass 100 kB within about a second. An
+        // alarm recording lasts three seconds under this time scale.
         const auto grown = [&](const QStringList& rows) {
-            for (const QString& r : rows)
-                if (onDisk(r.section(QLatin1Char('|'), 2)) > 100000)
+            for (const QString& r : rows) {
+                const QString path = r.section(QLatin1Char('|'), 2);
+                if (onDisk(path) > 100000 && playSeconds(path) > 1.2)
                     return true;
+            }
             return false;
         };
         const bool bothUnderWay = waitPaced([&] { return grown(openRows(true)) && grown(openRows(false)); }, 90000);

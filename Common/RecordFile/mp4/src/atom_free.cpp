@@ -14,6 +14,7 @@ int atom_free::read(long long size, atom_trak* trak)
     if (!mp4_read_payload(file_, size, p))
         return 0;
     uint32_t n = mp4_rb32(p.data());
+    first_only_ = mp4_rb32(p.data() + 4) == 1;
     size_t pos = 8;
     for (uint32_t i = 0; i < n && pos + 24 <= p.size(); ++i) {
         const uint8_t* h = p.data() + pos;

@@ -22,4 +22,6 @@ public:
     // that filled while the file was finished): its entries are the whole
     // records that are there.
     bool cut_ = false;
+    // The interim index's box: the first record of each track only.
+    bool first_only_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 #include "../include/avio.h"
 #include "RecordFile/AudioBlocks.h"
@@ -346,10 +347,14 @@ int mp4_demuxer::do_after_read_all(long long size)
         }
         frees.clear();
     }
+    // The interim index of a file whose writer did not finish it has the
+    // first record of each track only.
+    bool interim = false;
     for (atom_basic* b : frees) {
         atom_free* f = static_cast<atom_free*>(b);
         if (f->entries_.empty())
             continue;
+        interim = f->first_only_;
         for (atom_trak* t : {video_, audio_}) {
             if (!t)
                 continue;
@@ -359,10 +364,14 @@ int mp4_demuxer::do_after_read_all(long long size)
         }
         break;
     }
-    // A cut 'free' box lost the records of the last samples: the sample
-    // tables still tell what they are.
+    // Its journal names more (and every frame head): the caller finishes
+    // the file from it.
+    if (interim && !growing_ && !path_.empty() && ::access(mp4_journal::path_of(path_.c_str()).c_str(), F_OK) == 0)
+        return -1;
+    // A cut 'free' box lost the records of the last samples, an interim
+    // index has only the first: the sample tables tell what the others are.
     for (atom_basic* b : frees)
-        if (static_cast<atom_free*>(b)->cut_) {
+        if (static_cast<atom_free*>(b)->cut_ || interim) {
             if (!complete_records(video_))
                 return -1;
             if (audio_ && !complete_records(audio_)) {

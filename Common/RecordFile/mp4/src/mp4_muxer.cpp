@@ -375,6 +375,13 @@ int mp4_muxer::write_index(uint64_t need)
     root_->update_size();
     std::vector<uint8_t> box;
     serialise(moov, box);
+    const size_t moov_size = box.size();
+    // With the first frame heads, which date the samples for a reader
+    // of a copy that has no journal.
+    auto build = [&](uint64_t at) {
+        box.resize(moov_size);
+        free_tag(at + moov_size, box, true);
+    };
     for (const Mark& m : marks) {
         m.t->delete_child_atom();
         if (!m.t->samples().empty())
@@ -398,10 +405,12 @@ int mp4_muxer::write_index(uint64_t need)
     uint64_t at = place(room);
     // The new index past the old; a 'free' box between them; then 'mdat'
     // reaches up to the new one, the old now inside it.
+    build(at);
     bool ok = file_.write_at((long long)at, box.data(), box.size()) == 0;
     if (!ok && at != place(0)) {
         file_.cut_at(std::max<long long>(end, (long long)index_end_));
         at = place(0);
+        build(at);
         ok = file_.write_at((long long)at, box.data(), box.size()) == 0;
     }
     if (ok && old && at > index_end_) {
@@ -520,33 +529,34 @@ int mp4_muxer::recover(const char* path)
     return 0;
 }
 
-void mp4_muxer::free_tag(uint64_t at, std::vector<uint8_t>& out)
+void mp4_muxer::free_tag(uint64_t at, std::vector<uint8_t>& out, bool first)
 {
     std::vector<atom_trak*> with;
     for (atom_trak* t : tracks())
-        if (!t->private_data_.empty())
+        if (t->private_data_.size() >= size_t(MP4_PRIVATE_RECORD))
             with.push_back(t);
     if (with.empty())
         return;
+    auto records = [first](atom_trak* t) { return first ? size_t(MP4_PRIVATE_RECORD) : t->private_data_.size(); };
     const size_t base = out.size();
     uint64_t total = 16;
     for (atom_trak* t : with)
-        total += 24 + t->private_data_.size();
+        total += 24 + records(t);
     small_buffer<24> h;
     h.u32(uint32_t(total));
     h.fourcc("free");
     h.u32(uint32_t(with.size()));
-    h.u32(0);
+    h.u32(first ? 1 : 0);
     out.insert(out.end(), h.data(), h.data() + h.size());
     for (atom_trak* t : with) {
         small_buffer<24> e;
         e.u32(t->track_id_);
-        e.u32(uint32_t(t->samples().size()));
-        e.u32(uint32_t(t->private_data_.size()));
+        e.u32(uint32_t(first ? 1 : t->samples().size()));
+        e.u32(uint32_t(records(t)));
         e.u32(0);
         e.u64(at + (out.size() - base));
         out.insert(out.end(), e.data(), e.data() + e.size());
-        out.insert(out.end(), t->private_data_.begin(), t->private_data_.end());
+        out.insert(out.end(), t->private_data_.begin(), t->private_data_.begin() + long(records(t)));
     }
 }
 

@@ -61,7 +61,10 @@ private:
     int write_sample(const char* data, int len, const char* head, int head_len, unsigned long long time, int kind,
                      int codec);
     // The private box of the frame heads, to lie at `at`, appended to out.
-    void free_tag(uint64_t at, std::vector<uint8_t>& out);
+    // Only the first record of each track (`first`): the interim index's,
+    // from which a reader without the journal dates the samples the
+    // index names.
+    void free_tag(uint64_t at, std::vector<uint8_t>& out, bool first = false);
     // Writes the final index after the samples and cuts the file there.
     int finish_file();
     // Closes the tables of every track for writing them; `bytes`: sample bytes.

@@ -59,6 +59,8 @@ struct qt_backend {
     int (*set_volume)(void* session, int volume) = qt_not_supported;
     int (*start_record)(void* session, const char* json) = qt_not_supported;
     int (*stop_record)(void* session, record_ex_param* record) = qt_not_supported;
+    // This computer's clock minus the camera's while the session records.
+    int (*record_clock_shift)(void* session, int64_t* shift_us) = qt_not_supported;
     int (*capture_picture)(void* session, const char* json) = qt_not_supported;
     int (*switch_stream_type)(void* session, const char* json) = qt_not_supported;
     int (*set_preview_view)(void* session, void* view) = qt_not_supported;

@@ -124,6 +124,11 @@ int qt_stop_record(VendorType vendor, void* session, record_ex_param* record)
     return backend_of(vendor).stop_record(session, record);
 }
 
+int qt_record_clock_shift(VendorType vendor, void* session, int64_t* shift_us)
+{
+    return backend_of(vendor).record_clock_shift(session, shift_us);
+}
+
 int qt_capture_picture(VendorType vendor, void* session, const char* json)
 {
     return backend_of(vendor).capture_picture(session, json);

@@ -226,6 +226,9 @@ int qt_set_volume(VendorType vendor, void* session, int volume);
 int qt_start_record(VendorType vendor, void* session, const char* json);
 /* record may be null; it is filled with the recording's times. */
 int qt_stop_record(VendorType vendor, void* session, record_ex_param* record);
+/* 0 with this computer's clock minus the camera's, measured as the
+ * recording's frames came in; -1 before its first frame. */
+int qt_record_clock_shift(VendorType vendor, void* session, int64_t* shift_us);
 int qt_capture_picture(VendorType vendor, void* session, const char* json);
 int qt_switch_stream_type(VendorType vendor, void* session, const char* json);
 /* Hands a playing live session a new native view (its window was recreated)

@@ -536,6 +536,12 @@ int zt_stop_record_ex(void* session, record_ex_param* record)
     return r == 0 ? 0 : -1;
 }
 
+int zt_record_clock_shift(void* session, int64_t* shift_us)
+{
+    ZT_SESSION_PLAYER(session);
+    return shift_us && ZTPlayGetRecordClockShift(p_, shift_us) == 0 ? 0 : -1;
+}
+
 int zt_capture_picture(void* session, const char* json)
 {
     ZT_SESSION_PLAYER(session);

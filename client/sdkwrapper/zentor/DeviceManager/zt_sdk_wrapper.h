@@ -40,6 +40,7 @@ int zt_start_record(void* session, const char* json);
 int zt_stop_record(void* session);
 /* qt_stop_record ends here. */
 int zt_stop_record_ex(void* session, record_ex_param* record);
+int zt_record_clock_shift(void* session, int64_t* shift_us);
 int zt_capture_picture(void* session, const char* json);
 int zt_switch_stream_type(void* session, const char* json);
 /* Moves a playing live session to another native view; the stream goes on. */
@@ -168,6 +169,7 @@ constexpr qt_backend make_zt_backend()
     b.set_volume = zt_set_volume;
     b.start_record = zt_start_record;
     b.stop_record = zt_stop_record_ex;
+    b.record_clock_shift = zt_record_clock_shift;
     b.capture_picture = zt_capture_picture;
     b.switch_stream_type = zt_switch_stream_type;
     b.set_preview_view = zt_set_preview_view;

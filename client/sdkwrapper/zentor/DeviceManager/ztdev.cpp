@@ -488,6 +488,15 @@ int ztDev::stopRecordEx(void* handle, ZTRecordParam& out)
     return r != 0 ? -1 : 0;
 }
 
+bool ztDev::recordClockShift(void* handle, qint64& shiftUs)
+{
+    int64_t shift = 0;
+    if (!isSessionExist(handle) || qt_record_clock_shift(m_vendor, handle, &shift) != 0)
+        return false;
+    shiftUs = qint64(shift);
+    return true;
+}
+
 int ztDev::switchRecord(void* handle, const char* json)
 {
     return isSessionExist(handle) ? qt_manual_switch_record(m_vendor, handle, json) : 0;

@@ -36,6 +36,7 @@ public:
     int startRecord(void* handle, const char* json) override;
     int stopRecord(void* handle) override;
     int stopRecordEx(void* handle, ZTRecordParam& out) override;
+    bool recordClockShift(void* handle, qint64& shiftUs) override;
     int switchRecord(void* handle, const char* json) override;
     int capturePictureByRemote(const char* json) override;
     int capturePictureByLocal(void* handle, const char* json) override;

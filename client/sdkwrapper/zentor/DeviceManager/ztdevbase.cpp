@@ -38,6 +38,7 @@ devBase::~devBase() = default;
 
 void devBase::resetConnect() {}
 int devBase::stopRecordEx(void*, ZTRecordParam&) { return -1; }
+bool devBase::recordClockShift(void*, qint64&) { return false; }
 bool devBase::getDevRspchar(char*, int) { return false; }
 void* devBase::remoteTestStart(_ZTRemote_Test_&) { return nullptr; }
 void devBase::remoteTestStop(void*) {}

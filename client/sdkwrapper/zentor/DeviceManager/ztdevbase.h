@@ -135,6 +135,9 @@ public:
     virtual int startRecord(void* handle, const char* json) = 0;
     virtual int stopRecord(void* handle) = 0;
     virtual int stopRecordEx(void* handle, ZTRecordParam& out);
+    // This computer's clock minus the camera's (microseconds), as the
+    // recording's frames came in; false before the first one.
+    virtual bool recordClockShift(void* handle, qint64& shiftUs);
     virtual int switchRecord(void* handle, const char* json) = 0;
     virtual int capturePictureByRemote(const char* json) = 0;
     virtual int capturePictureByLocal(void* handle, const char* json) = 0;
