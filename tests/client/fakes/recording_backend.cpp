@@ -331,6 +331,22 @@ extern "C" {
 #include "recording_backend_functions.h"
 #undef RB_FN
 
+// No frame has come to a fake session: no clock shift measured.
+int zt_record_clock_shift(void* session, int64_t* shift_us)
+{
+    if (shift_us)
+        *shift_us = 0;
+    (void)answer<int>("zt_record_clock_shift", pack(session, shift_us));
+    return -1;
+}
+int onvif_record_clock_shift(void* session, int64_t* shift_us)
+{
+    if (shift_us)
+        *shift_us = 0;
+    (void)answer<int>("onvif_record_clock_shift", pack(session, shift_us));
+    return -1;
+}
+
 // The one network SDK function the facade calls itself. Weak: a test that
 // also links the network SDK gets the SDK's own.
 __attribute__((weak)) int32_t ZTNetRegisterP2PProcessCallback(void)
