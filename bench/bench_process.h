@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -50,6 +51,31 @@ inline double cpu_seconds_of(long pid)
         != 2)
         return -1;
     return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// CPU time of another process's live threads so far, to the nanosecond
+// (the scheduler's run time of each); -1 if unreadable. Threads that ended
+// are not in it: for a window in the steady middle of a run.
+inline double thread_cpu_seconds_of(long pid)
+{
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return -1;
+    unsigned long long ns = 0;
+    bool any = false;
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream in(dir + "/" + e->d_name + "/schedstat");
+        unsigned long long run = 0;
+        if (in >> run) {
+            ns += run;
+            any = true;
+        }
+    }
+    ::closedir(d);
+    return any ? ns / 1e9 : -1;
 }
 
 // A number field of /proc/self/status ("Threads:", "VmRSS:"); -1 if absent.

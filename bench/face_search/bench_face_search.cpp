@@ -282,6 +282,10 @@ int main(int argc, char** argv)
     // opened is the one a user meets first.
     const double flipAbove = flip - byId,
                  longest = searchLongest.empty() ? 0 : *std::max_element(searchLongest.begin(), searchLongest.end());
+    // Beside, not judged: the searches after the first, whose count empties
+    // the grid the last search filled.
+    const double laterLongest =
+        searchLongest.size() < 2 ? 0 : *std::max_element(searchLongest.begin() + 1, searchLongest.end());
     const bool met = ok && searchRatio <= 2.0 && flipAbove <= kFlipAboveByIdMs && longest < kLongestEventMs;
     QString rounds;
     for (double l : searchLongest)
@@ -289,9 +293,10 @@ int main(int argc, char** argv)
     std::printf("{\"bench\":\"face_search\",\"faces\":%d,\"ok\":%s,\"search_ms\":%.1f,\"reference_chain_ms\":%.1f,"
                 "\"search_ratio\":%.3f,\"flip_ms\":%.1f,\"reference_by_id_ms\":%.1f,\"flip_ratio\":%.3f,"
                 "\"flip_above_by_id_ms\":%.2f,\"flip_paint_ms\":%.2f,\"search_longest_event_ms\":%.2f,\"search_longest_event_rounds_ms\":[%s],"
+                "\"later_search_longest_event_ms\":%.2f,"
                 "\"probe_p99_during_search_ms\":%.2f,\"failed_check\":\"%s\",\"load\":%.1f,\"met\":%s}\n",
                 kFaces, ok ? "true" : "false", search, chain, searchRatio, flip, byId, flipRatio, flipAbove, median(flipPaintMs), longest,
-                rounds.toLatin1().constData(), median(searchLate), failed.c_str(), load_average(), met ? "true" : "false");
+                rounds.toLatin1().constData(), laterLongest, median(searchLate), failed.c_str(), load_average(), met ? "true" : "false");
     std::fflush(stdout);
     root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -149,6 +150,15 @@ int main(int argc, char** argv)
     }
     std::vector<double> ours, refs, ratios;
     bool ok = true;
+    // The first check that failed, said on standard error and in the JSON.
+    std::string failed;
+    auto check = [&](bool holds, const char* what, int page) {
+        if (!holds && failed.empty()) {
+            failed = std::string(what) + " (page " + std::to_string(page + 1) + ")";
+            std::fprintf(stderr, "failed: %s\n", failed.c_str());
+        }
+        ok = ok && holds;
+    };
     for (int page = 0; page < pages && ok; ++page) {
         QElapsedTimer t;
         t.start();
@@ -162,7 +172,10 @@ int main(int argc, char** argv)
         for (const QJsonObject& r : grid->picMap())
             ids.append(r.value("UUId"));
         const double ref = reference(poster, ids);
-        ok = grid->tiles().size() == 30 && ids.size() == 30 && ref > 0 && paintedWhatShows(pictures, painted);
+        check(grid->tiles().size() == 30, "a page showed no 30 tiles", page);
+        check(ids.size() == 30, "the grid did not hold 30 records", page);
+        check(ref > 0, "the reference request failed", page);
+        check(paintedWhatShows(pictures, painted), "a picture shown was not painted", page);
         ours.push_back(ms);
         refs.push_back(ref);
         ratios.push_back(ref > 0 ? ms / ref : 0);
@@ -170,10 +183,12 @@ int main(int argc, char** argv)
     close(stopChild);
     const double ratio = median(ratios);
     const bool met = ok && ratio <= 2.0;
-    std::printf("{\"bench\":\"facegrid\",\"faces\":%d,\"pages\":%d,\"ok\":%s,\"page_ms\":%.1f,\"reference_page_ms\":%.1f,"
-                "\"ratio\":%.3f,\"load\":%.1f,\"met\":%s}\n",
-                kFaces, int(ours.size()), ok ? "true" : "false", median(ours), median(refs), ratio, load_average(),
-                met ? "true" : "false");
+    if (ok && !met)
+        std::fprintf(stderr, "missed: a page %.3f of the reference (goal 2)\n", ratio);
+    std::printf("{\"bench\":\"facegrid\",\"faces\":%d,\"pages\":%d,\"ok\":%s,\"failed_check\":\"%s\",\"page_ms\":%.1f,"
+                "\"reference_page_ms\":%.1f,\"ratio\":%.3f,\"load\":%.1f,\"met\":%s}\n",
+                kFaces, int(ours.size()), ok ? "true" : "false", failed.c_str(), median(ours), median(refs), ratio,
+                load_average(), met ? "true" : "false");
     std::fflush(stdout);
     FaceOperateObj::s_EngineType = 0;
     root.remove(); // _exit skips its destructor

@@ -318,5 +318,8 @@ int main()
                 ff_copy, ff_copy_start, conv_wall, ff_copy_wall, conv / ff_copy, convert_judged, converted_frames, convert_met ? "true" : "false",
                 play_met && convert_met ? "true" : "false", load[0], std::thread::hardware_concurrency());
     ZTPlayDeinitPlayLib();
-    return play_met && convert_met ? 0 : 1;
+    // 2: a goal missed; 1: a run that failed (no play, conversion or reference measured).
+    if (play >= 1e9 || ff_play >= 1e9 || conv >= 1e9)
+        return 1;
+    return play_met && convert_met ? 0 : 2;
 }

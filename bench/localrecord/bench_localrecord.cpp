@@ -4,11 +4,13 @@
 // AVI: `bench_localrecord avi`), against 16 `ffmpeg -re -i <the same
 // media> -c copy` to the same container. Rounds
 // interleave; each file must pass ffprobe. Figure: CPU seconds per stream
-// per second of media (the median over the rounds). ffmpeg's figure is
-// judged without its start (16 one-frame runs of the same command, at
-// once, taken off), which the recorder's figure does not hold either; the
-// whole runs are printed beside. Last line: one JSON object; goal: ours at
-// most 2 times ffmpeg's.
+// per second of media (the median over the rounds), both sides over the
+// same steady window of their round: from 2 s after the recording began, for
+// 10 s (ffmpeg's: its processes' live threads' run time). ffmpeg's start
+// was most of a copy's whole run, so the whole run less a one-frame run
+// left a few hundredths of a second to judge; those figures and the whole
+// runs are printed beside. Last line: one JSON object; goal: ours at most
+// 2 times ffmpeg's.
 #include "../bench_client.h"
 #include "../bench_process.h"
 #include "databasework.h"
@@ -52,6 +54,9 @@ namespace {
 constexpr int kChannels = 16;
 constexpr int kRounds = 3;
 constexpr int kSeconds = 10;
+// The judged window starts this long after a round's recording, and the
+// recording goes on a second past it.
+constexpr int kWarmMs = 2000, kAfterMs = 1000;
 constexpr int kW = 1920, kH = 1080, kFps = 25, kGop = 50, kKbps = 2000;
 
 zt_devsim::Profile profile()
@@ -179,7 +184,7 @@ int main(int argc, char** argv)
         recorder->RecordScheManger();
     };
 
-    std::vector<double> ours, ref, refWhole;
+    std::vector<double> ours, ref, refWhole, oursWhole, refLessStart;
     int probed = 0, failed = 0;
     std::vector<double> oursSeconds;
     qint64 oursBytes = 0;
@@ -194,10 +199,17 @@ int main(int argc, char** argv)
                 if (recorder->hasFile(c))
                     files << recorder->filePath(c);
         }
+        runFor(kWarmMs);
+        const double w0 = cpu_seconds();
+        QElapsedTimer window;
+        window.start();
         runFor(kSeconds * 1000);
+        const double w1 = cpu_seconds();
+        ours.push_back((w1 - w0) / kChannels / (window.nsecsElapsed() / 1e9));
+        runFor(kAfterMs);
         pass(1);
         runFor(500);
-        ours.push_back((cpu_seconds() - cpu0) / kChannels / kSeconds);
+        oursWhole.push_back((cpu_seconds() - cpu0) / kChannels / ((kWarmMs + kAfterMs) / 1000.0 + kSeconds));
         for (const QString& f : files) {
             ++probed;
             const double d = probeSeconds(f);
@@ -213,7 +225,8 @@ int main(int argc, char** argv)
 
         // ffmpeg: the same media at its rate, copied to MP4; then its start
         // alone: the same commands stopped after their first frame.
-        auto runFfmpeg = [&](bool oneFrame, QStringList& outs) {
+        const double mediaSeconds = (kWarmMs + kAfterMs) / 1000.0 + kSeconds;
+        auto runFfmpeg = [&](bool oneFrame, QStringList& outs, double* windowCpu = nullptr) {
             const double child0 = children_cpu_seconds();
             std::vector<QProcess*> procs;
             for (int i = 0; i < kChannels; ++i) {
@@ -226,10 +239,26 @@ int main(int argc, char** argv)
                 if (oneFrame)
                     args << "-frames:v" << "1";
                 else
-                    args << "-t" << QString::number(kSeconds);
+                    args << "-t" << QString::number(mediaSeconds);
                 args << "-c" << "copy" << out;
                 proc->start("ffmpeg", args);
                 procs.push_back(proc);
+            }
+            if (windowCpu) {
+                auto threadsCpu = [&] {
+                    double sum = 0;
+                    for (QProcess* proc : procs)
+                        sum += std::max(0.0, thread_cpu_seconds_of(long(proc->processId())));
+                    return sum;
+                };
+                for (QProcess* proc : procs)
+                    proc->waitForStarted(-1);
+                runFor(kWarmMs);
+                const double a = threadsCpu();
+                QElapsedTimer w;
+                w.start();
+                runFor(kSeconds * 1000);
+                *windowCpu = (threadsCpu() - a) / kChannels / (w.nsecsElapsed() / 1e9);
             }
             for (QProcess* proc : procs) {
                 proc->waitForFinished(-1);
@@ -238,12 +267,14 @@ int main(int argc, char** argv)
             return children_cpu_seconds() - child0;
         };
         QStringList outs, startOuts;
-        const double whole = runFfmpeg(false, outs);
+        double windowCpu = 0;
+        const double whole = runFfmpeg(false, outs, &windowCpu);
         const double start = runFfmpeg(true, startOuts);
         for (const QString& f : startOuts)
             QFile::remove(f);
-        refWhole.push_back(whole / kChannels / kSeconds);
-        ref.push_back(std::max(0.0, whole - start) / kChannels / kSeconds);
+        refWhole.push_back(whole / kChannels / mediaSeconds);
+        refLessStart.push_back(std::max(0.0, whole - start) / kChannels / mediaSeconds);
+        ref.push_back(windowCpu);
         for (const QString& f : outs) {
             const double d = probeSeconds(f);
             if (d < kSeconds / 2.0)
@@ -251,21 +282,26 @@ int main(int argc, char** argv)
             QFile::remove(f);
         }
     }
-    const double o = median(ours), r = median(ref), rWhole = median(refWhole);
+    const double o = median(ours), r = median(ref), rWhole = median(refWhole), oWhole = median(oursWhole),
+                 rLess = median(refLessStart);
     const bool met = failed == 0 && r > 0 && o <= 2 * r;
     std::printf("%d channels, %d s a round, %d rounds; %d recorded files probed, %d failed\n", kChannels, kSeconds,
                 kRounds, probed, failed);
     std::printf("recorded files: median %.2f s of media, %.0f KiB each\n", median(oursSeconds),
                 probed ? oursBytes / 1024.0 / probed : 0.0);
-    std::printf("CPU per stream: local recorder %.4f, ffmpeg -c copy %.4f without its start (%.4f whole) (s per s of "
-                "media), ratio %.2f (%.2f against the whole runs)\n",
-                o, r, rWhole, r > 0 ? o / r : -1.0, rWhole > 0 ? o / rWhole : -1.0);
+    std::printf("CPU per stream (s per s of media) over the window: local recorder %.4f, ffmpeg -c copy %.4f, ratio "
+                "%.2f; whole rounds: ours %.4f, ffmpeg %.4f less its start (%.2f), %.4f whole (%.2f)\n",
+                o, r, r > 0 ? o / r : -1.0, oWhole, rLess, rLess > 0 ? oWhole / rLess : -1.0, rWhole,
+                rWhole > 0 ? oWhole / rWhole : -1.0);
     std::printf("{\"container\": \"%s\", \"channels\": %d, \"seconds\": %d, \"rounds\": %d, \"ours_cpu_per_stream\": %.5f, "
-                "\"ffmpeg_cpu_per_stream\": %.5f, \"ffmpeg_whole_cpu_per_stream\": %.5f, \"ratio\": %.3f, "
-                "\"ratio_with_ffmpeg_start\": %.3f, \"judged\": \"ratio (without ffmpeg's start)\", "
+                "\"ffmpeg_cpu_per_stream\": %.5f, \"ratio\": %.3f, \"ours_whole_cpu_per_stream\": %.5f, "
+                "\"ffmpeg_less_start_cpu_per_stream\": %.5f, \"ffmpeg_whole_cpu_per_stream\": %.5f, "
+                "\"whole_ratio_without_ffmpeg_start\": %.3f, \"whole_ratio_with_ffmpeg_start\": %.3f, "
+                "\"judged\": \"ratio (both over the round's window)\", "
                 "\"files_failed\": %d, \"goal\": 2.0, \"goal_met\": %s, \"load_average\": %.2f}\n",
-                ext, kChannels, kSeconds, kRounds, o, r, rWhole, r > 0 ? o / r : -1.0, rWhole > 0 ? o / rWhole : -1.0,
-                failed, met ? "true" : "false", load_average());
+                ext, kChannels, kSeconds, kRounds, o, r, r > 0 ? o / r : -1.0, oWhole, rLess, rWhole,
+                rLess > 0 ? oWhole / rLess : -1.0, rWhole > 0 ? oWhole / rWhole : -1.0, failed, met ? "true" : "false",
+                load_average());
     std::fflush(stdout);
     close(stopChild);
     waitpid(sim, nullptr, 0);

@@ -9,13 +9,16 @@
 //
 // Figures: CPU per stream and the ratios ours / ffmpeg's (goals: decode at
 // most 1.1, receive at most 1.0), frames lost (clip frames not delivered)
-// and pictures not shown. ffmpeg's figures are judged without its start
-// (process start, RTSP handshake and probing, measured by a one-frame run
-// of as many processes), which the SDK's phases do not count either; the
-// whole runs are printed beside. A phase in which a stream receives no
-// frame fails: it has no ratio.
+// and pictures not shown. Both sides are judged over the same window of
+// each phase, from 2 s after its start to 1 s before the clip's end, as CPU
+// per second: ffmpeg's start (process start, RTSP handshake and probing)
+// was most of a one-stream copy's whole run, so a run less a one-frame run
+// left a few tens of milliseconds to judge. ffmpeg's window is its live
+// threads' run time. The whole runs, and those less a one-frame run of as
+// many processes, are printed beside. A phase in which a stream receives
+// no frame fails: it has no ratio.
 //
-// Usage: bench_onvif [clip seconds]   (default 10). Last line: one JSON object.
+// Usage: bench_onvif [clip seconds]   (default 10, at least 5). Last line: one JSON object.
 #include "ZTOnvif.h"
 #include "ZTPlay.h"
 #include "../bench_process.h"
@@ -39,6 +42,9 @@ using namespace std::chrono;
 namespace {
 
 constexpr int kFps = 25;
+// The judged window of a phase: from this long after its start to a second
+// before the clip's end.
+constexpr double kWarmS = 2.0;
 
 std::string source_dir()
 {
@@ -150,6 +156,7 @@ void no_bmp(const PICTURE_RENDER_INFO*, void*) {}
 
 struct Result {
     double cpu_per_stream = 0;
+    double window_cpu_per_stream_s = 0; // CPU s per s of the judged window
     long lost = 0, not_shown = 0, refused = 0;
     int silent = 0; // streams that received no video frame
 };
@@ -178,10 +185,24 @@ Result run_sdk(void* dev, int n, bool play, int seconds)
         s.index = ZTOnvifStartPreview(dev, &pp);
     }
     const long due = long(seconds) * kFps;
-    const auto deadline = steady_clock::now() + std::chrono::seconds(seconds + 15);
+    const auto started = steady_clock::now();
+    const auto deadline = started + std::chrono::seconds(seconds + 15);
+    const auto window_from = started + duration_cast<steady_clock::duration>(duration<double>(kWarmS));
+    const auto window_to = started + std::chrono::seconds(seconds - 1);
+    double w0 = -1, w1 = -1;
+    steady_clock::time_point t0, t1;
     // Until every stream has had its clip (or ended, or went quiet).
     for (;;) {
         std::this_thread::sleep_for(milliseconds(50));
+        const auto now = steady_clock::now();
+        if (w0 < 0 && now >= window_from) {
+            w0 = cpu_seconds();
+            t0 = now;
+        }
+        if (w0 >= 0 && w1 < 0 && now >= window_to) {
+            w1 = cpu_seconds();
+            t1 = now;
+        }
         bool all = true;
         for (auto& s : streams) {
             std::lock_guard<std::mutex> l(s.m);
@@ -208,6 +229,8 @@ Result run_sdk(void* dev, int n, bool play, int seconds)
         r.refused += s.refused;
     }
     r.cpu_per_stream = (cpu1 - cpu0) / n;
+    if (w1 >= 0 && t1 > t0)
+        r.window_cpu_per_stream_s = (w1 - w0) / duration<double>(t1 - t0).count() / n;
     for (auto& s : streams)
         if (s.play) {
             ZTPlayStopPlay(s.play);
@@ -217,8 +240,9 @@ Result run_sdk(void* dev, int n, bool play, int seconds)
 }
 
 // n ffmpeg processes on the same mount; their CPU per stream. With
-// one_frame, each stops after its first frame: its start.
-double run_ffmpeg(int rtsp_port, int n, bool copy, int seconds, bool one_frame = false)
+// one_frame, each stops after its first frame: its start. *window (when
+// asked): their CPU per stream per second over the judged window.
+double run_ffmpeg(int rtsp_port, int n, bool copy, int seconds, bool one_frame = false, double* window = nullptr)
 {
     std::string url = "rtsp://admin:123456@127.0.0.1:" + std::to_string(rtsp_port) + "/h264";
     std::vector<pid_t> pids;
@@ -238,6 +262,22 @@ double run_ffmpeg(int rtsp_port, int n, bool copy, int seconds, bool one_frame =
         }
         pids.push_back(p);
     }
+    if (window) {
+        auto threads_cpu = [&] {
+            double sum = 0;
+            for (pid_t p : pids)
+                sum += std::max(0.0, thread_cpu_seconds_of(p));
+            return sum;
+        };
+        const auto started = steady_clock::now();
+        std::this_thread::sleep_until(started + duration_cast<steady_clock::duration>(duration<double>(kWarmS)));
+        const auto t0 = steady_clock::now();
+        const double a = threads_cpu();
+        std::this_thread::sleep_until(started + std::chrono::seconds(seconds - 1));
+        const auto t1 = steady_clock::now();
+        const double b = threads_cpu();
+        *window = t1 > t0 ? (b - a) / duration<double>(t1 - t0).count() / n : 0;
+    }
     double cpu = 0;
     for (pid_t p : pids) {
         int status = 0;
@@ -252,7 +292,7 @@ double run_ffmpeg(int rtsp_port, int n, bool copy, int seconds, bool one_frame =
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 10;
+    const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 10;
     Camera cam;
     if (!cam.start(seconds)) {
         std::fprintf(stderr, "the simulated camera did not start\n");
@@ -284,11 +324,16 @@ int main(int argc, char** argv)
         Result play, recv;
         double ff_decode, ff_copy;           // whole runs
         double ff_decode_start, ff_copy_start; // one-frame runs
+        double ff_decode_window, ff_copy_window; // CPU s per s of the judged window
         double ff_decode_net() const { return ff_decode - ff_decode_start; }
         double ff_copy_net() const { return ff_copy - ff_copy_start; }
     };
     // Ours over ffmpeg's without its start; -1 where the phase has no figure.
     auto ratio = [](const Result& ours, double ff) { return ours.silent == 0 && ff > 0 ? ours.cpu_per_stream / ff : -1.0; };
+    // The judged one: both over the same window of their phase.
+    auto window_ratio = [](const Result& ours, double ff) {
+        return ours.silent == 0 && ff > 0 && ours.window_cpu_per_stream_s > 0 ? ours.window_cpu_per_stream_s / ff : -1.0;
+    };
     std::vector<Row> rows;
     long lost = 0, not_shown = 0, refused = 0;
     int silent = 0;
@@ -296,10 +341,10 @@ int main(int argc, char** argv)
         Row row{};
         row.n = n;
         row.play = run_sdk(dev, n, true, seconds);
-        row.ff_decode = run_ffmpeg(cam.rtsp, n, false, seconds);
+        row.ff_decode = run_ffmpeg(cam.rtsp, n, false, seconds, false, &row.ff_decode_window);
         row.ff_decode_start = run_ffmpeg(cam.rtsp, n, false, seconds, true);
         row.recv = run_sdk(dev, n, false, seconds);
-        row.ff_copy = run_ffmpeg(cam.rtsp, n, true, seconds);
+        row.ff_copy = run_ffmpeg(cam.rtsp, n, true, seconds, false, &row.ff_copy_window);
         row.ff_copy_start = run_ffmpeg(cam.rtsp, n, true, seconds, true);
         lost += row.play.lost + row.recv.lost;
         not_shown += row.play.not_shown;
@@ -310,15 +355,18 @@ int main(int argc, char** argv)
             if (r.silent > 0)
                 std::snprintf(b, sizeof b, "FAILED, %d stream(s) received nothing", r.silent);
             else
-                std::snprintf(b, sizeof b, "ratio %.2f", ours_ratio);
+                std::snprintf(b, sizeof b, "judged ratio %.2f", ours_ratio);
             return std::string(b);
         };
-        std::printf("%d stream(s) of 1080p25 H.264, %d s: decode %.3f s CPU per stream (ffmpeg %.3f s without its "
-                    "start, %.3f s whole; %s), receive %.3f s (ffmpeg -c copy %.3f s without its start, %.3f s whole; "
-                    "%s), frames lost %ld, pictures not shown %ld\n",
-                    n, seconds, row.play.cpu_per_stream, row.ff_decode_net(), row.ff_decode,
-                    figure(row.play, ratio(row.play, row.ff_decode_net())).c_str(), row.recv.cpu_per_stream,
-                    row.ff_copy_net(), row.ff_copy, figure(row.recv, ratio(row.recv, row.ff_copy_net())).c_str(),
+        std::printf("%d stream(s) of 1080p25 H.264, %d s: decode %.4f s CPU a second per stream in the window "
+                    "(ffmpeg %.4f; whole runs %.3f s, ffmpeg %.3f s without its start, %.3f s whole; %s), receive "
+                    "%.4f s a second (ffmpeg -c copy %.4f; whole runs %.3f s, ffmpeg %.3f s without its start, %.3f s "
+                    "whole; %s), frames lost %ld, pictures not shown %ld\n",
+                    n, seconds, row.play.window_cpu_per_stream_s, row.ff_decode_window, row.play.cpu_per_stream,
+                    row.ff_decode_net(), row.ff_decode,
+                    figure(row.play, window_ratio(row.play, row.ff_decode_window)).c_str(),
+                    row.recv.window_cpu_per_stream_s, row.ff_copy_window, row.recv.cpu_per_stream, row.ff_copy_net(),
+                    row.ff_copy, figure(row.recv, window_ratio(row.recv, row.ff_copy_window)).c_str(),
                     row.play.lost + row.recv.lost, row.play.not_shown);
         rows.push_back(row);
     }
@@ -326,8 +374,13 @@ int main(int argc, char** argv)
     ZTOnvifRelease();
     ZTPlayDeinitPlayLib();
 
-    const double d1 = ratio(rows[0].play, rows[0].ff_decode_net()), d8 = ratio(rows[1].play, rows[1].ff_decode_net());
-    const double r1 = ratio(rows[0].recv, rows[0].ff_copy_net()), r8 = ratio(rows[1].recv, rows[1].ff_copy_net());
+    const double d1 = window_ratio(rows[0].play, rows[0].ff_decode_window),
+                 d8 = window_ratio(rows[1].play, rows[1].ff_decode_window);
+    const double r1 = window_ratio(rows[0].recv, rows[0].ff_copy_window),
+                 r8 = window_ratio(rows[1].recv, rows[1].ff_copy_window);
+    // Beside, not judged: the whole runs against ffmpeg's less its start.
+    const double wd1 = ratio(rows[0].play, rows[0].ff_decode_net()), wd8 = ratio(rows[1].play, rows[1].ff_decode_net());
+    const double wr1 = ratio(rows[0].recv, rows[0].ff_copy_net()), wr8 = ratio(rows[1].recv, rows[1].ff_copy_net());
     const bool met = silent == 0 && lost == 0 && d1 >= 0 && d1 <= 1.1 && d8 >= 0 && d8 <= 1.1 && r1 >= 0 && r1 <= 1.0 &&
                      r8 >= 0 && r8 <= 1.0;
     std::printf("{\"clip_seconds\":%d,\"width\":1920,\"height\":1080,\"fps\":%d,"
@@ -339,13 +392,22 @@ int main(int argc, char** argv)
                 "\"ffmpeg_copy_whole_cpu_s_per_stream_1\":%.3f,\"recv_ratio_1\":%.3f,"
                 "\"recv_cpu_s_per_stream_8\":%.3f,\"ffmpeg_copy_cpu_s_per_stream_8\":%.3f,"
                 "\"ffmpeg_copy_whole_cpu_s_per_stream_8\":%.3f,\"recv_ratio_8\":%.3f,"
-                "\"recv_ratio_goal\":1.0,\"ffmpeg_without_start\":true,\"streams_silent\":%d,\"frames_lost\":%ld,"
+                "\"recv_ratio_goal\":1.0,\"judged\":\"CPU a second over each phase's window\","
+                "\"window_cpu_s_a_second_1\":%.4f,\"ffmpeg_window_cpu_s_a_second_1\":%.4f,"
+                "\"window_cpu_s_a_second_8\":%.4f,\"ffmpeg_window_cpu_s_a_second_8\":%.4f,"
+                "\"recv_window_cpu_s_a_second_1\":%.4f,\"ffmpeg_copy_window_cpu_s_a_second_1\":%.4f,"
+                "\"recv_window_cpu_s_a_second_8\":%.4f,\"ffmpeg_copy_window_cpu_s_a_second_8\":%.4f,"
+                "\"whole_cpu_ratio_1\":%.3f,\"whole_cpu_ratio_8\":%.3f,\"whole_recv_ratio_1\":%.3f,"
+                "\"whole_recv_ratio_8\":%.3f,\"streams_silent\":%d,\"frames_lost\":%ld,"
                 "\"frames_lost_goal\":0,\"pictures_not_shown\":%ld,"
                 "\"refused_by_player\":%ld,\"met\":%s,\"cores\":%u,\"load_average\":%.1f}\n",
                 seconds, kFps, rows[0].play.cpu_per_stream, rows[0].ff_decode_net(), rows[0].ff_decode, d1,
                 rows[1].play.cpu_per_stream, rows[1].ff_decode_net(), rows[1].ff_decode, d8,
                 rows[0].recv.cpu_per_stream, rows[0].ff_copy_net(), rows[0].ff_copy, r1, rows[1].recv.cpu_per_stream,
-                rows[1].ff_copy_net(), rows[1].ff_copy, r8, silent, lost, not_shown, refused, met ? "true" : "false",
+                rows[1].ff_copy_net(), rows[1].ff_copy, r8, rows[0].play.window_cpu_per_stream_s,
+                rows[0].ff_decode_window, rows[1].play.window_cpu_per_stream_s, rows[1].ff_decode_window,
+                rows[0].recv.window_cpu_per_stream_s, rows[0].ff_copy_window, rows[1].recv.window_cpu_per_stream_s,
+                rows[1].ff_copy_window, wd1, wd8, wr1, wr8, silent, lost, not_shown, refused, met ? "true" : "false",
                 std::thread::hardware_concurrency(), load_average());
     std::fflush(stdout);
     if (silent > 0)

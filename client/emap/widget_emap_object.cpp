@@ -110,12 +110,17 @@ void Widget_emap_Object::setEmapObjectName(const QString& name)
     m_pIconArea->update();
 }
 
-QFont Widget_emap_Object::nameFont() const
+void Widget_emap_Object::fitName() const
 {
+    // Hundreds of hotspots paint on every zoom or pan step; the fitting
+    // measures the name at up to eight sizes, so it is done again only when
+    // the name or the base font has changed.
+    const QFont base = m_pIconArea->font();
+    if (m_fitValid && m_fitName == m_name && m_fitBase == base)
+        return;
     // A name a little wider than the strip is drawn smaller, down to two
     // thirds of the default size, rather than cut to a letter on each side
     // (five Chinese characters are wider than the strip at the default size).
-    const QFont base = m_pIconArea->font();
     QFont f = base;
     for (int twentieths = 20; twentieths >= 13; --twentieths) {
         if (base.pixelSize() > 0)
@@ -125,15 +130,26 @@ QFont Widget_emap_Object::nameFont() const
         if (QFontMetrics(f).horizontalAdvance(m_name) <= kNameStripWidth - 2)
             break;
     }
-    return f;
+    m_fitFont = f;
+    // Cut in the middle, by the strip's width: hotspots are told apart by the
+    // end of their names ("Analog Camera 1", "Analog Camera 2"), which a cut
+    // after the first letters would drop. The tooltip keeps the whole name.
+    m_fitDrawn = QFontMetrics(f).elidedText(m_name, Qt::ElideMiddle, kNameStripWidth - 2);
+    m_fitName = m_name;
+    m_fitBase = base;
+    m_fitValid = true;
+}
+
+QFont Widget_emap_Object::nameFont() const
+{
+    fitName();
+    return m_fitFont;
 }
 
 QString Widget_emap_Object::drawnName() const
 {
-    // Cut in the middle, by the strip's width: hotspots are told apart by the
-    // end of their names ("Analog Camera 1", "Analog Camera 2"), which a cut
-    // after the first letters would drop. The tooltip keeps the whole name.
-    return QFontMetrics(nameFont()).elidedText(m_name, Qt::ElideMiddle, kNameStripWidth - 2);
+    fitName();
+    return m_fitDrawn;
 }
 
 void Widget_emap_Object::setPicType(int type)
@@ -220,8 +236,9 @@ void Widget_emap_Object::paintIconArea()
         p.drawPixmap(QRect(8, 5, 44, 44), objectPicture(picture));
     const QRect strip(0, 55, kNameStripWidth, 20);
     p.fillRect(strip, m_backgroundColor);
-    p.setFont(nameFont());
-    p.drawText(strip, Qt::AlignHCenter | Qt::AlignVCenter, drawnName());
+    fitName();
+    p.setFont(m_fitFont);
+    p.drawText(strip, Qt::AlignHCenter | Qt::AlignVCenter, m_fitDrawn);
 }
 
 void Widget_emap_Object::mousePressEvent(QMouseEvent* event)

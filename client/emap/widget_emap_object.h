@@ -54,12 +54,19 @@ protected:
 
 private:
     void paintIconArea();
+    // Works out nameFont() and drawnName() when the name or base font changed.
+    void fitName() const;
     QList<ZTLabelForAlarm*> labels() const;
 
     ZTEmapObject* m_pObject = nullptr;
     std::function<bool()> m_editing;
     bool m_bSelected = false;
     QString m_name;
+    mutable bool m_fitValid = false;
+    mutable QString m_fitName;
+    mutable QFont m_fitBase;
+    mutable QFont m_fitFont;
+    mutable QString m_fitDrawn;
     QColor m_paintColor;
     QColor m_backgroundColor;
     QWidget* m_pIconArea = nullptr;

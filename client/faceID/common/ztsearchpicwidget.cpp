@@ -60,6 +60,24 @@ void ZTSearchPicWidget::removeTile(ZTFaceImageWidget* tile)
     delete tile;
 }
 
+void ZTSearchPicWidget::spareTile(ZTFaceImageWidget* tile, int kind)
+{
+    if (m_spareKind != kind) {
+        qDeleteAll(m_spareTiles);
+        m_spareTiles.clear();
+        m_spareKind = kind;
+    }
+    m_pLayout->removeWidget(tile);
+    m_mapPic.remove(tile);
+    if (m_pCurTile == tile)
+        m_pCurTile = nullptr;
+    // Unwired as a spare is: the fill that takes it wires it again.
+    tile->removeEventFilter(this);
+    disconnect(tile, nullptr, this, nullptr);
+    tile->hide();
+    m_spareTiles.append(tile);
+}
+
 void ZTSearchPicWidget::clearTiles()
 {
     const QList<ZTFaceImageWidget*> all = m_mapPic.keys();
@@ -135,8 +153,10 @@ void ZTSearchPicWidget::AddPicWidget(QList<QJsonObject> records)
         kept = tiles();
     else
         clearTiles();
+    // A new search's count empties the page before its first page comes:
+    // the tiles wait hidden for it rather than being made again then.
     while (kept.size() > records.size())
-        removeTile(kept.takeLast());
+        spareTile(kept.takeLast(), kind);
     m_pCurTile = nullptr;
     // The page's pictures decoded together, over the pool's free threads.
     QList<QByteArray> pictures;

@@ -87,6 +87,8 @@ private:
     void fillVisitors(const QList<ZTRepeatVisitorsObj*>& visitors, bool showLabel, bool repeatFill, int minVisits);
     void clearTiles();
     void removeTile(ZTFaceImageWidget* tile);
+    // A face tile of this kind no longer shown, kept hidden for the next fill.
+    void spareTile(ZTFaceImageWidget* tile, int kind);
     void finishChecks();
     int engineKind() const;
     static QString timeTitle(const QJsonObject& record);

@@ -26,6 +26,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 TEST(EmapPanel, SliderBoundsTruncationAndRelay)
@@ -191,6 +192,44 @@ TEST(EmapObject, NameColoursAndSelectionMarks)
     EXPECT_EQ(shot(wr.iconArea()), shot(wr0.iconArea()));
     wc.setPicType(1);
     EXPECT_EQ(o.picType, 1);
+}
+
+TEST(EmapObject, TheNameIsFittedAgainAfterARenameOrAFontChange)
+{
+    // The fitted font and cut name are kept between paints: a rename or a
+    // new base font (the map's, the widget's own) must still be drawn fitted.
+    ZTEmapObject o = record(0, "Gate 1");
+    QWidget map;
+    auto* w = new Widget_emap_Object(&o, &map);
+    map.show();
+    const QImage shortName = shot(w);
+    EXPECT_EQ(w->drawnName(), "Gate 1");
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        QString name;
+    } steps[] = {
+        {"renamed long", [&] { w->setEmapObjectName("Analog Camera 12"); }, "Analog Camera 12"},
+        {"renamed short", [&] { w->setEmapObjectName("Gate 1"); }, "Gate 1"},
+        {"map's font larger", [&] { QFont f = map.font(); f.setPixelSize(30); map.setFont(f); }, "Gate 1"},
+        {"widget's font small", [&] { QFont f = w->font(); f.setPixelSize(9); w->setFont(f); }, "Gate 1"},
+        {"renamed Chinese", [&] { w->setEmapObjectName(QString::fromUtf8("前门摄像机")); }, QString::fromUtf8("前门摄像机")},
+    };
+    for (const Step& s : steps) {
+        shot(w); // painted before the change, as on a zoom step
+        s.apply();
+        const QFont base = w->iconArea()->font();
+        const QFont font = w->nameFont();
+        const QString drawn = w->drawnName();
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(drawn), 60) << s.what << " drawn " << qPrintable(drawn);
+        EXPECT_GE(QFontInfo(font).pixelSize() * 5, QFontInfo(base).pixelSize() * 3) << s.what;
+        EXPECT_LE(QFontInfo(font).pixelSize(), QFontInfo(base).pixelSize()) << s.what;
+        if (QFontMetrics(base).horizontalAdvance(s.name) <= 58)
+            EXPECT_EQ(font, base) << s.what << ": a name that fits keeps the base font";
+        EXPECT_EQ(drawn.right(1), s.name.right(1)) << s.what << " drawn " << qPrintable(drawn);
+        if (QString(s.what) == "renamed short")
+            EXPECT_EQ(shot(w), shortName) << "the short name is drawn as it was first";
+    }
 }
 
 TEST(EmapObject, AlarmLabelsByTypeFlashingAndClearing)

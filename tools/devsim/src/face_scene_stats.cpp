@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zt_devsim {
@@ -83,7 +86,7 @@ uint64_t mix(uint64_t x)
 
 // The device's local day: the wall-clock hour of each elapsed hour from its
 // first moment to the next day's.
-std::vector<int> day_hours(int64_t day)
+std::vector<int> reckon_day_hours(int64_t day)
 {
     int y = 0;
     unsigned m = 0, d = 0;
@@ -107,6 +110,28 @@ std::vector<int> day_hours(int64_t day)
         out.push_back(local.tm_hour);
     }
     return out;
+}
+
+// A year's reply asks each day's hours once per channel and group: the
+// zone's reckoning (mktime and localtime_r for every hour) is done once per
+// day and zone.
+const std::vector<int>& day_hours(int64_t day)
+{
+    struct Cache {
+        std::string zone;
+        std::unordered_map<int64_t, std::vector<int>> days;
+    };
+    thread_local Cache cache;
+    const char* tz = std::getenv("TZ");
+    const std::string zone = tz ? "=" + std::string(tz) : std::string();
+    if (zone != cache.zone || cache.days.size() > 8192) {
+        cache.days.clear();
+        cache.zone = zone;
+    }
+    auto it = cache.days.find(day);
+    if (it == cache.days.end())
+        it = cache.days.emplace(day, reckon_day_hours(day)).first;
+    return it->second;
 }
 
 Day empty_day(int64_t day)

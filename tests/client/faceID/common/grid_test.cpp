@@ -334,6 +334,62 @@ TEST(FaceGrid, QuickCompareMenuOnARightClickOfASnappedFace)
     EXPECT_EQ(compare.size(), 1);
 }
 
+TEST(FaceGrid, AnEmptiedPageKeepsItsTilesForTheNextSearchWiredOnce)
+{
+    // A new search's count empties the grid; its first page then takes the
+    // tiles made before, not new ones, each still reporting once.
+    ZTSearchPicWidget grid;
+    grid.resize(700, 500);
+    grid.show();
+    QList<QJsonObject> first, second;
+    for (int i = 0; i < 4; ++i) {
+        first << snap(QStringLiteral("a-%1").arg(i), i, 1767348000 + 60 * i, Qt::red);
+        second << snap(QStringLiteral("b-%1").arg(i), i, 1767352000 + 60 * i, Qt::green);
+    }
+    grid.AddPicWidget(first);
+    const QList<ZTFaceImageWidget*> before = grid.tiles();
+    ASSERT_EQ(before.size(), 4);
+    QTest::mouseClick(before[2]->form()->m_pChkSel, Qt::LeftButton);
+    click(before[1]);
+    ASSERT_TRUE(before[1]->m_bCurrent);
+    struct Fill {
+        const char* what;
+        QList<QJsonObject> records;
+        int tiles;
+    } fills[] = {{"emptied by the count", {}, 0}, {"the first page", second, 4}, {"a shorter page", second.mid(0, 2), 2},
+                 {"emptied again", {}, 0}, {"a whole page", first, 4}};
+    for (const Fill& f : fills) {
+        grid.AddPicWidget(f.records);
+        const QList<ZTFaceImageWidget*> now = grid.tiles();
+        ASSERT_EQ(now.size(), f.tiles) << f.what;
+        EXPECT_EQ(grid.picMap().size(), f.tiles) << f.what;
+        for (ZTFaceImageWidget* t : now) {
+            EXPECT_TRUE(before.contains(t)) << f.what << ": a tile made again";
+            EXPECT_TRUE(t->isVisibleTo(&grid)) << f.what;
+            EXPECT_FALSE(t->isSel()) << f.what << ": a new page starts unticked";
+            EXPECT_FALSE(t->m_bCurrent) << f.what;
+        }
+        QList<QJsonObject> picked;
+        grid.getSelPic(picked);
+        EXPECT_TRUE(picked.isEmpty()) << f.what;
+        if (f.tiles == 0)
+            continue;
+        QSignalSpy clicks(&grid, &ZTSearchPicWidget::picClickReq);
+        QSignalSpy sel(&grid, &ZTSearchPicWidget::picSelReq);
+        click(now.last());
+        ASSERT_EQ(clicks.size(), 1) << f.what << ": one click, one report";
+        EXPECT_EQ(clicks[0][0].toString(), f.records.last().value("UUId").toString()) << f.what;
+        EXPECT_TRUE(now.last()->m_bCurrent) << f.what;
+        QTest::mouseClick(now[0]->form()->m_pChkSel, Qt::LeftButton);
+        ASSERT_EQ(sel.size(), 1) << f.what;
+        EXPECT_EQ(sel[0][0].toInt(), 2) << f.what;
+        picked.clear();
+        grid.getSelPic(picked);
+        ASSERT_EQ(picked.size(), 1) << f.what;
+        EXPECT_EQ(picked[0].value("UUId"), f.records[0].value("UUId")) << f.what;
+    }
+}
+
 TEST(FaceGrid, TimeTitlesAreShownWholeUnderTheSheet)
 {
     facetest::AppSheet sheet;
