@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -184,6 +185,13 @@ TEST(AddDevice, AFactoryPasswordIsChangedFromTheDeviceListsFirstLoginDot)
                 content->findChild<QLineEdit*>(QStringLiteral("m_plinepassword"))
                     ->setText(QString::fromStdString(cfg.password));
                 devmgmt::buttonWithText(content, 767)->click();
+                // One that takes its password in clear offers its page at
+                // once: put off there, the dot stays.
+                if (c.kind == Kind::Clear) {
+                    auto* stack = content->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+                    ASSERT_TRUE(clienttest::waitFor([&] { return stack->currentIndex() == 1; }, 60000));
+                    devmgmt::buttonWithText(stack->currentWidget(), 28)->click();
+                }
             });
             client.page->deviceTable()->addDevice();
         }
@@ -242,6 +250,90 @@ TEST(AddDevice, AFactoryPasswordIsChangedFromTheDeviceListsFirstLoginDot)
             << "the dot is gone";
         ASSERT_TRUE(clienttest::waitFor([&] { return client.sql(QStringLiteral("SELECT Password FROM TDevice;")) != storedBefore; }))
             << "the row holds the new password";
+    }
+}
+
+// The add dialog asks the device whether it still waits for its first
+// password; one that does shows the password page in the dialog, and what
+// the device takes there is the password stored. Beside it: Cancel on the
+// page adds the device as typed, and it waits on in the list; a recorder
+// with its own password is added without the page.
+TEST(AddDevice, AFactoryPasswordIsChangedInTheAddDialogsOwnPage)
+{
+    enum class Kind { Changed, Cancelled, Normal };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {
+        {"a new password set on the page", Kind::Changed},
+        {"the page cancelled", Kind::Cancelled},
+        {"a recorder with its own password", Kind::Normal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt_devsim::DeviceConfig cfg;
+        cfg.channels = 2;
+        zt_devsim::Device recorder(cfg);
+        if (c.kind != Kind::Normal) {
+            zt_devsim::HttpFaults faults;
+            faults.tls_not_found = true;
+            faults.first_login = true;
+            faults.first_login_clear = true;
+            recorder.set_http_faults(faults);
+        }
+        Client client;
+        bool pageShown = false;
+        clienttest::ModalAnswerer add([&](Dialog_Base*, QWidget* content) {
+            auto* stack = content->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+            ASSERT_TRUE(stack);
+            QObject::connect(stack, &QStackedWidget::currentChanged, [&](int i) { pageShown = pageShown || i == 1; });
+            QTest::keyClicks(content->findChild<QLineEdit*>(QStringLiteral("m_pDeviceName")), QStringLiteral("Fresh"));
+            QTest::keyClicks(content->findChild<QLineEdit*>(QStringLiteral("m_pIpAddress")), QStringLiteral("127.0.0.1"));
+            QTest::keyClicks(content->findChild<QLineEdit*>(QStringLiteral("m_pPort")), QString::number(recorder.port()));
+            QTest::keyClicks(content->findChild<QLineEdit*>(QStringLiteral("m_pUserName")),
+                             QString::fromStdString(cfg.user));
+            QTest::keyClicks(content->findChild<QLineEdit*>(QStringLiteral("m_plinepassword")),
+                             QString::fromStdString(cfg.password));
+            QTest::mouseClick(devmgmt::buttonWithText(content, 767), Qt::LeftButton);
+            if (c.kind == Kind::Normal)
+                return;
+            ASSERT_TRUE(clienttest::waitFor([&] { return stack->currentIndex() == 1; }, 60000));
+            QWidget* page = stack->currentWidget();
+            if (c.kind == Kind::Cancelled) {
+                QTest::mouseClick(devmgmt::buttonWithText(page, 28), Qt::LeftButton);
+                return;
+            }
+            auto* newPwd = page->findChild<ztLineEdit*>(QStringLiteral("m_pEdtNewPwd"));
+            auto* conPwd = page->findChild<ztLineEdit*>(QStringLiteral("m_pEdtConPwd"));
+            ASSERT_TRUE(newPwd && conPwd);
+            QTest::keyClicks(newPwd, QStringLiteral("Newpass42x"));
+            QTest::keyClicks(conPwd, QStringLiteral("Newpass42x"));
+            QTest::mouseClick(devmgmt::buttonWithText(page, 754), Qt::LeftButton);
+        });
+        client.page->deviceTable()->addDevice();
+        EXPECT_EQ(pageShown, c.kind != Kind::Normal);
+        DeviceIteminfo* device = nullptr;
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            const int r = client.row(QStringLiteral("Fresh"));
+            device = r >= 0 ? client.devices->getDeviceByRow(r) : nullptr;
+            return device != nullptr;
+        }, 60000));
+        if (c.kind == Kind::Cancelled) {
+            EXPECT_EQ(device->m_Password, QString::fromStdString(cfg.password));
+            EXPECT_FALSE(recorder.first_login_password().has_value());
+            EXPECT_TRUE(clienttest::waitFor([&] {
+                return client.devices->data(client.devices->index(client.row(QStringLiteral("Fresh")), 6), 262).toBool();
+            }, 60000)) << "it waits for its password in the list";
+            continue;
+        }
+        ASSERT_TRUE(client.online(QStringLiteral("Fresh")));
+        if (c.kind == Kind::Changed) {
+            EXPECT_EQ(recorder.first_login_password(), std::optional<std::string>("Newpass42x"));
+            EXPECT_EQ(device->m_Password, QStringLiteral("Newpass42x"));
+        } else {
+            EXPECT_EQ(device->m_Password, QString::fromStdString(cfg.password));
+        }
+        EXPECT_FALSE(client.devices->data(client.devices->index(client.row(QStringLiteral("Fresh")), 6), 262).toBool());
     }
 }
 
