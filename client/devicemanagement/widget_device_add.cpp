@@ -89,13 +89,6 @@ void Widget_Device_Add::CreateWidget()
     m_pDevPage = new QWidget(m_pStack);
     m_pDevPage->setObjectName(QStringLiteral("addDevWidget"));
     m_pStack->addWidget(m_pDevPage);
-    auto* pwdPage = new QWidget(m_pStack);
-    pwdPage->setObjectName(QStringLiteral("ChangepwdWidget"));
-    auto* pwdLayout = new QVBoxLayout(pwdPage);
-    pwdLayout->setContentsMargins(0, 0, 0, 0);
-    m_pChangePwd = new widget_ChangePwd(pwdPage);
-    pwdLayout->addWidget(m_pChangePwd);
-    m_pStack->addWidget(pwdPage);
     auto label = [this](const char* name) {
         auto* l = new QLabel(m_pDevPage);
         l->setObjectName(QLatin1String(name));
@@ -253,7 +246,6 @@ void Widget_Device_Add::CreateConnection()
             &Widget_Device_Add::ModifyAgreementType);
     connect(m_pCountdown, &QTimer::timeout, this, &Widget_Device_Add::countdownTick);
     connect(m_pShowPwd, &QAction::triggered, this, &Widget_Device_Add::ShowpassWord);
-    connect(m_pChangePwd, &widget_ChangePwd::changePwd, this, &Widget_Device_Add::changePwdResp);
 }
 
 void Widget_Device_Add::setDefaultFouce()
@@ -332,6 +324,15 @@ void Widget_Device_Add::recaddHttpResp(int index, QJsonObject reply, int result)
         // the device list, which reads its rules and key after the login.
         if (result == 0 && data.value(QStringLiteral("first_login_flag")).toBool()
             && !data.value(QStringLiteral("password_enc")).toBool()) {
+            // Made only for such a device: no other add sees its buttons.
+            auto* page = new QWidget(m_pStack);
+            page->setObjectName(QStringLiteral("ChangepwdWidget"));
+            auto* layout = new QVBoxLayout(page);
+            layout->setContentsMargins(0, 0, 0, 0);
+            m_pChangePwd = new widget_ChangePwd(page);
+            layout->addWidget(m_pChangePwd);
+            m_pStack->addWidget(page);
+            connect(m_pChangePwd, &widget_ChangePwd::changePwd, this, &Widget_Device_Add::changePwdResp);
             m_pStack->setCurrentIndex(1);
             return;
         }
