@@ -263,13 +263,16 @@ void ztAttendanceConfigTable::getChirdMap(QMap<QString, QStringList>& types)
 
 void ztAttendanceConfigTable::insertBasicRulesData(basic rules)
 {
+    const basic held = *m_basic;
     *m_basic = rules;
     const quint64 generation = ++m_basicGeneration;
-    runQueued([this, rules, generation](ztDataBase* db) {
+    runQueued([this, rules, held, generation](ztDataBase* db) {
         const bool ok = writeBasic(db, rules);
         basic stored;
-        if (!ok)
-            readBasic(db, stored);
+        // A read-back that failed as well (the same lock) tells nothing: the
+        // rules held before the write are what the table still has.
+        if (!ok && !readBasic(db, stored))
+            stored = held;
         QMetaObject::invokeMethod(this, [this, generation, ok, stored] { applyBasicReadBack(generation, ok, stored); },
                                   Qt::QueuedConnection);
     });
@@ -329,33 +332,18 @@ void ztAttendanceConfigTable::replaceLevels(const QMap<int, schedule*>& levels, 
 
 void ztAttendanceConfigTable::insertHolidayData(QList<Holiday_data_> holidays)
 {
+    const QList<Holiday_data_> held = m_holidays;
     m_holidays = holidays;
     const quint64 generation = ++m_holidayGeneration;
-    runQueued([this, holidays, generation](ztDataBase* db) {
+    runQueued([this, holidays, held, generation](ztDataBase* db) {
         const bool ok = writeHolidays(db, holidays);
         QList<Holiday_data_> stored;
-        if (!ok)
-            readHolidays(db, stored);
+        if (!ok && !readHolidays(db, stored))
+            stored = held;
         QMetaObject::invokeMethod(
             this, [this, generation, ok, stored] { applyHolidaysReadBack(generation, ok, stored); },
             Qt::QueuedConnection);
     });
-}
-
-bool ztAttendanceConfigTable::saveHolidayData(const QList<Holiday_data_>& holidays)
-{
-    m_holidays = holidays;
-    ++m_holidayGeneration;
-    bool ok = false;
-    QList<Holiday_data_> stored;
-    runBlocking([&](ztDataBase* db) {
-        ok = writeHolidays(db, holidays);
-        if (!ok)
-            readHolidays(db, stored);
-    });
-    if (!ok)
-        m_holidays = stored;
-    return ok;
 }
 
 void ztAttendanceConfigTable::applyHolidaysReadBack(quint64 generation, bool ok, const QList<Holiday_data_>& stored)
@@ -427,19 +415,59 @@ void ztAttendanceConfigTable::insertLeaveTypeData(QStringList groups)
     });
 }
 
+namespace {
+
+bool writeLeave(ztDataBase* db, const QStringList& groups, const QMap<QString, QStringList>& types)
+{
+    return inTransaction(db, [&] {
+        if (!db->execSql(QStringLiteral("DELETE FROM TAttendanceType")) ||
+            !db->execSql(QStringLiteral("DELETE FROM TAttendanceLeaveSetting")))
+            return;
+        insertGroups(db, groups);
+        insertTypes(db, types);
+    });
+}
+
+} // namespace
+
 bool ztAttendanceConfigTable::saveLeaveData(const QStringList& groups, const QMap<QString, QStringList>& types)
 {
     bool ok = false;
-    runBlocking([&](ztDataBase* db) {
-        ok = inTransaction(db, [&] {
-            if (!db->execSql(QStringLiteral("DELETE FROM TAttendanceType")) ||
-                !db->execSql(QStringLiteral("DELETE FROM TAttendanceLeaveSetting")))
-                return;
-            insertGroups(db, groups);
-            insertTypes(db, types);
-        });
-    });
+    runBlocking([&](ztDataBase* db) { ok = writeLeave(db, groups, types); });
     return ok;
+}
+
+void ztAttendanceConfigTable::saveOnClosing(const QList<Holiday_data_>& holidays, const QStringList& groups,
+                                            const QMap<QString, QStringList>& types,
+                                            std::function<void(bool holidaysOk, bool leaveOk)> done)
+{
+    const QList<Holiday_data_> held = m_holidays;
+    m_holidays = holidays;
+    const quint64 generation = ++m_holidayGeneration;
+    // What waited is in this save now: a tab opened meanwhile starts from it.
+    m_unsaved = UnsavedEdits();
+    runQueued([this, holidays, held, generation, groups, types, done](ztDataBase* db) {
+        const bool holidaysOk = writeHolidays(db, holidays);
+        QList<Holiday_data_> stored;
+        if (!holidaysOk && !readHolidays(db, stored))
+            stored = held;
+        const bool leaveOk = writeLeave(db, groups, types);
+        QMetaObject::invokeMethod(
+            this,
+            [=] {
+                applyHolidaysReadBack(generation, holidaysOk, stored);
+                // The entries of a half that failed wait for the next tab;
+                // one that worked leaves nothing waiting.
+                m_unsaved.holidays = holidaysOk ? QList<Holiday_data_>() : holidays;
+                m_unsaved.hasHolidays = !holidaysOk;
+                m_unsaved.groups = leaveOk ? QStringList() : groups;
+                m_unsaved.types = leaveOk ? QMap<QString, QStringList>() : types;
+                m_unsaved.hasLeave = !leaveOk;
+                if (done)
+                    done(holidaysOk, leaveOk);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // --- working-day and holiday rules -------------------------------------------

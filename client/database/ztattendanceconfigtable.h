@@ -8,8 +8,9 @@
 // table as it was. The blocking writes return their result; the queued ones
 // (basic rules, holidays, leave groups and types) report it with
 // rulesSaved. The in-memory copies take the new content at once; after a
-// failed write they are read back from the table, so lookups only ever use
-// rules that are stored.
+// failed write they are read back from the table (or, when the read fails
+// too, are what they were before), so lookups only ever use rules that are
+// stored.
 #pragma once
 
 #include <QDate>
@@ -19,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+
+#include <functional>
 
 class ztDataBase;
 
@@ -91,10 +94,6 @@ public:
     // Queued; an empty list empties the table and the in-memory list;
     // rulesSaved(Holidays).
     void insertHolidayData(QList<Holiday_data_> holidays);
-    // Blocking, for a page that is going away and must say the outcome
-    // itself: false when the write failed, and then the in-memory list is
-    // the table's again.
-    bool saveHolidayData(const QList<Holiday_data_>& holidays);
     // Blocking; false when the statement failed (true without a connection).
     bool deleteTypeData();
     bool deleteLeaveTypeData();
@@ -106,6 +105,25 @@ public:
     // then the types) in one transaction; false when any statement failed,
     // and then both tables are as they were.
     bool saveLeaveData(const QStringList& groups, const QMap<QString, QStringList>& types);
+    // Queued, for a rules tab that is closing: the holidays, then the leave
+    // groups with their types, each half in its own transaction. done runs
+    // on this object's thread once both ran. The in-memory holidays take
+    // the new list at once and the stored one again when its write failed;
+    // the entries of a failed half are kept in unsavedEdits for the next
+    // tab to start from.
+    void saveOnClosing(const QList<Holiday_data_>& holidays, const QStringList& groups,
+                       const QMap<QString, QStringList>& types,
+                       std::function<void(bool holidaysOk, bool leaveOk)> done);
+
+    // What the operator entered that a closing save could not store.
+    struct UnsavedEdits {
+        bool hasHolidays = false;
+        QList<Holiday_data_> holidays;
+        bool hasLeave = false;
+        QStringList groups;
+        QMap<QString, QStringList> types;
+    };
+    const UnsavedEdits& unsavedEdits() const { return m_unsaved; }
 
     // --- the in-memory copies
     basic getbasic() const { return *m_basic; }
@@ -142,6 +160,7 @@ private:
     // when no later write of the same rules was handed over since.
     quint64 m_basicGeneration = 0;
     quint64 m_holidayGeneration = 0;
+    UnsavedEdits m_unsaved;
 };
 
 // The statements of the rules, for jobs that already hold a connection.

@@ -9,8 +9,13 @@
 #include <QSqlQuery>
 #include <QtDebug>
 
+#include <QFile>
+
 #include <exception>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -268,4 +273,28 @@ void ztDataBase::clearBatchCache()
 {
     delete m_batch;
     m_batch = nullptr;
+}
+
+QString ztDataBase::lockHolder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    // SQLite's lock bytes: the pending, the reserved and the shared range.
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0x40000000;
+    probe.l_len = 512;
+    const bool asked = ::fcntl(fd, F_GETLK, &probe) == 0;
+    ::close(fd);
+    if (!asked || probe.l_type == F_UNLCK || probe.l_pid <= 0)
+        return QString();
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(probe.l_pid));
+    QString name;
+    if (comm.open(QIODevice::ReadOnly))
+        name = QString::fromUtf8(comm.readAll()).trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("?");
+    return QStringLiteral("%1 (pid %2)").arg(name).arg(probe.l_pid);
 }

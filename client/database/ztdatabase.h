@@ -34,6 +34,9 @@ public:
     // The shared query; null when the open failed.
     QSqlQuery* getQuery() const { return m_query; }
     bool isOpen() const { return m_query != nullptr; }
+    // The program of another process that holds a lock on the database file
+    // ("name (pid n)"), empty when none does.
+    static QString lockHolder(const QString& path);
 
     // One statement on the shared query. Failures (also exceptions) are
     // logged, return false and mark a running transaction as failed.

@@ -199,14 +199,39 @@ void DeviceIteminfo::analyzeinformation(const QJsonObject& reply, int result)
         m_HasP2PID = true;
 }
 
+namespace {
+// The pending password in a buffer of its own, overwritten when done.
+void wipePending(QString& text)
+{
+    text.fill(QChar(0));
+    text.clear();
+}
+} // namespace
+
+void DeviceIteminfo::setPendingFirstPassword(const QString& password)
+{
+    wipePending(m_pendingFirstPassword);
+    m_pendingFirstPassword = QString(password.constData(), password.size());
+}
+
 void DeviceIteminfo::analyzeSetPasswordRes(const QJsonObject& reply, int result)
 {
     if (result != 0) {
+        wipePending(m_pendingFirstPassword);
         qCDebug(ztDebugLog) << "set password failed";
         return;
     }
-    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success") || deviceLoginMode())
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success") || deviceLoginMode()) {
+        wipePending(m_pendingFirstPassword);
         return;
+    }
+    // Taken only now that the device holds it: a refusal keeps the one
+    // that still logs in.
+    if (!m_pendingFirstPassword.isEmpty()) {
+        m_Password = m_pendingFirstPassword;
+        wipePending(m_pendingFirstPassword);
+        m_FirstLogin = false;
+    }
     logout();
     login(true, true, QString());
 }

@@ -76,6 +76,9 @@ public:
     void login(bool forceHttpCheck, bool queryInfo, const QString& id);
     // Ends the connection and destroys the facade (a virtual device keeps it).
     void logout();
+    // The first password sent to a device still on its factory one: it
+    // becomes the device's password when the device answers "success".
+    void setPendingFirstPassword(const QString& password);
     // Asks the facade to re-establish its connection; nothing without one.
     void resetP2PNet();
     // The connect request login() hands to the facade (one compact JSON line).
@@ -435,6 +438,7 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    QString m_pendingFirstPassword;
     bool m_groupAskPending = false; // asked, no answer yet
     int m_groupAskFailures = 0;     // asks in a row that got no answer
     qint64 m_groupAskPauseMs = 0;

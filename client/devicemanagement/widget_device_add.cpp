@@ -3,9 +3,11 @@
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "httpobj.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "resfun.h"
+#include "widget_changepwd.h"
 #include "ztappsettings.h"
 #include "ztequipmentmodel.h"
 #include "ztlineedit.h"
@@ -28,6 +30,11 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kPasswordRefusedText = 10592;
+constexpr int kPasswordNoAnswerText = 10593;
+constexpr int kRangeRequest = 139;
+constexpr int kSetPasswordRequest = 119;
 
 // The DDNS server written into devices added here; a setting, empty unless set.
 QString defaultDdnsServer()
@@ -287,8 +294,84 @@ void Widget_Device_Add::addDevice()
 {
     if (!checkInput())
         return;
+    DeviceIteminfo* d = m_pDevice;
+    // A device of the maker's own, added by its address, is asked first
+    // whether it still waits for its first password.
+    if (m_bModify || m_bAsked || d->m_LoginType != 0 || d->m_FactoryType != VendorType_ZT || d->m_Address.isEmpty()) {
+        finishAdd();
+        return;
+    }
+    m_bAsked = true;
+    m_pAddDevice->setEnabled(false);
+    if (!m_pHttp) {
+        m_pHttp = new httpObj(this, d);
+        connect(m_pHttp, &httpObj::HttpResp, this, &Widget_Device_Add::recaddHttpResp);
+    }
+    m_pHttp->postAPI(QStringLiteral("/API/Login/Range"), QJsonObject(), kRangeRequest, 5, 0);
+}
+
+void Widget_Device_Add::finishAdd()
+{
     m_bHandedOn = true;
     emit doneRequest(ResultType_Done, m_pDevice);
+}
+
+void Widget_Device_Add::recaddHttpResp(int index, QJsonObject reply, int result)
+{
+    if (index == kRangeRequest) {
+        const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+        // A device that takes its first password only sealed gets it from
+        // the device list, which reads its rules and key after the login.
+        if (result == 0 && data.value(QStringLiteral("first_login_flag")).toBool()
+            && !data.value(QStringLiteral("password_enc")).toBool()) {
+            // Made only for such a device: no other add sees its buttons.
+            auto* page = new QWidget(m_pStack);
+            page->setObjectName(QStringLiteral("ChangepwdWidget"));
+            auto* layout = new QVBoxLayout(page);
+            layout->setContentsMargins(0, 0, 0, 0);
+            m_pChangePwd = new widget_ChangePwd(page);
+            layout->addWidget(m_pChangePwd);
+            m_pStack->addWidget(page);
+            connect(m_pChangePwd, &widget_ChangePwd::changePwd, this, &Widget_Device_Add::changePwdResp);
+            m_pStack->setCurrentIndex(1);
+            return;
+        }
+        if (result != 0)
+            qCDebug(ztDebugLog) << "recaddHttpResp" << "index:" << index << "accept range or set password failed";
+        finishAdd();
+        return;
+    }
+    if (index != kSetPasswordRequest || m_sentPassword.isEmpty())
+        return;
+    const bool ok = result == 0 && reply.value(QStringLiteral("result")).toString() == QLatin1String("success");
+    if (ok) {
+        // Stored only once the device holds it.
+        m_pDevice->m_Password = m_sentPassword;
+        m_sentPassword.fill(QChar(0));
+        m_sentPassword.clear();
+        finishAdd();
+        return;
+    }
+    m_sentPassword.fill(QChar(0));
+    m_sentPassword.clear();
+    m_pChangePwd->setEnabled(true);
+    const QString code = reply.value(QStringLiteral("error_code")).toString();
+    Msg().error(code.isEmpty() ? LoadStringFromID(kPasswordNoAnswerText)
+                               : LoadStringFromID(kPasswordRefusedText).arg(code));
+}
+
+void Widget_Device_Add::changePwdResp(QString password)
+{
+    if (password.isEmpty()) {
+        finishAdd();
+        return;
+    }
+    m_sentPassword = password;
+    password.fill(QChar(0));
+    m_pChangePwd->setEnabled(false);
+    const QJsonObject data{{"password", m_sentPassword}, {"confirm_password", m_sentPassword}};
+    m_pHttp->postAPI(QStringLiteral("/API/FirstLogin/Password/Set"), QJsonObject{{"version", "1.0"}, {"data", data}},
+                     kSetPasswordRequest, 20, 0);
 }
 
 void Widget_Device_Add::Canceladd()

@@ -7,7 +7,11 @@
 
 #include "widget_dialogbase.h"
 
+#include <QJsonObject>
+
 class DeviceIteminfo;
+class httpObj;
+class widget_ChangePwd;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -47,6 +51,11 @@ public slots:
     void ModifyLoginType(int index);
     void ModifyAgreementType(int index);
     void OnDevicePwdEdit(const QString& text);
+    // The device's answers to the add: whether it waits for its first
+    // password (139), and to the password set (119).
+    void recaddHttpResp(int index, QJsonObject reply, int result);
+    // The first-password page's result: empty finishes without a change.
+    void changePwdResp(QString password);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +71,8 @@ private:
     bool checkInput();
     void showInputError(QWidget* field, const QString& text);
     void countdownTick();
+    // Hands the device on with result 1.
+    void finishAdd();
 
     DeviceIteminfo* m_pDevice = nullptr;  // the object edited here
     DeviceIteminfo* m_pOrigin = nullptr;  // the configured device (modify mode)
@@ -69,6 +80,10 @@ private:
     bool m_bPwdEdited = true;
     bool m_bHandedOn = false;
     QString m_lastTip;
+    QString m_sentPassword; // the first password sent, until the device answers
+    bool m_bAsked = false;  // the device was asked whether it waits for one
+    httpObj* m_pHttp = nullptr;
+    widget_ChangePwd* m_pChangePwd = nullptr;
 
     QStackedWidget* m_pStack = nullptr;
     QWidget* m_pDevPage = nullptr;

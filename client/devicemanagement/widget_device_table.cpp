@@ -7,6 +7,7 @@
 #include "model_servicelocator.h"
 #include "qbarcode.h"
 #include "resfun.h"
+#include "widget_changepwd.h"
 #include "widget_confirmbox.h"
 #include "widget_device_add.h"
 #include "ztappsettings.h"
@@ -17,6 +18,7 @@
 #include "ztequipment.h"
 #include "ztequipmentdelegate.h"
 #include "ztequipmentmodel.h"
+#include "ztfirstpasswordsender.h"
 #include "ztfiledialog.h"
 #include "ztgroupdata.h"
 #include "ztitemdelegate.h"
@@ -44,6 +46,9 @@
 quint32 widget_device_table::s_devSeq = 0;
 
 namespace {
+constexpr int kFirstPasswordRefusedText = 10592;
+constexpr int kFirstPasswordNoAnswerText = 10593;
+constexpr int kFirstPasswordNotStoredText = 10594;
 // Sub-types of the database answer 1030 this table handles.
 constexpr int kDeleted = 2;
 constexpr int kStored = 4;
@@ -547,9 +552,47 @@ void widget_device_table::upgradeDevSlot(int row)
         device->upgradeDev(false);
 }
 
-void widget_device_table::SetPasswordRes(int)
+void widget_device_table::SetPasswordRes(int row)
 {
-    // The first-login password comes with a later version.
+    if (!m_pModel || row < 0 || row >= m_pModel->rowCount())
+        return;
+    QPointer<DeviceIteminfo> device = m_pModel->getDeviceByRow(row);
+    if (!device || !device->m_FirstLogin)
+        return;
+    auto* content = new widget_ChangePwd(nullptr);
+    // Outlives the dialog: the device's answer comes later.
+    auto* sender = new ztFirstPasswordSender(device, content, this);
+    QString password, cipher;
+    connect(content, &widget_ChangePwd::changePwd, this, [&](const QString& p) { password = p; });
+    connect(content, &widget_ChangePwd::encryChangePwd, this, [&](const QString& p, const QString& c) {
+        password = p;
+        cipher = c;
+    });
+    sender->prepare();
+    Dialog_Base frame(content, QString(), nullptr, true, 0);
+    frame.activateWindow();
+    frame.raise();
+    const bool accepted = frame.exec() == ResultType_Done && !password.isEmpty();
+    const bool sent = accepted && sender->send(password, cipher);
+    wipeSecretText(password);
+    wipeSecretText(cipher);
+    if (!sent) {
+        if (accepted)
+            Msg().error(LoadStringFromID(kFirstPasswordNoAnswerText));
+        sender->deleteLater();
+        return;
+    }
+    connect(sender, &ztFirstPasswordSender::answered, this, [this, device, sender](bool ok, const QString& code) {
+        sender->deleteLater();
+        if (!ok) {
+            Msg().error(code.isEmpty() ? LoadStringFromID(kFirstPasswordNoAnswerText)
+                                       : LoadStringFromID(kFirstPasswordRefusedText).arg(code));
+            return;
+        }
+        // The device holds the new password now: so does its row.
+        if (device && m_pModel && m_pModel->modifyDeviceSubFun(device) != 0)
+            Msg().error(LoadStringFromID(kFirstPasswordNotStoredText));
+    });
 }
 
 void widget_device_table::getP2PID(int row)

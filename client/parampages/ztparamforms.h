@@ -61,7 +61,7 @@ struct Key {
     int index = 0;                  // of a dynamic choice: the output its masks belong to
     int position = -1;              // of a zero channel position: shown within the mosaic pages that
                                     // hold the device's channels in the record's layout
-    QString changedFlag{};          // of Text: set to 1 in the record when the text is changed
+    QString changedFlag{};          // set to 1 in the record when the value is changed
     RuleShape shape = RuleShape::None; // of Rules
     int channel = -1;               // shown only where the device has this channel
     int pirValue = -1;              // of Choice: this value is offered only on channels with a PIR sensor

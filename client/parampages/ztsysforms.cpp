@@ -66,9 +66,14 @@ QList<Form> systemForms()
     all << ftp << cloudForms();
     Form dst = form(524, 7001);
     const QString d = QStringLiteral("DSTSet.");
-    dst.keys << num(d + QStringLiteral("Year"), 7005, 0, 255) << num(d + QStringLiteral("Month"), 7006, 1, 12)
-             << num(d + QStringLiteral("Day"), 7007, 1, 31) << num(d + QStringLiteral("Hour"), 7008, 0, 23)
-             << num(d + QStringLiteral("Minute"), 7009, 0, 59) << num(d + QStringLiteral("Second"), 7010, 0, 59)
+    // The device's clock: a change tells the device that its time was set here.
+    const auto clock = [&d](const char* key, int label, int min, int max) {
+        Key k = num(d + QLatin1String(key), label, min, max);
+        k.changedFlag = QStringLiteral("bIEChangeTime");
+        return k;
+    };
+    dst.keys << clock("Year", 7005, 0, 255) << clock("Month", 7006, 1, 12) << clock("Day", 7007, 1, 31)
+             << clock("Hour", 7008, 0, 23) << clock("Minute", 7009, 0, 59) << clock("Second", 7010, 0, 59)
              << choice(QStringLiteral("DateMode"), 856, {{0, 7039}, {1, 7040}, {2, 7041}})
              << choice(QStringLiteral("TimeMode"), 857, {{0, 7042}, {1, 7043}})
              << sw(d + QStringLiteral("Dst"), 7011)

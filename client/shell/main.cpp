@@ -58,9 +58,11 @@ namespace {
 
 // A start that cannot go on with a sound database: notice 1144, nothing
 // left running, exit code -1.
-int endWithNotice()
+constexpr int kDatabaseHeldText = 10591;
+
+int endWithNotice(const QString& text = QString())
 {
-    Msg().NoticeInfo(QString(), LoadStringFromID(1144), 3, 0);
+    Msg().NoticeInfo(QString(), text.isEmpty() ? LoadStringFromID(1144) : text, 3, 0);
     ztSingleton<ztDoublecheckPross>::getInstance().ExitCurP2pPross();
     ZtStartup::releaseDatabases();
     ZtSdkGuard::releasePlayerAndNet();
@@ -233,6 +235,13 @@ int main(int argc, char** argv)
     // start go on with nothing stored.
     if (!DataBaseWrap::getSqlDB(QStringLiteral("base"))->isDBOpen()) {
         qWarning() << "base database cannot be opened:" << basePath;
+        // The open waits out a short lock; one that lasts is said with the
+        // program that holds it, so the operator knows what to close.
+        const QString holder = ztDataBase::lockHolder(basePath);
+        if (!holder.isEmpty()) {
+            qWarning() << "base database held by" << holder;
+            return endWithNotice(LoadStringFromID(kDatabaseHeldText).arg(holder, QDir::toNativeSeparators(basePath)));
+        }
         return endWithNotice();
     }
 

@@ -680,6 +680,9 @@ bool ZtCipherDriver::open(const QString& db, const QString& user, const QString&
         m_db = nullptr;
         return openFailed(QStringLiteral("cannot set the key"));
     }
+    // Set before the first read: another program that holds the file for a
+    // moment (its own write) is waited out instead of failing the open.
+    sqlite3_busy_timeout(m_db, busyMs);
     // The key is only checked when the first page is read: a wrong key or a
     // damaged file fails here instead of at the first query.
     rc = execRaw(m_db, "SELECT count(*) FROM sqlite_master");
@@ -689,7 +692,6 @@ bool ZtCipherDriver::open(const QString& db, const QString& user, const QString&
         m_db = nullptr;
         return openFailed(why);
     }
-    sqlite3_busy_timeout(m_db, busyMs);
     setOpen(true);
     setOpenError(false);
     return true;

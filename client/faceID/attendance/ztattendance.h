@@ -197,6 +197,7 @@ private:
     void GetAttendanceSnapsByPage();
 
     void openGroup();
+    void placeGroupPicker();
     void openPerson();
     void OnAttendanceGroupPicAdd(QList<QJsonObject> groups, QList<DeviceIteminfo*> devices);
     void parseAttendanceObj_GetAddedFacesId(QJsonObject data);

@@ -15,6 +15,8 @@
 #include "ztattendancecomparewidget.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,9 +157,6 @@ void ZTAttendance::openGroup()
         Msg().warning(LoadStringFromID(642));
         return;
     }
-    const QPoint frame = ui->frame_2->mapToGlobal(QPoint(0, 0));
-    const QPoint button = ui->m_pBtnPopUpTime->mapToGlobal(QPoint(0, 0));
-    m_pGroupWidget->move(frame.x(), button.y() + ui->m_pBtnPopUpTime->height() - m_pGroupWidget->height());
     if (m_pCurDevice->m_FaceGroups.isEmpty()) {
         Msg().warning(LoadStringFromID(1296));
         return;
@@ -170,7 +169,32 @@ void ZTAttendance::openGroup()
     }
     if (m_pGroupWidget->LabHaveText())
         m_pGroupWidget->setLabText(QString());
+    placeGroupPicker();
     m_pGroupWidget->show();
+}
+
+void ZTAttendance::placeGroupPicker()
+{
+    // Placed at its size with its groups: it ends level with the button's
+    // bottom, and where that would run past the screen's top it opens
+    // below the button instead; never outside the screen.
+    m_pGroupWidget->adjustSize();
+    const QSize size = m_pGroupWidget->frameGeometry().size();
+    const QPoint frame = ui->frame_2->mapToGlobal(QPoint(0, 0));
+    const QPoint button = ui->m_pBtnPopUpTime->mapToGlobal(QPoint(0, 0));
+    const int buttonBottom = button.y() + ui->m_pBtnPopUpTime->height();
+    QRect r(QPoint(frame.x(), buttonBottom - size.height()), size);
+    const QScreen* screen = QGuiApplication::screenAt(button);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        if (r.top() < area.top())
+            r.moveTop(buttonBottom);
+        r.moveLeft(qBound(area.left(), r.left(), qMax(area.left(), area.right() - r.width() + 1)));
+        r.moveTop(qBound(area.top(), r.top(), qMax(area.top(), area.bottom() - r.height() + 1)));
+    }
+    m_pGroupWidget->move(r.topLeft());
 }
 
 void ZTAttendance::showGroup(QList<QListWidgetItem*> items)

@@ -318,6 +318,10 @@ void ZTAttendanceDetail::init()
     ui->m_pBtnDownLoad->setBorderImage(detailPngPath("faceID/Download"), 3, 48, 6, 0);
     ui->m_pBtnDownLoad->setToolTip(LoadStringFromID(833));
     ui->m_pDateTime->setCalendarPopup(true);
+    // The full year, as the other attendance dates show it, and a typed date
+    // counts once it is finished: each digit on its way is no day change.
+    ui->m_pDateTime->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    ui->m_pDateTime->setKeyboardTracking(false);
 
     QTableView* t = ui->tableView;
     t->setFocusPolicy(Qt::NoFocus);

@@ -20,6 +20,7 @@
 namespace {
 constexpr int kHolidaysNotSavedText = 10355;
 constexpr int kLeaveTypesNotSavedText = 10356;
+constexpr int kEditsKeptText = 10590;
 
 const char* const kAttendanceButtonNames[5] = {"m_btnBasic", "m_btnWorkOverTime", "m_btnHoliday", "m_btnLeave",
                                      "m_btnPersonnel"};
@@ -37,11 +38,16 @@ ztAttendanceWidget::ztAttendanceWidget(QWidget* parent) : QWidget(parent)
     getBasicRulesData();
     getWorkOvertimeData();
     if (ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData()) {
-        m_pHoliday->setHolidayData(store->getholiday());
-        QStringList groups;
-        QMap<QString, QStringList> types;
-        store->getGroupList(groups);
-        store->getChirdMap(types);
+        // A closing save that failed left the operator's entries with the
+        // store: the tab starts from them, and saves them when it closes.
+        const ztAttendanceConfigTable::UnsavedEdits& unsaved = store->unsavedEdits();
+        m_pHoliday->setHolidayData(unsaved.hasHolidays ? unsaved.holidays : store->getholiday());
+        QStringList groups = unsaved.groups;
+        QMap<QString, QStringList> types = unsaved.types;
+        if (!unsaved.hasLeave) {
+            store->getGroupList(groups);
+            store->getChirdMap(types);
+        }
         m_pLeave->setLeaveTypeData(groups, types);
     }
     CreateConnection();
@@ -302,13 +308,23 @@ void ztAttendanceWidget::saveSQLData()
     ztAttendanceConfigTable* store = Model_ServiceLocator::getAttentanceConfigData();
     if (!store)
         return;
-    // The page is deleted right after this (its tab or the main window is
-    // closing): the writes wait here, so that a failure is said while
-    // there is still someone to say it. Only a failure is said.
-    if (!store->saveHolidayData(m_pHoliday->getHolidayData()))
-        Msg().error(LoadStringFromID(kHolidaysNotSavedText));
-    if (!saveLeaveTypeData())
-        Msg().error(LoadStringFromID(kLeaveTypesNotSavedText));
+    // The page goes right after this (its tab or the main window is
+    // closing) and a locked database would hold a waiting write for its
+    // whole time-out: the writes are queued and the store says the outcome.
+    // Only a failure is said, in one notice for both halves that stays
+    // until it is closed.
+    store->saveOnClosing(m_pHoliday->getHolidayData(), m_pLeave->saveGroupData(), m_pLeave->saveChirdData(),
+                         [](bool holidaysOk, bool leaveOk) {
+                             if (holidaysOk && leaveOk)
+                                 return;
+                             QStringList lines;
+                             if (!holidaysOk)
+                                 lines << LoadStringFromID(kHolidaysNotSavedText);
+                             if (!leaveOk)
+                                 lines << LoadStringFromID(kLeaveTypesNotSavedText);
+                             lines << LoadStringFromID(kEditsKeptText);
+                             Msg().NoticeInfo(QString(), lines.join(QLatin1Char('\n')), 3, 0);
+                         });
 }
 
 bool ztAttendanceWidget::saveLeaveTypeData()

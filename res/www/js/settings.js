@@ -159,6 +159,13 @@ var ztSettings = (function () {
       }
       answer = f.listKey ? data : null;
       records = copy(got);
+      // A flag that says "changed here" starts unset and always goes with
+      // the save: neither the device's echo of an earlier change nor the
+      // device's last record stands for this edit.
+      f.keys.forEach(function (k) {
+        if (!k.changedFlag) return;
+        records.forEach(function (r) { if (r) setValue(r, k.changedFlag, 0); });
+      });
       editedGroups = {};
       asRead = type === kQueryDefaults ? [] : copy(got);
       records.forEach(function (r) { if (r && typeof r.AIChannel === "number") engineHolder = r.AIChannel; });
@@ -456,6 +463,8 @@ var ztSettings = (function () {
   function edited(k, v) {
     var rec = records[channel];
     setValue(rec, k.key, v);
+    // The device is told which of its values were changed by hand.
+    if (k.changedFlag) setValue(rec, k.changedFlag, 1);
     if (k.deviceWide)
       records.forEach(function (r) { if (valueOf(r, k.key) !== undefined) setValue(r, k.key, copy(v)); });
     dirty = true;

@@ -19,6 +19,7 @@
 #include "ztchanneldata.h"
 #include "ztequipmentdelegate.h"
 #include "ztcipher.h"
+#include "ztlineedit.h"
 #include "ztdevtreeview.h"
 #include "ztgroupdata.h"
 #include "ztequipment.h"
@@ -42,6 +43,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -138,6 +140,201 @@ TEST(AddDevice, ByTheDialogItLogsInAndIsStored)
         "SELECT Name, Address, Port, User = 'admin', Password = '123456', length(Password) > 0, FactoryType FROM TDevice;"
         " SELECT count(*) FROM TGroup g JOIN TDevice d ON d.GroupID = g.ID WHERE g.parentID = 1 AND g.Name = 'Front door';"));
     EXPECT_EQ(row, QStringLiteral("Front door|127.0.0.1|%1|0|0|1|0\n1").arg(recorder.port()));
+}
+
+// A recorder still on its factory password, added by the dialog, shows the
+// first-login dot in the device list; a click on the dot runs the password
+// dialog, and the password the device takes (sealed under its rules, or in
+// clear where it asks so) becomes the device's, in its row too, and it logs
+// in with it. Beside it: a password whose answer is lost leaves the old one;
+// a recorder that logs in normally has no dot and a click there opens
+// nothing.
+TEST(AddDevice, AFactoryPasswordIsChangedFromTheDeviceListsFirstLoginDot)
+{
+    enum class Kind { Sealed, Clear, AnswerLost, Normal };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {
+        {"sealed under the device's rules", Kind::Sealed},
+        {"in clear, as the device asks", Kind::Clear},
+        {"the answer lost", Kind::AnswerLost},
+        {"a recorder with its own password", Kind::Normal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt_devsim::DeviceConfig cfg;
+        cfg.channels = 2;
+        zt_devsim::Device recorder(cfg);
+        if (c.kind != Kind::Normal) {
+            zt_devsim::HttpFaults faults;
+            faults.tls_not_found = true;
+            faults.first_login = true;
+            faults.first_login_clear = c.kind == Kind::Clear;
+            if (c.kind == Kind::AnswerLost)
+                faults.reply_faults["/API/FirstLogin/Password/Set"] = zt_devsim::HttpReplyFault::Close;
+            recorder.set_http_faults(faults);
+        }
+        Client client;
+        {
+            clienttest::ModalAnswerer add([&](Dialog_Base*, QWidget* content) {
+                content->findChild<QLineEdit*>(QStringLiteral("m_pDeviceName"))->setText(QStringLiteral("Fresh"));
+                content->findChild<QLineEdit*>(QStringLiteral("m_pIpAddress"))->setText(QStringLiteral("127.0.0.1"));
+                content->findChild<QLineEdit*>(QStringLiteral("m_pPort"))->setText(QString::number(recorder.port()));
+                content->findChild<QLineEdit*>(QStringLiteral("m_pUserName"))->setText(QString::fromStdString(cfg.user));
+                content->findChild<QLineEdit*>(QStringLiteral("m_plinepassword"))
+                    ->setText(QString::fromStdString(cfg.password));
+                devmgmt::buttonWithText(content, 767)->click();
+                // One that takes its password in clear offers its page at
+                // once: put off there, the dot stays.
+                if (c.kind == Kind::Clear) {
+                    auto* stack = content->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+                    ASSERT_TRUE(clienttest::waitFor([&] { return stack->currentIndex() == 1; }, 60000));
+                    devmgmt::buttonWithText(stack->currentWidget(), 28)->click();
+                }
+            });
+            client.page->deviceTable()->addDevice();
+        }
+        DeviceIteminfo* device = nullptr;
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            const int r = client.row(QStringLiteral("Fresh"));
+            device = r >= 0 ? client.devices->getDeviceByRow(r) : nullptr;
+            return device && (c.kind == Kind::Normal ? device->m_LoginStatus == DevLogin_Online
+                                                     : client.devices->data(client.devices->index(r, 6), 262).toBool());
+        }, 60000));
+        const QString storedBefore = client.sql(QStringLiteral("SELECT Password FROM TDevice;"));
+        // The operator clicks the dot in the status column.
+        QStringList opened;
+        clienttest::ModalAnswerer change([&](Dialog_Base*, QWidget* content) {
+            opened << content->metaObject()->className();
+            auto* newPwd = content->findChild<ztLineEdit*>(QStringLiteral("m_pEdtNewPwd"));
+            auto* conPwd = content->findChild<ztLineEdit*>(QStringLiteral("m_pEdtConPwd"));
+            ASSERT_TRUE(newPwd && conPwd);
+            if (c.kind != Kind::Clear) // the rules arrive and show as tips
+                ASSERT_TRUE(clienttest::waitFor([&] { return !newPwd->toolTip().isEmpty(); }, 60000));
+            QTest::keyClicks(newPwd, QStringLiteral("Newpass42x"));
+            QTest::keyClicks(conPwd, QStringLiteral("Newpass42x"));
+            devmgmt::buttonWithText(content, 754)->click();
+        });
+        QTableView* view = client.page->deviceTable()->tableView();
+        const QRect cell = view->visualRect(client.devices->index(client.row(QStringLiteral("Fresh")), 6));
+        ASSERT_TRUE(cell.isValid());
+        const QPoint dot = ztcell::buttonRect(cell, 1, 0).center();
+        QTest::mouseMove(view->viewport(), dot);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, dot);
+        if (c.kind == Kind::Normal) {
+            QTest::qWait(300);
+            EXPECT_TRUE(opened.isEmpty()) << "no dot, no dialog";
+            continue;
+        }
+        ASSERT_EQ(opened, QStringList{QStringLiteral("widget_ChangePwd")});
+        if (c.kind == Kind::AnswerLost) {
+            ASSERT_TRUE(clienttest::waitFor([&] {
+                for (const auto& r : recorder.http_requests())
+                    if (r.target.find("/API/FirstLogin/Password/Set") != std::string::npos)
+                        return true;
+                return false;
+            }, 60000));
+            QTest::qWait(500);
+            EXPECT_FALSE(recorder.first_login_password().has_value());
+            EXPECT_EQ(device->m_Password, QString::fromStdString(cfg.password)) << "the one that still logs in";
+            EXPECT_EQ(client.sql(QStringLiteral("SELECT Password FROM TDevice;")), storedBefore);
+            continue;
+        }
+        ASSERT_TRUE(clienttest::waitFor([&] { return recorder.first_login_password().has_value(); }, 60000));
+        EXPECT_EQ(*recorder.first_login_password(), "Newpass42x");
+        ASSERT_TRUE(clienttest::waitFor([&] { return device->m_LoginStatus == DevLogin_Online; }, 60000))
+            << device->m_LoginStatus;
+        EXPECT_EQ(device->m_Password, QStringLiteral("Newpass42x"));
+        EXPECT_FALSE(client.devices->data(client.devices->index(client.row(QStringLiteral("Fresh")), 6), 262).toBool())
+            << "the dot is gone";
+        ASSERT_TRUE(clienttest::waitFor([&] { return client.sql(QStringLiteral("SELECT Password FROM TDevice;")) != storedBefore; }))
+            << "the row holds the new password";
+    }
+}
+
+// The add dialog asks the device whether it still waits for its first
+// password; one that does shows the password page in the dialog, and what
+// the device takes there is the password stored. Beside it: Cancel on the
+// page adds the device as typed, and it waits on in the list; a recorder
+// with its own password is added without the page.
+TEST(AddDevice, AFactoryPasswordIsChangedInTheAddDialogsOwnPage)
+{
+    enum class Kind { Changed, Cancelled, Normal };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {
+        {"a new password set on the page", Kind::Changed},
+        {"the page cancelled", Kind::Cancelled},
+        {"a recorder with its own password", Kind::Normal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt_devsim::DeviceConfig cfg;
+        cfg.channels = 2;
+        zt_devsim::Device recorder(cfg);
+        if (c.kind != Kind::Normal) {
+            zt_devsim::HttpFaults faults;
+            faults.tls_not_found = true;
+            faults.first_login = true;
+            faults.first_login_clear = true;
+            recorder.set_http_faults(faults);
+        }
+        Client client;
+        bool pageShown = false;
+        clienttest::ModalAnswerer add([&](Dialog_Base*, QWidget* content) {
+            auto* stack = content->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+            ASSERT_TRUE(stack);
+            QObject::connect(stack, &QStackedWidget::currentChanged, [&](int i) { pageShown = pageShown || i == 1; });
+            QTest::keyClicks(content->findChild<QLineEdit*>(QStringLiteral("m_pDeviceName")), QStringLiteral("Fresh"));
+            QTest::keyClicks(content->findChild<QLineEdit*>(QStringLiteral("m_pIpAddress")), QStringLiteral("127.0.0.1"));
+            QTest::keyClicks(content->findChild<QLineEdit*>(QStringLiteral("m_pPort")), QString::number(recorder.port()));
+            QTest::keyClicks(content->findChild<QLineEdit*>(QStringLiteral("m_pUserName")),
+                             QString::fromStdString(cfg.user));
+            QTest::keyClicks(content->findChild<QLineEdit*>(QStringLiteral("m_plinepassword")),
+                             QString::fromStdString(cfg.password));
+            QTest::mouseClick(devmgmt::buttonWithText(content, 767), Qt::LeftButton);
+            if (c.kind == Kind::Normal)
+                return;
+            ASSERT_TRUE(clienttest::waitFor([&] { return stack->currentIndex() == 1; }, 60000));
+            QWidget* page = stack->currentWidget();
+            if (c.kind == Kind::Cancelled) {
+                QTest::mouseClick(devmgmt::buttonWithText(page, 28), Qt::LeftButton);
+                return;
+            }
+            auto* newPwd = page->findChild<ztLineEdit*>(QStringLiteral("m_pEdtNewPwd"));
+            auto* conPwd = page->findChild<ztLineEdit*>(QStringLiteral("m_pEdtConPwd"));
+            ASSERT_TRUE(newPwd && conPwd);
+            QTest::keyClicks(newPwd, QStringLiteral("Newpass42x"));
+            QTest::keyClicks(conPwd, QStringLiteral("Newpass42x"));
+            QTest::mouseClick(devmgmt::buttonWithText(page, 754), Qt::LeftButton);
+        });
+        client.page->deviceTable()->addDevice();
+        EXPECT_EQ(pageShown, c.kind != Kind::Normal);
+        DeviceIteminfo* device = nullptr;
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            const int r = client.row(QStringLiteral("Fresh"));
+            device = r >= 0 ? client.devices->getDeviceByRow(r) : nullptr;
+            return device != nullptr;
+        }, 60000));
+        if (c.kind == Kind::Cancelled) {
+            EXPECT_EQ(device->m_Password, QString::fromStdString(cfg.password));
+            EXPECT_FALSE(recorder.first_login_password().has_value());
+            EXPECT_TRUE(clienttest::waitFor([&] {
+                return client.devices->data(client.devices->index(client.row(QStringLiteral("Fresh")), 6), 262).toBool();
+            }, 60000)) << "it waits for its password in the list";
+            continue;
+        }
+        ASSERT_TRUE(client.online(QStringLiteral("Fresh")));
+        if (c.kind == Kind::Changed) {
+            EXPECT_EQ(recorder.first_login_password(), std::optional<std::string>("Newpass42x"));
+            EXPECT_EQ(device->m_Password, QStringLiteral("Newpass42x"));
+        } else {
+            EXPECT_EQ(device->m_Password, QString::fromStdString(cfg.password));
+        }
+        EXPECT_FALSE(client.devices->data(client.devices->index(client.row(QStringLiteral("Fresh")), 6), 262).toBool());
+    }
 }
 
 TEST(AddDevice, FoundByARangeSearchAndAddedWithItsChannels)

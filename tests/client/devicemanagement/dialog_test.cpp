@@ -164,6 +164,10 @@ TEST(DeviceDialog, InputChecksInAddMode)
         QPushButton* ok = devmgmt::buttonWithText(w, 767);
         ASSERT_TRUE(ok);
         QTest::mouseClick(ok, Qt::LeftButton);
+        // An accepted address is asked first whether it waits for its
+        // first password; one that does not answer is added all the same.
+        if (c.accepted)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !done.isEmpty(); }, 60000));
         EXPECT_EQ(done.size(), c.accepted ? 1 : 0);
         EXPECT_EQ(w->lastInputError(), c.tip);
         if (!c.focus.isEmpty()) {

@@ -33,6 +33,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -107,7 +108,35 @@ struct ExitCase {
     bool p2pClosed;          // "ExitCurP2pPross" logged
     const char* mustLog;     // a line the way out writes
     const char* timeScale = nullptr; // ZT_TIME_SCALE of the run
+    // Another program (python3) holds the working "base" locked for this
+    // many seconds from just before the start, as a writer holds it.
+    int holdBaseSeconds = 0;
 };
+
+// A real lock on the database file, as SQLite takes it for a write (its
+// pending, reserved and shared bytes), held by another process.
+std::unique_ptr<QProcess> holdDatabase(const QString& path, int seconds)
+{
+    auto holder = std::make_unique<QProcess>();
+    holder->setProcessChannelMode(QProcess::MergedChannels);
+    holder->start(QStringLiteral("python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import fcntl, os, sys, time\n"
+                                  "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+                                  "fcntl.lockf(fd, fcntl.LOCK_EX, 512, 0x40000000, os.SEEK_SET)\n"
+                                  "print('held', flush=True)\n"
+                                  "time.sleep(float(sys.argv[2]))\n"),
+                   path, QString::number(seconds)});
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("held") && t.elapsed() < 20000 && holder->state() != QProcess::NotRunning) {
+        holder->waitForReadyRead(200);
+        out += holder->readAll();
+    }
+    EXPECT_TRUE(out.contains("held")) << out.toStdString();
+    return holder;
+}
 
 TEST(ProgramExits, EachWayOutEndsWithItsCodeAndReleases)
 {
@@ -163,6 +192,21 @@ TEST(ProgramExits, EachWayOutEndsWithItsCodeAndReleases)
              registerAdmin(x, kPassword, true);
          },
          255, 1, false, "The program cannot start and will close.\" status: 3", "600000"},
+        // Beside a normal first start: a lock another program holds for a
+        // moment is waited out; one that lasts ends the start naming it.
+        {"base held for a moment by another program",
+         [](AppFolder& f) {
+             QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+             keyedBase(f, f.appDir() + QStringLiteral("/sqldatabase/base.db"), QStringLiteral("SELECT 1;"));
+         },
+         [](XServer& x, ClientRun&) { pressInFrame(x, kRegisterFrame, "Escape"); }, 0, 1, true, "ExitCurP2pPross",
+         nullptr, 3},
+        {"base held by another program throughout",
+         [](AppFolder& f) {
+             QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+             keyedBase(f, f.appDir() + QStringLiteral("/sqldatabase/base.db"), QStringLiteral("SELECT 1;"));
+         },
+         nullptr, 255, 1, true, "Another program, python3 (pid", nullptr, 120},
     };
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +219,9 @@ TEST(ProgramExits, EachWayOutEndsWithItsCodeAndReleases)
         ClientRun run(f, &x);
         if (c.timeScale)
             run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QString::fromLatin1(c.timeScale));
+        std::unique_ptr<QProcess> holder;
+        if (c.holdBaseSeconds > 0)
+            holder = holdDatabase(f.appDir() + QStringLiteral("/sqldatabase/base.db"), c.holdBaseSeconds);
         ASSERT_TRUE(run.start());
         if (c.drive)
             c.drive(x, run);
@@ -186,6 +233,10 @@ TEST(ProgramExits, EachWayOutEndsWithItsCodeAndReleases)
         EXPECT_EQ(run.count(QStringLiteral("onvif lib release!")), c.sdkReleases);
         EXPECT_EQ(run.output().contains(QStringLiteral("ExitCurP2pPross")), c.p2pClosed);
         EXPECT_TRUE(waitNoStandIn(f)) << "a P2P stand-in outlived the program";
+        if (holder) {
+            holder->kill();
+            holder->waitForFinished(5000);
+        }
     }
 }
 

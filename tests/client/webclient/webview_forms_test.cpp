@@ -7,6 +7,7 @@
 #include "zt_devsim/param_records.h"
 #include "zttimescale.h"
 
+#include <map>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -270,16 +271,36 @@ TEST_F(ClientSystemForms, DateAndTimeShowsAndSavesOnlyTheEditedByte)
     EXPECT_FALSE(c.exists("DSTSet.StartDate.0"));
     c.screenshot(QStringLiteral("client_datetime.png"));
     noPlaceholders(c);
-    const std::vector<uint8_t> before = o.record(524);
-    c.type("DSTSet.Hour", QStringLiteral("15"));
-    ASSERT_TRUE(c.save()) << c.message().toStdString();
-    const std::vector<uint8_t> after = o.record(524);
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t k = 0; k < before.size(); ++k)
-        if (k != 12) {
-            ASSERT_EQ(before[k], after[k]) << k;
+    // What the device receives: the edited byte and, for its clock, the
+    // flag at byte 82 that says its time was set by hand.
+    const struct {
+        const char* key;
+        const char* value;
+        std::map<size_t, uint8_t> changed;
+    } edits[] = {
+        {"DSTSet.Hour", "15", {{12, 15}, {82, 1}}},
+        {"DSTSet.Year", "27", {{8, 27}, {82, 1}}},
+        {"vgaresolution", "5", {{81, 5}}},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.key);
+        std::vector<uint8_t> fresh = o.record(524);
+        ASSERT_GT(fresh.size(), 82u);
+        fresh[82] = 0; // a device whose clock nobody has set from here
+        o.store().set_record(524, 0, fresh);
+        ASSERT_TRUE(c.open(524)) << c.message().toStdString();
+        const std::vector<uint8_t> before = o.record(524);
+        ASSERT_GT(before.size(), 82u);
+        ASSERT_EQ(before[82], 0);
+        c.type(e.key, QString::fromLatin1(e.value));
+        ASSERT_TRUE(c.save()) << c.message().toStdString();
+        const std::vector<uint8_t> after = o.record(524);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t k = 0; k < before.size(); ++k) {
+            const auto it = e.changed.find(k);
+            ASSERT_EQ(after[k], it == e.changed.end() ? before[k] : it->second) << k;
         }
-    EXPECT_EQ(after[12], 15);
+    }
 }
 
 TEST_F(ClientSystemForms, InformationDisksFtpAndHiddenForms)

@@ -365,6 +365,37 @@ TEST(AttendanceDetailDialog, DaySwitchingAndItsEnds)
     EXPECT_EQ(d.ui->m_pLineTimeOn->text(), "08:00:00");
 }
 
+// A date typed into the date edit, year first, moves the day once it is
+// finished. Beside it: the arrow keys step the day (the test above).
+TEST(AttendanceDetailDialog, ATypedDateMovesTheDay)
+{
+    using namespace detaildialogtest;
+    const struct {
+        const char* what;
+        const char* typed;
+        int index; // the day shown after
+    } cases[] = {
+        {"a day of the range", "2025-3-4", 1},
+        {"the last day of the range", "2025-3-9", 6},
+        {"a day mid-week", "2025-3-7", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Week w(false);
+        Opened d(w, 5, {ann()}, {annPicture()});
+        zt_fake::PopupSpy popups;
+        QDateEdit* edit = d.ui->m_pDateTime;
+        const int index = c.index;
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QLatin1String(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(d.detail->m_nCurDayIndex, index);
+        EXPECT_EQ(edit->date(), kMonday.addDays(index));
+        EXPECT_EQ(popups.count(), 0);
+    }
+}
+
 // Rows checked one by one move the header box through partly checked to
 // checked; the box checks all rows from partly checked, unchecks all from
 // checked; a day switch starts without checks. The play button plays its row.

@@ -47,6 +47,8 @@
 #include "zt_devsim/face_snapped.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +58,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolTip>
@@ -613,6 +617,42 @@ TEST_F(AttendancePage, StripPagesDeletesAndTheGroupPickerKeepsItsChecks)
     EXPECT_EQ(checked, 2);
     page->groupPicker()->hide();
     EXPECT_TRUE(clienttest::waitFor([&] { return !page->waitDialog(); }, 20000));
+}
+
+// The group picker opens inside the screen, beside its button: above it,
+// ending level with its bottom, where there is room; below it where the
+// button stands near the screen's top (it opened past the top edge there).
+TEST_F(AttendancePage, TheGroupPickerOpensInsideTheScreenBesideItsButton)
+{
+    clickCheck(group);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QPushButton* button = ui()->m_pBtnPopUpTime;
+    const int buttonBottomInPage = button->mapTo(page.get(), QPoint(0, button->height())).y();
+    const struct {
+        const char* name;
+        int pageTop;
+        bool above;
+    } cases[] = {
+        {"the page low on the screen", area.bottom() - 10 - buttonBottomInPage, true},
+        {"the button near the screen's top", area.top() + 40 - buttonBottomInPage, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->move(area.left(), c.pageTop);
+        QApplication::processEvents();
+        QTest::mouseClick(ui()->m_pBtnSelGroup, Qt::LeftButton);
+        AlarmGrpWidget* picker = page->groupPicker();
+        ASSERT_TRUE(picker->isVisible());
+        const QRect r = picker->frameGeometry();
+        const int buttonBottom = button->mapToGlobal(QPoint(0, button->height())).y();
+        EXPECT_TRUE(area.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        if (c.above)
+            EXPECT_EQ(r.bottom() + 1, buttonBottom);
+        else
+            EXPECT_EQ(r.top(), buttonBottom);
+        picker->close();
+        EXPECT_TRUE(clienttest::waitFor([&] { return !page->waitDialog(); }, 20000));
+    }
 }
 
 TEST_F(AttendancePage, SelectAllTicksEveryPageAndTheSearchFetchesThePersonsNeverShown)

@@ -28,6 +28,8 @@
 #include "ztholidaysetupmodel.h"
 #include "ztleavetypemodel.h"
 #include "ztfacedevbtn.h"
+#include "ztdbsettings.h"
+#include "model_msghelper.h"
 #include "mainwindow.h"
 #include "titlebar.h"
 #include "model_test_env.h"
@@ -36,6 +38,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +62,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -80,6 +85,62 @@ QList<int> selectedButtons(ztAttendanceWidget& tab)
             out << i;
     return out;
 }
+
+// The notice of a failed closing save.
+QString closingFailure(bool holidays, bool leave)
+{
+    QStringList lines;
+    if (holidays)
+        lines << LoadStringFromID(10355);
+    if (leave)
+        lines << LoadStringFromID(10356);
+    lines << LoadStringFromID(10590);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Another program (the sqlcipher tool) holding "base" in an exclusive
+// write transaction until it is destroyed.
+class BaseLockHolder
+{
+public:
+    explicit BaseLockHolder(const QString& path)
+    {
+        m_tool.setProcessChannelMode(QProcess::MergedChannels);
+        m_tool.start(QStringLiteral("sqlcipher"), {path});
+        if (!m_tool.waitForStarted(10000)) {
+            m_error = m_tool.errorString();
+            return;
+        }
+        const QString key = ZTDbSettings::baseKey().replace(QLatin1Char('\''), QLatin1String("''"));
+        m_tool.write(QStringLiteral("PRAGMA key='%1';\nBEGIN EXCLUSIVE;\nSELECT 'held', count(*) FROM sqlite_master;\n")
+                         .arg(key)
+                         .toUtf8());
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains("held|") && t.elapsed() < 20000 && m_tool.state() == QProcess::Running) {
+            m_tool.waitForReadyRead(200);
+            out += m_tool.readAll();
+        }
+        m_held = out.contains("held|");
+        if (!m_held)
+            m_error = QString::fromUtf8(out);
+    }
+    ~BaseLockHolder()
+    {
+        m_tool.write("COMMIT;\n.quit\n");
+        m_tool.closeWriteChannel();
+        if (!m_tool.waitForFinished(10000))
+            m_tool.kill();
+    }
+    bool held() const { return m_held; }
+    QString error() const { return m_error; }
+
+private:
+    QProcess m_tool;
+    bool m_held = false;
+    QString m_error;
+};
 
 } // namespace
 
@@ -797,8 +858,8 @@ TEST(AttendanceRulesTab, AFailedSaveOnClosingIsSaid)
                                      "ALTER TABLE TAttendanceLeaveSetting RENAME TO LeaveAway;"));
     closeTab(config);
     ASSERT_TRUE(clienttest::waitFor([&] { return config.isNull(); }));
-    EXPECT_TRUE(spy.showedText(10356)) << spy.lastText().toStdString();
-    EXPECT_TRUE(spy.showedText(10355)) << "the holidays' write";
+    ASSERT_TRUE(clienttest::waitFor([&] { return spy.count() > 0; }));
+    EXPECT_EQ(spy.lastText(), closingFailure(true, true)) << "both halves in the one notice";
     EXPECT_TRUE(Model_ServiceLocator::getAttentanceConfigData()->getholiday().isEmpty())
         << "what the table holds, not what was lost";
     r.dbs().sqlcipher(QStringLiteral("ALTER TABLE HolidaysAway RENAME TO TAttendanceHolidaySetting;"
@@ -807,12 +868,119 @@ TEST(AttendanceRulesTab, AFailedSaveOnClosingIsSaid)
     spy.clear();
     config = openRules();
     ASSERT_TRUE(config && config->m_pAttendancePage);
+    EXPECT_EQ(names(config->m_pAttendancePage->holidayPage()->getHolidayData()), QStringList{"Kept"})
+        << "the tab starts from what was entered";
     config->m_pAttendancePage->holidayPage()->setHolidayData({h});
     closeTab(config);
     ASSERT_TRUE(clienttest::waitFor([&] { return config.isNull(); }));
-    EXPECT_EQ(spy.count(), 0) << spy.lastText().toStdString();
     EXPECT_EQ(attendancetest::rows(r.dbs(), QStringLiteral("SELECT Holiday FROM TAttendanceHolidaySetting;")),
               QStringList{QStringLiteral("Kept")});
+    EXPECT_EQ(spy.count(), 0) << spy.lastText().toStdString();
+}
+
+// The same close while another program holds "base" in a write
+// transaction: the tab goes at once and the window keeps answering while
+// the write waits out the lock; then one notice says it, the stored
+// holidays stay stored and in the store, and the next tab shows what was
+// entered. Beside it: a close with the database free, silent and saved; a
+// lock released before the next close, which then saves what was entered.
+TEST(AttendanceRulesTab, AClosingSaveUnderAnotherProgramsLockKeepsStoredAndEntered)
+{
+    enum class Lock { None, HeldThenReleased };
+    const struct {
+        const char* name;
+        Lock lock;
+    } cases[] = {
+        {"the database free", Lock::None},
+        {"a lock held by another program, released before the next close", Lock::HeldThenReleased},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modeltest::Registry r;
+        zt_fake::PopupSpy spy;
+        MainWindow* main = modeltest::mainWindow();
+        auto openRules = [&] {
+            main->openSubWindow(18, true);
+            auto* config = qobject_cast<ZTFaceConfig*>(main->isPageExist(QStringLiteral("Face_Config")));
+            if (config)
+                config->tabWidget()->setCurrentIndex(3);
+            return config;
+        };
+        auto closeTab = [&](QWidget* page) {
+            for (int i = 0; i < main->titleBar()->count(); ++i)
+                if (main->titleBar()->getData(i) == QVariant::fromValue(static_cast<void*>(page)))
+                    return main->removeTab(i);
+        };
+        auto holiday = [](const char* name, const QDate& date) {
+            Holiday_data_ h;
+            h.Holiday = QString::fromLatin1(name);
+            h.Date = date;
+            h.Days = 1;
+            h.Holiday_type = 1;
+            h.Annual_cycle = true;
+            return h;
+        };
+        const QString storedRows = QStringLiteral("SELECT Holiday FROM TAttendanceHolidaySetting ORDER BY Date;");
+        // New Year and Company day stored by a close that works.
+        QPointer<ZTFaceConfig> config = openRules();
+        ASSERT_TRUE(config && config->m_pAttendancePage);
+        config->m_pAttendancePage->holidayPage()->setHolidayData(
+            {holiday("New Year", QDate(2027, 1, 1)), holiday("Company day", QDate(2027, 6, 1))});
+        closeTab(config);
+        ASSERT_TRUE(clienttest::waitFor([&] { return config.isNull(); }));
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            return attendancetest::rows(r.dbs(), storedRows) == QStringList({"New Year", "Company day"});
+        }));
+        ASSERT_EQ(spy.count(), 0) << spy.lastText().toStdString();
+
+        // The operator adds a holiday and closes the tab.
+        config = openRules();
+        ASSERT_TRUE(config && config->m_pAttendancePage);
+        Attendance_HolidaySetupWidget* page = config->m_pAttendancePage->holidayPage();
+        ASSERT_EQ(names(page->getHolidayData()), QStringList({"New Year", "Company day"}));
+        QList<Holiday_data_> entered = page->getHolidayData();
+        entered << holiday("Founders", QDate(2027, 3, 1));
+        page->setHolidayData(entered);
+        std::unique_ptr<BaseLockHolder> lock;
+        if (c.lock != Lock::None) {
+            lock = std::make_unique<BaseLockHolder>(r.dbs().basePath());
+            ASSERT_TRUE(lock->held()) << lock->error().toStdString();
+        }
+        bool answered = false;
+        QTimer::singleShot(0, main, [&answered] { answered = true; });
+        closeTab(config);
+        EXPECT_TRUE(config.isNull()) << "the tab goes at once";
+        if (c.lock != Lock::None) {
+            // The window answers while the write still waits on the lock.
+            ASSERT_TRUE(clienttest::waitFor([&] { return answered; }));
+            EXPECT_EQ(spy.count(), 0) << "said before the write ran: " << spy.lastText().toStdString();
+            ASSERT_TRUE(clienttest::waitFor([&] { return spy.count() > 0; }, 60000));
+            EXPECT_EQ(spy.lastText(), closingFailure(true, true));
+            QWidget* notice = Msg().popupWidget();
+            EXPECT_TRUE(notice && notice->isVisible()) << "the notice is on screen";
+            QTest::qWait(1500);
+            EXPECT_EQ(spy.count(), 1) << "no later message replaced it";
+            EXPECT_TRUE(notice && notice->isVisible()) << "it stays until it is closed";
+            EXPECT_EQ(names(Model_ServiceLocator::getAttentanceConfigData()->getholiday()),
+                      QStringList({"New Year", "Company day"}))
+                << "the store keeps what is stored";
+            lock.reset();
+            EXPECT_EQ(attendancetest::rows(r.dbs(), storedRows), QStringList({"New Year", "Company day"}));
+            // Released: the next tab shows what was entered and saves it.
+            spy.clear();
+            config = openRules();
+            ASSERT_TRUE(config && config->m_pAttendancePage);
+            EXPECT_EQ(names(config->m_pAttendancePage->holidayPage()->getHolidayData()),
+                      QStringList({"New Year", "Company day", "Founders"}));
+            closeTab(config);
+        }
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            return attendancetest::rows(r.dbs(), storedRows) == QStringList({"New Year", "Founders", "Company day"});
+        }));
+        EXPECT_EQ(spy.count(), 0) << spy.lastText().toStdString();
+        EXPECT_EQ(Model_ServiceLocator::getAttentanceConfigData()->getholiday().size(), 3);
+        EXPECT_FALSE(Model_ServiceLocator::getAttentanceConfigData()->unsavedEdits().hasHolidays);
+    }
 }
 
 TEST(AttendanceHolidays, TheCalendarMonthItsMovesAndItsMarks)
