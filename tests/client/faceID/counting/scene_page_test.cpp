@@ -1092,6 +1092,7 @@ TEST(SceneAnswers, EveryWriteAgainstEveryForm)
 
             s.rec.sim->face_api().set_answer_form("/API/AI/Scenario/CC/Config/ImageManage", spec);
             s.popups.clear();
+            m->repaint(); // the cells are laid out as they are drawn
             const QPoint hall = m->cellOf("hall.jpg").center();
             QTest::mousePress(m, Qt::LeftButton, {}, hall);
             QTest::mouseRelease(m, Qt::LeftButton, {}, hall);
