@@ -420,7 +420,7 @@ TEST(DevsimProgram, ARecorderAnswersOnlyOnceItsAnswerFormsAreSet)
         ASSERT_NE(mkdtemp(cache), nullptr);
         setenv("ZT_TEST_CACHE_DIR", cache, 1);
         Program program({std::string(appDir) + "/zt_devsim", "--count", "1", "--port", std::to_string(port),
-                         "--face-api", "1", "--snapped-faces", "1:4",
+                         "--face-api", "1", "--snapped-faces", "1:10",
                          "--answer-form", "path=" + path + ",form=" + row.form});
         unsetenv("ZT_TEST_CACHE_DIR");
         ASSERT_TRUE(program.started());
