@@ -7,7 +7,9 @@
 #include "media/media_handles.h"
 #include "private_proto/msg_types.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -132,7 +134,13 @@ void CAlarmParamInfo::Recv()
         while (running_ && conn_->logged_in() && unanswered_ < kMaxUnanswered) {
             errno = 0;
             if (!sock_.RecvMsg(*msg)) {
-                if (errno == EAGAIN || errno == ETIMEDOUT)
+                // An answer past the protocol's largest is not read: the
+                // client hears of it at once (it waits for that answer),
+                // and the connection, out of step now, opens again.
+                if (sock_.refused_size && rec_.data_callback.param && !muted())
+                    rec_.data_callback.param(nullptr, int32_t(std::min<uint32_t>(sock_.refused_size, INT32_MAX)),
+                                             rec_.user);
+                else if (errno == EAGAIN || errno == ETIMEDOUT)
                     continue;
                 --retry_;
                 break;

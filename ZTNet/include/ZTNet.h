@@ -1233,6 +1233,10 @@ ZTNET_API void ZTNetStopDownloadRecord(void** handle);
 ZTNET_API void* ZTNetStartDownloadByFile(void* connection, const void* param);      /* ZTNetDownloadByFileParam */
 ZTNET_API void* ZTNetStartDownloadByTime(void* connection, const void* param);      /* ZTNetDownloadByTimeParam */
 ZTNET_API void ZTNetStopDownloadFile(void** handle);
+/* 1 once a download by file or by time has ended by itself (also after the
+ * device closed it as often as it may, which no status reports), 0 while it
+ * runs, -1 for a handle that is no such download. */
+ZTNET_API int32_t ZTNetDownloadFileEnded(void* handle);
 
 /* Device pictures and key-frame capture. */
 ZTNET_API void* ZTNetStartDownloadPictureEx(void* connection, const void* param); /* ZTNetDownloadRecordParamEx */
@@ -1434,7 +1438,10 @@ typedef void (*ZTNetAlarmParamDataCallback)(const char* data, int32_t length, vo
 typedef void (*ZTNetAlarmInfoStatusCallback)(int32_t state, void* user);
 
 /* The start record of both sessions; data_callback is the member of the
- * session's kind (info: alarm information, param: alarm parameters). */
+ * session's kind (info: alarm information, param: alarm parameters). A
+ * parameter answer larger than the protocol's largest message is not read:
+ * the param callback gets data NULL and the size the answer announced
+ * (at most INT32_MAX), and the session opens its connection again. */
 typedef struct ZTNetAlarmInfoParam {
     union {
         ZTNetAlarmInfoDataCallback info;

@@ -96,8 +96,7 @@ void DevDualtalk::Sender()
         }
         if (wait_ms > 0)
             sem_.wait(wait_ms);
-        // Every frame waiting once the talk is open, in the order handed in:
-        // those held from before the open go first.
+        // Every frame waiting, in the order handed in.
         std::list<std::vector<uint8_t>> frames;
         bool open;
         {
@@ -161,10 +160,9 @@ void DevDualtalk::Recv()
         }
     }
     {
-        // The talk is over (or never opened): what was held goes, and later
-        // frames are not kept for an open that will not come.
+        // The talk is over (or never opened): nothing waiting is sent.
         std::lock_guard<std::mutex> lk(queue_mutex_);
-        ended_ = true;
+        opened_ = false;
         queue_.clear();
     }
     {
@@ -223,8 +221,6 @@ void DevDualtalk::RecvPrivate()
         std::lock_guard<std::mutex> lk(queue_mutex_);
         opened_ = true;
     }
-    // The frames held while the talk was opening go out now.
-    sem_.raise(1);
     const bool deliver = !half_duplex_;
     FrameAssembler fa;
     std::unique_ptr<PackBuf> pack(new PackBuf);
@@ -312,11 +308,10 @@ int DevDualtalk::Send(const uint8_t* frame, size_t len)
     if (conn_->IsPrivateProtocol()) {
         std::vector<uint8_t> f(frame, frame + len);
         {
-            // Before the open a frame is held (up to a few seconds of
-            // audio) and sent after it in order; once the talk has ended,
-            // or while too much is held, it is dropped.
+            // Only an open talk takes audio: what is handed in before the
+            // open or after the end is dropped, never sent late in a burst.
             std::lock_guard<std::mutex> lk(queue_mutex_);
-            if (ended_ || stop_ || (!opened_ && queue_.size() >= kHeldBeforeOpen))
+            if (!opened_ || stop_)
                 return 0;
             queue_.push_back(std::move(f));
         }

@@ -54,9 +54,6 @@ private:
     std::mutex queue_mutex_;
     std::list<std::vector<uint8_t>> queue_;
     bool opened_ = false;
-    bool ended_ = false; // the receiver has finished: no open will come
-    // Frames held while the talk opens (some five seconds of 40 ms audio).
-    static constexpr size_t kHeldBeforeOpen = 128;
     ztnet::CountingSemaphore sem_;
     bool encrypt_frames_ = false;
     std::atomic<bool> v1_{false};

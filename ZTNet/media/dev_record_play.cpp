@@ -62,7 +62,11 @@ int DevRecordPlay::speed_control_of(int code)
 }
 
 DevRecordPlay::DevRecordPlay(SessionHost* host, SessionRegistry* registry)
-    : MediaSession(kKind, host, registry, "playback"), conn_(host) {}
+    : MediaSession(kKind, host, registry, "playback"), conn_(host) 
+{
+    // A recording over a slow link arrives slowly: only a silent one is lost.
+    sock_.TimeEachRead(true);
+}
 
 DevRecordPlay::~DevRecordPlay()
 {

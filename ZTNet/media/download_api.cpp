@@ -141,4 +141,11 @@ void* ZTNetStartDownloadByTime(void* connection, const void* param)
 
 void ZTNetStopDownloadFile(void** handle) { media_sessions::stop<DownloadRecord>(handle); }
 
+int32_t ZTNetDownloadFileEnded(void* handle)
+{
+    if (!handle || !media_handles::live(handle, DownloadRecord::kKind))
+        return -1;
+    return static_cast<DownloadRecord*>(handle)->Ended() ? 1 : 0;
+}
+
 } // extern "C"

@@ -37,7 +37,11 @@ uint32_t scaled(uint32_t ms) { return uint32_t(zt::scaled_ms(ms)); }
 } // namespace
 
 DownloadRecord::DownloadRecord(SessionHost* host, SessionRegistry* registry)
-    : MediaSession(kKind, host, registry, "download"), conn_(host) {}
+    : MediaSession(kKind, host, registry, "download"), conn_(host)
+{
+    // A recording over a slow link arrives slowly: only a silent one is lost.
+    sock_.TimeEachRead(true);
+}
 
 DownloadRecord::~DownloadRecord()
 {
@@ -139,7 +143,6 @@ void DownloadRecord::DownloadRecordRecvFiles(void* self)
 
 void DownloadRecord::Run()
 {
-    bool closures_spent = false;
     while (running_ && attempts_ > 0) {
         CloseSocket();
         bool stopped = false;
@@ -153,17 +156,12 @@ void DownloadRecord::Run()
             break;
         if (conn_->IsPrivateProtocol()) {
             PrivateAttempt();
-            closures_spent = attempts_ <= 0 && !complete_;
         } else {
             HttpAttempt();
         }
     }
-    // The device closed the transfer as often as it may: say the files were
-    // not all fetched instead of ending in silence.
-    if (closures_spent && running_) {
-        Report(ZTNetMsgDownloadRecordFail);
-        Report(ZTNetMsgDownloadRecordClosed);
-    }
+    // After the last closure the device may make the task just ends: no
+    // closing status claims an end the transfer never reached.
     // Taken out under the lock, stopped outside it: the client's status
     // callback takes the same lock on the thread the stop waits for.
     void* w;
@@ -225,7 +223,6 @@ void DownloadRecord::PrivateAttempt()
             if (uint32_t id = record_refusal_status(code)) {
                 Report(id);
                 attempts_ = 0;
-                complete_ = true; // refused: no closing statuses follow
                 return;
             }
         if (running_)
@@ -247,7 +244,6 @@ bool DownloadRecord::EndMark()
         }
         ClosePart();
         Report(ZTNetMsgDownloadRecordClosed);
-        complete_ = true;
         attempts_ = 0;
         return true;
     }
@@ -259,7 +255,6 @@ bool DownloadRecord::EndMark()
     base_set_ = false;
     if (cur_ >= count_) {
         Report(ZTNetMsgDownloadRecordClosed);
-        complete_ = true;
         attempts_ = 0;
         return true;
     }
@@ -312,7 +307,6 @@ bool DownloadRecord::ReceiveLoop()
         if (ZTPlayInputRecordFile(file_, reinterpret_cast<const __ZT_FRAME_S__*>(f), int(len)) != 0) {
             Report(ZTNetMsgDownloadRecordStoreFail);
             attempts_ = 0;
-            complete_ = true;
             return false;
         }
         if (is_key(f[4]))
@@ -365,7 +359,6 @@ bool DownloadRecord::OpenPart(uint64_t frame_us, bool first)
     if (dot == std::string::npos) {
         Report(ZTNetMsgDownloadRecordStoreFail);
         attempts_ = 0;
-        complete_ = true;
         return false;
     }
     std::string path = target;
@@ -381,7 +374,6 @@ bool DownloadRecord::OpenPart(uint64_t frame_us, bool first)
     if (!file_) {
         Report(ZTNetMsgDownloadRecordStoreFail);
         attempts_ = 0;
-        complete_ = true;
         return false;
     }
     // A part that fails to store is deleted whole, so its frames may go to

@@ -29,6 +29,8 @@ public:
     bool StartByFile(const ZTNetDownloadByFileParam& rec);
     bool StartByTime(const ZTNetDownloadByTimeParam& rec);
     void Stop() override;
+    // The task has ended (by itself, or stopped).
+    bool Ended() { return done_event_.is_set(); }
 
     static void DownloadRecordRecvFiles(void* self);
     bool HttpAPIRequestPrivateKey(std::string& id, std::string& key, bool& encrypt, int& login_type);
@@ -84,7 +86,6 @@ private:
     bool base_set_ = false;
     int last_percent_ = -1;
     int64_t last_report_ms_ = 0;
-    bool complete_ = false;
 
     // Stream protocol.
     std::mutex session_mutex_;

@@ -259,9 +259,14 @@ bool SyncSocket::wait_readable(const char* fun, int site, bool first)
     // same time, reported as EAGAIN.
     if (first && rcvtimeo_set_ && deadline_depth_ > 0)
         return true;
+    // Each read timed alone: the socket's own receive time-out is that wait.
+    if (each_read_timed_ && rcvtimeo_set_)
+        return true;
+    const auto until = each_read_timed_ ? std::chrono::steady_clock::now() + std::chrono::milliseconds(recv_ms_)
+                                        : deadline_;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline_ - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         int rc = 0;
         if (left.count() > 0) {
             pollfd p{fd_, POLLIN, 0};

@@ -54,6 +54,10 @@ public:
     // bytes of a message whose time ran out are kept, so the next read
     // begins at that message's start, never in its middle.
     void set_timeouts(int send_ms, int recv_ms);
+    // From here on the receive time-out bounds each read alone, as a media
+    // stream wants: a slow link whose bytes keep coming is no lost link.
+    // Kept across Socket() calls.
+    void TimeEachRead(bool on) { each_read_timed_ = on; }
 
     // Holds one receive deadline over everything received while it lives
     // (one message of several reads); nested holds share the outer one.
@@ -95,6 +99,7 @@ protected:
     size_t rpos_ = 0, rend_ = 0;
     bool rbuf_drained_ = false; // the last fill took less than it could
     int deadline_depth_ = 0;
+    bool each_read_timed_ = false;
     // Where the bytes of the current message went so far (the callers'
     // buffers stay untouched until the message is whole).
     std::vector<std::pair<const uint8_t*, size_t>> taken_;

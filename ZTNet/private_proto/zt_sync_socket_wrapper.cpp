@@ -168,6 +168,7 @@ bool ZTSyncSocketWrapper::SendMsg(const MsgHeadWrap& head_in, const void* payloa
 bool ZTSyncSocketWrapper::place_payload(MsgBuf& buf, uint32_t size)
 {
     if (size > kMsgMax) {
+        refused_size = size;
         msg_fault("**************Msgbuf is not big enough, and data is too big(%d), type:%d, sub type:%d, size:%d, seq:%d\n",
                int(size), buf.head.MsgType, buf.head.MsgSubType, int(buf.head.MsgSize), int(buf.head.Seq));
         return false;
@@ -227,6 +228,7 @@ bool ZTSyncSocketWrapper::finish_msg(MsgBuf& buf, bool* flag_out)
 
 bool ZTSyncSocketWrapper::RecvMsg(MsgBuf& buf, bool* flag_out)
 {
+    refused_size = 0;
     auto place = [](ZTSyncSocketWrapper& w, MsgBuf& b, uint32_t size) { return w.place_payload(b, size); };
     if (tcp_) {
         MessageDeadline whole(*this);

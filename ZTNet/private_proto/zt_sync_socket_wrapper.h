@@ -41,6 +41,9 @@ public:
     bool ConnectWithTimeout(int ms);
 
     int mode = 1;                   // 0 plain, 1 scrambled, 2 AES-128-OFB, 4 AES-256-GCM
+    // The size the last message received announced when it was refused as
+    // larger than kMsgMax; 0 when the last receive refused none.
+    uint32_t refused_size = 0;
     uint32_t envelope_counter = 0;
     zt_srp6_client srp;
     SocketOwner* owner() const { return owner_; }

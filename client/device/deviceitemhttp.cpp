@@ -151,6 +151,12 @@ void DeviceIteminfo::recHttpRespWithParam(int index, QJsonObject reply, int resu
         recHttpResp(index, reply, result);
         return;
     }
+    if (index >= 1 && index <= 7) {
+        // A statistics reply carries the tab's number of its request.
+        reply.insert(QStringLiteral("statisticsRequest"), double(param));
+        emit sendHttpObjSigConfig(index, reply, result);
+        return;
+    }
     if (index == 114 || index == 115) {
         // A tag change's answer carries the number of its request.
         reply.insert(QStringLiteral("tagRequest"), double(param));

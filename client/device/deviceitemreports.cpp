@@ -8,6 +8,7 @@
 
 #include "deviceitem_internal.h"
 #include "deviceobjecthost.h"
+#include "httpobj.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
 #include "ztdevevents.h"
@@ -272,6 +273,13 @@ void DeviceIteminfo::isConflict(const QString& p2pId, bool& changed)
 
 void DeviceIteminfo::onFaceSession(QDevDataEvent* event)
 {
+    // An answer past the HTTP reader's cap is not read here either: the
+    // face hub fails the request it answers, as it does over HTTP.
+    if (event->GetLen() > httpObj::kMaxReplyBytes) {
+        if (m_pFaceObj)
+            QCoreApplication::sendEvent(m_pFaceObj, event);
+        return;
+    }
     QJsonParseError error{};
     const QJsonDocument doc = parseDeviceJson(QByteArray(event->GetData() ? event->GetData() : ""), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {

@@ -61,11 +61,15 @@ ZTCruiseTaskWidget::ZTCruiseTaskWidget(const QString& picture, bool taskTile, QW
 QPixmap ZTCruiseTaskWidget::loadPicture(const QString& path)
 {
     QPixmap pixmap;
+    // A tile made without a picture (the map list sets it afterwards) reads
+    // no file at all.
+    if (path.isEmpty())
+        return pixmap;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         pixmap.loadFromData(file.readAll());
         file.close();
-    } else if (!path.isEmpty()) {
+    } else {
         pixmap.load(path);
     }
     return pixmap;

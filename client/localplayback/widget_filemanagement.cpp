@@ -146,8 +146,11 @@ void Widget_FileManagement::InitWindows()
     m_treeView->setAnimated(true);
     m_treeView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_treeView->setHeaderHidden(true);
-    m_treeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_treeView->header()->setStretchLastSection(false);
+    // The column is as wide as the tree: a name longer than it ends in an
+    // ellipsis instead of running past the edge cut.
+    m_treeView->header()->setSectionResizeMode(QHeaderView::Stretch);
+    m_treeView->header()->setStretchLastSection(true);
+    m_treeView->setTextElideMode(Qt::ElideRight);
     m_treeView->setFocusPolicy(Qt::NoFocus);
     m_treeView->setIconSize(QSize(25, 25));
     auto* delegate = new ZtItemDelegate;

@@ -1,5 +1,7 @@
 #include "model_msghelper.h"
 
+#include "ztdebuglog.h"
+
 #include "cxmllanguage.h"
 #include "ztpopupwindow.h"
 #include "ztshellhost.h"
@@ -180,7 +182,9 @@ void Model_MsgHelper::show(const QString& text, Kind kind, int displayTimeMs)
 {
     if (text.isEmpty())
         return;
-    qInfo() << "pop-up:" << text;
+    // A debug line: the operator reads the message on screen, not twice on
+    // the console.
+    qCDebug(ztDebugLog) << "pop-up:" << text;
     if (!haveWidgets()) {
         m_lastText = text;
         return;
@@ -211,7 +215,9 @@ void Model_MsgHelper::Popup(const QString& text, int type, bool success, bool fl
 {
     if (text.isEmpty())
         return;
-    qInfo() << "pop-up:" << text;
+    // A debug line: the operator reads the message on screen, not twice on
+    // the console.
+    qCDebug(ztDebugLog) << "pop-up:" << text;
     const QString title = titleOf(type);
     if (!haveWidgets()) {
         m_lastText = text;
@@ -246,7 +252,9 @@ void Model_MsgHelper::Popinfo(const QString& text, int kind)
 {
     if (text.isEmpty())
         return;
-    qInfo() << "pop-up:" << text;
+    // A debug line: the operator reads the message on screen, not twice on
+    // the console.
+    qCDebug(ztDebugLog) << "pop-up:" << text;
     if (!haveWidgets()) {
         m_lastText = text;
         return;

@@ -5,7 +5,7 @@
 // dialog. There is no kind-less form: each call site says whether it
 // reports a failure, a "not now" or a success. Typed messages show a saved file as a link that
 // reveals it; NoticeInfo shows a larger notice that stays until it is
-// closed. Every shown message is also written to the diagnostic log and
+// closed. Every shown message is also written as a debug line and
 // announced by messageShown.
 #pragma once
 

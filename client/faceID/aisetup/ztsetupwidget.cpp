@@ -400,7 +400,7 @@ void ztSetupWidget::refreshTimeOut()
     }
     loading = false;
     stopWaitDialog();
-    Msg().error(LoadStringFromID(211));
+    Msg().error(LoadStringFromID(10621).arg(m_curDev ? m_curDev->m_Name : QString()));
 }
 
 // ---- requests
@@ -439,19 +439,24 @@ void ztSetupWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         return;
     awaited = 0;
     if (status != 0 || reply.isEmpty()) {
+        // An HTTP error is the device's refusal, said as such; no answer,
+        // or one cut short, may still have been carried out.
+        const int http = reply.value(QStringLiteral("htt_status")).toInt();
+        const QString unread = http >= 400 ? LoadStringFromID(10555).arg(http) : QString();
         if (loading)
             refreshTimeOut();
         if (saving) {
             saving = false;
             stopWaitDialog();
-            Msg().error(LoadStringFromID(378));
+            Msg().error(http >= 400 ? unread : LoadStringFromID(378));
         }
         if (copying) {
             // A target that does not answer is named; the others go on.
             if (!copyOutcomes.isEmpty() && index == kChannelProbe)
                 skipCopyTarget(LoadStringFromID(10317));
             else if (!copyOutcomes.isEmpty() && index >= kFirstRequest && index < kChannelProbe && stepOf(index) == SetStep)
-                copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName(functionOf(index)), LoadStringFromID(10496));
+                copyOutcomes.last().refused << LoadStringFromID(10320).arg(functionName(functionOf(index)),
+                                                                           http >= 400 ? unread : LoadStringFromID(10496));
             else {
                 copyDevRes(false, LoadStringFromID(378));
                 return;

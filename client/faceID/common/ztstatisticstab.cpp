@@ -5,6 +5,7 @@
 #include "httpobj.h"
 #include "model_msghelper.h"
 #include "resfun.h"
+#include "ztairequests.h"
 #include "ztitemdelegate.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
@@ -16,6 +17,8 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QLineEdit>
+
+qint64 ztStatisticsTab::s_lastRequest = 0;
 
 ztStatisticsTab::ztStatisticsTab(QSet<int> ownIndexes, QWidget* parent)
     : QWidget(parent), m_ownIndexes(std::move(ownIndexes))
@@ -29,6 +32,8 @@ void ztStatisticsTab::setRequestDevice(DeviceIteminfo* device)
     if (m_pRequestDevice)
         disconnect(m_pRequestDevice, &DeviceIteminfo::sendHttpObjSigConfig, this, &ztStatisticsTab::recHttpResp);
     m_pRequestDevice = device;
+    // What the last device still owes this tab is no answer of the new one's.
+    m_awaited.clear();
     if (device)
         connect(device, &DeviceIteminfo::sendHttpObjSigConfig, this, &ztStatisticsTab::recHttpResp);
 }
@@ -38,10 +43,32 @@ DeviceIteminfo* ztStatisticsTab::requestDevice() const
     return m_pRequestDevice;
 }
 
+bool ztStatisticsTab::post(const ZtAiRequest& kind, const QJsonObject& body, bool newSearch)
+{
+    DeviceIteminfo* device = m_pRequestDevice.data();
+    httpObj* http = device ? device->httpClient() : nullptr;
+    if (!http)
+        return false;
+    if (newSearch)
+        m_awaited.clear();
+    const qint64 number = ++s_lastRequest;
+    m_awaited.insert(kind.index, number);
+    http->postAPIwithParam(QLatin1String(kind.path), body, kind.index, number);
+    emit startWaitsig(nullptr);
+    return true;
+}
+
 void ztStatisticsTab::recHttpResp(int index, QJsonObject reply, int status)
 {
     if (!m_ownIndexes.contains(index))
         return;
+    // Only the reply to the request awaited, once: an earlier search's late
+    // report, or a second copy, changes nothing (and ends no waiting).
+    const QJsonValue number = reply.take(QStringLiteral("statisticsRequest"));
+    const auto awaited = m_awaited.find(index);
+    if (awaited == m_awaited.end() || !number.isDouble() || qint64(number.toDouble()) != *awaited)
+        return;
+    m_awaited.erase(awaited);
     emit stopWaitsig();
     // The HTTP client's time-out answer carries an empty object too, so it
     // is told apart by its status first.

@@ -2,9 +2,11 @@
 // the waiting-dialog signals to the statistics page, and the first steps of
 // every reply. A tab handles only the request indexes it sends, so two tabs
 // on one device never close each other's waiting or show each other's
-// failures.
+// failures, and of those only the reply to the request it sent last of each
+// kind: a report of a search given up never reads as the current one's.
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
@@ -17,6 +19,7 @@ class ZtTreeView;
 class ZtXlsxDocument;
 class ztTreeModel;
 class ztTreeModelProxy;
+struct ZtAiRequest;
 
 class ztStatisticsTab : public QWidget
 {
@@ -47,6 +50,11 @@ protected:
     // One of the tab's own requests ended without a reply to read (its
     // failure is said after this): what the tab shows of an earlier search goes.
     virtual void replyFailed(int index);
+    // Posts kind's request to the tab's device, numbered, and asks for the
+    // waiting dialog. newSearch gives up every reply the tab still awaits
+    // (the first step of a search); a later step of the same search keeps
+    // them. False when the device has no HTTP client.
+    bool post(const ZtAiRequest& kind, const QJsonObject& body, bool newSearch);
     // Refreshes the tab's tree proxy: devices that logged in (and so became
     // AI devices) since the last look.
     void showEvent(QShowEvent* event) override;
@@ -62,4 +70,7 @@ protected:
 private:
     QSet<int> m_ownIndexes;
     QPointer<DeviceIteminfo> m_pRequestDevice;
+    // By request index, the number of the one request whose reply is read.
+    QHash<int, qint64> m_awaited;
+    static qint64 s_lastRequest;
 };

@@ -381,6 +381,8 @@ void ztAIScene::recHttpResp(int index, QJsonObject reply, int status)
     // The poll asks again soon: its failures raise no message.
     if (index != SceneLiveCounts.index && index != SceneDayTotals.index && (status != 0 || reply.isEmpty())) {
         stopWaitForDialg();
+        if (index == SceneSearch.index)
+            m_pSearchScene->searchFailed();
         Msg().error(LoadStringFromID(kTextFailed));
         return;
     }
@@ -567,7 +569,11 @@ void ztAIScene::analysisDeleteImage(const QJsonObject& reply)
     // A refusal in any form (a "Result" code beside "success" too) deleted
     // nothing, whatever words the pictures carry.
     if (!sceneReplyDone(reply)) {
-        Msg().error(LoadStringFromID(kTextPictureNotDeleted) + QLatin1Char('\n') + sceneRefusal(reply));
+        // Named as its success names them: each picture the device kept.
+        QStringList kept;
+        for (const QString& name : qAsConst(m_pictureNames))
+            kept << name + QLatin1Char(':') + LoadStringFromID(kTextPictureNotDeleted);
+        Msg().error(kept.join(QLatin1Char('\n')) + QLatin1Char('\n') + sceneRefusal(reply));
         return;
     }
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();

@@ -1,5 +1,6 @@
 #include "ztscenereplies.h"
 #include "ztjsonnumber.h"
+#include "ztreplyresult.h"
 
 namespace {
 
@@ -54,8 +55,9 @@ SceneCounts readSceneCounts(const QJsonArray& entries)
 
 bool sceneStatisticsRefused(const QJsonObject& reply)
 {
-    return reply.isEmpty() || !reply.value(QStringLiteral("data")).isObject() ||
-           reply.value(QStringLiteral("result")).toString() == QLatin1String("failed");
+    // The device's success carries no "Result": one it adds is read as any
+    // other reply's, scalar or array.
+    return reply.isEmpty() || !reply.value(QStringLiteral("data")).isObject() || ReplyResult::readRefused(reply);
 }
 
 int SceneSeries::unread() const

@@ -29,7 +29,8 @@ struct SceneCounts {
 SceneCounts readSceneCounts(const QJsonArray& entries);
 
 // A Statistics/Set reply that is a refusal in any form the device speaks:
-// empty, "result" "failed", or no "data" object.
+// empty, "result" "failed", no "data" object, or a "Result" in it (scalar
+// or array) that is not 0.
 bool sceneStatisticsRefused(const QJsonObject& reply);
 
 // One bucket of a statistics series; one that could not be read (not an

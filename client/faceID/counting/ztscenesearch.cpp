@@ -396,6 +396,17 @@ void ztSceneSearch::clearResult()
     m_listRead.clear();
 }
 
+void ztSceneSearch::searchFailed()
+{
+    clearResult();
+    m_mapChannelNum.clear();
+    m_mapGroupNum.clear();
+    m_bucketsRead.clear();
+    m_pComSelect->clear();
+    if (m_pModel)
+        m_pModel->setRowCount(0);
+}
+
 void ztSceneSearch::analyseSearchCCScenario(const QJsonObject& reply)
 {
     if (reply.isEmpty())

@@ -42,6 +42,9 @@ public:
     void setCurDevice(DeviceIteminfo* device) { m_pCurDevice = device; }
     void analyseAppealobj(const QJsonObject& reply);
     void analyseSearchCCScenario(const QJsonObject& reply);
+    // The search got no answer to read: nothing of the search before stays,
+    // to be shown or exported under this one's dates.
+    void searchFailed();
     // The average of value over buckets by the searched date and today.
     double setAverage(double value, int buckets) const;
     void setCurChart(int number);

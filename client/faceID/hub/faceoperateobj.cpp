@@ -40,6 +40,7 @@ constexpr int kPageSize = 30;
 constexpr int kFailedText = 1312;
 constexpr int kTooLargeText = 10275;
 constexpr int kAlarmsDroppedText = 10285;
+constexpr int kStopRefusedText = 10623;
 
 struct OperationPath {
     const char* msgType;
@@ -172,6 +173,13 @@ QHash<qint64, FaceOperateObj::Asked>& FaceOperateObj::asked()
     return table;
 }
 
+void FaceOperateObj::forgetRequest(const DeviceIteminfo* device, const QString& msgId)
+{
+    QHash<qint64, Asked>& table = asked();
+    for (auto it = table.begin(); it != table.end();)
+        it = it->device.data() == device && it->msgId == msgId ? table.erase(it) : std::next(it);
+}
+
 int FaceOperateObj::outstandingRequests()
 {
     return asked().size();
@@ -292,6 +300,18 @@ void FaceOperateObj::failRequest(const QString& msgId, int status, DeviceIteminf
     emit Req_Failed(msgId);
 }
 
+void FaceOperateObj::failUnwaited(const Asked& a, int status, DeviceIteminfo* device)
+{
+    // A search's stop sent as its page closed: every form of its failure is
+    // said alike, by the device it was sent to.
+    if (a.msgType.startsWith(QLatin1String("AI_stopSearch")) && status != httpObj::kReplyTooLarge) {
+        Msg().error(LoadStringFromID(kStopRefusedText).arg(device ? device->m_Name : QString()));
+        emit Req_Failed(a.msgId);
+        return;
+    }
+    failRequest(a.msgId, status, device);
+}
+
 void FaceOperateObj::OnOperateRsp(const QJsonObject& message, DeviceIteminfo* device)
 {
     setCurrentDevice(device);
@@ -344,11 +364,14 @@ void FaceOperateObj::customEvent(QEvent* event)
     ParseJsonData(e->GetData(), e->GetLen(), static_cast<DeviceIteminfo*>(e->GetUser()));
 }
 
-void FaceOperateObj::ParseJsonData(const char* text, int, DeviceIteminfo* device)
+void FaceOperateObj::ParseJsonData(const char* text, int length, DeviceIteminfo* device)
 {
+    // Past the cap the HTTP reader keeps (or not read at all by the SDK):
+    // refused unread, said at once.
+    const bool tooLarge = length > httpObj::kMaxReplyBytes;
     QJsonParseError error{};
-    const QJsonDocument doc = parseDeviceJson(QByteArray(text ? text : ""), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    const QJsonDocument doc = tooLarge ? QJsonDocument() : parseDeviceJson(QByteArray(text ? text : ""), &error);
+    if (tooLarge || error.error != QJsonParseError::NoError || !doc.isObject()) {
         // The session answers in order: this is the answer to the device's
         // oldest request on it.
         QHash<qint64, Asked>& table = asked();
@@ -358,7 +381,12 @@ void FaceOperateObj::ParseJsonData(const char* text, int, DeviceIteminfo* device
                 oldest = it.key();
         if (!oldest)
             return; // a text no request of the session waits for
-        failRequest(table.take(oldest).msgId, 1, device);
+        const Asked a = table.take(oldest);
+        const int status = tooLarge ? httpObj::kReplyTooLarge : 1;
+        if (isUnwaitedFaceWrite(a.msgType, a.msgId))
+            failUnwaited(a, status, device);
+        else
+            failRequest(a.msgId, status, device);
         return;
     }
     QJsonObject reply = doc.object();
@@ -380,7 +408,10 @@ void FaceOperateObj::analyseMsgid(const QJsonObject& reply, DeviceIteminfo* devi
     case FaceReplyRoute::QuietFailure:
         return;
     case FaceReplyRoute::Failed:
-        failRequest(numbered ? a.msgId : to.msgId, status, device);
+        if (to.unwaited)
+            failUnwaited(a, status, device);
+        else
+            failRequest(numbered ? a.msgId : to.msgId, status, device);
         return;
     case FaceReplyRoute::AttendanceGroupPics:
         m_attendGroupPics.clear();

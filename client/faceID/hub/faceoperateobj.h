@@ -195,6 +195,13 @@ private:
     // "MsgId" put back. False for a reply of no request outstanding.
     bool takeAsked(QJsonObject& reply, DeviceIteminfo* device, Asked& asked, bool& numbered);
     void failRequest(const QString& msgId, int status, DeviceIteminfo* device);
+public:
+    // A page gave up its request (its own watchdog said so): a later answer
+    // or failure of it is nobody's, and nothing of it is said again.
+    static void forgetRequest(const DeviceIteminfo* device, const QString& msgId);
+private:
+    // The failure of a write no page waits for.
+    void failUnwaited(const Asked& a, int status, DeviceIteminfo* device);
     static QHash<qint64, Asked>& asked();
     // Remembers a request going out; its number (0: not remembered).
     qint64 remember(const QJsonObject& body, DeviceIteminfo* device, bool http);

@@ -36,6 +36,14 @@ const TagRoute kTagRoutes[] = {
     {"getCurModel", FaceReplyRoute::UpdataModel},
 };
 
+FaceReplyRoute pageOf(const QString& msgId)
+{
+    for (const TagRoute& t : kTagRoutes)
+        if (msgId.contains(QLatin1String(t.tag)))
+            return t.route;
+    return FaceReplyRoute::None;
+}
+
 } // namespace
 
 bool isFaceReadOperation(const QString& msgType)
@@ -44,6 +52,12 @@ bool isFaceReadOperation(const QString& msgType)
         if (msgType.startsWith(QLatin1String(p)))
             return true;
     return false;
+}
+
+bool isUnwaitedFaceWrite(const QString& askedType, const QString& msgId)
+{
+    return !askedType.isEmpty() && !isFaceReadOperation(askedType) && msgId != QLatin1String(kInitGroupMsgId) &&
+           msgId != QLatin1String(kAttendanceGroupPicsMsgId) && pageOf(msgId) == FaceReplyRoute::None;
 }
 
 FaceReplyRouting routeFaceReply(const QJsonObject& reply, int status, bool checkResult, const QString& askedType)
@@ -59,23 +73,25 @@ FaceReplyRouting routeFaceReply(const QJsonObject& reply, int status, bool check
     bool refused = !result.isArray && (result.kind == ReplyResult::Refused || result.kind == ReplyResult::Malformed);
     if (isFaceReadOperation(askedType))
         refused = refused || !result.ok();
+    // A write the hub sent that no page takes: its array or its missing
+    // "Result" has no requester to read it either.
+    const bool unwaited = checkResult && isUnwaitedFaceWrite(askedType, out.msgId);
+    if (unwaited)
+        refused = refused || !result.ok() || ReplyResult::failedWord(reply);
     if (status != 0 || refused) {
         // The replies the device object asks for itself (its groups after a
         // login) fail quietly: the pages never asked, and a failed reply must
         // not empty the groups the device had.
         out.route = checkResult && out.msgId != QLatin1String(kInitGroupMsgId) ? FaceReplyRoute::Failed
                                                                               : FaceReplyRoute::QuietFailure;
+        out.unwaited = unwaited;
         return out;
     }
     if (out.msgId == QLatin1String(kAttendanceGroupPicsMsgId)) {
         out.route = FaceReplyRoute::AttendanceGroupPics;
         return out;
     }
-    for (const TagRoute& t : kTagRoutes)
-        if (out.msgId.contains(QLatin1String(t.tag))) {
-            out.route = t.route;
-            break;
-        }
+    out.route = pageOf(out.msgId);
     out.groups = out.msgId.contains(QLatin1String("FDGroup"));
     return out;
 }

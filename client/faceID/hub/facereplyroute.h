@@ -34,6 +34,10 @@ struct FaceReplyRouting {
     FaceReplyRoute route = FaceReplyRoute::None;
     // The reply carries the device's face groups ("FDGroup" in its tag).
     bool groups = false;
+    // A failed write that no page waits for (a search's stop sent as its
+    // page closes, "MsgId" "VMS"): the hub says it, whatever form the
+    // refusal took, for no requester is left to read it.
+    bool unwaited = false;
     QString msgId;
 };
 
@@ -42,9 +46,13 @@ struct FaceReplyRouting {
 // "msgType" of the request it answers, empty when the hub did not send it.
 // A reply to a read ("AI_get...", "AI_search...", "AI_filter...",
 // "AI_match...") is complete only with "Result" 0; a write's "Result" array,
-// or its missing "Result", is its requester's to read item by item.
+// or its missing "Result", is its requester's to read item by item, except
+// for a write no page's tag names, which is done only with "Result" 0.
 FaceReplyRouting routeFaceReply(const QJsonObject& reply, int status, bool checkResult,
                                 const QString& askedType = QString());
+// Whether a request of that msgType and "MsgId" is a write no page waits
+// for (no page's tag in its "MsgId").
+bool isUnwaitedFaceWrite(const QString& askedType, const QString& msgId);
 // Whether an operation only reads ("AI_getAddedFaces", "AI_searchSnapedFaces").
 bool isFaceReadOperation(const QString& msgType);
 

@@ -843,7 +843,10 @@ void ztChangeGroupFace::takePicture(const QJsonObject& picture)
 
 void ztChangeGroupFace::FaceConfigAddFaceDialogSlot(QJsonObject reply, DeviceIteminfo* device)
 {
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    // The word "failed" beside a "Result" of zeros: nothing says it was done.
+    if (ReplyResult::failedWord(reply))
+        data.remove(QStringLiteral("Result"));
     const QString msgId = data.value(QStringLiteral("MsgId")).toString();
     if (!m_extraAsked.isEmpty() && msgId == m_extraAsked) {
         // Only the shown face's own device answers for its extra pictures.

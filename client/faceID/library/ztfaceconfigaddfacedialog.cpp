@@ -611,7 +611,10 @@ void ZTFaceConfigAddFaceDialog::AddFaceInfoReq(DeviceIteminfo* device, qint64 gr
 
 void ZTFaceConfigAddFaceDialog::FaceConfigAddFaceDialogSlot(QJsonObject reply, DeviceIteminfo* device)
 {
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    // The word "failed" beside a "Result" of zeros: nothing says it was done.
+    if (ReplyResult::failedWord(reply))
+        data.remove(QStringLiteral("Result"));
     const QString id = data.value(QStringLiteral("MsgId")).toString();
     if (id == QLatin1String(kExtraMsgId))
         OngetExtraFinish(data);

@@ -29,6 +29,9 @@ constexpr qint64 kMaxDbSize = 0x7FFFFFFF;
 // A chunk answered without a byte: asking again would ask for ever.
 constexpr int kEmptyChunkText = 10250;
 
+// The device asked for a position the file does not hold next.
+constexpr int kPositionText = 10624;
+
 // The first element of an array; a value that is not an array counts as 0.
 qint64 firstOf(const QJsonValue& v)
 {
@@ -362,7 +365,14 @@ void ZTFaceConfigBackupDataBaseDialog::onStartUploadReply(const QJsonObject& dat
         stall(9155);
         return;
     }
-    m_FileSeek = qint32(firstOf(data.value(QStringLiteral("Pos"))));
+    // The device says where the file is to start: inside it, or the import
+    // would send what the device did not ask for.
+    const qint64 start = firstOf(data.value(QStringLiteral("Pos")));
+    if (start < 0 || start > m_pFile->size()) {
+        stall(kPositionText);
+        return;
+    }
+    m_FileSeek = qint32(start);
     DoingImportByPos();
 }
 
@@ -389,13 +399,23 @@ void ZTFaceConfigBackupDataBaseDialog::onImportChunk(const QJsonObject& data)
         stall(1321);
         return;
     }
-    m_FileSeek = qint32(data.value(QStringLiteral("Pos")).toVariant().toLongLong());
+    // The next position must move on from the part just sent and stay in
+    // the file: one past its end, or one that does not move, would pass a
+    // partial restore for done, or send one part for ever.
+    const QJsonValue pos = data.value(QStringLiteral("Pos"));
+    const qint64 next = pos.isDouble() ? qint64(pos.toDouble()) : -1;
+    if (!pos.isDouble() || pos.toDouble() != double(next) || next <= m_FileSeek || next > m_pFile->size()) {
+        stall(kPositionText);
+        return;
+    }
+    m_FileSeek = qint32(next);
     qCDebug(ztDebugLog) << "import chunk taken" << data.value(QStringLiteral("Size"));
     // Below 1 KiB the bar stays where it is.
     const quint32 kib = m_DataBaseSize / 1024;
     if (kib > 0)
         m_ProgressBar->setValue(int(float(quint32(m_FileSeek) / 1024) * 100.0f / float(kib)));
-    if (m_pFile->atEnd()) {
+    // Done when the device has taken the whole file, by its own count.
+    if (next == m_pFile->size()) {
         send(4, QJsonObject());
         return;
     }

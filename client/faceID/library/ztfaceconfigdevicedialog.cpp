@@ -133,7 +133,7 @@ void ZTFaceConfigDeviceDialog::OnBtnOkClick()
         QPointer<DeviceIteminfo> guard(d);
         connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard](const QString& msgId) {
             if (guard && msgId == QLatin1String(kRemoveMsgId))
-                OnDeleteFaceFinish(-1, guard.data());
+                OnDeleteFaceFinish(-1, guard.data(), true);
         });
         const QJsonObject message = FaceApiMessage::make(
             QStringLiteral("AI_deleteFaces"), QLatin1String(kRemoveMsgId),
@@ -194,19 +194,22 @@ void ZTFaceConfigDeviceDialog::OnFaceConfigFaceReq(QJsonObject reply, QObject* d
     if (data.value(QStringLiteral("MsgId")).toString() != QLatin1String(kRemoveMsgId))
         return;
     // One code per face: done only when every face sent is answered 0; a
-    // scalar 0 answers for all of them, a missing "Result" for none.
+    // scalar 0 answers for all of them, a missing "Result" for none; the
+    // word "failed" beside them says none was.
     const ReplyResult result = ReplyResult::read(data);
-    const bool done = result.ok() && (!result.isArray || result.allEntriesOk(m_nFaces));
+    const bool done =
+        result.ok() && (!result.isArray || result.allEntriesOk(m_nFaces)) && !ReplyResult::failedWord(reply);
     OnDeleteFaceFinish(done ? 0 : int(result.code ? result.code : -1), qobject_cast<DeviceIteminfo*>(device));
 }
 
-void ZTFaceConfigDeviceDialog::OnDeleteFaceFinish(int code, DeviceIteminfo* device)
+void ZTFaceConfigDeviceDialog::OnDeleteFaceFinish(int code, DeviceIteminfo* device, bool said)
 {
     const QString removing = LoadStringFromID(1848);
     // A late or second answer of a row already settled changes nothing.
     if (!m_pModel->settleRow(device, removing, QLatin1String(code == 0 ? kRemoved : kRemoveFailed)))
         return;
-    if (code != 0)
+    // A failure the hub said already is said once: the row tells the rest.
+    if (code != 0 && !said)
         Msg().error(LoadStringFromID(1425));
     m_pViewDev->viewport()->update();
     if (!m_pModel->anyWaiting({removing}))

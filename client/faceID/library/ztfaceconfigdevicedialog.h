@@ -41,7 +41,8 @@ signals:
 public slots:
     void stopWaitForDialg();
     void OnBtnOkClick();
-    void OnDeleteFaceFinish(int code, DeviceIteminfo* device);
+    // said: the failure was said already (by the hub).
+    void OnDeleteFaceFinish(int code, DeviceIteminfo* device, bool said = false);
     void tableItemChangedRsp(int state);
     void headerCheckBoxRsp();
     void OnFaceConfigFaceReq(QJsonObject reply, QObject* device);

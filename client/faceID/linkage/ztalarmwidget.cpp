@@ -1121,17 +1121,21 @@ void ztAlarmWidget::HttpRespSlot(int index, QJsonObject reply, int status)
         return;
     m_awaited = 0;
     if (status != 0 || reply.isEmpty()) {
+        // An HTTP error is the device's refusal, said as such; no answer,
+        // or one cut short, may still have been carried out.
+        const int http = reply.value(QStringLiteral("htt_status")).toInt();
+        const QString unread = http >= 400 ? LoadStringFromID(10555).arg(http) : QString();
         if (m_bRefresh)
             refreshTimeOut();
         if (m_bSave) {
             m_bSave = false;
             stopWaitDialog();
-            Msg().error(LoadStringFromID(378));
+            Msg().error(http >= 400 ? unread : LoadStringFromID(378));
         }
         if (m_bCopy) {
             // A target's write that was not answered is named; the others go on.
             if (!m_copyOutcomes.isEmpty() && isWrite(index)) {
-                refuseWrite(index, LoadStringFromID(10496));
+                refuseWrite(index, http >= 400 ? unread : LoadStringFromID(10496));
                 getNextHttp();
             } else {
                 copyDevRes(false);
@@ -1235,7 +1239,7 @@ void ztAlarmWidget::refreshTimeOut()
     m_bRefresh = false;
     stopWaitDialog();
     hideWidget();
-    Msg().error(LoadStringFromID(211));
+    Msg().error(LoadStringFromID(10622).arg(m_curDev ? m_curDev->m_Name : QString()));
     if (isShared(m_nFunction)) {
         m_sharedSpacers.value(QStringLiteral("hint"))->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_pLaResHint->setText(LoadStringFromID(378));

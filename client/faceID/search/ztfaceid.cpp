@@ -69,6 +69,8 @@ constexpr int kExportTitle = 9250;
 constexpr int kNothingFound = 9251;
 constexpr int kImpossibleCount = 10276;
 constexpr int kListBounded = 10277;
+// A device whose answer the wait's watchdog gave up.
+constexpr int kNotInTime = 10620;
 // The most results of one device's search listed: its short records stay
 // well inside the reader's cap, and each page is matched against them.
 constexpr int kMaxListed = ZtFaceSearchReplies::kMaxListed;
@@ -891,7 +893,8 @@ void ZTFaceID::dropResults(DeviceIteminfo* device, bool objects)
     for (auto it = m_devBtnMap.constBegin(); it != m_devBtnMap.constEnd(); ++it) {
         if (!it.value() || it.value()->pDev != device)
             continue;
-        it.key()->updateBtnName(0);
+        // No count: the device sent none for this search.
+        it.key()->setName(it.key()->name());
         if (it.key()->isSelectedEx()) {
             updatePageCountRsp(0);
             ui->m_pSearchPic->AddPicWidget({});
@@ -1007,12 +1010,29 @@ void ZTFaceID::pageNotShown(DeviceIteminfo* device)
 
 void ZTFaceID::onWaitTimedOut()
 {
-    // Given up: a page still awaited is no longer, and is not shown.
+    // Given up: what is still awaited is no longer, and is said by the
+    // devices that did not answer; a late answer changes nothing.
+    QStringList late;
     const QString id = m_awaited.value(m_pCurDev);
     if (m_pCurDev && tagOf(id).endsWith(QLatin1String("ById_VMS"))) {
         m_awaited.remove(m_pCurDev);
+        FaceOperateObj::forgetRequest(m_pCurDev, id);
         pageNotShown(m_pCurDev);
+        late << m_pCurDev->m_Name;
     }
+    // A search or its list not answered: no results of it, and no count.
+    QList<DeviceIteminfo*> searching;
+    for (DevBtnInfo* info : m_devBtnMap)
+        if (info && info->pDev && m_searching.contains(info->pDev) && !searching.contains(info->pDev))
+            searching << info->pDev;
+    for (DeviceIteminfo* d : searching) {
+        FaceOperateObj::forgetRequest(d, m_awaited.take(d));
+        if (!late.contains(d->m_Name))
+            late << d->m_Name;
+        dropResults(d, !m_bFaceSearch);
+    }
+    if (!late.isEmpty())
+        Msg().error(LoadStringFromID(kNotInTime).arg(late.join(QStringLiteral(", "))));
 }
 
 void ZTFaceID::pageShown(DeviceIteminfo* device)

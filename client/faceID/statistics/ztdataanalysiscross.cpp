@@ -240,8 +240,7 @@ void ztDataAnalysisCross::onSreachClicked()
     showReport(false);
     QJsonObject data{{QStringLiteral("page_type"), QStringLiteral("ChannelConfig")}};
     QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
-    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::CrossStatisticsGet.path), body, ZtAiRequests::CrossStatisticsGet.index);
-    emit startWaitsig(nullptr);
+    post(ZtAiRequests::CrossStatisticsGet, body, true);
 }
 
 void ztDataAnalysisCross::readReply(int index, const QJsonObject& reply)
@@ -310,8 +309,7 @@ void ztDataAnalysisCross::getCCInfo()
     QJsonObject info{{m_requestKey, query}};
     QJsonObject data{{QStringLiteral("channel_info"), info}};
     QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
-    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::CrossStatisticsSet.path), body, ZtAiRequests::CrossStatisticsSet.index);
-    emit startWaitsig(nullptr);
+    post(ZtAiRequests::CrossStatisticsSet, body, false);
 }
 
 void ztDataAnalysisCross::analyzeCross(const QJsonObject& reply)

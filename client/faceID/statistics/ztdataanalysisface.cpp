@@ -357,11 +357,7 @@ void ztDataAnalysisFace::FaceSearchRes()
                            {QStringLiteral("EndTime"), end.toString(format)},
                            {QStringLiteral("Chn"), chn},
                            {QStringLiteral("Group"), groups}};
-    if (!device->httpClient())
-        return;
-    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::FaceStatisticsSearch.path), QJsonObject{{QStringLiteral("data"), data}},
-                                  ZtAiRequests::FaceStatisticsSearch.index);
-    emit startWaitsig(nullptr);
+    post(ZtAiRequests::FaceStatisticsSearch, QJsonObject{{QStringLiteral("data"), data}}, true);
 }
 
 void ztDataAnalysisFace::readReply(int index, const QJsonObject& reply)
@@ -393,9 +389,7 @@ void ztDataAnalysisFace::GetFaceStatisticsInfo(int start)
     // one reply, past what the device reader takes: asked a slice at a time.
     const int count = qMin(m_recordsPerRequest, m_searchTotal - start);
     const QJsonObject data{{QStringLiteral("StartIndex"), start}, {QStringLiteral("Count"), count}, {QStringLiteral("Engine"), 1}};
-    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::FaceStatisticsGet.path), QJsonObject{{QStringLiteral("data"), data}},
-                                  ZtAiRequests::FaceStatisticsGet.index);
-    emit startWaitsig(nullptr);
+    post(ZtAiRequests::FaceStatisticsGet, QJsonObject{{QStringLiteral("data"), data}}, false);
 }
 
 void ztDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject& reply)

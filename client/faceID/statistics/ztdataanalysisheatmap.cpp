@@ -264,8 +264,7 @@ void ztDataAnalysisHeatMap::SearchHeatMap()
     m_pExportBtn->hide();
     const QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")},
                            {QStringLiteral("data"), QJsonObject{{QStringLiteral("page_type"), QStringLiteral("ChannelConfig")}}}};
-    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::HeatMapStatisticsGet.path), body, ZtAiRequests::HeatMapStatisticsGet.index);
-    emit startWaitsig(nullptr);
+    post(ZtAiRequests::HeatMapStatisticsGet, body, true);
 }
 
 void ztDataAnalysisHeatMap::readReply(int index, const QJsonObject& reply)
@@ -349,11 +348,7 @@ void ztDataAnalysisHeatMap::getheatMapInfo()
         {QStringLiteral("heat_map_type"), m_pMapKind->currentIndex() == 0 ? 1 : 0}};
     const QJsonObject info{{QStringLiteral("CH%1").arg(m_pChannel->m_chNo + 1), query}};
     const QJsonObject body{{QStringLiteral("data"), QJsonObject{{QStringLiteral("channel_info"), info}}}};
-    if (device && device->httpClient()) {
-        device->httpClient()->postAPI(QLatin1String(ZtAiRequests::HeatMapStatisticsSet.path), body,
-                                      ZtAiRequests::HeatMapStatisticsSet.index);
-        emit startWaitsig(nullptr);
-    }
+    post(ZtAiRequests::HeatMapStatisticsSet, body, false);
 }
 
 void ztDataAnalysisHeatMap::analyzeHeatMap(const QJsonObject& reply)

@@ -212,12 +212,8 @@ void ztDataAnalysisHumanVehicle::VehicleSearchRes()
                            {QStringLiteral("TimePoints"), points},
                            {QStringLiteral("Type"), types},
                            {QStringLiteral("Chn"), chn}};
-    if (!device->httpClient())
-        return;
     m_deviceName = device->m_Name;
-    device->httpClient()->postAPI(QLatin1String(ZtAiRequests::ObjectStatisticsGet.path), QJsonObject{{QStringLiteral("data"), data}},
-                                  ZtAiRequests::ObjectStatisticsGet.index);
-    emit startWaitsig(nullptr);
+    post(ZtAiRequests::ObjectStatisticsGet, QJsonObject{{QStringLiteral("data"), data}}, true);
 }
 
 void ztDataAnalysisHumanVehicle::readReply(int index, const QJsonObject& reply)

@@ -393,12 +393,16 @@ void ZTRepeatVisitors::CreateConnect()
         });
     connect(ui->m_pBtnAttributes, &QPushButton::clicked, this, &ZTRepeatVisitors::OnAttributeRes);
     connect(m_pSearchAction, &QAction::triggered, this, &ZTRepeatVisitors::SearchFilter);
+    // Given up and said: the hub says nothing more of the request.
     connect(m_pWatchdog, &QTimer::timeout, this, [this] {
-        if (chainRunning())
+        if (chainRunning()) {
+            FaceOperateObj::forgetRequest(m_pCurDevice, m_chainTag);
             endChain(9751);
+        }
     });
     connect(m_pFetchWatchdog, &QTimer::timeout, this, [this] {
         if (m_bFetchPending) {
+            FaceOperateObj::forgetRequest(m_pCurDevice, m_fetchId);
             Msg().error(LoadStringFromID(9751));
             endFetch();
         }

@@ -214,6 +214,8 @@ void Dialog_Base::showPassive()
     if (!(windowFlags() & Qt::WindowDoesNotAcceptFocus))
         setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     show();
+    // Watches for the press that makes it the operator's window.
+    qApp->installEventFilter(this);
     QWindow* window = windowHandle();
     if (!window)
         return;
@@ -239,18 +241,34 @@ bool Dialog_Base::takesInput() const
 
 void Dialog_Base::hideEvent(QHideEvent* event)
 {
+    m_bActivateWhenExposed = false;
     qApp->removeEventFilter(this);
     QDialog::hideEvent(event);
 }
 
 bool Dialog_Base::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Expose && m_bActivateWhenExposed && watched == windowHandle()
+        && windowHandle()->isExposed() && isVisible()) {
+        m_bActivateWhenExposed = false;
+        activateWindow();
+    }
     // The frame bypasses the window manager, which therefore never gives it
     // the keyboard on a click: once a click elsewhere took the keyboard, a
     // click into the frame takes it back.
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->window() == this && !isActiveWindow())
+        && static_cast<QWidget*>(watched)->window() == this && !isActiveWindow()) {
+        // A frame that came up on its own never took the keyboard; pressed
+        // into, it is an ordinary window that takes it (without a hide and
+        // show, which a change of the widget's flags would make).
+        if (windowFlags() & Qt::WindowDoesNotAcceptFocus) {
+            setAttribute(Qt::WA_ShowWithoutActivating, false);
+            overrideWindowFlags(windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
+            if (QWindow* w = windowHandle())
+                w->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        }
         activateWindow();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -262,7 +280,10 @@ void Dialog_Base::showEvent(QShowEvent* event)
     // Counted frames are questions the operator answers by keyboard too.
     if (m_bCounted || takesInput()) {
         raise();
-        activateWindow();
+        if (windowHandle() && windowHandle()->isExposed())
+            activateWindow();
+        else
+            m_bActivateWhenExposed = true;
     }
     // A focus the content chose before it was put into the frame belonged
     // to its own window then: give the frame's first input the keyboard.

@@ -76,6 +76,10 @@ private:
     bool m_bCounted = false;
     QWidget* m_pContent = nullptr;
     QTimer* m_pPassThrough = nullptr;
+    // The keyboard is asked for once the frame is on screen: asked for
+    // before, the request waits for the frame's map and then finds it gone
+    // when the frame was answered meanwhile (an X error on the console).
+    bool m_bActivateWhenExposed = false;
     Dialog_TitleBar* m_pTitleBar = nullptr;
     QVBoxLayout* m_pMainLayout = nullptr;
     QVBoxLayout* m_pContentLayout = nullptr;

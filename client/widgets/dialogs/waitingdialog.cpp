@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 WaitingDialog::WaitingDialog(QWidget* parent, int mode) : QDialog(parent)
 {
@@ -117,6 +119,43 @@ void WaitingDialog::on_closeBtn_clicked()
     emit canselProcessReq();
     Stop();
     close();
+}
+
+void WaitingDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QWindow* w = windowHandle())
+        w->installEventFilter(this);
+}
+
+bool WaitingDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_bDonePending && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        m_bDonePending = false;
+        // After the expose handling the map brought: the keyboard request
+        // has reached the mapped window by then.
+        QTimer::singleShot(0, this, [this] { QDialog::done(m_pendingResult); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void WaitingDialog::done(int result)
+{
+    QWindow* w = windowHandle();
+    if (isVisible() && w && !w->isExposed()) {
+        m_bDonePending = true;
+        m_pendingResult = result;
+        // A box never put on screen (no expose comes) still ends.
+        QTimer::singleShot(1000, this, [this] {
+            if (m_bDonePending) {
+                m_bDonePending = false;
+                QDialog::done(m_pendingResult);
+            }
+        });
+        return;
+    }
+    m_bDonePending = false;
+    QDialog::done(result);
 }
 
 void WaitingDialog::paintEvent(QPaintEvent*)

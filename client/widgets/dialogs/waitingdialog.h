@@ -37,10 +37,22 @@ signals:
 private slots:
     void on_closeBtn_clicked();
 
+public slots:
+    // Ends the box; one not on screen yet ends once it is (see below).
+    void done(int result) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A modal box asks for the keyboard when it is shown and gets it once
+    // it is mapped; taken away before that, the late request finds no
+    // window (an X error on the console). A quick request's box therefore
+    // ends only once it is on screen.
+    bool m_bDonePending = false;
+    int m_pendingResult = 0;
     QLabel* m_pImage = nullptr;
     QLabel* m_pLabel = nullptr;
     QToolButton* m_pCloseBtn = nullptr;

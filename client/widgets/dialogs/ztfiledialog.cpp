@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 
 ZTFileDialog::ZTFileDialog(QObject* parent) : QObject(parent), m_directory(QDir::homePath()) {}
 
@@ -27,6 +30,16 @@ void ZTFileDialog::showDialog()
     auto* delegate = new ZtItemDelegate;
     delegate->setParent(m_pFileDialog);
     m_pFileDialog->setItemDelegate(delegate);
+    // The detail view's columns take their texts whole (a date and time is
+    // wider than Qt's default column) each time a folder has been read.
+    if (auto* tree = m_pFileDialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        if (auto* files = m_pFileDialog->findChild<QFileSystemModel*>()) {
+            connect(files, &QFileSystemModel::directoryLoaded, tree, [tree] {
+                for (int column = 1; column < tree->header()->count(); ++column)
+                    tree->resizeColumnToContents(column);
+            });
+        }
+    }
     if (m_bUseOption)
         m_pFileDialog->setOption(QFileDialog::Option(m_option), true);
     if (m_fileMode == 0 || m_fileMode == 1 || m_fileMode == 3) {

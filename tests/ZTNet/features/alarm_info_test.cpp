@@ -29,6 +29,7 @@ struct Sink {
         std::string data;
         std::array<uint8_t, 8> head{};
         bool has_head = false;
+        int32_t unread = 0; // the size of an answer not read, given without bytes
     };
     std::mutex m;
     std::condition_variable cv;
@@ -49,6 +50,10 @@ struct Sink {
     static void on_param(const char* data, int32_t length, void* user)
     {
         auto* s = static_cast<Sink*>(user);
+        if (!data) {
+            s->add([&] { s->pieces.push_back(Piece{std::string(), {}, false, length}); });
+            return;
+        }
         s->add([&] { s->pieces.push_back(Piece{std::string(data, size_t(length)), {}, false}); });
     }
     static void on_state(int32_t state, void* user)
@@ -463,6 +468,43 @@ TEST(AlarmParam, TextsBothWays)
         EXPECT_NE(get32(open.payload.data() + 4), 0u);
         EXPECT_EQ(std::count(open.payload.begin() + 8, open.payload.end(), 0), 256);
     }
+}
+
+// An answer past the protocol's largest message is not read: the callback
+// hears of it at once, by its size and without bytes, and the session opens
+// again and carries the next text.
+TEST(AlarmParam, AnAnswerPastTheLargestMessageIsToldByItsSize)
+{
+    Logged d(LoginMode::Plain);
+    ASSERT_TRUE(d.up());
+    auto& ai = d.dev->ai_alarm();
+    Sink s;
+    ZTNetAlarmInfoParam rec = param_record(s);
+    void* h = ZTNetStartAlarmParamInfo(d.conn, &rec);
+    ASSERT_NE(h, nullptr);
+    struct StopAtExit {
+        void*& h;
+        ~StopAtExit() { ZTNetStopAlarmParamInfo(&h); }
+    } stop_at_exit{h};
+    ASSERT_TRUE(s.wait([](Sink& k) { return std::count(k.states.begin(), k.states.end(), 1) >= 1; }));
+    const size_t huge = (size_t(16) << 20) + 4096;
+    ai.push_param_text(Bytes(huge, uint8_t('x')));
+    ASSERT_TRUE(s.wait([](Sink& k) { return !k.pieces.empty(); }));
+    auto first = s.pieces_now();
+    EXPECT_EQ(first[0].unread, int32_t(huge));
+    EXPECT_TRUE(first[0].data.empty());
+    // Open again, it carries the next answer whole.
+    ASSERT_TRUE(s.wait([](Sink& k) { return std::count(k.states.begin(), k.states.end(), 1) >= 2; }, 30s));
+    const std::string next = "{\"ok\":1}";
+    bool pushed = false;
+    for (auto until = Clock::now() + 20s; !pushed && Clock::now() < until;) {
+        pushed = ai.push_param_text(text_bytes(next)) == 1;
+        if (!pushed)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(pushed);
+    ASSERT_TRUE(s.wait([](Sink& k) { return k.pieces.size() >= 2; }));
+    EXPECT_EQ(s.pieces_now().at(1).data, next);
 }
 
 // Texts sent before the session receives are dropped, not kept for later.

@@ -5,6 +5,7 @@
 // progress), and the stream protocol of HTTP-API devices.
 #include "media_fixture.h"
 
+#include "HttpAPI/Net/src/zt_time_scale.h"
 #include "RecordFile/RecordFileFactory.h"
 #include "ZTPlay.h"
 
@@ -593,29 +594,87 @@ TEST(DownloadByTime, StopsAtTheFirstKeyFrameAfterTheSpanAndResumesAfterDrops)
     EXPECT_EQ(us_of(sess[1].open_payload.data() + 24 + 4), kBegin + 1000000ull);
 }
 
-TEST(DownloadByTime, EveryClosureSpentEndsAsAFailure)
+// Each receive has its own time-out: a link whose bytes keep coming is
+// read on however slowly a message arrives; a silent one is given up and
+// resumed; after the sixth closure by the device the task ends, with
+// nothing reported after it.
+TEST(DownloadByTime, ASlowLinkCompletesASilentOneResumesTheSixthClosureEnds)
 {
-    Device dev(sim());
-    dev.recordings().make(kChannel, kBegin, 500, 1); // 20 s
-    MediaFaults f;
-    f.drop_after_frames = 30;
-    f.drop_every_time = true;
-    dev.media_sessions().set_faults(f);
-    Connection conn(dev.port());
-    ASSERT_TRUE(conn.wait_login());
-    const std::string dir = temp_dir("download-closures");
-    TimeDownload d(dir + "/c.dat", kBegin, kBegin + 18000000ull, 0);
-    d.h = ZTNetStartDownloadByTime(conn.handle, &d.rec);
-    ASSERT_NE(d.h, nullptr);
-    ASSERT_TRUE(d.p.wait_code(ZTNetMsgDownloadRecordClosed, 60s));
-    ZTNetStopDownloadFile(&d.h);
-    // Not silence after the last closure the device may make: failed, closed.
-    EXPECT_EQ(d.p.codes(), (std::vector<uint32_t>{ZTNetMsgDownloadRecordFail, ZTNetMsgDownloadRecordClosed}));
-    // Six closures (a reset, which is no closure, costs no attempt).
-    EXPECT_GE(sessions_of(dev, 131).size(), 6u);
-    auto got = read_file(dir + "/c.dat");
-    for (size_t i = 1; i < got.size(); ++i)
-        ASSERT_GT(got[i].time_us, got[i - 1].time_us) << "no frame twice";
+    struct Case {
+        const char* name;
+        MediaFaults faults;
+        size_t sessions;  // download requests the device sees
+        bool closes;      // ends with 290
+    };
+    MediaFaults fast;
+    MediaFaults silent;
+    silent.stall_after_frames = 60;
+    MediaFaults trickle;
+    // Twelve bytes half a receive time-out apart: the message takes three
+    // time-outs, no byte waits more than half of one.
+    trickle.trickle_after_frames = 60;
+    trickle.trickle_bytes = 12;
+    trickle.trickle_ms = int(zt::scaled_ms(2500));
+    MediaFaults closures;
+    closures.drop_after_frames = 30;
+    closures.drop_every_time = true;
+    const Case cases[] = {
+        {"a fast download", fast, 1, true},
+        {"a peer that goes silent", silent, 2, true},
+        {"a trickling peer", trickle, 1, true},
+        {"the device closes every time", closures, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device dev(sim());
+        dev.recordings().make(kChannel, kBegin, 500, 1); // 20 s
+        dev.media_sessions().set_faults(c.faults);
+        const uint64_t end = kBegin + 18000000ull;
+        size_t in_span = 0;
+        for (const Bytes& f : dev.recordings().frames(kChannel))
+            if (u64_time(f) <= end + 999999)
+                ++in_span;
+        Connection conn(dev.port());
+        ASSERT_TRUE(conn.wait_login());
+        const std::string dir = temp_dir("download-link");
+        TimeDownload d(dir + "/l.dat", kBegin, end, 0);
+        d.h = ZTNetStartDownloadByTime(conn.handle, &d.rec);
+        ASSERT_NE(d.h, nullptr);
+        if (c.closes) {
+            ASSERT_TRUE(d.p.wait_code(ZTNetMsgDownloadRecordClosed, 60s));
+            EXPECT_NE(ZTNetDownloadFileEnded(d.h), -1);
+        } else {
+            ASSERT_TRUE(dev.media_sessions().wait([&](const auto& v) { return v.size() >= c.sessions; }, 60s));
+            // The task ends by itself; whoever waits on it learns so.
+            const auto until = std::chrono::steady_clock::now() + 30s;
+            while (ZTNetDownloadFileEnded(d.h) != 1 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(20ms);
+            EXPECT_EQ(ZTNetDownloadFileEnded(d.h), 1);
+            // Time for a seventh request (one retry wait and more) or a
+            // late status.
+            std::this_thread::sleep_for(std::chrono::milliseconds(zt::scaled_ms(5000)));
+            EXPECT_EQ(ZTNetDownloadFileEnded(d.h), 1);
+        }
+        ZTNetStopDownloadFile(&d.h);
+        EXPECT_EQ(ZTNetDownloadFileEnded(d.h), -1) << "no handle after the stop";
+        EXPECT_EQ(d.p.codes(), c.closes ? std::vector<uint32_t>{ZTNetMsgDownloadRecordClosed}
+                                        : std::vector<uint32_t>{})
+            << "nothing after the last closure";
+        EXPECT_EQ(sessions_of(dev, 131).size(), c.sessions);
+        if (c.faults.trickle_after_frames) {
+            ASSERT_FALSE(sessions_of(dev, 131).empty());
+            EXPECT_TRUE(sessions_of(dev, 131).front().trickled_by_fault);
+        }
+        const auto got = read_file(dir + "/l.dat");
+        ASSERT_FALSE(got.empty());
+        for (size_t i = 1; i < got.size(); ++i)
+            ASSERT_GT(got[i].time_us, got[i - 1].time_us) << "no frame twice";
+        // One request: every frame of the span. A resumed one writes on
+        // from the first key frame after the last one written.
+        if (c.sessions == 1) {
+            EXPECT_EQ(got.size(), in_span) << "every frame of the span";
+        }
+    }
 }
 
 TEST(DownloadByFile, ThreeFilesThenClosed)

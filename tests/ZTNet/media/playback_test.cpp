@@ -388,6 +388,57 @@ TEST(Playback, ADroppedStreamReopensAtTheLastKeyFrame)
     EXPECT_EQ(fr.back().number, 250);
 }
 
+// Each receive has its own time-out: a stream whose bytes keep coming,
+// however slowly one message arrives, is read on in the one stream; only a
+// silent one is given up and opened again at its last key frame.
+TEST(Playback, ASlowLinkKeepsItsStreamASilentOneReopens)
+{
+    struct Case {
+        const char* name;
+        MediaFaults faults;
+        size_t opens;
+    };
+    MediaFaults fast;
+    MediaFaults trickle;
+    // Twelve bytes a third of a receive time-out apart: the message takes
+    // four time-outs, no byte waits more than a third of one.
+    trickle.trickle_after_frames = 40;
+    trickle.trickle_bytes = 12;
+    trickle.trickle_ms = int(zt::scaled_ms(5000));
+    MediaFaults silent;
+    silent.stall_after_frames = 60;
+    const Case cases[] = {
+        {"a fast link", fast, 1},
+        {"a trickling link", trickle, 1},
+        {"a link that goes silent", silent, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig s(LoginMode::Plain, 250);
+        ASSERT_TRUE(s.conn.wait_login());
+        s.dev.media_sessions().set_faults(c.faults);
+        Receiver r;
+        ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+        void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+        StopGuard guard{&h, ZTNetStopRecordPlay};
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(r.wait_status(ZTNetMsgRecordPlayIFrameEnd, 1, 90s));
+        ZTNetStopRecordPlay(&h);
+        const auto opens = sessions_of(s.dev, 121);
+        ASSERT_EQ(opens.size(), c.opens);
+        if (c.faults.trickle_after_frames) {
+            EXPECT_TRUE(opens[0].trickled_by_fault);
+        }
+        const auto frames = r.frame_copy();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.back().number, 250) << "played to the end";
+        if (c.opens == 1) {
+            ASSERT_EQ(frames.size(), s.recorded.size());
+            expect_recorded(frames, s.recorded, 0, c.name);
+        }
+    }
+}
+
 TEST(Playback, RepeatedTimeOutsWhileWantingDataEndTheStream)
 {
     Rig s(LoginMode::Plain, 250);

@@ -1,6 +1,6 @@
 // Two-way talk against the simulator: each mode's open request, audio both
 // ways byte for byte (packs, V1 frames, encrypted V1 frames), the
-// half-duplex keep-alive, the busy refusal, frames handed in before the open (held),
+// half-duplex keep-alive, the busy refusal, frames handed in before the open (dropped),
 // the stream protocol to the device and to a channel, and sending while the
 // session ends.
 #include "media_fixture.h"
@@ -252,37 +252,63 @@ TEST(Talk, BusyThenClosed)
     EXPECT_EQ(s[1].result, 20);
 }
 
-// Frames handed in while the talk is still opening (here before the login)
-// are held and reach the device after the open, before the later ones and
-// in the order handed in, whenever the open completes.
-TEST(Talk, FramesBeforeTheOpenAreHeldAndSentInOrder)
+// Audio handed in before the talk is open is dropped (here the session is
+// started before the login); what follows the open reaches the device in
+// the order handed in, and nothing else does, on either protocol.
+TEST(Talk, OnlyFramesAfterTheOpenReachTheDeviceInOrder)
 {
-    Device dev(sim());
-    Connection conn(dev.port());
-    Talker t;
-    ZTNetDualtalkParam rec = t.record(1, 1, 0, 0);
-    void* h = ZTNetStartDualtalk(conn.handle, &rec); // before the login
-    StopGuard guard{&h, ZTNetStopDualtalk};
-    ASSERT_NE(h, nullptr);
-    for (int i = 0; i < 3; ++i) {
-        Bytes a = audio_frame(i);
-        ZTNetSendDualtalkData(h, a.data());
+    struct Case {
+        const char* name;
+        uint8_t mask; // 2: the device speaks the HTTP API
+        int before;   // frames handed in before the login
+    };
+    const Case cases[] = {
+        {"private protocol, frames before the open", 0, 3},
+        {"private protocol, frames after the open only", 0, 0},
+        {"HTTP API, frames before the open", 2, 3},
+        {"HTTP API, frames after the open only", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device dev(sim());
+        Connection conn(dev.port(), c.mask);
+        Talker t;
+        ZTNetDualtalkParam rec = t.record(1, 1, 0, 2);
+        void* h = ZTNetStartDualtalk(conn.handle, &rec);
+        StopGuard guard{&h, ZTNetStopDualtalk};
+        ASSERT_NE(h, nullptr);
+        for (int i = 0; i < c.before; ++i) {
+            Bytes a = audio_frame(100 + i);
+            EXPECT_EQ(ZTNetSendDualtalkData(h, a.data()), 0) << "dropped, still 0";
+        }
+        ASSERT_TRUE(conn.wait_login());
+        // The device's audio arriving tells the talk is open.
+        ASSERT_TRUE(t.wait([&] { return !t.frames.empty(); }));
+        std::vector<Bytes> sent;
+        for (int i = 0; i < 4; ++i) {
+            sent.push_back(audio_frame(i));
+            EXPECT_EQ(ZTNetSendDualtalkData(h, sent.back().data()), 0);
+        }
+        auto received = [&] {
+            if (c.mask == 2) {
+                auto talks = dev.recordings().talks();
+                return talks.empty() ? std::vector<Bytes>{} : talks.back().frames;
+            }
+            auto s = sessions_of(dev, 143);
+            return s.empty() ? std::vector<Bytes>{} : s.back().audio_received;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (received().size() < sent.size() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        // Whatever else was on its way has arrived too by now.
+        std::this_thread::sleep_for(300ms);
+        ZTNetStopDualtalk(&h);
+        const std::vector<Bytes> got = received();
+        ASSERT_EQ(got.size(), sent.size());
+        for (size_t i = 0; i < sent.size(); ++i)
+            EXPECT_EQ(got[i], sent[i]) << "frame " << i;
     }
-    ASSERT_TRUE(conn.wait_login());
-    ASSERT_TRUE(t.wait([&] { return !t.frames.empty(); }));
     Bytes a = audio_frame(7);
-    ZTNetSendDualtalkData(h, a.data());
-    ASSERT_TRUE(dev.media_sessions().wait(
-        [&](const auto& v) { return !v.empty() && !v.back().audio_received.empty(); }, 10s));
-    ASSERT_TRUE(dev.media_sessions().wait(
-        [&](const auto& v) { return !v.empty() && v.back().audio_received.size() >= 4; }, 10s));
-    std::this_thread::sleep_for(200ms);
-    ZTNetStopDualtalk(&h);
-    auto s = sessions_of(dev, 143).back();
-    ASSERT_EQ(s.audio_received.size(), 4u);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(s.audio_received[size_t(i)], audio_frame(i)) << i;
-    EXPECT_EQ(s.audio_received[3], a);
     void* none = nullptr;
     ZTNetStopDualtalk(&none);
     ZTNetStopDualtalk(nullptr);

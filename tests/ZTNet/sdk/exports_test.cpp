@@ -133,6 +133,7 @@ const Export kExports[] = {
     {"ZTNetStopCapture", reinterpret_cast<void*>(&ZTNetStopCapture)},
     {"ZTNetStopCaptureIFrame", reinterpret_cast<void*>(&ZTNetStopCaptureIFrame)},
     {"ZTNetStopDownloadFile", reinterpret_cast<void*>(&ZTNetStopDownloadFile)},
+    {"ZTNetDownloadFileEnded", reinterpret_cast<void*>(&ZTNetDownloadFileEnded)},
     {"ZTNetStopDownloadPicture", reinterpret_cast<void*>(&ZTNetStopDownloadPicture)},
     {"ZTNetStopDownloadRecord", reinterpret_cast<void*>(&ZTNetStopDownloadRecord)},
     {"ZTNetStopDualtalk", reinterpret_cast<void*>(&ZTNetStopDualtalk)},
@@ -162,7 +163,7 @@ TEST(NetExports, EveryExportOfTheInterfaceLinks)
         EXPECT_TRUE(names.insert(e.name).second) << e.name << " twice";
         addresses.insert(e.address);
     }
-    EXPECT_EQ(names.size(), 132U);
+    EXPECT_EQ(names.size(), 133U);
     EXPECT_EQ(addresses.size(), names.size()) << "each export is a function of its own";
 }
 

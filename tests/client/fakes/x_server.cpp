@@ -62,12 +62,16 @@ void XServer::start(const QList<QSize>& screens)
         args << QStringLiteral("+xinerama") << QStringLiteral("-extension") << QStringLiteral("RANDR");
     args << QStringLiteral("-nolisten") << QStringLiteral("tcp") << QStringLiteral("-noreset");
     m_xvfb.start(QStringLiteral("Xvfb"), args);
-    if (!m_xvfb.waitForStarted(5000))
+    if (!m_xvfb.waitForStarted(30000))
         return;
+    // Xvfb names its display once it listens, after compiling its keymap:
+    // on a machine busy with the whole suite that took longer than ten
+    // seconds, and the program then had no display to open. It is waited
+    // for as long as it runs.
     QByteArray number;
     QElapsedTimer t;
     t.start();
-    while (!number.contains('\n') && t.elapsed() < 10000) {
+    while (!number.contains('\n') && t.elapsed() < 120000 && m_xvfb.state() == QProcess::Running) {
         m_xvfb.waitForReadyRead(200);
         number += m_xvfb.readAllStandardOutput();
     }

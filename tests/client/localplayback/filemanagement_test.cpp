@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -620,6 +621,49 @@ TEST_F(FilePage, TreeSwitchFilterAndStrip)
     page->findChild<SSToolButton*>(QStringLiteral("m_pSaveAsBtn"))->click();
     EXPECT_EQ(popups.count(), 0);
     EXPECT_EQ(page->worker()->waitingDialog(), nullptr);
+}
+
+// The tree is as wide as its column: a channel name longer than it ends in
+// an ellipsis inside the tree, a short one is shown whole.
+TEST_F(FilePage, TheTreeEndsALongNameInAnEllipsis)
+{
+    zt_fake::DeviceSpec spec;
+    spec.id = 7;
+    spec.groupId = 107;
+    spec.name = QStringLiteral("Gate");
+    DeviceIteminfo* device = fakes.addDevice(spec);
+    ztGroupData* g = fakes.addGroup(spec.groupId, spec.name);
+    g->setTreeItemType(2);
+    fakes.attach(top, g);
+    const QString longName = QStringLiteral("IP Camera 1_AI recording of the gate");
+    ztChannelData* ch = fakes.addChannel(70, device, 0, spec.groupId, longName);
+    ch->setTreeItemType(3);
+    fakes.attach(g, ch);
+    makePage();
+    ZtTreeView* tree = page->treeView();
+    tree->expandAll();
+    QTest::qWait(100);
+    struct Case {
+        QString name;
+        bool whole;
+    };
+    const Case cases[] = {{longName, false}, {QStringLiteral("Hall"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QModelIndex i = findRow(page->treeProxy(), c.name);
+        ASSERT_TRUE(i.isValid());
+        const QRect r = tree->visualRect(i);
+        ASSERT_FALSE(r.isEmpty());
+        EXPECT_LE(r.right(), tree->viewport()->width()) << "the row runs past the tree's edge";
+        EXPECT_EQ(tree->textElideMode(), Qt::ElideRight);
+        // Whether the row has room for the whole text; a row without it is
+        // drawn elided inside the tree (the mode above).
+        QStyleOptionViewItem o;
+        o.initFrom(tree);
+        o.rect = r;
+        const int wanted = tree->itemDelegate(i)->sizeHint(o, i).width();
+        EXPECT_EQ(wanted <= r.width(), c.whole) << wanted << " wanted, " << r.width() << " there";
+    }
 }
 
 TEST_F(FilePage, DeleteTakesTheRecordsPictureAndCopiesGoToTheTarget)

@@ -432,3 +432,58 @@ TEST(FrameKeyboard, APassiveFrameLeavesTheKeyboardAndTheClickUnderWay)
     EXPECT_TRUE(QTest::qWaitFor([&] { return frameClicks == 1; }, 3000));
     EXPECT_EQ(underClicks, 1);
 }
+
+// The alarm pop-up comes up without the keyboard; a real press into it makes
+// it the operator's window, which takes keys (Escape closes it). Left alone,
+// every key typed meanwhile stays on the page in use.
+TEST(FrameKeyboard, APassiveFrameTakesTheKeyboardOnlyOncePressedInto)
+{
+    struct Case {
+        const char* name;
+        bool press;
+        const char* page_text; // what the page's field holds at the end
+        bool frame_open;
+    };
+    const Case cases[] = {
+        {"typing into the page while it comes up", false, "abc", true},
+        {"a press into it, then keys", true, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget page;
+        page.setGeometry(50, 50, 700, 500);
+        auto* field = new QLineEdit(&page);
+        field->setGeometry(20, 20, 200, 26);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.isActiveWindow() && field->hasFocus(); }, 5000));
+
+        auto* content = new Widget_DialogBase(nullptr);
+        content->setFixedSize(320, 200);
+        auto* tile = new QLabel(QStringLiteral("channel"), content);
+        tile->setGeometry(0, 0, 320, 200);
+        Dialog_Base frame(content, QStringLiteral("Alarm video"), nullptr, false, 0);
+        frame.move(page.geometry().topLeft() + QPoint(300, 150));
+        frame.showPassive();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        EXPECT_TRUE(page.isActiveWindow());
+        if (c.press) {
+            // Once the frame has been on screen a moment a press reaches it.
+            QTest::qWait(Dialog_Base::kPassThroughMs + 300);
+            const QPoint at = tile->mapToGlobal(tile->rect().center());
+            ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                 QStringLiteral("click"), QStringLiteral("1")}));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isActiveWindow(); }, 5000))
+                << "the frame took the keyboard";
+        }
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("abc")}));
+        if (c.press)
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isVisible() == c.frame_open; }, 5000));
+        QTest::qWait(300);
+        EXPECT_EQ(field->text().toStdString(), c.page_text);
+        EXPECT_EQ(frame.isVisible(), c.frame_open);
+    }
+}

@@ -79,6 +79,9 @@ TEST(ProgramEmap, TheHomeTileListsTheSeededFloorPlanAndADoubleClickOpensItWithIt
     ASSERT_TRUE(shown) << pixelsNear(shot, kMapView, QColor(232, 232, 226)) << " "
                        << pixelsNear(shot, kMapView, QColor(0, 180, 80)) << " " << violet(shot, kOverview) << "; "
                        << run.output().toStdString();
+    // Nothing on the console the operator could act on.
+    for (const char* line : {"QFSFileEngine::open", "BadMatch"})
+        EXPECT_FALSE(run.output().contains(QLatin1String(line))) << line << ":\n" << run.output().toStdString();
 }
 
 namespace {

@@ -254,6 +254,8 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
         return span.first >= 0;
     }, kWaitMs)) << describe(x, QStringLiteral("local-span"));
     x.grab().save(outPath(QStringLiteral("local-playback-span")));
+    // The channel's tick and the day's search leave the console alone.
+    EXPECT_FALSE(run.output().contains(QLatin1String("BadMatch"))) << run.output().right(4000).toStdString();
 
     // Play: moving pictures and a clock that goes on.
     const QImage idleClock = x.grab().copy(kClock);

@@ -277,6 +277,7 @@ inline void login(XServer& x, const QString& password, bool autoLogin = false)
 // with automatic login and waits for the main window.
 inline void startAndRegister(XServer& x, ClientRun& run)
 {
+    ASSERT_TRUE(x.ok()) << "the test's X server did not start";
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
     registerAdmin(x, kPassword, true);
@@ -286,6 +287,7 @@ inline void startAndRegister(XServer& x, ClientRun& run)
 // Starts the run of a registered folder and logs in at the login frame.
 inline void startAndLogIn(XServer& x, ClientRun& run)
 {
+    ASSERT_TRUE(x.ok()) << "the test's X server did not start";
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(waitWindow(x, kLoginFrame)) << run.output().toStdString();
     login(x, kPassword);

@@ -141,6 +141,31 @@ protected:
     {
         return page->findChild<QAbstractButton*>(QLatin1String(name));
     }
+    QTime timeOf(int window) const
+    {
+        return QTime::fromString(page->windows()[window]->dateLabel()->text().mid(11), QStringLiteral("hh:mm:ss"));
+    }
+    // Windows 0 and 1 move on by `seconds` of the recording, never more
+    // than a second apart on the way.
+    ::testing::AssertionResult keepPaceInStep(int seconds) const
+    {
+        const QTime from = timeOf(0);
+        QString apart;
+        const bool moved = clienttest::waitFor(
+            [&] {
+                const QTime a = timeOf(0), b = timeOf(1);
+                if (a.isValid() && b.isValid() && qAbs(a.secsTo(b)) > 1 && apart.isEmpty())
+                    apart = a.toString() + QStringLiteral(" and ") + b.toString();
+                return !apart.isEmpty() || (from.isValid() && a.isValid() && from.secsTo(a) >= seconds);
+            },
+            30000);
+        if (!apart.isEmpty())
+            return ::testing::AssertionFailure() << "apart: " << apart.toStdString();
+        if (!moved)
+            return ::testing::AssertionFailure() << "from " << from.toString().toStdString() << " only to "
+                                                 << timeOf(0).toString().toStdString();
+        return ::testing::AssertionSuccess();
+    }
     bool titlesPlay() const
     {
         for (int i = 0; i < 2; ++i)
@@ -201,6 +226,7 @@ TEST_F(SyncPlaySpeedRoad, TheWindowsWithSegmentsPlayInStepAndEverySpeedReachesEv
         },
         20000))
         << "in step";
+    EXPECT_TRUE(keepPaceInStep(3)) << "at normal speed";
 
     // The switch is refused while windows play.
     rig.popups.clear();
@@ -215,9 +241,10 @@ TEST_F(SyncPlaySpeedRoad, TheWindowsWithSegmentsPlayInStepAndEverySpeedReachesEv
         const char* label; // on every playing window
         int code;          // every channel's newest session (key-frame speeds)
         int nextFaster, nextSlower;
+        int inStepFor = 0; // seconds of the recording both windows then play in step
     } presses[] = {
-        {"2x", [&] { page->fasterVideo(); }, ">>2x", 0, 7, 4},
-        {"4x", [&] { page->fasterVideo(); }, ">>4x", 2, 8, 4},
+        {"2x", [&] { page->fasterVideo(); }, ">>2x", 0, 7, 4, 4},
+        {"4x", [&] { page->fasterVideo(); }, ">>4x", 2, 8, 4, 8},
         {"8x", [&] { page->fasterVideo(); }, ">>8x", 4, 9, 4},
         {"16x", [&] { page->fasterVideo(); }, ">>16x", 5, 6, 4},
         {"back to 2x", [&] { page->fasterVideo(); }, ">>2x", 0, 7, 4},
@@ -240,6 +267,9 @@ TEST_F(SyncPlaySpeedRoad, TheWindowsWithSegmentsPlayInStepAndEverySpeedReachesEv
             << page->windows()[0]->dateLabel()->text().toStdString();
         EXPECT_TRUE(clienttest::waitFor([&] { return everyChannelAsks(p.code); }, 20000))
             << "sessions " << playbacks().size();
+        if (p.inStepFor) {
+            EXPECT_TRUE(keepPaceInStep(p.inStepFor));
+        }
     }
     EXPECT_EQ(page->speedIconName(), QStringLiteral("playback/faster_8")) << "the panel's choice shows";
 

@@ -18,11 +18,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemModel>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -356,6 +360,88 @@ TEST(FileDialog, FiltersModesAndResults)
         EXPECT_FALSE(shown);
         EXPECT_EQ(w.m_selectedFile, dir + QStringLiteral("/b.db"));
     }
+}
+
+// The detail view shows every text of a file whole, its date and time too,
+// in each mode a page opens the dialog with.
+TEST(FileDialog, TheDetailViewShowsEveryTextWhole)
+{
+    const QString dir = shelltest::freshDir(QStringLiteral("detail"));
+    for (const char* name : {"a record of the first channel.mp4", "b.db"}) {
+        QFile f(dir + QLatin1Char('/') + name);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+    }
+    struct Case {
+        const char* name;
+        int accept_mode;
+        int file_mode;
+    };
+    const Case cases[] = {
+        {"Save As", QFileDialog::AcceptSave, QFileDialog::AnyFile},
+        {"Open", QFileDialog::AcceptOpen, QFileDialog::ExistingFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZTFileDialog w;
+        w.m_acceptMode = c.accept_mode;
+        w.m_fileMode = c.file_mode;
+        w.m_directory = dir;
+        runFileDialog(w, [&](QFileDialog* d) {
+            d->setViewMode(QFileDialog::Detail);
+            auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(tree, nullptr);
+            QAbstractItemModel* m = tree->model();
+            const QModelIndex root = tree->rootIndex();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m->rowCount(root) >= 2; }, 5000));
+            QTest::qWait(300);
+            for (int row = 0; row < m->rowCount(root); ++row)
+                for (int column = 1; column < m->columnCount(root); ++column) {
+                    const QModelIndex i = m->index(row, column, root);
+                    if (tree->isColumnHidden(column) || i.data().toString().isEmpty())
+                        continue;
+                    QStyleOptionViewItem o;
+                    o.initFrom(tree);
+                    o.rect = tree->visualRect(i);
+                    const int wanted = tree->itemDelegate(i)->sizeHint(o, i).width();
+                    EXPECT_LE(wanted, tree->columnWidth(column))
+                        << "column " << column << " cuts \"" << i.data().toString().toStdString() << "\"";
+                }
+            d->reject();
+        });
+    }
+}
+
+namespace {
+QStringList g_console;
+void keepConsoleLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_console << text;
+}
+} // namespace
+
+// A message shown to the operator is no console line of a normal run; with
+// the program's debug lines switched on it is one of them.
+TEST(PopupMessages, AMessageIsAConsoleLineOnlyAmongTheDebugLines)
+{
+    struct Case {
+        const char* rules;
+        bool line;
+    };
+    const Case cases[] = {{"zentor.debug=false", false}, {"zentor.debug=true", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rules);
+        QLoggingCategory::setFilterRules(QLatin1String(c.rules));
+        g_console.clear();
+        const QtMessageHandler before = qInstallMessageHandler(keepConsoleLine);
+        Msg().success(LoadStringFromID(18));
+        qInstallMessageHandler(before);
+        bool found = false;
+        for (const QString& l : g_console)
+            found = found || l.contains(LoadStringFromID(18));
+        EXPECT_EQ(found, c.line) << g_console.join(QLatin1Char('\n')).toStdString();
+    }
+    QLoggingCategory::setFilterRules(QString());
 }
 
 TEST(FileDialog, ASuffixTheFilterDoesNotHoldIsRefused)

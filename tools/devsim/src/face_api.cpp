@@ -175,6 +175,21 @@ FaceAnswer own_answer(FaceApi::Impl& api, const std::string& path, const std::st
     Json::Value d(Json::objectValue);
     d["MsgId"] = msg_id;
     d["Result"] = fault == FaceFault::ResultError ? 1 : 0;
+    if (fault == FaceFault::FailedWord) {
+        // Refused by its word alone: nothing done, a zero per item beside it.
+        out["result"] = "failed";
+        Json::Value zeros(Json::arrayValue);
+        for (const char* k : {"Group", "FaceInfo", "ExtFaceInfo"})
+            if (data.isObject() && data[k].isArray())
+                for (Json::ArrayIndex i = 0; i < data[k].size(); ++i)
+                    zeros.append(0);
+        if (zeros.empty())
+            zeros.append(0);
+        d["Result"] = zeros;
+        out["data"] = d;
+        a.text = json_text(out);
+        return a;
+    }
     if (fault != FaceFault::ResultError) {
         const std::string op = face_operation(path, type);
         face_library_answer(api, op, data, d);

@@ -215,9 +215,14 @@ void answer_maintain_db(FaceDatabase& db, const Json::Value& request, Json::Valu
             code = 1;
             break;
         }
+        if (s.fault == FaceDbFault::PosStays) {
+            answer["Pos"] = Json::Int64(pos);
+            answer["Size"] = Json::UInt64(chunk.size());
+            break;
+        }
         s.import_bytes += chunk;
         ++s.chunks_taken;
-        answer["Pos"] = Json::UInt64(s.import_bytes.size());
+        answer["Pos"] = Json::UInt64(s.fault == FaceDbFault::PosPastEnd ? s.import_size + 1 : s.import_bytes.size());
         answer["Size"] = Json::UInt64(chunk.size());
         break;
     }

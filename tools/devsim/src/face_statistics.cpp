@@ -1,6 +1,7 @@
 #include "zt_devsim/face_statistics.h"
 
 #include "face_api_impl.h"
+#include "zt_devsim/face_snapped.h"
 #include "json_text.h"
 
 #include <algorithm>
@@ -222,6 +223,8 @@ std::vector<FaceStatisticsRecord> face_statistics_records(int64_t start, int64_t
     static const int64_t kGroups[] = {1, 2, 3, 4, 5, kFaceStatisticsUnlistedGroup};
     std::vector<FaceStatisticsRecord> out;
     start = std::max(start, kFaceStatisticsFirstSecond);
+    // A recorder has seen no face yet of the hours to come.
+    end = std::min(end, device_wall_now(std::time(nullptr)));
     if (end < start)
         return out;
     std::vector<int> chn = channels;

@@ -24,6 +24,7 @@ struct MediaSessions::Impl {
     bool dropped = false;
     bool stalled = false;
     bool paused = false;
+    bool trickled = false;
     std::map<int, std::vector<std::pair<uint64_t, Bytes>>> pictures;
     std::vector<MediaSession> sessions;
     // Channels with an open talk, each with its talk's socket. A talk the
@@ -54,6 +55,7 @@ void MediaSessions::set_faults(const MediaFaults& f)
     d_->dropped = false;
     d_->stalled = false;
     d_->paused = false;
+    d_->trickled = false;
 }
 
 void MediaSessions::end_playbacks()
@@ -378,6 +380,18 @@ private:
     bool write(const Bytes& b)
     {
         std::lock_guard<std::mutex> lk(*l_.send_mu);
+        if (trickle_bytes_ > 0 && b.size() > 1) {
+            // A slow link: the first bytes one by one, every one in time.
+            const size_t n = std::min(size_t(trickle_bytes_), b.size() - 1);
+            const int ms = trickle_ms_;
+            trickle_bytes_ = 0;
+            for (size_t i = 0; i < n; ++i) {
+                if (!net::write_all(l_.fd, b.data() + i, 1))
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            }
+            return net::write_all(l_.fd, b.data() + n, b.size() - n);
+        }
         if (pause_ms_ > 0 && b.size() > 1) {
             // A recorder that stalls in the middle of a message, then goes on.
             const size_t half = b.size() / 2;
@@ -394,10 +408,17 @@ private:
 public:
     // The next unit sent stops halfway for `ms` before the rest follows.
     void pause_next_unit(int ms) { pause_ms_ = ms; }
+    // The next unit sent begins with `bytes` bytes one at a time, `ms` apart.
+    void trickle_next_unit(int bytes, int ms)
+    {
+        trickle_bytes_ = bytes;
+        trickle_ms_ = ms;
+    }
 
 private:
     PrivateLink l_;
     int pause_ms_ = 0;
+    int trickle_bytes_ = 0, trickle_ms_ = 0;
     uint32_t frame_seq_ = 0;
     Bytes pending_;
     bool last_encrypted_ = false;
@@ -495,6 +516,19 @@ public:
             return d_.faults.pause_mid_frame_ms;
         }
         return 0;
+    }
+    // Whether the next unit trickles in (once): its bytes and their gap.
+    bool trickle_now(int frames_sent, int& bytes, int& ms)
+    {
+        std::lock_guard<std::mutex> lk(d_.mu);
+        if (d_.faults.trickle_after_frames && !d_.trickled && frames_sent >= d_.faults.trickle_after_frames) {
+            d_.trickled = true;
+            d_.sessions[index_].trickled_by_fault = true;
+            bytes = d_.faults.trickle_bytes;
+            ms = d_.faults.trickle_ms;
+            return true;
+        }
+        return false;
     }
     bool stall_now(int frames_sent)
     {
@@ -649,6 +683,9 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
             stalled = s.stall_now(sent_frames);
             if (const int ms = s.pause_now(sent_frames))
                 link.pause_next_unit(ms);
+            int tb = 0, tms = 0;
+            if (s.trickle_now(sent_frames, tb, tms))
+                link.trickle_next_unit(tb, tms);
             lk.lock();
         }
     });
@@ -826,6 +863,9 @@ void serve_download(Link& link, Session& s, const MsgHead& open, const Bytes& p)
                     net::shut(link.l().fd);
                     return;
                 }
+                int tb = 0, tms = 0;
+                if (s.trickle_now(sent_frames, tb, tms))
+                    link.trickle_next_unit(tb, tms);
                 if (s.stall_now(sent_frames)) {
                     // Nothing more comes; the socket stays open until the client leaves.
                     MsgHead h;

@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include <chrono>
 #include <cstring>
 
 using ztbackend::zt_wrapper_log;
@@ -25,7 +26,8 @@ const char* download_record::status_text(uint32_t id)
     case 290: return "download close";
     case 291: return "download ok";
     case 292: return "no file";
-    // The device stalled or closed the transfer as often as it may.
+    // The device stalled or closed the transfer as often as it may (told
+    // by the session's end, no status of the SDK).
     case 293: return "download broken off";
     case 294: return "storage record file err";
     case 295: return "download percent";
@@ -64,10 +66,45 @@ int download_record::begin(const char* json, qt_status_callback callback, void* 
     return 0;
 }
 
+bool download_record::is_final(uint32_t id)
+{
+    switch (id) {
+    case 290: case 294: case 306: case 307: case 308: case 310: case 311: return true;
+    default: return false;
+    }
+}
+
+void download_record::watch(void* handle)
+{
+    const auto every = std::chrono::milliseconds(100);
+    std::unique_lock<std::mutex> lk(watch_mutex_);
+    while (running_.load()) {
+        watch_cv_.wait_for(lk, every);
+        if (!running_.load())
+            return;
+        if (ZTNetDownloadFileEnded(handle) != 1)
+            continue;
+        if (final_seen_.load() || json_only_)
+            return;
+        lk.unlock();
+        std::lock_guard<std::mutex> sl(mutex_);
+        qt_status_callback cb = status_callback_.load();
+        if (cb && running_.load()) {
+            Json::Value v(Json::objectValue);
+            v["status"] = status_text(293);
+            v["percent"] = 0;
+            cb(ztbackend::json_text(v).c_str(), user_.load());
+        }
+        return;
+    }
+}
+
 void download_record::finish(void* handle)
 {
     download_handle_ = handle;
     running_.store(handle != nullptr);
+    if (handle)
+        watcher_ = std::thread([this, handle] { watch(handle); });
     zt_wrapper_log("[%s ch:%d] call <download_record start> result:%s\n", ip_or_id_.c_str(), int(channel_),
                    handle ? "success" : "fail");
 }
@@ -131,6 +168,12 @@ int download_record::stop()
     if (!running_.load() && !download_handle_)
         return 0;
     running_.store(false);
+    {
+        std::lock_guard<std::mutex> lk(watch_mutex_);
+        watch_cv_.notify_all();
+    }
+    if (watcher_.joinable())
+        watcher_.join();
     if (download_handle_) {
         ZTNetStopDownloadFile(&download_handle_); // returns when the download thread has ended
         download_handle_ = nullptr;
@@ -146,6 +189,8 @@ void download_record::ZTNetDownloadRecordStatusCallbackExFun(uint32_t id, uint32
     auto* s = static_cast<download_record*>(user);
     if (!s || !s->running_.load() || s->json_only_)
         return;
+    if (is_final(id))
+        s->final_seen_.store(true);
     std::lock_guard<std::mutex> lk(s->mutex_);
     qt_status_callback cb = s->status_callback_.load();
     if (!cb || !s->running_.load())

@@ -10,6 +10,9 @@
 
 #include "ZTNet.h"
 
+#include <condition_variable>
+#include <thread>
+
 class download_record : public base_instance {
 public:
     download_record(CZTDevice* device, const char* ip_or_id);
@@ -41,7 +44,16 @@ private:
               std::string& name, int32_t& max_size);
     void finish(void* handle);
 
+    // A download the device closed as often as it may ends with no status:
+    // the client is told it broke off.
+    void watch(void* handle);
+    static bool is_final(uint32_t id);
+
     void* download_handle_ = nullptr;
+    std::thread watcher_;
+    std::mutex watch_mutex_;
+    std::condition_variable watch_cv_;
+    std::atomic<bool> final_seen_{false};
     std::atomic<qt_status_callback> status_callback_{nullptr};
     std::atomic<void*> user_{nullptr};
     uint32_t channel_ = 0;

@@ -108,6 +108,10 @@ void QDevDataEvent::copyText(const char* text)
 
 void QDevDataEvent::copyBytes(const char* data, int length)
 {
+    // An answer the SDK did not read (past its largest) comes without bytes
+    // and keeps the size it announced.
+    if (!data && length > 0)
+        m_len = length;
     if (!data || length <= 0)
         return;
     m_data = copyWithTerminator(data, length);

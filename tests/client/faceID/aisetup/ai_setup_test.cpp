@@ -590,8 +590,8 @@ TEST(AiSetupTab, ExchangeSaveAndFailures)
         bool save;
         QString popup;
     } cases[] = {
-        {"/API/AI/Setup/LCD/Get", zt_devsim::FaceFault::NoAnswer, {}, false, LoadStringFromID(211)},
-        {"/API/AI/Setup/LCD/Range", zt_devsim::FaceFault::NotJson, {}, false, LoadStringFromID(211)},
+        {"/API/AI/Setup/LCD/Get", zt_devsim::FaceFault::NoAnswer, {}, false, LoadStringFromID(10621).arg("AI NVR A")},
+        {"/API/AI/Setup/LCD/Range", zt_devsim::FaceFault::NotJson, {}, false, LoadStringFromID(10621).arg("AI NVR A")},
         {"/API/AI/Setup/FD/Set", zt_devsim::FaceFault::NoAnswer, {}, true, LoadStringFromID(378)},
         {"/API/AI/Setup/FD/Set", zt_devsim::FaceFault::NotJson, {}, true, LoadStringFromID(378)},
         {"/API/AI/Setup/FD/Set", zt_devsim::FaceFault::ResultError, {}, true, LoadStringFromID(1171)},
@@ -884,7 +884,8 @@ TEST(AiSetupAnswers, EveryRoadAgainstEveryForm)
 {
     using zt_devsim::AnswerForm;
     const QString saved = LoadStringFromID(225), coded = LoadStringFromID(1171) + " (1)", unread = LoadStringFromID(378),
-                  readFailed = LoadStringFromID(1527), written = LoadStringFromID(10496);
+                  readFailed = LoadStringFromID(1527), written = LoadStringFromID(10496),
+                  http500 = LoadStringFromID(10555).arg(500), notRead = LoadStringFromID(10621).arg("AI NVR A");
     const struct {
         AnswerForm form;
         QString save, read, copied; // read, copied empty: nothing said, written
@@ -895,11 +896,11 @@ TEST(AiSetupAnswers, EveryRoadAgainstEveryForm)
         {AnswerForm::ScalarResult, coded, readFailed, coded, false},
         {AnswerForm::ArrayResult, coded, readFailed, coded, false},
         {AnswerForm::NoResult, saved, QString(), QString(), true},
-        {AnswerForm::Http500, unread, LoadStringFromID(211), written, false},
-        {AnswerForm::Cut, unread, LoadStringFromID(211), written, true},
-        {AnswerForm::Held, unread, LoadStringFromID(211), written, true},
+        {AnswerForm::Http500, http500, notRead, http500, false},
+        {AnswerForm::Cut, unread, notRead, written, true},
+        {AnswerForm::Held, unread, notRead, written, true},
         {AnswerForm::Twice, saved, QString(), QString(), true},
-        {AnswerForm::Sized, unread, LoadStringFromID(211), written, true},
+        {AnswerForm::Sized, unread, notRead, written, true},
     };
     ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
     for (const auto& col : columns) {

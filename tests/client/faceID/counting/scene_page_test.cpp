@@ -994,7 +994,7 @@ TEST(ScenePage, PicturesAddedAndDeletedOnTheDeviceFollowInTheMap)
     ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.showedText(1283); }, 20000));
     emit page->deleteImageSig({QStringLiteral("entrance.jpg")}, setup);
     // Said with the device's reason.
-    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.lastText().startsWith(LoadStringFromID(1427) + "\n"); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.lastText().startsWith("entrance.jpg:" + LoadStringFromID(1427) + "\n"); }, 20000));
     EXPECT_EQ(s.page->pictures().keys(), (QStringList{"entrance.jpg", "new.png"}));
     EXPECT_FALSE(s.page->isWaiting());
 }
@@ -1109,7 +1109,7 @@ TEST(SceneAnswers, EveryWriteAgainstEveryForm)
             ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.count() > 0 && !s.page->isWaiting(); }, 20000))
                 << said("delete");
             if (col.refused)
-                EXPECT_EQ(s.popups.lastText(), LoadStringFromID(1427) + "\n" + col.why) << said("delete");
+                EXPECT_EQ(s.popups.lastText(), "hall.jpg:" + LoadStringFromID(1427) + "\n" + col.why) << said("delete");
             else if (col.read)
                 EXPECT_EQ(s.popups.lastText(), QStringLiteral("hall.jpg:Delete success!")) << said("delete");
             else

@@ -951,3 +951,111 @@ TEST(SceneStatistics, OneAverageRuleForThePies)
     EXPECT_EQ(sliceLabels(w.m_pWidExit), QStringList{ch + "1(5)"});
 }
 
+
+// The search's answer in every form the recorder speaks, after a search it
+// answered: its figures for a refusal in any form (the word, a scalar or an
+// array "Result", an HTTP error), a broken-off, late or oversized answer are
+// gone, and it is said once; the device's own answer, without "Result" too,
+// is drawn.
+TEST(SceneStatistics, TheSearchAgainstEveryAnswerForm)
+{
+    using zt_devsim::AnswerForm;
+    const char* path = "/API/AI/Scenario/CC/Statistics/Set";
+    StatsRig s;
+    s.pickAndOpen();
+    ztSceneSearch* w = s.search();
+    clickCheck(w->m_pListWidgetChannel, 0);
+    for (AnswerForm form : zt_devsim::all_answer_forms()) {
+        SCOPED_TRACE(zt_devsim::answer_form_name(form));
+        s.rec.sim->face_api().clear_answer_forms();
+        // A month the device answers first.
+        w->m_pComDate->setCurrentIndex(2);
+        w->m_pDateTimeEdit->setDate(QDate(2026, 2, 10));
+        QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+        ASSERT_TRUE(clienttest::waitFor([&] { return w->m_listEnter.size() == 28 && !s.page->isWaiting(); }, 20000));
+        // The next search (a week) answered in the form; the live counts'
+        // own asks on that path meanwhile fail quietly.
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        s.rec.sim->face_api().set_answer_form(path, spec);
+        s.popups.clear();
+        w->m_pComDate->setCurrentIndex(1);
+        w->m_pDateTimeEdit->setDate(QDate(2026, 5, 6));
+        QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+        const bool drawn = form == AnswerForm::Success || form == AnswerForm::NoResult || form == AnswerForm::Twice;
+        const bool refused = form == AnswerForm::Failed || form == AnswerForm::ScalarResult || form == AnswerForm::ArrayResult;
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            return !s.page->isWaiting() && (drawn ? w->m_listEnter.size() == 7 : s.popups.count() > 0);
+        }, 30000)) << s.popups.lastText().toStdString();
+        s.rec.sim->face_api().clear_answer_forms();
+        QTest::qWait(200);
+        if (drawn) {
+            EXPECT_EQ(s.popups.count(), 0) << s.popups.lastText().toStdString();
+            EXPECT_EQ(w->m_listEnter.size(), 7);
+            EXPECT_FALSE(w->m_pBarChart->series().isEmpty());
+        } else {
+            EXPECT_EQ(s.popups.lastText(), LoadStringFromID(refused ? 10510 : 1515));
+            EXPECT_EQ(s.popups.count(), 1) << s.popups.lastText().toStdString();
+            EXPECT_TRUE(w->m_listEnter.isEmpty()) << "no figure of the search before stays";
+            EXPECT_TRUE(w->m_pBarChart->series().isEmpty());
+            for (ztHollowPieChart* pie : {w->m_pWidEnter, w->m_pWidExit, w->m_pWidInside})
+                EXPECT_TRUE(pie->chart()->series().isEmpty());
+        }
+    }
+}
+
+// The export after a search: the figures of the period searched under its
+// own dates, for a day, a month and a year; after a search that failed
+// (HTTP 500) nothing of the search before is written under the new dates.
+TEST(SceneStatistics, TheExportWritesWhatTheLastSearchFound)
+{
+    StatsRig s;
+    s.pickAndOpen();
+    ztSceneSearch* w = s.search();
+    clickCheck(w->m_pListWidgetChannel, 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* what;
+        int kind;
+        QDate date;
+        bool fails;
+        int rows; // below the header
+        QString first, last; // the first and last row's date cells
+    } cases[] = {
+        {"a day", 0, QDate(2026, 6, 15), false, 24, "datetime:2026-06-15 00:00:00", "datetime:2026-06-15 23:00:00"},
+        {"a month after it, refused with HTTP 500", 2, QDate(2026, 7, 10), true, 0, QString(), QString()},
+        {"a month", 2, QDate(2026, 7, 10), false, 31, "datetime:2026-07-01 00:00:00", "datetime:2026-07-31 00:00:00"},
+        {"a year", 3, QDate(2025, 3, 1), false, 12, "datetime:2025-01-01 00:00:00", "datetime:2025-12-01 00:00:00"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.rec.sim->face_api().clear_answer_forms();
+        if (c.fails) {
+            zt_devsim::AnswerFormSpec spec;
+            spec.form = zt_devsim::AnswerForm::Http500;
+            s.rec.sim->face_api().set_answer_form("/API/AI/Scenario/CC/Statistics/Set", spec);
+        }
+        s.popups.clear();
+        w->m_pComDate->setCurrentIndex(c.kind);
+        w->m_pDateTimeEdit->setDate(c.date);
+        QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            return !s.page->isWaiting() && (c.fails ? s.popups.count() > 0 : w->m_listEnter.size() == c.rows);
+        }, 20000));
+        s.rec.sim->face_api().clear_answer_forms();
+        const QString file = dir.path() + QStringLiteral("/export%1").arg(++n);
+        ASSERT_TRUE(w->exportTo(file));
+        const QStringList rows = workbookRows(file + QStringLiteral(".xlsx"));
+        ASSERT_EQ(rows.size(), c.rows + 1) << rows.join('\n').toStdString();
+        if (c.rows) {
+            EXPECT_EQ(rows.at(1).section('|', 0, 0), c.first);
+            EXPECT_EQ(rows.last().section('|', 0, 0), c.last);
+            // The counts the page shows, as numbers.
+            EXPECT_EQ(rows.at(1).section('|', 1, 1), QStringLiteral("int:%1").arg(w->m_listEnter.value(0)));
+        }
+    }
+}

@@ -468,3 +468,59 @@ TEST(FaceDatabase, ImportRefusals)
         EXPECT_EQ(!maintainOps(*w.face.sim).isEmpty(), c.announced) << c.what;
     }
 }
+
+// The import follows the device's "Pos" only forward and inside the file: a
+// device that asks for every chunk in turn gets the file whole, one that
+// answers a position past the file's end or one that does not move ends the
+// import as failed, said, with the device's database as it was.
+TEST(FaceDatabase, AnImportFollowsThePositionOnlyForwardInsideTheFile)
+{
+    const int size = 2 * kDbChunk + kDbChunk / 2;
+    const struct {
+        const char* what;
+        zt_devsim::FaceDbFault fault;
+        int result; // the dialog's end: 1 done, -2 stopped on the text
+        int text;
+        QList<int> types;
+    } cases[] = {
+        {"every chunk in turn", zt_devsim::FaceDbFault::None, 1, 0, {2, 3, 3, 3, 4}},
+        {"a position past the end", zt_devsim::FaceDbFault::PosPastEnd, -2, 10624, {2, 3}},
+        {"a position that does not move", zt_devsim::FaceDbFault::PosStays, -2, 10624, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DbWorld w;
+        ASSERT_TRUE(w.face.ok);
+        ASSERT_TRUE(w.face.sim->face_api().database().make_file(w.dbFile().toStdString(), 4000, 1));
+        const QByteArray stored = fileBytes(w.dbFile());
+        w.face.sim->face_api().database().set_fault(c.fault);
+        const QString source = w.dir.filePath("import.db");
+        {
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QByteArray bytes(size, '\0');
+            for (int i = 0; i < size; ++i)
+                bytes[i] = char((i * 131 + 7) & 0xFF);
+            f.write(bytes);
+        }
+        ZTFaceConfigBackupDataBaseDialog* dlg = nullptr;
+        const int result = runTransfer(w, 2, {source}, nullptr, [&] {
+            return c.text && (w.popups.showedText(c.text) || maintainOps(*w.face.sim).size() > 20);
+        }, &dlg);
+        EXPECT_EQ(result, c.result);
+        QList<int> types;
+        for (const MaintainOp& o : maintainOps(*w.face.sim))
+            types << o.type;
+        EXPECT_EQ(types, c.types);
+        if (c.text) {
+            EXPECT_TRUE(w.popups.showedText(c.text)) << w.popups.lastText().toStdString();
+            EXPECT_EQ(w.popups.count(), 1) << w.popups.lastText().toStdString();
+            EXPECT_EQ(w.face.sim->face_api().database().imports_done(), 0);
+            EXPECT_EQ(fileBytes(w.dbFile()), stored) << "the device's database stays as it was";
+        } else {
+            EXPECT_EQ(w.face.sim->face_api().database().imports_done(), 1);
+            EXPECT_EQ(QProcess::execute("cmp", {source, w.dbFile()}), 0);
+            EXPECT_EQ(chunkSizes(maintainOps(*w.face.sim), 3), (QList<int>{kDbChunk, kDbChunk, kDbChunk / 2}));
+        }
+    }
+}

@@ -686,7 +686,9 @@ TEST(FaceRemoval, EveryWayADeviceFailsEndsItsRowAndTheWaitBeforeTheWatchdog)
         EXPECT_LT(ended, 5000) << "before the watchdog (6 s here)";
         EXPECT_EQ(TwoDevices::row("Face NVR A")->state, QStringLiteral("Delete complete"));
         EXPECT_EQ(TwoDevices::row("Face NVR B")->state, QStringLiteral("Delete failed"));
-        EXPECT_TRUE(w.popups.showedText(1425));
+        // Said once: by the hub where it read the failure itself, else by the page.
+        EXPECT_TRUE(w.popups.showedText(1425) || w.popups.showedText(1312)) << w.popups.lastText().toStdString();
+        EXPECT_EQ(w.popups.count(), 1) << w.popups.lastText().toStdString();
         EXPECT_TRUE(zt_devsim::library_faces(w.a.sim->face_api()).empty());
     }
 }
@@ -704,6 +706,7 @@ TEST(FaceRemoval, EveryAnswerFormEndsItsRowAsTheDeviceAnswered)
         size_t bytes;
         bool rowDone;  // "Delete complete"
         bool removed;  // what B holds
+        zt_devsim::FaceFault fault = zt_devsim::FaceFault::None;
     } forms[] = {
         {AnswerForm::Success, 0, 0, true, true},        {AnswerForm::Failed, 0, 0, false, false},
         {AnswerForm::ScalarResult, 0, 0, false, false}, {AnswerForm::ArrayResult, 0, 0, false, false},
@@ -711,9 +714,12 @@ TEST(FaceRemoval, EveryAnswerFormEndsItsRowAsTheDeviceAnswered)
         {AnswerForm::Cut, 0, 0, false, true},           {AnswerForm::Held, 1200, 0, true, true},
         {AnswerForm::Held, 7000, 0, false, true},       {AnswerForm::Twice, 0, 0, true, true},
         {AnswerForm::Sized, 0, 9u << 20, false, true},
+        // "result" "failed" beside a "Result" of zeros: refused.
+        {AnswerForm::Success, 0, 0, false, false, zt_devsim::FaceFault::FailedWord},
     };
     for (const auto& c : forms) {
-        SCOPED_TRACE(std::string(zt_devsim::answer_form_name(c.form)) + " " + std::to_string(c.holdMs));
+        SCOPED_TRACE(std::string(zt_devsim::answer_form_name(c.form)) + " " + std::to_string(c.holdMs) +
+                     (c.fault == zt_devsim::FaceFault::FailedWord ? " failed-word" : ""));
         TwoDevices w;
         ASSERT_TRUE(w.a.ok && w.b.ok);
         zt_devsim::LibraryFace f;
@@ -727,6 +733,7 @@ TEST(FaceRemoval, EveryAnswerFormEndsItsRowAsTheDeviceAnswered)
         spec.hold_ms = c.holdMs;
         spec.bytes = c.bytes;
         w.b.sim->face_api().set_answer_form("/API/AI/Faces/Remove", spec);
+        w.b.sim->face_api().set_fault("/API/AI/Faces/Remove", c.fault);
         auto* dlg = new ZTFaceConfigDeviceDialog(nullptr, w.a.device);
         dlg->faces = {QJsonObject{{"Id", 720}, {"Name", "Gone"}, {"GrpId", 2}}};
         auto* hubB = qobject_cast<FaceOperateObj*>(w.b.device->m_pFaceObj);
@@ -750,8 +757,12 @@ TEST(FaceRemoval, EveryAnswerFormEndsItsRowAsTheDeviceAnswered)
         EXPECT_EQ(TwoDevices::row("Face NVR B")->state, c.rowDone ? QStringLiteral("Delete complete") : QStringLiteral("Delete failed"));
         if (c.form == AnswerForm::Held)
             EXPECT_EQ(whileHeld, LoadStringFromID(1848)) << "another request's failure is not this one's";
-        EXPECT_EQ(w.popups.showedText(1425), !c.rowDone) << w.popups.lastText().toStdString();
-        EXPECT_LE(w.popups.count(), 2) << "each failure said once";
+        // Said once: by the hub where it read the failure, else by the page.
+        EXPECT_EQ(w.popups.count(), c.rowDone ? 0 : 1) << w.popups.lastText().toStdString();
+        if (!c.rowDone)
+            EXPECT_TRUE(w.popups.showedText(1425) || w.popups.showedText(1312) ||
+                        w.popups.lastText() == LoadStringFromID(10275).arg("Face NVR B"))
+                << w.popups.lastText().toStdString();
         EXPECT_TRUE(zt_devsim::library_faces(w.a.sim->face_api()).empty());
         EXPECT_EQ(zt_devsim::library_faces(w.b.sim->face_api()).empty(), c.removed) << "what B holds";
     }
@@ -770,6 +781,7 @@ TEST(FaceSave, EveryAnswerFormOfTheAddEndsItsRowAsTheDeviceAnswered)
         size_t bytes;
         bool saved; // B's row "Saved."
         bool added; // what B holds
+        zt_devsim::FaceFault fault = zt_devsim::FaceFault::None;
     } forms[] = {
         {AnswerForm::Success, 0, 0, true, true},        {AnswerForm::Failed, 0, 0, false, false},
         {AnswerForm::ScalarResult, 0, 0, false, false}, {AnswerForm::ArrayResult, 0, 0, false, false},
@@ -777,10 +789,13 @@ TEST(FaceSave, EveryAnswerFormOfTheAddEndsItsRowAsTheDeviceAnswered)
         {AnswerForm::Cut, 0, 0, false, true},           {AnswerForm::Held, 1200, 0, true, true},
         {AnswerForm::Held, 7000, 0, false, true},       {AnswerForm::Twice, 0, 0, true, true},
         {AnswerForm::Sized, 0, 9u << 20, false, true},
+        // "result" "failed" beside a "Result" of zeros: refused.
+        {AnswerForm::Success, 0, 0, false, false, zt_devsim::FaceFault::FailedWord},
     };
     const QString saved = LoadStringFromID(1847);
     for (const auto& c : forms) {
-        SCOPED_TRACE(std::string(zt_devsim::answer_form_name(c.form)) + " " + std::to_string(c.holdMs));
+        SCOPED_TRACE(std::string(zt_devsim::answer_form_name(c.form)) + " " + std::to_string(c.holdMs) +
+                     (c.fault == zt_devsim::FaceFault::FailedWord ? " failed-word" : ""));
         TwoDevices w;
         ASSERT_TRUE(w.a.ok && w.b.ok);
         zt_devsim::AnswerFormSpec spec;
@@ -788,6 +803,7 @@ TEST(FaceSave, EveryAnswerFormOfTheAddEndsItsRowAsTheDeviceAnswered)
         spec.hold_ms = c.holdMs;
         spec.bytes = c.bytes;
         w.b.sim->face_api().set_answer_form("/API/AI/Faces/Add", spec);
+        w.b.sim->face_api().set_fault("/API/AI/Faces/Add", c.fault);
         const QString picture = w.jpeg("face.jpg", QColor(30, 60, 200));
         auto* dlg = new ZTFaceConfigAddFaceDialog(nullptr, w.a.device);
         dlg->m_pComboxGroup->setCurrentText("Visitors");

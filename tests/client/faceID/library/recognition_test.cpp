@@ -943,8 +943,9 @@ TEST(FaceGroups, EveryGroupRoadReadsEveryAnswerForm)
 
 // Closing the tab asks the shown recorder to stop its snapped-face search,
 // through the device's hub as the other pages' stops go: against each form
-// of answer a failure the hub reads is said once and names the stop
-// ("MsgId" "VMS") to whoever listens, a second copy or a late answer changes
+// of answer every failure is said once, naming the device and that its
+// search could not be stopped, and names the stop ("MsgId" "VMS") to whoever
+// listens, a second copy or a late answer changes
 // nothing, and the hub keeps no request of it once answered or given up.
 TEST(RecognitionTab, TheStopOnClosingReadsEveryAnswerFormOnce)
 {
@@ -982,11 +983,13 @@ TEST(RecognitionTab, TheStopOnClosingReadsEveryAnswerFormOnce)
         EXPECT_LE(failed.count(), 1) << "said once";
         for (const QList<QVariant>& f : failed)
             EXPECT_EQ(f.value(0).toString(), QStringLiteral("VMS")) << "the failure names the stop";
-        // The hub reads a scalar "Result" and the transport; an array, a
-        // missing "Result" and the "failed" word are a write's page's to
-        // read, and that page has closed.
-        const bool said = form == AnswerForm::ScalarResult || form == AnswerForm::Http500 || form == AnswerForm::Cut ||
-                          form == AnswerForm::Held || form == AnswerForm::Sized;
+        // No page waits for the stop: the hub reads every refusal form
+        // alike and says that the device could not stop its search (an
+        // answer past the cap as such).
+        const bool said = form != AnswerForm::Success && form != AnswerForm::Twice;
         EXPECT_EQ(failed.count(), said ? 1 : 0);
+        if (said)
+            EXPECT_EQ(w.popups.lastText(), form == AnswerForm::Sized ? LoadStringFromID(10275).arg(w.a.device->m_Name)
+                                                                     : LoadStringFromID(10623).arg(w.a.device->m_Name));
     }
 }

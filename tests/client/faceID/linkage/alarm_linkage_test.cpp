@@ -453,12 +453,12 @@ TEST(AiLinkageFailures, TimeOutNotJsonAndRefusedSet)
         const char* path;
         zt_devsim::FaceFault fault;
         bool save;
-        int popup;
-    } cases[] = {{"/API/AI/Setup/PID/Get", zt_devsim::FaceFault::NoAnswer, false, 211},
-                 {"/API/AI/Setup/PID/Range", zt_devsim::FaceFault::NotJson, false, 211},
-                 {"/API/AI/Setup/PID/Set", zt_devsim::FaceFault::NoAnswer, true, 378},
-                 {"/API/AI/Setup/PID/Set", zt_devsim::FaceFault::NotJson, true, 378},
-                 {"/API/AI/Setup/PID/Set", zt_devsim::FaceFault::ResultError, true, 1171}};
+        QString popup;
+    } cases[] = {{"/API/AI/Setup/PID/Get", zt_devsim::FaceFault::NoAnswer, false, LoadStringFromID(10622).arg("AI NVR")},
+                 {"/API/AI/Setup/PID/Range", zt_devsim::FaceFault::NotJson, false, LoadStringFromID(10622).arg("AI NVR")},
+                 {"/API/AI/Setup/PID/Set", zt_devsim::FaceFault::NoAnswer, true, LoadStringFromID(378)},
+                 {"/API/AI/Setup/PID/Set", zt_devsim::FaceFault::NotJson, true, LoadStringFromID(378)},
+                 {"/API/AI/Setup/PID/Set", zt_devsim::FaceFault::ResultError, true, LoadStringFromID(1171)}};
     for (const auto& c : cases) {
         w.api().set_fault(c.path, c.fault);
         w.popups.clear();
@@ -467,7 +467,7 @@ TEST(AiLinkageFailures, TimeOutNotJsonAndRefusedSet)
         else
             page.OnPIDChick();
         EXPECT_FALSE(page.waiting()) << c.path;
-        EXPECT_TRUE(w.popups.showedText(c.popup)) << c.path << " " << w.popups.lastText().toStdString();
+        EXPECT_EQ(w.popups.lastText(), c.popup) << c.path;
         EXPECT_FALSE(page.m_bRefresh || page.m_bSave);
         if (!c.save) {
             EXPECT_TRUE(page.m_pLaResHint->isVisible());

@@ -386,7 +386,7 @@ TEST(AiPolicyTable, AReadThatWorksSaysNothingAndOneThatFailsSaysWhy)
         {nullptr, zt_devsim::FaceFault::None, 0},
         {"/API/AI/FDGroup/Get", zt_devsim::FaceFault::ResultError, 1527},
         {"/API/AI/FDGroup/Get", zt_devsim::FaceFault::NoResult, 1527},
-        {"/API/AI/FDGroup/Get", zt_devsim::FaceFault::NotJson, 211},
+        {"/API/AI/FDGroup/Get", zt_devsim::FaceFault::NotJson, 10622},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.fault));
@@ -409,7 +409,8 @@ TEST(AiPolicyTable, AReadThatWorksSaysNothingAndOneThatFailsSaysWhy)
             EXPECT_TRUE(ApWorld::paths(w.a).contains("/API/AI/Alarm/AttributeDetect/Get"));
             EXPECT_EQ(w.popups.count(), 0) << w.popups.lastText().toStdString();
         } else {
-            EXPECT_TRUE(w.popups.showedText(c.text)) << w.popups.lastText().toStdString();
+            const QString said = c.text == 10622 ? LoadStringFromID(10622).arg("NVR A") : LoadStringFromID(c.text);
+            EXPECT_EQ(w.popups.lastText(), said);
             EXPECT_FALSE(w.popups.showedText(1348));
         }
     }
@@ -1338,7 +1339,9 @@ TEST(AiLinkageAnswers, EveryRoadAgainstEveryForm)
 {
     using zt_devsim::AnswerForm;
     const QString saved = LoadStringFromID(225), failed = LoadStringFromID(1171), coded = failed + " (1)",
-                  unread = LoadStringFromID(378), readFailed = LoadStringFromID(1527);
+                  unread = LoadStringFromID(378), readFailed = LoadStringFromID(1527),
+                  http500 = LoadStringFromID(10555).arg(500), notRead = LoadStringFromID(10622).arg("NVR A"),
+                  written = LoadStringFromID(10496);
     // Per form: what a function save says, a policy save says, a read says
     // (empty: nothing), and how the copy names the target's function.
     const struct {
@@ -1351,11 +1354,11 @@ TEST(AiLinkageAnswers, EveryRoadAgainstEveryForm)
         {AnswerForm::ScalarResult, coded, coded, readFailed, coded, false},
         {AnswerForm::ArrayResult, coded, coded, readFailed, coded, false},
         {AnswerForm::NoResult, saved, failed, QString(), QString(), true},
-        {AnswerForm::Http500, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), false},
-        {AnswerForm::Cut, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), true},
-        {AnswerForm::Held, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), true},
+        {AnswerForm::Http500, http500, http500, notRead, http500, false},
+        {AnswerForm::Cut, unread, unread, notRead, written, true},
+        {AnswerForm::Held, unread, unread, notRead, written, true},
         {AnswerForm::Twice, saved, saved, QString(), QString(), true},
-        {AnswerForm::Sized, unread, unread, LoadStringFromID(211), LoadStringFromID(10496), true},
+        {AnswerForm::Sized, unread, unread, notRead, written, true},
     };
     ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
     for (const auto& col : columns) {

@@ -4,6 +4,7 @@
 // search, the stop requests, the mends (a closed unselected tab leaves the
 // grid; nothing found is not a failure) and the host's page switching.
 #include "face_test_support.h"
+#include "face_session_device.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -739,7 +740,7 @@ TEST_F(SearchWorld, TheBusyDialogEndsOnAFailureOrTheWatchdogAndLateRepliesLeaveT
     EXPECT_TRUE(p->m_mapFaceResult.value(a.d).pageObjs.isEmpty());
     a.sim->face_api().set_fault("/API/AI/SnapedFaces/GetById", zt_devsim::FaceFault::None);
 
-    // Nothing comes back at all (a face session that is not open): the watchdog, a tenth of 60 s here.
+    // Nothing comes back at all (a face session that is not open): the watchdog, a tenth of 60 s here, says so.
     a.d->m_IsHttps = 2;
     popups.clear();
     QElapsedTimer t;
@@ -748,7 +749,8 @@ TEST_F(SearchWorld, TheBusyDialogEndsOnAFailureOrTheWatchdogAndLateRepliesLeaveT
     EXPECT_GE(t.elapsed(), 5500);
     EXPECT_LT(t.elapsed(), 30000);
     EXPECT_FALSE(p->m_pWaitBox->isOpen());
-    EXPECT_EQ(popups.count(), 0) << "without a message";
+    EXPECT_EQ(popups.lastText(), LoadStringFromID(10620).arg("Face NVR A")) << "said, by the device";
+    EXPECT_EQ(popups.count(), 1);
     EXPECT_EQ(ids(p->form()->m_pSearchPic->tiles()), shown);
     EXPECT_EQ(p->form()->m_pEditPage->text(), "1");
     a.d->m_IsHttps = 0;
@@ -1278,7 +1280,7 @@ TEST_F(SearchWorld, CountsThatCannotBeTrueAndAnswersPastTheCapAreSaidAsTheDevice
         EXPECT_EQ(popups.lastText(), LoadStringFromID(10276).arg("Face NVR A", QString::fromLatin1(c.quoted)))
             << c.count << ": " << popups.lastText().toStdString();
         EXPECT_TRUE(p->form()->m_pSearchPic->tiles().isEmpty()) << c.count << ": the last search's tiles went";
-        EXPECT_EQ(tabNames(*p), QStringList{"Face NVR A[0]*"}) << c.count;
+        EXPECT_EQ(tabNames(*p), QStringList{"Face NVR A*"}) << c.count << ": no count the device did not send";
         EXPECT_EQ(p->form()->m_pLabPage->text(), "/1") << c.count;
         EXPECT_EQ(a.requests("GetByIndex").size(), indexes) << c.count << ": nothing listed on a count it cannot have";
         EXPECT_TRUE(p->m_mapFaceResult.value(a.d).allObjs.isEmpty()) << c.count;
@@ -1724,7 +1726,7 @@ TEST_F(SearchWorld, EveryRoadOfTheSearchReadsEveryAnswerForm)
                 }
             } else if (f.said) {
                 EXPECT_TRUE(grid->tiles().isEmpty()) << "the last search's tiles went with it";
-                EXPECT_EQ(tabNames(*p), QStringList{"Face NVR A[0]*"}) << "no count of the search before";
+                EXPECT_EQ(tabNames(*p), QStringList{"Face NVR A*"}) << "no count of the search before, nor one the device did not send";
                 EXPECT_EQ(p->form()->m_pLabPage->text(), "/1");
             } else {
                 ASSERT_TRUE(clienttest::waitFor([&] { return grid->tiles().size() == 30; }));
@@ -1737,4 +1739,87 @@ TEST_F(SearchWorld, EveryRoadOfTheSearchReadsEveryAnswerForm)
             EXPECT_LE(popups.count(), 1);
         }
     }
+}
+
+// A recorder searched over its own protocol's face session, against the
+// answers that end a search: answered in time it shows its count and its
+// first page; an answer past the reader's cap is refused at once, naming the
+// device; one that never comes is said, by the device, when the wait's
+// watchdog gives the search up. A failed search leaves no count on the
+// device's tab: the device sent none.
+TEST(FaceSearchSession, EachEndOfASearchOverTheSessionIsSaid)
+{
+    using zt_devsim::AnswerForm;
+    namespace rb = recording_backend;
+    facetest::SessionDevice s;
+    ASSERT_TRUE(s.ok);
+    ASSERT_EQ(s.d->m_IsHttps, 2);
+    zt_devsim::DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.channels = 4;
+    auto sim = std::make_unique<zt_devsim::Device>(cfg);
+    zt_devsim::set_snapped_faces(*sim, zt_devsim::make_snapped_faces(1, 40, {{wall(10), wall(10) + 40 * 60}}));
+    zt_devsim::warm_snapped_pictures(*sim);
+    rb::reset();
+    bool silent = false; // the device keeps its search's answer
+    facetest::SessionLink link(s.d, sim->face_api(), [&](const std::string& request, const std::string& answer) {
+        if (silent && request.find("AI_searchSnapedFaces") != std::string::npos)
+            return std::vector<std::string>{};
+        return std::vector<std::string>{answer};
+    });
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    QList<ztChannelData*> channels;
+    tree->getChsForDev(quint64(s.d->m_ID), channels, 0);
+    ASSERT_FALSE(channels.isEmpty());
+    auto p = std::make_unique<ZTFaceID>(nullptr, nullptr);
+    p->setFaceSearch(true);
+    p->resize(1400, 900);
+    p->show();
+    ASSERT_TRUE(tree->setData(tree->getModelIndex(channels[0]), 2, 361));
+    auto tabText = [&] {
+        auto* t = qobject_cast<ZTFaceDevBtn*>(p->form()->m_pDevBtnHBox->itemAt(0)->widget());
+        return t ? t->nameLabel()->text() : QString();
+    };
+    const QString name = s.d->m_Name;
+    const struct {
+        const char* what;
+        AnswerForm form;
+        size_t bytes;
+        bool silent;
+        QString said; // empty: nothing
+        int tiles;
+        QString tab;
+    } rows[] = {
+        {"answered in time", AnswerForm::Success, 0, false, QString(), 30, name + "[40]"},
+        {"an answer past the cap", AnswerForm::Sized, 9u << 20, false, LoadStringFromID(10275).arg(name), 0, name},
+        {"no answer", AnswerForm::Success, 0, true, LoadStringFromID(10620).arg(name), 0, name},
+        {"answered in time again", AnswerForm::Success, 0, false, QString(), 30, name + "[40]"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        sim->face_api().clear_answer_forms();
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = r.form;
+        spec.bytes = r.bytes;
+        spec.times = 1;
+        sim->face_api().set_answer_form("AI_searchSnapedFaces", spec);
+        silent = r.silent;
+        zt_fake::PopupSpy popups;
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
+        ASSERT_TRUE(clienttest::waitFor([&] { return !p->m_pWaitBox->isOpen() && (r.tiles == 0 || p->form()->m_pSearchPic->tiles().size() == r.tiles); }, 30000));
+        if (r.form == AnswerForm::Sized)
+            EXPECT_LT(t.elapsed(), 5000) << "said at once, not at the watchdog";
+        QTest::qWait(200);
+        if (r.said.isEmpty()) {
+            EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
+        } else {
+            EXPECT_EQ(popups.lastText(), r.said);
+            EXPECT_EQ(popups.count(), 1) << popups.lastText().toStdString();
+        }
+        EXPECT_EQ(p->form()->m_pSearchPic->tiles().size(), r.tiles);
+        EXPECT_EQ(tabText(), r.tab);
+    }
+    silent = false;
 }

@@ -491,3 +491,37 @@ TEST(StatisticsFace, EachRoadAgainstEveryAnswerForm)
     stattest::playRoad(w, "slices", "/API/AI/FaceStatistics/Get", 1519, w.waits, w.stops, [&] { w.search(); },
                        shown);
 }
+
+// Today's report: the recorder has seen no face of the hours still to come,
+// so the bars of those hours stay empty, and the faces counted are those up
+// to now (the page draws what the device sent).
+TEST(StatisticsFace, TodayEndsAtThePresentHour)
+{
+    FaceRecorder w;
+    ASSERT_TRUE(w.rec.ok);
+    w.click(w.ch[0]);
+    const QDateTime now = QDateTime::currentDateTime();
+    if (QDateTime(now.date(), QTime(0, 0)).secsTo(QDateTime(now.date().addDays(1), QTime(0, 0))) != 86400)
+        GTEST_SKIP() << "the clocks change today";
+    w.child<QComboBox>("comboBox_FaceType")->setCurrentIndex(0); // daily
+    w.child<QDateTimeEdit>("dateTimeEdit_Face")->setDate(now.date());
+    w.search();
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.shown(); }, 30000)) << w.popups.lastText().toStdString();
+    const QList<int> bars = barsOf(w.tab->barChart());
+    ASSERT_EQ(bars.size(), 24);
+    // The hour may turn while the search runs.
+    const int hour = QDateTime::currentDateTime().time().hour();
+    int counted = 0;
+    for (int h = 0; h < 24; ++h) {
+        if (h > hour)
+            EXPECT_EQ(bars[h], 0) << "hour " << h << " has not come";
+        counted += bars[h];
+    }
+    EXPECT_EQ(counted, w.tab->recordCount());
+    const int64_t midnight = QDateTime(now.date(), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const auto upToNow = zt_devsim::face_statistics_records(midnight, midnight + 86399, {0}, {});
+    ASSERT_FALSE(upToNow.empty() && hour > 0);
+    if (!upToNow.empty())
+        EXPECT_LE(upToNow.back().time, QDateTime(QDateTime::currentDateTime().date(), QDateTime::currentDateTime().time(),
+                                             Qt::UTC).toSecsSinceEpoch());
+}

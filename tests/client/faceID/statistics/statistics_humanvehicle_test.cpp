@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <functional>
+
 QT_CHARTS_USE_NAMESPACE
 
 namespace {
@@ -251,7 +253,6 @@ TEST(StatisticsHumanVehicle, FailuresShowTheirTexts)
 // above them.
 TEST(StatisticsHumanVehicle, CountsPastTwoToTheThirtyOneOnEveryTab)
 {
-    modeltest::Registry r;
     const QList<qint64> big{4294967301LL, 2200000000LL, 3};
     QJsonArray counts;
     for (qint64 c : big)
@@ -265,26 +266,55 @@ TEST(StatisticsHumanVehicle, CountsPastTwoToTheThirtyOneOnEveryTab)
                         top = qMax(top, value->max());
         return top;
     };
-    {
-        ztDataAnalysisHumanVehicle tab(nullptr);
-        // The reply as the page hands it over.
-        tab.recHttpResp(7, QJsonObject{{"data", QJsonObject{{"Result", 0}, {"ObjectCount", counts}}}}, 0);
-        EXPECT_EQ(tab.counts(), big);
-        EXPECT_GT(axisTop(&tab), 4294967301.0);
-    }
-    {
-        ztDataAnalysisCross tab(nullptr);
-        const QJsonObject entry{{"report", counts}};
-        tab.recHttpResp(3, QJsonObject{{"result", "success"}, {"data", QJsonObject{{"channel_info", QJsonObject{{"CH1", entry}}}}}}, 0);
-        EXPECT_EQ(tab.counts(), big);
-        EXPECT_GT(axisTop(&tab), 4294967301.0);
-    }
-    {
-        ztDataAnalysisHeatMap tab(nullptr);
-        const QJsonObject entry{{"heat_map_type", 0}, {"time_heat_map", counts}};
-        tab.recHttpResp(1, QJsonObject{{"result", "success"}, {"data", QJsonObject{{"channel_info", QJsonObject{{"CH1", entry}}}}}}, 0);
-        EXPECT_EQ(tab.counts(), big);
-        EXPECT_GT(axisTop(&tab), 4294967301.0);
+    // Each tab's search, its report answered by the recorder with the counts.
+    const QString list = QString::fromUtf8(QJsonDocument(counts).toJson(QJsonDocument::Compact));
+    const QString entry = QStringLiteral("{\"result\":\"success\",\"data\":{\"channel_info\":{\"CH1\":%1}}}");
+    const struct {
+        const char* what;
+        std::string path, body;
+        std::function<QWidget*()> make;
+        const char* tree;
+        int role;
+        const char* search;
+    } roads[] = {
+        {"human and vehicle", "/API/AI/ObjectStatistics/Get",
+         QStringLiteral("{\"data\":{\"Result\":0,\"ObjectCount\":%1}}").arg(list).toStdString(),
+         [] { return new ztDataAnalysisHumanVehicle(nullptr); }, "m_pVehicleTree", 376, "m_BtnVehicleSearch"},
+        {"cross counting", "/API/AI/CCStatistics/Set",
+         entry.arg(QStringLiteral("{\"report\":%1}").arg(list)).toStdString(),
+         [] { return new ztDataAnalysisCross(nullptr); }, "m_pGrpTree", 377, "m_SearchBtn"},
+        {"heat map", "/API/AI/HeatMapStatistics/Set",
+         entry.arg(QStringLiteral("{\"heat_map_type\":0,\"time_heat_map\":%1}").arg(list)).toStdString(),
+         [] {
+             auto* heat = new ztDataAnalysisHeatMap(nullptr);
+             heat->findChild<QComboBox*>(QStringLiteral("comboBox_2"))->setCurrentIndex(1); // time map
+             return heat;
+         },
+         "m_pGrpTree", 375, "m_SearchHeatMapBtn"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        stattest::Recorder w;
+        ASSERT_TRUE(w.rec.ok);
+        zt_devsim::HttpFaults f;
+        f.bodies[road.path] = road.body;
+        w.rec.sim->set_http_faults(f);
+        std::unique_ptr<QWidget> tab(road.make());
+        tab->resize(1000, 700);
+        tab->show();
+        auto* view = tab->findChild<ZtTreeView*>(QLatin1String(road.tree));
+        if (stattest::viewIndex(view, w.ch[0]).data(road.role).toInt() == 0)
+            stattest::clickBox(view, w.ch[0]);
+        QTest::mouseClick(tab->findChild<QPushButton*>(QLatin1String(road.search)), Qt::LeftButton);
+        auto counts = [&] {
+            if (auto* t = qobject_cast<ztDataAnalysisHumanVehicle*>(tab.get()))
+                return t->counts();
+            if (auto* t = qobject_cast<ztDataAnalysisCross*>(tab.get()))
+                return t->counts();
+            return qobject_cast<ztDataAnalysisHeatMap*>(tab.get())->counts();
+        };
+        ASSERT_TRUE(clienttest::waitFor([&] { return counts() == big; }, 30000)) << w.popups.lastText().toStdString();
+        EXPECT_GT(axisTop(tab.get()), 4294967301.0);
     }
 }
 

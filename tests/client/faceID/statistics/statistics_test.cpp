@@ -361,7 +361,12 @@ TEST(StatisticsPage, OneWaitingDialogWithAScaledSilentWatchdog)
     EXPECT_EQ(spy.count(), 0);
 }
 
-TEST(StatisticsPage, EachTabTakesOnlyItsOwnRepliesAndTellsTimeOutsApart)
+// A reply reaches a tab only as the answer to a request it made (its
+// number): one that no request of the tab asked for, of its own index or
+// another tab's, in any status, ends no waiting and says nothing. The
+// replies to its own requests, each status by its text, are the answer-form
+// tables' (statistics_rig.h) and statistics_replies_test.cpp's.
+TEST(StatisticsPage, EachTabTakesOnlyTheRepliesToItsOwnRequests)
 {
     StatisticsPage p;
     ASSERT_TRUE(p.ok);
@@ -376,19 +381,19 @@ TEST(StatisticsPage, EachTabTakesOnlyItsOwnRepliesAndTellsTimeOutsApart)
     p.page->crossTab()->setRequestDevice(device);
 
     const QJsonObject parsed{{QStringLiteral("Result"), 0}};
+    const QJsonObject numbered{{QStringLiteral("Result"), 0}, {QStringLiteral("statisticsRequest"), 1}};
     const struct {
         const char* name;
         int index;
         QJsonObject reply;
         int status;
-        int text; // 0: no pop-up
     } cases[] = {
-        {"time-out answer (empty object)", 5, QJsonObject(), 2, 1517},
-        {"not JSON", 6, QJsonObject(), 1, 1515},
-        {"empty parsed reply", 4, QJsonObject(), 0, 1515},
-        // Its reader finds no "success" and no channel in it: a refusal.
-        {"parsed reply goes to its reader", 3, parsed, 0, 10510},
-        {"another tab's index", 7, QJsonObject(), 2, 0},
+        {"time-out answer (empty object)", 5, QJsonObject(), 2},
+        {"not JSON", 6, QJsonObject(), 1},
+        {"empty parsed reply", 4, QJsonObject(), 0},
+        {"parsed reply", 3, parsed, 0},
+        {"a number no request of the tab has", 3, numbered, 0},
+        {"another tab's index", 7, QJsonObject(), 2},
     };
     for (const auto& c : cases) {
         zt_fake::PopupSpy spy;
@@ -399,21 +404,9 @@ TEST(StatisticsPage, EachTabTakesOnlyItsOwnRepliesAndTellsTimeOutsApart)
             p.page->stopWaitForDialg();
         });
         emit p.page->faceTab()->startWaitsig(nullptr);
-        EXPECT_EQ(closedByReply, c.index != 7) << c.name;
-        EXPECT_EQ(spy.count(), c.text ? 1 : 0) << c.name << ": each reply is handled by one tab only";
-        if (c.text)
-            EXPECT_TRUE(spy.showedText(c.text)) << c.name;
+        EXPECT_FALSE(closedByReply) << c.name;
+        EXPECT_EQ(spy.count(), 0) << c.name << ": " << spy.lastText().toStdString();
     }
-
-    // A tab moved to another device no longer takes the first one's replies.
-    zt_fake::DeviceSpec other = spec;
-    other.id = 78;
-    p.page->crossTab()->setRequestDevice(devices.addDevice(other));
-    zt_fake::PopupSpy spy;
-    emit device->sendHttpObjSigConfig(4, QJsonObject(), 2);
-    EXPECT_EQ(spy.count(), 0);
-    emit device->sendHttpObjSigConfig(5, QJsonObject(), 2);
-    EXPECT_TRUE(spy.showedText(1517));
 }
 
 TEST(StatisticsExport, NumberCellsAndTheFileNameRule)

@@ -55,7 +55,9 @@ std::vector<FaceGroup> standard_face_groups();
 // NoResult: the face answer's "data" carries no "Result" at all.
 // ShortResult: an answer's per-item "Result" array loses its last entry;
 // ScalarResult: it is answered as one "Result" 0 instead.
-enum class FaceFault { None, NoAnswer, NotJson, ResultError, BadPicture, BadGrid, ShortReport, Late, NoResult, ShortResult, ScalarResult };
+// FailedWord: a write answered "result" "failed" beside a "Result" of a 0
+// per item, and not carried out.
+enum class FaceFault { None, NoAnswer, NotJson, ResultError, BadPicture, BadGrid, ShortReport, Late, NoResult, ShortResult, ScalarResult, FailedWord };
 
 // One channel's recognition model row.
 struct RecognitionModel {

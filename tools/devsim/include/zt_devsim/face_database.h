@@ -34,6 +34,8 @@ enum class FaceDbFault {
     StopAfterFirstChunk, // chunk requests after the first answer "Result" [1]
     LowerCaseDigest,     // the digest is announced in lower-case hex
     FractionalSize,      // "FileSize" announced as the real size and a half
+    PosPastEnd,          // a chunk taken is answered with a "Pos" one past the import's size
+    PosStays,            // a chunk is answered "Result" 0 with the "Pos" it was sent at, and not kept
 };
 
 class FaceDatabase {

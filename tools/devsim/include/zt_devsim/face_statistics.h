@@ -58,7 +58,8 @@ constexpr int64_t kFaceStatisticsFirstSecond = 946684800;
 // The recognised faces the recorder holds from start to end (seconds,
 // inclusive) on the channels (0-based; all when empty) in the groups (all
 // when empty): every hour of every channel has a few, of its own groups
-// (the five standard ones and the unlisted one), in time order.
+// (the five standard ones and the unlisted one), in time order, up to the
+// present (its wall clock now): none of the hours still to come.
 std::vector<FaceStatisticsRecord> face_statistics_records(int64_t start, int64_t end, const std::vector<int>& channels,
                                                           const std::vector<int64_t>& groups);
 

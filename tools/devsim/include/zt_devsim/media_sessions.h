@@ -62,6 +62,12 @@ struct MediaFaults {
     int pause_mid_frame_after_frames = 0; // playback: after this many frames the next one stops halfway (once) ...
     int pause_mid_frame_ms = 0;           // ... for this long, then the rest follows
     int frames_after_hold = 0;    // playback: frames still sent after each hold (on their way already)
+    // Playback and download: after this many frames the next unit begins
+    // with trickle_bytes bytes sent one at a time, trickle_ms apart (once):
+    // a slow link whose bytes keep coming.
+    int trickle_after_frames = 0;
+    int trickle_bytes = 0;
+    int trickle_ms = 0;
     // Download: after the frames no end mark ever comes; the device keeps
     // the socket alive with an acknowledgement mark every second until the
     // client leaves (a transfer that never ends, yet never goes quiet).
@@ -110,6 +116,7 @@ struct MediaSession {
     bool closed_by_fault = false;
     bool stalled_by_fault = false;
     bool paused_by_fault = false;
+    bool trickled_by_fault = false; // a unit of it came byte by byte (trickle_after_frames)
 };
 
 class MediaSessions {
