@@ -44,10 +44,6 @@ struct Recorder {
 
     Recorder()
     {
-        // The statistics tabs still take a second copy of a reply (the
-        // support read asks the report again); their matching by request is
-        // mended apart, and this line goes with it.
-        rec.handOnSecondCopies(false);
         ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
         top = devices.addGroup(9500, QStringLiteral("All"));
         top->setTreeItemType(1);
