@@ -4,7 +4,8 @@
 // exactly (never a neighbour of one a double cannot hold), a page holds no
 // more faces than were asked nor than its count, the tab keeps the device's
 // groups by id as the hub does, a backup's size is a whole number within
-// its bound, and a chunk is written only within what was asked.
+// its bound, a chunk is written only within what was asked, and an
+// import moves on to a position inside its file.
 //
 // Input: the ids asked for the page (a byte, also the chunk's size), then
 // the ids reply's, the page reply's, the group list reply's, the backup
@@ -124,6 +125,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (chunk.kind == L::BackupChunk::Bytes && (got == 0 || got > chunkAsked || pos + got > quint64(total)))
         std::abort();
     if (chunk.kind != L::BackupChunk::Bytes && !chunk.bytes.isEmpty())
+        std::abort();
+    // An import's answer to a chunk: the next position moves on and stays in
+    // the file, read without a cast of a number out of range.
+    const QJsonValue told = chunkData.value(QStringLiteral("Pos"));
+    const qint64 next = L::importPosition(told, qint64(pos), total);
+    if (next != -1 && (next <= qint64(pos) || next > total || double(next) != told.toDouble()))
+        std::abort();
+    const qint64 start = L::importPosition(told.toArray().at(0), -1, total);
+    if (start != -1 && (start < 0 || start > total))
         std::abort();
     return 0;
 }

@@ -154,6 +154,10 @@ Account: admin / 123456 unless --user / --password say otherwise.
 )";
 
 const char* kUsageTail = R"(
+A device's "listening on" line is printed once it is set up (its pictures
+seeded, its answer forms and faults applied) and takes connections; before
+it, its port refuses them. The line "account ...; Ctrl-C stops" follows the
+last device's: from then on every device is ready.
 With --verbose every LAN request is printed too.
 Ctrl-C stops every device.
 )";
@@ -1283,8 +1287,13 @@ void start_devices(const SimConfig& s, Sim& sim)
     for (size_t i = 0; i < configs.size(); ++i) {
         const DeviceConfig& c = configs[i];
         const int n = int(i + 1);
-        sim.devices.push_back(std::make_unique<Device>(c));
+        // Built with its port taken but refusing, set up, then listening: a
+        // request never meets a device still seeding or without its forms.
+        DeviceConfig taken = c;
+        taken.listen_later = true;
+        sim.devices.push_back(std::make_unique<Device>(taken));
         set_up_device(s, n, c, *sim.devices.back());
+        sim.devices.back()->resume_accepting();
         std::printf("zt_devsim: %s %s listening on %s:%u%s\n", c.name.c_str(), login_mode_name(c.login), s.bind.c_str(),
                     sim.devices.back()->port(), n == s.http_camera ? " (PTZ camera, HTTP API)" : "");
     }
@@ -1307,12 +1316,14 @@ void start_spare(const SimConfig& s, Sim& sim)
     c.http_digest = s.digest;
     c.media = s.media;
     c.audio = s.audio;
+    c.listen_later = true;
     sim.spare = std::make_unique<Device>(c);
     if (s.spare_first_login) {
         HttpFaults f;
         f.first_login = true;
         sim.spare->set_http_faults(f);
     }
+    sim.spare->resume_accepting();
     sim.lan = std::make_unique<LanSide>(s.lan_spare, uint16_t(s.lan_port));
     LanIdentity id = lan_identity_of(*sim.spare);
     id.name = "spare";

@@ -305,7 +305,7 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFaceById(QJ
         // The dialog ends confirmed without Done when the device did not take
         // the edit: say that, with the device's code where it sent one.
         const ReplyResult& answer = content->m_editReply;
-        if (result == ResultType_Confirm) {
+        if (result == ResultType_Confirm && !content->m_editFailureSaid) {
             QString text = LoadStringFromID(kPersonNotChangedText);
             if (answer.kind == ReplyResult::Refused && answer.code != 0) {
                 if (text.endsWith(QLatin1Char('.')))

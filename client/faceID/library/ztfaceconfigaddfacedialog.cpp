@@ -496,7 +496,7 @@ void ZTFaceConfigAddFaceDialog::OnBtnSaveClick()
         QPointer<DeviceIteminfo> guard(d);
         connect(hub, &FaceOperateObj::Req_Failed, this, [this, guard](const QString& msgId) {
             if (guard && (msgId == QLatin1String(kGroupMsgId) || msgId == QLatin1String(kFaceMsgId)))
-                OnAddFaceFinish(-1, guard.data());
+                OnAddFaceFinish(-1, guard.data(), true);
         });
         connect(hub, &FaceOperateObj::FaceConfigAddFaceDialog, this,
                 &ZTFaceConfigAddFaceDialog::FaceConfigAddFaceDialogSlot);
@@ -636,7 +636,7 @@ void ZTFaceConfigAddFaceDialog::OnAddGroupFinish(QJsonObject data, DeviceIteminf
     if (!made.ok() || (made.isArray && !made.entryOk(0))) {
         Msg().error(LoadStringFromID(1283));
         // The face was never sent: its row ends failed.
-        OnAddFaceFinish(-1, device);
+        OnAddFaceFinish(-1, device, true);
         return;
     }
     const qint64 group = IsHaveGroup(device->m_FaceGroups);
@@ -661,8 +661,18 @@ void ZTFaceConfigAddFaceDialog::OnFaceConfigFaceReq(QJsonObject data, QObject* d
     OnAddFaceFinish(code, qobject_cast<DeviceIteminfo*>(device));
 }
 
-void ZTFaceConfigAddFaceDialog::OnAddFaceFinish(int result, DeviceIteminfo* device)
+void ZTFaceConfigAddFaceDialog::OnAddFaceFinish(int result, DeviceIteminfo* device, bool said)
 {
+    if (m_bTableHide) {
+        // A hidden-table edit has no row to end: the dialog ends, its caller
+        // saying the failure unless it was said already.
+        if (device != m_pDev)
+            return;
+        m_editFailureSaid = said;
+        stopWaitForDialg();
+        emit doneRequest(result == 0 ? ResultType_Done : ResultType_Confirm, nullptr);
+        return;
+    }
     // Only rows still waiting: a late or repeated answer changes nothing.
     m_pApplyModel->settleRow(device, QLatin1String(kAdding), result != 0 ? QLatin1String(kAddFailed) : LoadStringFromID(1847));
     m_pApplyModel->settleRow(device, QLatin1String(kEditing), result != 0 ? QLatin1String(kEditFailed) : LoadStringFromID(1847));

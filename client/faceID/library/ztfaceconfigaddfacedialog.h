@@ -57,6 +57,8 @@ public:
     // The device's answer to the edit of a hidden-table dialog, for its
     // caller to say a refusal by what the device answered.
     ReplyResult m_editReply;
+    // Its failure was said already (by the hub, or the group's creation).
+    bool m_editFailureSaid = false;
     QJsonObject m_editFace;
     QJsonObject m_newFace;
     QJsonObject m_faceObj;
@@ -98,7 +100,7 @@ public slots:
     void FaceConfigAddFaceDialogSlot(QJsonObject reply, DeviceIteminfo* device);
     void OnAddGroupFinish(QJsonObject data, DeviceIteminfo* device);
     void OnFaceConfigFaceReq(QJsonObject data, QObject* device);
-    void OnAddFaceFinish(int result, DeviceIteminfo* device);
+    void OnAddFaceFinish(int result, DeviceIteminfo* device, bool said = false);
     void OnSearchFail();
     // The row texts of a request still out.
     static QStringList waitingTexts();

@@ -32,12 +32,6 @@ constexpr int kEmptyChunkText = 10250;
 // The device asked for a position the file does not hold next.
 constexpr int kPositionText = 10624;
 
-// The first element of an array; a value that is not an array counts as 0.
-qint64 firstOf(const QJsonValue& v)
-{
-    return v.isArray() ? v.toArray().at(0).toVariant().toLongLong() : 0;
-}
-
 } // namespace
 
 ZTFaceConfigBackupDataBaseDialog::ZTFaceConfigBackupDataBaseDialog(DeviceIteminfo* device, QWidget* parent)
@@ -367,8 +361,10 @@ void ZTFaceConfigBackupDataBaseDialog::onStartUploadReply(const QJsonObject& dat
     }
     // The device says where the file is to start: inside it, or the import
     // would send what the device did not ask for.
-    const qint64 start = firstOf(data.value(QStringLiteral("Pos")));
-    if (start < 0 || start > m_pFile->size()) {
+    const QJsonValue first = data.value(QStringLiteral("Pos"));
+    const qint64 start =
+        first.isArray() ? ZtLibraryReplies::importPosition(first.toArray().at(0), -1, m_pFile->size()) : 0;
+    if (start < 0) {
         stall(kPositionText);
         return;
     }
@@ -402,9 +398,8 @@ void ZTFaceConfigBackupDataBaseDialog::onImportChunk(const QJsonObject& data)
     // The next position must move on from the part just sent and stay in
     // the file: one past its end, or one that does not move, would pass a
     // partial restore for done, or send one part for ever.
-    const QJsonValue pos = data.value(QStringLiteral("Pos"));
-    const qint64 next = pos.isDouble() ? qint64(pos.toDouble()) : -1;
-    if (!pos.isDouble() || pos.toDouble() != double(next) || next <= m_FileSeek || next > m_pFile->size()) {
+    const qint64 next = ZtLibraryReplies::importPosition(data.value(QStringLiteral("Pos")), m_FileSeek, m_pFile->size());
+    if (next < 0) {
         stall(kPositionText);
         return;
     }

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZtLibraryReplies {
 
@@ -74,6 +75,18 @@ BackupChunk backupChunk(const QJsonObject& data, quint32 asked, quint32 pos, qui
     out.kind = BackupChunk::Bytes;
     out.bytes = bytes;
     return out;
+}
+
+qint64 importPosition(const QJsonValue& pos, qint64 after, qint64 fileSize)
+{
+    if (!pos.isDouble())
+        return -1;
+    // Compared as a double before any cast: one past the range converts to
+    // nothing defined.
+    const double d = pos.toDouble();
+    if (!(d > double(after)) || d > double(fileSize) || d != std::floor(d))
+        return -1;
+    return qint64(d);
 }
 
 } // namespace ZtLibraryReplies

@@ -47,4 +47,9 @@ struct BackupChunk {
 };
 BackupChunk backupChunk(const QJsonObject& data, quint32 asked, quint32 pos, quint32 total);
 
+// A position the import is told to send from: a whole number from `after`
+// (excluded; -1 for the first) to the file's size; -1 for anything else (a
+// text, a fraction, a number out of range, one that does not move on).
+qint64 importPosition(const QJsonValue& pos, qint64 after, qint64 fileSize);
+
 } // namespace ZtLibraryReplies

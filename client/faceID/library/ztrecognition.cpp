@@ -59,6 +59,8 @@ constexpr int kRecGroupRemove = ZtAiRequests::RecognitionGroupRemove.index;
 constexpr int kRecognitionLibraryTip = 9200;
 // "Delete group "%1" and all its faces from %2?"
 constexpr int kDeleteGroupQuestion = 10253;
+// "The device lists %1 face groups; the first %2 are shown and %3 are left out."
+constexpr int kGroupsLeftText = 10635;
 
 const char* const kRecognitionPageIcons[] = {"faceID/modelConfig", "faceID/groDataBase", "faceID/dataBase", "faceID/libraryFace"};
 
@@ -713,13 +715,19 @@ void ztRecognition::analyzeGetFaceGroups(QJsonObject reply)
         d->m_FaceGroups = groups.byId;
         d->m_bFaceGroupsKnown = true;
     }
-    m_groupList = groups.listed;
+    // As many rows, each with its two editors, as the add button lets a
+    // device hold: a list of thousands would freeze the tab opening them.
+    const int shown = ZTFaceGroupsConfigModel::kMaxGroups + 1;
+    const int listed = groups.listed.size();
+    m_groupList = groups.listed.mid(0, shown);
     m_pGroupsModel->initData(m_groupList);
     for (int r = 0; r < m_pGroupsModel->rowCount(); ++r) {
         ui->m_pFaceView->openPersistentEditor(m_pGroupsModel->index(r, 1));
         ui->m_pFaceView->openPersistentEditor(m_pGroupsModel->index(r, 4));
     }
     stopWaitForDialg();
+    if (listed > shown)
+        Msg().warning(LoadStringFromID(kGroupsLeftText).arg(listed).arg(shown).arg(listed - shown));
 }
 
 void ztRecognition::AddFaceGroupforDev()

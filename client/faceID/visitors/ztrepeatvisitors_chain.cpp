@@ -36,9 +36,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QHash>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr int kVisitBatch = 30;
@@ -341,6 +344,17 @@ void ZTRepeatVisitors::parseRepeatObj_GetSnapedFaces(QJsonObject data)
         GetSnapedInfoByGrpMap();
 }
 
+namespace {
+
+// An id as the index keys it: its text, the same for 7 and "7"; the
+// variants' own equality still decides within a key, as it always has.
+QString uuidKey(const QVariant& id)
+{
+    return id.toString();
+}
+
+} // namespace
+
 void ZTRepeatVisitors::GetSnapedInfoByGrpMap()
 {
     QJsonArray uuids;
@@ -366,10 +380,21 @@ void ZTRepeatVisitors::setVisitorDetails(ZTRepeatVisitorsObj* v, const QJsonObje
 
 void ZTRepeatVisitors::parseRepeatObj_GetGrpSnapedFacesById(QJsonObject data)
 {
+    // By id through one index: a reply of thousands against thousands of
+    // visitors is read in one pass, not one scan of the visitors per record.
+    QHash<QString, QList<ZTRepeatVisitorsObj*>> byUuid;
+    for (ZTRepeatVisitorsObj* v : m_GrpVisitorMap)
+        if (v->m_UUId.isValid())
+            byUuid[uuidKey(v->m_UUId)] << v;
     for (const QJsonValue& e : data.value(QStringLiteral("SnapedFaceInfo")).toArray()) {
         const QJsonObject r = e.toObject();
         const QVariant uuid = r.value(QStringLiteral("UUId")).toVariant();
-        for (ZTRepeatVisitorsObj* v : m_GrpVisitorMap)
+        if (!uuid.isValid())
+            continue;
+        const auto hit = byUuid.constFind(uuidKey(uuid));
+        if (hit == byUuid.constEnd())
+            continue;
+        for (ZTRepeatVisitorsObj* v : *hit)
             if (v->m_UUId == uuid)
                 setVisitorDetails(v, r);
     }
@@ -674,11 +699,21 @@ void ZTRepeatVisitors::endFetch()
 
 void ZTRepeatVisitors::SortSnapPicInfoByTime(QList<QJsonObject>& records)
 {
-    auto t = [](const QJsonObject& r) { return quint32(ZTRepeatVisitorsTableModel::timeOf(r, QStringLiteral("StartTime")).toSecsSinceEpoch()); };
-    for (int i = 0; i < records.size(); ++i)
-        for (int j = i + 1; j < records.size(); ++j)
-            if (qint32(t(records[i]) - t(records[j])) > 0)
-                records.swapItemsAt(i, j);
+    // Each time read once and one stable sort: visits of the same second
+    // keep the device's order.
+    std::vector<std::pair<qint64, int>> keyed;
+    keyed.reserve(size_t(records.size()));
+    for (int i = 0; i < records.size(); ++i) {
+        const QDateTime t = ZTRepeatVisitorsTableModel::timeOf(records.at(i), QStringLiteral("StartTime"));
+        keyed.emplace_back(t.isValid() ? t.toSecsSinceEpoch() : 0, i);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<qint64, int>& a, const std::pair<qint64, int>& b) { return a.first < b.first; });
+    QList<QJsonObject> sorted;
+    sorted.reserve(records.size());
+    for (const auto& k : keyed)
+        sorted << records.at(k.second);
+    records = sorted;
 }
 
 void ZTRepeatVisitors::parseRepeatObj_GetInfoByTableClick(QJsonObject data)

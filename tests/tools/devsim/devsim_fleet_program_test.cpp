@@ -1,13 +1,17 @@
 // zt_devsim --fleet N --commands, the program itself: its list file ends in
 // "ready", every command line gets one "ok" or "error" line, and logins of
 // the network SDK to its identities are refused, dropped, kept out and let
-// in again as the commands say. End of input ends the program.
+// in again as the commands say. End of input ends the program. Beside it,
+// the plain program: its recorders answer nothing before they are set up.
 #include "ZTNet.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -348,4 +352,92 @@ TEST(DevsimFleetProgram, ThePoeDeviceReportsItsPorts)
         EXPECT_EQ(block[233], i == 2 ? 2 : 0) << "device " << i + 1;
     }
     ASSERT_EQ(std::system(("rm -rf '" + std::string(dir) + "'").c_str()), 0);
+}
+
+namespace {
+
+// A free port of loopback, closed again for the program to take.
+uint16_t freePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    uint16_t port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+        port = ntohs(sa.sin_port);
+    close(fd);
+    return port;
+}
+
+// One login over the HTTP API (curl, digest) and one request to path: the
+// request's HTTP status, or empty when the device took no connection.
+std::string httpStatusOf(uint16_t port, const std::string& path)
+{
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    const std::string script =
+        "h=$(curl -s -m 3 --digest -u admin:123456 -X POST -D - -o /dev/null -H 'Content-Type: application/json' "
+        "-d '{\"version\":\"1.0\",\"data\":{}}' " + base + "/API/Web/Login | tr -d '\\r') || exit 0; "
+        "c=$(printf '%s\\n' \"$h\" | sed -n 's/^[Ss]et-[Cc]ookie: \\([^;]*\\).*/\\1/p' | head -n 1); "
+        "t=$(printf '%s\\n' \"$h\" | sed -n 's/^[Xx]-[Cc]srftoken: //p' | head -n 1); "
+        "[ -n \"$c\" ] || exit 0; "
+        "curl -s -m 10 -o /dev/null -w '%{http_code}' -X POST -H 'Content-Type: application/json' "
+        "-H \"Cookie: $c\" -H \"X-csrftoken: $t\" -d '{\"version\":\"1.0\",\"data\":{\"MsgId\":\"\"}}' " + base + path;
+    std::string out;
+    FILE* p = popen(script.c_str(), "r");
+    if (!p)
+        return out;
+    char b[64];
+    size_t n;
+    while ((n = fread(b, 1, sizeof b, p)) > 0)
+        out.append(b, n);
+    pclose(p);
+    return out == "000" ? std::string() : out;
+}
+
+} // namespace
+
+// The first request a face recorder answers, while it still seeds thousands
+// of snapshots at start, already meets the answer form its command line gave:
+// its port refuses connections until its "listening on" line.
+TEST(DevsimProgram, ARecorderAnswersOnlyOnceItsAnswerFormsAreSet)
+{
+    const char* appDir = std::getenv("ZT_APP_DIR");
+    ASSERT_NE(appDir, nullptr);
+    const std::string path = "/API/AI/FDGroup/Get";
+    struct Row {
+        const char* form;
+        const char* status; // of the first answer
+    } rows[] = {{"http-500", "500"}};
+    for (const Row& row : rows) {
+        const uint16_t port = freePort();
+        ASSERT_NE(port, 0);
+        // A picture cache of its own: every snapshot's picture is made at
+        // start, seconds of set-up.
+        char cache[] = "/tmp/zt_setup_window_XXXXXX";
+        ASSERT_NE(mkdtemp(cache), nullptr);
+        setenv("ZT_TEST_CACHE_DIR", cache, 1);
+        Program program({std::string(appDir) + "/zt_devsim", "--count", "1", "--port", std::to_string(port),
+                         "--face-api", "1", "--snapped-faces", "1:10",
+                         "--answer-form", "path=" + path + ",form=" + row.form});
+        unsetenv("ZT_TEST_CACHE_DIR");
+        ASSERT_TRUE(program.started());
+        std::string first;
+        int tries = 0;
+        for (const auto end = Clock::now() + 60s; first.empty() && Clock::now() < end; ++tries) {
+            first = httpStatusOf(port, path);
+            if (first.empty())
+                std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_EQ(first, row.status) << row.form << " after " << tries << " tries";
+        // The ready line has come by the time anything was answered.
+        bool listening = false;
+        for (std::string l = program.line(60s); !l.empty() && !listening; l = program.line(5s))
+            listening = l.find("listening on 127.0.0.1:" + std::to_string(port)) != std::string::npos;
+        EXPECT_TRUE(listening) << row.form;
+        EXPECT_EQ(httpStatusOf(port, path), row.status) << row.form << ", once ready";
+        EXPECT_EQ(std::system(("rm -rf '" + std::string(cache) + "'").c_str()), 0);
+    }
 }

@@ -823,8 +823,8 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->http->set_session_first_paths([d](const std::string& path) {
         return d->cfg.face_api && path.rfind("/API/AI/", 0) == 0;
     });
-    d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
-                                                   [d](int fd, int id) { d->serve(fd, id); });
+    d_->acceptor = std::make_unique<net::Acceptor>(
+        config.bind_address, config.port, [d](int fd, int id) { d->serve(fd, id); }, !config.listen_later);
     d_->cfg.port = d_->acceptor->port();
     if (d_->cfg.udp)
         d_->live->start_udp(d_->cfg.bind_address, d_->cfg.port);

@@ -65,6 +65,14 @@ void FaceApi::clear_answer_forms()
     d_->forms.clear();
 }
 
+std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> FaceApi::take_twice_answers()
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> out;
+    out.swap(d_->twice_answers);
+    return out;
+}
+
 void FaceApi::set_no_answer_ms(int ms)
 {
     std::lock_guard<std::mutex> lk(d_->mu);
@@ -401,8 +409,11 @@ std::optional<HttpFeatureAnswer> http_face_api(FaceApi& api, const std::string& 
         std::this_thread::sleep_for(std::chrono::milliseconds(a.hold_ms));
     if (a.delivery == FaceAnswer::Delivery::Cut)
         return HttpFeatureAnswer{kFeatureAnswerCut, a.text};
-    if (a.delivery == FaceAnswer::Delivery::Twice)
+    if (a.delivery == FaceAnswer::Delivery::Twice) {
+        std::lock_guard<std::mutex> lk(api.impl().mu);
+        api.impl().twice_answers.emplace_back(std::chrono::steady_clock::now(), a.text);
         return HttpFeatureAnswer{kFeatureAnswerTwice, a.text};
+    }
     return HttpFeatureAnswer{a.status, a.text};
 }
 

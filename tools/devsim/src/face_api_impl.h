@@ -33,6 +33,8 @@ struct FaceApi::Impl {
     std::vector<FaceGroup> groups;
     std::map<std::string, FaceFault> faults;
     std::map<std::string, AnswerFormSpec> forms; // by path or msgType
+    // HTTP bodies sent twice, not yet taken, with when they were sent
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> twice_answers;
     int no_answer_ms = 30000;
     std::string log_file;
     std::vector<FaceRequest> requests;

@@ -12,7 +12,7 @@
 
 namespace zt_devsim::net {
 
-int listen_tcp(const std::string& address, uint16_t port, uint16_t* bound_port)
+int listen_tcp(const std::string& address, uint16_t port, uint16_t* bound_port, bool listen_now)
 {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -24,7 +24,7 @@ int listen_tcp(const std::string& address, uint16_t port, uint16_t* bound_port)
         throw std::runtime_error("socket failed");
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 64) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || (listen_now && ::listen(fd, 64) != 0)) {
         int e = errno;
         ::close(fd);
         throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(e));
@@ -72,11 +72,14 @@ void shut(int fd)
         ::shutdown(fd, SHUT_RDWR);
 }
 
-Acceptor::Acceptor(const std::string& address, uint16_t port, Serve serve)
+Acceptor::Acceptor(const std::string& address, uint16_t port, Serve serve, bool listen_now)
     : address_(address), serve_(std::move(serve))
 {
-    listen_fd_ = listen_tcp(address, port, &port_);
-    thread_ = std::thread([this] { run(); });
+    listen_fd_ = listen_tcp(address, port, &port_, listen_now);
+    if (listen_now) {
+        listening_ = true;
+        thread_ = std::thread([this] { run(); });
+    }
 }
 
 Acceptor::~Acceptor()
@@ -95,9 +98,11 @@ void Acceptor::close_listener()
         return;
     stopping_ = true;
     ::shutdown(listen_fd_, SHUT_RDWR);
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
     ::close(listen_fd_);
     listen_fd_ = -1;
+    listening_ = false;
     stopping_ = false;
 }
 
@@ -110,16 +115,21 @@ void Acceptor::stop_accepting()
 void Acceptor::resume_accepting()
 {
     std::lock_guard<std::mutex> g(listen_mu_);
-    if (listen_fd_ >= 0)
+    if (listening_)
         return;
-    listen_fd_ = listen_tcp(address_, port_, nullptr);
+    if (listen_fd_ < 0)
+        listen_fd_ = listen_tcp(address_, port_, nullptr);
+    else if (::listen(listen_fd_, 64) != 0)
+        throw std::runtime_error("cannot listen on " + address_ + ":" + std::to_string(port_) + ": " +
+                                 std::strerror(errno));
+    listening_ = true;
     thread_ = std::thread([this] { run(); });
 }
 
 bool Acceptor::accepting() const
 {
     std::lock_guard<std::mutex> g(listen_mu_);
-    return listen_fd_ >= 0;
+    return listening_;
 }
 
 void Acceptor::run()

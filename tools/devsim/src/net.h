@@ -13,8 +13,9 @@
 
 namespace zt_devsim::net {
 
-// Creates a listening TCP socket; port 0 picks a free one. Throws on failure.
-int listen_tcp(const std::string& address, uint16_t port, uint16_t* bound_port);
+// Creates a TCP socket bound to the address (listening unless listen_now is
+// false); port 0 picks a free one. Throws on failure.
+int listen_tcp(const std::string& address, uint16_t port, uint16_t* bound_port, bool listen_now = true);
 bool read_exact(int fd, void* p, size_t n);
 bool write_all(int fd, const void* p, size_t n);
 // Wakes a thread blocked on the socket; closing is left to its owner.
@@ -24,7 +25,9 @@ void shut(int fd);
 class Acceptor {
 public:
     using Serve = std::function<void(int fd, int id)>;
-    Acceptor(const std::string& address, uint16_t port, Serve serve);
+    // Without listen_now the port is only bound (taken, but connection
+    // attempts are refused) until resume_accepting().
+    Acceptor(const std::string& address, uint16_t port, Serve serve, bool listen_now = true);
     ~Acceptor(); // stops accepting, wakes and joins every connection thread
     uint16_t port() const { return port_; }
     void drop_all();
@@ -50,6 +53,7 @@ private:
     std::string address_;
     mutable std::mutex listen_mu_; // listen_fd_ and thread_
     int listen_fd_ = -1;
+    bool listening_ = false; // listen_fd_ listens and thread_ accepts
     uint16_t port_ = 0;
     Serve serve_;
     std::atomic<bool> stopping_{false};

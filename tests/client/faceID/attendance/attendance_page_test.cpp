@@ -459,6 +459,42 @@ TEST_F(AttendancePage, SearchChecksAndTheirMessages)
     EXPECT_EQ(page->waitDialog(), nullptr);
 }
 
+// The attendance table's search, by its own button, against every form of
+// answer its device speaks: what the operator is told (once), that the wait
+// ends, and what the table then holds (the week's persons once answered).
+// One row (the search), one column per form.
+TEST_F(AttendancePage, TheSearchAgainstEveryAnswerForm)
+{
+    using zt_devsim::AnswerForm;
+    searchTheWeek();
+    const int found = table()->rowCount();
+    ASSERT_GT(found, 0);
+    for (AnswerForm form : zt_devsim::all_answer_forms()) {
+        const std::string name = zt_devsim::answer_form_name(form);
+        const bool failed = zt_devsim::answer_form_refuses(form) || form == AnswerForm::Cut ||
+                            form == AnswerForm::Held || form == AnswerForm::Sized;
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = form;
+        spec.hold_ms = 9000;           // past the page's shortened watchdog
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        spec.times = 1;
+        rec.sim->face_api().set_answer_form("/API/AI/SnapedFaces/Search", spec);
+        popups.clear();
+        search();
+        QTest::qWait(300); // a second copy would come meanwhile
+        const std::string said = popups.lastText().toStdString() + " | " + name;
+        EXPECT_EQ(page->waitDialog(), nullptr) << said;
+        if (failed) {
+            EXPECT_EQ(popups.count(), 1) << said;
+            EXPECT_FALSE(popups.lastText().isEmpty()) << said;
+        } else {
+            EXPECT_EQ(popups.count(), 0) << said;
+            EXPECT_EQ(table()->rowCount(), found) << said;
+        }
+        rec.sim->face_api().clear_answer_forms();
+    }
+}
+
 TEST_F(AttendancePage, NoAnswerIsEndedByTheWatchdog)
 {
     week();

@@ -48,6 +48,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
+#include <QPointer>
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -406,6 +407,86 @@ TEST(AttendancePersonnel, AnEditTakesTheDialogsResultAndTheDeviceBoxFollowsLogin
     w.rec.device->m_LoginStatus = 1;
     Model_ServiceLocator::getDevicesModel()->sendDevConnectStatus(71);
     EXPECT_EQ(page.comDevList->count(), 1);
+}
+
+// The personnel edit, by the row's edit button and the edit dialog's Save,
+// against every form of answer the device speaks to the write: what the
+// operator is told (once: by the hub where it refuses the reply, else by the
+// page), that the dialog ends, what the row shows, and what the device holds.
+// One row (the edit), one column per form.
+TEST(AttendancePersonnel, TheEditAgainstEveryAnswerForm)
+{
+    using zt_devsim::AnswerForm;
+    enum Said { Saved, NotChanged, Hub, TooLarge };
+    const struct {
+        AnswerForm form;
+        Said said;
+        bool held; // the device keeps the new name
+    } columns[] = {
+        {AnswerForm::Success, Saved, true},       {AnswerForm::Failed, NotChanged, false},
+        {AnswerForm::ScalarResult, Hub, false},   {AnswerForm::ArrayResult, NotChanged, false},
+        {AnswerForm::NoResult, NotChanged, false}, {AnswerForm::Http500, Hub, false},
+        {AnswerForm::Cut, Hub, true},             {AnswerForm::Held, Hub, true},
+        {AnswerForm::Twice, Saved, true},         {AnswerForm::Sized, TooLarge, true},
+    };
+    ASSERT_EQ(std::size(columns), zt_devsim::all_answer_forms().size()) << "a column per form";
+    for (const auto& col : columns) {
+        const std::string form = zt_devsim::answer_form_name(col.form);
+        AttendanceWorld w(3);
+        ASSERT_TRUE(w.rec.ok);
+        Attendance_PersonnelManagementWidget page;
+        page.resize(1200, 700);
+        page.show();
+        page.quickOpenSelectDev(w.rec.device);
+        ASSERT_TRUE(w.settled()) << form;
+        ASSERT_EQ(w.people()->rowCount(), 3) << form;
+        ZTPersonData* p = w.people()->getRowPersonInfo(1);
+        const qint64 id = p->faceId;
+        const QString before = p->name;
+        const QString typed = QStringLiteral("Edited %1").arg(QString::fromStdString(form));
+        zt_devsim::AnswerFormSpec spec;
+        spec.form = col.form;
+        spec.hold_ms = 7000;           // past the client's shortened time-out
+        spec.bytes = 9u * 1024 * 1024; // past the reply cap
+        spec.times = 1;
+        w.rec.sim->face_api().set_answer_form("/API/AI/Faces/Modify", spec);
+        w.popups.clear();
+        QPointer<Dialog_Base> open;
+        clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+            auto* dialog = qobject_cast<ZTFaceConfigAddFaceDialog*>(content);
+            if (!dialog) {
+                frame->reject();
+                return;
+            }
+            open = frame;
+            dialog->m_pLineNameEditPage->clear();
+            QTest::keyClicks(dialog->m_pLineNameEditPage, typed);
+            QTest::mouseClick(dialog->m_pBtnSaveEditPage, Qt::LeftButton);
+        });
+        // The row's edit button, the first of its operation cell.
+        const QRect cell = page.PersonTable->visualRect(w.people()->index(1, 8));
+        clickCell(page.PersonTable, ZTPersonnelManagementDelegate::buttonRect(cell, 0).center());
+        ASSERT_TRUE(clienttest::waitFor([&] { return answer.seen() == 1; }, 20000)) << form;
+        ASSERT_TRUE(clienttest::waitFor([&] { return w.popups.count() > 0; }, 30000)) << form;
+        EXPECT_TRUE(clienttest::waitFor([&] { return open.isNull(); }, 20000)) << "the dialog ends | " << form;
+        QTest::qWait(300); // a second copy would say more
+        const std::string said = w.popups.lastText().toStdString() + " | " + form;
+        EXPECT_EQ(w.popups.count(), 1) << said;
+        switch (col.said) {
+        case Saved: EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1847)) << said; break;
+        case NotChanged:
+            EXPECT_TRUE(w.popups.lastText().startsWith(LoadStringFromID(10527).chopped(1))) << said;
+            break;
+        case Hub: EXPECT_EQ(w.popups.lastText(), LoadStringFromID(1312)) << said; break;
+        case TooLarge: EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10275).arg(w.rec.device->m_Name)) << said; break;
+        }
+        EXPECT_EQ(p->name, col.said == Saved ? typed : before) << said;
+        QString held;
+        for (const zt_devsim::LibraryFace& f : zt_devsim::library_faces(w.rec.sim->face_api()))
+            if (f.id == id)
+                held = QString::fromStdString(f.name);
+        EXPECT_EQ(held == typed, col.held) << said << " (the device holds " << held.toStdString() << ")";
+    }
 }
 
 TEST(AttendancePersonnel, TheExportWritesTheCheckedPersonsNumberedFromOne)

@@ -36,6 +36,12 @@
 #include "zt_devsim/face_scene.h"
 
 #include <QGuiApplication>
+#include <QApplication>
+#include <QImage>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QPointer>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QStackedWidget>
 #include <QScreen>
@@ -51,7 +57,53 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+// Runs act on the next modal frame once it shows, then closes it.
+void onSceneFrame(std::function<void(Dialog_Base*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        Dialog_Base* frame = nullptr;
+        EXPECT_TRUE(clienttest::waitFor([&] {
+            frame = qobject_cast<Dialog_Base*>(QApplication::activeModalWidget());
+            return frame && frame->isVisible();
+        }));
+        if (!frame)
+            return;
+        QPointer<Dialog_Base> open(frame);
+        act(frame);
+        // Shown before its modal run may start: rejected until it is gone.
+        auto* closer = new QTimer;
+        QObject::connect(closer, &QTimer::timeout, [closer, open] {
+            if (open)
+                open->reject();
+            else
+                closer->deleteLater();
+        });
+        closer->start(50);
+    });
+}
+
+// The next file dialog chooses path.
+void chooseSceneFile(const QString& path)
+{
+    QTimer::singleShot(0, [path] {
+        QFileDialog* shown = nullptr;
+        EXPECT_TRUE(clienttest::waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w))
+                    if (d->isVisible())
+                        shown = d;
+            return shown != nullptr;
+        }));
+        if (!shown)
+            return;
+        shown->selectFile(path);
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+}
 
 struct SceneRecorder {
     modeltest::Registry r;
@@ -1015,37 +1067,73 @@ TEST(SceneAnswers, EveryWriteAgainstEveryForm)
             EXPECT_EQ(s.popups.count(), 1) << said("clear");
         }
 
-        // Rows: a picture added, then one deleted.
+        // Rows: a picture added, then one deleted, by the picture manager's
+        // own buttons (the file chosen in its file dialog, the delete asked
+        // and confirmed); the words shown and both grids checked.
         ztSceneSetup* setup = s.page->m_pSetupScene;
-        ztSceneImageWidget manager(nullptr);
-        const QString data = QString::fromLatin1(QByteArray("a new picture").toBase64());
-        s.rec.sim->face_api().set_answer_form("/API/AI/Scenario/CC/Config/ImageManage", spec);
-        s.popups.clear();
-        emit setup->addImageSig(QStringLiteral("new.png"), data, &manager);
-        ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.count() > 0 && !s.page->isWaiting(); }, 20000)) << said("add");
-        EXPECT_EQ(s.popups.lastText(), LoadStringFromID(col.refused ? 1283 : col.read ? 1282 : 1515)) << said("add");
-        EXPECT_EQ(s.page->pictures().contains("new.png"), col.read && !col.refused) << said("add");
+        QTemporaryDir dir;
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(40, 160, 90));
+        const QString png = dir.filePath(QStringLiteral("new.png"));
+        ASSERT_TRUE(picture.save(png, "PNG"));
+        bool managed = false;
+        onSceneFrame([&](Dialog_Base* f) {
+            auto* m = qobject_cast<ztSceneImageWidget*>(f->getMainWidget());
+            ASSERT_TRUE(m) << form;
+            ASSERT_TRUE(clienttest::waitFor([&] { return m->names().contains("hall.jpg"); }, 20000)) << form;
+            s.rec.sim->face_api().set_answer_form("/API/AI/Scenario/CC/Config/ImageManage", spec);
+            s.popups.clear();
+            chooseSceneFile(png);
+            QTest::mouseClick(m->m_btnAdd, Qt::LeftButton);
+            ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.count() > 0 && !s.page->isWaiting(); }, 20000))
+                << said("add");
+            EXPECT_EQ(s.popups.lastText(), LoadStringFromID(col.refused ? 1283 : col.read ? 1282 : 1515)) << said("add");
+            EXPECT_EQ(s.page->pictures().contains("new.png"), col.read && !col.refused) << said("add");
+            EXPECT_EQ(m->names().contains("new.png"), col.read && !col.refused) << said("add") << " in the manager";
 
-        s.rec.sim->face_api().set_answer_form("/API/AI/Scenario/CC/Config/ImageManage", spec);
+            s.rec.sim->face_api().set_answer_form("/API/AI/Scenario/CC/Config/ImageManage", spec);
+            s.popups.clear();
+            m->repaint(); // the cells are laid out as they are drawn
+            const QPoint hall = m->cellOf("hall.jpg").center();
+            QTest::mousePress(m, Qt::LeftButton, {}, hall);
+            QTest::mouseRelease(m, Qt::LeftButton, {}, hall);
+            ASSERT_EQ(m->selectedNames(), QStringList{"hall.jpg"}) << form;
+            int asked = 0;
+            clienttest::ModalAnswerer yes([&](Dialog_Base*, QWidget* content) {
+                if (auto* box = qobject_cast<Widget_ConfirmBox*>(content)) {
+                    ++asked;
+                    box->yesButton()->click();
+                }
+            });
+            QTest::mouseClick(m->m_btnDelete, Qt::LeftButton);
+            EXPECT_EQ(asked, 1) << said("delete") << " asked first";
+            ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.count() > 0 && !s.page->isWaiting(); }, 20000))
+                << said("delete");
+            if (col.refused)
+                EXPECT_EQ(s.popups.lastText(), "hall.jpg:" + LoadStringFromID(1427) + "\n" + col.why) << said("delete");
+            else if (col.read)
+                EXPECT_EQ(s.popups.lastText(), QStringLiteral("hall.jpg:Delete success!")) << said("delete");
+            else
+                EXPECT_EQ(s.popups.lastText(), LoadStringFromID(1515)) << said("delete");
+            EXPECT_EQ(s.page->pictures().contains("hall.jpg"), !(col.read && !col.refused)) << said("delete");
+            EXPECT_EQ(m->names().contains("hall.jpg"), !(col.read && !col.refused)) << said("delete") << " in the manager";
+            QTest::qWait(200);
+            EXPECT_EQ(s.popups.count(), 1) << said("delete") << " said once";
+            managed = true;
+        });
+        QTest::mouseClick(setup->m_btnImage, Qt::LeftButton);
+        ASSERT_TRUE(managed) << form;
+        // What the device holds: the manager opened again reads its list.
         s.popups.clear();
-        emit setup->deleteImageSig({QStringLiteral("hall.jpg")}, &manager);
-        ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.count() > 0 && !s.page->isWaiting(); }, 20000))
-            << said("delete");
-        if (col.refused)
-            EXPECT_EQ(s.popups.lastText(), "hall.jpg:" + LoadStringFromID(1427) + "\n" + col.why) << said("delete");
-        else if (col.read)
-            EXPECT_EQ(s.popups.lastText(), QStringLiteral("hall.jpg:Delete success!")) << said("delete");
-        else
-            EXPECT_EQ(s.popups.lastText(), LoadStringFromID(1515)) << said("delete");
-        EXPECT_EQ(s.page->pictures().contains("hall.jpg"), !(col.read && !col.refused)) << said("delete");
-        // What the device holds: its list asked again.
-        QTest::qWait(200);
-        EXPECT_EQ(s.popups.count(), 1) << said("delete") << " said once";
-        s.popups.clear();
-        const int read = s.page->picturesRead();
-        emit setup->getImageSig(&manager);
-        ASSERT_TRUE(clienttest::waitFor([&] { return s.page->picturesRead() > read; }, 20000)) << form;
-        EXPECT_EQ(s.page->pictures().contains("hall.jpg"), !col.carriedOut) << said("list after delete");
-        EXPECT_EQ(s.page->pictures().contains("new.png"), col.carriedOut) << said("list after add");
+        QStringList held;
+        onSceneFrame([&](Dialog_Base* f) {
+            auto* m = qobject_cast<ztSceneImageWidget*>(f->getMainWidget());
+            ASSERT_TRUE(m) << form;
+            ASSERT_TRUE(clienttest::waitFor([&] { return !m->names().isEmpty() && !s.page->isWaiting(); }, 20000)) << form;
+            held = m->names();
+        });
+        QTest::mouseClick(setup->m_btnImage, Qt::LeftButton);
+        EXPECT_EQ(held.contains("hall.jpg"), !col.carriedOut) << said("list after delete");
+        EXPECT_EQ(held.contains("new.png"), col.carriedOut) << said("list after add");
     }
 }

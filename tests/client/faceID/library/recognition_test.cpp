@@ -438,6 +438,43 @@ TEST(FaceGroups, TheNewGroupTakesTheFirstFreeNumberAndSixteenGroupsRefuseOneMore
     }
 }
 
+// A device listing more groups than one may hold: the tab lists as many as
+// its add button lets a device have, each with its two editors, and says how
+// many it left out; the device object still knows them all by id.
+TEST(FaceGroups, ALongGroupListShowsWhatTheAddButtonAllowsAndSaysWhatWasLeft)
+{
+    const struct {
+        int listed;
+        int shown;
+    } rows[] = {{2, 2}, {16, 16}, {17, 16}, {400, 16}};
+    for (const auto& row : rows) {
+        TabWorld w;
+        ASSERT_TRUE(w.a.ok);
+        std::vector<zt_devsim::FaceGroup> groups;
+        for (int k = 0; k < row.listed; ++k)
+            groups.push_back({int64_t(10 + k), "Team " + std::to_string(k + 1)});
+        w.a.sim->face_api().set_groups(groups);
+        ztRecognition tab(nullptr);
+        tab.showPage(ztRecognition::GroupPage);
+        w.popups.clear();
+        clickDevice(tab, "Face NVR A");
+        ASSERT_EQ(tab.groupsModel()->rowCount(), row.shown) << row.listed;
+        int editors = 0;
+        for (int r = 0; r < row.shown; ++r)
+            for (int column : {1, 4})
+                editors += tab.ui->m_pFaceView->isPersistentEditorOpen(tab.groupsModel()->index(r, column));
+        EXPECT_EQ(editors, 2 * row.shown) << row.listed;
+        EXPECT_EQ(w.a.device->m_FaceGroups.size(), row.listed) << row.listed;
+        if (row.shown < row.listed) {
+            EXPECT_EQ(w.popups.count(), 1) << row.listed;
+            EXPECT_EQ(w.popups.lastText(), LoadStringFromID(10635).arg(row.listed).arg(row.shown).arg(row.listed - row.shown))
+                << row.listed;
+        } else {
+            EXPECT_EQ(w.popups.count(), 0) << w.popups.lastText().toStdString();
+        }
+    }
+}
+
 TEST(FaceGroups, ACountShorterThanTheListShowsThatManyWhileTheDeviceKeepsAll)
 {
     TabWorld w;
@@ -815,9 +852,10 @@ TEST(FaceGroups, EveryGroupRoadReadsEveryAnswerForm)
         {AnswerForm::Success, 0, true, 0},         {AnswerForm::Failed, 0, false, -1},
         {AnswerForm::ScalarResult, 0, false, -1},  {AnswerForm::ArrayResult, 0, false, -1},
         {AnswerForm::NoResult, 0, false, -1},      {AnswerForm::Http500, 0, false, 1515},
-        {AnswerForm::Cut, 0, true, 1515},          {AnswerForm::Twice, 0, true, 0},
-        {AnswerForm::Sized, 9u << 20, true, 10275},
+        {AnswerForm::Cut, 0, true, 1515},          {AnswerForm::Held, 0, true, 1515},
+        {AnswerForm::Twice, 0, true, 0},           {AnswerForm::Sized, 9u << 20, true, 10275},
     };
+    ASSERT_EQ(std::size(forms), zt_devsim::all_answer_forms().size()) << "a column per form";
     const char* const paths[] = {"/API/AI/FDGroup/Add", "/API/AI/FDGroup/Modify", "/API/AI/FDGroup/Remove"};
     const int refusal[] = {1529, 1171, 1528};
     clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) { clickConfirm(content, true); });
@@ -836,6 +874,7 @@ TEST(FaceGroups, EveryGroupRoadReadsEveryAnswerForm)
             zt_devsim::AnswerFormSpec spec;
             spec.form = f.form;
             spec.bytes = f.bytes;
+            spec.hold_ms = 7000; // past the client's shortened time-out
             spec.times = 1;
             w.a.sim->face_api().set_answer_form(paths[road], spec);
             w.popups.clear();
@@ -843,6 +882,12 @@ TEST(FaceGroups, EveryGroupRoadReadsEveryAnswerForm)
             if (road == Add) {
                 tab.ui->m_pBtnAdd->click();
             } else if (road == Save) {
+                // The second group renamed by typing, then Save.
+                auto* name = qobject_cast<ztClearLineEdit*>(
+                    tab.ui->m_pFaceView->indexWidget(tab.groupsModel()->index(1, 1)));
+                ASSERT_TRUE(name);
+                name->selectAll();
+                QTest::keyClicks(name, "Visitors");
                 tab.ui->m_pBtnSaveGroupInfo->click();
             } else {
                 const QPoint del = cellRect(tab.ui->m_pFaceView, 1, 2).center();
@@ -872,6 +917,10 @@ TEST(FaceGroups, EveryGroupRoadReadsEveryAnswerForm)
             }
             if (road == Add) {
                 EXPECT_EQ(has7, f.done) << "what the device holds";
+            }
+            if (road == Save) {
+                EXPECT_EQ(jsonOf(w.a.sim->face_api().group_json(6)).toObject().value("Name").toString() == "Visitors", f.done)
+                    << "what the device holds";
             }
         }
     }

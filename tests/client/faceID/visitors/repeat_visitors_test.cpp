@@ -832,6 +832,36 @@ TEST(RepeatVisitorsPages, SortKeepsTheOrderOfTiesItAlwaysGave)
     EXPECT_EQ(same, visitors) << "an unknown sort leaves them";
 }
 
+// A visitor's visits as the table lists them: by their start time, visits of
+// one second in the order the device sent them; a time past 32 bits read as
+// the device counts it.
+TEST(RepeatVisitorsPages, VisitsSortByTimeAndTiesKeepTheDevicesOrder)
+{
+    const struct {
+        const char* name;
+        QList<qint64> times;   // "StartTime" of the records, tagged 0, 1, ... as sent
+        QList<int> order;      // the tags as sorted
+    } rows[] = {
+        {"in order", {100, 200, 300}, {0, 1, 2}},
+        {"reversed", {300, 200, 100}, {2, 1, 0}},
+        {"two at one second after a later one", {500, 500, 100}, {2, 0, 1}},
+        {"three at one second among others", {500, 100, 500, 500, 50}, {4, 1, 0, 2, 3}},
+        {"past the 32-bit wrap", {10, 4294967296LL + 5}, {1, 0}},
+        {"one", {7}, {0}},
+        {"none", {}, {}},
+    };
+    for (const auto& row : rows) {
+        QList<QJsonObject> records;
+        for (int i = 0; i < row.times.size(); ++i)
+            records << QJsonObject{{"StartTime", double(row.times[i])}, {"Tag", i}};
+        ZTRepeatVisitors::SortSnapPicInfoByTime(records);
+        QList<int> order;
+        for (const QJsonObject& r : records)
+            order << r.value("Tag").toInt();
+        EXPECT_EQ(order, row.order) << row.name;
+    }
+}
+
 // The ids a search without groups has still to cluster, against the plain
 // lists they were kept in before: the first equal id (QVariant's equality,
 // across kinds too) leaves with its feature id, and the filter's id set

@@ -176,6 +176,10 @@ struct DeviceConfig {
     std::string name = "devsim";
     std::string bind_address = "127.0.0.1";
     uint16_t port = 0; // 0: a free port
+    // The port is taken at once but refuses connections until
+    // resume_accepting(): a device set up after it is built answers nobody
+    // before its set-up is done.
+    bool listen_later = false;
     LoginMode login = LoginMode::Plain;
     // Accepts the connection and reads every login, but never answers one
     // (a recorder hung in its start-up).
@@ -463,7 +467,7 @@ class FaceApi;    // zt_devsim/face_api.h
 
 class Device {
 public:
-    explicit Device(const DeviceConfig& config); // starts listening; throws on bind failure
+    explicit Device(const DeviceConfig& config); // starts listening (see listen_later); throws on bind failure
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -615,7 +619,8 @@ public:
     // Closes every client connection (the device keeps listening).
     void drop_connections();
     // The device stops accepting connections at its port (attempts are
-    // refused, open connections stay) and later accepts again there.
+    // refused, open connections stay) and later accepts again there; the
+    // first resume_accepting() of a device built to listen later starts it.
     void stop_accepting();
     void resume_accepting();
     bool accepting() const;

@@ -24,7 +24,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zt_devsim/answer_form.h"
@@ -87,6 +89,11 @@ public:
     // "success" takes the form away. A form is looked for by path first.
     void set_answer_form(const std::string& path_or_type, const AnswerFormSpec& spec);
     void clear_answer_forms();
+    // The bodies answered twice over HTTP since the last call, oldest first,
+    // each with when it was sent. A client's HTTP stack reads one answer per
+    // request and drops the rest of the connection's bytes; a test hands
+    // these on as the second copy a session's transport would deliver.
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> take_twice_answers();
     // How long an HTTP request with the NoAnswer fault is held before the
     // connection gets an empty body.
     void set_no_answer_ms(int ms);
