@@ -59,12 +59,16 @@ struct TimeoutWatch {
             std::this_thread::sleep_for(std::chrono::seconds(after));
             {
                 std::lock_guard<std::mutex> l(g_endLock);
+                // A stack printed from a signal while the exit frees memory can
+                // deadlock in the allocator: past main, only the line.
                 const testing::TestInfo* t =
                     g_ended ? nullptr : testing::UnitTest::GetInstance()->current_test_info();
                 std::fprintf(stderr, "\n*** still running after %ld s (the entry's time-out is near): %s%s%s\n", after,
                              t ? t->test_suite_name() : g_ended ? "ending" : "no test started yet", t ? "." : "",
                              t ? t->name() : "");
                 std::fflush(stderr);
+                if (g_ended)
+                    return;
             }
             pthread_kill(g_mainThread, SIGUSR2);
         }).detach();
