@@ -134,6 +134,8 @@ Model_ServiceLocator::~Model_ServiceLocator()
     forgetChild(s_localRecSchMng, this);
     forgetChild(s_localTree, this);
     forgetChild(s_personModel, this);
+    forgetChild(s_attendanceRules, this);
+    forgetChild(s_attendanceScenes, this);
     // The tree's nodes ask for the device list while they go: the tree first.
     if (s_tree && static_cast<QObject*>(s_tree)->parent() == this) {
         ztTreeModel* tree = s_tree;
@@ -246,11 +248,12 @@ void Model_ServiceLocator::createServices()
         s_emaps = new ZTEMapsModel(m_pthis);
     if (zt_nLoginType == 0 && !s_localTree)
         s_localTree = new ztLocalTreeModel(m_pthis);
-    // The attendance stores read their rules once, from the running "base".
+    // The attendance stores read their rules once, from the running "base";
+    // they go with the registry, so a registry over other files reads those.
     if (!s_attendanceRules)
-        s_attendanceRules = new ztAttendanceConfigTable(nullptr);
+        s_attendanceRules = new ztAttendanceConfigTable(m_pthis);
     if (!s_attendanceScenes)
-        s_attendanceScenes = new ztAttentdanceSceneTable(nullptr);
+        s_attendanceScenes = new ztAttentdanceSceneTable(m_pthis);
     buildIcons(1, 16);
     buildIcons(17, 31);
     if (!s_splash) {

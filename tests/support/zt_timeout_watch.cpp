@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <mutex>
 #include <thread>
 
 extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
@@ -25,6 +26,10 @@ extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 namespace {
 
 pthread_t g_mainThread;
+// Set once main has returned, before the test framework goes: the watch
+// then no longer asks it which test runs.
+std::mutex g_endLock;
+bool g_ended = false;
 
 void printStack(int)
 {
@@ -45,6 +50,8 @@ struct TimeoutWatch {
         const long timeout = v ? std::strtol(v, nullptr, 10) : 0;
         if (timeout < 10)
             return;
+        // The framework made first, so it goes after this watch at exit.
+        testing::UnitTest::GetInstance();
         g_mainThread = pthread_self();
         struct sigaction sa = {};
         sa.sa_handler = printStack;
@@ -56,12 +63,26 @@ struct TimeoutWatch {
         margin = margin < 5 ? 5 : margin > 20 ? 20 : margin;
         std::thread([after = timeout - margin] {
             std::this_thread::sleep_for(std::chrono::seconds(after));
-            const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
-            std::fprintf(stderr, "\n*** still running after %ld s (the entry's time-out is near): %s%s%s\n", after,
-                         t ? t->test_suite_name() : "no test started yet", t ? "." : "", t ? t->name() : "");
-            std::fflush(stderr);
+            {
+                std::lock_guard<std::mutex> l(g_endLock);
+                // A stack printed from a signal while the exit frees memory can
+                // deadlock in the allocator: past main, only the line.
+                const testing::TestInfo* t =
+                    g_ended ? nullptr : testing::UnitTest::GetInstance()->current_test_info();
+                std::fprintf(stderr, "\n*** still running after %ld s (the entry's time-out is near): %s%s%s\n", after,
+                             t ? t->test_suite_name() : g_ended ? "ending" : "no test started yet", t ? "." : "",
+                             t ? t->name() : "");
+                std::fflush(stderr);
+                if (g_ended)
+                    return;
+            }
             pthread_kill(g_mainThread, SIGUSR2);
         }).detach();
+    }
+    ~TimeoutWatch()
+    {
+        std::lock_guard<std::mutex> l(g_endLock);
+        g_ended = true;
     }
 } g_watch;
 
