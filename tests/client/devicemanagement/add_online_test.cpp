@@ -210,8 +210,9 @@ TEST(AddDevice, AFactoryPasswordIsChangedFromTheDeviceListsFirstLoginDot)
             auto* newPwd = content->findChild<ztLineEdit*>(QStringLiteral("m_pEdtNewPwd"));
             auto* conPwd = content->findChild<ztLineEdit*>(QStringLiteral("m_pEdtConPwd"));
             ASSERT_TRUE(newPwd && conPwd);
-            if (c.kind != Kind::Clear) // the rules arrive and show as tips
+            if (c.kind != Kind::Clear) { // the rules arrive and show as tips
                 ASSERT_TRUE(clienttest::waitFor([&] { return !newPwd->toolTip().isEmpty(); }, 60000));
+            }
             QTest::keyClicks(newPwd, QStringLiteral("Newpass42x"));
             QTest::keyClicks(conPwd, QStringLiteral("Newpass42x"));
             devmgmt::buttonWithText(content, 754)->click();

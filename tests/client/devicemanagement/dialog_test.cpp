@@ -166,8 +166,9 @@ TEST(DeviceDialog, InputChecksInAddMode)
         QTest::mouseClick(ok, Qt::LeftButton);
         // An accepted address is asked first whether it waits for its
         // first password; one that does not answer is added all the same.
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !done.isEmpty(); }, 60000));
+        }
         EXPECT_EQ(done.size(), c.accepted ? 1 : 0);
         EXPECT_EQ(w->lastInputError(), c.tip);
         if (!c.focus.isEmpty()) {

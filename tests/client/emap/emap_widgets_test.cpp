@@ -224,11 +224,13 @@ TEST(EmapObject, TheNameIsFittedAgainAfterARenameOrAFontChange)
         EXPECT_LE(QFontMetrics(font).horizontalAdvance(drawn), 60) << s.what << " drawn " << qPrintable(drawn);
         EXPECT_GE(QFontInfo(font).pixelSize() * 5, QFontInfo(base).pixelSize() * 3) << s.what;
         EXPECT_LE(QFontInfo(font).pixelSize(), QFontInfo(base).pixelSize()) << s.what;
-        if (QFontMetrics(base).horizontalAdvance(s.name) <= 58)
+        if (QFontMetrics(base).horizontalAdvance(s.name) <= 58) {
             EXPECT_EQ(font, base) << s.what << ": a name that fits keeps the base font";
+        }
         EXPECT_EQ(drawn.right(1), s.name.right(1)) << s.what << " drawn " << qPrintable(drawn);
-        if (QString(s.what) == "renamed short")
+        if (QString(s.what) == "renamed short") {
             EXPECT_EQ(shot(w), shortName) << "the short name is drawn as it was first";
+        }
     }
 }
 

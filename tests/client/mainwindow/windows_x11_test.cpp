@@ -479,8 +479,9 @@ TEST(FrameKeyboard, APassiveFrameTakesTheKeyboardOnlyOncePressedInto)
                 << "the frame took the keyboard";
         }
         ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("abc")}));
-        if (c.press)
+        if (c.press) {
             ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        }
         EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isVisible() == c.frame_open; }, 5000));
         QTest::qWait(300);
         EXPECT_EQ(field->text().toStdString(), c.page_text);

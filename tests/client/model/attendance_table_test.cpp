@@ -158,8 +158,9 @@ TEST(AttendanceJudgement, APersonIdIsAWholeNumber)
         qint64 person = -1;
         ZTAttendanceObj::HumanType h;
         EXPECT_EQ(ZTAttendanceObj::recordOf(face, QStringLiteral("UUId"), person, h), c.record);
-        if (c.record)
+        if (c.record) {
             EXPECT_EQ(person, c.person);
+        }
     }
 }
 

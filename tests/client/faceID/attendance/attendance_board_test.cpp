@@ -1330,13 +1330,15 @@ TEST(AttendanceBoard, AStormsDropIsSaidWhileItLastsAndAtMostOnceAMinute)
         if (st.records > 0) {
             ASSERT_TRUE(clienttest::waitFor([&] { return board.queuedPushes() == 0; }, 20000));
             push(st.records);
-            if (st.records > 2000)
+            if (st.records > 2000) {
                 EXPECT_GT(board.queuedPushes(), 0);
+            }
         }
         if (st.waitMs > 0)
             QTest::qWait(st.waitMs);
         EXPECT_EQ(boardSaid(), st.said);
-        if (!st.last.isEmpty())
+        if (!st.last.isEmpty()) {
             EXPECT_EQ(lastBoards(), st.last);
+        }
     }
 }

@@ -1263,8 +1263,9 @@ TEST_F(AttendancePage, TheTablesTodayFindsWhatTheRecorderPushedAndSawSince)
     };
     for (const Step& st : steps) {
         SCOPED_TRACE(st.what);
-        if (st.afterBobsTime)
+        if (st.afterBobsTime) {
             ASSERT_TRUE(clienttest::waitFor([&] { return zt_devsim::device_wall_now(std::time(nullptr)) > soon; }, 10000));
+        }
         chooseGroups({QStringLiteral("Allow list")});
         checkAllPictures();
         search();

@@ -992,8 +992,9 @@ TEST(RecognitionTab, TheStopOnClosingReadsEveryAnswerFormOnce)
         // answer past the cap as such).
         const bool said = form != AnswerForm::Success && form != AnswerForm::Twice;
         EXPECT_EQ(failed.count(), said ? 1 : 0);
-        if (said)
+        if (said) {
             EXPECT_EQ(w.popups.lastText(), form == AnswerForm::Sized ? LoadStringFromID(10275).arg(w.a.device->m_Name)
                                                                      : LoadStringFromID(10623).arg(w.a.device->m_Name));
+        }
     }
 }

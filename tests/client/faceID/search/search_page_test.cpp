@@ -1809,8 +1809,9 @@ TEST(FaceSearchSession, EachEndOfASearchOverTheSessionIsSaid)
         t.start();
         QTest::mouseClick(p->form()->m_pBtnSearch, Qt::LeftButton);
         ASSERT_TRUE(clienttest::waitFor([&] { return !p->m_pWaitBox->isOpen() && (r.tiles == 0 || p->form()->m_pSearchPic->tiles().size() == r.tiles); }, 30000));
-        if (r.form == AnswerForm::Sized)
+        if (r.form == AnswerForm::Sized) {
             EXPECT_LT(t.elapsed(), 5000) << "said at once, not at the watchdog";
+        }
         QTest::qWait(200);
         if (r.said.isEmpty()) {
             EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();

@@ -514,15 +514,17 @@ TEST(StatisticsFace, TodayEndsAtThePresentHour)
     const int hour = QDateTime::currentDateTime().time().hour();
     int counted = 0;
     for (int h = 0; h < 24; ++h) {
-        if (h > hour)
+        if (h > hour) {
             EXPECT_EQ(bars[h], 0) << "hour " << h << " has not come";
+        }
         counted += bars[h];
     }
     EXPECT_EQ(counted, w.tab->recordCount());
     const int64_t midnight = QDateTime(now.date(), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
     const auto upToNow = zt_devsim::face_statistics_records(midnight, midnight + 86399, {0}, {});
     ASSERT_FALSE(upToNow.empty() && hour > 0);
-    if (!upToNow.empty())
+    if (!upToNow.empty()) {
         EXPECT_LE(upToNow.back().time, QDateTime(QDateTime::currentDateTime().date(), QDateTime::currentDateTime().time(),
                                              Qt::UTC).toSecsSinceEpoch());
+    }
 }

@@ -2246,8 +2246,9 @@ TEST_F(RepeatWorld, EveryStepOfTheSearchReadsEveryAnswerForm)
             const int shown = p->GetCurInfoLs().size();
             QTest::qWait(f.holdMs > 0 ? 1000 : 50);
             EXPECT_EQ(p->GetCurInfoLs().size(), shown);
-            if (f.holdMs > 0 && !f.whole)
+            if (f.holdMs > 0 && !f.whole) {
                 EXPECT_EQ(pops.count(), 1) << "one failure, said once: " << pops.lastText().toStdString();
+            }
             EXPECT_FALSE(p->chainRunning());
         }
     }
