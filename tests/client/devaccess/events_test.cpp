@@ -50,8 +50,9 @@ TEST(DeviceEvents, DataEventCopyRules)
          std::string(bytes, 4), 4, 0, -1, ""},
         {"bytes of length 0", [] { return new QDevDataEvent(1034, bytes, 0, kUser); }, false, "", 0, 0, -1, ""},
         {"bytes of negative length", [] { return new QDevDataEvent(1034, bytes, -3, kUser); }, false, "", 0, 0, -1, ""},
-        {"null bytes", [] { return new QDevDataEvent(1034, static_cast<const char*>(nullptr), 9, kUser); }, false, "",
-         0, 0, -1, ""},
+        // An answer too large for the SDK to read comes without bytes, by its size.
+        {"null bytes keep the size announced",
+         [] { return new QDevDataEvent(1034, static_cast<const char*>(nullptr), 9, kUser); }, false, "", 9, 0, -1, ""},
         {"message and text", [] { return new QDevDataEvent(1043, "ZTSDKChannelStatusEx", "{}", kUser); }, true, "{}",
          2, 0, -1, "ZTSDKChannelStatusEx"},
         {"null message", [] { return new QDevDataEvent(1043, nullptr, "{}", kUser); }, true, "{}", 2, 0, -1, ""},
