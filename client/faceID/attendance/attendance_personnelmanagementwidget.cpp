@@ -287,7 +287,7 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFaceById(QJ
     qint64 faceId = 0;
     if (!faceIdOf(face.value(QStringLiteral("Id")), &faceId)) {
         stopWaitForDialg();
-        Msg().error(LoadStringFromID(kPersonnelNotWholeIdsText).arg(1));
+        Msg().warning(LoadStringFromID(kPersonnelNotWholeIdsText).arg(1));
         return;
     }
     ZTPersonData* p = m_pModel ? m_pModel->getPersonInfo(faceId) : nullptr;

@@ -149,12 +149,16 @@ TEST(HttpRouting, EveryIndexReachesItsReceiver)
     }
     d->m_OsdForSettings = false;
 
-    // With a parameter only the two time requests and the tag changes reach
-    // anyone; a tag change's answer keeps its own result.
+    // With a parameter only the two time requests, the tag changes and the
+    // statistics searches (by the tab's request number) reach anyone; a tag
+    // change's and a statistics answer keep their own result.
     for (int i : indexes) {
         seen = Seen();
         d->recHttpRespWithParam(i, QJsonObject(), 2, 7);
-        if (i == 116)
+        const bool statistics = i >= 1 && i <= 7;
+        if (statistics)
+            EXPECT_EQ(seen.names, QStringList{"Config"}) << i;
+        else if (i == 116)
             EXPECT_EQ(seen.names, QStringList{"PreviewTime"});
         else if (i == 140)
             EXPECT_EQ(seen.names, QStringList{"ReordDevTime"});
@@ -165,7 +169,7 @@ TEST(HttpRouting, EveryIndexReachesItsReceiver)
         else
             EXPECT_TRUE(seen.names.isEmpty()) << i;
         if (!seen.results.isEmpty()) {
-            EXPECT_EQ(seen.results.first(), i == 114 || i == 115 ? 2 : 2 + 70) << i;
+            EXPECT_EQ(seen.results.first(), i == 114 || i == 115 || statistics ? 2 : 2 + 70) << i;
         }
     }
 }

@@ -44,7 +44,6 @@ const Expected kKinds[] = {
     {"184", "error"},  // No permission to view this channel live.
     {"195", "error"},  // Enter a page number from 1 up.
     {"196", "warning"},  // Select a group first.
-    {"211", "error"},  // Failed
     {"212", "success"},  // Succeeded
     {"220", "error"},  // Not enough network bandwidth for this live view.
     {"225", "success"},  // PTZ mode set.
@@ -307,8 +306,6 @@ const Expected kKinds[] = {
     {"10324", "warning"},  // The device sent more than the page shows (%1); the rest is l
     {"10353", "error"},  // The correction could not be changed; it is kept as it was.
     {"10354", "error"},  // These corrections could not be deleted: %1
-    {"10355", "error"},  // The holidays could not be saved; the stored ones are kept.
-    {"10356", "error"},  // The leave types could not be saved; the stored ones are kept
     {"10357", "warning"},  // Files of an earlier export have these names: %1. Choose anot
     {"10400", "error"},  // The save folder %1 is missing and cannot be made.
     {"deviceiteminfo.cpp|reason", "error"},
@@ -367,7 +364,7 @@ const Expected kKinds[] = {
     {"10497", "error"},  // The device's answer could not be read: the counts may not have been cleared.
     {"10498", "error"},  // The counts were not cleared: %1
     {"10499", "success"},  // The counts were cleared.
-    {"ztaiscene.cpp|LoadStringFromID(kTextPictureNotDeleted) + QLatin1Char('\\n') + sceneRefusal(reply)", "error"},
+    {"ztaiscene.cpp|kept.join(QLatin1Char('\\n')) + QLatin1Char('\\n') + sceneRefusal(reply)", "error"},
     {"10501", "error"},  // The face groups of %1 could not be read; they are asked again less often.
     {"ztsceneccountwidget.cpp|analysisRes(reply)", "error"},
     // Repeat visitors and the picture export.
@@ -402,6 +399,26 @@ const Expected kKinds[] = {
     {"ztalarmwidget.cpp|refusalOf(reply)", "error"},
     {"ztattendance_search.cpp|range", "warning"},
     {"ztsetupwidget.cpp|refusalOf(function, reply)", "error"},
+    {"ztattendancewidget.cpp|lines.join(QLatin1Char('\\n'))", "error"},  // the rules' failed save, one notice
+    {"10605", "error"},  // The device answered a count that is not a whole number from 0 up; nothing was read.
+    {"10606", "warning"},  // %1 records of the device carried an id that is not a whole number and were left out.
+    {"ztaisceneattendance.cpp|text == kBoardNotWholeIdsText ? LoadStringFromID(text).arg(n) : LoadStringFromID(text)",
+     "warning"},
+    // The factory password changed from the add dialog and the device list.
+    {"widget_device_add.cpp|code.isEmpty() ? LoadStringFromID(kPasswordNoAnswerText) : "
+     "LoadStringFromID(kPasswordRefusedText).arg(code)",
+     "error"},
+    {"widget_device_table.cpp|code.isEmpty() ? LoadStringFromID(kFirstPasswordNoAnswerText) : "
+     "LoadStringFromID(kFirstPasswordRefusedText).arg(code)",
+     "error"},
+    {"10593", "error"},  // The device did not answer; its password is unchanged.
+    {"10594", "error"},
+    // Face search, AI settings, linkage and recognition.
+    {"10620", "error"},  // %1 did not answer in time; the search was given up.
+    {"10621", "error"},  // The AI settings of %1 could not be read.
+    {"10622", "error"},  // The alarm linkage settings of %1 could not be read.
+    {"10623", "error"},  // %1 could not stop its search.
+    {"10635", "warning"},  // The device lists %1 face groups; the first %2 are shown and %3 are left out.
     // The attendance detail dialog.
     {"9890", "warning"},  // The date is not one of the searched dates.
 };

@@ -130,8 +130,9 @@ TEST(ProgramOperator, AQuietIdleConsoleAnOfflineTileThatSaysSoAndARefusalThatLoo
     const QColor band = shot.pixelColor(message.geometry.center().x(), message.geometry.top() + 3);
     EXPECT_GT(band.red(), 180) << describe(x, QStringLiteral("operator-toast-colour"));
     EXPECT_LT(band.blue(), 100);
-    EXPECT_TRUE(run.output().contains(QStringLiteral("pop-up: \"Cannot set offline devices\"")))
-        << run.output().right(2000).toStdString();
+    // The toast is the one place its text shows: a normal run's console
+    // does not echo it (a message's text is among the debug lines).
+    EXPECT_FALSE(run.output().contains(QStringLiteral("pop-up:"))) << run.output().right(2000).toStdString();
 
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
