@@ -1,9 +1,11 @@
-// The reading of a device's replies to the attendance searches (the table's
-// and the report's): a search's count, then pages of snapped faces.
+// The reading of a device's replies to the attendance searches (the table's,
+// the report's and the board's): a search's count, pages of snapped faces,
+// the board's face ids and library records.
 #pragma once
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 
 namespace ZtAttendanceReplies {
 
@@ -22,5 +24,15 @@ struct SnapPage {
 // matchedIds a record whose "MatchedFaceId", when given, is no whole id is
 // refused.
 SnapPage snapPage(const QJsonObject& data, int room, bool matchedIds);
+
+// The board's search count: none (or null) is 0; false for anything but a
+// whole number from 0 to the largest int (7.5 or 3e9 is no count).
+bool boardCount(const QJsonObject& data, int* found);
+// The ids that are whole (faceIdOf), as the device wrote them, so every
+// later read of them is exact; refused counts the others.
+QJsonArray wholeIds(const QJsonArray& ids, int* refused);
+// The records whose "Id" is whole; an entry that is no object, or an empty
+// one, is passed over, one with another id is refused.
+QList<QJsonObject> wholeIdRecords(const QJsonArray& records, int* refused);
 
 } // namespace ZtAttendanceReplies
