@@ -8,6 +8,7 @@
 #include "deviceitem_internal.h"
 #include "ztchanneldata.h"
 #include "ztdebuglog.h"
+#include "ztloginreply.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -377,113 +378,40 @@ void DeviceIteminfo::customEvent(QEvent* event)
     }
 }
 
-namespace {
-
-struct StatusWord {
-    const char* word;
-    int status;
-};
-
-// The connect statuses the facade reports and the login status each sets.
-const StatusWord kStatusWords[] = {
-    {"connecting", 0},
-    {"success", 1},
-    {"connect fail", 2},
-    {"close", 2},
-    {"unknown error", 3},
-    {"user logined", 4},
-    {"user or password error", 5},
-    {"user no right", 6},
-    {"ip filter", 7},
-    {"max user", 8},
-    {"user disabled", 9},
-    {"force change password", 10},
-    {"force close brower", 11},
-    {"forbidden ip", 12},
-    {"p2p mode", 13},
-    {"relay mode", 14},
-    {"first_login_flag", 15},
-    {"login_failed_or_block", 16},
-    {"illegal_param", 17},
-    {"lan mode", 18},
-};
-
-int statusOfWord(const QString& word)
-{
-    for (const StatusWord& w : kStatusWords)
-        if (word == QLatin1String(w.word))
-            return w.status;
-    return -1;
-}
-
-// Members holding a JSON object as text (the HTTP session's "device_info"
-// and "channel_info"); an object given directly is taken too.
-QJsonObject objectOrText(const QJsonValue& v)
-{
-    if (v.isObject())
-        return v.toObject();
-    return QJsonDocument::fromJson(v.toString().toUtf8()).object();
-}
-
-// The device kind in bits 40 to 43 of "dev_type" (a number or a decimal text).
-int kindOfDevType(const QJsonValue& v)
-{
-    quint64 t = 0;
-    if (v.isString())
-        t = v.toString().trimmed().toULongLong();
-    else if (v.isDouble())
-        t = quint64(v.toVariant().toLongLong());
-    return int((t >> 40) & 0xF);
-}
-
-} // namespace
-
 void DeviceIteminfo::onConnectStatus(const QByteArray& text)
 {
     const bool normal = !deviceLoginMode();
     if (s_host)
         s_host->setGroupFlags(m_GroupID, false, false);
 
-    const QJsonObject o = QJsonDocument::fromJson(text).object();
-    const QString word = o.value(QStringLiteral("status")).toString();
-    const QJsonValue vid = o.value(QStringLiteral("vid")), pid = o.value(QStringLiteral("pid")),
-                     gid = o.value(QStringLiteral("gid"));
-    if (!vid.isUndefined() && !vid.isNull() && !pid.isUndefined() && !pid.isNull() && !gid.isUndefined()
-        && !gid.isNull()) {
-        m_vpg = QStringLiteral("%1_%2_%3")
-                    .arg(vid.toVariant().toLongLong(), 0, 16)
-                    .arg(pid.toVariant().toLongLong(), 0, 16)
-                    .arg(gid.toVariant().toLongLong(), 0, 16);
+    const ZtLoginReply r = ztReadLoginReply(text);
+    const QString& word = r.word;
+    if (!r.vpg.isEmpty()) {
+        m_vpg = r.vpg;
         qCDebug(ztDebugLog) << "m_vpg:" << m_vpg;
     }
-    const QJsonObject info = o.value(QStringLiteral("info")).toObject();
     qCDebug(ztDebugLog) << "connect status" << m_Address << "status:" << word << "vpg:" << m_vpg;
 
-    const bool httpDevice = !info.isEmpty();
-    QJsonObject channelInfo;
+    const bool httpDevice = r.httpDevice;
     if (httpDevice) {
-        m_RealIporId = info.value(QStringLiteral("real_ip_or_id")).toString();
-        m_HttpIp = info.value(QStringLiteral("ip")).toString();
-        m_HttpPort = info.value(QStringLiteral("port")).toInt();
-        m_Httptoken = info.value(QStringLiteral("token")).toString();
-        m_Cookie = info.value(QStringLiteral("cookie")).toString();
-        m_IsHttps = info.value(QStringLiteral("is_https")).toInt();
-        m_PasswordEnc = info.value(QStringLiteral("password_enc")).toInt();
-        const QString user = info.value(QStringLiteral("username")).toString();
-        if (!user.isEmpty())
-            m_User = user;
-        channelInfo = objectOrText(info.value(QStringLiteral("channel_info")));
-        // A login over the HTTP API reports "success" twice; only the one
-        // with the channel information counts.
-        if (word == QLatin1String("success") && channelInfo.isEmpty())
+        m_RealIporId = r.realIpOrId;
+        m_HttpIp = r.httpIp;
+        m_HttpPort = r.httpPort;
+        m_Httptoken = r.token;
+        m_Cookie = r.cookie;
+        m_IsHttps = r.isHttps;
+        m_PasswordEnc = r.passwordEnc;
+        if (!r.user.isEmpty())
+            m_User = r.user;
+        if (r.earlySuccess)
             return;
         if (s_host)
             s_host->setGroupFlags(m_GroupID, true, false);
     }
     qCDebug(ztDebugLog) << "isAPIDev:" << httpDevice;
-    const QJsonObject deviceInfo =
-        objectOrText(info.value(QStringLiteral("device_info"))).value(QStringLiteral("data")).toObject();
-    const bool firstModifyPwd = deviceInfo.value(QStringLiteral("first_modify_pwd")).toBool();
+    const QJsonObject& deviceInfo = r.deviceInfo;
+    const QJsonObject& channelInfo = r.channelInfo;
+    const bool firstModifyPwd = r.firstModifyPwd;
 
     if (word == QLatin1String("success") && !firstModifyPwd) {
         loginSucceeded(httpDevice, deviceInfo, channelInfo);
@@ -517,7 +445,7 @@ void DeviceIteminfo::onConnectStatus(const QByteArray& text)
         m_CloseCount = 0;
     }
 
-    const int status = statusOfWord(word);
+    const int status = r.status;
     if (status < 0)
         return;
     m_LoginStatus = status;
@@ -604,7 +532,7 @@ void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceIn
         m_DevRsp = deviceInfo;
         channels = deviceInfo.value(QStringLiteral("channel_num")).toInt();
         analog = deviceInfo.value(QStringLiteral("analog_channel_num")).toInt();
-        kind = kindOfDevType(deviceInfo.value(QStringLiteral("dev_type")));
+        kind = ztDevTypeKind(deviceInfo.value(QStringLiteral("dev_type")));
         m_EquipmentType = deviceInfo.value(QStringLiteral("device_type")).toString();
         m_SupportAiCC = deviceInfo.value(QStringLiteral("support_ai_cc")).toBool();
         m_SupportHeatMap = deviceInfo.value(QStringLiteral("support_heat_map")).toBool();

@@ -1,4 +1,5 @@
 #include "ztaisceneattendance.h"
+#include "ztattendancereplies.h"
 #include "facerequests.h"
 
 #include "cxmllanguage.h"
@@ -1165,13 +1166,10 @@ void ztAISceneAttendance::Attendance_rspSlot(QJsonObject reply)
         OnAttendanceSearchReq();
     } else if (step == QLatin1String(kSearch)) {
         // 7.5 or 3e9 is no count: said, and the cycle ends without sightings.
-        const QJsonValue count = data.value(QStringLiteral("Count"));
-        qint64 found = 0;
-        const bool whole = count.isUndefined() || count.isNull() ||
-                           (faceIdOf(count, &found) && found >= 0 && found <= std::numeric_limits<int>::max());
-        if (!whole)
+        int found = 0;
+        if (!ZtAttendanceReplies::boardCount(data, &found))
             sayNotWhole(kBoardNotWholeCountText, 0);
-        m_nSnapRemain = whole ? int(found) : 0;
+        m_nSnapRemain = found;
         m_retiredObjs += m_cycleObj.values();
         m_cycleObj.clear();
         if (m_nSnapRemain < 1) {
@@ -1631,36 +1629,16 @@ void ztAISceneAttendance::drainPushes()
 
 QJsonArray ztAISceneAttendance::wholeIds(const QJsonArray& ids)
 {
-    // Ids are held as the device wrote them once they are known whole (an
-    // integer, a double without a fraction up to 2^53, or decimal text), so
-    // every later read of them is exact.
-    QJsonArray out;
     int refused = 0;
-    for (const QJsonValue& v : ids) {
-        qint64 id = 0;
-        if (faceIdOf(v, &id))
-            out.append(v);
-        else
-            ++refused;
-    }
+    const QJsonArray out = ZtAttendanceReplies::wholeIds(ids, &refused);
     sayNotWhole(kBoardNotWholeIdsText, refused);
     return out;
 }
 
 QList<QJsonObject> ztAISceneAttendance::wholeIdRecords(const QJsonArray& records)
 {
-    QList<QJsonObject> out;
     int refused = 0;
-    for (const QJsonValue& v : records) {
-        const QJsonObject f = v.toObject();
-        if (f.isEmpty())
-            continue;
-        qint64 id = 0;
-        if (faceIdOf(f.value(QStringLiteral("Id")), &id))
-            out.append(f);
-        else
-            ++refused;
-    }
+    const QList<QJsonObject> out = ZtAttendanceReplies::wholeIdRecords(records, &refused);
     sayNotWhole(kBoardNotWholeIdsText, refused);
     return out;
 }

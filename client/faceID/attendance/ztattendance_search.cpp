@@ -2,6 +2,7 @@
 // request outstanding, 200 records a page), the busy indicator with its
 // watchdog, the refresh of the duty times, the options panel and the export.
 #include "ztattendance.h"
+#include "ztattendancereplies.h"
 #include "facerequests.h"
 #include "ztjsontext.h"
 #include "ztdebuglog.h"
@@ -239,9 +240,8 @@ void ZTAttendance::parseAttendanceObj_SearchSnapedFaces(QJsonObject data)
 {
     // A count that is no whole number from 0 up is no answer: it is said,
     // not read as "nobody was seen".
-    const QJsonValue count = data.value(QStringLiteral("Count"));
     qint64 found = 0;
-    if (!count.isUndefined() && !count.isNull() && (!faceIdOf(count, &found) || found < 0)) {
+    if (!ZtAttendanceReplies::searchCount(data, &found)) {
         stopWaitForDialg();
         Msg().error(LoadStringFromID(kTableNotWholeCountText));
         return;
@@ -273,28 +273,19 @@ void ZTAttendance::GetAttendanceSnapsByPage()
 
 void ZTAttendance::parseAttendanceObj_GetSnapedFaces(QJsonObject data)
 {
-    const QJsonArray page = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
+    const ZtAttendanceReplies::SnapPage page =
+        ZtAttendanceReplies::snapPage(data, qMax(0, kTableMaxRecords - m_snapList.size()), true);
     // What arrived counts, not what was asked: a short page leaves the rest
     // for the next request, and an empty one ends the search. A page longer
     // than asked is read up to the bound.
-    m_nStartIndex += page.size();
-    m_nRemain = qMax(0, m_nRemain - page.size());
-    QJsonArray records;
-    for (const QJsonValue& v : page) {
-        if (m_snapList.size() >= kTableMaxRecords) {
-            m_nRemain = 0;
-            break;
-        }
-        const QJsonObject r = v.toObject();
-        qint64 person = 0;
-        const QJsonValue matched = r.value(QStringLiteral("MatchedFaceId"));
-        if (!matched.isUndefined() && !faceIdOf(matched, &person)) {
-            ++m_searchRefusedIds;
-            continue;
-        }
-        m_snapList.append(r);
-        records.append(r);
-    }
+    m_nStartIndex += page.arrived;
+    m_nRemain = qMax(0, m_nRemain - page.arrived);
+    if (page.full)
+        m_nRemain = 0;
+    m_searchRefusedIds += page.refused;
+    const QJsonArray& records = page.kept;
+    for (const QJsonValue& v : records)
+        m_snapList.append(v.toObject());
     Model_ServiceLocator::getAttendModel()->setInfo(records);
     if (m_nRemain > 0 && !records.isEmpty())
         GetAttendanceSnapsByPage();

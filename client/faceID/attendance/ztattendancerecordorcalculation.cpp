@@ -1,4 +1,5 @@
 #include "ztattendancerecordorcalculation.h"
+#include "ztattendancereplies.h"
 #include "facerequests.h"
 
 #include "ztreplyresult.h"
@@ -496,9 +497,8 @@ void ZTAttendanceRecordOrCalculation::ParseRecord_SearchSnapedFaces(QJsonObject 
         return;
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     // 1e300 or 7.5 is no count: said, not read as "nobody was seen".
-    const QJsonValue found = data.value(QStringLiteral("Count"));
     qint64 count = 0;
-    if (!found.isUndefined() && !found.isNull() && (!faceIdOf(found, &count) || count < 0)) {
+    if (!ZtAttendanceReplies::searchCount(data, &count)) {
         m_step = Step::Idle;
         stopWaitForDialg();
         Msg().error(LoadStringFromID(kReportNotWholeCountText));
@@ -520,13 +520,13 @@ void ZTAttendanceRecordOrCalculation::ParseRecord_GetSnapedFaces(QJsonObject rep
     if (m_step != Step::Page)
         return;
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    const QJsonArray records = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
-    for (const QJsonValue& v : records)
-        if (m_snapRecords.size() < kReportMaxRecords)
-            m_snapRecords.append(v.toObject());
+    const ZtAttendanceReplies::SnapPage page =
+        ZtAttendanceReplies::snapPage(data, qMax(0, kReportMaxRecords - m_snapRecords.size()), false);
+    for (const QJsonValue& v : page.kept)
+        m_snapRecords.append(v.toObject());
     // What is still to come falls by what arrived; a page without records
     // ends the search with what came.
-    const int arrived = records.size();
+    const int arrived = page.arrived;
     m_received += arrived;
     m_remaining -= arrived;
     if (arrived > 0 && m_remaining > 0)
