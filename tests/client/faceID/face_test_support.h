@@ -3,6 +3,7 @@
 #pragma once
 
 #include "deviceiteminfo.h"
+#include "dialog_base.h"
 #include "inprocess_test.h"
 #include "model_test_env.h"
 
@@ -23,6 +24,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QApplication>
+#include <QPointer>
+
+#include <functional>
 
 namespace facetest {
 
@@ -86,10 +90,11 @@ inline bool httpSession(DeviceIteminfo* d)
     return !d->m_Cookie.isEmpty() && !d->m_Httptoken.isEmpty();
 }
 
-// Answers the next file dialog: one path, several (all in one folder), or cancel.
-inline void answerFileDialog(const QStringList& paths)
+// Answers the next file dialog: one path, several (all in one folder, typed
+// into its name field as a person would; one too when `typed`), or cancel.
+inline void answerFileDialog(const QStringList& paths, bool typed = false)
 {
-    QTimer::singleShot(0, [paths] {
+    QTimer::singleShot(0, [paths, typed] {
         QFileDialog* shown = nullptr;
         EXPECT_TRUE(clienttest::waitFor([&] {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -104,7 +109,7 @@ inline void answerFileDialog(const QStringList& paths)
             QMetaObject::invokeMethod(shown, "reject");
             return;
         }
-        if (paths.size() == 1) {
+        if (paths.size() == 1 && !typed) {
             shown->selectFile(paths.at(0));
         } else {
             shown->setDirectory(QFileInfo(paths.at(0)).absolutePath());
@@ -115,6 +120,31 @@ inline void answerFileDialog(const QStringList& paths)
                 edit->setText(quoted.join(QLatin1Char(' ')));
         }
         QMetaObject::invokeMethod(shown, "accept");
+    });
+}
+
+// Runs `act` on the next modal dialog frame once it shows, then closes it.
+inline void onNextFrame(std::function<void(Dialog_Base*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        Dialog_Base* frame = nullptr;
+        EXPECT_TRUE(clienttest::waitFor([&] {
+            frame = qobject_cast<Dialog_Base*>(QApplication::activeModalWidget());
+            return frame && frame->isVisible();
+        }));
+        if (!frame)
+            return;
+        QPointer<Dialog_Base> open(frame);
+        act(frame);
+        // The frame may be shown before its modal run starts: rejected until it is gone.
+        auto* closer = new QTimer;
+        QObject::connect(closer, &QTimer::timeout, [closer, open] {
+            if (open)
+                open->reject();
+            else
+                closer->deleteLater();
+        });
+        closer->start(50);
     });
 }
 

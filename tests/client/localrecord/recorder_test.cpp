@@ -75,6 +75,39 @@ double probeSeconds(const QString& path)
     return ok ? d : -1;
 }
 
+// The disk model's folders replaced by `path` alone, kept `reserve` bytes
+// free, with overwrite on (as by default); all undone when it goes.
+class OnlySaveFolder
+{
+public:
+    OnlySaveFolder(const QString& path, quint64 reserve)
+    {
+        ZTAppSettingItemBase::settings()->setValue(QStringLiteral("localRecord/overwriteIndex"), 0);
+        {
+            QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+            QList<ZTSavePathInfo*>& recs = ztLocalRecDiskModel::getInstance()->records();
+            qDeleteAll(recs);
+            recs.clear();
+            auto* r = new ZTSavePathInfo;
+            r->path = path;
+            r->status = 2;
+            r->reserve = reserve;
+            recs.append(r);
+        }
+        ztLocalDiskMng::getInstance()->resetState();
+    }
+    ~OnlySaveFolder()
+    {
+        ZTAppSettingItemBase::settings()->remove(QStringLiteral("localRecord/overwriteIndex"));
+        QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+        qDeleteAll(ztLocalRecDiskModel::getInstance()->records());
+        ztLocalRecDiskModel::getInstance()->records().clear();
+        ztLocalDiskMng::getInstance()->resetState();
+    }
+    OnlySaveFolder(const OnlySaveFolder&) = delete;
+    OnlySaveFolder& operator=(const OnlySaveFolder&) = delete;
+};
+
 } // namespace
 
 TEST(RecorderPlan, CellsAtTheWeekEdges)
@@ -956,31 +989,11 @@ TEST_F(Recorder, SplitPartsGetTheirRowsPlayAndAreOverwrittenInTurn)
     }
 
     // Every folder full with overwrite on: each scan frees the oldest part first.
-    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("localRecord/overwriteIndex"), 0);
-    struct Overwrite {
-        ~Overwrite() { ZTAppSettingItemBase::settings()->remove(QStringLiteral("localRecord/overwriteIndex")); }
-    } overwrite;
-    {
-        QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
-        QList<ZTSavePathInfo*>& recs = ztLocalRecDiskModel::getInstance()->records();
-        qDeleteAll(recs);
-        recs.clear();
-        auto* r = new ZTSavePathInfo;
-        r->path = records.path();
-        r->status = 2;
-        r->reserve = quint64(1) << 40;
-        recs.append(r);
-    }
-    ztLocalDiskMng::getInstance()->resetState();
+    const OnlySaveFolder full(records.path(), quint64(1) << 40);
     for (int i = 0; i < files.size(); ++i) {
         ztLocalDiskMng::getInstance()->scanDisk();
         for (int j = 0; j < files.size(); ++j)
             EXPECT_EQ(QFileInfo::exists(files.at(j)), j > i) << "scan " << i << ", part " << j;
-    }
-    {
-        QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
-        qDeleteAll(ztLocalRecDiskModel::getInstance()->records());
-        ztLocalRecDiskModel::getInstance()->records().clear();
     }
 }
 
@@ -1139,29 +1152,7 @@ TEST_F(Recorder, ADiskFilledByAnotherProgramKeepsEverythingWritten)
         }
         table()->setSavePath(folder);
         // Overwrite on, as by default: there is nothing older to take.
-        ZTAppSettingItemBase::settings()->setValue(QStringLiteral("localRecord/overwriteIndex"), 0);
-        struct Restore {
-            ~Restore()
-            {
-                ZTAppSettingItemBase::settings()->remove(QStringLiteral("localRecord/overwriteIndex"));
-                QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
-                qDeleteAll(ztLocalRecDiskModel::getInstance()->records());
-                ztLocalRecDiskModel::getInstance()->records().clear();
-                ztLocalDiskMng::getInstance()->resetState();
-            }
-        } restore;
-        {
-            QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
-            QList<ZTSavePathInfo*>& recs = ztLocalRecDiskModel::getInstance()->records();
-            qDeleteAll(recs);
-            recs.clear();
-            auto* r = new ZTSavePathInfo;
-            r->path = folder;
-            r->status = 2;
-            r->reserve = 1;
-            recs.append(r);
-        }
-        ztLocalDiskMng::getInstance()->resetState();
+        const OnlySaveFolder only(folder, 1);
         QObject::disconnect(m_conn);
         m_conn = QObject::connect(recorder(), &ZTLocalRecordOperator::localRecordStatusChanegeReq, &owner,
                                   [this](ztChannelData* c, int st) { last[c] = st; }, Qt::QueuedConnection);
@@ -1319,29 +1310,7 @@ TEST_F(Recorder, TheOverwriteNeverTakesTheFileBeingWritten)
     sql(QStringLiteral("update %1 set StartTime = '%2', EndTime = '%3' where filePath = '%4';")
             .arg(day, now.addSecs(-5).toString(QStringLiteral("yyyyMMdd hh:mm:ss")),
                  now.toString(QStringLiteral("yyyyMMdd hh:mm:ss")), path));
-    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("localRecord/overwriteIndex"), 0);
-    struct Restore {
-        ~Restore()
-        {
-            ZTAppSettingItemBase::settings()->remove(QStringLiteral("localRecord/overwriteIndex"));
-            QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
-            qDeleteAll(ztLocalRecDiskModel::getInstance()->records());
-            ztLocalRecDiskModel::getInstance()->records().clear();
-            ztLocalDiskMng::getInstance()->resetState();
-        }
-    } restore;
-    {
-        QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
-        QList<ZTSavePathInfo*>& recs = ztLocalRecDiskModel::getInstance()->records();
-        qDeleteAll(recs);
-        recs.clear();
-        auto* r = new ZTSavePathInfo;
-        r->path = records.path();
-        r->status = 2;
-        r->reserve = quint64(1) << 40; // full
-        recs.append(r);
-    }
-    ztLocalDiskMng::getInstance()->resetState();
+    const OnlySaveFolder full(records.path(), quint64(1) << 40);
     QStringList changes;
     QObject::connect(ztLocalDiskMng::getInstance(), &ztLocalDiskMng::diskPathChange, &owner,
                      [&changes](const QString& p) { changes << p; }, Qt::DirectConnection);

@@ -86,6 +86,26 @@ QList<int> selectedButtons(ztAttendanceWidget& tab)
     return out;
 }
 
+// The face settings' attendance rules tab, opened as the shell opens it.
+ZTFaceConfig* openRulesTab(MainWindow* main)
+{
+    main->openSubWindow(18, true);
+    auto* config = qobject_cast<ZTFaceConfig*>(main->isPageExist(QStringLiteral("Face_Config")));
+    if (config)
+        config->tabWidget()->setCurrentIndex(3);
+    return config;
+}
+
+// Closes the page's tab as the shell closes it.
+void closeShellTab(MainWindow* main, QWidget* page)
+{
+    for (int i = 0; i < main->titleBar()->count(); ++i)
+        if (main->titleBar()->getData(i) == QVariant::fromValue(static_cast<void*>(page))) {
+            main->removeTab(i);
+            return;
+        }
+}
+
 // The notice of a failed closing save.
 QString closingFailure(bool holidays, bool leave)
 {
@@ -834,19 +854,7 @@ TEST(AttendanceRulesTab, AFailedSaveOnClosingIsSaid)
     modeltest::Registry r;
     zt_fake::PopupSpy spy;
     MainWindow* main = modeltest::mainWindow();
-    auto openRules = [&] {
-        main->openSubWindow(18, true);
-        auto* config = qobject_cast<ZTFaceConfig*>(main->isPageExist(QStringLiteral("Face_Config")));
-        if (config)
-            config->tabWidget()->setCurrentIndex(3);
-        return config;
-    };
-    auto closeTab = [&](QWidget* page) {
-        for (int i = 0; i < main->titleBar()->count(); ++i)
-            if (main->titleBar()->getData(i) == QVariant::fromValue(static_cast<void*>(page)))
-                return main->removeTab(i);
-    };
-    QPointer<ZTFaceConfig> config = openRules();
+    QPointer<ZTFaceConfig> config = openRulesTab(main);
     ASSERT_TRUE(config && config->m_pAttendancePage);
     Holiday_data_ h;
     h.Holiday = QStringLiteral("Kept");
@@ -856,7 +864,7 @@ TEST(AttendanceRulesTab, AFailedSaveOnClosingIsSaid)
     config->m_pAttendancePage->holidayPage()->setHolidayData({h});
     r.dbs().sqlcipher(QStringLiteral("ALTER TABLE TAttendanceHolidaySetting RENAME TO HolidaysAway;"
                                      "ALTER TABLE TAttendanceLeaveSetting RENAME TO LeaveAway;"));
-    closeTab(config);
+    closeShellTab(main, config);
     ASSERT_TRUE(clienttest::waitFor([&] { return config.isNull(); }));
     ASSERT_TRUE(clienttest::waitFor([&] { return spy.count() > 0; }));
     EXPECT_EQ(spy.lastText(), closingFailure(true, true)) << "both halves in the one notice";
@@ -866,12 +874,12 @@ TEST(AttendanceRulesTab, AFailedSaveOnClosingIsSaid)
                                      "ALTER TABLE LeaveAway RENAME TO TAttendanceLeaveSetting;"));
     // A save that works says nothing, and the holidays are there.
     spy.clear();
-    config = openRules();
+    config = openRulesTab(main);
     ASSERT_TRUE(config && config->m_pAttendancePage);
     EXPECT_EQ(names(config->m_pAttendancePage->holidayPage()->getHolidayData()), QStringList{"Kept"})
         << "the tab starts from what was entered";
     config->m_pAttendancePage->holidayPage()->setHolidayData({h});
-    closeTab(config);
+    closeShellTab(main, config);
     ASSERT_TRUE(clienttest::waitFor([&] { return config.isNull(); }));
     EXPECT_EQ(attendancetest::rows(r.dbs(), QStringLiteral("SELECT Holiday FROM TAttendanceHolidaySetting;")),
               QStringList{QStringLiteral("Kept")});
@@ -899,18 +907,6 @@ TEST(AttendanceRulesTab, AClosingSaveUnderAnotherProgramsLockKeepsStoredAndEnter
         modeltest::Registry r;
         zt_fake::PopupSpy spy;
         MainWindow* main = modeltest::mainWindow();
-        auto openRules = [&] {
-            main->openSubWindow(18, true);
-            auto* config = qobject_cast<ZTFaceConfig*>(main->isPageExist(QStringLiteral("Face_Config")));
-            if (config)
-                config->tabWidget()->setCurrentIndex(3);
-            return config;
-        };
-        auto closeTab = [&](QWidget* page) {
-            for (int i = 0; i < main->titleBar()->count(); ++i)
-                if (main->titleBar()->getData(i) == QVariant::fromValue(static_cast<void*>(page)))
-                    return main->removeTab(i);
-        };
         auto holiday = [](const char* name, const QDate& date) {
             Holiday_data_ h;
             h.Holiday = QString::fromLatin1(name);
@@ -922,11 +918,11 @@ TEST(AttendanceRulesTab, AClosingSaveUnderAnotherProgramsLockKeepsStoredAndEnter
         };
         const QString storedRows = QStringLiteral("SELECT Holiday FROM TAttendanceHolidaySetting ORDER BY Date;");
         // New Year and Company day stored by a close that works.
-        QPointer<ZTFaceConfig> config = openRules();
+        QPointer<ZTFaceConfig> config = openRulesTab(main);
         ASSERT_TRUE(config && config->m_pAttendancePage);
         config->m_pAttendancePage->holidayPage()->setHolidayData(
             {holiday("New Year", QDate(2027, 1, 1)), holiday("Company day", QDate(2027, 6, 1))});
-        closeTab(config);
+        closeShellTab(main, config);
         ASSERT_TRUE(clienttest::waitFor([&] { return config.isNull(); }));
         ASSERT_TRUE(clienttest::waitFor([&] {
             return attendancetest::rows(r.dbs(), storedRows) == QStringList({"New Year", "Company day"});
@@ -934,7 +930,7 @@ TEST(AttendanceRulesTab, AClosingSaveUnderAnotherProgramsLockKeepsStoredAndEnter
         ASSERT_EQ(spy.count(), 0) << spy.lastText().toStdString();
 
         // The operator adds a holiday and closes the tab.
-        config = openRules();
+        config = openRulesTab(main);
         ASSERT_TRUE(config && config->m_pAttendancePage);
         Attendance_HolidaySetupWidget* page = config->m_pAttendancePage->holidayPage();
         ASSERT_EQ(names(page->getHolidayData()), QStringList({"New Year", "Company day"}));
@@ -948,7 +944,7 @@ TEST(AttendanceRulesTab, AClosingSaveUnderAnotherProgramsLockKeepsStoredAndEnter
         }
         bool answered = false;
         QTimer::singleShot(0, main, [&answered] { answered = true; });
-        closeTab(config);
+        closeShellTab(main, config);
         EXPECT_TRUE(config.isNull()) << "the tab goes at once";
         if (c.lock != Lock::None) {
             // The window answers while the write still waits on the lock.
@@ -968,11 +964,11 @@ TEST(AttendanceRulesTab, AClosingSaveUnderAnotherProgramsLockKeepsStoredAndEnter
             EXPECT_EQ(attendancetest::rows(r.dbs(), storedRows), QStringList({"New Year", "Company day"}));
             // Released: the next tab shows what was entered and saves it.
             spy.clear();
-            config = openRules();
+            config = openRulesTab(main);
             ASSERT_TRUE(config && config->m_pAttendancePage);
             EXPECT_EQ(names(config->m_pAttendancePage->holidayPage()->getHolidayData()),
                       QStringList({"New Year", "Company day", "Founders"}));
-            closeTab(config);
+            closeShellTab(main, config);
         }
         ASSERT_TRUE(clienttest::waitFor([&] {
             return attendancetest::rows(r.dbs(), storedRows) == QStringList({"New Year", "Founders", "Company day"});

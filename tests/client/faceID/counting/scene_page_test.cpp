@@ -3,6 +3,7 @@
 // the picture fetch, the counts panel, the group list, pushed reports through
 // the device's face hub, today's hourly table and the clear-counts requests.
 #include "face_sim_device.h"
+#include "face_test_support.h"
 #include "fake_devices.h"
 #include "faceoperateobj.h"
 #include "inprocess_test.h"
@@ -60,50 +61,6 @@
 #include <functional>
 
 namespace {
-
-// Runs act on the next modal frame once it shows, then closes it.
-void onSceneFrame(std::function<void(Dialog_Base*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        Dialog_Base* frame = nullptr;
-        EXPECT_TRUE(clienttest::waitFor([&] {
-            frame = qobject_cast<Dialog_Base*>(QApplication::activeModalWidget());
-            return frame && frame->isVisible();
-        }));
-        if (!frame)
-            return;
-        QPointer<Dialog_Base> open(frame);
-        act(frame);
-        // Shown before its modal run may start: rejected until it is gone.
-        auto* closer = new QTimer;
-        QObject::connect(closer, &QTimer::timeout, [closer, open] {
-            if (open)
-                open->reject();
-            else
-                closer->deleteLater();
-        });
-        closer->start(50);
-    });
-}
-
-// The next file dialog chooses path.
-void chooseSceneFile(const QString& path)
-{
-    QTimer::singleShot(0, [path] {
-        QFileDialog* shown = nullptr;
-        EXPECT_TRUE(clienttest::waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QFileDialog*>(w))
-                    if (d->isVisible())
-                        shown = d;
-            return shown != nullptr;
-        }));
-        if (!shown)
-            return;
-        shown->selectFile(path);
-        QMetaObject::invokeMethod(shown, "accept");
-    });
-}
 
 struct SceneRecorder {
     modeltest::Registry r;
@@ -1077,13 +1034,13 @@ TEST(SceneAnswers, EveryWriteAgainstEveryForm)
         const QString png = dir.filePath(QStringLiteral("new.png"));
         ASSERT_TRUE(picture.save(png, "PNG"));
         bool managed = false;
-        onSceneFrame([&](Dialog_Base* f) {
+        facetest::onNextFrame([&](Dialog_Base* f) {
             auto* m = qobject_cast<ztSceneImageWidget*>(f->getMainWidget());
             ASSERT_TRUE(m) << form;
             ASSERT_TRUE(clienttest::waitFor([&] { return m->names().contains("hall.jpg"); }, 20000)) << form;
             s.rec.sim->face_api().set_answer_form("/API/AI/Scenario/CC/Config/ImageManage", spec);
             s.popups.clear();
-            chooseSceneFile(png);
+            facetest::answerFileDialog({png});
             QTest::mouseClick(m->m_btnAdd, Qt::LeftButton);
             ASSERT_TRUE(clienttest::waitFor([&] { return s.popups.count() > 0 && !s.page->isWaiting(); }, 20000))
                 << said("add");
@@ -1126,7 +1083,7 @@ TEST(SceneAnswers, EveryWriteAgainstEveryForm)
         // What the device holds: the manager opened again reads its list.
         s.popups.clear();
         QStringList held;
-        onSceneFrame([&](Dialog_Base* f) {
+        facetest::onNextFrame([&](Dialog_Base* f) {
             auto* m = qobject_cast<ztSceneImageWidget*>(f->getMainWidget());
             ASSERT_TRUE(m) << form;
             ASSERT_TRUE(clienttest::waitFor([&] { return !m->names().isEmpty() && !s.page->isWaiting(); }, 20000)) << form;

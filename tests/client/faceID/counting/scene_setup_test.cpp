@@ -4,6 +4,7 @@
 // time check, Refresh, and the picture manager's limits, selection, add and
 // delete.
 #include "face_sim_device.h"
+#include "face_test_support.h"
 #include "fake_devices.h"
 #include "inprocess_test.h"
 #include "model_test_env.h"
@@ -68,31 +69,6 @@ QString T(int n)
 QJsonObject parse(const std::string& text)
 {
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-}
-
-// Runs `act` on the next modal dialog frame that opens, then closes it by its title bar.
-void onNextFrame(std::function<void(Dialog_Base*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        Dialog_Base* frame = nullptr;
-        EXPECT_TRUE(clienttest::waitFor([&] {
-            frame = qobject_cast<Dialog_Base*>(QApplication::activeModalWidget());
-            return frame && frame->isVisible();
-        }));
-        if (!frame)
-            return;
-        QPointer<Dialog_Base> open(frame);
-        act(frame);
-        // The frame may be shown before its modal run starts: close it until it is gone.
-        auto* closer = new QTimer;
-        QObject::connect(closer, &QTimer::timeout, [closer, open] {
-            if (open)
-                open->reject();
-            else
-                closer->deleteLater();
-        });
-        closer->start(50);
-    });
 }
 
 struct SetupRig {
@@ -497,7 +473,7 @@ TEST(SceneSetup, MembersPickListAndAlarmDialogsFromTheRows)
         QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, p);
     };
     QString title;
-    onNextFrame([&](Dialog_Base* f) {
+    facetest::onNextFrame([&](Dialog_Base* f) {
         auto* w = qobject_cast<ztSceneAlarmWidget*>(f->getMainWidget());
         ASSERT_TRUE(w);
         title = f->windowTitle();
@@ -506,11 +482,11 @@ TEST(SceneSetup, MembersPickListAndAlarmDialogsFromTheRows)
     const QVariantMap ch2 = setup->m_channelModel->m_valueMap["CH2"];
     openAlarm(1);
     EXPECT_EQ(setup->m_channelModel->m_valueMap["CH2"], ch2);
-    onNextFrame([](Dialog_Base*) {});
+    facetest::onNextFrame([](Dialog_Base*) {});
     openAlarm(4);
     EXPECT_FALSE(setup->m_channelModel->m_valueMap["CH5"].contains("chn_buzzer"));
     // Group row 4's dialog: a picked buzzer and an output are written back.
-    onNextFrame([&](Dialog_Base* f) {
+    facetest::onNextFrame([&](Dialog_Base* f) {
         auto* w = qobject_cast<ztSceneAlarmWidget*>(f->getMainWidget());
         ASSERT_TRUE(w);
         title = f->getDialogTitle() ? f->windowTitle() : QString();
@@ -567,7 +543,7 @@ TEST(ScenePictures, ManagerAgainstTheRecorder)
     QTemporaryDir dir;
     const QString png = writePicture(dir, "door.png", QSize(400, 300), "PNG");
     QList<ztSceneImageWidget*> seen;
-    onNextFrame([&](Dialog_Base* f) {
+    facetest::onNextFrame([&](Dialog_Base* f) {
         auto* m = qobject_cast<ztSceneImageWidget*>(f->getMainWidget());
         ASSERT_TRUE(m);
         seen << m;
@@ -761,7 +737,7 @@ TEST(ScenePictures, DoubleClickPreviewsThePictureAndAGapOpensNothing)
     EXPECT_NE(QColor(shot.pixel(60, 125)), QColor(200, 40, 40));
     QString title;
     QSize shown;
-    onNextFrame([&](Dialog_Base* f) {
+    facetest::onNextFrame([&](Dialog_Base* f) {
         title = f->windowTitle();
         if (auto* l = qobject_cast<QLabel*>(f->getMainWidget()))
             shown = l->pixmap(Qt::ReturnByValue).isNull() ? QSize() : l->pixmap(Qt::ReturnByValue).size();

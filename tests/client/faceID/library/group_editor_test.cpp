@@ -116,25 +116,6 @@ QAction* menuAction(ZTFaceImageWidget* tile, int text)
     return nullptr;
 }
 
-// Answers the next file dialog with one file.
-void answerOneFile(const QString& path)
-{
-    QTimer::singleShot(0, [path] {
-        QFileDialog* shown = nullptr;
-        EXPECT_TRUE(clienttest::waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QFileDialog*>(w))
-                    if (d->isVisible())
-                        shown = d;
-            return shown != nullptr;
-        }));
-        if (!shown)
-            return;
-        shown->selectFile(path);
-        QMetaObject::invokeMethod(shown, "accept");
-    });
-}
-
 } // namespace
 
 TEST(GroupFaceEditor, AsksTheIdsOfEachPageAndPagesThroughTheGroup)
@@ -228,7 +209,7 @@ TEST(GroupFaceEditor, ANewFaceFromAFileGoesToEveryTickedDeviceOnceUnderTheEditor
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray::fromBase64(facetest::picture(QColor(200, 90, 40)).toLatin1()));
     }
-    answerOneFile(file);
+    facetest::answerFileDialog({file});
     QTest::mouseClick(editor.ui->m_PicWidEditPage, Qt::LeftButton);
     ASSERT_TRUE(clienttest::waitFor([&] { return editor.ui->m_PicWidEditPage->menu()->isVisible(); }));
     editor.ui->m_PicWidEditPage->menu()->actions().at(0)->trigger();
@@ -305,7 +286,7 @@ TEST(GroupFaceEditor, ARecorderWithOnlyItsFaceSessionGetsTheFaceThereAndEveryTic
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(QByteArray::fromBase64(facetest::picture(QColor(20, 90, 140)).toLatin1()));
         }
-        answerOneFile(file);
+        facetest::answerFileDialog({file});
         QTest::mouseClick(editor.ui->m_PicWidEditPage, Qt::LeftButton);
         ASSERT_TRUE(clienttest::waitFor([&] { return editor.ui->m_PicWidEditPage->menu()->isVisible(); }));
         editor.ui->m_PicWidEditPage->menu()->actions().at(0)->trigger();
@@ -590,7 +571,7 @@ TEST(GroupFaceEditor, EveryWriteAgainstEveryForm)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(QByteArray::fromBase64(facetest::picture(QColor(30, 160, 90)).toLatin1()));
         }
-        answerOneFile(file);
+        facetest::answerFileDialog({file});
         QTest::mouseClick(editor.ui->m_PicWidEditPage, Qt::LeftButton);
         ASSERT_TRUE(clienttest::waitFor([&] { return editor.ui->m_PicWidEditPage->menu()->isVisible(); }));
         editor.ui->m_PicWidEditPage->menu()->actions().at(0)->trigger();

@@ -803,30 +803,6 @@ TEST_F(SearchWorld, SortOrderAndTheAttributePanelsPlace)
 
 namespace {
 
-// Answers the next file dialog with these paths (all in one folder).
-void answerFiles(const QStringList& paths)
-{
-    QTimer::singleShot(0, [paths] {
-        QFileDialog* shown = nullptr;
-        EXPECT_TRUE(clienttest::waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QFileDialog*>(w))
-                    if (d->isVisible())
-                        shown = d;
-            return shown != nullptr;
-        }, 10000));
-        if (!shown)
-            return;
-        shown->setDirectory(QFileInfo(paths.at(0)).absolutePath());
-        QStringList quoted;
-        for (const QString& p : paths)
-            quoted << QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"');
-        if (auto* edit = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            edit->setText(quoted.join(QLatin1Char(' ')));
-        QMetaObject::invokeMethod(shown, "accept");
-    });
-}
-
 // Picks local files through the add button's source choice.
 void addLocalFiles(ZTFaceID& p, const QStringList& paths)
 {
@@ -835,7 +811,7 @@ void addLocalFiles(ZTFaceID& p, const QStringList& paths)
         ASSERT_NE(dialog, nullptr);
         auto* choice = qobject_cast<AddOptionDialog*>(dialog->getMainWidget());
         ASSERT_NE(choice, nullptr);
-        answerFiles(paths);
+        facetest::answerFileDialog(paths, true);
         choice->m_pBtnLocal->click();
     });
     QTest::mouseClick(p.form()->m_pBtnAdd, Qt::LeftButton);
