@@ -1,5 +1,6 @@
 // The first password of a device still on its factory one, set over the
-// device's HTTP API from the device list or the add dialog: the device's
+// device's HTTP API from the device list (the add dialog, before any login,
+// sends only the clear form itself): the device's
 // password rules and transfer key are read first where the device takes its
 // password only sealed, then the change-password content's result goes out
 // as request 119. The device object takes the new password, and logs in
