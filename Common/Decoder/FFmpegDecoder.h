@@ -67,13 +67,10 @@ private:
 // A decoder that draws itself; not available on this platform.
 class CFFmpegDecoderAndRender : public CFFmpegDecoderBase, public CBaseDecoder {
 public:
-    CFFmpegDecoderAndRender(bool hardware_allowed, void* view) : CBaseDecoder(hardware_allowed), m_pView(view) {}
+    CFFmpegDecoderAndRender(bool hardware_allowed, void*) : CBaseDecoder(hardware_allowed) {}
     int Init(__ZT_FRAME_S__*) override { return -1; }
     int UnInit() override { return 0; }
     int DecodeFrame(__ZT_FRAME_S__*, __ZT_DEC_FRAME_S__*) override { return -1; }
     int DecodeFrame(__ZT_FRAME_S__*, std::vector<__ZT_PICTURE_S__*>) override { return -1; }
     int DecodeFrameAU(__ZT_FRAME_S__*, __ZT_DEC_FRAME_S__*) override { return -1; }
-
-private:
-    void* m_pView;
 };

@@ -51,7 +51,6 @@ private:
     void* m_pCallbackUser = nullptr;
     ZTPlayVideoDecodeCallback m_pVideoDecodeCallback = nullptr;
     bool m_bHardware = true;
-    bool m_bDecodeAndRender = false;
     bool m_bHandOverFrame = false;
     void* m_pView = nullptr;
     unsigned char* m_pCallbackPicture = nullptr;

@@ -425,8 +425,9 @@ TEST(RecordFileCrash, KilledMp4WithoutItsJournalReadsWhatItsIndexNames)
             outside = std::atoi(
                 probe_stream(ffprobe(path, "-count_packets -show_streams"), "video")["nb_read_packets"].asString().c_str());
             EXPECT_GE(outside, kKillAfterPictures - 26) << "other players read up to the last key frame";
-            if (c.made == Made::KilledWithoutJournal)
+            if (c.made == Made::KilledWithoutJournal) {
                 ASSERT_EQ(::unlink((path + ".journal").c_str()), 0);
+            }
         }
         // The start-up repair's question: the file's times.
         ZTPlayGetFileInfoParam info{};

@@ -5,13 +5,12 @@
 
 class atom_stsd : public atom_basic {
 public:
-    atom_stsd(mp4file& file, atom_trak* trak) : atom_basic(file, "stsd"), trak_(trak) {}
+    atom_stsd(mp4file& file, atom_trak*) : atom_basic(file, "stsd") {}
     void write() override;
     int read(long long size, atom_trak* trak) override;
     // The entries of a payload already in memory.
     int parse(const uint8_t* p, size_t n, atom_trak* trak);
 
 private:
-    atom_trak* trak_;
     small_buffer<16> buf_;
 };
