@@ -915,6 +915,36 @@ TEST(AttendanceHolidays, TheDialogsTitleBarShowsItsControlsWholeBesideAFrameWith
              return seen;
          },
          LoadStringFromID(767), {"icon", "size menu", "maximise", "close"}},
+        {"the holiday Add dialog, opened by the holiday page's Add button",
+         [] {
+             ZTFaceConfig config(nullptr);
+             config.tabWidget()->setCurrentIndex(3);
+             ztAttendanceWidget* tab = config.m_pAttendancePage;
+             config.show();
+             click(tab->findChild<ZTFaceDevBtn*>(QStringLiteral("m_btnHoliday")));
+             TitleBarSeen seen;
+             whenEditorOpens([&seen](ztHolidayAddWidget* e) {
+                 if (auto* frame = qobject_cast<Dialog_Base*>(e->window()))
+                     if (QTest::qWaitForWindowExposed(frame))
+                         seen = seenTitleBar(frame);
+                 QTest::mouseClick(e->cancelButton(), Qt::LeftButton);
+             });
+             QTest::mouseClick(tab->holidayPage()->findChild<QToolButton*>(QStringLiteral("m_btnAdd")), Qt::LeftButton);
+             return seen;
+         },
+         LoadStringFromID(767), {"icon", "close"}},
+        {"a wide frame with only its close button",
+         [] {
+             auto* content = new Widget_DialogBase;
+             content->setFixedSize(640, 400);
+             Dialog_Base frame(content, LoadStringFromID(767), nullptr, false, 0);
+             frame.show();
+             TitleBarSeen seen;
+             if (QTest::qWaitForWindowExposed(&frame))
+                 seen = seenTitleBar(&frame);
+             return seen;
+         },
+         LoadStringFromID(767), {"icon", "close"}},
     };
     for (const Row& row : rows) {
         const TitleBarSeen seen = row.open();
