@@ -813,8 +813,16 @@ TEST(AttendanceHolidays, TheDialogAddsChangesAndRefusesAndTheTabSavesTheList)
     EXPECT_EQ(page->getHolidayData().at(1).Days, 2) << "kept as entered";
 
     // A cancelled change and a double click in column 0 change nothing.
-    whenEditorOpens([&](ztHolidayAddWidget* e) { QTest::mouseClick(e->cancelButton(), Qt::LeftButton); });
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(page->model()->index(0, 2)).center());
+    bool cancelled = false;
+    whenEditorOpens([&](ztHolidayAddWidget* e) {
+        cancelled = true;
+        QTest::mouseClick(e->cancelButton(), Qt::LeftButton);
+    });
+    // A double click as the mouse makes it: a click, then the second press.
+    const QPoint cell = view->visualRect(page->model()->index(0, 2)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    EXPECT_TRUE(cancelled) << "a double click in column 2 opens the editor";
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(page->model()->index(0, 0)).center());
     EXPECT_EQ(page->getHolidayData().size(), 2);
 
