@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include <algorithm>
+
 Dialog_TitleBar::Dialog_TitleBar(int styleIndex, QWidget* parent) : QFrame(parent), m_styleIndex(styleIndex)
 {
     setFixedHeight(30);
@@ -20,7 +22,6 @@ Dialog_TitleBar::Dialog_TitleBar(int styleIndex, QWidget* parent) : QFrame(paren
     m_pLabIcon = new QLabel(this);
     m_pLabTitle = new QLabel(this);
     m_pLabTitle->setAlignment(Qt::AlignCenter);
-    m_pLabTitle->setMinimumWidth(250);
     m_pBtnMore = new QToolButton(this);
     m_pBtnMax = new SSToolButton(this, false);
     m_pBtnClose = new QToolButton(this);
@@ -75,8 +76,25 @@ void Dialog_TitleBar::setMaxPicture(bool maximised)
 void Dialog_TitleBar::setTitle(const QString& title)
 {
     m_pLabTitle->setText(title);
-    m_pLabTitle->adjustSize();
-    m_pLabTitle->move((width() - m_pLabTitle->width()) / 2, (height() - m_pLabTitle->height()) / 2);
+    placeTitle();
+}
+
+void Dialog_TitleBar::placeTitle()
+{
+    // The title floats centred over the bar, outside the layout. It paints
+    // the bar's background, so over the icon or a button it would hide them:
+    // it keeps between the icon and the first button shown.
+    int left = 0;
+    int right = width();
+    if (m_pLabIcon->isVisibleTo(this))
+        left = m_pLabIcon->geometry().right() + 1;
+    for (QWidget* b : std::initializer_list<QWidget*>{m_pBtnMore, m_pBtnMax, m_pBtnClose})
+        if (b->isVisibleTo(this))
+            right = std::min(right, b->x());
+    const QSize text = m_pLabTitle->sizeHint();
+    const int w = std::max(0, std::min(text.width(), right - left));
+    const int x = std::max(left, std::min((width() - w) / 2, right - w));
+    m_pLabTitle->setGeometry(x, (height() - text.height()) / 2, w, text.height());
 }
 
 QString Dialog_TitleBar::title() const
@@ -188,5 +206,14 @@ void Dialog_TitleBar::mouseReleaseEvent(QMouseEvent* event)
 void Dialog_TitleBar::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    m_pLabTitle->move((width() - m_pLabTitle->width()) / 2, (height() - m_pLabTitle->height()) / 2);
+    placeTitle();
+}
+
+bool Dialog_TitleBar::event(QEvent* event)
+{
+    const bool done = QFrame::event(event);
+    // The layout has just placed the icon and buttons (one shown or hidden).
+    if (event->type() == QEvent::LayoutRequest)
+        placeTitle();
+    return done;
 }

@@ -24,6 +24,8 @@
 #include "ztdatetimeedit.h"
 #include "ztfaceconfig.h"
 #include "ztholidayaddwidget.h"
+#include "dialog_base.h"
+#include "dialog_titlebar.h"
 #include "ztholidaycalendar.h"
 #include "ztholidaysetupmodel.h"
 #include "ztleavetypemodel.h"
@@ -63,6 +65,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -810,8 +813,16 @@ TEST(AttendanceHolidays, TheDialogAddsChangesAndRefusesAndTheTabSavesTheList)
     EXPECT_EQ(page->getHolidayData().at(1).Days, 2) << "kept as entered";
 
     // A cancelled change and a double click in column 0 change nothing.
-    whenEditorOpens([&](ztHolidayAddWidget* e) { QTest::mouseClick(e->cancelButton(), Qt::LeftButton); });
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(page->model()->index(0, 2)).center());
+    bool cancelled = false;
+    whenEditorOpens([&](ztHolidayAddWidget* e) {
+        cancelled = true;
+        QTest::mouseClick(e->cancelButton(), Qt::LeftButton);
+    });
+    // A double click as the mouse makes it: a click, then the second press.
+    const QPoint cell = view->visualRect(page->model()->index(0, 2)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    EXPECT_TRUE(cancelled) << "a double click in column 2 opens the editor";
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(page->model()->index(0, 0)).center());
     EXPECT_EQ(page->getHolidayData().size(), 2);
 
@@ -844,6 +855,113 @@ TEST(AttendanceHolidays, TheYearListCoversTheDateBoxsYears)
     EXPECT_EQ(years->itemText(years->count() - 1), QString::number(date->maximumDate().year()));
     EXPECT_EQ(years->count(), date->maximumDate().year() - date->minimumDate().year() + 1);
     EXPECT_GE(years->findText(QStringLiteral("2005")), 0);
+}
+
+// What the operator sees in a frame's title bar under the program's style
+// sheet: the controls the frame shows and no other, none of them under the
+// floating title, the title whole, and the icon's pixels as the icon draws
+// them. The holiday dialog is narrow: its title once covered all but the
+// icon's bottom edge, a stray "_" on the left.
+struct TitleBarSeen {
+    QStringList controls;
+    QStringList covered;
+    QString title;
+    bool titleWhole = false;
+    bool iconDrawn = false;
+};
+
+TitleBarSeen seenTitleBar(Dialog_Base* frame)
+{
+    TitleBarSeen seen;
+    Dialog_TitleBar* bar = frame->getDialogTitle();
+    QLabel* title = bar->titleLabel();
+    seen.title = title->text();
+    seen.titleWhole = title->isVisible()
+                      && title->width() >= title->fontMetrics().horizontalAdvance(title->text())
+                      && QRect(QPoint(), bar->size()).contains(title->geometry());
+    const std::pair<const char*, QWidget*> controls[] = {{"icon", bar->iconLabel()},
+                                                         {"size menu", bar->sizeMenuButton()},
+                                                         {"maximise", bar->maxButton()},
+                                                         {"close", bar->closeButton()}};
+    for (const auto& c : controls) {
+        if (!c.second->isVisible())
+            continue;
+        seen.controls << QLatin1String(c.first);
+        if (title->geometry().intersects(c.second->geometry()))
+            seen.covered << QLatin1String(c.first);
+    }
+    QLabel* icon = bar->iconLabel();
+    const QImage own = icon->grab().toImage();
+    const QImage shown = frame->grab(QRect(icon->mapTo(frame, QPoint()), icon->size())).toImage();
+    seen.iconDrawn = !own.isNull() && own.convertToFormat(QImage::Format_RGB32) == shown.convertToFormat(QImage::Format_RGB32);
+    return seen;
+}
+
+TEST(AttendanceHolidays, TheDialogsTitleBarShowsItsControlsWholeBesideAFrameWithMore)
+{
+    modeltest::Registry r;
+    facetest::AppSheet sheet;
+    ASSERT_TRUE(sheet.ok);
+    struct Row {
+        const char* frame;
+        std::function<TitleBarSeen()> open;
+        QString title;
+        QStringList controls;
+    };
+    const Row rows[] = {
+        {"a frame as narrow as the holiday Add dialog, with its size menu and maximise",
+         [] {
+             auto* content = new Widget_DialogBase;
+             content->setFixedSize(238, 160);
+             Dialog_Base frame(content, LoadStringFromID(767), nullptr, false, 0);
+             frame.setMaxOrMinEnable(true);
+             frame.getDialogTitle()->setMoreBtnVisble(true);
+             frame.show();
+             TitleBarSeen seen;
+             if (QTest::qWaitForWindowExposed(&frame))
+                 seen = seenTitleBar(&frame);
+             return seen;
+         },
+         LoadStringFromID(767), {"icon", "size menu", "maximise", "close"}},
+        {"the holiday Add dialog, opened by the holiday page's Add button",
+         [] {
+             ZTFaceConfig config(nullptr);
+             config.tabWidget()->setCurrentIndex(3);
+             ztAttendanceWidget* tab = config.m_pAttendancePage;
+             config.show();
+             click(tab->findChild<ZTFaceDevBtn*>(QStringLiteral("m_btnHoliday")));
+             TitleBarSeen seen;
+             whenEditorOpens([&seen](ztHolidayAddWidget* e) {
+                 if (auto* frame = qobject_cast<Dialog_Base*>(e->window()))
+                     if (QTest::qWaitForWindowExposed(frame))
+                         seen = seenTitleBar(frame);
+                 QTest::mouseClick(e->cancelButton(), Qt::LeftButton);
+             });
+             QTest::mouseClick(tab->holidayPage()->findChild<QToolButton*>(QStringLiteral("m_btnAdd")), Qt::LeftButton);
+             return seen;
+         },
+         LoadStringFromID(767), {"icon", "close"}},
+        {"a wide frame with only its close button",
+         [] {
+             auto* content = new Widget_DialogBase;
+             content->setFixedSize(640, 400);
+             Dialog_Base frame(content, LoadStringFromID(767), nullptr, false, 0);
+             frame.show();
+             TitleBarSeen seen;
+             if (QTest::qWaitForWindowExposed(&frame))
+                 seen = seenTitleBar(&frame);
+             return seen;
+         },
+         LoadStringFromID(767), {"icon", "close"}},
+    };
+    for (const Row& row : rows) {
+        const TitleBarSeen seen = row.open();
+        EXPECT_EQ(seen.title, row.title) << row.frame;
+        EXPECT_TRUE(seen.titleWhole) << row.frame;
+        EXPECT_EQ(seen.controls, row.controls) << row.frame;
+        EXPECT_EQ(seen.covered, QStringList{}) << row.frame;
+        EXPECT_TRUE(seen.iconDrawn) << row.frame;
+    }
 }
 
 // Holidays and leave types are saved when the tab closes: a write the
