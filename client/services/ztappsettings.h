@@ -179,6 +179,9 @@ public:
     // with the "default" button; off here.
     bool editionDarkPanel = false;
     bool editionPtzModes = false;
+    // The edition that sounds a device's disk exceptions (a disk status
+    // report, a disk changed) with "sound/deviceexception"; off here.
+    bool editionDeviceExceptionSound = false;
     // Editions whose manual recording also asks for a picture file beside
     // the record (its path with ".png"); off here.
     bool editionRecordPicture = false;

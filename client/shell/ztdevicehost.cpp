@@ -32,6 +32,7 @@
 #include "zttreemodel.h"
 #include "ztappsettings.h"
 #include "waitingdialog.h"
+#include "sound/alarmsoundplayer.h"
 #include "ztdeviceupdatewidget.h"
 
 namespace {
@@ -215,6 +216,15 @@ public:
         ZTWindBase::Alarmdialog->inSertAlarmList(EagerAlarm{timeText, d->m_Name, LoadStringFromID(71), detail});
         if (ZTLog* log = ZTLog::instance())
             log->addAlarmLog_dev(d, ZTAlarmLog::Alarm_Device, logTime, detail);
+        ZTAppSettings* s = ZTAppSettings::instance();
+        if (s && s->editionDeviceExceptionSound) {
+            // The page that sets sound files has no row for this one: an
+            // empty text is the item's own file.
+            QString file = s->soundDeviceException.value();
+            if (file.isEmpty())
+                file = s->soundDeviceException.defaultValue();
+            playAlarmSoundFile(file);
+        }
     }
     QObject* newFaceHub(DeviceIteminfo* d) override { return new FaceOperateObj(d); }
     QObject* sharedFaceHub() override { return Model_ServiceLocator::getFaceOperateObj(); }

@@ -30,6 +30,7 @@
 #include "zttreemodel.h"
 #include "ztuser.h"
 #include "ztwindbase.h"
+#include "sound/alarmsoundplayer.h"
 
 #include "zt_command.h"
 #include "zt_devsim/ai_alarm.h"
@@ -557,6 +558,62 @@ TEST(DeviceRoad, DiskNoticesGoToTheAlarmLog)
     EXPECT_EQ(e.device, r.device(0)->m_Name);
     EXPECT_EQ(e.kind, LoadStringFromID(71));
     EXPECT_EQ(e.detail, detail);
+}
+
+// A disk exception sounds "sound/deviceexception" only in the edition that
+// asks for it; an empty setting stands for the item's own file.
+TEST(DeviceRoad, DiskNoticesSoundOnlyInTheEditionThatAsksForIt)
+{
+    FleetOptions o;
+    o.count = 1;
+    Road r(o, 4);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    ASSERT_NE(ZTWindBase::Alarmdialog, nullptr);
+    ZTAppSettings* s = ZTAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    qputenv("ZT_AUDIO_DEVICE", "null");
+    struct Restore {
+        ZTAppSettings* s;
+        ~Restore()
+        {
+            s->editionDeviceExceptionSound = false;
+            ZTAppSettingItemBase::settings()->remove(s->soundDeviceException.key());
+            qunsetenv("ZT_AUDIO_DEVICE");
+        }
+    } restore{s};
+    const QString ownFile = s->soundDeviceException.defaultValue();
+    ASSERT_FALSE(ownFile.isEmpty());
+    struct Case {
+        const char* serial;
+        bool edition;
+        QString stored;
+        QStringList played;
+    };
+    const Case cases[] = {
+        {"WD-0101", false, QStringLiteral("/sounds/disk.wav"), {}}, // the standard edition: silent
+        {"WD-0102", true, QStringLiteral("/sounds/disk.wav"), {QStringLiteral("/sounds/disk.wav")}},
+        {"WD-0103", true, QString(), {ownFile}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        s->editionDeviceExceptionSound = c.edition;
+        ZTAppSettingItemBase::settings()->setValue(s->soundDeviceException.key(), c.stored);
+        const int before = alarmSoundNullDevicePlays().size();
+        Bytes h(44, 0);
+        h[0] = 4;
+        std::memcpy(h.data() + 4, c.serial, std::strlen(c.serial));
+        putTime(h, 36);
+        ASSERT_EQ(r.fleet->push_report(0, 213, h), 1);
+        const QString detail = QStringLiteral("HddSN: %1 ").arg(QLatin1String(c.serial)) + LoadStringFromID(98);
+        ASSERT_TRUE(clienttest::waitFor(
+            [&] {
+                const QList<EagerAlarm> shown = ZTWindBase::Alarmdialog->entries();
+                return std::any_of(shown.cbegin(), shown.cend(), [&](const EagerAlarm& e) { return e.detail == detail; });
+            },
+            20000));
+        EXPECT_EQ(alarmSoundNullDevicePlays().mid(before), c.played);
+    }
 }
 
 // The device changes a camera's light and siren: the device object tells
