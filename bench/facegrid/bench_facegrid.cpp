@@ -82,17 +82,10 @@ double reference(PlainJsonPoster& poster, const QJsonArray& ids)
 int main(int argc, char** argv)
 {
     const int pages = argc > 1 ? std::max(1, std::min(kMostPages, std::atoi(argv[1]))) : kPages;
-    int stopChild = -1;
-    const int port = forkSimulator(runChild, &stopChild);
-    if (port == 0) {
-        std::fprintf(stderr, "the simulator did not start\n");
+    AiPageBench bench;
+    if (!bench.start(argc, argv, runChild))
         return 1;
-    }
-    QTemporaryDir root;
-    useBenchHome(root);
-    QApplication app(argc, argv);
-    if (!startBenchClient(root))
-        return 1;
+    const int port = bench.port;
 
     auto* d = new DeviceIteminfo(false, nullptr);
     d->m_ID = 902;
@@ -180,7 +173,7 @@ int main(int argc, char** argv)
         refs.push_back(ref);
         ratios.push_back(ref > 0 ? ms / ref : 0);
     }
-    close(stopChild);
+    close(bench.stopChild);
     const double ratio = median(ratios);
     const bool met = ok && ratio <= 2.0;
     if (ok && !met)
@@ -191,6 +184,6 @@ int main(int argc, char** argv)
                 load_average(), met ? "true" : "false");
     std::fflush(stdout);
     FaceOperateObj::s_EngineType = 0;
-    root.remove(); // _exit skips its destructor
+    bench.root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);
 }
