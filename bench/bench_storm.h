@@ -5,10 +5,29 @@
 #include "bench_client.h"
 #include "bench_process.h"
 
+#include <QApplication>
+#include <QTemporaryDir>
+
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// The start of their main: the application, then the client with its
+// databases and services in a temporary home of its own (see
+// startClientServices); false (said on stderr) when something is missing.
+struct StormBench {
+    QTemporaryDir root;
+    std::unique_ptr<QApplication> app;
+
+    bool start(int& argc, char** argv)
+    {
+        useBenchHome(root);
+        app = std::make_unique<QApplication>(argc, argv);
+        return startClientServices(root);
+    }
+};
 
 // Idle and storm phases in turn, `rounds` times, each phaseMs long: the
 // probe's delays of each phase recorded (the storm on while `storm` is set),

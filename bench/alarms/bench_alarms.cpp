@@ -56,10 +56,8 @@ struct Device {
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    useBenchHome(root);
-    QApplication app(argc, argv);
-    if (!startClientServices(root))
+    StormBench bench;
+    if (!bench.start(argc, argv))
         return 1;
     DevMsgDistributor* distributor = Model_ServiceLocator::getMsgDistributor();
     alarm_tablemodel* table = alarm_tablemodel::getATModel();
@@ -180,7 +178,7 @@ int main(int argc, char** argv)
         table->processDelRealDev(d.item, true);
     }
     table->clearList();
-    root.remove(); // _Exit skips its destructor
+    bench.root.remove(); // _Exit skips its destructor
     // The registry's services are not torn down one by one: the process ends here.
     std::_Exit(met ? 0 : 2);
 }

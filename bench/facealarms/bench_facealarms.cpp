@@ -67,10 +67,8 @@ QString jpeg(QColor c, int w, int h)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    useBenchHome(root);
-    QApplication app(argc, argv);
-    if (!startClientServices(root))
+    StormBench bench;
+    if (!bench.start(argc, argv))
         return 1;
     FaceOperateObj* hub = Model_ServiceLocator::getFaceOperateObj();
     const QString folder = ZTAppSettings::instance()->facePicPath();
@@ -232,6 +230,6 @@ int main(int argc, char** argv)
     // The cache thread ends with its folder; the process ends here.
     if (DiskThreadWrap* disk = DiskThreadWrap::getDkWrap())
         disk->stopDiskWork();
-    root.remove(); // _Exit skips its destructor
+    bench.root.remove(); // _Exit skips its destructor
     std::_Exit(met ? 0 : 2);
 }

@@ -340,7 +340,6 @@ PagePlay play_page(World& world, int seconds)
 
 } // namespace
 
-
 extern "C" int __real_ZTPlayRegisterSdkwrapperDrawCallback(ZTPLAY_HANDLE h, ZTPlaySdkwrapperDrawCallback callback,
                                                            void* user);
 
