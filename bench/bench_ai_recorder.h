@@ -27,7 +27,9 @@
 #include <QSet>
 #include <QWidget>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include <unistd.h>
 
@@ -147,6 +149,23 @@ struct AiPageBench {
         useBenchHome(root);
         app = std::make_unique<QApplication>(argc, argv);
         return startBenchClient(root);
+    }
+};
+
+// The checks of a benchmark's rounds: ok while every one held; the first
+// that failed, with the round it failed in (unit and its number from 1),
+// said on standard error and kept for the JSON.
+struct RoundChecks {
+    bool ok = true;
+    std::string failed;
+
+    void check(bool holds, const char* what, const char* unit, int index)
+    {
+        if (!holds && failed.empty()) {
+            failed = std::string(what) + " (" + unit + " " + std::to_string(index + 1) + ")";
+            std::fprintf(stderr, "failed: %s\n", failed.c_str());
+        }
+        ok = ok && holds;
     }
 };
 

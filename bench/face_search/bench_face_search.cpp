@@ -202,16 +202,10 @@ int main(int argc, char** argv)
         return out;
     };
     std::vector<double> searchMs, refChainMs, flipMs, refByIdMs, searchLate, searchLongest, flipPaintMs;
-    bool ok = true;
-    // The first check that failed, said on standard error and in the JSON.
-    std::string failed;
-    auto check = [&](bool holds, const char* what, int round) {
-        if (!holds && failed.empty()) {
-            failed = std::string(what) + " (round " + std::to_string(round + 1) + ")";
-            std::fprintf(stderr, "failed: %s\n", failed.c_str());
-        }
-        ok = ok && holds;
-    };
+    RoundChecks checks;
+    const bool& ok = checks.ok;
+    const std::string& failed = checks.failed;
+    auto check = [&](bool holds, const char* what, int round) { checks.check(holds, what, "round", round); };
     for (int round = 0; round < kRounds && ok; ++round) {
         // Ours: the click returns when the busy dialog closed; the grab draws the tiles.
         QCoreApplication::processEvents();

@@ -142,16 +142,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<double> ours, refs, ratios;
-    bool ok = true;
-    // The first check that failed, said on standard error and in the JSON.
-    std::string failed;
-    auto check = [&](bool holds, const char* what, int page) {
-        if (!holds && failed.empty()) {
-            failed = std::string(what) + " (page " + std::to_string(page + 1) + ")";
-            std::fprintf(stderr, "failed: %s\n", failed.c_str());
-        }
-        ok = ok && holds;
-    };
+    RoundChecks checks;
+    const bool& ok = checks.ok;
+    const std::string& failed = checks.failed;
+    auto check = [&](bool holds, const char* what, int page) { checks.check(holds, what, "page", page); };
     for (int page = 0; page < pages && ok; ++page) {
         QElapsedTimer t;
         t.start();
