@@ -19,12 +19,17 @@
 #include "zt_devsim/face_api.h"
 #include "zt_devsim/session_dirs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
 #include <QWidget>
+
+#include <cstdio>
+#include <memory>
+#include <string>
 
 #include <unistd.h>
 
@@ -121,6 +126,48 @@ inline bool startBenchClient(const QTemporaryDir& root)
     DeviceIteminfo::s_host = registryDeviceHost();
     return true;
 }
+
+// The start of an AI page benchmark's main: the simulated recorder forked
+// first (before any thread), then the application and the client in a
+// temporary home of its own.
+struct AiPageBench {
+    int port = 0;
+    int stopChild = -1; // closed when the benchmark is done
+    pid_t simulator = 0;
+    QTemporaryDir root;
+    std::unique_ptr<QApplication> app;
+
+    // child as forkSimulatorWith's; false (said on stderr) when the
+    // simulator or the client did not start.
+    template <class Child>
+    bool start(int& argc, char** argv, Child child)
+    {
+        if (!forkSimulatorWith(child, &port, &stopChild, &simulator) || port == 0) {
+            std::fprintf(stderr, "the simulator did not start\n");
+            return false;
+        }
+        useBenchHome(root);
+        app = std::make_unique<QApplication>(argc, argv);
+        return startBenchClient(root);
+    }
+};
+
+// The checks of a benchmark's rounds: ok while every one held; the first
+// that failed, with the round it failed in (unit and its number from 1),
+// said on standard error and kept for the JSON.
+struct RoundChecks {
+    bool ok = true;
+    std::string failed;
+
+    void check(bool holds, const char* what, const char* unit, int index)
+    {
+        if (!holds && failed.empty()) {
+            failed = std::string(what) + " (" + unit + " " + std::to_string(index + 1) + ")";
+            std::fprintf(stderr, "failed: %s\n", failed.c_str());
+        }
+        ok = ok && holds;
+    }
+};
 
 // The screen's next update, as the event loop makes it once a handler has
 // returned: the posted layout and update requests delivered, so the

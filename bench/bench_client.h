@@ -59,6 +59,18 @@ inline void useBenchHome(const QTemporaryDir& root)
     qputenv("HOME", QFile::encodeName(root.path()));
 }
 
+// After the QApplication: the application folder's plugins and language,
+// the program's name and its settings file, as the program's start names
+// them.
+inline void useClientFiles(const QString& settings)
+{
+    QCoreApplication::addLibraryPath(appDir() + "/plugins");
+    GlobalArg::programName() = QStringLiteral("zentor");
+    GlobalArg::settingConfigPath() = settings;
+    ZTDbSettings::setFileName(settings);
+    InitXmlLanguage(appDir() + "/Language/ENU.xml");
+}
+
 // After the QApplication: a settings file in root from the application
 // folder's, the plugins, program name and language. False (said on stderr)
 // without the demo database or the sqlcipher tool.
@@ -75,11 +87,7 @@ inline bool startClientIn(const QTemporaryDir& root)
         QSettings s(settings, QSettings::IniFormat);
         s.setValue(ZTDbSettings::kIterationsName, 1000);
     }
-    QCoreApplication::addLibraryPath(appDir() + "/plugins");
-    GlobalArg::programName() = QStringLiteral("zentor");
-    GlobalArg::settingConfigPath() = settings;
-    ZTDbSettings::setFileName(settings);
-    InitXmlLanguage(appDir() + "/Language/ENU.xml");
+    useClientFiles(settings);
     ZtStartup::takeShortTurns(); // as the program's start does
     return true;
 }

@@ -53,6 +53,12 @@ inline double cpu_seconds_of(long pid)
     return double(user + system) / double(::sysconf(_SC_CLK_TCK));
 }
 
+// The same, 0 for a process that is gone: for sums over processes.
+inline double cpu_seconds_of_or_0(long pid)
+{
+    return std::max(0.0, cpu_seconds_of(pid));
+}
+
 // CPU time of another process's live threads so far, to the nanosecond
 // (the scheduler's run time of each); -1 if unreadable. Threads that ended
 // are not in it: for a window in the steady middle of a run.

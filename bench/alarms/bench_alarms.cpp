@@ -7,6 +7,7 @@
 // twice max(idle p99, 1 ms).
 #include "../bench_client.h"
 #include "../bench_process.h"
+#include "../bench_storm.h"
 #include "alarm_tablemodel.h"
 #include "alarm_widget.h"
 #include "databasework.h"
@@ -55,10 +56,8 @@ struct Device {
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    useBenchHome(root);
-    QApplication app(argc, argv);
-    if (!startClientServices(root))
+    StormBench bench;
+    if (!bench.start(argc, argv))
         return 1;
     DevMsgDistributor* distributor = Model_ServiceLocator::getMsgDistributor();
     alarm_tablemodel* table = alarm_tablemodel::getATModel();
@@ -140,34 +139,13 @@ int main(int argc, char** argv)
     storm = false;
     runFor(1000);
 
-    std::vector<double> idle, loaded;
-    std::vector<double> idleP99, stormP99;
     int maxRows = 0;
     const long before = posted;
-    double stormCpu = 0, idleCpu = 0;
-    for (int r = 0; r < kRounds; ++r) {
-        std::vector<double> phase;
-        double c = cpu_seconds();
-        probe.sink = &phase;
-        runFor(kPhaseMs);
-        probe.sink = nullptr;
-        idleCpu += cpu_seconds() - c;
-        idleP99.push_back(p99(phase));
-        idle.insert(idle.end(), phase.begin(), phase.end());
-
-        phase.clear();
-        c = cpu_seconds();
-        storm = true;
-        probe.sink = &phase;
-        runFor(kPhaseMs);
-        storm = false;
-        probe.sink = nullptr;
-        stormCpu += cpu_seconds() - c;
-        stormP99.push_back(p99(phase));
-        loaded.insert(loaded.end(), phase.begin(), phase.end());
-        maxRows = std::max(maxRows, table->model()->rowCount());
-        runFor(1000); // the storm's last drains, outside both phases
-    }
+    const StormRounds rounds = runStormRounds(probe, storm, kRounds, kPhaseMs,
+                                              [&] { maxRows = std::max(maxRows, table->model()->rowCount()); });
+    const std::vector<double>& idle = rounds.idle;
+    const std::vector<double>& loaded = rounds.loaded;
+    const double idleCpu = rounds.idleCpu, stormCpu = rounds.stormCpu;
     const long reports = posted - before;
     stop = true;
     feeder.join();
@@ -181,21 +159,9 @@ int main(int argc, char** argv)
     std::printf("devices %d, reports %ld in %.0f s of storm (%.0f/s), rows shown up to %d\n", kDevices, reports,
                 stormSeconds, reports / stormSeconds, maxRows);
     std::printf("probe delay idle:  p50 %.3f ms, p99 %.3f ms (rounds %s)\n", median(idle), idle99,
-                [&] {
-                    static char b[128];
-                    b[0] = 0;
-                    for (double v : idleP99)
-                        std::snprintf(b + strlen(b), sizeof b - strlen(b), "%.2f ", v);
-                    return b;
-                }());
+                msList(rounds.idleP99).c_str());
     std::printf("probe delay storm: p50 %.3f ms, p99 %.3f ms (rounds %s)\n", median(loaded), storm99,
-                [&] {
-                    static char b[128];
-                    b[0] = 0;
-                    for (double v : stormP99)
-                        std::snprintf(b + strlen(b), sizeof b - strlen(b), "%.2f ", v);
-                    return b;
-                }());
+                msList(rounds.stormP99).c_str());
     std::printf("process CPU: idle %.1f %%, storm %.1f %%\n", 100 * idleCpu / stormSeconds,
                 100 * stormCpu / stormSeconds);
     std::printf("{\"devices\": %d, \"reports_per_s\": %.0f, \"rows_shown\": %d, \"idle_p99_ms\": %.3f, "
@@ -212,7 +178,7 @@ int main(int argc, char** argv)
         table->processDelRealDev(d.item, true);
     }
     table->clearList();
-    root.remove(); // _Exit skips its destructor
+    bench.root.remove(); // _Exit skips its destructor
     // The registry's services are not torn down one by one: the process ends here.
     std::_Exit(met ? 0 : 2);
 }

@@ -104,18 +104,10 @@ double reference(PlainJsonPoster& poster, const QString& path, const QJsonObject
 int main(int argc, char** argv)
 {
     const int flips = argc > 1 ? std::max(1, std::min(kMostFlips, std::atoi(argv[1]))) : kFlips;
-    int stopChild = -1;
-    const int port = forkSimulator(runChild, &stopChild);
-    if (port == 0) {
-        std::fprintf(stderr, "the simulator did not start\n");
+    AiPageBench bench;
+    if (!bench.start(argc, argv, runChild))
         return 1;
-    }
-
-    QTemporaryDir root;
-    useBenchHome(root);
-    QApplication app(argc, argv);
-    if (!startBenchClient(root))
-        return 1;
+    const int port = bench.port;
     g_clock.start();
 
     // The recorder: its HTTP API, its face hub, its group and four channels in the tree.
@@ -210,16 +202,10 @@ int main(int argc, char** argv)
         return out;
     };
     std::vector<double> searchMs, refChainMs, flipMs, refByIdMs, searchLate, searchLongest, flipPaintMs;
-    bool ok = true;
-    // The first check that failed, said on standard error and in the JSON.
-    std::string failed;
-    auto check = [&](bool holds, const char* what, int round) {
-        if (!holds && failed.empty()) {
-            failed = std::string(what) + " (round " + std::to_string(round + 1) + ")";
-            std::fprintf(stderr, "failed: %s\n", failed.c_str());
-        }
-        ok = ok && holds;
-    };
+    RoundChecks checks;
+    const bool& ok = checks.ok;
+    const std::string& failed = checks.failed;
+    auto check = [&](bool holds, const char* what, int round) { checks.check(holds, what, "round", round); };
     for (int round = 0; round < kRounds && ok; ++round) {
         // Ours: the click returns when the busy dialog closed; the grab draws the tiles.
         QCoreApplication::processEvents();
@@ -274,7 +260,7 @@ int main(int argc, char** argv)
     }
     probing = false;
     prober.join();
-    close(stopChild);
+    close(bench.stopChild);
 
     const double search = median(searchMs), chain = median(refChainMs), flip = median(flipMs), byId = median(refByIdMs);
     const double searchRatio = chain > 0 ? search / chain : 0, flipRatio = byId > 0 ? flip / byId : 0;
@@ -298,6 +284,6 @@ int main(int argc, char** argv)
                 kFaces, ok ? "true" : "false", search, chain, searchRatio, flip, byId, flipRatio, flipAbove, median(flipPaintMs), longest,
                 rounds.toLatin1().constData(), laterLongest, median(searchLate), failed.c_str(), load_average(), met ? "true" : "false");
     std::fflush(stdout);
-    root.remove(); // _exit skips its destructor
+    bench.root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);
 }

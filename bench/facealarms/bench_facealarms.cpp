@@ -10,6 +10,7 @@
 // as left out once the list has caught up.
 #include "../bench_client.h"
 #include "../bench_process.h"
+#include "../bench_storm.h"
 #include "databasework.h"
 #include "deviceiteminfo.h"
 #include "diskthreadwrap.h"
@@ -66,10 +67,8 @@ QString jpeg(QColor c, int w, int h)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    useBenchHome(root);
-    QApplication app(argc, argv);
-    if (!startClientServices(root))
+    StormBench bench;
+    if (!bench.start(argc, argv))
         return 1;
     FaceOperateObj* hub = Model_ServiceLocator::getFaceOperateObj();
     const QString folder = ZTAppSettings::instance()->facePicPath();
@@ -163,33 +162,12 @@ int main(int argc, char** argv)
     storm = false;
     runFor(1000);
 
-    std::vector<double> idle, loaded;
-    std::vector<double> idleP99, stormP99;
     const long before = posted;
     const long shownBefore = shown;
-    double stormCpu = 0, idleCpu = 0;
-    for (int r = 0; r < kRounds; ++r) {
-        std::vector<double> phase;
-        double c = cpu_seconds();
-        probe.sink = &phase;
-        runFor(kPhaseMs);
-        probe.sink = nullptr;
-        idleCpu += cpu_seconds() - c;
-        idleP99.push_back(p99(phase));
-        idle.insert(idle.end(), phase.begin(), phase.end());
-
-        phase.clear();
-        c = cpu_seconds();
-        storm = true;
-        probe.sink = &phase;
-        runFor(kPhaseMs);
-        storm = false;
-        probe.sink = nullptr;
-        stormCpu += cpu_seconds() - c;
-        stormP99.push_back(p99(phase));
-        loaded.insert(loaded.end(), phase.begin(), phase.end());
-        runFor(1000); // the storm's last cards, outside both phases
-    }
+    const StormRounds rounds = runStormRounds(probe, storm, kRounds, kPhaseMs, [] {});
+    const std::vector<double>& idle = rounds.idle;
+    const std::vector<double>& loaded = rounds.loaded;
+    const double idleCpu = rounds.idleCpu, stormCpu = rounds.stormCpu;
     const long pushes = posted - before;
     const long shownPaced = shown - shownBefore;
 
@@ -229,15 +207,10 @@ int main(int argc, char** argv)
     const double stormSeconds = kRounds * kPhaseMs / 1000.0;
     std::printf("devices %d, pushes %ld in %.0f s of storm (%.0f/s), cards shown %ld, rows %d, files waiting %d\n",
                 kDevices, pushes, stormSeconds, pushes / stormSeconds, shownPaced, rows, pending);
-    auto rounds = [](const std::vector<double>& v) {
-        static char b[128];
-        b[0] = 0;
-        for (double x : v)
-            std::snprintf(b + strlen(b), sizeof b - strlen(b), "%.2f ", x);
-        return b;
-    };
-    std::printf("probe delay idle:  p50 %.3f ms, p99 %.3f ms (rounds %s)\n", median(idle), idle99, rounds(idleP99));
-    std::printf("probe delay storm: p50 %.3f ms, p99 %.3f ms (rounds %s)\n", median(loaded), storm99, rounds(stormP99));
+    std::printf("probe delay idle:  p50 %.3f ms, p99 %.3f ms (rounds %s)\n", median(idle), idle99,
+                msList(rounds.idleP99).c_str());
+    std::printf("probe delay storm: p50 %.3f ms, p99 %.3f ms (rounds %s)\n", median(loaded), storm99,
+                msList(rounds.stormP99).c_str());
     std::printf("probe delay fast storm: p50 %.3f ms, p99 %.3f ms\n", median(fast), fast99);
     std::printf("records pushed %ld: shown %ld, left out %ld%s\n", pushedAll, shownAll, droppedAll,
                 accountedAll ? "" : " (some neither shown nor counted)");
@@ -257,6 +230,6 @@ int main(int argc, char** argv)
     // The cache thread ends with its folder; the process ends here.
     if (DiskThreadWrap* disk = DiskThreadWrap::getDkWrap())
         disk->stopDiskWork();
-    root.remove(); // _Exit skips its destructor
+    bench.root.remove(); // _Exit skips its destructor
     std::_Exit(met ? 0 : 2);
 }

@@ -82,17 +82,10 @@ double reference(PlainJsonPoster& poster, const QJsonArray& ids)
 int main(int argc, char** argv)
 {
     const int pages = argc > 1 ? std::max(1, std::min(kMostPages, std::atoi(argv[1]))) : kPages;
-    int stopChild = -1;
-    const int port = forkSimulator(runChild, &stopChild);
-    if (port == 0) {
-        std::fprintf(stderr, "the simulator did not start\n");
+    AiPageBench bench;
+    if (!bench.start(argc, argv, runChild))
         return 1;
-    }
-    QTemporaryDir root;
-    useBenchHome(root);
-    QApplication app(argc, argv);
-    if (!startBenchClient(root))
-        return 1;
+    const int port = bench.port;
 
     auto* d = new DeviceIteminfo(false, nullptr);
     d->m_ID = 902;
@@ -149,16 +142,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<double> ours, refs, ratios;
-    bool ok = true;
-    // The first check that failed, said on standard error and in the JSON.
-    std::string failed;
-    auto check = [&](bool holds, const char* what, int page) {
-        if (!holds && failed.empty()) {
-            failed = std::string(what) + " (page " + std::to_string(page + 1) + ")";
-            std::fprintf(stderr, "failed: %s\n", failed.c_str());
-        }
-        ok = ok && holds;
-    };
+    RoundChecks checks;
+    const bool& ok = checks.ok;
+    const std::string& failed = checks.failed;
+    auto check = [&](bool holds, const char* what, int page) { checks.check(holds, what, "page", page); };
     for (int page = 0; page < pages && ok; ++page) {
         QElapsedTimer t;
         t.start();
@@ -180,7 +167,7 @@ int main(int argc, char** argv)
         refs.push_back(ref);
         ratios.push_back(ref > 0 ? ms / ref : 0);
     }
-    close(stopChild);
+    close(bench.stopChild);
     const double ratio = median(ratios);
     const bool met = ok && ratio <= 2.0;
     if (ok && !met)
@@ -191,6 +178,6 @@ int main(int argc, char** argv)
                 load_average(), met ? "true" : "false");
     std::fflush(stdout);
     FaceOperateObj::s_EngineType = 0;
-    root.remove(); // _exit skips its destructor
+    bench.root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);
 }

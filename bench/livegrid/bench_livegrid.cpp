@@ -44,6 +44,7 @@
 // beside), with the figures of each round.
 #include "media.h"
 #include "tile_rig.h"
+#include "../bench_xclient.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/session_dirs.h"
 #include "../bench_process.h"
@@ -102,9 +103,6 @@ constexpr int kSub = 64, kMain = 16, kMainPerProcess = 8, kFps = 25, kGop = 25;
 constexpr uint16_t kSubW = 640, kSubH = 360, kMainW = 1920, kMainH = 1080;
 constexpr int kSubKbps = 600, kMainKbps = 4000;
 constexpr double kGoalRatio = 1.1;
-
-QString g_appDir;
-QString g_settings;
 
 // --- render passes and the player's counts --------------------------------
 // Counted in memory shared with the parent (a file mapping), so the parent
@@ -195,28 +193,6 @@ long coresAllowed()
     cpu_set_t set;
     CPU_ZERO(&set);
     return sched_getaffinity(0, sizeof set, &set) == 0 ? long(CPU_COUNT(&set)) : sysconf(_SC_NPROCESSORS_ONLN);
-}
-
-double processCpuSeconds(qint64 pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = s.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    // Fields after the command: state is the 3rd, utime the 14th, stime the 15th.
-    std::vector<std::string> f;
-    size_t pos = close + 2;
-    while (pos < s.size()) {
-        const size_t next = s.find(' ', pos);
-        f.push_back(s.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
-        if (next == std::string::npos)
-            break;
-        pos = next + 1;
-    }
-    if (f.size() < 13)
-        return 0;
-    return double(std::atoll(f[11].c_str()) + std::atoll(f[12].c_str())) / double(sysconf(_SC_CLK_TCK));
 }
 
 // The X server of DISPLAY, from its lock file; 0 when not found. Every
@@ -537,7 +513,7 @@ Reference ffmpegRun(const QString& sub, const QString& main, const QString& dir,
         each.assign(pids.size(), 0);
         cpuEach.assign(pids.size(), 0);
         for (size_t i = 0; i < pids.size(); ++i) {
-            cpuEach[i] = processCpuSeconds(pids[i]);
+            cpuEach[i] = cpu_seconds_of_or_0(pids[i]);
             cpu += cpuEach[i];
             each[i] = progressFrames(progress[i]);
             frames += each[i];
@@ -678,29 +654,6 @@ std::string inFlightJson(const Losses& l)
 
 } // namespace
 
-namespace clienttest {
-QString appDir()
-{
-    return g_appDir;
-}
-QString settingsFile()
-{
-    return g_settings;
-}
-bool waitFor(const std::function<bool()>& pred, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-} // namespace clienttest
-
 extern "C" int __real_ZTPlayRegisterSdkwrapperDrawCallback(ZTPLAY_HANDLE h, ZTPlaySdkwrapperDrawCallback callback,
                                                            void* user);
 
@@ -719,10 +672,8 @@ int main(int argc, char** argv)
     const bool tiles = argc > 1 && std::strcmp(argv[1], "--tiles") == 0;
     const int phaseS = !tiles && argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
     const int rounds = !tiles && argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "needs an X server: run under xvfb-run -a -s \"-screen 0 1920x1080x24\"\n");
+    if (!haveXServer())
         return 1;
-    }
 
     QTemporaryDir work;
     Simulator sim;
@@ -755,30 +706,12 @@ int main(int argc, char** argv)
     }
 
     // Each process its own home and settings, as a fresh installation.
-    QDir().mkpath(work.path() + QStringLiteral("/home"));
-    qputenv("HOME", QFile::encodeName(work.path() + QStringLiteral("/home")));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
-    g_settings = work.path() + QStringLiteral("/zentor.ini");
-    {
-        QSettings s(g_settings, QSettings::IniFormat);
-        s.setValue(ZTDbSettings::kIterationsName, 1000);
-    }
+    const QString settings = useXClientHome(work);
     QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    g_appDir = qEnvironmentVariable("ZT_APP_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../app"));
-    QCoreApplication::addLibraryPath(g_appDir + QStringLiteral("/plugins"));
-    GlobalArg::programName() = QStringLiteral("zentor");
-    GlobalArg::settingConfigPath() = g_settings;
-    ZTDbSettings::setFileName(g_settings);
-    InitXmlLanguage(g_appDir + QStringLiteral("/Language/ENU.xml"));
+    startXClient(settings);
     ZtStartup::takeShortTurns(); // as the program's start does
     ZtSdkGuard::initAll();
-    // Messages of the client go nowhere: the figures are on standard output.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
+    qInstallMessageHandler(criticalMessagesOnly);
 
     if (tiles) {
         QStringList a;
@@ -857,7 +790,7 @@ int main(int argc, char** argv)
         double c = cpu_seconds();
         if (withMains)
             for (MainProcess& m : mains)
-                c += processCpuSeconds(m.p.processId());
+                c += cpu_seconds_of_or_0(m.p.processId());
         return c;
     };
     const qint64 xPid = xServerPid();
@@ -895,7 +828,7 @@ int main(int argc, char** argv)
         const zt_play_counters::Counts p0 = settle(withMains, zt_play_counters::Counts(), -1, ph.settleStartMs);
         const uint64_t r0 = rendered(withMains);
         ph.queuedStart = queuedIn(p0);
-        const double c0 = cpu(withMains), g0 = cpu_seconds(), x0 = processCpuSeconds(xPid);
+        const double c0 = cpu(withMains), g0 = cpu_seconds(), x0 = cpu_seconds_of_or_0(xPid);
         QElapsedTimer t;
         t.start();
         sim.release();
@@ -915,7 +848,7 @@ int main(int argc, char** argv)
             perf_control("disable\n");
         ph.cores = (cpu(withMains) - c0) / ph.seconds;
         ph.gridCores = (cpu_seconds() - g0) / ph.seconds;
-        ph.xCores = xPid ? (processCpuSeconds(xPid) - x0) / ph.seconds : 0;
+        ph.xCores = xPid ? (cpu_seconds_of_or_0(xPid) - x0) / ph.seconds : 0;
         ph.rendered = long(rendered(withMains) - r0);
         ph.sdk = p1 - p0;
         ph.received = long(p1.taken - p0.taken);

@@ -35,6 +35,7 @@
 // Last line: one JSON object.
 #include "local_files.h"
 #include "../bench_process.h"
+#include "../bench_xclient.h"
 
 #include "current_user.h"
 #include "deviceiteminfo.h"
@@ -84,8 +85,6 @@ namespace {
 
 constexpr int kFiles = 4, kWidth = 1280, kHeight = 720;
 
-QString g_appDir;
-QString g_settings;
 
 // --- pictures shown: every render pass of a window's player on its way to
 // the window's draw callback, counted once per picture time.
@@ -214,8 +213,8 @@ long counted_frames(const QString& path)
 // The page's world: databases, the operator, one recorder of four channels
 // in the tree, the record roots, and the four indexed recordings.
 struct World {
-    zt_fake::ClientDatabases db{g_appDir};
-    zt_fake::LocalDatabase local{g_appDir};
+    zt_fake::ClientDatabases db{appDir()};
+    zt_fake::LocalDatabase local{appDir()};
     zt_fake::CurrentUser user;
     zt_fake::FakeDevices fakes;
     lptest::Roots roots;
@@ -341,29 +340,6 @@ PagePlay play_page(World& world, int seconds)
 
 } // namespace
 
-namespace clienttest {
-QString appDir()
-{
-    return g_appDir;
-}
-QString settingsFile()
-{
-    return g_settings;
-}
-bool waitFor(const std::function<bool()>& pred, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-} // namespace clienttest
-
 extern "C" int __real_ZTPlayRegisterSdkwrapperDrawCallback(ZTPLAY_HANDLE h, ZTPlaySdkwrapperDrawCallback callback,
                                                            void* user);
 
@@ -381,30 +357,13 @@ int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::max(4, std::atoi(argv[1])) : 20;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "needs an X server: run under xvfb-run -a -s \"-screen 0 1920x1080x24\"\n");
+    if (!haveXServer())
         return 1;
-    }
     QTemporaryDir work;
-    QDir().mkpath(work.path() + QStringLiteral("/home"));
-    qputenv("HOME", QFile::encodeName(work.path() + QStringLiteral("/home")));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
-    g_settings = work.path() + QStringLiteral("/zentor.ini");
-    {
-        QSettings s(g_settings, QSettings::IniFormat);
-        s.setValue(ZTDbSettings::kIterationsName, 1000);
-        s.setValue(QStringLiteral("function-customize/complete_version"), true);
-    }
+    const QString settings = useXClientHome(work, true);
     QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    g_appDir = qEnvironmentVariable("ZT_APP_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../app"));
-    QCoreApplication::addLibraryPath(g_appDir + QStringLiteral("/plugins"));
-    GlobalArg::programName() = QStringLiteral("zentor");
-    GlobalArg::settingConfigPath() = g_settings;
+    startXClient(settings);
     GlobalArg::supportPlayBackWnd() = 16;
-    ZTDbSettings::setFileName(g_settings);
-    InitXmlLanguage(g_appDir + QStringLiteral("/Language/ENU.xml"));
     ZTPlayInitPlayLib(4, 0, nullptr);
     // Messages of the client go nowhere: the figures are on standard output.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

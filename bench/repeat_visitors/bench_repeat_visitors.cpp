@@ -116,19 +116,11 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     const QString log = work.filePath(QStringLiteral("requests.jsonl"));
     args.log = QFile::encodeName(log).toStdString();
-    int stopChild = -1, port = 0;
-    pid_t simulator = 0;
-    if (!forkSimulatorWith([&](int w, int r) { runChild(w, r, args); }, &port, &stopChild, &simulator))
-        port = 0;
-    if (port == 0) {
-        std::fprintf(stderr, "the simulator did not start\n");
+    AiPageBench bench;
+    if (!bench.start(argc, argv, [&](int w, int r) { runChild(w, r, args); }))
         return 1;
-    }
-    QTemporaryDir root;
-    useBenchHome(root);
-    QApplication app(argc, argv);
-    if (!startBenchClient(root))
-        return 1;
+    const int port = bench.port;
+    const pid_t simulator = bench.simulator;
     FaceOperateObj::s_EngineType = 0;
 
     DeviceIteminfo* d = addHttpApiRecorder(905, QStringLiteral("Bench visitors recorder"), port, true);
@@ -219,7 +211,7 @@ int main(int argc, char** argv)
         probeLongest = std::max(probeLongest, phase.empty() ? 0.0 : *std::max_element(phase.begin(), phase.end()));
     }
     probe.stop();
-    close(stopChild);
+    close(bench.stopChild);
 
     const double ours = median(pageMs), ref = median(refMs);
     const double ratio = ref > 0 ? ours / ref : 0;
@@ -234,7 +226,7 @@ int main(int argc, char** argv)
                 requests > 0 ? ref / requests : 0.0, median(pageDeviceMs), median(refDeviceMs), load_average(),
                 met ? "true" : "false");
     std::fflush(stdout);
-    root.remove(); // _exit skips their destructors
+    bench.root.remove(); // _exit skips their destructors
     work.remove();
     _exit(met ? 0 : 2);
 }

@@ -29,6 +29,7 @@
 // times ffmpeg's per frame decoded (16 streams on the client's CPUs), scene
 // probe p99 at most twice max(idle p99, 1 ms).
 #include "../bench_process.h"
+#include "../bench_xclient.h"
 #include "media.h"
 #include "tile_rig.h"
 #include "zt_devsim/devsim.h"
@@ -113,55 +114,6 @@ protected:
             sink->push_back((g_clock.nsecsElapsed() - static_cast<ProbeEvent*>(e)->postedNs) / 1e6);
     }
 };
-
-double p99(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(v.size() * 0.99))];
-}
-
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <class F>
-bool waitUntil(F f, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!f()) {
-        if (t.elapsed() > ms)
-            return false;
-        wait(20);
-    }
-    return true;
-}
-
-double processCpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = s.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::vector<std::string> f;
-    size_t pos = close + 2;
-    while (pos < s.size()) {
-        const size_t next = s.find(' ', pos);
-        f.push_back(s.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
-        if (next == std::string::npos)
-            break;
-        pos = next + 1;
-    }
-    if (f.size() < 13)
-        return 0;
-    return double(std::atoll(f[11].c_str()) + std::atoll(f[12].c_str())) / double(sysconf(_SC_CLK_TCK));
-}
 
 // The CPUs a list such as "13" or "13-14,16" names; false when the variable
 // is unset or names none.
@@ -357,7 +309,7 @@ FfmpegRun ffmpegRun(const QString& stream, const QString& dir, int seconds, long
     auto cpu = [&] {
         double s = 0;
         for (pid_t p : pids)
-            s += processCpuSeconds(p);
+            s += cpu_seconds_of_or_0(p);
         return s;
     };
     auto frames = [&] {
@@ -366,19 +318,19 @@ FfmpegRun ffmpegRun(const QString& stream, const QString& dir, int seconds, long
             n += progressFrames(f);
         return n;
     };
-    wait(kReferenceLeadS * 1000);
+    runFor(kReferenceLeadS * 1000);
     QElapsedTimer wall;
     wall.start();
     const double c0 = cpu();
     const long f0 = frames();
-    wait(seconds * 1000);
+    runFor(seconds * 1000);
     const double c1 = cpu();
     const long f1 = frames();
     const double w = wall.nsecsElapsed() / 1e9;
     for (pid_t p : pids) {
         int status = 0;
         while (waitpid(p, &status, WNOHANG) == 0)
-            wait(50);
+            runFor(50);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             ++failed;
     }
@@ -400,7 +352,7 @@ bool openHttp(DeviceIteminfo* d)
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/API/Web/Login").arg(d->m_HttpPort)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     QNetworkReply* reply = net.post(request, QByteArray("{}"));
-    waitUntil([reply] { return reply->isFinished(); }, 20000);
+    waitFor([reply] { return reply->isFinished(); }, 20000);
     const QByteArray cookie = reply->rawHeader("Set-Cookie");
     d->m_Cookie = QString::fromLatin1(cookie.left(cookie.indexOf(';')));
     d->m_Httptoken = QString::fromLatin1(reply->rawHeader("X-csrftoken"));
@@ -418,39 +370,12 @@ int streaming(const ztAISceneScreen* grid)
 
 } // namespace
 
-// What the tests' tile rig asks of its program.
-namespace clienttest {
-QString g_appDir, g_settings;
-QString appDir()
-{
-    return g_appDir;
-}
-QString settingsFile()
-{
-    return g_settings;
-}
-bool waitFor(const std::function<bool()>& pred, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-} // namespace clienttest
-
 int main(int argc, char** argv)
 {
     const int phaseS = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "needs an X server: run under xvfb-run -a -s \"-screen 0 1920x1080x24\"\n");
+    if (!haveXServer())
         return 1;
-    }
     QTemporaryDir work;
     // Made here first (cached on disk) so the child only reads it.
     const std::shared_ptr<const zt_devsim::Clip> clip = zt_devsim::media_clip(false, kW, kH, kFps, kGop, "", kKbps);
@@ -482,36 +407,17 @@ int main(int argc, char** argv)
     // The page's threads are all made after this and keep its CPUs.
     sched_setaffinity(0, sizeof g_clientCpus, &g_clientCpus);
 
-    QDir().mkpath(work.path() + QStringLiteral("/home"));
-    qputenv("HOME", QFile::encodeName(work.path() + QStringLiteral("/home")));
+    const QString settings = useXClientHome(work);
     // The rig's databases get a temporary folder of their own, which the
     // _Exit at the end would leave behind: made inside the work folder, they
     // go with it.
     QDir().mkpath(work.path() + QStringLiteral("/tmp"));
     qputenv("TMPDIR", QFile::encodeName(work.path() + QStringLiteral("/tmp")));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
-    clienttest::g_settings = work.path() + QStringLiteral("/zentor.ini");
-    {
-        QSettings s(clienttest::g_settings, QSettings::IniFormat);
-        s.setValue(ZTDbSettings::kIterationsName, 1000);
-    }
     QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    clienttest::g_appDir =
-        qEnvironmentVariable("ZT_APP_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../app"));
-    QCoreApplication::addLibraryPath(clienttest::g_appDir + QStringLiteral("/plugins"));
-    GlobalArg::programName() = QStringLiteral("zentor");
-    GlobalArg::settingConfigPath() = clienttest::g_settings;
-    ZTDbSettings::setFileName(clienttest::g_settings);
-    InitXmlLanguage(clienttest::g_appDir + QStringLiteral("/Language/ENU.xml"));
+    startXClient(settings);
     ZtStartup::takeShortTurns(); // as the program's start does
     ZtSdkGuard::initAll();
-    // Messages of the client go nowhere: the figures are on standard output.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
+    qInstallMessageHandler(criticalMessagesOnly);
     tiletest::Rig rig;
     if (!rig.ok())
         return 1;
@@ -549,7 +455,7 @@ int main(int argc, char** argv)
         return 1;
     }
     page.OnSingleClicked(page.m_pListGroup->item(0));
-    if (!waitUntil([&] { return streaming(grid) == kChannels; }, 60000)) {
+    if (!waitFor([&] { return streaming(grid) == kChannels; }, 60000)) {
         std::fprintf(stderr, "%d of %d tiles streaming (%d tiles)\n", streaming(grid), kChannels,
                      int(grid->tiles().size()));
         return 1;
@@ -557,7 +463,7 @@ int main(int argc, char** argv)
     // One page of 16 tiles shown (a layout change opens and closes no stream).
     ZTVideoScreenLayoutManager* layouts = ZTVideoScreenLayoutManager::instance();
     grid->setLayout(*layouts->getLayout(layouts->indexForWindows(kShown)));
-    wait(500);
+    runFor(500);
     int visible = 0;
     for (ztScenePreview* t : grid->tiles())
         visible += t->isVisible() ? 1 : 0;
@@ -586,12 +492,12 @@ int main(int argc, char** argv)
         for (ztAISceneScreen* g : {grid, view->m_GroupScreen})
             for (ztScenePreview* t : g->tiles())
                 t->startPreview();
-        return waitUntil([&] { return streaming(grid) == kChannels && streaming(groupGrid) == groupTiles; }, 30000);
+        return waitFor([&] { return streaming(grid) == kChannels && streaming(groupGrid) == groupTiles; }, 30000);
     };
     // Warm-up: pushes reach the page.
     sim.ask('p');
-    const bool pushesSeen = waitUntil([&] { return reports > 20; }, 20000);
-    wait(2000);
+    const bool pushesSeen = waitFor([&] { return reports > 20; }, 20000);
+    runFor(2000);
 
     std::vector<double> sceneProbe, idleProbe, ratios, sceneRoundP99, idleRoundP99;
     std::vector<double> oursPerStream, ffPerStream, sentFps, decodedFps, shownFps;
@@ -611,7 +517,7 @@ int main(int argc, char** argv)
         const zt_play_counters::Counts k0 = zt_play_counters::read();
         perf_control("enable\n");
         probe.sink = &phase;
-        wait(phaseS * 1000);
+        runFor(phaseS * 1000);
         probe.sink = nullptr;
         perf_control("disable\n");
         const double seconds = wall.nsecsElapsed() / 1e9;
@@ -657,9 +563,9 @@ int main(int argc, char** argv)
 
         // Idle.
         phase.clear();
-        wait(500);
+        runFor(500);
         probe.sink = &phase;
-        wait(phaseS * 1000);
+        runFor(phaseS * 1000);
         probe.sink = nullptr;
         idleRoundP99.push_back(p99(phase));
         idleProbe.insert(idleProbe.end(), phase.begin(), phase.end());
@@ -673,7 +579,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (r + 1 < rounds && !openTiles())
             ok = false;
-        wait(2000); // past the streams' start
+        runFor(2000); // past the streams' start
     }
     stop = true;
     prober.join();

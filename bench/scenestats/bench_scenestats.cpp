@@ -299,17 +299,10 @@ struct Reference {
 
 int main(int argc, char** argv)
 {
-    int stopChild = -1;
-    const int port = forkSimulator(runChild, &stopChild);
-    if (port == 0) {
-        std::fprintf(stderr, "the simulator did not start\n");
+    AiPageBench bench;
+    if (!bench.start(argc, argv, runChild))
         return 1;
-    }
-    QTemporaryDir root;
-    useBenchHome(root);
-    QApplication app(argc, argv);
-    if (!startBenchClient(root))
-        return 1;
+    const int port = bench.port;
 
     // The recorder online over its HTTP API, as the people-counting page lists it.
     DeviceIteminfo* d = addHttpApiRecorder(903, QStringLiteral("Bench AI recorder"), port, false);
@@ -373,7 +366,7 @@ int main(int argc, char** argv)
         int buckets = 0;
     } kinds[] = {{"year", 3, {}, {}, {}, {}}, {"month", 2, {}, {}, {}, {}}};
     bool ok = true;
-    const QString book = root.filePath(QStringLiteral("counts"));
+    const QString book = bench.root.filePath(QStringLiteral("counts"));
     for (int round = 0; round < kRounds && ok; ++round) {
         for (Kind& k : kinds) {
             search->m_pComDate->setCurrentIndex(k.index);
@@ -414,7 +407,7 @@ int main(int argc, char** argv)
                                    {"Date", lastYear.toString("yyyy-MM-dd")},   {"ChnObjType", kindsArr},
                                    {"GrpObjType", grpKinds}};
             runFor(50);
-            const double r = ref.run(body, pageShown.labels, root.filePath(QStringLiteral("reference.xlsx")));
+            const double r = ref.run(body, pageShown.labels, bench.root.filePath(QStringLiteral("reference.xlsx")));
             ok = ok && r > 0;
             k.reference.push_back(r);
             k.request.push_back(ref.requestMs);
@@ -426,7 +419,7 @@ int main(int argc, char** argv)
                          k.name, k.page.back(), r, ref.requestMs);
         }
     }
-    close(stopChild);
+    close(bench.stopChild);
 
     bool met = ok;
     std::string figures;
@@ -449,6 +442,6 @@ int main(int argc, char** argv)
                 ok ? "true" : "false", kChannels, groupsListed, kRounds, figures.c_str(), kGoal, load_average(),
                 met ? "true" : "false");
     std::fflush(stdout);
-    root.remove(); // _exit skips its destructor
+    bench.root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);
 }

@@ -118,18 +118,10 @@ double reference(const QString& body, std::map<QString, int>* counts)
 
 int main(int argc, char** argv)
 {
-    int stopChild = -1;
-    const int port = forkSimulator(runChild, &stopChild);
-    if (port == 0) {
-        std::fprintf(stderr, "the simulator did not start\n");
+    AiPageBench bench;
+    if (!bench.start(argc, argv, runChild))
         return 1;
-    }
-
-    QTemporaryDir root;
-    useBenchHome(root);
-    QApplication app(argc, argv);
-    if (!startBenchClient(root))
-        return 1;
+    const int port = bench.port;
 
     // The recorder online over its HTTP API, with its face groups, in an
     // AI-analysis group of the tree with its channels.
@@ -181,7 +173,7 @@ int main(int argc, char** argv)
     post(port, refs, QStringLiteral("/API/AI/FaceStatistics/Search"), search);
     const QByteArray body = post(port, refs, QStringLiteral("/API/AI/FaceStatistics/Get"),
                                  QJsonObject{{"data", QJsonObject{{"StartIndex", 0}, {"Count", records}, {"Engine", 1}}}});
-    const QString saved = root.filePath(QStringLiteral("statistics.json"));
+    const QString saved = bench.root.filePath(QStringLiteral("statistics.json"));
     {
         QFile f(saved);
         ok = ok && !body.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(body) == body.size();
@@ -223,7 +215,7 @@ int main(int argc, char** argv)
         if (!ok)
             std::fprintf(stderr, "sqlite3 counts differ from the tab's\n");
     }
-    close(stopChild);
+    close(bench.stopChild);
 
     const double ms = median(tabMs), ref = median(refMs);
     const double ratio = ref > 0 ? ms / ref : 0;
@@ -233,6 +225,6 @@ int main(int argc, char** argv)
                 records, static_cast<long long>(body.size()), ok ? "true" : "false", ms, ref, ratio, wholeMs,
                 load_average(), met ? "true" : "false");
     std::fflush(stdout);
-    root.remove(); // _exit skips its destructor
+    bench.root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);
 }

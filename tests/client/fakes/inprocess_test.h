@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client_databases.h"
+#include "program_hooks.h"
 
 #include <QList>
 #include <QString>
@@ -16,14 +17,10 @@ class QWidget;
 
 namespace clienttest {
 
-QString appDir();
 // A folder of this test process's own, gone at its end: the application
 // folder is shared by every test program running at once.
 QString scratchDir();
-QString settingsFile();
 QString outputDir();
-// Spins the event loop until pred holds; false after ms.
-bool waitFor(const std::function<bool()>& pred, int ms = 10000);
 
 } // namespace clienttest
 

@@ -20,12 +20,10 @@
 #include <QStackedWidget>
 #include <QEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QPointer>
 #include <QTimer>
 
@@ -62,11 +60,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace clienttest {
 
-QString appDir()
-{
-    return qEnvironmentVariable("ZT_APP_DIR");
-}
-
 QString scratchDir()
 {
     const QString d = g_root->path() + QStringLiteral("/scratch");
@@ -74,29 +67,11 @@ QString scratchDir()
     return d;
 }
 
-QString settingsFile()
-{
-    return g_root->path() + QStringLiteral("/zentor.ini");
-}
-
 QString outputDir()
 {
     const QString d = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/client-inprocess");
     QDir().mkpath(d);
     return d;
-}
-
-bool waitFor(const std::function<bool()>& pred, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 ModalAnswerer::ModalAnswerer(std::function<void(Dialog_Base*, QWidget*)> handler)
@@ -186,6 +161,7 @@ int main(int argc, char** argv)
         qputenv("ZT_TIME_SCALE", "20");
     QTemporaryDir root;
     g_root = &root;
+    clienttest::setProgramFiles(qEnvironmentVariable("ZT_APP_DIR"), root.path() + QStringLiteral("/zentor.ini"));
     QDir().mkpath(root.path() + QStringLiteral("/home"));
     qputenv("HOME", QFile::encodeName(root.path() + QStringLiteral("/home")));
     {

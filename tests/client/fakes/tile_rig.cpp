@@ -2,10 +2,10 @@
 
 #include "deviceiteminfo.h"
 #include "deviceobjecthost.h"
-#include "inprocess_test.h"
 #include "model_servicelocator.h"
 #include "previewvideo.h"
 #include "previewvideoframe.h"
+#include "program_hooks.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
 #include "ztdevparamwrap.h"
