@@ -575,6 +575,42 @@ TEST_F(RepeatWorld, GroupSearchOverHttpAndOverTheFaceSession)
     EXPECT_EQ(p->form()->m_pWidPic->tiles()[0]->getTitleText().isEmpty(), false);
 }
 
+// A group search past 2^53: the group goes out by its whole id and its
+// visitor's library face is read back by its whole id.
+TEST_F(RepeatWorld, AGroupSearchKeepsGroupAndFaceIdsWhole)
+{
+    const qint64 group = (qint64(1) << 53) + 1;
+    const int64_t face = (int64_t(1) << 53) + 7;
+    d->m_FaceGroups.insert(group, QJsonObject{{"Id", group}, {"Name", "Far group"}, {"Policy", 0}});
+    std::vector<zt_devsim::FaceGroup> held = zt_devsim::standard_face_groups();
+    zt_devsim::FaceGroup g;
+    g.id = group;
+    g.name = "Far group";
+    held.push_back(g);
+    sim->face_api().set_groups(held);
+    zt_devsim::LibraryFace f;
+    f.id = face;
+    f.group = group;
+    f.name = "Person far";
+    f.image = facetest::picture(Qt::green).toStdString();
+    zt_devsim::add_library_face(sim->face_api(), f);
+    zt_devsim::set_snapped_faces(*sim, zt_devsim::make_visitor_faces(4, 40, 8, {{face, group}},
+                                                                       {{wall(10), wall(10) + 40 * 30}}));
+    zt_devsim::warm_snapped_pictures(*sim);
+    auto p = page();
+    for (ztChannelData* c : channels)
+        ASSERT_TRUE(check(c, true));
+    p->m_GroupIdList = {group};
+    ASSERT_TRUE(search(*p));
+    const QJsonArray asked = requests("SnapedFaces/Search")[0]["data"].toObject()["AlarmGroup"].toArray();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].toVariant().toLongLong(), group);
+    const QList<ZTRepeatVisitorsObj*> found = p->GetCurInfoLs();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->m_nFaceId, face);
+    EXPECT_EQ(found[0]->m_FaceInfo.value("Name").toString(), "Person far");
+}
+
 TEST_F(RepeatWorld, EveryEndingGivesTheControlsBack)
 {
     people(40, 4);
