@@ -261,7 +261,8 @@ TEST(StatisticsFace, PickedGroupsGoOutByTheirWholeIds)
         const QJsonArray sent = w.face()[0].second.value("data").toObject().value("Group").toArray();
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent[0].toVariant().toLongLong(), c.id);
-        clienttest::waitFor([&] { return w.shown(); }, 30000);
+        // The search ends, records or not, before the tab goes.
+        EXPECT_TRUE(clienttest::waitFor([&] { return w.waits > 0 && w.stops >= w.waits; }, 30000));
     }
 }
 
