@@ -94,3 +94,14 @@ QJsonArray ztJsonIdObjects(const QList<qint64>& ids, const QString& key)
     text += ']';
     return QJsonDocument::fromJson(text).array();
 }
+
+QJsonObject ztJsonWithId(QJsonObject object, const QString& key, qint64 id)
+{
+    object.remove(key);
+    QByteArray text = ztJsonText(object);
+    text.chop(1);
+    if (text.size() > 1)
+        text += ',';
+    text += scalar(QJsonValue(key)) + ':' + QByteArray::number(id) + '}';
+    return QJsonDocument::fromJson(text).object();
+}

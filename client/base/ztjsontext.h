@@ -15,3 +15,6 @@ QByteArray ztJsonText(const QJsonObject& object);
 QJsonArray ztJsonIds(const QList<qint64>& ids);
 // The same ids each as {"<key>": id}.
 QJsonArray ztJsonIdObjects(const QList<qint64>& ids, const QString& key);
+// The object with "<key>": id, whole past 2^53 (inserting the number into a
+// Qt 5 object keeps it only as a double); its other members as they were.
+QJsonObject ztJsonWithId(QJsonObject object, const QString& key, qint64 id);

@@ -128,7 +128,7 @@ void SelAttendancePicDialog::OnSearchBtnClick()
     const qint64 group = item ? m_mapItemGrpId.value(item, -1) : -1;
     FaceOperateObj::s_EngineType = 1;
     if (send(QStringLiteral("AI_getAddedFacesId"), kPickerFaceIdsMsgId,
-             QJsonObject{{QStringLiteral("GrpId"), QJsonArray{double(group)}}}))
+             QJsonObject{{QStringLiteral("GrpId"), ztJsonIds({group})}}))
         startWaitForDialg();
 }
 

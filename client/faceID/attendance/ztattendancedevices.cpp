@@ -8,6 +8,7 @@
 #include "cxmllanguage.h"
 #include "ztpersonmanagementmodel.h"
 #include "ztequipmentmodel.h"
+#include "ztjsontext.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -45,11 +46,8 @@ DeviceIteminfo* deviceById(quint64 id)
 
 QJsonArray faceGroupIds(const DeviceIteminfo* device)
 {
-    QJsonArray ids;
-    if (device)
-        for (auto it = device->m_FaceGroups.constBegin(); it != device->m_FaceGroups.constEnd(); ++it)
-            ids.append(QJsonValue(it.key()));
-    return ids;
+    // As text: a Qt 5 array keeps a 64-bit id put into it only as a double.
+    return ztJsonIds(device ? device->m_FaceGroups.keys() : QList<qint64>());
 }
 
 bool send(DeviceIteminfo* device, const QString& path, const QJsonObject& body, int index)

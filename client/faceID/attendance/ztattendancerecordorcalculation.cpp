@@ -2,6 +2,7 @@
 #include "ztattendancereplies.h"
 #include "facerequests.h"
 
+#include "ztjsontext.h"
 #include "ztreplyresult.h"
 
 #include "cxmllanguage.h"
@@ -410,9 +411,7 @@ void ZTAttendanceRecordOrCalculation::OnSearchAttendanceRecord()
     }
     const QList<qint64> faceIds = people->getPersonMap(QString()).keys();
     if (d->m_IsHttps == 2) {
-        QJsonArray faces;
-        for (qint64 id : faceIds)
-            faces.append(QJsonObject{{QStringLiteral("Id"), QJsonValue(id)}});
+        const QJsonArray faces = ztJsonIdObjects(faceIds, QStringLiteral("Id"));
         body.insert(QStringLiteral("FaceInfo"), faces);
         body.insert(QStringLiteral("count"), faces.size());
     } else {

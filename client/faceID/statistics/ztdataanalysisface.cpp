@@ -5,6 +5,7 @@
 
 #include "ztstatchart.h"
 #include "ztjsonnumber.h"
+#include "ztjsontext.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -247,9 +248,11 @@ void ztDataAnalysisFace::onFilter()
 void ztDataAnalysisFace::fillGroupList(DeviceIteminfo* device, bool keepChecks)
 {
     m_pGroupList->clear();
-    for (const QJsonObject& g : device->m_FaceGroups) {
-        auto* item = new QListWidgetItem(g.value(QStringLiteral("Name")).toString(), m_pGroupList);
-        const qint64 id = jsonWhole(g.value(QStringLiteral("Id")));
+    // By the map's key: the whole 64-bit id, where a double takes a large
+    // one for its neighbour.
+    for (auto g = device->m_FaceGroups.cbegin(); g != device->m_FaceGroups.cend(); ++g) {
+        auto* item = new QListWidgetItem(g.value().value(QStringLiteral("Name")).toString(), m_pGroupList);
+        const qint64 id = g.key();
         item->setData(Qt::UserRole, id);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(keepChecks && m_selectedGroups.contains(id) ? Qt::Checked : Qt::Unchecked);
@@ -348,9 +351,8 @@ void ztDataAnalysisFace::FaceSearchRes()
     for (ztChannelData* c : checked)
         if (c->getDevice() == device)
             chn.append(double(c->m_chNo));
-    QJsonArray groups;
-    for (qint64 id : m_selectedGroups)
-        groups.append(double(id));
+    // As text: a Qt 5 array keeps a 64-bit id put into it only as a double.
+    const QJsonArray groups = ztJsonIds(m_selectedGroups);
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     const QJsonObject data{{QStringLiteral("Engine"), 1},
                            {QStringLiteral("StartTime"), begin.toString(format)},

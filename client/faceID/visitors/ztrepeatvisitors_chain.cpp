@@ -20,6 +20,7 @@
 #include "ztattributeswidget.h"
 #include "ztchanneldata.h"
 #include "ztdatetimeedit.h"
+#include "ztjsontext.h"
 #include "ztdevbase.h"
 #include "ztexportfacepicdlg.h"
 #include "ztfaceplaybackwidget.h"
@@ -232,9 +233,7 @@ void ZTRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
 
 void ZTRepeatVisitors::GetGroupFaceIDs()
 {
-    QJsonArray groups;
-    for (qint64 g : m_GroupIdList)
-        groups.append(g);
+    const QJsonArray groups = ztJsonIds(m_GroupIdList);
     sendChain(ZtFaceRequests::VisitorGroupFaceIds, QStringLiteral("AI_getAddedFacesId"), QStringLiteral("Repeat_getAddedFacesId_VMS"),
               QJsonObject{{QStringLiteral("GrpId"), groups}});
 }
@@ -265,17 +264,17 @@ void ZTRepeatVisitors::StartRepeatVisitorSearch()
                      {QStringLiteral("Expression"), expression}};
     const int similarity = ui->m_pLineSimilarity->text().toInt();
     if (m_bGroupSearch && m_pCurDevice->m_IsHttps == 2) {
-        QJsonArray faces;
+        // Ids built as text: a Qt 5 array or object keeps a 64-bit number
+        // put into it only as a double, which past 2^53 names a neighbour.
+        QList<qint64> ids;
         for (const QJsonValue& id : m_FaceIds)
-            faces.append(QJsonObject{{QStringLiteral("Id"), id}});
+            ids << int64Of(id);
+        const QJsonArray faces = ztJsonIdObjects(ids, QStringLiteral("Id"));
         data.insert(QStringLiteral("Similarity"), similarity);
         data.insert(QStringLiteral("FaceInfo"), faces);
         data.insert(QStringLiteral("count"), faces.size());
     } else if (m_bGroupSearch) {
-        QJsonArray groups;
-        for (qint64 g : m_GroupIdList)
-            groups.append(g);
-        data.insert(QStringLiteral("AlarmGroup"), groups);
+        data.insert(QStringLiteral("AlarmGroup"), ztJsonIds(m_GroupIdList));
         data.insert(QStringLiteral("count"), 0);
     } else {
         data.insert(QStringLiteral("Similarity"), similarity);
@@ -398,9 +397,7 @@ void ZTRepeatVisitors::parseRepeatObj_GetGrpSnapedFacesById(QJsonObject data)
             if (v->m_UUId == uuid)
                 setVisitorDetails(v, r);
     }
-    m_FaceIds = QJsonArray();
-    for (qint64 id : m_GrpVisitorMap.keys())
-        m_FaceIds.append(id);
+    m_FaceIds = ztJsonIds(m_GrpVisitorMap.keys());
     m_nStartIndex = 0;
     m_nRemainCount = m_FaceIds.size();
     GetFaceInfoByGrpId();
@@ -412,9 +409,13 @@ void ZTRepeatVisitors::GetFaceInfoByGrpId()
 {
     FaceOperateObj::s_EngineType = 0;
     m_nBatch = std::min(m_nRemainCount, 30);
-    QJsonArray slice;
-    for (int i = m_nStartIndex; i < m_FaceIds.size() && i < m_nStartIndex + m_nBatch; ++i)
-        slice.append(m_FaceIds.at(i));
+    // Cut from the array itself: an entry copied out and in again would
+    // keep a 64-bit id only as a double.
+    QJsonArray slice = m_FaceIds;
+    while (slice.size() > m_nStartIndex + m_nBatch)
+        slice.removeLast();
+    for (int i = 0; i < m_nStartIndex && !slice.isEmpty(); ++i)
+        slice.removeFirst();
     sendChain(ZtFaceRequests::VisitorGroupFaces, QStringLiteral("AI_getAddedFacesById"), QStringLiteral("Repeat_GetAddedFacesById_VMS"),
               QJsonObject{{QStringLiteral("FacesId"), slice}, {QStringLiteral("SimpleInfo"), 0},
                           {QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 0},
@@ -635,13 +636,14 @@ void ZTRepeatVisitors::parseRepeatObj_MatchAddedFaces(QJsonObject data)
             m_oldVisitors << other;
         }
     }
-    m_FaceIds = QJsonArray();
     QSet<qint64> taken;
+    QList<qint64> ids;
     for (ZTRepeatVisitorsObj* v : m_VisitorMap)
         if (v->m_nFaceId != -1 && !taken.contains(v->m_nFaceId)) {
             taken.insert(v->m_nFaceId);
-            m_FaceIds.append(v->m_nFaceId);
+            ids << v->m_nFaceId;
         }
+    m_FaceIds = ztJsonIds(ids);
     m_nStartIndex = 0;
     m_nRemainCount = m_FaceIds.size();
     GetFaceInfoByGrpId();

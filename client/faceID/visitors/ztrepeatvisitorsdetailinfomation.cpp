@@ -1,6 +1,7 @@
 #include "ztrepeatvisitorsdetailinfomation.h"
 #include "facerequests.h"
 #include "ztjsonnumber.h"
+#include "ztjsontext.h"
 
 #include "addoptiondialog.h"
 #include "cxmllanguage.h"
@@ -441,8 +442,9 @@ void ZTRepeatVisitorsDetailInfomation::setSnapedFaceInfo(QJsonObject record)
 
 void ZTRepeatVisitorsDetailInfomation::setMatchedFaceInfo(QJsonObject record)
 {
-    const qint64 grp = qint64(record.value(QStringLiteral("GrpId")).toDouble(-1));
-    if (m_pDevice && m_pDevice->m_FaceGroups.contains(grp))
+    // All 64 bits: a double would take a large group id for its neighbour.
+    qint64 grp = -1;
+    if (jsonId(record.value(QStringLiteral("GrpId")), &grp) && m_pDevice && m_pDevice->m_FaceGroups.contains(grp))
         ui->m_pLineGroup->setText(m_pDevice->m_FaceGroups.value(grp).value(QStringLiteral("Name")).toString());
     else
         ui->m_pLineGroup->clear();
@@ -497,9 +499,8 @@ void ZTRepeatVisitorsDetailInfomation::getExtraFaces(ZTRepeatVisitorsObj* visito
         return;
     send(ZtFaceRequests::VisitorDetailExtraGet,
          FaceApiMessage::make(QStringLiteral("AI_getExtraFaces"), QLatin1String(kExtraTag),
-                              QJsonObject{{QStringLiteral("FaceId"), double(visitor->m_nFaceId)},
-                                          {QStringLiteral("WithImage"), 1},
-                                          {QStringLiteral("WithFeature"), 0}}));
+                              ztJsonWithId(QJsonObject{{QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 0}},
+                                           QStringLiteral("FaceId"), visitor->m_nFaceId)));
 }
 
 void ZTRepeatVisitorsDetailInfomation::showExtraFaces()
@@ -676,15 +677,21 @@ void ZTRepeatVisitorsDetailInfomation::OnBtnSaveClick()
         OnAddFaceReq();
         return;
     }
-    QJsonObject rec = editFields();
-    for (const char* key : {"GrpId", "Chn", "Id", "Image1"})
-        rec.insert(QLatin1String(key), m_EditFaceInfo.contains(QLatin1String(key))
-                                           ? m_EditFaceInfo.value(QLatin1String(key))
-                                           : QJsonValue(QJsonValue::Null));
-    if (m_EditFaceInfo.contains(QStringLiteral("Feature"))) {
-        rec.insert(QStringLiteral("Feature"), m_EditFaceInfo.value(QStringLiteral("Feature")));
-        rec.insert(QStringLiteral("FtVersion"), m_EditFaceInfo.value(QStringLiteral("FtVersion")));
-    }
+    // Taken from the record itself, not copied member by member: a 64-bit
+    // id copied into another Qt 5 object is kept only as a double.
+    QJsonObject rec = m_EditFaceInfo;
+    QStringList carried{QStringLiteral("GrpId"), QStringLiteral("Chn"), QStringLiteral("Id"), QStringLiteral("Image1")};
+    if (m_EditFaceInfo.contains(QStringLiteral("Feature")))
+        carried << QStringLiteral("Feature") << QStringLiteral("FtVersion");
+    for (const QString& key : m_EditFaceInfo.keys())
+        if (!carried.contains(key))
+            rec.remove(key);
+    for (int i = 0; i < 4; ++i)
+        if (!rec.contains(carried.at(i)))
+            rec.insert(carried.at(i), QJsonValue(QJsonValue::Null));
+    const QJsonObject fields = editFields();
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        rec.insert(it.key(), it.value());
     m_EditFaceInfo = rec;
     send(ZtFaceRequests::VisitorDetailFaceModify,
          FaceApiMessage::make(QStringLiteral("AI_modifyFaces"), QLatin1String(kModifyTag),
@@ -694,8 +701,7 @@ void ZTRepeatVisitorsDetailInfomation::OnBtnSaveClick()
 
 void ZTRepeatVisitorsDetailInfomation::OnAddFaceReq()
 {
-    QJsonObject rec = editFields();
-    rec.insert(QStringLiteral("GrpId"), double(m_nGroupId));
+    QJsonObject rec = ztJsonWithId(editFields(), QStringLiteral("GrpId"), m_nGroupId);
     rec.insert(QStringLiteral("Image1"), m_CurSnapInfo.value(QStringLiteral("FaceImage")).toString());
     m_EditFaceInfo = rec;
     send(ZtFaceRequests::VisitorDetailFaceAdd,
@@ -770,8 +776,9 @@ void ZTRepeatVisitorsDetailInfomation::parseRepeatDetailObj_AddFaces(QJsonObject
     QJsonValue idv = data.value(QStringLiteral("Id")).toArray().at(0);
     if (idv.isUndefined())
         idv = data.value(QStringLiteral("FaceInfo")).toArray().at(0).toObject().value(QStringLiteral("Id"));
-    const qint64 id = qint64(idv.toDouble(-1));
-    m_EditFaceInfo.insert(QStringLiteral("Id"), double(id));
+    qint64 id = -1;
+    jsonId(idv, &id);
+    m_EditFaceInfo = ztJsonWithId(m_EditFaceInfo, QStringLiteral("Id"), id);
     if (m_pVisitor) {
         m_pVisitor->m_nFaceId = id;
         m_pVisitor->m_bStranger = false;

@@ -255,6 +255,36 @@ TEST_F(AttendancePicker, ListsTheGroupsAllowedAndRunsTheFirstGroupsChain)
     EXPECT_EQ(stripIds(w), (QList<qint64>{1001, 1003}));
 }
 
+// A group is asked for by its own id, all 64 bits of it: past 2^53 a double
+// would ask for its neighbour's faces.
+TEST_F(AttendancePicker, AGroupIsAskedForByItsWholeId)
+{
+    const qint64 big = (qint64(1) << 53) + 1;
+    d->m_FaceGroups.insert(big - 1, QJsonObject{{"Id", big - 1}, {"Name", "Near group"}, {"Policy", 0}});
+    d->m_FaceGroups.insert(big, QJsonObject{{"Id", big}, {"Name", "Far group"}, {"Policy", 0}});
+    addFace(3001, big - 1, QStringLiteral("Near one"));
+    addFace(3002, big, QStringLiteral("Far one"));
+    FaceEngineFlag engine;
+    Dialog w(d, nullptr);
+    const struct {
+        const char* group;
+        qint64 id;
+        const char* face;
+    } cases[] = {{"Block list", 3, "Guard 1"}, {"Far group", big, "Far one"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        const auto rows = w.m_pListGrp->findItems(QLatin1String(c.group), Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        clickRow(w, w.m_pListGrp->row(rows[0]));
+        settle(w);
+        const QJsonArray sent = dataOf(requests("/API/AI/AddedFaces/GetId").last()).value("GrpId").toArray();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].toVariant().toLongLong(), c.id);
+        ASSERT_FALSE(names(w).isEmpty());
+        EXPECT_EQ(names(w).first(), QLatin1String(c.face));
+    }
+}
+
 TEST_F(AttendancePicker, PagesByButtonsAnOutOfRangePageBoxAndReturn)
 {
     FaceEngineFlag engine;

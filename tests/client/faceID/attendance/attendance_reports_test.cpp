@@ -308,6 +308,27 @@ TEST(AttendancePersonnel, HundredsOfPersonsComeInOneRequestAndTheStoreFollowsThe
     EXPECT_EQ(w.people()->rowCount(), 299);
 }
 
+// The device's face groups go out by their own ids, all 64 bits of them:
+// past 2^53 a double would name a neighbour's group.
+TEST(AttendancePersonnel, TheFaceGroupsAreAskedForByTheirWholeIds)
+{
+    AttendanceWorld w(3);
+    ASSERT_TRUE(w.rec.ok);
+    const qint64 big = (qint64(1) << 53) + 1;
+    w.rec.device->m_FaceGroups.insert(big, QJsonObject{{"Id", big}, {"Name", "Far group"}, {"Policy", 0}});
+    Attendance_PersonnelManagementWidget page;
+    page.resize(1000, 500);
+    page.show();
+    page.quickOpenSelectDev(w.rec.device);
+    ASSERT_TRUE(w.settled());
+    const QList<QJsonObject> asked = w.bodies("AI_getAddedFacesId");
+    ASSERT_EQ(asked.size(), 1);
+    QList<qint64> sent;
+    for (const QJsonValue& v : asked[0].value("data").toObject().value("GrpId").toArray())
+        sent << v.toVariant().toLongLong();
+    EXPECT_EQ(sent, (QList<qint64>{1, 2, 3, 4, 5, big}));
+}
+
 TEST(AttendancePersonnel, AnEditTakesTheDialogsResultAndTheDeviceBoxFollowsLogins)
 {
     AttendanceWorld w(5);

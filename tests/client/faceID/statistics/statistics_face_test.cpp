@@ -230,6 +230,42 @@ TEST(StatisticsFace, PickedGroupsAreSentAndCounted)
     QTest::keyClick(list, Qt::Key_Escape);
 }
 
+// A picked group goes out by its own id, all 64 bits of it: past 2^53 a
+// double would send its neighbour's.
+TEST(StatisticsFace, PickedGroupsGoOutByTheirWholeIds)
+{
+    const qint64 big = (qint64(1) << 53) + 1;
+    const struct {
+        const char* name;
+        qint64 id;
+    } cases[] = {{"Block list", 3}, {"Far group", big}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaceRecorder w;
+        ASSERT_TRUE(w.rec.ok);
+        w.rec.device->m_FaceGroups.insert(big - 1, QJsonObject{{"Id", big - 1}, {"Name", "Near group"}, {"Policy", 0}});
+        w.rec.device->m_FaceGroups.insert(big, QJsonObject{{"Id", big}, {"Name", "Far group"}, {"Policy", 0}});
+        w.click(w.ch[0]);
+        QTest::mouseClick(w.child<QPushButton>("m_btnGroup"), Qt::LeftButton);
+        QListWidget* list = w.tab->groupList();
+        ASSERT_TRUE(list->isVisible());
+        const auto items = list->findItems(QLatin1String(c.name), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(items[0]).center());
+        QTest::keyClick(list, Qt::Key_Escape);
+        ASSERT_TRUE(clienttest::waitFor([&] { return !list->isVisible(); }, 5000));
+        EXPECT_EQ(w.tab->selectedGroups(), QList<qint64>{c.id});
+        w.month(2023, 11);
+        w.search();
+        ASSERT_TRUE(clienttest::waitFor([&] { return !w.face().isEmpty(); }, 30000));
+        const QJsonArray sent = w.face()[0].second.value("data").toObject().value("Group").toArray();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].toVariant().toLongLong(), c.id);
+        // The search ends, records or not, before the tab goes.
+        EXPECT_TRUE(clienttest::waitFor([&] { return w.waits > 0 && w.stops >= w.waits; }, 30000));
+    }
+}
+
 TEST(StatisticsFace, FailuresShowTheirTextsAndCloseTheWaiting)
 {
     FaceRecorder w;

@@ -575,6 +575,42 @@ TEST_F(RepeatWorld, GroupSearchOverHttpAndOverTheFaceSession)
     EXPECT_EQ(p->form()->m_pWidPic->tiles()[0]->getTitleText().isEmpty(), false);
 }
 
+// A group search past 2^53: the group goes out by its whole id and its
+// visitor's library face is read back by its whole id.
+TEST_F(RepeatWorld, AGroupSearchKeepsGroupAndFaceIdsWhole)
+{
+    const qint64 group = (qint64(1) << 53) + 1;
+    const int64_t face = (int64_t(1) << 53) + 7;
+    d->m_FaceGroups.insert(group, QJsonObject{{"Id", group}, {"Name", "Far group"}, {"Policy", 0}});
+    std::vector<zt_devsim::FaceGroup> held = zt_devsim::standard_face_groups();
+    zt_devsim::FaceGroup g;
+    g.id = group;
+    g.name = "Far group";
+    held.push_back(g);
+    sim->face_api().set_groups(held);
+    zt_devsim::LibraryFace f;
+    f.id = face;
+    f.group = group;
+    f.name = "Person far";
+    f.image = facetest::picture(Qt::green).toStdString();
+    zt_devsim::add_library_face(sim->face_api(), f);
+    zt_devsim::set_snapped_faces(*sim, zt_devsim::make_visitor_faces(4, 40, 8, {{face, group}},
+                                                                       {{wall(10), wall(10) + 40 * 30}}));
+    zt_devsim::warm_snapped_pictures(*sim);
+    auto p = page();
+    for (ztChannelData* c : channels)
+        ASSERT_TRUE(check(c, true));
+    p->m_GroupIdList = {group};
+    ASSERT_TRUE(search(*p));
+    const QJsonArray asked = requests("SnapedFaces/Search")[0]["data"].toObject()["AlarmGroup"].toArray();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].toVariant().toLongLong(), group);
+    const QList<ZTRepeatVisitorsObj*> found = p->GetCurInfoLs();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->m_nFaceId, face);
+    EXPECT_EQ(found[0]->m_FaceInfo.value("Name").toString(), "Person far");
+}
+
 TEST_F(RepeatWorld, EveryEndingGivesTheControlsBack)
 {
     people(40, 4);
@@ -1390,6 +1426,103 @@ TEST_F(RepeatWorld, InfoButtonOpensTheDetailsAndAStrangerJoinsAGroup)
     ASSERT_TRUE(t);
     EXPECT_EQ(t->getTitleText(), typedName);
     EXPECT_EQ(p->form()->m_pLinePage->text(), "1");
+}
+
+// Group and face ids in the details are whole 64-bit numbers: a library face's
+// group is named by its own id, a stranger joins the group picked and keeps
+// the id the device gave it, also past 2^53 where a double takes an id for
+// its neighbour.
+TEST_F(RepeatWorld, DetailsKeepGroupAndFaceIdsWhole)
+{
+    const qint64 big = (qint64(1) << 53) + 1;
+    d->m_FaceGroups.insert(big - 1, QJsonObject{{"Id", big - 1}, {"Name", "Near group"}, {"Policy", 0}});
+    d->m_FaceGroups.insert(big, QJsonObject{{"Id", big}, {"Name", "Far group"}, {"Policy", 0}});
+    std::vector<zt_devsim::FaceGroup> held = zt_devsim::standard_face_groups();
+    for (const qint64 id : {big - 1, big}) {
+        zt_devsim::FaceGroup g;
+        g.id = id;
+        g.name = id == big ? "Far group" : "Near group";
+        held.push_back(g);
+    }
+    sim->face_api().set_groups(held);
+    const struct {
+        const char* name;
+        qint64 group;
+        int64_t face;    // the library face of the known visitor
+        int64_t newFace; // the id the device gives the stranger
+    } cases[] = {{"small ids", 2, 7001, 7101}, {"past 2^53", big, (int64_t(1) << 53) + 5, (int64_t(1) << 53) + 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt_devsim::LibraryFace f;
+        f.id = c.face;
+        f.group = c.group;
+        f.name = "Person " + std::to_string(c.face);
+        f.image = facetest::picture(Qt::green).toStdString();
+        zt_devsim::add_library_face(sim->face_api(), f);
+        zt_devsim::set_snapped_faces(*sim, zt_devsim::make_visitor_faces(4, 40, 8, {{c.face, c.group}},
+                                                                           {{wall(10), wall(10) + 40 * 30}}));
+        zt_devsim::warm_snapped_pictures(*sim);
+        auto p = page();
+        ASSERT_TRUE(searchAllChannels(*p));
+        ZTRepeatVisitorsObj* known = libraryVisitor(*p, c.face);
+        ZTRepeatVisitorsObj* stranger = nullptr;
+        for (ZTRepeatVisitorsObj* v : p->GetCurInfoLs())
+            if (v->m_bStranger && !stranger)
+                stranger = v;
+        ASSERT_TRUE(known && stranger);
+        const QString groupName = d->m_FaceGroups.value(c.group).value("Name").toString();
+
+        QString shownGroup = QStringLiteral("<no details>");
+        {
+            clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+                if (auto* dlg = qobject_cast<ZTRepeatVisitorsDetailInfomation*>(content)) {
+                    shownGroup = dlg->form()->m_pLineGroup->text();
+                    QTimer::singleShot(0, frame, &QWidget::close);
+                }
+            });
+            QTest::mouseClick(tileOf(*p, known->m_UUId)->form()->m_pBtnInfo, Qt::LeftButton);
+        }
+        EXPECT_EQ(shownGroup, groupName);
+        // The details asked for the extra pictures of that very face.
+        const QList<QJsonObject> extras = requests("ExtraFaces/Get");
+        ASSERT_FALSE(extras.isEmpty());
+        EXPECT_EQ(extras.last().value("data").toObject().value("FaceId").toVariant().toLongLong(), c.face);
+
+        zt_devsim::set_next_face_id(sim->face_api(), c.newFace);
+        QPointer<ZTRepeatVisitorsDetailInfomation> detail;
+        bool groupOffered = false;
+        {
+            clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+                if (auto* dlg = qobject_cast<ZTRepeatVisitorsDetailInfomation*>(content)) {
+                    detail = dlg;
+                    QTimer::singleShot(0, dlg->form()->m_pBtnModifyStrangerPage, &QPushButton::click);
+                    // A refused add leaves the details open: closed here so the case ends.
+                    QTimer::singleShot(20000, frame, &QWidget::close);
+                } else if (auto* g = qobject_cast<ZTRepeatVisitorsAddGroupDialog*>(content)) {
+                    const int at = g->m_pComboGroup->findData(c.group);
+                    groupOffered = at >= 0;
+                    g->m_pComboGroup->setCurrentIndex(at);
+                    QTimer::singleShot(0, g->m_pBtnOk, &QPushButton::click);
+                    QTimer::singleShot(50, detail, [&detail] {
+                        detail->form()->m_pLineNameEditPage->setText(QStringLiteral("Joined"));
+                        detail->form()->m_pBtnSaveEditPage->click();
+                    });
+                }
+            });
+            QTest::mouseClick(tileOf(*p, stranger->m_UUId)->form()->m_pBtnInfo, Qt::LeftButton);
+        }
+        EXPECT_TRUE(groupOffered);
+        const auto lib = zt_devsim::library_faces(sim->face_api());
+        const zt_devsim::LibraryFace* made = nullptr;
+        for (const auto& l : lib)
+            if (l.id == c.newFace)
+                made = &l;
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->name, "Joined");
+        EXPECT_EQ(made->group, c.group);
+        EXPECT_EQ(stranger->m_nFaceId, c.newFace);
+        EXPECT_EQ(stranger->m_FaceInfo.value("Id").toVariant().toLongLong(), c.newFace);
+    }
 }
 
 // A plain search compares with nothing: neither a stranger's details nor a
