@@ -23,12 +23,23 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 namespace {
-QTemporaryDir* g_root = nullptr;
+// The program's folder: named by the process id, not by random letters,
+// so a path shown in a field has the same width in every run.
+struct TestRoot {
+    QString dir = QDir::tempPath() + QStringLiteral("/zt-mw-%1").arg(QCoreApplication::applicationPid(), 7, 10, QLatin1Char('0'));
+    TestRoot()
+    {
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+    }
+    ~TestRoot() { QDir(dir).removeRecursively(); }
+    QString path() const { return dir; }
+};
+TestRoot* g_root = nullptr;
 } // namespace
 
 extern "C" const char* __lsan_default_suppressions()
@@ -161,7 +172,7 @@ int mwTestMain(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("ZT_TIME_SCALE"))
         qputenv("ZT_TIME_SCALE", "20");
-    QTemporaryDir root;
+    TestRoot root;
     g_root = &root;
     QDir().mkpath(mwtest::home());
     qputenv("HOME", QFile::encodeName(mwtest::home()));
