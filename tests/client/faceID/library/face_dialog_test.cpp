@@ -892,6 +892,41 @@ TEST(FaceSave, EveryAnswerFormOfTheAddEndsItsRowAsTheDeviceAnswered)
     }
 }
 
+// Face ids past 2^53 (more than a double holds) are asked for whole: each
+// face of the library shows, beside a small id.
+TEST(RecognitionTab, LibraryFaceIdsPastTwoToTheFiftyThirdAreAskedWholeAndShown)
+{
+    const qint64 kBig = (qint64(1) << 53) + 1;
+    TwoDevices w;
+    ASSERT_TRUE(w.a.ok && w.b.ok);
+    const QList<qint64> want{1001, kBig, kBig + 2};
+    for (qint64 id : want) {
+        zt_devsim::LibraryFace f;
+        f.id = id;
+        f.group = 2;
+        f.name = "Face " + std::to_string(id);
+        f.image = facetest::picture(QColor(40, 120, 200)).toStdString();
+        zt_devsim::add_library_face(w.a.sim->face_api(), f);
+    }
+    ztRecognition tab(nullptr);
+    tab.resize(1000, 700);
+    tab.show();
+    ZTFaceConfigModel* model = Model_ServiceLocator::getFaceConfigModel();
+    tab.ui->m_pBtnLibraryPage->click();
+    QListWidgetItem* a = tab.deviceList()->item(0);
+    QTest::mouseClick(tab.deviceList()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tab.deviceList()->visualItemRect(a).center());
+    EXPECT_TRUE(clienttest::waitFor([&] { return model->rowCount() == 3; })) << model->rowCount();
+    EXPECT_EQ(tab.libraryPage()->faceIds(), want);
+    QList<qint64> asked;
+    for (const zt_devsim::FaceRequest& r : w.a.sim->face_api().requests())
+        if (r.body.find("AI_getAddedFacesById") != std::string::npos)
+            for (const QJsonValue& v : QJsonDocument::fromJson(QByteArray::fromStdString(r.body))
+                                           .object().value("data").toObject().value("FacesId").toArray())
+                asked << v.toVariant().toLongLong();
+    EXPECT_EQ(asked, want) << "the ids went out whole";
+}
+
 TEST(RecognitionTab, TheOnlineFaceDevicesTheirFacesByPageAndTheDatabaseButtons)
 {
     TwoDevices w;
