@@ -100,8 +100,26 @@ QJsonObject ztJsonWithId(QJsonObject object, const QString& key, qint64 id)
     object.remove(key);
     QByteArray text = ztJsonText(object);
     text.chop(1);
-    if (text.size() > 1)
+    if (!object.isEmpty())
         text += ',';
     text += scalar(QJsonValue(key)) + ':' + QByteArray::number(id) + '}';
     return QJsonDocument::fromJson(text).object();
+}
+
+QJsonObject ztJsonCopied(QJsonObject to, const QJsonObject& from, const QStringList& keys)
+{
+    QList<QPair<QString, qint64>> wholes;
+    for (const QString& key : keys) {
+        const QJsonValue v = from.value(key);
+        if (v.isUndefined())
+            continue;
+        const QVariant n = v.toVariant();
+        if (v.isDouble() && n.type() == QVariant::LongLong)
+            wholes.append({key, n.toLongLong()});
+        else
+            to.insert(key, v);
+    }
+    for (const auto& w : wholes)
+        to = ztJsonWithId(to, w.first, w.second);
+    return to;
 }

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 
 // Compact text, as QJsonDocument::toJson(Compact) writes it, but for whole numbers.
 QByteArray ztJsonText(const QJsonObject& object);
@@ -15,6 +16,8 @@ QByteArray ztJsonText(const QJsonObject& object);
 QJsonArray ztJsonIds(const QList<qint64>& ids);
 // The same ids each as {"<key>": id}.
 QJsonArray ztJsonIdObjects(const QList<qint64>& ids, const QString& key);
-// The object with "<key>": id, whole past 2^53 (inserting the number into a
-// Qt 5 object keeps it only as a double); its other members as they were.
+// The object with "<key>": id, the id whole (a scalar put into an object
+// by Qt 5 becomes a double; one read from text stays an integer).
 QJsonObject ztJsonWithId(QJsonObject object, const QString& key, qint64 id);
+// `to` with each of `keys` that `from` has, as it came: a whole number whole.
+QJsonObject ztJsonCopied(QJsonObject to, const QJsonObject& from, const QStringList& keys);

@@ -1,6 +1,7 @@
 #include "seldevfacepicdialog.h"
 #include "facerequests.h"
 #include "ztjsonnumber.h"
+#include "ztjsontext.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -326,7 +327,7 @@ void SelDevFacePicDialog::OnSearchSnappedFaces()
 void SelDevFacePicDialog::OnSearchGrpFaces(quint64 groupId)
 {
     send(QStringLiteral("AI_searchAddedFaces"), kSearchAdded,
-         QJsonObject{{QStringLiteral("FaceInfo"), QJsonArray{QJsonObject{{QStringLiteral("GrpId"), double(groupId)}}}}});
+         QJsonObject{{QStringLiteral("FaceInfo"), ztJsonIdObjects({qint64(groupId)}, QStringLiteral("GrpId"))}});
     startWaitForDialg();
 }
 
@@ -358,11 +359,12 @@ void SelDevFacePicDialog::Get_All_GrpFaces(int count)
 void SelDevFacePicDialog::Get_GrpFacePic_By_Page(int start)
 {
     m_grpPagePics.clear();
-    QJsonArray ids;
+    QList<qint64> ids;
     for (int i = start; i >= 0 && i < m_faceIds.size() && i < start + kPageSize; ++i)
-        ids.append(double(m_faceIds.at(i)));
+        ids << m_faceIds.at(i);
+    // Library face ids are 64-bit: sent whole.
     send(QStringLiteral("AI_getAddedFacesById"), kGetAddedById,
-         QJsonObject{{QStringLiteral("FacesId"), ids},
+         QJsonObject{{QStringLiteral("FacesId"), ztJsonIds(ids)},
                      {QStringLiteral("SimpleInfo"), 0},
                      {QStringLiteral("WithImage"), 1},
                      {QStringLiteral("WithFeature"), 1}});
@@ -563,8 +565,12 @@ void SelDevFacePicDialog::parseObj_GetAddedFaces(QJsonObject data)
     m_faceIds.clear();
     const int n = data.value(QStringLiteral("Count")).toInt();
     const QJsonArray faces = data.value(QStringLiteral("FaceInfo")).toArray();
-    for (int i = 0; i < n; ++i)
-        m_faceIds << jsonWhole(faces.at(i).toObject().value(QStringLiteral("Id")));
+    for (int i = 0; i < n; ++i) {
+        // Past the end of the array an entry reads as face 0.
+        qint64 id = 0;
+        jsonId(faces.at(i).toObject().value(QStringLiteral("Id")), &id);
+        m_faceIds << id;
+    }
     Get_GrpFacePic_By_Page(0);
 }
 

@@ -19,6 +19,7 @@
 #include "ztrepeatselsnapedfacepicdialog.h"
 #include "ztrepeatvisitorsobj.h"
 #include "ztreplyresult.h"
+#include "ztjsontext.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -72,6 +73,13 @@ QByteArray addTilePicture()
     buf.open(QIODevice::WriteOnly);
     pixmap.save(&buf, "png");
     return bytes;
+}
+
+// A new extra picture of the library face `face`: its 64-bit id whole.
+QJsonObject extraFaceRecord(const QJsonObject& face, const QJsonValue& image)
+{
+    return ztJsonWithId(QJsonObject{{QStringLiteral("Id"), -1}, {QStringLiteral("Image"), image}}, QStringLiteral("FaceId"),
+                        face.value(QStringLiteral("Id")).toVariant().toLongLong());
 }
 
 } // namespace
@@ -225,9 +233,7 @@ void ztPicSelwidget::selPicByLocal(QList<QJsonObject>& out, QJsonObject)
             Msg().error(LoadStringFromID(kTextNotAPicture).arg(QFileInfo(path).fileName()));
             return;
         }
-        made.append(QJsonObject{{QStringLiteral("Id"), -1},
-                                {QStringLiteral("FaceId"), m_faceObj.value(QStringLiteral("Id"))},
-                                {QStringLiteral("Image"), QString::fromLatin1(bytes.toBase64())}});
+        made.append(extraFaceRecord(m_faceObj, QString::fromLatin1(bytes.toBase64())));
     }
     out += made;
 }
@@ -372,9 +378,7 @@ bool ztPicSelwidget::selPicByDevCapture(QList<QJsonObject>& out, QJsonObject)
     for (const QJsonObject& r : picked) {
         const QJsonValue face = r.value(QStringLiteral("bFaceImage"));
         const QString key = !face.isUndefined() && !face.toBool() ? QStringLiteral("Image1") : QStringLiteral("FaceImage");
-        out.append(QJsonObject{{QStringLiteral("Id"), -1},
-                               {QStringLiteral("FaceId"), m_faceObj.value(QStringLiteral("Id"))},
-                               {QStringLiteral("Image"), r.value(key)}});
+        out.append(extraFaceRecord(m_faceObj, r.value(key)));
     }
     return true;
 }

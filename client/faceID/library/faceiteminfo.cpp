@@ -719,8 +719,8 @@ QJsonObject FaceItemInfo::faceElement(const QJsonObject& source, const QJsonObje
     e.insert(QStringLiteral("Domicile"), m_EdtDomicile->text());
     e.insert(QStringLiteral("Remark"), m_EdtRemark->text());
     e.insert(QStringLiteral("Email"), m_EdtEmail->text());
-    for (const char* key : {"GrpId", "Chn", "Id"})
-        e.insert(QLatin1String(key), source.value(QLatin1String(key)));
+    // Face and group ids are 64-bit: copied whole.
+    e = ztJsonCopied(e, source, {QStringLiteral("GrpId"), QStringLiteral("Chn"), QStringLiteral("Id")});
     auto nonNull = [](const QJsonObject& o, const char* a, const char* b) {
         const QJsonValue v = o.value(QLatin1String(a));
         return v.isNull() || v.isUndefined() ? o.value(QLatin1String(b)) : v;
@@ -761,9 +761,8 @@ void FaceItemInfo::OnBtnOKClicked()
 void FaceItemInfo::GetExtraFace()
 {
     send(QStringLiteral("AI_getExtraFaces"), QLatin1String(kGetExtra), ZtFaceRequests::ItemExtraGet,
-         QJsonObject{{QStringLiteral("FaceId"), QJsonValue(m_record.value(QStringLiteral("Id")).toVariant().toLongLong())},
-                     {QStringLiteral("WithImage"), 1},
-                     {QStringLiteral("WithFeature"), 0}});
+         ztJsonWithId(QJsonObject{{QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 0}},
+                      QStringLiteral("FaceId"), m_record.value(QStringLiteral("Id")).toVariant().toLongLong()));
 }
 
 void FaceItemInfo::FillExtraFaceResp(const QList<QJsonObject>& faces)
@@ -791,9 +790,10 @@ void FaceItemInfo::OnBtnAddImgClicked()
     for (const QJsonObject& p : qAsConst(m_addPics)) {
         const QJsonValue face = p.value(QStringLiteral("bFaceImage"));
         const bool fromImage1 = p.contains(QStringLiteral("Image1")) || (!face.isUndefined() && !face.toBool());
-        elements.append(QJsonObject{{QStringLiteral("Id"), -1},
-                                    {QStringLiteral("FaceId"), m_record.value(QStringLiteral("Id"))},
-                                    {QStringLiteral("Image"), p.value(QLatin1String(fromImage1 ? "Image1" : "FaceImage"))}});
+        const QJsonObject element{{QStringLiteral("Id"), -1},
+                                  {QStringLiteral("Image"), p.value(QLatin1String(fromImage1 ? "Image1" : "FaceImage"))}};
+        elements.append(
+            ztJsonWithId(element, QStringLiteral("FaceId"), m_record.value(QStringLiteral("Id")).toVariant().toLongLong()));
     }
     send(QStringLiteral("AI_addExtraFaces"), QLatin1String(kAddExtra), ZtFaceRequests::ItemExtraAdd,
          QJsonObject{{QStringLiteral("Count"), m_addPics.size()}, {QStringLiteral("ExtFaceInfo"), elements}});

@@ -26,6 +26,7 @@
 #include "ztselectfacegroupdialog.h"
 #include "ztwaitbox.h"
 #include "ztreplyresult.h"
+#include "ztjsontext.h"
 #include "widget_confirmbox.h"
 
 #include <QBuffer>
@@ -523,9 +524,8 @@ void ztChangeGroupFace::initDataByObj(QJsonObject face)
             m_extraAsked = msgId;
             const QJsonObject body = FaceApiMessage::make(
                 QStringLiteral("AI_getExtraFaces"), msgId,
-                QJsonObject{{QStringLiteral("FaceId"), double(face.value(QStringLiteral("Id")).toVariant().toLongLong())},
-                            {QStringLiteral("WithImage"), 1},
-                            {QStringLiteral("WithFeature"), 0}});
+                ztJsonWithId(QJsonObject{{QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 0}},
+                             QStringLiteral("FaceId"), face.value(QStringLiteral("Id")).toVariant().toLongLong()));
             hub->sendFaceRequest(m_pDevice, QLatin1String(ZtFaceRequests::EditorExtraGet.path), body,
                                  ZtFaceRequests::EditorExtraGet.index);
         }
@@ -606,7 +606,7 @@ bool ztChangeGroupFace::post(const QString& path, const QJsonObject& body, int i
 void ztChangeGroupFace::setGroupId(qint64 groupId)
 {
     m_nGroupId = groupId;
-    const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{QJsonObject{{QStringLiteral("GrpId"), double(groupId)}}}}};
+    const QJsonObject data{{QStringLiteral("FaceInfo"), ztJsonIdObjects({groupId}, QStringLiteral("GrpId"))}};
     if (post(QLatin1String(ZtAiRequests::EditorFaceSearch.path), editorBody(data), kFaceSearch))
         startWaitForDialg(this);
 }
@@ -693,10 +693,7 @@ void ztChangeGroupFace::analyzeGetByIndex(QJsonObject reply, int status)
 
 void ztChangeGroupFace::getFaceDetails()
 {
-    QJsonArray ids;
-    for (qint64 id : m_faceIdList)
-        ids.append(double(id));
-    const QJsonObject data{{QStringLiteral("FacesId"), ids}, {QStringLiteral("SimpleInfo"), 0},
+    const QJsonObject data{{QStringLiteral("FacesId"), ztJsonIds(m_faceIdList)}, {QStringLiteral("SimpleInfo"), 0},
                            {QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 1}};
     if (post(QLatin1String(ZtAiRequests::EditorFacePage.path), editorBody(data), kFaceById))
         startWaitForDialg(this);
@@ -972,8 +969,6 @@ void ztChangeGroupFace::AddFaceInfoReq(DeviceIteminfo* device, qint64 groupId)
     const QJsonObject& source = m_nEditMode == 1 ? m_curFaceObj : m_newPicObj;
     const bool change = m_nEditMode == 1 && device == m_pDevice.data() && groupId == m_nGroupId;
     QJsonObject face;
-    if (change)
-        face.insert(QStringLiteral("Id"), m_curFaceObj.value(QStringLiteral("Id")));
     face.insert(QStringLiteral("Name"), ui->m_pLineName->text());
     face.insert(QStringLiteral("Age"), ui->m_pLineAge->text().toInt());
     face.insert(QStringLiteral("Nation"), ui->m_pLineNation->text());
@@ -986,12 +981,15 @@ void ztChangeGroupFace::AddFaceInfoReq(DeviceIteminfo* device, qint64 groupId)
     face.insert(QStringLiteral("Domicile"), ui->m_pLineResidence->text());
     face.insert(QStringLiteral("Remark"), ui->m_pTextRemark->toPlainText());
     face.insert(QStringLiteral("Email"), ui->m_pLineEmail->text());
-    face.insert(QStringLiteral("GrpId"), double(groupId));
     face.insert(QStringLiteral("Image1"), source.value(QStringLiteral("Image1")));
+    // Ids are 64-bit: put in whole.
+    face = ztJsonWithId(face, QStringLiteral("GrpId"), groupId);
+    if (change)
+        face = ztJsonWithId(face, QStringLiteral("Id"), m_curFaceObj.value(QStringLiteral("Id")).toVariant().toLongLong());
     const QJsonObject body = FaceApiMessage::make(change ? QStringLiteral("AI_modifyFaces") : QStringLiteral("AI_addFaces"),
                                                   QLatin1String(kEditorFaceMsgId),
                                                   QJsonObject{{QStringLiteral("FaceInfo"), QJsonArray{face}}});
-    m_newPicObj = QJsonDocument::fromJson(QJsonDocument(face).toJson()).object();
+    m_newPicObj = QJsonDocument::fromJson(ztJsonText(face)).object();
     auto* hub = device ? qobject_cast<FaceOperateObj*>(device->m_pFaceObj) : nullptr;
     if (!hub)
         return;
@@ -1178,8 +1176,9 @@ void ztChangeGroupFace::MoveToFaceInfoSlot(QJsonObject face)
     centreEditorFrame(frame);
     if (frame.exec() != 1)
         return;
-    const QJsonObject data{{QStringLiteral("FaceInfo"), QJsonArray{face}}, {QStringLiteral("Count"), 1},
-                           {QStringLiteral("Group"), double(picker->m_nGroupId)}};
+    const QJsonObject data = ztJsonWithId(
+        QJsonObject{{QStringLiteral("FaceInfo"), QJsonArray{face}}, {QStringLiteral("Count"), 1}}, QStringLiteral("Group"),
+        picker->m_nGroupId);
     if (post(QLatin1String(ZtAiRequests::EditorFaceMove.path), editorBody(data), kFaceMove))
         startWaitForDialg(this);
 }

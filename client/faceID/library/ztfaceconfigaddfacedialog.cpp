@@ -1,4 +1,5 @@
 #include "ztfaceconfigaddfacedialog.h"
+#include "ztjsontext.h"
 #include "facereplyroute.h"
 #include "facerequests.h"
 
@@ -436,9 +437,9 @@ void ZTFaceConfigAddFaceDialog::askExtraFaces()
 {
     send(m_pDev, ZtFaceRequests::AddFaceExtraGet,
          FaceApiMessage::make(QStringLiteral("AI_getExtraFaces"), QLatin1String(kExtraMsgId),
-                              QJsonObject{{QStringLiteral("FaceId"), m_editFace.value(QStringLiteral("Id"))},
-                                          {QStringLiteral("WithImage"), 1},
-                                          {QStringLiteral("WithFeature"), 0}}));
+                              ztJsonWithId(QJsonObject{{QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 0}},
+                                           QStringLiteral("FaceId"),
+                                           m_editFace.value(QStringLiteral("Id")).toVariant().toLongLong())));
 }
 
 void ZTFaceConfigAddFaceDialog::OngetExtraFinish(QJsonObject data)
@@ -589,10 +590,11 @@ QJsonObject ZTFaceConfigAddFaceDialog::faceRecord(qint64 groupId, bool withId) c
                   {QStringLiteral("Domicile"), m_pLineResidenceEditPage->text()},
                   {QStringLiteral("Remark"), m_pLineRemarkEditPage->text()},
                   {QStringLiteral("Email"), m_pLineEmailEditPage->text()},
-                  {QStringLiteral("GrpId"), groupId},
                   {QStringLiteral("Image1"), source.value(QStringLiteral("Image1"))}};
+    // Face and group ids are 64-bit: put in whole.
+    r = ztJsonWithId(r, QStringLiteral("GrpId"), groupId);
     if (withId)
-        r.insert(QStringLiteral("Id"), m_editFace.value(QStringLiteral("Id")));
+        r = ztJsonCopied(r, m_editFace, {QStringLiteral("Id")});
     return r;
 }
 

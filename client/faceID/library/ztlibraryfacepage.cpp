@@ -1,6 +1,7 @@
 #include "ztlibraryfacepage.h"
 #include "ztlibraryreplies.h"
 #include "facerequests.h"
+#include "ztjsontext.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -147,13 +148,14 @@ void ZtLibraryFacePage::reload()
     showPager();
     if (!h)
         return;
-    QJsonArray groups;
+    // Group and face ids are 64-bit: sent whole.
+    QList<qint64> groups;
     for (auto it = m_pDevice->m_FaceGroups.constBegin(); it != m_pDevice->m_FaceGroups.constEnd(); ++it)
         if (it.key() != 4 && it.value().value(QStringLiteral("Name")).toString() != QLatin1String("Stranger"))
-            groups.append(it.key());
+            groups << it.key();
     h->sendFaceRequest(m_pDevice, QLatin1String(ZtFaceRequests::LibraryPageIds.path),
                        FaceApiMessage::make(QStringLiteral("AI_getAddedFacesId"), QLatin1String(kIdsMsgId),
-                                            QJsonObject{{QStringLiteral("GrpId"), groups}}),
+                                            QJsonObject{{QStringLiteral("GrpId"), ztJsonIds(groups)}}),
                        ZtFaceRequests::LibraryPageIds.index);
 }
 
@@ -177,13 +179,11 @@ void ZtLibraryFacePage::showPage(int page)
         return;
     m_nPage = page;
     showPager();
-    QJsonArray slice;
-    for (int i = page * kPageSize; i < m_ids.size() && i < (page + 1) * kPageSize; ++i)
-        slice.append(m_ids.at(i));
+    const QList<qint64> slice = m_ids.mid(page * kPageSize, kPageSize);
     m_nAsked = slice.size();
     h->sendFaceRequest(m_pDevice, QLatin1String(ZtFaceRequests::LibraryPageFaces.path),
                        FaceApiMessage::make(QStringLiteral("AI_getAddedFacesById"), QLatin1String(kFacesMsgId),
-                                            QJsonObject{{QStringLiteral("FacesId"), slice},
+                                            QJsonObject{{QStringLiteral("FacesId"), ztJsonIds(slice)},
                                                         {QStringLiteral("SimpleInfo"), 0},
                                                         {QStringLiteral("WithImage"), 1},
                                                         {QStringLiteral("WithFeature"), 0},

@@ -809,7 +809,8 @@ void ztRecognition::DeleteFaceGroupInfo(qint64 id)
     // Another device chosen, or this one gone, while the question was up.
     if (!device || device != m_pCurDev)
         return;
-    const QJsonObject data{{QStringLiteral("Group"), QJsonArray{QJsonObject{{QStringLiteral("Id"), double(id)}}}}};
+    // Group ids are 64-bit: sent whole.
+    const QJsonObject data{{QStringLiteral("Group"), ztJsonIdObjects({id}, QStringLiteral("Id"))}};
     if (postToCurrent(QLatin1String(ZtAiRequests::RecognitionGroupRemove.path), recognitionBody(data), kRecGroupRemove))
         startWaitForDialg(nullptr);
 }
@@ -891,13 +892,13 @@ void ztRecognition::OnDownloadData(int row)
     // The query failed: its wait ends at once (another page's failure on
     // this hub is not its).
     connect(h, &FaceOperateObj::Req_Failed, this, &ztRecognition::onHubFailed, Qt::UniqueConnection);
-    QJsonArray groups;
+    QList<qint64> groups;
     for (auto it = d->m_FaceGroups.constBegin(); it != d->m_FaceGroups.constEnd(); ++it)
         if (it.key() != 4 && it.value().value(QStringLiteral("Name")).toString() != QLatin1String("Stranger"))
-            groups.append(double(it.key()));
+            groups << it.key();
     h->sendFaceRequest(d, QLatin1String(ZtFaceRequests::RecognitionDbIds.path),
                        FaceApiMessage::make(QStringLiteral("AI_getAddedFacesId"), QLatin1String(kRecognitionDbMsgId),
-                                            QJsonObject{{QStringLiteral("GrpId"), groups}}),
+                                            QJsonObject{{QStringLiteral("GrpId"), ztJsonIds(groups)}}),
                        ZtFaceRequests::RecognitionDbIds.index);
     startWaitForDialg(this);
 }

@@ -4,6 +4,7 @@
 #include "ztfaceid.h"
 #include "facerequests.h"
 #include "ztjsonnumber.h"
+#include "ztjsontext.h"
 #include "ztreplyresult.h"
 
 #include "addoptiondialog.h"
@@ -91,9 +92,12 @@ QString compareMd5Of(const QJsonObject& o)
     return o.value(QStringLiteral("MD5")).toString();
 }
 
+// Library face ids are 64-bit: read whole, also past 2^53.
 qint64 compareIdOf(const QJsonObject& o)
 {
-    return qint64(o.value(QStringLiteral("Id")).toDouble(-1));
+    qint64 id = -1;
+    jsonId(o.value(QStringLiteral("Id")), &id);
+    return id;
 }
 
 // A picture that failed to upload is kept under a key of its own below every id the device gives.
@@ -167,7 +171,6 @@ void ZTFaceID::getPicReq()
         p = n == 0 ? 1 : (n + kCompareStripPage - 1) / kCompareStripPage;
         ui->m_pLinePage_2->setText(QString::number(p));
     }
-    QJsonArray missing;
     QList<qint64> asked;
     qint64 pos = 0;
     for (auto it = m_mapLibFace.constBegin(); it != m_mapLibFace.constEnd(); ++it, ++pos) {
@@ -176,19 +179,17 @@ void ZTFaceID::getPicReq()
         if (pos >= p * kCompareStripPage)
             break;
         m_mapLibFacePage.insert(it.key(), it.value());
-        if (it.value().isEmpty()) {
-            missing.append(double(it.key()));
+        if (it.value().isEmpty())
             asked.append(it.key());
-        }
     }
-    if (missing.isEmpty()) {
+    if (asked.isEmpty()) {
         AdjustPage();
         return;
     }
     if (!m_pGrpDev)
         return;
     m_askedFaceIds = asked;
-    Get_FaceInfo_ByFaceId(m_pGrpDev, missing);
+    Get_FaceInfo_ByFaceId(m_pGrpDev, ztJsonIds(asked));
     startWaitForDialg();
 }
 
@@ -299,12 +300,9 @@ void ZTFaceID::OnMCompareBtnClick()
 
 void ZTFaceID::Get_AllFaceId_ByGrpId(DeviceIteminfo* device, QList<qint64> groups)
 {
-    QJsonArray ids;
-    for (qint64 g : groups)
-        ids.append(double(g));
     sendRequest(device, ZtFaceRequests::SearchGroupFaceIds,
                 FaceApiMessage::make(QStringLiteral("AI_getAddedFacesId"), QStringLiteral("FaceID_GetAddedFacesId_VMS"),
-                                     {{QStringLiteral("GrpId"), ids}}));
+                                     {{QStringLiteral("GrpId"), ztJsonIds(groups)}}));
     startWaitForDialg();
 }
 
@@ -328,7 +326,6 @@ void ZTFaceID::parseFaceObj_GetAddedFacesId(QJsonObject data)
     if (!device)
         return;
     m_mapLibFacePage.clear();
-    QJsonArray details;
     m_askedFaceIds.clear();
     const QJsonArray faceIds = data.value(QStringLiteral("FaceIds")).toArray();
     if (faceIds.size() > kMaxGroupFaces)
@@ -337,15 +334,16 @@ void ZTFaceID::parseFaceObj_GetAddedFacesId(QJsonObject data)
     for (const QJsonValue& v : faceIds) {
         if (taken++ >= kMaxGroupFaces)
             break;
-        const qint64 id = jsonWhole(v);
+        qint64 id = 0;
+        if (!jsonId(v, &id))
+            continue;
         m_mapLibFace.insert(id, QJsonObject());
-        if (details.size() < kCompareStripPage) {
+        if (m_askedFaceIds.size() < kCompareStripPage) {
             m_mapLibFacePage.insert(id, QJsonObject());
-            details.append(double(id));
             m_askedFaceIds.append(id);
         }
     }
-    Get_FaceInfo_ByFaceId(device, details);
+    Get_FaceInfo_ByFaceId(device, ztJsonIds(m_askedFaceIds));
 }
 
 void ZTFaceID::parseFaceObj_GetAddedFacesById(QJsonObject data)

@@ -147,9 +147,10 @@ struct ItemWorld {
     QTemporaryDir dir;
     qint64 faceId = 0;
     int serial = 0;
-    ItemWorld()
+    explicit ItemWorld(qint64 id = -1)
     {
         zt_devsim::LibraryFace f;
+        f.id = id;
         f.group = 2;
         f.name = "Ada Staff";
         f.age = 41;
@@ -498,6 +499,75 @@ TEST(FaceItemDialog, AModifyFromTheDetailsClosesBothWithOneConfirmation)
     EXPECT_FALSE(element.value("Image1").toString().isEmpty()) << "the library face's own picture";
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible() && qobject_cast<Dialog_Base*>(top)) << "no dialog left on screen";
+}
+
+// A library face id past 2^53 (more than a double holds), as the device
+// pushed it: the details read that face, and its modify and its extra
+// pictures go to that face, not to a neighbour's id.
+TEST(FaceItemDialog, AFaceIdPastTwoToTheFiftyThirdIsReadModifiedAndGivenPicturesWhole)
+{
+    const qint64 kBig = (qint64(1) << 53) + 1;
+    ItemWorld w(kBig);
+    ASSERT_EQ(w.faceId, kBig);
+    // The record as the device's text gives it: the id an integer.
+    QJsonObject pushed = w.matched();
+    pushed.remove("Id");
+    QByteArray text = QJsonDocument(pushed).toJson(QJsonDocument::Compact);
+    text.chop(1);
+    text += ",\"Id\":" + QByteArray::number(kBig) + "}";
+    const QJsonObject record = QJsonDocument::fromJson(text).object();
+    ASSERT_EQ(record.value("Id").toVariant().toLongLong(), kBig);
+
+    QImage img(64, 80, QImage::Format_RGB32);
+    img.fill(QColor(20, 200, 20));
+    const QString png = w.dir.filePath(QStringLiteral("extra.png"));
+    ASSERT_TRUE(img.save(png, "PNG"));
+    auto* modify = new FaceItemInfo(FaceItemInfo::ModifyMode, w.rec.device, record);
+    modify->InitModifyWidget();
+    ItemPoller answers([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || top->property("answered").toBool())
+                continue;
+            if (auto* fd = qobject_cast<QFileDialog*>(top)) {
+                top->setProperty("answered", true);
+                fd->setDirectory(QFileInfo(png).absolutePath());
+                fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(png).fileName());
+                static_cast<QDialog*>(fd)->accept();
+            } else if (auto* choice = top->findChild<AddOptionDialog*>()) {
+                top->setProperty("answered", true);
+                choice->m_pBtnLocal->click();
+            }
+        }
+        return false;
+    });
+    int stage = 0;
+    QString readName;
+    const int result = itemFrame(modify, nullptr, [&] {
+        if (stage == 0 && modify->m_WidgetImage->tileCount() == 1 && !modify->libraryRecords().isEmpty()) {
+            stage = 1; // that face and its extra picture shown: add one more
+            readName = modify->libraryRecords().value(0).value("Name").toString();
+            modify->m_BtnAddImg->click();
+        } else if (stage == 1 && modify->m_WidgetImage->tileCount() == 2) {
+            stage = 2;
+            modify->m_EdtName->setText(QStringLiteral("Ada Whole"));
+            modify->m_BtnOK->click();
+        }
+        return false;
+    });
+    EXPECT_EQ(stage, 2);
+    EXPECT_EQ(result, 1) << "the modify's success ends the dialog";
+    EXPECT_EQ(readName, QStringLiteral("Ada Staff")) << "that face was read";
+    EXPECT_EQ(itemLastBody(w.rec, "AI_getExtraFaces")["data"].toObject()["FaceId"].toVariant().toLongLong(), kBig);
+    const QJsonArray added = itemLastBody(w.rec, "AI_addExtraFaces")["data"].toObject()["ExtFaceInfo"].toArray();
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.at(0).toObject().value("FaceId").toVariant().toLongLong(), kBig);
+    const QJsonObject element =
+        itemLastBody(w.rec, "AI_modifyFaces")["data"].toObject()["FaceInfo"].toArray().at(0).toObject();
+    EXPECT_EQ(element.value("Id").toVariant().toLongLong(), kBig);
+    const auto faces = zt_devsim::library_faces(w.rec.sim->face_api());
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0].id, kBig);
+    EXPECT_EQ(faces[0].name, "Ada Whole") << "the face shown is the face changed";
 }
 
 TEST(FaceItemDialog, AddingASnappedFaceSendsItsPictureIntoThePickedGroup)

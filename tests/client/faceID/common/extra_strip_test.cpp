@@ -361,6 +361,32 @@ TEST_F(ExtraStrip, LocalFilesAreCheckedThenSentInOneRequest)
     EXPECT_TRUE(strip.m_listAddExtraFaces.isEmpty());
 }
 
+// A library face id past 2^53 (more than a double holds), as the device's
+// text gives it: the new picture goes to that face, not a neighbour's id.
+TEST_F(ExtraStrip, APictureOfAFaceIdPastTwoToTheFiftyThirdGoesToThatFace)
+{
+    const qint64 kBig = (qint64(1) << 53) + 1;
+    zt_devsim::LibraryFace f;
+    f.id = kBig;
+    f.group = 2;
+    f.name = "Far";
+    f.image = facetest::picture(QColor(40, 120, 200)).toStdString();
+    ASSERT_EQ(zt_devsim::add_library_face(sim->face_api(), f), kBig);
+    face = QJsonDocument::fromJson("{\"Id\":" + QByteArray::number(kBig) + ",\"Name\":\"Far\",\"GrpId\":2}").object();
+    extras.clear();
+    strip.FaceConfigAddEtrFace(extras, d, face);
+    Answers a;
+    a.files = jpegs(1);
+    a.confirms = {QMessageBox::Yes};
+    pressAddTile();
+    ASSERT_TRUE(clienttest::waitFor([&] { return !requests("/API/AI/ExtraFaces/Add").isEmpty(); }, 20000));
+    const QJsonObject first =
+        json(requests("/API/AI/ExtraFaces/Add").first().body).value("data").toObject().value("ExtFaceInfo").toArray().at(0).toObject();
+    EXPECT_EQ(first.value("FaceId").toVariant().toLongLong(), kBig);
+    EXPECT_TRUE(clienttest::waitFor([&] { return zt_devsim::extra_faces(sim->face_api(), kBig).size() == 1; }))
+        << "the device holds it under that face";
+}
+
 TEST_F(ExtraStrip, RefusedAddsAndDeletesLeaveTheStripAsTheDeviceIs)
 {
     extras = deviceExtras();

@@ -325,6 +325,33 @@ TEST_F(Picker, GroupChainPickedFacesOkCancelAndTheEngineFlag)
     EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
 }
 
+// Library face ids are 64-bit: past 2^53 (more than a double holds) a
+// group's faces are asked for whole and each shows, beside small ids.
+TEST_F(Picker, AGroupsFaceIdsPastTwoToTheFiftyThirdAreAskedWholeAndShown)
+{
+    const qint64 kBig = (qint64(1) << 53) + 1;
+    for (qint64 id : {kBig, kBig + 2}) {
+        zt_devsim::LibraryFace f;
+        f.id = id;
+        f.group = 2;
+        f.name = "Face " + std::to_string(id);
+        f.image = facetest::picture(QColor(40, 120, 200)).toStdString();
+        zt_devsim::add_library_face(sim->face_api(), f);
+    }
+    FaceEngineFlag engine;
+    SelDevFacePicDialog w(d, nullptr);
+    const QModelIndex allow = treeIndexOf(w, QStringLiteral("Allow list"));
+    ASSERT_TRUE(allow.isValid());
+    emit w.faceTree->clicked(allow);
+    settle(w);
+    ASSERT_FALSE(requests("/API/AI/AddedFaces/GetById").isEmpty());
+    QList<qint64> asked;
+    for (const QJsonValue& v : dataOf(requests("/API/AI/AddedFaces/GetById").first()).value("FacesId").toArray())
+        asked << v.toVariant().toLongLong();
+    EXPECT_EQ(asked, (QList<qint64>{1001, 1002, kBig, kBig + 2}));
+    EXPECT_EQ(tileCount(w), 4) << "every face of the group shows";
+}
+
 TEST_F(Picker, ADeviceWithoutATreeNodeSendsNothing)
 {
     zt_fake::DeviceSpec s;

@@ -444,6 +444,45 @@ TEST(FaceSave, AcrossDevices)
     }
 }
 
+// A library face id past 2^53 (more than a double holds), as the device's
+// text gives it: its extra pictures are asked for and the change is made to
+// that face, not to a neighbour's id.
+TEST(FaceSave, AFaceIdPastTwoToTheFiftyThirdIsChangedInPlace)
+{
+    const qint64 kBig = (qint64(1) << 53) + 1;
+    TwoDevices w;
+    ASSERT_TRUE(w.a.ok && w.b.ok);
+    zt_devsim::LibraryFace existing;
+    existing.id = kBig;
+    existing.name = "Old name";
+    existing.group = 5;
+    existing.image = facetest::picture(QColor(9, 9, 9)).toStdString();
+    ASSERT_EQ(zt_devsim::add_library_face(w.a.sim->face_api(), existing), kBig);
+    const QByteArray text = "{\"Id\":" + QByteArray::number(kBig) + ",\"GrpId\":5,\"Name\":\"Old name\",\"Age\":30,"
+                            "\"Image1\":\"" + QByteArray::fromStdString(existing.image) + "\"}";
+    const QJsonObject face = QJsonDocument::fromJson(text).object();
+    ASSERT_EQ(face.value("Id").toVariant().toLongLong(), kBig);
+    auto* dlg = new ZTFaceConfigAddFaceDialog(nullptr, w.a.device);
+    dlg->m_pComboxGroup->setCurrentText("Visitors");
+    dlg->initDataByObj(face);
+    dlg->m_nMode = 1;
+    runFrame(dlg, [&] {
+        fill(dlg, "New person", "41");
+        dlg->m_pBtnSaveEditPage->click();
+    }, [&] {
+        ApplyToDevice* ra = TwoDevices::row("Face NVR A");
+        return ra && ra->state == LoadStringFromID(1847) && !dlg->isWaiting();
+    });
+    EXPECT_EQ(TwoDevices::lastBody(w.a, "AI_getExtraFaces")["data"].toObject()["FaceId"].toVariant().toLongLong(), kBig);
+    const QJsonObject rec =
+        TwoDevices::lastBody(w.a, "AI_modifyFaces")["data"].toObject()["FaceInfo"].toArray().at(0).toObject();
+    EXPECT_EQ(rec.value("Id").toVariant().toLongLong(), kBig);
+    const std::vector<zt_devsim::LibraryFace> faces = zt_devsim::library_faces(w.a.sim->face_api());
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0].id, kBig);
+    EXPECT_EQ(faces[0].name, "New person") << "changed in place";
+}
+
 TEST(FaceSave, NothingToSendFailuresAndTheWatchdog)
 {
     // No ticked online device: said at once, nothing sent, no indicator.
@@ -851,6 +890,41 @@ TEST(FaceSave, EveryAnswerFormOfTheAddEndsItsRowAsTheDeviceAnswered)
         EXPECT_TRUE(holds(w.a));
         EXPECT_EQ(holds(w.b), c.added) << "what B holds";
     }
+}
+
+// Face ids past 2^53 (more than a double holds) are asked for whole: each
+// face of the library shows, beside a small id.
+TEST(RecognitionTab, LibraryFaceIdsPastTwoToTheFiftyThirdAreAskedWholeAndShown)
+{
+    const qint64 kBig = (qint64(1) << 53) + 1;
+    TwoDevices w;
+    ASSERT_TRUE(w.a.ok && w.b.ok);
+    const QList<qint64> want{1001, kBig, kBig + 2};
+    for (qint64 id : want) {
+        zt_devsim::LibraryFace f;
+        f.id = id;
+        f.group = 2;
+        f.name = "Face " + std::to_string(id);
+        f.image = facetest::picture(QColor(40, 120, 200)).toStdString();
+        zt_devsim::add_library_face(w.a.sim->face_api(), f);
+    }
+    ztRecognition tab(nullptr);
+    tab.resize(1000, 700);
+    tab.show();
+    ZTFaceConfigModel* model = Model_ServiceLocator::getFaceConfigModel();
+    tab.ui->m_pBtnLibraryPage->click();
+    QListWidgetItem* a = tab.deviceList()->item(0);
+    QTest::mouseClick(tab.deviceList()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tab.deviceList()->visualItemRect(a).center());
+    EXPECT_TRUE(clienttest::waitFor([&] { return model->rowCount() == 3; })) << model->rowCount();
+    EXPECT_EQ(tab.libraryPage()->faceIds(), want);
+    QList<qint64> asked;
+    for (const zt_devsim::FaceRequest& r : w.a.sim->face_api().requests())
+        if (r.body.find("AI_getAddedFacesById") != std::string::npos)
+            for (const QJsonValue& v : QJsonDocument::fromJson(QByteArray::fromStdString(r.body))
+                                           .object().value("data").toObject().value("FacesId").toArray())
+                asked << v.toVariant().toLongLong();
+    EXPECT_EQ(asked, want) << "the ids went out whole";
 }
 
 TEST(RecognitionTab, TheOnlineFaceDevicesTheirFacesByPageAndTheDatabaseButtons)

@@ -377,6 +377,61 @@ TEST(GroupFaceEditor, AShownFaceIsChangedOnItsDeviceAndCopiedByGroupNameElsewher
                   .toObject().value("GrpId").toInt(), 2);
 }
 
+// Face and group ids are 64-bit: past 2^53 (more than a double holds) the
+// editor asks for, shows and changes each face under its own id, beside a
+// small one.
+TEST(GroupFaceEditor, FaceAndGroupIdsPastTwoToTheFiftyThirdAreAskedAndChangedWhole)
+{
+    const qint64 kBig = (qint64(1) << 53) + 1;
+    const qint64 kBigGroup = (qint64(1) << 53) + 5;
+    EditorWorld w;
+    ASSERT_TRUE(w.a.ok);
+    w.a.sim->face_api().set_groups({{1, "Stranger"}, {2, "Allow list"}, {kBigGroup, "Guests"}});
+    w.a.device->m_FaceGroups.insert(kBigGroup, QJsonDocument::fromJson(
+        QByteArray("{\"Id\":") + QByteArray::number(kBigGroup) + ",\"Name\":\"Guests\"}").object());
+    seedGroup(w.a, kBigGroup, 1, 3001);
+    seedGroup(w.a, kBigGroup, 2, kBig);
+    ztChangeGroupFace editor(nullptr, w.a.device);
+    editor.resize(1238, 895);
+    editor.show();
+    editor.setGroupId(kBigGroup);
+    ASSERT_TRUE(clienttest::waitFor([&] { return faceTiles(editor) == 3; })) << faceTiles(editor);
+    const QJsonValue group = sentBodies(w.a, "/API/AI/AddedFaces/Search").value(0)["data"].toObject()["FaceInfo"]
+                                 .toArray().at(0).toObject().value("GrpId");
+    EXPECT_EQ(group.toVariant().toLongLong(), kBigGroup) << "the group asked for whole";
+    QList<qint64> asked;
+    for (const QJsonValue& v : sentBodies(w.a, "/API/AI/AddedFaces/GetById").value(0)["data"].toObject()["FacesId"].toArray())
+        asked << v.toVariant().toLongLong();
+    EXPECT_EQ(asked, (QList<qint64>{3001, kBig, kBig + 1}));
+
+    // The last face, changed: its own id goes with the change, and the device changes that face.
+    ZTFaceImageWidget* tile = editor.ui->picwidget->tiles().last();
+    tapTile(tile);
+    ASSERT_EQ(editor.editMode(), 1);
+    const QString before = editor.ui->m_pLineName->text();
+    ASSERT_FALSE(before.isEmpty());
+    editor.ui->m_pLineName->setText("Changed whole");
+    editor.ui->m_pBtnSave->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return !sentBodies(w.a, "/API/AI/Faces/Modify").isEmpty(); }));
+    const QJsonObject sent =
+        sentBodies(w.a, "/API/AI/Faces/Modify").value(0)["data"].toObject()["FaceInfo"].toArray().at(0).toObject();
+    EXPECT_EQ(sent.value("GrpId").toVariant().toLongLong(), kBigGroup);
+    const qint64 changed = sent.value("Id").toVariant().toLongLong();
+    EXPECT_TRUE(changed == kBig || changed == kBig + 1) << changed;
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        for (const zt_devsim::LibraryFace& f : zt_devsim::library_faces(w.a.sim->face_api()))
+            if (f.name == "Changed whole")
+                return true;
+        return false;
+    }));
+    for (const zt_devsim::LibraryFace& f : zt_devsim::library_faces(w.a.sim->face_api()))
+        if (f.name == "Changed whole") {
+            EXPECT_EQ(f.id, changed) << "the face shown is the face changed";
+            EXPECT_EQ(f.group, kBigGroup);
+        }
+    EXPECT_EQ(zt_devsim::library_faces(w.a.sim->face_api()).size(), 3u);
+}
+
 TEST(GroupFaceEditor, InTheStrangerGroupTheShownFaceIsChangedNotDuplicated)
 {
     EditorWorld w;

@@ -581,6 +581,46 @@ TEST(FaceGroups, RenamedRecolouredAndDisabledGroupIsStoredWholeAndALargeIdIsRemo
     tab.grab().save(clienttest::outputDir() + QStringLiteral("/recognition-groups.png"));
 }
 
+// A group id past 2^53 (more than a double holds) is removed whole: that
+// group goes, not a neighbour's id, and the backup asks for its faces whole.
+TEST(FaceGroups, AGroupIdPastTwoToTheFiftyThirdIsRemovedAndBackedUpWhole)
+{
+    TabWorld w;
+    ASSERT_TRUE(w.a.ok);
+    const qint64 past = (qint64(1) << 53) + 1;
+    w.a.sim->face_api().set_groups({{1, "Stranger"}, {6, "Guests"}, {past, "Far"}, {past + 1, "Farther"}});
+    ztRecognition tab(nullptr);
+    tab.resize(1000, 600);
+    tab.show();
+    tab.ui->m_pBtnGroupPage->click();
+    clickDevice(tab, "Face NVR A");
+    QTableView* view = tab.ui->m_pFaceView;
+    ASSERT_EQ(tab.groupsModel()->rowCount(), 4);
+    {
+        clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) { clickConfirm(content, true); });
+        const QPoint del = cellRect(view, 2, 2).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, del);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, del);
+    }
+    const QJsonObject removed = postedBodies(w.a, "/API/AI/FDGroup/Remove").value(0);
+    EXPECT_EQ(removed.value("data").toObject().value("Group").toArray().at(0).toObject().value("Id").toVariant().toLongLong(),
+              past);
+    EXPECT_TRUE(w.a.sim->face_api().group_json(past).empty()) << "that group went";
+    EXPECT_FALSE(w.a.sim->face_api().group_json(past + 1).empty()) << "its neighbour stays";
+    EXPECT_EQ(tab.groupsModel()->rowCount(), 3) << "read again";
+
+    // The backup's download button asks for the faces of the listed groups, each id whole.
+    tab.showPage(ztRecognition::DataBasePage);
+    clienttest::ModalAnswerer close([](Dialog_Base* frame, QWidget*) { frame->closeDialog(-1); });
+    tab.OnDownloadData(0);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !postedBodies(w.a, "/API/AI/AddedFaces/GetId").isEmpty(); }));
+    QList<qint64> groups;
+    for (const QJsonValue& v :
+         postedBodies(w.a, "/API/AI/AddedFaces/GetId").value(0).value("data").toObject().value("GrpId").toArray())
+        groups << v.toVariant().toLongLong();
+    EXPECT_EQ(groups, (QList<qint64>{6, past + 1}));
+}
+
 TEST(FaceGroups, RefusalsOfEachCallAreSaidAndTheReadLeavesTheButtonsOff)
 {
     struct Case {

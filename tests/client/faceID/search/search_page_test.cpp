@@ -1500,6 +1500,38 @@ TEST_F(SearchWorld, APickedGroupsFaceListIsReadUpToItsBound)
     }
 }
 
+// A recorder numbers its library faces with 64 bits: ids past 2^53 (more
+// than a double holds) are kept, asked for and shown whole, beside small ones.
+TEST_F(SearchWorld, APickedGroupsFaceIdsPastTwoToTheFiftyThirdFillTheStripWhole)
+{
+    const qint64 kBig = (qint64(1) << 53) + 1;
+    const QList<qint64> want{1001, kBig, kBig + 2};
+    int shade = 0;
+    for (qint64 id : want) {
+        zt_devsim::LibraryFace f;
+        f.id = id;
+        f.group = 2;
+        f.name = "Face " + std::to_string(id);
+        // Pictures of their own: a picture the strip holds already is not added twice.
+        f.image = facetest::picture(QColor(40 + 60 * shade++, 120, 200)).toStdString();
+        zt_devsim::add_library_face(a.sim->face_api(), f);
+    }
+    auto p = page(true);
+    ASSERT_TRUE(check(a.channels[0], true));
+    whileModal<GroupWidget>([](GroupWidget* g) { g->groupBoxes()[0]->click(); }, ResultType_Done);
+    p->form()->m_pBtnAlarmGrp->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return p->form()->m_pComparePic->tileCount() == 3; }))
+        << p->form()->m_pComparePic->tileCount();
+    EXPECT_EQ(p->m_mapLibFace.keys(), want);
+    for (qint64 id : want)
+        EXPECT_FALSE(p->m_mapLibFace.value(id).isEmpty()) << id << ": its record arrived";
+    ASSERT_FALSE(a.requests("AddedFaces/GetById").isEmpty());
+    QList<qint64> asked;
+    for (const QJsonValue& v : a.requests("AddedFaces/GetById")[0]["data"].toObject()["FacesId"].toArray())
+        asked << v.toVariant().toLongLong();
+    EXPECT_EQ(asked, want) << "the ids went out whole";
+}
+
 namespace {
 
 // The middle of a tile's decoded picture is the record's colour (JPEG: near it).
