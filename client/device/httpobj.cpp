@@ -498,9 +498,14 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
     if (https) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setProtocol(QSsl::TlsV1_2OrLater);
-        // Devices carry self-signed certificates: the certificate is asked
-        // for and checked against its pin instead of a chain.
-        tls.setPeerVerifyMode(QSslSocket::QueryPeer);
+        // Devices carry self-signed certificates: the certificate the device
+        // presents is checked against its pin (on encrypted, before any
+        // request byte) instead of a chain. No chain is built either: with
+        // the system's roots the TLS library looked each device certificate
+        // up in the certificate folders and Qt copied it once more for the
+        // error it could only ignore, on every new connection.
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls.setCaCertificates({});
         if (!deviceKeyExchangeGroups().isEmpty())
             tls.setEllipticCurves(deviceKeyExchangeGroups());
         request.setSslConfiguration(tls);
