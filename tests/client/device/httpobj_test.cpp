@@ -343,7 +343,7 @@ TEST(HttpObj, LargeAnswersKeepTheOrderTheyFinishedInAndEndWithTheirClient)
         ASSERT_TRUE(replies.waitFor(2));
         EXPECT_EQ(replies.got.at(0).index, 30);
         EXPECT_EQ(replies.got.at(0).result, 0);
-        EXPECT_EQ(replies.got.at(0).reply.value("big").toString().size(), int(big.size()) - 11);
+        EXPECT_EQ(replies.got.at(0).reply.value("big").toString().size(), 4 * 1024 * 1024);
         EXPECT_EQ(replies.got.at(1).index, 31);
         EXPECT_EQ(replies.got.at(1).reply.value("small").toInt(), 1);
     }
