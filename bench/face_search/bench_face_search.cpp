@@ -10,7 +10,8 @@
 // longest turn of the event loop lasted. Last line: one JSON object; goals:
 // search at most 2 x the reference chain, a page flip at most 5 ms above its
 // by-id request, the search's longest event under 16 ms in every round (the
-// first search after the page opened included; each round's printed beside). Usage: bench_face_search
+// first search after the page opened included; each round's printed beside)
+// and under 8 ms in every round after the first. Usage: bench_face_search
 // [flips a round, default 10, at most 165] (more flips for a profile).
 #include "../bench_ai_recorder.h"
 #include "sstoolbutton.h"
@@ -50,6 +51,9 @@ constexpr int kMostFlips = kFaces / 30 - 1;
 constexpr int kRounds = 3;
 constexpr double kFlipAboveByIdMs = 5.0;
 constexpr double kLongestEventMs = 16.0;
+// A search after the first finds the page made: its count, list and first
+// page within half a frame each.
+constexpr double kLaterLongestEventMs = 8.0;
 const QEvent::Type kProbe = QEvent::Type(QEvent::User + 733);
 QElapsedTimer g_clock;
 
@@ -268,11 +272,21 @@ int main(int argc, char** argv)
     // opened is the one a user meets first.
     const double flipAbove = flip - byId,
                  longest = searchLongest.empty() ? 0 : *std::max_element(searchLongest.begin(), searchLongest.end());
-    // Beside, not judged: the searches after the first, whose count empties
-    // the grid the last search filled.
+    // The searches after the first, whose count empties the grid the last
+    // search filled.
     const double laterLongest =
         searchLongest.size() < 2 ? 0 : *std::max_element(searchLongest.begin() + 1, searchLongest.end());
-    const bool met = ok && searchRatio <= 2.0 && flipAbove <= kFlipAboveByIdMs && longest < kLongestEventMs;
+    const bool met = ok && searchRatio <= 2.0 && flipAbove <= kFlipAboveByIdMs && longest < kLongestEventMs
+                     && laterLongest < kLaterLongestEventMs;
+    // The first goal missed, named as a failed check is.
+    std::string missed;
+    if (ok && !met) {
+        missed = searchRatio > 2.0                     ? "the search took over twice the reference chain"
+                 : flipAbove > kFlipAboveByIdMs        ? "a flip took over 5 ms above its by-id request"
+                 : longest >= kLongestEventMs          ? "a search held the event loop 16 ms or more"
+                                                       : "a later search held the event loop 8 ms or more";
+        std::fprintf(stderr, "missed: %s\n", missed.c_str());
+    }
     QString rounds;
     for (double l : searchLongest)
         rounds += (rounds.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(l, 'f', 2);
@@ -280,9 +294,9 @@ int main(int argc, char** argv)
                 "\"search_ratio\":%.3f,\"flip_ms\":%.1f,\"reference_by_id_ms\":%.1f,\"flip_ratio\":%.3f,"
                 "\"flip_above_by_id_ms\":%.2f,\"flip_paint_ms\":%.2f,\"search_longest_event_ms\":%.2f,\"search_longest_event_rounds_ms\":[%s],"
                 "\"later_search_longest_event_ms\":%.2f,"
-                "\"probe_p99_during_search_ms\":%.2f,\"failed_check\":\"%s\",\"load\":%.1f,\"met\":%s}\n",
+                "\"probe_p99_during_search_ms\":%.2f,\"failed_check\":\"%s\",\"missed_goal\":\"%s\",\"load\":%.1f,\"met\":%s}\n",
                 kFaces, ok ? "true" : "false", search, chain, searchRatio, flip, byId, flipRatio, flipAbove, median(flipPaintMs), longest,
-                rounds.toLatin1().constData(), laterLongest, median(searchLate), failed.c_str(), load_average(), met ? "true" : "false");
+                rounds.toLatin1().constData(), laterLongest, median(searchLate), failed.c_str(), missed.c_str(), load_average(), met ? "true" : "false");
     std::fflush(stdout);
     bench.root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);

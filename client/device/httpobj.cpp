@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -390,8 +391,19 @@ httpObj::httpObj(QObject* parent, DeviceIteminfo* device)
     connect(m_timer, &QTimer::timeout, this, &httpObj::httpTimeout);
 }
 
+// What the reader's jobs post their answers to.
+struct httpObj::ReaderGuard {
+    QMutex mutex;
+    httpObj* owner = nullptr;
+};
+
 httpObj::~httpObj()
 {
+    // An answer still being read is dropped with the others.
+    if (m_readerGuard) {
+        QMutexLocker lock(&m_readerGuard->mutex);
+        m_readerGuard->owner = nullptr;
+    }
     // No signal for requests still in flight.
     const QList<QNetworkReply*> replies = m_pending.keys();
     m_pending.clear();
@@ -486,9 +498,14 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
     if (https) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setProtocol(QSsl::TlsV1_2OrLater);
-        // Devices carry self-signed certificates: the certificate is asked
-        // for and checked against its pin instead of a chain.
-        tls.setPeerVerifyMode(QSslSocket::QueryPeer);
+        // Devices carry self-signed certificates: the certificate the device
+        // presents is checked against its pin (on encrypted, before any
+        // request byte) instead of a chain. No chain is built either: with
+        // the system's roots the TLS library looked each device certificate
+        // up in the certificate folders and Qt copied it once more for the
+        // error it could only ignore, on every new connection.
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls.setCaCertificates({});
         if (!deviceKeyExchangeGroups().isEmpty())
             tls.setEllipticCurves(deviceKeyExchangeGroups());
         request.setSslConfiguration(tls);
@@ -617,40 +634,79 @@ void httpObj::sendNextOrdered(const PendingApiRequest& p)
     send(q.scheme, q.host, q.port, q.path, q.body, q.index, q.timeout, q.param, nullptr, q.once);
 }
 
+namespace {
+
+// The object and result a finished answer is reported with (any thread).
+QJsonObject readAnswer(const FinishedApiReply& f, int* result)
+{
+    QJsonObject object;
+    *result = 0;
+    if (f.tooLarge) {
+        // Given up past the cap: nothing of the body is read.
+        object.insert(QStringLiteral("currentIndex"), f.index);
+        object.insert(QStringLiteral("htt_status"), f.status);
+        *result = httpObj::kReplyTooLarge;
+    } else if (f.index == 136) {
+        const int end = f.body.indexOf('\0');
+        object.insert(QStringLiteral("download text"), QString::fromUtf8(end < 0 ? f.body : f.body.left(end)));
+        object.insert(QStringLiteral("currentIndex"), 136);
+        object.insert(QStringLiteral("htt_status"), f.status);
+    } else {
+        QJsonParseError error;
+        const QJsonDocument doc = parseDeviceJson(f.body, &error);
+        if (error.error != QJsonParseError::NoError || doc.isNull()) {
+            object.insert(QStringLiteral("htt_status"), f.status);
+            object.insert(QStringLiteral("currentIndex"), f.index);
+            *result = 1;
+        } else {
+            object = doc.object();
+            object.insert(QStringLiteral("currentIndex"), f.index);
+            object.insert(QStringLiteral("htt_status"), f.status);
+            object.insert(QStringLiteral("x-download-token"), QString::fromLatin1(f.downloadToken));
+        }
+    }
+    return object;
+}
+
+const QEvent::Type kAnswerRead = QEvent::Type(QEvent::registerEventType());
+
+struct AnswerReadEvent : QEvent {
+    AnswerReadEvent(quint64 s, QJsonObject o, int r) : QEvent(kAnswerRead), seq(s), object(std::move(o)), result(r) {}
+    quint64 seq;
+    QJsonObject object;
+    int result;
+};
+
+// The large answers' reader: at most two threads, gone a moment after the
+// last answer (a login burst's small answers start none).
+QThreadPool* answerReader()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(2);
+        p->setExpiryTimeout(2000);
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
+
 void httpObj::networkResp(QNetworkReply* reply)
 {
     const auto it = m_pending.find(reply);
     if (it == m_pending.end())
         return; // timed out (and reported) already, or not ours
     const PendingApiRequest p = it.value();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QJsonObject object;
-    int result = 0;
-    if (p.tooLarge) {
-        // Given up past the cap: nothing of the body is read.
-        object.insert(QStringLiteral("currentIndex"), p.index);
-        object.insert(QStringLiteral("htt_status"), status);
-        result = kReplyTooLarge;
-    } else if (p.index == 136) {
-        const QByteArray body = reply->readAll();
-        const int end = body.indexOf('\0');
-        object.insert(QStringLiteral("download text"), QString::fromUtf8(end < 0 ? body : body.left(end)));
-        object.insert(QStringLiteral("currentIndex"), 136);
-        object.insert(QStringLiteral("htt_status"), status);
-    } else {
-        const QByteArray body = reply->readAll();
-        QJsonParseError error;
-        const QJsonDocument doc = parseDeviceJson(body, &error);
-        if (error.error != QJsonParseError::NoError || doc.isNull()) {
-            object.insert(QStringLiteral("htt_status"), status);
-            object.insert(QStringLiteral("currentIndex"), p.index);
-            result = 1;
-        } else {
-            object = doc.object();
-            object.insert(QStringLiteral("currentIndex"), p.index);
-            object.insert(QStringLiteral("htt_status"), status);
-            object.insert(QStringLiteral("x-download-token"), QString::fromLatin1(reply->rawHeader("x-download-token")));
-        }
+    FinishedApiReply f;
+    f.seq = ++m_finishedSeq;
+    f.index = p.index;
+    f.param = p.param;
+    f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    f.tooLarge = p.tooLarge;
+    if (!p.tooLarge) {
+        f.body = reply->readAll();
+        f.downloadToken = reply->rawHeader("x-download-token");
     }
     m_pending.remove(reply);
     if (m_pending.isEmpty())
@@ -658,10 +714,64 @@ void httpObj::networkResp(QNetworkReply* reply)
     finishPtz(p.index);
     sendNextOrdered(p);
     reply->deleteLater();
-    if (p.param != 0)
-        emit httpRespWithParam(p.index, object, result, p.param);
-    else
-        emit HttpResp(p.index, object, result);
+    // Behind an answer still being read, this one waits its turn.
+    m_finished.enqueue(std::move(f));
+    reportFinished();
+}
+
+void httpObj::reportFinished()
+{
+    QPointer<httpObj> self(this);
+    while (!m_finished.isEmpty()) {
+        FinishedApiReply& head = m_finished.head();
+        if (head.reading)
+            return;
+        if (!head.read && !head.tooLarge && head.body.size() >= kReadAwayBytes) {
+            if (!m_readerGuard) {
+                m_readerGuard = std::make_shared<ReaderGuard>();
+                m_readerGuard->owner = this;
+            }
+            head.reading = true;
+            answerReader()->start([guard = m_readerGuard, f = head] {
+                int result = 0;
+                QJsonObject object = readAnswer(f, &result);
+                QMutexLocker lock(&guard->mutex);
+                if (guard->owner)
+                    QCoreApplication::postEvent(guard->owner, new AnswerReadEvent(f.seq, std::move(object), result));
+            });
+            // Its copy of the body is the reader's now.
+            head.body.clear();
+            return;
+        }
+        if (!head.read) {
+            head.object = readAnswer(head, &head.result);
+            head.read = true;
+        }
+        const FinishedApiReply done = m_finished.dequeue();
+        if (done.param != 0)
+            emit httpRespWithParam(done.index, done.object, done.result, done.param);
+        else
+            emit HttpResp(done.index, done.object, done.result);
+        // A receiver may have ended this object.
+        if (!self)
+            return;
+    }
+}
+
+void httpObj::customEvent(QEvent* event)
+{
+    if (event->type() != kAnswerRead)
+        return;
+    auto* e = static_cast<AnswerReadEvent*>(event);
+    for (FinishedApiReply& f : m_finished)
+        if (f.seq == e->seq) {
+            f.object = std::move(e->object);
+            f.result = e->result;
+            f.read = true;
+            f.reading = false;
+            break;
+        }
+    reportFinished();
 }
 
 void httpObj::httpTimeout()

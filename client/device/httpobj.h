@@ -22,6 +22,8 @@
 #include <QQueue>
 #include <QString>
 
+#include <memory>
+
 class DeviceIteminfo;
 class QAuthenticator;
 class QNetworkAccessManager;
@@ -55,6 +57,22 @@ struct QueuedApiRequest {
     int timeout = 0;
     qint64 param = 0;
     bool once = false;
+};
+
+// A finished request's answer, read off the main thread when large and
+// reported in the order the requests finished.
+struct FinishedApiReply {
+    quint64 seq = 0;
+    int index = 0;
+    qint64 param = 0;
+    int status = 0;
+    bool tooLarge = false;
+    QByteArray body;
+    QByteArray downloadToken;
+    bool read = false;     // object and result hold the answer
+    bool reading = false;  // on the reader's thread now
+    QJsonObject object;
+    int result = 0;
 };
 
 // Requests of one kind that go one at a time, in the order posted.
@@ -92,6 +110,10 @@ public:
     // A ready body with the upload token in "X-Upgrade-Token".
     void postFile(QString path, QByteArray data, QString uploadToken, int index, int timeoutSeconds);
 
+    // Answers at least this large are read (parsed) on a thread of their
+    // own: a list of 5 000 faces (375 KB) held the main thread for 9 ms.
+    static constexpr qint64 kReadAwayBytes = 64 * 1024;
+
     int pendingCount() const { return m_pending.size(); }
     // Where the pinned device certificates are kept.
     static QString pinFilePath();
@@ -128,7 +150,14 @@ public slots:
     void authenticationReq(QNetworkReply* reply, QAuthenticator* authenticator);
     void httpTimeout();
 
+protected:
+    void customEvent(QEvent* event) override;
+
 private:
+    struct ReaderGuard;
+    // Reports the finished answers at the queue's head that are read,
+    // reads a small one here and hands a large one to the reader.
+    void reportFinished();
     // Posts body to scheme://host:port + path + "?" + the local time; the
     // CSRF token and cookie go with plain HTTP only, except for an upload
     // (uploadToken set), which carries them over either scheme.
@@ -147,4 +176,9 @@ private:
     QHash<QNetworkReply*, PendingApiRequest> m_pending;
     OrderedRequests m_ptz;
     OrderedRequests m_once;
+    QQueue<FinishedApiReply> m_finished;
+    quint64 m_finishedSeq = 0;
+    // Shared with the reader's jobs: they post their answer only while this
+    // object stands.
+    std::shared_ptr<ReaderGuard> m_readerGuard;
 };

@@ -13,9 +13,41 @@
 #include <QAction>
 #include <QBuffer>
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QMutex>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QTimer>
+
+namespace {
+
+const QEvent::Type kPageDecoded = QEvent::Type(QEvent::registerEventType());
+
+struct PageDecodedEvent : QEvent {
+    PageDecodedEvent(quint64 t, QList<QByteArray> p, QVector<QImage> d)
+        : QEvent(kPageDecoded), ticket(t), pictures(std::move(p)), decoded(std::move(d))
+    {
+    }
+    quint64 ticket;
+    QList<QByteArray> pictures;
+    QVector<QImage> decoded;
+};
+
+QList<QByteArray> facePictures(const QList<QJsonObject>& records)
+{
+    QList<QByteArray> pictures;
+    for (const QJsonObject& r : records)
+        pictures.append(QByteArray::fromBase64(r.value(QStringLiteral("FaceImage")).toString().toLatin1()));
+    return pictures;
+}
+
+} // namespace
+
+struct ZTSearchPicWidget::DecodeGuard {
+    QMutex mutex;
+    ZTSearchPicWidget* owner = nullptr;
+};
 
 ZTSearchPicWidget::ZTSearchPicWidget(QWidget* parent) : QFrame(parent)
 {
@@ -32,7 +64,13 @@ ZTSearchPicWidget::ZTSearchPicWidget(QWidget* parent) : QFrame(parent)
     });
 }
 
-ZTSearchPicWidget::~ZTSearchPicWidget() = default;
+ZTSearchPicWidget::~ZTSearchPicWidget()
+{
+    if (m_decodeGuard) {
+        QMutexLocker lock(&m_decodeGuard->mutex);
+        m_decodeGuard->owner = nullptr;
+    }
+}
 
 int ZTSearchPicWidget::engineKind() const
 {
@@ -80,6 +118,7 @@ void ZTSearchPicWidget::spareTile(ZTFaceImageWidget* tile, int kind)
 
 void ZTSearchPicWidget::clearTiles()
 {
+    ++m_fillTicket;
     const QList<ZTFaceImageWidget*> all = m_mapPic.keys();
     for (ZTFaceImageWidget* tile : all)
         removeTile(tile);
@@ -145,6 +184,49 @@ void ZTSearchPicWidget::finishChecks()
 
 void ZTSearchPicWidget::AddPicWidget(QList<QJsonObject> records)
 {
+    ++m_fillTicket;
+    // The page's pictures decoded together, over the pool's free threads.
+    const QList<QByteArray> pictures = facePictures(records);
+    fillSnapped(records, pictures, ZTFacePicWidget::decodeAll(pictures));
+}
+
+void ZTSearchPicWidget::AddPicWidgetDecoded(QList<QJsonObject> records, std::function<void()> shown)
+{
+    const quint64 ticket = ++m_fillTicket;
+    m_decodingRecords = records;
+    m_decodedShown = std::move(shown);
+    if (!m_decodeGuard) {
+        m_decodeGuard = std::make_shared<DecodeGuard>();
+        m_decodeGuard->owner = this;
+    }
+    QThreadPool::globalInstance()->start([guard = m_decodeGuard, records, ticket] {
+        QList<QByteArray> pictures = facePictures(records);
+        QVector<QImage> decoded = ZTFacePicWidget::decodeAll(pictures);
+        QMutexLocker lock(&guard->mutex);
+        if (guard->owner)
+            QCoreApplication::postEvent(guard->owner, new PageDecodedEvent(ticket, std::move(pictures), std::move(decoded)));
+    });
+}
+
+void ZTSearchPicWidget::customEvent(QEvent* event)
+{
+    if (event->type() != kPageDecoded)
+        return;
+    auto* e = static_cast<PageDecodedEvent*>(event);
+    if (e->ticket != m_fillTicket)
+        return; // another fill came since
+    const QList<QJsonObject> records = m_decodingRecords;
+    const std::function<void()> shown = m_decodedShown;
+    m_decodingRecords.clear();
+    m_decodedShown = nullptr;
+    fillSnapped(records, e->pictures, e->decoded);
+    if (shown)
+        shown();
+}
+
+void ZTSearchPicWidget::fillSnapped(const QList<QJsonObject>& records, const QList<QByteArray>& pictures,
+                                    const QVector<QImage>& decoded)
+{
     const int kind = engineKind();
     // Making a page of tiles (widgets, style sheets, their pictures) cost
     // most of a page flip: the last page's tiles take the new records.
@@ -158,11 +240,6 @@ void ZTSearchPicWidget::AddPicWidget(QList<QJsonObject> records)
     while (kept.size() > records.size())
         spareTile(kept.takeLast(), kind);
     m_pCurTile = nullptr;
-    // The page's pictures decoded together, over the pool's free threads.
-    QList<QByteArray> pictures;
-    for (const QJsonObject& r : records)
-        pictures.append(QByteArray::fromBase64(r.value(QStringLiteral("FaceImage")).toString().toLatin1()));
-    const QVector<QImage> decoded = ZTFacePicWidget::decodeAll(pictures);
     for (int i = 0; i < records.size(); ++i) {
         const QJsonObject& r = records.at(i);
         ZTFaceImageWidget* tile = nullptr;
@@ -230,6 +307,7 @@ ZTFaceImageWidget* ZTSearchPicWidget::visitorTile(ZTRepeatVisitorsObj* v, int at
 
 void ZTSearchPicWidget::fillVisitors(const QList<ZTRepeatVisitorsObj*>& visitors, bool showLabel, bool repeatFill, int minVisits)
 {
+    ++m_fillTicket;
     const int kind = engineKind();
     QList<ZTFaceImageWidget*> kept;
     if (m_visitorKind == kind)
@@ -458,6 +536,7 @@ void ZTSearchPicWidget::compareName(QString text)
 
 void ZTSearchPicWidget::DelSelPic()
 {
+    ++m_fillTicket;
     const QList<ZTFaceImageWidget*> all = m_mapPic.keys();
     for (ZTFaceImageWidget* tile : all)
         if (tile->isSel())

@@ -13,6 +13,10 @@
 #include <QMap>
 #include <QPointer>
 #include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
 
 class QAction;
 class ZTFlowlayout;
@@ -27,6 +31,11 @@ public:
     ~ZTSearchPicWidget() override;
 
     void AddPicWidget(QList<QJsonObject> records);
+    // As AddPicWidget, once the page's pictures are decoded on the pool
+    // (for a page shown on an empty grid: decoded there, 30 pictures held
+    // the event loop 1.5-8 ms on a busy machine); then shown is called. Any
+    // fill or emptying meanwhile drops it, shown included.
+    void AddPicWidgetDecoded(QList<QJsonObject> records, std::function<void()> shown);
     void AddDoubleClickedPic(QList<QJsonObject>& records);
     void AddHVPicWidget(QList<QJsonObject> records);
     void AddSearchPic(QList<ZTRepeatVisitorsObj*> visitors, bool showLabel);
@@ -79,9 +88,12 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     enum Wiring { ClickAndChecks, ChecksOnly, Visitors };
+    struct DecodeGuard;
+    void fillSnapped(const QList<QJsonObject>& records, const QList<QByteArray>& pictures, const QVector<QImage>& decoded);
     ZTFaceImageWidget* addTile(const QJsonObject& record, const QString& pictureKey, int kind, bool showInfo, Wiring wiring);
     ZTFaceImageWidget* visitorTile(ZTRepeatVisitorsObj* visitor, int at, const QList<ZTFaceImageWidget*>& kept);
     void fillVisitors(const QList<ZTRepeatVisitorsObj*>& visitors, bool showLabel, bool repeatFill, int minVisits);
@@ -107,4 +119,10 @@ private:
     // warmTiles' tiles, not shown and in no layout yet, of m_spareKind.
     QList<ZTFaceImageWidget*> m_spareTiles;
     int m_spareKind = 0;
+    // Counts the fills: a decoded page of an older count is dropped.
+    quint64 m_fillTicket = 0;
+    QList<QJsonObject> m_decodingRecords;
+    std::function<void()> m_decodedShown;
+    // Shared with the decoding job: it posts its pictures only while this grid stands.
+    std::shared_ptr<DecodeGuard> m_decodeGuard;
 };

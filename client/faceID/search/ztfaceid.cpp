@@ -48,6 +48,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QSignalBlocker>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -1340,8 +1341,21 @@ void ZTFaceID::updatePicForPageRsp(DeviceIteminfo* device)
             continue;
         QList<QJsonObject> page = m_mapFaceResult.value(it.value()->pDev).pageObjs;
         FacePicSortByTime(page);
+        DeviceIteminfo* shown = it.value()->pDev;
+        if (!page.isEmpty() && ui->m_pSearchPic->tiles().isEmpty()) {
+            // A search's first page, the grid emptied by its count: the
+            // pictures are decoded off this thread before the tiles show.
+            // The page is the one asked now, whatever is asked meanwhile.
+            QPointer<DeviceIteminfo> guard(shown);
+            const int asked = m_askedPage.value(shown, 1);
+            ui->m_pSearchPic->AddPicWidgetDecoded(page, [this, guard, asked] {
+                if (guard && guard == m_pCurDev)
+                    m_shownPage = asked;
+            });
+            return;
+        }
         ui->m_pSearchPic->AddPicWidget(page);
-        pageShown(it.value()->pDev);
+        pageShown(shown);
         return;
     }
 }

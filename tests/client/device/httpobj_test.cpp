@@ -1,5 +1,6 @@
 // The device HTTP API client against the simulator's HTTP API on loopback:
-// the three results and the keys it adds, the download text of index 136,
+// the three results and the keys it adds (large answers too), the download
+// text of index 136, large answers in the order they finished,
 // one signal per request (none for a late reply), idle connections closed
 // only while no request is in flight and a burst's as their replies end,
 // the PTZ flag across replies and time-outs, requests waiting for a slow
@@ -116,6 +117,24 @@ QJsonObject json(const char* text)
     return QJsonDocument::fromJson(text).object();
 }
 
+// An object of about twice the size read off the main thread.
+std::string largeObject()
+{
+    std::string out = "{\"data\":[";
+    for (int i = 0; out.size() < size_t(2 * httpObj::kReadAwayBytes); ++i)
+        out += (i ? ",{\"UUId\":" : "{\"UUId\":") + std::to_string(i) + ",\"Name\":\"face " + std::to_string(i) + "\"}";
+    return out + "]}";
+}
+
+QJsonObject largeObjectRead(int index, const char* token)
+{
+    QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(largeObject())).object();
+    o.insert("currentIndex", index);
+    o.insert("htt_status", 200);
+    o.insert("x-download-token", token);
+    return o;
+}
+
 // TCP_NODELAY of each socket of this process connected to 127.0.0.1:port.
 std::vector<int> noDelayOfConnectionsTo(int port)
 {
@@ -223,6 +242,12 @@ TEST(HttpObj, ResultsAndTheKeysItAdds)
         {"error status without body", 404, "", {}, 12, 1, json(R"({"currentIndex":12,"htt_status":404})")},
         {"index 136 is text even when JSON", 200, std::string("{\"a\":1}\0tail", 12), {}, 136, 0,
          json(R"({"download text":"{\"a\":1}","currentIndex":136,"htt_status":200})")},
+        // Answers past the size read off the main thread, reported the same.
+        {"a large JSON object", 200, largeObject(), {{"x-download-token", "dl-2"}}, 23, 0, largeObjectRead(23, "dl-2")},
+        {"a large text that is no JSON", 200, std::string(size_t(httpObj::kReadAwayBytes) + 10, 'x'), {}, 24, 1,
+         json(R"({"currentIndex":24,"htt_status":200})")},
+        {"a large text of index 136", 200, std::string(size_t(httpObj::kReadAwayBytes), 'y') + std::string("\0z", 2), {}, 136, 0,
+         QJsonObject{{"download text", QString(int(httpObj::kReadAwayBytes), QLatin1Char('y'))}, {"currentIndex", 136}, {"htt_status", 200}}},
     };
     Fixture f;
     Replies replies(f.http);
@@ -299,6 +324,44 @@ TEST(HttpObj, AnswersPastTheCapEndAsTooLargeWithoutBeingRead)
     }
     EXPECT_EQ(f.http->pendingCount(), 0);
     EXPECT_EQ(replies.got.size(), n) << "one signal each";
+}
+
+TEST(HttpObj, LargeAnswersKeepTheOrderTheyFinishedInAndEndWithTheirClient)
+{
+    Fixture f;
+    Replies replies(f.http);
+    const std::string big = "{\"big\":\"" + std::string(size_t(4 * 1024 * 1024), 'b') + "\"}";
+    f.answer("/API/Big", 200, big);
+    f.answer("/API/Small", 200, R"({"small":1})");
+    // The large answer is still being read when the small one (asked once
+    // the large one finished) comes: the small one is reported after it.
+    for (int round = 0; round < 3; ++round) {
+        replies.got.clear();
+        f.http->postAPI(QStringLiteral("/API/Big"), QJsonObject(), 30, kNoTimeOut);
+        ASSERT_TRUE(clienttest::waitFor([&] { return f.http->pendingCount() == 0; }));
+        f.http->postAPI(QStringLiteral("/API/Small"), QJsonObject(), 31, kNoTimeOut);
+        ASSERT_TRUE(replies.waitFor(2));
+        EXPECT_EQ(replies.got.at(0).index, 30);
+        EXPECT_EQ(replies.got.at(0).result, 0);
+        EXPECT_EQ(replies.got.at(0).reply.value("big").toString().size(), 4 * 1024 * 1024);
+        EXPECT_EQ(replies.got.at(1).index, 31);
+        EXPECT_EQ(replies.got.at(1).reply.value("small").toInt(), 1);
+    }
+
+    // A client ended while its answer is read reports nothing afterwards,
+    // and what it read goes nowhere (the sanitizer sees any use after).
+    DeviceIteminfo other{false, nullptr};
+    other.m_IsHttps = 0;
+    other.m_HttpIp = QStringLiteral("127.0.0.1");
+    other.m_HttpPort = f.dev->port();
+    auto* gone = new httpObj(nullptr, &other);
+    Replies late(gone);
+    gone->postAPI(QStringLiteral("/API/Big"), QJsonObject(), 32, kNoTimeOut);
+    ASSERT_TRUE(clienttest::waitFor([&] { return gone->pendingCount() == 0; }));
+    const int before = late.got.size();
+    delete gone;
+    clienttest::waitFor([] { return false; }, 1500);
+    EXPECT_EQ(late.got.size(), before);
 }
 
 TEST(HttpObj, OneSignalPerRequest)

@@ -19,6 +19,7 @@
 #include "ztemap.h"
 #include "ztemapobject.h"
 #include "ztemappage.h"
+#include "ztselmapwidget.h"
 #include "ztlabelforalarm.h"
 #include "model_servicelocator.h"
 #include "model_test_env.h"

@@ -43,6 +43,7 @@
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/face_api.h"
+#include "zt_devsim/face_attendance.h"
 #include "zt_devsim/face_library.h"
 #include "zt_devsim/face_snapped.h"
 

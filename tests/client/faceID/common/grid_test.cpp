@@ -1,7 +1,8 @@
 // The result picture grid: what each fill builds (picture key, kind by the
 // engine flag, texts, id, wiring, end signals), the highlight, the check
 // operations, the name filter, "bFaceImage" in selPicObj, the exchange sort,
-// the pre-ticked pictures and the quick-compare menu, with real clicks.
+// the pre-ticked pictures and the quick-compare menu, with real clicks; a
+// page whose pictures are decoded away from the main thread.
 #include "face_test_support.h"
 
 #include "cxmllanguage.h"
@@ -388,6 +389,69 @@ TEST(FaceGrid, AnEmptiedPageKeepsItsTilesForTheNextSearchWiredOnce)
         ASSERT_EQ(picked.size(), 1) << f.what;
         EXPECT_EQ(picked[0].value("UUId"), f.records[0].value("UUId")) << f.what;
     }
+}
+
+TEST(FaceGrid, APageDecodedAwayShowsAsAFillDoesUnlessAnotherFillCame)
+{
+    // A search's first page on the emptied grid: its pictures decoded off
+    // the main thread, then the same tiles, texts, ids and end signals as a
+    // fill; any fill or emptying before that drops it.
+    ZTSearchPicWidget grid;
+    grid.resize(700, 500);
+    grid.show();
+    QList<QJsonObject> first, second;
+    for (int i = 0; i < 4; ++i) {
+        first << snap(QStringLiteral("a-%1").arg(i), i, 1767348000 + 60 * i, Qt::red);
+        second << snap(QStringLiteral("b-%1").arg(i), i, 1767352000 + 60 * i, Qt::green);
+    }
+    grid.AddPicWidget(first);
+    const QList<ZTFaceImageWidget*> made = grid.tiles();
+    ASSERT_EQ(made.size(), 4);
+    enum Between { Nothing, AFill, Emptied };
+    struct Case {
+        const char* what;
+        Between between;
+        QList<QJsonObject> shows;
+        bool shown;
+    } cases[] = {{"decoded, then shown", Nothing, second, true},
+                 {"a fill meanwhile", AFill, first, false},
+                 {"emptied meanwhile", Emptied, {}, false},
+                 {"decoded again after those", Nothing, second, true}};
+    for (const Case& c : cases) {
+        grid.AddPicWidget({});
+        QSignalSpy finished(&grid, &ZTSearchPicWidget::addPicFinish);
+        int shown = 0;
+        grid.AddPicWidgetDecoded(second, [&shown] { ++shown; });
+        EXPECT_TRUE(grid.tiles().isEmpty()) << c.what << ": nothing before the pictures";
+        if (c.between == AFill)
+            grid.AddPicWidget(first);
+        else if (c.between == Emptied)
+            grid.AddPicWidget({});
+        if (c.shown)
+            ASSERT_TRUE(clienttest::waitFor([&] { return shown > 0; })) << c.what;
+        else
+            clienttest::waitFor([] { return false; }, 1000);
+        EXPECT_EQ(shown, c.shown ? 1 : 0) << c.what;
+        const QList<ZTFaceImageWidget*> now = grid.tiles();
+        ASSERT_EQ(now.size(), c.shows.size()) << c.what;
+        for (int i = 0; i < now.size(); ++i) {
+            EXPECT_TRUE(made.contains(now[i])) << c.what << ": a tile made again";
+            EXPECT_TRUE(now[i]->isVisibleTo(&grid)) << c.what;
+            EXPECT_EQ(now[i]->m_picId.toString(), c.shows[i].value("UUId").toString()) << c.what;
+            EXPECT_EQ(now[i]->picData(), QByteArray::fromBase64(c.shows[i].value("FaceImage").toString().toLatin1()))
+                << c.what;
+            EXPECT_FALSE(now[i]->form()->m_pWidgetPic->picture().isNull()) << c.what;
+        }
+        EXPECT_EQ(finished.size(), 1) << c.what << ": the end of the fill that came last, once";
+    }
+
+    // A grid ended while its page is decoded takes nothing more.
+    auto* gone = new ZTSearchPicWidget;
+    bool called = false;
+    gone->AddPicWidgetDecoded(second, [&called] { called = true; });
+    delete gone;
+    clienttest::waitFor([] { return false; }, 1000);
+    EXPECT_FALSE(called);
 }
 
 TEST(FaceGrid, TimeTitlesAreShownWholeUnderTheSheet)

@@ -29,6 +29,7 @@
 #include "zt_devsim/face_api.h"
 #include "zt_devsim/face_library.h"
 
+#include <QStackedWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
