@@ -296,7 +296,7 @@ TEST(DeviceReplies, DeviceInformationReply)
         EXPECT_EQ(d->m_EquipmentType, QString::fromLatin1(c.equipment));
     }
     ASSERT_EQ(popup->entries().size(), entriesBefore + 1);
-    const EagerAlarm& entry = popup->entries().last();
+    const EagerAlarm entry = popup->entries().last(); // a copy: entries() is a copy too
     EXPECT_EQ(entry.device, d->m_Name);
     EXPECT_EQ(entry.kind, LoadStringFromID(567));
     EXPECT_TRUE(entry.detail.contains(other->m_Name)) << entry.detail.toStdString();
