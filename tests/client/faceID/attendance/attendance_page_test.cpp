@@ -66,6 +66,7 @@
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <QRegularExpression>
 
@@ -1224,7 +1225,7 @@ TEST_F(AttendancePage, TheTablesTodayFindsWhatTheRecorderPushedAndSawSince)
     const int64_t wall = zt_devsim::device_wall_now(t);
     const QDate today = QDateTime::fromSecsSinceEpoch(wall, Qt::UTC).date();
     const int64_t midnight = QDateTime(today, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    if (wall - midnight > 23 * 3600 + 50 * 60)
+    if (wall - midnight > 23 * 3600 + 50 * 60 || wall - midnight < 5 * 60)
         GTEST_SKIP() << "too close to midnight";
     struct Restore {
         ~Restore() { ZtClock::setClock({}); }
@@ -1239,7 +1240,9 @@ TEST_F(AttendancePage, TheTablesTodayFindsWhatTheRecorderPushedAndSawSince)
     pushed.face_id = 3001;
     pushed.name = "Ann";
     pushed.similarity = 91;
-    pushed.time = midnight + 6 * 3600 + 25 * 60;
+    // At 06:25, or just now where the recorder's day is younger: a search
+    // finds a face once the recorder's clock has passed it.
+    pushed.time = std::min<int64_t>(midnight + 6 * 3600 + 25 * 60, wall - 60);
     ASSERT_GE(zt_devsim::push_face_alarms(*rec.sim, {pushed}), 1);
     const int64_t soon = wall + 3;
     zt_devsim::schedule_snapped_faces(*rec.sim, {sighting("bob-soon", 3002, 2, 0, soon)});
@@ -1275,7 +1278,7 @@ TEST_F(AttendancePage, TheTablesTodayFindsWhatTheRecorderPushedAndSawSince)
             const QString text = rowText(row);
             shown.insert(text.section('|', 0, 0), text.section('|', 2));
         }
-        EXPECT_EQ(shown.value(QStringLiteral("Ann")).toStdString(), st.ann) << "the pushed face at 06:25";
+        EXPECT_EQ(shown.value(QStringLiteral("Ann")).toStdString(), st.ann) << "the pushed face";
         EXPECT_EQ(shown.value(QStringLiteral("Bob")).toStdString(), st.bob);
     }
 }
