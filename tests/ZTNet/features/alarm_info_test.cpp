@@ -234,6 +234,40 @@ TEST(AlarmInfo, PrivateFramesReachTheCallback)
     }
 }
 
+// Someone standing in front of a camera from before the client subscribed:
+// the pushes queued for a long poll nobody makes fill their little backlog,
+// and the socket opened after it still gets the storm, at its pace.
+TEST(AlarmInfo, AFaceStormBegunBeforeTheSocketOpenedReachesIt)
+{
+    zt_devsim::DeviceConfig cfg;
+    cfg.face_api = true;
+    cfg.face_storm_records = 50;
+    cfg.face_storm_every_ms = 200;
+    cfg.face_storm_face_id = 4242;
+    cfg.face_storm_group = 2;
+    Logged d(LoginMode::Plain, cfg);
+    ASSERT_TRUE(d.up());
+    auto& ai = d.dev->ai_alarm();
+    ASSERT_TRUE(ai.wait([&] { return ai.http_answers_waiting() >= 2; }, 10s));
+    Sink s;
+    ZTNetAlarmInfoParam rec = info_record(s);
+    void* h = ZTNetStartAlarmRequestInfo(d.conn, &rec);
+    ASSERT_NE(h, nullptr);
+    auto storms = [](Sink& k) {
+        int n = 0;
+        for (const Sink::Piece& p : k.pieces) {
+            Json::Value v;
+            if (p.has_head && p.head[0] == 1 && Json::Reader().parse(p.data, v) && v["FaceInfo"].size() == 50u &&
+                v["FaceInfo"][0u]["Id"].asInt64() == 4242)
+                ++n;
+        }
+        return n;
+    };
+    EXPECT_TRUE(s.wait([&](Sink& k) { return storms(k) >= 3; }, 20s)) << s.pieces_now().size();
+    ZTNetStopAlarmRequestInfo(&h);
+    EXPECT_LE(ai.http_answers_waiting(), 2) << "the long poll's backlog stays small";
+}
+
 // A refused open is tried again after the retry wait, never sooner, and
 // once the device accepts, the session receives.
 TEST(AlarmInfo, RefusedOpenIsRetriedAfterTheWait)

@@ -285,6 +285,24 @@ int AiAlarm::frame_opens() const
     return d_->frame_opens;
 }
 
+int AiAlarm::frame_sockets_open(bool ready_only) const
+{
+    std::set<int> open;
+    {
+        std::lock_guard<std::mutex> lk(d_->dev->conns_mu);
+        for (Device::Impl::Conn* c : d_->dev->conns)
+            if (!c->stop)
+                open.insert(c->id);
+    }
+    std::lock_guard<std::mutex> lk(d_->mu);
+    int n = 0;
+    for (int id : d_->frame_conns) {
+        const auto waiting = d_->pushed.find(id);
+        n += open.count(id) && (!ready_only || waiting == d_->pushed.end() || waiting->second.size() < 2) ? 1 : 0;
+    }
+    return n;
+}
+
 int AiAlarm::frame_refusals() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);

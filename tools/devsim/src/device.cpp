@@ -842,8 +842,13 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
             while (!d->storm_cv.wait_until(lk, next, [d] { return d->storm_stop; })) {
                 lk.unlock();
                 // Over the alarm sockets, or for the long poll: what nobody
-                // takes there does not pile up.
-                if (d->ai->http_answers_waiting() < 2)
+                // takes there does not pile up. A client that subscribes on
+                // its socket after the long poll's backlog filled is pushed
+                // to all the same (it never polls to empty that backlog);
+                // one that reads slower than the pace gets the pushes it
+                // can take.
+                const bool sockets = d->ai->frame_sockets_open() > 0;
+                if (sockets ? d->ai->frame_sockets_open(true) > 0 : d->ai->http_answers_waiting() < 2)
                     push_face_alarms(*this, face_storm_records(storm));
                 lk.lock();
                 next += every;

@@ -51,6 +51,9 @@ public:
     int push_report(uint8_t report_type, const std::string& json);
     void set_open_result(uint16_t ack);
     int frame_opens() const;   // opens answered with 0
+    // Sockets streaming alarm information now (not closed); with
+    // `ready_only`, those of them with fewer than two frames yet to send.
+    int frame_sockets_open(bool ready_only = false) const;
     int frame_refusals() const;
     void cut_streams();
 
