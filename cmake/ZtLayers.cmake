@@ -5,12 +5,14 @@
 # includes a header of the shell: what pages need of the main window goes
 # through ZTShellHost (client/base) too.
 #
-# Two guards. The libraries of those layers see only their own include
-# folders and those of the libraries below them, so such an include does not
-# compile. And zt_check_layer_includes() reads every source of those folders
-# when configuring (sources the client library compiles among them), and
-# every source of the page folders, and stops at an include upwards. The
-# shell and the pages are one library, so for them only the second holds.
+# Two guards. The libraries of those layers (and the shared widgets, a
+# library of their own above them) see only their own include folders and
+# those of the libraries below them, so such an include does not compile.
+# And zt_check_layer_includes() reads every source of those folders when
+# configuring (sources the client library compiles among them), and every
+# source of the page folders, and stops at an include upwards. The shell and
+# the pages are one library whose sources each see the page folders of their
+# row and the rows below only (ZT_PAGE_ROWS), so for them both hold too.
 #
 # ZT_MODEL_REACH: the shared models that the registry creates and that still
 # live in their subsystems' folders (no widgets). The model library reaches
@@ -26,6 +28,17 @@ set(ZT_LOWER_LAYERS base services model device database sdkwrapper parampages)
 # base. A row includes its own and the rows below it only
 # (build_rules_layer_drawing holds the README and every include to this).
 set(ZT_LAYER_ROWS "widgets" "model device database" "sdkwrapper parampages" "services base")
+# The shell and the page folders in rows, top to bottom, as the README's
+# Layout draws them: the shell; the e-maps, device management and the logs;
+# the alarm pages and the web client; the live page; remote playback; the
+# face, AI and attendance pages and local playback; the playback windows and
+# time line, the ONVIF settings; the live view controls; the live grid's
+# layouts and its window, users and rights, local recording. A page folder's
+# sources see their own row and the rows below (and every layer below the
+# pages, and the model halves of every page folder): an include up the rows
+# does not compile, and one by a path up the rows stops the configure.
+set(ZT_PAGE_ROWS "shell" "emap devicemanagement logs" "alarm webclient" "liveview" "remoteplayback"
+  "faceID localplayback" "playback onvifparam" "liveviewcontrols" "liveview/layout users localrecord")
 # The layers whose sources are read (the database tables use record classes
 # of the subsystems' own small libraries).
 set(ZT_CHECKED_LAYERS services model device sdkwrapper)
@@ -210,4 +223,119 @@ function(zt_check_layer_includes)
     message(FATAL_ERROR "Page includes of the shell:${found}\nPages reach the main window through the shell host "
       "(client/base/ztshellhost.h) and use the widgets of client/widgets, never a header of client/shell.")
   endif()
+  # A page folder names a header of another by a path only down the rows
+  # (a bare name up the rows is not found when compiling).
+  set(pages)
+  foreach(row ${ZT_PAGE_ROWS})
+    string(REPLACE " " ";" fs "${row}")
+    list(APPEND pages ${fs})
+  endforeach()
+  set(found)
+  set(below ${pages})
+  foreach(row ${ZT_PAGE_ROWS})
+    string(REPLACE " " ";" fs "${row}")
+    foreach(f ${fs})
+      file(GLOB_RECURSE files ${client}/${f}/*.h ${client}/${f}/*.cpp)
+      foreach(other ${pages})
+        string(FIND "${other}" "${f}/" nested)
+        if(nested EQUAL 0)
+          list(FILTER files EXCLUDE REGEX "^${client}/${other}/")
+        endif()
+      endforeach()
+      foreach(file ${files})
+        file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*/")
+        foreach(line ${lines})
+          string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
+          # The page folder the path names, the longest that fits.
+          set(named "")
+          foreach(other ${pages})
+            string(FIND "${inc}" "${other}/" at)
+            string(LENGTH "${other}" n)
+            string(LENGTH "${named}" m)
+            if(at EQUAL 0 AND n GREATER m)
+              set(named ${other})
+            endif()
+          endforeach()
+          if(named AND NOT named IN_LIST below)
+            file(RELATIVE_PATH rf ${root} ${file})
+            string(APPEND found "\n  ${rf} includes ${inc} of client/${named}, a row above")
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+    # The next row sees the rows under this one.
+    foreach(f ${fs})
+      list(REMOVE_ITEM below ${f})
+    endforeach()
+  endforeach()
+  if(found)
+    message(FATAL_ERROR "Page includes up the rows:${found}\nA page folder includes the page folders of its row "
+      "and the rows below only (ZT_PAGE_ROWS of cmake/ZtLayers.cmake).")
+  endif()
+endfunction()
+
+# zt_page_sees(<out> <page folder>): the include folders of a page folder's
+# sources: its own, those of its row and the rows below it (the face pages'
+# common/ with faceID), and the model halves of every page folder.
+function(zt_page_sees out folder)
+  set(client ${CMAKE_SOURCE_DIR}/client)
+  set(dirs ${client}/${folder})
+  set(seen FALSE)
+  foreach(row ${ZT_PAGE_ROWS})
+    string(REPLACE " " ";" fs "${row}")
+    if(folder IN_LIST fs)
+      set(seen TRUE)
+    endif()
+    if(seen)
+      foreach(f ${fs})
+        list(APPEND dirs ${client}/${f})
+        if(f STREQUAL "faceID")
+          list(APPEND dirs ${client}/faceID/common)
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  if(NOT seen)
+    message(FATAL_ERROR "client/${folder} is in no row of ZT_PAGE_ROWS (cmake/ZtLayers.cmake)")
+  endif()
+  list(APPEND dirs ${CMAKE_BINARY_DIR}/client/page_models)
+  list(REMOVE_DUPLICATES dirs)
+  set(${out} ${dirs} PARENT_SCOPE)
+endfunction()
+
+# zt_page_sources(<page folder> <sources...>): the sources join the client
+# library seeing what zt_page_sees names; the client's users (the tests, the
+# benchmarks) see the folder.
+function(zt_page_sources folder)
+  if(NOT ARGN)
+    return()
+  endif()
+  zt_page_sees(dirs ${folder})
+  target_sources(ztclient PRIVATE ${ARGN})
+  target_include_directories(ztclient INTERFACE ${CMAKE_SOURCE_DIR}/client/${folder})
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ztclient PROPERTIES INCLUDE_DIRECTORIES "${dirs}")
+  set_property(GLOBAL PROPERTY ZT_PAGE_${folder}_INCLUDES ${dirs})
+endfunction()
+
+# zt_page_model_headers(): writes the forwarding headers of the page folders'
+# model halves (ZT_MODEL_REACH and the subsystems' model libraries), which
+# every page source sees whatever its row.
+function(zt_page_model_headers)
+  set(dir ${CMAKE_BINARY_DIR}/client/page_models)
+  set(headers)
+  foreach(h ${ZT_MODEL_REACH})
+    list(APPEND headers ${CMAKE_SOURCE_DIR}/client/${h})
+  endforeach()
+  get_property(model_sources GLOBAL PROPERTY ZT_SUBSYSTEM_MODEL_SOURCES)
+  foreach(f ${model_sources})
+    if(f MATCHES "\\.h$")
+      list(APPEND headers ${f})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES headers)
+  foreach(h ${headers})
+    get_filename_component(name ${h} NAME)
+    file(RELATIVE_PATH rel ${dir} ${h})
+    file(CONFIGURE OUTPUT ${dir}/${name} CONTENT "#include \"${rel}\"\n")
+  endforeach()
 endfunction()

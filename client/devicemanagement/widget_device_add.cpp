@@ -9,6 +9,7 @@
 #include "resfun.h"
 #include "widget_changepwd.h"
 #include "ztappsettings.h"
+#include "ztdeviceloginkind.h"
 #include "ztequipmentmodel.h"
 #include "ztlineedit.h"
 #include "zttimescale.h"
@@ -30,6 +31,11 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The account login's device tab (users, below this page) asks the same.
+[[maybe_unused]] const bool kLoginKindsShared =
+    (ZTDeviceLoginKind::general = &Widget_Device_Add::setDeviceLoginType,
+     ZTDeviceLoginKind::edition = &Widget_Device_Add::setVANTICdevLoginType, true);
 
 constexpr int kPasswordRefusedText = 10592;
 constexpr int kPasswordNoAnswerText = 10593;

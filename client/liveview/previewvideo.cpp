@@ -211,7 +211,6 @@ void VideoScreen::setStateText(const QString& text)
 // --- tile -------------------------------------------------------------------------
 
 int PreviewVideo::s_mainStreamNum = 0;
-int PreviewVideo::m_nOpenTalk = 0;
 const char* const PreviewVideo::kVanticMainModels[2] = {"VNR-8K16", "VNR-8K32"};
 
 QString PreviewVideo::deviceModel(const ZTDevParamWrap* wrap)

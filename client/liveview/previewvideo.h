@@ -10,6 +10,7 @@
 #pragma once
 
 #include "btnstatus.h"
+#include "ztlivestate.h"
 
 #include <QPointer>
 
@@ -179,7 +180,7 @@ public:
 
     // Main streams open in all tiles of the process.
     static int s_mainStreamNum;
-    static int m_nOpenTalk;
+    static inline int& m_nOpenTalk = ZTLiveState::tileTalks;
     // Every tile that exists (drops name tiles by address: only these count).
     static const QList<PreviewVideo*>& liveTiles();
     // The two device models of the Vantic edition that always get the main

@@ -6,6 +6,8 @@
 // thread.
 #pragma once
 
+#include "ztlivestate.h"
+
 #include <QFrame>
 #include <QJsonObject>
 #include <QList>
@@ -55,8 +57,8 @@ public:
     // how many live pages each tour plan runs (the tour page locks a plan's
     // steps while any page steps through them).
     static inline int s_streamType = 1;
-    static inline bool s_bOpenDevTalk = false;
-    static inline QMap<qint64, int> m_allCruiseStrategy;
+    static inline bool& s_bOpenDevTalk = ZTLiveState::deviceTalk;
+    static inline QMap<qint64, int>& m_allCruiseStrategy = ZTLiveState::tourPages;
 
     // The window count of every layout index of the page.
     static QVector<int> layoutWindowCounts(bool devLogin, bool variantEdition);

@@ -13,6 +13,7 @@
 #include "ztchanneldata.h"
 #include "ztcuruserright.h"
 #include "ztgroupdata.h"
+#include "ztlivestate.h"
 #include "ztpreview.h"
 #include "zttimescale.h"
 #include "zttreemodel.h"
@@ -373,6 +374,13 @@ QModelIndex ZTVideoScreen::readTreeDragIndex(const QMimeData* data, const QStrin
     ztItemData* node = liveNode(tree->getRoot(), quintptr(p.internalId));
     return node ? nodeIndex(tree, node) : QModelIndex();
 }
+
+namespace {
+
+// The saved-view editor of the controls below reads a drag as the grid does.
+[[maybe_unused]] const bool kTreeDragShared = (ZTLiveState::treeDragIndex = &ZTVideoScreen::readTreeDragIndex, true);
+
+} // namespace
 
 namespace {
 

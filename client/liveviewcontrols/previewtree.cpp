@@ -4,7 +4,6 @@
 #include "deviceiteminfo.h"
 #include "digitalchannel.h"
 #include "model_servicelocator.h"
-#include "previewvideo.h"
 #include "resfun.h"
 #include "ztappsettings.h"
 #include "ztchanneldata.h"
@@ -13,7 +12,7 @@
 #include "ztequipmentmodel.h"
 #include "ztgroupdata.h"
 #include "ztpopmenuwidget.h"
-#include "ztpreview.h"
+#include "ztlivestate.h"
 #include "ztpreviewmodeldelege.h"
 #include "zttreemodel.h"
 
@@ -251,7 +250,7 @@ bool PreviewTree::prepareGroupMenu(ztGroupData* group)
         m_pDevTalk->setVisible(true);
         const bool mine = device->m_pDevTalk != nullptr;
         m_pDevTalk->setText(LoadStringFromID(mine ? 273 : 266));
-        m_pDevTalk->setEnabled(mine || (PreviewVideo::m_nOpenTalk <= 0 && !ZTPreview::s_bOpenDevTalk));
+        m_pDevTalk->setEnabled(mine || (ZTLiveState::tileTalks <= 0 && !ZTLiveState::deviceTalk));
     }
     m_pUsbControl->setEnabled(false);
     if (device && device->facade()) {

@@ -8,8 +8,8 @@
 #include "sstoolbutton.h"
 #include "ztcruiseplan.h"
 #include "ztcruiseplans.h"
+#include "ztlivestate.h"
 #include "ztmodifynamedialog.h"
-#include "ztpreview.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@
 
 bool isTourRunning(qint64 planId)
 {
-    return ZTPreview::m_allCruiseStrategy.value(planId, 0) > 0;
+    return ZTLiveState::tourPages.value(planId, 0) > 0;
 }
 
 namespace {

@@ -6,9 +6,9 @@
 #include "ztappsettings.h"
 #include "ztchanneldata.h"
 #include "ztcuruserright.h"
+#include "ztlivestate.h"
 #include "ztpopmenuwidget.h"
 #include "zttreemodel.h"
-#include "ztvideoscreen.h"
 #include "ztvideoscreenlayout.h"
 
 #include <QAction>
@@ -439,7 +439,8 @@ void ZTViewScreen::dropEvent(QDropEvent* event)
         return;
     // Only the group tree's own model and one of its live nodes count.
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    const QModelIndex index = ZTVideoScreen::readTreeDragIndex(event->mimeData(), kTreeDrag);
+    const QModelIndex index = ZTLiveState::treeDragIndex ? ZTLiveState::treeDragIndex(event->mimeData(), kTreeDrag)
+                                                           : QModelIndex();
     ztItemData* node = tree && index.isValid() ? tree->objectPointFromIndex(index) : nullptr;
     if (!node)
         return;

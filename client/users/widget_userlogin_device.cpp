@@ -15,11 +15,11 @@
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "resfun.h"
-#include "widget_device_add.h"
 #include "ztappsettings.h"
 #include "ztcombobox.h"
 #include "ztdevforcmslogin.h"
 #include "ztdevforcmslogins.h"
+#include "ztdeviceloginkind.h"
 #include "ztdoublecheckpross.h"
 #include "ztlineedit.h"
 #include "zttimescale.h"
@@ -203,9 +203,9 @@ void Widget_UserLogin::SendcgiParam(QString realId)
         int loginType = 0;
         QString unused;
         if (editionLoginTypes())
-            Widget_Device_Add::setVANTICdevLoginType(isAddress, loginType, port, unused, address);
+            ZTDeviceLoginKind::edition(isAddress, loginType, port, unused, address);
         else
-            Widget_Device_Add::setDeviceLoginType(isAddress, loginType, port, unused, address);
+            ZTDeviceLoginKind::general(isAddress, loginType, port, unused, address);
         QString kind = QStringLiteral("ip");
         if (loginType == 2) {
             if (address.size() == 12) {
@@ -357,11 +357,11 @@ void Widget_UserLogin::DeviceloginResponse(int mediaPort)
         QString unused, id = address;
         int port = loginPort;
         if (!editionLoginTypes()) {
-            Widget_Device_Add::setDeviceLoginType(isAddress, loginType, port, unused, id);
+            ZTDeviceLoginKind::general(isAddress, loginType, port, unused, id);
             device->m_LoginType = loginType;
             startDeviceLogin(device, QString());
         } else {
-            Widget_Device_Add::setVANTICdevLoginType(isAddress, loginType, port, unused, id);
+            ZTDeviceLoginKind::edition(isAddress, loginType, port, unused, id);
             device->m_LoginType = loginType;
             if (loginType == 0) {
                 startDeviceLogin(device, QString());
