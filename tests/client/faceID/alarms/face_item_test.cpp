@@ -81,6 +81,28 @@ struct ItemPoller {
     }
 };
 
+// Answers the add-picture road with png: "Local" in the choice, then the
+// file in the file dialog, each once.
+std::function<bool()> pickLocalPicture(const QString& png)
+{
+    return [png] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || top->property("answered").toBool())
+                continue;
+            if (auto* fd = qobject_cast<QFileDialog*>(top)) {
+                top->setProperty("answered", true);
+                fd->setDirectory(QFileInfo(png).absolutePath());
+                fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(png).fileName());
+                static_cast<QDialog*>(fd)->accept();
+            } else if (auto* choice = top->findChild<AddOptionDialog*>()) {
+                top->setProperty("answered", true);
+                choice->m_pBtnLocal->click();
+            }
+        }
+        return false;
+    };
+}
+
 template <class T>
 T* shownContent()
 {
@@ -524,22 +546,7 @@ TEST(FaceItemDialog, AFaceIdPastTwoToTheFiftyThirdIsReadModifiedAndGivenPictures
     ASSERT_TRUE(img.save(png, "PNG"));
     auto* modify = new FaceItemInfo(FaceItemInfo::ModifyMode, w.rec.device, record);
     modify->InitModifyWidget();
-    ItemPoller answers([&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible() || top->property("answered").toBool())
-                continue;
-            if (auto* fd = qobject_cast<QFileDialog*>(top)) {
-                top->setProperty("answered", true);
-                fd->setDirectory(QFileInfo(png).absolutePath());
-                fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(png).fileName());
-                static_cast<QDialog*>(fd)->accept();
-            } else if (auto* choice = top->findChild<AddOptionDialog*>()) {
-                top->setProperty("answered", true);
-                choice->m_pBtnLocal->click();
-            }
-        }
-        return false;
-    });
+    ItemPoller answers(pickLocalPicture(png));
     int stage = 0;
     QString readName;
     const int result = itemFrame(modify, nullptr, [&] {
@@ -645,22 +652,7 @@ TEST(FaceItemDialog, ExtraPicturesAddedFromAFileAndARefusedRemovalStays)
     auto* d = new FaceItemInfo(FaceItemInfo::ModifyMode, w.rec.device, w.matched());
     d->InitModifyWidget();
     int stage = 0;
-    ItemPoller answers([&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible() || top->property("answered").toBool())
-                continue;
-            if (auto* fd = qobject_cast<QFileDialog*>(top)) {
-                top->setProperty("answered", true);
-                fd->setDirectory(QFileInfo(png).absolutePath());
-                fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(png).fileName());
-                static_cast<QDialog*>(fd)->accept();
-            } else if (auto* choice = top->findChild<AddOptionDialog*>()) {
-                top->setProperty("answered", true);
-                choice->m_pBtnLocal->click();
-            }
-        }
-        return false;
-    });
+    ItemPoller answers(pickLocalPicture(png));
     itemFrame(d, nullptr, [&] {
         if (stage == 0 && d->m_WidgetImage->tileCount() == 1 && !d->libraryRecords().isEmpty()) {
             stage = 1;
@@ -821,22 +813,7 @@ TEST(FaceItemDialog, ARefusedExtraPictureIsCountedAndTheStripKeepsWhatItShowed)
     zt_devsim::set_face_item_failure(w.rec.sim->face_api(), "AI_addExtraFaces", 1);
     auto* d = new FaceItemInfo(FaceItemInfo::ModifyMode, w.rec.device, w.matched());
     d->InitModifyWidget();
-    ItemPoller answers([&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible() || top->property("answered").toBool())
-                continue;
-            if (auto* fd = qobject_cast<QFileDialog*>(top)) {
-                top->setProperty("answered", true);
-                fd->setDirectory(QFileInfo(png).absolutePath());
-                fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(png).fileName());
-                static_cast<QDialog*>(fd)->accept();
-            } else if (auto* choice = top->findChild<AddOptionDialog*>()) {
-                top->setProperty("answered", true);
-                choice->m_pBtnLocal->click();
-            }
-        }
-        return false;
-    });
+    ItemPoller answers(pickLocalPicture(png));
     bool asked = false;
     int tilesAtTheMessage = -1;
     itemFrame(d, nullptr, [&] {
@@ -947,22 +924,7 @@ TEST(FaceItemDialog, AnExtraPictureAddedAgainstEveryForm)
         spec.bytes = 9u * 1024 * 1024; // past the reply cap
         auto* d = new FaceItemInfo(FaceItemInfo::ModifyMode, w.rec.device, w.matched());
         d->InitModifyWidget();
-        ItemPoller answers([&] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (!top->isVisible() || top->property("answered").toBool())
-                    continue;
-                if (auto* fd = qobject_cast<QFileDialog*>(top)) {
-                    top->setProperty("answered", true);
-                    fd->setDirectory(QFileInfo(png).absolutePath());
-                    fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(png).fileName());
-                    static_cast<QDialog*>(fd)->accept();
-                } else if (auto* choice = top->findChild<AddOptionDialog*>()) {
-                    top->setProperty("answered", true);
-                    choice->m_pBtnLocal->click();
-                }
-            }
-            return false;
-        });
+        ItemPoller answers(pickLocalPicture(png));
         bool asked = false;
         QElapsedTimer since;
         int tiles = -1;
