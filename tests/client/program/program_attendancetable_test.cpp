@@ -108,6 +108,12 @@ TEST(ProgramAttendanceTable, AGroupsDayShowsCodesAndTheExportReadsBack)
 
     XServer x;
     ClientRun run(f, &x);
+    // The face session's time-outs at their real length: scaled down, four
+    // unanswered heartbeats took a second, less than a loaded machine's
+    // simulator takes to make a page of sightings with their scene pictures
+    // (it answers the heartbeats after it), and the session dropped the
+    // page's answer as it opened again; the table stayed white.
+    run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     x.click(kTableHomeTab);
     QThread::msleep(1000);
