@@ -574,6 +574,10 @@ const QList<Form>& forms()
                    << special("AlarmOutManager.2", Editor::ChannelBits, 6144)
                    << special("LinkagePtzPresetIndex", Editor::PtzActions, 6178);
         f << newIo;
+        // A device of one alarm output answers no list of its outputs, yet
+        // the record keeps that output's switch there: the save sends it.
+        Key ioOutputs{QStringLiteral("AlarmOutManager"), Editor::Outputs, 6021, {}, 0, 1, 0, Dynamic::None, {}};
+        ioOutputs.builtFrom = QStringLiteral("AlarmOut");
         Form ioForm;
         ioForm.page = 518;
         ioForm.nav = ioForm.title = 6128;
@@ -583,8 +587,7 @@ const QList<Form>& forms()
                 << choice("RecordDelayTime", 6015, {{0, 6074}, {1, 6075}, {2, 6076}, {3, 6077}})
                 << sw("ShowMessage", 6016) << sw("FullScreen", 6017) << sw("SendEmail", 6018) << sw("AlarmOut", 6019)
                 << choice("AlarmOutTime", 6020, {{0, 6057}, {1, 6058}, {2, 6059}, {3, 6073}})
-                << Key{QStringLiteral("AlarmOutManager"), Editor::Outputs, 6021, {}, 0, 1, 0, Dynamic::None, {}}
-                << sw("PushSwitch", 6022) << sw("FtpLink", 6023) << sw("Snapshot", 6119);
+                << ioOutputs << sw("PushSwitch", 6022) << sw("FtpLink", 6023) << sw("Snapshot", 6119);
         f << ioForm;
         Form sensors;
         sensors.page = 818;
@@ -857,6 +860,14 @@ QJsonObject formsAsJson()
                 o[QStringLiteral("deviceWide")] = true;
             if (!k.changedFlag.isEmpty())
                 o[QStringLiteral("changedFlag")] = k.changedFlag;
+            if (!k.setsOnEdit.isEmpty()) {
+                QJsonObject sets;
+                for (const auto& m : k.setsOnEdit)
+                    sets[m.first] = m.second;
+                o[QStringLiteral("setsOnEdit")] = sets;
+            }
+            if (!k.builtFrom.isEmpty())
+                o[QStringLiteral("builtFrom")] = k.builtFrom;
             if (k.channel >= 0)
                 o[QStringLiteral("channel")] = k.channel;
             if (k.position >= 0)

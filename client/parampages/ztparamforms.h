@@ -62,6 +62,8 @@ struct Key {
     int position = -1;              // of a zero channel position: shown within the mosaic pages that
                                     // hold the device's channels in the record's layout
     QString changedFlag{};          // set to 1 in the record when the value is changed
+    QList<QPair<QString, int>> setsOnEdit{}; // members set to these values in the record when the value is changed
+    QString builtFrom{};            // of Outputs: a record without the list (one output) saves it as [this member]
     RuleShape shape = RuleShape::None; // of Rules
     int channel = -1;               // shown only where the device has this channel
     int pirValue = -1;              // of Choice: this value is offered only on channels with a PIR sensor

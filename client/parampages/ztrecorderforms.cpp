@@ -161,9 +161,17 @@ QList<Form> pushForms()
               << text(QStringLiteral("Password"), 6762, 32, true);
     for (int t = 0; t < 9; ++t) {
         const QString e = QStringLiteral("data.%1.").arg(t);
-        http.keys << make(e + QStringLiteral("AlarmEnable"), Editor::Heading, 6890 + t)
-                  << sw(e + QStringLiteral("AlarmEnable"), 6886) << num(e + QStringLiteral("PostAlarmTime"), 6887, 0, 127)
-                  << num(e + QStringLiteral("IntervalTime"), 6888, 0, 127) << text(e + QStringLiteral("MessageInfo"), 6889, 80);
+        // An edit of an entry tells the device which entry it was, and the
+        // entry carries its own alarm type.
+        const QList<QPair<QString, int>> entry{{QStringLiteral("CurAlarmType"), t}, {e + QStringLiteral("AlarmType"), t}};
+        QList<Key> edits;
+        edits << sw(e + QStringLiteral("AlarmEnable"), 6886) << num(e + QStringLiteral("PostAlarmTime"), 6887, 0, 127)
+              << num(e + QStringLiteral("IntervalTime"), 6888, 0, 127) << text(e + QStringLiteral("MessageInfo"), 6889, 80);
+        http.keys << make(e + QStringLiteral("AlarmEnable"), Editor::Heading, 6890 + t);
+        for (Key& k : edits) {
+            k.setsOnEdit = entry;
+            http.keys << k;
+        }
     }
     all << http;
     Form vpn;

@@ -187,6 +187,14 @@ var ztSettings = (function () {
     }
     var f = form, all = copy(records);
     if (f.channelKey) all.forEach(function (r) { r[f.channelKey] = channel; });
+    // A list the device does not answer (its one alarm output) goes built
+    // from the switch it stands for: the device reads it from the list.
+    f.keys.forEach(function (k) {
+      if (!k.builtFrom) return;
+      all.forEach(function (r) {
+        if (r && !Array.isArray(valueOf(r, k.key))) setValue(r, k.key, [num(valueOf(r, k.builtFrom))]);
+      });
+    });
     // One save writes the PPPoE texts or the mobile and Wi-Fi ones, never both.
     if (editedGroups[1] && (editedGroups[2] || editedGroups[3])) {
       message(9953);
@@ -465,6 +473,8 @@ var ztSettings = (function () {
     setValue(rec, k.key, v);
     // The device is told which of its values were changed by hand.
     if (k.changedFlag) setValue(rec, k.changedFlag, 1);
+    if (k.setsOnEdit)
+      Object.keys(k.setsOnEdit).forEach(function (m) { setValue(rec, m, k.setsOnEdit[m]); });
     if (k.deviceWide)
       records.forEach(function (r) { if (valueOf(r, k.key) !== undefined) setValue(r, k.key, copy(v)); });
     dirty = true;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <cstring>
 #include <set>
@@ -993,6 +994,43 @@ TEST_F(ClientAlarmForms, BackupExportsOwnerOnlyAndRefusesOversizedImports)
     EXPECT_EQ(got.mid(40), data);
 }
 
+// A device of one alarm output answers no list of its outputs, but the
+// record keeps that output's switch in the list's first byte (20): a save
+// sends it built from "AlarmOut", never a cleared list.
+TEST_F(ClientAlarmForms, OneAlarmOutputKeepsItsLinkOnSave)
+{
+    FormsDevice o(0, {{169, 1}}); // "AlarmOutNum" 1
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.open(518)) << c.message().toStdString();
+    ASSERT_EQ(c.channel(), 0);
+    EXPECT_FALSE(c.record().contains(QStringLiteral("AlarmOutManager")));
+    const std::vector<uint8_t> seeded = o.record(518);
+    ASSERT_GT(seeded.size(), 20u);
+    ASSERT_EQ(seeded[9], 1);  // "AlarmOut"
+    ASSERT_EQ(seeded[20], 1); // the one output switched with it
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        std::map<size_t, uint8_t> changed;
+    } edits[] = {
+        {"contact kind", [&] { c.choose(QStringLiteral("IoAlarmSet"), 1); }, {{8, 1}}},
+        {"output off", [&] { c.check(QStringLiteral("AlarmOut"), false); }, {{9, 0}, {20, 0}}},
+        {"output on", [&] { c.check(QStringLiteral("AlarmOut"), true); }, {{9, 1}, {20, 1}}},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        const std::vector<uint8_t> before = o.record(518);
+        e.edit();
+        ASSERT_TRUE(c.save()) << c.message().toStdString();
+        const std::vector<uint8_t> after = o.record(518);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t k = 0; k < before.size(); ++k) {
+            const auto it = e.changed.find(k);
+            ASSERT_EQ(after[k], it == e.changed.end() ? before[k] : it->second) << k;
+        }
+    }
+}
+
 TEST_F(ClientAlarmForms, AlarmInputsSensorNamesAndCameraInputs)
 {
     FormsDevice o;
@@ -1912,6 +1950,48 @@ TEST_F(ClientRecorderForms, RecorderAndPushFormsShowTheDevice)
         const auto stored = o.record(f.first);
         ASSERT_TRUE(c.save()) << c.message().toStdString();
         EXPECT_EQ(o.record(f.first), stored);
+    }
+}
+
+// The HTTP alarm push: an edit of an alarm type's entry tells the device
+// which entry it was ("CurAlarmType", byte 5) and writes the entry's own
+// type; an edit of the server leaves both.
+TEST_F(ClientRecorderForms, HttpPushEditNamesItsEntry)
+{
+    constexpr size_t kEntries = 236, kEntry = 88;
+    FormsDevice o(0, {}, 4, {}, [&](zt_devsim::ParamRecords& r) {
+        zt_devsim::add_recorder_records(r);
+        std::vector<uint8_t> h = r.record(804, 0);
+        h[kEntries + kEntry * 3] = 0; // an entry whose type the device never filled
+        r.set_record(804, 0, h);
+    });
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.open(804)) << c.message().toStdString();
+    ASSERT_EQ(o.record(804)[5], 1);
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        std::map<size_t, uint8_t> changed;
+    } edits[] = {
+        {"entry 3 time", [&] { c.type(QStringLiteral("data.3.PostAlarmTime"), QStringLiteral("20")); },
+         {{5, 3}, {kEntries + kEntry * 3, 3}, {kEntries + kEntry * 3 + 1, 20}}},
+        {"entry 7 interval", [&] { c.type(QStringLiteral("data.7.IntervalTime"), QStringLiteral("45")); },
+         {{5, 7}, {kEntries + kEntry * 7 + 2, 45}}},
+        {"entry 0 off", [&] { c.check(QStringLiteral("data.0.AlarmEnable"), false); },
+         {{5, 0}, {kEntries + 3, 0}}},
+        {"server off", [&] { c.check(QStringLiteral("Switch"), false); }, {{4, 0}}},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        const std::vector<uint8_t> before = o.record(804);
+        e.edit();
+        ASSERT_TRUE(c.save()) << c.message().toStdString();
+        const std::vector<uint8_t> after = o.record(804);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t k = 0; k < before.size(); ++k) {
+            const auto it = e.changed.find(k);
+            ASSERT_EQ(after[k], it == e.changed.end() ? before[k] : it->second) << k;
+        }
     }
 }
 
