@@ -75,6 +75,16 @@
     return out;
   }
 
+  function channelName(ch) {
+    return (ztForms && ztForms.channels && ztForms.channels[ch]) || ztT(490) + " " + (ch + 1);
+  }
+
+  // A channel's camera parameter file is named after the channel; what a
+  // file name cannot hold becomes "_".
+  function paramFileName(ch) {
+    return "ipcParamPage_" + channelName(ch).replace(/[\/\\\x00-\x1f]/g, "_");
+  }
+
   function drawChannels(box) {
     while (box.firstChild) box.removeChild(box.firstChild);
     el.channels = [];
@@ -82,8 +92,7 @@
       var label = make("label", "", box);
       var c = make("input", "exportChannel" + ch, label);
       c.type = "checkbox";
-      label.appendChild(document.createTextNode(" " + ((ztForms && ztForms.channels && ztForms.channels[ch]) ||
-                                                      ztT(490) + " " + (ch + 1)) + " "));
+      label.appendChild(document.createTextNode(" " + channelName(ch) + " "));
       el.channels.push(c);
     }
   }
@@ -149,7 +158,7 @@
       make("button", "exportParams", cam, ztT(7217)).addEventListener("click", function () {
         var chs = chosenChannels();
         send(139, 140, { Channel: chs, filePath: folder,
-                         fileName: chs.map(function (ch) { return "CH" + (ch + 1) + ".bin"; }) });
+                         fileName: chs.map(paramFileName) });
       });
       make("button", "importChoose", cam, ztT(7218)).addEventListener("click", function () { send(54, 56, {}); });
       el.paramFile = make("span", "importFile", cam, paramFile);

@@ -4809,6 +4809,44 @@ TEST_F(WebWindowTest, TheBuiltInClientsExportPage)
     EXPECT_FALSE(js(QStringLiteral("document.body.innerText")).toString().contains(QLatin1String("[T")));
 }
 
+// The export page's camera parameters: one file a chosen channel, each
+// named "ipcParamPage_" and the channel's name as the page shows it.
+TEST_F(WebWindowTest, TheExportPageNamesCameraParameterFilesAfterTheirChannels)
+{
+    ExportRecorder r;
+    ASSERT_TRUE(r.open()) << r.sim->d->m_LoginStatus;
+    ztWebWindow* body = r.body;
+    const auto js = [&](const QString& script) { return runJs(body, script); };
+    const auto text = [&](const QString& id) {
+        return js(QStringLiteral("(function(){var e=document.getElementById('%1');return e?e.textContent:null;})()").arg(id))
+            .toString();
+    };
+    ASSERT_TRUE(pump([&] { return js(QStringLiteral("document.getElementById('nav_export') !== null")).toBool(); }));
+    js(QStringLiteral("document.getElementById('nav_export').click()"));
+    ASSERT_TRUE(pump([&] { return js(QStringLiteral("document.getElementById('exportChannel2') !== null")).toBool(); }));
+    ChooserAnswer answer;
+    QTemporaryDir chosen;
+    const QString folder = QFileInfo(chosen.path()).canonicalFilePath();
+    answer.arm(folder);
+    js(QStringLiteral("document.getElementById('exportFolder').click()"));
+    ASSERT_TRUE(pump([&] { return text(QStringLiteral("exportFolderPath")) == folder; }, 20000));
+    QStringList want;
+    for (int ch : {0, 2}) {
+        js(QStringLiteral("document.getElementById('exportChannel%1').click()").arg(ch));
+        const QString shown =
+            js(QStringLiteral("document.getElementById('exportChannel%1').parentNode.textContent").arg(ch)).toString().trimmed();
+        ASSERT_FALSE(shown.isEmpty());
+        want << QStringLiteral("ipcParamPage_") + shown;
+    }
+    const QString before = text(QStringLiteral("exportParamNote"));
+    js(QStringLiteral("document.getElementById('exportParams').click()"));
+    ASSERT_TRUE(pump([&] { return text(QStringLiteral("exportParamNote")) != before; }, 30000));
+    const QString note = text(QStringLiteral("exportParamNote"));
+    EXPECT_EQ(note, LoadStringFromID(7220).arg(QStringLiteral("1, 3"), QString())) << note.toStdString();
+    want.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), want);
+}
+
 // A link the client asks to open (msgID 3): its text as Latin-1 ("?" for
 // what Latin-1 lacks) up to the first zero, handed to the system's opener
 // only when it is a web address.
