@@ -446,6 +446,10 @@ QList<Form> snapshotForms()
 
 QList<Key> encodingKeys(bool streamSwitch)
 {
+    // An I-frame comes at least every four seconds of the stream's frame rate.
+    Key iFrames = num("IFrameInterval", 6039, 1, 240);
+    iFrames.rangeBy = QStringLiteral("Fps");
+    iFrames.maxTimes = 4;
     QList<Key> k;
     if (streamSwitch)
         k << sw("VideoSwitch", 6046);
@@ -456,7 +460,7 @@ QList<Key> encodingKeys(bool streamSwitch)
       << choice("BitRateMode", 6035, {{0, 6065}, {1, 6066}})
       << dyn("Bitrate", 6036, Dynamic::BitrateStep) << num("CustomBitrate", 6037, 32, 16384)
       << choice("VideoQuality", 6038, {{0, 6067}, {1, 6068}, {2, 6069}, {3, 6070}, {4, 6071}, {5, 6072}})
-      << num("IFrameInterval", 6039, 1, 240) << sw("AudioSwitch", 6040, "HaveAudio");
+      << iFrames << sw("AudioSwitch", 6040, "HaveAudio");
     return k;
 }
 
@@ -854,6 +858,8 @@ QJsonObject formsAsJson()
                 o[QStringLiteral("hiddenValue")] = k.hiddenValue;
             if (!k.rangeBy.isEmpty())
                 o[QStringLiteral("rangeBy")] = k.rangeBy;
+            if (k.maxTimes)
+                o[QStringLiteral("maxTimes")] = k.maxTimes;
             if (k.valueMask)
                 o[QStringLiteral("valueMask")] = k.valueMask;
             if (k.deviceWide)

@@ -49,6 +49,7 @@ struct Key {
     QString hideIf{};               // not shown when this member (masked by hideMask) is non-zero
     int hideMask = 0;
     QString rangeBy{};              // of Number: the maximum by this member (0: 63, 1: 255, 2: 100)
+    int maxTimes = 0;               // of Number with rangeBy: the maximum is this many times that member (when above 0)
     int valueMask = 0;              // of Choice and Switch: only these bits are shown and changed
     int labelArg = 0;               // the label's %1, 0 none
     QList<WeekKind> kinds{};        // of Week: the kinds on one grid

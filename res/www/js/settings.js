@@ -99,6 +99,7 @@ var ztSettings = (function () {
   function maxFor(k, rec) {
     if (!k.rangeBy) return k.max;
     var r = num(rec[k.rangeBy]);
+    if (k.maxTimes) return r > 0 ? k.maxTimes * r : k.max;
     return r === 0 ? 63 : r === 2 ? 100 : 255;
   }
   var capUtf8 = ztCapUtf8;

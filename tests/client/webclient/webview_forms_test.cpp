@@ -2513,6 +2513,41 @@ TEST_F(ClientSettings, MosaicBlocksAndTheMaskModesOfEachChannel)
     EXPECT_TRUE(c.js(QStringLiteral("document.getElementById('picture_VideoCoverArea2')!==null")).toBool());
 }
 
+// The main stream's I-frame interval: 1 to four times the stream's frame
+// rate; a value past it is refused beside the field and nothing is sent.
+TEST_F(ClientSettings, IFrameIntervalUpToFourTimesTheFrameRate)
+{
+    FormsDevice o;
+    SettingsClient c(o.d.get());
+    ASSERT_TRUE(c.open(570)) << c.message().toStdString();
+    const int fps = c.value(QStringLiteral("Fps")).toInt();
+    ASSERT_GT(fps, 0);
+    ASSERT_LT(4 * fps, 240) << "the check must be tighter than the field's own";
+    const auto note = [&] {
+        return c.js(QStringLiteral("(document.getElementById('paramError_IFrameInterval')||{}).textContent||''")).toString();
+    };
+    const struct {
+        int value;
+        bool taken;
+    } cases[] = {{4 * fps + 1, false}, {0, false}, {4 * fps, true}, {1, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.value);
+        ASSERT_TRUE(c.open(570)) << c.message().toStdString();
+        const std::vector<uint8_t> before = o.record(570);
+        c.type(QStringLiteral("IFrameInterval"), QString::number(k.value));
+        if (!k.taken) {
+            EXPECT_EQ(note(), LoadStringFromID(9957).arg(1).arg(4 * fps)) << note().toStdString();
+            ASSERT_TRUE(c.save(9960)) << c.message().toStdString();
+            EXPECT_EQ(o.record(570), before);
+            continue;
+        }
+        EXPECT_EQ(note(), QString());
+        ASSERT_TRUE(c.save()) << c.message().toStdString();
+        EXPECT_EQ(changed(before, o.record(570)), before[16] == k.value ? std::set<size_t>{} : std::set<size_t>{16});
+        EXPECT_EQ(o.record(570)[16], k.value);
+    }
+}
+
 TEST_F(ClientSettings, RegionsOfInterestPerStreamKeepWhatIsNotEdited)
 {
     FormsDevice o;
