@@ -178,7 +178,7 @@ void Dialog_Alarm::openAlarmlist()
     const QList<EagerAlarm> shown = m_entries;
     auto* list = new AlarmListDialog();
     list->toRowItems(shown);
-    Dialog_Base frame(list, LoadStringFromID(7503), nullptr, true, 1);
+    Dialog_Base frame(list, LoadStringFromID(1), nullptr, true, 1);
     frame.activateWindow();
     frame.raise();
     if (frame.exec() != -1)

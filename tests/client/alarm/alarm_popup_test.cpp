@@ -6,6 +6,7 @@
 #include "cxmllanguage.h"
 #include "dialog_alarm.h"
 #include "dialog_base.h"
+#include "dialog_titlebar.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
@@ -72,12 +73,14 @@ TEST(UrgentAlarms, ListCloseAcknowledgesOnlyWhatItShowed)
     d.inSertAlarmList({"10:00", "NVR", "Disk", "HddSN: 1 fault"});
     d.inSertAlarmList({"10:01", "DVR", "Disk", "HddSN: 2 fault"});
     QStringList rows;
+    QString title;
     bool sawModal = false;
     QTimer::singleShot(0, [&] {
         auto* frame = qobject_cast<Dialog_Base*>(QApplication::activeModalWidget());
         sawModal = frame != nullptr;
         if (!frame)
             return;
+        title = frame->getDialogTitle()->title();
         auto* list = qobject_cast<AlarmListDialog*>(frame->getMainWidget());
         if (list)
             for (int r = 0; r < list->model()->rowCount(); ++r) {
@@ -92,6 +95,7 @@ TEST(UrgentAlarms, ListCloseAcknowledgesOnlyWhatItShowed)
     });
     QTest::mouseClick(d.bar(), Qt::LeftButton, {}, QPoint(60, 16));
     ASSERT_TRUE(sawModal);
+    EXPECT_EQ(title, LoadStringFromID(1)) << "the list window is titled Alarm";
     EXPECT_EQ(rows, (QStringList{"1|Disk|NVR|10:00|HddSN: 1 fault", "2|Disk|DVR|10:01|HddSN: 2 fault"}));
     EXPECT_TRUE(d.isHidden());
     EXPECT_EQ(pending(d), QStringList{"CAM/Account/10:02"});
