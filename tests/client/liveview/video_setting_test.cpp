@@ -14,6 +14,7 @@
 #include "previewvideoframe.h"
 #include "previewvideosetting.h"
 #include "qt_vendor_type.h"
+#include "ztappsettings.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
 #include "ztdevparamwrap.h"
@@ -480,6 +481,49 @@ TEST_F(VideoSetting, OnvifLightsReachTheDevice)
     dialog->m_pLightControl->setCurrentIndex(1);
     ASSERT_TRUE(clienttest::waitFor([&] { return state("CH1", "deterrence").value("light_switch").toBool(); }, 10000));
     ASSERT_TRUE(clienttest::waitFor([&] { return dialog->mInfoLabel->text() == LoadStringFromID(18); }, 10000));
+}
+
+// The dialog's own picture: the sub stream, except for the two models of the
+// one edition that previews them on the main stream.
+TEST_F(VideoSetting, ItsPictureTakesTheSubStreamButTheEditionsTwoModelsTheMain)
+{
+    struct Case {
+        bool edition;
+        const char* product;
+        int streamType; // as the device was asked: 0 main, 1 sub
+    };
+    const Case cases[] = {
+        {false, "NVR-M1", 1},
+        {true, "NVR-M1", 0},
+        {true, "NVR-M2", 0},
+        {true, "NVR-X9", 1},
+        {true, "", 1},
+    };
+    ZTAppSettings* s = ZTAppSettings::instance();
+    struct Restore {
+        ZTAppSettings* s;
+        ~Restore()
+        {
+            s->editionSettingsMainStream = false;
+            s->settingsMainStreamModels.clear();
+        }
+    } restore{s};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edition ? "edition, " : "standard, ") + c.product);
+        TearDown();
+        SetUp();
+        s->editionSettingsMainStream = c.edition;
+        s->settingsMainStreamModels = QStringList{QStringLiteral("NVR-M1"), QStringLiteral("NVR-M2")};
+        device->m_pParamWrap->m_LoginRsp.insert(QStringLiteral("ProductName"), QString::fromLatin1(c.product));
+        becomes(Kind::Pages);
+        const size_t before = sim->live_opens().size();
+        open();
+        ASSERT_TRUE(clienttest::waitFor([&] { return sim->live_opens().size() > before; }, 20000));
+        const zt_devsim::LiveOpen o = sim->live_opens().back();
+        EXPECT_EQ(o.channel, 0);
+        EXPECT_EQ(o.stream_type, c.streamType);
+        ASSERT_TRUE(loaded());
+    }
 }
 
 // The flood light's level dragged across its whole range, as a hand drags
