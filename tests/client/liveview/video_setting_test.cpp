@@ -526,6 +526,66 @@ TEST_F(VideoSetting, ItsPictureTakesTheSubStreamButTheEditionsTwoModelsTheMain)
     }
 }
 
+// An ONVIF camera's light mode and strobe frequency lists: the one edition
+// sets them on the camera (the strobe row belongs to the strobe mode); every
+// other edition sends the light object unchanged.
+TEST_F(VideoSetting, TheEditionSetsAnOnvifCamerasLightModeAndStrobeFrequency)
+{
+    struct Case {
+        bool edition;
+        int mode;       // the light mode chosen
+        int strobe;     // then the strobe frequency chosen (-1: not touched)
+        int cameraMode; // what the camera holds afterwards
+        int cameraStrobe;
+        bool strobeRowShown;
+    };
+    const Case cases[] = {
+        {true, 1, 2, 1, 2, true},
+        {true, 1, -1, 1, 1, true},
+        {false, 1, 2, 0, 1, true},
+    };
+    ZTAppSettings* s = ZTAppSettings::instance();
+    struct Restore {
+        ZTAppSettings* s;
+        ~Restore() { s->editionOnvifLightModes = false; }
+    } restore{s};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edition ? "edition" : "standard") + " mode " + std::to_string(c.mode) + " strobe " +
+                     std::to_string(c.strobe));
+        TearDown();
+        SetUp();
+        s->editionOnvifLightModes = c.edition;
+        becomes(Kind::Onvif);
+        open();
+        ASSERT_TRUE(loaded());
+        ASSERT_FALSE(dialog->combox_lightMode->isHidden()) << "an ONVIF camera offers the light mode";
+        dialog->combox_lightMode->setCurrentIndex(c.mode);
+        if (c.strobe >= 0)
+            dialog->combox_StrobeFrequency->setCurrentIndex(c.strobe);
+        // The sets of the period go out; the status line then says they did.
+        ASSERT_TRUE(clienttest::waitFor([&] { return dialog->mInfoLabel->text() == LoadStringFromID(18); }, 10000));
+        const auto holds = [&] {
+            const QJsonObject d = state("CH1", "deterrence");
+            return d.value("flood_light_mode").toInt(-1) == c.cameraMode &&
+                   d.value("strobe_frequency").toInt(-1) == c.cameraStrobe;
+        };
+        EXPECT_TRUE(clienttest::waitFor(holds, 10000));
+        QTest::qWait(400);
+        const QJsonObject camera = state("CH1", "deterrence");
+        EXPECT_EQ(camera.value("flood_light_mode").toInt(-1), c.cameraMode);
+        EXPECT_EQ(camera.value("strobe_frequency").toInt(-1), c.cameraStrobe);
+        EXPECT_EQ(!dialog->combox_StrobeFrequency->isHidden(), c.strobeRowShown);
+        if (c.edition) {
+            // Back to the steady light: the strobe row goes.
+            dialog->combox_lightMode->setCurrentIndex(0);
+            ASSERT_TRUE(clienttest::waitFor(
+                [&] { return state("CH1", "deterrence").value("flood_light_mode").toInt(-1) == 0; }, 10000));
+            EXPECT_TRUE(dialog->combox_StrobeFrequency->isHidden());
+            EXPECT_TRUE(dialog->label_lightFrequency->isHidden());
+        }
+    }
+}
+
 // The flood light's level dragged across its whole range, as a hand drags
 // it: the camera gets a few sets, not one per value, and ends at the value
 // the drag ended at; over the HTTP API and for ONVIF cameras alike.
