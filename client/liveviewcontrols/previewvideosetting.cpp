@@ -18,6 +18,7 @@
 #include "ztdevevents.h"
 #include "ztdevparamwrap.h"
 #include "ztdevwrap.h"
+#include "ztappsettings.h"
 #include "ztlog.h"
 #include "zttimescale.h"
 #include "ztxpcombobox.h"
@@ -554,8 +555,16 @@ void PreviewVideoSetting::startPreview()
         return;
     // One customer edition shows two of its models' main stream here; the
     // standard edition always takes the sub stream.
+    QString stream = QStringLiteral("sub stream");
+    const ZTAppSettings* s = ZTAppSettings::instance();
+    const ZTDevParamWrap* caps = m_pDevice ? m_pDevice->m_pParamWrap : nullptr;
+    if (s && s->editionSettingsMainStream && caps) {
+        const QString product = caps->m_LoginRsp.value(QStringLiteral("ProductName")).toString();
+        if (!product.isEmpty() && s->settingsMainStreamModels.contains(product))
+            stream = QStringLiteral("main stream");
+    }
     QJsonObject request{{QStringLiteral("channel"), channelNumber()},
-                        {QStringLiteral("stream type"), QStringLiteral("sub stream")},
+                        {QStringLiteral("stream type"), stream},
                         {QStringLiteral("auto connect"), true}};
     const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
     _Stream_Params_ params;

@@ -8,6 +8,7 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "qt_vendor_type.h"
+#include "ztappsettings.h"
 #include "ztdevbase.h"
 #include "ztxpcombobox.h"
 
@@ -286,6 +287,18 @@ void PreviewVideoSetting::SetLightComboxParams(int)
     if (vendor() == VendorType_ONVIF) {
         // Only one customer edition sets the ONVIF light mode and strobe
         // frequency here; the standard edition sends the object unchanged.
+        const ZTAppSettings* s = ZTAppSettings::instance();
+        if (s && s->editionOnvifLightModes) {
+            if (sender() == combox_lightMode) {
+                const int mode = combox_lightMode->currentIndex();
+                // The strobe frequency means something in the strobe mode only.
+                label_lightFrequency->setVisible(mode == 1);
+                combox_StrobeFrequency->setVisible(mode == 1);
+                m_jsonOnvifLight.insert(QStringLiteral("flood_light_mode"), mode);
+            } else if (sender() == combox_StrobeFrequency) {
+                m_jsonOnvifLight.insert(QStringLiteral("strobe_frequency"), combox_StrobeFrequency->currentIndex());
+            }
+        }
         setLightInfo(true);
         return;
     }

@@ -185,6 +185,13 @@ public:
     // Editions whose manual recording also asks for a picture file beside
     // the record (its path with ".png"); off here.
     bool editionRecordPicture = false;
+    // The edition whose channel video settings dialog previews two of its
+    // models (by product name) on the main stream; off here.
+    bool editionSettingsMainStream = false;
+    QStringList settingsMainStreamModels;
+    // The edition whose video settings dialog sets an ONVIF camera's light
+    // mode and strobe frequency from their lists; off here.
+    bool editionOnvifLightModes = false;
     // Editions whose devices leave the factory with a password the client
     // asks the administrator to change: factoryPassword below, or empty.
     bool m_bFactoryPasswordEdition = false;

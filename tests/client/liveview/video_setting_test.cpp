@@ -14,6 +14,7 @@
 #include "previewvideoframe.h"
 #include "previewvideosetting.h"
 #include "qt_vendor_type.h"
+#include "ztappsettings.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
 #include "ztdevparamwrap.h"
@@ -480,6 +481,109 @@ TEST_F(VideoSetting, OnvifLightsReachTheDevice)
     dialog->m_pLightControl->setCurrentIndex(1);
     ASSERT_TRUE(clienttest::waitFor([&] { return state("CH1", "deterrence").value("light_switch").toBool(); }, 10000));
     ASSERT_TRUE(clienttest::waitFor([&] { return dialog->mInfoLabel->text() == LoadStringFromID(18); }, 10000));
+}
+
+// The dialog's own picture: the sub stream, except for the two models of the
+// one edition that previews them on the main stream.
+TEST_F(VideoSetting, ItsPictureTakesTheSubStreamButTheEditionsTwoModelsTheMain)
+{
+    struct Case {
+        bool edition;
+        const char* product;
+        int streamType; // as the device was asked: 0 main, 1 sub
+    };
+    const Case cases[] = {
+        {false, "NVR-M1", 1},
+        {true, "NVR-M1", 0},
+        {true, "NVR-M2", 0},
+        {true, "NVR-X9", 1},
+        {true, "", 1},
+    };
+    ZTAppSettings* s = ZTAppSettings::instance();
+    struct Restore {
+        ZTAppSettings* s;
+        ~Restore()
+        {
+            s->editionSettingsMainStream = false;
+            s->settingsMainStreamModels.clear();
+        }
+    } restore{s};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edition ? "edition, " : "standard, ") + c.product);
+        TearDown();
+        SetUp();
+        s->editionSettingsMainStream = c.edition;
+        s->settingsMainStreamModels = QStringList{QStringLiteral("NVR-M1"), QStringLiteral("NVR-M2")};
+        device->m_pParamWrap->m_LoginRsp.insert(QStringLiteral("ProductName"), QString::fromLatin1(c.product));
+        becomes(Kind::Pages);
+        const size_t before = sim->live_opens().size();
+        open();
+        ASSERT_TRUE(clienttest::waitFor([&] { return sim->live_opens().size() > before; }, 20000));
+        const zt_devsim::LiveOpen o = sim->live_opens().back();
+        EXPECT_EQ(o.channel, 0);
+        EXPECT_EQ(o.stream_type, c.streamType);
+        ASSERT_TRUE(loaded());
+    }
+}
+
+// An ONVIF camera's light mode and strobe frequency lists: the one edition
+// sets them on the camera (the strobe row belongs to the strobe mode); every
+// other edition sends the light object unchanged.
+TEST_F(VideoSetting, TheEditionSetsAnOnvifCamerasLightModeAndStrobeFrequency)
+{
+    struct Case {
+        bool edition;
+        int mode;       // the light mode chosen
+        int strobe;     // then the strobe frequency chosen (-1: not touched)
+        int cameraMode; // what the camera holds afterwards
+        int cameraStrobe;
+        bool strobeRowShown;
+    };
+    const Case cases[] = {
+        {true, 1, 2, 1, 2, true},
+        {true, 1, -1, 1, 1, true},
+        {false, 1, 2, 0, 1, true},
+    };
+    ZTAppSettings* s = ZTAppSettings::instance();
+    struct Restore {
+        ZTAppSettings* s;
+        ~Restore() { s->editionOnvifLightModes = false; }
+    } restore{s};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edition ? "edition" : "standard") + " mode " + std::to_string(c.mode) + " strobe " +
+                     std::to_string(c.strobe));
+        TearDown();
+        SetUp();
+        s->editionOnvifLightModes = c.edition;
+        becomes(Kind::Onvif);
+        open();
+        ASSERT_TRUE(loaded());
+        ASSERT_FALSE(dialog->combox_lightMode->isHidden()) << "an ONVIF camera offers the light mode";
+        dialog->combox_lightMode->setCurrentIndex(c.mode);
+        if (c.strobe >= 0)
+            dialog->combox_StrobeFrequency->setCurrentIndex(c.strobe);
+        // The sets of the period go out; the status line then says they did.
+        ASSERT_TRUE(clienttest::waitFor([&] { return dialog->mInfoLabel->text() == LoadStringFromID(18); }, 10000));
+        const auto holds = [&] {
+            const QJsonObject d = state("CH1", "deterrence");
+            return d.value("flood_light_mode").toInt(-1) == c.cameraMode &&
+                   d.value("strobe_frequency").toInt(-1) == c.cameraStrobe;
+        };
+        EXPECT_TRUE(clienttest::waitFor(holds, 10000));
+        QTest::qWait(400);
+        const QJsonObject camera = state("CH1", "deterrence");
+        EXPECT_EQ(camera.value("flood_light_mode").toInt(-1), c.cameraMode);
+        EXPECT_EQ(camera.value("strobe_frequency").toInt(-1), c.cameraStrobe);
+        EXPECT_EQ(!dialog->combox_StrobeFrequency->isHidden(), c.strobeRowShown);
+        if (c.edition) {
+            // Back to the steady light: the strobe row goes.
+            dialog->combox_lightMode->setCurrentIndex(0);
+            ASSERT_TRUE(clienttest::waitFor(
+                [&] { return state("CH1", "deterrence").value("flood_light_mode").toInt(-1) == 0; }, 10000));
+            EXPECT_TRUE(dialog->combox_StrobeFrequency->isHidden());
+            EXPECT_TRUE(dialog->label_lightFrequency->isHidden());
+        }
+    }
 }
 
 // The flood light's level dragged across its whole range, as a hand drags
