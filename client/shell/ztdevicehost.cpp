@@ -122,6 +122,10 @@ public:
     void channelLoggedOut(ztChannelData* c, devBase* facade) override
     {
         c->stopRemoteRecordSearch(facade, 2);
+        // A channel of a device that went is no longer chosen for remote
+        // playback: its check clears and it leaves the playback list.
+        if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+            tree->setData(tree->getModelIndex(c), 0, 373);
         auto* main = qobject_cast<MainWindow*>(Model_ServiceLocator::getMainWnd());
         if (!main)
             return;

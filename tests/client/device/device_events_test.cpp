@@ -9,6 +9,7 @@
 #include "cxmllanguage.h"
 #include "dialog_alarm.h"
 #include "faceoperateobj.h"
+#include "globalarg.h"
 #include "mainwindow.h"
 #include "widget_playback.h"
 #include "ztappsettings.h"
@@ -18,9 +19,14 @@
 #include "ztwindbase.h"
 #include "ztpicoperateobj.h"
 #include "zttreemodel.h"
+#include "zttreemodelproxy.h"
+#include "zttreeview.h"
 #include "waitingdialog.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QJsonArray>
 #include <QTimer>
 
@@ -247,6 +253,71 @@ TEST(DeviceNeighbours, LogoutStopsDownloadsAndAnOpenPlaybackPageSearchesAgain)
     EXPECT_EQ(downloads->m_stoppedFor, QList<qint64>{d->m_ID});
     virtualDevice->m_IsVirtualDevice = false;
     delete page;
+}
+
+// The operator checks channels of two recorders in the remote playback
+// page's tree; one recorder then refuses the login and logs out. Its channel
+// is no longer chosen (its box clears, it leaves the playback list) and its
+// month is not searched again on the connection that goes; the other
+// recorder's choice stays.
+TEST(DeviceNeighbours, ADeviceThatLogsOutLeavesTheRemotePlaybackChoice)
+{
+    Loaded l(2);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* gone = l.device(1);
+    DeviceIteminfo* kept = l.device(2);
+    ASSERT_TRUE(fire(gone, kSuccess));
+    ASSERT_TRUE(fire(kept, kSuccess));
+    const int windowsWere = GlobalArg::supportPlayBackWnd();
+    GlobalArg::supportPlayBackWnd() = 16; // as the program's start-up sets it
+    auto* page = new Widget_Playback(modeltest::mainWindow());
+    MainWindow::openPage(page, QStringLiteral("Remote_PlayBack"), QString(), QString(), QString());
+    page->resize(1280, 800);
+    page->show();
+    ztTreeModel* model = Model_ServiceLocator::getGroupModel();
+    ZtTreeView* view = page->recordTree();
+    ztTreeModelProxy* proxy = page->recordProxy();
+    ASSERT_TRUE(model && view && proxy);
+    view->expandAll();
+    QList<ztChannelData*> goneChannels, keptChannels;
+    model->getChsForDev(quint64(gone->m_ID), goneChannels, -1);
+    model->getChsForDev(quint64(kept->m_ID), keptChannels, -1);
+    ASSERT_FALSE(goneChannels.isEmpty());
+    ASSERT_FALSE(keptChannels.isEmpty());
+    const auto viewIndex = [&](ztChannelData* c) { return proxy->mapFromSource(model->indexFromObject(c)); };
+    const auto press = [&](ztChannelData* c) {
+        const QModelIndex i = viewIndex(c);
+        view->scrollTo(i);
+        QStyleOptionViewItem o;
+        o.initFrom(view->viewport());
+        o.rect = view->visualRect(i);
+        o.widget = view;
+        o.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QPoint box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, view).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, QPointF(box), QPointF(view->viewport()->mapToGlobal(box)), Qt::LeftButton,
+                          t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        }
+    };
+    const auto checked = [&](ztChannelData* c) { return viewIndex(c).data(359).toInt(); };
+    press(goneChannels.at(0));
+    press(keptChannels.at(0));
+    ASSERT_EQ(checked(goneChannels.at(0)), 2);
+    ASSERT_EQ(checked(keptChannels.at(0)), 2);
+    ASSERT_EQ(model->getPlaybackCheckLs(), (QList<ztChannelData*>{goneChannels.at(0), keptChannels.at(0)}));
+    const size_t monthSearches = rb::count("zt_search_record_by_month");
+
+    ASSERT_TRUE(fire(gone, devicetest::status("user or password error")));
+    ASSERT_EQ(gone->facade(), nullptr) << "the refused login logs the device out";
+    EXPECT_EQ(checked(goneChannels.at(0)), 0);
+    EXPECT_EQ(checked(keptChannels.at(0)), 2);
+    EXPECT_EQ(model->getPlaybackCheckLs(), QList<ztChannelData*>{keptChannels.at(0)});
+    EXPECT_EQ(rb::count("zt_search_record_by_month"), monthSearches)
+        << "no month search on the connection that goes";
+    EXPECT_TRUE(page->m_monthSearches.contains(goneChannels.at(0))) << "the page still forgets the channel's days";
+    delete page;
+    GlobalArg::supportPlayBackWnd() = windowsWere;
 }
 
 TEST(DeviceReplies, DeviceInformationReply)
