@@ -19,6 +19,10 @@
 # that zt_cost_file (tests/ctest_costs.txt) names run several to a process,
 # up to that many measured CPU seconds: one entry "<program>:<n> (A, B)" with
 # the filter "A.*:B.*:B.Slow"; gtest's output names the suite that failed.
+# Only an entry of less than three CPU seconds joins a batch.
+# Every entry the file names gets its measured wall seconds as its COST, so
+# that ctest starts the longest first even in a fresh build folder (which has
+# no timings of an earlier run): none of them is left to start near the end.
 set(zt_heavy_slots 1)
 if(DEFINED ENV{ZT_TEST_HEAVY_SLOTS})
   set(zt_heavy_slots $ENV{ZT_TEST_HEAVY_SLOTS})
@@ -47,8 +51,10 @@ set(zt_batch 0)
 if("$ENV{ZT_TEST_BATCH}" MATCHES "^[0-9]+$")
   set(zt_batch $ENV{ZT_TEST_BATCH})
 endif()
+set(zt_have_costs TRUE)
 if(NOT zt_cost_file OR NOT EXISTS "${zt_cost_file}")
   set(zt_batch 0)
+  set(zt_have_costs FALSE)
 endif()
 # One list of entries per choice, so that switching between them redoes none.
 if(zt_batch GREATER 0)
@@ -63,7 +69,7 @@ if(EXISTS "${zt_tests}" AND NOT "${zt_exe}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_heavy_file}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_zone_free_file}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_child_suites_file}" IS_NEWER_THAN "${zt_tests}"
-   AND (zt_batch EQUAL 0 OR NOT "${zt_cost_file}" IS_NEWER_THAN "${zt_tests}"))
+   AND (NOT zt_have_costs OR NOT "${zt_cost_file}" IS_NEWER_THAN "${zt_tests}"))
   include("${zt_tests}")
   return()
 endif()
@@ -139,15 +145,34 @@ function(zt_entry name filter g)
   if(zt_g${g}_SERIAL)
     string(APPEND props " RUN_SERIAL TRUE")
   endif()
+  # Its measured wall seconds (a batch's: the sum of its entries', which
+  # its caller gives in zt_entry_wall), in hundredths.
+  set(wall "${zt_entry_wall}")
+  if(wall STREQUAL "")
+    list(FIND zt_cost_names "${name}" at)
+    if(at GREATER -1)
+      list(GET zt_cost_wall ${at} wall)
+    endif()
+  endif()
+  set(cost 0)
+  if(NOT wall STREQUAL "")
+    math(EXPR cost "(${wall} + 99) / 100")
+  endif()
+  if(zt_g${g}_LOCK OR zt_g${g}_SLOT)
+    # Entries under a lock run one after the other: ctest starts them first,
+    # so their chain runs beside the rest of the suite instead of after it.
+    # Among them, the longest first.
+    math(EXPR cost "1000 + ${cost}")
+  endif()
+  if(cost GREATER 0)
+    string(APPEND props " COST ${cost}")
+  endif()
   if(zt_g${g}_LOCK)
-    # Entries under a lock run one after the other: without the costs of an
-    # earlier run (a fresh build folder) ctest starts them first, so their
-    # chain runs beside the rest of the suite instead of after it.
-    string(APPEND props " RESOURCE_LOCK [==[${zt_g${g}_LOCK}]==] COST 1000")
+    string(APPEND props " RESOURCE_LOCK [==[${zt_g${g}_LOCK}]==]")
   endif()
   if(zt_g${g}_SLOT)
     # As under a lock, they start first; no more at once than the slots.
-    string(APPEND props " RESOURCE_GROUPS [==[${zt_g${g}_SLOT}:1]==] COST 1000")
+    string(APPEND props " RESOURCE_GROUPS [==[${zt_g${g}_SLOT}:1]==]")
   endif()
   list(FIND zt_heavy_all "${name}" heavy)
   if(heavy GREATER -1)
@@ -199,12 +224,15 @@ zt_read_names("${zt_zone_free_file}" zt_zone_free_all)
 # Suites that run only inside another entry's child process.
 zt_read_names("${zt_child_suites_file}" zt_child_suites_all)
 
-# The measured entries that may share a process: "<entry> <CPU s> <wall s>",
-# kept in hundredths of a second.
+# The measured entries: "<entry> <CPU s> <wall s>", kept in hundredths of a
+# second.
 set(zt_cost_names "")
 set(zt_cost_cpu "")
 set(zt_cost_wall "")
-if(zt_batch GREATER 0)
+# An entry of this many CPU hundredths or more keeps a process of its own.
+set(zt_batch_entry_limit 300)
+set(zt_entry_wall "")
+if(zt_have_costs)
   file(STRINGS "${zt_cost_file}" lines)
   foreach(l ${lines})
     string(REGEX REPLACE "#.*" "" l "${l}")
@@ -248,7 +276,11 @@ macro(zt_batch_end g)
       string(REPLACE ";" ":" zt_neg "${zt_neg}")
       string(APPEND zt_filter "-${zt_neg}")
     endif()
+    if(zt_b${g}_n GREATER 1)
+      set(zt_entry_wall ${zt_b${g}_wall})
+    endif()
     zt_entry("${zt_name}" "${zt_filter}" ${zt_bg} ${zt_bzone})
+    set(zt_entry_wall "")
   endif()
   set(zt_b${g}_names "")
   set(zt_b${g}_suites "")
@@ -274,6 +306,11 @@ macro(zt_add name filter neg g)
     list(FIND zt_heavy_all "${name}" zt_heavy)
     if(zt_heavy GREATER -1)
       set(zt_at -1)
+    elseif(zt_at GREATER -1)
+      list(GET zt_cost_cpu ${zt_at} zt_cpu)
+      if(NOT zt_cpu LESS zt_batch_entry_limit)
+        set(zt_at -1)
+      endif()
     endif()
   endif()
   if(zt_at EQUAL -1)
