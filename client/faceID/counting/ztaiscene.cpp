@@ -34,6 +34,9 @@
 
 namespace {
 
+// Where a device entry keeps its device id.
+constexpr int kSceneDeviceIdRole = Qt::UserRole + 1;
+
 constexpr int kTextFailed = 1515;
 constexpr int kTextPicturesBounded = 10313;
 // The pictures a scene page holds (the manager takes sixteen).
@@ -188,6 +191,8 @@ void ztAIScene::fillList(bool onlineOnly)
         if (onlineOnly && !d->isOnlineDev())
             continue;
         auto* item = new QListWidgetItem(d->m_Name, nullptr, int(d->m_ID));
+        // The entry's type is 32 bits: the whole id rides beside it.
+        item->setData(kSceneDeviceIdRole, d->m_ID);
         if (ztGroupData* g = tree ? tree->getGroupByGrpID(d->m_GroupID) : nullptr)
             item->setIcon(g->icon(361));
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -235,7 +240,7 @@ void ztAIScene::OnSingleClicked(QListWidgetItem* item)
         return;
     letGoOfDevice();
     ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
-    DeviceIteminfo* device = devices ? devices->getDevItemByID(quint64(item->type())) : nullptr;
+    DeviceIteminfo* device = devices ? devices->getDevItemByID(item->data(kSceneDeviceIdRole).toULongLong()) : nullptr;
     m_pCurDevice = device;
     if (!device || device->m_LinkState != 0)
         return;

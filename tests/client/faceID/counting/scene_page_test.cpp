@@ -851,6 +851,45 @@ TEST(ScenePage, ADeviceNoLongerCurrentIsAskedNothingMore)
     EXPECT_EQ(polls(), now);
 }
 
+// Device ids are 64-bit (a device list file brings its own): a row picks
+// its own device, also when two ids agree in their low 32 bits.
+TEST(ScenePage, EachRowPicksItsOwnDeviceWhateverItsId)
+{
+    const struct {
+        qint64 first, second;
+    } cases[] = {
+        {91, (qint64(1) << 32) + 91},
+        {7, (qint64(1) << 31) + 7},
+        {(qint64(1) << 40) + 3, (qint64(1) << 41) + 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::number(c.second).toStdString());
+        modeltest::Registry r;
+        zt_fake::FakeDevices devices;
+        QList<DeviceIteminfo*> made;
+        for (qint64 id : {c.first, c.second}) {
+            zt_fake::DeviceSpec spec;
+            spec.id = id;
+            spec.name = QStringLiteral("Recorder %1").arg(id);
+            spec.isHttps = 0;
+            DeviceIteminfo* d = devices.addDevice(spec);
+            d->m_SupportCcScenario = true;
+            d->m_LinkState = 2; // not connected: picked, asked nothing
+            made << d;
+        }
+        ztAIScene page(nullptr);
+        ASSERT_EQ(page.m_pListGroup->count(), 2);
+        for (int row = 0; row < 2; ++row) {
+            QListWidgetItem* item = page.m_pListGroup->item(row);
+            ASSERT_EQ(item->text(), made.at(row)->m_Name);
+            const QRect at = page.m_pListGroup->visualItemRect(item);
+            page.show();
+            QTest::mouseClick(page.m_pListGroup->viewport(), Qt::LeftButton, {}, at.center());
+            EXPECT_EQ(page.curDevice(), made.at(row)) << "row " << row;
+        }
+    }
+}
+
 TEST(ScenePage, BoardModeOfTheConfigurationShowsTheBoardFullScreenWithTheDevicesPictures)
 {
     SceneRecorder s;
