@@ -56,6 +56,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <dirent.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -64,6 +65,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,43 @@ long heapInUseKib()
     return long((m.uordblks + m.hblkhd) / 1024);
 }
 
+// This process's threads by name (what each thread calls itself; unnamed
+// ones carry the program's name).
+std::map<std::string, int> threadNames()
+{
+    std::map<std::string, int> names;
+    DIR* d = ::opendir("/proc/self/task");
+    if (!d)
+        return names;
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/comm");
+        std::string name;
+        if (std::getline(in, name))
+            ++names[name];
+    }
+    ::closedir(d);
+    return names;
+}
+
+// The names whose count changed from `before` to `after`, "name +n" each.
+std::string threadsAdded(const std::map<std::string, int>& before, const std::map<std::string, int>& after)
+{
+    std::string out;
+    std::map<std::string, int> all = before;
+    for (const auto& a : after)
+        all.emplace(a.first, 0);
+    for (const auto& a : all) {
+        const auto b = before.find(a.first);
+        const auto n = after.find(a.first);
+        const int d = (n == after.end() ? 0 : n->second) - (b == before.end() ? 0 : b->second);
+        if (d != 0)
+            out += (out.empty() ? "" : ", ") + ("\"" + a.first + "\" " + (d > 0 ? "+" : "") + std::to_string(d));
+    }
+    return out.empty() ? "none" : out;
+}
+
 void raiseNofile(rlim_t want)
 {
     rlimit r{};
@@ -297,6 +336,7 @@ int main(int argc, char** argv)
     Model_ServiceLocator::createServices();
     QCoreApplication::processEvents();
     const long threadsBefore = proc_status_field("Threads:");
+    const std::map<std::string, int> namesBefore = threadNames();
     const long rssBefore = proc_status_field("VmRSS:");
     const long heapBefore = heapInUseKib();
 
@@ -373,6 +413,7 @@ int main(int argc, char** argv)
     const double cpuStorm = cpu_seconds() - cpuStart;
     const double simCpuStorm = cpu_seconds_of(long(sim.processId())) - simCpuStart;
     const long threadsOnline = proc_status_field("Threads:");
+    const std::map<std::string, int> namesOnline = threadNames();
     const long rssOnline = proc_status_field("VmRSS:");
     const long heapOnline = heapInUseKib();
     // And once nothing has been asked of any device for a while (the
@@ -380,6 +421,7 @@ int main(int argc, char** argv)
     runUntil(10000);
     const long rssIdle = proc_status_field("VmRSS:");
     const long threadsIdle = proc_status_field("Threads:");
+    const std::map<std::string, int> namesIdle = threadNames();
     const long heapIdle = heapInUseKib();
     double lastOnline = 0;
     for (double v : onlineAt)
@@ -486,6 +528,8 @@ int main(int argc, char** argv)
                 "(SDK %.1f, %.1f..%.1f -> %.2f), of it %.1f KiB allocated\n",
                 threadsPerDevice, sdkThreads.median, sdkThreads.min, sdkThreads.max, threadsRatio, rssPerDevice,
                 sdkRss.median, sdkRss.min, sdkRss.max, rssRatio, heapPerDevice);
+    std::printf("threads added by name (not judged): at the plateau %s; 10 s after %s\n",
+                threadsAdded(namesBefore, namesOnline).c_str(), threadsAdded(namesBefore, namesIdle).c_str());
     std::printf("10 s after, connections closed (judged), per device: %.3f threads (SDK %.3f -> %.2f), %.1f KiB (SDK %.1f, %.1f..%.1f -> %.2f), of "
                 "it %.1f KiB allocated\n",
                 threadsIdlePerDevice, sdkThreadsIdle.median, ratio(threadsIdlePerDevice, sdkThreadsIdle.median),

@@ -11,7 +11,9 @@
 // search at most 2 x the reference chain, a page flip at most 5 ms above its
 // by-id request, the search's longest event under 16 ms in every round (the
 // first search after the page opened included; each round's printed beside)
-// and under 8 ms in every round after the first. Usage: bench_face_search
+// and under 8 ms in every round after the first. Printed beside, not judged:
+// a flip's CPU on the main thread and in the whole process (the simulator
+// apart), steadier than its time on a busy machine. Usage: bench_face_search
 // [flips a round, default 10, at most 165] (more flips for a profile).
 #include "../bench_ai_recorder.h"
 #include "sstoolbutton.h"
@@ -40,6 +42,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -56,6 +59,16 @@ constexpr double kLongestEventMs = 16.0;
 constexpr double kLaterLongestEventMs = 8.0;
 const QEvent::Type kProbe = QEvent::Type(QEvent::User + 733);
 QElapsedTimer g_clock;
+
+// CPU time of this thread or of this whole process (the simulator is a
+// child), ms: on a busy machine a flip's wall time is mostly waiting for a
+// core; its CPU is what it costs.
+double cpuMs(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 struct ProbeEvent : QEvent {
     explicit ProbeEvent(qint64 ns) : QEvent(kProbe), postedNs(ns) {}
@@ -205,7 +218,8 @@ int main(int argc, char** argv)
             out << tile->form()->m_pWidgetPic;
         return out;
     };
-    std::vector<double> searchMs, refChainMs, flipMs, refByIdMs, searchLate, searchLongest, flipPaintMs;
+    std::vector<double> searchMs, refChainMs, flipMs, refByIdMs, searchLate, searchLongest, flipPaintMs, flipMainCpu,
+        flipProcessCpu;
     RoundChecks checks;
     const bool& ok = checks.ok;
     const std::string& failed = checks.failed;
@@ -244,6 +258,7 @@ int main(int argc, char** argv)
         check(count == kFaces, "the reference's search did not count every face", round);
         refChainMs.push_back(chain + idx + byId);
         for (int flip = 0; flip < flips && ok; ++flip) {
+            const double mainCpu0 = cpuMs(CLOCK_THREAD_CPUTIME_ID), processCpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
             QElapsedTimer f;
             f.start();
             QTest::mouseClick(page.form()->m_pBtnNext, Qt::LeftButton);
@@ -252,6 +267,8 @@ int main(int argc, char** argv)
             const QSet<QWidget*> painted = updateScreen(shown);
             flipMs.push_back(f.nsecsElapsed() / 1e6);
             flipPaintMs.push_back((f.nsecsElapsed() - clicked) / 1e6);
+            flipMainCpu.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainCpu0);
+            flipProcessCpu.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processCpu0);
             QJsonArray ids;
             for (int i = 30 * (flip + 1); i < 30 * (flip + 2) && i < all.size(); ++i)
                 ids.append(all[i].toObject()["UUId"]);
@@ -293,10 +310,10 @@ int main(int argc, char** argv)
     std::printf("{\"bench\":\"face_search\",\"faces\":%d,\"ok\":%s,\"search_ms\":%.1f,\"reference_chain_ms\":%.1f,"
                 "\"search_ratio\":%.3f,\"flip_ms\":%.1f,\"reference_by_id_ms\":%.1f,\"flip_ratio\":%.3f,"
                 "\"flip_above_by_id_ms\":%.2f,\"flip_paint_ms\":%.2f,\"search_longest_event_ms\":%.2f,\"search_longest_event_rounds_ms\":[%s],"
-                "\"later_search_longest_event_ms\":%.2f,"
+                "\"later_search_longest_event_ms\":%.2f,\"flip_main_thread_cpu_ms\":%.2f,\"flip_process_cpu_ms\":%.2f,"
                 "\"probe_p99_during_search_ms\":%.2f,\"failed_check\":\"%s\",\"missed_goal\":\"%s\",\"load\":%.1f,\"met\":%s}\n",
                 kFaces, ok ? "true" : "false", search, chain, searchRatio, flip, byId, flipRatio, flipAbove, median(flipPaintMs), longest,
-                rounds.toLatin1().constData(), laterLongest, median(searchLate), failed.c_str(), missed.c_str(), load_average(), met ? "true" : "false");
+                rounds.toLatin1().constData(), laterLongest, median(flipMainCpu), median(flipProcessCpu), median(searchLate), failed.c_str(), missed.c_str(), load_average(), met ? "true" : "false");
     std::fflush(stdout);
     bench.root.remove(); // _exit skips its destructor
     _exit(met ? 0 : 2);

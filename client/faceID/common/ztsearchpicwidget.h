@@ -32,8 +32,8 @@ public:
 
     void AddPicWidget(QList<QJsonObject> records);
     // As AddPicWidget, once the page's pictures are decoded on the pool
-    // (for a page shown on an empty grid: decoded there, 30 pictures held
-    // the event loop 1.5-8 ms on a busy machine); then shown is called. Any
+    // (decoded here, 30 pictures held the event loop 1.5-8 ms on a busy
+    // machine); then shown is called. The tiles shown stay until then. Any
     // fill or emptying meanwhile drops it, shown included.
     void AddPicWidgetDecoded(QList<QJsonObject> records, std::function<void()> shown);
     void AddDoubleClickedPic(QList<QJsonObject>& records);

@@ -1342,10 +1342,12 @@ void ZTFaceID::updatePicForPageRsp(DeviceIteminfo* device)
         QList<QJsonObject> page = m_mapFaceResult.value(it.value()->pDev).pageObjs;
         FacePicSortByTime(page);
         DeviceIteminfo* shown = it.value()->pDev;
-        if (!page.isEmpty() && ui->m_pSearchPic->tiles().isEmpty()) {
-            // A search's first page, the grid emptied by its count: the
-            // pictures are decoded off this thread before the tiles show.
-            // The page is the one asked now, whatever is asked meanwhile.
+        if (!page.isEmpty()) {
+            // A search's first page or a flip: the pictures are decoded off
+            // this thread before the tiles show (a flip's 30 held the event
+            // loop 3-5 ms on a busy machine, most of it waiting for the
+            // pool's helpers); the page shown until then stays. The page is
+            // the one asked now, whatever is asked meanwhile.
             QPointer<DeviceIteminfo> guard(shown);
             const int asked = m_askedPage.value(shown, 1);
             ui->m_pSearchPic->AddPicWidgetDecoded(page, [this, guard, asked] {

@@ -1587,7 +1587,19 @@ TEST_F(SearchWorld, FlipsGiveTheShownTilesEachPagesOwnFacesAndPictures)
     first[3]->setChkState(true);
     first[5]->setSelectRes(true);
     QSignalSpy picked(grid, &ZTSearchPicWidget::selPicObj);
+    // The page's answer is handled without decoding its pictures there:
+    // when its handler returns, the grid still shows the page it showed,
+    // and the new page follows once they are decoded.
+    FaceOperateObj* hub = qobject_cast<FaceOperateObj*>(a.d->m_pFaceObj);
+    ASSERT_NE(hub, nullptr);
+    QStringList shownAtAnswer;
+    const QMetaObject::Connection watch = QObject::connect(hub, &FaceOperateObj::FaceID_Req, grid, [&](QJsonObject reply) {
+        if (reply.value("data").toObject().value("MsgId").toString().contains("getSnapedFacesById"))
+            shownAtAnswer << grid->tiles().value(0)->m_picId.toString();
+    });
     QTest::mouseClick(p->form()->m_pBtnNext, Qt::LeftButton);
+    QObject::disconnect(watch);
+    EXPECT_EQ(shownAtAnswer.join(' ').toStdString(), made[0].uuid) << "the first tile when the answer was handled";
     EXPECT_EQ(grid->tiles(), first) << "the shown tiles took the new page";
     expectPage(1, 30);
     EXPECT_EQ(picked.count(), 0);
