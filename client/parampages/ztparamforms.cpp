@@ -854,6 +854,14 @@ QJsonObject formsAsJson()
                 o[QStringLiteral("hideIf")] = k.hideIf;
                 o[QStringLiteral("hideMask")] = k.hideMask;
             }
+            if (!k.lockIf.isEmpty()) {
+                o[QStringLiteral("lockIf")] = k.lockIf;
+                o[QStringLiteral("lockMask")] = k.lockMask;
+            }
+            if (k.onlyKind)
+                o[QStringLiteral("onlyKind")] = k.onlyKind;
+            if (k.exceptKind)
+                o[QStringLiteral("exceptKind")] = k.exceptKind;
             if (k.hiddenValue >= 0)
                 o[QStringLiteral("hiddenValue")] = k.hiddenValue;
             if (!k.rangeBy.isEmpty())

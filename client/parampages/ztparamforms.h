@@ -57,6 +57,10 @@ struct Key {
     bool deviceWide = false;        // one value in every record (of Week: one schedule, saved from the first)
     bool readOnly = false;          // shown, never changed
     bool readOnlyInFirst = false;   // shown, never changed in the first record (the administrator's account)
+    QString lockIf{};               // shown, never changed, when this member (masked by lockMask) is non-zero
+    int lockMask = 0;
+    int onlyKind = 0;               // shown only on devices of this kind (bits 8 to 11 of "HighType"), 0 all
+    int exceptKind = 0;             // not shown on devices of this kind
     int savePage = 0;               // of Text: the save-only "curPage" that makes the page write this text's group
     QList<QPair<QString, int>> needBits{}; // shown only when each member has all these bits
     int index = 0;                  // of a dynamic choice: the output its masks belong to

@@ -11,6 +11,8 @@ namespace {
 using namespace keys;
 
 constexpr int kGroup = 7000;
+constexpr int kCameraKind = 4; // bits 8 to 11 of "HighType"
+constexpr bool kRecorder = false, kCamera = true;
 
 Key when(Key k, const QString& shownIf, int value = -1)
 {
@@ -66,6 +68,18 @@ QList<Form> systemForms()
     all << ftp << cloudForms();
     Form dst = form(524, 7001);
     const QString d = QStringLiteral("DSTSet.");
+    // A camera keeps its date and time formats in the clock block, a recorder
+    // beside the menu settings; "PageBit" bits 0 and 1 say the device fixes them.
+    const auto formats = [](const QString& at, bool camera) {
+        QList<Key> pair{choice(at + QStringLiteral("DateMode"), 856, {{0, 7039}, {1, 7040}, {2, 7041}}),
+                        choice(at + QStringLiteral("TimeMode"), 857, {{0, 7042}, {1, 7043}})};
+        for (int i = 0; i < pair.size(); ++i) {
+            (camera ? pair[i].onlyKind : pair[i].exceptKind) = kCameraKind;
+            pair[i].lockIf = QStringLiteral("PageBit");
+            pair[i].lockMask = 1 << i;
+        }
+        return pair;
+    };
     // The device's clock: a change tells the device that its time was set here.
     const auto clock = [&d](const char* key, int label, int min, int max) {
         Key k = num(d + QLatin1String(key), label, min, max);
@@ -74,8 +88,7 @@ QList<Form> systemForms()
     };
     dst.keys << clock("Year", 7005, 0, 255) << clock("Month", 7006, 1, 12) << clock("Day", 7007, 1, 31)
              << clock("Hour", 7008, 0, 23) << clock("Minute", 7009, 0, 59) << clock("Second", 7010, 0, 59)
-             << choice(QStringLiteral("DateMode"), 856, {{0, 7039}, {1, 7040}, {2, 7041}})
-             << choice(QStringLiteral("TimeMode"), 857, {{0, 7042}, {1, 7043}})
+             << formats(QString(), kRecorder) << formats(d, kCamera)
              << sw(d + QStringLiteral("Dst"), 7011)
              << when(choice(d + QStringLiteral("Offset"), 7012, {{0, 7013}, {1, 7014}}), d + QStringLiteral("Dst"))
              << when(choice(d + QStringLiteral("DstMode"), 7015, {{0, 7016}, {1, 7017}}), d + QStringLiteral("Dst"));

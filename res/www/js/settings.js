@@ -77,6 +77,7 @@ var ztSettings = (function () {
   function shownFor(k, rec) {
     var v = valueOf(rec, k.key);
     if (v === undefined && k.editor !== "file") return false;
+    if (!offeredHere(k)) return false;
     if (k.shownIf) {
       var c = num(valueOf(rec, k.shownIf));
       if (k.shownValue !== undefined ? c !== k.shownValue : k.shownMin ? c < k.shownMin : c === 0) return false;
@@ -95,6 +96,11 @@ var ztSettings = (function () {
       if (typeof used === "number" && k.position >= used) return false;
     }
     return !(k.hiddenValue !== undefined && num(v) === k.hiddenValue);
+  }
+  // Shown but not changed: always, in the administrator's account, or where the record says so.
+  function lockedFor(k, rec, ch) {
+    if (k.readOnly || (k.readOnlyInFirst && ch === 0)) return true;
+    return !!k.lockIf && ((num(valueOf(rec, k.lockIf)) & (k.lockMask || -1)) >>> 0) !== 0;
   }
   function maxFor(k, rec) {
     if (!k.rangeBy) return k.max;
@@ -1001,7 +1007,7 @@ var ztSettings = (function () {
     case "channelbits":
     case "outputbits":
       if (!bitsEditor(k, rec, v, row)) return false;
-      if (k.readOnly || (k.readOnlyInFirst && channel === 0))
+      if (lockedFor(k, rec, channel))
         Array.prototype.forEach.call(row.querySelectorAll("input"), function (b) { b.disabled = true; });
       return true;
     case "outputs":
@@ -1089,7 +1095,7 @@ var ztSettings = (function () {
     }
     e.id = "param_" + k.key + (k.valueMask ? "_" + k.valueMask : "");
     e.setAttribute("data-key", k.key);
-    if (k.readOnly || (k.readOnlyInFirst && channel === 0)) e.disabled = true;
+    if (lockedFor(k, rec, channel)) e.disabled = true;
     return true;
   }
 

@@ -304,6 +304,63 @@ TEST_F(ClientSystemForms, DateAndTimeShowsAndSavesOnlyTheEditedByte)
     }
 }
 
+// The date and time formats a device uses: a camera's in its clock block,
+// a recorder's beside the menu settings; the other pair is sent back as read.
+// "PageBit" bits 0 and 1 say the device fixes the date or the time format.
+TEST_F(ClientSystemForms, DateAndTimeFormatsAreTheDeviceKindsOwnAndFixedWhereTheDeviceSaysSo)
+{
+    const struct {
+        const char* name;
+        bool camera;
+        uint8_t pageBit;
+        const char *dateKey, *timeKey, *absentKey;
+        size_t dateAt, timeAt;
+        bool dateFixed, timeFixed;
+    } cases[] = {
+        {"recorder", false, 0, "DateMode", "TimeMode", "DSTSet.DateMode", 76, 77, false, false},
+        {"camera", true, 0, "DSTSet.DateMode", "DSTSet.TimeMode", "DateMode", 17, 16, false, false},
+        {"recorder, date format fixed", false, 1, "DateMode", "TimeMode", "DSTSet.DateMode", 76, 77, true, false},
+        {"camera, time format fixed", true, 2, "DSTSet.DateMode", "DSTSet.TimeMode", "DateMode", 17, 16, false, true},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        FormsDevice o(0, cs.camera ? std::vector<std::pair<size_t, uint8_t>>{{5, 4}} : std::vector<std::pair<size_t, uint8_t>>{});
+        std::vector<uint8_t> fresh = o.record(524);
+        ASSERT_GT(fresh.size(), 83u);
+        fresh[16] = 0;
+        fresh[17] = 1;
+        fresh[76] = 1;
+        fresh[77] = 0;
+        fresh[83] = uint8_t((fresh[83] & ~3u) | cs.pageBit);
+        o.store().set_record(524, 0, fresh);
+        SettingsClient c(o.d.get());
+        ASSERT_TRUE(c.open(524)) << c.message().toStdString();
+        EXPECT_TRUE(c.exists(QLatin1String(cs.dateKey)));
+        EXPECT_TRUE(c.exists(QLatin1String(cs.timeKey)));
+        EXPECT_FALSE(c.exists(QLatin1String(cs.absentKey))) << "the other kind's pair is not offered";
+        EXPECT_EQ(c.choiceText(QLatin1String(cs.dateKey)), LoadStringFromID(7040));
+        EXPECT_EQ(c.disabled(QLatin1String(cs.dateKey)), cs.dateFixed);
+        EXPECT_EQ(c.disabled(QLatin1String(cs.timeKey)), cs.timeFixed);
+        const std::vector<uint8_t> before = o.record(524);
+        std::map<size_t, uint8_t> changed;
+        if (!cs.dateFixed) {
+            c.choose(QLatin1String(cs.dateKey), 2);
+            changed[cs.dateAt] = 2;
+        }
+        if (!cs.timeFixed) {
+            c.choose(QLatin1String(cs.timeKey), 1);
+            changed[cs.timeAt] = 1;
+        }
+        ASSERT_TRUE(c.save()) << c.message().toStdString();
+        const std::vector<uint8_t> after = o.record(524);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t k = 0; k < before.size(); ++k) {
+            const auto it = changed.find(k);
+            ASSERT_EQ(after[k], it == changed.end() ? before[k] : it->second) << k;
+        }
+    }
+}
+
 TEST_F(ClientSystemForms, InformationDisksFtpAndHiddenForms)
 {
     FormsDevice o(0, {}, 4, {}, [](zt_devsim::ParamRecords& r) { r.remove_type(525); });
