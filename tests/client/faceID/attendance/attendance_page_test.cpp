@@ -511,6 +511,9 @@ TEST_F(AttendancePage, NoAnswerIsEndedByTheWatchdog)
     EXPECT_EQ(page->waitDialog(), nullptr);
     // 60 s scaled by ZT_TIME_SCALE, before the device's connection ends.
     EXPECT_LT(t.elapsed(), 8500);
+    // Said, by the request's own time-out or the page's: the table alone,
+    // left empty, would read as nobody seen.
+    EXPECT_TRUE(popups.showedText(1312) || popups.showedText(1515));
 }
 
 // The recorder's hub also carries other pages' requests: one of them
