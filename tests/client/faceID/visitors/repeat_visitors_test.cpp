@@ -1530,10 +1530,14 @@ TEST_F(RepeatWorld, DetailsKeepGroupAndFaceIdsWhole)
             QTest::mouseClick(tileOf(*p, known->m_UUId)->form()->m_pBtnInfo, Qt::LeftButton);
         }
         EXPECT_EQ(shownGroup, groupName);
-        // The details asked for the extra pictures of that very face.
-        const QList<QJsonObject> extras = requests("ExtraFaces/Get");
-        ASSERT_FALSE(extras.isEmpty());
-        EXPECT_EQ(extras.last().value("data").toObject().value("FaceId").toVariant().toLongLong(), c.face);
+        // The details asked for the extra pictures of that very face (its
+        // request may reach the device after the details closed).
+        const auto extrasOfThisFace = [&] {
+            const QList<QJsonObject> extras = requests("ExtraFaces/Get");
+            return !extras.isEmpty() &&
+                   extras.last().value("data").toObject().value("FaceId").toVariant().toLongLong() == c.face;
+        };
+        EXPECT_TRUE(clienttest::waitFor(extrasOfThisFace, 10000));
 
         zt_devsim::set_next_face_id(sim->face_api(), c.newFace);
         QPointer<ZTRepeatVisitorsDetailInfomation> detail;
