@@ -2,15 +2,61 @@
 #include "ztdebuglog.h"
 #include "zttimescale.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
 namespace {
+
+// Every worker made and not destroyed yet. Some belong to process-wide
+// managers that are never destroyed (the disk scan, the record pass): their
+// threads would still run their loops as the process ends, under the exit
+// handlers and the leak check. They end with the application instead.
+QMutex s_liveLock;
+QSet<ZtFileWorker*>& liveWorkers()
+{
+    static auto* live = new QSet<ZtFileWorker*>; // never destroyed: a worker may go after the statics
+    return *live;
+}
+QCoreApplication* s_endsWith = nullptr;
+
+void stopLiveWorkers()
+{
+    QList<ZtFileWorker*> workers;
+    {
+        QMutexLocker l(&s_liveLock);
+        workers = liveWorkers().values();
+        s_endsWith = nullptr;
+    }
+    for (ZtFileWorker* w : workers)
+        w->stop();
+}
+
+void enterLive(ZtFileWorker* w)
+{
+    QMutexLocker l(&s_liveLock);
+    liveWorkers().insert(w);
+    // Once for each application: its end runs the routine and forgets it.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && s_endsWith != app) {
+        s_endsWith = app;
+        qAddPostRoutine(stopLiveWorkers);
+    }
+}
+
+void leaveLive(ZtFileWorker* w)
+{
+    QMutexLocker l(&s_liveLock);
+    liveWorkers().remove(w);
+}
 
 bool writeRecord(const QJsonObject& record, const QString& path)
 {
@@ -75,6 +121,7 @@ ZtFileWorker::ZtFileWorker(QObject* parent) : QObject(parent)
         if (atStart)
             atStart();
     });
+    enterLive(this);
 }
 
 ZtFileWorker::ZtFileWorker(const QString& threadName, QObject* parent) : ZtFileWorker(parent)
@@ -85,6 +132,7 @@ ZtFileWorker::ZtFileWorker(const QString& threadName, QObject* parent) : ZtFileW
 
 ZtFileWorker::~ZtFileWorker()
 {
+    leaveLive(this);
     stop();
     // The thread ended before a deferred delete of the receiver could run;
     // the timer goes with it.

@@ -6,7 +6,9 @@
 // reaches the worker, whoever asks; the asking thread only queues. Make a
 // worker on the thread that owns it and destroy it there: results come back
 // to that thread (written(), the end after stopWork() or removeFolder()), or
-// run on the worker's thread (a job, a read's callback).
+// run on the worker's thread (a job, a read's callback). A worker whose owner
+// never goes (a process-wide manager) is stopped, and its thread waited for,
+// as the application ends.
 #pragma once
 
 #include <QJsonObject>

@@ -318,6 +318,12 @@ void DeviceIteminfo::onFaceSession(QDevDataEvent* event)
         }
         return;
     }
+    // The session dropped: the answers of what it carried are lost (a
+    // reopened session answers only what is sent on it). The hub fails each
+    // request still waiting on it, so its page says so now, not at its own
+    // time-out.
+    if (!hasType && o.value(QStringLiteral("status")).toString() == QLatin1String("fail") && m_pFaceObj)
+        QCoreApplication::sendEvent(m_pFaceObj, event);
     if (o.value(QStringLiteral("status")).toString() == QLatin1String("success") && m_pParamWrap
         && m_pParamWrap->isSupportFaceAlarm() && s_host)
         askFaceGroups();

@@ -52,6 +52,14 @@ bool isPtzIndex(int index)
 
 constexpr int kOrderedIndex = 72;
 
+// The snapshot searches and their stops (faces and objects).
+bool isSnapshotSearchPath(const QString& path)
+{
+    return path.endsWith(QLatin1String("/SnapedFaces/Search")) || path.endsWith(QLatin1String("/SnapedFaces/StopSearch")) ||
+           path.endsWith(QLatin1String("/SnapedObjects/Search")) ||
+           path.endsWith(QLatin1String("/SnapedObjects/StopSearch"));
+}
+
 // The tests' time scale shortens a request's time-out, but not below this:
 // a new HTTPS connection (TCP, the TLS handshake, a digest challenge and the
 // request again) took about a second on a busy machine and up to 3.2 s
@@ -470,7 +478,11 @@ void httpObj::postFile(QString path, QByteArray data, QString uploadToken, int i
 void httpObj::send(int scheme, const QString& host, int port, const QString& path, const QByteArray& body,
                    int index, int timeoutSeconds, qint64 param, const QByteArray* uploadToken, bool once)
 {
-    OrderedRequests* order = once ? &m_once : (!uploadToken && index == kOrderedIndex) ? &m_ptz : nullptr;
+    const bool search = !once && !uploadToken && isSnapshotSearchPath(path);
+    OrderedRequests* order = once                                    ? &m_once
+                             : (!uploadToken && index == kOrderedIndex) ? &m_ptz
+                             : search                                 ? &m_search
+                                                                      : nullptr;
     if (order && order->inFlight) {
         order->waiting.enqueue(QueuedApiRequest{scheme, host, port, path, body, index, timeoutSeconds, param, once});
         return;
@@ -538,6 +550,7 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
     p.param = param;
     p.ordered = order != nullptr;
     p.once = once;
+    p.search = search && order == &m_search;
     if (order)
         order->inFlight = true;
     m_pending.insert(reply, p);
@@ -624,7 +637,7 @@ void httpObj::sendNextOrdered(const PendingApiRequest& p)
 {
     if (!p.ordered)
         return;
-    OrderedRequests& order = p.once ? m_once : m_ptz;
+    OrderedRequests& order = p.once ? m_once : p.search ? m_search : m_ptz;
     order.inFlight = false;
     if (s_managersReleased)
         order.waiting.clear();

@@ -43,6 +43,7 @@ struct PendingApiRequest {
     int challenges = 0;     // authentication challenges seen
     bool ordered = false;   // a PTZ control request (index 72) or a login's one
     bool once = false;      // of those, a login's one (postAPIOnce)
+    bool search = false;    // of those, a snapshot search or its stop
     bool tooLarge = false;  // given up past kMaxReplyBytes
 };
 
@@ -176,6 +177,11 @@ private:
     QHash<QNetworkReply*, PendingApiRequest> m_pending;
     OrderedRequests m_ptz;
     OrderedRequests m_once;
+    // A device keeps one snapshot search per client: a search and the stop
+    // of the one before it (sent as its page closed) go one at a time, in
+    // the order posted. On two connections the stop could reach the device
+    // after the new search and end it.
+    OrderedRequests m_search;
     QQueue<FinishedApiReply> m_finished;
     quint64 m_finishedSeq = 0;
     // Shared with the reader's jobs: they post their answer only while this

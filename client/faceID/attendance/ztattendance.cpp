@@ -54,6 +54,7 @@
 namespace {
 // The busy box gives up on the device after this long.
 constexpr int kWaitMs = 60000;
+constexpr int kNoAnswerText = 1515;
 constexpr int kFixedColumns = 7;
 } // namespace
 
@@ -503,6 +504,8 @@ void ZTAttendance::CreateConnect()
         m_fetchQueue.clear();
         m_fetchWaitingFor.clear();
         m_searchWaitingFor.clear();
+        // Said: an empty table alone would read as nobody seen.
+        Msg().error(LoadStringFromID(kNoAnswerText));
     });
     connect(ui->m_pComparePic, &ztAttendanceCompareWidget::picSelReq, this, &ZTAttendance::setSelAllChkBoxStatus);
     connect(ui->m_pBtnDeleteSel, &QToolButton::clicked, this, &ZTAttendance::OnDelBtnClick);

@@ -423,8 +423,45 @@ void FaceOperateObj::ParseJsonData(const char* text, int length, DeviceIteminfo*
         return;
     }
     QJsonObject reply = doc.object();
+    if (!reply.contains(QStringLiteral("msgType")) && !reply.contains(QStringLiteral("data")) &&
+        reply.value(QStringLiteral("status")).toString() == QLatin1String("fail")) {
+        sessionDropped(device);
+        return;
+    }
     reply.insert(QStringLiteral("faceSession"), true);
     analyseMsgid(reply, device, 0, true);
+}
+
+void FaceOperateObj::sessionDropped(DeviceIteminfo* device)
+{
+    if (!device)
+        return;
+    // Oldest first, each through the hub its answer would have reached (the
+    // shared one for the alarm pages'), as a failed answer would be.
+    QHash<qint64, Asked>& table = asked();
+    QList<qint64> lost;
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+        if (!it->http && it->device == device)
+            lost << it.key();
+    std::sort(lost.begin(), lost.end());
+    FaceOperateObj* shared = Model_ServiceLocator::getFaceOperateObj();
+    for (const qint64 n : lost) {
+        const auto it = table.find(n);
+        if (it == table.end())
+            continue; // given up meanwhile by a page the last failure woke
+        const Asked a = table.take(n);
+        // Routed as a failed answer of that request (the device's own ask
+        // of its groups fails quietly: the next link asks again).
+        const QJsonObject failed{{QStringLiteral("data"), QJsonObject{{QStringLiteral("MsgId"), a.msgId}}}};
+        const FaceReplyRouting to = routeFaceReply(failed, 1, true, a.msgType);
+        if (to.route != FaceReplyRoute::Failed)
+            continue;
+        FaceOperateObj* hub = a.msgId.contains(QLatin1String("Alarm")) && shared ? shared : this;
+        if (to.unwaited)
+            hub->failUnwaited(a, 1, device);
+        else
+            hub->failRequest(a.msgId, 1, device);
+    }
 }
 
 void FaceOperateObj::analyseMsgid(const QJsonObject& reply, DeviceIteminfo* device, int status, bool checkResult)

@@ -199,6 +199,8 @@ private:
     // "MsgId" put back. False for a reply of no request outstanding.
     bool takeAsked(QJsonObject& reply, DeviceIteminfo* device, Asked& asked, bool& numbered);
     void failRequest(const QString& msgId, int status, DeviceIteminfo* device);
+    // The device's face session dropped: every request still waiting on it fails.
+    void sessionDropped(DeviceIteminfo* device);
 public:
     // A page gave up its request (its own watchdog said so): a later answer
     // or failure of it is nobody's, and nothing of it is said again.

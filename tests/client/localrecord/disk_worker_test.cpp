@@ -1,15 +1,23 @@
 // The disk worker thread: the periodic job and posted jobs on one thread of
-// their own, in order and never overlapping, and its stop.
+// their own, in order and never overlapping, and its stop; a worker's
+// thread ends with its owner, or with the application when its owner never
+// goes.
 #include "inprocess_test.h"
 #include "ztfileworker.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -146,4 +154,85 @@ TEST(DiskWorker, StopWorkReturnsAtOnceWhileAJobRuns)
     EXPECT_TRUE(wrap.isRunning()) << "the caller did not wait for the running job";
     release = true;
     ASSERT_TRUE(clienttest::waitFor([&] { return !wrap.isRunning(); }));
+}
+
+namespace {
+
+const char kProbeThread[] = "zt-exit-probe";
+
+// Threads of this process by their name, as the system lists them.
+int threadsNamed(const char* name)
+{
+    int n = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++n;
+    }
+    return n;
+}
+
+// A busy periodic job: each tick holds the thread a while.
+void startBusy(ZtFileWorker* w, std::atomic<int>* ticks)
+{
+    w->startWork(20, [ticks] {
+        ++*ticks;
+        QThread::msleep(30);
+    }, true);
+}
+
+} // namespace
+
+// Run by the test below in a process of its own: a worker owned by an
+// object that is never destroyed (as the disk scan's and the record pass's
+// managers are), busy when the test ends. After main has returned, the
+// threads of that name still there are counted.
+TEST(DiskWorkerChild, DISABLED_AWorkerWhoseOwnerNeverGoesIsBusyAtTheEnd)
+{
+    auto* owner = new QObject; // never destroyed
+    auto* w = new ZtFileWorker(QString::fromLatin1(kProbeThread), owner);
+    static std::atomic<int> ticks{0};
+    startBusy(w, &ticks);
+    ASSERT_TRUE(clienttest::waitFor([] { return ticks.load() >= 2; }));
+    std::atexit([] {
+        std::printf("exit probe threads: %d\n", threadsNamed(kProbeThread));
+        std::fflush(stdout);
+    });
+}
+
+// A worker's thread has ended once its owner is gone: deleted while its job
+// runs, or, for an owner that never goes, when the application ends (else
+// the thread would still run its loop under the exit handlers and the leak
+// check at exit).
+TEST(DiskWorker, TheThreadEndsWithItsOwnerOrWithTheApplication)
+{
+    struct Case {
+        const char* what;
+        bool ownerNeverGoes;
+    } cases[] = {{"owner deleted while its job runs", false}, {"owner never deleted", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.ownerNeverGoes) {
+            ASSERT_EQ(threadsNamed(kProbeThread), 0);
+            auto* owner = new QObject;
+            auto* w = new ZtFileWorker(QString::fromLatin1(kProbeThread), owner);
+            std::atomic<int> ticks{0};
+            startBusy(w, &ticks);
+            ASSERT_TRUE(clienttest::waitFor([&] { return ticks.load() >= 2; }));
+            EXPECT_EQ(threadsNamed(kProbeThread), 1);
+            delete owner;
+            EXPECT_EQ(threadsNamed(kProbeThread), 0);
+            continue;
+        }
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DiskWorkerChild.DISABLED_AWorkerWhoseOwnerNeverGoesIsBusyAtTheEnd"),
+                     QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray out = child.readAll();
+        ASSERT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        EXPECT_TRUE(out.contains("exit probe threads: 0")) << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    }
 }

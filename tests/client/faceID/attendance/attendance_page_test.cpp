@@ -511,6 +511,35 @@ TEST_F(AttendancePage, NoAnswerIsEndedByTheWatchdog)
     EXPECT_EQ(page->waitDialog(), nullptr);
     // 60 s scaled by ZT_TIME_SCALE, before the device's connection ends.
     EXPECT_LT(t.elapsed(), 8500);
+    // Said, by the request's own time-out or the page's: the table alone,
+    // left empty, would read as nobody seen.
+    EXPECT_TRUE(popups.showedText(1312) || popups.showedText(1515));
+}
+
+// A search no answer ever ends (the recorder reached over its face session,
+// which carries nothing now: no request time-out of its own) ends by the
+// page's time-out, and says so: the table alone, left empty, would read as
+// nobody seen.
+TEST_F(AttendancePage, ASearchNobodyAnswersEndsAtThePagesTimeOutAndSaysSo)
+{
+    week();
+    range(kMonday, kMonday.addDays(6));
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    const int transport = rec.device->m_IsHttps;
+    rec.device->m_IsHttps = 2;
+    popups.clear();
+    QElapsedTimer t;
+    t.start();
+    search();
+    rec.device->m_IsHttps = transport;
+    EXPECT_EQ(page->waitDialog(), nullptr);
+    // 60 s shortened tenfold.
+    EXPECT_GE(t.elapsed(), 5000);
+    EXPECT_TRUE(popups.showedText(1515));
+    EXPECT_EQ(popups.count(), 1);
+    EXPECT_EQ(table()->rowCount(), 0);
 }
 
 // The recorder's hub also carries other pages' requests: one of them

@@ -43,6 +43,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -1184,6 +1185,70 @@ TEST(AttendanceReports, BothReportsOverTheFaceSession)
     Model_ServiceLocator::s_IsGetPersonnelManagement = false;
     if (ZTPersonManagementModel* m = Model_ServiceLocator::getPersonModel())
         m->ClearAllFaceInfo();
+}
+
+// The face session drops while the record report waits for its search's
+// answer (the SDK says "fail" and the answer never comes): the hub fails the
+// request it lost, so the report ends its wait with the failure's message
+// at once, long before its own time-out; beside it, an answer that comes
+// fills the report as before.
+TEST(AttendanceReports, ASessionThatDropsFailsTheSearchWaitingOnIt)
+{
+    namespace rb = recording_backend;
+    const struct Case {
+        const char* what;
+        bool drop;
+    } cases[] = {{"session drops while the search waits", true}, {"the answer arrives", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        facetest::SessionDevice s;
+        ASSERT_TRUE(s.ok);
+        s.d->m_FaceGroups = zt_fake::standardFaceGroups();
+        s.d->m_ChannelNum = 2;
+        zt_fake::PopupSpy popups;
+        zt_devsim::DeviceConfig cfg;
+        cfg.face_api = true;
+        cfg.channels = 2;
+        auto sim = std::make_unique<zt_devsim::Device>(cfg);
+        const auto staff = zt_devsim::seed_employees(sim->face_api(), 3, std::string());
+        zt_devsim::set_snapped_faces(
+            *sim, zt_devsim::attendance_sightings(staff, 2, zt_devsim::device_wall_now(std::time(nullptr)), 3));
+        rb::reset();
+        int searches = 0;
+        facetest::SessionLink link(s.d, sim->face_api(), [&](const std::string& request, const std::string& answer) {
+            const QJsonObject q = QJsonDocument::fromJson(QByteArray::fromStdString(request)).object();
+            if (q.value("msgType") != "AI_searchSnapedFaces")
+                return std::vector<std::string>{answer};
+            ++searches;
+            // As the SDK reports a drop: the link's status, no answer.
+            if (c.drop)
+                return std::vector<std::string>{R"({"status":"fail"})"};
+            return std::vector<std::string>{answer};
+        });
+        Model_ServiceLocator::s_IsGetPersonnelManagement = false;
+        ztAttendanceDataAnalysis tab;
+        tab.resize(1200, 700);
+        tab.show();
+        ZTAttendanceRecordOrCalculation* records = tab.recordPage();
+        records->StartDateTimeEdit->setDate(QDate::currentDate().addDays(-2));
+        QElapsedTimer t;
+        t.start();
+        tab.setCurDevice(s.d);
+        ASSERT_TRUE(clienttest::waitFor([&] { return !records->isWaiting() && !tab.isWaiting(); }, 30000));
+        EXPECT_EQ(searches, 1);
+        if (c.drop) {
+            // Its time-out is 60 s shortened tenfold.
+            EXPECT_LT(t.elapsed(), 3000) << "the report learnt of the drop only by its own time-out";
+            EXPECT_TRUE(popups.showedText(1312));
+            EXPECT_EQ(records->dataModel()->rows().size(), 0);
+        } else {
+            EXPECT_TRUE(popups.shown().isEmpty());
+            EXPECT_GT(records->dataModel()->rows().size(), 0);
+        }
+        Model_ServiceLocator::s_IsGetPersonnelManagement = false;
+        if (ZTPersonManagementModel* m = Model_ServiceLocator::getPersonModel())
+            m->ClearAllFaceInfo();
+    }
 }
 
 // The record report's search and its page turn against every form of answer

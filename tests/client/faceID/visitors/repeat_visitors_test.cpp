@@ -1428,6 +1428,53 @@ TEST_F(RepeatWorld, InfoButtonOpensTheDetailsAndAStrangerJoinsAGroup)
     EXPECT_EQ(p->form()->m_pLinePage->text(), "1");
 }
 
+// A page closed after its search sends the device its stop; the next page's
+// search must not reach the device before that stop is done, or the stop
+// ends the new search and the page finds nobody. Beside it, a stop the
+// device answers at once.
+TEST_F(RepeatWorld, AClosedPagesStopIsDoneBeforeTheNextPagesSearch)
+{
+    people(40, 8);
+    const struct Case {
+        const char* what;
+        int stopHoldMs;
+    } cases[] = {{"stop answered at once", 0}, {"stop held by the device", 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto first = page();
+            ASSERT_TRUE(searchAllChannels(*first));
+            ASSERT_FALSE(first->GetCurInfoLs().isEmpty());
+            if (c.stopHoldMs > 0) {
+                sim->face_api().set_no_answer_ms(c.stopHoldMs);
+                sim->face_api().set_fault("/API/AI/SnapedFaces/StopSearch", zt_devsim::FaceFault::Late);
+            }
+        }
+        auto second = page();
+        // While the stop is held: what the device has received by then.
+        std::vector<std::string> midway;
+        QTimer::singleShot(c.stopHoldMs / 2, second.get(), [&] {
+            for (const auto& q : sim->face_api().requests())
+                midway.push_back(q.path);
+        });
+        ASSERT_TRUE(searchAllChannels(*second));
+        EXPECT_FALSE(second->GetCurInfoLs().isEmpty()) << "the new search was ended by the old page's stop";
+        sim->face_api().set_fault("/API/AI/SnapedFaces/StopSearch", zt_devsim::FaceFault::None);
+        // Received in the order sent: the stop, then the new search.
+        std::vector<std::string> order;
+        for (const auto& q : sim->face_api().requests())
+            if (q.path == "/API/AI/SnapedFaces/Search" || q.path == "/API/AI/SnapedFaces/StopSearch")
+                order.push_back(q.path);
+        ASSERT_GE(order.size(), 2u);
+        EXPECT_EQ(order.back(), "/API/AI/SnapedFaces/Search");
+        EXPECT_EQ(order[order.size() - 2], "/API/AI/SnapedFaces/StopSearch");
+        if (c.stopHoldMs > 0) {
+            ASSERT_TRUE(clienttest::waitFor([&] { return !midway.empty(); }, 10000));
+            EXPECT_EQ(midway.back(), "/API/AI/SnapedFaces/StopSearch") << "the search went out before the stop was done";
+        }
+    }
+}
+
 // Group and face ids in the details are whole 64-bit numbers: a library face's
 // group is named by its own id, a stranger joins the group picked and keeps
 // the id the device gave it, also past 2^53 where a double takes an id for
@@ -1483,10 +1530,14 @@ TEST_F(RepeatWorld, DetailsKeepGroupAndFaceIdsWhole)
             QTest::mouseClick(tileOf(*p, known->m_UUId)->form()->m_pBtnInfo, Qt::LeftButton);
         }
         EXPECT_EQ(shownGroup, groupName);
-        // The details asked for the extra pictures of that very face.
-        const QList<QJsonObject> extras = requests("ExtraFaces/Get");
-        ASSERT_FALSE(extras.isEmpty());
-        EXPECT_EQ(extras.last().value("data").toObject().value("FaceId").toVariant().toLongLong(), c.face);
+        // The details asked for the extra pictures of that very face (its
+        // request may reach the device after the details closed).
+        const auto extrasOfThisFace = [&] {
+            const QList<QJsonObject> extras = requests("ExtraFaces/Get");
+            return !extras.isEmpty() &&
+                   extras.last().value("data").toObject().value("FaceId").toVariant().toLongLong() == c.face;
+        };
+        EXPECT_TRUE(clienttest::waitFor(extrasOfThisFace, 10000));
 
         zt_devsim::set_next_face_id(sim->face_api(), c.newFace);
         QPointer<ZTRepeatVisitorsDetailInfomation> detail;
