@@ -192,8 +192,9 @@ bool CZTOnvifDevice::PTZControl(unsigned command, const PTZControlReq* request)
     case 13:
     case 14: {
         m_ptz->init(url_of(m_capa.imaging->xaddr), m_address, m_port, m_user, m_password, m_capa, m_profiles[0]);
-        bool ok = stop ? m_ptz->StopMove_Focus()
-                       : m_ptz->Move_Focus(static_cast<float>(static_cast<int>(request->arg2 / 100)));
+        // The panel's speed is 0..100; a continuous focus speed is a signed
+        // fraction, near towards the negative end, so both directions move.
+        bool ok = stop ? m_ptz->StopMove_Focus() : m_ptz->Move_Focus(static_cast<float>(command == 13 ? -s : s));
         if (!ok)
             zt_onvif::log_print(zt::kLogWarning, "%s", stop ? "Stop PTZConctol Normal failed" : "PTZConctol Normal failed");
         return ok;

@@ -184,8 +184,11 @@ TEST_F(Session, PtzCommandsBecomeTheirRequests)
         {8, 0, 50, 1, "ContinuousMove", {R"(x="0.5")", R"(y="-0.5")", "VelocityGenericSpace"}},
         {11, 0, 30, 1, "ContinuousMove", {R"(x="0.3)"}},
         {1, 1, 50, 1, "Stop", {"<tptz:PanTilt>true</tptz:PanTilt>", "<tptz:Zoom>true</tptz:Zoom>"}},
-        {13, 0, 250, 1, "Move", {"<tt:Speed>2</tt:Speed>", "<timg:VideoSourceToken>vs0<"}},
-        {14, 0, 60, 1, "Move", {"<tt:Speed>0</tt:Speed>"}},
+        // Focus follows the panel's speed like the moves, near and far opposite.
+        {13, 0, 250, 1, "Move", {"<tt:Speed>-2.5</tt:Speed>", "<timg:VideoSourceToken>vs0<"}},
+        {14, 0, 60, 1, "Move", {"<tt:Speed>0.6"}},
+        {13, 0, 40, 1, "Move", {"<tt:Speed>-0.4"}},
+        {14, 1, 40, 1, "Stop", {"<timg:VideoSourceToken>vs0<"}},
         // The camera names its presets PresetToken_1nn; the session keeps them by number.
         {91, 5, 0, 1, "SetPreset", {"<tptz:PresetName>5</tptz:PresetName>"}},
         {93, 5, 0, 1, "GotoPreset", {"<tptz:PresetToken>PresetToken_101</tptz:PresetToken>", "VelocitySpaceMillimeter"}},
