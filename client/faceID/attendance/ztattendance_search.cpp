@@ -408,9 +408,11 @@ void ZTAttendance::OnBtnExportClick()
     doc.write(1, 1, LoadStringFromID(157));
     doc.write(1, 2, LoadStringFromID(761));
     doc.write(1, 3, LoadStringFromID(722));
+    // The days of the range the columns are written for, headed as the
+    // page heads its days ("1.1"): a range changed since the search must not
+    // put the search's headers, or the count headers, over these columns.
     for (int i = 0; i < n; ++i)
-        // The day as the page's header shows it ("1.1").
-        doc.write(1, 4 + i, m_pTableModel->headerData(4 + i, Qt::Horizontal, Qt::DisplayRole).toString());
+        doc.write(1, 4 + i, QStringLiteral("%1.%2").arg(dates.at(i).month()).arg(dates.at(i).day()));
     doc.write(1, n + 4, LoadStringFromID(1337));
     doc.write(1, n + 5, LoadStringFromID(1338));
     doc.write(1, n + 6, LoadStringFromID(1339));

@@ -1386,6 +1386,57 @@ TEST_F(AttendancePage, TheExportShowsTheDaysAndBlanksAsThePageDoes)
     EXPECT_EQ(rowText(0).section('|', 3, 3), QStringLiteral("0")) << "the page has no code for today";
 }
 
+// The export writes the days of the range the options panel holds when it
+// runs, each under its own heading: a range changed after the search gets
+// its own day headings, and the count headings stay after the last day.
+TEST_F(AttendancePage, TheExportHeadsEveryColumnOfTheRangeItWrites)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}), 0)
+        << "python3-openpyxl is not installed";
+    ZtClock::setClock([] { return QDateTime(QDate(2027, 1, 1), QTime(12, 0)); });
+    zt_devsim::set_snapped_faces(*rec.sim, {sighting("in-1", 3001, 2, 0, wallAt({2026, 12, 31}, 8, 20)),
+                                            sighting("out-1", 3001, 2, 1, wallAt({2026, 12, 31}, 17, 40))});
+    range({2026, 12, 31}, {2027, 1, 1});
+    clickCheck(group);
+    chooseGroups({QStringLiteral("Allow list")});
+    checkAllPictures();
+    search();
+    ASSERT_EQ(table()->rowCount(), 2);
+    const QString late = LoadStringFromID(1337), early = LoadStringFromID(1338), absent = LoadStringFromID(1339);
+    struct Case {
+        const char* name;
+        QDate from, to;
+        QString heads; // the day and count headings, columns 4 on
+        QString ann;   // Ann's day cells
+    };
+    const Case cases[] = {
+        {"the range searched", {2026, 12, 31}, {2027, 1, 1}, QStringList{"12.31", "1.1", late, early, absent}.join('|'),
+         LoadStringFromID(159) + QStringLiteral("|")},
+        {"a day more before it, set after the search", {2026, 12, 30}, {2027, 1, 1},
+         QStringList{"12.30", "12.31", "1.1", late, early, absent}.join('|'), QStringLiteral("|") + LoadStringFromID(159) + QStringLiteral("|")},
+        {"one day of it, set after the search", {2026, 12, 31}, {2026, 12, 31}, QStringList{"12.31", late, early, absent}.join('|'),
+         LoadStringFromID(159)},
+    };
+    QTemporaryDir dir;
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        range(c.from, c.to);
+        const QString base = dir.path() + QStringLiteral("/days%1").arg(++k);
+        facetest::answerFileDialog({base});
+        QTest::mouseClick(ui()->m_pBtnExport, Qt::LeftButton);
+        const QString file = base + QStringLiteral(".xlsx");
+        ASSERT_TRUE(QFileInfo::exists(file));
+        const QStringList lines = sheetText(file).split('\n');
+        ASSERT_EQ(lines.size(), 3);
+        const int days = int(c.from.daysTo(c.to)) + 1;
+        EXPECT_EQ(lines[0].section('|', 3), c.heads);
+        EXPECT_EQ(lines[1].section('|', 1, 2), QStringLiteral("Ann|Allow list"));
+        EXPECT_EQ(lines[1].section('|', 3, 2 + days), c.ann);
+    }
+    ZtClock::setClock({});
+}
+
 // After a search the name and group columns take their entries (and
 // headings, as the details column its own) whole at the page's default size; a name longer than their
 // bound is elided and whole in its cell's tooltip, which a name shown whole
