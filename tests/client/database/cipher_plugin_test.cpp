@@ -61,6 +61,7 @@ class CipherPluginTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        settingsBefore = ZTDbSettings::fileName();
         ASSERT_TRUE(dir.isValid());
         ASSERT_FALSE(sqlcipherTool().isEmpty());
         ASSERT_FALSE(sqliteTool().isEmpty());
@@ -77,7 +78,8 @@ protected:
         DataBaseWrap::releaseDB("base");
         DataBaseWrap::releaseDB("Alarm");
         qInstallMessageHandler(previous);
-        ZTDbSettings::setFileName(QString());
+        // Back to the program's settings, which later suites of the process read.
+        ZTDbSettings::setFileName(settingsBefore);
     }
     // Start-up order: create-key flag, then the path.
     DataBaseWrap* openBase(bool createKey)
@@ -99,6 +101,7 @@ protected:
     QString basePath;
     QString alarmPath;
     QtMessageHandler previous = nullptr;
+    QString settingsBefore;
 };
 
 } // namespace

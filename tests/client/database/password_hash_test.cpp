@@ -10,6 +10,7 @@
 #include "ztuser.h"
 #include "ztusertable.h"
 
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStringList>
 
@@ -156,6 +157,9 @@ TEST(Pbkdf2, BothHashesGiveOpenSslsBytes)
 
 TEST(PasswordHash, CostComesFromTheSettingsWithAFloor)
 {
+    // The program's settings come back for the later suites of the process.
+    const QString before = ZTDbSettings::fileName();
+    const auto restore = qScopeGuard([&] { ZTDbSettings::setFileName(before); });
     QTemporaryDir dir;
     const QString ini = dir.filePath("zentor.ini");
     const struct {

@@ -156,7 +156,7 @@ TEST(Shutdown, TheCloseScreenWaitsForEveryWorker)
     EXPECT_FALSE(closed) << "the databases still run";
     for (const char* n : {"base", "Alarm", "Local"})
         DataBaseWrap::releaseDB(QString::fromLatin1(n));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000)) << ZtCloseFlash::runningWorkers().join(", ").toStdString();
     EXPECT_FALSE(flash.isVisible());
 }
 
