@@ -252,8 +252,8 @@ Json::Value buckets(const std::string& kind, int64_t date, bool elapsed, DayOf d
     unsigned m = 0, d = 0;
     civil_from_days(date, y, m, d);
     if (kind == "Day") {
-        const Day day = day_of(date);
-        out = elapsed ? day.hours : wall_hours(day);
+        Day day = day_of(date);
+        out = elapsed ? std::move(day.hours) : wall_hours(day);
     } else if (kind == "Week") {
         // 1970-01-01 was a Thursday: Monday is 0 after this shift.
         const int64_t monday = date - ((date + 3) % 7 + 7) % 7;

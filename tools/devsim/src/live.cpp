@@ -62,12 +62,12 @@ std::vector<Bytes> pack_list(const Bytes& fr, Hostile hostile)
     const size_t n = (fr.size() + unit - 1) / unit;
     const uint32_t frame_no = get_u32(fr.data() + 8);
     auto one = [&](uint16_t num, uint16_t idx, const uint8_t* data, size_t len, uint16_t sz) {
-        Bytes p(12);
+        Bytes p(12 + len);
         put_u16(p.data() + 2, num);
         put_u32(p.data() + 4, frame_no);
         put_u16(p.data() + 8, idx);
         put_u16(p.data() + 10, sz);
-        p.insert(p.end(), data, data + len);
+        if (len) std::memcpy(p.data() + 12, data, len);
         out.push_back(std::move(p));
     };
     for (size_t k = 0; k < n; ++k) {

@@ -180,8 +180,8 @@ public:
             put_u32(body.data(), kOfbBlockLen);
             put_u32(body.data() + 4, seq);
             Bytes dig(body.begin(), body.begin() + 8);
-            dig.insert(dig.end(), body.begin() + 144, body.end());
-            dig.insert(dig.end(), inner.begin(), inner.end());
+            append(dig, body.data() + 144, body.size() - 144);
+            append(dig, inner.data(), inner.size());
             std::string hex = hex_upper(sha1(dig).data(), 20);
             std::memcpy(body.data() + 8, hex.data(), hex.size());
             body.insert(body.end(), inner.begin(), inner.end());

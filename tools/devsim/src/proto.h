@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,11 @@ uint64_t get_datetime_us(const uint8_t* p);
 
 inline void append(Bytes& b, const void* p, size_t n)
 {
-    auto* c = static_cast<const uint8_t*>(p);
-    b.insert(b.end(), c, c + n);
+    if (n == 0) return;
+    // resize + memcpy rather than a range insert, which gcc 12 -O2 warns about wrongly.
+    const size_t at = b.size();
+    b.resize(at + n);
+    std::memcpy(b.data() + at, p, n);
 }
 inline void append_u32(Bytes& b, uint32_t v) { uint8_t t[4]; put_u32(t, v); append(b, t, 4); }
 inline void append_str0(Bytes& b, const std::string& s) { append(b, s.data(), s.size()); b.push_back(0); }
