@@ -1005,6 +1005,20 @@ TEST_F(SearchWorld, APickedGroupFillsTheStripPageByPageAndSearchComparesWithIt)
     EXPECT_EQ(p->form()->m_pChkAll->checkState(), Qt::Unchecked);
     EXPECT_FALSE(p->form()->m_pBtnDel->isEnabled());
 
+    // The picker confirmed with its one group unpicked: the device shown is kept and nothing is asked of it.
+    const int asked = a.requests("AddedFaces/GetId").size();
+    whileModal<GroupWidget>(
+        [](GroupWidget* g) {
+            ASSERT_TRUE(g->groupBoxes()[0]->isChecked()) << "the pick survived";
+            g->groupBoxes()[0]->click();
+        },
+        ResultType_Done);
+    p->form()->m_pBtnAlarmGrp->click();
+    EXPECT_EQ(p->m_pGrpDev, a.d);
+    EXPECT_FALSE(p->m_devGrpMap.value(a.d).value(2));
+    EXPECT_EQ(a.requests("AddedFaces/GetId").size(), asked) << "no group list is sent empty";
+    EXPECT_FALSE(p->m_pWaitBox->isOpen());
+    EXPECT_TRUE(p->m_mapLibFace.isEmpty());
 }
 
 TEST_F(SearchWorld, UploadedPicturesJoinTheStripRefusedOnesCanBeSentAgainAndTheManualCompare)
