@@ -379,7 +379,7 @@ bool ZTSyncSocketWrapper::SendAndRecvMsg(const MsgHeadWrap& head, const void* pa
                 return false;
             if (!RecvMsg(reply, nullptr))
                 return false;
-            if (reply.head.AckFlag != msg::kSrp) { // the device asks for the handshake
+            if (reply.head.AckFlag != msg::kSrp) { // no handshake wanted: this is the answer
                 if (first_recv)
                     mode = reply.head.mode_bits() ? 1 : 0;
                 return true;

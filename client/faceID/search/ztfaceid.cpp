@@ -1629,14 +1629,17 @@ void ZTFaceID::OnAlarmGrpClick()
     dialog.raise();
     if (dialog.exec() != ResultType_Done)
         return;
+    ClearCompareFaceInfo();
     QList<qint64> ids;
     DeviceIteminfo* device = nullptr;
     picker->getSelGrpIds(m_devGrpMap, ids, device);
     qCDebug(ztDebugLog) << "face search: groups picked" << ids;
     if (device) {
         m_pGrpDev = device;
-        ClearCompareFaceInfo();
-        Get_AllFaceId_ByGrpId(device, ids);
+        // No group picked: nothing to ask for (a device may read an empty
+        // group list as every group).
+        if (!ids.isEmpty())
+            Get_AllFaceId_ByGrpId(device, ids);
     }
 }
 

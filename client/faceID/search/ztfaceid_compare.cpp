@@ -661,7 +661,10 @@ void ZTFaceID::picClickRsp(QVariant id)
         ui->m_pHVPicWidget->update();
         ui->m_pEditCh->setText(channel);
         ui->m_pEditStart->setText(begin.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        ui->m_pEditID->setText(QString::number(jsonWhole(obj.value(QStringLiteral("SnapId")))));
+        // A 64-bit id: shown whole, never as the double nearest to it.
+        qint64 snapId = 0;
+        jsonId(obj.value(QStringLiteral("SnapId")), &snapId);
+        ui->m_pEditID->setText(QString::number(snapId));
         static const int types[] = {1431, 1006, 1007, 1414, 1413, 1415, 1416};
         const int type = obj.value(QStringLiteral("Type")).toInt(-1);
         ui->m_pEditType->setText(type >= 0 && type < 7 ? LoadStringFromID(types[type]) : QStringLiteral(" "));

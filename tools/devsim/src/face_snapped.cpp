@@ -191,6 +191,8 @@ Json::Value object_record(SnappedStore& s, const SnappedObject& r, bool simple, 
 {
     Json::Value o = short_record(r.uuid, r.channel, r.start);
     o["Type"] = r.type;
+    if (r.snap_id >= 0)
+        o["SnapId"] = Json::Int64(r.snap_id);
     if (simple)
         return o;
     if (data["WithObjectImage"].asInt() == 1)

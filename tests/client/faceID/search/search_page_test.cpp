@@ -1004,6 +1004,21 @@ TEST_F(SearchWorld, APickedGroupFillsTheStripPageByPageAndSearchComparesWithIt)
     EXPECT_EQ(strip->tileCount(), 0);
     EXPECT_EQ(p->form()->m_pChkAll->checkState(), Qt::Unchecked);
     EXPECT_FALSE(p->form()->m_pBtnDel->isEnabled());
+
+    // The picker confirmed with its one group unpicked: the device shown is kept and nothing is asked of it.
+    const int asked = a.requests("AddedFaces/GetId").size();
+    whileModal<GroupWidget>(
+        [](GroupWidget* g) {
+            ASSERT_TRUE(g->groupBoxes()[0]->isChecked()) << "the pick survived";
+            g->groupBoxes()[0]->click();
+        },
+        ResultType_Done);
+    p->form()->m_pBtnAlarmGrp->click();
+    EXPECT_EQ(p->m_pGrpDev, a.d);
+    EXPECT_FALSE(p->m_devGrpMap.value(a.d).value(2));
+    EXPECT_EQ(a.requests("AddedFaces/GetId").size(), asked) << "no group list is sent empty";
+    EXPECT_FALSE(p->m_pWaitBox->isOpen());
+    EXPECT_TRUE(p->m_mapLibFace.isEmpty());
 }
 
 TEST_F(SearchWorld, UploadedPicturesJoinTheStripRefusedOnesCanBeSentAgainAndTheManualCompare)
@@ -1153,6 +1168,9 @@ TEST_F(SearchWorld, AClickOnAnObjectFillsItsDetails)
     objects[1].type = 2;
     objects[2].type = 1;
     objects[3].type = 2;
+    // Snapshot ids are 64-bit: one past what a double holds, one small.
+    objects[0].snap_id = (qint64(1) << 53) + 1;
+    objects[1].snap_id = 7;
     zt_devsim::set_snapped_objects(*a.sim, objects);
     zt_devsim::warm_snapped_pictures(*a.sim);
     auto p = page(false);
@@ -1165,17 +1183,22 @@ TEST_F(SearchWorld, AClickOnAnObjectFillsItsDetails)
     struct Kind {
         int type;
         QString text;
-    } const kinds[] = {{1, LoadStringFromID(1006)}, {2, LoadStringFromID(1007)}};
+        QString uuid;
+        QString snapId;
+    } const kinds[] = {{1, LoadStringFromID(1006), QString::fromStdString(objects[0].uuid), "9007199254740993"},
+                       {2, LoadStringFromID(1007), QString::fromStdString(objects[1].uuid), "7"},
+                       {1, LoadStringFromID(1006), QString::fromStdString(objects[2].uuid), "0"}};
     for (const Kind& k : kinds) {
         ZTFaceImageWidget* tile = nullptr;
         for (ZTFaceImageWidget* t : tiles)
-            if (p->GetPicObjByUUId(t->m_picId, 1)["Type"].toInt() == k.type)
+            if (p->GetPicObjByUUId(t->m_picId, 1)["UUId"].toString() == k.uuid)
                 tile = t;
         ASSERT_NE(tile, nullptr) << k.type;
         QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
         QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
         const QJsonObject o = p->GetPicObjByUUId(tile->m_picId, 1);
         EXPECT_EQ(p->form()->m_pEditType->text(), k.text) << k.type;
+        EXPECT_EQ(p->form()->m_pEditID->text(), k.snapId) << k.uuid.toStdString();
         EXPECT_EQ(p->form()->m_pEditCh->text(), QStringLiteral("CH%1").arg(o["Chn"].toInt() + 1));
         EXPECT_EQ(p->form()->m_pEditDevName->text(), "Face NVR A");
         EXPECT_EQ(p->form()->m_pEditStart->text(),

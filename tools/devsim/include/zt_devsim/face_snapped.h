@@ -66,6 +66,7 @@ struct SnappedObject {
     int64_t start = 0;
     int type = 1; // 1 to 6: human or vehicle of the three detection functions
     uint32_t colour = 0x808080;
+    int64_t snap_id = -1; // the record's "SnapId"; none while negative
 };
 
 // Spans of the device's wall clock [from, to).
