@@ -4,7 +4,7 @@
 #include "ztcheckabletable.h"
 
 namespace {
-enum Text { TextNo = 9500, TextName = 9501, TextStart = 9528, TextEnd = 9529, TextReplay = 9531 };
+enum Text { TextNo = 157, TextName = 761, TextStart = 1833, TextEnd = 1834, TextReplay = 9531 };
 } // namespace
 
 ZTAttendanceDataModel::ZTAttendanceDataModel(QObject* parent) : ZtCheckableTableModel(parent)

@@ -5,21 +5,22 @@
 #include "ztpersonelfillchecktable.h"
 
 namespace {
+// The editor's own words for the two kinds and the span.
 enum Text {
-    TextNo = 9500,
-    TextLeaveType = 9507,
-    TextEdit = 9526,
-    TextLeaveGroup = 9527,
-    TextStart = 9528,
-    TextEnd = 9529,
-    TextRemark = 9530
+    TextNo = 157,
+    TextEdit = 1010,
+    TextMainType = 1789,
+    TextSubType = 1790,
+    TextStart = 798,
+    TextEnd = 799,
+    TextRemark = 1044
 };
 } // namespace
 
 ZTPersonFillCheckModel::ZTPersonFillCheckModel(QObject* parent) : ZtCheckableTableModel(parent)
 {
     m_headers << QStringLiteral(" ");
-    for (int n : {TextNo, TextEdit, TextLeaveGroup, TextLeaveType, TextStart, TextEnd, TextRemark})
+    for (int n : {TextNo, TextEdit, TextMainType, TextSubType, TextStart, TextEnd, TextRemark})
         m_headers << LoadStringFromID(n);
 }
 

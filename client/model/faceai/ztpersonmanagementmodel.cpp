@@ -14,16 +14,16 @@
 
 namespace {
 enum Text {
-    TextNo = 9500,
-    TextName = 9501,
-    TextGroup = 9532,
-    TextSex = 9533,
-    TextAge = 9534,
-    TextIdCode = 9535,
-    TextPhone = 9536,
-    TextActions = 9537,
-    TextMale = 9538,
-    TextFemale = 9539
+    TextNo = 157,
+    TextName = 761,
+    TextGroup = 1752,
+    TextSex = 1035,
+    TextAge = 1036,
+    TextIdCode = 1041,
+    TextPhone = 1040,
+    TextActions = 817,
+    TextMale = 1017,
+    TextFemale = 1018
 };
 } // namespace
 

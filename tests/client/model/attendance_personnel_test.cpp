@@ -97,8 +97,8 @@ TEST(AttendancePersonnel, FillsKeepRowIdsAndCorrections)
     EXPECT_EQ(all.keys(), (QList<qint64>{1, 5, kBigFace}));
     for (ZTPersonData* p : all)
         EXPECT_NE(p->rowId, 0);
-    EXPECT_EQ(f.model.data(f.model.index(0, 4), Qt::DisplayRole).toString(), LoadStringFromID(9538));
-    EXPECT_EQ(f.model.data(f.model.index(1, 4), Qt::DisplayRole).toString(), LoadStringFromID(9539));
+    EXPECT_EQ(f.model.data(f.model.index(0, 4), Qt::DisplayRole).toString(), LoadStringFromID(1017));
+    EXPECT_EQ(f.model.data(f.model.index(1, 4), Qt::DisplayRole).toString(), LoadStringFromID(1018));
     EXPECT_EQ(f.model.data(f.model.index(2, 2), Qt::DisplayRole).toString(), QStringLiteral("Cy"));
     EXPECT_EQ(f.model.getFaceInfo(5).value("Job").toString(), QStringLiteral("Guard"));
     EXPECT_TRUE(f.model.getFaceInfo(99).isEmpty());

@@ -44,6 +44,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -607,6 +608,39 @@ TEST(AttendanceDetails, TheDialogShowsTheLibraryFieldsReadOnly)
 }
 
 // ------------------------------------------------------------ corrections
+
+TEST(AttendanceTables, EachTableIsHeadedWithItsOwnColumnNames)
+{
+    AttendanceWorld w(0);
+    Attendance_PersonnelManagementWidget persons;
+    ztAIAttendanceFillCheck corrections;
+    ztAttendanceDataAnalysis reports;
+    QTableView* const records = reports.recordPage()->AttendanceTable;
+    const struct {
+        const char* table;
+        QTableView* view;
+        int column;
+        int text;
+    } cases[] = {
+        {"persons", persons.PersonTable, 1, 157},         {"persons", persons.PersonTable, 2, 761},
+        {"persons", persons.PersonTable, 3, 1752},        {"persons", persons.PersonTable, 4, 1035},
+        {"persons", persons.PersonTable, 5, 1036},        {"persons", persons.PersonTable, 6, 1041},
+        {"persons", persons.PersonTable, 7, 1040},        {"persons", persons.PersonTable, 8, 817},
+        {"corrections", corrections.m_pTableView, 1, 157}, {"corrections", corrections.m_pTableView, 2, 1010},
+        {"corrections", corrections.m_pTableView, 3, 1789}, {"corrections", corrections.m_pTableView, 4, 1790},
+        {"corrections", corrections.m_pTableView, 5, 798}, {"corrections", corrections.m_pTableView, 6, 799},
+        {"corrections", corrections.m_pTableView, 7, 1044}, {"records", records, 1, 157},
+        {"records", records, 2, 761},                     {"records", records, 3, 1833},
+        {"records", records, 4, 1834},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.view, nullptr) << c.table;
+        QHeaderView* header = c.view->horizontalHeader();
+        EXPECT_EQ(header->model()->headerData(c.column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(),
+                  LoadStringFromID(c.text).toStdString())
+            << c.table << " column " << c.column;
+    }
+}
 
 TEST(AttendanceCorrections, NewModifyBackAndDeleteStatesWithTheFlipOnlyInAndOut)
 {
