@@ -184,7 +184,8 @@ bool ZtAreaCore::moveWhole(QJsonObject& rect, QPoint d, const Frame& f)
     for (int k = 1; k <= 4; ++k) {
         const QPoint c = corner(rect, k);
         const QPoint s = QPoint(toPicture(c.x(), f.xmax, f.W), toPicture(c.y(), f.ymax, f.H)) + d;
-        if (s.x() <= 0 || s.x() > f.W || s.y() <= 0 || s.y() > f.H)
+        const int low = f.wholeToZeroEdge ? 0 : 1;
+        if (s.x() < low || s.x() > f.W || s.y() < low || s.y() > f.H)
             return false;
     }
     // One device step for all corners keeps the shape exact.

@@ -22,6 +22,9 @@ public:
     // positive numbers cannot be mapped and leaves the mouse alone.
     struct Frame {
         int xmax = 0, ymax = 0, W = 0, H = 0;
+        // A whole move may bring a corner onto x = 0 or y = 0 (face detection);
+        // the other editors stop one pixel short of the top and left edges.
+        bool wholeToZeroEdge = false;
         bool usable() const { return xmax > 0 && ymax > 0 && W > 0 && H > 0; }
         bool inside(QPoint p) const { return p.x() >= 0 && p.x() <= W && p.y() >= 0 && p.y() <= H; }
     };

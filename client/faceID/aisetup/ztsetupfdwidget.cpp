@@ -509,7 +509,9 @@ void ztSetupFDWidget::mouseMoveEvent(QMouseEvent* event)
             return;
         const QJsonObject rule = ruleObject();
         QJsonObject rect = rule.value("rule_rect").toObject();
-        if (m_area.move(p, rect, areaFrame()) == ZtAreaCore::Write) {
+        ZtAreaCore::Frame frame = areaFrame();
+        frame.wholeToZeroEdge = true;
+        if (m_area.move(p, rect, frame) == ZtAreaCore::Write) {
             writeRule(rect, rule.value("rule_line").toObject());
             update();
         }

@@ -394,6 +394,42 @@ TEST(FdRuleEditor, FourClicksDrawAnAreaThenEditModeDrags)
     EXPECT_EQ(f.page.dragMode(), -1);
 }
 
+// The face detection area is moved whole right up to every edge of the
+// picture, the top and left ones included, and refused one pixel beyond.
+TEST(FdRuleEditor, WholeAreaMovesOntoEachEdgeOfThePicture)
+{
+    // Corners drawn at picture (40, 39), (280, 39), (280, 199), (40, 199).
+    const QList<int> area{125, 166, 875, 166, 875, 833, 125, 833};
+    const struct {
+        const char* what;
+        QPoint step;
+        const char* key;
+        int stored;
+    } rows[] = {
+        {"corner 1 onto the left edge", {-40, 0}, "x1", 0},
+        {"one pixel beyond the left edge", {-41, 0}, "x1", 125},
+        {"corner 1 onto the top edge", {0, -39}, "y1", 166 - 162},
+        {"one pixel beyond the top edge", {0, -40}, "y1", 166},
+        {"corner 2 onto the right edge", {40, 0}, "x2", 1000},
+        {"one pixel beyond the right edge", {41, 0}, "x2", 875},
+        {"corner 3 onto the bottom edge", {0, 41}, "y3", 833 + 170},
+        {"one pixel beyond the bottom edge", {0, 42}, "y3", 833},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        FdPage f(fdChannel(fdRectObject(area)));
+        ASSERT_TRUE(f.page.rectPresent());
+        f.click({48, 48}); // edit mode
+        ASSERT_TRUE(f.page.rectSelected());
+        const QPoint from(150, 120);
+        f.press(from);
+        ASSERT_EQ(f.page.dragMode(), 5);
+        f.move(from + r.step);
+        f.release(from + r.step);
+        EXPECT_EQ(f.rect().value(QLatin1String(r.key)).toInt(), r.stored);
+    }
+}
+
 TEST(FdRuleEditor, LinesFullScreenAndMissingExtents)
 {
     {
