@@ -649,6 +649,11 @@ bool DeviceIteminfo::isOnlineDev() const
     return m_LoginStatus == 1 || m_LoginStatus == 13 || m_LoginStatus == 14 || m_LoginStatus == 18;
 }
 
+bool DeviceIteminfo::isSupportSubType() const
+{
+    return m_pParamWrap && m_pParamWrap->isSupportSubstreamType();
+}
+
 bool DeviceIteminfo::isNeedCloseAutoLogin() const
 {
     switch (m_LoginStatus) {

@@ -129,6 +129,8 @@ public:
     void startDevLockTimedown();
     void stopDevLockTimedown();
     bool isP2pLogin() const { return m_LoginType >= 2 && m_LoginType <= 5; }
+    // The device lets the sub stream be chosen for playback.
+    bool isSupportSubType() const;
     bool isSupportVideoZoom() const { return m_FactoryType == VendorType_ZT || m_FactoryType == VendorType_ONVIF; }
     // With hasStream false on entry: sets it when a live or playback session
     // of the device is open. With it true: tells the windows that show the

@@ -46,10 +46,11 @@ devBase* facadeOf(ztChannelData* channel)
     return d ? d->facade() : nullptr;
 }
 
+// The device plays back its sub stream, and the channel has one.
 bool supportsSubStream(ztChannelData* channel)
 {
     DeviceIteminfo* d = channel ? channel->getDevice() : nullptr;
-    return d && d->m_pParamWrap && d->m_pParamWrap->isSupportSubStream(quint64(channel->m_chNo));
+    return d && d->isSupportSubType() && d->m_pParamWrap->isSupportSubStream(quint64(channel->m_chNo));
 }
 
 QDate dateOf(DateTime v)

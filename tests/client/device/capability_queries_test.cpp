@@ -322,6 +322,12 @@ TEST(CapabilityQueries, EditionSwitches)
          {{"device_type", "SIM-X"}}, [](const ZTDevParamWrap& w) { return yes(w.isSupportIOAlarm()); }, "0"},
         {"alarm inputs of another model", false, false, "SIM-X", 4, true, {{"device_type", "SIM-Y"}},
          [](const ZTDevParamWrap& w) { return yes(w.isSupportIOAlarm()); }, "1"},
+        {"playback stream choice withdrawn from the edition's model", false, false, "SIM-X", 3, true,
+         {{"device_type", "SIM-X"}}, [](const ZTDevParamWrap& w) { return yes(w.isSupportSubstreamType()); }, "0"},
+        {"playback stream choice of another model", false, false, "SIM-X", 3, true, {{"device_type", "SIM-Y"}},
+         [](const ZTDevParamWrap& w) { return yes(w.isSupportSubstreamType()); }, "1"},
+        {"playback stream choice without an edition model", false, false, "", 3, true, {{"device_type", ""}},
+         [](const ZTDevParamWrap& w) { return yes(w.isSupportSubstreamType()); }, "1"},
     };
     for (Case& c : cases) {
         s->editionRelayStreamLimit = c.relayLimit;

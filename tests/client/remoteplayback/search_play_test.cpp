@@ -10,6 +10,7 @@
 #include "model_servicelocator.h"
 #include "recfile_info.h"
 #include "widget_playback.h"
+#include "widget_playback_option.h"
 #include "widget_playback_timectrl.h"
 #include "widget_playback_timectrl_popup_menu.h"
 #include "widget_playback_video.h"
@@ -34,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QTest>
 
@@ -404,4 +406,64 @@ TEST_F(RemotePlaybackRoad, ADroppedChannelWhoseMonthSearchIsRefusedDoesNotWait)
     EXPECT_TRUE(shown.contains(LoadStringFromID(229))) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.contains(LoadStringFromID(10035).arg(offline.channels[0]->itemName(), LoadStringFromID(10042))))
         << "the day search that could not be sent is named: " << shown.join('|').toStdString();
+}
+
+// The stream a day search asks for: the sub stream only when the operator
+// chose it and the recorder plays back its sub stream ("PageControl" bit 11
+// of its login); a recorder without the bit is searched in its main stream.
+TEST(RemotePlaybackStream, TheDaySearchAsksForTheSubStreamOnlyOfARecorderThatPlaysItBack)
+{
+    auto recorder = [](bool playsSub) {
+        zt_devsim::DeviceConfig cfg;
+        cfg.channels = 1;
+        cfg.media = zt_devsim::MediaKind::H264;
+        auto sim = std::make_unique<zt_devsim::Device>(cfg);
+        sim->recordings().make_segments(0, {{usOf("2026-03-05 08:00:00"), 125, 1}});
+        if (playsSub) {
+            zt_devsim::Faults f;
+            f.info_rewrite = [](zt_devsim::Bytes& b) { b[416 + 1] |= 0x08; }; // "PageControl" bit 11
+            sim->set_faults(f);
+        }
+        return sim;
+    };
+    std::unique_ptr<zt_devsim::Device> subSim = recorder(true), mainSim = recorder(false);
+    pbtest::Rig rig;
+    pbtest::Recorder withSub = rig.recorder(1, 1, subSim->port());
+    pbtest::Recorder without = rig.recorder(2, 1, mainSim->port());
+    ASSERT_TRUE(rig.online(withSub.device));
+    ASSERT_TRUE(rig.online(without.device));
+    Widget_Playback* page = rig.page();
+
+    auto* panel = dynamic_cast<Widget_Playback_Option*>(page->optionPanel());
+    ASSERT_NE(panel, nullptr);
+    QAbstractButton* search = nullptr;
+    for (QAbstractButton* b : page->findChildren<QAbstractButton*>(QStringLiteral("tablebtn")))
+        if (b->text() == LoadStringFromID(764))
+            search = b;
+    ASSERT_NE(search, nullptr);
+    page->calendar()->setSelectDate(QDate(2026, 3, 5));
+    struct Case {
+        const char* name;
+        ztChannelData* channel;
+        bool chooseSub;
+        const char* stream;
+    } cases[] = {
+        {"sub stream of the recorder that plays it back", withSub.channels[0], true, "sub stream"},
+        {"main stream chosen", withSub.channels[0], false, "main stream"},
+        {"sub stream of a recorder without it", without.channels[0], true, "main stream"},
+    };
+    for (const Case& c : cases) {
+        for (ztChannelData* ch : {withSub.channels[0], without.channels[0]})
+            if (ch != c.channel)
+                rig.check(ch, false);
+        ASSERT_TRUE(rig.check(c.channel, true)) << c.name;
+        ASSERT_TRUE(clienttest::waitFor([&] { return !page->waitDialog() && search->isEnabled(); }, 20000)) << c.name;
+        (c.chooseSub ? panel->subStream() : panel->mainStream())->click();
+        ASSERT_EQ(panel->getStreamType(true), QLatin1String(c.chooseSub ? "sub stream" : "main stream")) << c.name;
+        search->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return !page->waitDialog() && search->isEnabled(); }, 20000)) << c.name;
+        Widget_Playback_Video* w = page->windows()[0];
+        EXPECT_EQ(w->getChannel(), c.channel) << c.name;
+        EXPECT_EQ(w->streamType().toStdString(), c.stream) << c.name;
+    }
 }
