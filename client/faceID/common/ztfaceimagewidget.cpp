@@ -274,6 +274,8 @@ ZTFaceImageWidget::ZTFaceImageWidget(QByteArray picture, int kind, QWidget* pare
     ui->horizontalLayout->setSpacing(0);
     // The box has no text: no room beyond its indicator.
     ui->m_pChkSel->setMaximumWidth(16);
+    // The picture is only ever given through its setters.
+    ui->m_pWidgetPic->setOpaqueWhenFilled(true);
     ui->m_pWidgetPic->setPicData(m_picData);
     ui->m_pWidgetPic->update();
     ui->m_pBtnInfo->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Edit"), true,
@@ -329,15 +331,16 @@ void ZTFaceImageWidget::reuse(const QByteArray& picture, const QImage* decoded)
     ui->m_pWidgetPic->update();
     {
         // A new tile starts unticked without saying so; the grid's owner
-        // counts its ticks from nothing at each fill.
+        // counts its ticks from nothing at each fill. A box that was ticked
+        // repaints itself; one that was not looks the same.
         const QSignalBlocker quiet(ui->m_pChkSel);
         ui->m_pChkSel->setChecked(false);
     }
-    ui->m_pChkSel->update();
     if (!ui->m_pLabTime->toolTip().isEmpty())
         ui->m_pLabTime->setToolTip(QString());
     m_bLeftPressed = false;
     m_bTitleElided = false;
+    m_fitValid = false;
     m_objectId = -1;
     m_listRow = 0;
     setSelectRes(false);
@@ -355,11 +358,38 @@ void ZTFaceImageWidget::setTitleText(QString text)
 
 void ZTFaceImageWidget::fitTitle()
 {
+    // A resize or font change that leaves the room, font and title as they
+    // were cut the same text.
+    const QFont font = ui->m_pLabTime->font();
+    const int width = ui->m_pLabTime->contentsRect().width();
+    if (m_fitValid && m_fitWidth == width && m_fitTitle == m_fullTitle && m_fitFont == font
+        && ui->m_pLabTime->text() == m_fitShown)
+        return;
     QString text = m_fullTitle;
-    m_bTitleElided = geteElidedText(ui->m_pLabTime->font(), text, ui->m_pLabTime->contentsRect().width());
+    m_bTitleElided = elide(font, text, width);
     if (m_bTitleElided)
         ui->m_pLabTime->setToolTip(m_fullTitle);
     ui->m_pLabTime->setText(text);
+    m_fitValid = true;
+    m_fitWidth = width;
+    m_fitTitle = m_fullTitle;
+    m_fitFont = font;
+    m_fitShown = text;
+}
+
+bool ZTFaceImageWidget::elide(const QFont& font, QString& text, int width)
+{
+    const QFontMetrics fm(font);
+    if (fm.horizontalAdvance(text) <= width)
+        return false;
+    // The room kept for the dots is measured once a font.
+    if (!m_dotsValid || m_dotsFont != font) {
+        m_dotsWidth = fm.horizontalAdvance(QStringLiteral("..."));
+        m_dotsFont = font;
+        m_dotsValid = true;
+    }
+    text = fm.elidedText(text, Qt::ElideRight, width - m_dotsWidth);
+    return true;
 }
 
 bool ZTFaceImageWidget::eventFilter(QObject* watched, QEvent* event)

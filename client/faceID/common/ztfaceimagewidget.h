@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFont>
 #include <QFrame>
 #include <QVariant>
 
@@ -98,7 +99,18 @@ private:
     // The title cut to the label's width as laid out now: a tile is titled
     // before its grid lays it out, when the label still has its first width.
     void fitTitle();
+    // geteElidedText, with the dots' width kept for the font.
+    bool elide(const QFont& font, QString& text, int width);
     QString m_fullTitle;
+    // What the title was last cut for.
+    bool m_fitValid = false;
+    int m_fitWidth = 0;
+    QString m_fitTitle;
+    QFont m_fitFont;
+    QString m_fitShown;
+    bool m_dotsValid = false;
+    int m_dotsWidth = 0;
+    QFont m_dotsFont;
     // Sets a style-sheet property; repolishes only when the value changes.
     void setLook(const char* property, bool value);
     bool isPlaceholderPicture() const;

@@ -29,6 +29,7 @@ bool ZTFacePicWidget::setPicData(const QByteArray& data)
 {
     m_picData = data;
     decodeIfChanged();
+    updateOpaque();
     return !m_picture.isNull();
 }
 
@@ -42,12 +43,14 @@ void ZTFacePicWidget::setPictureFormats(int formats)
 {
     m_formats = formats;
     m_bDecoded = false;
+    updateOpaque();
 }
 
 void ZTFacePicWidget::setKeptSize(const QSize& size)
 {
     m_keptSize = size;
     m_bDecoded = false;
+    updateOpaque();
 }
 
 namespace {
@@ -132,6 +135,23 @@ void ZTFacePicWidget::setDecodedPicData(const QByteArray& data, const QImage& pi
     if (m_bDecoded && !data.isEmpty())
         ++m_nDecodes;
     decodeIfChanged();
+    updateOpaque();
+}
+
+void ZTFacePicWidget::setOpaqueWhenFilled(bool on)
+{
+    m_opaqueWhenFilled = on;
+    updateOpaque();
+}
+
+void ZTFacePicWidget::updateOpaque()
+{
+    // A picture without alpha drawn over the whole rectangle leaves nothing
+    // of what is behind it to see: the grid and tile under 30 pictures were
+    // filled and drawn at every page for nothing.
+    const bool opaque = m_opaqueWhenFilled && m_bDecoded && !m_picture.isNull() && !m_picture.hasAlphaChannel();
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != opaque)
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
 }
 
 void ZTFacePicWidget::decodeIfChanged()
@@ -162,6 +182,18 @@ void ZTFacePicWidget::decodeIfChanged()
 
 void ZTFacePicWidget::paintEvent(QPaintEvent*)
 {
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        decodeIfChanged();
+        // Bytes assigned behind the setters: what is behind must show again.
+        if (m_picture.isNull() || m_picture.hasAlphaChannel()) {
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+            if (parentWidget())
+                parentWidget()->update(geometry());
+            else
+                update();
+            return;
+        }
+    }
     decodeIfChanged();
     if (m_picture.isNull() && !m_bPlayMark)
         return;

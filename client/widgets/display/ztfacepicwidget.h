@@ -30,6 +30,11 @@ public:
     // A decoded picture larger than this is kept scaled down to it (it is
     // only ever painted into the widget); an empty size keeps it whole.
     void setKeptSize(const QSize& size);
+    // With on, the widget says it paints every pixel itself while it holds
+    // an opaque picture set through setPicData or setDecodedPicData, so the
+    // widgets behind it are not painted under it. For owners that never
+    // assign m_picData directly.
+    void setOpaqueWhenFilled(bool on);
     // How many times bytes were decoded (each new m_picData once).
     int decodeCount() const { return m_nDecodes; }
 
@@ -48,6 +53,7 @@ protected:
 
 private:
     void decodeIfChanged();
+    void updateOpaque();
 
     QImage m_picture;
     // The bytes m_picture was decoded from (shares m_picData's buffer).
@@ -56,4 +62,5 @@ private:
     int m_formats;
     QSize m_keptSize;
     int m_nDecodes = 0;
+    bool m_opaqueWhenFilled = false;
 };

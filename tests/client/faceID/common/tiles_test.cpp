@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -262,6 +263,15 @@ TEST(FaceTile, TitlesChecksAndLooks)
     EXPECT_EQ(tile.getName(), QStringLiteral("10:02:03"));
     EXPECT_EQ(tile.getTitleText(), QStringLiteral("10:02:03"));
     EXPECT_EQ(tile.form()->m_pLabTime->toolTip(), longName) << "a text that fits leaves the tool tip";
+    // Taken for another record, the same long title is cut and tipped again.
+    tile.setTitleText(longName);
+    tile.reuse(encoded(Qt::gray));
+    EXPECT_TRUE(tile.form()->m_pLabTime->toolTip().isEmpty());
+    tile.setTitleText(longName);
+    EXPECT_EQ(tile.getTitleText(), longName);
+    EXPECT_EQ(tile.form()->m_pLabTime->toolTip(), longName);
+    EXPECT_NE(tile.getName(), longName);
+    tile.setLabText(QStringLiteral("10:02:03"));
 
     QSignalSpy chk(&tile, &ZTFaceImageWidget::sendChkStatus), cur(&tile, &ZTFaceImageWidget::SendCurPicStatus);
     tile.setChkState(true);
@@ -503,6 +513,102 @@ TEST(FacePicture, APageDecodedTogetherIsWhatEachWidgetDecodesAlone)
     w.setDecodedPicData(many[3], got[3]);
     EXPECT_TRUE(w.picture().isNull());
     EXPECT_TRUE(ZTFacePicWidget::decodeAll({}).isEmpty());
+}
+
+namespace {
+
+QByteArray translucentPng()
+{
+    QImage img(40, 30, QImage::Format_ARGB32);
+    img.fill(QColor(200, 30, 30, 90));
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return out;
+}
+
+// Paint events each widget got.
+struct PaintLog : QObject {
+    QHash<QObject*, int> count;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count[o];
+        return false;
+    }
+};
+
+} // namespace
+
+// A tile's picture without alpha covers its whole rectangle: a new one of
+// those repaints the picture alone, not the tile and grid behind it, and the
+// tile looks as it did when all of it was painted. A picture with alpha, none
+// or bytes that do not decode let what is behind show as before.
+TEST(FaceTile, AnOpaquePictureRepaintsAloneAndLooksTheSame)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool alone;
+    } rows[] = {{"a JPEG", encoded(QColor(30, 160, 220)), true},
+                {"a PNG without alpha", encoded(QColor(220, 160, 30), "PNG"), true},
+                {"a PNG with alpha", translucentPng(), false},
+                {"no picture", QByteArray(), false},
+                {"bytes that do not decode", QByteArray("not a picture"), false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QWidget grid;
+        grid.setAutoFillBackground(true);
+        grid.resize(200, 240);
+        auto* tile = new ZTFaceImageWidget(encoded(Qt::gray), 1, &grid);
+        tile->move(10, 10);
+        tile->setTitleText(QStringLiteral("2026-12-31 10:00:00"));
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        QCoreApplication::processEvents();
+        PaintLog log;
+        ZTFacePicWidget* pic = tile->form()->m_pWidgetPic;
+        for (QObject* o : std::initializer_list<QObject*>{&grid, tile, pic})
+            o->installEventFilter(&log);
+        tile->reuse(row.bytes);
+        for (int turn = 0; turn < 2; ++turn)
+            QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(log.count.value(pic), 1);
+        EXPECT_EQ(log.count.value(tile) == 0 && log.count.value(&grid) == 0, row.alone)
+            << "tile " << log.count.value(tile) << " grid " << log.count.value(&grid);
+        // The same pixels as the tile painted whole with a picture that
+        // lets what is behind it show.
+        const QImage shown = grid.grab().toImage();
+        pic->setOpaqueWhenFilled(false);
+        EXPECT_FALSE(pic->testAttribute(Qt::WA_OpaquePaintEvent));
+        EXPECT_EQ(shown, grid.grab().toImage());
+    }
+}
+
+// A tile that takes a new record while unticked does not repaint its box
+// (nor the title frame behind it); a ticked one shows the box unticked.
+TEST(FaceTile, ATakenTileRepaintsItsBoxOnlyWhenItWasTicked)
+{
+    for (bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked);
+        ZTFaceImageWidget tile(encoded(Qt::gray), 1);
+        tile.setTitleText(QStringLiteral("2026-12-31 10:00:00"));
+        tile.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+        tile.setChkState(ticked);
+        QCoreApplication::processEvents();
+        PaintLog log;
+        tile.form()->m_pChkSel->installEventFilter(&log);
+        tile.reuse(encoded(QColor(10, 200, 10)));
+        for (int turn = 0; turn < 2; ++turn)
+            QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(tile.isSel());
+        EXPECT_EQ(log.count.value(tile.form()->m_pChkSel), ticked ? 1 : 0);
+        QCheckBox plain;
+        plain.setChecked(false);
+        EXPECT_EQ(plain.isChecked(), tile.form()->m_pChkSel->isChecked());
+    }
 }
 
 // A tile's title and bottom frames and its check box copy a picture of their
