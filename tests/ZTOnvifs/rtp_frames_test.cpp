@@ -39,6 +39,7 @@ Bytes rtp(uint16_t seq, uint32_t ts, const Bytes& payload, bool marker = false, 
     Bytes p = {0x80, static_cast<uint8_t>((marker ? 0x80 : 0) | pt), static_cast<uint8_t>(seq >> 8),
                static_cast<uint8_t>(seq), static_cast<uint8_t>(ts >> 24), static_cast<uint8_t>(ts >> 16),
                static_cast<uint8_t>(ts >> 8), static_cast<uint8_t>(ts), 0x12, 0x34, 0x56, 0x78};
+    p.reserve(p.size() + payload.size());
     p.insert(p.end(), payload.begin(), payload.end());
     return p;
 }

@@ -38,6 +38,8 @@ public:
         while (b.m_n % 8)
             b.bit(0);
         std::vector<uint8_t> out = {0, 0, 0, 1};
+        // Room for the escapes and the next start code.
+        out.reserve(4 + header.size() + b.m_bytes.size() * 3 / 2 + 4);
         out.insert(out.end(), header.begin(), header.end());
         int zeros = 0;
         for (uint8_t byte : b.m_bytes) {

@@ -2,11 +2,15 @@
 // failures, nothing crashes, and no file that is not complete is reported
 // as finished.
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "recordfile_test_util.h"
+#include "zt_small_disk.h"
 
 using namespace rf_test;
 

@@ -313,11 +313,17 @@ TEST(AlarmInfo, HttpPollAnswers)
     const char* const path = "/API/AI/processAlarm/Get";
     // AfterTheRetryWait: a failure, the poll loop ends (statuses 2, 1).
     enum class Next { AtOnce, AfterAQuietGap, AfterTheRetryWait };
+    // Literals only: gcc 12 at -O2 warned about the strings of a table
+    // of strings being destroyed uninitialised.
+    struct Answer {
+        int status;
+        const char* body;
+    };
     struct Case {
         const char* what;
-        AiHttpAnswer answer;
+        Answer answer;
         int report_type; // 0: no callback
-        std::string data;
+        const char* data;
         Next next;
     } cases[] = {
         {"face", {200, "{\"result\":\"success\",\"data\":{\"FaceInfo\":[{\"Id\":3,\"Sim\":91}]}}"}, 1,
@@ -355,7 +361,7 @@ TEST(AlarmInfo, HttpPollAnswers)
         // The next poll to be answered takes it: one held now or the next.
         ASSERT_TRUE(d.dev->wait([&] { return !polls().empty(); }, 10s));
         const size_t before = polls().size();
-        ai.queue_http_answer(c.answer);
+        ai.queue_http_answer(AiHttpAnswer{c.answer.status, c.answer.body});
         ASSERT_TRUE(d.dev->wait([&] { return polls().size() >= before + 2; }, 20s))
             << "statuses " << ::testing::PrintToString(s.states_now()) << ", requests " << d.dev->http_requests().size();
         auto all = polls();

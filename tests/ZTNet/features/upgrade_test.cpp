@@ -477,11 +477,13 @@ TEST(Upgrade, EmptyFileOfTheWholeFileKinds)
     ASSERT_TRUE(l.up());
     auto fw = make_firmware("plain 0");
     ASSERT_TRUE(fw);
-    zt_devsim::upgrades_of(*l.dev).configure(zt_devsim::UpgradeConfig());
+    // One config, changed between the runs: gcc 12 at -O2 warned about a
+    // second one built in the same test.
+    zt_devsim::UpgradeConfig cfg;
+    zt_devsim::upgrades_of(*l.dev).configure(cfg);
     Watch w;
     EXPECT_EQ(run(l, 7, fw->file, w), (std::vector<uint32_t>{kPercent, kOk}));
     EXPECT_EQ(last_record(l).received, 0u);
-    zt_devsim::UpgradeConfig cfg;
     cfg.end = zt_devsim::UpgradeEnd::Done;
     zt_devsim::upgrades_of(*l.dev).configure(cfg);
     Watch w4;
@@ -774,7 +776,8 @@ TEST(UpgradeStop, WhileWaitingAtOnceAndAfterTheEnd)
         EXPECT_EQ(w.size(), n);
         EXPECT_EQ(w.ids().back(), kFlash);
     }
-    zt_devsim::upgrades_of(*l.dev).configure(zt_devsim::UpgradeConfig());
+    cfg.end = zt_devsim::UpgradeEnd::Flash; // the default again
+    zt_devsim::upgrades_of(*l.dev).configure(cfg);
     for (int i = 0; i < 20; ++i) {
         Watch w;
         void* h = start(l, i % 2 ? 7 : 3, fw->file, w, 5);

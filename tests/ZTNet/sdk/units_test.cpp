@@ -20,6 +20,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -42,9 +44,9 @@ Bytes message(uint16_t type, uint16_t sub, uint32_t size, uint32_t seq, const By
     h.MsgSubType = sub;
     h.MsgSize = size;
     h.Seq = seq;
-    Bytes b(16);
+    Bytes b(16 + payload.size());
     memcpy(b.data(), &h, 16);
-    b.insert(b.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), b.begin() + 16);
     return b;
 }
 

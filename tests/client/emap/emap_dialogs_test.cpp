@@ -94,15 +94,19 @@ QByteArray encoded(const char* format, int w = 40, int h = 30)
 QByteArray declaringPng(quint32 w, quint32 h)
 {
     QByteArray bytes = encoded("PNG", 4, 4);
-    qToBigEndian(w, bytes.data() + 16);
-    qToBigEndian(h, bytes.data() + 20);
+    const auto put = [&bytes](int at, quint32 v) {
+        v = qToBigEndian(v);
+        bytes.replace(at, 4, reinterpret_cast<const char*>(&v), 4);
+    };
+    put(16, w);
+    put(20, h);
     quint32 c = 0xffffffffu;
     for (int i = 12; i < 29; ++i) {
         c ^= quint8(bytes[i]);
         for (int k = 0; k < 8; ++k)
             c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
     }
-    qToBigEndian(c ^ 0xffffffffu, bytes.data() + 29);
+    put(29, c ^ 0xffffffffu);
     return bytes;
 }
 

@@ -303,10 +303,13 @@ QByteArray pngDeclaring(quint32 w, quint32 h)
     tiny.save(&buffer, "PNG");
     // IHDR data starts at 16: width, height, then its CRC at 29 over
     // "IHDR" and the 13 data bytes.
-    qToBigEndian(w, reinterpret_cast<uchar*>(bytes.data() + 16));
-    qToBigEndian(h, reinterpret_cast<uchar*>(bytes.data() + 20));
-    const quint32 crc = pngCrc(bytes.constData() + 12, 17);
-    qToBigEndian(crc, reinterpret_cast<uchar*>(bytes.data() + 29));
+    const auto put = [&bytes](int at, quint32 v) {
+        v = qToBigEndian(v);
+        bytes.replace(at, 4, reinterpret_cast<const char*>(&v), 4);
+    };
+    put(16, w);
+    put(20, h);
+    put(29, pngCrc(bytes.constData() + 12, 17));
     return bytes;
 }
 

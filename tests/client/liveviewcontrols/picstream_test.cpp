@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 void mouse(QWidget* w, QEvent::Type type, QPoint at)
@@ -104,11 +106,11 @@ TEST(PicStream, PicturesDecodeAndOthersDrawNothing)
     EXPECT_TRUE(p.picture().isNull());
     // The player's BMP: top-down, rows packed (5 pixels: 15 bytes a row).
     const int w = 5, h = 2;
-    QByteArray bmp(54 + w * 3 * h, 0);
-    uchar* d = reinterpret_cast<uchar*>(bmp.data());
+    std::vector<uchar> bmp(54 + w * 3 * h, 0);
+    uchar* d = bmp.data();
     d[0] = 'B';
     d[1] = 'M';
-    qToLittleEndian<qint32>(bmp.size(), d + 2);
+    qToLittleEndian<qint32>(qint32(bmp.size()), d + 2);
     qToLittleEndian<qint32>(54, d + 10);
     qToLittleEndian<qint32>(40, d + 14);
     qToLittleEndian<qint32>(w, d + 18);
@@ -119,7 +121,7 @@ TEST(PicStream, PicturesDecodeAndOthersDrawNothing)
         d[54 + 3 * x + 2] = 255;            // first row red (B, G, R)
         d[54 + w * 3 + 3 * x + 0] = 255;    // second row blue
     }
-    p.drawPic(d, bmp.size());
+    p.drawPic(d, int(bmp.size()));
     ASSERT_EQ(p.picture().size(), QSize(w, h));
     for (int x = 0; x < w; ++x) {
         EXPECT_EQ(p.picture().pixel(x, 0), qRgb(255, 0, 0)) << x;

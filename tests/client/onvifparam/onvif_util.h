@@ -41,18 +41,19 @@ struct ScriptedDevice {
     }
 };
 
+// Inline: not every test source of the folder uses every helper.
 // Waits until the window's facade calls have all returned.
-bool idle(ztRemoteParameterSetting& w)
+inline bool idle(ztRemoteParameterSetting& w)
 {
     return clienttest::waitFor([&] { return !w.isBusy(); }, 20000);
 }
 
-ZTFaceDevBtn* tab(QWidget& w, const char* name)
+inline ZTFaceDevBtn* tab(QWidget& w, const char* name)
 {
     return w.findChild<ZTFaceDevBtn*>(QLatin1String(name));
 }
 
-void click(ZTFaceDevBtn* b)
+inline void click(ZTFaceDevBtn* b)
 {
     QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }

@@ -13,6 +13,7 @@
 #include "ztremoteparametersettingnetwork.h"
 #include "zthttp.h"
 #include "previewpicstream.h"
+#include "qt_sdk_wrapper.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>

@@ -678,6 +678,7 @@ TEST_F(ChannelPages, DeviceWideRecordsKeptAcrossStarts)
         audio = r.record(581, 0);
         audio[5] = 3;
         Bytes payload = {uint8_t(audio.size()), 0, 0, 0};
+        payload.reserve(4 + audio.size());
         payload.insert(payload.end(), audio.begin(), audio.end());
         ASSERT_TRUE(r.store(581, payload));
     }

@@ -10,8 +10,14 @@
 #include "zttreemodel.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QModelIndex>
+#include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 namespace pbtest {
 

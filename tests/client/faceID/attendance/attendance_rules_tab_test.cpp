@@ -27,6 +27,7 @@
 #include "dialog_base.h"
 #include "dialog_titlebar.h"
 #include "ztholidaycalendar.h"
+#include "sstoolbutton.h"
 #include "ztholidaysetupmodel.h"
 #include "ztleavetypemodel.h"
 #include "ztfacedevbtn.h"
