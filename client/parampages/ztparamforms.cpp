@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 
 #include "cxmllanguage.h"
 
@@ -797,7 +798,31 @@ bool hasNoFactoryDefaults(int page)
 
 } // namespace
 
+namespace {
+
+QJsonObject buildFormsAsJson();
+
+} // namespace
+
+// The same for every window until the texts change: under a sanitizer its
+// build took a tenth of a second at each opening of the built-in client.
 QJsonObject formsAsJson()
+{
+    static std::mutex lock;
+    static int generation = -1;
+    static QJsonObject built;
+    std::lock_guard<std::mutex> hold(lock);
+    const int now = XmlLanguageGeneration();
+    if (generation != now) {
+        built = buildFormsAsJson();
+        generation = now;
+    }
+    return built;
+}
+
+namespace {
+
+QJsonObject buildFormsAsJson()
 {
     static const char* const editors[] = {"switch", "choice", "number", "text", "password", "readonly", "grid", "outputs",
                                           "ptzrows", "time", "maskgrid", "restore", "status",
@@ -957,8 +982,6 @@ QJsonObject formsAsJson()
     }
     return QJsonObject{{QStringLiteral("pages"), pages}};
 }
-
-namespace {
 
 QJsonValue valueIn(const QJsonValue& at, const QStringList& path, int i)
 {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <atomic>
+
 void CXmlLanguage::ReadXml(const QString& path)
 {
     QFile file(path);
@@ -29,6 +31,7 @@ QString CXmlLanguage::LoadStringFromID(int n) const
 
 namespace {
 CXmlLanguage* g_language = nullptr;
+std::atomic<int> g_generation{0};
 }
 
 void InitXmlLanguage(const QString& path)
@@ -36,12 +39,19 @@ void InitXmlLanguage(const QString& path)
     delete g_language;
     g_language = new CXmlLanguage;
     g_language->ReadXml(path);
+    ++g_generation;
 }
 
 void UnInitXmlLanguage()
 {
     delete g_language;
     g_language = nullptr;
+    ++g_generation;
+}
+
+int XmlLanguageGeneration()
+{
+    return g_generation.load();
 }
 
 QString LoadStringFromID(int n)

@@ -25,3 +25,6 @@ void InitXmlLanguage(const QString& path);
 void UnInitXmlLanguage();
 // An empty text for a number the table does not hold, or without a table.
 QString LoadStringFromID(int n);
+// Changes whenever the table is set up again or removed: what was built from
+// its texts is built anew.
+int XmlLanguageGeneration();

@@ -1,5 +1,7 @@
 #include "alarmptz.h"
 
+#include <utility>
+
 using namespace parampage;
 
 namespace {
@@ -65,7 +67,7 @@ std::string AlarmPtz::QueryAll(bool defaults)
         Json::Value row(Json::arrayValue);
         for (int p = 0; p < 256; ++p)
             row.append(Json::UInt(presets[size_t(8 + c * 256 + p)]));
-        table.append(row);
+        table.append(std::move(row)); // a copy of each 256-entry row cost as much as building it
     }
     return write(out);
 }

@@ -4,6 +4,11 @@
 // keys a record shows is the built-in client's rule (the web view's tests).
 #include "param_device_util.h"
 #include "ztparamforms.h"
+#include "cxmllanguage.h"
+#include "program_hooks.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,6 +35,41 @@ TEST(ParamForms, ExportAndTextCap)
     };
     for (const Case& c : cases)
         EXPECT_EQ(paramform::capUtf8(c.text, c.bytes), c.want) << c.text.toStdString();
+}
+
+// The export is kept between windows; a language table set up again gives
+// its texts, and the first one's come back with it.
+TEST(ParamForms, ExportFollowsTheLanguageTable)
+{
+    const auto firstLabel = [] {
+        const QJsonArray pages = paramform::formsAsJson().value(QStringLiteral("pages")).toArray();
+        return pages.at(0).toObject().value(QStringLiteral("keys")).toArray().at(0).toObject().value(QStringLiteral("label")).toString();
+    };
+    const QString english = firstLabel();
+    ASSERT_FALSE(english.isEmpty());
+    EXPECT_EQ(paramform::formsAsJson(), paramform::formsAsJson());
+
+    const QString path = clienttest::appDir() + QStringLiteral("/Language/ENU.xml");
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(source.readAll());
+    const QString other = english + QStringLiteral(" (other)");
+    text.replace(QLatin1Char('>') + english + QLatin1Char('<'), QLatin1Char('>') + other + QLatin1Char('<'));
+    const QString otherPath = QDir(clienttest::scratchDir()).filePath(QStringLiteral("forms_other.xml"));
+    QFile out(otherPath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(text.toUtf8());
+    out.close();
+    struct Restore {
+        QString path;
+        ~Restore() { InitXmlLanguage(path); }
+    } restore{path};
+    InitXmlLanguage(otherPath);
+    EXPECT_EQ(firstLabel(), other);
+    UnInitXmlLanguage();
+    EXPECT_EQ(firstLabel(), QString()) << "no table, no texts";
+    InitXmlLanguage(path);
+    EXPECT_EQ(firstLabel(), english);
 }
 
 TEST(ParamForms, AudioEncodingsFollowTheSupportMask)
