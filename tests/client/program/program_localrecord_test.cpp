@@ -564,7 +564,10 @@ TEST(ProgramLocalRecording, AFullSaveFolderStopsOnceRoomResumesAndKilledAlarmAnd
             }
             return false;
         };
-        const bool bothUnderWay = waitPaced([&] { return grown(openRows(true)) && grown(openRows(false)); }, 90000);
+        // The manual recording first: it lasts until the kill, while the
+        // alarm one may end within the probe of the other, so the kill
+        // follows the alarm's check at once.
+        const bool bothUnderWay = waitPaced([&] { return grown(openRows(false)) && grown(openRows(true)); }, 90000);
         ASSERT_TRUE(bothUnderWay) << openRows(true).join(' ').toStdString() << " / " << openRows(false).join(' ').toStdString()
                                   << run.output().right(4000).toStdString();
         run.sendSignal(SIGKILL);
