@@ -1,6 +1,4 @@
 #include "ztdevparamwrap.h"
-#include "deviceiteminfo.h"
-#include "deviceobjecthost.h"
 #include "ztjsonnumber.h"
 #include "ztdebuglog.h"
 
@@ -170,10 +168,8 @@ void ZTDevParamWrap::init(int devType, QJsonObject& loginRsp, int vendor, bool h
     m_bSupportSubstreamType = true;
     if (httpApi) {
         s_playbackStreamChoice = true;
-        // The edition's model that plays back one stream only.
-        const QString model = DeviceIteminfo::s_host ? DeviceIteminfo::s_host->editionSwitches().noStreamChoiceModel
-                                                     : QString();
-        if (!model.isEmpty() && m_DeviceNameType == model)
+        // The edition's model plays back one stream only.
+        if (isEditionOneStreamModel())
             m_bSupportSubstreamType = false;
     } else if (vendor == 0) {
         if (m_LoginRsp.contains(QLatin1String("PageControl"))) {

@@ -243,6 +243,9 @@ private:
     ChnStatusInfo* record(int channel) const;
     bool channelAbility(int ch, int abilityBit) const;
     bool alarmChannelsLayout() const;
+    // An HTTP-API device of the edition's one-stream model (no I/O alarms,
+    // no stream choice for playback).
+    bool isEditionOneStreamModel() const;
     void alarmReport(int kind, const QByteArray& r);
     void devStatReport(const QByteArray& r, bool newLayout);
     void remoteChannelStatus(const char* data, int len);

@@ -302,12 +302,16 @@ bool ZTDevParamWrap::isContentedControlBit(quint64 word, quint64 bitNumber) cons
     return bit(quint32(a.at(int(element)).toVariant().toLongLong()), int(bitNumber % 32));
 }
 
+bool ZTDevParamWrap::isEditionOneStreamModel() const
+{
+    const QString model = edition().noStreamChoiceModel;
+    return m_bHttpApi && !model.isEmpty() && m_DeviceNameType == model;
+}
+
 bool ZTDevParamWrap::isSupportIOAlarm() const
 {
-    if (m_bHttpApi) {
-        const QString model = edition().noStreamChoiceModel;
-        return model.isEmpty() || m_DeviceNameType != model;
-    }
+    if (m_bHttpApi)
+        return !isEditionOneStreamModel();
     if (intOf(m_LoginRsp, "AlarmInNum") != 0)
         return true;
     for (int ch = int(qMax<qint64>(0, intOf(m_LoginRsp, "AnalogChNum"))); ch < m_chnStatus.size(); ++ch)

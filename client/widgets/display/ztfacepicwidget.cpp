@@ -182,19 +182,16 @@ void ZTFacePicWidget::decodeIfChanged()
 
 void ZTFacePicWidget::paintEvent(QPaintEvent*)
 {
-    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
-        decodeIfChanged();
-        // Bytes assigned behind the setters: what is behind must show again.
-        if (m_picture.isNull() || m_picture.hasAlphaChannel()) {
-            setAttribute(Qt::WA_OpaquePaintEvent, false);
-            if (parentWidget())
-                parentWidget()->update(geometry());
-            else
-                update();
-            return;
-        }
-    }
     decodeIfChanged();
+    // Bytes assigned behind the setters: what is behind must show again.
+    if (testAttribute(Qt::WA_OpaquePaintEvent) && (m_picture.isNull() || m_picture.hasAlphaChannel())) {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        if (parentWidget())
+            parentWidget()->update(geometry());
+        else
+            update();
+        return;
+    }
     if (m_picture.isNull() && !m_bPlayMark)
         return;
     QPainter p(this);
