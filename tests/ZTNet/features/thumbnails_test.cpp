@@ -3,6 +3,7 @@
 #include "feature_fixture.h"
 #include "zt_devsim/media_sessions.h"
 #include "zt_command.h"
+#include "zt_test_env.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,10 +22,11 @@ namespace {
 
 std::string g_dir;
 
+// A new folder inside the process's own, which goes with the process.
 std::string make_temp_dir()
 {
-    char d[] = "/tmp/zt_thumbs_XXXXXX";
-    return mkdtemp(d) ? std::string(d) : std::string();
+    std::string d = zt_test::short_temp_dir() + "/thumbs_XXXXXX";
+    return mkdtemp(d.data()) ? d : std::string();
 }
 
 Bytes ffmpeg_picture(const std::string& name, const std::string& size)

@@ -5,6 +5,7 @@
 
 #include "zt_command.h"
 #include "zt_devsim/media_sessions.h"
+#include "zt_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,7 @@ namespace {
 
 std::string out_dir()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string d = std::string(tmp && *tmp ? tmp : "/tmp") + "/zt_download_test_" + std::to_string(::getpid());
+    const std::string d = zt_test::short_temp_dir() + "/download";
     std::filesystem::create_directories(d);
     return d;
 }

@@ -4,6 +4,7 @@
 #include "ztbackend_record_util.h"
 
 #include "zt_command.h"
+#include "zt_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,7 @@ namespace {
 
 std::string dir_of_test()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string d = std::string(tmp && *tmp ? tmp : "/tmp") + "/zt_localplay_test_" + std::to_string(::getpid());
+    const std::string d = zt_test::short_temp_dir() + "/localplay";
     std::filesystem::create_directories(d);
     return d;
 }

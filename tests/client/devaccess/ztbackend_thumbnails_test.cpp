@@ -8,6 +8,7 @@
 #include "zt_devsim/media_sessions.h"
 #include "zt_sdk_wrapper.h"
 #include "zt_thumbnails.h"
+#include "zt_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,7 @@ namespace {
 
 std::string out_dir(const std::string& name)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string d = std::string(tmp && *tmp ? tmp : "/tmp") + "/zt_thumbs_" + std::to_string(::getpid()) + "_" + name;
+    const std::string d = zt_test::short_temp_dir() + "/thumbs_" + name;
     std::filesystem::remove_all(d);
     return d; // the network SDK makes it
 }

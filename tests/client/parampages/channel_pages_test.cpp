@@ -14,6 +14,7 @@
 #include "zt_devsim/features.h"
 #include "zt_devsim/param_records.h"
 #include "zt_devsim/profiles.h"
+#include "zt_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -670,7 +671,7 @@ TEST_F(ChannelPages, DeviceWideRecordsKeptAcrossStarts)
 {
     // The demo's recorders keep their settings in a folder: the fisheye and
     // audio records too, although they are no per-channel list.
-    const std::string dir = ::testing::TempDir() + "/channel_pages_keep_" + std::to_string(::getpid());
+    const std::string dir = zt_test::short_temp_dir() + "/channel_pages_keep";
     Bytes audio;
     {
         zt_devsim::ParamRecords r(4, dir);
