@@ -10,7 +10,10 @@
 # takes ZT_TEST_HEAVY_SLOTS of ctest's -j slots (scripts/test sets it where it
 # runs more tests than cores; 1 when unset). An entry named in
 # zt_zone_free_file (tests/ctest_zone_free.txt) loses its group's label
-# "timezone".
+# "timezone". A case the file names whose suite runs as one entry
+# ("Suite.*") leaves only that entry's copy under the zone (see below): the
+# copy's filter leaves it out. When it names every case of such an entry,
+# the entry loses the label as if the file named "Suite.*".
 # A suite named in zt_child_suites_file (tests/ctest_child_suites.txt) has
 # no entry: its cases run in the child process of another entry.
 # With ZT_TEST_BATCH=<CPU seconds> (scripts/test sets it on a small machine,
@@ -29,7 +32,9 @@ if(DEFINED ENV{ZT_TEST_HEAVY_SLOTS})
 endif()
 # With ZT_TEST_ZONE_COPIES=<zone> (scripts/test's whole run) each entry
 # labelled "timezone" also has a copy "<entry> @<zone>" that runs under that
-# zone, labelled "zone_copy" instead.
+# zone, labelled "zone_copy" instead. The copy's filter also leaves out the
+# cases zt_entry_zone_neg names (the zone-free cases of a "Suite.*" entry or
+# a batch's), which run once, in the entry itself.
 unset(zt_zone_copy)
 if(NOT "$ENV{ZT_TEST_ZONE_COPIES}" STREQUAL "")
   set(zt_zone_copy "$ENV{ZT_TEST_ZONE_COPIES}")
@@ -182,6 +187,16 @@ function(zt_entry name filter g)
                        "ENVIRONMENT [==[${env}]==])\n")
   list(FIND labels timezone zoned)
   if(zoned GREATER -1)
+    set(copy_command "${command}")
+    if(zt_entry_zone_neg)
+      string(REPLACE ";" ":" zneg "${zt_entry_zone_neg}")
+      if(filter MATCHES "-")
+        set(copy_filter "${filter}:${zneg}")
+      else()
+        set(copy_filter "${filter}-${zneg}")
+      endif()
+      set(copy_command "${launcher}[==[${zt_exe}]==] [==[--gtest_filter=${copy_filter}]==]")
+    endif()
     # Its copy under the zone (ZT_TEST_ZONE_COPIES, set when ctest reads the
     # entries): one run holds the suite and the time-zone stage, so the
     # waits of the one and the work of the other share the cores.
@@ -191,7 +206,7 @@ function(zt_entry name filter g)
                          "  string(CONCAT zt_n [==[${name}]==] \" @\${zt_zone_copy}\")\n"
                          "  set(zt_e [==[${env}]==])\n"
                          "  list(APPEND zt_e \"TZ=\${zt_zone_copy}\")\n"
-                         "  add_test(\"\${zt_n}\" ${command})\n"
+                         "  add_test(\"\${zt_n}\" ${copy_command})\n"
                          "  set_tests_properties(\"\${zt_n}\" PROPERTIES LABELS [==[${labels}]==] ${props} "
                          "ENVIRONMENT \"\${zt_e}\")\n"
                          "endif()\n")
@@ -232,6 +247,7 @@ set(zt_cost_wall "")
 # An entry of this many CPU hundredths or more keeps a process of its own.
 set(zt_batch_entry_limit 300)
 set(zt_entry_wall "")
+set(zt_entry_zone_neg "")
 if(zt_have_costs)
   file(STRINGS "${zt_cost_file}" lines)
   foreach(l ${lines})
@@ -279,13 +295,16 @@ macro(zt_batch_end g)
     if(zt_b${g}_n GREATER 1)
       set(zt_entry_wall ${zt_b${g}_wall})
     endif()
+    set(zt_entry_zone_neg "${zt_b${g}_zneg}")
     zt_entry("${zt_name}" "${zt_filter}" ${zt_bg} ${zt_bzone})
     set(zt_entry_wall "")
+    set(zt_entry_zone_neg "")
   endif()
   set(zt_b${g}_names "")
   set(zt_b${g}_suites "")
   set(zt_b${g}_pos "")
   set(zt_b${g}_neg "")
+  set(zt_b${g}_zneg "")
   set(zt_b${g}_cpu 0)
   set(zt_b${g}_wall 0)
   set(zt_b${g}_n 0)
@@ -298,8 +317,8 @@ endforeach()
 
 # An entry of group g: alone, or into the group's batch when it is measured,
 # cheap, not heavy and of the group's labels. neg: the cases its filter
-# leaves out.
-macro(zt_add name filter neg g)
+# leaves out; zneg: the cases its copy under the zone leaves out too.
+macro(zt_add name filter neg zneg g)
   set(zt_at -1)
   if(zt_batch GREATER 0)
     list(FIND zt_cost_names "${name}" zt_at)
@@ -314,7 +333,9 @@ macro(zt_add name filter neg g)
     endif()
   endif()
   if(zt_at EQUAL -1)
+    set(zt_entry_zone_neg "${zneg}")
     zt_entry("${name}" "${filter}" ${g})
+    set(zt_entry_zone_neg "")
   else()
     # The zone-free entries of a group batch apart from the others: their
     # batch has no copy under the zone.
@@ -348,6 +369,7 @@ macro(zt_add name filter neg g)
     string(REGEX REPLACE "-.*" "" zt_pos "${filter}")
     list(APPEND zt_b${zt_bk}_pos "${zt_pos}")
     list(APPEND zt_b${zt_bk}_neg ${neg})
+    list(APPEND zt_b${zt_bk}_zneg ${zneg})
     set(zt_b${zt_bk}_cpu ${zt_cpu_sum})
     set(zt_b${zt_bk}_wall ${zt_wall_sum})
     math(EXPR zt_b${zt_bk}_n "${zt_b${zt_bk}_n} + 1")
@@ -384,6 +406,8 @@ foreach(s RANGE 0 ${last})
   # the suite one entry.
   set(rest "")
   set(nrest 0)
+  set(zneg "")
+  set(nzneg 0)
   math(EXPR clast "${ncases} - 1")
   foreach(c RANGE 0 ${clast})
     string(JSON case GET "${json}" testsuites ${s} testsuite ${c} name)
@@ -394,19 +418,29 @@ foreach(s RANGE 0 ${last})
     if(per_case)
       zt_entry("${suite}.${case}" "${suite}.${case}" ${g})
     elseif(slow GREATER -1)
-      zt_add("${suite}.${case}" "${suite}.${case}" "" ${g})
+      zt_add("${suite}.${case}" "${suite}.${case}" "" "" ${g})
       string(APPEND rest ":${suite}.${case}")
     else()
       math(EXPR nrest "${nrest} + 1")
+      list(FIND zt_zone_free_all "${suite}.${case}" zone_free_case)
+      if(zone_free_case GREATER -1)
+        list(APPEND zneg "${suite}.${case}")
+        math(EXPR nzneg "${nzneg} + 1")
+      endif()
     endif()
   endforeach()
   if(nrest GREATER 0)
+    # Every case of the entry zone-free: the entry is, as if named whole.
+    if(nzneg EQUAL nrest)
+      list(APPEND zt_zone_free_all "${suite}.*")
+      set(zneg "")
+    endif()
     if(rest STREQUAL "")
-      zt_add("${suite}.*" "${suite}.*" "" ${g})
+      zt_add("${suite}.*" "${suite}.*" "" "${zneg}" ${g})
     else()
       string(SUBSTRING "${rest}" 1 -1 rest)
       string(REPLACE ":" ";" neg "${rest}")
-      zt_add("${suite}.*" "${suite}.*-${rest}" "${neg}" ${g})
+      zt_add("${suite}.*" "${suite}.*-${rest}" "${neg}" "${zneg}" ${g})
     endif()
   endif()
 endforeach()
