@@ -670,7 +670,7 @@ TEST(WaitBox, ShowsOnlyForAWaitLongerThanItsDelayAndHoldsInputMeanwhile)
     ZtWaitBox box(&page, 60000);
     box.setShowDelay(300);
     bool shown = false, openMeanwhile = false;
-    QTimer::singleShot(20, [&] {
+    QTimer::singleShot(20, &box, [&] {
         openMeanwhile = box.isOpen();
         QTest::mouseClick(button, Qt::LeftButton);
         shown = box.dialog() != nullptr;
@@ -689,7 +689,7 @@ TEST(WaitBox, ShowsOnlyForAWaitLongerThanItsDelayAndHoldsInputMeanwhile)
     EXPECT_EQ(clicks.count(), 1) << "input held after the wait";
 
     QPointer<WaitingDialog> dialog;
-    QTimer::singleShot(600, [&] {
+    QTimer::singleShot(600, &box, [&] {
         dialog = box.dialog();
         shown = dialog && dialog->isVisible();
         box.close();
@@ -721,9 +721,11 @@ TEST(WaitBox, AnAnswerInTheTurnTheDelayEndsShowsNoBox)
     bool shown = false;
     // Due before the delay ends, run after it: both timers are late when
     // the loop gets back to them.
-    QTimer::singleShot(250, [&] { box.close(); });
+    // Timers on the box: the last is due after the test has returned and
+    // goes with the box.
+    QTimer::singleShot(250, &box, [&] { box.close(); });
     QTimer::singleShot(0, [] { QThread::msleep(400); });
-    QTimer::singleShot(1000, [&] {
+    QTimer::singleShot(1000, &box, [&] {
         shown = box.dialog() != nullptr;
         box.close();
     });
