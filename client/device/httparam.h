@@ -9,9 +9,7 @@
 #include <QObject>
 #include <QTime>
 
-class QAuthenticator;
-class QNetworkAccessManager;
-class QNetworkReply;
+class DeviceHttpReply;
 class QTimer;
 struct DevinceInfo;
 
@@ -33,18 +31,17 @@ signals:
 
 public slots:
     void onTimeOut();
-    void networkResp(QNetworkReply* reply);
-    void authenticationReq(QNetworkReply* reply, QAuthenticator* authenticator);
 
 private:
+    void networkResp(DeviceHttpReply* reply, const QString& url);
+
     struct PendingUrlRequest {
         DevinceInfo* userData = nullptr;
         QByteArray body;
-        QNetworkReply* reply = nullptr;
+        DeviceHttpReply* reply = nullptr;
         QTime sent;
         QString url;
     };
-    QNetworkAccessManager* m_pManager = nullptr;
     QTimer* m_pTimer = nullptr;
     QMap<QString, PendingUrlRequest> m_pending;
 };
