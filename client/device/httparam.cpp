@@ -1,7 +1,6 @@
 #include "httparam.h"
 
 #include "devicehttpclient.h"
-#include "devinceinfo.h"
 #include "httpobj.h"
 
 #include <QJsonDocument>
@@ -21,14 +20,15 @@ Httparam::~Httparam()
     clear_http();
 }
 
-bool Httparam::post_http(const QString& url, const QJsonObject& body, void* userData)
+bool Httparam::post_http(const QString& url, const QJsonObject& body, void* userData, const QString& user,
+                         const QString& password)
 {
     if (!userData || url.isEmpty() || m_pending.contains(url))
         return false;
     const QUrl parsed(url);
     const bool https = parsed.scheme() == QLatin1String("https");
     PendingUrlRequest p;
-    p.userData = static_cast<DevinceInfo*>(userData);
+    p.userData = userData;
     p.body = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     p.sent = QTime::currentTime();
     p.url = url;
@@ -38,9 +38,8 @@ bool Httparam::post_http(const QString& url, const QJsonObject& body, void* user
     request.port = parsed.port(https ? 443 : 80);
     request.target = httpObj::requestTarget(parsed);
     request.body = p.body;
-    // A challenge is answered once with the account of the device asked.
-    request.user = p.userData->m_User;
-    request.password = p.userData->m_Password;
+    request.user = user;
+    request.password = password;
     request.maxBytes = httpObj::kMaxReplyBytes;
     p.reply = DeviceHttpClient::send(request);
     connect(p.reply, &DeviceHttpReply::finished, this, [this, reply = p.reply, url] { networkResp(reply, url); });

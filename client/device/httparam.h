@@ -11,7 +11,6 @@
 
 class DeviceHttpReply;
 class QTimer;
-struct DevinceInfo;
 
 class Httparam : public QObject
 {
@@ -20,8 +19,10 @@ public:
     explicit Httparam(QObject* parent = nullptr);
     ~Httparam() override;
 
-    // False for a null user data, an empty URL or a URL still pending.
-    bool post_http(const QString& url, const QJsonObject& body, void* userData);
+    // False for a null user data, an empty URL or a URL still pending. A
+    // challenge is answered once with the account given, if any.
+    bool post_http(const QString& url, const QJsonObject& body, void* userData, const QString& user = QString(),
+                   const QString& password = QString());
     void clear_http();
     int pending() const { return m_pending.size(); }
 
@@ -36,7 +37,7 @@ private:
     void networkResp(DeviceHttpReply* reply, const QString& url);
 
     struct PendingUrlRequest {
-        DevinceInfo* userData = nullptr;
+        void* userData = nullptr;
         QByteArray body;
         DeviceHttpReply* reply = nullptr;
         QTime sent;
