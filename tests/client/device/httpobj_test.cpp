@@ -2,14 +2,16 @@
 // the three results and the keys it adds (large answers too), the download
 // text of index 136, large answers in the order they finished,
 // one signal per request (none for a late reply), idle connections closed
-// only while no request is in flight and a burst's as their replies end,
+// each after its idle time, a burst's as their replies end,
 // the PTZ flag across replies and time-outs, requests waiting for a slow
 // HTTPS set-up, the session headers over HTTP and HTTPS (and the key
 // exchange of HTTPS), the
 // certificate pinned on first use and a changed one refused, a kept
 // connection sending each request at once, a login's follow-ups over one
 // connection, challenges
-// answered once and only for the posted origin, redirects not followed.
+// answered once and only for the posted origin, redirects not followed;
+// against a peer of scripted bytes, the body forms, cut answers, kept and
+// closed connections, a header line break refused and the cap.
 #include "deviceiteminfo.h"
 #include "httpobj.h"
 #include "inprocess_test.h"
@@ -440,8 +442,9 @@ TEST(HttpObj, AKeptConnectionSendsEachRequestAtOnce)
 
 TEST(HttpObj, IdleConnectionsClosedOnlyWithNoRequestInFlight)
 {
-    // The idle close (5 s, shortened by the tests' time scale) waits for
-    // every request of every device; a closed connection is opened anew.
+    // An idle connection closes (after 5 s, shortened by the tests' time
+    // scale) while another device's request is still out, and that one is
+    // still answered; a closed connection is opened anew.
     for (int https : {0, 1}) {
         SCOPED_TRACE(https ? "HTTPS" : "HTTP");
         Fixture f(https);
@@ -475,10 +478,8 @@ TEST(HttpObj, IdleConnectionsClosedOnlyWithNoRequestInFlight)
 TEST(HttpObj, ABurstsConnectionsCloseAsTheirRepliesEndNotWithTheBurst)
 {
     // Many devices asked while another request is still out (a login burst):
-    // the connections of devices answered long ago are closed, though the
-    // idle close never comes while anything is in flight. (A network manager
-    // serves a bounded number of hosts; the slow device's and the newest
-    // one's keep theirs, so of forty answered at least eight are closed.)
+    // the connections of devices answered long ago are closed while the
+    // slow one is still out.
     Fixture slow;
     slow.answer("/API/Slow", 200, R"({"late":true})", {}, 8000);
     Replies slowReplies(slow.http);
