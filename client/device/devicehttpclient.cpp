@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #ifdef __GLIBC__
@@ -31,6 +32,15 @@ constexpr int kMaxHeadBytes = 64 * 1024;
 // default order may put P-384 first, about ten times X25519's CPU per
 // handshake. Groups the TLS library lacks are left out.
 constexpr const char* kKeyExchangeGroups[] = {"X25519", "P-256", "P-384", "P-521"};
+
+QByteArray headerOf(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name)
+{
+    const QByteArray lower = name.toLower();
+    for (const auto& h : headers)
+        if (h.first.toLower() == lower)
+            return h.second;
+    return QByteArray();
+}
 
 bool hasLineBreak(const QByteArray& text)
 {
@@ -175,6 +185,25 @@ bool readChallenge(const QList<QPair<QByteArray, QByteArray>>& headers, KnownCha
 
 } // namespace
 
+class DeviceHttpConnection;
+
+// A request on the worker thread, from its post to its outcome.
+struct DeviceHttpJob {
+    quint64 id = 0;
+    DeviceHttpRequest m_request;
+    DeviceHttpConnection* m_connection = nullptr;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    QByteArray m_body;
+    QByteArray m_authorization; // of the answer to a challenge
+    int m_status = 0;
+    int m_challenges = 0;
+    bool m_retried = false;     // sent again after a kept connection closed
+
+    QByteArray header(const QByteArray& name) const { return headerOf(m_headers, name); }
+    // Posts the outcome to the reply on the main thread; the job goes.
+    void finish(DeviceHttpReply::Error error);
+};
+
 // One TCP connection to a device, TLS through memory buffers when HTTPS.
 class DeviceHttpConnection : public QObject
 {
@@ -185,9 +214,9 @@ public:
     const QString& key() const { return m_key; }
     bool idle() const { return !m_reply && !m_closed; }
     // Takes the reply's request and sends it as soon as the connection stands.
-    void start(DeviceHttpReply* reply);
+    void start(DeviceHttpJob* reply);
     // The current reply was aborted: the connection is closed.
-    void drop(DeviceHttpReply* reply);
+    void drop(DeviceHttpJob* reply);
     void close();
 
 private:
@@ -224,7 +253,7 @@ private:
     KnownChallenge m_known;
     bool m_knownWorked = false;
 
-    DeviceHttpReply* m_reply = nullptr;
+    DeviceHttpJob* m_reply = nullptr;
     bool m_replyBytes = false; // a byte of the current reply came
     QByteArray m_buffer;
     Phase m_phase = Phase::StatusLine;
@@ -235,8 +264,11 @@ private:
 
 struct DeviceHttpPool {
     QHash<QString, QList<DeviceHttpConnection*>> connections;
-    QHash<QString, QQueue<DeviceHttpReply*>> waiting;
-    QSet<DeviceHttpReply*> unfinished;
+    QHash<QString, QQueue<DeviceHttpJob*>> waiting;
+    QHash<quint64, DeviceHttpJob*> unfinished;
+    QList<DeviceHttpJob*> ended; // deleted once the handling at hand returned
+    bool cleanupPending = false;
+    QObject* worker = nullptr;   // the worker thread's own object
     QSet<DeviceHttpConnection*> all; // also those closed, until deleted
     SSL_CTX* context = nullptr;
 
@@ -275,7 +307,7 @@ struct DeviceHttpPool {
     }
     // Gives the reply a connection: an idle kept one, a new one while the
     // host has room, or else its turn in the host's queue.
-    void assign(DeviceHttpReply* reply)
+    void assign(DeviceHttpJob* reply)
     {
         const QString key = keyOf(reply->m_request);
         QList<DeviceHttpConnection*>& list = connections[key];
@@ -302,13 +334,53 @@ struct DeviceHttpPool {
             waiting.erase(it);
             return;
         }
-        DeviceHttpReply* r = it->dequeue();
+        DeviceHttpJob* r = it->dequeue();
         if (it->isEmpty())
             waiting.erase(it);
         assign(r);
     }
-    static DeviceHttpReply* make(const DeviceHttpRequest& r) { return new DeviceHttpReply(r); }
-    static void refuse(DeviceHttpReply* r) { r->finish(DeviceHttpReply::NetworkError); }
+    void add(quint64 id, const DeviceHttpRequest& request)
+    {
+        auto* job = new DeviceHttpJob;
+        job->id = id;
+        job->m_request = request;
+        unfinished.insert(id, job);
+        assign(job);
+    }
+    // The reply was aborted or deleted: nothing more of it is sent, and its
+    // connection is closed when it was on one.
+    void cancel(quint64 id)
+    {
+        DeviceHttpJob* job = unfinished.take(id);
+        if (!job)
+            return;
+        if (DeviceHttpConnection* c = job->m_connection) {
+            job->m_connection = nullptr;
+            c->drop(job);
+        } else {
+            auto it = waiting.find(keyOf(job->m_request));
+            if (it != waiting.end())
+                it->removeAll(job);
+        }
+        endLater(job);
+    }
+    // A connection's handling may still hold the job it just ended.
+    void endLater(DeviceHttpJob* job)
+    {
+        ended.append(job);
+        if (cleanupPending)
+            return;
+        cleanupPending = true;
+        QMetaObject::invokeMethod(
+            worker,
+            [this] {
+                cleanupPending = false;
+                qDeleteAll(ended);
+                ended.clear();
+            },
+            Qt::QueuedConnection);
+    }
+    void closeAll();
     void remove(DeviceHttpConnection* c)
     {
         auto it = connections.find(c->key());
@@ -329,7 +401,7 @@ struct DeviceHttpPool {
         if (trimPending)
             return;
         trimPending = true;
-        QTimer::singleShot(200, [this] {
+        QTimer::singleShot(200, worker, [this] {
             trimPending = false;
             if (connections.isEmpty())
                 ::malloc_trim(0);
@@ -339,10 +411,41 @@ struct DeviceHttpPool {
     bool trimPending = false;
 };
 
-DeviceHttpReply::DeviceHttpReply(const DeviceHttpRequest& request)
-    : m_request(request)
+
+// What the worker posts back to a reply.
+struct DeviceHttpOutcome {
+    DeviceHttpReply::Error error = DeviceHttpReply::NoError;
+    int status = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+namespace {
+
+// The main thread's side: the replies by id, and the worker thread.
+struct MainSide {
+    QHash<quint64, DeviceHttpReply*> replies;
+    quint64 lastId = 0;
+    QThread* thread = nullptr;
+    QObject* worker = nullptr; // lives on the thread; requests are posted to it
+};
+
+MainSide& mainSide()
 {
-    DeviceHttpPool::get().unfinished.insert(this);
+    // Never destroyed: a reply may be deleted after the program's statics.
+    static auto* side = new MainSide;
+    return *side;
+}
+
+// The main thread's object the outcomes are posted to; made before the
+// first worker starts and never destroyed.
+QObject* s_receiver = nullptr;
+
+} // namespace
+
+DeviceHttpReply::DeviceHttpReply(quint64 id)
+    : m_id(id)
+{
 }
 
 DeviceHttpReply::~DeviceHttpReply()
@@ -352,44 +455,80 @@ DeviceHttpReply::~DeviceHttpReply()
 
 QByteArray DeviceHttpReply::header(const QByteArray& name) const
 {
-    const QByteArray lower = name.toLower();
-    for (const auto& h : m_headers)
-        if (h.first.toLower() == lower)
-            return h.second;
-    return QByteArray();
+    return headerOf(m_headers, name);
 }
 
 void DeviceHttpReply::abort()
 {
-    DeviceHttpPool& pool = DeviceHttpPool::get();
-    if (!pool.unfinished.remove(this))
+    if (m_finished)
         return;
     m_finished = true;
-    if (m_connection) {
-        DeviceHttpConnection* c = m_connection;
-        m_connection = nullptr;
-        c->drop(this);
-        return;
+    MainSide& side = mainSide();
+    if (side.replies.remove(m_id) && side.worker) {
+        const quint64 id = m_id;
+        QMetaObject::invokeMethod(
+            side.worker, [id] { DeviceHttpPool::get().cancel(id); }, Qt::QueuedConnection);
     }
-    const QString key = DeviceHttpPool::keyOf(m_request);
-    auto it = pool.waiting.find(key);
-    if (it != pool.waiting.end())
-        it->removeAll(this);
 }
 
-void DeviceHttpReply::finish(Error error)
+void DeviceHttpReply::deliver(quint64 id, const DeviceHttpOutcome& outcome)
 {
-    if (!DeviceHttpPool::get().unfinished.remove(this))
+    // Gone when aborted, deleted, or released since.
+    DeviceHttpReply* r = mainSide().replies.take(id);
+    if (!r)
         return;
-    m_connection = nullptr;
-    m_finished = true;
-    m_error = error;
-    if (error != NoError)
-        m_body.clear();
-    // Reported from the event loop: a receiver posting again or deleting
-    // the reply never runs inside a connection's own handling.
-    QMetaObject::invokeMethod(this, &DeviceHttpReply::finished, Qt::QueuedConnection);
+    r->m_finished = true;
+    r->m_error = outcome.error;
+    r->m_status = outcome.status;
+    r->m_headers = outcome.headers;
+    r->m_body = outcome.error == NoError ? outcome.body : QByteArray();
+    emit r->finished();
 }
+
+void DeviceHttpJob::finish(DeviceHttpReply::Error error)
+{
+    DeviceHttpPool& pool = DeviceHttpPool::get();
+    if (pool.unfinished.value(id) != this)
+        return;
+    pool.unfinished.remove(id);
+    m_connection = nullptr;
+    DeviceHttpOutcome outcome;
+    outcome.error = error;
+    outcome.status = m_status;
+    outcome.headers = m_headers;
+    if (error == DeviceHttpReply::NoError)
+        outcome.body = m_body;
+    const quint64 replyId = id;
+    // Reported from the main thread's event loop: a receiver posting again
+    // or deleting the reply never runs inside a connection's handling.
+    QMetaObject::invokeMethod(
+        s_receiver, [replyId, outcome] { DeviceHttpReply::deliver(replyId, outcome); }, Qt::QueuedConnection);
+    pool.endLater(this);
+}
+
+void DeviceHttpPool::closeAll()
+{
+    waiting.clear();
+    const QList<quint64> ids = unfinished.keys();
+    for (quint64 id : ids)
+        cancel(id);
+    const QList<DeviceHttpConnection*> list = all.values();
+    for (DeviceHttpConnection* c : list) {
+        c->close();
+        delete c;
+    }
+    connections.clear();
+    waiting.clear();
+    qDeleteAll(ended);
+    ended.clear();
+    cleanupPending = false;
+    trimPending = false;
+    if (context) {
+        SSL_CTX_free(context);
+        context = nullptr;
+    }
+}
+
 
 DeviceHttpConnection::DeviceHttpConnection(const QString& key, const DeviceHttpRequest& r)
     : m_key(key)
@@ -418,7 +557,7 @@ DeviceHttpConnection::~DeviceHttpConnection()
         SSL_free(m_ssl); // frees both buffers too
 }
 
-void DeviceHttpConnection::start(DeviceHttpReply* reply)
+void DeviceHttpConnection::start(DeviceHttpJob* reply)
 {
     m_idle.stop();
     m_reply = reply;
@@ -432,7 +571,7 @@ void DeviceHttpConnection::start(DeviceHttpReply* reply)
     }
 }
 
-void DeviceHttpConnection::drop(DeviceHttpReply* reply)
+void DeviceHttpConnection::drop(DeviceHttpJob* reply)
 {
     if (m_reply == reply) {
         m_reply = nullptr;
@@ -446,7 +585,7 @@ void DeviceHttpConnection::close()
         return;
     m_closed = true;
     m_idle.stop();
-    if (DeviceHttpReply* r = m_reply) {
+    if (DeviceHttpJob* r = m_reply) {
         m_reply = nullptr;
         r->finish(DeviceHttpReply::NetworkError);
     }
@@ -623,7 +762,7 @@ void DeviceHttpConnection::feed(const QByteArray& data)
 
 bool DeviceHttpConnection::parse()
 {
-    DeviceHttpReply* r = m_reply;
+    DeviceHttpJob* r = m_reply;
     const qint64 cap = r->m_request.maxBytes;
     for (;;) {
         switch (m_phase) {
@@ -724,7 +863,7 @@ bool DeviceHttpConnection::parse()
 
 bool DeviceHttpConnection::headersDone()
 {
-    DeviceHttpReply* r = m_reply;
+    DeviceHttpJob* r = m_reply;
     if (r->m_status < 200) {
         // An interim answer (100 Continue): the real one follows.
         m_phase = Phase::StatusLine;
@@ -774,7 +913,7 @@ bool DeviceHttpConnection::headersDone()
 
 void DeviceHttpConnection::complete()
 {
-    DeviceHttpReply* r = m_reply;
+    DeviceHttpJob* r = m_reply;
     const bool reusable = m_keepAlive && m_buffer.isEmpty() && !r->m_request.closeAfter;
     if (r->m_status == 401 && r->m_challenges++ == 0 && !r->m_request.user.isEmpty()) {
         KnownChallenge challenge;
@@ -820,7 +959,7 @@ void DeviceHttpConnection::complete()
 
 void DeviceHttpConnection::fail(DeviceHttpReply::Error error)
 {
-    DeviceHttpReply* r = m_reply;
+    DeviceHttpJob* r = m_reply;
     m_reply = nullptr;
     close();
     if (r)
@@ -836,7 +975,7 @@ void DeviceHttpConnection::onClosed()
         if (m_closed)
             return;
     }
-    DeviceHttpReply* r = m_reply;
+    DeviceHttpJob* r = m_reply;
     if (r && m_phase == Phase::ToClose) {
         complete();
         return;
@@ -855,11 +994,38 @@ void DeviceHttpConnection::onClosed()
     fail(DeviceHttpReply::NetworkError);
 }
 
+
+namespace {
+
+// Starts the worker thread when none runs (main thread).
+QObject* worker()
+{
+    MainSide& side = mainSide();
+    if (side.thread)
+        return side.worker;
+    if (!s_receiver)
+        s_receiver = new QObject;
+    side.thread = new QThread;
+    side.thread->setObjectName(QStringLiteral("device-http"));
+    side.worker = new QObject;
+    side.worker->moveToThread(side.thread);
+    // Set before the thread starts, read only by it until it ends.
+    DeviceHttpPool::get().worker = side.worker;
+    side.thread->start();
+    return side.worker;
+}
+
+} // namespace
+
 namespace DeviceHttpClient {
 
 DeviceHttpReply* send(const DeviceHttpRequest& request)
 {
-    DeviceHttpReply* reply = DeviceHttpPool::make(request);
+    MainSide& side = mainSide();
+    QObject* target = worker();
+    const quint64 id = ++side.lastId;
+    auto* reply = new DeviceHttpReply(id);
+    side.replies.insert(id, reply);
     bool bad = hasLineBreak(request.target) || hasLineBreak(request.method) || request.host.isEmpty()
                || request.host.contains(QLatin1Char('\r')) || request.host.contains(QLatin1Char('\n'))
                || request.port <= 0 || request.port > 65535;
@@ -867,38 +1033,52 @@ DeviceHttpReply* send(const DeviceHttpRequest& request)
         bad = bad || hasLineBreak(h.first) || hasLineBreak(h.second) || h.first.contains(':');
     if (bad) {
         qCDebug(ztDebugLog) << "device request refused: a line break in its head";
-        DeviceHttpPool::refuse(reply);
+        DeviceHttpOutcome outcome;
+        outcome.error = DeviceHttpReply::NetworkError;
+        QMetaObject::invokeMethod(
+            s_receiver, [id, outcome] { DeviceHttpReply::deliver(id, outcome); }, Qt::QueuedConnection);
         return reply;
     }
-    DeviceHttpPool::get().assign(reply);
+    QMetaObject::invokeMethod(
+        target, [id, request] { DeviceHttpPool::get().add(id, request); }, Qt::QueuedConnection);
     return reply;
 }
 
 void releaseConnections()
 {
-    DeviceHttpPool& pool = DeviceHttpPool::get();
-    pool.waiting.clear();
-    const QList<DeviceHttpReply*> replies = pool.unfinished.values();
-    for (DeviceHttpReply* r : replies)
+    MainSide& side = mainSide();
+    const QList<DeviceHttpReply*> replies = side.replies.values();
+    side.replies.clear();
+    for (DeviceHttpReply* r : replies) {
+        r->m_finished = true;
         delete r;
-    const QList<DeviceHttpConnection*> all = pool.all.values();
-    for (DeviceHttpConnection* c : all) {
-        c->close();
-        delete c;
     }
-    pool.connections.clear();
-    pool.waiting.clear();
-    if (pool.context) {
-        SSL_CTX_free(pool.context);
-        pool.context = nullptr;
-    }
+    if (!side.thread)
+        return;
+    // Everything on the worker closes before its thread ends.
+    QMetaObject::invokeMethod(
+        side.worker, [] { DeviceHttpPool::get().closeAll(); }, Qt::BlockingQueuedConnection);
+    side.thread->quit();
+    side.thread->wait();
+    delete side.worker;
+    delete side.thread;
+    side.worker = nullptr;
+    side.thread = nullptr;
 }
 
 int openConnections()
 {
+    MainSide& side = mainSide();
+    if (!side.thread)
+        return 0;
     int n = 0;
-    for (const auto& list : qAsConst(DeviceHttpPool::get().connections))
-        n += list.size();
+    QMetaObject::invokeMethod(
+        side.worker,
+        [&n] {
+            for (const auto& list : qAsConst(DeviceHttpPool::get().connections))
+                n += list.size();
+        },
+        Qt::BlockingQueuedConnection);
     return n;
 }
 

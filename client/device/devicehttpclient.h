@@ -1,12 +1,15 @@
-// The HTTP/1.1 client of the devices' web servers, on the main thread's event
-// loop (no thread of its own). Connections are kept per scheme, host and
-// port, at most kConnectionsPerHost at once, and closed after kIdleCloseMs
-// without a request. HTTPS goes through one TLS context shared by every
-// device connection (TLS 1.2 or later, the fast key exchange groups first);
-// the device certificate is checked against its pin right after the
-// handshake, before any request byte is written. A 401 challenge (Digest
-// MD5 or Basic) is answered with the request's account at most once per
-// request; redirects are handed back as they came.
+// The HTTP/1.1 client of the devices' web servers. The sockets, the TLS and
+// the connections live on one worker thread of their own ("device-http"),
+// started by the first request and ended by releaseConnections(): a TLS
+// handshake costs about 2 ms of CPU, and a burst of logins held the main
+// thread's events for that long each. Connections are kept per scheme,
+// host and port, at most kConnectionsPerHost at once, and closed after
+// kIdleCloseMs without a request. HTTPS goes through one TLS context shared
+// by every device connection (TLS 1.2 or later, the fast key exchange
+// groups first); the device certificate is checked against its pin right
+// after the handshake, before any request byte is written. A 401 challenge
+// (Digest MD5 or Basic) is answered with the request's account at most once
+// per request; redirects are handed back as they came.
 #pragma once
 
 #include <QByteArray>
@@ -15,7 +18,14 @@
 #include <QPair>
 #include <QString>
 
-class DeviceHttpConnection;
+struct DeviceHttpOutcome;
+struct DeviceHttpRequest;
+class DeviceHttpReply;
+
+namespace DeviceHttpClient {
+DeviceHttpReply* send(const DeviceHttpRequest& request);
+void releaseConnections();
+} // namespace DeviceHttpClient
 
 struct DeviceHttpRequest {
     QByteArray method = "POST";
@@ -35,6 +45,8 @@ struct DeviceHttpRequest {
     bool closeAfter = false;
 };
 
+// A request's reply, a main-thread object its caller owns: the worker posts
+// the outcome back to it, and it emits finished on the main thread.
 class DeviceHttpReply : public QObject
 {
     Q_OBJECT
@@ -58,19 +70,19 @@ signals:
     void finished();
 
 private:
-    friend class DeviceHttpConnection;
-    friend struct DeviceHttpPool;
-    explicit DeviceHttpReply(const DeviceHttpRequest& request);
-    void finish(Error error);
+    friend DeviceHttpReply* DeviceHttpClient::send(const DeviceHttpRequest& request);
+    friend void DeviceHttpClient::releaseConnections();
+    explicit DeviceHttpReply(quint64 id);
 
-    DeviceHttpRequest m_request;
-    DeviceHttpConnection* m_connection = nullptr;
+public:
+    // The worker's outcome, on the main thread (no reply of that id: dropped).
+    static void deliver(quint64 id, const DeviceHttpOutcome& outcome);
+
+private:
+    quint64 m_id = 0;
     QList<QPair<QByteArray, QByteArray>> m_headers;
     QByteArray m_body;
-    QByteArray m_authorization; // of the answer to a challenge
     int m_status = 0;
-    int m_challenges = 0;
-    bool m_retried = false;     // sent again after a kept connection closed
     bool m_finished = false;
     Error m_error = NoError;
 };
@@ -85,9 +97,10 @@ constexpr int kIdleCloseMs = 5000;
 // sends nothing and finishes as a NetworkError.
 DeviceHttpReply* send(const DeviceHttpRequest& request);
 
-// Closes every connection now; the replies not finished are deleted
-// without a signal, and the TLS context is freed. A later request starts
-// afresh. Called at the program's end, once the device objects are gone.
+// Closes every connection now, on the worker, and ends its thread; the
+// replies not finished are deleted without a signal, and the TLS context is
+// freed. A later request starts a new thread. Called on the main thread at
+// the program's end, once the device objects are gone.
 void releaseConnections();
 
 // Open connections (each TCP connection, set up or kept).

@@ -88,9 +88,10 @@ QHash<QString, QByteArray> readPins()
 }
 
 // Written to a temporary file and renamed over the list, owner only; the
-// flush to the disk follows on a pool thread. A device's first HTTPS reply
-// comes on the main thread, and an fsync there (hundreds of milliseconds on
-// a busy disk) held up every device's events during a burst of logins.
+// flush to the disk follows on a pool thread. A device's first connection
+// is checked on the device HTTP worker, and an fsync there (hundreds of
+// milliseconds on a busy disk) would hold up every device's connections
+// during a burst of logins.
 bool writePins(const QHash<QString, QByteArray>& pins)
 {
     const QString path = httpObj::pinFilePath();
@@ -110,14 +111,16 @@ bool writePins(const QHash<QString, QByteArray>& pins)
         QFile::remove(tmp);
         return false;
     }
-    // One thread for the flushes, gone soon after the last.
-    static QThreadPool* flusher = [] {
-        auto* pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(1);
-        pool->setExpiryTimeout(1000);
-        return pool;
+    // One thread for the flushes, gone soon after the last. Written from
+    // the device HTTP worker: no parent on the main thread.
+    static QThreadPool flusher;
+    static const bool configured = [] {
+        flusher.setMaxThreadCount(1);
+        flusher.setExpiryTimeout(1000);
+        return true;
     }();
-    flusher->start([path] {
+    Q_UNUSED(configured);
+    flusher.start([path] {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             ::fsync(fd);
@@ -163,7 +166,11 @@ struct PinCache {
     QHash<QString, QByteArray> pins;
 };
 
-// The pins of the current pin file (main thread only).
+// The pins of the current pin file (with s_pinMutex held).
+// The pin store: the device HTTP worker checks each new connection's
+// certificate, the web client's own-page view checks on the main thread.
+QMutex s_pinMutex;
+
 PinCache& currentPins()
 {
     static PinCache cache;
@@ -371,6 +378,7 @@ bool httpObj::acceptPinnedCertificateDer(const QString& host, int port, const QB
 {
     const QString key = pinKey(host, port);
     const QByteArray digest = der.isEmpty() ? QByteArray() : QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex();
+    QMutexLocker lock(&s_pinMutex);
     PinCache& cache = currentPins();
     QHash<QString, QByteArray>& pins = cache.pins;
     const auto known = pins.constFind(key);

@@ -161,8 +161,8 @@ std::vector<int> noDelayOfConnectionsTo(int port)
     return out;
 }
 
-// Threads of this process that a network manager runs its HTTP in.
-int networkThreads()
+// Threads of this process whose name starts with prefix.
+int threadsNamed(const QByteArray& prefix)
 {
     int n = 0;
     DIR* dir = ::opendir("/proc/self/task");
@@ -172,11 +172,23 @@ int networkThreads()
         if (e->d_name[0] == '.')
             continue;
         QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(QString::fromLatin1(e->d_name)));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QNetworkAccessM"))
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix))
             ++n;
     }
     ::closedir(dir);
     return n;
+}
+
+// Threads of this process that a network manager runs its HTTP in.
+int networkThreads()
+{
+    return threadsNamed("QNetworkAccessM");
+}
+
+// The device HTTP client's worker threads.
+int deviceHttpThreads()
+{
+    return threadsNamed("device-http");
 }
 
 // {"k0":{"x":1},"k1":1,...,"k<n-1>":1} and, when twice, "k0":{"x":2} again at the end.
@@ -817,10 +829,13 @@ TEST(HttpObj, EveryRequestsChallengeAnsweredAlsoAfterTheIdleClose)
 // At the program's end the connections close while the application still
 // stands: a request still out is dropped (its device object forgets it, no
 // signal comes), and a later request opens a new connection and is
-// answered. No network thread runs at any time.
+// answered. The device HTTP runs on one worker thread of its own while
+// requests are out, gone once released; no network manager's thread runs.
 TEST(HttpObj, ReleasedConnectionsDropWhatIsInFlight)
 {
     httpObj::releaseConnections();
+    // The thread's run has ended; the system thread goes a moment later.
+    EXPECT_TRUE(clienttest::waitFor([] { return deviceHttpThreads() == 0; }, 5000));
     const int before = networkThreads();
     Fixture f;
     Fixture slow;
@@ -832,9 +847,11 @@ TEST(HttpObj, ReleasedConnectionsDropWhatIsInFlight)
     ASSERT_TRUE(replies.waitFor(1));
     slow.http->postAPI(QStringLiteral("/API/Slow"), QJsonObject(), 2, kNoTimeOut);
     ASSERT_TRUE(clienttest::waitFor([&] { return !slow.requests("/API/Slow").empty(); }, 20000));
-    EXPECT_EQ(networkThreads(), before) << "a thread for the device HTTP";
+    EXPECT_EQ(networkThreads(), before) << "a network manager's thread for the device HTTP";
+    EXPECT_EQ(deviceHttpThreads(), 1);
 
     httpObj::releaseConnections();
+    EXPECT_TRUE(clienttest::waitFor([] { return deviceHttpThreads() == 0; }, 5000)) << "the worker outlived the release";
     EXPECT_EQ(slow.http->pendingCount(), 0);
     EXPECT_TRUE(clienttest::waitFor([&] { return slow.dev->open_connections() == 0; }, 20000));
     clienttest::waitFor([] { return false; }, 300);
@@ -844,6 +861,7 @@ TEST(HttpObj, ReleasedConnectionsDropWhatIsInFlight)
     ASSERT_TRUE(replies.waitFor(2));
     EXPECT_EQ(replies.got.at(1).index, 3);
     EXPECT_EQ(replies.got.at(1).result, 0);
+    EXPECT_EQ(deviceHttpThreads(), 1) << "no new worker for the later request";
 }
 
 namespace {
