@@ -14,6 +14,11 @@
 #include <QSet>
 #include <QTcpSocket>
 #include <QThread>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
 #include <QTimer>
 
 #ifdef __GLIBC__
@@ -422,12 +427,73 @@ struct DeviceHttpOutcome {
 
 namespace {
 
+// Work handed from one thread to the other: a queue of our own under a
+// std::mutex, the posted event only waking the other side (its queue's
+// locks are inside Qt, where ThreadSanitizer sees no order).
+struct HandOff {
+    std::mutex mutex;
+    std::vector<std::function<void()>> work;
+};
+
+HandOff& toWorker()
+{
+    static auto* h = new HandOff;
+    return *h;
+}
+
+HandOff& toMain()
+{
+    static auto* h = new HandOff;
+    return *h;
+}
+
+void runHandedOff(HandOff& h)
+{
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        work.swap(h.work);
+    }
+    for (auto& f : work)
+        f();
+}
+
+void handOff(HandOff& h, std::function<void()> f)
+{
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.work.push_back(std::move(f));
+}
+
+// The worker: after its event loop, everything on it closes before the
+// thread's end is told.
+class DeviceHttpThread : public QThread
+{
+public:
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool ended = false;
+
+protected:
+    void run() override
+    {
+        exec();
+        {
+            std::lock_guard<std::mutex> lock(toWorker().mutex);
+            toWorker().work.clear();
+        }
+        DeviceHttpPool::get().closeAll();
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        cv.notify_all();
+    }
+};
+
 // The main thread's side: the replies by id, and the worker thread.
 struct MainSide {
     QHash<quint64, DeviceHttpReply*> replies;
     quint64 lastId = 0;
-    QThread* thread = nullptr;
-    QObject* worker = nullptr; // lives on the thread; requests are posted to it
+    DeviceHttpThread* thread = nullptr;
+    QObject* worker = nullptr; // lives on the thread; its wake-ups go to it
 };
 
 MainSide& mainSide()
@@ -437,9 +503,23 @@ MainSide& mainSide()
     return *side;
 }
 
-// The main thread's object the outcomes are posted to; made before the
+// The main thread's object the outcomes' wake-ups go to; made before the
 // first worker starts and never destroyed.
 QObject* s_receiver = nullptr;
+
+void postToWorker(std::function<void()> f)
+{
+    handOff(toWorker(), std::move(f));
+    QMetaObject::invokeMethod(
+        mainSide().worker, [] { runHandedOff(toWorker()); }, Qt::QueuedConnection);
+}
+
+void postToMain(std::function<void()> f)
+{
+    handOff(toMain(), std::move(f));
+    QMetaObject::invokeMethod(
+        s_receiver, [] { runHandedOff(toMain()); }, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -466,8 +546,7 @@ void DeviceHttpReply::abort()
     MainSide& side = mainSide();
     if (side.replies.remove(m_id) && side.worker) {
         const quint64 id = m_id;
-        QMetaObject::invokeMethod(
-            side.worker, [id] { DeviceHttpPool::get().cancel(id); }, Qt::QueuedConnection);
+        postToWorker([id] { DeviceHttpPool::get().cancel(id); });
     }
 }
 
@@ -501,8 +580,7 @@ void DeviceHttpJob::finish(DeviceHttpReply::Error error)
     const quint64 replyId = id;
     // Reported from the main thread's event loop: a receiver posting again
     // or deleting the reply never runs inside a connection's handling.
-    QMetaObject::invokeMethod(
-        s_receiver, [replyId, outcome] { DeviceHttpReply::deliver(replyId, outcome); }, Qt::QueuedConnection);
+    postToMain([replyId, outcome] { DeviceHttpReply::deliver(replyId, outcome); });
     pool.endLater(this);
 }
 
@@ -1005,7 +1083,7 @@ QObject* worker()
         return side.worker;
     if (!s_receiver)
         s_receiver = new QObject;
-    side.thread = new QThread;
+    side.thread = new DeviceHttpThread;
     side.thread->setObjectName(QStringLiteral("device-http"));
     side.worker = new QObject;
     side.worker->moveToThread(side.thread);
@@ -1022,7 +1100,7 @@ namespace DeviceHttpClient {
 DeviceHttpReply* send(const DeviceHttpRequest& request)
 {
     MainSide& side = mainSide();
-    QObject* target = worker();
+    worker();
     const quint64 id = ++side.lastId;
     auto* reply = new DeviceHttpReply(id);
     side.replies.insert(id, reply);
@@ -1035,12 +1113,10 @@ DeviceHttpReply* send(const DeviceHttpRequest& request)
         qCDebug(ztDebugLog) << "device request refused: a line break in its head";
         DeviceHttpOutcome outcome;
         outcome.error = DeviceHttpReply::NetworkError;
-        QMetaObject::invokeMethod(
-            s_receiver, [id, outcome] { DeviceHttpReply::deliver(id, outcome); }, Qt::QueuedConnection);
+        postToMain([id, outcome] { DeviceHttpReply::deliver(id, outcome); });
         return reply;
     }
-    QMetaObject::invokeMethod(
-        target, [id, request] { DeviceHttpPool::get().add(id, request); }, Qt::QueuedConnection);
+    postToWorker([id, request] { DeviceHttpPool::get().add(id, request); });
     return reply;
 }
 
@@ -1056,10 +1132,13 @@ void releaseConnections()
     if (!side.thread)
         return;
     // Everything on the worker closes before its thread ends.
-    QMetaObject::invokeMethod(
-        side.worker, [] { DeviceHttpPool::get().closeAll(); }, Qt::BlockingQueuedConnection);
-    side.thread->quit();
-    side.thread->wait();
+    DeviceHttpThread* thread = side.thread;
+    thread->quit();
+    {
+        std::unique_lock<std::mutex> lock(thread->mutex);
+        thread->cv.wait(lock, [thread] { return thread->ended; });
+    }
+    thread->wait();
     delete side.worker;
     delete side.thread;
     side.worker = nullptr;
@@ -1071,14 +1150,21 @@ int openConnections()
     MainSide& side = mainSide();
     if (!side.thread)
         return 0;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
     int n = 0;
-    QMetaObject::invokeMethod(
-        side.worker,
-        [&n] {
-            for (const auto& list : qAsConst(DeviceHttpPool::get().connections))
-                n += list.size();
-        },
-        Qt::BlockingQueuedConnection);
+    postToWorker([&] {
+        int count = 0;
+        for (const auto& list : qAsConst(DeviceHttpPool::get().connections))
+            count += list.size();
+        std::lock_guard<std::mutex> lock(mutex);
+        n = count;
+        done = true;
+        cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait(lock, [&] { return done; });
     return n;
 }
 

@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -169,7 +170,7 @@ struct PinCache {
 // The pins of the current pin file (with s_pinMutex held).
 // The pin store: the device HTTP worker checks each new connection's
 // certificate, the web client's own-page view checks on the main thread.
-QMutex s_pinMutex;
+std::mutex s_pinMutex;
 
 PinCache& currentPins()
 {
@@ -378,7 +379,7 @@ bool httpObj::acceptPinnedCertificateDer(const QString& host, int port, const QB
 {
     const QString key = pinKey(host, port);
     const QByteArray digest = der.isEmpty() ? QByteArray() : QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex();
-    QMutexLocker lock(&s_pinMutex);
+    std::lock_guard<std::mutex> lock(s_pinMutex);
     PinCache& cache = currentPins();
     QHash<QString, QByteArray>& pins = cache.pins;
     const auto known = pins.constFind(key);
