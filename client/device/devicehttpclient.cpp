@@ -458,6 +458,23 @@ void runHandedOff(HandOff& h)
         f();
 }
 
+// Runs what was handed to its side. Woken by name: the wake-up event is
+// made and freed inside Qt, nothing of ours crosses in it.
+class HandOffRunner : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HandOffRunner(HandOff* h)
+        : m_handOff(h)
+    {
+    }
+public slots:
+    void runAll() { runHandedOff(*m_handOff); }
+
+private:
+    HandOff* m_handOff;
+};
+
 void handOff(HandOff& h, std::function<void()> f)
 {
     std::lock_guard<std::mutex> lock(h.mutex);
@@ -510,15 +527,13 @@ QObject* s_receiver = nullptr;
 void postToWorker(std::function<void()> f)
 {
     handOff(toWorker(), std::move(f));
-    QMetaObject::invokeMethod(
-        mainSide().worker, [] { runHandedOff(toWorker()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(mainSide().worker, "runAll", Qt::QueuedConnection);
 }
 
 void postToMain(std::function<void()> f)
 {
     handOff(toMain(), std::move(f));
-    QMetaObject::invokeMethod(
-        s_receiver, [] { runHandedOff(toMain()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(s_receiver, "runAll", Qt::QueuedConnection);
 }
 
 } // namespace
@@ -1082,10 +1097,10 @@ QObject* worker()
     if (side.thread)
         return side.worker;
     if (!s_receiver)
-        s_receiver = new QObject;
+        s_receiver = new HandOffRunner(&toMain());
     side.thread = new DeviceHttpThread;
     side.thread->setObjectName(QStringLiteral("device-http"));
-    side.worker = new QObject;
+    side.worker = new HandOffRunner(&toWorker());
     side.worker->moveToThread(side.thread);
     // Set before the thread starts, read only by it until it ends.
     DeviceHttpPool::get().worker = side.worker;
@@ -1169,3 +1184,5 @@ int openConnections()
 }
 
 } // namespace DeviceHttpClient
+
+#include "devicehttpclient.moc"

@@ -88,6 +88,9 @@ QHash<QString, QByteArray> readPins()
     return pins;
 }
 
+std::mutex s_flushMutex;
+QString s_flushPath; // the pin file last written, for its flush
+
 // Written to a temporary file and renamed over the list, owner only; the
 // flush to the disk follows on a pool thread. A device's first connection
 // is checked on the device HTTP worker, and an fsync there (hundreds of
@@ -121,8 +124,19 @@ bool writePins(const QHash<QString, QByteArray>& pins)
         return true;
     }();
     Q_UNUSED(configured);
-    flusher.start([path] {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    {
+        std::lock_guard<std::mutex> lock(s_flushMutex);
+        s_flushPath = path;
+    }
+    // The path goes by our own lock, not in the job: the pool's hand-off is
+    // inside Qt.
+    flusher.start([] {
+        QByteArray name;
+        {
+            std::lock_guard<std::mutex> lock(s_flushMutex);
+            name = QFile::encodeName(s_flushPath);
+        }
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             ::fsync(fd);
             ::close(fd);
