@@ -89,7 +89,13 @@ QHash<QString, QByteArray> readPins()
 }
 
 std::mutex s_flushMutex;
-QString s_flushPath; // the pin file last written, for its flush
+// The pin file last written, for its flush; never destroyed, as a flush
+// may still read it at the program's end.
+QString& flushPath()
+{
+    static auto* path = new QString;
+    return *path;
+}
 
 // Written to a temporary file and renamed over the list, owner only; the
 // flush to the disk follows on a pool thread. A device's first connection
@@ -126,7 +132,7 @@ bool writePins(const QHash<QString, QByteArray>& pins)
     Q_UNUSED(configured);
     {
         std::lock_guard<std::mutex> lock(s_flushMutex);
-        s_flushPath = path;
+        flushPath() = path;
     }
     // The path goes by our own lock, not in the job: the pool's hand-off is
     // inside Qt.
@@ -134,7 +140,7 @@ bool writePins(const QHash<QString, QByteArray>& pins)
         QByteArray name;
         {
             std::lock_guard<std::mutex> lock(s_flushMutex);
-            name = QFile::encodeName(s_flushPath);
+            name = QFile::encodeName(flushPath());
         }
         const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
