@@ -12,9 +12,7 @@
 #include "ztdebuglog.h"
 
 #include <QDebug>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "devicehttpclient.h"
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -258,19 +256,24 @@ void DeviceIteminfo::askDeviceIdentity()
 
 void DeviceIteminfo::getCustomerName()
 {
-    QNetworkRequest request(
-        QUrl(QStringLiteral("http://%1:%2/new-cgi-bin/mediaport.cgi").arg(m_Address).arg(m_WebPort)));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    DeviceHttpRequest request;
+    request.method = "GET";
+    request.host = m_Address;
+    request.port = m_WebPort;
+    request.target = httpObj::requestTarget(QUrl(QStringLiteral("http://h/new-cgi-bin/mediaport.cgi")));
+    request.maxBytes = httpObj::kMaxReplyBytes;
     // Asked once per login: an idle connection kept for it would hold its
-    // socket buffers for every device until the manager expires it.
-    request.setRawHeader("Connection", "close");
-    QNetworkReply* reply = httpObj::managerFor(m_Address, m_WebPort)->get(request);
+    // socket buffers for every device until the idle close.
+    request.closeAfter = true;
+    DeviceHttpReply* reply = DeviceHttpClient::send(request);
     reply->setParent(this); // goes with the device when it goes first
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    connect(reply, &DeviceHttpReply::finished, this, [this, reply] {
         reply->deleteLater();
-        qCDebug(ztDebugLog) << __FUNCTION__ << __LINE__ << "mediaport status:"
-                 << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << "error:" << reply->error();
-        QXmlStreamReader xml(reply->readAll());
+        qCDebug(ztDebugLog) << __FUNCTION__ << __LINE__ << "mediaport status:" << reply->status()
+                            << "error:" << reply->error();
+        if (reply->error() != DeviceHttpReply::NoError)
+            return;
+        QXmlStreamReader xml(reply->body());
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("custom"))
                 continue;

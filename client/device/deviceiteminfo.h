@@ -20,7 +20,6 @@
 #include <QStringList>
 
 class DeviceObjectHost;
-class QNetworkAccessManager;
 class QTimer;
 class httpObj;
 class ZTDevParamWrap;

@@ -1,23 +1,18 @@
 #include "httparam.h"
 
-#include "devinceinfo.h"
+#include "devicehttpclient.h"
+#include "httpobj.h"
 
-#include <QAuthenticator>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
+#include <QUrl>
 
 Httparam::Httparam(QObject* parent)
     : QObject(parent)
 {
-    m_pManager = new QNetworkAccessManager(this);
     m_pTimer = new QTimer(this);
     m_pTimer->setInterval(1000);
     connect(m_pTimer, &QTimer::timeout, this, &Httparam::onTimeOut);
-    connect(m_pManager, &QNetworkAccessManager::finished, this, &Httparam::networkResp);
-    connect(m_pManager, &QNetworkAccessManager::authenticationRequired, this, &Httparam::authenticationReq);
 }
 
 Httparam::~Httparam()
@@ -25,18 +20,29 @@ Httparam::~Httparam()
     clear_http();
 }
 
-bool Httparam::post_http(const QString& url, const QJsonObject& body, void* userData)
+bool Httparam::post_http(const QString& url, const QJsonObject& body, void* userData, const QString& user,
+                         const QString& password)
 {
     if (!userData || url.isEmpty() || m_pending.contains(url))
         return false;
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QUrl parsed(url);
+    const bool https = parsed.scheme() == QLatin1String("https");
     PendingUrlRequest p;
-    p.userData = static_cast<DevinceInfo*>(userData);
+    p.userData = userData;
     p.body = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     p.sent = QTime::currentTime();
     p.url = url;
-    p.reply = m_pManager->post(request, p.body);
+    DeviceHttpRequest request;
+    request.https = https;
+    request.host = parsed.host();
+    request.port = parsed.port(https ? 443 : 80);
+    request.target = httpObj::requestTarget(parsed);
+    request.body = p.body;
+    request.user = user;
+    request.password = password;
+    request.maxBytes = httpObj::kMaxReplyBytes;
+    p.reply = DeviceHttpClient::send(request);
+    connect(p.reply, &DeviceHttpReply::finished, this, [this, reply = p.reply, url] { networkResp(reply, url); });
     m_pending.insert(url, p);
     if (!m_pTimer->isActive())
         m_pTimer->start();
@@ -56,17 +62,16 @@ void Httparam::clear_http()
     }
 }
 
-void Httparam::networkResp(QNetworkReply* reply)
+void Httparam::networkResp(DeviceHttpReply* reply, const QString& url)
 {
-    const QString url = reply->url().toString();
     auto it = m_pending.find(url);
     // Replies aborted by clear_http or a time-out are no longer pending.
     if (it == m_pending.end() || it->reply != reply) {
         reply->deleteLater();
         return;
     }
-    const QByteArray body = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->body();
+    const int status = reply->error() == DeviceHttpReply::NoError ? reply->status() : 0;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
     QJsonObject object;
@@ -103,17 +108,5 @@ void Httparam::onTimeOut()
         p.reply->abort();
         p.reply->deleteLater();
         emit HttpResp(url, 2, p.userData);
-    }
-}
-
-void Httparam::authenticationReq(QNetworkReply* reply, QAuthenticator* authenticator)
-{
-    auto it = m_pending.find(reply->url().toString());
-    if (it != m_pending.end() && it->userData) {
-        authenticator->setUser(it->userData->m_User);
-        authenticator->setPassword(it->userData->m_Password);
-    } else {
-        authenticator->setUser(QString());
-        authenticator->setPassword(QString());
     }
 }

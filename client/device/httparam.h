@@ -9,11 +9,8 @@
 #include <QObject>
 #include <QTime>
 
-class QAuthenticator;
-class QNetworkAccessManager;
-class QNetworkReply;
+class DeviceHttpReply;
 class QTimer;
-struct DevinceInfo;
 
 class Httparam : public QObject
 {
@@ -22,8 +19,10 @@ public:
     explicit Httparam(QObject* parent = nullptr);
     ~Httparam() override;
 
-    // False for a null user data, an empty URL or a URL still pending.
-    bool post_http(const QString& url, const QJsonObject& body, void* userData);
+    // False for a null user data, an empty URL or a URL still pending. A
+    // challenge is answered once with the account given, if any.
+    bool post_http(const QString& url, const QJsonObject& body, void* userData, const QString& user = QString(),
+                   const QString& password = QString());
     void clear_http();
     int pending() const { return m_pending.size(); }
 
@@ -33,18 +32,17 @@ signals:
 
 public slots:
     void onTimeOut();
-    void networkResp(QNetworkReply* reply);
-    void authenticationReq(QNetworkReply* reply, QAuthenticator* authenticator);
 
 private:
+    void networkResp(DeviceHttpReply* reply, const QString& url);
+
     struct PendingUrlRequest {
-        DevinceInfo* userData = nullptr;
+        void* userData = nullptr;
         QByteArray body;
-        QNetworkReply* reply = nullptr;
+        DeviceHttpReply* reply = nullptr;
         QTime sent;
         QString url;
     };
-    QNetworkAccessManager* m_pManager = nullptr;
     QTimer* m_pTimer = nullptr;
     QMap<QString, PendingUrlRequest> m_pending;
 };

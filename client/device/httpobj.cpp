@@ -2,11 +2,11 @@
 #include "ztjsontext.h"
 #include "ztjsonparse.h"
 
+#include "devicehttpclient.h"
 #include "deviceiteminfo.h"
 #include "zttimescale.h"
 #include "ztdebuglog.h"
 
-#include <QAuthenticator>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -16,21 +16,11 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
-#include <QSet>
 #include <QThreadPool>
 #include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslEllipticCurve>
 #include <QTimer>
 #include <QUrl>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -42,6 +32,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -97,10 +88,20 @@ QHash<QString, QByteArray> readPins()
     return pins;
 }
 
+std::mutex s_flushMutex;
+// The pin file last written, for its flush; never destroyed, as a flush
+// may still read it at the program's end.
+QString& flushPath()
+{
+    static auto* path = new QString;
+    return *path;
+}
+
 // Written to a temporary file and renamed over the list, owner only; the
-// flush to the disk follows on a pool thread. A device's first HTTPS reply
-// comes on the main thread, and an fsync there (hundreds of milliseconds on
-// a busy disk) held up every device's events during a burst of logins.
+// flush to the disk follows on a pool thread. A device's first connection
+// is checked on the device HTTP worker, and an fsync there (hundreds of
+// milliseconds on a busy disk) would hold up every device's connections
+// during a burst of logins.
 bool writePins(const QHash<QString, QByteArray>& pins)
 {
     const QString path = httpObj::pinFilePath();
@@ -120,15 +121,28 @@ bool writePins(const QHash<QString, QByteArray>& pins)
         QFile::remove(tmp);
         return false;
     }
-    // One thread for the flushes, gone soon after the last.
-    static QThreadPool* flusher = [] {
-        auto* pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(1);
-        pool->setExpiryTimeout(1000);
-        return pool;
+    // One thread for the flushes, gone soon after the last. Written from
+    // the device HTTP worker: no parent on the main thread.
+    static QThreadPool flusher;
+    static const bool configured = [] {
+        flusher.setMaxThreadCount(1);
+        flusher.setExpiryTimeout(1000);
+        return true;
     }();
-    flusher->start([path] {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    Q_UNUSED(configured);
+    {
+        std::lock_guard<std::mutex> lock(s_flushMutex);
+        flushPath() = path;
+    }
+    // The path goes by our own lock, not in the job: the pool's hand-off is
+    // inside Qt.
+    flusher.start([] {
+        QByteArray name;
+        {
+            std::lock_guard<std::mutex> lock(s_flushMutex);
+            name = QFile::encodeName(flushPath());
+        }
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             ::fsync(fd);
             ::close(fd);
@@ -173,7 +187,11 @@ struct PinCache {
     QHash<QString, QByteArray> pins;
 };
 
-// The pins of the current pin file (main thread only).
+// The pins of the current pin file (with s_pinMutex held).
+// The pin store: the device HTTP worker checks each new connection's
+// certificate, the web client's own-page view checks on the main thread.
+std::mutex s_pinMutex;
+
 PinCache& currentPins()
 {
     static PinCache cache;
@@ -188,201 +206,12 @@ PinCache& currentPins()
     return cache;
 }
 
-// Key exchange groups offered to a device, fastest first. The system's
-// default order may put P-384 first, whose key generation and agreement the
-// TLS library does in generic code: about 2.5 ms of CPU per handshake on
-// each side, where X25519 takes a tenth of that. A burst of logins makes
-// over a thousand of these handshakes, on the cores the logins need. Groups
-// the TLS library lacks are left out.
-const QVector<QSslEllipticCurve>& deviceKeyExchangeGroups()
-{
-    static const QVector<QSslEllipticCurve> groups = [] {
-        QVector<QSslEllipticCurve> out;
-        for (const char* name : {"X25519", "prime256v1", "secp384r1", "secp521r1"}) {
-            const QSslEllipticCurve g = QSslEllipticCurve::fromShortName(QLatin1String(name));
-            if (g.isValid())
-                out << g;
-        }
-        return out;
-    }();
-    return groups;
-}
-
-// The httpObj a reply belongs to (the shared manager's challenges are
-// routed by it).
-const char kOwnerProperty[] = "zt_httpObj";
-
-// Qt keeps a connection for two minutes after its last reply, with its
-// sockets, buffers and TLS state: with many devices that is most of their
-// memory while nobody asks them anything. Once no request of any device has
-// been in flight for kIdleCloseMs, the idle connections are closed; the next
-// request opens a new one. Closing them ends the manager's network thread,
-// so it waits for a moment without any request (each reply is counted until
-// it is deleted).
-constexpr qint64 kIdleCloseMs = 5000;
-// During a burst (a thousand logins) requests are always in flight, so the
-// idle close never comes and every device's connection would stay until the
-// burst is over. A manager therefore serves at most this many hosts; the
-// next new host goes to a fresh one, and the retired manager is deleted,
-// with its connections and thread, as soon as its last reply is.
-constexpr int kHostsPerManager = 16;
-
-class DeviceNetworkManager;
-
-// Every manager not yet deleted, the current one and those retired.
-QSet<DeviceNetworkManager*>& liveManagers()
-{
-    static auto* all = new QSet<DeviceNetworkManager*>;
-    return *all;
-}
-
-class DeviceNetworkManager : public QNetworkAccessManager
-{
-public:
-    explicit DeviceNetworkManager(QObject* parent)
-        : QNetworkAccessManager(parent)
-    {
-        liveManagers().insert(this);
-        m_idle.setSingleShot(true);
-        m_idle.setInterval(int(ZtTimeScale::ms(kIdleCloseMs)));
-        connect(&m_idle, &QTimer::timeout, &m_watch, [this] {
-            if (m_inFlight != 0)
-                return;
-            clearConnectionCache();
-            trimHeap();
-        });
-        // A retired manager's connections go with its network thread, which
-        // ends as it is deleted: trim a moment later.
-        connect(this, &QObject::destroyed, QCoreApplication::instance(), [] {
-            static bool pending = false;
-            if (pending)
-                return;
-            pending = true;
-            QTimer::singleShot(200, QCoreApplication::instance(), [] {
-                pending = false;
-                trimHeap();
-            });
-        });
-    }
-
-    ~DeviceNetworkManager() override { liveManagers().remove(this); }
-
-    // True when this manager takes requests to host:port (it already holds
-    // the host, or has room for one more).
-    bool takes(const QString& hostPort) const
-    {
-        return m_hosts.contains(hostPort) || m_hosts.size() < kHostsPerManager;
-    }
-    void add(const QString& hostPort) { m_hosts.insert(hostPort); }
-    // No new requests come: deleted once nothing is in flight.
-    void retire()
-    {
-        m_retired = true;
-        if (m_inFlight == 0)
-            dispose();
-    }
-
-protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
-    {
-        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, data);
-        ++m_inFlight;
-        m_idle.stop();
-        connect(reply, &QObject::destroyed, &m_watch, [this] {
-            if (--m_inFlight != 0)
-                return;
-            if (m_retired)
-                dispose();
-            else
-                m_idle.start();
-        });
-        return reply;
-    }
-
-private:
-    // Deleting a manager leaves its cached connections to its network
-    // thread's end; clearing the cache closes them at once.
-    void dispose()
-    {
-        clearConnectionCache();
-        deleteLater();
-    }
-    static void trimHeap()
-    {
-#ifdef __GLIBC__
-        // The connections were freed by the network thread as it ended;
-        // without a trim their pages stay with the allocator, resident.
-        ::malloc_trim(0);
-#endif
-    }
-
-    int m_inFlight = 0;
-    bool m_retired = false;
-    QSet<QString> m_hosts;
-    QTimer m_idle;
-    // The receiver of the replies' ends: destroyed first, so the replies the
-    // base class deletes at the end count nothing.
-    QObject m_watch;
-};
-
-QPointer<DeviceNetworkManager>& currentManager()
-{
-    static QPointer<DeviceNetworkManager> manager;
-    return manager;
-}
+// True while the connections are being released: a PTZ request queued
+// behind a reply deleted with them stays unsent instead of opening a new
+// connection after them.
+bool s_connectionsReleased = false;
 
 } // namespace
-
-QNetworkAccessManager* httpObj::sharedManager()
-{
-    // Shared by every device object: Qt runs a thread of its own for the
-    // HTTP of each manager, so a manager per device would cost a thread (and
-    // its memory) per device.
-    QPointer<DeviceNetworkManager>& manager = currentManager();
-    if (!manager) {
-        manager = new DeviceNetworkManager(QCoreApplication::instance());
-        QObject::connect(manager.data(), &QNetworkAccessManager::authenticationRequired, manager.data(),
-                         [](QNetworkReply* reply, QAuthenticator* authenticator) {
-                             if (auto* owner = qobject_cast<httpObj*>(reply->property(kOwnerProperty).value<QObject*>()))
-                                 owner->authenticationReq(reply, authenticator);
-                         });
-    }
-    return manager;
-}
-
-QNetworkAccessManager* httpObj::managerFor(const QString& host, int port)
-{
-    const QString key = host + QLatin1Char(':') + QString::number(port);
-    sharedManager();
-    QPointer<DeviceNetworkManager>& manager = currentManager();
-    if (!manager->takes(key)) {
-        manager->retire();
-        manager = nullptr;
-        sharedManager();
-    }
-    manager->add(key);
-    return manager;
-}
-
-namespace {
-// True while the managers are being released: a PTZ request queued behind
-// a reply deleted with its manager stays unsent instead of making a new
-// manager after them.
-bool s_managersReleased = false;
-} // namespace
-
-void httpObj::releaseManagers()
-{
-    s_managersReleased = true;
-    const QList<DeviceNetworkManager*> all = liveManagers().values();
-    for (DeviceNetworkManager* m : all) {
-        // Its replies go with it (a device object left holding one forgets
-        // it); clearing the cache ends its thread before the delete returns.
-        m->clearConnectionCache();
-        delete m;
-    }
-    s_managersReleased = false;
-}
 
 QString httpObj::pinFilePath()
 {
@@ -413,13 +242,11 @@ httpObj::~httpObj()
         m_readerGuard->owner = nullptr;
     }
     // No signal for requests still in flight.
-    const QList<QNetworkReply*> replies = m_pending.keys();
+    const QList<DeviceHttpReply*> replies = m_pending.keys();
     m_pending.clear();
-    for (QNetworkReply* r : replies) {
+    for (DeviceHttpReply* r : replies) {
         r->disconnect(this);
-        r->setProperty(kOwnerProperty, QVariant());
-        r->abort();
-        r->deleteLater();
+        delete r;
     }
 }
 
@@ -488,56 +315,41 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
         return;
     }
     const bool https = scheme == 1;
-    const QString target =
-        path + QStringLiteral("?%1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     const QString url = QStringLiteral("%1://%2:%3").arg(https ? QStringLiteral("https") : QStringLiteral("http"),
                                                          host, QString::number(port))
-                        + target;
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    // The session travels in the two headers below only; the manager's own
-    // cookie store neither adds nor keeps cookies, and a redirect is handed
-    // back instead of being followed with the session or the account.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+                        + path
+                        + QStringLiteral("?%1").arg(QDateTime::currentDateTime().toString(
+                            QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    DeviceHttpRequest request;
+    request.https = https;
+    request.host = host;
+    request.port = port;
+    request.target = httpObj::requestTarget(QUrl(url));
+    request.body = body;
+    // The session travels in these headers only, over plain HTTP, or with
+    // an upload over either scheme.
     if (uploadToken)
-        request.setRawHeader("X-Upgrade-Token", *uploadToken);
+        request.headers.append({"X-Upgrade-Token", *uploadToken});
     if (!https || uploadToken) {
-        request.setRawHeader("X-csrftoken", m_device->m_Httptoken.toLatin1());
-        request.setRawHeader("Cookie", m_device->m_Cookie.toLatin1());
+        if (!m_device->m_Httptoken.isEmpty())
+            request.headers.append({"X-csrftoken", m_device->m_Httptoken.toLatin1()});
+        if (!m_device->m_Cookie.isEmpty())
+            request.headers.append({"Cookie", m_device->m_Cookie.toLatin1()});
     }
-    if (https) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setProtocol(QSsl::TlsV1_2OrLater);
-        // Devices carry self-signed certificates: the certificate the device
-        // presents is checked against its pin (on encrypted, before any
-        // request byte) instead of a chain. No chain is built either: with
-        // the system's roots the TLS library looked each device certificate
-        // up in the certificate folders and Qt copied it once more for the
-        // error it could only ignore, on every new connection.
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        tls.setCaCertificates({});
-        if (!deviceKeyExchangeGroups().isEmpty())
-            tls.setEllipticCurves(deviceKeyExchangeGroups());
-        request.setSslConfiguration(tls);
-    }
+    request.user = m_device->m_User;
+    request.password = m_device->m_Password;
+    request.maxBytes = kMaxReplyBytes;
 
-    QNetworkReply* reply = managerFor(host, port)->post(request, body);
-    reply->setProperty(kOwnerProperty, QVariant::fromValue<QObject*>(this));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { networkResp(reply); });
-    // A reply its manager deleted unanswered is forgotten, not touched again.
+    DeviceHttpReply* reply = DeviceHttpClient::send(request);
+    connect(reply, &DeviceHttpReply::finished, this, [this, reply] { networkResp(reply); });
+    // A reply deleted unanswered (the connections released) is forgotten,
+    // not touched again.
     connect(reply, &QObject::destroyed, this, [this, reply] {
         const PendingApiRequest p = m_pending.take(reply);
         if (m_pending.isEmpty())
             m_timer->stop();
         sendNextOrdered(p);
     });
-    if (https)
-        connect(reply, &QNetworkReply::encrypted, this, [this, reply] { checkCertificate(reply); });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { checkReplySize(reply, 0); });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, reply](qint64 received, qint64) { checkReplySize(reply, received); });
     if (!uploadToken && isPtzIndex(index))
         ptzIdle = false;
     PendingApiRequest p;
@@ -558,10 +370,36 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
         m_timer->start();
 }
 
+void httpObj::releaseConnections()
+{
+    s_connectionsReleased = true;
+    DeviceHttpClient::releaseConnections();
+    s_connectionsReleased = false;
+}
+
+QByteArray httpObj::requestTarget(const QUrl& url)
+{
+    // Encoded as the request line carries it (and a Digest answer names it).
+    QUrl copy = url;
+    QUrl::FormattingOptions format(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment
+                                   | QUrl::FullyEncoded);
+    if (copy.path().isEmpty())
+        copy.setPath(QStringLiteral("/"));
+    else
+        format |= QUrl::NormalizePathSegments;
+    return copy.toEncoded(format);
+}
+
 bool httpObj::acceptPinnedCertificate(const QString& host, int port, const QSslCertificate& cert)
 {
+    return acceptPinnedCertificateDer(host, port, cert.isNull() ? QByteArray() : cert.toDer());
+}
+
+bool httpObj::acceptPinnedCertificateDer(const QString& host, int port, const QByteArray& der)
+{
     const QString key = pinKey(host, port);
-    const QByteArray digest = cert.isNull() ? QByteArray() : cert.digest(QCryptographicHash::Sha256).toHex();
+    const QByteArray digest = der.isEmpty() ? QByteArray() : QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex();
+    std::lock_guard<std::mutex> lock(s_pinMutex);
     PinCache& cache = currentPins();
     QHash<QString, QByteArray>& pins = cache.pins;
     const auto known = pins.constFind(key);
@@ -579,54 +417,6 @@ bool httpObj::acceptPinnedCertificate(const QString& host, int port, const QSslC
     return true;
 }
 
-void httpObj::checkCertificate(QNetworkReply* reply)
-{
-    const QUrl url = reply->url();
-    // Called before the request is sent: aborting here sends nothing.
-    if (!acceptPinnedCertificate(url.host(), url.port(443), reply->sslConfiguration().peerCertificate()))
-        reply->abort();
-}
-
-void httpObj::checkReplySize(QNetworkReply* reply, qint64 received)
-{
-    const auto it = m_pending.find(reply);
-    if (it == m_pending.end() || it->tooLarge)
-        return;
-    bool announced = false;
-    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-    if (received <= kMaxReplyBytes && !(announced && length > kMaxReplyBytes))
-        return;
-    it->tooLarge = true;
-    qCDebug(ztDebugLog) << __FUNCTION__ << __LINE__ << "answer over the cap given up:" << it->index
-                        << (announced ? length : received);
-    // The abort ends the reply at once (networkResp reports it); what was
-    // buffered goes with it.
-    reply->abort();
-}
-
-void httpObj::authenticationReq(QNetworkReply* reply, QAuthenticator* authenticator)
-{
-    auto it = m_pending.find(reply);
-    qCDebug(ztDebugLog) << __FUNCTION__ << __LINE__ << "challenge:" << reply->url().host() << reply->url().port()
-             << "known:" << (it != m_pending.end());
-    if (it == m_pending.end() || !m_device)
-        return;
-    // Only for the origin the request was posted to, and once: a refused
-    // account ends the request instead of asking again.
-    const QUrl posted(it->url);
-    const QUrl now = reply->url();
-    if (++it->challenges > 1 || posted.scheme() != now.scheme() || posted.host() != now.host()
-        || posted.port() != now.port())
-        return;
-    // A connection that authenticated before hands over its authenticator
-    // still holding the account; Qt resends only when the credentials
-    // change, so a device that challenges every request anew would never be
-    // answered. Clearing the user first makes the account count as new.
-    authenticator->setUser(QString());
-    authenticator->setUser(m_device->m_User);
-    authenticator->setPassword(m_device->m_Password);
-}
-
 void httpObj::finishPtz(int index)
 {
     if (isPtzIndex(index))
@@ -639,7 +429,7 @@ void httpObj::sendNextOrdered(const PendingApiRequest& p)
         return;
     OrderedRequests& order = p.once ? m_once : p.search ? m_search : m_ptz;
     order.inFlight = false;
-    if (s_managersReleased)
+    if (s_connectionsReleased)
         order.waiting.clear();
     if (order.waiting.isEmpty())
         return;
@@ -705,7 +495,7 @@ QThreadPool* answerReader()
 
 } // namespace
 
-void httpObj::networkResp(QNetworkReply* reply)
+void httpObj::networkResp(DeviceHttpReply* reply)
 {
     const auto it = m_pending.find(reply);
     if (it == m_pending.end())
@@ -715,11 +505,16 @@ void httpObj::networkResp(QNetworkReply* reply)
     f.seq = ++m_finishedSeq;
     f.index = p.index;
     f.param = p.param;
-    f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    f.tooLarge = p.tooLarge;
-    if (!p.tooLarge) {
-        f.body = reply->readAll();
-        f.downloadToken = reply->rawHeader("x-download-token");
+    f.status = reply->status();
+    f.tooLarge = reply->error() == DeviceHttpReply::TooLarge;
+    if (f.tooLarge) {
+        qCDebug(ztDebugLog) << __FUNCTION__ << __LINE__ << "answer over the cap given up:" << p.index;
+    } else {
+        // A failed request has no body (a cut one is no short answer).
+        f.body = reply->body();
+        f.downloadToken = reply->header("x-download-token");
+        if (reply->error() != DeviceHttpReply::NoError)
+            f.status = 0;
     }
     m_pending.remove(reply);
     if (m_pending.isEmpty())
@@ -801,7 +596,7 @@ void httpObj::httpTimeout()
     if (m_pending.isEmpty())
         m_timer->stop();
     for (const PendingApiRequest& p : expired) {
-        // Removed first, so the finish the abort raises finds nothing.
+        p.reply->disconnect(this);
         p.reply->abort();
         p.reply->deleteLater();
         // A time-out ends a PTZ request as a reply does; otherwise the live

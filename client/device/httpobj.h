@@ -24,17 +24,16 @@
 
 #include <memory>
 
+class DeviceHttpReply;
 class DeviceIteminfo;
-class QAuthenticator;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QSslCertificate;
 class QTimer;
+class QUrl;
 
 // One request in flight.
 struct PendingApiRequest {
     QByteArray body;
-    QNetworkReply* reply = nullptr;
+    DeviceHttpReply* reply = nullptr;
     QString url;            // as posted, query included
     int index = 0;
     QElapsedTimer sent;     // monotonic: a clock change ages nothing
@@ -44,7 +43,6 @@ struct PendingApiRequest {
     bool ordered = false;   // a PTZ control request (index 72) or a login's one
     bool once = false;      // of those, a login's one (postAPIOnce)
     bool search = false;    // of those, a snapshot search or its stop
-    bool tooLarge = false;  // given up past kMaxReplyBytes
 };
 
 // A request waiting for the one before it of its kind to end.
@@ -122,18 +120,15 @@ public:
     // the first one seen is pinned. The web client's own-page view uses the
     // same store.
     static bool acceptPinnedCertificate(const QString& host, int port, const QSslCertificate& cert);
-    // The network manager of every device object's HTTP (main thread): the
-    // one taking new requests now.
-    static QNetworkAccessManager* sharedManager();
-    // The manager to send a request to host:port with. Requests are not
-    // kept to a manager: it may be deleted once its replies are.
-    static QNetworkAccessManager* managerFor(const QString& host, int port);
-    // Ends every manager now, each with its network thread; what is still
-    // in flight is dropped. Called at the program's end, once the device
-    // objects are gone, while the application still stands: left to the
-    // application's own end, a manager's thread still winding down could
-    // post to it after it is gone. A later request makes a new manager.
-    static void releaseManagers();
+    // The same for a certificate in DER form.
+    static bool acceptPinnedCertificateDer(const QString& host, int port, const QByteArray& der);
+    // The request line's target of url, encoded.
+    static QByteArray requestTarget(const QUrl& url);
+    // Closes every device connection now; what is still in flight is
+    // dropped (no signal). Called at the program's end, once the device
+    // objects are gone, while the application still stands. A later
+    // request opens a new connection.
+    static void releaseConnections();
 
     // False while a PTZ request (index 100, 103 or 104) is outstanding; the
     // live view sends no further PTZ command of that kind meanwhile.
@@ -147,8 +142,7 @@ signals:
     void httpRespWithParam(int index, QJsonObject reply, int result, qint64 param);
 
 public slots:
-    void networkResp(QNetworkReply* reply);
-    void authenticationReq(QNetworkReply* reply, QAuthenticator* authenticator);
+    void networkResp(DeviceHttpReply* reply);
     void httpTimeout();
 
 protected:
@@ -164,9 +158,6 @@ private:
     // (uploadToken set), which carries them over either scheme.
     void send(int scheme, const QString& host, int port, const QString& path, const QByteArray& body, int index,
               int timeoutSeconds, qint64 param, const QByteArray* uploadToken, bool once = false);
-    void checkCertificate(QNetworkReply* reply);
-    // Gives the reply up once its length or the bytes received pass the cap.
-    void checkReplySize(QNetworkReply* reply, qint64 received);
     void finishPtz(int index);
     // The ordered request p ended (answered, failed or timed out): the next
     // one waiting goes.
@@ -174,7 +165,7 @@ private:
 
     DeviceIteminfo* m_device = nullptr;
     QTimer* m_timer = nullptr;
-    QHash<QNetworkReply*, PendingApiRequest> m_pending;
+    QHash<DeviceHttpReply*, PendingApiRequest> m_pending;
     OrderedRequests m_ptz;
     OrderedRequests m_once;
     // A device keeps one snapshot search per client: a search and the stop

@@ -405,7 +405,7 @@ void Widget_Device_Online::customEvent(QEvent* event)
     ++m_nProbes;
     const QString url = QStringLiteral("http://%1:%2/%3").arg(r->m_Address).arg(r->m_WebPort).arg(QStringLiteral("API/Login/Range"));
     qCDebug(ztDebugLog) << "send http:" << url << "count:" << m_nProbes;
-    if (!m_pHttp->post_http(url, QJsonObject(), r)) {
+    if (!m_pHttp->post_http(url, QJsonObject(), r, r->m_User, r->m_Password)) {
         // A second record at the same URL gets no probe of its own.
         HttpRespSlot(url, 1, r);
     }

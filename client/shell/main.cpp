@@ -259,8 +259,8 @@ int main(int argc, char** argv)
             std::fflush(stderr);
             std::_Exit(result);
         }
-        // The device HTTP threads end while the application still stands.
-        httpObj::releaseManagers();
+        // The device connections close while the application still stands.
+        httpObj::releaseConnections();
         ZtSdkGuard::releasePlayerAndNet();
         ZtSdkGuard::releaseOnvif();
         return result;

@@ -2,14 +2,16 @@
 // the three results and the keys it adds (large answers too), the download
 // text of index 136, large answers in the order they finished,
 // one signal per request (none for a late reply), idle connections closed
-// only while no request is in flight and a burst's as their replies end,
+// each after its idle time, a burst's as their replies end,
 // the PTZ flag across replies and time-outs, requests waiting for a slow
 // HTTPS set-up, the session headers over HTTP and HTTPS (and the key
 // exchange of HTTPS), the
 // certificate pinned on first use and a changed one refused, a kept
 // connection sending each request at once, a login's follow-ups over one
 // connection, challenges
-// answered once and only for the posted origin, redirects not followed.
+// answered once and only for the posted origin, redirects not followed;
+// against a peer of scripted bytes, the body forms, cut answers, kept and
+// closed connections, a header line break refused and the cap.
 #include "deviceiteminfo.h"
 #include "httpobj.h"
 #include "inprocess_test.h"
@@ -20,12 +22,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -158,8 +161,8 @@ std::vector<int> noDelayOfConnectionsTo(int port)
     return out;
 }
 
-// Threads of this process that a network manager runs its HTTP in.
-int networkThreads()
+// Threads of this process whose name starts with prefix.
+int threadsNamed(const QByteArray& prefix)
 {
     int n = 0;
     DIR* dir = ::opendir("/proc/self/task");
@@ -169,11 +172,23 @@ int networkThreads()
         if (e->d_name[0] == '.')
             continue;
         QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(QString::fromLatin1(e->d_name)));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QNetworkAccessM"))
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix))
             ++n;
     }
     ::closedir(dir);
     return n;
+}
+
+// Threads of this process that a network manager runs its HTTP in.
+int networkThreads()
+{
+    return threadsNamed("QNetworkAccessM");
+}
+
+// The device HTTP client's worker threads.
+int deviceHttpThreads()
+{
+    return threadsNamed("device-http");
 }
 
 // {"k0":{"x":1},"k1":1,...,"k<n-1>":1} and, when twice, "k0":{"x":2} again at the end.
@@ -439,8 +454,9 @@ TEST(HttpObj, AKeptConnectionSendsEachRequestAtOnce)
 
 TEST(HttpObj, IdleConnectionsClosedOnlyWithNoRequestInFlight)
 {
-    // The idle close (5 s, shortened by the tests' time scale) waits for
-    // every request of every device; a closed connection is opened anew.
+    // An idle connection closes (after 5 s, shortened by the tests' time
+    // scale) while another device's request is still out, and that one is
+    // still answered; a closed connection is opened anew.
     for (int https : {0, 1}) {
         SCOPED_TRACE(https ? "HTTPS" : "HTTP");
         Fixture f(https);
@@ -474,10 +490,8 @@ TEST(HttpObj, IdleConnectionsClosedOnlyWithNoRequestInFlight)
 TEST(HttpObj, ABurstsConnectionsCloseAsTheirRepliesEndNotWithTheBurst)
 {
     // Many devices asked while another request is still out (a login burst):
-    // the connections of devices answered long ago are closed, though the
-    // idle close never comes while anything is in flight. (A network manager
-    // serves a bounded number of hosts; the slow device's and the newest
-    // one's keep theirs, so of forty answered at least eight are closed.)
+    // the connections of devices answered long ago are closed while the
+    // slow one is still out.
     Fixture slow;
     slow.answer("/API/Slow", 200, R"({"late":true})", {}, 8000);
     Replies slowReplies(slow.http);
@@ -655,11 +669,11 @@ TEST(HttpObj, CertificatePinnedOnFirstUseAndAChangedOneRefused)
     pins.close();
     const size_t sent = f.requests("/API/Pinned").size();
     // A new client on a new connection: a new handshake. (The device
-    // objects share one network manager, which keeps a connection whose
-    // certificate was checked open for the next request.)
+    // objects share their kept connections, and one whose certificate was
+    // checked stays open for the next request.)
     delete f.device.m_pHttp;
     f.device.m_pHttp = nullptr;
-    httpObj::sharedManager()->clearConnectionCache();
+    httpObj::releaseConnections();
     f.http = f.device.httpClient();
     Replies refused(f.http);
     f.http->postAPI(QStringLiteral("/API/Pinned"), QJsonObject(), 3, kNoTimeOut);
@@ -812,17 +826,17 @@ TEST(HttpObj, EveryRequestsChallengeAnsweredAlsoAfterTheIdleClose)
     }
 }
 
-// At the program's end the managers go with their network threads while the
-// application still stands: a request still out is dropped (its device
-// object forgets it, no signal comes), and a later request makes a new
-// manager and is answered.
-TEST(HttpObj, ReleasedManagersTakeTheirThreadsAlong)
+// At the program's end the connections close while the application still
+// stands: a request still out is dropped (its device object forgets it, no
+// signal comes), and a later request opens a new connection and is
+// answered. The device HTTP runs on one worker thread of its own while
+// requests are out, gone once released; no network manager's thread runs.
+TEST(HttpObj, ReleasedConnectionsDropWhatIsInFlight)
 {
-    httpObj::releaseManagers();
-    // A thread whose manager an earlier case released ends just after it
-    // (its entry of the process goes a moment after the wait for it).
-    int before = networkThreads();
-    clienttest::waitFor([&] { return (before = networkThreads()) == 0; }, 5000);
+    httpObj::releaseConnections();
+    // The thread's run has ended; the system thread goes a moment later.
+    EXPECT_TRUE(clienttest::waitFor([] { return deviceHttpThreads() == 0; }, 5000));
+    const int before = networkThreads();
     Fixture f;
     Fixture slow;
     f.answer("/API/Fast", 200, R"({"ok":true})");
@@ -833,11 +847,11 @@ TEST(HttpObj, ReleasedManagersTakeTheirThreadsAlong)
     ASSERT_TRUE(replies.waitFor(1));
     slow.http->postAPI(QStringLiteral("/API/Slow"), QJsonObject(), 2, kNoTimeOut);
     ASSERT_TRUE(clienttest::waitFor([&] { return !slow.requests("/API/Slow").empty(); }, 20000));
-    EXPECT_GT(networkThreads(), before);
+    EXPECT_EQ(networkThreads(), before) << "a network manager's thread for the device HTTP";
+    EXPECT_EQ(deviceHttpThreads(), 1);
 
-    httpObj::releaseManagers();
-    EXPECT_TRUE(clienttest::waitFor([&] { return networkThreads() == before; }, 1000))
-        << networkThreads() << " network threads, " << before << " before";
+    httpObj::releaseConnections();
+    EXPECT_TRUE(clienttest::waitFor([] { return deviceHttpThreads() == 0; }, 5000)) << "the worker outlived the release";
     EXPECT_EQ(slow.http->pendingCount(), 0);
     EXPECT_TRUE(clienttest::waitFor([&] { return slow.dev->open_connections() == 0; }, 20000));
     clienttest::waitFor([] { return false; }, 300);
@@ -847,4 +861,173 @@ TEST(HttpObj, ReleasedManagersTakeTheirThreadsAlong)
     ASSERT_TRUE(replies.waitFor(2));
     EXPECT_EQ(replies.got.at(1).index, 3);
     EXPECT_EQ(replies.got.at(1).result, 0);
+    EXPECT_EQ(deviceHttpThreads(), 1) << "no new worker for the later request";
+}
+
+namespace {
+
+// A web server of scripted bytes on loopback, on the test's own event loop:
+// each request's head (and body by its length) read whole is answered with
+// what the script gives for it, the connection closed after when it says.
+struct RawPeer {
+    struct Out {
+        QByteArray bytes;
+        bool close = false;
+    };
+    std::function<Out(int, const QByteArray&)> script;
+    QTcpServer server;
+    int accepted = 0;
+    QList<QByteArray> requests; // head and body
+    qint64 received = 0;
+
+    explicit RawPeer(std::function<Out(int, const QByteArray&)> s) : script(std::move(s))
+    {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* c = server.nextPendingConnection()) {
+                ++accepted;
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(c, &QTcpSocket::readyRead, c, [this, c, buffer] {
+                    const QByteArray data = c->readAll();
+                    received += data.size();
+                    *buffer += data;
+                    for (;;) {
+                        const int end = buffer->indexOf("\r\n\r\n");
+                        if (end < 0)
+                            return;
+                        const QRegularExpressionMatch m =
+                            QRegularExpression(QStringLiteral("(?i)content-length: *(\\d+)")).match(QString::fromLatin1(buffer->left(end)));
+                        const int whole = end + 4 + (m.hasMatch() ? m.captured(1).toInt() : 0);
+                        if (buffer->size() < whole)
+                            return;
+                        requests << buffer->left(whole);
+                        buffer->remove(0, whole);
+                        const Out out = script(requests.size(), requests.last());
+                        c->write(out.bytes);
+                        if (out.close) {
+                            c->disconnectFromHost();
+                            return;
+                        }
+                    }
+                });
+                QObject::connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
+            }
+        });
+    }
+    int port() const { return server.serverPort(); }
+};
+
+QByteArray chunked(const QByteArray& body, int piece)
+{
+    QByteArray out;
+    for (int at = 0; at < body.size(); at += piece) {
+        const QByteArray part = body.mid(at, piece);
+        out += QByteArray::number(part.size(), 16) + (at == 0 ? ";ext=1" : "") + "\r\n" + part + "\r\n";
+    }
+    return out + "0\r\nX-Trailer: t\r\n\r\n";
+}
+
+} // namespace
+
+// What the device HTTP client does itself, against a peer that answers
+// byte for byte as the case says: the forms a body comes in, a body cut
+// short, kept and closed connections, the one answer to a challenge, a
+// header refused for a line break, the cap by length and by bytes.
+TEST(HttpObj, TheWireAsTheClientReadsAndWritesIt)
+{
+    using Out = RawPeer::Out;
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 8\r\n\r\n{\"a\":11}";
+    const QByteArray challenge = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"dev\", qop=\"auth\", "
+                                 "nonce=\"n0nce\", opaque=\"0p\", algorithm=MD5\r\nContent-Length: 2\r\n\r\n{}";
+    const QByteArray huge = QByteArray(int(httpObj::kMaxReplyBytes) + 1024, '0');
+    struct Case {
+        const char* name;
+        std::function<Out(int, const QByteArray&)> script;
+        int posts;                 // one after the other
+        QString cookie;
+        QList<int> results;        // of each post
+        int a;                     // "a" of the last answer, when 0
+        int status;                // "htt_status" of the last answer
+        int accepted;              // connections the peer took
+        int requests;              // requests the peer read
+        const char* lastHas;       // a text of the peer's last request
+    } cases[] = {
+        {"a chunked body", [](int, const QByteArray&) {
+             return Out{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked("{\"a\":  7}", 3)};
+         }, 2, {}, {0, 0}, 7, 200, 1, 2, nullptr},
+        {"a body cut before its length", [](int, const QByteArray&) {
+             return Out{"HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"a\":1}", true};
+         }, 1, {}, {1}, 0, 0, 1, 1, nullptr},
+        {"a chunked body cut before its last chunk", [](int, const QByteArray&) {
+             return Out{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7\r\n{\"a\":1}\r\n", true};
+         }, 1, {}, {1}, 0, 0, 1, 1, nullptr},
+        {"a body to the close, HTTP/1.0", [](int, const QByteArray&) {
+             return Out{"HTTP/1.0 200 OK\r\n\r\n{\"a\":5}", true};
+         }, 2, {}, {0, 0}, 5, 200, 2, 2, nullptr},
+        {"kept alive: one connection for both", [&](int, const QByteArray&) { return Out{ok}; },
+         2, {}, {0, 0}, 11, 200, 1, 2, "Connection: keep-alive"},
+        {"Connection: close honoured", [&](int, const QByteArray&) {
+             QByteArray closing = ok;
+             closing.replace("Content-Length", "Connection: close\r\nContent-Length");
+             return Out{closing};
+         }, 2, {}, {0, 0}, 11, 200, 2, 2, nullptr},
+        {"a kept connection closed by the device is opened again", [&](int, const QByteArray&) {
+             return Out{ok, true};
+         }, 2, {}, {0, 0}, 11, 200, 2, 2, nullptr},
+        {"a second challenge ends the request", [&](int, const QByteArray&) { return Out{challenge}; },
+         1, {}, {0}, 0, 401, 1, 2, "Authorization: Digest username=\"admin\", realm=\"dev\", nonce=\"n0nce\""},
+        {"a challenge answered once", [&](int n, const QByteArray&) { return Out{n == 1 ? challenge : ok}; },
+         2, {}, {0, 0}, 11, 200, 1, 3, "nc=00000002"},
+        {"a line break in the cookie sends nothing", [&](int, const QByteArray&) { return Out{ok}; },
+         1, QStringLiteral("s=1\r\nX-Injected: 1"), {1}, 0, 0, 0, 0, nullptr},
+        {"over the cap by its length", [](int, const QByteArray&) {
+             return Out{"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(httpObj::kMaxReplyBytes + 1) + "\r\n\r\n"};
+         }, 1, {}, {3}, 0, 200, 1, 1, nullptr},
+        {"over the cap by its bytes, chunked", [&](int, const QByteArray&) {
+             return Out{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(huge, 1 << 20)};
+         }, 1, {}, {3}, 0, 200, 1, 1, nullptr},
+        {"no status line", [](int, const QByteArray&) { return Out{"{\"a\":1}\r\n\r\n", true}; },
+         1, {}, {1}, 0, 0, 1, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        httpObj::releaseConnections();
+        RawPeer peer(c.script);
+        ASSERT_TRUE(peer.server.isListening());
+        DeviceIteminfo device{false, nullptr};
+        device.m_IsHttps = 0;
+        device.m_HttpIp = QStringLiteral("127.0.0.1");
+        device.m_HttpPort = peer.port();
+        device.m_User = QStringLiteral("admin");
+        device.m_Password = QStringLiteral("secret");
+        device.m_Httptoken = QStringLiteral("csrf-1");
+        device.m_Cookie = c.cookie.isEmpty() ? QStringLiteral("s=1") : c.cookie;
+        Replies replies(device.httpClient());
+        for (int i = 0; i < c.posts; ++i) {
+            device.httpClient()->postAPI(QStringLiteral("/API/Raw"), QJsonObject{{"n", i}}, 40 + i, kNoTimeOut);
+            ASSERT_TRUE(replies.waitFor(i + 1, 60000)) << "post " << i;
+        }
+        clienttest::waitFor([] { return false; }, 200);
+        ASSERT_EQ(replies.got.size(), c.posts);
+        for (int i = 0; i < c.posts; ++i) {
+            EXPECT_EQ(replies.got.at(i).index, 40 + i);
+            EXPECT_EQ(replies.got.at(i).result, c.results.at(i)) << "post " << i;
+        }
+        const QJsonObject last = replies.got.last().reply;
+        EXPECT_EQ(last.value("htt_status").toInt(), c.status);
+        if (c.results.last() == 0) {
+            EXPECT_EQ(last.value("a").toInt(), c.a);
+        } else {
+            EXPECT_FALSE(last.contains("a"));
+        }
+        EXPECT_EQ(peer.accepted, c.accepted);
+        EXPECT_EQ(peer.requests.size(), c.requests);
+        if (c.requests == 0) {
+            EXPECT_EQ(peer.received, 0);
+        }
+        if (c.lastHas) {
+            ASSERT_FALSE(peer.requests.isEmpty());
+            EXPECT_TRUE(peer.requests.last().contains(c.lastHas)) << peer.requests.last().toStdString();
+        }
+    }
 }

@@ -188,9 +188,9 @@ int main(int argc, char** argv)
     // Objects a test left to deleteLater() go now, not with the process:
     // the leak check at exit would count them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // The device HTTP threads end while the application still stands, as
+    // The device connections close while the application still stands, as
     // at the program's end.
-    httpObj::releaseManagers();
+    httpObj::releaseConnections();
     // The SDKs a test started stop here, as the program's main window stops
     // them: left to the exit-time clean-up, a network thread could still be
     // ending while the graphics libraries' thread data are torn down.
