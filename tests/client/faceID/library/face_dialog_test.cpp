@@ -123,6 +123,28 @@ struct DialogAnswers {
     }
 };
 
+// Whether the dialog waits at any event handled while this stands, or as it
+// ends. A device on loopback may answer before a zero timer's turn, so the
+// wait is looked at before each event the save's own loop handles.
+struct WaitSeen : QObject {
+    WaitSeen(std::function<bool()> waiting, bool* seen) : m_waiting(std::move(waiting)), m_seen(seen)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WaitSeen() override
+    {
+        qApp->removeEventFilter(this);
+        *m_seen = *m_seen || m_waiting();
+    }
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        *m_seen = *m_seen || m_waiting();
+        return false;
+    }
+    std::function<bool()> m_waiting;
+    bool* m_seen;
+};
+
 struct TwoDevices {
     modeltest::Registry r;
     zt_fake::FakeDevices devices;
@@ -394,7 +416,7 @@ TEST(FaceSave, AcrossDevices)
             fill(dlg, "New person", "41");
             if (c.tickB)
                 TwoDevices::tick("Face NVR B", true);
-            QTimer::singleShot(0, [&] { waited = dlg->isWaiting(); });
+            const WaitSeen seen([&] { return dlg->isWaiting(); }, &waited);
             dlg->m_pBtnSaveEditPage->click();
         }, [&] {
             // Both answered (or B was not asked): every row at rest.
@@ -495,7 +517,7 @@ TEST(FaceSave, NothingToSendFailuresAndTheWatchdog)
         bool waited = false;
         runFrame(dlg, [&] {
             TwoDevices::tick("Face NVR A", false);
-            QTimer::singleShot(0, [&] { waited = dlg->isWaiting(); });
+            const WaitSeen seen([&] { return dlg->isWaiting(); }, &waited);
             dlg->m_pBtnSaveEditPage->click();
         }, [] { return true; });
         EXPECT_FALSE(waited);
@@ -533,7 +555,7 @@ TEST(FaceSave, NothingToSendFailuresAndTheWatchdog)
         bool waited = false;
         runFrame(dlg, [&] {
             fill(dlg, "Late", "20");
-            QTimer::singleShot(0, [&] { waited = dlg->isWaiting(); });
+            const WaitSeen seen([&] { return dlg->isWaiting(); }, &waited);
             dlg->m_pBtnSaveEditPage->click();
         }, [&] { return !dlg->isWaiting(); });
         EXPECT_TRUE(waited);
@@ -649,7 +671,7 @@ TEST(FaceRemoval, TheSameFacesToEachChosenDeviceAndEachAnswerShows)
         bool waited = false;
         runFrame(dlg, [&] {
             TwoDevices::tick("Face NVR B", true);
-            QTimer::singleShot(0, [&] { waited = dlg->isWaiting(); });
+            const WaitSeen seen([&] { return dlg->isWaiting(); }, &waited);
             dlg->m_pBtnOk->click();
         }, [&] {
             return TwoDevices::row("Face NVR A")->state == "Delete complete" &&
@@ -673,7 +695,7 @@ TEST(FaceRemoval, TheSameFacesToEachChosenDeviceAndEachAnswerShows)
     bool waited = false;
     runFrame(dlg, [&] {
         TwoDevices::tick("Face NVR A", false);
-        QTimer::singleShot(0, [&] { waited = dlg->isWaiting(); });
+        const WaitSeen seen([&] { return dlg->isWaiting(); }, &waited);
         dlg->m_pBtnOk->click();
     }, [] { return true; });
     EXPECT_FALSE(waited);
@@ -714,7 +736,7 @@ TEST(FaceRemoval, EveryWayADeviceFailsEndsItsRowAndTheWaitBeforeTheWatchdog)
         qint64 ended = -1;
         runFrame(dlg, [&] {
             TwoDevices::tick("Face NVR B", true);
-            QTimer::singleShot(0, [&] { waited = dlg->isWaiting(); });
+            const WaitSeen seen([&] { return dlg->isWaiting(); }, &waited);
             if (c.offline)
                 QTimer::singleShot(400, [&] {
                     w.b.device->m_LoginStatus = 0;
