@@ -221,7 +221,10 @@ TEST(DiskWorker, TheThreadEndsWithItsOwnerOrWithTheApplication)
             ASSERT_TRUE(clienttest::waitFor([&] { return ticks.load() >= 2; }));
             EXPECT_EQ(threadsNamed(kProbeThread), 1);
             delete owner;
-            EXPECT_EQ(threadsNamed(kProbeThread), 0);
+            // The wait ends as the thread's loop does; the system's thread
+            // leaves the process's list just after.
+            EXPECT_TRUE(clienttest::waitFor([] { return threadsNamed(kProbeThread) == 0; }, 5000))
+                << threadsNamed(kProbeThread);
             continue;
         }
         QProcess child;
