@@ -439,10 +439,29 @@ TEST(SceneStatistics, AReplyIsReadOnTheTabShownWhenItArrives)
     clickCheck(w->m_pListWidgetChannel, 0);
     clickCheck(w->m_pListWidgetGroup, 0);
     w->m_pComDate->setCurrentIndex(2);
-    // The user turns to the group tab while the busy indicator waits.
-    QTimer::singleShot(0, w, [w] { w->tabWidget->setCurrentIndex(1); });
+    // The user turns to the group tab while the busy indicator waits. A
+    // device on loopback may answer before a zero timer's turn, so the turn
+    // comes at the first event handled once the wait has begun.
+    struct TurnWhileWaiting : QObject {
+        ztAIScene* page;
+        ztSceneSearch* w;
+        bool turned = false;
+        TurnWhileWaiting(ztAIScene* p, ztSceneSearch* s) : page(p), w(s) { qApp->installEventFilter(this); }
+        ~TurnWhileWaiting() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject*, QEvent*) override
+        {
+            if (!turned && page->isWaiting()) {
+                turned = true;
+                w->tabWidget->setCurrentIndex(1);
+            }
+            return false;
+        }
+    } turn(s.page.get(), w);
     QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
     ASSERT_TRUE(clienttest::waitFor([&] { return w->m_pComSelect->count() == 3; }, 20000));
+    ASSERT_TRUE(turn.turned);
+    // Asked as a channel search; read on the group tab.
+    EXPECT_FALSE(s.searches().last().value("data").toObject().value("Channels").toArray().isEmpty());
     EXPECT_TRUE(w->m_mapChannelNum.isEmpty());
     EXPECT_EQ(w->m_mapGroupNum.keys(), (QList<quint64>{0, 1, 2}));
     EXPECT_EQ(w->m_pLabSelect->text(), LoadStringFromID(1034));
