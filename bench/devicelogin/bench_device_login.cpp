@@ -485,12 +485,11 @@ int main(int argc, char** argv)
     // seen is a failure, not a figure.
     const double rssRatioIdle = ratio(rssIdlePerDevice, sdkRssIdle.median);
     const double threadsRatioIdle = ratio(threadsIdlePerDevice, sdkThreadsIdle.median);
-    // Threads: at most 1.05 of the SDK's, or, now that the SDK's own are a
-    // few shared ones (under 0.01 a connection), within the bound the SDK's
-    // benchmark holds it to, 0.05 a device: the client's few threads of its
-    // own (network manager, database workers) do not grow with the fleet.
+    // Threads: at most 1.05 of the SDK's, and within the bound the SDK's
+    // benchmark holds it to, 0.05 a device. The SDK's own are a few shared
+    // ones, so a thread the client adds beside them shows in the ratio.
     auto threadsOk = [](double ratio, double perDevice) {
-        return (ratio >= 0 && ratio <= 1.05) || (perDevice >= 0 && perDevice <= 0.05);
+        return ratio >= 0 && ratio <= 1.05 && perDevice >= 0 && perDevice <= 0.05;
     };
     const bool met = all && !g_loginCalls.isEmpty() && !lateness.empty() && latencyRatio >= 0 && latencyRatio <= 1.5
                      && threadsOk(threadsRatio, threadsPerDevice) && rssRatio >= 0 && rssRatio <= 2
