@@ -142,10 +142,11 @@ Jpeg decodeJpeg(const QByteArray& data, Allowed allowed, QImage* out)
         return Jpeg::LeftToQt;
     }
     // Each row is decoded into a scratch row that is not 32-byte aligned,
-    // then copied: into an aligned row the library's colour conversion
-    // writes past the cache and waits for those writes to reach memory at
-    // every row (about 40 % of a face picture's decode), and the copy
-    // after it would read them back from memory. The same pixels.
+    // then copied: into an aligned row (every second row of a face
+    // picture) the library's colour conversion writes past the cache and
+    // waits at the row's end for those writes to reach memory (about 40 %
+    // of a face picture's decode), and the pass after it read them back
+    // from memory. The same pixels.
     s->scratch.resize(size_t(size.width()) * 4 + 64);
     const auto base = reinterpret_cast<quintptr>(s->scratch.data());
     auto* const scratch = reinterpret_cast<quint32*>(s->scratch.data() + ((36 - base % 32) % 32));
