@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -99,6 +100,7 @@ Jpeg decodeJpeg(const QByteArray& data, Allowed allowed, QImage* out)
         jpeg_decompress_struct info;
         JpegError err;
         QImage image;
+        std::vector<unsigned char> scratch;
         bool created = false;
     };
     const std::unique_ptr<State> s(new State);
@@ -139,18 +141,31 @@ Jpeg decodeJpeg(const QByteArray& data, Allowed allowed, QImage* out)
         jpeg_destroy_decompress(&s->info);
         return Jpeg::LeftToQt;
     }
+    // Each row is decoded into a scratch row that is not 32-byte aligned,
+    // then copied: into an aligned row (every second row of a face
+    // picture) the library's colour conversion writes past the cache and
+    // waits at the row's end for those writes to reach memory (about 40 %
+    // of a face picture's decode), and the pass after it read them back
+    // from memory. The same pixels.
+    s->scratch.resize(size_t(size.width()) * 4 + 64);
+    const auto base = reinterpret_cast<quintptr>(s->scratch.data());
+    auto* const scratch = reinterpret_cast<quint32*>(s->scratch.data() + ((36 - base % 32) % 32));
+    uchar* const bits = s->image.bits();
+    const size_t stride = size_t(s->image.bytesPerLine());
     while (s->info.output_scanline < s->info.output_height) {
-        JSAMPROW row = s->image.scanLine(int(s->info.output_scanline));
-        jpeg_read_scanlines(&s->info, &row, 1);
+        const int y = int(s->info.output_scanline);
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(scratch);
+        if (jpeg_read_scanlines(&s->info, &row, 1) != 1) {
+            jpeg_destroy_decompress(&s->info);
+            return Jpeg::LeftToQt;
+        }
+        // The unused byte as Qt's 32-bit form wants it, whatever the library wrote.
+        auto* px = reinterpret_cast<quint32*>(bits + size_t(y) * stride);
+        for (int x = 0; x < size.width(); ++x)
+            px[x] = scratch[x] | 0xFF000000u;
     }
     jpeg_finish_decompress(&s->info);
     jpeg_destroy_decompress(&s->info);
-    // The unused byte as Qt's 32-bit form wants it, whatever the library wrote.
-    for (int y = 0; y < size.height(); ++y) {
-        auto* px = reinterpret_cast<quint32*>(s->image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            px[x] |= 0xFF000000u;
-    }
     *out = s->image;
     return Jpeg::Decoded;
 #else

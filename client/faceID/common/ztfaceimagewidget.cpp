@@ -366,7 +366,12 @@ void ZTFaceImageWidget::fitTitle()
         && ui->m_pLabTime->text() == m_fitShown)
         return;
     QString text = m_fullTitle;
-    m_bTitleElided = elide(font, text, width);
+    if (m_prepValid && m_prepWidth == width && m_prepTitle == m_fullTitle && m_prepFont == font) {
+        text = m_prepShown;
+        m_bTitleElided = m_prepElided;
+    } else {
+        m_bTitleElided = elide(font, text, width);
+    }
     if (m_bTitleElided)
         ui->m_pLabTime->setToolTip(m_fullTitle);
     ui->m_pLabTime->setText(text);
@@ -375,6 +380,16 @@ void ZTFaceImageWidget::fitTitle()
     m_fitTitle = m_fullTitle;
     m_fitFont = font;
     m_fitShown = text;
+}
+
+void ZTFaceImageWidget::prepareTitle(const QString& text)
+{
+    m_prepFont = ui->m_pLabTime->font();
+    m_prepWidth = ui->m_pLabTime->contentsRect().width();
+    m_prepTitle = text;
+    m_prepShown = text;
+    m_prepElided = elide(m_prepFont, m_prepShown, m_prepWidth);
+    m_prepValid = true;
 }
 
 bool ZTFaceImageWidget::elide(const QFont& font, QString& text, int width)

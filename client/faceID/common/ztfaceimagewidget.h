@@ -45,6 +45,10 @@ public:
     ~ZTFaceImageWidget() override;
 
     void setTitleText(QString text);
+    // Cuts a title ahead (while a page's pictures decode) without showing
+    // it; setTitleText takes the cut while the title, room and font are
+    // still those it was made for.
+    void prepareTitle(const QString& text);
     void setLabText(QString text);
     QString getTitleText() const;
     QString getName() const;
@@ -108,6 +112,13 @@ private:
     QString m_fitTitle;
     QFont m_fitFont;
     QString m_fitShown;
+    // prepareTitle's cut, and what it was made for.
+    bool m_prepValid = false;
+    bool m_prepElided = false;
+    int m_prepWidth = 0;
+    QString m_prepTitle;
+    QFont m_prepFont;
+    QString m_prepShown;
     bool m_dotsValid = false;
     int m_dotsWidth = 0;
     QFont m_dotsFont;

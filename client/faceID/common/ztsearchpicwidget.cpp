@@ -206,6 +206,14 @@ void ZTSearchPicWidget::AddPicWidgetDecoded(QList<QJsonObject> records, std::fun
         if (guard->owner)
             QCoreApplication::postEvent(guard->owner, new PageDecodedEvent(ticket, std::move(pictures), std::move(decoded)));
     });
+    // Meanwhile the titles are cut for the tiles the page lands on (half of
+    // the fill's time, waiting for the pictures otherwise); none shows
+    // before the fill.
+    if (m_snapKind == engineKind()) {
+        const QList<ZTFaceImageWidget*> landing = tiles();
+        for (int i = 0; i < records.size() && i < landing.size(); ++i)
+            landing.at(i)->prepareTitle(timeTitle(records.at(i)));
+    }
 }
 
 void ZTSearchPicWidget::customEvent(QEvent* event)

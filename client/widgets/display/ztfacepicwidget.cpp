@@ -5,11 +5,17 @@
 #include "ztboundedpicture.h"
 
 #include <QPainter>
+#include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -55,6 +61,18 @@ void ZTFacePicWidget::setKeptSize(const QSize& size)
 
 namespace {
 
+// The cores this process may run on.
+int usableCores()
+{
+#ifdef Q_OS_LINUX
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1, QThread::idealThreadCount());
+}
+
 QImage decodeOne(const QByteArray& data, int formats)
 {
     QImage image;
@@ -90,8 +108,11 @@ QVector<QImage> ZTFacePicWidget::decodeAll(const QList<QByteArray>& pictures)
         work->state[size_t(i)] = Free;
     const int formats = zt::PictureJpeg | zt::PicturePng;
     QThreadPool* pool = QThreadPool::globalInstance();
-    // About 0.1 ms a picture: a helper for every four or so.
-    for (int h = 0, want = std::min(n / 4, 7); h < want; ++h)
+    // About 0.05 ms a picture: a helper for every four or so, and no more
+    // than the cores this process may run on besides this thread's (Qt's
+    // count is the machine's): past them each helper started took this
+    // thread's core, and the starting outlasted the decoding.
+    for (int h = 0, want = std::min({n / 4, 7, usableCores() - 1}); h < want; ++h)
         if (!pool->tryStart([work, formats] {
                 for (int i = work->next++; i < work->in.size(); i = work->next++) {
                     int free = Free;

@@ -185,32 +185,36 @@ TEST(BoundedPicture, TruncatedForeignAndOversizedInputIsRefused)
 TEST(BoundedPicture, JpegsDecodeToTheSamePixelsAsQtsOwnReader)
 {
     // Colour pictures take a road of their own; grey ones go on through
-    // Qt's reader. Both must give what Qt's reader gives.
-    QImage colour(97, 61, QImage::Format_RGB32);
-    for (int y = 0; y < colour.height(); ++y)
-        for (int x = 0; x < colour.width(); ++x)
-            colour.setPixel(x, y, qRgb(x * 255 / 96, y * 255 / 60, (x * y) % 256));
-    const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
-    for (const QImage& src : {colour, grey}) {
-        for (int quality : {40, 95}) {
-            SCOPED_TRACE(src.format() == QImage::Format_Grayscale8 ? "grey" : "colour");
-            SCOPED_TRACE(quality);
-            QByteArray bytes;
-            QBuffer buf(&bytes);
-            buf.open(QIODevice::WriteOnly);
-            ASSERT_TRUE(src.save(&buf, "JPG", quality));
-            QImage qt;
-            ASSERT_TRUE(qt.loadFromData(bytes, "JPEG"));
-            QImage ours;
-            QString why;
-            ASSERT_TRUE(zt::decodeBoundedPicture(bytes, zt::PictureJpeg, kBound, &ours, &why)) << qPrintable(why);
-            EXPECT_EQ(ours.format(), qt.format());
-            ASSERT_EQ(ours.size(), qt.size());
-            int differing = 0;
-            for (int y = 0; y < qt.height(); ++y)
-                for (int x = 0; x < qt.width(); ++x)
-                    differing += ours.pixel(x, y) != qt.pixel(x, y) ? 1 : 0;
-            EXPECT_EQ(differing, 0);
+    // Qt's reader. Both must give what Qt's reader gives, at an odd width
+    // and at a device's face picture's (rows of whole 32-byte blocks).
+    for (const QSize size : {QSize(97, 61), QSize(100, 120)}) {
+        QImage colour(size, QImage::Format_RGB32);
+        for (int y = 0; y < colour.height(); ++y)
+            for (int x = 0; x < colour.width(); ++x)
+                colour.setPixel(x, y, qRgb(x * 255 / (size.width() - 1), y * 255 / (size.height() - 1), (x * y) % 256));
+        const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+        for (const QImage& src : {colour, grey}) {
+            for (int quality : {40, 95}) {
+                SCOPED_TRACE(size.width());
+                SCOPED_TRACE(src.format() == QImage::Format_Grayscale8 ? "grey" : "colour");
+                SCOPED_TRACE(quality);
+                QByteArray bytes;
+                QBuffer buf(&bytes);
+                buf.open(QIODevice::WriteOnly);
+                ASSERT_TRUE(src.save(&buf, "JPG", quality));
+                QImage qt;
+                ASSERT_TRUE(qt.loadFromData(bytes, "JPEG"));
+                QImage ours;
+                QString why;
+                ASSERT_TRUE(zt::decodeBoundedPicture(bytes, zt::PictureJpeg, kBound, &ours, &why)) << qPrintable(why);
+                EXPECT_EQ(ours.format(), qt.format());
+                ASSERT_EQ(ours.size(), qt.size());
+                int differing = 0;
+                for (int y = 0; y < qt.height(); ++y)
+                    for (int x = 0; x < qt.width(); ++x)
+                        differing += ours.pixel(x, y) != qt.pixel(x, y) ? 1 : 0;
+                EXPECT_EQ(differing, 0);
+            }
         }
     }
 }

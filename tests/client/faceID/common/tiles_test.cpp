@@ -319,22 +319,30 @@ TEST(FaceTile, ATileGivenNewTextsIsLaidOutAsANewTileOfThem)
     ZTFaceImageWidget kept(encoded(Qt::gray), 1, nullptr, false);
     kept.show();
     QCoreApplication::processEvents();
+    // A title cut ahead (while a page's pictures decode) before the font
+    // is set: taken only when it is the one shown, in the room and font it
+    // was cut for.
     const struct {
         const char* title;
         const char* channel;
         const char* similarity;
         bool bigFont;
-    } pages[] = {{"2026-12-31 23:59:58", "Ch1", "87%", false},
-                 {"A visitor with a rather long name that cannot fit", "Ch2", "", false},
-                 {"2026-01-01 00:00:00", "Ch12", "", false},
-                 {"2026-12-31 23:59:58", "Ch1", "87%", false},
-                 {"2026-06-15 12:30:45", "Ch3", "100%", true},
-                 {"2026-06-15 12:30:46", "Ch128", "5%", true}};
+        const char* prepared;
+    } pages[] = {{"2026-12-31 23:59:58", "Ch1", "87%", false, nullptr},
+                 {"A visitor with a rather long name that cannot fit", "Ch2", "", false, "A visitor with a rather long name that cannot fit"},
+                 {"2026-01-01 00:00:00", "Ch12", "", false, "A visitor with a rather long name that cannot fit"},
+                 {"2026-12-31 23:59:58", "Ch1", "87%", false, "2026-12-31 23:59:58"},
+                 {"2026-06-15 12:30:45", "Ch3", "100%", true, "2026-06-15 12:30:45"},
+                 {"2026-06-15 12:30:46", "Ch128", "5%", true, nullptr},
+                 {"A visitor with a rather long name that cannot fit", "Ch4", "", false, "A visitor with a rather long name that cannot fit"},
+                 {"2026-06-15 12:30:47", "Ch5", "", false, nullptr}};
     for (const auto& pg : pages) {
         SCOPED_TRACE(pg.channel);
         QFont font = QApplication::font();
         if (pg.bigFont)
             font.setPointSize(font.pointSize() * 2);
+        if (pg.prepared)
+            kept.prepareTitle(QString::fromLatin1(pg.prepared));
         kept.setFont(font);
         lay(kept, QString::fromLatin1(pg.title), pg.channel, pg.similarity);
         ZTFaceImageWidget fresh(encoded(Qt::gray), 1, nullptr, false);
@@ -346,6 +354,7 @@ TEST(FaceTile, ATileGivenNewTextsIsLaidOutAsANewTileOfThem)
         EXPECT_EQ(kept.form()->m_pLabCh->sizeHint(), fresh.form()->m_pLabCh->sizeHint());
         EXPECT_EQ(kept.getName(), fresh.getName()) << "cut to the same room";
         EXPECT_EQ(kept.getTitleText(), QString::fromLatin1(pg.title));
+        EXPECT_EQ(kept.form()->m_pLabTime->toolTip(), fresh.form()->m_pLabTime->toolTip());
     }
 }
 
