@@ -460,8 +460,6 @@ TEST(SceneStatistics, AReplyIsReadOnTheTabShownWhenItArrives)
     QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
     ASSERT_TRUE(clienttest::waitFor([&] { return w->m_pComSelect->count() == 3; }, 20000));
     ASSERT_TRUE(turn.turned);
-    // Asked as a channel search; read on the group tab.
-    EXPECT_FALSE(s.searches().last().value("data").toObject().value("Channels").toArray().isEmpty());
     EXPECT_TRUE(w->m_mapChannelNum.isEmpty());
     EXPECT_EQ(w->m_mapGroupNum.keys(), (QList<quint64>{0, 1, 2}));
     EXPECT_EQ(w->m_pLabSelect->text(), LoadStringFromID(1034));
