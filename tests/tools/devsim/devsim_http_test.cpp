@@ -537,6 +537,48 @@ TEST(DevsimHttp, SnapshotsRefusedOnRequestAndLogged)
               (std::vector<std::string>{"snapshot ch=1 http=1 result=0", "snapshot ch=1 http=1 result=5"}));
 }
 
+// A device acts on an authenticated request only. curl, as the client on a
+// new HTTPS connection, sends first without the account, is challenged and
+// sends again by Digest: the lens steps and the log is searched once. Over
+// HTTP without a session nothing is done.
+TEST(DevsimHttp, SessionPathsActOnlyOnceAuthenticated)
+{
+    struct Case {
+        const char* what;
+        bool tls;
+        const char* as; // curl's account arguments
+        int code;
+        size_t acted;
+        int zoom;
+    };
+    const Case cases[] = {
+        {"https, by Digest after the challenge", true, "--digest -u admin:123456 ", 200, 1, 55},
+        {"https, a wrong password", true, "--digest -u admin:wrong ", 401, 0, 50},
+        {"https, no account", true, "", 401, 0, 50},
+        {"http, no session", false, "", 401, 0, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceConfig cfg;
+        cfg.channels = 2;
+        Device dev(cfg);
+        Curl curl;
+        const std::string url = base(dev, c.tls);
+        Reply step = curl.run(std::string(c.as) +
+                              "-X POST --data '{\"version\":\"1.0\",\"data\":{\"channel\":\"CH1\",\"cmd\":"
+                              "\"Ptz_Cmd_ZoomAdd\",\"state\":\"Stop\",\"zoom_step\":5}}' '" +
+                              url + "/API/PreviewChannel/PTZ/Control'");
+        EXPECT_EQ(step.code, c.code);
+        EXPECT_EQ(dev.features().http_ptz_commands().size(), c.acted);
+        EXPECT_EQ(dev.features().lens("CH1").zoom, c.zoom);
+        Reply log = curl.run(std::string(c.as) + "-X POST --data '{\"version\":\"1.0\",\"data\":{\"main_type\":\"All\",\"start_date\":\"01/01/2026\","
+                             "\"start_time\":\"00:00:00\",\"end_date\":\"01/02/2026\",\"end_time\":\"00:00:00\"}}' '" +
+                             url + "/API/Maintenance/Log/Search'");
+        EXPECT_EQ(log.code, c.code);
+        EXPECT_EQ(dev.features().device_log_searches().size(), c.acted);
+    }
+}
+
 // The lens moves on restore, positions and a step's stop, is busy for the
 // device's movement time and tells so: progress without "isctl" and an
 // empty read while it moves, the positions with "isctl" once it stands.

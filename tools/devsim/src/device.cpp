@@ -820,8 +820,18 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
             a = http_face_api(*d->face, d->cfg.name, path, body);
         return a ? std::optional<std::pair<int, std::string>>(std::make_pair(a->status, a->body)) : std::nullopt;
     });
+    // Refused without a session before anything is done: a device acts on
+    // an authenticated request only (a client's first request over a new
+    // HTTPS connection is answered by a challenge, then sent again).
     d_->http->set_session_first_paths([d](const std::string& path) {
-        return d->cfg.face_api && path.rfind("/API/AI/", 0) == 0;
+        static const std::set<std::string> kSessionPaths = {
+            "/API/PreviewChannel/PTZ/Control", "/API/PreviewChannel/PTZ/Control/Progress",
+            "/API/PreviewChannel/PTZ/Get",     "/API/PreviewChannel/PTZ/Range",
+            "/API/SystemConfig/DateTime/Get",  "/API/screenshots/Get",
+            "/API/Playback/Picture/Get",       "/API/Playback/SearchMonth/Get",
+            "/API/Playback/SearchRecord/Search", "/API/Maintenance/Log/Search",
+            "/API/AI/processAlarm/Get"};
+        return kSessionPaths.count(path) > 0 || (d->cfg.face_api && path.rfind("/API/AI/", 0) == 0);
     });
     d_->acceptor = std::make_unique<net::Acceptor>(
         config.bind_address, config.port, [d](int fd, int id) { d->serve(fd, id); }, !config.listen_later);
