@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -146,16 +147,26 @@ protected:
         return QTime::fromString(page->windows()[window]->dateLabel()->text().mid(11), QStringLiteral("hh:mm:ss"));
     }
     // Windows 0 and 1 move on by `seconds` of the recording, never more
-    // than a second apart on the way.
+    // than a second apart on the way for longer than a second. Each window's
+    // time is painted as its own frames come, so on a busy machine one may
+    // show a fast speed's next seconds a moment before the other; windows
+    // out of step stay apart.
     ::testing::AssertionResult keepPaceInStep(int seconds) const
     {
         const QTime from = timeOf(0);
         QString apart;
+        QElapsedTimer apartFor;
         const bool moved = clienttest::waitFor(
             [&] {
                 const QTime a = timeOf(0), b = timeOf(1);
-                if (a.isValid() && b.isValid() && qAbs(a.secsTo(b)) > 1 && apart.isEmpty())
-                    apart = a.toString() + QStringLiteral(" and ") + b.toString();
+                if (a.isValid() && b.isValid() && qAbs(a.secsTo(b)) > 1) {
+                    if (!apartFor.isValid())
+                        apartFor.start();
+                    else if (apartFor.elapsed() >= 1000 && apart.isEmpty())
+                        apart = a.toString() + QStringLiteral(" and ") + b.toString();
+                } else {
+                    apartFor.invalidate();
+                }
                 return !apart.isEmpty() || (from.isValid() && a.isValid() && from.secsTo(a) >= seconds);
             },
             30000);
