@@ -40,4 +40,22 @@ bool waitFor(const std::function<bool()>& pred, int ms)
     return true;
 }
 
+EachEvent::EachEvent(std::function<void()> f)
+    : m_f(std::move(f))
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+EachEvent::~EachEvent()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    m_f();
+}
+
+bool EachEvent::eventFilter(QObject*, QEvent*)
+{
+    m_f();
+    return false;
+}
+
 } // namespace clienttest

@@ -439,27 +439,18 @@ TEST(SceneStatistics, AReplyIsReadOnTheTabShownWhenItArrives)
     clickCheck(w->m_pListWidgetChannel, 0);
     clickCheck(w->m_pListWidgetGroup, 0);
     w->m_pComDate->setCurrentIndex(2);
-    // The user turns to the group tab while the busy indicator waits. A
-    // device on loopback may answer before a zero timer's turn, so the turn
-    // comes at the first event handled once the wait has begun.
-    struct TurnWhileWaiting : QObject {
-        ztAIScene* page;
-        ztSceneSearch* w;
-        bool turned = false;
-        TurnWhileWaiting(ztAIScene* p, ztSceneSearch* s) : page(p), w(s) { qApp->installEventFilter(this); }
-        ~TurnWhileWaiting() override { qApp->removeEventFilter(this); }
-        bool eventFilter(QObject*, QEvent*) override
-        {
-            if (!turned && page->isWaiting()) {
-                turned = true;
-                w->tabWidget->setCurrentIndex(1);
-            }
-            return false;
+    // The user turns to the group tab while the busy indicator waits: at
+    // the first event handled once the wait has begun.
+    bool turned = false;
+    const clienttest::EachEvent turn([&] {
+        if (!turned && s.page->isWaiting()) {
+            turned = true;
+            w->tabWidget->setCurrentIndex(1);
         }
-    } turn(s.page.get(), w);
+    });
     QTest::mouseClick(w->m_pBtnSearch, Qt::LeftButton);
     ASSERT_TRUE(clienttest::waitFor([&] { return w->m_pComSelect->count() == 3; }, 20000));
-    ASSERT_TRUE(turn.turned);
+    ASSERT_TRUE(turned);
     EXPECT_TRUE(w->m_mapChannelNum.isEmpty());
     EXPECT_EQ(w->m_mapGroupNum.keys(), (QList<quint64>{0, 1, 2}));
     EXPECT_EQ(w->m_pLabSelect->text(), LoadStringFromID(1034));

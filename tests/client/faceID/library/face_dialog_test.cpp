@@ -124,25 +124,12 @@ struct DialogAnswers {
 };
 
 // Whether the dialog waits at any event handled while this stands, or as it
-// ends. A device on loopback may answer before a zero timer's turn, so the
-// wait is looked at before each event the save's own loop handles.
-struct WaitSeen : QObject {
-    WaitSeen(std::function<bool()> waiting, bool* seen) : m_waiting(std::move(waiting)), m_seen(seen)
+// ends.
+struct WaitSeen : clienttest::EachEvent {
+    WaitSeen(std::function<bool()> waiting, bool* seen)
+        : EachEvent([waiting = std::move(waiting), seen] { *seen = *seen || waiting(); })
     {
-        qApp->installEventFilter(this);
     }
-    ~WaitSeen() override
-    {
-        qApp->removeEventFilter(this);
-        *m_seen = *m_seen || m_waiting();
-    }
-    bool eventFilter(QObject*, QEvent*) override
-    {
-        *m_seen = *m_seen || m_waiting();
-        return false;
-    }
-    std::function<bool()> m_waiting;
-    bool* m_seen;
 };
 
 struct TwoDevices {
