@@ -475,10 +475,13 @@ private:
     HandOff* m_handOff;
 };
 
-void handOff(HandOff& h, std::function<void()> f)
+// True when the queue was empty: only then is the other side woken, as a
+// wake-up already posted runs everything queued behind it.
+bool handOff(HandOff& h, std::function<void()> f)
 {
     std::lock_guard<std::mutex> lock(h.mutex);
     h.work.push_back(std::move(f));
+    return h.work.size() == 1;
 }
 
 // The worker: after its event loop, everything on it closes before the
@@ -526,14 +529,14 @@ QObject* s_receiver = nullptr;
 
 void postToWorker(std::function<void()> f)
 {
-    handOff(toWorker(), std::move(f));
-    QMetaObject::invokeMethod(mainSide().worker, "runAll", Qt::QueuedConnection);
+    if (handOff(toWorker(), std::move(f)))
+        QMetaObject::invokeMethod(mainSide().worker, "runAll", Qt::QueuedConnection);
 }
 
 void postToMain(std::function<void()> f)
 {
-    handOff(toMain(), std::move(f));
-    QMetaObject::invokeMethod(s_receiver, "runAll", Qt::QueuedConnection);
+    if (handOff(toMain(), std::move(f)))
+        QMetaObject::invokeMethod(s_receiver, "runAll", Qt::QueuedConnection);
 }
 
 } // namespace
