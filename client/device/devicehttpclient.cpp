@@ -475,13 +475,10 @@ private:
     HandOff* m_handOff;
 };
 
-// True when the queue was empty: only then is the other side woken, as a
-// wake-up already posted runs everything queued behind it.
-bool handOff(HandOff& h, std::function<void()> f)
+void handOff(HandOff& h, std::function<void()> f)
 {
     std::lock_guard<std::mutex> lock(h.mutex);
     h.work.push_back(std::move(f));
-    return h.work.size() == 1;
 }
 
 // The worker: after its event loop, everything on it closes before the
@@ -529,14 +526,14 @@ QObject* s_receiver = nullptr;
 
 void postToWorker(std::function<void()> f)
 {
-    if (handOff(toWorker(), std::move(f)))
-        QMetaObject::invokeMethod(mainSide().worker, "runAll", Qt::QueuedConnection);
+    handOff(toWorker(), std::move(f));
+    QMetaObject::invokeMethod(mainSide().worker, "runAll", Qt::QueuedConnection);
 }
 
 void postToMain(std::function<void()> f)
 {
-    if (handOff(toMain(), std::move(f)))
-        QMetaObject::invokeMethod(s_receiver, "runAll", Qt::QueuedConnection);
+    handOff(toMain(), std::move(f));
+    QMetaObject::invokeMethod(s_receiver, "runAll", Qt::QueuedConnection);
 }
 
 } // namespace
